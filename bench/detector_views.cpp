@@ -7,9 +7,9 @@
 
 #include "lib/instrument/sxtal_settings.h"
 #include "platform/text/fixed_text.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/model3d.h"
-#include "plot/detector/reciprocal_grid.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/model3d.h"
+#include "plot/images/reciprocal_grid.h"
 
 namespace {
 

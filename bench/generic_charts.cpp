@@ -14,7 +14,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 namespace {
 

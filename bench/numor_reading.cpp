@@ -10,7 +10,7 @@
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_numors.h"
 #include "lib/instrument/sxtal_settings.h"
-#include "plot/detector/reciprocal_grid.h"
+#include "plot/images/reciprocal_grid.h"
 
 namespace {
 

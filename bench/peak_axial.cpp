@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/quickview/quick_view.h"
 
 namespace {

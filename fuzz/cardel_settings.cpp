@@ -1,7 +1,7 @@
 // The editor's settings file: any text gives settings within their limits (at most ten
 // tools, menu texts of at most 20 characters, a refinement program), and the file written
 // from them reads back to the same text.
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,12 +11,12 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/detector_tools.h"
-#include "plot/detector/frame_views.h"
-#include "plot/detector/reciprocal_grid.h"
-#include "plot/imaging/detector_mouse.h"
-#include "plot/imaging/detector_window.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/detector_tools.h"
+#include "plot/images/frame_views.h"
+#include "plot/images/reciprocal_grid.h"
+#include "plot/image_windows/detector_mouse.h"
+#include "plot/image_windows/detector_window.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 // one), numor and frame steps, projections. Message boxes are answered OK, selectors
 // cancelled. The panel never shows a numor that is not in the list nor a frame outside the
 // numor or grid, and the state it keeps stays within its lists.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <unistd.h>
 
 #include "fuzz/fuzz_support.h"
@@ -14,10 +16,10 @@
 #include "lib/instrument/tests/sxtal_numor_writer.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/reciprocal_grid.h"
-#include "plot/imaging/detector_panel.h"
-#include "plot/imaging/detector_window.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/reciprocal_grid.h"
+#include "plot/image_windows/detector_panel.h"
+#include "plot/image_windows/detector_window.h"
 
 namespace {
 
@@ -38,8 +40,13 @@ class Answering_Backend final : public kit::Backend {
 std::string Directory() {
   static std::string dir;
   if (!dir.empty()) return dir;
-  const auto root = std::filesystem::temp_directory_path() / ("fuzz_detector_panel_" + std::to_string(::getpid()));
+  static const auto root = std::filesystem::temp_directory_path() / ("fuzz_detector_panel_" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "data" / "R12");
+  // The numors serve every input of the run; they go when the process ends.
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  });
   dir = (root / "data" / "R12").string() + "/";
   numor_test::Sxtal_Numor n;
   n.n_pixels = 32 * 32;

@@ -9,9 +9,9 @@
 #include "fuzz/fuzz_units.h"
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_settings.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/frame_views.h"
-#include "plot/detector/reciprocal_grid.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/frame_views.h"
+#include "plot/images/reciprocal_grid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grafel;

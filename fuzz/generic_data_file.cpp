@@ -5,7 +5,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grafel;

@@ -3,8 +3,8 @@
 // characters.
 #include "fuzz/fuzz_support.h"
 #include "plot/io/recent_files.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::Text(data, size);

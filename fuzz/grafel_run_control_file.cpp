@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "fuzz/fuzz_support.h"
-#include "plot/refinement_runs.h"
+#include "plot/main_window/refinement_runs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string f = fuzz::Scratch_Dir() + "/run.pcr";

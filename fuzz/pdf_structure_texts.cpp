@@ -1,7 +1,7 @@
 // The typed crystal of the PDF structure-file dialog (cell line, space-group line, then the
 // atoms panel) on any bytes: a crystal that reads gives whole atom lines in the file text.
 #include "fuzz/fuzz_support.h"
-#include "plot/pdf/pdf_structure_file.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grafel;

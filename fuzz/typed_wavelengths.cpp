@@ -7,10 +7,10 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 #include "plot/ops/profile_list.h"
-#include "plot/playing.h"
-#include "plot/plot_state.h"
+#include "plot/main_window/playing.h"
+#include "plot/state/plot_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grafel;

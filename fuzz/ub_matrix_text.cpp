@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "fuzz/fuzz_units.h"
-#include "plot/detector/ub_text.h"
+#include "plot/images/ub_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace grafel;

@@ -12,22 +12,23 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
-#include "plot/calc_mode.h"
-#include "plot/contour_map.h"
-#include "plot/launchers.h"
-#include "plot/profile_dialogs.h"
-#include "plot/profile_lists.h"
-#include "plot/profile_mouse.h"
-#include "plot/refinement_runs.h"
-#include "plot/excluded_dialogs.h"
-#include "plot/fit_commands.h"
+#include "plot/main_window/calc_mode.h"
+#include "plot/drawing/contour_map.h"
+#include "plot/launch/editor_window.h"
+#include "plot/launch/launchers.h"
+#include "plot/main_window/profile_dialogs.h"
+#include "plot/main_window/profile_lists.h"
+#include "plot/main_window/profile_mouse.h"
+#include "plot/main_window/refinement_runs.h"
+#include "plot/main_window/excluded_dialogs.h"
+#include "plot/main_window/fit_commands.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/quickview/quick_view.h"
-#include "plot/pdf/pdf_structure_file.h"
-#include "plot/view3d_plots.h"
-#include "plot/imaging/model3d_window.h"
-#include "plot/graphics.h"
-#include "plot/highlights.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
+#include "plot/drawing/view3d_plots.h"
+#include "plot/image_windows/model3d_window.h"
+#include "plot/drawing/graphics.h"
+#include "plot/drawing/highlights.h"
 #include "plot/io/data_files.h"
 #include "plot/io/irf_reader.h"
 #include "plot/io/pattern_export.h"
@@ -39,18 +40,13 @@
 #include "plot/ops/scaling.h"
 #include "plot/ops/smoothing.h"
 #include "plot/io/prf_reader.h"
-#include "plot/imaging/detector_window.h"
-#include "plot/mouse.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
-#include "plot/resources.h"
+#include "plot/image_windows/detector_window.h"
+#include "plot/main_window/mouse.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
+#include "plot/state/resources.h"
 
 namespace grafel {
-
-Config& Cfg() {
-  static Config c;
-  return c;
-}
 
 namespace {
 
@@ -392,16 +388,6 @@ void Angle_Read_Out() {
   kit::WStatusBarText(4, " Elevation : " + Trim(kit::Real_To_String(Angles().elevation, "(F8.2)")));
 }
 
-// The internal text editor: a child window of the root window holding the kit's editor.
-int Editor_Window = -1;
-
-void Open_Editor_Window(const std::string& file) {
-  kit::WindowOpenChild(Editor_Window, {.title = "Grafel text editor", .width = 600, .height = 400});
-  kit::WindowSelect(Editor_Window);
-  kit::WEditFile(file, kit::Edit_Modeless);
-  kit::WindowSelect(0);
-}
-
 // The rebuild after profiles came or went. It leaves the calculation mode first (its
 // detection and fit steps belong to the profiles shown before), as the rebuild knows only
 // the plain and multi-profile modes.
@@ -632,7 +618,7 @@ void Command(int cmd) {
     }
     case 40107:
       if (Prefs().Use_Internal_Editor) {
-        Open_Editor_Window("");
+        Open_Internal_Editor("");
       } else {
         const std::vector<std::string> argv = kit::Command_Words(Trim(Cfg().Text_Editor));
         if (!argv.empty()) (void)kit::IOsCommand(argv);
@@ -644,8 +630,6 @@ void Command(int cmd) {
 }
 
 }  // namespace
-
-void Open_Internal_Editor(const std::string& file) { Open_Editor_Window(file); }
 
 namespace {
 
@@ -696,18 +680,6 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
     default: break;
   }
   return !g_exit;
-}
-
-// The editor window closes on its exit button (2) or its close box; nothing else of it
-// concerns the program.
-void Handle_Editor_Window_Message(int kind, int value1) {
-  if (Editor_Window <= 0 || !kit::Window_Exists(Editor_Window)) return;
-  kit::WindowSelect(Editor_Window);
-  if ((kind == kit::Msg_Push_Button && value1 == 2) || kind == kit::Msg_Close_Request) {
-    kit::WindowCloseChild(Editor_Window);
-    Editor_Window = -1;
-  }
-  kit::WindowSelect(0);
 }
 
 int Run_Grafel(const std::vector<std::string>& args) {
@@ -840,7 +812,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
       Handle_HKLGen_Dialog(kind, msg);
     } else if (msg.win == 128) {
       Handle_Clipboard_Dialog(kind, msg.value1);
-    } else if (Editor_Window > 0 && msg.win == Editor_Window) {
+    } else if (Internal_Editor_Window() > 0 && msg.win == Internal_Editor_Window()) {
       Handle_Editor_Window_Message(kind, msg.value1);
     } else if (QuickView().QuickView_Open && msg.win == QuickView().QuickView_Window) {
       ihand_winqvprf(kind, msg);

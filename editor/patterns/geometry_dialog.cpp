@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "editor/patterns/pattern_slots.h"
-#include "editor/shell/dialog_loop.h"
-#include "editor/shell/editor_shell.h"
-#include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
+#include "editor/frame/dialog_loop.h"
+#include "editor/frame/shell_state.h"
+#include "editor/frame/dialog_table.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/pcr_model.h"

@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "editor/shell/dialog_loop.h"
-#include "editor/shell/resources.h"
-#include "editor/shell/shell_dialogs.h"
-#include "lib/reflections/message_windows.h"
+#include "editor/frame/dialog_loop.h"
+#include "editor/frame/dialog_table.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/dims/dims_state.h"
 #include "refine/manage/pattern_management.h"

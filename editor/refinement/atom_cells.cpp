@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 
 namespace cardel {
 

@@ -9,8 +9,8 @@
 #include "editor/codes/coded_cells.h"
 #include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
-#include "editor/shell/dialog_loop.h"
-#include "editor/shell/resources.h"
+#include "editor/frame/dialog_loop.h"
+#include "editor/frame/dialog_table.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 

@@ -7,6 +7,10 @@
 
 namespace cardel {
 
+// Refinement: cycles, relaxation factors and the pages of patterns and phases.
+void Show_Refinement_Dialog();
+void Register_Refinement_Dialogs();
+
 // The atoms of a phase whose |Jbt| is 0 or 2 (positions, thermal factors, occupancies,
 // anisotropic betas and form-factor coefficients).
 void Show_Nuclear_Atoms_Dialog(int phase);

@@ -4,10 +4,10 @@
 // value, also one the dialog cannot show (Prf -3, a negative Hkl, Pcr, Rpa 2).
 #include <map>
 
-#include "editor/shell/dialog_loop.h"
-#include "editor/shell/resources.h"
-#include "editor/shell/shell_dialogs.h"
-#include "lib/reflections/message_windows.h"
+#include "editor/frame/dialog_loop.h"
+#include "editor/frame/dialog_table.h"
+#include "editor/restraints/restraints_dialogs.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"

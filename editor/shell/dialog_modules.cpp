@@ -2,9 +2,10 @@
 
 #include "editor/patterns/pattern_slots.h"
 #include "editor/phases/phases_dialog.h"
+#include "editor/refinement/refinement_dialogs.h"
+#include "editor/restraints/restraints_dialogs.h"
 #include "editor/restraints/constraints.h"
 #include "editor/shell/shell_dialogs.h"
-#include "lib/reflections/message_windows.h"
 
 namespace cardel {
 
@@ -18,7 +19,5 @@ void Register_Dialog_Modules() {
   Register_Restraints_Dialogs();
   Register_Template_Dialogs();
 }
-
-void Show_Not_Built_Dialog(int) { gemlat::Info_Message("Sorry! This option is under construction!"); }
 
 }  // namespace cardel

@@ -1,6 +1,6 @@
-// The editor's shell: the state of the open control file, the main window with its event
-// loop, and the file commands that move the control-file model between memory and disk
-// and start the programs that work on it.
+// The editor's shell: the main window with its event loop, and the file commands that move
+// the control-file model between memory and disk and start the programs that work on it
+// (the state of the open control file is in editor/frame/shell_state).
 //
 // The model is the refinement program's own (refine/pcr), in its editor build (7 patterns,
 // silent messages). Code_Name is the control file's path without ".pcr", and the process
@@ -13,22 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace cardel {
+#include "editor/frame/shell_state.h"
 
-struct Shell_State {
-  std::string Code_Name;       // blank: no file open
-  bool File_Written = false;   // written by Save since it was last loaded
-  bool Is_New_File = false;    // made by New, an import or the template
-  // Size and local time (year, month, day, hour, minute, second) of Code_Name.pcr when the
-  // editor last read or wrote it; all 0 when none is remembered.
-  std::array<long long, 7> Pcr_File_Info{};
-  // The model as it was last read or written: a model that composes otherwise has changes
-  // that Close, Open, New and Exit ask about.
-  std::string Saved_Text;
-  bool File_Open = false;      // the file-dependent commands are enabled
-  bool Exit_Asked = false;     // the exit sequence ran
-};
-Shell_State& Shell();
+namespace cardel {
 
 // The whole control file as the model writes it; false (text empty) when it cannot be
 // composed.
@@ -39,12 +26,6 @@ bool Model_Changed();
 int Model_Patterns();
 int Model_Phases();
 
-// The parts of a path: folder (without the last separator; blank without one), the code
-// name (the path before its last "." of the base name; the whole path without one), the
-// base name.
-std::string Folder_Of(std::string_view path);
-std::string Code_Name_Of(std::string_view path);
-std::string Base_Name_Of(std::string_view path);
 // True when name ends in ext ("." included), letters compared without regard to case.
 bool Has_Extension(std::string_view name, std::string_view ext);
 

@@ -2,10 +2,10 @@
 // Options dialog it opens.
 #include <cstdio>
 
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"

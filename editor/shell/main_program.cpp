@@ -8,10 +8,12 @@
 #include "editor/restraints/constraints.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
+#include "editor/refinement/refinement_dialogs.h"
+#include "editor/restraints/restraints_dialogs.h"
 #include "editor/shell/shell_dialogs.h"
 #include "editor/shell/structure_import.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "refine/pcr/control_file.h"
@@ -36,11 +38,6 @@ std::string Two(int v) {
 
 }  // namespace
 
-Shell_State& Shell() {
-  static Shell_State s;
-  return s;
-}
-
 bool Compose_Model_Text(std::string& text) {
   text.clear();
   rivano::Pcr_Text out;
@@ -60,20 +57,6 @@ bool Model_Changed() {
 int Model_Patterns() { return rivano::Pcr_Model_State().Head.NPATT; }
 int Model_Phases() { return rivano::Pcr_Model_State().Head.Nph; }
 
-std::string Folder_Of(std::string_view path) {
-  const std::size_t s = path.find_last_of('/');
-  return s == std::string_view::npos ? std::string() : std::string(path.substr(0, s == 0 ? 1 : s));
-}
-std::string Base_Name_Of(std::string_view path) {
-  const std::size_t s = path.find_last_of('/');
-  return std::string(s == std::string_view::npos ? path : path.substr(s + 1));
-}
-std::string Code_Name_Of(std::string_view path) {
-  const std::size_t s = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || (s != std::string_view::npos && dot < s)) return std::string(path);
-  return std::string(path.substr(0, dot));
-}
 bool Has_Extension(std::string_view name, std::string_view ext) {
   name = std::string_view(name).substr(0, Trim_Right(name).size());
   if (name.size() < ext.size()) return false;

@@ -8,15 +8,6 @@ namespace {
 
 using namespace kit;
 
-std::vector<Dialog_Resource>& Dialog_List() {
-  static std::vector<Dialog_Resource> d;
-  return d;
-}
-std::vector<Control_Use>& Use_List() {
-  static std::vector<Control_Use> u;
-  return u;
-}
-
 Menu_Row Cmd(int level, int id, const char* caption, const char* hint) {
   return {.level = level, .kind = Item_Command, .id = id, .caption = caption, .status_text = hint};
 }
@@ -139,13 +130,6 @@ void Main_Dialogs() {
 
 }  // namespace
 
-void Add_Dialogs(const std::vector<Dialog_Resource>& dialogs) {
-  for (const auto& d : dialogs) Dialog_List().push_back(d);
-}
-void Add_Uses(const std::vector<Control_Use>& uses) {
-  for (const auto& u : uses) Use_List().push_back(u);
-}
-
 void Register_Resources() {
   static const bool once = [] {
     Main_Dialogs();
@@ -155,10 +139,10 @@ void Register_Resources() {
   (void)once;
   // The tables are handed to the kit on every call: a test may have registered others
   // under the same ids in between.
-  Register_Dialogs(Dialog_List());
+  Register_Dialogs(Dialog_Table());
   Main_Menus();
 }
 
-std::vector<Control_Use> Control_Uses() { return Use_List(); }
+std::vector<Control_Use> Control_Uses() { return Use_Table(); }
 
 }  // namespace cardel

@@ -8,7 +8,7 @@
 
 #include "editor/patterns/pattern_slots.h"
 #include "editor/shell/editor_shell.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
 #include "lib/io/cif_items.h"
@@ -16,7 +16,7 @@
 #include "lib/io/shelx_reader.h"
 #include "lib/symmetry/group_identification.h"
 #include "lib/io/structure_io.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_group_types.h"
 #include "lib/symmetry/space_groups.h"

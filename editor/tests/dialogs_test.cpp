@@ -255,7 +255,8 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 }  // namespace cardel::test
 
 #include "editor/restraints/constraints.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/restraints/restraints_dialogs.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/shell_dialogs.h"
 #include "editor/shell/structure_import.h"
 

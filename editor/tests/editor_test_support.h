@@ -12,7 +12,7 @@
 #include <string>
 
 #include "editor/shell/editor_shell.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"

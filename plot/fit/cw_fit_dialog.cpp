@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "lib/reflections/message_windows.h"
-#include "lib/text/axial_peak_shapes.h"
+#include "platform/kit/message_windows.h"
+#include "lib/peaks/axial_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "plot/fit/cw_peak_fit.h"

@@ -8,8 +8,8 @@
 
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
-#include "lib/reflections/message_windows.h"
-#include "lib/text/axial_peak_shapes.h"
+#include "platform/kit/message_windows.h"
+#include "lib/peaks/axial_peak_shapes.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "lib/instrument/free_read.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/ops/detection.h"
 #include "platform/fortio/fortio.h"

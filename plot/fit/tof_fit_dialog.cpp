@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "plot/fit/peak_fit_setup.h"

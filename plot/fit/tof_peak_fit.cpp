@@ -8,7 +8,7 @@
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
 #include "lib/text/text_utilities.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"

@@ -8,9 +8,9 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/charts.h"
 #include "plot/generic/generic_plot.h"

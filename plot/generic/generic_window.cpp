@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/charts.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/preferences_file.h"
-#include "plot/start_up.h"
+#include "plot/state/preferences_file.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

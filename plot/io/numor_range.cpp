@@ -6,7 +6,7 @@
 #include <vector>
 #include <fstream>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"

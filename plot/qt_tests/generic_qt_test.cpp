@@ -7,7 +7,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 namespace {
 

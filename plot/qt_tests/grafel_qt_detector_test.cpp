@@ -10,15 +10,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "plot/imaging/tests/detector_numors.h"
+#include "plot/image_windows/tests/detector_numors.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
-#include "plot/detector/detector_state.h"
-#include "plot/imaging/detector_window.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/images/detector_state.h"
+#include "plot/image_windows/detector_window.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;

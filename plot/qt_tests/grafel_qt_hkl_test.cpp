@@ -13,12 +13,12 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "platform/kit/picture.h"
-#include "plot/graphics.h"
-#include "plot/highlights.h"
+#include "plot/drawing/graphics.h"
+#include "plot/drawing/highlights.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/ops/profile_list.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;

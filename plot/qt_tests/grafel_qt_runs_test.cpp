@@ -12,12 +12,12 @@
 
 #include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 #include "plot/ops/profile_list.h"
-#include "plot/pdf/pdf_structure_file.h"
-#include "plot/playing.h"
-#include "plot/plot_state.h"
-#include "plot/refinement_runs.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
+#include "plot/main_window/playing.h"
+#include "plot/state/plot_state.h"
+#include "plot/main_window/refinement_runs.h"
 #include "plot/start_up.h"
 
 namespace {

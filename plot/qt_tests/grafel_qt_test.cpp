@@ -13,9 +13,9 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/io/prf_reader.h"
 #include "plot/ops/xspace.h"
-#include "plot/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

@@ -16,12 +16,12 @@
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "plot/calc_mode.h"
-#include "plot/graphics.h"
-#include "plot/highlights.h"
+#include "plot/main_window/calc_mode.h"
+#include "plot/drawing/graphics.h"
+#include "plot/drawing/highlights.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 #include "plot/fit/peak_fit_setup.h"
-#include "plot/fit_commands.h"
-#include "plot/graphics.h"
+#include "plot/main_window/fit_commands.h"
+#include "plot/drawing/graphics.h"
 #include "plot/ops/detection.h"
-#include "plot/plot_state.h"
-#include "plot/resources.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/resources.h"
 #include "plot/start_up.h"
 #include "plot/tests/test_window.h"
 

@@ -6,9 +6,9 @@
 #include "platform/os/os.h"
 #include <fstream>
 #include "plot/io/recent_files.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
-#include "plot/resources.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
+#include "plot/state/resources.h"
 #include "plot/start_up.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
-#include "plot/plot_state.h"
-#include "plot/resources.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/resources.h"
 #include "plot/start_up.h"
 
 namespace grafel {

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "lib/math/general_maths.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"

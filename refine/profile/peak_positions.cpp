@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "lib/math/general_maths.h"
-#include "lib/text/axial_peak_shapes.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "refine/base/message_sink.h"
 
 namespace rivano {
@@ -15,8 +15,6 @@ namespace {
 constexpr float kFourLn2 = 2.7725887f;
 constexpr float kGaussPeak = 0.93943727f;    // 2 sqrt(ln2/pi)
 constexpr float kLorentzPeak = 0.63661975f;  // 2/pi
-constexpr float kEightOverPi = 2.5464790f;
-constexpr float kGaussSlope = 2.6046731f;    // 4 ln2 * 0.93943727
 constexpr float kLn2 = 0.69314718f;
 constexpr float kSqrtPi = 1.7724539f;
 
@@ -33,13 +31,7 @@ constinit Peak_Shape_State run_state;
 thread_local Peak_Shape_State* thread_state = nullptr;
 inline Peak_Shape_State& S() { return thread_state != nullptr ? *thread_state : run_state; }
 
-// exp(-4 ln 2 t): beyond 104 the float exponential is exactly +0, which is given at once
-// (the library takes its slow underflow path there, and a window of twelve widths spends
-// most of its points in it).
-inline float Gauss_Exp(float t) {
-  const float a = kFourLn2 * t;
-  return a > 104.0f ? 0.0f : std::exp(-a);
-}
+using gemlat::Gauss_Exp;
 
 // Digamma function for x > 0: recurrence up to x >= 6, then the asymptotic series.
 double Digamma(double x) {
@@ -123,33 +115,6 @@ void Reset_Peak_Shapes() { S() = Peak_Shape_State{}; }
 
 const std::array<float, 52>& P7_Gamma_Ratio() { return Gamma_Tables().value; }
 const std::array<float, 52>& P7_Gamma_Ratio_Deriv() { return Gamma_Tables().deriv; }
-
-float Pseudo_Voigt_Value(float eta, float t) {
-  return (1.0f - eta) * kGaussPeak * Gauss_Exp(t) +
-         eta * kLorentzPeak / (1.0f + 4.0f * t);
-}
-
-float Pseudo_Voigt_Deriv_T(float eta, float t) {
-  const float l = 1.0f + 4.0f * t;
-  return eta * kEightOverPi / (l * l) + (1.0f - eta) * kGaussSlope * Gauss_Exp(t);
-}
-
-float Pseudo_Voigt_Deriv_Eta(float t) {
-  return kLorentzPeak / (1.0f + 4.0f * t) - kGaussPeak * Gauss_Exp(t);
-}
-
-float Pseudo_Voigt_Unnorm(float eta, float t) {
-  return (1.0f - eta) * Gauss_Exp(t) + eta / (1.0f + 4.0f * t);
-}
-
-float Pseudo_Voigt_Unnorm_Deriv_Eta(float t) {
-  return 1.0f / (1.0f + 4.0f * t) - Gauss_Exp(t);
-}
-
-void Calc_Asymmetry_Functions(float z, float& Fa, float& Fb) {
-  Fa = 2.0f * z * std::exp(-z * z);
-  Fb = (4.0f * z * z - 3.0f) * Fa;
-}
 
 bool Calc_Pearson7_Norm(int pattern) {
   Peak_Shape_State& st = S();
@@ -300,54 +265,6 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
       Set_Error(" Illegal profile function request");
       return 0.0f;
   }
-}
-
-void Calc_TCH_Pseudo_Voigt(int mode, float HG, float HL, float& H, float& q, float* eta,
-                           float* dH_dHG, float* dH_dHL, float* deta_dq) {
-  switch (mode) {
-    case 0: {
-      const float g2 = HG * HG, l2 = HL * HL;
-      const float P = g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 +
-                      4.47163f * g2 * l2 * HL + 0.07842f * HG * l2 * l2 + l2 * l2 * HL;
-      H = std::pow(std::abs(P), 0.2f);
-      q = HL / H;
-      if (eta) *eta = std::max(1.0e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q);
-      break;
-    }
-    case 1:
-      if (dH_dHG && dH_dHL) {
-        const float g2 = HG * HG, l2 = HL * HL;
-        const float f = 0.2f / (H * H * H * H);
-        *dH_dHG = f * (5.0f * g2 * g2 + 10.77076f * g2 * HG * HL + 7.28529f * g2 * l2 +
-                       8.94326f * HG * l2 * HL + 0.07842f * l2 * l2);
-        *dH_dHL = f * (2.69269f * g2 * g2 + 4.85686f * g2 * HG * HL + 13.41489f * g2 * l2 +
-                       0.31368f * HG * l2 * HL + 5.0f * l2 * l2);
-      }
-      break;
-    case 2:
-      if (deta_dq) *deta_dq = 1.36603f - 0.95438f * q + 0.33348f * q * q;
-      break;
-    default:
-      break;
-  }
-}
-
-void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
-  const float g2 = HG * HG, l2 = HL * HL;
-  const float P = g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 +
-                  4.47163f * g2 * l2 * HL + 0.07842f * HG * l2 * l2 + l2 * l2 * HL;
-  H = std::pow(P, 0.2f);
-  const float q = HL / H;
-  eta = std::max(1.0e-6f, q * (1.36603f + q * (-0.47719f + 0.11116f * q)));
-}
-
-void Calc_TCH_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL,
-                          float& deta_dHG, float& deta_dHL) {
-  float q = HL / H, Hc = H, E = 0.0f;
-  Calc_TCH_Pseudo_Voigt(1, HG, HL, Hc, q, nullptr, &dH_dHG, &dH_dHL);
-  Calc_TCH_Pseudo_Voigt(2, HG, HL, Hc, q, nullptr, nullptr, nullptr, &E);
-  deta_dHG = -E * q * dH_dHG / H;
-  deta_dHL = E * (1.0f - q * dH_dHL) / H;
 }
 
 void Calc_Gauss_Lorentz_Fwhm(float H, float eta, float& HG, float& HL) {

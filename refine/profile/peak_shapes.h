@@ -1,14 +1,17 @@
 // Peak_Shapes: the refinement program's normalised peak shapes. Calc_Profile_Value gives the
 // profile Omega of the current reflection at the current point (unit area over the pattern's
 // abscissa) for the phase's shape code, and leaves the logarithmic slope -d(ln Omega)/dt,
-// t = (Delta/H)^2, in the work area. Beside it: the Thompson-Cox-Hastings width and mixing
-// relations, the pseudo-Voigt and its derivatives, the Gaussian and Lorentzian widths of a
-// pseudo-Voigt, the Berar-Baldinozzi asymmetry functions and the Pearson VII normalisation.
-// Single precision throughout.
+// t = (Delta/H)^2, in the work area. Beside it: the Gaussian and Lorentzian widths of a
+// pseudo-Voigt and the Pearson VII normalisation. The pseudo-Voigt itself with its
+// derivatives, the Thompson-Cox-Hastings width and mixing relations and the Berar-Baldinozzi
+// asymmetry functions are the library's (lib/peaks/pseudo_voigt.h), named here as the
+// engine's. Single precision throughout.
 #pragma once
 
 #include <array>
 #include <string>
+
+#include "lib/peaks/pseudo_voigt.h"
 
 namespace rivano {
 
@@ -92,30 +95,20 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var = 0.0f);
 // pseudo-Voigt, code 5, and the axial asymmetry, codes 7 and 12).
 float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var = 0.0f);
 
-// Berar-Baldinozzi functions Fa = 2z exp(-z^2), Fb = (4z^2 - 3) Fa.
-void Calc_Asymmetry_Functions(float z, float& Fa, float& Fb);
+using gemlat::Calc_Asymmetry_Functions;
 
 // Pearson VII values for m = Shape_Eta of the current phase and the pattern; false (and the
 // error set) when m < 0.6.
 bool Calc_Pearson7_Norm(int pattern);
 
-// TCH relations. Mode 0: H = |P|^(1/5), q = HL/H, eta (when given) = max(1e-6, eta(q));
-// mode 1: dH/dHG, dH/dHL for the given H; mode 2: deta/dq at q. A missing output writes
-// nothing.
-void Calc_TCH_Pseudo_Voigt(int mode, float HG, float HL, float& H, float& q, float* eta = nullptr,
-                           float* dH_dHG = nullptr, float* dH_dHL = nullptr,
-                           float* deta_dq = nullptr);
-void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta);
-void Calc_TCH_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL,
-                          float& deta_dHG, float& deta_dHL);
-
-// Pseudo-Voigt of unit FWHM and unit area, its -d/dt and d/deta; the peak-height
-// normalised form and its d/deta.
-float Pseudo_Voigt_Value(float eta, float t);
-float Pseudo_Voigt_Deriv_T(float eta, float t);
-float Pseudo_Voigt_Deriv_Eta(float t);
-float Pseudo_Voigt_Unnorm(float eta, float t);
-float Pseudo_Voigt_Unnorm_Deriv_Eta(float t);
+using gemlat::Calc_TCH_Derivatives;
+using gemlat::Calc_TCH_Fwhm_Eta;
+using gemlat::Calc_TCH_Pseudo_Voigt;
+using gemlat::Pseudo_Voigt_Deriv_Eta;
+using gemlat::Pseudo_Voigt_Deriv_T;
+using gemlat::Pseudo_Voigt_Unnorm;
+using gemlat::Pseudo_Voigt_Unnorm_Deriv_Eta;
+using gemlat::Pseudo_Voigt_Value;
 
 // Gaussian and Lorentzian FWHM of the Voigt matching a pseudo-Voigt of FWHM H and mixing
 // eta. Above eta = 1 the Voigt relations do not hold: eta is taken as 1, the widths as

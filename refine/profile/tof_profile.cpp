@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lib/text/axial_peak_shapes.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "platform/units/units.h"
 #include "refine/profile/peak_shapes.h"
 

@@ -9,7 +9,7 @@
 #include "lib/reflections/reflections.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"

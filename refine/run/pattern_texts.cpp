@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"

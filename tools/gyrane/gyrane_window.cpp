@@ -4,7 +4,7 @@
 
 #include "lib/cell/cell_reduction.h"
 #include "lib/cell/cell_types.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/symmetry/setting_changes.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"

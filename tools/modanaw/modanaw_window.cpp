@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "tools/modanaw/pir_irreps_writer.h"

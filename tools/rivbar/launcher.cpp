@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/rivbar/toolbar.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/rivbar/toolbar.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"

@@ -10,7 +10,7 @@
 #include "lib/cell/cell_types.h"
 #include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/symmetry/space_group_types.h"
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/kit/kit.h"

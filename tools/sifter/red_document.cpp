@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/text/line_text.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/text/line_text.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"

@@ -13,7 +13,7 @@
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/magnetic/magnetic_sites.h"
 #include "lib/magnetic/shubnikov_groups.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"
 #include "platform/units/units.h"

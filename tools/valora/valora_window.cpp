@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 

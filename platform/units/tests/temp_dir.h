@@ -26,7 +26,8 @@ inline void Put_File(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// Makes /tmp/<prefix>XXXXXX before each test and removes it after; with enter, the test
+// Makes <prefix>XXXXXX in the temporary folder (TMPDIR, which the test programs set to a
+// folder of their own) before each test and removes it after; with enter, the test
 // also runs inside it (the working directory is put back afterwards). The unit table is
 // reset on both sides.
 class Temp_Dir_Test : public ::testing::Test {
@@ -34,7 +35,7 @@ class Temp_Dir_Test : public ::testing::Test {
   explicit Temp_Dir_Test(std::string prefix, bool enter = true) : prefix_(std::move(prefix)), enter_(enter) {}
   void SetUp() override {
     if (enter_) old_ = std::filesystem::current_path();
-    std::string tmpl = "/tmp/" + prefix_ + "XXXXXX";
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix_ + "XXXXXX")).string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     if (enter_) std::filesystem::current_path(dir_);

@@ -14,8 +14,8 @@
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/pdf/pdf_structure_file.h"
-#include "plot/plot_state.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
+#include "plot/state/plot_state.h"
 #include "plot/quickview/quick_view.h"
 
 using namespace grafel;

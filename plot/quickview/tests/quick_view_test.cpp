@@ -10,8 +10,8 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
 #include "plot/quickview/quick_view.h"
 
 using namespace grafel;

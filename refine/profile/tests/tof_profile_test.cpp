@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "platform/units/units.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/profile/tests/shifted_models.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

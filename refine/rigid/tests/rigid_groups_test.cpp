@@ -639,7 +639,8 @@ TEST_F(Rigid_Setup, Mass_Lines_Of_Option_Three_Groups_Come_First) {
   Atom(2, "RB2", "Fe+3", {0.10f, 0.65f, 0.33f});
   Atom(3, "TA1", "C", {0, 0, 0, 0, 0, 1.01f, 0, 0, 0.0f, 0, 0, 0.1f, 0.1f, 0.1f});
   Atom(4, "OW", "O", {0.11f, 0.23f, 0.37f, 0.5f, 0, -1.0f});
-  ASSERT_EQ(units::Open(7, "mass_lines.out"), 0);
+  const std::string listing = ::testing::TempDir() + "mass_lines.out";
+  ASSERT_EQ(units::Open(7, listing), 0);
   try {
     Setup_Rigid_Body_Groups(1, 1, 4, 0, true);
   } catch (const Stopped&) {
@@ -648,7 +649,7 @@ TEST_F(Rigid_Setup, Mass_Lines_Of_Option_Three_Groups_Come_First) {
   units::Close(7);
   const Rigid_Group_Table_Type& g = Rigid_Bodies().Groups;
   ASSERT_EQ(g.IPG[1], 1);   // a three-point group (option 3, kept as option 1 afterwards)
-  const std::string out = Read_File("mass_lines.out");
+  const std::string out = Read_File(listing);
   const std::string mass = " => Mass of RBG no.:  1 is     71.8 atomic units\n";
   const std::size_t at = out.find(mass);
   ASSERT_NE(at, std::string::npos) << out;

@@ -16,7 +16,7 @@
 
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/normal_equations.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/reflection_files.h"

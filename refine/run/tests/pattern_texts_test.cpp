@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 #include "refine/run/pattern_texts.h"
 #include "refine/run/tests/setup_test_support.h"
 
