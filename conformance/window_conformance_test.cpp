@@ -9,6 +9,8 @@
 // "snap" picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +99,22 @@ struct Run_Output {
 
 void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
+// A program of the suite that the case started in its folder (sablon shows its pattern in
+// grafel-2006, found beside sablon) has no script: it would wait for a user for ever and
+// keep the test's output open. It ends with the case.
+void End_Programs_Started_In(const fs::path& work) {
+  std::error_code ec;
+  const fs::path folder = fs::canonical(work, ec);
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code e1, e2;
+    const fs::path cwd = fs::read_symlink(e.path() / "cwd", e1), exe = fs::read_symlink(e.path() / "exe", e2);
+    if (e1 || e2 || cwd != folder || exe.parent_path() != fs::canonical(RVS_BIN_DIR, e2)) continue;
+    ::kill(std::stoi(pid), SIGKILL);
+  }
+}
+
 Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   const char* old_path = std::getenv("PATH");
   const std::string path = old_path ? old_path : "/usr/bin:/bin";
@@ -140,6 +158,7 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   o.stdout_file = (work / "stdout.txt").string();
   Run_Output out;
   out.status = osys::Run(argv, o).exit_status;
+  End_Programs_Started_In(work);
   out.transcript = Normalised(Read(work / "transcript.txt"), work.string());
   if (qt) out.check = Read(work / "check.txt");
   for (const char* v : {"RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RVS_KIT_BACKEND", "RVS_KIT_CHECK",
