@@ -23,6 +23,10 @@ namespace {
 
 bool Null_Vector(const Vec3f& v) { return v[0] + v[1] + v[2] < 0.0002f; }
 
+// The largest entry of a rotation matrix of the new cell: far above any crystallographic
+// setting, and small enough that products of three entries stay inside int.
+constexpr float kMax_Rotation_Entry = 100.0f;
+
 struct Candidate {
   Mat3f rot;
   Vec3f tr;
@@ -158,6 +162,15 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     Set_Magnetic_Error(" => Error! The total multiplicity has not been recovered");
     return;
   }
+  // In a cell the group keeps, every rotation is a matrix of small whole numbers; a setting
+  // that gives any other (a skew basis such as a-16515b,b,c) gives no operators to hold.
+  for (const Candidate& c : acc)
+    for (const auto& row : c.rot)
+      for (const float x : row)
+        if (!(std::fabs(x) <= kMax_Rotation_Entry) || std::fabs(x - std::round(x)) > 0.01f) {
+          Set_Magnetic_Error(" => Wrong setting! The operators of the group are not small integer matrices in the new cell");
+          return;
+        }
   Allocate_Operators(group_out, multip);
   for (int i = 0; i < multip; ++i) {
     const Mat3i r = Nint(acc[i].rot);
