@@ -59,6 +59,14 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
                        " lattice points!");
     return;
   }
+  // The new cell holds a whole number of lattice points: det times those of the old one.
+  // Any other determinant is no change of cell, and the closure of its translations would
+  // fill the cell with points.
+  const float points = det * static_cast<float>(std::max(group_in.Num_Lat, 1));
+  if (std::fabs(points - std::round(points)) > 0.001f * points) {
+    Set_Magnetic_Error(" => The setting gives a cell of a fractional number of lattice points!");
+    return;
+  }
   const Mat3f pm = Transpose(m);
   Mat3f n{}, minv{};
   int ifail = 0;
