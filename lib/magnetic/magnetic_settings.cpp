@@ -23,6 +23,10 @@ namespace {
 
 bool Null_Vector(const Vec3f& v) { return v[0] + v[1] + v[2] < 0.0002f; }
 
+// The largest entry of a rotation matrix of the new cell: far above any crystallographic
+// setting, and small enough that products of three entries stay inside int.
+constexpr float kMax_Rotation_Entry = 100.0f;
+
 struct Candidate {
   Mat3f rot;
   Vec3f tr;
@@ -53,6 +57,14 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   if (!(det * static_cast<float>(std::max(group_in.Num_Lat, 1)) < Max_Lattice_Points + 0.5f)) {
     Set_Magnetic_Error(" => The setting gives a cell of more than " + std::to_string(Max_Lattice_Points) +
                        " lattice points!");
+    return;
+  }
+  // The new cell holds a whole number of lattice points: det times those of the old one.
+  // Any other determinant is no change of cell, and the closure of its translations would
+  // fill the cell with points.
+  const float points = det * static_cast<float>(std::max(group_in.Num_Lat, 1));
+  if (std::fabs(points - std::round(points)) > 0.001f * points) {
+    Set_Magnetic_Error(" => The setting gives a cell of a fractional number of lattice points!");
     return;
   }
   const Mat3f pm = Transpose(m);
@@ -158,6 +170,15 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     Set_Magnetic_Error(" => Error! The total multiplicity has not been recovered");
     return;
   }
+  // In a cell the group keeps, every rotation is a matrix of small whole numbers; a setting
+  // that gives any other (a skew basis such as a-16515b,b,c) gives no operators to hold.
+  for (const Candidate& c : acc)
+    for (const auto& row : c.rot)
+      for (const float x : row)
+        if (!(std::fabs(x) <= kMax_Rotation_Entry) || std::fabs(x - std::round(x)) > 0.01f) {
+          Set_Magnetic_Error(" => Wrong setting! The operators of the group are not small integer matrices in the new cell");
+          return;
+        }
   Allocate_Operators(group_out, multip);
   for (int i = 0; i < multip; ++i) {
     const Mat3i r = Nint(acc[i].rot);

@@ -37,7 +37,9 @@ inline void Sin_Cos(float phi, float& s, float& c) {
            z * (-1.38888888888741095749e-03 +
                 z * (2.48015872894767294178e-05 +
                      z * (-2.75573143513906633035e-07 + z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
-  const int q = static_cast<int>(n);
+  // The quadrant number of a phase beyond the range (or not a number) is held inside int:
+  // its values are taken again in the separate pass.
+  const int q = static_cast<int>(std::fmin(std::fmax(n, -1.0e9), 1.0e9));
   const bool swap = (q & 1) != 0;
   const double sv = swap ? cr : sr;
   const double cv = swap ? sr : cr;

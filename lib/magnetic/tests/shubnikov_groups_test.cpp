@@ -201,6 +201,19 @@ TEST_F(Shubnikov, SettingChanges) {
     Set_Magnetic_Space_Group(s, p1, out);
     EXPECT_EQ(T(Mag_Error_Message), " => The setting gives a cell of more than 192 lattice points!") << s;
   }
+  // A determinant that is no whole number of lattice points is no change of cell.
+  for (const char* s : {"3.62447b,c,a;0,0,0", "1.5a,b,c;0,0,0"}) {
+    Set_Magnetic_Space_Group(s, p1, out);
+    EXPECT_EQ(T(Mag_Error_Message), " => The setting gives a cell of a fractional number of lattice points!") << s;
+  }
+  // A basis of one lattice point but so skew that the rotations in it are huge whole
+  // numbers (their products would pass the ends of int): no operators to hold.
+  for (const char* s : {"a-16515b,b,c;0,0,0", "a,b+150c,c;0,0,0"}) {
+    Set_Magnetic_Space_Group(s, p1, out);
+    EXPECT_EQ(T(Mag_Error_Message),
+              " => Wrong setting! The operators of the group are not small integer matrices in the new cell")
+        << s;
+  }
 
   // -1 at the origin moved by an origin shift.
   Magnetic_Space_Group_Type pm1;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/sfac/phase_kernels.h"
 #include "lib/sfac/structure_factors.h"
 #include "lib/sfac/tests/sfac_test_support.h"
 
@@ -237,6 +238,33 @@ TEST(ReflectionTables, ThreadsGiveTheBitsOfOneThread) {
           << mode << " " << i;
     }
   }
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// The phase kernel runs over every atom before the phases beyond its range are taken
+// again: for those (huge, infinite, not a number, as an atom far outside its cell gives)
+// it must compute without a fault, and the second pass gives the library's values.
+TEST(PhaseKernels, PhasesBeyondTheRangeAreTakenAgain) {
+  for (const float phi : {3.0e5f, -6.87195e10f, 1.0e30f, INFINITY, -INFINITY, NAN}) {
+    SCOPED_TRACE(phi);
+    float s = 0, c = 0;
+    sfac_kernels::Sin_Cos(phi, s, c);
+    EXPECT_TRUE(sfac_kernels::Outside(phi));
+    sfac_kernels::Sin_Cos_Any(phi, s, c);
+    const float ls = std::sin(phi), lc = std::cos(phi);
+    EXPECT_TRUE(s == ls || (std::isnan(s) && std::isnan(ls)));
+    EXPECT_TRUE(c == lc || (std::isnan(c) && std::isnan(lc)));
+  }
+  // inside the range the kernel stands
+  float s = 0, c = 0;
+  sfac_kernels::Sin_Cos(12345.678f, s, c);
+  EXPECT_NEAR(s, std::sin(static_cast<double>(12345.678f)), 1e-6);
+  EXPECT_NEAR(c, std::cos(static_cast<double>(12345.678f)), 1e-6);
 }
 
 }  // namespace
