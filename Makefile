@@ -8,6 +8,8 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 FUZZ_JOBS  ?= $(JOBS)
+# make fuzz FUZZ_RUNS=N: N inputs per target from a fixed seed instead of FUZZ_SECONDS (CI).
+FUZZ_RUNS  ?=
 
 .PHONY: test run deps configure build configure-asan build-asan configure-fuzz fuzz
 
@@ -38,7 +40,7 @@ configure-asan: deps
 # libFuzzer runs of the fuzz targets (clang), FUZZ_SECONDS each.
 fuzz: configure-fuzz
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target rvs_fuzz
-	FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS=$(FUZZ_RUNS) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 configure-fuzz: deps
 	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja \
