@@ -17,9 +17,13 @@ constexpr double Taken_Up_Parameter = 1.0e-4;
 
 // The elimination of the intensities for np parameters (0: none): S = B A^-1 [B' | G'Wr]
 // (np rows of np + 1), and u = A^-1 G'Wr by column (in the order of `columns`; 0 for a column
-// without points in the equations or left out). False when there is nothing to eliminate.
+// without points in the equations or left out). When own is given it receives, by column of
+// `columns`, sum_i V_i (W_i sum_a Z_ja G_ia)^2 with Z = A^-1 and V = point_variance, and xrow
+// the rows of A^-1 B' (np per column). False when there is nothing to eliminate.
 bool Eliminate(int np, std::span<const float> rows, std::span<const float> weight, std::span<const float> residual,
-               const std::vector<Free_Intensity_Column>& columns, std::vector<double>& S, std::vector<double>& u) {
+               const std::vector<Free_Intensity_Column>& columns, std::vector<double>& S, std::vector<double>& u,
+               std::vector<double>* own = nullptr, std::vector<double>* xrow = nullptr,
+               std::span<const double> point_variance = {}) {
   const std::size_t npts = weight.size();
   if (np < 0 || columns.empty() || residual.size() != npts || rows.size() != npts * static_cast<std::size_t>(np))
     return false;
@@ -154,6 +158,42 @@ bool Eliminate(int np, std::span<const float> rows, std::span<const float> weigh
   }
 
   for (std::size_t jn = 0; jn < nc; ++jn) u[given[order[jn]]] = x[jn * nr + P];
+  if (own && point_variance.size() == npts) {
+    // Row j of A^-1 by solving L D L' z = e_j in the envelope (z above j is zero until the
+    // backward pass reaches it), then t_i = W_i sum_a z_a G_ia at every point with entries.
+    own->assign(columns.size(), 0.0);
+    std::vector<double> zr(nc);
+    for (std::size_t j = 0; j < nc; ++j) {
+      if (out[j]) continue;
+      std::fill(zr.begin(), zr.end(), 0.0);
+      zr[j] = 1.0;
+      for (std::size_t k = j + 1; k < nc; ++k) {
+        if (out[k]) continue;
+        double s = 0.0;
+        for (std::size_t m = std::max(first[k], j); m < k; ++m) s -= a(k, m) * zr[m];
+        zr[k] = s;
+      }
+      for (std::size_t k = j; k < nc; ++k) zr[k] = out[k] ? 0.0 : zr[k] / D[k];
+      for (std::size_t k = nc; k-- > 0;) {
+        if (out[k] || zr[k] == 0.0) continue;
+        for (std::size_t m = first[k]; m < k; ++m) zr[m] -= a(k, m) * zr[k];
+      }
+      double v = 0.0;
+      for (std::size_t i = 0; i < npts; ++i) {
+        if (start[i] == start[i + 1]) continue;
+        double t = 0.0;
+        for (std::size_t k = start[i]; k < start[i + 1]; ++k) t += zr[at[k].first] * at[k].second;
+        t *= weight[i];
+        v += point_variance[i] * t * t;
+      }
+      (*own)[given[order[j]]] = v;
+    }
+  }
+  if (xrow) {
+    xrow->assign(columns.size() * P, 0.0);
+    for (std::size_t jn = 0; jn < nc; ++jn)
+      for (std::size_t q = 0; q < P; ++q) (*xrow)[given[order[jn]] * P + q] = x[jn * nr + q];
+  }
   // S = B A^-1 B' and s = B A^-1 G'Wr.
   S.assign(P * nr, 0.0);
   for (std::size_t j = 0; j < nc; ++j) {
@@ -202,6 +242,53 @@ bool Couple_Free_Intensities(Normal_Equations& ne, std::span<const float> rows, 
   return true;
 }
 
+bool Free_Intensity_Share_Terms(std::span<const float> rows, std::span<const float> weight,
+                                const std::vector<Free_Intensity_Column>& columns, int np, Free_Intensity_Terms& terms) {
+  const std::size_t npts = weight.size();
+  if (np < 0 || rows.size() != npts * static_cast<std::size_t>(np)) return false;
+  // n_i, summed over the columns in their order; the partition's weights 1 / n_i and the
+  // points' variances 1 / w_i.
+  std::vector<double> n(npts, 0.0);
+  for (const Free_Intensity_Column& c : columns)
+    for (std::size_t k = 0; k < c.At.size() && k < c.Counts.size(); ++k)
+      if (c.At[k] >= 1 && static_cast<std::size_t>(c.At[k]) <= npts && std::isfinite(c.Counts[k]))
+        n[static_cast<std::size_t>(c.At[k] - 1)] += c.Counts[k];
+  std::vector<float> share(npts, 0.0f), zero(npts, 0.0f);
+  std::vector<double> variance(npts, 0.0);
+  for (std::size_t i = 0; i < npts; ++i) {
+    if (!(weight[i] > 0.0f) || !(n[i] > 0.0)) continue;
+    share[i] = static_cast<float>(1.0 / n[i]);
+    variance[i] = 1.0 / static_cast<double>(weight[i]);
+  }
+  std::vector<double> S, u, own, xrow;
+  if (!Eliminate(np, rows, share, zero, columns, S, u, &own, &xrow, variance)) return false;
+  terms.npar = np;
+  terms.Own = std::move(own);
+  // The right-hand side of a parameter is -G' N^-1 d: the rows follow with the other sign.
+  for (double& x : xrow) x = -x;
+  terms.Rows = std::move(xrow);
+  return true;
+}
+
+double Free_Intensity_Variance(const Free_Intensity_Terms& terms, std::size_t c, const Normal_Equations& cov, float chi2) {
+  const int np = terms.npar;
+  const auto P = static_cast<std::size_t>(std::max(np, 0));
+  if (c >= terms.Own.size() || !(terms.Own[c] > 0.0) || cov.npar != np || terms.Rows.size() < (c + 1) * P ||
+      cov.RJAC.size() < P * P)
+    return 0.0;
+  const double* x = terms.Rows.data() + c * P;
+  double follow = 0.0;
+  for (int k = 1; k <= np; ++k) {
+    const double xk = x[k - 1];
+    if (xk == 0.0) continue;
+    double s = 0.0;
+    for (int kk = 1; kk <= np; ++kk) s += static_cast<double>(cov.A(k, kk)) * x[kk - 1];
+    follow += xk * s;
+  }
+  const double v = static_cast<double>(std::max(chi2, 1.0f)) * terms.Own[c] + follow;
+  return std::isfinite(v) && v > 0.0 ? v : 0.0;
+}
+
 bool Solve_Free_Intensities(std::span<const float> weight, std::span<const float> residual,
                             const std::vector<Free_Intensity_Column>& columns, std::vector<double>& change) {
   std::vector<double> S;
@@ -209,3 +296,4 @@ bool Solve_Free_Intensities(std::span<const float> weight, std::span<const float
 }
 
 }  // namespace rivano
+

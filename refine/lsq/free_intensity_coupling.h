@@ -20,6 +20,7 @@
 // temperature factor) keeps its equations as they were.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,35 @@ namespace rivano {
 // there is nothing to couple or the sizes do not agree.
 bool Couple_Free_Intensities(Normal_Equations& ne, std::span<const float> rows, std::span<const float> weight,
                              std::span<const float> residual, const std::vector<Free_Intensity_Column>& columns);
+
+// The deviations of the free intensities as the partition of the observed profile gives them.
+// The partition hands each point's observed counts above the background to the reflections
+// in the ratio of their calculated counts there (G_ic of column c at point i, n_i of all
+// columns together), and its repeated passes end where every intensity gives back its own
+// counts: T_c = sum_i G_ic (y_i - b_i) / n_i. Linearised about that point, the fraction u by
+// which the intensities move solves H u = G' N^-1 (e - d dp), H = G' N^-1 G, for a change e
+// of the observed counts and dp of the parameters (d their derivatives at the points). With
+// V_i = 1 / w_i the variance of point i and C the parameters' covariance, the variance of u_c
+// is
+//   max(Chi2, 1) Own[c] + Rows[c]' C Rows[c],
+//   Own[c] = sum_i V_i (sum_a (H^-1)_ca G_ia / n_i)^2,  Rows[c] = -(H^-1 G' N^-1 d)_c.
+// For a reflection clear of all others that is the counting variance of its counts under the
+// peak; where peaks overlap it holds how the noise of a neighbour's share reaches it, and a
+// background parameter brings the counts it moves under the peak.
+struct Free_Intensity_Terms {
+  int npar = 0;
+  std::vector<double> Own, Rows;   // Rows[c * npar + k] for parameter k + 1
+};
+
+// The terms of the free intensities of one pattern (rows, weight and columns as for the
+// coupling, the weights 1 / variance); false when there is nothing to give them.
+bool Free_Intensity_Share_Terms(std::span<const float> rows, std::span<const float> weight,
+                                const std::vector<Free_Intensity_Column>& columns, int np, Free_Intensity_Terms& terms);
+
+// The variance of u_c from the terms and the parameters' covariance held in cov.RJAC (the
+// solved equations, scaled by max(chi2, 1)); the sums run in the order of the parameters. 0
+// when the column has none (no points, or given by others).
+double Free_Intensity_Variance(const Free_Intensity_Terms& terms, std::size_t c, const Normal_Equations& cov, float chi2);
 
 // The least-squares change of the free intensities at the current profile (the parameters
 // held): change[c] is the fraction by which the intensity of columns[c] moves (its column

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refine/dims/dimension_limits.h"
 
@@ -32,6 +33,10 @@ struct End_Of_Run_State {
   bool Sequential_Calc_Output = false;
   // Per pattern: the bank goes into the time-of-flight resolution template.
   std::array<bool, NPATT> Tof_Template{};
+  // Per pattern and reflection entry (entry e at [e - 1]), set by the cycles: the variance of
+  // the fraction by which a free intensity may move, from the joint equations of the last
+  // cycle with the parameters refined together; 0 (or no entry) where there is none.
+  std::array<std::vector<double>, NPATT> Free_Intensity_Variance{};
 };
 End_Of_Run_State& End_Of_Run();
 

@@ -704,6 +704,21 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           Points_Left left;
           part = partition(setup, pts, left);
         }
+        // A free intensity refined together with other parameters: its deviation is that of
+        // the cycles' partition, with the noise its neighbours' shares bring where peaks
+        // overlap and what the background, widths, cell and zero refined with it bring (the
+        // counting variance of its share at a fixed profile alone leaves those out). The
+        // variance is of the fraction by which the intensity may move; v is that of the share
+        // r, and the deviation of an intensity is sqrt(v) C times it (C the integral of its
+        // profile over the window).
+        if (profile_matching) {
+          const std::vector<double>& fv = st.Free_Intensity_Variance[un];
+          const double var = static_cast<std::size_t>(W) <= fv.size() ? fv[static_cast<std::size_t>(W - 1)] : 0.0;
+          if (var > 0.0) {
+            part.v = static_cast<float>(var / (static_cast<double>(part.C) * static_cast<double>(part.C)));
+            if (part.r > 1.0e-8f && part.D != 0.0f) part.s = 0.5f * std::sqrt(part.v) / (part.r * part.D);
+          }
+        }
         ri = Intensity_From_Partition(part, S, L, FF, K);
         sums.Add(ri);
       } else {

@@ -970,6 +970,16 @@ void Refresh_Held_Intensities(Cycle_Run& run) {
   }
 }
 
+int Free_Intensity_Entry(const Cycle_Run& run, std::size_t k, std::size_t j) {
+  if (k >= run.Patterns.size() || k >= run.Data.size()) return 0;
+  const Cycle_Pattern& c = run.Patterns[k];
+  const Cycle_Pattern_Data& d = run.Data[k];
+  if (d.Uni == 1) return j < c.Tof_Refl.size() && j < c.Tof_Peaks.size() && c.Tof_Peaks[j].Computed ? c.Tof_Refl[j].Entry : 0;
+  if (d.Uni == 2)
+    return j < c.Tof_Refl.size() && j < c.Energy_Peaks.size() && c.Energy_Peaks[j].Computed ? c.Tof_Refl[j].Entry : 0;
+  return j < c.Refl.size() && j < c.Peaks.size() && c.Peaks[j].Computed ? c.Refl[j].Entry : 0;
+}
+
 int Store_Free_Intensities(const Cycle_Run& run, const std::vector<Rf_Pattern>& patterns) {
   Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
   if (!a.FF.Allocated()) return 0;
@@ -980,13 +990,6 @@ int Store_Free_Intensities(const Cycle_Run& run, const std::vector<Rf_Pattern>& 
       const Cycle_Pattern_Data& d = run.Data[k];
       const int q = d.Pattern;
       if (c.Number != rp.Number || !d.Built || d.Integrated || q > a.FF.Extent(1)) continue;
-      // The entry of the reflection at place j, 0 when the cycle did not compute its peak.
-      auto entry = [&](std::size_t j) {
-        if (d.Uni == 1) return j < c.Tof_Refl.size() && j < c.Tof_Peaks.size() && c.Tof_Peaks[j].Computed ? c.Tof_Refl[j].Entry : 0;
-        if (d.Uni == 2)
-          return j < c.Tof_Refl.size() && j < c.Energy_Peaks.size() && c.Energy_Peaks[j].Computed ? c.Tof_Refl[j].Entry : 0;
-        return j < c.Refl.size() && j < c.Peaks.size() && c.Peaks[j].Computed ? c.Refl[j].Entry : 0;
-      };
       for (std::size_t j = 0; j < rp.Refl.size(); ++j) {
         const Rf_Reflection& r = rp.Refl[j];
         int phase = 0, component = 0;
@@ -995,7 +998,7 @@ int Store_Free_Intensities(const Cycle_Run& run, const std::vector<Rf_Pattern>& 
         if (phase < 1 || static_cast<std::size_t>(phase) > rp.Phases.size()) continue;
         const Rf_Phase& ph = rp.Phases[static_cast<std::size_t>(phase - 1)];
         if (!ph.In_Pattern || (ph.Jbt != 2 && ph.Jbt != -2)) continue;
-        const int e = entry(j);
+        const int e = Free_Intensity_Entry(run, k, j);
         if (e < 1 || e > a.FF.Extent(0)) continue;
         // A reflection that its correction takes out has no intensity to extract: it keeps its own.
         if (static_cast<std::size_t>(e) >= d.Corr.size() || d.Corr[static_cast<std::size_t>(e)] == 0.0f) continue;

@@ -115,6 +115,9 @@ void Store_Cycle_Results(Cycle_Run& run);
 // into the model's reflection arrays, where the next cycle takes them. Only reflections whose
 // peak the cycle computed are written. Returns the number of intensities that changed.
 int Store_Free_Intensities(const Cycle_Run& run, const std::vector<Rf_Pattern>& patterns);
+// The entry (1-based, of the reflection arrays) of the reflection at place j of pattern k's
+// R-factor record, 0 when the cycle did not compute its peak.
+int Free_Intensity_Entry(const Cycle_Run& run, std::size_t k, std::size_t j);
 
 // The intensities that the optimised calculation modes hold per reflection, taken again from
 // the model's reflection arrays: after free intensities were stored between two refreshes of

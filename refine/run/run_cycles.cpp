@@ -24,6 +24,7 @@
 #include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
+#include "refine/output/end_of_run.h"
 #include "refine/lsq/shift_application.h"
 #include "refine/rigid/rigid_groups.h"
 #include "refine/pcr/pcr_access.h"
@@ -326,16 +327,57 @@ void Extract_Free_Intensities(Cycle_Run& run) {
   Refresh_Held_Intensities(run);
 }
 
+// What the coupling of a pattern's free intensities in a cycle leaves for their deviations:
+// its rows, weights and columns, and the reflection entries of each column.
+struct Coupled_Intensities {
+  int Pattern = 0;
+  std::vector<float> Rows, Weight;
+  std::vector<Free_Intensity_Column> Columns;
+  std::vector<std::vector<int>> Entries;
+};
+
 // The free intensities of every pattern coupled into the normal equations of the cycle, from
-// the rows its profile pass kept and the columns of its last profile.
-void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne) {
+// the rows its profile pass kept and the columns of its last profile; coupled receives what
+// their deviations need.
+void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vector<Coupled_Intensities>& coupled) {
+  coupled.clear();
   for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
     const Cycle_Pattern& p = run.Patterns[k];
     if (!p.Refined || p.Integrated || p.Rows.empty()) continue;
     Rf_Pattern record;
-    std::vector<Free_Intensity_Column> columns;
-    if (Free_Columns_Of(run, k, record, columns))
-      Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, columns);
+    Coupled_Intensities c;
+    if (!Free_Columns_Of(run, k, record, c.Columns) ||
+        !Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns))
+      continue;
+    c.Pattern = run.Data[k].Pattern;
+    c.Rows = p.Rows;
+    c.Weight = p.Row_Weight;
+    for (const Free_Intensity_Column& col : c.Columns) {
+      std::vector<int> e;
+      for (const std::size_t j : col.Reflections) e.push_back(Free_Intensity_Entry(run, k, j));
+      c.Entries.push_back(std::move(e));
+    }
+    coupled.push_back(std::move(c));
+  }
+}
+
+// The variances of the free intensities from the last cycle's coupling and the covariance of
+// its parameters (the solved equations, scaled by max(chi2, 1)), by pattern and entry.
+void Store_Free_Intensity_Variances(const std::vector<Coupled_Intensities>& coupled, const Normal_Equations& cov, float chi2) {
+  auto& store = End_Of_Run().Free_Intensity_Variance;
+  for (const Coupled_Intensities& c : coupled) {
+    if (c.Pattern < 1 || c.Pattern > NPATT) continue;
+    Free_Intensity_Terms terms;
+    if (!Free_Intensity_Share_Terms(c.Rows, c.Weight, c.Columns, cov.npar, terms)) continue;
+    std::vector<double>& v = store[static_cast<std::size_t>(c.Pattern - 1)];
+    for (std::size_t col = 0; col < c.Entries.size(); ++col) {
+      const double var = Free_Intensity_Variance(terms, col, cov, chi2);
+      for (const int e : c.Entries[col]) {
+        if (e < 1) continue;
+        if (v.size() < static_cast<std::size_t>(e)) v.resize(static_cast<std::size_t>(e), 0.0);
+        v[static_cast<std::size_t>(e - 1)] = var;
+      }
+    }
   }
 }
 
@@ -538,7 +580,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Free_Intensities_Changed = [&cv] { return cv.Free_Intensities_Changed; };
-  if (free_intensities) m.Free_Intensity_Coupling = [&run](Normal_Equations& ne) { Couple_Run_Free_Intensities(run, ne); };
+  std::vector<Coupled_Intensities> coupled;
+  for (auto& v : End_Of_Run().Free_Intensity_Variance) v.clear();
+  if (free_intensities)
+    m.Free_Intensity_Coupling = [&run, &coupled](Normal_Equations& ne) { Couple_Run_Free_Intensities(run, ne, coupled); };
   m.At_Convergence = [](int cycle) {
     if (Between_Cycles().Update_Live_Plot) Between_Cycles().Update_Live_Plot(cycle);
   };
@@ -556,6 +601,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   const Cycle_Outcome out = Run_Refinement_Cycles(m);
   Abnormal_End = out.Abnormal_End;
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
+  // The last cycle's intensities refined together with its parameters.
+  if (out.Abnormal_End == 0 && npar > 0 && out.Last.npar == npar)
+    Store_Free_Intensity_Variances(coupled, out.Last, out.Chi2_Current);
   h.Chi2_Current = out.Chi2_Current;
   Cycle_Summary& s = Last_Cycle_Summary();
   s.Chi2_Initial = out.Chi2_Initial;

@@ -9,8 +9,7 @@
 // four standard deviations of the truth, an Rwp no higher than the Rietveld fit at the truth,
 // and the intensities of well-separated reflections within three standard deviations of the
 // true ones (F2 of the reflection files: m |F|^2 x scale over m x scale, the scale being the
-// same in both files); the time-of-flight case has a wider bound for the intensities, said
-// where it is set.
+// same in both files).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -75,14 +74,9 @@ std::vector<Pm_Case> Cases() {
   // coefficients, U, V, W, a, b, c.
   c.push_back({"catio3_pm", {-0.010, 320.0, -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
                10.0, 150.0, 3});
-  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c. The weak 3 2 0 on the background of
-  // the short times of flight comes out 3.6 of the deviations of the reflection file from the
-  // truth with one of the five noises (the deviation of an extracted intensity is not yet
-  // checked against its spread over many noises).
-  Pm_Case tof{"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
-              15000.0, 8, 6.0};
-  tof.max_intensity_z = 4.0;
-  c.push_back(tof);
+  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c.
+  c.push_back({"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
+               15000.0, 8, 6.0});
   // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile.
   c.push_back({"two_phase_pm",
                {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},

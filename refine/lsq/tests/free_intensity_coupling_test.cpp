@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,6 +157,116 @@ TEST(Free_Intensity_Coupling, DependentColumnsAndParametersAndNothingToCouple) {
   EXPECT_FALSE(Couple_Free_Intensities(none, f.rows, f.weight, f.residual, {}));
   EXPECT_FALSE(Couple_Free_Intensities(none, std::vector<float>(3), f.weight, f.residual, f.columns));
   EXPECT_EQ(none.RJAC, f.Plain().RJAC);
+}
+
+// The deviations of the free intensities are those of the partition's fixed point: a chain of
+// peaks that overlap only their neighbours and a broad one across four of them, on a
+// background, with two background parameters. The partition is run to its end in the test,
+// from counts moved point by point and from the background moved by each parameter: central
+// differences of the intensities it ends at give the variance from the points' variances and
+// the parameters' covariance. An intensity given by another (the same column twice) has none.
+TEST(Free_Intensity_Coupling, VariancesAreThoseOfThePartitionsEnd) {
+  constexpr int npts = 100, np = 2;
+  std::vector<Free_Intensity_Column> columns;
+  auto peak = [&](double centre, double width, double height) {
+    Free_Intensity_Column col;
+    col.Pattern = 1;
+    for (int i = 0; i < npts; ++i) {
+      const double z = (i - centre) / width;
+      if (std::abs(z) > 2.5) continue;
+      col.At.push_back(i + 1);
+      col.Counts.push_back(static_cast<float>(height * std::exp(-z * z)));
+    }
+    return col;
+  };
+  columns.push_back(peak(50.0, 10.0, 30.0));
+  for (int c = 0; c < 7; ++c) columns.push_back(peak(10.0 + 12.0 * c, 3.5, 80.0 + 15.0 * c));
+  const std::size_t nc = columns.size();
+  std::vector<float> rows(npts * np), weight(npts);
+  std::vector<double> back(npts);
+  for (int i = 0; i < npts; ++i) {
+    back[i] = 60.0 + 0.2 * i;
+    rows[i * np] = 1.0f;                                   // a flat background
+    rows[i * np + 1] = static_cast<float>(i / 100.0);      // a sloping one
+  }
+  std::vector<double> T(nc, 0.0), y(back);
+  for (std::size_t c = 0; c < nc; ++c)
+    for (std::size_t k = 0; k < columns[c].At.size(); ++k) {
+      T[c] += columns[c].Counts[k];
+      y[columns[c].At[k] - 1] += columns[c].Counts[k];
+    }
+  for (int i = 0; i < npts; ++i) weight[i] = static_cast<float>(1.0 / y[i]);
+
+  // The partition's passes from `start` to their end, with observed counts yy over background bb.
+  auto partition = [&](const std::vector<double>& yy, const std::vector<double>& bb, std::vector<double> t) {
+    for (int pass = 0; pass < 200000; ++pass) {
+      std::vector<double> n(npts, 0.0);
+      for (std::size_t c = 0; c < nc; ++c)
+        for (std::size_t k = 0; k < columns[c].At.size(); ++k) n[columns[c].At[k] - 1] += t[c] / T[c] * columns[c].Counts[k];
+      double change = 0.0;
+      std::vector<double> next(nc, 0.0);
+      for (std::size_t c = 0; c < nc; ++c) {
+        for (std::size_t k = 0; k < columns[c].At.size(); ++k) {
+          const int i = columns[c].At[k] - 1;
+          next[c] += t[c] / T[c] * columns[c].Counts[k] * (yy[i] - bb[i]) / n[i];
+        }
+        change = std::max(change, std::abs(next[c] - t[c]) / T[c]);
+      }
+      t = next;
+      if (change < 1.0e-14) break;
+    }
+    return t;
+  };
+  ASSERT_NEAR(partition(y, back, T)[3], T[3], 1.0e-9 * T[3]);
+  const double h = 0.5;
+  std::vector<double> own(nc, 0.0);
+  for (int i = 0; i < npts; ++i) {
+    std::vector<double> up(y), down(y);
+    up[i] += h;
+    down[i] -= h;
+    const std::vector<double> a = partition(up, back, T), b = partition(down, back, T);
+    for (std::size_t c = 0; c < nc; ++c) {
+      const double du = (a[c] - b[c]) / (2.0 * h * T[c]);
+      own[c] += du * du / weight[i];
+    }
+  }
+  std::vector<std::vector<double>> follow(nc, std::vector<double>(np, 0.0));
+  for (int k = 0; k < np; ++k) {
+    const double hp = 0.05;
+    std::vector<double> up(back), down(back);
+    for (int i = 0; i < npts; ++i) {
+      up[i] += hp * rows[i * np + k];
+      down[i] -= hp * rows[i * np + k];
+    }
+    const std::vector<double> a = partition(y, up, T), b = partition(y, down, T);
+    for (std::size_t c = 0; c < nc; ++c) follow[c][k] = (a[c] - b[c]) / (2.0 * hp * T[c]);
+  }
+
+  Free_Intensity_Terms terms;
+  ASSERT_TRUE(Free_Intensity_Share_Terms(rows, weight, columns, np, terms));
+  // A covariance of the two parameters, as the solved equations hold it.
+  Normal_Equations cov;
+  cov.Clear(np);
+  cov.A(1, 1) = 4.0f;
+  cov.A(2, 2) = 30.0f;
+  cov.A(1, 2) = cov.A(2, 1) = -9.0f;
+  const float chi2 = 1.7f;
+  for (std::size_t c = 0; c < nc; ++c) {
+    double f = 0.0;
+    for (int k = 0; k < np; ++k)
+      for (int kk = 0; kk < np; ++kk) f += follow[c][k] * cov.A(k + 1, kk + 1) * follow[c][kk];
+    const double expected = chi2 * own[c] + f;
+    EXPECT_NEAR(Free_Intensity_Variance(terms, c, cov, chi2), expected, 2.0e-3 * expected) << "column " << c;
+    EXPECT_NEAR(terms.Own[c], own[c], 1.0e-3 * own[c]) << "column " << c;
+    for (int k = 0; k < np; ++k)
+      EXPECT_NEAR(terms.Rows[c * np + k], follow[c][k], 1.0e-3 * std::abs(follow[c][k]) + 1.0e-9) << "column " << c << ", parameter " << k + 1;
+  }
+
+  std::vector<Free_Intensity_Column> twice = columns;
+  twice.push_back(columns[3]);
+  Free_Intensity_Terms t2;
+  ASSERT_TRUE(Free_Intensity_Share_Terms(rows, weight, twice, np, t2));
+  EXPECT_EQ(Free_Intensity_Variance(t2, twice.size() - 1, cov, chi2), 0.0);
 }
 
 }  // namespace
