@@ -134,13 +134,18 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       } else if (minus != std::string::npos) {
         if (fortio::Read_List(ins.Species.substr(minus), q).ok()) ins.Charge = q;
       }
-      if (Starts(up, "MAP")) ins.Sum_Map = true;
-      else ins.BVEL_Map = true;
+      // A map of bond-valence sums is always of the soft sums, also in instructions that
+      // are refused later.
+      if (Starts(up, "MAP")) {
+        ins.Sum_Map = true;
+        ins.SoftBVS = true;
+      } else {
+        ins.BVEL_Map = true;
+      }
     } else if (Starts(up, "VDIST")) {
       ins.VDist = true;
     }
   }
-  if (ins.Sum_Map && !ins.SoftBVS) ins.SoftBVS = true;
   return true;
 }
 

@@ -80,6 +80,15 @@ TEST(Instructions, Map_Lines) {
   EXPECT_EQ(ins.Na, 32);
   EXPECT_FLOAT_EQ(ins.Dd, 4.0f);
   EXPECT_EQ(ins.Species, "    ");
+  // a sum map is of the soft sums also in instructions refused after it (here for a 16th
+  // BVPAR line)
+  std::vector<std::string> refused = {"MAP 40 40 40 LI+1 4.0"};
+  refused.insert(refused.end(), 16, "BVPAR LI+1 O-2 1.0");
+  BV_Instructions over;
+  std::string msg;
+  EXPECT_FALSE(Read_BV_Instructions(refused, over, msg));
+  EXPECT_TRUE(over.Sum_Map);
+  EXPECT_TRUE(over.SoftBVS);
 }
 
 TEST(Instructions, Parameter_Lines_Kept_In_Case_And_Counted) {
