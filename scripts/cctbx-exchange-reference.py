@@ -34,9 +34,9 @@ from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("cctbx_reference", os.path.join(ROOT, "scripts", "cctbx-reference.py"))
-ref = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(ref)
+found = importlib.util.spec_from_file_location("cctbx_reference", os.path.join(ROOT, "scripts", "cctbx-reference.py"))
+ref = importlib.util.module_from_spec(found)
+found.loader.exec_module(ref)
 
 CASES = [("rutile", ref.STRUCTURES[0]), ("perovskite", ref.STRUCTURES[1])]
 COUNT = 30

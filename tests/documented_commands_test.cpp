@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 using program_test::Run_Outcome;
 using program_test::Slurp;
-using program_test::Run_Spec;
+using program_test::Run_Request;
 using program_test::Stdin_Kind;
 
 namespace {
@@ -137,27 +137,27 @@ class Documented_Commands : public ::testing::TestWithParam<std::size_t> {
       text = text.substr(amp + 4);
     }
     std::vector<std::string> words = Words(text);
-    Run_Spec spec;
-    spec.working_directory = folder.string();
-    spec.input = Stdin_Kind::Closed;
-    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT"};
+    Run_Request request;
+    request.working_directory = folder.string();
+    request.input = Stdin_Kind::Closed;
+    request.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT"};
     const std::string bin = RVS_BIN_DIR;
-    spec.set = {{"HOME", (root_ / "home").string()},
+    request.set = {{"HOME", (root_ / "home").string()},
                 {"RIVANO", RVS_BUILD_DIR},
                 {"PATH", (c.suite_on_path ? bin + ":" : std::string()) + "/usr/bin:/bin"}};
     std::size_t i = 0;
     for (; i < words.size() && words[i].find('=') != std::string::npos; ++i) {
       const std::size_t eq = words[i].find('=');
-      spec.set.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+      request.set.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
     }
     if (i == words.size()) {
       ADD_FAILURE() << "no program in " << line;
       return {};
     }
-    spec.argv = {(fs::path(bin) / words[i]).string()};
-    spec.argv.insert(spec.argv.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
-    spec.timeout_seconds = 300;
-    return program_test::Run(spec);
+    request.argv = {(fs::path(bin) / words[i]).string()};
+    request.argv.insert(request.argv.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+    request.timeout_seconds = 300;
+    return program_test::Run(request);
   }
 
   fs::path root_;

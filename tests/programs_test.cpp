@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 using program_test::Lines;
 using program_test::Run_Outcome;
-using program_test::Run_Spec;
+using program_test::Run_Request;
 using program_test::Stdin_Kind;
 
 namespace {
@@ -103,15 +103,15 @@ class Programs_Test : public ::testing::Test {
     const fs::path work = root_ / "work";
     fs::remove_all(work);
     fs::create_directories(work);
-    Run_Spec spec;
-    spec.argv = {(fs::path(RVS_BIN_DIR) / program).string()};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.working_directory = work.string();
-    spec.input = input;
-    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RIVANO"};
-    spec.set = {{"HOME", (root_ / "home").string()}};
-    spec.timeout_seconds = 120;
-    const Run_Outcome r = program_test::Run(spec);
+    Run_Request request;
+    request.argv = {(fs::path(RVS_BIN_DIR) / program).string()};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.working_directory = work.string();
+    request.input = input;
+    request.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RIVANO"};
+    request.set = {{"HOME", (root_ / "home").string()}};
+    request.timeout_seconds = 120;
+    const Run_Outcome r = program_test::Run(request);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename().string());
     std::string what = program;

@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-Run_Outcome Run(const Run_Spec& spec) {
+Run_Outcome Run(const Run_Request& request) {
   Run_Outcome r;
   // The outputs go to files outside the working folder, whose contents the tests look at.
   const char* base = std::getenv("TEST_TMPDIR");
@@ -42,31 +42,31 @@ Run_Outcome Run(const Run_Spec& spec) {
   if (dir == nullptr) return r;
   const std::string out_file = std::string(dir) + "/stdout", err_file = std::string(dir) + "/stderr",
                     in_file = std::string(dir) + "/stdin";
-  if (spec.input == Stdin_Kind::Text) std::ofstream(in_file, std::ios::binary) << spec.input_text;
+  if (request.input == Stdin_Kind::Text) std::ofstream(in_file, std::ios::binary) << request.input_text;
   int pipe_fds[2] = {-1, -1};
-  if (spec.input == Stdin_Kind::Open_Pipe && pipe(pipe_fds) != 0) return r;
+  if (request.input == Stdin_Kind::Open_Pipe && pipe(pipe_fds) != 0) return r;
 
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string kv(*e);
     const std::string name = kv.substr(0, kv.find('='));
     bool drop = false;
-    for (const auto& u : spec.unset) drop = drop || u == name;
-    for (const auto& s : spec.set) drop = drop || s.first == name;
+    for (const auto& u : request.unset) drop = drop || u == name;
+    for (const auto& s : request.set) drop = drop || s.first == name;
     if (!drop) env.push_back(kv);
   }
-  for (const auto& s : spec.set) env.push_back(s.first + "=" + s.second);
+  for (const auto& s : request.set) env.push_back(s.first + "=" + s.second);
   std::vector<char*> envp, argv;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> args = spec.argv;
+  std::vector<std::string> args = request.argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (!spec.working_directory.empty() && chdir(spec.working_directory.c_str()) != 0) _exit(125);
+    if (!request.working_directory.empty() && chdir(request.working_directory.c_str()) != 0) _exit(125);
     const int o = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0) _exit(125);
@@ -74,7 +74,7 @@ Run_Outcome Run(const Run_Spec& spec) {
     dup2(e, 2);
     close(o);
     close(e);
-    switch (spec.input) {
+    switch (request.input) {
       case Stdin_Kind::Closed: close(0); break;
       case Stdin_Kind::Open_Pipe:
         dup2(pipe_fds[0], 0);
@@ -96,7 +96,7 @@ Run_Outcome Run(const Run_Spec& spec) {
   if (pipe_fds[0] >= 0) close(pipe_fds[0]);
   if (pid < 0) return r;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeout_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(request.timeout_seconds);
   for (;;) {
     const pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid) break;

@@ -12,7 +12,7 @@ enum class Stdin_Kind {
   Text,       // the text given is what standard input reads
 };
 
-struct Run_Spec {
+struct Run_Request {
   std::vector<std::string> argv;          // argv[0]: the program's path
   std::string working_directory;
   Stdin_Kind input = Stdin_Kind::Closed;
@@ -28,7 +28,7 @@ struct Run_Outcome {
   std::string out, err;
 };
 
-Run_Outcome Run(const Run_Spec& spec);
+Run_Outcome Run(const Run_Request& request);
 
 // The lines of a text, without their ends (a last line without an end counts).
 std::vector<std::string> Lines(const std::string& text);
