@@ -9,8 +9,6 @@
 // "snap" picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -99,22 +97,6 @@ struct Run_Output {
 
 void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
-// A program of the suite that the case started in its folder (sablon shows its pattern in
-// grafel-2006, found beside sablon) has no script: it would wait for a user for ever and
-// keep the test's output open. It ends with the case.
-void End_Programs_Started_In(const fs::path& work) {
-  std::error_code ec;
-  const fs::path folder = fs::canonical(work, ec);
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    const std::string pid = e.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code e1, e2;
-    const fs::path cwd = fs::read_symlink(e.path() / "cwd", e1), exe = fs::read_symlink(e.path() / "exe", e2);
-    if (e1 || e2 || cwd != folder || exe.parent_path() != fs::canonical(RVS_BIN_DIR, e2)) continue;
-    ::kill(std::stoi(pid), SIGKILL);
-  }
-}
-
 Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   const char* old_path = std::getenv("PATH");
   const std::string path = old_path ? old_path : "/usr/bin:/bin";
@@ -128,6 +110,14 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
     if (f.find('/') != std::string::npos) fs::copy_file(fs::path(RVS_SOURCE_DIR) / f, work / fs::path(f).filename());
   const fs::path script = fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit");
   Set("HOME", (work / "home").string());
+  // No real display: a program of the suite the case starts (sablon shows its pattern in
+  // grafel-2006, found beside sablon) has no script and says it has no display, as on CI.
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string display = old_display ? old_display : "";
+  const char* old_wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string wayland = old_wayland ? old_wayland : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   Set("RVS_KIT_SCRIPT", script.string());
   Set("RVS_KIT_TRANSCRIPT", (work / "transcript.txt").string());
   if (c.suite_folder) Set("RIVANO", (fs::path(RVS_SOURCE_DIR) / "data").string());
@@ -158,13 +148,14 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   o.stdout_file = (work / "stdout.txt").string();
   Run_Output out;
   out.status = osys::Run(argv, o).exit_status;
-  End_Programs_Started_In(work);
   out.transcript = Normalised(Read(work / "transcript.txt"), work.string());
   if (qt) out.check = Read(work / "check.txt");
   for (const char* v : {"RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RVS_KIT_BACKEND", "RVS_KIT_CHECK",
                         "RVS_KIT_PICTURES", "QT_QPA_PLATFORM", "RIVANO"})
     unsetenv(v);
   Set("PATH", path);
+  if (old_display) Set("DISPLAY", display);
+  if (old_wayland) Set("WAYLAND_DISPLAY", wayland);
   if (old_lsan) Set("LSAN_OPTIONS", lsan);
   else unsetenv("LSAN_OPTIONS");
   return out;
