@@ -17,7 +17,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "refine/base/thread_pool.h"
-#include "refine/lsq/cycle_driver.h"
+#include "refine/drive/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace {

@@ -9,11 +9,12 @@
 
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/run_cycles.h"
-#include "refine/run/run_files.h"
+#include "refine/drive/run_cycles.h"
+#include "refine/pcr/run_files.h"
 #include "refine/run/run_setup.h"
 
 namespace bench_run {

@@ -11,7 +11,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_list_generation.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_groups.h"
-#include "refine/rigid/rigid_structure_factor.h"
-#include "refine/run/phase_profile_report.h"
+#include "refine/sfac/rigid_structure_factor.h"
+#include "refine/model/phase_profile_report.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace {

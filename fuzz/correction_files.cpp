@@ -11,7 +11,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_conditions.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/run/variance_corrections.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fuzz/run_file_target.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/spin/multipole_form_factors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "fuzz/run_file_target.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/laue_pattern_report.h"
+#include "refine/model/laue_pattern_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages();

@@ -9,7 +9,7 @@
 #include "lib/cell/cell_types.h"
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/local_axes.h"
+#include "refine/model/local_axes.h"
 #include "refine/run/tests/phase_atoms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 // message; unit 24 is closed either way.
 #include "fuzz/run_file_target.h"
 #include "refine/run/numerical_profile.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages();

@@ -14,7 +14,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/raw_intensities.h"
 

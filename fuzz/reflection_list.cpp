@@ -10,7 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_file_input.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages();

@@ -7,7 +7,8 @@
 #include "fuzz/run_file_target.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
+#include "refine/profile/instrumental_widths.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_groups.h"
-#include "refine/rigid/rigid_structure_factor.h"
-#include "refine/run/phase_profile_report.h"
+#include "refine/sfac/rigid_structure_factor.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace {
 

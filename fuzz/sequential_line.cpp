@@ -1,7 +1,7 @@
 // The sequential mode's argument line in both forms (the windowed program's, and the
 // console's with its closing-prompt answer), and the data-file names of its numbers.
 #include "fuzz/fuzz_support.h"
-#include "refine/run/sequential_mode.h"
+#include "refine/drive/sequential_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const std::string& line : fuzz::Lines(fuzz::Text(data, size), 8)) {

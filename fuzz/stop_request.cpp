@@ -9,7 +9,7 @@
 #include "platform/os/stop.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/stop_request.h"
+#include "refine/model/stop_request.h"
 
 namespace {
 struct Stopped {};

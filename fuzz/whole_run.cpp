@@ -15,7 +15,8 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/run_driver.h"
+#include "refine/drive/run_driver.h"
+#include "refine/model/stop_request.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/kit/kit.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace cardel {
 

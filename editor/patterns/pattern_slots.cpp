@@ -17,7 +17,7 @@
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace cardel {
 

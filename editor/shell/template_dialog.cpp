@@ -16,7 +16,7 @@
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace cardel {
 

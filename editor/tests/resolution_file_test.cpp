@@ -5,7 +5,7 @@
 #include "editor/patterns/resolution_file.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace cardel::test {
 namespace {

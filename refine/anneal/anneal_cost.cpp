@@ -16,7 +16,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/phase_symmetry.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
 

@@ -13,8 +13,8 @@
 
 #include "refine/anneal/search_strf.h"
 #include "refine/sfac/magnetic_structure_factor.h"
-#include "refine/rigid/rigid_structure_factor.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/rigid_structure_factor.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {

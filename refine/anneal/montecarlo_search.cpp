@@ -24,7 +24,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/run/search_methods.h"
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sfac/structure_factor_store.h"

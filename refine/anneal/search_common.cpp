@@ -8,8 +8,8 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/run_clock.h"
-#include "refine/run/run_files.h"
+#include "refine/model/run_clock.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 

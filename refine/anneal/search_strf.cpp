@@ -15,7 +15,7 @@
 #include "refine/reflections/extinction_correction.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 

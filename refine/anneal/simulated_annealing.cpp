@@ -28,8 +28,8 @@
 #include "refine/pcr/profile_points.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/run_driver.h"
-#include "refine/run/run_files.h"
+#include "refine/model/stop_request.h"
+#include "refine/pcr/run_files.h"
 #include "refine/run/search_methods.h"
 
 namespace rivano {

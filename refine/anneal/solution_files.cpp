@@ -14,7 +14,7 @@
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 

@@ -6,7 +6,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "lib/text/console_messages.h"
-#include "refine/run/run_driver.h"
+#include "refine/model/stop_request.h"
 
 namespace rivanoc {
 namespace {

@@ -12,8 +12,8 @@
 #include "refine/console/console_sequential.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/run_cycles.h"
-#include "refine/run/run_driver.h"
+#include "refine/drive/run_cycles.h"
+#include "refine/drive/run_driver.h"
 
 namespace rivanoc {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "refine/run/sequential_mode.h"
+#include "refine/drive/sequential_mode.h"
 
 namespace rivanoc {
 

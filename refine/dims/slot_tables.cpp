@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "refine/dims/dims_state.h"
-#include "refine/manage/pattern_management.h"
 
 namespace rivano {
 namespace {
@@ -54,14 +53,6 @@ void Copy_Slot_Row(Slot_Kind kind, int to, int from) {
     const int last = t.slots == Slots_Of_Atom_Limit ? NATS.Value() : t.slots;
     if (to <= last && from <= last) t.move(to, from);
   }
-}
-
-bool Delete_Pattern(int k) {
-  const int n = Dims().Dimension_Limits.Num_Patterns;
-  // The arrays first: when they cannot be made, the tables keep every pattern's row.
-  if (!Decrease_Patterns(k)) return false;
-  if (k >= 1 && n > k) Move_Slot_Rows_Down(Slot_Kind::Pattern, k, n);
-  return true;
 }
 
 Atom_Range Phase_Atoms(int k) {

@@ -81,13 +81,6 @@ void Move_Slot_Rows_Down(Slot_Kind kind, int first_to, int n, int gap = 1);
 // number of slots).
 void Copy_Slot_Row(Slot_Kind kind, int to, int from);
 
-// Removes pattern k from the dynamic per-pattern arrays through Decrease_Patterns and, when
-// that succeeded, from the fixed per-pattern tables (rows k+1 .. Num_Patterns move down by
-// one, the last used row keeps its content). Num_Patterns is not changed: the caller lowers
-// it after a success. A k outside 1 .. Num_Patterns, or arrays that cannot be made, move
-// nothing and give false.
-bool Delete_Pattern(int k);
-
 // The atoms of a phase: numbers First+1 .. Last of the list of all phases' atoms.
 struct Atom_Range {
   int First = 0;

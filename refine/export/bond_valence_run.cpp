@@ -20,7 +20,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"

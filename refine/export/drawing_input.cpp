@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"

@@ -10,13 +10,13 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/record_file.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/export/structure_cif.h"
 #include "refine/lsq/magnetic_results.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
-#include "refine/run/atom_sites.h"
+#include "refine/model/atom_sites.h"
 
 namespace rivano {
 

@@ -10,7 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/record_file.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/lsq/magnetic_results.h"
 #include "refine/pcr/mode_blocks.h"

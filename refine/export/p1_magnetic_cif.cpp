@@ -15,7 +15,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/record_file.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/export/moment_routines.h"
 #include "refine/export/structure_cif.h"
 #include "refine/pcr/pcr_access.h"

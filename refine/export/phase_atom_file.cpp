@@ -10,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/export/moment_routines.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"

@@ -12,16 +12,16 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
-#include "refine/run/pattern_statistics.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/model/pattern_statistics.h"
 
 namespace rivano {
 

@@ -10,15 +10,16 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/run_files.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/atom_sites.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/atom_sites.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 

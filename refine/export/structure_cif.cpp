@@ -1,6 +1,6 @@
 #include "refine/export/structure_cif.h"
 
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +28,11 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/rigid/rigid_ort_file.h"
-#include "refine/run/atom_sites.h"
-#include "refine/run/pattern_statistics.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/atom_sites.h"
+#include "refine/model/pattern_statistics.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 

@@ -21,8 +21,8 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/run/run_driver.h"
-#include "refine/run/stop_request.h"
+#include "refine/drive/run_driver.h"
+#include "refine/model/stop_request.h"
 
 namespace rivanow {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/gui/gui_program.h"
-#include "refine/run/sequential_mode.h"
+#include "refine/drive/sequential_mode.h"
 
 namespace rivanow {
 namespace {

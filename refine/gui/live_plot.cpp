@@ -16,8 +16,8 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/reflections/reflection_sort.h"
-#include "refine/run/pattern_statistics.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/model/pattern_statistics.h"
 
 namespace rivanow {
 namespace {

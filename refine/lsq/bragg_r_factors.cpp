@@ -14,7 +14,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/thread_pool.h"
-#include "refine/lsq/cycle_driver.h"
+#include "refine/lsq/pattern_cycle.h"
 #include "refine/lsq/parallel_passes.h"
 #include "refine/profile/peak_shapes.h"
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "refine/lsq/cycle_driver.h"
+#include "refine/lsq/pattern_cycle.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

@@ -1,6 +1,6 @@
 #include "refine/lsq/phase_contributions.h"
 
-#include "refine/output/fourier_filter.h"
+#include "refine/lsq/fourier_filter.h"
 
 #include <algorithm>
 #include <cmath>

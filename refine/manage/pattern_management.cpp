@@ -235,4 +235,12 @@ bool Copy_Phase(int k) {
   return true;
 }
 
+bool Delete_Pattern(int k) {
+  const int n = Dims().Dimension_Limits.Num_Patterns;
+  // The arrays first: when they cannot be made, the tables keep every pattern's row.
+  if (!Decrease_Patterns(k)) return false;
+  if (k >= 1 && n > k) Move_Slot_Rows_Down(Slot_Kind::Pattern, k, n);
+  return true;
+}
+
 }  // namespace rivano

@@ -35,4 +35,11 @@ bool Delete_Phase(int k);
 // Refused at NPHT phases, above the atom limit, and for a k outside 1 .. Num_Phases.
 bool Copy_Phase(int k);
 
+// Removes pattern k from the dynamic per-pattern arrays through Decrease_Patterns and, when
+// that succeeded, from the fixed per-pattern tables (rows k+1 .. Num_Patterns move down by
+// one, the last used row keeps its content). Num_Patterns is not changed: the caller lowers
+// it after a success. A k outside 1 .. Num_Patterns, or arrays that cannot be made, move
+// nothing and give false.
+bool Delete_Pattern(int k);
+
 }  // namespace rivano

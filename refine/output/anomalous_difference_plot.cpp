@@ -10,11 +10,11 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/output/point_background.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/run/run_clock.h"
+#include "refine/model/run_clock.h"
 
 namespace rivano {
 

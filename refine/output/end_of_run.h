@@ -1,7 +1,8 @@
-// The end of a refinement run: Finish_Refinement_Run turns the state a finished run left
-// into files (the refined control file, the point and profile files, the refined-parameter
-// list of the listing, the sequential summary) in one fixed order. The run driver calls it
-// once per run, after filling the run values of End_Of_Run() that only it knows.
+// What the end of a refinement run shares with the writers of its files: the run values of
+// End_Of_Run() (filled by the run driver and the reflection lists, read by the listing and
+// exchange-file writers), the 3D-viewer file a phase goes into, the raw counts read back for
+// the point files and the seed of a simulated pattern's noise. The end of the run itself
+// (Finish_Refinement_Run) drives the writers from the stage above.
 #pragma once
 
 #include <array>
@@ -40,13 +41,6 @@ struct End_Of_Run_State {
 };
 End_Of_Run_State& End_Of_Run();
 
-// nphase_slots: phase slots of the weight-fraction work arrays (the driver passes 16).
-void Finish_Refinement_Run(int& nphase_slots);
-
-// Opens a run file through Open_Run_File; a failed open ends the program through the stop
-// box with the prepared text (false is returned when the stop does not end it).
-bool Open_End_Of_Run_File(int option, int n, int q = 0, std::optional<std::string_view> kind = std::nullopt);
-
 // Where the 3D-viewer file of phase k goes: its own file on unit 130 + k, or, for a purely
 // magnetic phase named by a "magph" key in an earlier phase j, the open file of j (unit
 // 130 + j, mode j). Mode 0 plain, -1 magnetic with its own file, -10 nuclear and magnetic.
@@ -66,7 +60,5 @@ bool Read_Back_Raw_Counts(int n);
 // file is seeded: one control file gives the same draws wherever it runs.
 void Seed_Run_Noise(int n);
 
-// The name of a run file of pattern n: the code, "_" and n in multi-pattern runs, then ext.
-std::string Run_File_Name(int n, const std::string& ext);
 
 }  // namespace rivano

@@ -11,6 +11,8 @@
 #include "refine/profile/strain_broadening.h"
 #include "refine/reflections/mem_exports.h"
 
+#include "refine/lsq/refined_cell.h"
+
 namespace rivano {
 
 struct Pattern_Header;
@@ -32,18 +34,6 @@ struct End_Of_Run_Pattern {
 };
 End_Of_Run_Pattern End_Of_Run_Pattern_Of(int n);
 
-// The refined cell volume of phase p in pattern n (from the cell the cycles left for the
-// pattern) and its variance: the deviations of the refined cell parameters propagated to
-// the volume, parameters tied to one refined value moving together. 0 when the cycles
-// left no deviations.
-struct Cell_Volume_Value {
-  float V = 0.0f, Variance = 0.0f;
-};
-Cell_Volume_Value Refined_Cell_Volume(int p, int n);
-
-// The refined cell a, b, c, alpha, beta, gamma of phase p in pattern n.
-std::array<float, 6> Refined_Cell(int p, int n);
-
 // The closing analysis of pattern n in the summary (Write_Refinement_Analysis and the
 // blocks that follow it), from the end-of-run result tables.
 // background: the backgrounds of the pattern's points when the caller has them.
@@ -57,9 +47,6 @@ void Write_End_Of_Run_Phase_Contributions(int n, int k, int code);
 // there).
 struct Rf_Pattern;
 Rf_Pattern End_Of_Run_Rf_Pattern(int n);
-
-// The maximum-entropy files of phase p in pattern n.
-Mem_Setup Mem_Setup_Of(int p, int n);
 
 // The strain and size models of phase p in pattern n, with the refined values.
 void Fill_Microstructure_Models(int p, int n, Strain_Model_Data& strain, Size_Model_Data& size);

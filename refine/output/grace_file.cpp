@@ -9,13 +9,13 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/run_clock.h"
+#include "refine/model/run_clock.h"
 
 namespace rivano {
 

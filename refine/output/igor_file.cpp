@@ -8,15 +8,15 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/pattern_statistics.h"
-#include "refine/run/run_clock.h"
+#include "refine/model/pattern_statistics.h"
+#include "refine/model/run_clock.h"
 
 namespace rivano {
 

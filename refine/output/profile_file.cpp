@@ -14,7 +14,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 

@@ -17,12 +17,12 @@
 #include "refine/output/point_background.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
-#include "refine/run/run_clock.h"
+#include "refine/model/run_clock.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 

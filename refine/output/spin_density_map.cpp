@@ -12,7 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_commands.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/spin/spin_density_map.h"
 
 namespace rivano {

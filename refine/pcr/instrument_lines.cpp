@@ -10,7 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace rivano {
 namespace {

@@ -1,6 +1,6 @@
 #include "refine/pcr/phase_pattern_lines.h"
 
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +19,6 @@
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
-#include "refine/profile/strain_broadening.h"
 
 namespace rivano {
 namespace {
@@ -1047,6 +1046,19 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
       out.Line("! Chiral fraction + code");
       out.Put("(2F14.5)", PP().V(iph, 39, m), PP().C(iph, 39, m));
     }
+}
+
+std::vector<std::string> Changed_Term_Warnings(int phase, int str, int strain_model, float s_211, int mods,
+                                               float d2_200, float d4_211) {
+  std::vector<std::string> w;
+  const std::string head = fortio::Format("(A,I0,A)", " => WARNING, phase ", phase, ": ");
+  const std::string trig = " multiplies h^2kl - hk^2l + (h^3l - k^3l)/1.5 (was h^2kl - hk^2l + h^3l/1.5)";
+  if (str == 1 && (strain_model == 6 || strain_model == 7) && s_211 != 0)
+    w.push_back(head + "strain coefficient S_211" + trig);
+  if ((mods == 106 || mods == 107) && d4_211 != 0) w.push_back(head + "shift coefficient D4_211" + trig);
+  if ((mods == 113 || mods == 114) && d2_200 != 0)
+    w.push_back(head + "shift coefficient D2_200 multiplies h^2 + k^2 + l^2 (was h^2 + k^2 + l^2 + hk + hl + kl)");
+  return w;
 }
 
 }  // namespace rivano

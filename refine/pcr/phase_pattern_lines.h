@@ -69,4 +69,13 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph);
 // The first slot (minus one) of the special reflections of phase iph in pattern q.
 int Special_Reflection_Base(int iph, int q);
 
+// Lines for the run listing when a coefficient read from a control file multiplies a term
+// whose form changed so that equivalent reflections are broadened and shifted alike: the
+// fourth trigonal quartic term (S_211 of strain models 6 and 7 with Str 1, D4_211 of shift
+// models 106 and 107) gained -k^3l/1.5, and the cubic second-order shift term (D2_200 of
+// shift models 113 and 114) lost hk + hl + kl. A coefficient refined with the old form
+// keeps its number but not quite its meaning. None when the coefficient is zero.
+std::vector<std::string> Changed_Term_Warnings(int phase, int str, int strain_model, float s_211, int mods,
+                                               float d2_200, float d4_211);
+
 }  // namespace rivano

@@ -15,7 +15,7 @@
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace rivano {
 namespace {

@@ -7,35 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "refine/pcr/resolution_file.h"
+
 namespace rivano {
-
-// The time-of-flight (and energy) conversion and width coefficients of a resolution file.
-struct Tof_Resolution {
-  float Dtt1_i = 0, Dtt2_i = 0, Zero_i = 0;   // energy patterns: StE1, StE2, Zero
-  float TwoThetaBank = 0;
-  float Zerot_i = 0, Dtt1t_i = 0, Dtt2t_i = 0, xcross_i = 0, wcross_i = 0;
-  float Sig2_i = 0, Sig1_i = 0, Sig0_i = 0;
-  float Gamma2_i = 0, Gamma1_i = 0, Gamma0_i = 0;
-  float Alpha0_i = 0, Beta0_i = 0, Alpha1_i = 0, Beta1_i = 0;
-  float Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
-  float Tof_min = 0, Tof_max = 0;
-};
-
-// What the resolution file gives for one pattern.
-struct Resolution_Data {
-  int Res = 0;                       // resolution kind
-  std::array<std::array<float, 6>, 2> UVWXYZ{};   // U_inst .. Z_inst per wavelength index
-  Tof_Resolution Tof;
-  bool Res_Has_Wave = false, Res_Has_Rpolarz = false, Res_Has_Range = false, Res_Has_Cthm = false;
-  bool Res_Has_Asym = false;
-  // Tables on one abscissa (2theta, energy or d): Res_Npoints rows, every column as long
-  // as the abscissa (row 1 of S_L and D_L also holds the "ASYM" values).
-  std::vector<float> Res_Tab_X, Res_Tab_G, Res_Tab_L, Res_Tab_SL, Res_Tab_DL;
-  std::vector<float> Res_Tab_Alpha, Res_Tab_Beta, Res_Tab_Shift;
-  bool Res_List_SigGam = false, Res_List_AlfBet = false, Res_List_Shift = false;
-  std::string File_Name;             // named in warnings
-  int Res_Npoints() const { return static_cast<int>(Res_Tab_X.size()); }
-};
 
 // The instrumental terms of one reflection; a term a kind does not write keeps its value.
 struct Instrumental_Terms {

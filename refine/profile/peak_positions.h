@@ -22,8 +22,8 @@
 #include "refine/profile/size_broadening.h"
 #include "refine/profile/strain_broadening.h"
 #include "refine/profile/width_derivatives.h"
-#include "refine/reflections/intensity_corrections.h"
-#include "refine/sfac/strf_dispatch.h"
+#include "refine/profile/intensity_corrections.h"
+#include "refine/pcr/strf_dispatch.h"
 
 namespace rivano {
 

@@ -331,19 +331,6 @@ double Trigonal_Quartic_Term(double h, double k, double l) {
   return h * h * k * l - h * k * k * l + (h * h * h * l - k * k * k * l) / 1.5;
 }
 
-std::vector<std::string> Changed_Term_Warnings(int phase, int str, int strain_model, float s_211, int mods,
-                                               float d2_200, float d4_211) {
-  std::vector<std::string> w;
-  const std::string head = fortio::Format("(A,I0,A)", " => WARNING, phase ", phase, ": ");
-  const std::string trig = " multiplies h^2kl - hk^2l + (h^3l - k^3l)/1.5 (was h^2kl - hk^2l + h^3l/1.5)";
-  if (str == 1 && (strain_model == 6 || strain_model == 7) && s_211 != 0)
-    w.push_back(head + "strain coefficient S_211" + trig);
-  if ((mods == 106 || mods == 107) && d4_211 != 0) w.push_back(head + "shift coefficient D4_211" + trig);
-  if ((mods == 113 || mods == 114) && d2_200 != 0)
-    w.push_back(head + "shift coefficient D2_200 multiplies h^2 + k^2 + l^2 (was h^2 + k^2 + l^2 + hk + hl + kl)");
-  return w;
-}
-
 double Strain_Scale(int uni, double dtt1) {
   switch (uni) {
     case 0: return 1.8203743e-4;

@@ -57,13 +57,4 @@ double Axis_Product(const Metric_Matrix& GR, const std::array<double, 3>& h, con
 // models 106 and 107): invariant under the threefold axis.
 double Trigonal_Quartic_Term(double h, double k, double l);
 
-// Lines for the run listing when a coefficient read from a control file multiplies a term
-// whose form changed so that equivalent reflections are broadened and shifted alike: the
-// fourth trigonal quartic term (S_211 of strain models 6 and 7 with Str 1, D4_211 of shift
-// models 106 and 107) gained -k^3l/1.5, and the cubic second-order shift term (D2_200 of
-// shift models 113 and 114) lost hk + hl + kl. A coefficient refined with the old form
-// keeps its number but not quite its meaning. None when the coefficient is zero.
-std::vector<std::string> Changed_Term_Warnings(int phase, int str, int strain_model, float s_211, int mods,
-                                               float d2_200, float d4_211);
-
 }  // namespace rivano

@@ -17,7 +17,7 @@
 #include "refine/reflections/near_vectors.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_list_generation.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 

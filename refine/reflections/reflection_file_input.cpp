@@ -12,7 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 

@@ -18,7 +18,7 @@
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/near_vectors.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 

@@ -22,7 +22,7 @@
 #include "refine/profile/instrumental_widths.h"
 #include "refine/profile/size_broadening.h"
 #include "refine/profile/strain_broadening.h"
-#include "refine/reflections/intensity_corrections.h"
+#include "refine/profile/intensity_corrections.h"
 #include "refine/reflections/lp_factor.h"
 
 namespace rivano {

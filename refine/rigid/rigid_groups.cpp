@@ -14,7 +14,7 @@
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/rigid/rigid_setup_listing.h"
 #include "refine/rigid/tls_tensors.h"
-#include "refine/run/phase_profile_report.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 

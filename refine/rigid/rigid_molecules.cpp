@@ -12,7 +12,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/rigid/rigid_groups.h"
-#include "refine/run/phase_profile_report.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 

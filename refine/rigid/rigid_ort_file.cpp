@@ -11,8 +11,8 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_groups.h"
 #include "refine/rigid/tls_tensors.h"
-#include "refine/run/phase_profile_report.h"
-#include "refine/run/run_files.h"
+#include "refine/model/phase_profile_report.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 

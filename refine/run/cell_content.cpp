@@ -12,7 +12,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_commands.h"
-#include "refine/run/atomic_masses.h"
+#include "refine/model/atomic_masses.h"
 
 namespace rivano {
 

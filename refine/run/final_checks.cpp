@@ -15,7 +15,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/run/calculation_modes.h"
 #include "refine/sxtal/flipping_ratio_simulation.h"
 

@@ -15,7 +15,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 

@@ -7,7 +7,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
 #include "refine/spin/multipole_form_factors.h"
 #include "refine/spin/orbital_form_factors.h"

@@ -16,10 +16,10 @@
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/phase_scattering.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 

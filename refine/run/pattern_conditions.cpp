@@ -13,7 +13,7 @@
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_texts.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/run/search_method_notes.h"
 
 namespace rivano {

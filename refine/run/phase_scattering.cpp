@@ -12,12 +12,12 @@
 #include "refine/pcr/refinement_codes.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/run/initial_form_factors.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/reflection_input.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/sxtal/laue_wavelengths.h"
 
 namespace rivano {

@@ -15,16 +15,16 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 #include "refine/run/additional_backgrounds.h"
-#include "refine/run/laue_pattern_report.h"
+#include "refine/model/laue_pattern_report.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_coefficients.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_temperature.h"
 #include "refine/run/pattern_texts.h"
 #include "refine/run/scattering_kind_texts.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 

@@ -10,7 +10,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/reflection_listing.h"
 #include "refine/sxtal/raw_intensities.h"

@@ -11,7 +11,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/run/pattern_texts.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 

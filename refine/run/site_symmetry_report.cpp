@@ -13,7 +13,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/atom_sites.h"
+#include "refine/model/atom_sites.h"
 #include "refine/run/phase_symmetry_report.h"
 
 namespace rivano {

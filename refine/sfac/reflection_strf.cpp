@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "refine/dims/dims_state.h"
-#include "refine/rigid/rigid_structure_factor.h"
+#include "refine/sfac/rigid_structure_factor.h"
 #include "refine/sfac/structure_factor_store.h"
 
 namespace rivano {

@@ -12,7 +12,7 @@
 #include "refine/sfac/mode_structure_factor.h"
 #include "refine/sfac/modulated_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
-#include "refine/sfac/strf_dispatch.h"
+#include "refine/pcr/strf_dispatch.h"
 
 namespace rivano {
 

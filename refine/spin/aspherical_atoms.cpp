@@ -3,7 +3,7 @@
 #include "lib/reflections/reflections.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/phase_profile_report.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 

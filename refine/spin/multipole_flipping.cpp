@@ -16,7 +16,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
 #include "refine/spin/flipping_extinction.h"
 #include "refine/spin/flipping_ratio.h"

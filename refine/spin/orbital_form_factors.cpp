@@ -10,7 +10,7 @@
 #include "lib/reflections/harmonics.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/spin/radial_functions.h"
 
 namespace rivano {

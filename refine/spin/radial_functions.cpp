@@ -6,7 +6,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/reflections/harmonics.h"
 #include "refine/base/message_sink.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 

@@ -8,7 +8,7 @@
 #include "lib/reflections/fourier_transforms.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
 #include "refine/spin/multipole_form_factors.h"
 

@@ -12,7 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/sxtal/sc_phase_walk.h"
 
 namespace rivano {

@@ -15,7 +15,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/run/laue_pattern_report.h"
+#include "refine/model/laue_pattern_report.h"
 #include "refine/sxtal/laue_wavelengths.h"
 
 namespace rivano {

@@ -18,7 +18,7 @@
 #include "refine/reflections/export_files.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_merging.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_live_plot.h"

@@ -19,7 +19,7 @@
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 

@@ -4,7 +4,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/run/run_driver.h"
+#include "refine/model/stop_request.h"
 
 namespace rivano {
 

@@ -9,11 +9,11 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/rigid/rigid_structure_factor.h"
+#include "refine/sfac/rigid_structure_factor.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/magnetic_domain_file.h"
+#include "refine/model/magnetic_domain_file.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 
 namespace rivano {
 

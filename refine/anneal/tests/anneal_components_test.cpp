@@ -13,8 +13,8 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/model_strf.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/sfac/model_strf.h"
+#include "refine/model/scattering_tables.h"
 
 using namespace anneal_test;
 using namespace rivano;

@@ -20,8 +20,8 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/run_driver.h"
-#include "refine/run/run_files.h"
+#include "refine/drive/run_driver.h"
+#include "refine/pcr/run_files.h"
 
 namespace anneal_test {
 

@@ -12,7 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 
 using namespace anneal_test;
 using namespace rivano;

@@ -15,7 +15,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/sfac/magnetic_structure_factor.h"
 
 using namespace anneal_test;

@@ -14,8 +14,8 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/rigid/rigid_structure_factor.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/rigid_structure_factor.h"
+#include "refine/sfac/model_strf.h"
 
 using namespace anneal_test;
 using namespace rivano;

@@ -24,8 +24,8 @@
 #include "refine/console/console_sequential.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/run/pattern_temperature.h"
-#include "refine/run/run_driver.h"
-#include "refine/run/stop_request.h"
+#include "refine/drive/run_driver.h"
+#include "refine/model/stop_request.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "refine/export/charge_flipping_inputs.h"
 #include "refine/export/fourier_template.h"
 #include "refine/export/tests/export_test_support.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 namespace {

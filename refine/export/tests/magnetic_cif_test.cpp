@@ -10,7 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/export/tests/export_test_support.h"
 #include "refine/lsq/magnetic_results.h"
-#include "refine/run/atom_sites.h"
+#include "refine/model/atom_sites.h"
 
 namespace rivano {
 namespace {

@@ -10,7 +10,7 @@
 #include "refine/export/tests/export_test_support.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 namespace {

@@ -11,8 +11,8 @@
 #include "refine/export/tests/export_test_support.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
-#include "refine/run/pattern_statistics.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/model/pattern_statistics.h"
 
 namespace rivano {
 namespace {

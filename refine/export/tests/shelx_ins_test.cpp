@@ -8,8 +8,8 @@
 #include "lib/symmetry/space_groups.h"
 #include "platform/text/fixed_text.h"
 #include "refine/export/tests/export_test_support.h"
-#include "refine/run/atom_sites.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/atom_sites.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 namespace {

@@ -1,5 +1,5 @@
 #include "refine/export/structure_cif.h"
-#include "refine/export/cif_values.h"
+#include "refine/output/cif_values.h"
 #include "platform/fortio/fortio.h"
 #include <cmath>
 
@@ -14,9 +14,9 @@
 #include "refine/export/tests/export_test_support.h"
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
-#include "refine/run/atom_sites.h"
-#include "refine/run/pattern_statistics.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/atom_sites.h"
+#include "refine/model/pattern_statistics.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/lsq/cycle_driver.h"
+#include "refine/drive/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "refine/base/message_sink.h"
-#include "refine/lsq/cycle_driver.h"
+#include "refine/drive/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

@@ -1,5 +1,5 @@
 #include "refine/lsq/phase_contributions.h"
-#include "refine/output/fourier_filter.h"
+#include "refine/lsq/fourier_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,11 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/cw_model_map.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
-#include "refine/run/atomic_masses.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/model/atomic_masses.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 namespace {

@@ -14,8 +14,8 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
-#include "refine/run/pattern_statistics.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/model/pattern_statistics.h"
 
 namespace rivano {
 namespace {

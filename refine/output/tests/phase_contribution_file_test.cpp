@@ -10,7 +10,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 namespace {

@@ -27,9 +27,9 @@
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/overlap_groups.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
-#include "refine/run/atomic_masses.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/model/atomic_masses.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 namespace {

@@ -14,7 +14,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 namespace {

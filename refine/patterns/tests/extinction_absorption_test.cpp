@@ -6,7 +6,7 @@
 
 #include "refine/patterns/absorption_coefficients.h"
 #include "refine/patterns/mosaic_extinction.h"
-#include "refine/reflections/intensity_corrections.h"
+#include "refine/profile/intensity_corrections.h"
 
 namespace {
 

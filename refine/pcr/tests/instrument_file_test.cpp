@@ -7,7 +7,7 @@
 
 #include "refine/base/run_error.h"
 #include "refine/pcr/tests/pcr_test_support.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace rivano {
 namespace {

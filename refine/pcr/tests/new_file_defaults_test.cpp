@@ -18,7 +18,7 @@
 #include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/tests/pcr_test_support.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace rivano {
 namespace {

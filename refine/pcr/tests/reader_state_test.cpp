@@ -9,7 +9,7 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/tests/pcr_test_support.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
 namespace {

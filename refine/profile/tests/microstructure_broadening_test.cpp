@@ -10,6 +10,7 @@
 #include "refine/profile/anisotropic_shift.h"
 #include "refine/profile/size_broadening.h"
 #include "refine/profile/strain_broadening.h"
+#include "refine/pcr/phase_pattern_lines.h"
 
 namespace rivano {
 namespace {

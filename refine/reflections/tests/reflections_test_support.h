@@ -18,7 +18,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 
 namespace reflections_test {
 

@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "refine/run/phase_profile_report.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 namespace {

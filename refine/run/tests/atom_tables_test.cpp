@@ -14,7 +14,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/atom_extra_lines.h"
-#include "refine/run/atom_sites.h"
+#include "refine/model/atom_sites.h"
 #include "refine/run/atom_tables.h"
 #include "refine/run/site_symmetry_report.h"
 

@@ -6,7 +6,7 @@
 #include "lib/tables/chemical_tables.h"
 #include "platform/fortio/fortio.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/run/atomic_masses.h"
+#include "refine/model/atomic_masses.h"
 #include "refine/run/cell_content.h"
 #include "refine/run/tests/stage_test_support.h"
 

@@ -18,8 +18,8 @@
 #include "refine/pcr/phase_commands.h"
 #include "refine/profile/cw_profile.h"
 #include "refine/run/cycle_microstructure.h"
-#include "refine/run/cycle_records.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/cycle_records.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/cycle_test_support.h"
 

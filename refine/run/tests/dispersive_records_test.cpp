@@ -19,10 +19,10 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/profile/resolution_file.h"
+#include "refine/pcr/resolution_file.h"
 #include "refine/profile/tof_profile.h"
-#include "refine/run/cycle_records.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/cycle_records.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/cycle_test_support.h"
 

@@ -7,7 +7,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/run/calculation_modes.h"
 #include "refine/run/final_checks.h"
 #include "refine/run/tests/setup_test_support.h"

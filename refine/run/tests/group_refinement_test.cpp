@@ -12,8 +12,8 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
-#include "refine/run/cycle_records.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/cycle_records.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/run/tests/cycle_test_support.h"
 
 namespace rivano {

@@ -16,7 +16,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/initial_form_factors.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/run/tests/control_test_support.h"
 
 namespace rivano {

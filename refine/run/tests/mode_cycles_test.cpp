@@ -16,8 +16,8 @@
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/run/calculation_modes.h"
-#include "refine/run/cycle_records.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/cycle_records.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/run/tests/cycle_test_support.h"
 
 namespace rivano {

@@ -16,7 +16,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_symmetry.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/run/tests/control_test_support.h"
 #include "refine/run/tests/cycle_test_support.h"
 

@@ -20,9 +20,9 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/refinement_codes.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/run/tests/control_test_support.h"
 #include "refine/sfac/form_factors.h"
 

@@ -13,7 +13,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/numerical_profile.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 namespace {

@@ -10,7 +10,7 @@
 #include "refine/run/search_method_notes.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/pattern_conditions.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/run/tests/stage_test_support.h"
 
 namespace rivano {

@@ -9,7 +9,7 @@
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/run/phase_refinement_kind.h"
-#include "refine/run/atomic_masses.h"
+#include "refine/model/atomic_masses.h"
 #include "refine/run/phase_report.h"
 #include "refine/run/tests/stage_test_support.h"
 

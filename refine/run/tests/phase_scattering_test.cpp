@@ -9,10 +9,10 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/phase_scattering.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano {

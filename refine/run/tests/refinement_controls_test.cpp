@@ -10,7 +10,7 @@
 #include "lib/tables/scattering_tables.h"
 #include "platform/fortio/fortio.h"
 #include "refine/patterns/pattern_state.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/run/pattern_temperature.h"
 #include "refine/run/refinement_controls.h"
 #include "refine/run/tests/stage_test_support.h"

@@ -17,7 +17,7 @@
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/reflection_input.h"

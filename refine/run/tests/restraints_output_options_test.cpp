@@ -6,7 +6,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/run/restraints_output_options.h"
-#include "refine/run/run_files.h"
+#include "refine/pcr/run_files.h"
 #include "refine/run/tests/stage_test_support.h"
 
 namespace rivano {

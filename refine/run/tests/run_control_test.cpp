@@ -17,10 +17,10 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/run_clock.h"
-#include "refine/run/run_driver.h"
-#include "refine/run/run_files.h"
-#include "refine/run/stop_request.h"
+#include "refine/model/run_clock.h"
+#include "refine/drive/run_driver.h"
+#include "refine/pcr/run_files.h"
+#include "refine/model/stop_request.h"
 
 namespace fs = std::filesystem;
 using namespace rivano;

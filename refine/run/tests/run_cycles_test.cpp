@@ -21,9 +21,9 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/cw_profile.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/cycle_records.h"
-#include "refine/run/model_strf.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/cycle_records.h"
+#include "refine/sfac/model_strf.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/cycle_test_support.h"
 

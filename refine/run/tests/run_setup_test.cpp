@@ -10,7 +10,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/run/additional_backgrounds.h"
 #include "refine/run/calculation_modes.h"
-#include "refine/run/laue_pattern_report.h"
+#include "refine/model/laue_pattern_report.h"
 #include "refine/run/numerical_profile.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/setup_test_support.h"

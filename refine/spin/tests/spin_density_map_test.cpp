@@ -72,7 +72,7 @@ TEST(Spin_Density_Map, Too_Large_Grids_Give_No_Map) {
 #include "refine/output/spin_density_map.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/scattering_tables.h"
 
 namespace rivano {
 namespace {

@@ -14,8 +14,8 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/phase_profile_report.h"
-#include "refine/run/scattering_tables.h"
+#include "refine/model/phase_profile_report.h"
+#include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
 #include "refine/spin/radial_functions.h"
 

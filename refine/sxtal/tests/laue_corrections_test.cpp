@@ -14,7 +14,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/run/laue_pattern_report.h"
+#include "refine/model/laue_pattern_report.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"

@@ -5,7 +5,7 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/reflections/reflection_sort.h"
+#include "refine/pcr/reflection_sort.h"
 #include "refine/sxtal/tests/raw_test_support.h"
 
 namespace rivano {

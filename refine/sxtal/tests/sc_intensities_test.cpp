@@ -11,7 +11,7 @@
 
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/lsq/cycle_driver.h"
+#include "refine/drive/cycle_driver.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"

@@ -21,7 +21,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
-#include "refine/run/run_driver.h"
+#include "refine/model/stop_request.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"

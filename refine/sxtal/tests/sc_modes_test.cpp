@@ -9,7 +9,7 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"

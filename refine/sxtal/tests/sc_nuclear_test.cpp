@@ -12,7 +12,7 @@
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/final_checks.h"
-#include "refine/run/model_strf.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"

@@ -13,7 +13,7 @@
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
 #include "platform/units/units.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/run_cycles.h"
 
 namespace rivano {
 namespace {

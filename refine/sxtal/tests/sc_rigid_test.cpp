@@ -10,7 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/run_cycles.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
 

@@ -1,0 +1,75 @@
+#include "refine/drive/convergence_warnings.h"
+
+#include <algorithm>
+
+#include "lib/math/math_types.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+
+namespace {
+
+// Slots of an atom line: 4 the isotropic displacement factor, 5 the occupancy.
+constexpr int kBiso = 4, kOcc = 5;
+
+// A refined occupancy may exceed the full site by the rounding of its multiplier.
+constexpr float kOccupancySlack = 1.0e-4f;
+
+std::string Label(const Atom_Record& a) { return std::string(ftext::Trim(a.Label)); }
+
+}  // namespace
+
+std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
+  std::vector<std::string> lines;
+  if (s.Chi2_Rising)
+    lines.push_back(fortio::Format("(A,G12.5,A)",
+                                   " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:", s.Chi2_Last_Cycle,
+                                   "): the refinement did not reach a minimum"));
+  if (s.Clamped_Widths > 0)
+    lines.push_back(fortio::Format("(A,I6,A)", " => WARNING:", s.Clamped_Widths,
+                                   " reflections with a negative square of the Gaussian FWHM in the last cycle (HG fixed to "
+                                   "1.0e-10): check U, V, W"));
+  Pcr_Model& m = Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, lim::NPHT);
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (ph.Phase_Inactive) continue;
+    const int first = m.Atom_Offset(p) + 1;
+    const int G = ph.Space_Group.Multiplicity;
+    for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
+      const Atom_Record& a = m.Atoms[static_cast<std::size_t>(g - 1)];
+      auto& ap = m.Atom_Parameters;
+      if (ap.N(g, kBiso) != 0 && ap.V(g, kBiso) < 0.0f)
+        lines.push_back(fortio::Format("(A,A,A,I2,A,F9.4)", " => WARNING: refined isotropic B of atom ", Label(a),
+                                       " (phase", p, ") is negative:", ap.V(g, kBiso)));
+      if (ap.N(g, kOcc) == 0) continue;
+      const float occ = ap.V(g, kOcc);
+      float full = 0.0f;
+      if (G > 0) {
+        const gemlat::Vec3f x{ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+        full = static_cast<float>(gemlat::Get_Site_Multiplicity(x, ph.Space_Group)) / static_cast<float>(G);
+      }
+      if (occ < 0.0f || (full > 0.0f && occ > full * (1.0f + kOccupancySlack)))
+        lines.push_back(fortio::Format("(A,A,A,I2,A,F9.5,A,F9.5,A)", " => WARNING: refined occupancy of atom ", Label(a),
+                                       " (phase", p, ") is", occ, ", outside 0 to", full, " (the full site)"));
+    }
+  }
+  return lines;
+}
+
+void Write_Convergence_Warnings(const Cycle_Summary& s, int summary_unit) {
+  const std::vector<std::string> lines = Convergence_Warning_Lines(s);
+  if (lines.empty()) return;
+  if (summary_unit > 0) units::Write_Record(summary_unit, "");
+  for (const std::string& l : lines) {
+    Write_Screen_Line(l);
+    if (summary_unit > 0) units::Write_Record(summary_unit, l);
+  }
+}
+
+}  // namespace rivano

@@ -1,0 +1,379 @@
+#include "refine/drive/cycle_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/lsq/parallel_passes.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/sxtal/laue_intensities.h"
+#include "refine/sxtal/laue_r_factors.h"
+#include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/flipping_ratio_simulation.h"
+#include "refine/sxtal/sc_r_factors.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/sxtal/sc_structure_factor.h"
+#include "refine/profile/peak_shapes.h"
+
+namespace rivano {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The phases of an integrated-intensity pattern that the intensity pass evaluates: |Irf| 4
+// and contributing to it (every phase in a simulation).
+bool Intensity_Phase(const Pcr_Model& pm, int p, int n) {
+  const Phase_Record& ph = pm.Phases[static_cast<std::size_t>(p - 1)];
+  if (pm.Head.Cry == 4) return true;
+  return std::abs(ph.Irf[static_cast<std::size_t>(n - 1)]) == 4 &&
+         ph.Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0;
+}
+
+// W_PAT times the Chi2 of every phase of an integrated-intensity pattern, as its last
+// evaluation left them.
+float Integrated_Chi2(const Cycle_Pattern& p) {
+  const Pcr_Model& pm = Pcr_Model_State();
+  float sum = 0.0f;
+  for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
+    if (Intensity_Phase(pm, q, p.Number)) sum += Sc_Chi2_Intens(q, p.Number);
+  return p.W_PAT * sum;
+}
+
+float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
+  float chi2 = 0.0f;
+  out.Weighted_Residual_Total = 0.0;
+  const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
+  for (Cycle_Pattern& p : *m.Patterns) {
+    if (!p.Refined) continue;
+    if (p.Integrated) {
+      // The intensity pass weighted its observations with W_PAT already.
+      chi2 += Integrated_Chi2(p);
+      out.Weighted_Residual_Total += p.S;
+      continue;
+    }
+    if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
+    int dof = p.Npts_Bragg - per;
+    if (dof <= 0) {
+      const std::string line = fortio::Format(
+          "(A,I3,A,I8,A,I6)", " WARNING, no degrees of freedom left in pattern:", p.Number,
+          " Points:", p.Npts_Bragg, " Parameters:", per);
+      Write_Screen_Line(line);
+      if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+      dof = 1;
+    }
+    chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
+    out.Weighted_Residual_Total += p.W_PAT * p.S;
+  }
+  if (m.Chi2) *m.Chi2 = chi2;
+  if (m.Weighted_Residual) *m.Weighted_Residual = out.Weighted_Residual_Total;
+  return chi2;
+}
+
+}  // namespace
+
+float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
+  float chi2 = 0.0f;
+  const int per = NPATT > 0 ? npar / NPATT : npar;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    if (p.Integrated) {
+      chi2 += Integrated_Chi2(p);
+      continue;
+    }
+    const int dof = std::max(p.Npts_Bragg - per, 1);
+    chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
+  }
+  return chi2;
+}
+
+bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
+  const bool laue = p.Uni == 10;
+  const Pcr_Model& sim = Pcr_Model_State();
+  if (sim.Head.Cry == 4 && !laue) {
+    // A simulation: every phase's calculated values, no equations.
+    bool flipping = false;
+    for (int q = 1; q <= std::clamp(sim.Head.Nph, 0, NPHT); ++q)
+      flipping = flipping || (std::abs(sim.Phases[static_cast<std::size_t>(q - 1)].Jbt) == 10 &&
+                              Integrated_Intensities()(q, p.Number).Itypdata == 2);
+    if (!flipping) Write_Screen_Line(" Simulation of single crystal intensities");
+    std::array<float, NPHT> ratio{};
+    Simulate_Flipping_Ratios(p.Number, ratio, cycle);
+    p.S = 0.0;
+    p.Npts_Bragg = 0;
+    for (int q = 1; q <= std::clamp(sim.Head.Nph, 0, NPHT); ++q) Calc_Sc_R_Factors(p.Number, q, 2, cycle);
+    return true;
+  }
+  const Sc_Intensity_Pass r = laue ? (p.Twinned ? Calc_Laue_Intensities_Domains(p.Number, npar, ne, threads, cycle)
+                                                : Calc_Laue_Intensities(p.Number, npar, ne, threads, cycle))
+                              : (p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, ne, threads, cycle)
+                                           : Calc_Sc_Intensities(p.Number, npar, ne, threads, cycle));
+  if (r.Stopped) return false;
+  p.S = r.Weighted_Residual;
+  p.Npts_Bragg = r.Used;
+  // The phases' agreement of this pass; their Chi2 rescales the next pass's variances.
+  const Pcr_Model& pm = Pcr_Model_State();
+  for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
+    if (Intensity_Phase(pm, q, p.Number)) {
+      if (laue)
+        Calc_Laue_R_Factors(p.Number, q, 2, cycle);
+      else
+        Calc_Sc_R_Factors(p.Number, q, 2, cycle);
+    }
+  return true;
+}
+
+Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
+  Cycle_Outcome out;
+  const int npar = std::max(m.npar, 0);
+  // Nothing of an earlier run's single-crystal agreement rescales this run's variances.
+  Reset_Sc_Chi2_Intens();
+  // Nor do its refusals and once-per-run warnings carry over.
+  Reset_Sc_Strf_Refusals();
+  const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
+  std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
+  float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
+  int end_code = 0;
+  Normal_Equations& ne = out.Last;
+  // Step control: the solution of the cycle whose shifts the last report applied (before the
+  // damping), and the Chi2 at the values before them.
+  const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
+  Normal_Equations applied;
+  bool have_applied = false;
+  float chi2_before = 0.0f;
+  // The profile pass of every refined pattern with the normal equations of the cycle; false
+  // on a failure that ends the cycles (reported here).
+  auto profile_pass = [&](int c) {
+    ne.Clear(npar);
+    Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
+    out.Clamped_Widths = 0;
+    for (Cycle_Pattern& p : *m.Patterns) {
+      if (!p.Refined) continue;
+      if (p.Integrated) {
+        if (!Calc_Integrated_Pattern_Cycle(p, npar, &ne, threads, c)) return false;
+        continue;
+      }
+      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
+      if (p.Table.Status != 0) {
+        Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
+                                    p.Windows.MaxOVERL, m.Listing_Unit);
+        return false;
+      }
+      if (Peak_Shapes().Error) {
+        if (!Peak_Shapes().Error_Listing.empty() && m.Listing_Unit > 0)
+          units::Write_Record(m.Listing_Unit, Peak_Shapes().Error_Listing);
+        Show_Stop_Warning_Box(Peak_Shapes().Error_Message, true);
+        return false;
+      }
+      out.Clamped_Widths += p.Clamped_Widths;
+      const bool g = p.Width_Flags.hg_flag != 0, l = p.Width_Flags.hl_flag != 0;
+      if (g) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p.Number));
+      if (l) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p.Number));
+      if (g || l) Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
+    }
+    if (m.Free_Intensity_Coupling && npar >= 1) m.Free_Intensity_Coupling(ne);
+    return true;
+  };
+  for (int c = 1; c <= m.NCY; ++c) {
+    out.Cycle_No = c;
+    out.Cycles_Run = c;
+    Write_Screen_Line("   ");
+    Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
+    if (m.Prepare) m.Prepare(c);
+    if (!profile_pass(c)) {
+      out.Abnormal_End = 1;
+      return out;
+    }
+    if (!m.Patterns->empty()) {
+      const int job = std::abs(m.Patterns->front().Job);
+      if (job >= 2 && job != 4) break;
+    }
+    if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
+    float chi2 = Global_Chi2(m, out, c, 0);
+    // Step control: the shifts of the previous cycle raised Chi2. They are undone and the
+    // solution of that cycle is applied again halved, up to Max_Retries times, each time
+    // computing this cycle anew. The retried step is the solution itself, without the damping
+    // of oscillating shifts: halving some of its components and not others can leave a
+    // direction along which Chi2 does not fall, while the whole Gauss-Newton step, made short
+    // enough, lowers Chi2 wherever the derivatives hold. (A Marquardt factor on the diagonal
+    // would need the matrix of that cycle kept and solved again for every retry; halving needs
+    // no new solution.) When no retry lowers Chi2 the smallest step is kept, and the run says
+    // at its end that Chi2 rose.
+    bool rose = false;
+    if (step_control && have_applied && Chi2_Above(chi2, chi2_before)) {
+      float factor = 1.0f;
+      for (int retry = 1; retry <= m.Max_Retries && Chi2_Above(chi2, chi2_before); ++retry) {
+        factor *= 0.5f;
+        const std::string line =
+            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": Chi2 rose from ", chi2_before,
+                           " to ", chi2, " with the shifts of cycle", c - 1, ": they are undone and applied times",
+                           factor, " (retry", retry, " of", m.Max_Retries, ")");
+        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+        Write_Screen_Line(line);
+        m.Restore_Values();
+        Normal_Equations scaled = applied;
+        for (float& v : scaled.VX) v *= factor;
+        m.Apply_Shifts(c - 1, scaled);
+        ++out.Retries;
+        if (m.Prepare) m.Prepare(c);
+        if (!profile_pass(c)) {
+          out.Abnormal_End = 1;
+          return out;
+        }
+        chi2 = Global_Chi2(m, out, c, 0);
+      }
+      // The shifts accepted are now those of the smaller step.
+      for (int k = 0; k < npar; ++k)
+        prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
+      rose = Chi2_Above(chi2, chi2_before);
+      if (rose) {
+        const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
+                                                chi2, "): the smallest one is kept");
+        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+        Write_Screen_Line(line);
+      }
+    }
+    out.Chi2_Rose = rose;
+    out.Chi2_Current = chi2;
+    if (c == 1) {
+      if (out.Chi2_Initial < 1.0e-4f) out.Chi2_Initial = chi2;
+      chi2_first = chi2;
+    } else if (chi2 > 5000.0f * chi2_first) {
+      if (m.Listing_Unit > 0) {
+        units::Write(m.Listing_Unit, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
+                     "  -> Please, fix some parameters in order to determine the origin of divergence",
+                     "  -> Check wrong box constraints, 0-initial values, etc");
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2_Previous: ", chi2_first);
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2__Current: ", chi2);
+      }
+      Write_Screen_Line(fortio::Format("(A,I3)", "==> Strong DIVERGENCE!!, at cycle no.:", c));
+      Write_Screen_Line("==> Please, fix some parameters in order to determine the origin of divergence");
+      Write_Screen_Line("==> Check wrong box constraints, 0-initial values, etc");
+      Show_Stop_Warning_Box("Unrecoverable divergence!! ", false);
+      Write_Screen_Line("WARNING: Abnormal end, final calculations and writing...");
+      out.Abnormal_End = 1;
+      return out;
+    }
+    if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
+    if (m.Soft_Restraints) m.Soft_Restraints(ne, chi2);
+    if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
+    if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
+    if (m.Linear_Restraints) m.Linear_Restraints(ne, chi2);
+    if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
+    if (npar >= 1) {
+      Symmetrise(ne);
+      if (const int k = First_Singular_Diagonal(ne)) {
+        Report_Singular_Diagonal(k, static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string(),
+                                 m.Listing_Unit);
+        out.Abnormal_End = 1;
+        return out;
+      }
+      if (!Solve_Normal_Equations(ne, out.Cond_Number)) {
+        out.Abnormal_End = 1;
+        return out;
+      }
+      if (m.Condition) *m.Condition = out.Cond_Number;
+      Scale_Covariance(ne, chi2);
+      if (step_control) applied = ne;
+      Damp_Oscillating_Shifts(ne.VX, prev_shift);
+    }
+    Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
+    if (step_control) {
+      m.Save_Values();
+      have_applied = true;
+      chi2_before = chi2;
+    }
+    if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
+    out.Shifts_Applied = true;
+    if (m.Conv_By_Shifts && m.Dum == 2) {
+      if (chi2_prev - chi2 > 0.0f) {
+        chi2_prev = chi2;
+      } else {
+        Write_Screen_Line(fortio::Format("(A,I4)", " STOP at cycle", c));
+        Write_Screen_Line(" because of divergence");
+        Show_Stop_Warning_Box(" STOP because of divergence", true);
+        out.Abnormal_End = 1;
+        return out;
+      }
+    }
+    // The largest shift against eps times its deviation (the first such parameter on ties).
+    int kmax = 0;
+    float rmax = 0.0f;
+    for (int k = 1; k <= npar; ++k) {
+      const float r = ne.VX[static_cast<std::size_t>(k - 1)] /
+                      std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
+      if (kmax == 0 || std::abs(r) > std::abs(rmax)) {
+        kmax = k;
+        rmax = r;
+      }
+    }
+    const bool shifts_settled = std::abs(rmax) <= 1.0f;
+    if (!shifts_settled) {
+      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+      Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
+                                       ")/(eps*Sigma)=", rmax, " abs> 1"));
+    }
+    bool converged = false;
+    if (m.Conv_By_Shifts) {
+      // Small shifts are convergence only where this cycle did not raise Chi2.
+      converged = shifts_settled && !rose;
+    } else {
+      // Free intensities move without a parameter: the fit has settled when Chi2 and the
+      // shifts both have. A cycle that refines nothing and changes no free intensity leaves
+      // Chi2 as it is because nothing can change it: that is no convergence (said once; the
+      // cycles run to their number).
+      const bool stuck = npar == 0 && (!m.Free_Intensities_Changed || m.Free_Intensities_Changed() == 0);
+      if (stuck && !out.Nothing_To_Change) {
+        const std::string line =
+            fortio::Format("(A,I4,A)", " => Cycle", c,
+                           ": nothing is refined and no free intensity moved: Chi2 cannot change, there is no convergence to reach");
+        Write_Screen_Line(line);
+        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+      }
+      out.Nothing_To_Change = stuck;
+      const bool chi2_settled = !(std::abs(chi2_prev - chi2) > 0.001f) && !rose;
+      if (!stuck && shifts_settled && !chi2_settled && chi2_prev < 1.0e37f)
+        Write_Screen_Line(fortio::Format("(A,G12.5,A)", " Conv. not yet reached -> Chi2 changed by", chi2 - chi2_prev,
+                                         " abs> 0.001"));
+      converged = !stuck && chi2_settled && shifts_settled;
+      chi2_prev = chi2;
+    }
+    if (converged) {
+      end_code = 123;
+      std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
+      out.Cycle_No = m.NCY;
+      out.Converged = true;
+      out.Shifts_Applied = false;
+      out.Chi2_Current = Global_Chi2(m, out, c, end_code);
+      if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
+      if (m.At_Convergence) m.At_Convergence(c);
+      break;
+    }
+    if (m.Between_Cycles) {
+      int asked = c;
+      m.Between_Cycles(asked);
+      if (asked > m.NCY) {
+        Write_Screen_Line(fortio::Format("(A,I4)", " Termination forced by user at cycle", c));
+        Write_Screen_Line(" The program proceeds with final calculations");
+        break;
+      }
+    }
+  }
+  Write_Screen_Line("Normal end, final calculations and writing...");
+  return out;
+}
+
+}  // namespace rivano

@@ -1,0 +1,106 @@
+// Cycle_Driver: the loop of least-squares cycles of a run. Each cycle recomputes from the
+// current values the peak data of every reflection, the reflections reaching each point,
+// the calculated profile with its derivatives and the normal equations of every powder
+// pattern; forms the global Chi2; tests divergence; adds the restraints; solves; hands the
+// solution to the cycle results (which apply the shifts and report); and tests convergence.
+//
+// The patterns and the model's hooks are prepared records that the caller fills: the
+// driver holds no physics of its own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "refine/lsq/normal_equations.h"
+#include "refine/lsq/pattern_cycle.h"
+#include "refine/lsq/restraints.h"
+
+namespace rivano {
+
+struct Cycle_Model {
+  int npar = 0;
+  int NCY = 1;
+  float Eps = 0.1f;
+  int Ias = 0;                     // 1: reorder the reflections every cycle
+  int Dum = 0;                     // 2: stop when Chi2 rises
+  int Mat = 0;                     // 2, 3: dumps of the normal equations
+  int NPATT = 1;
+  bool Conv_By_Shifts = true;
+  int Listing_Unit = 7;
+  int Threads = 0;                 // 0: Accumulation_Threads()
+  std::vector<std::string> NAMPAR; // NAMPAR(k) at [k - 1]
+  std::vector<Cycle_Pattern>* Patterns = nullptr;
+  // Fills the patterns' records from the current values, before each cycle.
+  std::function<void(int cycle)> Prepare;
+  // Restraints of the model (distances, angles, moments and linear restraints), added with
+  // the cycle's Chi2 before the hooks below.
+  Restraint_Model* Restraints = nullptr;
+  // Restraints, with the cycle's Chi2.
+  std::function<void(Normal_Equations&, float chi2)> Soft_Restraints, Linear_Restraints;
+  // The cycle results: applies the shifts in VX (the covariance in RJAC) and reports them.
+  std::function<void(int cycle, int end_code, const Normal_Equations&)> Write_Cycle_Results;
+  // After each cycle that did not converge: the front end's live plot and its stop and
+  // finish requests (Run_Between_Cycles of the run driver). A cycle number raised above NCY
+  // ends the cycles normally.
+  std::function<void(int& cycle)> Between_Cycles;
+  // How many free intensities (profile matching with a fixed scale) the report of the cycle
+  // changed; without the hook none are counted. With Conv_By_Shifts false, a cycle that
+  // refines nothing and changes no free intensity cannot change Chi2: it is not convergence.
+  std::function<int()> Free_Intensities_Changed;
+  // After the profile pass of every pattern, before the restraints: couples the free
+  // intensities into the normal equations of the cycle.
+  std::function<void(Normal_Equations&)> Free_Intensity_Coupling;
+  // After the cycle that reached convergence (which ends the cycles without the call
+  // above): the live plot gets that cycle's picture.
+  std::function<void(int cycle)> At_Convergence;
+  // Called for every refined pattern as the global Chi2 is formed (after the profile pass
+  // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
+  // sums for the report.
+  std::function<void(const Cycle_Pattern&, int cycle, int end_code)> Pattern_Agreement;
+  // Receive the condition value of each solution, and the global Chi2 and the weighted
+  // residual sum of the patterns as each is formed.
+  float* Condition = nullptr;
+  float* Chi2 = nullptr;
+  double* Weighted_Residual = nullptr;
+  // Step control. A cycle whose Chi2 comes out above the previous cycle's shows that the
+  // previous shifts went too far: they are undone (Restore_Values returns the values that
+  // Save_Values kept just before the report applied them) and applied again halved, without
+  // a report (Apply_Shifts), and the cycle is computed again; at most Max_Retries times, each
+  // listed. Without the three hooks there is no step control. (Free intensities that the
+  // report of the cycle took in stay: the shifts undone are those of the parameters.)
+  std::function<void()> Save_Values, Restore_Values;
+  std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
+  int Max_Retries = 4;
+};
+
+struct Cycle_Outcome {
+  int Abnormal_End = 0;
+  int Cycle_No = 0;              // NCY once converged
+  int Cycles_Run = 0;            // the cycles that ran
+  bool Converged = false;
+  bool Nothing_To_Change = false;  // the last cycle refined nothing and moved no free intensity
+  float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
+  double Weighted_Residual_Total = 0.0;
+  Normal_Equations Last;           // the last solution (shifts and covariance)
+  int Retries = 0;                 // cycles computed again with halved shifts, in all
+  // The last cycle's Chi2 stayed above the previous cycle's after every retry.
+  bool Chi2_Rose = false;
+  int Clamped_Widths = 0;          // reflections with a fixed (clamped) HG in the last cycle
+  // The cycles ended (last cycle, finish request) after a report that moved the values by
+  // shifts whose Chi2 no cycle computed; false on convergence.
+  bool Shifts_Applied = false;
+};
+
+Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m);
+
+// The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
+// W_PAT S / (Npts_Bragg - npar div NPATT), with no report.
+float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
+
+// The intensity pass of an integrated-intensity pattern (with derivatives into ne when it is
+// given and npar >= 1) and the silent agreement of its phases, whose Chi2 the global Chi2
+// takes. False when the pass stopped the run.
+bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle);
+
+}  // namespace rivano

@@ -1,0 +1,83 @@
+#include "refine/drive/final_structure_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "refine/dims/dims_state.h"
+#include "refine/profile/cw_profile.h"
+#include "refine/sfac/reflection_strf.h"
+
+namespace rivano {
+
+double Structure_Factor_Phase(double A, double B) {
+  constexpr double Pi = 3.14159265358979323846;
+  const double H = A * A + B * B;
+  if (!(H >= 1e-10) || !std::isfinite(H)) return 0.0;
+  double psi = std::atan2(B, A);
+  if (psi < 0) psi += 2 * Pi;
+  // A centric F whose B is rounding noise has the phase 0, not 2 pi.
+  return psi >= 2 * Pi - 1e-6 ? 0.0 : psi;
+}
+
+void Store_Final_Structure_Factors(Cycle_Run& run) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.ASFA.Allocated() || !a.BSFA.Allocated() || !a.FHASEN.Allocated() || !a.FF.Allocated()) return;
+  for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
+    const Cycle_Pattern& c = run.Patterns[k];
+    Cycle_Pattern_Data& d = run.Data[k];
+    if (!d.Built || d.Integrated) continue;
+    const int q = d.Pattern;
+    if (q < 1 || q > a.ASFA.Extent(1)) continue;
+    const bool dispersive = d.Uni == 1 || d.Uni == 2;
+    const std::vector<Cw_Phase>& phases = dispersive ? d.Micro : c.Phases;
+    const Strf_Road road = d.Uni == 2 ? Strf_Road::Energy_Dispersive : Strf_Road::Refinement;
+    auto one = [&](const Cw_Reflection& r, float dsp) {
+      const int e = r.Entry;
+      if (e < 1 || e > a.ASFA.Extent(0) || !(dsp > 0.0f) || r.Phase < 1) return;
+      const auto pi = static_cast<std::size_t>(r.Phase - 1);
+      if (pi >= phases.size() || pi >= d.Has_Strf.size() || pi >= d.Dispatched.size()) return;
+      const double ss = 0.25 / (static_cast<double>(dsp) * dsp);
+      if (d.Has_Strf[pi] && pi < d.Strf.size()) {
+        const Strf_Phase& ph = d.Strf[pi];
+        if (ph.Irf == 3 || ph.Irf == -4) return;
+        const Strf_Result res = Calc_Strf_Nuclear(
+            ph, {static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)}, ss, 0.0, 0.0, {});
+        a.ASFA(e, q) = static_cast<float>(res.ASFA);
+        a.BSFA(e, q) = static_cast<float>(res.BSFA);
+      } else if (d.Dispatched[pi] && pi < d.Models.size()) {
+        Strf_Phase_Model& m = d.Models[pi];
+        if (m.Irf == 3 || m.Irf == -4) return;
+        const Reflection_Vector v = Vector_Of<Cw_Slot>(r, phases[pi]);
+        Strf_Reflection sr;
+        sr.Ipat = q;
+        sr.Iref = e;
+        sr.Hkl = {v.h, v.k, v.l};
+        sr.Hkl_Int = {r.h, r.k, r.l};
+        sr.Ss = ss;
+        sr.Ihkl = r.Kvec;
+        // The store writes ASFA and BSFA where a nuclear part is formed; FF keeps the value
+        // the cycles left with it.
+        const float ff = a.FF(e, q);
+        Calc_Reflection_Strf(m, sr, road, {}, true);
+        a.FF(e, q) = ff;
+      } else {
+        return;
+      }
+      a.FHASEN(e, q) = static_cast<float>(Structure_Factor_Phase(a.ASFA(e, q), a.BSFA(e, q)));
+    };
+    if (dispersive) {
+      for (std::size_t j = 0; j < c.Tof_Refl.size(); ++j) {
+        float dsp = 0.0f;
+        if (d.Uni == 1 && j < c.Tof_Peaks.size() && c.Tof_Peaks[j].Computed) dsp = c.Tof_Peaks[j].d;
+        if (d.Uni == 2 && j < c.Energy_Peaks.size() && c.Energy_Peaks[j].Computed) dsp = c.Energy_Peaks[j].d;
+        one(c.Tof_Refl[j], dsp);
+      }
+    } else {
+      for (std::size_t j = 0; j < c.Refl.size() && j < c.Peaks.size(); ++j)
+        if (c.Peaks[j].Computed) one(c.Refl[j], c.Peaks[j].d);
+    }
+  }
+}
+
+}  // namespace rivano

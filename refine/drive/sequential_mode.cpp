@@ -1,0 +1,223 @@
+#include "refine/drive/sequential_mode.h"
+
+#include <algorithm>
+
+#include "platform/fortio/fortio.h"
+#include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/output/end_of_run.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/model/pattern_statistics.h"
+#include "refine/run/pattern_temperature.h"
+#include "refine/drive/run_driver.h"
+
+namespace rivano {
+namespace {
+
+constexpr int kLogUnit = 34;
+
+std::string Left(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
+
+// The word before the first blank; s becomes the left-adjusted rest. False when s has no
+// blank (nothing follows the word).
+bool Take_Word(std::string& s, std::string& word) {
+  const std::size_t b = s.find(' ');
+  if (b == std::string::npos) return false;
+  word = s.substr(0, b);
+  s = Left(s.substr(b + 1));
+  return true;
+}
+
+bool Yes(char c) { return c == 'Y' || c == 'y'; }
+
+}  // namespace
+
+void Split_Data_Code(const std::string& code, Sequential_Settings& s) {
+  const std::size_t dot = code.find('.');
+  if (dot == std::string::npos) {
+    s.Data_Template = code;
+    s.Data_Extension = ".dat";
+  } else {
+    s.Data_Template = code.substr(0, dot);
+    s.Data_Extension = code.substr(dot, 6);
+  }
+}
+
+std::string Integer_Width_Format(int n, int* digits) {
+  // Zero and negative numbers are written as they are too: a series may start at 0.
+  const int k = static_cast<int>(std::to_string(n).size());
+  if (digits != nullptr) *digits = k;
+  return "(a,i" + std::to_string(k) + ")";
+}
+
+bool Parse_Sequential_Line(std::string_view line, Sequential_Settings& s, std::string& rest_out, bool console_answer) {
+  std::string rest = Left(line);
+  std::string data;
+  rest_out = rest;
+  if (!Take_Word(rest, s.Control_Code)) return false;
+  rest_out = rest;
+  if (!Take_Word(rest, data)) return false;
+  rest_out = rest;
+  int first = 0, last = 0;
+  if (rest.empty() || !fortio::Read_List(rest, first, last).ok()) return false;
+  s.First = first;
+  s.Last = last;
+  Split_Data_Code(data, s);
+  std::string word;
+  for (int k = 0; k < 2; ++k) {
+    if (!Take_Word(rest, word)) rest.clear();
+  }
+  // Five option characters, whatever they are; blanks between them do not count.
+  bool* flags[] = {&s.Save_PRF_Files, &s.Save_HKL_Files, &s.Save_MIC_Files, &s.Save_DIS_Files, &s.Save_CALC_Files};
+  for (bool* f : flags) {
+    *f = !rest.empty() && Yes(rest[0]);
+    if (!rest.empty()) rest = Left(rest.substr(1));
+  }
+  if (const std::size_t t = rest.find("-temp"); t != std::string::npos) {
+    s.Temperature_File = Left(rest.substr(t + 5));
+    s.Temperature_File_Given = true;
+    rest = Left(rest.substr(0, t));
+  }
+  if (console_answer && !rest.empty()) {
+    if (rest[0] == 'n' || rest[0] == 'N') s.Final_Enter_Prompt = false;
+    rest = Left(rest.substr(1));
+  }
+  if (!rest.empty()) {
+    int count = 0;
+    s.Start_Count = fortio::Read_List(rest, count).ok() ? count : 0;
+  }
+  return true;
+}
+
+std::string Sequential_Data_Code(const Sequential_Settings& s, int n, int width) {
+  if (width <= 0 || n < 0) return s.Data_Template + std::to_string(n);
+  return s.Data_Template + fortio::Format("(I" + std::to_string(width) + "." + std::to_string(width) + ")", n);
+}
+
+int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, std::string* last_tried) {
+  const int m = std::min(s.First, s.Last);
+  int d = 0;
+  (void)Integer_Width_Format(m, &d);
+  if (multi_pattern || osys::File_Exists(Sequential_Data_Code(s, m, 0) + s.Data_Extension)) return 0;
+  std::string tried = Sequential_Data_Code(s, m, 0) + s.Data_Extension;
+  // A negative number has no form with leading zeros.
+  if (m >= 0) {
+    for (int w = 8; w > d; --w) {
+      tried = Sequential_Data_Code(s, m, w) + s.Data_Extension;
+      if (osys::File_Exists(tried)) return w;
+    }
+  }
+  if (last_tried != nullptr) *last_tried = tried;
+  return -1;
+}
+
+std::vector<std::pair<std::string, std::string>> Sequential_Copies(const Sequential_Settings& s, const std::string& data,
+                                                                   int phases, bool multi,
+                                                                   const std::vector<std::string>& pattern_data) {
+  std::vector<std::pair<std::string, std::string>> c;
+  const std::string& code = s.Control_Code;
+  const int npatt = static_cast<int>(pattern_data.size());
+  if (s.Save_PRF_Files) {
+    if (!multi) c.emplace_back(code + ".prf", data + ".prf");
+    else
+      for (int j = 1; j <= npatt; ++j)
+        c.emplace_back(code + "_" + std::to_string(j) + ".prf", pattern_data[static_cast<std::size_t>(j - 1)] + ".prf");
+  }
+  // The phase number as the run's own files write it: two digits from phase 10 on.
+  for (int i = 1; i <= phases; ++i) {
+    const std::string p = std::to_string(i);
+    if (s.Save_HKL_Files) {
+      if (!multi) c.emplace_back(code + p + ".hkl", data + "_" + p + ".hkl");
+      else
+        for (int j = 1; j <= npatt; ++j)
+          c.emplace_back(code + p + "_" + std::to_string(j) + ".hkl",
+                         pattern_data[static_cast<std::size_t>(j - 1)] + "_" + p + ".hkl");
+    }
+    if (s.Save_MIC_Files) {
+      c.emplace_back(code + p + ".mic", data + "_" + p + ".mic");
+      c.emplace_back(code + "_strain_" + p + ".str", data + "_strain_" + p + ".str");
+      c.emplace_back(code + "_size_" + p + ".siz", data + "_size_" + p + ".siz");
+    }
+    if (s.Save_DIS_Files) c.emplace_back(code + "_" + p + ".dis", data + "_" + p + ".dis");
+  }
+  return c;
+}
+
+int& Sequential_File_Number() {
+  static int n = 0;
+  return n;
+}
+
+void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::string>& banner) {
+  const std::string& code = s.Control_Code;
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (units::Open(kLogUnit, code + ".log", o) != 0) {
+    Message_Unit = units::STDOUT_UNIT;
+    Show_Stop_Warning_Box(" => Error opening file: " + code + ".log Unit:34", true);
+    return;
+  }
+  units::Write_Record(kLogUnit, "");
+  units::Write_Record(kLogUnit, "");
+  for (const std::string& l : banner) units::Write_Record(kLogUnit, l);
+  units::Write_Record(kLogUnit, " => Analysis of data files of code: " + s.Data_Template);
+  units::Write(kLogUnit, "(A,I4,A,I4)", "    between  numbers ", s.First, " and ", s.Last);
+  units::Write_Record(kLogUnit, " => The code of the starting *.pcr file is:" + code);
+}
+
+int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen) {
+  const std::string& code = s.Control_Code;
+  const int step = s.Last < s.First ? -1 : 1;
+  const int unit_before = Message_Unit;
+  // The set-up of every run takes each pattern's temperature from the "-temp" file.
+  Temperature_File_Data().Temperature_File_Given = s.Temperature_File_Given;
+  Temperature_File_Data().Temperature_File = s.Temperature_File;
+  int processed = 0;
+  for (int n = s.First;; n += step) {
+    const std::string data = Sequential_Data_Code(s, n, width);
+    if (multi || osys::File_Exists(data + s.Data_Extension)) {
+      Pcr_Run_Context& ctx = Pcr_Context();
+      ctx.Sequential = true;
+      ctx.Multi_Pattern = multi;
+      ctx.Code = code;
+      ctx.Data_Name = data;
+      ctx.Data_Ext = s.Data_Extension;
+      End_Of_Run().Sequential_Run_Counter = Sequential_File_Number();
+      End_Of_Run().Sequential_Calc_Output = s.Save_CALC_Files;
+      Message_Unit = kLogUnit;
+      Run_Refinement();
+      ++Sequential_File_Number();
+      ++processed;
+      const float chi2 = Pattern_Stats(1).A.Chi2;
+      if (!multi) {
+        screen(ftext::Fixed("      ## Rivano processing " + data + s.Data_Extension, 69) + ": Chi2 = " +
+               fortio::Format("(E12.3)", chi2));
+      } else {
+        screen(ftext::Fixed("      ## Rivano processing sequential multi_pattern file number: " +
+                                fortio::Format("(I3)", Sequential_File_Number()),
+                            71) +
+               ": Chi2 = " + fortio::Format("(E12.3)", chi2));
+      }
+      osys::Delete_File(code + ".out");
+      osys::Delete_File(code + ".sum");
+      const Run_Header& h = Pcr_Model_State().Head;
+      std::vector<std::string> pattern_data;
+      for (int j = 1; j <= std::clamp(h.NPATT, 1, lim::NPATT); ++j)
+        pattern_data.emplace_back(ftext::Trim(h.Files[static_cast<std::size_t>(j - 1)].Data_Name));
+      for (const auto& [from, to] : Sequential_Copies(s, data, std::clamp(h.Nph, 0, NPHT), multi, pattern_data))
+        if (osys::File_Exists(from)) osys::Copy_File(from, to);
+      units::Write_Record(kLogUnit, std::string(80, '-'));
+    }
+    if (n == s.Last) break;
+  }
+  Message_Unit = unit_before;
+  End_Of_Run().Sequential_Calc_Output = false;
+  Temperature_File_Data() = Temperature_File_Settings{};
+  return processed;
+}
+
+}  // namespace rivano

@@ -1,0 +1,72 @@
+#include "refine/drive/convergence_warnings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/symmetry/space_groups.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/run/tests/stage_test_support.h"
+
+namespace rivano {
+namespace {
+
+class Convergence_Warnings_Test : public stage_test::Stage_Test {
+ protected:
+  Pcr_Model& m = Pcr_Model_State();
+  void SetUp() override {
+    Stage_Test::SetUp();
+    pcr::H().Nph = 1;
+    Phase_Record& ph = m.Phases[0];
+    gemlat::Set_SpaceGroup("P 42/m n m", ph.Space_Group);
+    ph.Nat = 0;
+  }
+  // An atom with B and occupancy refined (parameter numbers b and o, 0: fixed).
+  void Atom(const char* label, float x, float y, float z, float B, int b, float occ, int o) {
+    const int a = ++m.Phases[0].Nat;
+    m.Atoms[static_cast<std::size_t>(a - 1)].Label = label;
+    auto& ap = m.Atom_Parameters;
+    ap.V(a, 1) = x;
+    ap.V(a, 2) = y;
+    ap.V(a, 3) = z;
+    ap.V(a, 4) = B;
+    ap.N(a, 4) = b;
+    ap.V(a, 5) = occ;
+    ap.N(a, 5) = o;
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// Ti on 2a (full site 2/16), O on 4f (4/16) in P 42/m n m.
+TEST_F(Convergence_Warnings_Test, EachWayOfEndingAwayFromASoundMinimum) {
+  Atom("Ti", 0, 0, 0, -0.2f, 1, 0.125f, 0);        // refined B below 0
+  Atom("O", 0.3f, 0.3f, 0, 0.5f, 2, 0.2600f, 3);   // refined occupancy above the full site
+  Atom("Ti2", 0, 0, 0.5f, -0.4f, 0, -0.1f, 0);     // not refined: no warning
+  Cycle_Summary s;
+  s.Chi2_Rising = true;
+  s.Chi2_Last_Cycle = 12.5f;
+  s.Clamped_Widths = 7;
+  const std::vector<std::string> lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:  12.500    ): the refinement did not "
+                      "reach a minimum");
+  EXPECT_EQ(lines[1], " => WARNING:     7 reflections with a negative square of the Gaussian FWHM in the last cycle (HG "
+                      "fixed to 1.0e-10): check U, V, W");
+  EXPECT_EQ(lines[2], " => WARNING: refined isotropic B of atom Ti (phase 1) is negative:  -0.2000");
+  EXPECT_EQ(lines[3], " => WARNING: refined occupancy of atom O (phase 1) is  0.26000, outside 0 to  0.25000 (the full site)");
+  EXPECT_FALSE(Has(lines, "Ti2"));
+}
+
+TEST_F(Convergence_Warnings_Test, ASoundEndHasNone) {
+  Atom("Ti", 0, 0, 0, 0.4f, 1, 0.125f, 2);   // a full site, refined
+  Atom("O", 0.3f, 0.3f, 0, 0.5f, 3, 0.0f, 4);  // an empty one
+  EXPECT_TRUE(Convergence_Warning_Lines(Cycle_Summary{}).empty());
+}
+
+}  // namespace
+}  // namespace rivano

@@ -1,0 +1,421 @@
+#include "refine/drive/cycle_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "refine/base/message_sink.h"
+#include "refine/profile/peak_shapes.h"
+
+namespace rivano {
+namespace {
+
+// A cubic phase (a = 4.2) measured from 15 to 82 degrees without noise; refined: scale,
+// B_iso, the cell coefficient, W and the zero shift.
+enum { kScale = 1, kBiso, kCell, kW, kZero, kNpar = 5 };
+constexpr double kA = 1.0 / (4.2 * 4.2);
+
+struct Refinement {
+  std::vector<double> v = std::vector<double>(kNpar + 1, 0.0);
+  std::vector<Cycle_Pattern> patterns{1};
+  bool frozen_lp = false;                  // the intensity factor of the starting angles
+  std::map<int, float> lp_cache;
+  Capture_Sink sink;
+
+  static float Lp(float s, float c, float tt) {
+    const float c2 = std::cos(tt / 57.29578f);
+    return (1.0f + c2 * c2) / (s * s * c);
+  }
+
+  void Fill(Cycle_Pattern& p) const {
+    Cw_Phase ph;
+    ph.Npr = 0;
+    ph[Cw_Slot::Scale] = {static_cast<float>(v[kScale]), kScale, 1.0f};
+    ph[Cw_Slot::W] = {static_cast<float>(v[kW]), kW, 1.0f};
+    for (Cw_Slot s : {Cw_Slot::Cell_A, Cw_Slot::Cell_B, Cw_Slot::Cell_C})
+      ph[s] = {static_cast<float>(v[kCell]), kCell, 1.0f};
+    p.Phases = {ph};
+    p.Pat.Lambda1 = 1.5406f;
+    p.Pat.Wdt = 10.0f;
+    p.Pat.Zero = {static_cast<float>(v[kZero]), kZero, 1.0f};
+    const double b = v[kBiso];
+    p.Intensity = [b](int, const Cw_Reflection&, float s2, std::vector<std::pair<int, float>>& dI) {
+      const float F2 = 1000.0f * std::exp(-2.0f * static_cast<float>(b) * s2 - 10.0f * s2);
+      dI.push_back({kBiso, -2.0f * s2 * F2});
+      return F2;
+    };
+  }
+
+  void Setup(bool frozen) {
+    frozen_lp = frozen;
+    Cycle_Pattern& p = patterns[0];
+    std::map<int, int> mult;
+    for (int h = -6; h <= 6; ++h)
+      for (int k = -6; k <= 6; ++k)
+        for (int l = -6; l <= 6; ++l)
+          if (h * h + k * k + l * l > 0) ++mult[h * h + k * k + l * l];
+    for (const auto& [n, m] : mult) {
+      const double s = std::sqrt(n * kA) * 1.5406 / 2;
+      if (s >= std::sin(41.0 / 57.29578)) break;
+      int h = 0, k = 0, l = 0;
+      for (h = 0; h * h <= n; ++h)
+        for (k = 0; k <= h; ++k)
+          for (l = 0; l <= k; ++l)
+            if (h * h + k * k + l * l == n) goto found;
+      continue;
+    found:
+      Cw_Reflection r;
+      r.h = h;
+      r.k = k;
+      r.l = l;
+      r.Multiplicity = static_cast<float>(m);
+      p.Refl.push_back(r);
+    }
+    p.Angle_Factor = [this](const Cw_Reflection& r, float s, float c, float tt) {
+      if (!frozen_lp) return Lp(s, c, tt);
+      const int key = r.h * 10000 + r.k * 100 + r.l;
+      auto it = lp_cache.find(key);
+      if (it == lp_cache.end()) it = lp_cache.emplace(key, Lp(s, c, tt)).first;
+      return it->second;
+    };
+    for (float x = 15.0f; x <= 82.0f; x += 0.02f) p.x.push_back(x);
+    p.Windows.Thmin = 15.0f;
+    p.Windows.Step = 0.02f;
+    // The observed pattern from the true values.
+    v = {0, 1.0, 0.8, kA, 0.09, 0.0};
+    Fill(p);
+    const bool f = frozen_lp;
+    frozen_lp = false;
+    Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+    frozen_lp = f;
+    p.bk.assign(p.x.size(), 10.0f);
+    p.y.resize(p.x.size());
+    p.var.resize(p.x.size());
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+      p.y[i] = p.yc[i] + 10.0f;
+      p.var[i] = p.y[i];
+    }
+    // Start: the cell 0.3 % long, the others off.
+    v = {0, 0.8, 0.4, kA / (1.003 * 1.003), 0.1, 0.005};
+  }
+
+  Cycle_Outcome Run(int threads = 1, std::function<void(int&)> between = nullptr) {
+    Set_Message_Sink(&sink);
+    Cycle_Model m;
+    m.npar = kNpar;
+    m.NCY = 20;
+    m.Eps = 0.01f;
+    m.Threads = threads;
+    m.Listing_Unit = 0;
+    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
+    m.Patterns = &patterns;
+    m.Prepare = [this](int) { Fill(patterns[0]); };
+    m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
+      for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    m.Between_Cycles = std::move(between);
+    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(nullptr);
+    return out;
+  }
+};
+
+TEST(CycleDriver, FinishRequestEndsTheCyclesNormally) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  int calls = 0;
+  const Cycle_Outcome out = r.Run(1, [&](int& cycle) {
+    ++calls;
+    if (cycle == 2) cycle = 21;
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_FALSE(out.Converged);
+  EXPECT_EQ(out.Cycle_No, 2);
+  EXPECT_EQ(out.Cycles_Run, 2);
+  bool forced = false, proceeds = false;
+  for (const auto& l : r.sink.lines) {
+    forced = forced || l == " =>  Termination forced by user at cycle   2";
+    proceeds = proceeds || l == " =>  The program proceeds with final calculations";
+  }
+  EXPECT_TRUE(forced);
+  EXPECT_TRUE(proceeds);
+}
+
+TEST(CycleDriver, PerturbedCellRefinesBackToTheTrueScaleAndDisplacement) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  const Cycle_Outcome out = r.Run();
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_TRUE(out.Converged);
+  // Convergence sets the cycle number to NCY; the count of cycles run stays apart.
+  EXPECT_GT(out.Cycles_Run, 1);
+  EXPECT_LT(out.Cycles_Run, out.Cycle_No);
+  EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
+  EXPECT_NEAR(r.v[kBiso], 0.8, 2e-3);
+  EXPECT_NEAR(r.v[kCell], kA, 1e-7);
+  EXPECT_NEAR(r.v[kW], 0.09, 1e-5);
+  EXPECT_NEAR(r.v[kZero], 0.0, 1e-4);
+  // The intensity factor kept from the starting angles leaves the scale and B_iso off.
+  Reset_Peak_Shapes();
+  Refinement f;
+  f.Setup(true);
+  f.Run();
+  EXPECT_GT(std::abs(f.v[kScale] - 1.0), 10 * 2e-4) << f.v[kScale];
+  EXPECT_GT(std::abs(f.v[kBiso] - 0.8), 2e-3) << f.v[kBiso];
+}
+
+TEST(CycleDriver, ThreadedCycleIsBitwiseTheSameAsOneThread) {
+  Reset_Peak_Shapes();
+  Refinement a, b;
+  a.Setup(false);
+  b.Setup(false);
+  a.Run(1);
+  b.Run(6);
+  for (int k = 1; k <= kNpar; ++k) EXPECT_EQ(a.v[static_cast<std::size_t>(k)], b.v[static_cast<std::size_t>(k)]) << k;
+}
+
+TEST(CycleDriver, NoCycleAndSingularMatrix) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  Cycle_Model m;
+  m.npar = kNpar + 1;  // a parameter that no point depends on
+  m.NCY = 0;
+  m.Listing_Unit = 0;
+  m.Patterns = &r.patterns;
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  EXPECT_EQ(Run_Refinement_Cycles(m).Abnormal_End, 0);
+  m.NCY = 3;
+  m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero", "Unused"};
+  m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
+  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(out.Abnormal_End, 1);
+  bool reported = false;
+  for (const auto& l : sink.lines) reported |= l.find("Singular matrix!!, problem with Unused no.:") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST(CycleDriver, PointsWithInfiniteWeightAreLeftOut) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  r.patterns[0].var[100] = 0.0f;
+  r.patterns[0].var[2000] = 0.0f;
+  Normal_Equations ne;
+  ne.Clear(kNpar);
+  r.Fill(r.patterns[0]);
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  Calc_Pattern_Cycle(r.patterns[0], kNpar, true, true, &ne, 1, 0);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(r.patterns[0].Rejected_Weights, 2);
+  for (float a : ne.RJAC) EXPECT_TRUE(std::isfinite(a));
+  ASSERT_FALSE(sink.lines.empty());
+  EXPECT_NE(sink.lines.back().find("infinite weight"), std::string::npos);
+}
+
+// The model's restraints reach the normal equations between the data and the solution: a
+// linear restraint on a parameter that no point depends on makes the matrix regular and
+// takes the parameter to its target.
+TEST(CycleDriver, RestraintsOfTheModelEnterTheNormalEquations) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  std::vector<Linear_Restraint> lin(1);
+  lin[0].Value = 0.25f;
+  lin[0].Sigma = 0.001f;
+  lin[0].Coefficients = {1.0f};
+  lin[0].Parameters = {kNpar + 1};
+  Restraint_Model rm;
+  rm.npar = kNpar + 1;
+  rm.Linear = &lin;
+  double extra = 0.0;
+  Cycle_Model m;
+  m.npar = kNpar + 1;
+  m.NCY = 20;
+  m.Eps = 0.01f;
+  m.Threads = 1;
+  m.Listing_Unit = 0;
+  m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero", "Free"};
+  m.Patterns = &r.patterns;
+  m.Restraints = &rm;
+  m.Prepare = [&](int) {
+    r.Fill(r.patterns[0]);
+    rm.VALX.assign(static_cast<std::size_t>(kNpar), 0.0f);
+    for (int k = 1; k <= kNpar; ++k) rm.VALX[static_cast<std::size_t>(k - 1)] = static_cast<float>(r.v[static_cast<std::size_t>(k)]);
+    rm.VALX.push_back(static_cast<float>(extra));
+  };
+  m.Write_Cycle_Results = [&](int, int, const Normal_Equations& ne) {
+    for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    extra += ne.VX[static_cast<std::size_t>(kNpar)];
+  };
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_TRUE(out.Converged);
+  EXPECT_NEAR(extra, 0.25, 1e-5);
+  EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
+}
+
+// Step control. A report that moves every value by `gain` times its shift overshoots the
+// minimum for a gain above 2: each cycle then raises Chi2. The driver undoes those shifts and
+// applies the solution again halved (gain 1.25 then), lists the retry, and reaches the true
+// model; without the step control the same run never settles.
+struct Stepped_Run {
+  Refinement r;
+  std::vector<double> saved;
+  double gain = 2.5;          // of the report
+  bool spoil_retries = false;  // a retry triples the scale instead
+  int listing = 0;
+
+  Cycle_Outcome Run(bool step_control, int ncy = 20) {
+    Set_Message_Sink(&r.sink);
+    Cycle_Model m;
+    m.npar = kNpar;
+    m.NCY = ncy;
+    m.Eps = 0.01f;
+    m.Threads = 1;
+    m.Listing_Unit = listing;
+    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
+    m.Patterns = &r.patterns;
+    m.Prepare = [this](int) { r.Fill(r.patterns[0]); };
+    m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
+      for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += gain * ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    if (step_control) {
+      m.Save_Values = [this] { saved = r.v; };
+      m.Restore_Values = [this] { r.v = saved; };
+      m.Apply_Shifts = [this](int, const Normal_Equations& ne) {
+        if (spoil_retries) {
+          r.v[kScale] *= 3.0;
+          return;
+        }
+        for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+      };
+    }
+    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(nullptr);
+    return out;
+  }
+  int Lines_With(const std::string& text) const {
+    int n = 0;
+    for (const auto& l : r.sink.lines) n += l.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+TEST(CycleDriver, ShiftsThatRaiseChi2AreUndoneAndRetriedHalved) {
+  Reset_Peak_Shapes();
+  Stepped_Run s;
+  s.r.Setup(false);
+  const Cycle_Outcome out = s.Run(true, 40);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_TRUE(out.Converged);
+  EXPECT_FALSE(out.Chi2_Rose);
+  EXPECT_GT(out.Retries, 0);
+  EXPECT_EQ(s.Lines_With("Chi2 rose from"), out.Retries);
+  EXPECT_GT(s.Lines_With("they are undone and applied times 0.500000 (retry 1 of 4)"), 0);
+  EXPECT_NEAR(s.r.v[kScale], 1.0, 2e-4);
+  EXPECT_NEAR(s.r.v[kCell], kA, 1e-7);
+  EXPECT_NEAR(s.r.v[kZero], 0.0, 1e-4);
+
+  // The same overshooting report without the step control: no convergence, and the values
+  // are not those of the minimum.
+  Reset_Peak_Shapes();
+  Stepped_Run u;
+  u.r.Setup(false);
+  const Cycle_Outcome bare = u.Run(false, 40);
+  EXPECT_EQ(bare.Retries, 0);
+  EXPECT_FALSE(bare.Converged && std::abs(u.r.v[kScale] - 1.0) < 2e-4 && std::abs(u.r.v[kZero]) < 1e-4);
+}
+
+// Retries that cannot lower Chi2 (here the retried values are spoilt: the scale is tripled
+// whatever the step) end after four; the smallest step is kept, the cycle goes on
+// from there, and the outcome says that Chi2 rose.
+TEST(CycleDriver, RetriesThatCannotLowerChi2EndAfterFour) {
+  Reset_Peak_Shapes();
+  Stepped_Run s;
+  s.r.Setup(false);
+  s.spoil_retries = true;
+  const Cycle_Outcome out = s.Run(true, 2);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_EQ(out.Retries, 4);
+  EXPECT_TRUE(out.Chi2_Rose);
+  EXPECT_FALSE(out.Converged);
+  EXPECT_EQ(s.Lines_With("(retry 4 of 4)"), 1);
+  EXPECT_EQ(s.Lines_With("no smaller step lowered Chi2"), 1);
+  EXPECT_EQ(s.Lines_With("Convergence reached"), 0);
+}
+
+// Free intensities (profile matching with a fixed scale) move without a parameter, so Chi2
+// and the shifts decide together. A report that applies no shift leaves Chi2 where it was
+// while the shifts stay large: not convergence. A run that refines nothing converges once
+// Chi2 settles while the intensities move, and never when no intensity can move.
+TEST(CycleDriver, FreeIntensitiesConvergeWhenChi2AndTheShiftsHaveSettled) {
+  struct Case {
+    const char* what;
+    int npar;
+    bool apply;        // the report applies the shifts
+    int moved;         // free intensities changed by each report
+    bool converged;
+    int stuck_lines;   // "nothing is refined" lines
+  };
+  const Case cases[] = {
+      {"a refinement that reaches its minimum", kNpar, true, 40, true, 0},
+      {"shifts never applied: Chi2 stays, the shifts do not settle", kNpar, false, 40, false, 0},
+      {"nothing refined, intensities moving, Chi2 settles", 0, false, 40, true, 0},
+      {"nothing refined and no intensity moving", 0, false, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset_Peak_Shapes();
+    Refinement r;
+    r.Setup(false);
+    Set_Message_Sink(&r.sink);
+    Cycle_Model m;
+    m.npar = c.npar;
+    m.NCY = 20;
+    m.Eps = 0.01f;
+    m.Threads = 1;
+    m.Listing_Unit = 0;
+    m.Conv_By_Shifts = false;
+    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
+    m.Patterns = &r.patterns;
+    m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
+    m.Write_Cycle_Results = [&](int, int, const Normal_Equations& ne) {
+      if (c.apply)
+        for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    m.Free_Intensities_Changed = [&c] { return c.moved; };
+    const Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(nullptr);
+    EXPECT_EQ(out.Abnormal_End, 0);
+    EXPECT_EQ(out.Converged, c.converged);
+    EXPECT_EQ(out.Nothing_To_Change, c.stuck_lines > 0);
+    int stuck = 0;
+    for (const auto& l : r.sink.lines)
+      stuck += l.find("nothing is refined and no free intensity moved: Chi2 cannot change") != std::string::npos;
+    EXPECT_EQ(stuck, c.stuck_lines);
+    if (c.converged && c.apply) {
+      EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
+      EXPECT_NEAR(r.v[kCell], kA, 1e-7);
+    }
+    if (!c.converged) {
+      EXPECT_EQ(out.Cycles_Run, m.NCY);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rivano

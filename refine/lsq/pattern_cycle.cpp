@@ -1,0 +1,308 @@
+#include "refine/lsq/pattern_cycle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/lsq/parallel_passes.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/profile/peak_shapes.h"
+
+namespace rivano {
+
+namespace {
+
+// The reflections (with their peaks and windows) in ascending order of position, equal
+// positions keeping their order.
+template <class R, class K>
+void Order_Reflections(std::vector<R>& refl, std::vector<K>& peaks, std::vector<Window_Reflection>& w) {
+  const std::vector<int> perm = Order_By_Position(w);
+  const std::size_t n = perm.size();
+  std::vector<R> r2(n);
+  std::vector<K> k2(n);
+  std::vector<Window_Reflection> w2(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto o = static_cast<std::size_t>(perm[j]);
+    r2[j] = std::move(refl[o]);
+    k2[j] = std::move(peaks[o]);
+    w2[j] = w[o];
+  }
+  refl = std::move(r2);
+  peaks = std::move(k2);
+  w = std::move(w2);
+}
+
+void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threads, int listing_unit) {
+  const std::size_t nref = p.Refl.size();
+  Calc_Cw_Peaks(p, with_deriv, threads, listing_unit);
+  if (!order && p.Table.First.size() == p.x.size()) return;
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Cw_Peak& pk = p.Peaks[j];
+    const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
+    // A reflection out of reach has no window.
+    w[j] = {pk.Computed ? pk.T_B : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
+  }
+  if (p.Phases.size() > 1) Order_Reflections(p.Refl, p.Peaks, w);
+  std::vector<Window_Phase> wp(p.Phases.size());
+  for (std::size_t k = 0; k < wp.size(); ++k) {
+    const Cw_Phase& ph = p.Phases[k];
+    wp[k] = {ph.Npr, ph.Ph_Shift ? ph[Cw_Slot::Zero_ph].value : 0.0f,
+             ph.Ph_Shift ? ph[Cw_Slot::SyCos_ph].value : 0.0f,
+             ph.Ph_Shift ? ph[Cw_Slot::SySin_ph].value : 0.0f};
+  }
+  Window_Pattern win = p.Windows;
+  win.Uni = 0;
+  win.Wdt = p.Pat.Wdt;
+  win.Zero = p.Pat.Zero.value;
+  win.SyCos = p.Pat.SyCos.value;
+  win.SySin = p.Pat.SySin.value;
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+}
+
+// The peaks of a pattern in an optimised calculation mode by the mode's own routines; the
+// general peak records are filled from them for the window table and the stored results.
+void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deriv, int listing_unit) {
+  Mode_Records& m = p.Mode;
+  const bool basic = m.Road == Cw_Mode_Road::Basic;
+  const std::size_t nref = p.Refl.size();
+  m.Pat.NPAR = with_deriv ? npar : 0;
+  m.Point.Job = p.Job;
+  m.Peaks.resize(nref);
+  const std::size_t nph = m.Phases.size();
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Cw_Reflection& r = p.Refl[j];
+    Peak_Output& out = m.Peaks[j];
+    out.HG_Negative = out.HL_Negative = false;
+    const auto pi = static_cast<std::size_t>(r.Phase - 1);
+    if (r.Phase < 1 || pi >= nph) {
+      out.Computed = false;
+      continue;
+    }
+    const Pv_Reflection v = Mode_Reflection_From_Cw(r, m);
+    const Strf_Function& strf = pi < m.Strf.size() ? m.Strf[pi] : Strf_Function{};
+    if (basic)
+      Calc_Peaks_Cm_Basic(m.Pat, m.Phases[pi], v, strf, out);
+    else
+      Calc_Peaks_Cm_Pv(m.Pat, m.Phases[pi], v, strf, out);
+    if (out.HG_Negative) p.Width_Flags.hg_flag = -1;
+    if (out.HL_Negative) p.Width_Flags.hl_flag = -1;
+    if (listing_unit > 0)
+      for (const std::string& line : out.Listing) units::Write(listing_unit, "(A)", line);
+  }
+  if (order || p.Table.First.size() != p.x.size()) {
+    std::vector<Window_Reflection> w(nref);
+    for (std::size_t j = 0; j < nref; ++j) {
+      const Peak_Output& pk = m.Peaks[j];
+      w[j] = {pk.Computed ? pk.Two_Theta : -1.0e30f, pk.Fwhm, pk.Fwhm, p.Refl[j].Phase};
+    }
+    if (nph > 1) Order_Reflections(p.Refl, m.Peaks, w);
+    std::vector<Window_Phase> wp(nph);
+    for (std::size_t k = 0; k < nph; ++k) wp[k].Npr = m.Phases[k].Npr;
+    Window_Pattern win = p.Windows;
+    win.Uni = 0;
+    win.Wdt = m.Point.Wdt;
+    win.Zero = m.Point.Zero;
+    win.SyCos = m.Point.SyCos;
+    win.SySin = m.Point.SySin;
+    p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  }
+  // What the parameters act on, after the order is settled.
+  m.Classes.resize(nph);
+  for (std::size_t k = 0; k < nph; ++k)
+    m.Classes[k] = basic ? Basic_Width_Classes(m.Pat, m.Phases[k]) : Pv_Width_Classes(m.Pat, m.Phases[k]);
+  m.Own_Classes.assign(nref, {});
+  if (!basic)
+    for (std::size_t j = 0; j < nref; ++j) {
+      const Cw_Reflection& r = p.Refl[j];
+      const auto pi = static_cast<std::size_t>(r.Phase - 1);
+      if (r.Special && r.Phase >= 1 && pi < nph) {
+        const Pv_Reflection v = Mode_Reflection_From_Cw(r, m);
+        m.Own_Classes[j] = Pv_Width_Classes(m.Pat, m.Phases[pi], &v);
+      }
+    }
+  // The general records of the peaks, for the stored results.
+  p.Peaks.assign(nref, Cw_Peak{});
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Peak_Output& pk = m.Peaks[j];
+    Cw_Peak& c = p.Peaks[j];
+    c.Computed = pk.Computed;
+    if (!pk.Computed) continue;
+    c.T_B = pk.Two_Theta;
+    c.H = pk.Fwhm;
+    c.HG = pk.HG;
+    c.HL = pk.HL;
+    c.Eta = pk.Eta;
+    c.d = pk.d;
+    c.Tan_Th = pk.Tan_Theta;
+    c.Tan_2Th = pk.Tan_2Theta;
+    c.Hss = pk.HSS;
+    c.FF = pk.FF * pk.CORR;
+    // The modes take the intensity factor of the reflection list (REFS 3) for the peak, as
+    // their profile does (the R-factor partition reads it here).
+    const auto e = static_cast<std::size_t>(std::max(p.Refl[j].Entry, 0));
+    c.Intensity_Factor = e < m.L.size() ? m.L[e] : p.Refl[j].Multiplicity;
+  }
+}
+
+void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
+  const std::size_t nref = p.Tof_Refl.size();
+  p.Tof.Job = p.Job;
+  p.Tof_Peaks.resize(nref);
+  Tof_Cycle_Flags flags;
+  for (std::size_t j = 0; j < nref; ++j)
+    Calc_Peaks_Tof(static_cast<int>(j), p.Tof_Refl[j], p.Tof, p.Tof_Phases, p.Intensity, p.Tof_Factor,
+                   with_deriv, p.Tof_Peaks[j], flags, listing_unit);
+  p.Width_Flags = {flags.hg_flag, flags.hl_flag, 0};
+  p.Other_Shape = flags.Other_Shape;
+  p.No_Structure_Factor = flags.No_Structure_Factor;
+  if (!order && p.Table.First.size() == p.x.size()) return;
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Tof_Peak& pk = p.Tof_Peaks[j];
+    w[j] = {pk.Computed ? pk.T0 : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d, pk.Alpha, pk.Beta};
+  }
+  if (p.Tof_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Tof_Peaks, w);
+  std::vector<Window_Phase> wp(p.Tof_Phases.size());
+  for (std::size_t k = 0; k < wp.size(); ++k) wp[k].Npr = p.Tof_Phases[k].Npr;
+  Window_Pattern win = p.Windows;
+  win.Uni = 1;
+  win.Wdt = p.Tof.Wdt;
+  win.Zero = p.Tof.Zero.value;
+  win.Tof_Zero = p.Tof.Res_Zero;
+  win.Dtt2 = p.Tof.Dtt2.value;
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+}
+
+void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
+  const std::size_t nref = p.Tof_Refl.size();
+  p.Energy.Job = p.Job;
+  p.Energy.Number = p.Number;
+  p.Energy_Peaks.resize(nref);
+  Energy_Cycle_Flags flags;
+  for (std::size_t j = 0; j < nref; ++j)
+    Calc_Peaks_Energy(static_cast<int>(j), p.Tof_Refl[j], p.Energy, p.Energy_Phases, p.Intensity,
+                      p.Tof_Factor, with_deriv, p.Energy_Peaks[j], flags, listing_unit);
+  p.Width_Flags = {flags.hg_flag, flags.hl_flag, 0};
+  p.Other_Shape = flags.Other_Shape;
+  p.No_Structure_Factor = flags.No_Structure_Factor;
+  if (!order && p.Table.First.size() == p.x.size()) return;
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Energy_Peak& pk = p.Energy_Peaks[j];
+    w[j] = {pk.Computed ? pk.E0 : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d};
+  }
+  if (p.Energy_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Energy_Peaks, w);
+  std::vector<Window_Phase> wp(p.Energy_Phases.size());
+  for (std::size_t k = 0; k < wp.size(); ++k) wp[k].Npr = p.Energy_Phases[k].Npr;
+  Window_Pattern win = p.Windows;
+  win.Uni = 2;
+  win.Wdt = p.Energy.Wdt;
+  win.Zero = p.Energy.Zero.value;
+  win.StE2 = p.Energy.StE2.value;
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+}
+
+}  // namespace
+
+// The Bragg intensity at point i of a pattern in an optimised mode.
+float Calc_Mode_Point(const Cycle_Pattern& p, std::size_t i, std::vector<Pv_Profile_Reflection>& buf,
+                      std::span<float> deriv) {
+  const Mode_Records& m = p.Mode;
+  buf.clear();
+  const int first = p.Table.First[i], last = p.Table.Last[i];
+  for (int j = std::max(first, 0); j <= last && static_cast<std::size_t>(j) < p.Refl.size(); ++j) {
+    const auto jj = static_cast<std::size_t>(j);
+    const Cw_Reflection& r = p.Refl[jj];
+    const auto pi = static_cast<std::size_t>(r.Phase - 1);
+    if (r.Phase < 1 || pi >= m.Phases.size() || jj >= m.Peaks.size()) continue;
+    Pv_Profile_Reflection rr;
+    rr.Peak = &m.Peaks[jj];
+    rr.Phase = &m.Phases[pi];
+    rr.Classes = jj < m.Own_Classes.size() && !m.Own_Classes[jj].empty() ? m.Own_Classes[jj] : m.Classes[pi];
+    const auto e = static_cast<std::size_t>(std::max(r.Entry, 0));
+    rr.L = e < m.L.size() ? m.L[e] : r.Multiplicity;
+    rr.SL_I = r.SL_I;
+    rr.DL_I = r.DL_I;
+    buf.push_back(rr);
+  }
+  if (m.Road == Cw_Mode_Road::Basic) return Calc_Profile_Cm_Basic(p.x[i], m.Point, buf, deriv);
+  return Calc_Profile_Cm_Pv(p.x[i], m.Point, buf, deriv);
+}
+
+void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
+                        Normal_Equations* ne, int threads, int listing_unit) {
+  const bool measured = std::abs(p.Job) < 2;
+  const bool with_deriv = derivatives && measured && npar > 0 && ne != nullptr;
+  p.Width_Flags = {};
+  p.Other_Shape = p.No_Structure_Factor = 0;
+  // The count at point i (0-based) with its derivatives (deriv empty: none).
+  std::function<float(std::size_t, std::span<float>)> profile;
+  if (p.Uni == 1) {
+    Tof_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    profile = [&p](std::size_t i, std::span<float> d) {
+      return Calc_Profile_Tof(p.x[i], p.Table.First[i], p.Table.Last[i], p.Tof, p.Tof_Phases, p.Tof_Peaks,
+                              p.Tof_Refl, d);
+    };
+  } else if (p.Uni == 2) {
+    Energy_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    profile = [&p](std::size_t i, std::span<float> d) {
+      return Calc_Profile_Energy(p.x[i], p.Table.First[i], p.Table.Last[i], p.Energy, p.Energy_Phases,
+                                 p.Energy_Peaks, p.Tof_Refl, d);
+    };
+  } else if (p.Mode.Road != Cw_Mode_Road::General) {
+    Mode_Peaks_And_Table(p, npar, order, with_deriv, listing_unit);
+    profile = [&p](std::size_t i, std::span<float> d) {
+      thread_local std::vector<Pv_Profile_Reflection> buf;
+      return Calc_Mode_Point(p, i, buf, d);
+    };
+  } else {
+    Cw_Peaks_And_Table(p, order, with_deriv, threads, listing_unit);
+    p.No_Structure_Factor = p.Width_Flags.No_Structure_Factor;
+    profile = [&p](std::size_t i, std::span<float> d) {
+      return Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
+                             p.Peaks, d).yc;
+    };
+  }
+  p.Clamped_Widths = 0;
+  if (p.Uni == 1) {
+    for (const Tof_Peak& pk : p.Tof_Peaks) p.Clamped_Widths += pk.Computed && pk.Sigma2_Clamped;
+  } else if (p.Uni == 2) {
+    for (const Energy_Peak& pk : p.Energy_Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
+  } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
+    for (const Peak_Output& pk : p.Mode.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Negative;
+  } else if (p.Uni == 0) {
+    for (const Cw_Peak& pk : p.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
+  }
+  if (p.Other_Shape > 0 || p.No_Structure_Factor > 0) {
+    const std::string line = fortio::Format(
+        "(A,I3,2(A,I6))", " WARNING, reflections left without profile or intensity in pattern:", p.Number,
+        " Shape:", p.Other_Shape, " Job:", p.No_Structure_Factor);
+    Write_Screen_Line(line);
+    if (listing_unit > 0) units::Write(listing_unit, "(A)", line);
+  }
+  const std::size_t npts = p.x.size();
+  p.yc.assign(npts, 0.0f);
+  p.Npts_Calc = p.Npts_Bragg = 0;
+  p.S = 0.0;
+  p.Rejected_Weights = 0;
+  if (p.Table.Status != 0) return;
+  // Without observations (a pattern only calculated) nothing is fitted.
+  const bool observed = measured && p.y.size() == npts && p.var.size() == npts;
+  Profile_Points(p, npar, observed, with_deriv, profile, ne, threads);
+  if (Peak_Shapes().Error) return;
+  if (p.Rejected_Weights > 0) {
+    const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
+                                            p.Number, " Points:", p.Rejected_Weights);
+    Write_Screen_Line(line);
+    if (listing_unit > 0) units::Write(listing_unit, "(A)", line);
+  }
+}
+
+}  // namespace rivano

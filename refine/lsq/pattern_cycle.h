@@ -1,0 +1,103 @@
+// One profile pass of a powder pattern in the least-squares cycles: the pattern's prepared
+// record (Cycle_Pattern), its peak data, the reflections reaching each point, the calculated
+// profile and, with derivatives, its observations added to the normal equations. The cycle
+// driver above runs these passes cycle after cycle.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "refine/lsq/normal_equations.h"
+#include "refine/lsq/restraints.h"
+#include "refine/profile/contributing_reflections.h"
+#include "refine/profile/cw_profile.h"
+#include "refine/profile/energy_profile.h"
+#include "refine/profile/mode_records.h"
+
+namespace rivano {
+
+// One powder pattern in the cycles: constant wavelength (Uni 0: Pat, Phases, Refl, Peaks),
+// time of flight (Uni 1) or energy dispersive (Uni 2) with their own records.
+struct Cycle_Pattern {
+  int Number = 1;                 // pattern number (1..80)
+  bool Refined = true;            // the pattern's flag
+  int Job = 0;                    // sign-free below 2: a measured pattern
+  float W_PAT = 1.0f;             // weight of the pattern in the global Chi2
+  float Weight_Factor = 1.0f;     // g of the normal equations (joint refinement)
+  int Iwg = 0;                    // weighting scheme
+  float Likelihood = 1.0f;        // fL of the likelihood weighting
+  std::array<float, 4> Wght{};    // a, b, d, f of the weighting scheme 3
+  std::vector<float> x, y, var, bk, iww;   // per point (iww empty: all 1)
+  Point_Background Background;
+  bool Recompute_Bkg = false;
+  std::function<void(Cycle_Pattern&)> Compute_Background;   // fills bk
+  // Adds the background derivatives at point i (0-based) to deriv.
+  std::function<void(int i, float x, std::span<float> deriv)> Background_Derivatives;
+  Cw_Pattern Pat;
+  std::vector<Cw_Phase> Phases;
+  std::vector<Cw_Reflection> Refl;
+  Cw_Intensity_Function Intensity;
+  Cw_Angle_Factor Angle_Factor;
+  // The intensity function may run for several reflections at once (constant wavelength):
+  // the peak data are then computed on the run's threads. Peak_Pass, when set, is called
+  // with true before such a pass and with false after it.
+  bool Parallel_Peaks = false;
+  std::function<void(bool begin)> Peak_Pass;
+  Window_Pattern Windows;          // step, excluded regions, MaxOVERL
+  // The optimised calculation modes (Road other than General): their records, refreshed
+  // with the general ones; the general peaks are then left by the mode's peak routine.
+  Mode_Records Mode;
+  // Left by the cycle.
+  std::vector<Cw_Peak> Peaks;
+  std::vector<float> yc;
+  Contribution_Table Table;
+  int Npts_Calc = 0, Npts_Bragg = 0;
+  double S = 0.0;                  // sum of w r^2 over the points used
+  int Rejected_Weights = 0;        // points left out for an infinite weight
+  Cw_Cycle_Flags Width_Flags;
+  // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;
+  // Tof_Factor gives their intensity factor (none: the multiplicity).
+  int Uni = 0;
+  // A single-crystal pattern (integrated intensities, not Laue data): its observations go
+  // through the intensity pass instead of the profile; Twinned with twin domains.
+  bool Integrated = false, Twinned = false;
+  Tof_Pattern Tof;
+  std::vector<Tof_Phase> Tof_Phases;
+  Energy_Pattern Energy;
+  std::vector<Energy_Phase> Energy_Phases;
+  std::vector<Tof_Reflection> Tof_Refl;
+  Tof_Intensity_Factor Tof_Factor;
+  std::vector<Tof_Peak> Tof_Peaks;
+  std::vector<Energy_Peak> Energy_Peaks;
+  int Other_Shape = 0;             // reflections of a shape not for this kind of pattern
+  int No_Structure_Factor = 0;     // reflections of a job code with no structure factor here
+  int Clamped_Widths = 0;          // reflections whose HG^2 < 0 fixed HG at 1.0e-10 in the pass
+  // The rows of the normal equations by point, kept by a pass when Keep_Rows (free
+  // intensities): npar derivatives per point (a pass with derivatives), the weight with the
+  // pattern's weight factor (0: a point without reflections or left out) and the residual.
+  bool Keep_Rows = false;
+  std::vector<float> Rows, Row_Weight, Row_Residual;
+};
+
+// Chi2 values within this margin of each other count as equal for the step control and the
+// convergence test: the sums of a pass in single precision carry rounding of that size. The
+// margin is relative, and for a Chi2 below 1 (a fit at the noise or better) taken of 1.
+inline constexpr float Chi2_Rise_Margin = 1.0e-5f;
+inline bool Chi2_Above(float chi2, float reference) {
+  return chi2 > reference + Chi2_Rise_Margin * (reference > 1.0f ? reference : 1.0f);
+}
+
+// One profile pass of a pattern: peak data, contributing reflections (when `order`), the
+// profile and, with derivatives, the pattern's observations added to ne.
+void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
+                        Normal_Equations* ne, int threads, int listing_unit);
+
+// The Bragg intensity at point i (0-based, a point that reflections reach) of a pattern in an
+// optimised calculation mode, from the peaks of its last profile pass, with the point's
+// derivatives added to deriv (none when empty). buf is scratch.
+float Calc_Mode_Point(const Cycle_Pattern& p, std::size_t i, std::vector<Pv_Profile_Reflection>& buf,
+                      std::span<float> deriv);
+
+}  // namespace rivano

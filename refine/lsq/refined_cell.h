@@ -1,0 +1,28 @@
+// The refined cell of a phase in a pattern as the cycles left it, its volume with the
+// variance propagated from the refined cell parameters, and what the maximum-entropy files
+// take of the phase and the pattern. Read by the end-of-run listings and exchange files and
+// by the single-crystal agreement files.
+#pragma once
+
+#include <array>
+
+#include "refine/reflections/mem_exports.h"
+
+namespace rivano {
+
+// The refined cell a, b, c, alpha, beta, gamma of phase p in pattern n.
+std::array<float, 6> Refined_Cell(int p, int n);
+
+// The refined cell volume of phase p in pattern n (from the cell the cycles left for the
+// pattern) and its variance: the deviations of the refined cell parameters propagated to
+// the volume, parameters tied to one refined value moving together. 0 when the cycles
+// left no deviations.
+struct Cell_Volume_Value {
+  float V = 0.0f, Variance = 0.0f;
+};
+Cell_Volume_Value Refined_Cell_Volume(int p, int n);
+
+// The maximum-entropy files of phase p in pattern n.
+Mem_Setup Mem_Setup_Of(int p, int n);
+
+}  // namespace rivano

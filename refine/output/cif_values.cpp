@@ -1,0 +1,272 @@
+#include "refine/output/cif_values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/output/end_of_run_analysis.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/rigid/rigid_ort_file.h"
+#include "refine/model/atom_sites.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr double Eight_Pi2 = 78.95683520871486;
+
+std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
+std::string Ltrim(std::string_view s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+Phase_Record& Phase(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
+
+}  // namespace
+
+std::string Cif_Value_Text(float v, float s) {
+  std::string t;
+  if (!std::isfinite(v)) v = 0.0f;
+  if (!std::isfinite(s) || s < 0.0f) s = 0.0f;
+  gemlat::Format_Value_Sigma(v, s, t);
+  t = Rtrim(t);
+  if (t.empty() || t[0] != '-') t = " " + Ltrim(t);
+  return t;
+}
+
+float Cif_Valx(int c) {
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  if (c <= 0 || !par.VALX.Allocated() || c >= par.VALX.Extent(0)) return 0.0f;
+  return par.VALX(c);
+}
+
+float Cif_Svalx(int c) {
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  if (c <= 0 || !par.SVALX.Allocated() || c >= par.SVALX.Extent(0)) return 0.0f;
+  return par.SVALX(c);
+}
+
+namespace {
+
+// The refinement code of cell parameter j (0 for a) of phase p in pattern n: 0 when the
+// parameter is not refined, or its deviation is not written (the angles on hexagonal axes).
+int Cell_Code(int p, int n, int j) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const Phase_Record& ph = Phase(p);
+  const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  const int code = n <= pp.patterns ? pp.N(p, 6 + j, n) : 0;
+  return code > 0 && !(hexagonal && j >= 3) ? code : 0;
+}
+
+bool Hexagonal_Axes(int p) { return Phase(p).Laue >= 8 && Phase(p).Laue <= 12; }
+
+}  // namespace
+
+std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined) {
+  const std::array<float, 6> cell = Refined_Cell(p, n);
+  std::array<std::string, 6> t;
+  for (int j = 0; j < 6; ++j) {
+    const int code = refined ? Cell_Code(p, n, j) : 0;
+    t[static_cast<std::size_t>(j)] =
+        code > 0 ? Cif_Value_Text(Cif_Valx(code), Cif_Svalx(code)) : Cif_Value_Text(cell[static_cast<std::size_t>(j)], 0.0f);
+  }
+  if (Hexagonal_Axes(p)) t[1] = t[0];
+  return t;
+}
+
+std::array<float, 6> Cif_Cell_Sigmas(int p, int n) {
+  std::array<float, 6> s{};
+  for (int j = 0; j < 6; ++j) {
+    const int code = Cell_Code(p, n, j);
+    const float v = code > 0 ? Cif_Svalx(code) : 0.0f;
+    s[static_cast<std::size_t>(j)] = std::isfinite(v) ? std::abs(v) : 0.0f;
+  }
+  if (Hexagonal_Axes(p)) s[1] = s[0];
+  return s;
+}
+
+gemlat::Cell_Type Cif_Cell(int p, int n) {
+  const std::array<float, 6> cv = Refined_Cell(p, n);
+  gemlat::Cell_Type cell = Phase(p).Cell;
+  if (cv[0] > 0.0f && cv[1] > 0.0f && cv[2] > 0.0f)
+    gemlat::Set_Cell_From_Params({cv[0], cv[1], cv[2]}, {cv[3], cv[4], cv[5]}, cell);
+  return cell;
+}
+
+std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
+  const bool modes = std::abs(Phase(p).Jbt) == 6;
+  std::array<std::string, 3> out;
+  for (int j = 1; j <= 3; ++j) {
+    float v = ap.V(i, j);
+    const int code = ap.N(i, j);
+    float s = code != 0 ? Cif_Svalx(code) : 0.0f;
+    if (modes) {
+      double sum = 0.0;
+      for (const Mode_Vector& mv : Modes_Of(p).Vectors) {
+        if (ftext::Fixed(mv.Atm, 6) != ftext::Fixed(a.Label, 6) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
+        const float vj = mv.V[static_cast<std::size_t>(j - 1)];
+        if (displaced) v += pp.V(p, 97 + mv.Nm, 1) * mv.Coeff * vj;
+        const int cc = pp.N(p, 97 + mv.Nm, 1);
+        if (cc == 0) continue;
+        const double t = static_cast<double>(mv.Coeff) * vj * Cif_Svalx(cc);
+        sum += t * t;
+      }
+      s = static_cast<float>(std::sqrt(sum));
+    }
+    out[static_cast<std::size_t>(j - 1)] = Cif_Value_Text(v, s);
+  }
+  return out;
+}
+
+bool Cif_Density_Model(std::string_view type) {
+  const std::string up = gemlat::To_Upper_Case(ftext::Trim(type));
+  return up == "DIPO" || up == "QUAD" || up == "HXAP" || up == "OCTU" || up == "DISP" || up == "MULT" || up == "MPOL";
+}
+
+std::string Cif_Type_Symbol(const Atom_Record& a, bool magnetic_phase) {
+  const std::string sp = ftext::Fixed(a.Type, 4);
+  std::string t;
+  if (Cif_Density_Model(sp)) {
+    t = ftext::Fixed(a.Label, 2);
+    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
+  } else {
+    t = sp;
+  }
+  t = ftext::Fixed(t, 6);
+  if (magnetic_phase && (a.N_t == 1 || a.N_t == 3)) {
+    t = ftext::Fixed(sp.substr(1, 2), 6);
+    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
+  }
+  t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  t[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
+  return t;
+}
+
+Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
+  Cif_Displacement d;
+  if (p >= 1 && std::abs(Phase(p).Jbt) == 4 && Rigid_Tls_Group_Of(i) != 0) {
+    const std::array<double, 6> b = Rigid_Tls_Betas(i, p);
+    gemlat::Tensor6 beta{};
+    for (std::size_t j = 0; j < 6; ++j) beta[j] = static_cast<float>(b[j]);
+    d.Adp = "Uani";
+    d.Uij = gemlat::Convert_Beta_To_U(beta, cell);
+    d.U = gemlat::Calc_Ueq_From_U(cell, d.Uij);
+    return d;
+  }
+  if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
+    d.Adp = "Uiso";
+    const int cb = ap.N(i, 4);
+    d.U = static_cast<float>((cb != 0 ? Cif_Valx(cb) : ap.V(i, 4)) / Eight_Pi2);
+    d.Sigma = cb != 0 ? static_cast<float>(Cif_Svalx(cb) / Eight_Pi2) : 0.0f;
+  } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
+    d.Adp = "Uani";
+    gemlat::Tensor6 beta{}, sbeta{};
+    for (int j = 0; j < 6; ++j) {
+      beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
+      const int cj = ap.N(i, 13 + j);
+      sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Cif_Svalx(cj) : 0.0f;
+    }
+    d.Uij = gemlat::Convert_Beta_To_U(beta, cell);
+    d.Sij = gemlat::Convert_Beta_To_U(sbeta, cell);
+    // The equivalent isotropic U of the metric (on orthogonal axes the mean of the
+    // diagonal); its deviation from the diagonal deviations the same way.
+    d.U = gemlat::Calc_Ueq_From_U(cell, d.Uij);
+    d.Sigma = gemlat::Calc_Ueq_From_U(cell, {std::abs(d.Sij[0]), std::abs(d.Sij[1]), std::abs(d.Sij[2]), 0.0f, 0.0f, 0.0f});
+  }
+  return d;
+}
+
+void Append_F_Field(std::string& text, float value, int w, int d) {
+  // A float times 10^d (d <= 6) is exact in double, so rounding that product to the nearest
+  // integer (ties to even, as the formatted writer rounds) gives the digits of the field.
+  static constexpr double Pow10[7] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
+  if (std::isfinite(value) && d >= 1 && d <= 6 && std::abs(value) < 1.0e9f) {
+    const double q = std::nearbyint(static_cast<double>(value) * Pow10[d]);
+    auto mag = static_cast<unsigned long long>(std::abs(q));
+    const auto scale = static_cast<unsigned long long>(Pow10[d]);
+    char digits[40];
+    int n = 0;
+    unsigned long long frac = mag % scale, whole = mag / scale;
+    for (int k = 0; k < d; ++k) {
+      digits[n++] = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    digits[n++] = '.';
+    do {
+      digits[n++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value)) digits[n++] = '-';
+    if (n <= w) {
+      if (w <= 64) {
+        // The field is formed whole and appended at once.
+        char field[64];
+        std::fill(field, field + (w - n), ' ');
+        for (int k = 0; k < n; ++k) field[w - 1 - k] = digits[k];
+        text.append(field, static_cast<std::size_t>(w));
+      } else {
+        text.append(static_cast<std::size_t>(w - n), ' ');
+        for (int k = n - 1; k >= 0; --k) text.push_back(digits[k]);
+      }
+      return;
+    }
+  }
+  // Whatever the short form cannot show exactly goes through the formatted writer.
+  text += fortio::Format("(F" + std::to_string(w) + "." + std::to_string(d) + ")", value);
+}
+
+std::vector<std::string> Cif_Row_Lines(const std::string& row) {
+  constexpr std::size_t width = 132;
+  std::vector<std::string> out;
+  std::string rest = row;
+  while (rest.size() > width) {
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = rest.find(' ', width);
+    if (cut == std::string::npos) break;   // one value longer than a line: kept whole
+    out.push_back(Rtrim(rest.substr(0, cut)));
+    rest = " " + Ltrim(rest.substr(cut));
+  }
+  out.push_back(rest);
+  return out;
+}
+
+float Cif_Occupancy_Scale(int p) {
+  const Phase_Record& ph = Phase(p);
+  if (ph.Nat < 1) return 1.0f;
+  const int first = Pcr_Model_State().Atom_Offset(p) + 1;
+  if (first < 1 || first > NATS) return 1.0f;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const int multip = std::max(ph.Space_Group.Multiplicity, 1);
+  auto share = [&](int i) {
+    const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
+    const float m = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
+    return ap.V(i, 5) / m;
+  };
+  float s = share(first);
+  // A second atom on the same position shares the site.
+  if (ph.Nat >= 2 && first + 1 <= NATS) {
+    const float d = std::abs(ap.V(first, 1) - ap.V(first + 1, 1)) + std::abs(ap.V(first, 2) - ap.V(first + 1, 2)) +
+                    std::abs(ap.V(first, 3) - ap.V(first + 1, 3));
+    if (d < 0.001f) s += share(first + 1);
+  }
+  if (s > 0.0f && std::isfinite(s)) return s;
+  if (units::Inquire_Unit(7).opened)
+    units::Write_Record(7, " => The first site of phase " + std::to_string(p) +
+                               " has no occupancy: the occupancies are written unscaled");
+  return 1.0f;
+}
+
+}  // namespace rivano

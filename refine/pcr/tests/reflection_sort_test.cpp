@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "refine/pcr/reflection_sort.h"
+
+namespace rivano {
+namespace {
+
+constexpr int kMax = 8, kPatterns = 2;
+
+class Reflection_Sort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Alloc(a.REFS, 3, {kMax, 6, kPatterns});
+    for (auto* r : {&a.FF, &a.CORR, &a.GAM, &a.ASFA, &a.BSFA, &a.FHASEN, &a.HALFL, &a.HALFG,
+                    &a.CCI, &a.GGI, &a.SL_I, &a.DL_I, &a.ALFI, &a.BETI})
+      Alloc(*r, 2, {kMax, kPatterns, 1});
+    Alloc(a.IREFS, 2, {kMax, kPatterns, 1});
+    for (auto* i : {&a.MLT, &a.IHKL, &a.ICOD}) Alloc(*i, 2, {kMax, kPatterns, 1});
+    Alloc(a.SPEC_REF, 2, {kMax, kPatterns, 1});
+  }
+  template <class T>
+  void Alloc(Dyn_Array<T>& x, int rank, std::array<std::int64_t, 3> ext) {
+    ASSERT_TRUE(x.Allocate(sizeof(T), rank, ext, 1));
+  }
+  // Entry i of pattern 2 gets position pos and tag i in every array.
+  void Put(int i, float pos) {
+    a.REFS(i, 2, 2) = pos;
+    for (int c : {1, 3, 4, 5, 6}) a.REFS(i, c, 2) = static_cast<float>(100 * c + i);
+    for (auto* r : {&a.FF, &a.CORR, &a.GAM, &a.ASFA, &a.BSFA, &a.FHASEN, &a.HALFL, &a.HALFG,
+                    &a.CCI, &a.GGI, &a.SL_I, &a.DL_I, &a.ALFI, &a.BETI})
+      (*r)(i, 2) = static_cast<float>(i);
+    a.IREFS(i, 2) = i;
+    for (auto* n : {&a.MLT, &a.IHKL, &a.ICOD}) (*n)(i, 2) = i;
+    a.SPEC_REF(i, 2) = i;
+  }
+  Reflection_Arrays_Type a;
+};
+
+TEST_F(Reflection_Sort, CarriesEveryArrayAndKeepsEqualPositionsInOrder) {
+  // Entries 1 and 7 belong to other phases and stay put.
+  const float pos[] = {99, 30, 10, 20, 10, 5, -1};
+  for (int i = 1; i <= 7; ++i) Put(i, pos[i - 1]);
+  Sort_Arrays_Choice choice;
+  choice.Profile_Widths = true;
+  choice.Resolution = true;
+  Sort_Reflection_Range(a, 2, 2, 5, choice);
+  const int order[] = {1, 6, 3, 5, 4, 2, 7};   // 10 at entries 3 and 5 keep their order
+  for (int i = 1; i <= 7; ++i) {
+    const int t = order[i - 1];
+    EXPECT_EQ(a.REFS(i, 2, 2), pos[t - 1]) << i;
+    EXPECT_EQ(a.REFS(i, 4, 2), static_cast<float>(400 + t));
+    EXPECT_EQ(a.IREFS(i, 2), t);
+    EXPECT_EQ(a.MLT(i, 2), t);
+    EXPECT_EQ(a.ICOD(i, 2), t);
+    EXPECT_EQ(a.FHASEN(i, 2), static_cast<float>(t));
+    EXPECT_EQ(a.HALFG(i, 2), static_cast<float>(t));
+    EXPECT_EQ(a.SPEC_REF(i, 2), t);
+    EXPECT_EQ(a.SL_I(i, 2), static_cast<float>(t));
+    // Time-of-flight terms only travel in time-of-flight patterns.
+    EXPECT_EQ(a.ALFI(i, 2), static_cast<float>(i));
+  }
+  // Pattern 1 is untouched.
+  EXPECT_EQ(a.IREFS(1, 1), 0);
+}
+
+TEST_F(Reflection_Sort, OptionalArraysStayWithoutWidths) {
+  const float pos[] = {3, 2, 1};
+  for (int i = 1; i <= 3; ++i) Put(i, pos[i - 1]);
+  Sort_Reflection_Range(a, 2, 1, 3, Sort_Arrays_Choice{});
+  EXPECT_EQ(a.IREFS(1, 2), 3);
+  EXPECT_EQ(a.HALFL(1, 2), 1.0f);
+  // The special-reflection mark goes with ICOD, which gives the slots of its values.
+  EXPECT_EQ(a.ICOD(1, 2), 3);
+  EXPECT_EQ(a.SPEC_REF(1, 2), 3);
+}
+
+TEST_F(Reflection_Sort, NotANumberGoesLastAndBadRangesAreIgnored) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float pos[] = {nan, 2, nan, 1};
+  for (int i = 1; i <= 4; ++i) Put(i, pos[i - 1]);
+  Sort_Reflection_Range(a, 2, 1, 4, Sort_Arrays_Choice{});
+  EXPECT_EQ(a.IREFS(1, 2), 4);
+  EXPECT_EQ(a.IREFS(2, 2), 2);
+  EXPECT_EQ(a.IREFS(3, 2), 1);
+  EXPECT_EQ(a.IREFS(4, 2), 3);
+  // A range beyond the arrays, or a pattern that is not there, changes nothing.
+  Sort_Reflection_Range(a, 2, 6, 5, Sort_Arrays_Choice{});
+  Sort_Reflection_Range(a, 3, 1, 4, Sort_Arrays_Choice{});
+  Sort_Reflection_Range(a, 2, 1, 1, Sort_Arrays_Choice{});
+  EXPECT_EQ(a.IREFS(1, 2), 4);
+}
+
+}  // namespace
+}  // namespace rivano
