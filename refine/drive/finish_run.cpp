@@ -61,6 +61,7 @@
 #include "refine/reflections/mem_exports.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/rigid/rigid_ort_file.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/model/atomic_masses.h"
 #include "refine/pcr/run_files.h"
 

@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"

@@ -1,5 +1,6 @@
 #include "refine/export/structure_cif.h"
 
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/cif_values.h"
 
 #include <algorithm>

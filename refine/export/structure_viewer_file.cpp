@@ -15,6 +15,7 @@
 #include "refine/export/moment_routines.h"
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/msym_symbol.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/mode_blocks.h"

@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/mode_blocks.h"

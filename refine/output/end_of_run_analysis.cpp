@@ -13,6 +13,7 @@
 #include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/profile_results.h"
 #include "refine/lsq/refinement_analysis.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/point_background.h"
 #include "refine/patterns/pattern_state.h"

@@ -1,7 +1,7 @@
-// What the end of a run takes from the refined model for its outputs: the refined cell
-// volume of a phase in a pattern with its variance, the analysis of each refined pattern
-// (built from the final points, reflections and per-phase sums), the set-up of the
-// maximum-entropy files, and the data kind of a phase's integrated intensities.
+// What the end of a run takes from the refined model for its outputs: the analysis of each
+// refined pattern (built from the final points, reflections and per-phase sums), the
+// microstructure models with their refined values, and the data kind of a phase's
+// integrated intensities. The refined cell and its volume are in lsq/refined_cell.h.
 #pragma once
 
 #include <array>
@@ -9,9 +9,6 @@
 #include "refine/profile/size_broadening.h"
 #include "refine/profile/size_strain_files.h"
 #include "refine/profile/strain_broadening.h"
-#include "refine/reflections/mem_exports.h"
-
-#include "refine/lsq/refined_cell.h"
 
 namespace rivano {
 

@@ -8,6 +8,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"

@@ -15,6 +15,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/parallel_passes.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"

@@ -18,6 +18,7 @@
 #include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/patterns/pattern_state.h"
