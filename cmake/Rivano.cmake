@@ -13,6 +13,7 @@
 function(rvs_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  add_dependencies(${name} include_floors_check)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
