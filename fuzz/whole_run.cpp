@@ -72,17 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* f : {"run.out", "run.sum", "run.prf", "run.new", "run.out.bak", "run.sum.bak", "run.prf.bak"})
     std::filesystem::remove(f);
   fuzz::Input_File("run.pcr", fuzz::Text(data, size));
-  rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
-  rivano::Pcr_Context().Code = "run";
+  rivano::Run_Request request;
+  request.Code = "run";
   // A single-pattern neutron seed (its title says so) reads the neutron pattern.
   const std::string_view text = fuzz::Text(data, size);
   const std::string_view title = text.substr(0, std::min<std::size_t>(text.find('\n'), 200));
-  rivano::Pcr_Context().Data_Name = title.find("neutron") != std::string_view::npos ? "run_neutron" : "run";
+  request.Data_Name = title.find("neutron") != std::string_view::npos ? "run_neutron" : "run";
   // A single-crystal seed reads integrated intensities.
-  rivano::Pcr_Context().Data_Ext = title.find("single crystal") != std::string_view::npos ? ".int" : ".dat";
+  request.Data_Ext = title.find("single crystal") != std::string_view::npos ? ".int" : ".dat";
   bool stopped = false;
   try {
-    rivano::Run_Refinement();
+    rivano::Run_Refinement(request);
   } catch (const fuzz::Run_Stop&) {
     stopped = true;
   }

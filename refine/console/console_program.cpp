@@ -57,8 +57,6 @@ void Write_Banner() {
   st.Sequential_Mode = 1;
   st.Prompt_At_End = false;
   if (st.Command_Line.find("multi_pattern") != std::string::npos) st.Sequential_Multi_Pattern = true;
-  rivano::Pcr_Context().Sequential = true;
-  rivano::Pcr_Context().Multi_Pattern = st.Sequential_Multi_Pattern;
   Run_Sequential_Mode_Console(line);
   End_Program();
 }
@@ -92,14 +90,13 @@ void Run_Loop(std::string control, std::string data, std::string ext) {
   Console_State& st = Console_Program_State();
   st.Sequential_Mode = 0;
   rivano::Sequential_File_Number() = 0;
-  rivano::Pcr_Context().Sequential = false;
   char answer = 's';
   while (answer == 's' || answer == 'S') {
-    rivano::Pcr_Run_Context& ctx = rivano::Pcr_Context();
-    ctx.Code = control;
-    ctx.Data_Name = data;
-    ctx.Data_Ext = ext;
-    rivano::Run_Refinement();
+    rivano::Run_Request request;
+    request.Code = control;
+    request.Data_Name = data;
+    request.Data_Ext = ext;
+    rivano::Run_Refinement(request);
     if (rivano::Last_Cycle_Summary().Abnormal_End != 0) st.Abnormal_Run = true;
     const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
     // The same problem again reads the data file the control-file reader settled on.

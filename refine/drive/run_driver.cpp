@@ -118,7 +118,20 @@ void Write_Date_Line(std::string_view head) {
 
 }  // namespace
 
-void Run_Refinement(std::optional<int> live_plot) {
+void Run_Refinement(const Run_Request& request) {
+  // The request is the whole of what the run is told: the reader, the set-up and the
+  // end-of-run output read it from the run context, the end-of-run state and the
+  // temperature file, each set here in full.
+  Pcr_Run_Context& ctx = Pcr_Context();
+  ctx = Pcr_Run_Context{};
+  ctx.Code = request.Code;
+  ctx.Sequential = request.Sequential;
+  ctx.Multi_Pattern = request.Multi_Pattern;
+  ctx.Data_Name = request.Data_Name;
+  ctx.Data_Ext = request.Data_Ext;
+  End_Of_Run().Sequential_Run_Counter = request.Sequential_Run_Counter;
+  End_Of_Run().Sequential_Calc_Output = request.Sequential_Calc_Output;
+  Temperature_File_Data() = request.Temperature_File;
   // What an earlier run of this process left must not shape this one: its per-pattern
   // names, its open error, its warnings and its stop or finish request.
   Run_Files().Per_Pattern_Names = false;
@@ -170,7 +183,7 @@ void Run_Refinement(std::optional<int> live_plot) {
   if (!stale_line.empty()) units::Write_Record(kListing, stale_line);
   Write_Screen_Line(" => Reading control file *.PCR ...");
 
-  Read_Control_File(live_plot);
+  Read_Control_File(request.Live_Plot);
   Stop_On_Open_Error();
   if (gemlat::FindFMT_Error_Code != 0) Stop_On_Control_Error(" Error reading the PCR file:");
   const Run_Header& h = Pcr_Model_State().Head;
@@ -191,7 +204,7 @@ void Run_Refinement(std::optional<int> live_plot) {
     End_Of_Run_State& e = End_Of_Run();
     e.Chi2_Initial = Last_Cycle_Summary().Chi2_Initial;
     e.Chi2_Final = Last_Cycle_Summary().Chi2_Final;
-    e.Sequential_Mode = Pcr_Context().Sequential;
+    e.Sequential_Mode = request.Sequential;
     e.Refined_Parameters = h.Refined_Parameter_Count;
     int phase_slots = 16;
     Finish_Refinement_Run(phase_slots);

@@ -173,23 +173,22 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
   const std::string& code = s.Control_Code;
   const int step = s.Last < s.First ? -1 : 1;
   const int unit_before = Message_Unit;
+  Run_Request request;
+  request.Code = code;
+  request.Sequential = true;
+  request.Multi_Pattern = multi;
+  request.Data_Ext = s.Data_Extension;
+  request.Sequential_Calc_Output = s.Save_CALC_Files;
   // The set-up of every run takes each pattern's temperature from the "-temp" file.
-  Temperature_File_Data().Temperature_File_Given = s.Temperature_File_Given;
-  Temperature_File_Data().Temperature_File = s.Temperature_File;
+  request.Temperature_File = Temperature_File_Settings{s.Temperature_File_Given, s.Temperature_File};
   int processed = 0;
   for (int n = s.First;; n += step) {
     const std::string data = Sequential_Data_Code(s, n, width);
     if (multi || osys::File_Exists(data + s.Data_Extension)) {
-      Pcr_Run_Context& ctx = Pcr_Context();
-      ctx.Sequential = true;
-      ctx.Multi_Pattern = multi;
-      ctx.Code = code;
-      ctx.Data_Name = data;
-      ctx.Data_Ext = s.Data_Extension;
-      End_Of_Run().Sequential_Run_Counter = Sequential_File_Number();
-      End_Of_Run().Sequential_Calc_Output = s.Save_CALC_Files;
+      request.Data_Name = data;
+      request.Sequential_Run_Counter = Sequential_File_Number();
       Message_Unit = kLogUnit;
-      Run_Refinement();
+      Run_Refinement(request);
       ++Sequential_File_Number();
       ++processed;
       const float chi2 = Pattern_Stats(1).A.Chi2;
@@ -215,6 +214,7 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
     if (n == s.Last) break;
   }
   Message_Unit = unit_before;
+  // What the series gave its runs is not left behind it.
   End_Of_Run().Sequential_Calc_Output = false;
   Temperature_File_Data() = Temperature_File_Settings{};
   return processed;

@@ -110,16 +110,15 @@ void Start_Run() {
     return;
   }
   for (const std::string& line : Banner_Lines(st.Os_Tag, st.Os_Flavour)) Sink().Screen_Line(line);
-  rivano::Pcr_Run_Context& ctx = rivano::Pcr_Context();
-  ctx = rivano::Pcr_Run_Context{};
-  ctx.Code = st.Run_File_Code;
-  ctx.Multi_Pattern = false;
-  ctx.Data_Name = st.Data_Name;
-  ctx.Data_Ext = st.Data_Ext;
+  rivano::Run_Request request;
+  request.Code = st.Run_File_Code;
+  request.Data_Name = st.Data_Name;
+  request.Data_Ext = st.Data_Ext;
   // The code's own .dat file is the engine's default: handed over as the console program
   // hands it (no extension), the run's files name it as the console program's do.
-  if (ctx.Data_Name == ctx.Code && ctx.Data_Ext == ".dat") ctx.Data_Ext.clear();
-  rivano::Run_Refinement(1);
+  if (request.Data_Name == request.Code && request.Data_Ext == ".dat") request.Data_Ext.clear();
+  request.Live_Plot = 1;
+  rivano::Run_Refinement(request);
   Reset_Live_Plot();
   kit::Show_Now();
 }

@@ -11,7 +11,8 @@ struct Temperature_File_Settings {
   bool Temperature_File_Given = false;
   std::string Temperature_File;   // at most 512 characters
 };
-// Set by the sequential mode of the program before each run.
+// Set by the run driver at the start of each run, from the run's request (the sequential
+// mode asks for the file).
 Temperature_File_Settings& Temperature_File_Data();
 
 // True when key occurs in line as a whole file name: not preceded by a character of a name

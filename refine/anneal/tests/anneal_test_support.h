@@ -191,11 +191,10 @@ class Search_Test : public ::testing::Test {
   }
   // Runs the control file code.pcr already written; the stop status, -1 when it returns.
   int Run_Code(const std::string& code) {
-    rivano::Pcr_Context().Code = code;
     sink_.lines.clear();
     sink_.boxes.clear();
     try {
-      rivano::Run_Refinement();
+      rivano::Run_Refinement({.Code = code});
     } catch (const Stopped& s) {
       return s.status;
     }

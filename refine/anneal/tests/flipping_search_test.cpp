@@ -100,11 +100,10 @@ class Flipping_Search : public Search_Test {
   int Run_Flipping(int cry, double population, int numtemps) {
     Put("fs.pcr", Flipping_Control_File(cry, population, numtemps));
     Put("fs.int", Flipping_Ratio_File());
-    Pcr_Context().Code = "fs";
     sink_.lines.clear();
     sink_.boxes.clear();
     try {
-      Run_Refinement();
+      Run_Refinement({.Code = "fs"});
     } catch (const Stopped& s) {
       return s.status;
     }

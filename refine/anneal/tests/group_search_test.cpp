@@ -77,11 +77,10 @@ class Group_Search : public Search_Test {
   int Run_Group(double rx, double ry, int numtemps, int initconf, const std::string& intensities) {
     Put("gr.pcr", Group_Control_File(rx, ry, numtemps, initconf));
     Put("gr.int", intensities);
-    Pcr_Context().Code = "gr";
     sink_.lines.clear();
     sink_.boxes.clear();
     try {
-      Run_Refinement();
+      Run_Refinement({.Code = "gr"});
     } catch (const Stopped& s) {
       return s.status;
     }

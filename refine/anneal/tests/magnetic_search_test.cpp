@@ -75,11 +75,10 @@ class Magnetic_Search : public Search_Test {
   int Run_Magnetic(double ry, double rz, int numtemps, int initconf, const std::string& intensities, int cry = 3) {
     Put("mg.pcr", Magnetic_Control_File(ry, rz, numtemps, initconf, cry));
     Put("mg.int", intensities);
-    Pcr_Context().Code = "mg";
     sink_.lines.clear();
     sink_.boxes.clear();
     try {
-      Run_Refinement();
+      Run_Refinement({.Code = "mg"});
     } catch (const Stopped& s) {
       return s.status;
     }
@@ -168,9 +167,8 @@ TEST_F(Magnetic_Search, BasisFunctionPhaseWithRealImaginarySwitches) {
       for (int l = -3; l <= 3; ++l) placeholder.push_back({h, k, l, 10.0});
   Put("ir.pcr", Basis_Control_File());
   Put("ir.int", Magnetic_Intensity_File(placeholder));
-  Pcr_Context().Code = "ir";
   try {
-    Run_Refinement();
+    Run_Refinement({.Code = "ir"});
   } catch (const Stopped&) {
     FAIL() << (sink_.boxes.empty() ? "" : sink_.boxes.back());
   }

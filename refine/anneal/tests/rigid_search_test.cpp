@@ -72,11 +72,10 @@ class Rigid_Search : public Search_Test {
   int Run_Rigid(double theta, double phi, int numtemps, int initconf, const std::string& intensities) {
     Put("rg.pcr", Rigid_Control_File(theta, phi, numtemps, initconf));
     Put("rg.int", intensities);
-    Pcr_Context().Code = "rg";
     sink_.lines.clear();
     sink_.boxes.clear();
     try {
-      Run_Refinement();
+      Run_Refinement({.Code = "rg"});
     } catch (const Stopped& s) {
       return s.status;
     }

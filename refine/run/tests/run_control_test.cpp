@@ -13,8 +13,10 @@
 #include "lib/math/random_deviates.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/output/end_of_run.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/run_clock.h"
@@ -421,8 +423,7 @@ bool Has_Line(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 TEST_F(Run_Control, MissingControlFileStopsBeforeAnyListing) {
-  Pcr_Context().Code = "absent";
-  EXPECT_EQ(Stop_Status([] { Run_Refinement(); }), 1);
+  EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "absent"}); }), 1);
   ASSERT_EQ(sink_.boxes.size(), 1u);
   EXPECT_EQ(sink_.boxes[0], " => Error opening file: absent.pcr Unit: 1 (No such file or directory)");
   EXPECT_FALSE(fs::exists("absent.out"));
@@ -430,8 +431,7 @@ TEST_F(Run_Control, MissingControlFileStopsBeforeAnyListing) {
 
 TEST_F(Run_Control, UnreadableControlFileShowsTheReadersLines) {
   Put("empty.pcr", "");
-  Pcr_Context().Code = "empty";
-  EXPECT_EQ(Stop_Status([] { Run_Refinement(); }), 1);
+  EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "empty"}); }), 1);
   EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error reading the PCR file:"));
   EXPECT_TRUE(Has_Line(sink_.lines, " =>   Error reading the *.PCR at the first line"));
   ASSERT_FALSE(sink_.boxes.empty());
@@ -441,11 +441,10 @@ TEST_F(Run_Control, UnreadableControlFileShowsTheReadersLines) {
 TEST_F(Run_Control, OneRunFromStartLineToEndLine) {
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
   Put("cw.dat", Cw_Pattern());
-  Pcr_Context().Code = "cw";
   Put("rivano.tmp", "RIVANO STOP REQUIRED\n");
   // What a multi-pattern run left in this process does not reach this one.
   Run_Files().Per_Pattern_Names = true;
-  EXPECT_EQ(Stop_Status([] { Run_Refinement(); }), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "cw"}); }), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
   EXPECT_FALSE(Run_Files().Per_Pattern_Names);
   EXPECT_FALSE(fs::exists("rivano.tmp"));
   EXPECT_FALSE(units::Inquire_Unit(7).opened);
@@ -473,6 +472,31 @@ TEST_F(Run_Control, OneRunFromStartLineToEndLine) {
   EXPECT_NE(Slurp("cw.rpa").find("\nDATE & TIME     Date: "), std::string::npos);
 }
 
+// The run reads the data file its request names, not the code's own; and what an earlier
+// run of the process left in the run context, the end-of-run state or the temperature file
+// (a series' run, here) does not reach it.
+TEST_F(Run_Control, RequestNamesWhatTheRunReads) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  Put("obs.dat", Cw_Pattern());
+  Pcr_Context() = Pcr_Run_Context{"other", true, true, "stale", ".xy"};
+  End_Of_Run().Sequential_Run_Counter = 7;
+  End_Of_Run().Sequential_Calc_Output = true;
+  Temperature_File_Data() = {true, "temps.txt"};
+  EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "cw", .Data_Name = "obs"}); }), -1)
+      << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  const Pattern_Files& f = Pcr_Model_State().Head.Files[0];
+  EXPECT_EQ(ftext::Trim(f.Data_Name), "obs");
+  EXPECT_NE(Slurp("cw.out").find(" => DAT file code: obs -> "), std::string::npos);
+  EXPECT_FALSE(fs::exists("other.out"));
+  EXPECT_EQ(Pcr_Context().Code, "cw");
+  EXPECT_FALSE(Pcr_Context().Sequential);
+  EXPECT_FALSE(Pcr_Context().Multi_Pattern);
+  EXPECT_EQ(End_Of_Run().Sequential_Run_Counter, 0);
+  EXPECT_FALSE(End_Of_Run().Sequential_Calc_Output);
+  EXPECT_FALSE(Temperature_File_Data().Temperature_File_Given);
+  EXPECT_EQ(Slurp("cw.out").find("temps.txt"), std::string::npos);
+}
+
 // A code the decoder refuses (its parameter number beyond the limit) stops the run with
 // the decoder's message; the control file is left as it was.
 TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
@@ -487,8 +511,7 @@ TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
   text[h + aut1.size() - 2] = '0';
   Put("cw.pcr", text);
   Put("cw.dat", Cw_Pattern());
-  Pcr_Context().Code = "cw";
-  EXPECT_EQ(Stop_Status([] { Run_Refinement(); }), 1);
+  EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "cw"}); }), 1);
   EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error during treating the content of the PCR file:"));
   bool code_line = false;
   for (const auto& l : sink_.lines) code_line = code_line || l.find("Error in a code:") != std::string::npos;
@@ -500,9 +523,8 @@ TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
 TEST_F(Run_Control, MultiPatternRunSwitchesOnPerPatternNamesAfterReading) {
   fs::copy_file(Fixture("multi_tof_ed_cw.pcr"), "mp.pcr");
   for (const char* d : {"a.dat", "b.dat", "c.dat"}) Put(d, "\n");
-  Pcr_Context().Code = "mp";
   // The set-up may stop on the patterns' auxiliary files: the names are settled before.
-  Stop_Status([] { Run_Refinement(); });
+  Stop_Status([] { Run_Refinement({.Code = "mp"}); });
   EXPECT_TRUE(Run_Files().Per_Pattern_Names);
   EXPECT_TRUE(fs::exists("mp.out"));
   EXPECT_TRUE(fs::exists("mp.sum"));
