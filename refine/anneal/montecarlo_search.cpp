@@ -25,7 +25,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sfac/model_strf.h"
-#include "refine/run/search_methods.h"
+#include "refine/anneal/search_methods.h"
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"

@@ -30,7 +30,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/model/stop_request.h"
 #include "refine/pcr/run_files.h"
-#include "refine/run/search_methods.h"
+#include "refine/anneal/search_methods.h"
 
 namespace rivano {
 

@@ -22,7 +22,7 @@
 #include "refine/drive/run_cycles.h"
 #include "refine/pcr/run_files.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/search_methods.h"
+#include "refine/anneal/search_methods.h"
 #include "refine/model/stop_request.h"
 #include "refine/base/output_failure.h"
 #include "platform/os/file_lock.h"

@@ -12,7 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/run/search_methods.h"
+#include "refine/anneal/search_methods.h"
 
 using namespace anneal_test;
 using namespace rivano;
