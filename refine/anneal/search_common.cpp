@@ -8,7 +8,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 #include "refine/pcr/run_files.h"
 
 namespace rivano {

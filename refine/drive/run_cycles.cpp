@@ -34,7 +34,7 @@
 #include "refine/model/atom_sites.h"
 #include "refine/drive/cycle_records.h"
 #include "refine/drive/final_structure_factors.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 #include "refine/model/stop_request.h"
 #include "refine/sxtal/laue_corrections.h"

@@ -18,7 +18,7 @@
 #include "refine/rigid/rigid_groups.h"
 #include "refine/drive/convergence_warnings.h"
 #include "refine/run/restraints_output_options.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 #include "refine/drive/run_cycles.h"
 #include "refine/pcr/run_files.h"
 #include "refine/run/run_setup.h"

@@ -10,7 +10,7 @@
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 #include "refine/run/pattern_temperature.h"
 #include "refine/drive/run_driver.h"
 

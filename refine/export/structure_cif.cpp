@@ -32,7 +32,7 @@
 #include "refine/pcr/reflection_sort.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/model/atom_sites.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 #include "refine/model/scattering_tables.h"
 
 namespace rivano {

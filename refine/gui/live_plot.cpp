@@ -17,7 +17,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/reflection_sort.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 namespace rivanow {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/units/units.h"
 #include "refine/base/thread_pool.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 namespace rivano {
 namespace {

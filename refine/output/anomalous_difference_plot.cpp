@@ -14,7 +14,7 @@
 #include "refine/output/point_background.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 
 namespace rivano {
 

@@ -26,7 +26,7 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/run/model_generation.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 #include "refine/pcr/run_files.h"
 
 namespace rivano {

@@ -15,7 +15,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 
 namespace rivano {
 

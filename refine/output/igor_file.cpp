@@ -15,8 +15,8 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/model/pattern_statistics.h"
-#include "refine/model/run_clock.h"
+#include "refine/lsq/pattern_statistics.h"
+#include "refine/base/run_clock.h"
 
 namespace rivano {
 

@@ -13,7 +13,7 @@
 #include "refine/profile/microstructure_output.h"
 #include "refine/reflections/export_files.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 
 namespace rivano {
 

@@ -17,7 +17,7 @@
 #include "refine/output/point_background.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/peak_shapes.h"

@@ -6,7 +6,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 namespace rivano {
 

@@ -12,7 +12,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 namespace rivano {
 namespace {

@@ -15,7 +15,7 @@
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/model/atom_sites.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 #include "refine/model/scattering_tables.h"
 
 namespace rivano {

@@ -9,7 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/tests/temp_dir.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 namespace rivano {
 namespace {

@@ -15,7 +15,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 namespace rivano {
 namespace {

@@ -19,7 +19,7 @@
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 #include "refine/drive/run_driver.h"
 #include "refine/pcr/run_files.h"
 #include "refine/model/stop_request.h"

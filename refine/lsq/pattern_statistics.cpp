@@ -1,4 +1,4 @@
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 
 #include <algorithm>
 #include <cmath>

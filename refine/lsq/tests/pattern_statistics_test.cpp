@@ -10,7 +10,7 @@
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/model/pattern_statistics.h"
+#include "refine/lsq/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 
 namespace rivano {

@@ -1,4 +1,4 @@
-#include "refine/model/run_clock.h"
+#include "refine/base/run_clock.h"
 
 #include <chrono>
 #include <ctime>
