@@ -234,10 +234,15 @@ Analysis_Record Write_Refinement_Analysis(
       const int k = r.Phase;
       float* S = shares[jj].S;
       float* Sk = shares[jj].Sk;
+      // The narrower levels lie inside the widest one (a width of 0 or more): a reflection
+      // beyond the widest is beyond them all.
+      const bool nested = r.H >= 0.0f;
+      const float lo = pos - r.H, hi = pos + r.H;
       for (int m = first; m <= last && m <= static_cast<int>(p.Refl.size()); ++m) {
         const Analysis_Reflection& o = p.Refl[Z(m - 1)];
         if (o.Component != 1) continue;
         const float pm = at[Z(m - 1)];
+        if (nested && !(lo <= pm && pm <= hi)) continue;
         for (int l = 0; l < 3; ++l) {
           if (!(pos - Levels[l] * r.H <= pm && pm <= pos + Levels[l] * r.H)) continue;
           S[l] += Fraction(a, o.Phase);
