@@ -20,6 +20,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
 #include "refine/export/bond_valence_run.h"
@@ -589,8 +590,16 @@ void Finish_Refinement_Run(int& nphase_slots) {
       Write_Structure_Cif(Structure_Cif_Name(1), nph, 1);
       if (!pcr::Pat(1).Int) Write_Powder_Cif_Blocks(Powder_Cif_Name(1), 1);
     } else {
+      // The powder blocks of the patterns are formed on the run's threads, one pattern a
+      // task; the files are written in the patterns' order as before.
+      std::vector<std::vector<std::string>> blocks(static_cast<std::size_t>(npatt));
+      Run_Pool().Run(npatt, [&blocks](int t, int) {
+        if (!pcr::Pat(t + 1).Int) blocks[static_cast<std::size_t>(t)] = Powder_Cif_Lines(t + 1);
+      });
       for (int n = 1; n <= npatt; ++n) {
-        if (!pcr::Pat(n).Int) Write_Powder_Cif_Blocks(Powder_Cif_Name(n), n);
+        std::vector<std::string>& block = blocks[static_cast<std::size_t>(n - 1)];
+        if (!pcr::Pat(n).Int) Write_Powder_Cif_Lines(Powder_Cif_Name(n), block);
+        block = {};
         Write_Structure_Cif(Structure_Cif_Name(n), nph, n);
       }
     }

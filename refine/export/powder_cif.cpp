@@ -356,8 +356,9 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   return o.l;
 }
 
-void Write_Powder_Cif_Blocks(const std::string& name, int n) {
-  const std::vector<std::string> lines = Powder_Cif_Lines(n);
+void Write_Powder_Cif_Blocks(const std::string& name, int n) { Write_Powder_Cif_Lines(name, Powder_Cif_Lines(n)); }
+
+void Write_Powder_Cif_Lines(const std::string& name, const std::vector<std::string>& lines) {
   int unit = Cif_Unit;
   units::Open_Options o;
   o.action = "write";

@@ -11,8 +11,11 @@
 namespace rivano {
 
 void Write_Powder_Cif_Blocks(const std::string& name, int n);
+// Writes a block formed by Powder_Cif_Lines into the file, as Write_Powder_Cif_Blocks does.
+void Write_Powder_Cif_Lines(const std::string& name, const std::vector<std::string>& lines);
 
-// The lines of the block of pattern n, in order.
+// The lines of the block of pattern n, in order. It reads the run's state and changes
+// nothing: the blocks of several patterns may be formed at once on several threads.
 std::vector<std::string> Powder_Cif_Lines(int n);
 
 }  // namespace rivano
