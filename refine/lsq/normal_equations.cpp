@@ -58,15 +58,20 @@ void Observation_Batch::clear() {
   value.clear();
   wg.clear();
   residual.clear();
+  gapless.clear();
 }
 
 void Observation_Batch::Add_Dense(float w_g, std::span<const float> d, float r) {
+  const std::size_t from = index.size();
   for (std::size_t k = 0; k < d.size(); ++k) {
     if (d[k] != 0.0f) {
       index.push_back(static_cast<int>(k + 1));
       value.push_back(d[k]);
     }
   }
+  // Ascending indices without a gap span exactly as many parameters as there are entries.
+  const std::size_t n = index.size() - from;
+  gapless.push_back(n > 0 && static_cast<std::size_t>(index.back() - index[from]) + 1 == n);
   start.push_back(index.size());
   wg.push_back(w_g);
   residual.push_back(r);
@@ -76,8 +81,9 @@ namespace {
 
 // The entries of observation [s, e) are the parameters k0, k0 + 1, ... with no gap (the
 // usual case: a point's dense derivative vector without zeros) and all in range.
-bool Contiguous(const Observation_Batch& b, std::size_t s, std::size_t e, int npar) {
+bool Contiguous(const Observation_Batch& b, std::size_t i, std::size_t s, std::size_t e, int npar) {
   if (e <= s || b.index[s] < 1 || b.index[e - 1] > npar) return false;
+  if (b.gapless.size() == b.size()) return b.gapless[i] != 0;
   for (std::size_t a = s + 1; a < e; ++a)
     if (b.index[a] != b.index[a - 1] + 1) return false;
   return true;
@@ -96,19 +102,22 @@ RIVANO_VECTORISE void Add_Row(float* __restrict row, const float* __restrict v, 
 }
 
 // Rows v with first <= v < last. A thread owns a block of whole rows, so that two threads
-// share at most the cache line where their blocks meet.
-void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int first, int last) {
+// share at most the cache line where their blocks meet; the terms of the vector go to vx
+// (vx[v - first] for VX(v)), the thread's own copy of its part of VX: the elements of VX
+// are a few cache lines in all, and threads adding to neighbouring elements point by point
+// would pass those lines to and fro at every point.
+void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int first, int last, float* vx) {
   const auto np = static_cast<std::size_t>(ne.npar);
   for (std::size_t i = 0; i < b.size(); ++i) {
     const std::size_t s = b.start[i], e = b.start[i + 1];
     const float wg = b.wg[i], r = b.residual[i];
-    if (Contiguous(b, s, e, ne.npar)) {
+    if (Contiguous(b, i, s, e, ne.npar)) {
       const int v0 = b.index[s];
       const int from = std::max(first, v0), to = std::min(last, v0 + static_cast<int>(e - s));
       for (int v = from; v < to; ++v) {
         const std::size_t a = s + static_cast<std::size_t>(v - v0);
         const float L = wg * b.value[a];
-        ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
+        vx[v - first] += r * L;
         float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
         Add_Row(row + (v - 1), b.value.data() + a, L, e - a);
       }
@@ -118,7 +127,7 @@ void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int first
       const int v = b.index[a];
       if (v < first || v >= last || v > ne.npar) continue;
       const float L = wg * b.value[a];
-      ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
+      vx[v - first] += r * L;
       float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
       for (std::size_t c = a; c < e; ++c) {
         const int k = b.index[c];
@@ -140,7 +149,11 @@ void Accumulate_Batches(Normal_Equations& ne, std::span<const Observation_Batch*
   for (const Observation_Batch* b : batches) total_obs += b->size();
   if (total_obs == 0 || ne.npar < 1) return;
   auto rows = [&](int first, int last) {
-    for (const Observation_Batch* b : batches) Accumulate_Rows(ne, *b, first, last);
+    if (last <= first) return;
+    const auto f = static_cast<std::ptrdiff_t>(first - 1), l = static_cast<std::ptrdiff_t>(last - 1);
+    std::vector<float> vx(ne.VX.begin() + f, ne.VX.begin() + l);
+    for (const Observation_Batch* b : batches) Accumulate_Rows(ne, *b, first, last, vx.data());
+    std::copy(vx.begin(), vx.end(), ne.VX.begin() + f);
   };
   // A thread owns at least 8 rows: below that the threads cost more than they save.
   threads = std::clamp(threads, 1, std::max(1, ne.npar / 8));

@@ -50,6 +50,10 @@ struct Observation_Batch {
   std::vector<int> index;
   std::vector<float> value;
   std::vector<float> wg, residual;
+  // Whether observation i's entries are parameters k0, k0 + 1, ... with no gap (the usual
+  // case: a dense derivative vector without zeros), found once as it is added rather than
+  // by every thread that accumulates its rows.
+  std::vector<unsigned char> gapless;
   std::size_t size() const { return wg.size(); }
   void clear();
   // Appends one observation from a dense vector (its non-zero entries).

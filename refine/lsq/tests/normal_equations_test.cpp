@@ -121,11 +121,15 @@ TEST(NormalEquations, ThreadedBatchIsBitwiseTheSameAsOneThreadAndAsDense) {
       return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
     };
     // Every third observation has no zero entry (the rows are then added as whole runs), the
-    // others have gaps.
+    // others have gaps, but for some whose entries are one run after leading zeros and some
+    // with no entry at all.
     for (int i = 0; i < 400; ++i) {
       std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
       for (int k = 0; k < n; ++k)
         if ((k * 7 + i) % 5 != 0 || i % 3 == 0) d[static_cast<std::size_t>(k)] = rnd() * 100.0f;
+      if (i % 3 == 1 && i % 4 == 1)
+        for (int k = 0; k < n; ++k) d[static_cast<std::size_t>(k)] = k < n / 3 ? 0.0f : 1.0f + rnd();
+      if (i % 3 == 2 && i % 7 == 0) std::fill(d.begin(), d.end(), 0.0f);
       const float wg = 0.5f + rnd(), r = rnd() * 3.0f;
       batch.Add_Dense(wg, d, r);
       dense.push_back(d);
@@ -136,9 +140,13 @@ TEST(NormalEquations, ThreadedBatchIsBitwiseTheSameAsOneThreadAndAsDense) {
     one.Clear(n);
     many.Clear(n);
     ref.Clear(n);
-    Accumulate_Batch(one, batch, 1);
-    Accumulate_Batch(many, batch, threads);
-    for (std::size_t i = 0; i < dense.size(); ++i) Add_Observation(ref, wgs[i], dense[i], rs[i]);
+    // Twice: the second pass adds to what the first left (as the chunks of a pattern and the
+    // patterns of a run do).
+    for (int pass = 0; pass < 2; ++pass) {
+      Accumulate_Batch(one, batch, 1);
+      Accumulate_Batch(many, batch, threads);
+      for (std::size_t i = 0; i < dense.size(); ++i) Add_Observation(ref, wgs[i], dense[i], rs[i]);
+    }
     EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(one.RJAC.data(), ref.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
