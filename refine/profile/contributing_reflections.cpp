@@ -77,6 +77,12 @@ Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
   t.Last.assign(static_cast<std::size_t>(npts), -1);
   t.Excluded.assign(static_cast<std::size_t>(npts), 0);
   std::vector<int> reach(static_cast<std::size_t>(npts) + 1, 0);   // difference counts
+  // The windows that reach points: points a..b (1-based) of reflection j.
+  struct Reach {
+    int a, b, j;
+  };
+  std::vector<Reach> windows;
+  windows.reserve(r.size());
   for (std::size_t j = 0; j < r.size(); ++j) {
     const Window_Reflection& w = r[j];
     const int npr = w.Phase >= 1 && static_cast<std::size_t>(w.Phase) <= phases.size()
@@ -113,14 +119,33 @@ Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
     if (b0 < 1 || a0 > npts) continue;
     const int a = std::max(a0, 1), b = std::min(b0, npts);
     if (b < a) continue;
-    for (int k = a; k <= b; ++k) {
-      auto& f = t.First[static_cast<std::size_t>(k - 1)];
-      t.Last[static_cast<std::size_t>(k - 1)] = static_cast<int>(j);
-      if (f < 0) f = static_cast<int>(j);
-    }
+    windows.push_back({a, b, static_cast<int>(j)});
     ++reach[static_cast<std::size_t>(a - 1)];
     --reach[static_cast<std::size_t>(b)];
   }
+  // The first and the last reflection whose window reaches each point: the windows in
+  // ascending order give each point not given yet its first, in descending order its last.
+  // Each point is given once per sweep; a point given already is stepped over through
+  // `next` (the next point not given yet, its paths halved as they are followed), so the
+  // sweeps are linear in the points and reflections however wide and overlapped the windows.
+  std::vector<int> next(static_cast<std::size_t>(npts) + 2);
+  auto sweep = [&](auto first, auto last, std::vector<int>& out) {
+    for (std::size_t k = 0; k < next.size(); ++k) next[k] = static_cast<int>(k);
+    auto open = [&next](int k) {
+      while (next[static_cast<std::size_t>(k)] != k) {
+        next[static_cast<std::size_t>(k)] = next[static_cast<std::size_t>(next[static_cast<std::size_t>(k)])];
+        k = next[static_cast<std::size_t>(k)];
+      }
+      return k;
+    };
+    for (auto w = first; w != last; ++w)
+      for (int k = open(w->a); k <= w->b; k = open(k + 1)) {
+        out[static_cast<std::size_t>(k - 1)] = w->j;
+        next[static_cast<std::size_t>(k)] = k + 1;
+      }
+  };
+  sweep(windows.begin(), windows.end(), t.First);
+  sweep(windows.rbegin(), windows.rend(), t.Last);
   // Excluded regions.
   for (const auto& [lo, hi] : p.Excluded) {
     if (p.Thmin >= hi) continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -71,6 +72,61 @@ TEST(ContributingReflections, WindowsExcludedRegionsAndTheFirstPointRule) {
   for (int k = 85; k <= 90; ++k) EXPECT_TRUE(t.Excluded[static_cast<std::size_t>(k)]) << k;
   EXPECT_FALSE(t.Excluded[84]);
   EXPECT_FALSE(t.Excluded[0]);   // a region below Thmin is ignored
+}
+
+// Many overlapped windows in no order of position, some reaching past either end of the
+// points: each point's first and last reflection are those of the windows that reach it,
+// as a look at every window for every point finds them.
+TEST(ContributingReflections, FirstAndLastOfManyOverlappedWindowsInAnyOrder) {
+  Window_Pattern p;
+  p.Wdt = 1.0f;
+  p.Thmin = 10.0f;
+  p.Step = 0.02f;
+  p.MaxOVERL = 100000;
+  const int npts = 400;
+  const auto x = Grid(10.0f, 0.02f, npts);
+  const std::vector<Window_Phase> ph(1);
+  std::vector<Window_Reflection> r;
+  unsigned seed = 777u;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+  };
+  for (int j = 0; j < 300; ++j) {
+    Window_Reflection w{9.5f + 9.0f * rnd(), 0.01f + (j % 7 == 0 ? 2.0f : 0.3f) * rnd()};
+    w.Phase = 1;
+    r.push_back(w);
+  }
+  const Contribution_Table t = Order_Contributing_Reflections(p, ph, r, x);
+  ASSERT_EQ(t.Status, 0);
+  // The points of a window as the constant step places its ends.
+  auto point = [&](float v) {
+    const double q = (static_cast<double>(v) - p.Thmin) / p.Step + 1.5;
+    return q > 0.0 ? static_cast<int>(std::min(q, npts + 1.0)) : 0;
+  };
+  std::vector<int> first(npts, -1), last(npts, -1);
+  for (int j = 0; j < static_cast<int>(r.size()); ++j) {
+    const float L = p.Wdt * r[static_cast<std::size_t>(j)].H;
+    const int a = std::max(point(r[static_cast<std::size_t>(j)].T - L), 1);
+    const int b = std::min(point(r[static_cast<std::size_t>(j)].T + L), npts);
+    for (int k = a; k <= b; ++k) {
+      if (first[static_cast<std::size_t>(k - 1)] < 0) first[static_cast<std::size_t>(k - 1)] = j;
+      last[static_cast<std::size_t>(k - 1)] = j;
+    }
+  }
+  // The first point whose first reflection is not the first sums from the first one on.
+  for (int& f : first)
+    if (f > 0) {
+      f = 0;
+      break;
+    }
+  int reached = 0;
+  for (int k = 0; k < npts; ++k) {
+    EXPECT_EQ(t.First[static_cast<std::size_t>(k)], first[static_cast<std::size_t>(k)]) << k;
+    EXPECT_EQ(t.Last[static_cast<std::size_t>(k)], last[static_cast<std::size_t>(k)]) << k;
+    reached += first[static_cast<std::size_t>(k)] >= 0;
+  }
+  EXPECT_GT(reached, npts / 2);
 }
 
 TEST(ContributingReflections, NearestPointOfAConstantStep) {
