@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/profile/cw_profile.h"
 #include "refine/sfac/reflection_strf.h"
@@ -32,6 +35,17 @@ void Store_Final_Structure_Factors(Cycle_Run& run) {
     const bool dispersive = d.Uni == 1 || d.Uni == 2;
     const std::vector<Cw_Phase>& phases = dispersive ? d.Micro : c.Phases;
     const Strf_Road road = d.Uni == 2 ? Strf_Road::Energy_Dispersive : Strf_Road::Refinement;
+    // The phase of a reflection whose structure factor comes from the phase's own nuclear
+    // table, or null.
+    auto table_phase = [&](const Cw_Reflection& r, float dsp) -> const Strf_Phase* {
+      const int e = r.Entry;
+      if (e < 1 || e > a.ASFA.Extent(0) || !(dsp > 0.0f) || r.Phase < 1) return nullptr;
+      const auto pi = static_cast<std::size_t>(r.Phase - 1);
+      if (pi >= phases.size() || pi >= d.Has_Strf.size() || pi >= d.Dispatched.size()) return nullptr;
+      if (!d.Has_Strf[pi] || pi >= d.Strf.size()) return nullptr;
+      const Strf_Phase& ph = d.Strf[pi];
+      return ph.Irf == 3 || ph.Irf == -4 ? nullptr : &ph;
+    };
     auto one = [&](const Cw_Reflection& r, float dsp) {
       const int e = r.Entry;
       if (e < 1 || e > a.ASFA.Extent(0) || !(dsp > 0.0f) || r.Phase < 1) return;
@@ -66,16 +80,43 @@ void Store_Final_Structure_Factors(Cycle_Run& run) {
       }
       a.FHASEN(e, q) = static_cast<float>(Structure_Factor_Phase(a.ASFA(e, q), a.BSFA(e, q)));
     };
+    // The reflections with their d-spacings (0: not computed).
+    std::vector<std::pair<const Cw_Reflection*, float>> refl;
     if (dispersive) {
       for (std::size_t j = 0; j < c.Tof_Refl.size(); ++j) {
         float dsp = 0.0f;
         if (d.Uni == 1 && j < c.Tof_Peaks.size() && c.Tof_Peaks[j].Computed) dsp = c.Tof_Peaks[j].d;
         if (d.Uni == 2 && j < c.Energy_Peaks.size() && c.Energy_Peaks[j].Computed) dsp = c.Energy_Peaks[j].d;
-        one(c.Tof_Refl[j], dsp);
+        refl.emplace_back(&c.Tof_Refl[j], dsp);
       }
     } else {
       for (std::size_t j = 0; j < c.Refl.size() && j < c.Peaks.size(); ++j)
-        if (c.Peaks[j].Computed) one(c.Refl[j], c.Peaks[j].d);
+        if (c.Peaks[j].Computed) refl.emplace_back(&c.Refl[j], c.Peaks[j].d);
+    }
+    // The structure factors from the phases' own nuclear tables are formed on the run's
+    // threads, each reflection's alone; all are stored below in the reflections' order.
+    std::vector<Strf_Result> nuclear(refl.size());
+    std::vector<unsigned char> formed(refl.size(), 0);
+    Run_In_Ranges(refl.size(), Run_Threads(), [&](std::size_t first, std::size_t last) {
+      for (std::size_t j = first; j < last; ++j) {
+        const auto [r, dsp] = refl[j];
+        const Strf_Phase* ph = table_phase(*r, dsp);
+        if (!ph) continue;
+        const double ss = 0.25 / (static_cast<double>(dsp) * dsp);
+        nuclear[j] = Calc_Strf_Nuclear(
+            *ph, {static_cast<double>(r->h), static_cast<double>(r->k), static_cast<double>(r->l)}, ss, 0.0, 0.0, {});
+        formed[j] = 1;
+      }
+    });
+    for (std::size_t j = 0; j < refl.size(); ++j) {
+      if (!formed[j]) {
+        one(*refl[j].first, refl[j].second);
+        continue;
+      }
+      const int e = refl[j].first->Entry;
+      a.ASFA(e, q) = static_cast<float>(nuclear[j].ASFA);
+      a.BSFA(e, q) = static_cast<float>(nuclear[j].BSFA);
+      a.FHASEN(e, q) = static_cast<float>(Structure_Factor_Phase(a.ASFA(e, q), a.BSFA(e, q)));
     }
   }
 }
