@@ -9,16 +9,15 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/lsq/parallel_passes.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/profile/peak_shapes.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/laue_intensities.h"
 #include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_intensities.h"
-#include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/sc_r_factors.h"
-#include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_structure_factor.h"
-#include "refine/profile/peak_shapes.h"
 
 namespace rivano {
 

@@ -46,38 +46,29 @@ void Store_Final_Structure_Factors(Cycle_Run& run) {
       const Strf_Phase& ph = d.Strf[pi];
       return ph.Irf == 3 || ph.Irf == -4 ? nullptr : &ph;
     };
-    auto one = [&](const Cw_Reflection& r, float dsp) {
+    // A reflection of a phase whose structure factor the model's dispatch forms (the phases'
+    // own nuclear tables are formed on the threads below).
+    auto dispatched = [&](const Cw_Reflection& r, float dsp) {
       const int e = r.Entry;
       if (e < 1 || e > a.ASFA.Extent(0) || !(dsp > 0.0f) || r.Phase < 1) return;
       const auto pi = static_cast<std::size_t>(r.Phase - 1);
       if (pi >= phases.size() || pi >= d.Has_Strf.size() || pi >= d.Dispatched.size()) return;
-      const double ss = 0.25 / (static_cast<double>(dsp) * dsp);
-      if (d.Has_Strf[pi] && pi < d.Strf.size()) {
-        const Strf_Phase& ph = d.Strf[pi];
-        if (ph.Irf == 3 || ph.Irf == -4) return;
-        const Strf_Result res = Calc_Strf_Nuclear(
-            ph, {static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)}, ss, 0.0, 0.0, {});
-        a.ASFA(e, q) = static_cast<float>(res.ASFA);
-        a.BSFA(e, q) = static_cast<float>(res.BSFA);
-      } else if (d.Dispatched[pi] && pi < d.Models.size()) {
-        Strf_Phase_Model& m = d.Models[pi];
-        if (m.Irf == 3 || m.Irf == -4) return;
-        const Reflection_Vector v = Vector_Of<Cw_Slot>(r, phases[pi]);
-        Strf_Reflection sr;
-        sr.Ipat = q;
-        sr.Iref = e;
-        sr.Hkl = {v.h, v.k, v.l};
-        sr.Hkl_Int = {r.h, r.k, r.l};
-        sr.Ss = ss;
-        sr.Ihkl = r.Kvec;
-        // The store writes ASFA and BSFA where a nuclear part is formed; FF keeps the value
-        // the cycles left with it.
-        const float ff = a.FF(e, q);
-        Calc_Reflection_Strf(m, sr, road, {}, true);
-        a.FF(e, q) = ff;
-      } else {
-        return;
-      }
+      if ((d.Has_Strf[pi] && pi < d.Strf.size()) || !d.Dispatched[pi] || pi >= d.Models.size()) return;
+      Strf_Phase_Model& m = d.Models[pi];
+      if (m.Irf == 3 || m.Irf == -4) return;
+      const Reflection_Vector v = Vector_Of<Cw_Slot>(r, phases[pi]);
+      Strf_Reflection sr;
+      sr.Ipat = q;
+      sr.Iref = e;
+      sr.Hkl = {v.h, v.k, v.l};
+      sr.Hkl_Int = {r.h, r.k, r.l};
+      sr.Ss = 0.25 / (static_cast<double>(dsp) * dsp);
+      sr.Ihkl = r.Kvec;
+      // The store writes ASFA and BSFA where a nuclear part is formed; FF keeps the value
+      // the cycles left with it.
+      const float ff = a.FF(e, q);
+      Calc_Reflection_Strf(m, sr, road, {}, true);
+      a.FF(e, q) = ff;
       a.FHASEN(e, q) = static_cast<float>(Structure_Factor_Phase(a.ASFA(e, q), a.BSFA(e, q)));
     };
     // The reflections with their d-spacings (0: not computed).
@@ -110,7 +101,7 @@ void Store_Final_Structure_Factors(Cycle_Run& run) {
     });
     for (std::size_t j = 0; j < refl.size(); ++j) {
       if (!formed[j]) {
-        one(*refl[j].first, refl[j].second);
+        dispatched(*refl[j].first, refl[j].second);
         continue;
       }
       const int e = refl[j].first->Entry;

@@ -57,14 +57,14 @@
 #include "refine/output/spin_density_map.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/resolution_file.h"
-#include "refine/reflections/mem_exports.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/lsq/refined_cell.h"
 #include "refine/model/atomic_masses.h"
 #include "refine/pcr/run_files.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/reflections/mem_exports.h"
 
 namespace rivano {
 
@@ -75,7 +75,6 @@ constexpr int Rpa_File_Unit = 2;
 constexpr int Mic_Unit = 29;
 constexpr int Save_Unit = 11;
 constexpr int Simulated_Unit = 14;
-constexpr int Raw_Count_Unit = 4;
 
 std::string Rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -85,13 +84,6 @@ std::string Rtrim(std::string s) {
 bool Active(int n) { return pcr::Files(n).Flag != 0; }
 
 Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
-
-int Points(int n) {
-  auto& pa = Dims().Arrays.Pattern_Arrays;
-  if (!pa.Y.Allocated() || !pa.YC.Allocated() || !pa.TXV.Allocated() || !pa.BK.Allocated()) return 0;
-  if (n > pa.Y.Extent(1) || n > pa.YC.Extent(1) || n > pa.BK.Extent(1) || n > pa.TXV.Extent(1)) return 0;
-  return std::clamp(Pattern_Readers()(n).NPTS, 0, static_cast<int>(pa.Y.Extent(0)));
-}
 
 // Opens a run file for writing on a fixed unit; a failure ends the program through the
 // stop box.
@@ -118,7 +110,7 @@ void Write_Point_File(int n, float z) {
   const int ppl = pcr::Pat(n).Ppl;
   auto& pa = Dims().Arrays.Pattern_Arrays;
   const auto& obs = Pattern_Readers()(n);
-  const int npts = Points(n);
+  const int npts = End_Of_Run_Points(n);
   if (!Open_End_Of_Run_File(-12, n)) return;
   auto w = [](std::string_view fmt, const fortio::Items& it) { units::Write_Items(Point_File_Unit, fmt, it.view()); };
   const bool equal = obs.Constant_Step_Flag != 0;
@@ -241,7 +233,7 @@ void Write_Pattern_Profile(int n, int nref, float z, int nph, Profile_Text_Ahead
     case 4: Write_Plot_Pair_Free(n, nref, ymin, ymax); return;
     case 5: Write_Plot_Pair_Integer(n, nref, ymin, ymax); return;
     case 6: Write_Plot_Pair_Real(n, nref, ymin, ymax); return;
-    case 7: Write_Grace_File(n, nref, ymax, Points(n)); return;
+    case 7: Write_Grace_File(n, nref, ymax, End_Of_Run_Points(n)); return;
     default: break;
   }
   if (prf == 1 && Constant_Step(n)) {
@@ -274,7 +266,7 @@ void Write_Pattern_Profile(int n, int nref, float z, int nph, Profile_Text_Ahead
     else
       Write_Profile_File(nn, nkv, nr, zero, ymax);
   } else if (prf == 2) {
-    Write_Igor_File(n, nref, nph, Points(n));
+    Write_Igor_File(n, nref, nph, End_Of_Run_Points(n));
   } else if (std::abs(prf) == 3) {
     Write_Profile_File_Columns(nn, nr, nkv, ymin, ymax);
   }
@@ -286,7 +278,7 @@ void Write_Pattern_Profile(int n, int nref, float z, int nph, Profile_Text_Ahead
 void Write_Simulated_Pattern(int n) {
   auto& pa = Dims().Arrays.Pattern_Arrays;
   const auto& obs = Pattern_Readers()(n);
-  const int npts = Points(n);
+  const int npts = End_Of_Run_Points(n);
   Seed_Run_Noise(n);
   for (int i = 1; i <= npts; ++i) {
     int k = 0;
@@ -352,10 +344,10 @@ void Finish_Refinement_Run(int& nphase_slots) {
     const int ref = st.Anomalous_Reference;
     for (int m = 1; m <= npatt; ++m) {
       if (pcr::Pat(m).Anm == 1) {
-        Write_Anomalous_Difference_Plot(m, ref, Points(m), Points(ref));
+        Write_Anomalous_Difference_Plot(m, ref, End_Of_Run_Points(m), End_Of_Run_Points(ref));
         Write_Screen_Line(" Calculating Anomalous_Difference_Patterns ");
       } else if (pcr::Pat(m).Anm == 2) {
-        Write_Simulated_Anomalous_Difference(m, ref, Points(m));
+        Write_Simulated_Anomalous_Difference(m, ref, End_Of_Run_Points(m));
         Write_Screen_Line(" Calculating Anomalous_Simulated_Difference_Patterns ");
       }
     }
@@ -392,12 +384,12 @@ void Finish_Refinement_Run(int& nphase_slots) {
   for (int n = 1; n <= npatt; ++n) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
-    if (pat.Ipr == -1 && head.Cry == 0) Write_Point_Contributions(n, Points(n));
+    if (pat.Ipr == -1 && head.Cry == 0) Write_Point_Contributions(n, End_Of_Run_Points(n));
     const auto u = static_cast<std::size_t>(n - 1);
     st.Ymax[u] = 0.0f;
     st.Ymin[u] = 1.0e20f;
     const bool calculated = std::abs(pat.Job) > 1 && pat.Job != 4;
-    const int npts = Points(n);
+    const int npts = End_Of_Run_Points(n);
     const std::vector<float>& b = backgrounds[u] = Get_Point_Backgrounds(n, npts);
     for (int i = 1; i <= npts; ++i) {
       const float bi = b[static_cast<std::size_t>(i - 1)];
@@ -574,7 +566,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
 
   // 14. BK holds the final background for the later writers.
   for (int n = 1; n <= npatt; ++n) {
-    const int npts = Points(n);
+    const int npts = End_Of_Run_Points(n);
     const auto u = static_cast<std::size_t>(n - 1);
     if (backgrounds[u].size() != static_cast<std::size_t>(npts)) backgrounds[u] = Get_Point_Backgrounds(n, npts);
     const std::vector<float>& b = backgrounds[u];

@@ -83,10 +83,7 @@ namespace {
 // usual case: a point's dense derivative vector without zeros) and all in range.
 bool Contiguous(const Observation_Batch& b, std::size_t i, std::size_t s, std::size_t e, int npar) {
   if (e <= s || b.index[s] < 1 || b.index[e - 1] > npar) return false;
-  if (b.gapless.size() == b.size()) return b.gapless[i] != 0;
-  for (std::size_t a = s + 1; a < e; ++a)
-    if (b.index[a] != b.index[a - 1] + 1) return false;
-  return true;
+  return b.gapless[i] != 0;
 }
 
 // row[j] += L * v[j], j < n: one multiply and one add per element as in the general loop

@@ -10,8 +10,6 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/lsq/parallel_passes.h"
-#include "refine/pcr/pcr_model.h"
-#include "refine/reflections/integrated_intensities.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

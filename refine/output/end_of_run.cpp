@@ -3,32 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
+#include <string>
 
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/pcr/resolution_file.h"
-#include "refine/reflections/mem_exports.h"
-#include "refine/pcr/reflection_sort.h"
-#include "refine/rigid/rigid_ort_file.h"
-#include "refine/model/atomic_masses.h"
-#include "refine/pcr/run_files.h"
 
 namespace rivano {
 
@@ -42,13 +27,6 @@ std::string Rtrim(std::string s) {
 }
 
 Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
-
-int Points(int n) {
-  auto& pa = Dims().Arrays.Pattern_Arrays;
-  if (!pa.Y.Allocated() || !pa.YC.Allocated() || !pa.TXV.Allocated() || !pa.BK.Allocated()) return 0;
-  if (n > pa.Y.Extent(1) || n > pa.YC.Extent(1) || n > pa.BK.Extent(1) || n > pa.TXV.Extent(1)) return 0;
-  return std::clamp(Pattern_Readers()(n).NPTS, 0, static_cast<int>(pa.Y.Extent(0)));
-}
 
 std::string Data_Name(int n) { return Rtrim(pcr::Files(n).Data_Name); }
 
@@ -83,6 +61,13 @@ void Seed_Simulated_Noise(int n) {
 }  // namespace
 
 void Seed_Run_Noise(int n) { Seed_Simulated_Noise(n); }
+
+int End_Of_Run_Points(int n) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  if (!pa.Y.Allocated() || !pa.YC.Allocated() || !pa.TXV.Allocated() || !pa.BK.Allocated()) return 0;
+  if (n > pa.Y.Extent(1) || n > pa.YC.Extent(1) || n > pa.BK.Extent(1) || n > pa.TXV.Extent(1)) return 0;
+  return std::clamp(Pattern_Readers()(n).NPTS, 0, static_cast<int>(pa.Y.Extent(0)));
+}
 
 End_Of_Run_State& End_Of_Run() {
   static End_Of_Run_State s;
@@ -125,7 +110,7 @@ bool Read_Back_Raw_Counts(int n) {
     return false;
   }
   auto& pa = Dims().Arrays.Pattern_Arrays;
-  const int npts = Points(n);
+  const int npts = End_Of_Run_Points(n);
   std::string line;
   bool ok = true;
   for (int r = 0; r < 4 && ok; ++r) ok = units::Read_Record(Raw_Count_Unit, line) == 0;

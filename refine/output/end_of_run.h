@@ -50,6 +50,10 @@ struct Viewer_Dispatch {
 };
 Viewer_Dispatch Viewer_File_Dispatch(int k);
 
+// The points of pattern n that its end-of-run files cover: its point count, held to the
+// extent of the pattern arrays; 0 when they are not allocated for it.
+int End_Of_Run_Points(int n);
+
 // The raw counts of pattern n read back from its data-file name + ".dat": VAR and Y take
 // the pairs of the file, and YC is scaled by VAR(i)/w, w the mean of the new VAR. A head
 // that cannot be read leaves the pattern as it was (false, with a screen line); the file

@@ -9,31 +9,28 @@
 #include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/analysis_indicators.h"
-#include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/phase_contributions.h"
-#include "refine/lsq/profile_results.h"
 #include "refine/lsq/refinement_analysis.h"
 #include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/point_background.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/reflections/integrated_intensities.h"
 #include "refine/profile/cw_model_map.h"
-#include "refine/pcr/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/run/model_generation.h"
 #include "refine/lsq/pattern_statistics.h"
 #include "refine/pcr/run_files.h"
+#include "refine/lsq/bragg_r_factors.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/pcr/resolution_file.h"
 
 namespace rivano {
 
 namespace {
-
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
 
