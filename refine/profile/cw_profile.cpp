@@ -453,7 +453,9 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
         dam = Asymmetry_Sum_Slope(z, a1, a2, a3, a4, pk.Tan_Th, pk.Tan_2Th);
       }
     }
-    const float omega = Calc_Profile_Value(pattern, npr, t, T);
+    // A pass without derivatives takes the value alone (the same bits), without the slopes
+    // that only the derivatives read.
+    const float omega = deriv.empty() ? Calc_Profile_Value_Only(pattern, npr, t, T) : Calc_Profile_Value(pattern, npr, t, T);
     if (ps.Error) return res;
     const float Kp = omega * A * pk.Intensity_Factor;
     res.yc += Kp * Val(ph, Cw_Slot::Scale) * pk.FF;
