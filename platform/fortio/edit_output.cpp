@@ -479,7 +479,7 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
 // A float is m 2^e with m below 2^24, so m 10^d stays below 2^54 for d <= 9 and the scaled
 // value rounds to even in 64-bit arithmetic: the integer Edit_Fixed_Fast finds for the same
 // value widened to double.
-bool Edit_Fixed_Float(char* field, float v, int w, int d) {
+bool Edit_Fixed_Float(char* field, float v, int w, int d, bool blank) {
   if (w <= 0 || static_cast<unsigned>(d) > 9) return false;
   std::uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
@@ -502,7 +502,33 @@ bool Edit_Fixed_Float(char* field, float v, int w, int d) {
     const std::uint64_t r = p & ((std::uint64_t{1} << sh) - 1), half = std::uint64_t{1} << (sh - 1);
     if (r > half || (r == half && (n & 1) != 0)) ++n;
   }   // else p < 2^54 lies below half a unit: n = 0
-  Fixed_Field(field, w, d, n, (bits >> 31) != 0 ? '-' : '\0');
+  const bool neg = (bits >> 31) != 0;
+  if (n > 0xffffffffu) {
+    Fixed_Field(field, w, d, n, neg ? '-' : '\0');
+    return true;
+  }
+  // The usual case, a scaled value of 32 bits: the field of Fixed_Field in 32-bit arithmetic,
+  // each digit written in its place (a profile file writes tens of thousands of such fields).
+  const auto u = static_cast<std::uint32_t>(n);
+  const auto p10 = static_cast<std::uint32_t>(kPow10_64[static_cast<std::size_t>(d)]);
+  const std::uint32_t q = u / p10, r = u - q * p10;
+  const int ni = q == 0 ? 0 : Digit_Count(q);   // the digits before the point (none for 0.xx)
+  int blanks = w - (ni + d + 1) - (neg ? 1 : 0);
+  const bool lead = ni == 0 && blanks > 0;
+  if (lead) --blanks;
+  if (blanks < 0 || w == 1 || (w == 2 && neg)) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  char* at = field + w;
+  Put_Low_Digits(at, r, d);
+  at -= d;
+  *--at = '.';
+  Put_Low_Digits(at, q, ni);
+  at -= ni;
+  if (lead) *--at = '0';
+  if (neg) *--at = '-';
+  if (!blank && at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
   return true;
 }
 

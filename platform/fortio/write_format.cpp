@@ -386,7 +386,7 @@ Status Append_Array_Records(std::string& text, std::string_view fmt, std::span<c
           const int w = f.node->w;
           char* const place = record + f.end - static_cast<std::size_t>(w);
           if constexpr (std::is_same_v<T, float>) {
-            if (f.node->op == Op::F && detail::Edit_Fixed_Float(place, values[k], w, f.node->d)) continue;
+            if (f.node->op == Op::F && detail::Edit_Fixed_Float(place, values[k], w, f.node->d, true)) continue;
           }
           field.clear();
           ok = Edit_Item(field, *f.node, Item(values[k]), false, 0, Sign_Mode::Default, k + 1, message) &&

@@ -210,7 +210,22 @@ TEST(EditPaths, RandomValuesGiveTheSameBytes) {
 // patterns and short values as floats, under every width and decimal count it takes.
 TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
   std::vector<float> values;
-  for (double v : Table_Values()) values.push_back(static_cast<float>(v));
+  for (double v : Table_Values()) {
+    values.push_back(static_cast<float>(v));
+    values.push_back(-static_cast<float>(v));
+  }
+  // Negative zero and negatives that round to zero; and the values whose scaled integer lies
+  // at the edge of 32 bits for some decimal count (the fields of 32-bit digits and the wide
+  // ones meet there), with their neighbours.
+  for (float v : {-0.0f, -0.04f, -0.05f, -0.0049f, -4.9e-10f})
+    values.push_back(v);
+  for (int d = 0; d <= 9; ++d) {
+    const float edge = static_cast<float>(4294967296.0 / std::pow(10.0, d));
+    for (float v : {edge, std::nextafter(edge, 0.0f), std::nextafter(edge, 1e30f)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
   std::mt19937_64 rng(4);
   std::uniform_int_distribution<int> digits(0, 9), scale(-6, 6);
   for (int k = 0; k < 6000; ++k) {
@@ -240,6 +255,13 @@ TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
         if (fast != general && ++failures <= 20)
           ADD_FAILURE() << "F" << w << "." << d << " of " << std::hexfloat << v << std::defaultfloat << " (" << v
                         << "): fast '" << fast << "' general '" << general << "'";
+        // A field that holds blanks already gets the same bytes.
+        std::string onto(static_cast<std::size_t>(w) + 1, ' ');
+        onto[0] = '<';
+        if (!fortio::detail::Edit_Fixed_Float(onto.data() + 1, v, w, d, true) ||
+            (onto != general && ++failures <= 20))
+          ADD_FAILURE() << "F" << w << "." << d << " of " << v << " onto blanks: '" << onto << "' general '" << general
+                        << "'";
       }
   EXPECT_EQ(failures, 0);
 }
