@@ -402,12 +402,9 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
 
 float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
                                     bool use_asymmetry, bool sum_form) {
+  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0, use_asymmetry, sum_form))
+    return Pseudo_Voigt_Plain_Value(tth - tth0, eta, H);
   const bool sums_form = sum_form || D_L < 1.0e-6f;
-  float A, B;
-  Model_Parameters(S_L, D_L, sums_form, A, B);
-  if (!use_asymmetry || std::abs(tth0 - 90.0f) < 0.4f ||
-      std::abs(S_L) + std::abs(D_L) < 1.0e-5f || B <= 1.0e-6f)
-    return Pseudo_Voigt(tth - tth0, eta, H).value;
   Ensure_Tables();
   Asymmetry_Cache& cache = Cache();
   Update_Cache(cache, tth0, S_L, D_L, sums_form);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace gemlat {
@@ -48,6 +49,40 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
 // The value of Calc_PV_Axial_Asymmetry alone (the same bits), without its derivatives.
 float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
                                     bool use_asymmetry, bool sum_form);
+
+// Whether Calc_PV_Axial_Asymmetry takes the plain pseudo-Voigt for these lengths and this
+// peak (no asymmetry asked, the peak near 90 degrees, or lengths too small for the model).
+inline bool PV_Axial_Asymmetry_Is_Plain(float S_L, float D_L, float tth0, bool use_asymmetry, bool sum_form) {
+  const bool sums_form = sum_form || D_L < 1.0e-6f;
+  const float B = sums_form ? (S_L + D_L) / 2.0f : D_L;
+  return !use_asymmetry || std::abs(tth0 - 90.0f) < 0.4f || std::abs(S_L) + std::abs(D_L) < 1.0e-5f ||
+         B <= 1.0e-6f;
+}
+
+// The plain pseudo-Voigt of FWHM H at delta from its centre, as the asymmetric profiles give
+// it (the same bits): the Gaussian part is left out beyond 6 H, and H <= 0 gives 0.
+inline float Pseudo_Voigt_Plain_Value(float delta, float eta, float H) {
+  if (!(H > 0.0f)) return 0.0f;
+  float G = 0.0f;
+  if (std::abs(delta) / H <= 6.0f) {
+    const float a = 1.6651093f * delta / H;
+    const float q = a * a;
+    G = 0.93943727f * std::exp(-q) / H;
+  }
+  const float d2 = delta * delta;
+  const float b = 4.0f * d2 + H * H;
+  const float L = 0.63661975f * H / b;
+  return (1.0f - eta) * G + eta * L;
+}
+
+// Calc_PV_Axial_Asymmetry_Value with its plain case inline, for the passes that evaluate it
+// at every point of every peak.
+inline float PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
+                                      bool use_asymmetry, bool sum_form) {
+  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0, use_asymmetry, sum_form))
+    return Pseudo_Voigt_Plain_Value(tth - tth0, eta, H);
+  return Calc_PV_Axial_Asymmetry_Value(eta, H, S_L, D_L, tth, tth0, use_asymmetry, sum_form);
+}
 
 // The same value (no derivatives) at every point of tth; values receives element i for
 // element i of tth (it must be at least as long).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/peaks/axial_peak_shapes.h"
 #include "platform/units/units.h"
 #include "refine/profile/peak_shapes.h"
 
@@ -454,8 +455,16 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
       }
     }
     // A pass without derivatives takes the value alone (the same bits), without the slopes
-    // that only the derivatives read.
-    const float omega = deriv.empty() ? Calc_Profile_Value_Only(pattern, npr, t, T) : Calc_Profile_Value(pattern, npr, t, T);
+    // that only the derivatives read; the axial pseudo-Voigt from this peak's values, its
+    // plain case inline.
+    float omega;
+    if (!deriv.empty())
+      omega = Calc_Profile_Value(pattern, npr, t, T);
+    else if (npr == 7 || npr == 12)
+      omega = gemlat::PV_Axial_Asymmetry_Value(npr == 7 ? pk.Eta : eta_l, H, w.Asym_SL, w.Asym_DL, x, T, w.Asym_Flag,
+                                               w.Dl_Zero_Flag);
+    else
+      omega = Calc_Profile_Value_Only(pattern, npr, t, T);
     if (ps.Error) return res;
     const float Kp = omega * A * pk.Intensity_Factor;
     res.yc += Kp * Val(ph, Cw_Slot::Scale) * pk.FF;

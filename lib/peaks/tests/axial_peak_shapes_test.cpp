@@ -495,7 +495,8 @@ TEST(AxialAsymmetry, CacheTellsTheSumFormApart) {
 
 // The value without the derivatives is the routine's value to the bit: asymmetric peaks at
 // low and high angle in both forms of the lengths, the plain profile near 90 degrees, with
-// vanishing lengths or with the asymmetry off, and points far in the tails.
+// vanishing lengths or with the asymmetry off, and points far in the tails; and the same
+// for the inline form that takes the plain case itself (with no width, too).
 TEST(AxialAsymmetry, ValueAloneIsTheValueWithTheDerivatives) {
   struct Lengths {
     float S_L, D_L;
@@ -505,13 +506,17 @@ TEST(AxialAsymmetry, ValueAloneIsTheValueWithTheDerivatives) {
     for (float tth0 : {6.0f, 20.1f, 45.0f, 89.8f, 120.0f, 160.0f})
       for (float off : {-3.0f, -0.4f, -0.1f, -0.02f, 0.0f, 0.03f, 0.2f, 1.5f})
         for (bool asym : {true, false})
-          for (bool sum : {false, true}) {
-            const float eta = 0.35f, H = 0.11f, tth = tth0 + off;
-            const Out full = Eval(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
-            const float alone = Calc_PV_Axial_Asymmetry_Value(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(full.value))
-                << l.S_L << " " << l.D_L << " " << tth0 << " " << off << " " << asym << " " << sum;
-          }
+          for (bool sum : {false, true})
+            for (float H : {0.11f, 0.0f}) {
+              const float eta = 0.35f, tth = tth0 + off;
+              const Out full = Eval(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
+              const float alone = Calc_PV_Axial_Asymmetry_Value(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
+              const float inline_form = PV_Axial_Asymmetry_Value(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
+              EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(full.value))
+                  << l.S_L << " " << l.D_L << " " << tth0 << " " << off << " " << asym << " " << sum << " " << H;
+              EXPECT_EQ(std::bit_cast<std::uint32_t>(inline_form), std::bit_cast<std::uint32_t>(full.value))
+                  << l.S_L << " " << l.D_L << " " << tth0 << " " << off << " " << asym << " " << sum << " " << H;
+            }
 }
 
 TEST(AxialAsymmetry, ValuesDoNotDependOnThePeakComputedBefore) {
