@@ -263,10 +263,16 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   } else {
     Cw_Peaks_And_Table(p, order, with_deriv, threads, listing_unit);
     p.No_Structure_Factor = p.Width_Flags.No_Structure_Factor;
-    profile = [&p](std::size_t i, std::span<float> d) {
-      return Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
-                             p.Peaks, d).yc;
-    };
+    if (with_deriv)
+      profile = [&p](std::size_t i, std::span<float> d) {
+        return Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
+                               p.Peaks, d).yc;
+      };
+    else   // the profile pass asks no derivatives of any point
+      profile = [&p](std::size_t i, std::span<float>) {
+        return Calc_Profile_Cw_Value(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
+                                     p.Peaks).yc;
+      };
   }
   p.Clamped_Widths = 0;
   if (p.Uni == 1) {

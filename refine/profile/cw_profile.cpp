@@ -489,4 +489,47 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
   return res;
 }
 
+Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern, const Cw_Pattern& pat,
+                                      std::span<const Cw_Phase> phases, std::span<const Cw_Reflection> refl,
+                                      std::span<const Cw_Peak> peaks) {
+  Cw_Point_Result res;
+  const bool dl_zero = Peak_Shapes().Profile_Work.Dl_Zero_Flag;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  const int n = std::min<int>(static_cast<int>(refl.size()), static_cast<int>(peaks.size()));
+  // Each value below is formed by the operations of Calc_Profile_Cw, in the same order.
+  for (int b = std::max(first, 0); b <= last && b < n; ++b) {
+    const Cw_Peak& pk = peaks[static_cast<std::size_t>(b)];
+    if (!pk.Computed) continue;
+    const Cw_Reflection& r = refl[static_cast<std::size_t>(b)];
+    const Cw_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
+    const int npr = ph.Npr;
+    if (npr != 7 && npr != 12) return Calc_Profile_Cw(x, first, last, pattern, pat, phases, refl, peaks, {});
+    const float T_B = pk.T_B, H = pk.H;
+    const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
+    float T = T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
+    if (ph.Ph_Shift)
+      T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
+    const float Delta = x - T;
+    if (!(H > 0.0f) || Delta * Delta / (H * H) > wdt2) continue;
+    const float eta = npr == 7 ? pk.Eta : Val(ph, Cw_Slot::Shape1) + Val(ph, Cw_Slot::X) * T_B + Val(ph, Cw_Slot::Xi) * H;
+    const bool asym = pat.AsyLim >= T_B;
+    float A = 1.0f;
+    if (asym) {
+      const float z = Delta / H;
+      float Fa = 0.0f, Fb = 0.0f;
+      Calc_Asymmetry_Functions(z, Fa, Fb);
+      const float a1 = Val(ph, Cw_Slot::Asy1), a2 = Val(ph, Cw_Slot::Asy2);
+      const float a3 = Val(ph, Cw_Slot::Asy3), a4 = Val(ph, Cw_Slot::Asy4);
+      const float am = (a1 * Fa + a2 * Fb) / pk.Tan_Th + (a3 * Fa + a4 * Fb) / pk.Tan_2Th;
+      A = 1.0f - am;
+      if (A <= 0.0f) A = 1.0e-4f;
+    }
+    const float omega = gemlat::PV_Axial_Asymmetry_Value(eta, H, r.SL_I + Val(ph, Cw_Slot::SL), r.DL_I + Val(ph, Cw_Slot::DL),
+                                                         x, T, asym, dl_zero);
+    const float Kp = omega * A * pk.Intensity_Factor;
+    res.yc += Kp * Val(ph, Cw_Slot::Scale) * pk.FF;
+  }
+  return res;
+}
+
 }  // namespace rivano

@@ -216,4 +216,12 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
                                 std::span<const Cw_Reflection> refl, std::span<const Cw_Peak> peaks,
                                 std::span<float> deriv);
 
+// The yc of Calc_Profile_Cw without derivatives (the same bits), for a pass of values alone:
+// the axial pseudo-Voigts (shapes 7 and 12) are evaluated from the peaks' values without
+// going through the shape module's work area; a point reached by another shape takes
+// Calc_Profile_Cw.
+Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern, const Cw_Pattern& pat,
+                                      std::span<const Cw_Phase> phases, std::span<const Cw_Reflection> refl,
+                                      std::span<const Cw_Peak> peaks);
+
 }  // namespace rivano

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -261,6 +263,38 @@ TEST_P(CwShapeDerivatives, ReflectionsBeyondTheirWindowLeaveThePointAlone) {
             << c.name << ": " << kNames[k] << ", reflection " << i << " at " << z << " widths";
     }
   }
+}
+
+// A pass of values alone gives every point the count of the pass with derivatives, to the
+// bit: every shape (the axial pseudo-Voigts by their own road, the others by the general one),
+// on both flanks of each peak, beyond the windows, with the asymmetry on some peaks only, and
+// with axial lengths that vanish (the plain pseudo-Voigt).
+TEST_P(CwShapeDerivatives, ValuesAloneAreTheCountsOfThePassWithDerivatives) {
+  const Shape_Case& c = GetParam();
+  for (bool lengths : {true, false})
+    for (float asylim : {90.0f, 40.0f, 0.0f}) {
+      Values q = Common();
+      for (const auto& [k, v] : c.values) q[k] = v;
+      if (!lengths) q[SL] = q[DL] = 0.0;
+      Model m;
+      m.Set(q, c.npr);
+      m.pat.AsyLim = asylim;
+      for (int i = 0; i < 3; ++i) {
+        const Cw_Peak& pk = m.peaks[static_cast<std::size_t>(i)];
+        for (float z : {-30.0f, -2.5f, -0.6f, -0.1f, 0.0f, 0.2f, 0.9f, 3.0f, 25.0f}) {
+          const float x = pk.T_B + z * pk.H;
+          Reset_Peak_Shapes();
+          std::vector<float> d(NP - 1, 0.0f);
+          const float full = Calc_Profile_Cw(x, 0, 2, 1, m.pat, m.phases, m.refl, m.peaks, d).yc;
+          const float plain = Calc_Profile_Cw(x, 0, 2, 1, m.pat, m.phases, m.refl, m.peaks, {}).yc;
+          const float alone = Calc_Profile_Cw_Value(x, 0, 2, 1, m.pat, m.phases, m.refl, m.peaks).yc;
+          ASSERT_FALSE(Peak_Shapes().Error) << Peak_Shapes().Error_Message;
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(full))
+              << c.name << " reflection " << i << " at " << z << " widths, AsyLim " << asylim << " lengths " << lengths;
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(plain), std::bit_cast<std::uint32_t>(full)) << c.name;
+        }
+      }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
