@@ -168,8 +168,8 @@ float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var) {
       return Pseudo_Voigt_Value(st.Shape_Eta(w.Current_Phase, pattern), t) / w.Fwhm;
     case 7:
     case 12:
-      return gemlat::Calc_PV_Axial_Asymmetry_Value(st.Shape_Eta(w.Current_Phase, pattern), w.Fwhm, w.Asym_SL,
-                                                   w.Asym_DL, w.X_Point, w.Peak_Pos, w.Asym_Flag, w.Dl_Zero_Flag);
+      return gemlat::PV_Axial_Asymmetry_Value(st.Shape_Eta(w.Current_Phase, pattern), w.Fwhm, w.Asym_SL, w.Asym_DL,
+                                              w.X_Point, w.Peak_Pos, w.Asym_Flag, w.Dl_Zero_Flag);
     default:
       return Calc_Profile_Value(pattern, npr, t, shp_var);
   }
