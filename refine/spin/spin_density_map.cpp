@@ -7,6 +7,7 @@
 
 #include "lib/reflections/fourier_transforms.h"
 #include "lib/symmetry/site_symmetry.h"
+#include "refine/base/thread_pool.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
@@ -93,8 +94,13 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
       w[at(hr[0], hr[1], hr[2])] = fp;
       w[at(-hr[0], -hr[1], -hr[2])] = std::conj(fp);
     }
+  // The lines of each axis of the transform are shared out over the run's threads.
+  const gemlat::FFT_Range_Runner on_threads = [](std::size_t count,
+                                                 const std::function<void(std::size_t, std::size_t)>& fn) {
+    Run_In_Ranges(count, Run_Threads(), fn);
+  };
   int status = 0;
-  gemlat::Calc_FFT_3D(w, n[0], n[1], n[2], -1, status);
+  gemlat::Calc_FFT_3D(w, n[0], n[1], n[2], -1, status, on_threads);
   if (status != 0) {
     r.Rho.clear();
     r.Message = " => The spin-density grid could not be transformed: no map written";
@@ -106,7 +112,32 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
   return r;
 }
 
+double Spin_Density_Cell_Factor(int phase) {
+  Pcr_Model& m = Pcr_Model_State();
+  if (phase < 1 || phase > NPHT) return 1.0;
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  const gemlat::Space_Group_Type& sg = ph.Space_Group;
+  const int c = std::max(1, sg.Centred);
+  const int offset = m.Atom_Offset(phase);
+  const int nat = std::clamp(ph.Nat, 0, NATS.Value() - offset);
+  auto& ap = m.Atom_Parameters;
+  // The phase's occupancy normalisation, from its first atom.
+  double w = 1.0;
+  if (nat >= 1 && sg.Multiplicity > 0) {
+    const int first = offset + 1;
+    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
+    const int site = gemlat::Get_Site_Multiplicity(x, sg);
+    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
+  }
+  return static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
+}
+
 std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2) {
+  return Calc_Spin_Density_Strf(pattern, phase, h, s2, Spin_Density_Cell_Factor(phase));
+}
+
+std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2,
+                                           double cell_factor) {
   Pcr_Model& m = Pcr_Model_State();
   if (phase < 1 || phase > NPHT || pattern < 1 || pattern > NPATT) return {};
   const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
@@ -157,15 +188,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     const double ar = at_re * tiso * ap.V(row, 5), ai = at_im * tiso * ap.V(row, 5);
     fm += std::complex<double>(ar * (Rr - Si) - ai * (Sr + Ri), ar * (Sr + Ri) + ai * (Rr - Si));
   }
-  // Per conventional cell, with the phase's occupancy normalisation.
-  double w = 1.0;
-  if (nat >= 1 && sg.Multiplicity > 0) {
-    const int first = offset + 1;
-    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
-    const int site = gemlat::Get_Site_Multiplicity(x, sg);
-    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
-  }
-  fm *= static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
+  fm *= cell_factor;
   return {static_cast<float>(fm.real()), static_cast<float>(fm.imag())};
 }
 
