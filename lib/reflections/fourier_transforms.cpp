@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/text/fixed_text.h"
@@ -472,6 +473,40 @@ void Plain_Line(Complex_F* p, const Axis_Lines& a, std::vector<Complex_F>& line,
   }
 }
 
+// The butterflies of four lines held one a lane in xr, xi (bit-reversed order). The
+// butterflies of a stage touch pairs of their own, so they go twiddle by twiddle.
+void Butterflies(const Axis_Lines& a, V4* xr, V4* xi) {
+  const int n = a.n;
+  for (int size = 2; size <= n; size *= 2) {
+    const int halfs = size / 2, step = n / size;
+    for (int k = 0; k < halfs; ++k) {
+      const float cr = a.wr[k * step], ci = a.wi[k * step];
+      for (int i0 = k; i0 < n; i0 += size) {
+        const int i1 = i0 + halfs;
+        const V4 br = xr[i1], bi = xi[i1];
+        const V4 tr = cr * br - ci * bi;
+        const V4 ti = cr * bi + ci * br;
+        const V4 ar = xr[i0], ai = xi[i0];
+        xr[i1] = ar - tr;
+        xi[i1] = ai - ti;
+        xr[i0] = ar + tr;
+        xi[i0] = ai + ti;
+      }
+    }
+  }
+}
+
+// The lanes with a value that is not finite (x - x is 0 for a finite x and NaN for the
+// others).
+M4 Not_Finite_Lanes(int n, const V4* xr, const V4* xi) {
+  M4 bad = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    const V4 dr = xr[k] - xr[k], di = xi[k] - xi[k];
+    bad |= (dr != dr) | (di != di);
+  }
+  return bad;
+}
+
 // Lines p[0..m) (m <= kLanes) at once; xr and xi hold n lanes each.
 void Four_Lines(Complex_F* const* p, int m, const Axis_Lines& a, V4* xr, V4* xi, std::vector<Complex_F>& line,
                 const float* divisor) {
@@ -488,28 +523,8 @@ void Four_Lines(Complex_F* const* p, int m, const Axis_Lines& a, V4* xr, V4* xi,
     xr[a.rev[k]] = r;
     xi[a.rev[k]] = i;
   }
-  for (int size = 2; size <= n; size *= 2) {
-    const int halfs = size / 2, step = n / size;
-    for (int s = 0; s < n; s += size)
-      for (int k = 0; k < halfs; ++k) {
-        const int i0 = s + k, i1 = i0 + halfs;
-        const float cr = a.wr[k * step], ci = a.wi[k * step];
-        const V4 br = xr[i1], bi = xi[i1];
-        const V4 tr = cr * br - ci * bi;
-        const V4 ti = cr * bi + ci * br;
-        const V4 ar = xr[i0], ai = xi[i0];
-        xr[i1] = ar - tr;
-        xi[i1] = ai - ti;
-        xr[i0] = ar + tr;
-        xi[i0] = ai + ti;
-      }
-  }
-  // x - x is 0 for a finite x and NaN for the others.
-  M4 bad = {0, 0, 0, 0};
-  for (int k = 0; k < n; ++k) {
-    const V4 dr = xr[k] - xr[k], di = xi[k] - xi[k];
-    bad |= (dr != dr) | (di != di);
-  }
+  Butterflies(a, xr, xi);
+  const M4 bad = Not_Finite_Lanes(n, xr, xi);
   const float fn = divisor ? *divisor : 1.0f;
   for (int b = 0; b < m; ++b) {
     if (bad[b] != 0) {
@@ -525,6 +540,8 @@ void Four_Lines(Complex_F* const* p, int m, const Axis_Lines& a, V4* xr, V4* xi,
   }
 }
 
+// Lines [first, last) of an axis whose lines lie one value apart (the first axis): taken
+// four non-zero lines at a time.
 void Transform_Lines(Complex_F* g, const Axis_Lines& a, std::size_t first, std::size_t last, const float* divisor) {
   const int n = a.n;
   std::vector<V4> xr(n), xi(n);
@@ -541,6 +558,60 @@ void Transform_Lines(Complex_F* g, const Axis_Lines& a, std::size_t first, std::
     }
   }
   if (m > 0) Four_Lines(batch, m, a, xr.data(), xi.data(), line, divisor);
+}
+
+// Groups [first, last) of four neighbouring lines of an axis whose lines lie side by side
+// (the step between the values of a line a multiple of four): value k of the four is the
+// four complex values from p + k * stride on. A group of +0 lines is skipped; the others are
+// transformed whole (a line of +0 among them gives +0 back, as above).
+void Transform_Groups(Complex_F* g, const Axis_Lines& a, std::size_t first, std::size_t last, const float* divisor) {
+  const int n = a.n;
+  const std::size_t stride = a.stride;
+  std::vector<V4> xr(n), xi(n);
+  std::vector<Complex_F> line(n);
+  for (std::size_t group = first; group < last; ++group) {
+    const std::size_t q = group * kLanes;
+    Complex_F* const p = g + (q / stride) * a.block + q % stride;
+    M4 bits = {0, 0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+      M4 lo, hi;
+      std::memcpy(&lo, p + k * stride, sizeof lo);
+      std::memcpy(&hi, p + k * stride + 2, sizeof hi);
+      bits |= lo | hi;
+    }
+    if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+    for (int k = 0; k < n; ++k) {
+      V4 lo, hi;
+      std::memcpy(&lo, p + k * stride, sizeof lo);
+      std::memcpy(&hi, p + k * stride + 2, sizeof hi);
+      xr[a.rev[k]] = V4{lo[0], lo[2], hi[0], hi[2]};
+      xi[a.rev[k]] = V4{lo[1], lo[3], hi[1], hi[3]};
+    }
+    Butterflies(a, xr.data(), xi.data());
+    const M4 bad = Not_Finite_Lanes(n, xr.data(), xi.data());
+    if ((bad[0] | bad[1] | bad[2] | bad[3]) != 0) {
+      for (int b = 0; b < kLanes; ++b) {
+        if (bad[b] != 0) {
+          Plain_Line(p + b, a, line, divisor);
+          continue;
+        }
+        const float fn = divisor ? *divisor : 1.0f;
+        for (int k = 0; k < n; ++k)
+          p[k * stride + b] = divisor ? Complex_F(xr[k][b] / fn, xi[k][b] / fn) : Complex_F(xr[k][b], xi[k][b]);
+      }
+      continue;
+    }
+    for (int k = 0; k < n; ++k) {
+      V4 r = xr[k], i = xi[k];
+      if (divisor) {
+        r = r / *divisor;
+        i = i / *divisor;
+      }
+      const V4 lo = {r[0], i[0], r[1], i[1]}, hi = {r[2], i[2], r[3], i[3]};
+      std::memcpy(static_cast<void*>(p + k * stride), &lo, sizeof lo);
+      std::memcpy(static_cast<void*>(p + k * stride + 2), &hi, sizeof hi);
+    }
+  }
 }
 
 }  // namespace
@@ -567,11 +638,20 @@ void Calc_FFT_3D(std::span<Complex_F> grid, int n1, int n2, int n3, int isign, i
   for (int axis = 0; axis < 3; ++axis) {
     const Axis_Lines lines(len, axis, isign);
     const float* divisor = axis == 2 && isign == -1 ? &fn : nullptr;
-    const auto part = [&](std::size_t first, std::size_t last) { Transform_Lines(g, lines, first, last, divisor); };
+    // Past the first axis the step between a line's values is at least 8, so the lines go
+    // in groups of four neighbours.
+    const bool grouped = lines.stride % kLanes == 0;
+    const std::size_t count = grouped ? lines.count / kLanes : lines.count;
+    const auto part = [&](std::size_t first, std::size_t last) {
+      if (grouped)
+        Transform_Groups(g, lines, first, last, divisor);
+      else
+        Transform_Lines(g, lines, first, last, divisor);
+    };
     if (runner)
-      runner(lines.count, part);
+      runner(count, part);
     else
-      part(0, lines.count);
+      part(0, count);
   }
 }
 
