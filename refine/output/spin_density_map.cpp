@@ -10,6 +10,7 @@
 #include "lib/reflections/reflection_generation.h"
 #include "lib/symmetry/grid_export.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_commands.h"
@@ -30,19 +31,23 @@ void Write_Spin_Density_Map(int n, int k, int /*atoms_before*/, int /*atoms*/) {
   gemlat::Generate_Reflection_List(cell, ph.Space_Group, true, 0.0f, 1.0f, 's',
                                    std::max(Dims().Dimension_Limits.MaxREFLX, 1), refs);
   const int count = std::clamp(refs.Num_Reflections, 0, static_cast<int>(refs.Reflections.size()));
-  std::vector<Spin_Map_Reflection> list;
-  list.reserve(static_cast<std::size_t>(count));
+  std::vector<Spin_Map_Reflection> list(static_cast<std::size_t>(count));
   std::array<int, 3> largest{};
-  const double cell_factor = Spin_Density_Cell_Factor(k);
   for (int i = 0; i < count; ++i) {
     const gemlat::Reflection_Type& r = refs.Reflections[static_cast<std::size_t>(i)];
-    const gemlat::Vec3f h{static_cast<float>(r.Hkl[0]), static_cast<float>(r.Hkl[1]), static_cast<float>(r.Hkl[2])};
-    Spin_Map_Reflection e;
+    Spin_Map_Reflection& e = list[static_cast<std::size_t>(i)];
     e.Hkl = {r.Hkl[0], r.Hkl[1], r.Hkl[2]};
-    e.F = Calc_Spin_Density_Strf(n, k, h, r.SinTh_Lda * r.SinTh_Lda, cell_factor);
     for (int c = 0; c < 3; ++c) largest[static_cast<std::size_t>(c)] = std::max(largest[static_cast<std::size_t>(c)], std::abs(e.Hkl[static_cast<std::size_t>(c)]));
-    list.push_back(e);
   }
+  // The structure factors on the run's threads, each reflection's alone.
+  const double cell_factor = Spin_Density_Cell_Factor(k);
+  Run_In_Ranges(list.size(), Run_Threads(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const gemlat::Reflection_Type& r = refs.Reflections[i];
+      const gemlat::Vec3f h{static_cast<float>(r.Hkl[0]), static_cast<float>(r.Hkl[1]), static_cast<float>(r.Hkl[2])};
+      list[i].F = Calc_Spin_Density_Strf(n, k, h, r.SinTh_Lda * r.SinTh_Lda, cell_factor);
+    }
+  });
   std::vector<Spin_Map_Operator> ops;
   for (const gemlat::Sym_Oper_Type& o : ph.Space_Group.Operators) {
     Spin_Map_Operator s;
