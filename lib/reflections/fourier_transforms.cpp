@@ -444,6 +444,16 @@ using M4 = std::int32_t __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
 
 bool All_Plus_Zero(const Complex_F* p, int n, std::size_t stride) {
+  if (stride == 1 && n % 2 == 0) {
+    // Two values (four parts) at a time.
+    M4 bits = {0, 0, 0, 0};
+    for (int k = 0; k < n; k += 2) {
+      M4 v;
+      std::memcpy(&v, p + k, sizeof v);
+      bits |= v;
+    }
+    return (bits[0] | bits[1] | bits[2] | bits[3]) == 0;
+  }
   std::uint32_t bits = 0;
   for (int k = 0; k < n; ++k) {
     const Complex_F v = p[k * stride];
