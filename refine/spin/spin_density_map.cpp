@@ -1,8 +1,10 @@
 // The spin-density map of a phase.
 #include "refine/spin/spin_density_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "lib/reflections/fourier_transforms.h"
@@ -149,7 +151,13 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
   auto& ap = m.Atom_Parameters;
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
   std::complex<double> fm;
+  struct Direction_Terms {
+    gemlat::Vec3f u;
+    float re, im;
+  };
+  std::vector<Direction_Terms> seen;
   for (int j = 1; j <= nat; ++j) {
+    seen.clear();
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
     if (g >= 1) continue;
@@ -175,8 +183,19 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
       const double T = std::exp(-q);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
       if (aspherical) {
+        // The terms depend on the direction alone: operators that bring h to the same local
+        // direction (bit for bit) share them.
         const gemlat::Vec3f u = Local_Scattering_Direction(h, o.Rot, ph.Cell, frame);
-        Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Direction_Terms& d) {
+          return std::memcmp(d.u.data(), u.data(), sizeof(float) * 3) == 0;
+        });
+        if (same != seen.end()) {
+          f_re = same->re;
+          f_im = same->im;
+        } else {
+          Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+          seen.push_back({u, f_re, f_im});
+        }
       }
       Rr += f_re * T * std::cos(phi);
       Ri += f_im * T * std::cos(phi);
