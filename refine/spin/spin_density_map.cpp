@@ -171,6 +171,8 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     }
     const bool aspherical = !mpol && Is_Aspherical_Keyword(key);
     const gemlat::Mat3f frame = Local_Frame_Of(row);
+    // The operators' local directions of h, u = Cr_Orth . R . base.
+    const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, frame) : gemlat::Vec3f{};
     double Rr = 0, Ri = 0, Sr = 0, Si = 0;
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
@@ -185,7 +187,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
       if (aspherical) {
         // The terms depend on the direction alone: operators that bring h to the same local
         // direction (bit for bit) share them.
-        const gemlat::Vec3f u = Local_Scattering_Direction(h, o.Rot, ph.Cell, frame);
+        const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
         const auto same = std::find_if(seen.begin(), seen.end(), [&](const Direction_Terms& d) {
           return std::memcmp(d.u.data(), u.data(), sizeof(float) * 3) == 0;
         });
