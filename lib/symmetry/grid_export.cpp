@@ -58,9 +58,7 @@ void Put_F64(std::string& out, double v) {
 template <class T>
 void Put_Values(std::string& out, const std::vector<T>& values) {
   if constexpr (std::endian::native == std::endian::little) {
-    const std::size_t at = out.size();
-    out.resize(at + values.size() * sizeof(T));
-    if (!values.empty()) std::memcpy(out.data() + at, values.data(), values.size() * sizeof(T));
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
   } else {
     for (T v : values) Put_Value(out, v);
   }

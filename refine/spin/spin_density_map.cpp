@@ -83,12 +83,13 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     return static_cast<std::size_t>(Wrap(h, n[0])) +
            static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(Wrap(k, n[1])) + static_cast<std::size_t>(n[1]) * Wrap(l, n[2]));
   };
-  for (const Spin_Map_Reflection& f : refl)
+  for (const Spin_Map_Reflection& f : refl) {
+    const std::complex<float> fv = f.F / volume;
     for (const Spin_Map_Operator& o : ops) {
       std::array<int, 3> hr{};
       for (int c = 0; c < 3; ++c) hr[c] = f.Hkl[0] * o.R[0][c] + f.Hkl[1] * o.R[1][c] + f.Hkl[2] * o.R[2][c];
       const double ph = -kTwoPi * (f.Hkl[0] * o.t[0] + f.Hkl[1] * o.t[1] + f.Hkl[2] * o.t[2]);
-      std::complex<float> fp = f.F / volume * std::complex<float>(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
+      std::complex<float> fp = fv * std::complex<float>(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
       if (hr[2] < 0 || (hr[2] == 0 && hr[0] < 0) || (hr[2] == 0 && hr[0] == 0 && hr[1] < 0)) {
         for (int& v : hr) v = -v;
         fp = std::conj(fp);
@@ -96,6 +97,7 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
       w[at(hr[0], hr[1], hr[2])] = fp;
       w[at(-hr[0], -hr[1], -hr[2])] = std::conj(fp);
     }
+  }
   // The lines of each axis of the transform are shared out over the run's threads.
   const gemlat::FFT_Range_Runner on_threads = [](std::size_t count,
                                                  const std::function<void(std::size_t, std::size_t)>& fn) {
