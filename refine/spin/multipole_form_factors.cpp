@@ -60,8 +60,7 @@ void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f
     const int n = powers[static_cast<std::size_t>(t.power_index)];
     if (n < -1) continue;   // no integral of the family: the term is zero
     if (n > 10) {
-      Radial_Range_Error = true;
-      Radial_Range_Error_Message = " Multipole radial power n above 10: the term is left out";
+      Raise_Radial_Range_Error(" Multipole radial power n above 10: the term is left out");
       continue;
     }
     double zn = 1.0;
