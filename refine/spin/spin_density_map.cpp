@@ -158,6 +158,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     float re, im;
   };
   std::vector<Direction_Terms> seen;
+  seen.reserve(static_cast<std::size_t>(nops));
   for (int j = 1; j <= nat; ++j) {
     seen.clear();
     const int row = offset + j;
