@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace gemlat {
@@ -15,6 +16,12 @@ class Array3 {
   Array3(int nx, int ny, int nz, T value = T{})
       : nx_(nx > 0 ? nx : 0), ny_(ny > 0 ? ny : 0), nz_(nz > 0 ? nz : 0),
         data_(static_cast<std::size_t>(nx_) * ny_ * nz_, value) {}
+  // The values given, first index fastest, taken over without a copy; a vector of another
+  // length than nx * ny * nz is cut or padded with T{} to it.
+  Array3(int nx, int ny, int nz, std::vector<T>&& values)
+      : nx_(nx > 0 ? nx : 0), ny_(ny > 0 ? ny : 0), nz_(nz > 0 ? nz : 0), data_(std::move(values)) {
+    data_.resize(static_cast<std::size_t>(nx_) * ny_ * nz_);
+  }
   int nx() const { return nx_; }
   int ny() const { return ny_; }
   int nz() const { return nz_; }

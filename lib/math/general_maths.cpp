@@ -180,11 +180,9 @@ bool Is_Integer_Real(float x) {
   return !(d > Math_Tolerance);
 }
 bool Is_Integer_Vector(std::span<const float> v) {
-  std::vector<float> diff(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) diff[i] = std::fabs(static_cast<float>(Nint(v[i])) - v[i]);
   const float eps = Math_Tolerance;
-  for (float d : diff)
-    if (d > eps) return false;
+  for (float x : v)
+    if (std::fabs(static_cast<float>(Nint(x)) - x) > eps) return false;
   return true;
 }
 bool Is_Integer_Matrix(const Matrix<float>& a) {

@@ -1,7 +1,9 @@
 #include "lib/reflections/fourier_transforms.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/text/fixed_text.h"
@@ -391,50 +393,241 @@ int Exponent_3D(int n) {
   return 0;
 }
 
-// Radix-2 transform of every line along one axis of a column-major grid, sign of the
-// exponent given by sign (twiddles computed in double precision, rounded to float).
-void Transform_Axis(Complex_F* g, const int len[3], int axis, int sign) {
-  const int n = len[axis];
-  std::size_t stride = 1;
-  for (int k = 0; k < axis; ++k) stride *= static_cast<std::size_t>(len[k]);
-  const std::size_t total = static_cast<std::size_t>(len[0]) * len[1] * len[2];
-  const std::size_t block = stride * n;
-  std::vector<Complex_F> w(n / 2);
-  for (int j = 0; j < n / 2; ++j) {
-    const double a = sign * 2.0 * M_PI * j / n;
-    w[j] = Complex_F(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+// The lines along one axis of a column-major grid: their length, the step between their
+// values and between blocks of lines, the twiddles exp(sign 2 pi i j/n) (computed in double
+// precision, rounded to float) and the bit-reversed order of the radix-2 transform.
+struct Axis_Lines {
+  int n = 0;
+  std::size_t stride = 1, block = 0, count = 0;
+  std::vector<float> wr, wi;
+  std::vector<int> rev;
+
+  Axis_Lines(const int len[3], int axis, int sign) : n(len[axis]) {
+    for (int k = 0; k < axis; ++k) stride *= static_cast<std::size_t>(len[k]);
+    block = stride * static_cast<std::size_t>(n);
+    count = static_cast<std::size_t>(len[0]) * len[1] * len[2] / static_cast<std::size_t>(n);
+    wr.resize(n / 2);
+    wi.resize(n / 2);
+    for (int j = 0; j < n / 2; ++j) {
+      const double a = sign * 2.0 * M_PI * j / n;
+      wr[j] = static_cast<float>(std::cos(a));
+      wi[j] = static_cast<float>(std::sin(a));
+    }
+    rev.resize(n);
+    int bits = 0;
+    while ((1 << bits) < n) ++bits;
+    for (int i = 0; i < n; ++i) {
+      int r = 0;
+      for (int b = 0; b < bits; ++b)
+        if (i & (1 << b)) r |= 1 << (bits - 1 - b);
+      rev[i] = r;
+    }
   }
-  std::vector<int> rev(n);
-  int bits = 0;
-  while ((1 << bits) < n) ++bits;
-  for (int i = 0; i < n; ++i) {
-    int r = 0;
-    for (int b = 0; b < bits; ++b)
-      if (i & (1 << b)) r |= 1 << (bits - 1 - b);
-    rev[i] = r;
+};
+
+// The transform of the lines is radix-2 decimation in time after the bit-reversed gather,
+// in place, with a divisor (the inverse's 1/N) applied to every value as the line is written
+// back. Two roads give the same values:
+//  - one line at a time in std::complex arithmetic (w * b, a - t, a + t), the plain road;
+//  - four lines at once, one a lane, with the product written out as (wr br - wi bi,
+//    wr bi + wi br), the very operations std::complex makes for it; std::complex redoes the
+//    product only when both of its parts come out NaN, and a NaN reaches some value of the
+//    line's result whatever follows, so a line whose results are all finite took no such
+//    product and has the plain road's values. A line with a value that is not finite is
+//    taken again by the plain road.
+// A line whose values are all +0 is skipped by both: each butterfly then adds and subtracts
+// w * (+0, +0), whose parts are zeros of either sign, to +0, and +0 + (+-0) and +0 - (+-0) are
+// both +0, so the transform (and its division) gives back +0 everywhere.
+
+using V4 = float __attribute__((vector_size(16)));
+using M4 = std::int32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+bool All_Plus_Zero(const Complex_F* p, int n, std::size_t stride) {
+  if (stride == 1 && n % 2 == 0) {
+    // Two values (four parts) at a time.
+    M4 bits = {0, 0, 0, 0};
+    for (int k = 0; k < n; k += 2) {
+      M4 v;
+      std::memcpy(&v, p + k, sizeof v);
+      bits |= v;
+    }
+    return (bits[0] | bits[1] | bits[2] | bits[3]) == 0;
   }
-  std::vector<Complex_F> line(n);
-  for (std::size_t base = 0; base < total; base += block) {
-    for (std::size_t i = 0; i < stride; ++i) {
-      Complex_F* p = g + base + i;
-      for (int k = 0; k < n; ++k) line[rev[k]] = p[k * stride];
-      for (int size = 2; size <= n; size *= 2) {
-        const int halfs = size / 2, step = n / size;
-        for (int s = 0; s < n; s += size)
-          for (int k = 0; k < halfs; ++k) {
-            const Complex_F t = w[k * step] * line[s + k + halfs];
-            line[s + k + halfs] = line[s + k] - t;
-            line[s + k] = line[s + k] + t;
-          }
+  std::uint32_t bits = 0;
+  for (int k = 0; k < n; ++k) {
+    const Complex_F v = p[k * stride];
+    bits |= std::bit_cast<std::uint32_t>(v.real()) | std::bit_cast<std::uint32_t>(v.imag());
+  }
+  return bits == 0;
+}
+
+void Plain_Line(Complex_F* p, const Axis_Lines& a, std::vector<Complex_F>& line, const float* divisor) {
+  const int n = a.n;
+  const std::size_t stride = a.stride;
+  for (int k = 0; k < n; ++k) line[a.rev[k]] = p[k * stride];
+  for (int size = 2; size <= n; size *= 2) {
+    const int halfs = size / 2, step = n / size;
+    for (int s = 0; s < n; s += size)
+      for (int k = 0; k < halfs; ++k) {
+        const Complex_F t = Complex_F(a.wr[k * step], a.wi[k * step]) * line[s + k + halfs];
+        line[s + k + halfs] = line[s + k] - t;
+        line[s + k] = line[s + k] + t;
       }
-      for (int k = 0; k < n; ++k) p[k * stride] = line[k];
+  }
+  if (divisor) {
+    const float fn = *divisor;
+    for (int k = 0; k < n; ++k) p[k * stride] = Complex_F(line[k].real() / fn, line[k].imag() / fn);
+  } else {
+    for (int k = 0; k < n; ++k) p[k * stride] = line[k];
+  }
+}
+
+// The butterflies of four lines held one a lane in xr, xi (bit-reversed order). The
+// butterflies of a stage touch pairs of their own, so they go twiddle by twiddle.
+void Butterflies(const Axis_Lines& a, V4* xr, V4* xi) {
+  const int n = a.n;
+  for (int size = 2; size <= n; size *= 2) {
+    const int halfs = size / 2, step = n / size;
+    for (int k = 0; k < halfs; ++k) {
+      const float cr = a.wr[k * step], ci = a.wi[k * step];
+      for (int i0 = k; i0 < n; i0 += size) {
+        const int i1 = i0 + halfs;
+        const V4 br = xr[i1], bi = xi[i1];
+        const V4 tr = cr * br - ci * bi;
+        const V4 ti = cr * bi + ci * br;
+        const V4 ar = xr[i0], ai = xi[i0];
+        xr[i1] = ar - tr;
+        xi[i1] = ai - ti;
+        xr[i0] = ar + tr;
+        xi[i0] = ai + ti;
+      }
+    }
+  }
+}
+
+// The lanes with a value that is not finite (x - x is 0 for a finite x and NaN for the
+// others).
+M4 Not_Finite_Lanes(int n, const V4* xr, const V4* xi) {
+  M4 bad = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    const V4 dr = xr[k] - xr[k], di = xi[k] - xi[k];
+    bad |= (dr != dr) | (di != di);
+  }
+  return bad;
+}
+
+// Lines p[0..m) (m <= kLanes) at once; xr and xi hold n lanes each.
+void Four_Lines(Complex_F* const* p, int m, const Axis_Lines& a, V4* xr, V4* xi, std::vector<Complex_F>& line,
+                const float* divisor) {
+  const int n = a.n;
+  const std::size_t stride = a.stride;
+  const V4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < n; ++k) {
+    V4 r = zero, i = zero;
+    for (int b = 0; b < m; ++b) {
+      const Complex_F v = p[b][k * stride];
+      r[b] = v.real();
+      i[b] = v.imag();
+    }
+    xr[a.rev[k]] = r;
+    xi[a.rev[k]] = i;
+  }
+  Butterflies(a, xr, xi);
+  const M4 bad = Not_Finite_Lanes(n, xr, xi);
+  const float fn = divisor ? *divisor : 1.0f;
+  for (int b = 0; b < m; ++b) {
+    if (bad[b] != 0) {
+      Plain_Line(p[b], a, line, divisor);
+      continue;
+    }
+    Complex_F* q = p[b];
+    if (divisor) {
+      for (int k = 0; k < n; ++k) q[k * stride] = Complex_F(xr[k][b] / fn, xi[k][b] / fn);
+    } else {
+      for (int k = 0; k < n; ++k) q[k * stride] = Complex_F(xr[k][b], xi[k][b]);
+    }
+  }
+}
+
+// Lines [first, last) of an axis whose lines lie one value apart (the first axis): taken
+// four non-zero lines at a time.
+void Transform_Lines(Complex_F* g, const Axis_Lines& a, std::size_t first, std::size_t last, const float* divisor) {
+  const int n = a.n;
+  std::vector<V4> xr(n), xi(n);
+  std::vector<Complex_F> line(n);
+  Complex_F* batch[kLanes];
+  int m = 0;
+  for (std::size_t q = first; q < last; ++q) {
+    Complex_F* p = g + (q / a.stride) * a.block + q % a.stride;
+    if (All_Plus_Zero(p, n, a.stride)) continue;
+    batch[m++] = p;
+    if (m == kLanes) {
+      Four_Lines(batch, m, a, xr.data(), xi.data(), line, divisor);
+      m = 0;
+    }
+  }
+  if (m > 0) Four_Lines(batch, m, a, xr.data(), xi.data(), line, divisor);
+}
+
+// Groups [first, last) of four neighbouring lines of an axis whose lines lie side by side
+// (the step between the values of a line a multiple of four): value k of the four is the
+// four complex values from p + k * stride on. A group of +0 lines is skipped; the others are
+// transformed whole (a line of +0 among them gives +0 back, as above).
+void Transform_Groups(Complex_F* g, const Axis_Lines& a, std::size_t first, std::size_t last, const float* divisor) {
+  const int n = a.n;
+  const std::size_t stride = a.stride;
+  std::vector<V4> xr(n), xi(n);
+  std::vector<Complex_F> line(n);
+  for (std::size_t group = first; group < last; ++group) {
+    const std::size_t q = group * kLanes;
+    Complex_F* const p = g + (q / stride) * a.block + q % stride;
+    M4 bits = {0, 0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+      M4 lo, hi;
+      std::memcpy(&lo, p + k * stride, sizeof lo);
+      std::memcpy(&hi, p + k * stride + 2, sizeof hi);
+      bits |= lo | hi;
+    }
+    if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+    for (int k = 0; k < n; ++k) {
+      V4 lo, hi;
+      std::memcpy(&lo, p + k * stride, sizeof lo);
+      std::memcpy(&hi, p + k * stride + 2, sizeof hi);
+      xr[a.rev[k]] = V4{lo[0], lo[2], hi[0], hi[2]};
+      xi[a.rev[k]] = V4{lo[1], lo[3], hi[1], hi[3]};
+    }
+    Butterflies(a, xr.data(), xi.data());
+    const M4 bad = Not_Finite_Lanes(n, xr.data(), xi.data());
+    if ((bad[0] | bad[1] | bad[2] | bad[3]) != 0) {
+      for (int b = 0; b < kLanes; ++b) {
+        if (bad[b] != 0) {
+          Plain_Line(p + b, a, line, divisor);
+          continue;
+        }
+        const float fn = divisor ? *divisor : 1.0f;
+        for (int k = 0; k < n; ++k)
+          p[k * stride + b] = divisor ? Complex_F(xr[k][b] / fn, xi[k][b] / fn) : Complex_F(xr[k][b], xi[k][b]);
+      }
+      continue;
+    }
+    for (int k = 0; k < n; ++k) {
+      V4 r = xr[k], i = xi[k];
+      if (divisor) {
+        r = r / *divisor;
+        i = i / *divisor;
+      }
+      const V4 lo = {r[0], i[0], r[1], i[1]}, hi = {r[2], i[2], r[3], i[3]};
+      std::memcpy(static_cast<void*>(p + k * stride), &lo, sizeof lo);
+      std::memcpy(static_cast<void*>(p + k * stride + 2), &hi, sizeof hi);
     }
   }
 }
 
 }  // namespace
 
-void Calc_FFT_3D(std::span<Complex_F> grid, int n1, int n2, int n3, int isign, int& status) {
+void Calc_FFT_3D(std::span<Complex_F> grid, int n1, int n2, int n3, int isign, int& status,
+                 const FFT_Range_Runner& runner) {
   const int len[3] = {n1, n2, n3};
   for (int l : len)
     if (Exponent_3D(l) == 0) {
@@ -448,13 +641,28 @@ void Calc_FFT_3D(std::span<Complex_F> grid, int n1, int n2, int n3, int isign, i
   }
   status = 0;
   if (isign == 0) return;
-  std::vector<Complex_F> work(grid.begin(), grid.begin() + total);
-  for (int axis = 0; axis < 3; ++axis) Transform_Axis(work.data(), len, axis, isign);
-  if (isign == -1) {
-    const float fn = static_cast<float>(total);
-    for (Complex_F& x : work) x = Complex_F(x.real() / fn, x.imag() / fn);
+  // The inverse's 1/N is a division of every value by N, made as the last axis writes its
+  // lines back.
+  const float fn = static_cast<float>(total);
+  Complex_F* const g = grid.data();
+  for (int axis = 0; axis < 3; ++axis) {
+    const Axis_Lines lines(len, axis, isign);
+    const float* divisor = axis == 2 && isign == -1 ? &fn : nullptr;
+    // Past the first axis the step between a line's values is at least 8, so the lines go
+    // in groups of four neighbours.
+    const bool grouped = lines.stride % kLanes == 0;
+    const std::size_t count = grouped ? lines.count / kLanes : lines.count;
+    const auto part = [&](std::size_t first, std::size_t last) {
+      if (grouped)
+        Transform_Groups(g, lines, first, last, divisor);
+      else
+        Transform_Lines(g, lines, first, last, divisor);
+    };
+    if (runner)
+      runner(count, part);
+    else
+      part(0, count);
   }
-  std::copy(work.begin(), work.end(), grid.begin());
 }
 
 }  // namespace gemlat

@@ -112,10 +112,20 @@ GEMLAT_FFT_RANK(7)
 
 // ---------------------------------------------------------------- 3D power of two
 
+// Runs fn(first, last) over ranges that cover [0, n) once, in any order and possibly at the
+// same time on several threads (the caller's own pool, say).
+using FFT_Range_Runner =
+    std::function<void(std::size_t n, const std::function<void(std::size_t first, std::size_t last)>& fn)>;
+
 // Transform of an n1 x n2 x n3 grid (first index fastest), each length 2^L, 3 <= L <= 20.
 // isign +1: sum a exp(+2 pi i (j.k/N)), no scaling; isign -1: (1/N) sum a exp(-2 pi i ...);
 // isign 0: lengths checked only. status 0, or 1 (grid untouched) for an invalid length,
 // an isign other than -1, 0, +1, or a grid shorter than n1*n2*n3.
-void Calc_FFT_3D(std::span<Complex_F> grid, int n1, int n2, int n3, int isign, int& status);
+// The lines of one axis are transformed apart from each other: with a runner they are
+// shared out by it (without, all on the calling thread), and the grid is the same bit for
+// bit however they are shared. A line whose values are all +0 is left as it is (it stays
+// +0 through the transform), so a sparse grid costs only its non-zero lines.
+void Calc_FFT_3D(std::span<Complex_F> grid, int n1, int n2, int n3, int isign, int& status,
+                 const FFT_Range_Runner& runner = {});
 
 }  // namespace gemlat

@@ -1,6 +1,7 @@
 #include "lib/symmetry/grid_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -50,8 +51,18 @@ void Put_F64(std::string& out, double v) {
   for (int b = 0; b < 8; ++b) out.push_back(static_cast<char>((u >> (8 * b)) & 0xFFu));
 }
 
-void Put_Value(std::string& out, float v) { Put_F32(out, v); }
-void Put_Value(std::string& out, double v) { Put_F64(out, v); }
+[[maybe_unused]] void Put_Value(std::string& out, float v) { Put_F32(out, v); }
+[[maybe_unused]] void Put_Value(std::string& out, double v) { Put_F64(out, v); }
+
+// The values in little-endian order: on a little-endian machine their bytes as they lie.
+template <class T>
+void Put_Values(std::string& out, const std::vector<T>& values) {
+  if constexpr (std::endian::native == std::endian::little) {
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+  } else {
+    for (T v : values) Put_Value(out, v);
+  }
+}
 
 std::string Int_Text(long long v) { return Remove_Blanks(std::to_string(v)); }
 
@@ -79,7 +90,7 @@ void Write_Grid_File(const Array3<T>& grid, const Cell_Type& cell, std::string_v
   Put_I32(out, static_cast<std::int32_t>(grid.size()));
   for (int i = 0; i < 3; ++i) Put_F32(out, cell.Lengths[i]);
   for (int i = 0; i < 3; ++i) Put_F32(out, cell.Angles[i]);
-  for (T v : grid.values()) Put_Value(out, v);
+  Put_Values(out, grid.values());
   Put_File(file, out);
 }
 
@@ -123,7 +134,7 @@ void Write_Grid_VTK(const Array3<float>& grid, const Cell_Type& cell, float x_mi
     }
   }
   Put_I32(out, static_cast<std::int32_t>(4 * n));
-  for (float v : grid.values()) Put_F32(out, v);
+  Put_Values(out, grid.values());
   out += '\n';
   out += "</AppendedData>\n";
   out += "</VTKFile>\n";

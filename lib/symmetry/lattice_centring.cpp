@@ -112,7 +112,7 @@ static bool Minus_Is_Integer(const Vec3f& v, const Vec3f& c) {
 
 bool Is_Lattice_Vector(const Vec3f& v, std::string_view letter) {
   if (Is_Integer_Vector(v)) return true;
-  const std::string l = Trimmed(letter);
+  const std::string_view l = ftext::Trim(letter);
   if (l == "A" || l == "a") return Minus_Is_Integer(v, Centring_Translations_A[1]);
   if (l == "B" || l == "b") return Minus_Is_Integer(v, Centring_Translations_B[1]);
   if (l == "C" || l == "c") return Minus_Is_Integer(v, Centring_Translations_C[1]);

@@ -51,13 +51,21 @@ gemlat::Mat3f Local_Frame_Of(int atom) {
   return Local_Frame_Matrix(r);
 }
 
-gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
-                                         const gemlat::Mat3f& frame) {
+gemlat::Vec3f Local_Direction_Base(const gemlat::Vec3f& h, const gemlat::Cell_Type& cell, const gemlat::Mat3f& frame) {
   const gemlat::Vec3f u0 = gemlat::Calc_Unit_Cartesian_Hkl(h, cell);
+  return Times(cell.Orth_Cr_cel, Times(frame, u0));
+}
+
+gemlat::Vec3f Local_Direction_Through(const gemlat::Vec3f& base, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell) {
   gemlat::Mat3f rf{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) rf[i][j] = static_cast<float>(r[i][j]);
-  return Times(cell.Cr_Orth_cel, Times(rf, Times(cell.Orth_Cr_cel, Times(frame, u0))));
+  return Times(cell.Cr_Orth_cel, Times(rf, base));
+}
+
+gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
+                                         const gemlat::Mat3f& frame) {
+  return Local_Direction_Through(Local_Direction_Base(h, cell, frame), r, cell);
 }
 
 }  // namespace rivano

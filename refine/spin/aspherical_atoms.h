@@ -42,5 +42,11 @@ gemlat::Mat3f Local_Frame_Of(int atom);
 // of the reciprocal-lattice vector of h (the reflection itself, not the rotated indices).
 gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
                                          const gemlat::Mat3f& frame);
+// The two parts of that product, for a reflection seen through many operators: the part
+// of the reflection alone, Orth_Cr . frame . u0, and u from it and an operator's rotation.
+// Local_Scattering_Direction is Local_Direction_Through(Local_Direction_Base(h, cell,
+// frame), r, cell), bit for bit.
+gemlat::Vec3f Local_Direction_Base(const gemlat::Vec3f& h, const gemlat::Cell_Type& cell, const gemlat::Mat3f& frame);
+gemlat::Vec3f Local_Direction_Through(const gemlat::Vec3f& base, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell);
 
 }  // namespace rivano

@@ -60,17 +60,18 @@ void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f
     const int n = powers[static_cast<std::size_t>(t.power_index)];
     if (n < -1) continue;   // no integral of the family: the term is zero
     if (n > 10) {
-      Radial_Range_Error = true;
-      Radial_Range_Error_Message = " Multipole radial power n above 10: the term is left out";
+      Raise_Radial_Range_Error(" Multipole radial power n above 10: the term is left out");
       continue;
     }
     double zn = 1.0;
     for (int i = 0; i < n + 3; ++i) zn *= zeta;
     zn /= gemlat::Factorial_I(n + 2);
     const double j = zn * gemlat::Calc_Slater_Bessel_Integral(n, t.l, zeta, k);
-    // An order above n + 1 contributes nothing, and so its exponent has no derivative.
-    const double jp = t.l > n + 1 ? 0.0 : (n + 3.0) / zeta * j - zn * gemlat::Calc_Slater_Bessel_Integral(n + 1, t.l, zeta, k);
     Ff_Derivatives* d = t.imaginary ? df_im : df_re;
+    // The derivative of j by the exponent, asked for only with the derivatives; an order above
+    // n + 1 contributes nothing, and so its exponent has no derivative.
+    const double jp = !d || t.l > n + 1 ? 0.0
+                                        : (n + 3.0) / zeta * j - zn * gemlat::Calc_Slater_Bessel_Integral(n + 1, t.l, zeta, k);
     double y = 0.0;
     for (int m = -t.l; m <= t.l; ++m) {
       const int slot = t.first_slot + m + t.l;

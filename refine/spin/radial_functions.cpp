@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "lib/math/general_maths.h"
 #include "lib/reflections/harmonics.h"
@@ -13,17 +14,25 @@ namespace rivano {
 bool Radial_Range_Error = false;
 std::string Radial_Range_Error_Message;
 
+namespace {
+std::mutex Radial_Range_Mutex;
+}  // namespace
+
 void Reset_Radial_Range_Error() {
+  const std::lock_guard<std::mutex> lock(Radial_Range_Mutex);
   Radial_Range_Error = false;
   Radial_Range_Error_Message.clear();
 }
 
-namespace {
-
-void Out_Of_Range(const char* what) {
+void Raise_Radial_Range_Error(const char* what) {
+  const std::lock_guard<std::mutex> lock(Radial_Range_Mutex);
   Radial_Range_Error = true;
   Radial_Range_Error_Message = what;
 }
+
+namespace {
+
+void Out_Of_Range(const char* what) { Raise_Radial_Range_Error(what); }
 
 void Zero(std::span<float> v) { std::fill(v.begin(), v.end(), 0.0f); }
 

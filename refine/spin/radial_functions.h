@@ -25,6 +25,9 @@ inline constexpr float Bohr_Radius = 0.52917725f;   // Angstrom
 extern bool Radial_Range_Error;
 extern std::string Radial_Range_Error_Message;
 void Reset_Radial_Range_Error();
+// Raises the error with its message; safe from the tasks of a pass on several threads (the
+// flag and message are read after the pass).
+void Raise_Radial_Range_Error(const char* what);
 
 // R(r) = N r^n exp(-zeta r), zeta in 1/Angstrom; orders 0, 2, ..., lmax; djl = d/dzeta.
 void Calc_Slater_Jn_Integrals(int n, int lmax, float zeta, float k, std::span<float> jl, std::span<float> djl);

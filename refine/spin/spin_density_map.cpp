@@ -1,12 +1,15 @@
 // The spin-density map of a phase.
 #include "refine/spin/spin_density_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "lib/reflections/fourier_transforms.h"
 #include "lib/symmetry/site_symmetry.h"
+#include "refine/base/thread_pool.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
@@ -80,12 +83,13 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     return static_cast<std::size_t>(Wrap(h, n[0])) +
            static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(Wrap(k, n[1])) + static_cast<std::size_t>(n[1]) * Wrap(l, n[2]));
   };
-  for (const Spin_Map_Reflection& f : refl)
+  for (const Spin_Map_Reflection& f : refl) {
+    const std::complex<float> fv = f.F / volume;
     for (const Spin_Map_Operator& o : ops) {
       std::array<int, 3> hr{};
       for (int c = 0; c < 3; ++c) hr[c] = f.Hkl[0] * o.R[0][c] + f.Hkl[1] * o.R[1][c] + f.Hkl[2] * o.R[2][c];
       const double ph = -kTwoPi * (f.Hkl[0] * o.t[0] + f.Hkl[1] * o.t[1] + f.Hkl[2] * o.t[2]);
-      std::complex<float> fp = f.F / volume * std::complex<float>(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
+      std::complex<float> fp = fv * std::complex<float>(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
       if (hr[2] < 0 || (hr[2] == 0 && hr[0] < 0) || (hr[2] == 0 && hr[0] == 0 && hr[1] < 0)) {
         for (int& v : hr) v = -v;
         fp = std::conj(fp);
@@ -93,8 +97,14 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
       w[at(hr[0], hr[1], hr[2])] = fp;
       w[at(-hr[0], -hr[1], -hr[2])] = std::conj(fp);
     }
+  }
+  // The lines of each axis of the transform are shared out over the run's threads.
+  const gemlat::FFT_Range_Runner on_threads = [](std::size_t count,
+                                                 const std::function<void(std::size_t, std::size_t)>& fn) {
+    Run_In_Ranges(count, Run_Threads(), fn);
+  };
   int status = 0;
-  gemlat::Calc_FFT_3D(w, n[0], n[1], n[2], -1, status);
+  gemlat::Calc_FFT_3D(w, n[0], n[1], n[2], -1, status, on_threads);
   if (status != 0) {
     r.Rho.clear();
     r.Message = " => The spin-density grid could not be transformed: no map written";
@@ -106,7 +116,32 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
   return r;
 }
 
+double Spin_Density_Cell_Factor(int phase) {
+  Pcr_Model& m = Pcr_Model_State();
+  if (phase < 1 || phase > NPHT) return 1.0;
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  const gemlat::Space_Group_Type& sg = ph.Space_Group;
+  const int c = std::max(1, sg.Centred);
+  const int offset = m.Atom_Offset(phase);
+  const int nat = std::clamp(ph.Nat, 0, NATS.Value() - offset);
+  auto& ap = m.Atom_Parameters;
+  // The phase's occupancy normalisation, from its first atom.
+  double w = 1.0;
+  if (nat >= 1 && sg.Multiplicity > 0) {
+    const int first = offset + 1;
+    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
+    const int site = gemlat::Get_Site_Multiplicity(x, sg);
+    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
+  }
+  return static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
+}
+
 std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2) {
+  return Calc_Spin_Density_Strf(pattern, phase, h, s2, Spin_Density_Cell_Factor(phase));
+}
+
+std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2,
+                                           double cell_factor) {
   Pcr_Model& m = Pcr_Model_State();
   if (phase < 1 || phase > NPHT || pattern < 1 || pattern > NPATT) return {};
   const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
@@ -118,7 +153,14 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
   auto& ap = m.Atom_Parameters;
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
   std::complex<double> fm;
+  struct Direction_Terms {
+    gemlat::Vec3f u;
+    float re, im;
+  };
+  std::vector<Direction_Terms> seen;
+  seen.reserve(static_cast<std::size_t>(nops));
   for (int j = 1; j <= nat; ++j) {
+    seen.clear();
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
     if (g >= 1) continue;
@@ -132,6 +174,8 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     }
     const bool aspherical = !mpol && Is_Aspherical_Keyword(key);
     const gemlat::Mat3f frame = Local_Frame_Of(row);
+    // The operators' local directions of h, u = Cr_Orth . R . base.
+    const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, frame) : gemlat::Vec3f{};
     double Rr = 0, Ri = 0, Sr = 0, Si = 0;
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
@@ -144,8 +188,19 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
       const double T = std::exp(-q);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
       if (aspherical) {
-        const gemlat::Vec3f u = Local_Scattering_Direction(h, o.Rot, ph.Cell, frame);
-        Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+        // The terms depend on the direction alone: operators that bring h to the same local
+        // direction (bit for bit) share them.
+        const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
+        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Direction_Terms& d) {
+          return std::memcmp(d.u.data(), u.data(), sizeof(float) * 3) == 0;
+        });
+        if (same != seen.end()) {
+          f_re = same->re;
+          f_im = same->im;
+        } else {
+          Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+          seen.push_back({u, f_re, f_im});
+        }
       }
       Rr += f_re * T * std::cos(phi);
       Ri += f_im * T * std::cos(phi);
@@ -157,15 +212,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     const double ar = at_re * tiso * ap.V(row, 5), ai = at_im * tiso * ap.V(row, 5);
     fm += std::complex<double>(ar * (Rr - Si) - ai * (Sr + Ri), ar * (Sr + Ri) + ai * (Rr - Si));
   }
-  // Per conventional cell, with the phase's occupancy normalisation.
-  double w = 1.0;
-  if (nat >= 1 && sg.Multiplicity > 0) {
-    const int first = offset + 1;
-    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
-    const int site = gemlat::Get_Site_Multiplicity(x, sg);
-    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
-  }
-  fm *= static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
+  fm *= cell_factor;
   return {static_cast<float>(fm.real()), static_cast<float>(fm.imag())};
 }
 

@@ -50,5 +50,13 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
 // lambda)^2) of phase `phase` for pattern `pattern`, from the atoms with a density model
 // (aspherical models per operator, MPOL through its <j> expansion).
 std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2);
+// The same with the phase's factor to the conventional cell given (Spin_Density_Cell_Factor
+// of the phase: it depends on the phase alone, so a list of reflections takes it once).
+std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2,
+                                           double cell_factor);
+// The factor of phase `phase` from the structure factor of its atoms to the conventional
+// cell: its lattice points and centring over its occupancy normalisation (the first atom's
+// occupancy against the ratio of its site multiplicity to the group's).
+double Spin_Density_Cell_Factor(int phase);
 
 }  // namespace rivano

@@ -2,10 +2,12 @@
 // mixed-radix transform (against numpy.fft values kept as a fixture and direct sums) and
 // the 3D power-of-two transform.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -308,4 +310,146 @@ TEST(FFT3D, ImpulseStatusAndNumpy) {
   std::vector<Complex_F> u = Calc_FFT_Rank3(w, {8, 128, 8}, nullptr, true);
   const float s = std::sqrt(8.0f * 128 * 8);
   for (std::size_t i = 0; i < v.size(); ++i) ASSERT_LT(std::abs(v[i] - u[i] * s), 2e-3f);
+}
+
+namespace {
+
+// The plain radix-2 transform of the 3D grids, kept here as the reference the library's must
+// match bit for bit: every line of every axis transformed with std::complex arithmetic, the
+// inverse's 1/N applied to the whole grid at the end.
+void Reference_FFT_3D(std::vector<Complex_F>& g, const int len[3], int sign) {
+  const std::size_t total = static_cast<std::size_t>(len[0]) * len[1] * len[2];
+  for (int axis = 0; axis < 3; ++axis) {
+    const int n = len[axis];
+    std::size_t stride = 1;
+    for (int k = 0; k < axis; ++k) stride *= static_cast<std::size_t>(len[k]);
+    std::vector<Complex_F> w(n / 2);
+    for (int j = 0; j < n / 2; ++j) {
+      const double a = sign * 2.0 * M_PI * j / n;
+      w[j] = Complex_F(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+    }
+    int bits = 0;
+    while ((1 << bits) < n) ++bits;
+    std::vector<Complex_F> line(n);
+    for (std::size_t base = 0; base < total; base += stride * n)
+      for (std::size_t i = 0; i < stride; ++i) {
+        Complex_F* p = g.data() + base + i;
+        for (int k = 0; k < n; ++k) {
+          int r = 0;
+          for (int b = 0; b < bits; ++b)
+            if (k & (1 << b)) r |= 1 << (bits - 1 - b);
+          line[r] = p[k * stride];
+        }
+        for (int size = 2; size <= n; size *= 2)
+          for (int s = 0; s < n; s += size)
+            for (int k = 0; k < size / 2; ++k) {
+              const Complex_F t = w[k * (n / size)] * line[s + k + size / 2];
+              line[s + k + size / 2] = line[s + k] - t;
+              line[s + k] = line[s + k] + t;
+            }
+        for (int k = 0; k < n; ++k) p[k * stride] = line[k];
+      }
+  }
+  if (sign == -1) {
+    const float fn = static_cast<float>(total);
+    for (Complex_F& x : g) x = Complex_F(x.real() / fn, x.imag() / fn);
+  }
+}
+
+// The same bits in every part, NaN apart: a NaN matches any NaN (which NaN an operation on
+// two of them gives back is the compiler's choice of operand order).
+bool Same_Bits(const std::vector<Complex_F>& a, const std::vector<Complex_F>& b, std::size_t& at) {
+  const auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y)); };
+  for (at = 0; at < a.size(); ++at)
+    if (!same(a[at].real(), b[at].real()) || !same(a[at].imag(), b[at].imag())) return false;
+  return true;
+}
+
+int Wrapped(int i, int n) { return ((i % n) + n) % n; }
+
+}  // namespace
+
+// The transform against the plain radix-2 reference, bit for bit: dense grids, grids that are
+// non-zero only on a small sphere of indices (the spin-density maps' case: whole lines of
+// +0 skipped), with -0 parts, Friedel pairs, infinities and NaN among the values, in both
+// directions, and with the lines shared out over threads in uneven ranges.
+TEST(FFT3D, BitwiseAsThePlainRadix2) {
+  struct Case {
+    std::array<int, 3> n;
+    int radius;   // 0: dense; -1: one infinity; -2: zeros of both signs
+    int sign;
+    bool odd_values;
+  };
+  const Case cases[] = {{{8, 8, 8}, 0, +1, false},  {{8, 8, 8}, 0, -1, false},  {{16, 8, 32}, 0, -1, false},
+                        {{32, 32, 32}, 7, -1, false}, {{32, 32, 32}, 7, +1, true}, {{16, 32, 8}, 3, -1, true},
+                        {{8, 16, 16}, 1, -1, false},  {{32, 16, 8}, 5, -1, true},
+                        {{8, 8, 8}, -1, +1, false},   {{16, 8, 8}, -1, -1, false},
+                        {{8, 16, 8}, -2, +1, false},   {{8, 8, 16}, -2, -1, false}};
+  for (const Case& c : cases) {
+    const int n1 = c.n[0], n2 = c.n[1], n3 = c.n[2];
+    const std::size_t total = static_cast<std::size_t>(n1) * n2 * n3;
+    std::vector<Complex_F> g(total, Complex_F(0.0f, 0.0f));
+    unsigned seed = 12345u + static_cast<unsigned>(total) + static_cast<unsigned>(c.radius);
+    const auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<float>((seed >> 8) & 0xFFFF) / 32768.0f - 1.0f;
+    };
+    if (c.radius == 0) {
+      for (Complex_F& x : g) x = Complex_F(next(), next());
+    } else if (c.radius > 0) {
+      const int r = c.radius;
+      const auto at = [&](int a, int b, int e) {
+        return static_cast<std::size_t>(Wrapped(a, n1)) +
+               static_cast<std::size_t>(n1) * (Wrapped(b, n2) + static_cast<std::size_t>(n2) * Wrapped(e, n3));
+      };
+      for (int l = -r; l <= r; ++l)
+        for (int k = -r; k <= r; ++k)
+          for (int h = -r; h <= r; ++h) {
+            if (h * h + k * k + l * l > r * r) continue;
+            if (l < 0 || (l == 0 && h < 0) || (l == 0 && h == 0 && k < 0)) continue;
+            // Values with zero parts of both signs; the mate at -h is the conjugate.
+            const Complex_F f((h + k) % 3 == 0 ? -0.0f : next(), (h - l) % 4 == 0 ? 0.0f : next());
+            g[at(h, k, l)] = f;
+            g[at(-h, -k, -l)] = std::conj(f);
+          }
+      // Lines whose only values are zeros, one of them -0: not lines of +0, so transformed.
+      g[at(0, r + 1, 0)] = Complex_F(-0.0f, 0.0f);
+      g[at(1, 0, r + 1)] = Complex_F(0.0f, -0.0f);
+    }
+    if (c.radius == -1) {
+      // One infinite value in a grid of +0: products whose plain formula gives NaN in both
+      // parts, which std::complex takes again to infinities.
+      g[static_cast<std::size_t>(n1) * n2 + 2] = Complex_F(INFINITY, INFINITY);
+    } else if (c.radius == -2) {
+      // Zeros only, two of them -0: the signs of the zeros the transform gives.
+      g[static_cast<std::size_t>(n1) * 3 + 1] = Complex_F(-0.0f, 0.0f);
+      g[static_cast<std::size_t>(n1) * n2 * 2 + 5] = Complex_F(0.0f, -0.0f);
+    } else if (c.odd_values) {
+      g[1] = Complex_F(INFINITY, 0.0f);
+      g[2 * n1 + 1] = Complex_F(NAN, -0.0f);
+      g[total - 1] = Complex_F(-INFINITY, INFINITY);
+      g[n1 * n2] = Complex_F(0.0f, -0.0f);
+    }
+    std::vector<Complex_F> want = g;
+    const int len[3] = {n1, n2, n3};
+    Reference_FFT_3D(want, len, c.sign);
+    std::size_t at = 0;
+    std::vector<Complex_F> one = g;
+    int status = -1;
+    Calc_FFT_3D(one, n1, n2, n3, c.sign, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(Same_Bits(one, want, at)) << n1 << "x" << n2 << "x" << n3 << " radius " << c.radius << " at " << at;
+    // Lines shared out in uneven ranges over four threads, the ranges in reverse order.
+    const FFT_Range_Runner runner = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn) {
+      std::vector<std::size_t> cuts{0, n / 7, n / 3, n / 3 + 1, n};
+      std::vector<std::thread> threads;
+      for (std::size_t k = cuts.size() - 1; k-- > 0;)
+        threads.emplace_back([&, k] { fn(cuts[k], cuts[k + 1]); });
+      for (std::thread& t : threads) t.join();
+    };
+    std::vector<Complex_F> shared = g;
+    Calc_FFT_3D(shared, n1, n2, n3, c.sign, status, runner);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(Same_Bits(shared, want, at)) << n1 << "x" << n2 << "x" << n3 << " threaded, at " << at;
+  }
 }

@@ -152,6 +152,48 @@ TEST_F(GridExportTest, GridFileHeaderTitleAndKind) {
   EXPECT_EQ(v, 0.25);
 }
 
+// The values follow the header first index fastest, each as its own little-endian bytes
+// (signed zeros, a subnormal and a NaN's payload kept), the grid made from a vector of its
+// values.
+TEST_F(GridExportTest, GridFileValuesInOrderBitForBit) {
+  const auto le32 = [](std::uint32_t u) {
+    std::string s;
+    for (int b = 0; b < 4; ++b) s.push_back(static_cast<char>((u >> (8 * b)) & 0xFFu));
+    return s;
+  };
+  const std::vector<std::uint32_t> bits{0x3F800000u, 0x80000000u, 0x00000001u, 0x7FC12345u, 0xC2F6E979u, 0x00000000u};
+  std::vector<float> values;
+  for (std::uint32_t u : bits) {
+    float f;
+    std::memcpy(&f, &u, 4);
+    values.push_back(f);
+  }
+  const Array3<float> grid(3, 2, 1, std::move(values));
+  ASSERT_EQ(grid.size(), 6u);
+  Write_Grid_Binary(grid, cell_, "values", Path("v"), 'P');
+  const std::string b = Slurp(Path("v.pgrid"));
+  ASSERT_EQ(b.size(), 152u + 24);
+  std::string want;
+  for (std::uint32_t u : bits) want += le32(u);
+  EXPECT_EQ(b.substr(152), want);
+  // A vector of another length is cut or padded to the extents.
+  const Array3<float> cut(2, 1, 1, std::vector<float>{1.0f, 2.0f, 3.0f});
+  EXPECT_EQ(cut.values(), (std::vector<float>{1.0f, 2.0f}));
+  const Array3<float> padded(1, 1, 3, std::vector<float>{4.0f});
+  EXPECT_EQ(padded.values(), (std::vector<float>{4.0f, 0.0f, 0.0f}));
+  const Array3<double> dp(2, 1, 1, std::vector<double>{-0.0, 1.0 / 3.0});
+  Write_Grid_Binary_DP(dp, cell_, "values", Path("w"), 'G');
+  const std::string d = Slurp(Path("w.ggrid"));
+  ASSERT_EQ(d.size(), 152u + 16);
+  for (int i = 0; i < 2; ++i) {
+    std::uint64_t u;
+    std::memcpy(&u, &dp.values()[static_cast<std::size_t>(i)], 8);
+    std::string e;
+    for (int k = 0; k < 8; ++k) e.push_back(static_cast<char>((u >> (8 * k)) & 0xFFu));
+    EXPECT_EQ(d.substr(152 + 8 * static_cast<std::size_t>(i), 8), e) << i;
+  }
+}
+
 TEST_F(GridExportTest, PdbExpandsAtomsToDistinctImages) {
   const Atom_List_Type atoms =
       Atoms({{"O", {0.1f, 0.2f, 0.3f}}, {"Na", {0.0f, 0.5f, 0.0f}}, {"C", {0.999999f, 0.0f, 0.0f}}});
