@@ -157,34 +157,23 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
   }
 }
 
-}  // namespace
-
-std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
-                                       Status* status, bool* no_advance) {
-  std::vector<std::string> records;
-  if (no_advance) *no_advance = false;
-  if (status) *status = Status{};
-  std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
-  if (!prog) {
-    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
-    return records;
-  }
-  detail::Walker walker(*prog);
+// The records of a formatted write, built one at a time in rec.text: end(text) takes each
+// finished record (leaving text empty for the next one), the last one included. False with
+// st set when the write fails, with the records before the failure already taken.
+template <class End_Record>
+bool Format_Records(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
+                    Status& st, bool& no_advance) {
+  detail::Walker walker(prog);
   Scalars scalars(items);
-  Record rec;
+  std::string message;
   std::string field;
   int scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
   bool consumed = false;   // an item was written since the start or the last reversion
-  Status st;
   std::size_t total = 0;   // characters in finished records
   auto new_record = [&] {
-    const std::size_t size = rec.text.size();
-    total += size + 1;
-    records.push_back(std::move(rec.text));
-    rec.text = std::string();
-    rec.text.reserve(std::min(size, std::size_t{4096}));   // the next record is likely as long
+    total += rec.text.size() + 1;
+    end(rec.text);
     rec.pos = 0;
   };
   for (;;) {
@@ -284,17 +273,71 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
         sign = Sign_Mode::Default;
         break;
       case Op::Dollar:
-        if (no_advance) *no_advance = true;
+        no_advance = true;
         break;
       default:
         break;   // BN, BZ: input only
     }
   }
 done:
-  records.push_back(std::move(rec.text));
+  end(rec.text);
+  return st.ok();
+}
+
+}  // namespace
+
+std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
+                                       Status* status, bool* no_advance) {
+  std::vector<std::string> records;
+  if (no_advance) *no_advance = false;
+  if (status) *status = Status{};
+  std::string message;
+  auto prog = detail::Cached_Format(fmt, &message);
+  if (!prog) {
+    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
+    return records;
+  }
+  Record rec;
+  Status st;
+  bool held = false;
+  Format_Records(*prog, items, rec, [&](std::string& text) {
+    const std::size_t size = text.size();
+    records.push_back(std::move(text));
+    text = std::string();
+    text.reserve(std::min(size, std::size_t{4096}));   // the next record is likely as long
+  }, st, held);
+  if (no_advance) *no_advance = held;
   if (status) *status = st;
   return records;
 }
+
+Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items, bool* no_advance) {
+  if (no_advance) *no_advance = false;
+  std::string message;
+  auto prog = detail::Cached_Format(fmt, &message);
+  if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
+  // The record is built in a buffer of the thread's that keeps its room from one write to
+  // the next, and copied to the text when it ends.
+  thread_local Record rec;
+  rec.text.clear();
+  rec.pos = 0;
+  const std::size_t start = text.size();
+  Status st;
+  bool held = false;
+  const bool ok = Format_Records(*prog, items, rec, [&](std::string& r) {
+    text.append(r);
+    text += '\n';
+    r.clear();
+  }, st, held);
+  if (!ok) {
+    text.resize(start);
+    return st;
+  }
+  if (held) text.pop_back();   // '$': the last record stays open
+  if (no_advance) *no_advance = held;
+  return st;
+}
+
 
 namespace {
 
