@@ -453,7 +453,9 @@ TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
       EXPECT_EQ(st.iostat, want_st.iostat) << s.fmt;
       EXPECT_EQ(st.message, want_st.message) << s.fmt;
       EXPECT_EQ(text, want) << s.fmt;
-      if (st.ok()) EXPECT_EQ(held, want_held) << s.fmt;
+      if (st.ok()) {
+        EXPECT_EQ(held, want_held) << s.fmt;
+      }
     }
   }
   // An item list copied keeps its items, in itself or on the heap.
