@@ -408,12 +408,41 @@ inline int Digit_Count(std::uint64_t q) {
   return k;
 }
 
+// The digits of x from the right down to p: d of them (zeros where x has fewer), the point,
+// and those of what is left (none for 0).
+template <class U>
+inline char* Put_Scaled_Digits(char* p, U x, int d) {
+  for (; d >= 2; d -= 2) {
+    const auto r = static_cast<unsigned>(x % 100);
+    x /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
+  if (d == 1) {
+    *--p = static_cast<char>('0' + x % 10);
+    x /= 10;
+  }
+  *--p = '.';
+  while (x >= 100) {
+    const auto r = static_cast<unsigned>(x % 100);
+    x /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
+  if (x >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * x, 2);
+  } else if (x > 0) {
+    *--p = static_cast<char>('0' + x);
+  }
+  return p;
+}
+
 // The F field of w characters for the scaled integer n (the value times 10^d, rounded), with
 // its sign character (0 for none): stars when it does not fit.
 void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
-  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
-  const std::uint64_t q = n / p10, r = n - q * p10;
-  const int ni = q == 0 ? 0 : Digit_Count(q);
+  const int nd = n == 0 ? 0 : Digit_Count(n);
+  const int ni = nd > d ? nd - d : 0;   // digits before the point
   int blanks = w - (ni + d + 1) - (sign ? 1 : 0);
   const bool lead = ni == 0 && blanks > 0;
   if (lead) --blanks;
@@ -421,17 +450,12 @@ void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return;
   }
-  char* const end = field + w;
-  Put_Fixed_Digits(end, r, d);
-  char* at = end - d;
-  *--at = '.';
-  if (ni > 0) {
-    Put_Fixed_Digits(at, q, ni);
-    at -= ni;
-  }
+  // One pass over the digits from the right end, 32-bit arithmetic where n allows it.
+  char* at = n <= 0xffffffffu ? Put_Scaled_Digits(field + w, static_cast<std::uint32_t>(n), d)
+                              : Put_Scaled_Digits(field + w, n, d);
   if (lead) *--at = '0';
   if (sign) *--at = sign;
-  if (at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
+  while (at > field) *--at = ' ';
 }
 
 }  // namespace
