@@ -440,7 +440,7 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
 
 // The F field of w characters for the scaled integer n (the value times 10^d, rounded), with
 // its sign character (0 for none): stars when it does not fit.
-void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
+[[gnu::always_inline]] inline void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
   const int nd = n == 0 ? 0 : Digit_Count(n);
   const int ni = nd > d ? nd - d : 0;   // digits before the point
   int blanks = w - (ni + d + 1) - (sign ? 1 : 0);

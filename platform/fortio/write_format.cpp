@@ -35,22 +35,16 @@ class Record {
     len_ = 0;
     pos = 0;
   }
-  // Cuts the record back to n <= Size() characters.
-  void Cut(std::size_t n) { len_ = n; }
   // Makes the record at least n characters long, blanks after its end, and gives where
   // its characters are (valid until the record grows again).
   char* Extend(std::size_t n) {
-    if (n > buf_.size()) buf_.resize(std::max(n, 2 * buf_.size() + 64));
-    if (n > len_) {
-      std::memset(buf_.data() + len_, ' ', n - len_);
-      len_ = n;
-    }
+    if (n > len_) Pad(n);
     return buf_.data();
   }
   // Room for n >= Size() characters, the record left as it is: the characters between its
-  // end and n are to be written by the caller, who then sets the size with Extend.
+  // end and n are to be written by the caller, who then sets the size with Set_Size.
   char* Room(std::size_t n) {
-    if (n > buf_.size()) buf_.resize(std::max(n, 2 * buf_.size() + 64));
+    if (n > buf_.size()) Grow(n);
     return buf_.data();
   }
   void Set_Size(std::size_t n) { len_ = n; }
@@ -64,6 +58,12 @@ class Record {
   }
 
  private:
+  [[gnu::noinline]] void Grow(std::size_t n) { buf_.resize(std::max(n, 2 * buf_.size() + 64)); }
+  [[gnu::noinline]] void Pad(std::size_t n) {
+    if (n > buf_.size()) Grow(n);
+    std::memset(buf_.data() + len_, ' ', n - len_);
+    len_ = n;
+  }
   std::string buf_;
   std::size_t len_ = 0;
 };
@@ -185,7 +185,8 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
 // A field of w characters at the end of the record for the commonest descriptors, edited
 // straight into it: F without a scale factor (through the exact integer path), Iw and A.
 // False, with the record as it was, where the general editor is to take the field.
-bool Edit_In_Place(Record& rec, const detail::Node& nd, const Item& it, bool imag, int scale, Sign_Mode sign) {
+[[gnu::always_inline]] inline bool Edit_In_Place(Record& rec, const detail::Node& nd, const Item& it, bool imag, int scale,
+                                                Sign_Mode sign) {
   const int w = nd.w;
   switch (nd.op) {
     case Op::F: {
