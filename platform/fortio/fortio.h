@@ -158,17 +158,13 @@ Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const
 Status Append_Records(std::string& text, std::string_view fmt, std::span<const float> values);
 Status Append_Records(std::string& text, std::string_view fmt, std::span<const int> values);
 
-// Internal write: the records joined by '\n' (one record for most formats).
+// Internal write: the records joined by '\n' (one record for most formats); those made
+// before a failure when the statement fails.
+std::string Format_Items(std::string_view fmt, std::span<const Item> items);
 template <class... A>
 std::string Format(std::string_view fmt, const A&... a) {
   Items it(a...);
-  auto recs = Write_Records(fmt, it.view());
-  std::string out;
-  for (std::size_t k = 0; k < recs.size(); ++k) {
-    if (k) out += '\n';
-    out += recs[k];
-  }
-  return out;
+  return Format_Items(fmt, it.view());
 }
 
 // List-directed output ("write(*,*)"), as the GNU run time writes it: a leading blank,

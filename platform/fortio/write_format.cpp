@@ -387,6 +387,23 @@ Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const
   return st;
 }
 
+std::string Format_Items(std::string_view fmt, std::span<const Item> items) {
+  std::string out;
+  bool held = false;
+  if (Append_Formatted(out, fmt, items, &held).ok()) {
+    if (!held) out.pop_back();   // every record ends by '\n', but one between records
+    return out;
+  }
+  // A failed statement: the records it made before the failure.
+  const auto recs = Write_Records(fmt, items);
+  out.clear();
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    if (k) out += '\n';
+    out += recs[k];
+  }
+  return out;
+}
+
 namespace {
 
 // One field of the records of a plain format: the blanks before it, its descriptor and

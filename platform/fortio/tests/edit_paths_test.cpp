@@ -390,8 +390,8 @@ TEST(EditPaths, ArraysAtOnceAreTheRecordsOfTheGeneralPath) {
 }
 
 
-// A statement's records appended to one text (Append_Formatted, what a unit writes to a file)
-// against Write_Records joined by '\n': every control of the format, reversion, a '$' that
+// A statement's records appended to one text (Append_Formatted, what a unit writes to a file,
+// and the internal write Format) against Write_Records joined by '\n': every control of the format, reversion, a '$' that
 // holds the last record open, errors (which leave the text as it was, even after records
 // were made) and lists longer than the items an item list holds in itself. The same
 // statements again, in another order, find the record buffer of the thread as the last
@@ -447,6 +447,10 @@ TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
           if (r + 1 < recs.size() || !want_held) want += '\n';
         }
       }
+      // An internal write: every record made, failed statement or not, joined by '\n'.
+      std::string joined;
+      for (std::size_t r = 0; r < recs.size(); ++r) joined += (r ? "\n" : "") + recs[r];
+      EXPECT_EQ(fortio::Format_Items(s.fmt, s.items.view()), joined) << s.fmt;
       std::string text = "kept\n";
       bool held = !want_held;
       const fortio::Status st = fortio::Append_Formatted(text, s.fmt, s.items.view(), &held);
