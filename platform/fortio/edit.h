@@ -32,10 +32,16 @@ bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::stri
 // where that path does not apply (Edit_Real then gives the same field the general way).
 bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s);
 
+// The same edit written over the w characters at field.
+bool Edit_Fixed_Into(char* field, double v, int w, int d, Sign_Mode s);
+
 // The same edit of a single-precision value written over the w characters at field, for
 // 0 <= d <= 9: false, with nothing written, where it does not apply. blank: the field holds
 // blanks already, and the blanks in front of the number are not written again.
 bool Edit_Fixed_Float(char* field, float v, int w, int d, bool blank = false);
+
+// Iw without a minimum of digits, 1 <= w <= 32, written over the w characters at field.
+void Edit_Integer_Into(char* field, std::int64_t v, int w, Sign_Mode sign);
 
 // Iw.m (and Bw.m Ow.m Zw.m).
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode sign);

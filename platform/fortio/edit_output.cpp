@@ -408,12 +408,41 @@ inline int Digit_Count(std::uint64_t q) {
   return k;
 }
 
+// The digits of x from the right down to p: d of them (zeros where x has fewer), the point,
+// and those of what is left (none for 0).
+template <class U>
+inline char* Put_Scaled_Digits(char* p, U x, int d) {
+  for (; d >= 2; d -= 2) {
+    const auto r = static_cast<unsigned>(x % 100);
+    x /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
+  if (d == 1) {
+    *--p = static_cast<char>('0' + x % 10);
+    x /= 10;
+  }
+  *--p = '.';
+  while (x >= 100) {
+    const auto r = static_cast<unsigned>(x % 100);
+    x /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
+  if (x >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * x, 2);
+  } else if (x > 0) {
+    *--p = static_cast<char>('0' + x);
+  }
+  return p;
+}
+
 // The F field of w characters for the scaled integer n (the value times 10^d, rounded), with
 // its sign character (0 for none): stars when it does not fit.
-void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
-  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
-  const std::uint64_t q = n / p10, r = n - q * p10;
-  const int ni = q == 0 ? 0 : Digit_Count(q);
+[[gnu::always_inline]] inline void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
+  const int nd = n == 0 ? 0 : Digit_Count(n);
+  const int ni = nd > d ? nd - d : 0;   // digits before the point
   int blanks = w - (ni + d + 1) - (sign ? 1 : 0);
   const bool lead = ni == 0 && blanks > 0;
   if (lead) --blanks;
@@ -421,17 +450,12 @@ void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return;
   }
-  char* const end = field + w;
-  Put_Fixed_Digits(end, r, d);
-  char* at = end - d;
-  *--at = '.';
-  if (ni > 0) {
-    Put_Fixed_Digits(at, q, ni);
-    at -= ni;
-  }
+  // One pass over the digits from the right end, 32-bit arithmetic where n allows it.
+  char* at = n <= 0xffffffffu ? Put_Scaled_Digits(field + w, static_cast<std::uint32_t>(n), d)
+                              : Put_Scaled_Digits(field + w, n, d);
   if (lead) *--at = '0';
   if (sign) *--at = sign;
-  if (at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
+  while (at > field) *--at = ' ';
 }
 
 }  // namespace
@@ -439,7 +463,7 @@ void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
 // The usual F edit in one pass: no scale factor, a field of 1 or more characters, a finite
 // value whose scaled integer fits 64 bits. False (nothing written) otherwise; the bytes are
 // those of Edit_F.
-bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
+bool Edit_Fixed_Into(char* field, double v, int w, int d, Sign_Mode s) {
   if (w <= 0 || static_cast<unsigned>(d) > 19) return false;
   std::uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
@@ -460,9 +484,16 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
     if (r > half || (r == half && (n & 1) != 0)) {
       if (++n == 0) return false;
     }
+  } else if ((bits << 1) == 0) {
+    n = 0;   // +0 and -0
   } else if (!Scaled_Integer(std::fabs(v), d, n)) {
     return false;
   }
+  Fixed_Field(field, w, d, n, Sign_Char((bits >> 63) != 0, s));
+  return true;
+}
+
+bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
   // The field is built in a small buffer, then appended in one piece.
   char local[64];
   std::unique_ptr<char[]> wide;
@@ -471,7 +502,7 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
     wide = std::make_unique<char[]>(static_cast<std::size_t>(w));
     field = wide.get();
   }
-  Fixed_Field(field, w, d, n, Sign_Char((bits >> 63) != 0, s));
+  if (!Edit_Fixed_Into(field, v, w, d, s)) return false;
   out.append(field, static_cast<std::size_t>(w));
   return true;
 }
@@ -827,22 +858,28 @@ bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::stri
   return Edit_Real_Path(out, v, f, error, false);
 }
 
+void Edit_Integer_Into(char* field, std::int64_t v, int w, Sign_Mode s) {
+  const bool neg = v < 0;
+  std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  // The digits straight into the field from its right end when they fit, as they mostly do.
+  char* const end = field + w;
+  const char sign = Sign_Char(neg, s);
+  const int digits = u == 0 ? 1 : Digit_Count(u);
+  if (digits + (sign ? 1 : 0) > w) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  Put_Digits(end, u, 1);
+  char* p = end - digits;
+  if (sign) *--p = sign;
+  if (p > field) std::memset(field, ' ', static_cast<std::size_t>(p - field));
+}
+
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode s) {
   if (op == Op::I && m < 0 && w > 0 && w <= 32) {
     // Iw, the usual integer field: built from its right end and appended in one piece.
-    const bool neg = v < 0;
-    std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     char field[32];
-    char* const end = field + w;
-    char digits[24];
-    const int nd = Put_Digits(digits + sizeof digits, u, 1);
-    const char sign = Sign_Char(neg, s);
-    const int len = nd + (sign ? 1 : 0);
-    if (len > w) return Stars(out, w);
-    char* p = end - nd;
-    std::memcpy(p, digits + sizeof digits - nd, static_cast<std::size_t>(nd));
-    if (sign) *--p = sign;
-    while (p > field) *--p = ' ';
+    Edit_Integer_Into(field, v, w, s);
     out.append(field, static_cast<std::size_t>(w));
     return;
   }

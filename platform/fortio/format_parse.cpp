@@ -33,6 +33,8 @@ class Parser {
     while (e > b && std::isspace(static_cast<unsigned char>(s_[e - 1]))) --e;
     end_ = e;
     pos_ = b;
+    // Room for the nodes at once: a descriptor or group takes two characters at least.
+    p_.nodes.reserve(std::min<std::size_t>((e - b) / 2 + 2, 256));
     if (b < e && s_[b] == '(' && Matching_Close(b) == e - 1) {
       pos_ = b + 1;
       end_ = e - 1;
@@ -109,13 +111,16 @@ class Parser {
     Skip_Blanks();
     return pos_ >= end_;
   }
+  // The letters of a format are ASCII whatever the locale: no call to the C library per character.
   char Peek() {
     Skip_Blanks();
-    return pos_ < end_ ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_]))) : '\0';
+    if (pos_ >= end_) return '\0';
+    const char c = s_[pos_];
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   bool Digit_Next() {
     Skip_Blanks();
-    return pos_ < end_ && std::isdigit(static_cast<unsigned char>(s_[pos_]));
+    return pos_ < end_ && s_[pos_] >= '0' && s_[pos_] <= '9';
   }
   // An unsigned number (blanks inside are ignored, as in a Fortran format).
   bool Number(int& v) {

@@ -57,7 +57,7 @@ constexpr std::size_t Format_Cache_Limit = 512;
 
 class Walker {
  public:
-  explicit Walker(const Program& p) : p_(&p) { stack_.reserve(8); }
+  explicit Walker(const Program& p) : p_(&p) {}
 
   // The next descriptor to act on (each repetition of a repeated data descriptor is
   // given once); null when the end of the format is reached.
@@ -79,16 +79,20 @@ class Walker {
           if (nd.repeat <= 0) {
             idx_ = nd.link + 1;
           } else {
-            stack_.push_back({idx_, nd.repeat});
+            if (depth_ == kMaxFrames) {   // deeper than the parser lets a format be
+              runaway_ = true;
+              return nullptr;
+            }
+            stack_[depth_++] = {idx_, nd.repeat};
             ++idx_;
           }
           continue;
         case Op::Close: {
-          Frame& f = stack_.back();
+          Frame& f = stack_[depth_ - 1];
           if (--f.left > 0) {
             idx_ = f.open + 1;
           } else {
-            stack_.pop_back();
+            --depth_;
             ++idx_;
           }
           continue;
@@ -114,7 +118,7 @@ class Walker {
 
   // Format reversion: continue at the last top-level group (with its repeat count).
   void Revert() {
-    stack_.clear();
+    depth_ = 0;
     rep_left_ = 0;
     idx_ = p_->reversion;
   }
@@ -125,13 +129,16 @@ class Walker {
     int left;
   };
   static constexpr long long kMaxIdle = 1LL << 24;
+  static constexpr int kMaxFrames = 80;   // the parser nests groups 64 deep at most
   const Program* p_;
   long long idle_ = 0;
   bool runaway_ = false;
   int idx_ = 0;
   int cur_ = 0;
   int rep_left_ = 0;
-  std::vector<Frame> stack_;
+  int depth_ = 0;
+  Frame stack_[kMaxFrames];   // the open groups, the innermost last (a walker is made per statement:
+                              // no allocation)
 };
 
 }  // namespace fortio::detail

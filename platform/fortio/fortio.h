@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstring>
+#include <new>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -77,30 +79,62 @@ struct Item {
 };
 
 // The item list of one write statement. Arrays (std::vector, std::array, C arrays, spans)
-// are written element by element, as Fortran writes a whole array.
+// are written element by element, as Fortran writes a whole array. The items of a usual
+// statement are held in the object itself; only a long list takes memory from the heap.
 class Items {
+  static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
+
  public:
   Items() = default;
   template <class... A>
   explicit Items(const A&... a) { (Add(a), ...); }
+  Items(const Items& o) { Append(o.data_, o.size_); }
+  Items& operator=(const Items& o) {
+    if (this != &o) {
+      size_ = 0;
+      Append(o.data_, o.size_);
+    }
+    return *this;
+  }
+  ~Items() { if (data_ != Local()) ::operator delete(data_); }
 
   template <class T>
   Items& Add(const T& v) {
     if constexpr (std::is_convertible_v<const T&, Item>) {
-      list_.emplace_back(v);
+      if (size_ == capacity_) Grow(size_ + 1);
+      ::new (static_cast<void*>(data_ + size_)) Item(v);
+      ++size_;
     } else {
       if constexpr (requires { std::size(v); }) {   // room for a sized range at once
-        const std::size_t need = list_.size() + std::size(v);
-        if (need > list_.capacity()) list_.reserve(std::max(need, 2 * list_.capacity()));
+        const std::size_t need = size_ + std::size(v);
+        if (need > capacity_) Grow(need);
       }
       for (const auto& e : v) Add(e);   // a range of items
     }
     return *this;
   }
-  std::span<const Item> view() const { return list_; }
+  std::span<const Item> view() const { return {data_, size_}; }
 
  private:
-  std::vector<Item> list_;
+  static constexpr std::size_t kLocal = 32;
+  Item* Local() { return reinterpret_cast<Item*>(local_); }
+  void Grow(std::size_t need) {
+    const std::size_t cap = std::max(need, 2 * capacity_);
+    Item* p = static_cast<Item*>(::operator new(cap * sizeof(Item)));
+    if (size_) std::memcpy(static_cast<void*>(p), data_, size_ * sizeof(Item));
+    if (data_ != Local()) ::operator delete(data_);
+    data_ = p;
+    capacity_ = cap;
+  }
+  void Append(const Item* p, std::size_t n) {
+    if (size_ + n > capacity_) Grow(size_ + n);
+    if (n) std::memcpy(static_cast<void*>(data_ + size_), p, n * sizeof(Item));
+    size_ += n;
+  }
+  alignas(Item) unsigned char local_[kLocal * sizeof(Item)];
+  Item* data_ = Local();
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kLocal;
 };
 
 // ------------------------------------------------------------------ formatted output
@@ -108,6 +142,13 @@ class Items {
 // A '$' in the format sets *no_advance (when given), for a prompt that stays on its line.
 std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
                                        Status* status = nullptr, bool* no_advance = nullptr);
+
+// The same records appended to text, each ended by '\n' but for the last one of a format
+// whose '$' holds it on its line (*no_advance, when given, tells which). The records are
+// built in a buffer of the calling thread's that keeps its room, so a report written line
+// by line into one text allocates nothing per line. On an error text is left as it was.
+Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items,
+                        bool* no_advance = nullptr);
 
 // One array written with a format: the records Write_Records gives for the same format with
 // the values as items, appended to text, each ended by '\n'. A format that is one list of
@@ -117,17 +158,13 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
 Status Append_Records(std::string& text, std::string_view fmt, std::span<const float> values);
 Status Append_Records(std::string& text, std::string_view fmt, std::span<const int> values);
 
-// Internal write: the records joined by '\n' (one record for most formats).
+// Internal write: the records joined by '\n' (one record for most formats); those made
+// before a failure when the statement fails.
+std::string Format_Items(std::string_view fmt, std::span<const Item> items);
 template <class... A>
 std::string Format(std::string_view fmt, const A&... a) {
   Items it(a...);
-  auto recs = Write_Records(fmt, it.view());
-  std::string out;
-  for (std::size_t k = 0; k < recs.size(); ++k) {
-    if (k) out += '\n';
-    out += recs[k];
-  }
-  return out;
+  return Format_Items(fmt, it.view());
 }
 
 // List-directed output ("write(*,*)"), as the GNU run time writes it: a leading blank,

@@ -23,24 +23,49 @@ using detail::Type_Name;
 constexpr std::size_t kMaxOutput = std::size_t{1} << 28;
 
 // The record being built, with its current column (which may lie beyond its end after
-// X or TR, or inside it after T or TL).
+// X or TR, or inside it after T or TL). Its characters are the first Size() of a buffer that
+// keeps its room: fields are edited straight into it.
 class Record {
  public:
-  std::string text;
   std::size_t pos = 0;
+
+  std::size_t Size() const { return len_; }
+  std::string_view View() const { return {buf_.data(), len_}; }
+  void Clear() {
+    len_ = 0;
+    pos = 0;
+  }
+  // Makes the record at least n characters long, blanks after its end, and gives where
+  // its characters are (valid until the record grows again).
+  char* Extend(std::size_t n) {
+    if (n > len_) Pad(n);
+    return buf_.data();
+  }
+  // Room for n >= Size() characters, the record left as it is: the characters between its
+  // end and n are to be written by the caller, who then sets the size with Set_Size.
+  char* Room(std::size_t n) {
+    if (n > buf_.size()) Grow(n);
+    return buf_.data();
+  }
+  void Set_Size(std::size_t n) { len_ = n; }
 
   // Puts a field at the current column, overwriting what is there.
   void Put(std::string_view s) {
-    if (pos == text.size()) {
-      text.append(s);
-    } else {
-      if (pos > text.size()) text.resize(pos, ' ');
-      std::size_t over = std::min(s.size(), text.size() - pos);
-      text.replace(pos, over, s.data(), over);
-      if (over < s.size()) text.append(s.substr(over));
-    }
-    pos += s.size();
+    const std::size_t end = pos + s.size();
+    char* b = Extend(end);   // blanks up to the column when it lies beyond the end
+    if (!s.empty()) std::memcpy(b + pos, s.data(), s.size());
+    pos = end;
   }
+
+ private:
+  [[gnu::noinline]] void Grow(std::size_t n) { buf_.resize(std::max(n, 2 * buf_.size() + 64)); }
+  [[gnu::noinline]] void Pad(std::size_t n) {
+    if (n > buf_.size()) Grow(n);
+    std::memset(buf_.data() + len_, ' ', n - len_);
+    len_ = n;
+  }
+  std::string buf_;
+  std::size_t len_ = 0;
 };
 
 // The items as a sequence of scalars: a complex item gives its two parts in turn.
@@ -157,35 +182,71 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
   }
 }
 
-}  // namespace
-
-std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
-                                       Status* status, bool* no_advance) {
-  std::vector<std::string> records;
-  if (no_advance) *no_advance = false;
-  if (status) *status = Status{};
-  std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
-  if (!prog) {
-    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
-    return records;
+// A field of w characters at the end of the record for the commonest descriptors, edited
+// straight into it: F without a scale factor (through the exact integer path), Iw and A.
+// False, with the record as it was, where the general editor is to take the field.
+[[gnu::always_inline]] inline bool Edit_In_Place(Record& rec, const detail::Node& nd, const Item& it, bool imag, int scale,
+                                                Sign_Mode sign) {
+  const int w = nd.w;
+  switch (nd.op) {
+    case Op::F: {
+      if (scale != 0 || !Is_Real(it.kind) || w <= 0) return false;
+      const std::size_t end = rec.pos + static_cast<std::size_t>(w);
+      if (end > kMaxOutput) return false;
+      char* b = rec.Room(end);
+      if (!detail::Edit_Fixed_Into(b + rec.pos, imag ? it.im : it.re, w, nd.d, sign)) return false;
+      rec.Extend(rec.pos);   // blanks between the old end and the field
+      rec.Set_Size(end);
+      rec.pos = end;
+      return true;
+    }
+    case Op::I: {
+      if (it.kind != Kind::Integer || nd.m >= 0 || w <= 0 || w > 32) return false;
+      const std::size_t end = rec.pos + static_cast<std::size_t>(w);
+      if (end > kMaxOutput) return false;
+      char* b = rec.Room(end);
+      detail::Edit_Integer_Into(b + rec.pos, it.i, w, sign);
+      rec.Extend(rec.pos);   // blanks between the old end and the field
+      rec.Set_Size(end);
+      rec.pos = end;
+      return true;
+    }
+    case Op::A: {
+      if (it.kind != Kind::Character) return false;
+      const std::size_t len = it.s.size();
+      const std::size_t width = nd.w < 0 ? len : static_cast<std::size_t>(nd.w);
+      const std::size_t end = rec.pos + width;
+      if (end > kMaxOutput) return false;
+      char* b = rec.Extend(end);   // blanks in front of a short value
+      const std::size_t n = std::min(len, width);
+      if (n) std::memcpy(b + end - (width > len ? len : width), it.s.data(), n);
+      rec.pos = end;
+      return true;
+    }
+    default:
+      return false;
   }
-  detail::Walker walker(*prog);
+}
+
+// The records of a formatted write, built one at a time in rec: end(text) takes each
+// finished record, the last one included. False with st set when the write fails, with the
+// records before the failure already taken.
+template <class End_Record>
+bool Format_Records(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
+                    Status& st, bool& no_advance) {
+  detail::Walker walker(prog);
   Scalars scalars(items);
-  Record rec;
+  std::string message;
   std::string field;
   int scale = 0;
   Sign_Mode sign = Sign_Mode::Default;
   bool consumed = false;   // an item was written since the start or the last reversion
-  Status st;
   std::size_t total = 0;   // characters in finished records
+  rec.Clear();
   auto new_record = [&] {
-    const std::size_t size = rec.text.size();
-    total += size + 1;
-    records.push_back(std::move(rec.text));
-    rec.text = std::string();
-    rec.text.reserve(std::min(size, std::size_t{4096}));   // the next record is likely as long
-    rec.pos = 0;
+    total += rec.Size() + 1;
+    end(rec.View());
+    rec.Clear();
   };
   for (;;) {
     const detail::Node* nd = walker.Next();
@@ -210,30 +271,12 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
     }
     if (detail::Is_Data(nd->op)) {
       if (scalars.Done()) break;
-      if (rec.pos >= rec.text.size() && rec.pos <= kMaxOutput) {
-        // At or past the end of the record (the usual case): blanks up to the column, and
-        // the field edited in place; on a failure the record is left as it was.
-        const std::size_t at = rec.text.size();
-        if (rec.pos > at) rec.text.resize(rec.pos, ' ');
-        // A real under F without a scale factor, the commonest field, goes the short way.
-        const Item& it = scalars.Current();
-        const bool fixed = nd->op == Op::F && scale == 0 && Is_Real(it.kind) &&
-                           detail::Edit_Fixed_Fast(rec.text, scalars.Imag() ? it.im : it.re, nd->w, nd->d, sign);
-        if (!fixed && !Edit_Item(rec.text, *nd, it, scalars.Imag(), scale, sign, scalars.Number(), message)) {
-          rec.text.resize(at);
-          st = Status{Status::IOSTAT_WRONG_TYPE, message};
-          break;
-        }
-        if (rec.text.size() > kMaxOutput) {
-          rec.text.resize(at);
-          st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
-          break;
-        }
-        rec.pos = rec.text.size();
-      } else {
+      const Item& it = scalars.Current();
+      // At or past the end of the record (the usual case) the commonest fields are edited
+      // in place.
+      if (!(rec.pos >= rec.Size() && rec.pos <= kMaxOutput && Edit_In_Place(rec, *nd, it, scalars.Imag(), scale, sign))) {
         field.clear();
-        if (!Edit_Item(field, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
-                       message)) {
+        if (!Edit_Item(field, *nd, it, scalars.Imag(), scale, sign, scalars.Number(), message)) {
           st = Status{Status::IOSTAT_WRONG_TYPE, message};
           break;
         }
@@ -284,16 +327,81 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
         sign = Sign_Mode::Default;
         break;
       case Op::Dollar:
-        if (no_advance) *no_advance = true;
+        no_advance = true;
         break;
       default:
         break;   // BN, BZ: input only
     }
   }
 done:
-  records.push_back(std::move(rec.text));
+  end(rec.View());
+  return st.ok();
+}
+
+// The buffer of the thread's in which records are built: it keeps its room from one write to
+// the next.
+Record& Thread_Record() {
+  thread_local Record rec;
+  return rec;
+}
+
+}  // namespace
+
+std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
+                                       Status* status, bool* no_advance) {
+  std::vector<std::string> records;
+  if (no_advance) *no_advance = false;
+  if (status) *status = Status{};
+  std::string message;
+  auto prog = detail::Cached_Format(fmt, &message);
+  if (!prog) {
+    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
+    return records;
+  }
+  Status st;
+  bool held = false;
+  Format_Records(*prog, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held);
+  if (no_advance) *no_advance = held;
   if (status) *status = st;
   return records;
+}
+
+Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items, bool* no_advance) {
+  if (no_advance) *no_advance = false;
+  std::string message;
+  auto prog = detail::Cached_Format(fmt, &message);
+  if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
+  const std::size_t start = text.size();
+  Status st;
+  bool held = false;
+  const bool ok = Format_Records(*prog, items, Thread_Record(), [&](std::string_view r) {
+    text.append(r);
+    text += '\n';
+  }, st, held);
+  if (!ok) {
+    text.resize(start);
+    return st;
+  }
+  if (held) text.pop_back();   // '$': the last record stays open
+  if (no_advance) *no_advance = held;
+  return st;
+}
+
+std::string Format_Items(std::string_view fmt, std::span<const Item> items) {
+  std::string out;
+  bool held = false;
+  if (Append_Formatted(out, fmt, items, &held).ok()) {
+    if (!held) out.pop_back();   // every record ends by '\n', but one between records
+    return out;
+  }
+  // A failed statement: the records it made before the failure.
+  const auto recs = Write_Records(fmt, items);
+  out.clear();
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    if (k) out += '\n';
+    out += recs[k];
+  }
+  return out;
 }
 
 namespace {

@@ -867,7 +867,18 @@ void Flush_All() {
 
 int Write_Items(int unit, std::string_view fmt, std::span<const fortio::Item> items) {
   int rc = 0;
-  if (!Connected(unit, rc)) return rc;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (!c->std_stream && c->formatted) {
+    // A file takes the records as one text, each ended by its line end (the last one held
+    // open by '$' without it): the bytes the records one by one give.
+    thread_local std::string text;
+    text.clear();
+    const fortio::Status st = fortio::Append_Formatted(text, fmt, items);
+    if (st.iostat > 0) return Fail(st.iostat, st.message);
+    if ((rc = Prepare_Write(unit, *c))) return rc;
+    return Put(unit, *c, text.data(), text.size());
+  }
   fortio::Status st;
   bool no_advance = false;
   std::vector<std::string> recs = fortio::Write_Records(fmt, items, &st, &no_advance);

@@ -3,6 +3,8 @@
 // values where a shortcut goes wrong (ties at the last decimal, carries into a new digit,
 // -0.0, overflow to stars, the ends of the range, subnormals, NaN and Inf).
 #include <algorithm>
+#include <array>
+#include <complex>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -406,6 +408,92 @@ TEST(EditPaths, ArraysAtOnceAreTheRecordsOfTheGeneralPath) {
   for (const std::size_t count : {2047u, 2048u, 5001u, 20003u}) {
     for (const char* f : {"(8(F7.4,1X))", "(10F8.3)", "(3(2F6.1,2X,E12.4))"}) check(f, std::span<const float>(long_reals.data(), count));
     for (const char* f : {"(8I10)", "(24I3)"}) check(f, std::span<const int>(long_ints.data(), count));
+  }
+}
+
+
+// A statement's records appended to one text (Append_Formatted, what a unit writes to a file,
+// and the internal write Format) against Write_Records joined by '\n': every control of the format, reversion, a '$' that
+// holds the last record open, errors (which leave the text as it was, even after records
+// were made) and lists longer than the items an item list holds in itself. The same
+// statements again, in another order, find the record buffer of the thread as the last
+// one left it.
+TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> u(-5000.0, 5000.0);
+  std::vector<float> reals(70);
+  for (auto& v : reals) v = static_cast<float>(u(rng));
+  reals[3] = -0.0f;
+  reals[4] = std::numeric_limits<float>::quiet_NaN();
+  reals[5] = 1.0e12f;
+  std::vector<int> ints(70);
+  for (std::size_t k = 0; k < ints.size(); ++k) ints[k] = static_cast<int>(k * 7919 % 20011) - 10000;
+  struct Statement {
+    const char* fmt;
+    fortio::Items items;
+  };
+  const std::array<int, 3> hkl{1, -2, 3};
+  std::vector<Statement> table = {
+      {"(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5,2X,6F12.5,2X,6F12.5)",
+       fortio::Items(hkl, 0, 1, reals[0], reals[1], reals[2], reals[3], reals[4], "    *", reals[6], reals[7],
+                     std::span<const float>(reals.data() + 10, 6), std::span<const float>(reals.data() + 20, 6))},
+      {"(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,2F11.1,F11.3,F16.4,F10.6,F14.6)",
+       fortio::Items(12, 1, 2, 0, -4, 8, reals[8], reals[9], reals[10], reals[11], reals[12], reals[13], reals[14],
+                     reals[15], reals[16])},
+      {"(/,\"   No.  Code\",\" H   K   L\",/)", fortio::Items()},
+      {"(8(F7.2,1X))", fortio::Items(reals)},
+      {"(I5,3X,A)", fortio::Items(ints, std::string_view("tail"))},
+      {"(I3,T10,F8.2,TL4,'<',TR2,I2)", fortio::Items(7, 2.5, 9)},
+      {"(2(I4,:,','))", fortio::Items(1, 2, 3)},
+      {"(SP,F8.2,SS,F8.2,S,2P,E12.4,0P,ES11.3,EN12.3,G10.3,G0,L3,Z6,B10,O5,I5.3)",
+       fortio::Items(1.5, 2.5, 3.25e-3, -4.0e7, 5.5e4, 0.125, 1.0e-300, true, 255, 5, 64, 7)},
+      {"(A,$)", fortio::Items("prompt> ")},
+      {"(A,/,$)", fortio::Items("two")},
+      {"('x',2(/),'y')", fortio::Items()},
+      {"(F5.1,I3)", fortio::Items(1.0, 2.0)},     // a real where an integer is wanted
+      {"(I3,/,I3,/,A)", fortio::Items(1, 2, 3)},  // the same after two records
+      {"(I3", fortio::Items(1)},                  // no closing parenthesis
+      {"(3X)", fortio::Items(1)},                 // no data descriptor
+      {"(E12.4E1)", fortio::Items(1.0e30, std::complex<double>(1.0, -2.0))},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      const Statement& s = table[pass == 0 ? k : table.size() - 1 - k];
+      fortio::Status want_st;
+      bool want_held = false;
+      const auto recs = fortio::Write_Records(s.fmt, s.items.view(), &want_st, &want_held);
+      std::string want = "kept\n";
+      if (want_st.ok()) {
+        for (std::size_t r = 0; r < recs.size(); ++r) {
+          want += recs[r];
+          if (r + 1 < recs.size() || !want_held) want += '\n';
+        }
+      }
+      // An internal write: every record made, failed statement or not, joined by '\n'.
+      std::string joined;
+      for (std::size_t r = 0; r < recs.size(); ++r) joined += (r ? "\n" : "") + recs[r];
+      EXPECT_EQ(fortio::Format_Items(s.fmt, s.items.view()), joined) << s.fmt;
+      std::string text = "kept\n";
+      bool held = !want_held;
+      const fortio::Status st = fortio::Append_Formatted(text, s.fmt, s.items.view(), &held);
+      EXPECT_EQ(st.iostat, want_st.iostat) << s.fmt;
+      EXPECT_EQ(st.message, want_st.message) << s.fmt;
+      EXPECT_EQ(text, want) << s.fmt;
+      if (st.ok()) {
+        EXPECT_EQ(held, want_held) << s.fmt;
+      }
+    }
+  }
+  // An item list copied keeps its items, in itself or on the heap.
+  for (std::size_t n : {3u, 32u, 33u, 200u}) {
+    fortio::Items a(std::span<const int>(ints.data(), std::min(n, ints.size())));
+    for (std::size_t k = ints.size(); k < n; ++k) a.Add(static_cast<int>(k));
+    fortio::Items b(a);
+    fortio::Items c;
+    c = b;
+    c = c;
+    ASSERT_EQ(c.view().size(), n);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(c.view()[k].i, a.view()[k].i) << n << " " << k;
   }
 }
 

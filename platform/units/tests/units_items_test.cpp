@@ -28,9 +28,17 @@ TEST_F(Unit_Items, FormattedWriteMakesEveryRecord) {
   ASSERT_EQ(units::Write(10, "(2I3)", std::vector<int>{1, 2, 3, 4, 5}), 0);
   ASSERT_EQ(units::Write(10, "(A,$)", "prompt: "), 0);
   ASSERT_EQ(units::Write(10, "(A)", "answer"), 0);
+  // A statement that fails after its first record writes none of them.
+  EXPECT_GT(units::Write(10, "(I3,/,I3)", 1, 2.0), 0);
+  // More items than a list holds in itself.
+  std::vector<int> many(40);
+  for (int k = 0; k < 40; ++k) many[static_cast<std::size_t>(k)] = k;
+  ASSERT_EQ(units::Write(10, "(20I2)", many, 7), 0);
   ASSERT_EQ(units::Close(10), 0);
   EXPECT_EQ(Slurp("f.out"),
-            "   42   3.142\n a= 1\n b= 2\n  1  2\n  3  4\n  5\nprompt: answer\n");
+            "   42   3.142\n a= 1\n b= 2\n  1  2\n  3  4\n  5\nprompt: answer\n"
+            " 0 1 2 3 4 5 6 7 8 910111213141516171819\n"
+            "2021222324252627282930313233343536373839\n 7\n");
 }
 
 // Several records in one call give the file, or the screen, the same records one by one
