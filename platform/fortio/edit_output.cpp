@@ -381,25 +381,6 @@ bool Fast_Sci_Digits(double a, int sig, char* out, int& e10_out) {
   return true;
 }
 
-// Writes the d >= 0 low decimal digits of n, zeros in front, so that they end just before end.
-template <class U>
-inline void Put_Low_Digits(char* p, U n, int d) {
-  for (; d >= 2; d -= 2) {
-    const auto r = static_cast<unsigned>(n % 100);
-    n /= 100;
-    p -= 2;
-    p[0] = kDigitPairs[2 * r];
-    p[1] = kDigitPairs[2 * r + 1];
-  }
-  if (d == 1) p[-1] = static_cast<char>('0' + n % 10);
-}
-inline void Put_Fixed_Digits(char* end, std::uint64_t n, int d) {
-  if (n <= 0xffffffffu)
-    Put_Low_Digits(end, static_cast<std::uint32_t>(n), d);   // 32-bit arithmetic is cheaper
-  else
-    Put_Low_Digits(end, n, d);
-}
-
 // The number of decimal digits of q > 0.
 inline int Digit_Count(std::uint64_t q) {
   const int bits = 64 - __builtin_clzll(q);
@@ -439,8 +420,10 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
 }
 
 // The F field of w characters for the scaled integer n (the value times 10^d, rounded), with
-// its sign character (0 for none): stars when it does not fit.
-[[gnu::always_inline]] inline void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
+// its sign character (0 for none): stars when it does not fit. With blank, the field holds
+// blanks already and only the characters of the value are written.
+[[gnu::always_inline]] inline void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign,
+                                               bool blank = false) {
   const int nd = n == 0 ? 0 : Digit_Count(n);
   const int ni = nd > d ? nd - d : 0;   // digits before the point
   int blanks = w - (ni + d + 1) - (sign ? 1 : 0);
@@ -455,7 +438,8 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
                               : Put_Scaled_Digits(field + w, n, d);
   if (lead) *--at = '0';
   if (sign) *--at = sign;
-  while (at > field) *--at = ' ';
+  if (!blank)
+    while (at > field) *--at = ' ';
 }
 
 }  // namespace
@@ -533,33 +517,7 @@ bool Edit_Fixed_Float(char* field, float v, int w, int d, bool blank) {
     const std::uint64_t r = p & ((std::uint64_t{1} << sh) - 1), half = std::uint64_t{1} << (sh - 1);
     if (r > half || (r == half && (n & 1) != 0)) ++n;
   }   // else p < 2^54 lies below half a unit: n = 0
-  const bool neg = (bits >> 31) != 0;
-  if (n > 0xffffffffu) {
-    Fixed_Field(field, w, d, n, neg ? '-' : '\0');
-    return true;
-  }
-  // The usual case, a scaled value of 32 bits: the field of Fixed_Field in 32-bit arithmetic,
-  // each digit written in its place (a profile file writes tens of thousands of such fields).
-  const auto u = static_cast<std::uint32_t>(n);
-  const auto p10 = static_cast<std::uint32_t>(kPow10_64[static_cast<std::size_t>(d)]);
-  const std::uint32_t q = u / p10, r = u - q * p10;
-  const int ni = q == 0 ? 0 : Digit_Count(q);   // the digits before the point (none for 0.xx)
-  int blanks = w - (ni + d + 1) - (neg ? 1 : 0);
-  const bool lead = ni == 0 && blanks > 0;
-  if (lead) --blanks;
-  if (blanks < 0 || w == 1 || (w == 2 && neg)) {
-    std::memset(field, '*', static_cast<std::size_t>(w));
-    return true;
-  }
-  char* at = field + w;
-  Put_Low_Digits(at, r, d);
-  at -= d;
-  *--at = '.';
-  Put_Low_Digits(at, q, ni);
-  at -= ni;
-  if (lead) *--at = '0';
-  if (neg) *--at = '-';
-  if (!blank && at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
+  Fixed_Field(field, w, d, n, (bits >> 31) != 0 ? '-' : '\0', blank);
   return true;
 }
 

@@ -484,7 +484,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
       if (f.phase != p) return false;
       r.f = f;
-      const int c = r.c = f.wavelength;
+      r.c = f.wavelength;
       const int ivk = r.ivk = ra.IHKL.Allocated() ? ra.IHKL(W, n) : 0;
       std::array<float, 3>& hr = r.hr;
       hr = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
