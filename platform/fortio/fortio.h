@@ -100,7 +100,10 @@ class Items {
 
   template <class T>
   Items& Add(const T& v) {
-    if constexpr (std::is_convertible_v<const T&, Item>) {
+    // A C array would otherwise decay to a pointer and be taken as one logical item; a char
+    // array (a string literal) is one character item.
+    constexpr bool c_array = std::is_array_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+    if constexpr (!c_array && std::is_convertible_v<const T&, Item>) {
       if (size_ == capacity_) Grow(size_ + 1);
       ::new (static_cast<void*>(data_ + size_)) Item(v);
       ++size_;

@@ -1,5 +1,6 @@
 // Formatted and list-directed output: cases whose expected text is what the GNU Fortran
 // run time writes for the same format and values.
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -197,6 +198,19 @@ TEST(WriteFormat, NoAdvanceAndFormatHelper) {
   EXPECT_EQ(recs[0], "Value?  5");
   EXPECT_TRUE(no_adv);
   EXPECT_EQ(Format("(A,I3/A)", "x", 7, "y"), "x  7\ny");
+}
+
+// A C array is written element by element like a std::array; a string literal stays one
+// character item.
+TEST(WriteFormat, CArraysAreWrittenElementByElement) {
+  const float cell[3] = {5.5f, 6.25f, -7.0f};
+  const int hkl[3] = {1, -2, 3};
+  const std::array<float, 3> same{5.5f, 6.25f, -7.0f};
+  EXPECT_EQ(Format("(3F7.3)", cell), Format("(3F7.3)", same));
+  EXPECT_EQ(Format("(3F7.3)", cell), "  5.500  6.250 -7.000");
+  EXPECT_EQ(Format("(A,3I3,A)", "h", hkl, "end"), "h  1 -2  3end");
+  Items it(cell, hkl);
+  EXPECT_EQ(it.view().size(), 6u);
 }
 
 TEST(WriteFormat, FormatsBuiltAtRunTimeStayCorrectAndTheCacheBounded) {
