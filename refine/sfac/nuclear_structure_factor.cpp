@@ -80,7 +80,8 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   if (fused == nullptr) w.Size(nat, deriv);
   Atom_Sums own;
   const bool acentric = ph.Cen == 1;
-  std::array<double, Atom_Slots> dgr{}, dgi{};
+  // The form-factor slot derivatives of one operator: cleared before each use.
+  std::array<double, Atom_Slots> dgr, dgi;
   const std::size_t nsp = ph.Species.size();
   w.amp.resize(nsp);
   w.amp_set.assign(nsp, 0);
