@@ -30,6 +30,10 @@ struct Strf_Scratch {
   // of the species that needs them (every atom of a species has the same).
   std::vector<std::array<double, 2>> amp;
   std::vector<char> amp_set;
+  // The reflection turned by each operator, h R, formed at the first atom summed over the
+  // operator (every atom sums the same h R).
+  std::vector<std::array<double, 3>> hr;
+  std::vector<char> hr_set;
   void Size(std::size_t nat, bool deriv) {
     sums.assign(nat, Atom_Sums{});
     if (deriv) dsum.assign(nat * 4 * Atom_Slots, 0.0);
@@ -85,6 +89,8 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   const std::size_t nsp = ph.Species.size();
   w.amp.resize(nsp);
   w.amp_set.assign(nsp, 0);
+  w.hr.resize(ph.Ops.size());
+  w.hr_set.assign(ph.Ops.size(), 0);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
     if (fused != nullptr) own = Atom_Sums{};
@@ -116,9 +122,12 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
     double* dSim = deriv ? w.D(j, 3) : nullptr;
     For_Each_Operator(ph, at, [&](int op) {
       const Strf_Operator& o = ph.Ops[static_cast<std::size_t>(op)];
-      std::array<double, 3> hr{};
-      for (int c = 0; c < 3; ++c)
-        hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+      std::array<double, 3>& hr = w.hr[static_cast<std::size_t>(op)];
+      if (!w.hr_set[static_cast<std::size_t>(op)]) {
+        for (int c = 0; c < 3; ++c)
+          hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+        w.hr_set[static_cast<std::size_t>(op)] = 1;
+      }
       // Without anisotropic terms the sum is zero and exp(-0) is 1 exactly.
       double T = 1.0;
       if (aniso) {
