@@ -357,8 +357,17 @@ void Scattering_Amplitude(const Strf_Phase& ph, const Strf_Atom& at, double ss, 
     return;
   }
   const auto& c = sp.Coeff;
-  f = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
-      c[6] * std::exp(-c[7] * ss) + c[8] + sp.Dfp;
+  // A neutron species has no Gaussian terms (all eight coefficients +0): each term is then
+  // +0 * exp(0) = +0 exactly, and the sum the same as below without the exponentials.
+  const bool no_gaussians = std::isfinite(ss) && c[1] == 0.0 && c[3] == 0.0 && c[5] == 0.0 && c[7] == 0.0 &&
+                            c[0] == 0.0 && c[2] == 0.0 && c[4] == 0.0 && c[6] == 0.0 && !std::signbit(c[0]) &&
+                            !std::signbit(c[2]) && !std::signbit(c[4]) && !std::signbit(c[6]);
+  if (no_gaussians) {
+    f = 0.0 + c[8] + sp.Dfp;
+  } else {
+    f = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
+        c[6] * std::exp(-c[7] * ss) + c[8] + sp.Dfp;
+  }
   // Electron amplitudes (Mott-Bethe); at s = 0 the formula has no value and the atom
   // is left at its X-ray amplitude rather than dividing by zero.
   if (std::abs(ph.Jtyp) == 4 && ss > 0) f = Electron_Factor * (sp.Z - f) / ss;
