@@ -2,6 +2,7 @@
 #include <cctype>
 #include <complex>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/fortio/format_program.h"
@@ -19,10 +20,39 @@ using detail::Type_Name;
 
 Status Error(int iostat, const char* msg) { return Status{iostat, msg}; }
 
+// The record and field buffers of the reads of one thread, kept from one read to the next
+// so that a read of a line allocates nothing once they have grown to its length. A read
+// started while another is under way (none is, today) finds them taken and uses its own.
+struct Read_Buffers {
+  std::string record, field, squeezed;
+  bool taken = false;
+};
+
+Read_Buffers& Thread_Read_Buffers() {
+  thread_local Read_Buffers b;
+  return b;
+}
+
+// The thread's buffers when they are free, else buffers of the reader's own (in own).
+Read_Buffers* Take_Buffers(std::unique_ptr<Read_Buffers>& own) {
+  Read_Buffers& b = Thread_Read_Buffers();
+  if (!b.taken) {
+    b.taken = true;
+    return &b;
+  }
+  own = std::make_unique<Read_Buffers>();
+  return own.get();
+}
+
 class Reader {
  public:
   Reader(Record_Source& src, std::span<Target> vars)
       : src_(src), vars_(vars), comma_ends_(src.Comma_Ends_Field()) {}
+  ~Reader() {
+    if (!own_) buffers_->taken = false;
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   Status Run(const detail::Program& prog) {
     if (!src_.Next(rec_)) return End();
@@ -120,13 +150,18 @@ class Reader {
   }
 
   // The field with blanks removed (BN) or turned into zeros (BZ); leading blanks are
-  // always insignificant, and so are the blanks that pad a short record.
-  std::string Squeeze(std::string_view f) const {
-    std::string out;
-    out.reserve(f.size());
+  // always insignificant, and so are the blanks that pad a short record. A field without
+  // blanks after its leading ones is given as it stands (a view of the record); another
+  // is rebuilt in the reader's buffer.
+  std::string_view Squeeze(std::string_view f) {
     std::size_t b = 0;
     while (b < f.size() && (f[b] == ' ' || f[b] == '\t')) ++b;
-    for (std::size_t k = b; k < f.size(); ++k) {
+    std::size_t k = b;
+    while (k < f.size() && f[k] != ' ' && f[k] != '\t') ++k;
+    if (k == f.size()) return f.substr(b);
+    std::string& out = squeezed_;
+    out.assign(f.substr(b, k - b));
+    for (; k < f.size(); ++k) {
       char c = f[k];
       if (c == ' ' || c == '\t') {
         // Under BZ a blank is a zero, except right after an exponent letter ("1.5D +3").
@@ -149,7 +184,7 @@ class Reader {
   }
 
   Status Read_Int(std::size_t w, int base) {
-    std::string s = Squeeze(Take(w, true));
+    const std::string_view s = Squeeze(Take(w, true));
     std::int64_t v = 0;
     Parse_Result r = Parse_Result::Ok;
     if (!s.empty()) {
@@ -163,7 +198,7 @@ class Reader {
   }
 
   Status Read_Real(std::size_t w, int d) {
-    std::string s = Squeeze(Take(w, true));
+    const std::string_view s = Squeeze(Take(w, true));
     Target& t = vars_[k_];
     bool single = t.kind == Kind::Real4 || t.kind == Kind::Complex4;
     double v = 0.0;
@@ -259,9 +294,12 @@ class Reader {
   std::span<Target> vars_;
   std::size_t k_ = 0;
   int part_ = 0;
-  std::string rec_;
+  std::unique_ptr<Read_Buffers> own_;
+  Read_Buffers* buffers_ = Take_Buffers(own_);
+  std::string& rec_ = buffers_->record;
   std::size_t pos_ = 0;
-  std::string field_;
+  std::string& field_ = buffers_->field;
+  std::string& squeezed_ = buffers_->squeezed;
   int scale_ = 0;
   bool blank_zero_ = false;
   bool comma_ends_ = false;

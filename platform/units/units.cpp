@@ -707,8 +707,16 @@ int Read_Record(int unit, std::string& record) {
     const std::size_t idx = static_cast<std::size_t>(c->pos - c->rbuf_off);
     const char* base = c->rbuf.data();
     const std::size_t size = c->rbuf.size();
-    std::size_t e = scanned;
-    while (e < size && base[e] != '\n' && base[e] != '\r') ++e;
+    // The first line end at or after what is scanned: an LF, or a CR before it.
+    std::size_t e = size;
+    if (scanned < size) {
+      const void* lf = std::memchr(base + scanned, '\n', size - scanned);
+      const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : size;
+      const void* cr = std::memchr(base + scanned, '\r', stop - scanned);
+      e = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : stop;
+    } else {
+      e = scanned;
+    }
     if (std::min(e, size) - idx > Max_Record_Length) return too_long();
     if (e < size) {
       std::size_t next = e + 1;

@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,7 +35,9 @@ struct Text_Field {
   std::array<char, N> c;
   std::string_view View() const { return {c.data(), N}; }
   void Set(std::string_view s) {
-    for (std::size_t i = 0; i < N; ++i) c[i] = i < s.size() ? s[i] : ' ';
+    const std::size_t k = s.size() < N ? s.size() : N;
+    if (k > 0) std::memcpy(c.data(), s.data(), k);
+    std::memset(c.data() + k, ' ', N - k);
   }
 };
 

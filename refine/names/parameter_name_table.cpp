@@ -35,6 +35,10 @@ int Real_Number(float number, float code) {
 
 void Walk_Parameter_Owners(const std::function<void(int, const std::function<void(std::string&)>&)>& visit) {
   Pcr_Model& md = Pcr_Model_State();
+  // Most slots refine nothing: their namers are not even made.
+  auto owner = [&visit](int k, const auto& name) {
+    if (k >= 1) visit(k, name);
+  };
   const int nph = std::clamp(md.Head.Nph, 0, lim::NPHT);
   int atom = 0;
   for (int p = 1; p <= nph; ++p) {
@@ -43,7 +47,7 @@ void Walk_Parameter_Owners(const std::function<void(int, const std::function<voi
     for (int a = 1; a <= nat; ++a) {
       const int g = atom + a;
       for (int m = 1; m <= lim::NAT_P; ++m)
-        visit(Owner_Number(md.Atom_Parameters.N(g, m), md.Atom_Parameters.C(g, m)),
+        owner(Owner_Number(md.Atom_Parameters.N(g, m), md.Atom_Parameters.C(g, m)),
               [g, m, p](std::string& e) { Name_Atom_Parameters(g, m, p, e); });
     }
     atom += nat;
@@ -52,7 +56,7 @@ void Walk_Parameter_Owners(const std::function<void(int, const std::function<voi
                                       ph.Propagation_Vector_Codes.size()});
     for (std::size_t v = 0; v < nvk; ++v)
       for (int c = 1; c <= 3; ++c)
-        visit(Owner_Number(ph.Propagation_Vector_Numbers[v][static_cast<std::size_t>(c - 1)],
+        owner(Owner_Number(ph.Propagation_Vector_Numbers[v][static_cast<std::size_t>(c - 1)],
                            ph.Propagation_Vector_Codes[v][static_cast<std::size_t>(c - 1)]),
               [p, v, c](std::string& e) { Name_Kvector_Parameters(p, static_cast<int>(v) + 1, c, e); });
     const int set = ph.Domain_Set_Of_Phase;
@@ -60,7 +64,7 @@ void Walk_Parameter_Owners(const std::function<void(int, const std::function<voi
       const auto& doms = md.Domain_Sets[static_cast<std::size_t>(set - 1)].domains;
       for (std::size_t d = 0; d < doms.size(); ++d)
         for (int kind = 1; kind <= 2; ++kind)
-          visit(Real_Number(doms[d].number[static_cast<std::size_t>(kind - 1)],
+          owner(Real_Number(doms[d].number[static_cast<std::size_t>(kind - 1)],
                             doms[d].code[static_cast<std::size_t>(kind - 1)]),
                 [p, kind, d](std::string& e) { Name_Magdom_Parameters(p, kind, static_cast<int>(d) + 1, e); });
     }
@@ -70,10 +74,10 @@ void Walk_Parameter_Owners(const std::function<void(int, const std::function<voi
   for (int w = 1; w <= npatt; ++w) {
     for (int p = 1; p <= nph; ++p)
       for (int i = 1; i <= lim::MPAR; ++i)
-        visit(Owner_Number(md.Phase_Pattern_Parameters.N(p, i, w), md.Phase_Pattern_Parameters.C(p, i, w)),
+        owner(Owner_Number(md.Phase_Pattern_Parameters.N(p, i, w), md.Phase_Pattern_Parameters.C(p, i, w)),
               [p, i, w](std::string& e) { Name_Phase_Parameters(p, i, w, e); });
     for (int i = 1; i <= lim::NGL; ++i)
-      visit(Owner_Number(md.Pattern_Global_Parameters.N(i, w), md.Pattern_Global_Parameters.C(i, w)),
+      owner(Owner_Number(md.Pattern_Global_Parameters.N(i, w), md.Pattern_Global_Parameters.C(i, w)),
             [i, w](std::string& e) { Name_Pattern_Parameters(i, w, e); });
   }
 }

@@ -17,7 +17,9 @@ void Build_Parameter_Names(int n);
 // eight characters are right-adjusted.
 void Shorten_Phase_One_Names(int n);
 
-// The walk itself, in the builder's order (used by the builder and by lookups by name).
+// The walk itself, in the builder's order (used by the builder and by lookups by name):
+// every owner of a parameter number of 1 or more, with its namer (the slots that refine
+// nothing are passed over).
 void Walk_Parameter_Owners(const std::function<void(int, const std::function<void(std::string&)>&)>& visit);
 
 }  // namespace rivano

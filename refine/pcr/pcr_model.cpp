@@ -70,7 +70,10 @@ void Init_Phase_Pattern_Defaults() {
     f.Wght = Wght_Record{};
   }
 
-  for (auto& ph : m.Phases) ph = Phase_Record{};
+  // Every phase record as a new one: copied from one record made once, so that the texts
+  // and tables of a record keep their storage instead of being made and freed anew.
+  static const Phase_Record fresh_phase{};
+  for (auto& ph : m.Phases) ph = fresh_phase;
   for (auto& a : m.Atoms) a = Atom_Record{};
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
   for (auto& c : m.Cell_Limit_Table) c = Cell_Limits{};

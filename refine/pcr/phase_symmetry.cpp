@@ -208,7 +208,9 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
 Phase_Symmetry& Symmetry_Of(int iph) { return All()[static_cast<std::size_t>(iph - 1)]; }
 
 void Reset_Phase_Symmetry() {
-  for (auto& s : All()) s = Phase_Symmetry{};
+  // Copied from one record made once: the texts and tables keep their storage.
+  static const Phase_Symmetry fresh{};
+  for (auto& s : All()) s = fresh;
 }
 
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {

@@ -50,6 +50,12 @@ struct Item_Ref {
 // beyond MaxPARAM (or is no number at all): the item is then left unchanged.
 bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   const float c = *it.code;
+  if (c == 0.0f && par.MaxPARAM >= 0) {
+    // Most items: no number, a multiplier of +0 (a code of -0 too), nothing to start from.
+    it.Set_Number(0);
+    *it.code = 0.0f;
+    return true;
+  }
   const float q = std::fabs(c) / 10.0f;
   if (!(q < static_cast<float>(par.MaxPARAM) + 1.0f)) {   // also NaN and infinity
     Report_Code_Error(c, par.MaxPARAM);

@@ -1,5 +1,6 @@
 #include "refine/pcr/symmetry_constraints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -126,6 +127,24 @@ bool Add_Opposite_Vectors(int iph, bool aut) {
   return true;
 }
 
+// The largest |c| of n codes (0 when none is larger; a NaN is passed over, as std::max
+// passes it over). The largest of a set does not depend on the order it is looked for in:
+// eight running maxima over the whole table, which the compiler keeps in one register.
+float Largest_Magnitude(const float* c, std::size_t n) {
+  constexpr std::size_t kLanes = 8;
+  std::array<float, kLanes> lane{};
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      const float a = std::fabs(c[i + k]);
+      lane[k] = lane[k] < a ? a : lane[k];
+    }
+  float top = 0.0f;
+  for (float x : lane) top = std::max(top, x);
+  for (; i < n; ++i) top = std::max(top, std::fabs(c[i]));
+  return top;
+}
+
 void Starting_Maximum() {
   Pcr_Model& m = Pcr_Model_State();
   float top = 0.0f;
@@ -141,8 +160,8 @@ void Starting_Maximum() {
       for (const auto& d : m.Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Of_Phase - 1)].domains)
         for (float x : d.code) see(x);
   }
-  for (float c : m.Phase_Pattern_Parameters.Code) see(c);
-  for (float c : m.Pattern_Global_Parameters.Code) see(c);
+  top = std::max(top, Largest_Magnitude(m.Phase_Pattern_Parameters.Code.data(), m.Phase_Pattern_Parameters.Code.size()));
+  top = std::max(top, Largest_Magnitude(m.Pattern_Global_Parameters.Code.data(), m.Pattern_Global_Parameters.Code.size()));
   Maximum_Lcode = static_cast<int>(std::min(top / 10.0f, kLargestNumber));
 }
 

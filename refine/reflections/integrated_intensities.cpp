@@ -200,59 +200,99 @@ bool Finite_All(std::initializer_list<float> v) {
 }
 
 
-// Reads the items of one reflection line with the file's format. Each item is read with
-// the type of the descriptor that takes it (a real descriptor may take an integer item, as
-// the completed formats do for the domain code), and converted.
-bool Read_Reflection_Line(const std::string& line, const std::string& format, const std::vector<char>& kinds,
-                          bool nvk, int nreals, int& h, int& k, int& l, int& ivk, float& F2, float& sigma,
-                          int& cod, std::array<float, 6>& c) {
-  // Item order and natural kind.
-  std::vector<char> natural{'i', 'i', 'i'};
-  if (nvk) natural.push_back('i');
-  natural.push_back('f');
-  natural.push_back('f');
-  natural.push_back('i');
-  for (int i = 0; i < nreals - 2; ++i) natural.push_back('f');
-  const std::size_t n = natural.size();
-  std::vector<int> iv(n, 0);
-  std::vector<float> fv(n, 0.0f);
-  fortio::Targets t;
-  std::vector<char> used(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    used[i] = i < kinds.size() ? kinds[i] : natural[i];
-    if (used[i] == 'i') t.Add(iv[i]);
-    else t.Add(fv[i]);
+// One line of the file as the only record of a formatted read, read as a line of a file
+// (a comma may end a numeric field).
+class Line_Source final : public fortio::Record_Source {
+ public:
+  explicit Line_Source(std::string_view line) : line_(line) {}
+  bool Next(std::string& record) override {
+    if (given_) return false;
+    given_ = true;
+    record.assign(line_);
+    return true;
   }
-  fortio::String_Source src(line);
-  src.As_File();
-  if (!fortio::Read_Records(src, format, t.view()).ok()) return false;
-  std::vector<int> ints;
-  std::vector<float> reals;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (natural[i] == 'i') {
-      if (used[i] == 'i') {
-        ints.push_back(iv[i]);
-      } else {
-        const float x = fv[i];
-        if (!std::isfinite(x) || std::fabs(x) > 1.0e9f) return false;
-        ints.push_back(static_cast<int>(std::lround(x)));
-      }
-    } else {
-      reals.push_back(used[i] == 'i' ? static_cast<float>(iv[i]) : fv[i]);
+  bool Comma_Ends_Field() const override { return true; }
+
+ private:
+  std::string_view line_;
+  bool given_ = false;
+};
+
+// Reads the items of the reflection lines with the file's format. Each item is read with
+// the type of the descriptor that takes it (a real descriptor may take an integer item, as
+// the completed formats do for the domain code), and converted. The items, their kinds
+// and the read's targets are laid out once for the whole file.
+class Reflection_Line_Reader {
+ public:
+  static constexpr std::size_t Max_Items = 4 + 3 + 6;
+
+  Reflection_Line_Reader(std::string format, const std::vector<char>& kinds, bool nvk, int nreals)
+      : format_(std::move(format)), nvk_(nvk) {
+    // Item order and natural kind.
+    natural_[n_++] = 'i';
+    natural_[n_++] = 'i';
+    natural_[n_++] = 'i';
+    if (nvk) natural_[n_++] = 'i';
+    natural_[n_++] = 'f';
+    natural_[n_++] = 'f';
+    natural_[n_++] = 'i';
+    for (int i = 0; i < nreals - 2 && n_ < Max_Items; ++i) natural_[n_++] = 'f';
+    for (std::size_t i = 0; i < n_; ++i) {
+      used_[i] = i < kinds.size() ? kinds[i] : natural_[i];
+      if (used_[i] == 'i') targets_.Add(iv_[i]);
+      else targets_.Add(fv_[i]);
     }
   }
-  std::size_t a = 0, b = 0;
-  h = ints[a++];
-  k = ints[a++];
-  l = ints[a++];
-  ivk = nvk ? ints[a++] : 0;
-  cod = ints[a++];
-  F2 = reals[b++];
-  sigma = reals[b++];
-  c.fill(0.0f);
-  for (std::size_t i = 0; b < reals.size() && i < c.size(); ++i) c[i] = reals[b++];
-  return true;
-}
+
+  // The targets point into the reader.
+  Reflection_Line_Reader(const Reflection_Line_Reader&) = delete;
+  Reflection_Line_Reader& operator=(const Reflection_Line_Reader&) = delete;
+
+  bool Read(const std::string& line, int& h, int& k, int& l, int& ivk, float& F2, float& sigma, int& cod,
+            std::array<float, 6>& c) {
+    iv_.fill(0);
+    fv_.fill(0.0f);
+    Line_Source src(line);
+    if (!fortio::Read_Records(src, format_, targets_.view()).ok()) return false;
+    std::array<int, Max_Items> ints{};
+    std::array<float, Max_Items> reals{};
+    std::size_t ni = 0, nr = 0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (natural_[i] == 'i') {
+        if (used_[i] == 'i') {
+          ints[ni++] = iv_[i];
+        } else {
+          const float x = fv_[i];
+          if (!std::isfinite(x) || std::fabs(x) > 1.0e9f) return false;
+          ints[ni++] = static_cast<int>(std::lround(x));
+        }
+      } else {
+        reals[nr++] = used_[i] == 'i' ? static_cast<float>(iv_[i]) : fv_[i];
+      }
+    }
+    std::size_t a = 0, b = 0;
+    h = ints[a++];
+    k = ints[a++];
+    l = ints[a++];
+    ivk = nvk_ ? ints[a++] : 0;
+    cod = ints[a++];
+    F2 = reals[b++];
+    sigma = reals[b++];
+    c.fill(0.0f);
+    for (std::size_t i = 0; b < nr && i < c.size(); ++i) c[i] = reals[b++];
+    return true;
+  }
+
+ private:
+  std::string format_;
+  bool nvk_ = false;
+  std::size_t n_ = 0;
+  std::array<char, Max_Items> natural_{};
+  std::array<char, Max_Items> used_{};
+  std::array<int, Max_Items> iv_{};
+  std::array<float, Max_Items> fv_{};
+  fortio::Targets targets_;
+};
 
 [[noreturn]] void Too_Many(int max_reflt) {
   Listing(fortio::Format("(A,I8)", " -> Too many reflections!!! More than :", max_reflt));
@@ -478,6 +518,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   const bool half_wavelength = setup.X_Lamb1_2_Refined || setup.X_Lamb1_2 > 1e-4f;
   std::vector<gemlat::Vec3f> kvecs;
   for (const auto& k : setup.K) kvecs.push_back(k);
+  Reflection_Line_Reader line_reader(read_format, kinds, nvk, nreals);
   int count = 0;
   std::vector<int> rows;   // the index of each stored reflection, in order
   std::vector<int> cods;   // the cod each was read with
@@ -491,7 +532,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
     float F2 = 0, sigma = 0;
     std::array<float, 6> c{};
-    bool ok = format_ok && Read_Reflection_Line(line, read_format, kinds, nvk, nreals, h, k, l, ivk, F2, sigma, cod, c);
+    bool ok = format_ok && line_reader.Read(line, h, k, l, ivk, F2, sigma, cod, c);
     if (ok && !Finite_All({F2, sigma, c[0], c[1], c[2], c[3], c[4], c[5]})) ok = false;
     if (!ok) {
       stop_line = line_no;

@@ -1,8 +1,10 @@
 #include "refine/run/cell_content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -71,8 +73,16 @@ void Write_Cell_Content(int p) {
     for (int k = 1; k <= 3; ++k) d += std::fabs(ap.V(first + 1, k) - ap.V(first, k));
     return d < 0.001f;
   };
+  // The multiplicity of each site, found once for the positions as they stand (the
+  // stacking coordinates made fractions below move them: the sites are looked at again).
+  std::vector<int> site_mult(static_cast<std::size_t>(nat), -1);
+  auto multiplicity = [&](int a) {
+    int& m = site_mult[static_cast<std::size_t>(a - first)];
+    if (m < 0) m = gemlat::Get_Site_Multiplicity(pos(a), ph.Space_Group);
+    return m;
+  };
   auto occupation = [&](int a) {
-    const int mult = gemlat::Get_Site_Multiplicity(pos(a), ph.Space_Group);
+    const int mult = multiplicity(a);
     so.Mult[static_cast<std::size_t>(a - 1)] = mult;
     return mult > 0 ? ap.V(a, 5) / (static_cast<float>(mult) / G) : 0.0f;
   };
@@ -93,11 +103,13 @@ void Write_Cell_Content(int p) {
 
   // 3: the stacking coordinate of a layered phase becomes a fraction.
   const int axis = Commands_Of(p).Layer_Axis;
-  if (axis >= 1 && axis <= 3 && !Atom_Section_Data().Layer_Fractional[static_cast<std::size_t>(p - 1)])
+  if (axis >= 1 && axis <= 3 && !Atom_Section_Data().Layer_Fractional[static_cast<std::size_t>(p - 1)]) {
     Layer_Coordinates_To_Fractions(p);
+    std::fill(site_mult.begin(), site_mult.end(), -1);
+  }
 
   // 4: the normalisation factor.
-  const int m1 = gemlat::Get_Site_Multiplicity(pos(first), ph.Space_Group);
+  const int m1 = multiplicity(first);
   float o = ap.V(first, 5);
   if (same_site()) o += ap.V(first + 1, 5);
   const float f = m1 > 0 ? o * G / static_cast<float>(m1) : 0.0f;

@@ -65,8 +65,9 @@ void Atom_Table(int p) {
   for (int a = first; a < first + ph.Nat && a <= lim::NATS; ++a) {
     const Atom_Record& at = m.Atoms[static_cast<std::size_t>(a - 1)];
     const gemlat::Vec3f x{ap.V(a, 1), ap.V(a, 2), ap.V(a, 3)};
-    const int mult = gemlat::Get_Site_Multiplicity(x, ph.Space_Group);
-    Store_Site_Multiplicity(p, a, a - first + 1, true);
+    // The stored multiplicity is the site's own when the group has operators.
+    const int stored = Store_Site_Multiplicity(p, a, a - first + 1, true);
+    const int mult = ph.Space_Group.Multiplicity > 0 ? stored : gemlat::Get_Site_Multiplicity(x, ph.Space_Group);
     so.Mult[static_cast<std::size_t>(a - 1)] = mult;
     so.Occupation[static_cast<std::size_t>(a - 1)] =
         mult > 0 && M > 0.0f ? ap.V(a, 5) / (static_cast<float>(mult) / M) : 0.0f;

@@ -30,6 +30,10 @@ struct Strf_Scratch {
   // of the species that needs them (every atom of a species has the same).
   std::vector<std::array<double, 2>> amp;
   std::vector<char> amp_set;
+  // The reflection turned by each operator, h R, formed at the first atom summed over the
+  // operator (every atom sums the same h R).
+  std::vector<std::array<double, 3>> hr;
+  std::vector<char> hr_set;
   void Size(std::size_t nat, bool deriv) {
     sums.assign(nat, Atom_Sums{});
     if (deriv) dsum.assign(nat * 4 * Atom_Slots, 0.0);
@@ -80,10 +84,13 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   if (fused == nullptr) w.Size(nat, deriv);
   Atom_Sums own;
   const bool acentric = ph.Cen == 1;
-  std::array<double, Atom_Slots> dgr{}, dgi{};
+  // The form-factor slot derivatives of one operator: cleared before each use.
+  std::array<double, Atom_Slots> dgr, dgi;
   const std::size_t nsp = ph.Species.size();
   w.amp.resize(nsp);
   w.amp_set.assign(nsp, 0);
+  w.hr.resize(ph.Ops.size());
+  w.hr_set.assign(ph.Ops.size(), 0);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
     if (fused != nullptr) own = Atom_Sums{};
@@ -115,9 +122,12 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
     double* dSim = deriv ? w.D(j, 3) : nullptr;
     For_Each_Operator(ph, at, [&](int op) {
       const Strf_Operator& o = ph.Ops[static_cast<std::size_t>(op)];
-      std::array<double, 3> hr{};
-      for (int c = 0; c < 3; ++c)
-        hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+      std::array<double, 3>& hr = w.hr[static_cast<std::size_t>(op)];
+      if (!w.hr_set[static_cast<std::size_t>(op)]) {
+        for (int c = 0; c < 3; ++c)
+          hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+        w.hr_set[static_cast<std::size_t>(op)] = 1;
+      }
       // Without anisotropic terms the sum is zero and exp(-0) is 1 exactly.
       double T = 1.0;
       if (aniso) {
@@ -347,8 +357,17 @@ void Scattering_Amplitude(const Strf_Phase& ph, const Strf_Atom& at, double ss, 
     return;
   }
   const auto& c = sp.Coeff;
-  f = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
-      c[6] * std::exp(-c[7] * ss) + c[8] + sp.Dfp;
+  // A neutron species has no Gaussian terms (all eight coefficients +0): each term is then
+  // +0 * exp(0) = +0 exactly, and the sum the same as below without the exponentials.
+  const bool no_gaussians = std::isfinite(ss) && c[1] == 0.0 && c[3] == 0.0 && c[5] == 0.0 && c[7] == 0.0 &&
+                            c[0] == 0.0 && c[2] == 0.0 && c[4] == 0.0 && c[6] == 0.0 && !std::signbit(c[0]) &&
+                            !std::signbit(c[2]) && !std::signbit(c[4]) && !std::signbit(c[6]);
+  if (no_gaussians) {
+    f = 0.0 + c[8] + sp.Dfp;
+  } else {
+    f = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
+        c[6] * std::exp(-c[7] * ss) + c[8] + sp.Dfp;
+  }
   // Electron amplitudes (Mott-Bethe); at s = 0 the formula has no value and the atom
   // is left at its X-ray amplitude rather than dividing by zero.
   if (std::abs(ph.Jtyp) == 4 && ss > 0) f = Electron_Factor * (sp.Z - f) / ss;

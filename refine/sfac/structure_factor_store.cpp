@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "refine/dims/dims_state.h"
+#include "refine/dims/zeroed_array.h"
 
 namespace rivano {
 
 namespace {
 
+// One value per reflection slot of every pattern, sized to the slot limit: mapped zero pages,
+// of which a run touches those of the reflections it has.
 struct Magnetic_Part_Store {
-  std::vector<float> v;
+  Zeroed_Array<float> v;
   int nref = 0, npat = 0;
 };
 
@@ -31,13 +34,12 @@ void Allocate_Magnetic_Parts() {
   const auto& l = Dims().Dimension_Limits;
   s.nref = std::max(l.MaxREFLX, 0);
   s.npat = std::max(l.Num_Patterns, 1);
-  s.v.assign(static_cast<std::size_t>(s.nref) * static_cast<std::size_t>(s.npat), 0.0f);
+  s.v = Zeroed_Array<float>(static_cast<std::size_t>(s.nref) * static_cast<std::size_t>(s.npat));
 }
 
 void Release_Magnetic_Parts() {
   Magnetic_Part_Store& s = Parts();
-  s.v.clear();
-  s.v.shrink_to_fit();
+  s.v = Zeroed_Array<float>();
   s.nref = s.npat = 0;
 }
 

@@ -247,3 +247,46 @@ TEST(ReadFastPaths, ListReadRealsAreTheConversionsOfTheValuesReadAsTexts) {
 }
 
 }  // namespace
+
+// The reader keeps its record and field buffers from one read to the next: a read of a
+// short record after a long one sees none of the long one's characters, a field with
+// blanks inside is squeezed (BN) or zero-filled (BZ) whichever came before it, and a read
+// made from inside a record source (which finds the buffers in use) reads its own record.
+TEST(Read_Buffers, NothingOfAnEarlierReadReachesTheNext) {
+  int i = 0, j = 0;
+  float x = 0;
+  std::string a;
+  ASSERT_TRUE(fortio::Read("12345678  9.25 some long text after the numbers", "(I8,F6.2,A)", i, x, a).ok());
+  EXPECT_EQ(i, 12345678);
+  EXPECT_FLOAT_EQ(x, 9.25f);
+  a.clear();
+  ASSERT_TRUE(fortio::Read(" 7", "(I8,F6.2,A)", i, x, a).ok());
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(x, 0.0f);   // past the record: a blank field
+  EXPECT_EQ(a, "");
+  ASSERT_TRUE(fortio::Read(" 1 2 3.5", "(I4,F4.1)", i, x).ok());
+  EXPECT_EQ(i, 12);
+  EXPECT_FLOAT_EQ(x, 3.5f);
+  ASSERT_TRUE(fortio::Read(" 1 2 3 5", "(BZ,I4,F4.1)", i, x).ok());
+  EXPECT_EQ(i, 102);
+  EXPECT_FLOAT_EQ(x, 30.5f);
+  ASSERT_TRUE(fortio::Read("  42", "(I4)", j).ok());
+  EXPECT_EQ(j, 42);
+
+  // A source whose records are made by another read.
+  struct Nested final : fortio::Record_Source {
+    int made = 0;
+    bool Next(std::string& record) override {
+      if (made++ > 0) return false;
+      int inner = 0;
+      EXPECT_TRUE(fortio::Read("   5", "(I4)", inner).ok());
+      EXPECT_EQ(inner, 5);
+      record = "  314  2.5";
+      return true;
+    }
+  } nested;
+  Targets t(i, x);
+  ASSERT_TRUE(fortio::Read_Records(nested, "(I5,F5.1)", t.view()).ok());
+  EXPECT_EQ(i, 314);
+  EXPECT_FLOAT_EQ(x, 2.5f);
+}

@@ -5,7 +5,9 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/tables/chemical_tables.h"
 #include "platform/fortio/fortio.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/model/atomic_masses.h"
 #include "refine/run/cell_content.h"
 #include "refine/run/tests/stage_test_support.h"
@@ -165,6 +167,28 @@ TEST_F(Cell_Mass_Test, PartialOccupationAndEmptyPhases) {
   Phase("P 1", 4.0f);
   Write_Atomic_Masses(p, cm, atz);
   EXPECT_EQ(cm, 0.0f);
+}
+
+
+// A layered phase gives its stacking coordinate in angstroms: the cell content makes it a
+// fraction after the average occupation, and the normalisation and the occupation numbers
+// then see the sites where the fractions put them. At 2.5 A on a 10 A axis the atom lies
+// at 0 0 z on a centre of P -1 (z = 2.5 read as a fraction) and is general at z = 0.25.
+TEST_F(Cell_Mass_Test, LayerCoordinatesMoveTheSitesBeforeTheNormalisation) {
+  Phase("P -1", 10.0f);
+  m.Phases[0].Cell.Lengths = {10.0f, 10.0f, 10.0f};
+  Atom("Fe", "FE", 0.0f, 0.0f, 2.5f, 1.0f);
+  Atom("O", "O", 0.3f, 0.1f, 5.0f, 1.0f);
+  Commands_Of(1).Layer_Axis = 3;
+  Atom_Section_Data().Layer_Fractional[0] = false;
+  Write_Cell_Content(1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 3), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 3), 0.5f);
+  EXPECT_EQ(Site_Occupations().Mult[0], 2);
+  EXPECT_EQ(Site_Occupations().Mult[1], 2);
+  EXPECT_FLOAT_EQ(Site_Occupations().First_Site[0], 1.0f);
+  EXPECT_FLOAT_EQ(Site_Occupations().Occupation[0], 1.0f);
+  Commands_Of(1).Layer_Axis = 0;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -209,6 +213,54 @@ TEST(NuclearStructureFactor, AmplitudeKinds) {
   Scattering_Amplitude(ph, at, ss, ft, fpp);
   EXPECT_EQ(ft, 1.0);
   EXPECT_EQ(fpp, 0.0);
+}
+
+// A neutron species (no Gaussian terms) gives its length plus f' bit for bit as the
+// full sum of terms does, signed zeros included; a species with any Gaussian coefficient
+// other than +0 (a -0 among them), or a reflection at an s^2 that is not finite, takes the
+// sum itself.
+TEST(NuclearStructureFactor, NeutronAmplitudesAsTheFullSum) {
+  auto full = [](const Strf_Species& sp, double ss) {
+    const auto& c = sp.Coeff;
+    return c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
+           c[6] * std::exp(-c[7] * ss) + c[8] + sp.Dfp;
+  };
+  auto bits = [](double x) {
+    std::uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+  };
+  struct Case {
+    std::array<double, 9> coeff;
+    double dfp;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0.4903}, 0.0},     // Ca
+      {{0, 0, 0, 0, 0, 0, 0, 0, -0.3438}, 0.0},    // Ti
+      {{0, 0, 0, 0, 0, 0, 0, 0, -0.0}, -0.0},      // a length of -0
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0.0}, -0.0},
+      {{-0.0, 0, 0, 0, 0, 0, 0, 0, 0.58}, 0.0},    // -0 * 1 keeps its sign in the sum
+      {{0, -0.0, 0, 0, 0, 0, 0, 0, 0.58}, 0.1},
+      {{0, 2.0, 0, 0, 0, 0, 0, 0, 0.58}, 0.0},     // 0 * exp(-2 s^2)
+      {{0, -800.0, 0, 0, 0, 0, 0, 0, 0.58}, 0.0},  // 0 * inf at a large s^2
+      {{2.0, 12.0, 0.4, 0.3, 0, 0, 0, 0, 0.9}, 0.0},
+  };
+  for (double ss : {0.0, 0.05, 1.5, inf}) {
+    for (const Case& k : cases) {
+      Strf_Phase ph;
+      Strf_Species sp;
+      sp.Coeff = k.coeff;
+      sp.Dfp = k.dfp;
+      ph.Species = {sp};
+      const Strf_Atom at = Atom(1, 0, 0, 0, 0, 1);
+      double f = 0, fpp = 0;
+      Scattering_Amplitude(ph, at, ss, f, fpp);
+      const double want = full(sp, ss);
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(f)) << ss << " " << k.coeff[8];
+      else EXPECT_EQ(bits(f), bits(want)) << ss << " " << k.coeff[8] << " " << f << " " << want;
+    }
+  }
 }
 
 // A form factor that is odd in h' (a spherical-harmonic-like term): g = p19 + i p20 h'_3 / 4.
