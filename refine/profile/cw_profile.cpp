@@ -362,6 +362,25 @@ Width_Factor_Table Plain_Factors(int npr, int pattern, float t, float Delta, flo
   return f;
 }
 
+// The peak's position at this point's cycle: its Bragg angle with the pattern's zero and
+// shifts and, when the phase has them, the phase's own.
+inline float Shifted_Position(const Cw_Peak& pk, const Cw_Pattern& pat, const Cw_Phase& ph) {
+  const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
+  float T = pk.T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
+  if (ph.Ph_Shift)
+    T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
+  return T;
+}
+
+// The asymmetry sum (a1 Fa + a2 Fb) / tan(theta) + (a3 Fa + a4 Fb) / tan(2 theta) at z, the
+// distance from the peak in widths, with the functions Fa and Fb it takes.
+inline float Asymmetry_Sum(float z, const Cw_Peak& pk, const Cw_Phase& ph, float& Fa, float& Fb) {
+  Calc_Asymmetry_Functions(z, Fa, Fb);
+  const float a1 = Val(ph, Cw_Slot::Asy1), a2 = Val(ph, Cw_Slot::Asy2);
+  const float a3 = Val(ph, Cw_Slot::Asy3), a4 = Val(ph, Cw_Slot::Asy4);
+  return (a1 * Fa + a2 * Fb) / pk.Tan_Th + (a3 * Fa + a4 * Fb) / pk.Tan_2Th;
+}
+
 }  // namespace
 
 Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const Cw_Pattern& pat,
@@ -387,10 +406,7 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     // before their shape is set up (the state they would set is set again by every
     // reflection that is evaluated). A Pearson VII is set up first all the same, since its
     // normalisation can stop the point.
-    const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
-    float T = T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
-    if (ph.Ph_Shift)
-      T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
+    const float T = Shifted_Position(pk, pat, ph);
     const float Delta = x - T;
     const float Hs = npr == 11 && Delta > 0.0f ? pk.HL : H;
     if (npr != 6 && (!(Hs > 0.0f) || Delta * Delta / (Hs * Hs) > wdt2)) continue;
@@ -441,17 +457,14 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     float Fa = 0.0f, Fb = 0.0f, A = 1.0f, dam = 0.0f;
     if (w.Asym_Flag) {
       const float z = Delta / H;
-      Calc_Asymmetry_Functions(z, Fa, Fb);
-      const float a1 = Val(ph, Cw_Slot::Asy1), a2 = Val(ph, Cw_Slot::Asy2);
-      const float a3 = Val(ph, Cw_Slot::Asy3), a4 = Val(ph, Cw_Slot::Asy4);
-      const float am = (a1 * Fa + a2 * Fb) / pk.Tan_Th + (a3 * Fa + a4 * Fb) / pk.Tan_2Th;
-      A = 1.0f - am;
+      A = 1.0f - Asymmetry_Sum(z, pk, ph, Fa, Fb);
       if (A <= 0.0f) {
         // A clamped: it no longer moves with the asymmetry parameters, z or the width.
         A = 1.0e-4f;
         Fa = Fb = 0.0f;
       } else {
-        dam = Asymmetry_Sum_Slope(z, a1, a2, a3, a4, pk.Tan_Th, pk.Tan_2Th);
+        dam = Asymmetry_Sum_Slope(z, Val(ph, Cw_Slot::Asy1), Val(ph, Cw_Slot::Asy2), Val(ph, Cw_Slot::Asy3),
+                                  Val(ph, Cw_Slot::Asy4), pk.Tan_Th, pk.Tan_2Th);
       }
     }
     // A pass without derivatives takes the value alone (the same bits), without the slopes
@@ -505,10 +518,7 @@ Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern,
     const int npr = ph.Npr;
     if (npr != 7 && npr != 12) return Calc_Profile_Cw(x, first, last, pattern, pat, phases, refl, peaks, {});
     const float T_B = pk.T_B, H = pk.H;
-    const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
-    float T = T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
-    if (ph.Ph_Shift)
-      T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
+    const float T = Shifted_Position(pk, pat, ph);
     const float Delta = x - T;
     if (!(H > 0.0f) || Delta * Delta / (H * H) > wdt2) continue;
     const float eta = npr == 7 ? pk.Eta : Val(ph, Cw_Slot::Shape1) + Val(ph, Cw_Slot::X) * T_B + Val(ph, Cw_Slot::Xi) * H;
@@ -517,11 +527,7 @@ Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern,
     if (asym) {
       const float z = Delta / H;
       float Fa = 0.0f, Fb = 0.0f;
-      Calc_Asymmetry_Functions(z, Fa, Fb);
-      const float a1 = Val(ph, Cw_Slot::Asy1), a2 = Val(ph, Cw_Slot::Asy2);
-      const float a3 = Val(ph, Cw_Slot::Asy3), a4 = Val(ph, Cw_Slot::Asy4);
-      const float am = (a1 * Fa + a2 * Fb) / pk.Tan_Th + (a3 * Fa + a4 * Fb) / pk.Tan_2Th;
-      A = 1.0f - am;
+      A = 1.0f - Asymmetry_Sum(z, pk, ph, Fa, Fb);
       if (A <= 0.0f) A = 1.0e-4f;
     }
     const float omega = gemlat::PV_Axial_Asymmetry_Value(eta, H, r.SL_I + Val(ph, Cw_Slot::SL), r.DL_I + Val(ph, Cw_Slot::DL),
