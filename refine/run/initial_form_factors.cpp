@@ -47,12 +47,13 @@ void Write_Initial_Magnetic_Form_Factors(int p, int n) {
     Reset_Radial_Range_Error();
     const int entry = -Scattering_Species_Table().Magnetic_Species[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(n - 1)];
     const gemlat::Vec3f along_z{0.0f, 0.0f, 1.0f};
+    const Density_Model_Atom model = Density_Model_Of(g);
     std::array<float, 100> values{};
     for (int i = 1; i <= 100; ++i) {
       const float s = 0.01f * static_cast<float>(i);
       float re = 0.0f, im = 0.0f;
       if (mpol) Calc_Magnetic_Jn_Integrals(n, entry, g, s * s, re, im);
-      else Calc_Multipole_Terms(n, g, s * s, along_z, re, im);
+      else Calc_Multipole_Terms(n, model, s * s, along_z, re, im);
       values[static_cast<std::size_t>(i - 1)] = re;
     }
     for (int row = 0; row < 10; ++row) {

@@ -36,14 +36,16 @@ struct Multipole_Term {
 
 }  // namespace
 
-void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
-                            Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+namespace {
+
+// The MULT expansion of the atom with the radial integers of its record.
+void Slater_Multipoles(int atom, const std::array<int, 6>& powers, float s2, const gemlat::Vec3f& u, float& f_re,
+                       float& f_im, Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
   Clear(df_re, 19, 50);
   Clear(df_im, 19, 50);
   f_re = f_im = 0.0f;
   if (!Valid_Atom(atom)) return;
   Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
-  const std::array<int, 6> powers = Radial_Integers(atom);
   const float k = K_Of(s2);
   static constexpr std::array<Multipole_Term, 6> terms{{
       {4, 5, 50, 41, false, 1.0f},
@@ -89,6 +91,13 @@ void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f
       for (int i = 19; i <= 50; ++i) (*d)[static_cast<std::size_t>(i - 1)] *= kFourPi;
 }
 
+}  // namespace
+
+void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
+                            Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  Slater_Multipoles(atom, Radial_Integers(atom), s2, u, f_re, f_im, df_re, df_im);
+}
+
 void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, float& f_re, float& f_im,
                                 Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
   f_re = f_im = 0.0f;
@@ -109,17 +118,24 @@ void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, floa
 
 void Calc_Multipole_Terms(int pattern, int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
                           Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  Calc_Multipole_Terms(pattern, Density_Model_Of(atom), s2, u, f_re, f_im, df_re, df_im);
+}
+
+void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& a, float s2, const gemlat::Vec3f& u, float& f_re,
+                          float& f_im, Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
   if (df_re) df_re->fill(0.0f);
   if (df_im) df_im->fill(0.0f);
-  const std::string key = Form_Factor_Keyword(atom);
+  const int atom = a.Atom;
   bool model = true;
-  if (key == "DIPO") Calc_P_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "QUAD") Calc_D_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "HXAP") Calc_F_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "DISP") Calc_Sp_Orbital_Form_Factor(atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "MULT") Calc_Slater_Multipoles(atom, s2, u, f_re, f_im, df_re, df_im);
-  else model = false;
-  if (model && Valid_Atom(atom)) {
+  switch (a.Model) {
+    case Form_Factor_Model::Dipo: Calc_P_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Quad: Calc_D_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Hxap: Calc_F_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Disp: Calc_Sp_Orbital_Form_Factor(atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Mult: Slater_Multipoles(atom, a.Radial, s2, u, f_re, f_im, df_re, df_im); break;
+    default: model = false; break;
+  }
+  if (model && (df_re || df_im)) {
     Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
     for (int i = 19; i <= 32; ++i)
       if (ap.N(atom, i) == 0) {

@@ -164,18 +164,17 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
     if (g >= 1) continue;
-    const std::string key = Form_Factor_Keyword(row);
+    const Density_Model_Atom model = Density_Model_Of(row);
     const double tiso = std::exp(-static_cast<double>(ap.V(row, 4)) * s2);
     float at_re = 1, at_im = 0;
-    const bool mpol = key == "MPOL";
+    const bool mpol = model.Model == Form_Factor_Model::Mpol;
     if (mpol) {
       const int entry = st.Magnetic_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
       Calc_Magnetic_Jn_Integrals(pattern, entry, row, s2, at_re, at_im);
     }
-    const bool aspherical = !mpol && Is_Aspherical_Keyword(key);
-    const gemlat::Mat3f frame = Local_Frame_Of(row);
+    const bool aspherical = Is_Aspherical(model.Model);
     // The operators' local directions of h, u = Cr_Orth . R . base.
-    const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, frame) : gemlat::Vec3f{};
+    const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
     double Rr = 0, Ri = 0, Sr = 0, Si = 0;
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
@@ -198,7 +197,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
           f_re = same->re;
           f_im = same->im;
         } else {
-          Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+          Calc_Multipole_Terms(pattern, model, s2, u, f_re, f_im);
           seen.push_back({u, f_re, f_im});
         }
       }
