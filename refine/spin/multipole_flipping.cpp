@@ -169,6 +169,8 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
         per_operator ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
     seen.clear();
     double Arr = 0, Air = 0, Brr = 0, Bir = 0;
+    // The coefficient derivatives of an operator's factor (Calc_Multipole_Terms clears them).
+    Ff_Derivatives o_re{}, o_im{};
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
       double hr[3];
@@ -180,7 +182,6 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
       const double T = std::exp(-bq);
       const double tc = T * std::cos(phi), ts = T * std::sin(phi);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
-      Ff_Derivatives o_re{}, o_im{};
       if (coeff) {
         Calc_Multipole_Terms(n, model, s2, Local_Direction_Through(base, o.Rot, ph.Cell), f_re, f_im, &o_re, &o_im);
       } else if (per_operator) {
