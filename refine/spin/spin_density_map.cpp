@@ -79,9 +79,13 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     r.Message = " => Error Allocating memory for Re[RHO]: no map written";
     return r;
   }
+  // An axis of a power of two nodes wraps an index by its low bits.
+  std::array<int, 3> low_bits{};
+  for (int a = 0; a < 3; ++a) low_bits[a] = (n[a] & (n[a] - 1)) == 0 ? n[a] - 1 : -1;
+  const auto wrap = [&](int i, int a) { return low_bits[a] >= 0 ? i & low_bits[a] : Wrap(i, n[a]); };
   const auto at = [&](int h, int k, int l) {
-    return static_cast<std::size_t>(Wrap(h, n[0])) +
-           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(Wrap(k, n[1])) + static_cast<std::size_t>(n[1]) * Wrap(l, n[2]));
+    return static_cast<std::size_t>(wrap(h, 0)) +
+           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(wrap(k, 1)) + static_cast<std::size_t>(n[1]) * wrap(l, 2));
   };
   for (const Spin_Map_Reflection& f : refl) {
     const std::complex<float> fv = f.F / volume;
