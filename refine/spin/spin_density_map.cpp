@@ -180,14 +180,18 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     // The operators' local directions of h, u = Cr_Orth . R . base.
     const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
     double Rr = 0, Ri = 0, Sr = 0, Si = 0;
+    // The atom's position and anisotropic terms, read once for its operators.
+    const double x = ap.V(row, 1), y = ap.V(row, 2), z = ap.V(row, 3);
+    const double b11 = ap.V(row, 13), b22 = ap.V(row, 14), b33 = ap.V(row, 15);
+    const double b12 = ap.V(row, 16), b13 = ap.V(row, 17), b23 = ap.V(row, 18);
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
       double hr[3];
       for (int q = 0; q < 3; ++q) hr[q] = h[0] * o.Rot[0][q] + h[1] * o.Rot[1][q] + h[2] * o.Rot[2][q];
-      const double phi = kTwoPi * (hr[0] * ap.V(row, 1) + hr[1] * ap.V(row, 2) + hr[2] * ap.V(row, 3) +
+      const double phi = kTwoPi * (hr[0] * x + hr[1] * y + hr[2] * z +
                                    h[0] * o.Tr[0] + h[1] * o.Tr[1] + h[2] * o.Tr[2]);
-      const double q = ap.V(row, 13) * hr[0] * hr[0] + ap.V(row, 14) * hr[1] * hr[1] + ap.V(row, 15) * hr[2] * hr[2] +
-                       2.0 * (ap.V(row, 16) * hr[0] * hr[1] + ap.V(row, 17) * hr[0] * hr[2] + ap.V(row, 18) * hr[1] * hr[2]);
+      const double q = b11 * hr[0] * hr[0] + b22 * hr[1] * hr[1] + b33 * hr[2] * hr[2] +
+                       2.0 * (b12 * hr[0] * hr[1] + b13 * hr[0] * hr[2] + b23 * hr[1] * hr[2]);
       const double T = std::exp(-q);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
       if (aspherical) {
