@@ -47,18 +47,27 @@ void Write_Initial_Magnetic_Form_Factors(int p, int n) {
     Reset_Radial_Range_Error();
     const int entry = -Scattering_Species_Table().Magnetic_Species[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(n - 1)];
     const gemlat::Vec3f along_z{0.0f, 0.0f, 1.0f};
+    const Density_Model_Atom model = Density_Model_Of(g);
     std::array<float, 100> values{};
     for (int i = 1; i <= 100; ++i) {
       const float s = 0.01f * static_cast<float>(i);
       float re = 0.0f, im = 0.0f;
       if (mpol) Calc_Magnetic_Jn_Integrals(n, entry, g, s * s, re, im);
-      else Calc_Multipole_Terms(n, g, s * s, along_z, re, im);
+      else Calc_Multipole_Terms(n, model, s * s, along_z, re, im);
       values[static_cast<std::size_t>(i - 1)] = re;
     }
-    for (int row = 0; row < 10; ++row) {
-      std::string line;
-      for (int c = 0; c < 10; ++c) line += fortio::Format("(F12.5)", values[static_cast<std::size_t>(10 * row + c)]);
-      units::Write_Record(kListing, line);
+    // Ten lines of ten values, edited at once.
+    std::string text;
+    if (fortio::Append_Records(text, "(10F12.5)", values).ok()) {
+      std::size_t at = 0;
+      for (std::size_t end = text.find('\n'); end != std::string::npos; at = end + 1, end = text.find('\n', at))
+        units::Write_Record(kListing, std::string_view(text).substr(at, end - at));
+    } else {
+      for (int row = 0; row < 10; ++row) {
+        std::string line;
+        for (int c = 0; c < 10; ++c) line += fortio::Format("(F12.5)", values[static_cast<std::size_t>(10 * row + c)]);
+        units::Write_Record(kListing, line);
+      }
     }
     // A tabulated radial function without its <j> expansions in the pattern's tables, and a
     // radial power beyond the range of the factorials, give zeros: say so once per atom.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,35 @@ std::string Form_Factor_Keyword(int atom);
 
 // True for the keywords evaluated per symmetry operator (MULT, DIPO, QUAD, HXAP, DISP).
 bool Is_Aspherical_Keyword(std::string_view keyword);
+
+// The model that the atom's keyword names, read straight from its type (no keyword string
+// is formed): None for any other keyword and for an atom outside the table. The five
+// aspherical models come first.
+enum class Form_Factor_Model : std::uint8_t { None, Mult, Dipo, Quad, Hxap, Disp, Mpol, Octu };
+Form_Factor_Model Form_Factor_Model_Of(int atom);
+inline bool Is_Aspherical(Form_Factor_Model m) { return m >= Form_Factor_Model::Mult && m <= Form_Factor_Model::Disp; }
+
+// The radial parts of an atom's MULT terms at one s2 (Calc_Multipole_Terms keeps them).
+struct Slater_Radial_Terms {
+  int Key = -1;     // the derivatives they were formed with (re 1, im 2); -1: none formed
+  float S2 = 0;
+  std::array<bool, 6> Used{};
+  std::array<double, 6> J{}, Jp{};
+};
+
+// The atom's model with the radial integers and local frame of its record, decoded once
+// for the many evaluations of one atom (one per reflection and symmetry operator): each
+// reading of the atom table costs more than the arithmetic of a term.
+struct Density_Model_Atom {
+  int Atom = 0;
+  Form_Factor_Model Model = Form_Factor_Model::None;
+  std::array<int, 6> Radial{};                         // Radial_Integers(Atom)
+  gemlat::Mat3f Frame{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};   // Local_Frame_Of(Atom)
+  // The radial parts of the last MULT evaluation, shared by the next direction at the same
+  // s2: a record serves one thread.
+  mutable Slater_Radial_Terms Slater;
+};
+Density_Model_Atom Density_Model_Of(int atom);
 
 // The radial integers of the atom's record (MULT: ns1, ns2, n1..n4; DIPO, QUAD, HXAP: n and
 // the radial model; DISP: np, ns and the radial model); zeros when it has no record.

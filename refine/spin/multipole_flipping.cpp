@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "lib/symmetry/site_symmetry.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -21,6 +21,7 @@
 #include "refine/spin/flipping_extinction.h"
 #include "refine/spin/flipping_ratio.h"
 #include "refine/spin/multipole_form_factors.h"
+#include "refine/spin/spin_density_map.h"
 
 namespace rivano {
 
@@ -92,7 +93,11 @@ Multipole_Flipping_Reflection Multipole_Flipping_Reflection_Of(int n, int i, int
   return r;
 }
 
-Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Reflection& r, std::span<float> deriv) {
+namespace {
+
+// The value of reflection r; cell_factor null: the phase's factor to one cell formed here.
+Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, std::span<float> deriv,
+                                        const double* cell_factor) {
   Multipole_Flipping_Value v;
   const int n = r.Pattern, p = r.Phase;
   if (n < 1 || n > NPATT || p < 1 || p > NPHT) return v;
@@ -116,12 +121,21 @@ Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Ref
 
   double FN_re = 0, FN_im = 0, FMu_re = 0, FMu_im = 0;
   std::vector<Atom_Sums> sums(want ? static_cast<std::size_t>(nat) : 0);
+  // The per-operator factors of an atom depend on the local direction of h alone: operators
+  // that bring h to the same direction (bit for bit) share them when no derivatives of the
+  // factor are formed.
+  struct Direction_Terms {
+    gemlat::Vec3f u;
+    float re, im;
+  };
+  std::vector<Direction_Terms> seen;
+  seen.reserve(static_cast<std::size_t>(nops));
   for (int j = 1; j <= nat; ++j) {
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(n - 1)];
-    const std::string key = Form_Factor_Keyword(row);
-    const bool aspherical = Is_Aspherical_Keyword(key) || key == "OCTU";
-    const bool mpol = g < 1 && key == "MPOL";
+    const Density_Model_Atom model = Density_Model_Of(row);
+    const bool aspherical = Is_Aspherical(model.Model) || model.Model == Form_Factor_Model::Octu;
+    const bool mpol = g < 1 && model.Model == Form_Factor_Model::Mpol;
     const double tiso = std::exp(-static_cast<double>(ap.V(row, 4)) * s2);
     const int sidx = std::abs(g);
     double b_re = 0, b_im = 0;
@@ -145,27 +159,47 @@ Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Ref
     } else if (g < 1) {
       at_re = 1;
     }
-    const gemlat::Mat3f frame = Local_Frame_Of(row);
     Atom_Sums s;
     s.Row = row;
     s.Coefficients = m.Atoms[static_cast<std::size_t>(row - 1)].N_t >= 4;
-    const bool coeff = want && s.Coefficients && g < 0 && aspherical;
+    const bool per_operator = g < 0 && aspherical;
+    const bool coeff = want && s.Coefficients && per_operator;
+    // The operators' local directions of h, u = Cr_Orth . R . base.
+    const gemlat::Vec3f base =
+        per_operator ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
+    seen.clear();
     double Arr = 0, Air = 0, Brr = 0, Bir = 0;
+    // The coefficient derivatives of an operator's factor (Calc_Multipole_Terms clears them).
+    Ff_Derivatives o_re{}, o_im{};
+    // The atom's position and anisotropic terms, read once for its operators.
+    const double x = ap.V(row, 1), y = ap.V(row, 2), z = ap.V(row, 3);
+    const double b11 = ap.V(row, 13), b22 = ap.V(row, 14), b33 = ap.V(row, 15);
+    const double b12 = ap.V(row, 16), b13 = ap.V(row, 17), b23 = ap.V(row, 18);
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
       double hr[3];
       for (int q = 0; q < 3; ++q) hr[q] = h[0] * o.Rot[0][q] + h[1] * o.Rot[1][q] + h[2] * o.Rot[2][q];
-      const double phi = kTwoPi * (hr[0] * ap.V(row, 1) + hr[1] * ap.V(row, 2) + hr[2] * ap.V(row, 3) +
+      const double phi = kTwoPi * (hr[0] * x + hr[1] * y + hr[2] * z +
                                    h[0] * o.Tr[0] + h[1] * o.Tr[1] + h[2] * o.Tr[2]);
-      const double bq = ap.V(row, 13) * hr[0] * hr[0] + ap.V(row, 14) * hr[1] * hr[1] + ap.V(row, 15) * hr[2] * hr[2] +
-                        2.0 * (ap.V(row, 16) * hr[0] * hr[1] + ap.V(row, 17) * hr[0] * hr[2] + ap.V(row, 18) * hr[1] * hr[2]);
+      const double bq = b11 * hr[0] * hr[0] + b22 * hr[1] * hr[1] + b33 * hr[2] * hr[2] +
+                        2.0 * (b12 * hr[0] * hr[1] + b13 * hr[0] * hr[2] + b23 * hr[1] * hr[2]);
       const double T = std::exp(-bq);
       const double tc = T * std::cos(phi), ts = T * std::sin(phi);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
-      Ff_Derivatives o_re{}, o_im{};
-      if (g < 0 && aspherical) {
-        const gemlat::Vec3f u = Local_Scattering_Direction(h, o.Rot, ph.Cell, frame);
-        Calc_Multipole_Terms(n, row, s2, u, f_re, f_im, coeff ? &o_re : nullptr, coeff ? &o_im : nullptr);
+      if (coeff) {
+        Calc_Multipole_Terms(n, model, s2, Local_Direction_Through(base, o.Rot, ph.Cell), f_re, f_im, &o_re, &o_im);
+      } else if (per_operator) {
+        const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
+        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Direction_Terms& d) {
+          return std::memcmp(d.u.data(), u.data(), sizeof(float) * 3) == 0;
+        });
+        if (same != seen.end()) {
+          f_re = same->re;
+          f_im = same->im;
+        } else {
+          Calc_Multipole_Terms(n, model, s2, u, f_re, f_im);
+          seen.push_back({u, f_re, f_im});
+        }
       }
       if (!fn_from_file) {
         // The density-model keywords have no object form factor: fo = (1, 0).
@@ -231,14 +265,7 @@ Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Ref
   v.FM_im = FM_im;
 
   // To one conventional cell, with the phase's occupancy normalisation.
-  double w = 1.0;
-  if (nat >= 1 && sg.Multiplicity > 0) {
-    const int first = offset + 1;
-    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
-    const int site = gemlat::Get_Site_Multiplicity(x, sg);
-    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
-  }
-  v.Cell_Factor = static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
+  v.Cell_Factor = cell_factor ? *cell_factor : Spin_Density_Cell_Factor(p);
 
   // The ratio, with the extinction factors of the phase's model.
   const int ext_model = Profile_Of(p).Ext_Model;
@@ -367,6 +394,17 @@ Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Ref
     }
   }
   return v;
+}
+
+}  // namespace
+
+Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Reflection& r, std::span<float> deriv) {
+  return Form_Factor_Of(r, deriv, nullptr);
+}
+
+Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Reflection& r, std::span<float> deriv,
+                                                    double cell_factor) {
+  return Form_Factor_Of(r, deriv, &cell_factor);
 }
 
 void Store_Multipole_Flipping(const Multipole_Flipping_Reflection& r, const Multipole_Flipping_Value& v) {

@@ -39,6 +39,11 @@ struct Multipole_Flipping_Value {
 // derivative vector, by parameter number) gets the derivatives when it is not empty and
 // |Cry| < 2. Nothing is written to the shared arrays; see Store_Multipole_Flipping.
 Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Reflection& r, std::span<float> deriv);
+// The same with the phase's factor to one conventional cell given: Spin_Density_Cell_Factor
+// of the phase, formed once for a pass over its reflections (it depends on the phase's
+// first atom alone).
+Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Reflection& r, std::span<float> deriv,
+                                                    double cell_factor);
 
 // The reflection record of slot i of pattern n, phase p from the reflection arrays.
 Multipole_Flipping_Reflection Multipole_Flipping_Reflection_Of(int n, int i, int p, const std::array<float, 3>& H,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lib/math/general_maths.h"
@@ -36,25 +37,27 @@ struct Multipole_Term {
 
 }  // namespace
 
-void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
-                            Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
-  Clear(df_re, 19, 50);
-  Clear(df_im, 19, 50);
-  f_re = f_im = 0.0f;
-  if (!Valid_Atom(atom)) return;
+namespace {
+
+constexpr std::array<Multipole_Term, 6> kSlaterTerms{{
+    {4, 5, 50, 41, false, 1.0f},
+    {3, 4, 40, 33, true, -1.0f},
+    {2, 3, 32, 27, false, -1.0f},
+    {1, 2, 26, 23, true, 1.0f},
+    {0, 1, 22, 21, false, 1.0f},   // second spherical term
+    {0, 0, 20, 19, false, 1.0f},   // first spherical term
+}};
+
+// The radial parts of the MULT terms of the atom at s2, which every direction shares: the
+// integral j of each term and, with the derivatives of its part (`d_re`, `d_im`), the
+// derivative jp of j by the exponent. A term left out is not Used.
+void Slater_Radial_Parts(int atom, const std::array<int, 6>& powers, float s2, bool d_re, bool d_im,
+                         Slater_Radial_Terms& r) {
+  r.Used.fill(false);
   Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
-  const std::array<int, 6> powers = Radial_Integers(atom);
   const float k = K_Of(s2);
-  static constexpr std::array<Multipole_Term, 6> terms{{
-      {4, 5, 50, 41, false, 1.0f},
-      {3, 4, 40, 33, true, -1.0f},
-      {2, 3, 32, 27, false, -1.0f},
-      {1, 2, 26, 23, true, 1.0f},
-      {0, 1, 22, 21, false, 1.0f},   // second spherical term
-      {0, 0, 20, 19, false, 1.0f},   // first spherical term
-  }};
-  double re = 0.0, im = 0.0;
-  for (const Multipole_Term& t : terms) {
+  for (std::size_t q = 0; q < kSlaterTerms.size(); ++q) {
+    const Multipole_Term& t = kSlaterTerms[q];
     const float zeta = ap.V(atom, t.zeta_slot) / Bohr_Radius;
     if (!(zeta > 0.0f)) continue;
     const int n = powers[static_cast<std::size_t>(t.power_index)];
@@ -67,11 +70,31 @@ void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f
     for (int i = 0; i < n + 3; ++i) zn *= zeta;
     zn /= gemlat::Factorial_I(n + 2);
     const double j = zn * gemlat::Calc_Slater_Bessel_Integral(n, t.l, zeta, k);
-    Ff_Derivatives* d = t.imaginary ? df_im : df_re;
+    const bool d = t.imaginary ? d_im : d_re;
     // The derivative of j by the exponent, asked for only with the derivatives; an order above
     // n + 1 contributes nothing, and so its exponent has no derivative.
     const double jp = !d || t.l > n + 1 ? 0.0
                                         : (n + 3.0) / zeta * j - zn * gemlat::Calc_Slater_Bessel_Integral(n + 1, t.l, zeta, k);
+    r.Used[q] = true;
+    r.J[q] = j;
+    r.Jp[q] = jp;
+  }
+}
+
+// The MULT expansion of the atom in direction u from the radial parts of its terms.
+void Slater_Multipoles(int atom, const Slater_Radial_Terms& r, const gemlat::Vec3f& u, float& f_re, float& f_im,
+                       Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  Clear(df_re, 19, 50);
+  Clear(df_im, 19, 50);
+  f_re = f_im = 0.0f;
+  if (!Valid_Atom(atom)) return;
+  Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
+  double re = 0.0, im = 0.0;
+  for (std::size_t q = 0; q < kSlaterTerms.size(); ++q) {
+    if (!r.Used[q]) continue;
+    const Multipole_Term& t = kSlaterTerms[q];
+    const double j = r.J[q], jp = r.Jp[q];
+    Ff_Derivatives* d = t.imaginary ? df_im : df_re;
     double y = 0.0;
     for (int m = -t.l; m <= t.l; ++m) {
       const int slot = t.first_slot + m + t.l;
@@ -87,6 +110,15 @@ void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f
   for (Ff_Derivatives* d : {df_re, df_im})
     if (d)
       for (int i = 19; i <= 50; ++i) (*d)[static_cast<std::size_t>(i - 1)] *= kFourPi;
+}
+
+}  // namespace
+
+void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
+                            Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  Slater_Radial_Terms r;
+  if (Valid_Atom(atom)) Slater_Radial_Parts(atom, Radial_Integers(atom), s2, df_re != nullptr, df_im != nullptr, r);
+  Slater_Multipoles(atom, r, u, f_re, f_im, df_re, df_im);
 }
 
 void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, float& f_re, float& f_im,
@@ -109,17 +141,35 @@ void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, floa
 
 void Calc_Multipole_Terms(int pattern, int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
                           Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  Calc_Multipole_Terms(pattern, Density_Model_Of(atom), s2, u, f_re, f_im, df_re, df_im);
+}
+
+void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& a, float s2, const gemlat::Vec3f& u, float& f_re,
+                          float& f_im, Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
   if (df_re) df_re->fill(0.0f);
   if (df_im) df_im->fill(0.0f);
-  const std::string key = Form_Factor_Keyword(atom);
+  const int atom = a.Atom;
   bool model = true;
-  if (key == "DIPO") Calc_P_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "QUAD") Calc_D_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "HXAP") Calc_F_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "DISP") Calc_Sp_Orbital_Form_Factor(atom, s2, u, f_re, f_im, df_re, df_im);
-  else if (key == "MULT") Calc_Slater_Multipoles(atom, s2, u, f_re, f_im, df_re, df_im);
-  else model = false;
-  if (model && Valid_Atom(atom)) {
+  switch (a.Model) {
+    case Form_Factor_Model::Dipo: Calc_P_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Quad: Calc_D_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Hxap: Calc_F_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Disp: Calc_Sp_Orbital_Form_Factor(atom, s2, u, f_re, f_im, df_re, df_im); break;
+    case Form_Factor_Model::Mult: {
+      // The radial parts are kept for the next direction at the same s2 and derivatives.
+      Slater_Radial_Terms& r = a.Slater;
+      const int key = (df_re ? 1 : 0) | (df_im ? 2 : 0);
+      if (r.Key != key || std::memcmp(&r.S2, &s2, sizeof s2) != 0) {
+        if (Valid_Atom(atom)) Slater_Radial_Parts(atom, a.Radial, s2, df_re != nullptr, df_im != nullptr, r);
+        r.Key = key;
+        r.S2 = s2;
+      }
+      Slater_Multipoles(atom, r, u, f_re, f_im, df_re, df_im);
+      break;
+    }
+    default: model = false; break;
+  }
+  if (model && (df_re || df_im)) {
     Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
     for (int i = 19; i <= 32; ++i)
       if (ap.N(atom, i) == 0) {

@@ -30,5 +30,8 @@ void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, floa
 // derivatives of values 19..32 that are not refined are cleared.
 void Calc_Multipole_Terms(int pattern, int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
                           Ff_Derivatives* df_re = nullptr, Ff_Derivatives* df_im = nullptr);
+// The same for an atom decoded once (Density_Model_Of) for many directions.
+void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& atom, float s2, const gemlat::Vec3f& u, float& f_re,
+                          float& f_im, Ff_Derivatives* df_re = nullptr, Ff_Derivatives* df_im = nullptr);
 
 }  // namespace rivano

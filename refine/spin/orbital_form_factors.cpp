@@ -276,8 +276,11 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const gemlat::V
 }  // namespace
 
 int Orbital_Table_Entry(int pattern, int atom) {
-  const std::string key = Form_Factor_Keyword(atom);
-  const int l = key == "DIPO" ? 1 : key == "QUAD" ? 2 : key == "HXAP" ? 3 : 0;
+  const Form_Factor_Model kind = Form_Factor_Model_Of(atom);
+  const int l = kind == Form_Factor_Model::Dipo   ? 1
+                : kind == Form_Factor_Model::Quad ? 2
+                : kind == Form_Factor_Model::Hxap ? 3
+                                                  : 0;
   if (l == 0) return -1;
   const int model = Radial_Integers(atom)[1];
   return model >= 0 && model <= l ? std::max(Magnetic_Entry(pattern, atom), 0) : -1;

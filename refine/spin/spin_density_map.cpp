@@ -79,9 +79,13 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     r.Message = " => Error Allocating memory for Re[RHO]: no map written";
     return r;
   }
+  // An axis of a power of two nodes wraps an index by its low bits.
+  std::array<int, 3> low_bits{};
+  for (int a = 0; a < 3; ++a) low_bits[a] = (n[a] & (n[a] - 1)) == 0 ? n[a] - 1 : -1;
+  const auto wrap = [&](int i, int a) { return low_bits[a] >= 0 ? i & low_bits[a] : Wrap(i, n[a]); };
   const auto at = [&](int h, int k, int l) {
-    return static_cast<std::size_t>(Wrap(h, n[0])) +
-           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(Wrap(k, n[1])) + static_cast<std::size_t>(n[1]) * Wrap(l, n[2]));
+    return static_cast<std::size_t>(wrap(h, 0)) +
+           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(wrap(k, 1)) + static_cast<std::size_t>(n[1]) * wrap(l, 2));
   };
   for (const Spin_Map_Reflection& f : refl) {
     const std::complex<float> fv = f.F / volume;
@@ -164,27 +168,30 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
     if (g >= 1) continue;
-    const std::string key = Form_Factor_Keyword(row);
+    const Density_Model_Atom model = Density_Model_Of(row);
     const double tiso = std::exp(-static_cast<double>(ap.V(row, 4)) * s2);
     float at_re = 1, at_im = 0;
-    const bool mpol = key == "MPOL";
+    const bool mpol = model.Model == Form_Factor_Model::Mpol;
     if (mpol) {
       const int entry = st.Magnetic_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
       Calc_Magnetic_Jn_Integrals(pattern, entry, row, s2, at_re, at_im);
     }
-    const bool aspherical = !mpol && Is_Aspherical_Keyword(key);
-    const gemlat::Mat3f frame = Local_Frame_Of(row);
+    const bool aspherical = Is_Aspherical(model.Model);
     // The operators' local directions of h, u = Cr_Orth . R . base.
-    const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, frame) : gemlat::Vec3f{};
+    const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
     double Rr = 0, Ri = 0, Sr = 0, Si = 0;
+    // The atom's position and anisotropic terms, read once for its operators.
+    const double x = ap.V(row, 1), y = ap.V(row, 2), z = ap.V(row, 3);
+    const double b11 = ap.V(row, 13), b22 = ap.V(row, 14), b33 = ap.V(row, 15);
+    const double b12 = ap.V(row, 16), b13 = ap.V(row, 17), b23 = ap.V(row, 18);
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
       double hr[3];
       for (int q = 0; q < 3; ++q) hr[q] = h[0] * o.Rot[0][q] + h[1] * o.Rot[1][q] + h[2] * o.Rot[2][q];
-      const double phi = kTwoPi * (hr[0] * ap.V(row, 1) + hr[1] * ap.V(row, 2) + hr[2] * ap.V(row, 3) +
+      const double phi = kTwoPi * (hr[0] * x + hr[1] * y + hr[2] * z +
                                    h[0] * o.Tr[0] + h[1] * o.Tr[1] + h[2] * o.Tr[2]);
-      const double q = ap.V(row, 13) * hr[0] * hr[0] + ap.V(row, 14) * hr[1] * hr[1] + ap.V(row, 15) * hr[2] * hr[2] +
-                       2.0 * (ap.V(row, 16) * hr[0] * hr[1] + ap.V(row, 17) * hr[0] * hr[2] + ap.V(row, 18) * hr[1] * hr[2]);
+      const double q = b11 * hr[0] * hr[0] + b22 * hr[1] * hr[1] + b33 * hr[2] * hr[2] +
+                       2.0 * (b12 * hr[0] * hr[1] + b13 * hr[0] * hr[2] + b23 * hr[1] * hr[2]);
       const double T = std::exp(-q);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
       if (aspherical) {
@@ -198,7 +205,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
           f_re = same->re;
           f_im = same->im;
         } else {
-          Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+          Calc_Multipole_Terms(pattern, model, s2, u, f_re, f_im);
           seen.push_back({u, f_re, f_im});
         }
       }

@@ -16,6 +16,7 @@
 #include "refine/model/magnetic_domain_file.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
+#include "refine/spin/spin_density_map.h"
 
 namespace rivano {
 
@@ -263,7 +264,7 @@ bool Dispatch::Run(float& F2) {
         ph_.Pattern, r_.Iref, ph_.Phase,
         {static_cast<float>(r_.Hkl[0]), static_cast<float>(r_.Hkl[1]), static_cast<float>(r_.Hkl[2])},
         static_cast<float>(r_.Ss));
-    const Multipole_Flipping_Value v = Calc_Multipole_Form_Factor(fr, deriv_);
+    const Multipole_Flipping_Value v = Calc_Multipole_Form_Factor(fr, deriv_, ph_.Flipping_Cell_Factor);
     if (keep_) Store_Multipole_Flipping(fr, v);
     F2 = static_cast<float>(v.R);
     return true;
@@ -399,6 +400,7 @@ void Prepare_Sc_Strf_Phase(int n, int p, int cycle, Sc_Strf_Phase& ph) {
   ph.Domains = Magnetic_Domain_Set{};
   ph.Domain_Values.clear();
   ph.Domain_Weighted = 0.0;
+  ph.Flipping_Cell_Factor = 1.0;
   if (n < 1 || n > NPATT || p < 1 || p > NPHT) return;
   Pcr_Model& m = Pcr_Model_State();
   const Phase_Record& rec = m.Phases[static_cast<std::size_t>(p - 1)];
@@ -407,6 +409,7 @@ void Prepare_Sc_Strf_Phase(int n, int p, int cycle, Sc_Strf_Phase& ph) {
   ph.Isy = rec.Isy;
   ph.Hel = rec.Hel;
   ph.Itypdata = Integrated_Intensities()(p, n).Itypdata;
+  ph.Flipping_Cell_Factor = std::abs(ph.Jbt) == 10 && ph.Itypdata == 2 ? Spin_Density_Cell_Factor(p) : 1.0;
   auto& pp = m.Phase_Pattern_Parameters;
   ph.Chirality = Profile_Of(p).Chirality_Flag;
   ph.Chiral_Fraction = n <= pp.patterns ? pp.V(p, 39, n) : 0.0f;

@@ -26,6 +26,7 @@ struct Sc_Strf_Phase {
   Strf_Phase_Model Model;
   int Jbt = 0, Isy = 0, Hel = 0;
   int Itypdata = 0;               // 2: flipping ratios
+  double Flipping_Cell_Factor = 1.0;   // Jbt 10 with flipping ratios: the phase's factor to one cell
   bool Chirality = false;         // the phase carries a chiral fraction
   float Chiral_Fraction = 0.0f;
   int Chiral_Number = 0;

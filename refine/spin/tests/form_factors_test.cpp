@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,37 @@ TEST_F(Spin_Test, MultExtremeRadialPowers) {
   EXPECT_NEAR(f.re, kP * 0.8 * kMultJ0, 2e-6);
   EXPECT_EQ(f.im, 0.0f);
   EXPECT_TRUE(Radial_Range_Error);
+}
+
+// An atom decoded once keeps the radial parts of its MULT terms for the next direction at the
+// same s2: a sequence of directions, s2 and derivative requests through one record gives the
+// bits of a fresh evaluation each time (values and every derivative element).
+TEST_F(Spin_Test, MultDecodedOnceGivesTheBitsOfFreshEvaluations) {
+  Make_Atom(1, "MULT", {2, 4, 3, 4, 5, 6});
+  Refine_All(1);
+  for (int s = 19; s <= 50; ++s) AP().V(1, s) = 0.05f * static_cast<float>((s * 7) % 11) - 0.2f;
+  for (int z : {20, 22, 26, 32, 40, 50}) AP().V(1, z) = 2.0f + 0.2f * static_cast<float>(z % 5);
+  const Density_Model_Atom once = Density_Model_Of(1);
+  ASSERT_EQ(once.Model, Form_Factor_Model::Mult);
+  struct Step {
+    float s2;
+    gemlat::Vec3f u;
+    bool re, im;
+  };
+  const Step steps[] = {{0.12f, kSkew, false, false}, {0.12f, kZ, false, false}, {0.12f, kX, true, true},
+                        {0.12f, kSkew, true, false},  {0.2f, kSkew, true, false}, {0.2f, kZ, false, true},
+                        {0.2f, kX, false, false},     {0.0f, kZ, false, false},   {0.12f, kSkew, false, false}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.s2);
+    Ff_Derivatives kept_re{}, kept_im{}, fresh_re{}, fresh_im{};
+    Ff kept, fresh;
+    Calc_Multipole_Terms(1, once, st.s2, st.u, kept.re, kept.im, st.re ? &kept_re : nullptr, st.im ? &kept_im : nullptr);
+    Calc_Multipole_Terms(1, 1, st.s2, st.u, fresh.re, fresh.im, st.re ? &fresh_re : nullptr,
+                         st.im ? &fresh_im : nullptr);
+    EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0);
+    EXPECT_EQ(std::memcmp(kept_re.data(), fresh_re.data(), sizeof kept_re), 0);
+    EXPECT_EQ(std::memcmp(kept_im.data(), fresh_im.data(), sizeof kept_im), 0);
+  }
 }
 
 TEST_F(Spin_Test, MultDerivativesOfEveryPopulationAndExponent) {
