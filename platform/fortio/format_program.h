@@ -50,6 +50,9 @@ std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* 
 
 // The cached program for a format text (parsed on first use). Null and message on error.
 std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string* message);
+// The same program without a share of its ownership: valid until the thread's next look-up
+// of a format (a statement's own use of it), and cheaper for a format met before.
+const Program* Cached_Program(std::string_view text, std::string* message);
 
 // Number of formats held by this thread's cache (bounded by Format_Cache_Limit).
 std::size_t Format_Cache_Size();

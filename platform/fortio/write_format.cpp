@@ -353,7 +353,7 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
   if (no_advance) *no_advance = false;
   if (status) *status = Status{};
   std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
   if (!prog) {
     if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
     return records;
@@ -369,7 +369,7 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
 Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items, bool* no_advance) {
   if (no_advance) *no_advance = false;
   std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
   if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
   const std::size_t start = text.size();
   Status st;
@@ -469,7 +469,7 @@ template <class T>
 Status Append_Array_Records(std::string& text, std::string_view fmt, std::span<const T> values) {
   const std::size_t start = text.size();
   std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
   if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
   std::vector<Plain_Field> fields;
   std::size_t width = 0;
