@@ -433,9 +433,17 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return;
   }
-  // One pass over the digits from the right end, 32-bit arithmetic where n allows it.
-  char* at = n <= 0xffffffffu ? Put_Scaled_Digits(field + w, static_cast<std::uint32_t>(n), d)
-                              : Put_Scaled_Digits(field + w, n, d);
+  // One pass over the digits from the right end, 32-bit arithmetic where n allows it; a zero
+  // (common in the listings: parts that are not there) is its d zeros and the point.
+  char* at;
+  if (n == 0) {
+    at = field + w - d;
+    std::memset(at, '0', static_cast<std::size_t>(d));
+    *--at = '.';
+  } else {
+    at = n <= 0xffffffffu ? Put_Scaled_Digits(field + w, static_cast<std::uint32_t>(n), d)
+                          : Put_Scaled_Digits(field + w, n, d);
+  }
   if (lead) *--at = '0';
   if (sign) *--at = sign;
   if (!blank)
