@@ -115,6 +115,11 @@ class Walker {
     return nullptr;
   }
 
+  // The repetitions of the data descriptor Next() gave last that are still to come; Take_Repeat
+  // takes one of them, as Next() would give it.
+  int Repeats_Left() const { return rep_left_; }
+  void Take_Repeat() { --rep_left_; }
+
   // True when Next() gave up on a format that repeats without end between data items.
   bool Runaway() const { return runaway_; }
   static constexpr const char* kRunawayMessage = "Format repeats too often without a data item";

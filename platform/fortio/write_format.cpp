@@ -288,6 +288,13 @@ bool Format_Records(const detail::Program& prog, std::span<const Item> items, Re
       }
       scalars.Advance();
       consumed = true;
+      // The further fields of a repeated descriptor (as in 6F12.5) that are edited in place
+      // follow at once, without a walk back through the format for each.
+      while (walker.Repeats_Left() > 0 && !scalars.Done() && rec.pos >= rec.Size() && rec.pos <= kMaxOutput &&
+             Edit_In_Place(rec, *nd, scalars.Current(), scalars.Imag(), scale, sign)) {
+        walker.Take_Repeat();
+        scalars.Advance();
+      }
       continue;
     }
     switch (nd->op) {
