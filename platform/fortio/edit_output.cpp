@@ -419,6 +419,30 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
   return p;
 }
 
+// n copies of c at p, in a few overlapping word stores for the short runs of a field (the
+// blanks in front of a number, the zeros of a zero) instead of a call.
+[[gnu::always_inline]] inline void Fill_Short(char* p, std::size_t n, char c) {
+  if (n >= 4 && n <= 16) {
+    if (n >= 8) {
+      const std::uint64_t v = 0x0101010101010101ull * static_cast<unsigned char>(c);
+      std::memcpy(p, &v, 8);
+      std::memcpy(p + n - 8, &v, 8);
+    } else {
+      const std::uint32_t v = 0x01010101u * static_cast<unsigned char>(c);
+      std::memcpy(p, &v, 4);
+      std::memcpy(p + n - 4, &v, 4);
+    }
+  } else if (n >= 2 && n < 4) {
+    const std::uint16_t v = static_cast<std::uint16_t>(0x0101u * static_cast<unsigned char>(c));
+    std::memcpy(p, &v, 2);
+    std::memcpy(p + n - 2, &v, 2);
+  } else if (n == 1) {
+    *p = c;
+  } else if (n != 0) {
+    std::memset(p, c, n);
+  }
+}
+
 // The F field of w characters for the scaled integer n (the value times 10^d, rounded), with
 // its sign character (0 for none): stars when it does not fit. With blank, the field holds
 // blanks already and only the characters of the value are written.
@@ -433,13 +457,20 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return;
   }
-  // One pass over the digits from the right end, 32-bit arithmetic where n allows it.
-  char* at = n <= 0xffffffffu ? Put_Scaled_Digits(field + w, static_cast<std::uint32_t>(n), d)
-                              : Put_Scaled_Digits(field + w, n, d);
+  // One pass over the digits from the right end, 32-bit arithmetic where n allows it; a zero
+  // (common in the listings: parts that are not there) is its d zeros and the point.
+  char* at;
+  if (n == 0) {
+    at = field + w - d;
+    Fill_Short(at, static_cast<std::size_t>(d), '0');
+    *--at = '.';
+  } else {
+    at = n <= 0xffffffffu ? Put_Scaled_Digits(field + w, static_cast<std::uint32_t>(n), d)
+                          : Put_Scaled_Digits(field + w, n, d);
+  }
   if (lead) *--at = '0';
   if (sign) *--at = sign;
-  if (!blank)
-    while (at > field) *--at = ' ';
+  if (!blank) Fill_Short(field, static_cast<std::size_t>(at - field), ' ');
 }
 
 }  // namespace
@@ -830,7 +861,7 @@ void Edit_Integer_Into(char* field, std::int64_t v, int w, Sign_Mode s) {
   Put_Digits(end, u, 1);
   char* p = end - digits;
   if (sign) *--p = sign;
-  if (p > field) std::memset(field, ' ', static_cast<std::size_t>(p - field));
+  Fill_Short(field, static_cast<std::size_t>(p - field), ' ');
 }
 
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode s) {

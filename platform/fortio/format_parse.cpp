@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -410,22 +411,50 @@ struct Equal {
 };
 
 
+// The parsed formats of the thread's, by their text, and in front of them a small table of
+// the formats met last, one slot for each place a text may lie at: a statement that gives
+// the same literal format again finds it in its slot with one comparison of the text (the
+// text is compared in full, so another format at the same place is a miss and takes the map).
 struct Cache {
   std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, Equal> map;
-  // The formats used last, the latest first: a report alternating between a few formats
-  // finds them here without hashing the text.
-  std::array<std::shared_ptr<const Program>, 6> recent;
-  void Remember(const std::shared_ptr<const Program>& p, std::size_t at) {
-    // at: where p is in recent now (recent.size() when it is not there)
-    std::size_t k = std::min(at, recent.size() - 1);
-    for (; k > 0; --k) recent[k] = std::move(recent[k - 1]);
-    recent[0] = p;
+  static constexpr std::size_t kSlots = 128;
+  std::array<std::shared_ptr<const Program>, kSlots> slots;
+  static std::size_t Slot_Of(std::string_view text) {
+    const auto a = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uint64_t h = (static_cast<std::uint64_t>(a) ^ (static_cast<std::uint64_t>(text.size()) << 48)) *
+                            0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 57);   // 7 bits: kSlots
   }
 };
+static_assert(Cache::kSlots == 128);
 
 Cache& The_Cache() {
   thread_local Cache cache;
   return cache;
+}
+
+bool Same_Text(const Program& p, std::string_view text) {
+  return p.text.size() == text.size() && (text.empty() || std::memcmp(p.text.data(), text.data(), text.size()) == 0);
+}
+
+// The slot of the text, holding its program (parsed now when the thread has not met it);
+// an empty slot and message when the text is no format.
+std::shared_ptr<const Program>* Lookup(std::string_view text, std::string* message) {
+  Cache& c = The_Cache();
+  std::shared_ptr<const Program>& slot = c.slots[Cache::Slot_Of(text)];
+  if (slot && Same_Text(*slot, text)) [[likely]]
+    return &slot;
+  auto it = c.map.find(text);
+  if (it != c.map.end()) {
+    slot = it->second;
+    return &slot;
+  }
+  auto p = Parse_Format(text, message);
+  if (!p) return nullptr;
+  if (c.map.size() >= Format_Cache_Limit) c.map.clear();   // bounded: start afresh when full
+  c.map.emplace(std::string(text), p);
+  slot = std::move(p);
+  return &slot;
 }
 
 }  // namespace
@@ -441,27 +470,13 @@ std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* 
 }
 
 std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string* message) {
-  Cache& c = The_Cache();
-  for (std::size_t k = 0; k < c.recent.size() && c.recent[k]; ++k) {
-    if (c.recent[k]->text != text) continue;
-    if (k > 0) {
-      auto p = c.recent[k];
-      c.Remember(p, k);
-    }
-    return c.recent[0];
-  }
-  auto it = c.map.find(text);
-  if (it != c.map.end()) {
-    auto p = it->second;
-    c.Remember(p, c.recent.size());
-    return p;
-  }
-  auto p = Parse_Format(text, message);
-  if (!p) return nullptr;
-  if (c.map.size() >= Format_Cache_Limit) c.map.clear();   // bounded: start afresh when full
-  c.map.emplace(std::string(text), p);
-  c.Remember(p, c.recent.size());
-  return p;
+  auto* slot = Lookup(text, message);
+  return slot ? *slot : nullptr;
+}
+
+const Program* Cached_Program(std::string_view text, std::string* message) {
+  auto* slot = Lookup(text, message);
+  return slot ? slot->get() : nullptr;
 }
 
 }  // namespace fortio::detail

@@ -50,6 +50,9 @@ std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* 
 
 // The cached program for a format text (parsed on first use). Null and message on error.
 std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string* message);
+// The same program without a share of its ownership: valid until the thread's next look-up
+// of a format (a statement's own use of it), and cheaper for a format met before.
+const Program* Cached_Program(std::string_view text, std::string* message);
 
 // Number of formats held by this thread's cache (bounded by Format_Cache_Limit).
 std::size_t Format_Cache_Size();
@@ -111,6 +114,11 @@ class Walker {
     }
     return nullptr;
   }
+
+  // The repetitions of the data descriptor Next() gave last that are still to come; Take_Repeat
+  // takes one of them, as Next() would give it.
+  int Repeats_Left() const { return rep_left_; }
+  void Take_Repeat() { --rep_left_; }
 
   // True when Next() gave up on a format that repeats without end between data items.
   bool Runaway() const { return runaway_; }

@@ -288,6 +288,13 @@ bool Format_Records(const detail::Program& prog, std::span<const Item> items, Re
       }
       scalars.Advance();
       consumed = true;
+      // The further fields of a repeated descriptor (as in 6F12.5) that are edited in place
+      // follow at once, without a walk back through the format for each.
+      while (walker.Repeats_Left() > 0 && !scalars.Done() && rec.pos >= rec.Size() && rec.pos <= kMaxOutput &&
+             Edit_In_Place(rec, *nd, scalars.Current(), scalars.Imag(), scale, sign)) {
+        walker.Take_Repeat();
+        scalars.Advance();
+      }
       continue;
     }
     switch (nd->op) {
@@ -353,7 +360,7 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
   if (no_advance) *no_advance = false;
   if (status) *status = Status{};
   std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
   if (!prog) {
     if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
     return records;
@@ -369,7 +376,7 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
 Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items, bool* no_advance) {
   if (no_advance) *no_advance = false;
   std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
   if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
   const std::size_t start = text.size();
   Status st;
@@ -469,7 +476,7 @@ template <class T>
 Status Append_Array_Records(std::string& text, std::string_view fmt, std::span<const T> values) {
   const std::size_t start = text.size();
   std::string message;
-  auto prog = detail::Cached_Format(fmt, &message);
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
   if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
   std::vector<Plain_Field> fields;
   std::size_t width = 0;

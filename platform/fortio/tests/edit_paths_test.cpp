@@ -4,6 +4,7 @@
 // -0.0, overflow to stars, the ends of the range, subnormals, NaN and Inf).
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <complex>
 #include <cmath>
 #include <cstdint>
@@ -337,6 +338,65 @@ TEST(EditPaths, RecordsAreTheFieldsOfTheGeneralPath) {
     want.resize(29, ' ');
     want += '#';
     EXPECT_EQ(recs[static_cast<std::size_t>(k)], want) << k;
+  }
+}
+
+// A repeated descriptor (6F12.5) against the same descriptors written out one by one: the
+// same records and the same status, whatever the items among them (NaN and infinities, which
+// take the general editor, complex parts, too few items, one of the wrong type, a field
+// after a tab back into the record, a group that reverts).
+TEST(EditPaths, RepeatedDescriptorsAreTheirFieldsWrittenOut) {
+  auto spelled = [](std::string fmt) {
+    // "nX" with n a digit before a data descriptor letter becomes n copies of it.
+    std::string out;
+    for (std::size_t k = 0; k < fmt.size(); ++k) {
+      const bool prev_ok = k == 0 || fmt[k - 1] == '(' || fmt[k - 1] == ',';
+      if (prev_ok && std::isdigit(static_cast<unsigned char>(fmt[k])) && k + 1 < fmt.size() &&
+          std::strchr("FIEGA", fmt[k + 1]) != nullptr) {
+        std::size_t e = k + 1;
+        while (e < fmt.size() && fmt[e] != ',' && fmt[e] != ')') ++e;
+        const std::string one = fmt.substr(k + 1, e - k - 1);
+        for (int r = 0; r < fmt[k] - '0'; ++r) out += (r ? "," : "") + one;
+        k = e - 1;
+        continue;
+      }
+      out += fmt[k];
+    }
+    return out;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* fmt;
+    fortio::Items items;
+  };
+  const std::array<float, 6> m{0.0f, -0.0f, 1.5f, -2.25f, 1e-9f, 123.456f};
+  const int hkl[3] = {1, -2, 30};
+  std::vector<Case> cases;
+  cases.push_back({"(4I4,I6,6F12.5,2X,6F12.5)", fortio::Items(hkl, 0, 7, m, m)});
+  cases.push_back({"(3F9.3,A)", fortio::Items(1.0, nan, 2.0, "x")});
+  cases.push_back({"(4F9.3)", fortio::Items(inf, -inf, 0.5f, -0.0)});
+  cases.push_back({"(4F9.3)", fortio::Items(std::complex<float>(1.5f, -2.0f), std::complex<double>(nan, 3.0))});
+  cases.push_back({"(6F9.3)", fortio::Items(1.0, 2.0)});
+  cases.push_back({"(6F9.3)", fortio::Items(1.0, 2.0, 3, 4.0)});
+  cases.push_back({"(3I5)", fortio::Items(1, 2.0, 3)});
+  cases.push_back({"(3I5,5I3)", fortio::Items(1, -20, 300, 4, 5000, 6, 7, -8)});
+  cases.push_back({"(2F8.2,TL5,3F8.2)", fortio::Items(1.0, 2.0, 3.0, 4.0, 5.0)});
+  cases.push_back({"('x',(3F7.1))", fortio::Items(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0)});
+  cases.push_back({"(3G10.3)", fortio::Items(1.0, 2, "ab")});
+  cases.push_back({"(3A4)", fortio::Items("a", "abcdef", "abcd")});
+  for (const Case& c : cases) {
+    const std::string out = spelled(c.fmt);
+    ASSERT_NE(out, c.fmt);
+    fortio::Status st1, st2;
+    const auto a = fortio::Write_Records(c.fmt, c.items.view(), &st1);
+    const auto b = fortio::Write_Records(out, c.items.view(), &st2);
+    EXPECT_EQ(a, b) << c.fmt << " / " << out;
+    EXPECT_EQ(st1.iostat, st2.iostat) << c.fmt;
+    EXPECT_EQ(st1.message, st2.message) << c.fmt;
+    std::string t1 = "head\n", t2 = "head\n";
+    EXPECT_EQ(fortio::Append_Formatted(t1, c.fmt, c.items.view()).iostat, st1.iostat) << c.fmt;
+    fortio::Append_Formatted(t2, out, c.items.view());
+    EXPECT_EQ(t1, t2) << c.fmt;
   }
 }
 

@@ -2,9 +2,11 @@
 // run time writes for the same format and values.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,6 +223,41 @@ TEST(WriteFormat, FormatsBuiltAtRunTimeStayCorrectAndTheCacheBounded) {
     ASSERT_LE(fortio::detail::Format_Cache_Size(), fortio::detail::Format_Cache_Limit);
   }
   EXPECT_EQ(Format("(I3)", 5), "  5");   // an earlier format after the cache was emptied
+}
+
+// The look-up of a format met before goes by where its text lies, but the text decides: a
+// buffer reused for another format, one of the same length and a bad text at a place that
+// held a good one, and the same text at another place, each get their own program; every
+// thread keeps its own formats.
+TEST(WriteFormat, FormatLookUpFollowsTheTextNotItsPlace) {
+  char buf[16] = "(I3)";
+  EXPECT_EQ(Format(std::string_view(buf), 5), "  5");
+  std::memcpy(buf, "(I5)", 4);
+  EXPECT_EQ(Format(std::string_view(buf), 5), "    5");
+  std::memcpy(buf, "(F5)", 4);
+  Status st;
+  Items it(5.0);
+  EXPECT_TRUE(Write_Records(std::string_view(buf), it.view(), &st).empty());
+  EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_FORMAT);
+  std::memcpy(buf, "(I3)", 4);
+  EXPECT_EQ(Format(std::string_view(buf), 5), "  5");
+  Items five(5);
+  EXPECT_TRUE(Write_Records(std::string_view(buf, 3), five.view(), &st).empty());   // "(I3": a shorter text at the same place
+  EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_FORMAT);
+  std::memcpy(buf, "(I3,'x')", 8);
+  EXPECT_EQ(Format(std::string_view(buf, 8), 5), "  5x");
+  const std::string elsewhere = "(I3,'x')";
+  EXPECT_EQ(Format(elsewhere, 6), "  6x");
+  std::vector<std::string> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &got] {
+      std::string fmt = "(I" + std::to_string(t + 2) + ")";
+      for (int k = 0; k < 200; ++k) got[static_cast<std::size_t>(t)] = Format(fmt, t) + Format("(I3)", k);
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(got[static_cast<std::size_t>(t)], std::string(static_cast<std::size_t>(t + 1), ' ') + std::to_string(t) + "199");
 }
 
 TEST(WriteList, GnuDefaultForms) {
