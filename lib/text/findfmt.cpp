@@ -369,8 +369,15 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
     }
     if (pos >= L) used_up = true;
   }
-  // The last comma becomes the closing parenthesis (a one-character search: the format is
-  // 512 characters long, mostly blanks).
+  // The last comma becomes the closing parenthesis. Every field ends with its comma, the
+  // last one at fpos, with blanks after it (the format is 512 characters long, mostly
+  // blanks): no search for it.
+  const std::size_t end = static_cast<std::size_t>(fpos);
+  if (fpos >= 1 && end <= format.size() && format[end - 1] == ',' &&
+      ftext::Len_Trim(std::string_view(format).substr(end)) == 0) {
+    format[end - 1] = ')';
+    return;
+  }
   const std::size_t last_comma = format.rfind(',');
   if (last_comma != std::string::npos) format[last_comma] = ')';
 }
