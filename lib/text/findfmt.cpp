@@ -4,6 +4,7 @@
 #include "lib/text/findfmt.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "lib/text/text_internal.h"
@@ -319,7 +320,12 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
         return;
       }
       ftext::Assign(line, record);
-      line = ftext::Adjustl(line);
+      // Left-adjusted in place (as Adjustl, without a new string of the line's length).
+      const std::size_t lead = line.find_first_not_of(' ');
+      if (lead != std::string::npos && lead > 0) {
+        std::memmove(line.data(), line.data() + lead, line.size() - lead);
+        std::memset(line.data() + line.size() - lead, ' ', lead);
+      }
       L = text_detail::Len_Trim(line);
       if (echo_unit && *echo_unit > 0) units::Write_Record(*echo_unit, ftext::Trim(line));
       if (line[0] == '!' || line[0] == '#' || L == 0) {
@@ -369,8 +375,15 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
     }
     if (pos >= L) used_up = true;
   }
-  // The last comma becomes the closing parenthesis (a one-character search: the format is
-  // 512 characters long, mostly blanks).
+  // The last comma becomes the closing parenthesis. Every field ends with its comma, the
+  // last one at fpos, with blanks after it (the format is 512 characters long, mostly
+  // blanks): no search for it.
+  const std::size_t end = static_cast<std::size_t>(fpos);
+  if (fpos >= 1 && end <= format.size() && format[end - 1] == ',' &&
+      ftext::Len_Trim(std::string_view(format).substr(end)) == 0) {
+    format[end - 1] = ')';
+    return;
+  }
   const std::size_t last_comma = format.rfind(',');
   if (last_comma != std::string::npos) format[last_comma] = ')';
 }

@@ -183,12 +183,38 @@ class Reader {
     return Status{Status::IOSTAT_WRONG_TYPE, m};
   }
 
+  // A decimal field as most are: leading blanks, an optional sign, at most 18 digits (no
+  // overflow), then nothing or blanks that read as nothing (not under BZ). Its value in v;
+  // false for any other field, which the general path reads.
+  bool Plain_Decimal(std::string_view f, std::int64_t& v) const {
+    std::size_t k = 0;
+    const std::size_t n = f.size();
+    while (k < n && (f[k] == ' ' || f[k] == '\t')) ++k;
+    bool neg = false;
+    if (k < n && (f[k] == '+' || f[k] == '-')) {
+      neg = f[k] == '-';
+      ++k;
+    }
+    const std::size_t first = k;
+    std::uint64_t u = 0;
+    while (k < n && f[k] >= '0' && f[k] <= '9') u = u * 10 + static_cast<unsigned>(f[k++] - '0');
+    if (k == first || k - first > 18) return false;
+    if (k < n) {
+      if (blank_zero_) return false;
+      for (; k < n; ++k)
+        if (f[k] != ' ' && f[k] != '\t') return false;
+    }
+    v = neg ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
+    return true;
+  }
+
   Status Read_Int(std::size_t w, int base) {
-    const std::string_view s = Squeeze(Take(w, true));
+    const std::string_view f = Take(w, true);
     std::int64_t v = 0;
     Parse_Result r = Parse_Result::Ok;
-    if (!s.empty()) {
-      r = base == 10 ? detail::Parse_Integer(s, v) : detail::Parse_Based(s, base, v);
+    if (base != 10 || !Plain_Decimal(f, v)) {
+      const std::string_view s = Squeeze(f);
+      if (!s.empty()) r = base == 10 ? detail::Parse_Integer(s, v) : detail::Parse_Based(s, base, v);
     }
     if (r == Parse_Result::Ok)
       r = base == 10 ? detail::Store_Integer(vars_[k_], v) : detail::Store_Bits(vars_[k_], v);

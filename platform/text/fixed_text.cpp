@@ -15,10 +15,10 @@ std::string Fixed(std::string_view s, std::size_t len) {
 void Assign(std::string& dst, std::string_view src) {
   const std::size_t len = dst.size();
   const std::size_t n = std::min(len, src.size());
-  // src may alias dst: copy through a temporary
-  std::string tmp(src.substr(0, n));
-  tmp.resize(len, ' ');
-  dst.swap(tmp);
+  if (len == 0) return;
+  // In place: src may alias dst, which memmove allows; it is not read after the move.
+  if (n != 0) std::memmove(dst.data(), src.data(), n);
+  std::memset(dst.data() + n, ' ', len - n);
 }
 
 std::size_t Len_Trim(std::string_view s) {

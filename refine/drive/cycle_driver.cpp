@@ -286,11 +286,12 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       }
       if (m.Condition) *m.Condition = out.Cond_Number;
       Scale_Covariance(ne, chi2);
-      if (step_control) applied = ne;
+      if (step_control && c < m.NCY) applied = ne;
       Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
-    if (step_control) {
+    // The last cycle has no next one to undo its shifts: nothing is kept for it.
+    if (step_control && c < m.NCY) {
       m.Save_Values();
       have_applied = true;
       chi2_before = chi2;

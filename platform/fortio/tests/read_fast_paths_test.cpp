@@ -248,6 +248,54 @@ TEST(ReadFastPaths, ListReadRealsAreTheConversionsOfTheValuesReadAsTexts) {
 
 }  // namespace
 
+// An integer field of plain digits is read without squeezing it; every other field (blanks
+// inside, BZ blanks after the digits, a sign alone, 19 digits or more, a value too large
+// for the variable) takes the general way. Each case against the value or error the general
+// way gives.
+TEST(ReadFastPaths, IntegerFieldsReadAsTheirSqueezedText) {
+  struct Case {
+    const char* record;
+    const char* format;
+    int iostat;   // 0: read, with value
+    long long value;
+  };
+  const Case cases[] = {
+      {"  42", "(I4)", 0, 42},
+      {" -42", "(I4)", 0, -42},
+      {" +42", "(I4)", 0, 42},
+      {"  -0", "(I4)", 0, 0},
+      {"0042", "(I4)", 0, 42},
+      {"\t 7 ", "(I4)", 0, 7},
+      {"42  ", "(I4)", 0, 42},          // BN: the blanks after the digits are nothing
+      {"42  ", "(BZ,I4)", 0, 4200},     // BZ: they are zeros
+      {" 4 2", "(I4)", 0, 42},
+      {" 4 2", "(BZ,I4)", 0, 402},
+      {"    ", "(I4)", 0, 0},
+      {"   -", "(I4)", Status::IOSTAT_BAD_VALUE, 0},
+      {"  4x", "(I4)", Status::IOSTAT_BAD_VALUE, 0},
+      {"12,5", "(I4)", Status::IOSTAT_BAD_VALUE, 0},   // an internal read: the comma is in the field
+      {" 2147483647", "(I11)", 0, 2147483647LL},
+      {" 2147483648", "(I11)", 5011, 0},
+      {"-2147483648", "(I11)", 0, -2147483648LL},
+      {"  999999999999999999", "(I20)", 5011, 0},   // 18 digits, too large for the int
+      {" 9999999999999999999", "(I20)", 5011, 0},   // 19 digits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.record) + " " + c.format);
+    int i = -777;
+    const Status st = fortio::Read(c.record, c.format, i);
+    EXPECT_EQ(st.iostat, c.iostat);
+    if (c.iostat == 0) EXPECT_EQ(i, c.value);
+  }
+  // The 64-bit variable takes the 18 and 19 digits the int cannot hold.
+  long long big = 0;
+  ASSERT_TRUE(fortio::Read(" -999999999999999999", "(I20)", big).ok());
+  EXPECT_EQ(big, -999999999999999999LL);
+  ASSERT_TRUE(fortio::Read(" 9223372036854775807", "(I20)", big).ok());
+  EXPECT_EQ(big, 9223372036854775807LL);
+  EXPECT_EQ(fortio::Read(" 9223372036854775808", "(I20)", big).iostat, 5011);
+}
+
 // The reader keeps its record and field buffers from one read to the next: a read of a
 // short record after a long one sees none of the long one's characters, a field with
 // blanks inside is squeezed (BN) or zero-filled (BZ) whichever came before it, and a read

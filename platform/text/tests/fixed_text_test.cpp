@@ -12,6 +12,19 @@ TEST(FixedText, AssignCutsAndPadsToTheFieldLength) {
   EXPECT_EQ(field, "abcde");
   Assign(field, field.substr(2));   // aliasing source
   EXPECT_EQ(field, "cde  ");
+  // Views of the field itself, overlapping its start and its end.
+  std::string own = "abcdefgh";
+  Assign(own, std::string_view(own).substr(3));
+  EXPECT_EQ(own, "defgh   ");
+  own = "abcdefgh";
+  Assign(own, std::string_view(own).substr(0, 3));
+  EXPECT_EQ(own, "abc     ");
+  own = "abcdefgh";
+  Assign(own, std::string_view(own));
+  EXPECT_EQ(own, "abcdefgh");
+  std::string empty;
+  Assign(empty, "abc");
+  EXPECT_EQ(empty, "");
   EXPECT_EQ(Fixed("abc", 0), "");
   EXPECT_EQ(Fixed("abc", 6), "abc   ");
 }
