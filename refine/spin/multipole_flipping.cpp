@@ -124,12 +124,8 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
   // The per-operator factors of an atom depend on the local direction of h alone: operators
   // that bring h to the same direction (bit for bit) share them when no derivatives of the
   // factor are formed.
-  struct Direction_Terms {
-    gemlat::Vec3f u;
-    float re, im;
-  };
-  std::vector<Direction_Terms> seen;
-  seen.reserve(static_cast<std::size_t>(nops));
+  Direction_Terms_Memo seen;
+  seen.Reserve(static_cast<std::size_t>(nops));
   for (int j = 1; j <= nat; ++j) {
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(n - 1)];
@@ -167,7 +163,7 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
     // The operators' local directions of h, u = Cr_Orth . R . base.
     const gemlat::Vec3f base =
         per_operator ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
-    seen.clear();
+    seen.Clear();
     double Arr = 0, Air = 0, Brr = 0, Bir = 0;
     // The coefficient derivatives of an operator's factor (Calc_Multipole_Terms clears them).
     Ff_Derivatives o_re{}, o_im{};
@@ -190,16 +186,7 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
         Calc_Multipole_Terms(n, model, s2, Local_Direction_Through(base, o.Rot, ph.Cell), f_re, f_im, &o_re, &o_im);
       } else if (per_operator) {
         const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
-        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Direction_Terms& d) {
-          return std::memcmp(d.u.data(), u.data(), sizeof(float) * 3) == 0;
-        });
-        if (same != seen.end()) {
-          f_re = same->re;
-          f_im = same->im;
-        } else {
-          Calc_Multipole_Terms(n, model, s2, u, f_re, f_im);
-          seen.push_back({u, f_re, f_im});
-        }
+        seen.Terms(n, model, s2, u, f_re, f_im);
       }
       if (!fn_from_file) {
         // The density-model keywords have no object form factor: fo = (1, 0).

@@ -184,4 +184,16 @@ void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& a, float s2, co
       for (float& x : *d) x *= Magnetic_Length_Factor;
 }
 
+void Direction_Terms_Memo::Terms(int pattern, const Density_Model_Atom& atom, float s2, const gemlat::Vec3f& u,
+                                 float& f_re, float& f_im) {
+  for (const Entry& e : seen_)
+    if (std::memcmp(e.u.data(), u.data(), sizeof(float) * 3) == 0) {
+      f_re = e.re;
+      f_im = e.im;
+      return;
+    }
+  Calc_Multipole_Terms(pattern, atom, s2, u, f_re, f_im);
+  seen_.push_back({u, f_re, f_im});
+}
+
 }  // namespace rivano

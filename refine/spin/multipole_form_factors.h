@@ -7,6 +7,9 @@
 // receives the derivative with respect to atom value i (see aspherical_atoms.h).
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "lib/math/math_types.h"
 #include "refine/spin/aspherical_atoms.h"
 
@@ -33,5 +36,22 @@ void Calc_Multipole_Terms(int pattern, int atom, float s2, const gemlat::Vec3f& 
 // The same for an atom decoded once (Density_Model_Of) for many directions.
 void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& atom, float s2, const gemlat::Vec3f& u, float& f_re,
                           float& f_im, Ff_Derivatives* df_re = nullptr, Ff_Derivatives* df_im = nullptr);
+
+// The terms of one decoded atom at one s2 (values alone) for the local directions met so far:
+// operators that bring a reflection to the same direction, bit for bit, share them.
+class Direction_Terms_Memo {
+ public:
+  void Reserve(std::size_t n) { seen_.reserve(n); }
+  void Clear() { seen_.clear(); }
+  // Calc_Multipole_Terms(pattern, atom, s2, u, f_re, f_im), or the values it gave for u before.
+  void Terms(int pattern, const Density_Model_Atom& atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im);
+
+ private:
+  struct Entry {
+    gemlat::Vec3f u;
+    float re, im;
+  };
+  std::vector<Entry> seen_;
+};
 
 }  // namespace rivano

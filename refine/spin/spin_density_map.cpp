@@ -157,14 +157,10 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
   auto& ap = m.Atom_Parameters;
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
   std::complex<double> fm;
-  struct Direction_Terms {
-    gemlat::Vec3f u;
-    float re, im;
-  };
-  std::vector<Direction_Terms> seen;
-  seen.reserve(static_cast<std::size_t>(nops));
+  Direction_Terms_Memo seen;
+  seen.Reserve(static_cast<std::size_t>(nops));
   for (int j = 1; j <= nat; ++j) {
-    seen.clear();
+    seen.Clear();
     const int row = offset + j;
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
     if (g >= 1) continue;
@@ -198,16 +194,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
         // The terms depend on the direction alone: operators that bring h to the same local
         // direction (bit for bit) share them.
         const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
-        const auto same = std::find_if(seen.begin(), seen.end(), [&](const Direction_Terms& d) {
-          return std::memcmp(d.u.data(), u.data(), sizeof(float) * 3) == 0;
-        });
-        if (same != seen.end()) {
-          f_re = same->re;
-          f_im = same->im;
-        } else {
-          Calc_Multipole_Terms(pattern, model, s2, u, f_re, f_im);
-          seen.push_back({u, f_re, f_im});
-        }
+        seen.Terms(pattern, model, s2, u, f_re, f_im);
       }
       Rr += f_re * T * std::cos(phi);
       Ri += f_im * T * std::cos(phi);
