@@ -347,11 +347,8 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
                              float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
                              float& value, bool use_asymmetry, bool sum_form) {
   const bool sums_form = sum_form || D_L < 1.0e-6f;
-  float A, B;
-  Model_Parameters(S_L, D_L, sums_form, A, B);
   // Without asymmetry (or with lengths too small to define the model) the plain profile.
-  if (!use_asymmetry || std::abs(tth0 - 90.0f) < 0.4f ||
-      std::abs(S_L) + std::abs(D_L) < 1.0e-5f || B <= 1.0e-6f) {
+  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0, use_asymmetry, sum_form)) {
     const PV p = Pseudo_Voigt(tth - tth0, eta, H);
     value = p.value;
     d_tth0 = p.dx0;

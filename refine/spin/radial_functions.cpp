@@ -32,8 +32,6 @@ void Raise_Radial_Range_Error(const char* what) {
 
 namespace {
 
-void Out_Of_Range(const char* what) { Raise_Radial_Range_Error(what); }
-
 void Zero(std::span<float> v) { std::fill(v.begin(), v.end(), 0.0f); }
 
 // x^n for an integer n (n < 0 gives 1/x^|n|).
@@ -64,7 +62,7 @@ void Calc_Slater_Jn_Integrals(int n, int lmax, float zeta, float k, std::span<fl
   if (lmax < 0) return;
   const int imax = lmax / 2;
   if (n > 5) {
-    Out_Of_Range(" Slater radial function with an exponent n above 5: its integrals are set to zero");
+    Raise_Radial_Range_Error(" Slater radial function with an exponent n above 5: its integrals are set to zero");
     return;
   }
   // A negative power has no integral of the family (every order would be zero, while the
@@ -100,7 +98,7 @@ void Calc_Hydrogen_Jn_Integrals(int n, int l, int lmax, float zeff, float k, std
     return;
   }
   if (n > 12 - l) {
-    Out_Of_Range(" Hydrogen-like radial function with n + l above 12: its integrals are set to zero");
+    Raise_Radial_Range_Error(" Hydrogen-like radial function with n + l above 12: its integrals are set to zero");
     return;
   }
   if (lmax < 0) return;
@@ -164,7 +162,7 @@ void Calc_Sp_Hydrogen_J1_Integral(int n, float zeff_p, float zeff_s, float k, st
     return;
   }
   if (n > 11) {
-    Out_Of_Range(" Hydrogen-like sp hybrid with n above 11: its cross integral is set to zero");
+    Raise_Radial_Range_Error(" Hydrogen-like sp hybrid with n above 11: its cross integral is set to zero");
     return;
   }
   const double g = (8.0 / n) * std::sqrt(Fact(n + 1) * Fact(n) * Fact(n - 1) * Fact(n - 2));
@@ -194,7 +192,7 @@ void Calc_Sp_Slater_J1_Integral(int ns, int np, float zeta_s, float zeta_p, floa
                                 float& dj1_dzs) {
   j1 = dj1_dzp = dj1_dzs = 0.0f;
   if (ns > 5 || np > 5) {
-    Out_Of_Range(" Slater sp hybrid with an exponent above 5: its cross integral is set to zero");
+    Raise_Radial_Range_Error(" Slater sp hybrid with an exponent above 5: its cross integral is set to zero");
     return;
   }
   // Both functions must be normalisable (a fractional power of an exponent not above zero
