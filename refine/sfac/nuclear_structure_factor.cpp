@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace rivano {
 
@@ -34,6 +35,16 @@ struct Strf_Scratch {
   // operator (every atom sums the same h R).
   std::vector<std::array<double, 3>> hr;
   std::vector<char> hr_set;
+  // The value-only sums: per operator h R and the products h_i t_i, formed for every
+  // operator at the start of a reflection; the species amplitudes are those of the
+  // reflection when their stamp is the reflection's.
+  struct Op_Terms {
+    std::array<double, 3> hr;
+    std::array<double, 3> ht;
+  };
+  std::vector<Op_Terms> ops;
+  std::vector<std::uint64_t> amp_stamp;
+  std::uint64_t stamp = 0;
   void Size(std::size_t nat, bool deriv) {
     sums.assign(nat, Atom_Sums{});
     if (deriv) dsum.assign(nat * 4 * Atom_Slots, 0.0);
@@ -74,15 +85,11 @@ struct F_Pair {
   double Ap = 0, Bp = 0, Am = 0, Bm = 0;
 };
 
-// Fills the operator sums of every atom at reflection h (and their slot derivatives). With
-// `fused` (no derivatives, -h by Friedel's rule) each atom's F(h) and F(-h) are added to it
-// as soon as its sums are complete, in the atoms' order as Sum_F adds them, and the sums are
-// not kept.
+// Fills the operator sums of every atom at reflection h (and their slot derivatives).
 void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, bool deriv,
-                Strf_Scratch& w, F_Pair* fused = nullptr) {
+                Strf_Scratch& w) {
   const std::size_t nat = ph.Atoms.size();
-  if (fused == nullptr) w.Size(nat, deriv);
-  Atom_Sums own;
+  w.Size(nat, deriv);
   const bool acentric = ph.Cen == 1;
   // The form-factor slot derivatives of one operator: cleared before each use.
   std::array<double, Atom_Slots> dgr, dgi;
@@ -93,8 +100,7 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   w.hr_set.assign(ph.Ops.size(), 0);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
-    if (fused != nullptr) own = Atom_Sums{};
-    Atom_Sums& s = fused != nullptr ? own : w.sums[j];
+    Atom_Sums& s = w.sums[j];
     double f = 1, fpp = 0;
     if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
       const auto J = static_cast<std::size_t>(at.Species - 1);
@@ -189,15 +195,101 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
         }
       }
     });
-    if (fused != nullptr) {
-      double A, B;
-      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, 1.0, A, B);
-      fused->Ap += A;
-      fused->Bp += B;
-      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, -1.0, A, B);
-      fused->Am += A;
-      fused->Bm += B;
+  }
+}
+
+// The value-only sums of Atom_Terms (no derivatives, -h by Friedel's rule), with the same
+// operations in the same order: each atom's F(h) and F(-h) are added to F as its sums
+// are complete. A centric phase forms cos(phi) alone (the cosine that sincos gives, bit
+// for bit), an acentric one both.
+void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, Strf_Scratch& w, F_Pair& F) {
+  const std::size_t nat = ph.Atoms.size();
+  const std::size_t nsym = ph.Ops.size();
+  const bool acentric = ph.Cen == 1;
+  if (w.ops.size() < nsym) w.ops.resize(nsym);
+  for (std::size_t k = 0; k < nsym; ++k) {
+    const Strf_Operator& o = ph.Ops[k];
+    Strf_Scratch::Op_Terms& t = w.ops[k];
+    for (int c = 0; c < 3; ++c) t.hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+    for (int c = 0; c < 3; ++c) t.ht[c] = h[c] * o.t[c];
+  }
+  const std::size_t nsp = ph.Species.size();
+  if (w.amp.size() < nsp) w.amp.resize(nsp);
+  if (w.amp_stamp.size() < nsp) w.amp_stamp.resize(nsp, 0);
+  const std::uint64_t stamp = ++w.stamp;
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Strf_Atom& at = ph.Atoms[j];
+    double f = 1, fpp = 0;
+    if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
+      const auto J = static_cast<std::size_t>(at.Species - 1);
+      if (w.amp_stamp[J] != stamp) {
+        Scattering_Amplitude(ph, at, ss, w.amp[J][0], w.amp[J][1]);
+        w.amp_stamp[J] = stamp;
+      }
+      f = w.amp[J][0];
+      fpp = w.amp[J][1];
+    } else {
+      Scattering_Amplitude(ph, at, ss, f, fpp);
     }
+    const double D = std::exp(-ss * at.Slot[3]);
+    const double a = f * D * at.Slot[4];
+    const double app = fpp * D * at.Slot[4];
+    const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
+    const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
+                       at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
+    // The operators: the identity, then 2..nsym or In+1..Fin.
+    std::size_t first = 1, last = nsym;
+    if (nsym == 0) {
+      last = 0;
+    } else if (at.In != 0 && at.Fin != 0) {
+      if (at.Fin < at.In) {
+        last = 0;
+      } else {
+        first = static_cast<std::size_t>(std::max(at.In + 1, 2) - 1);
+        last = static_cast<std::size_t>(std::min(at.Fin, static_cast<int>(nsym)));
+      }
+    }
+    double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
+    const double x = at.Slot[0], y = at.Slot[1], z = at.Slot[2];
+    auto term = [&](std::size_t op) {
+      const Strf_Scratch::Op_Terms& t = w.ops[op];
+      const std::array<double, 3>& hr = t.hr;
+      double T = 1.0;
+      if (aniso) {
+        double q = 0;
+        for (int b = 0; b < 6; ++b) {
+          const double cab = b < 3 ? 1.0 : 2.0;
+          q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+        }
+        if (q != 0.0) T = std::exp(-q);
+      }
+      const double phi = Two_Pi_Strf * (hr[0] * x + hr[1] * y + hr[2] * z + t.ht[0] + t.ht[1] + t.ht[2]);
+      Form_Factor_Value g;
+      if (acentric) {
+        const double cp = std::cos(phi), sp = std::sin(phi);
+        if (model_ff) g = ph.Form_Factor(static_cast<int>(j), hr, ss, nullptr, nullptr);
+        Cre += T * g.re * cp;
+        Cim += T * g.im * cp;
+        Sre += T * g.re * sp;
+        Sim += T * g.im * sp;
+      } else {
+        const double cp = std::cos(phi);
+        if (model_ff) g = ph.Form_Factor(static_cast<int>(j), hr, ss, nullptr, nullptr);
+        Cre += T * g.re * cp;
+        Cim += T * g.im * cp;
+      }
+    };
+    if (last > 0) {
+      term(0);
+      for (std::size_t op = first; op < last; ++op) term(op);
+    }
+    double A, B;
+    Atom_F(a, app, Cre, Cim, Sre, Sim, 1.0, A, B);
+    F.Ap += A;
+    F.Bp += B;
+    Atom_F(a, app, Cre, Cim, Sre, Sim, -1.0, A, B);
+    F.Am += A;
+    F.Bm += B;
   }
 }
 
@@ -246,7 +338,7 @@ Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, doub
   F_Pair F;
   Strf_Scratch* wm = nullptr;
   if (!deriv && !explicit_minus) {
-    Atom_Terms(ph, hkl, ss, deriv, wp, &F);
+    Atom_Values(ph, hkl, ss, wp, F);
   } else {
     Atom_Terms(ph, hkl, ss, deriv, wp);
     if (explicit_minus) {

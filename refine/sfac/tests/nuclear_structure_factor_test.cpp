@@ -17,6 +17,8 @@ namespace {
 
 using cd = std::complex<double>;
 
+constexpr double Pi_Test() { return 3.141592653589793; }
+
 // P 21 21 21: x,y,z; -x+1/2,-y,z+1/2; -x,y+1/2,-z+1/2; x+1/2,-y+1/2,-z.
 std::vector<Strf_Operator> P212121() {
   std::vector<Strf_Operator> ops(4);
@@ -352,6 +354,151 @@ INSTANTIATE_TEST_SUITE_P(
                       Deriv_Case{"odd_form_factor_exact", 1, 4, false, true, false},
                       Deriv_Case{"zero_occupancy", 1, 0, false, false, true}),
     [](const auto& info) { return info.param.name; });
+
+std::uint64_t Bits(double x) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+
+// The cosine alone gives the bits of the cosine of the pair sin, cos of one argument (the
+// value-only sums of a centric phase rely on it).
+TEST(NuclearStructureFactor, CosineAloneIsTheCosineOfThePair) {
+  std::uint64_t state = 88172645463325252ULL;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> args{0.0, -0.0, 1e-300, -5e-324, 0x1p-27, 0x1p-26, Pi_Test(), 2 * Pi_Test(), 1e8, -1e15};
+  for (int i = 0; i < 100000; ++i) {
+    const double u = static_cast<double>(next() >> 11) * 0x1p-53;
+    args.push_back(Two_Pi_Strf * (u - 0.5) * (i % 2 ? 80.0 : 2000.0));
+  }
+  for (double x : args) {
+    volatile double vx = x;
+    const double c_alone = std::cos(vx);
+    const double y = x;
+    const double c = std::cos(y), s = std::sin(y);
+    volatile double keep = s;
+    (void)keep;
+    ASSERT_EQ(Bits(c_alone), Bits(c)) << x;
+  }
+}
+
+// The value alone (no derivatives wanted) gives the bits of the pass with derivatives, for
+// centric and acentric phases, operator ranges and special positions, isotropic and
+// anisotropic atoms, the amplitude kinds and model form factors, fixed parts and the phase,
+// over reflections with zeros of both signs.
+TEST(NuclearStructureFactor, ValueAloneGivesTheBitsOfTheDerivativePass) {
+  struct Case {
+    std::string name;
+    int Cen = 1;
+    bool iso = false;       // no anisotropic terms
+    bool ranges = false;    // operator ranges and an atom at the origin
+    int amplitudes = 0;     // 0 X-ray, 1 neutron, 2 tabulated, 3 electron
+    bool model_ff = false;
+    int Irf = 0;
+    bool signed_zeros = false;
+  };
+  const std::vector<Case> cases{
+      {"acentric", 1, false, false, 0, false, 0, false},
+      {"centric", 2, false, false, 0, false, 0, false},
+      {"centric_isotropic_neutron", 2, true, false, 1, false, 4, false},
+      {"acentric_isotropic_neutron", 1, true, false, 1, false, 0, false},
+      {"centric_ranges", 2, true, true, 1, false, 0, false},
+      {"acentric_ranges", 1, false, true, 0, false, 4, false},
+      {"tabulated", 2, false, false, 2, false, 0, false},
+      {"electron", 1, false, false, 3, false, 0, false},
+      {"model_form_factor", 1, false, false, 0, true, 0, false},
+      {"model_form_factor_centric", 2, false, false, 0, true, 0, false},
+      {"fixed_part", 1, false, false, 0, false, 3, false},
+      {"fixed_part_exact", 2, false, false, 1, false, -4, false},
+      {"signed_zeros_centric", 2, true, true, 1, false, 4, true},
+      {"signed_zeros_acentric", 1, true, true, 0, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strf_Phase ph = Acentric();
+    ph.Cen = c.Cen;
+    ph.Irf = c.Irf;
+    ph.Want_Phase = true;
+    if (c.iso)
+      for (auto& a : ph.Atoms) std::fill(a.Slot.begin() + 12, a.Slot.begin() + 18, 0.0);
+    if (c.ranges) {
+      ph.Atoms[0].In = 2;
+      ph.Atoms[0].Fin = 3;   // operators 1 and 3
+      ph.Atoms[1].In = 1;
+      ph.Atoms[1].Fin = 1;   // the identity alone
+      ph.Atoms[2].In = 3;
+      ph.Atoms[2].Fin = 9;   // 1 and 4 (beyond the list: up to its end)
+      Strf_Atom origin = Atom(1, 0.0, 0.5, -0.0, 0.3, 0.25);
+      std::fill(origin.Slot.begin() + 12, origin.Slot.begin() + 18, 0.0);
+      ph.Atoms.push_back(origin);
+      Strf_Atom none = Atom(2, 0.3, 0.1, 0.2, 0.3, 1.0);
+      none.In = 4;
+      none.Fin = 2;          // no operator
+      ph.Atoms.push_back(none);
+    }
+    if (c.amplitudes == 1) {
+      for (auto& sp : ph.Species) sp = Strf_Species{};
+      ph.Species[0].Dfp = 0.4903;
+      ph.Species[1].Dfp = -0.3438;
+    } else if (c.amplitudes == 2) {
+      ph.Nsc = -2;
+      ph.Species[0].Table = {{100.0, 5.0}, {300.0, 3.0}, {500.0, 2.0}};
+      ph.Species[1].Table = {{0.0, 2.0}, {800.0, 0.5}};
+    } else if (c.amplitudes == 3) {
+      ph.Jtyp = 4;
+    }
+    if (c.signed_zeros) {
+      ph.Atoms[0].Slot[4] = -0.0;   // an occupancy of -0
+      ph.Atoms[1].Slot[0] = -0.0;
+      ph.Atoms[2].Slot[3] = -0.0;
+      ph.Species[0].Dfpp = -0.0;
+      ph.Species[1].Dfpp = 0.0;
+      ph.Atoms.push_back(Atom(0, 0.0, 0.0, 0.0, 0.0, 1.0));   // f = 1 at the origin
+    }
+    if (c.model_ff) {
+      ph.Atoms[2].Species = -1;
+      ph.Atoms[2].Slot[18] = 0.8;
+      ph.Atoms[2].Slot[19] = 0.3;
+    }
+    ph.Form_Factor = [&ph](int atom, const std::array<double, 3>& h, double, std::array<double, Atom_Slots>* dr,
+                           std::array<double, Atom_Slots>* di) { return Odd_Form_Factor(&ph, atom, h, dr, di); };
+    if (!c.model_ff) ph.Form_Factor = nullptr;
+    std::vector<float> deriv(8, 0.0f);
+    int n = 0;
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -2; k <= 2; ++k)
+        for (int l = -4; l <= 4; ++l) {
+          std::array<double, 3> hkl{double(h), double(k), double(l)};
+          if (c.signed_zeros)
+            for (double& v : hkl)
+              if (v == 0.0 && (h + k + l) % 2 != 0) v = -0.0;
+          const double ss = c.signed_zeros && h == 0 && k == 0 ? (l % 2 ? -0.0 : 0.0) : 0.004 * (h * h + k * k + l * l);
+          const double asfa = c.Irf == 3 || c.Irf == -4 ? 0.5 * h - 0.25 * l : 0.0;
+          const double bsfa = c.Irf == 3 || c.Irf == -4 ? (k == 0 ? -0.0 : 0.125 * k) : 0.0;
+          ph.Derivatives = true;
+          const Strf_Result g = Calc_Strf_Nuclear(ph, hkl, ss, asfa, bsfa, deriv);
+          const Strf_Result v = Calc_Strf_Nuclear(ph, hkl, ss, asfa, bsfa, {});
+          ph.Derivatives = false;
+          const Strf_Result w = Calc_Strf_Nuclear(ph, hkl, ss, asfa, bsfa, deriv);
+          for (const Strf_Result* r : {&v, &w}) {
+            ASSERT_EQ(Bits(r->A), Bits(g.A)) << h << " " << k << " " << l;
+            ASSERT_EQ(Bits(r->B), Bits(g.B)) << h << " " << k << " " << l;
+            ASSERT_EQ(Bits(r->fc2), Bits(g.fc2)) << h << " " << k << " " << l;
+            ASSERT_EQ(Bits(r->ASFA), Bits(g.ASFA));
+            ASSERT_EQ(Bits(r->BSFA), Bits(g.BSFA));
+            ASSERT_EQ(Bits(r->FHASEN), Bits(g.FHASEN));
+            ASSERT_EQ(r->Phase_Set, g.Phase_Set);
+          }
+          ++n;
+        }
+    EXPECT_EQ(n, 315);
+  }
+}
 
 TEST(NuclearStructureFactor, DerivativeCarriesTheMultiplier) {
   // Parameter 1 moves beta11 and beta12 = beta11 / 2 together, parameter 2 the occupancy
