@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "lib/reflections/fourier_transforms.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "refine/base/thread_pool.h"
+#include "refine/dims/zeroed_array.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
@@ -65,7 +67,8 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
                 " nodes: no map written";
     return r;
   }
-  std::vector<gemlat::Complex_F> w;
+  // The work grid starts as untouched zero pages: most of its nodes carry no reflection.
+  Zeroed_Array<gemlat::Complex_F> w;
   try {
     r.Rho.assign(static_cast<std::size_t>(nodes), 0.0f);
   } catch (const std::bad_alloc&) {
@@ -73,7 +76,7 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     return r;
   }
   try {
-    w.assign(static_cast<std::size_t>(nodes), gemlat::Complex_F(0.0f, 0.0f));
+    w = Zeroed_Array<gemlat::Complex_F>(static_cast<std::size_t>(nodes));
   } catch (const std::bad_alloc&) {
     r.Rho.clear();
     r.Message = " => Error Allocating memory for Re[RHO]: no map written";
@@ -108,7 +111,7 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     Run_In_Ranges(count, Run_Threads(), fn);
   };
   int status = 0;
-  gemlat::Calc_FFT_3D(w, n[0], n[1], n[2], -1, status, on_threads);
+  gemlat::Calc_FFT_3D(std::span<gemlat::Complex_F>(w.data(), w.size()), n[0], n[1], n[2], -1, status, on_threads);
   if (status != 0) {
     r.Rho.clear();
     r.Message = " => The spin-density grid could not be transformed: no map written";
