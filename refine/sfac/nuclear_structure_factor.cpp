@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace rivano {
 
@@ -251,17 +252,18 @@ void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss
     }
     double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
     const double x = at.Slot[0], y = at.Slot[1], z = at.Slot[2];
-    auto term = [&](std::size_t op) {
-      const Strf_Scratch::Op_Terms& t = w.ops[op];
+    const std::size_t count = last > 0 ? 1 + (last - first) : 0;
+    for (std::size_t q = 0; q < count; ++q) {
+      const Strf_Scratch::Op_Terms& t = w.ops[q == 0 ? 0 : first + q - 1];
       const std::array<double, 3>& hr = t.hr;
       double T = 1.0;
       if (aniso) {
-        double q = 0;
+        double qa = 0;
         for (int b = 0; b < 6; ++b) {
           const double cab = b < 3 ? 1.0 : 2.0;
-          q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+          qa += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
         }
-        if (q != 0.0) T = std::exp(-q);
+        if (qa != 0.0) T = std::exp(-qa);
       }
       const double phi = Two_Pi_Strf * (hr[0] * x + hr[1] * y + hr[2] * z + t.ht[0] + t.ht[1] + t.ht[2]);
       Form_Factor_Value g;
@@ -278,10 +280,6 @@ void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss
         Cre += T * g.re * cp;
         Cim += T * g.im * cp;
       }
-    };
-    if (last > 0) {
-      term(0);
-      for (std::size_t op = first; op < last; ++op) term(op);
     }
     double A, B;
     Atom_F(a, app, Cre, Cim, Sre, Sim, 1.0, A, B);
@@ -451,9 +449,16 @@ void Scattering_Amplitude(const Strf_Phase& ph, const Strf_Atom& at, double ss, 
   const auto& c = sp.Coeff;
   // A neutron species has no Gaussian terms (all eight coefficients +0): each term is then
   // +0 * exp(0) = +0 exactly, and the sum the same as below without the exponentials.
-  const bool no_gaussians = std::isfinite(ss) && c[1] == 0.0 && c[3] == 0.0 && c[5] == 0.0 && c[7] == 0.0 &&
-                            c[0] == 0.0 && c[2] == 0.0 && c[4] == 0.0 && c[6] == 0.0 && !std::signbit(c[0]) &&
-                            !std::signbit(c[2]) && !std::signbit(c[4]) && !std::signbit(c[6]);
+  // (By their bits: the A's +0 alone, the B's +0 or -0.)
+  std::uint64_t a_bits = 0, b_bits = 0;
+  for (int k = 0; k < 8; k += 2) {
+    std::uint64_t u, v;
+    std::memcpy(&u, &c[static_cast<std::size_t>(k)], sizeof u);
+    std::memcpy(&v, &c[static_cast<std::size_t>(k) + 1], sizeof v);
+    a_bits |= u;
+    b_bits |= v << 1;
+  }
+  const bool no_gaussians = (a_bits | b_bits) == 0 && std::isfinite(ss);
   if (no_gaussians) {
     f = 0.0 + c[8] + sp.Dfp;
   } else {
