@@ -138,19 +138,18 @@ void Sc_Extinction(int n, int j, int p, const std::array<float, 3>& H, float s2,
   in.Jtyp = ph.Pp[static_cast<std::size_t>(n - 1)].Jtyp;
   in.iPow = Integrated_Intensities()(p, n).iPow;
   in.Model = Profile_Of(p).Ext_Model;
-  for (int k = 0; k < 6; ++k) {
-    in.Ext[static_cast<std::size_t>(k)] = PPV(p, 13 + k, n);
-    in.Ext_Number[static_cast<std::size_t>(k)] = PPN(p, 13 + k, n);
-  }
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (n <= pp.patterns)
+    for (int k = 0; k < 6; ++k) {
+      in.Ext[static_cast<std::size_t>(k)] = pp.V(p, 13 + k, n);
+      in.Ext_Number[static_cast<std::size_t>(k)] = pp.N(p, 13 + k, n);
+    }
   in.H = H;
   in.S2 = s2;
   in.Lambda = lambda;
   const Extinction_Result r = Calc_Extinction(in);
   ra.CORR(j, n) = r.CORR;
-  if (r.Ext1_Raised) {
-    auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-    if (n <= pp.patterns) pp.V(p, 13, n) = 1.0e-5f;
-  }
+  if (r.Ext1_Raised && n <= pp.patterns) pp.V(p, 13, n) = 1.0e-5f;
   if (deriv.empty() || !(r.CORR != 0.0f)) return;
   for (int k = 0; k < 6; ++k) {
     const int q = in.Ext_Number[static_cast<std::size_t>(k)];
