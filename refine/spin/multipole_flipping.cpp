@@ -185,8 +185,12 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
       if (coeff) {
         Calc_Multipole_Terms(n, model, s2, Local_Direction_Through(base, o.Rot, ph.Cell), f_re, f_im, &o_re, &o_im);
       } else if (per_operator) {
-        const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
-        seen.Terms(n, model, s2, u, f_re, f_im);
+        if (seen.Direction_Free()) {
+          seen.Free_Terms(f_re, f_im);
+        } else {
+          const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
+          seen.Terms(n, model, s2, u, f_re, f_im);
+        }
       }
       if (!fn_from_file) {
         // The density-model keywords have no object form factor: fo = (1, 0).

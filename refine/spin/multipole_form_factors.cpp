@@ -184,8 +184,27 @@ void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& a, float s2, co
       for (float& x : *d) x *= Magnetic_Length_Factor;
 }
 
+namespace {
+
+// True when the MULT terms of the atom just formed at s2 (values alone) are spherical ones
+// only: their harmonic is a constant, and nothing else of the expansion reads the direction.
+bool Spherical_Terms_Only(const Density_Model_Atom& a, float s2) {
+  if (a.Model != Form_Factor_Model::Mult) return false;
+  const Slater_Radial_Terms& r = a.Slater;
+  if (r.Key != 0 || std::memcmp(&r.S2, &s2, sizeof s2) != 0) return false;
+  for (std::size_t q = 0; q < kSlaterTerms.size(); ++q)
+    if (r.Used[q] && kSlaterTerms[q].l != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void Direction_Terms_Memo::Terms(int pattern, const Density_Model_Atom& atom, float s2, const gemlat::Vec3f& u,
                                  float& f_re, float& f_im) {
+  if (free_) {
+    Free_Terms(f_re, f_im);
+    return;
+  }
   for (const Entry& e : seen_)
     if (std::memcmp(e.u.data(), u.data(), sizeof(float) * 3) == 0) {
       f_re = e.re;
@@ -194,6 +213,7 @@ void Direction_Terms_Memo::Terms(int pattern, const Density_Model_Atom& atom, fl
     }
   Calc_Multipole_Terms(pattern, atom, s2, u, f_re, f_im);
   seen_.push_back({u, f_re, f_im});
+  if (seen_.size() == 1) free_ = Spherical_Terms_Only(atom, s2);
 }
 
 }  // namespace rivano

@@ -38,13 +38,24 @@ void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& atom, float s2,
                           float& f_im, Ff_Derivatives* df_re = nullptr, Ff_Derivatives* df_im = nullptr);
 
 // The terms of one decoded atom at one s2 (values alone) for the local directions met so far:
-// operators that bring a reflection to the same direction, bit for bit, share them.
+// operators that bring a reflection to the same direction, bit for bit, share them. A MULT
+// atom whose every term in use is spherical has the same terms in every direction: once
+// they are formed, they serve any direction (Direction_Free), which need not be formed.
 class Direction_Terms_Memo {
  public:
   void Reserve(std::size_t n) { seen_.reserve(n); }
-  void Clear() { seen_.clear(); }
+  void Clear() {
+    seen_.clear();
+    free_ = false;
+  }
   // Calc_Multipole_Terms(pattern, atom, s2, u, f_re, f_im), or the values it gave for u before.
   void Terms(int pattern, const Density_Model_Atom& atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im);
+  // True when the terms formed do not depend on the direction; Free_Terms gives them.
+  bool Direction_Free() const { return free_; }
+  void Free_Terms(float& f_re, float& f_im) const {
+    f_re = seen_.front().re;
+    f_im = seen_.front().im;
+  }
 
  private:
   struct Entry {
@@ -52,6 +63,7 @@ class Direction_Terms_Memo {
     float re, im;
   };
   std::vector<Entry> seen_;
+  bool free_ = false;
 };
 
 }  // namespace rivano

@@ -196,8 +196,12 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
       if (aspherical) {
         // The terms depend on the direction alone: operators that bring h to the same local
         // direction (bit for bit) share them.
-        const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
-        seen.Terms(pattern, model, s2, u, f_re, f_im);
+        if (seen.Direction_Free()) {
+          seen.Free_Terms(f_re, f_im);
+        } else {
+          const gemlat::Vec3f u = Local_Direction_Through(base, o.Rot, ph.Cell);
+          seen.Terms(pattern, model, s2, u, f_re, f_im);
+        }
       }
       Rr += f_re * T * std::cos(phi);
       Ri += f_im * T * std::cos(phi);

@@ -160,6 +160,54 @@ TEST_F(Spin_Test, MultDecodedOnceGivesTheBitsOfFreshEvaluations) {
   }
 }
 
+// The memo of the directions met gives the bits of a fresh evaluation for every direction,
+// and takes the terms of a MULT atom whose terms in use are all spherical as free of the
+// direction (any other model or a term of higher order in use keeps it per direction).
+TEST_F(Spin_Test, DirectionMemoGivesTheBitsOfFreshTerms) {
+  const float nan = std::nanf("");
+  const std::vector<gemlat::Vec3f> dirs{kSkew, kZ, kX, kSkew, {-0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f},
+                                        {0.6f, -0.8f, 0.0f}, {0, 0, 0}, {nan, 0.0f, 0.0f}, kX,
+                                        {0.48f, 0.6f, 0.64f}, {-0.48f, 0.6f, -0.64f}};
+  struct Case {
+    const char* name;
+    const char* keyword;
+    std::array<int, 6> radial;
+    std::vector<std::pair<int, float>> values;
+    bool free;
+  };
+  const std::vector<Case> cases{
+      {"spherical", "MULT", {4, 4, 4, 4, 4, 4}, {{19, 0.8f}, {20, 3.0f}, {21, 0.3f}, {22, 5.5f}}, true},
+      {"first_spherical_alone", "MULT", {4, 2, 4, 4, 4, 4}, {{19, 0.5f}, {20, 2.5f}}, true},
+      {"no_term", "MULT", {4, 4, 4, 4, 4, 4}, {{19, 0.5f}}, true},
+      {"dipole", "MULT", {4, 4, 4, 4, 4, 4}, {{19, 0.8f}, {20, 3.0f}, {24, 1.0f}, {26, 3.0f}}, false},
+      {"dipole_without_exponent", "MULT", {4, 4, 4, 4, 4, 4}, {{19, 0.8f}, {20, 3.0f}, {24, 1.0f}, {26, -1.0f}}, true},
+      {"dipole_left_out", "MULT", {4, 4, -2, 4, 4, 4}, {{19, 0.8f}, {20, 3.0f}, {24, 1.0f}, {26, 3.0f}}, true},
+      {"hexadecapole", "MULT", {4, 4, 4, 4, 4, 4}, {{19, 0.8f}, {20, 3.0f}, {41, 0.4f}, {45, 0.2f}, {50, 2.0f}}, false},
+      {"orbital", "DIPO", {0, -2, 0, 0, 0, 0}, {{19, 0.6f}, {20, 0.3f}, {21, 0.4f}, {22, 30.0f}, {25, 3.2f}}, false},
+  };
+  int atom = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++atom;
+    Make_Atom(atom, c.keyword, c.radial);
+    for (auto [slot, v] : c.values) AP().V(atom, slot) = v;
+    const Density_Model_Atom model = Density_Model_Of(atom);
+    Direction_Terms_Memo memo;
+    for (float s2 : {0.12f, 0.0f, 0.31f, -0.0f}) {
+      memo.Clear();
+      EXPECT_FALSE(memo.Direction_Free());
+      for (const gemlat::Vec3f& u : dirs) {
+        Ff kept, fresh;
+        if (memo.Direction_Free()) memo.Free_Terms(kept.re, kept.im);
+        else memo.Terms(1, model, s2, u, kept.re, kept.im);
+        Calc_Multipole_Terms(1, atom, s2, u, fresh.re, fresh.im);
+        ASSERT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << s2 << " " << u[0] << " " << u[1] << " " << u[2];
+      }
+      EXPECT_EQ(memo.Direction_Free(), c.free) << s2;
+    }
+  }
+}
+
 TEST_F(Spin_Test, MultDerivativesOfEveryPopulationAndExponent) {
   Make_Atom(1, "MULT", {2, 4, 3, 4, 5, 6});
   Refine_All(1);
