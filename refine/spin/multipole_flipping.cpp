@@ -179,7 +179,7 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
                                    h[0] * o.Tr[0] + h[1] * o.Tr[1] + h[2] * o.Tr[2]);
       const double bq = b11 * hr[0] * hr[0] + b22 * hr[1] * hr[1] + b33 * hr[2] * hr[2] +
                         2.0 * (b12 * hr[0] * hr[1] + b13 * hr[0] * hr[2] + b23 * hr[1] * hr[2]);
-      const double T = std::exp(-bq);
+      const double T = bq == 0.0 ? 1.0 : std::exp(-bq);   // exp(-0) is 1 exactly
       const double tc = T * std::cos(phi), ts = T * std::sin(phi);
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
       if (coeff) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <span>
 
@@ -34,7 +36,51 @@ int Wrap(int i, int n) {
   return r < 0 ? r + n : r;
 }
 
+// The map's values, scale times the real part of each node of the transformed grid, read in
+// order: the map is formed from them in one pass, without zeros written first.
+class Scaled_Real_Parts {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = float;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const float*;
+  using reference = float;
+  Scaled_Real_Parts(const gemlat::Complex_F* p, float scale) : p_(p), scale_(scale) {}
+  float operator*() const { return scale_ * p_->real(); }
+  Scaled_Real_Parts& operator++() {
+    ++p_;
+    return *this;
+  }
+  Scaled_Real_Parts operator++(int) {
+    Scaled_Real_Parts t = *this;
+    ++p_;
+    return t;
+  }
+  Scaled_Real_Parts& operator--() {
+    --p_;
+    return *this;
+  }
+  Scaled_Real_Parts& operator+=(difference_type n) {
+    p_ += n;
+    return *this;
+  }
+  difference_type operator-(const Scaled_Real_Parts& o) const { return p_ - o.p_; }
+  bool operator==(const Scaled_Real_Parts& o) const { return p_ == o.p_; }
+  bool operator!=(const Scaled_Real_Parts& o) const { return p_ != o.p_; }
+
+ private:
+  const gemlat::Complex_F* p_;
+  float scale_;
+};
+
 }  // namespace
+
+// exp(i ph) in single precision. A phase of zero (h.t = 0, as for every operator without a
+// translation) is cos = 1 and sin = the phase itself, the bits the functions give at +-0.
+std::complex<float> Spin_Map_Phase_Factor(double ph) {
+  if (ph == 0.0) return {1.0f, static_cast<float>(ph)};
+  return {static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph))};
+}
 
 std::array<int, 3> Spin_Map_Grid_Size(const std::array<float, 3>& lengths, const std::array<int, 3>& nn_grid,
                                       const std::array<int, 3>& largest_index) {
@@ -70,7 +116,7 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
   // The work grid starts as untouched zero pages: most of its nodes carry no reflection.
   Zeroed_Array<gemlat::Complex_F> w;
   try {
-    r.Rho.assign(static_cast<std::size_t>(nodes), 0.0f);
+    r.Rho.reserve(static_cast<std::size_t>(nodes));
   } catch (const std::bad_alloc&) {
     r.Message = " => Error Allocating memory for RHO array: no map written";
     return r;
@@ -96,7 +142,7 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
       std::array<int, 3> hr{};
       for (int c = 0; c < 3; ++c) hr[c] = f.Hkl[0] * o.R[0][c] + f.Hkl[1] * o.R[1][c] + f.Hkl[2] * o.R[2][c];
       const double ph = -kTwoPi * (f.Hkl[0] * o.t[0] + f.Hkl[1] * o.t[1] + f.Hkl[2] * o.t[2]);
-      std::complex<float> fp = fv * std::complex<float>(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
+      std::complex<float> fp = fv * Spin_Map_Phase_Factor(ph);
       if (hr[2] < 0 || (hr[2] == 0 && hr[0] < 0) || (hr[2] == 0 && hr[0] == 0 && hr[1] < 0)) {
         for (int& v : hr) v = -v;
         fp = std::conj(fp);
@@ -118,7 +164,7 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     return r;
   }
   const float scale = static_cast<float>(nodes);
-  for (std::size_t i = 0; i < w.size(); ++i) r.Rho[i] = scale * w[i].real();
+  r.Rho.assign(Scaled_Real_Parts(w.data(), scale), Scaled_Real_Parts(w.data() + w.size(), scale));
   r.Ok = true;
   return r;
 }
@@ -191,7 +237,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
                                    h[0] * o.Tr[0] + h[1] * o.Tr[1] + h[2] * o.Tr[2]);
       const double q = b11 * hr[0] * hr[0] + b22 * hr[1] * hr[1] + b33 * hr[2] * hr[2] +
                        2.0 * (b12 * hr[0] * hr[1] + b13 * hr[0] * hr[2] + b23 * hr[1] * hr[2]);
-      const double T = std::exp(-q);
+      const double T = q == 0.0 ? 1.0 : std::exp(-q);   // exp(-0) is 1 exactly
       float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
       if (aspherical) {
         // The terms depend on the direction alone: operators that bring h to the same local

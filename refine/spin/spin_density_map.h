@@ -46,6 +46,9 @@ struct Spin_Map_Result {
 Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, const std::vector<Spin_Map_Operator>& ops,
                                   float volume, const std::array<int, 3>& n);
 
+// exp(i ph) of an operator's translation, as the map spreads a reflection's images.
+std::complex<float> Spin_Map_Phase_Factor(double ph);
+
 // The magnetic structure factor per conventional cell of reflection h (s2 its (sin theta /
 // lambda)^2) of phase `phase` for pattern `pattern`, from the atoms with a density model
 // (aspherical models per operator, MPOL through its <j> expansion).

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "refine/spin/spin_density_map.h"
 
@@ -50,6 +54,22 @@ TEST(Spin_Density_Map, Map_Against_An_Independent_Transform) {
 
 // A grid beyond 2^24 nodes (a long axis with a fine NN_GRID, whose product of sizes would
 // not even fit an int) is not made: the message says so and no map comes back.
+// The phase factor of an operator's translation gives the bits of cos and sin of the phase,
+// the zero phase of an operator without translation (of either sign) among them.
+TEST(Spin_Density_Map, Phase_Factor_Is_Cos_And_Sin) {
+  const double two_pi = 6.283185307179586;
+  std::vector<double> phases{0.0, -0.0, 1e-300, -5e-324, 0x1p-27, -0.25 * two_pi, -0.5 * two_pi, -two_pi,
+                             -1.5 * two_pi, 3.0, -1e6, std::nan(""), std::numeric_limits<double>::infinity()};
+  for (int h = -6; h <= 6; ++h)
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f / 3.0f, 1.0f / 6.0f}) phases.push_back(-two_pi * (static_cast<float>(h) * t));
+  for (double ph : phases) {
+    const std::complex<float> f = Spin_Map_Phase_Factor(ph);
+    const float c = static_cast<float>(std::cos(ph)), s = static_cast<float>(std::sin(ph));
+    EXPECT_EQ(std::memcmp(&f, &c, sizeof c), 0) << ph;
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&f) + sizeof c, &s, sizeof s), 0) << ph;
+  }
+}
+
 TEST(Spin_Density_Map, Too_Large_Grids_Give_No_Map) {
   const std::array<int, 3> n = Spin_Map_Grid_Size({5000, 5000, 5000}, {0, 0, 0}, {1, 1, 1});
   EXPECT_EQ(n, (std::array<int, 3>{32768, 32768, 32768}));
