@@ -84,11 +84,17 @@ float Sc_Observation_Lambda(const Sc_Phase_Terms& t, int n, int i) {
   return refs(i, 5, n);
 }
 
-float Sc_S2(const std::array<float, 6>& m, const std::array<float, 3>& H) {
+namespace {
+
+inline float S2_Of(const std::array<float, 6>& m, const std::array<float, 3>& H) {
   return (m[0] * H[0] * H[0] + m[1] * H[1] * H[1] + m[2] * H[2] * H[2] + m[3] * H[1] * H[2] + m[4] * H[0] * H[2] +
           m[5] * H[0] * H[1]) /
          4.0f;
 }
+
+}  // namespace
+
+float Sc_S2(const std::array<float, 6>& m, const std::array<float, 3>& H) { return S2_Of(m, H); }
 
 Sc_Reflection Sc_Reflection_Of(int n, int i, int p, const Sc_Phase_Terms& t) {
   Sc_Reflection r;
@@ -98,10 +104,12 @@ Sc_Reflection Sc_Reflection_Of(int n, int i, int p, const Sc_Phase_Terms& t) {
   r.hkl = {f.h, f.k, f.l};
   r.Ivk = ra.IHKL(i, n);
   r.H = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
-  const auto& kv = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)].Propagation_Vectors;
-  if (r.Ivk >= 1 && static_cast<std::size_t>(r.Ivk) <= kv.size())
-    for (std::size_t c = 0; c < 3; ++c) r.H[c] += kv[static_cast<std::size_t>(r.Ivk - 1)][c];
-  r.S2 = Sc_S2(t.Metric, r.H);
+  if (r.Ivk >= 1) {
+    const auto& kv = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)].Propagation_Vectors;
+    if (static_cast<std::size_t>(r.Ivk) <= kv.size())
+      for (std::size_t c = 0; c < 3; ++c) r.H[c] += kv[static_cast<std::size_t>(r.Ivk - 1)][c];
+  }
+  r.S2 = S2_Of(t.Metric, r.H);
   return r;
 }
 
@@ -111,7 +119,7 @@ Sc_Reflection Sc_Companion_Of(const Sc_Reflection& r, const Sc_Phase_Terms& t) {
     c.hkl[k] = 2 * r.hkl[k];
     c.H[k] = 2.0f * r.H[k];
   }
-  c.S2 = Sc_S2(t.Metric, c.H);
+  c.S2 = S2_Of(t.Metric, c.H);
   return c;
 }
 

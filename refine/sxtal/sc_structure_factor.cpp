@@ -436,11 +436,12 @@ void Reset_Sc_Strf_Refusals() {
 }
 
 float Sc_Magnetic_Part(int n, int i) {
-  const Real_Array& bk = Dims().Arrays.Pattern_Arrays.BK;
-  const auto& ra = Dims().Arrays.Reflection_Arrays;
+  const auto& dims = Dims();
+  const Real_Array& bk = dims.Arrays.Pattern_Arrays.BK;
+  const auto& ra = dims.Arrays.Reflection_Arrays;
   const std::int64_t maxreflt =
-      std::min<std::int64_t>(Dims().Dimension_Limits.MaxREFLX, ra.FF.Allocated() ? ra.FF.Extent(0) : 0);
-  const std::int64_t k = i + Dims().Dimension_Limits.MaxPOINT - maxreflt;
+      std::min<std::int64_t>(dims.Dimension_Limits.MaxREFLX, ra.FF.Allocated() ? ra.FF.Extent(0) : 0);
+  const std::int64_t k = i + dims.Dimension_Limits.MaxPOINT - maxreflt;
   if (!bk.Allocated() || k < 1 || k > bk.Extent(0) || n < 1 || n > bk.Extent(1)) return 0.0f;
   return bk(k, n);
 }
