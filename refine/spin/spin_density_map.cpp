@@ -75,13 +75,6 @@ class Scaled_Real_Parts {
 
 }  // namespace
 
-// exp(i ph) in single precision. A phase of zero (h.t = 0, as for every operator without a
-// translation) is cos = 1 and sin = the phase itself, the bits the functions give at +-0.
-std::complex<float> Spin_Map_Phase_Factor(double ph) {
-  if (ph == 0.0) return {1.0f, static_cast<float>(ph)};
-  return {static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph))};
-}
-
 std::array<int, 3> Spin_Map_Grid_Size(const std::array<float, 3>& lengths, const std::array<int, 3>& nn_grid,
                                       const std::array<int, 3>& largest_index) {
   float d = 0.2f;
@@ -128,28 +121,37 @@ Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, 
     r.Message = " => Error Allocating memory for Re[RHO]: no map written";
     return r;
   }
-  // An axis of a power of two nodes wraps an index by its low bits.
-  std::array<int, 3> low_bits{};
-  for (int a = 0; a < 3; ++a) low_bits[a] = (n[a] & (n[a] - 1)) == 0 ? n[a] - 1 : -1;
-  const auto wrap = [&](int i, int a) { return low_bits[a] >= 0 ? i & low_bits[a] : Wrap(i, n[a]); };
-  const auto at = [&](int h, int k, int l) {
-    return static_cast<std::size_t>(wrap(h, 0)) +
-           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(wrap(k, 1)) + static_cast<std::size_t>(n[1]) * wrap(l, 2));
-  };
-  for (const Spin_Map_Reflection& f : refl) {
-    const std::complex<float> fv = f.F / volume;
-    for (const Spin_Map_Operator& o : ops) {
-      std::array<int, 3> hr{};
-      for (int c = 0; c < 3; ++c) hr[c] = f.Hkl[0] * o.R[0][c] + f.Hkl[1] * o.R[1][c] + f.Hkl[2] * o.R[2][c];
-      const double ph = -kTwoPi * (f.Hkl[0] * o.t[0] + f.Hkl[1] * o.t[1] + f.Hkl[2] * o.t[2]);
-      std::complex<float> fp = fv * Spin_Map_Phase_Factor(ph);
-      if (hr[2] < 0 || (hr[2] == 0 && hr[0] < 0) || (hr[2] == 0 && hr[0] == 0 && hr[1] < 0)) {
-        for (int& v : hr) v = -v;
-        fp = std::conj(fp);
+  // Every image h' of a reflection and its conjugate at -h', in the reflections' and the
+  // operators' order (a later image on a node replaces an earlier one).
+  const auto spread = [&](const auto& at) {
+    for (const Spin_Map_Reflection& f : refl) {
+      const std::complex<float> fv = f.F / volume;
+      for (const Spin_Map_Operator& o : ops) {
+        std::array<int, 3> hr{};
+        for (int c = 0; c < 3; ++c) hr[c] = f.Hkl[0] * o.R[0][c] + f.Hkl[1] * o.R[1][c] + f.Hkl[2] * o.R[2][c];
+        const double ph = -kTwoPi * (f.Hkl[0] * o.t[0] + f.Hkl[1] * o.t[1] + f.Hkl[2] * o.t[2]);
+        std::complex<float> fp = fv * Spin_Map_Phase_Factor(ph);
+        if (hr[2] < 0 || (hr[2] == 0 && hr[0] < 0) || (hr[2] == 0 && hr[0] == 0 && hr[1] < 0)) {
+          for (int& v : hr) v = -v;
+          fp = std::conj(fp);
+        }
+        w[at(hr[0], hr[1], hr[2])] = fp;
+        w[at(-hr[0], -hr[1], -hr[2])] = std::conj(fp);
       }
-      w[at(hr[0], hr[1], hr[2])] = fp;
-      w[at(-hr[0], -hr[1], -hr[2])] = std::conj(fp);
     }
+  };
+  const std::size_t n0 = static_cast<std::size_t>(n[0]), n1 = static_cast<std::size_t>(n[1]);
+  if ((n[0] & (n[0] - 1)) == 0 && (n[1] & (n[1] - 1)) == 0 && (n[2] & (n[2] - 1)) == 0) {
+    // Axes of a power of two nodes wrap an index by its low bits.
+    const int m0 = n[0] - 1, m1 = n[1] - 1, m2 = n[2] - 1;
+    spread([=](int h, int k, int l) {
+      return static_cast<std::size_t>(h & m0) + n0 * (static_cast<std::size_t>(k & m1) + n1 * static_cast<std::size_t>(l & m2));
+    });
+  } else {
+    spread([&](int h, int k, int l) {
+      return static_cast<std::size_t>(Wrap(h, n[0])) +
+             n0 * (static_cast<std::size_t>(Wrap(k, n[1])) + n1 * static_cast<std::size_t>(Wrap(l, n[2])));
+    });
   }
   // The lines of each axis of the transform are shared out over the run's threads.
   const gemlat::FFT_Range_Runner on_threads = [](std::size_t count,

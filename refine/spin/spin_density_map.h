@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <string>
 #include <vector>
@@ -46,8 +47,13 @@ struct Spin_Map_Result {
 Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, const std::vector<Spin_Map_Operator>& ops,
                                   float volume, const std::array<int, 3>& n);
 
-// exp(i ph) of an operator's translation, as the map spreads a reflection's images.
-std::complex<float> Spin_Map_Phase_Factor(double ph);
+// exp(i ph) of an operator's translation in single precision, as the map spreads a
+// reflection's images. A phase of zero (h.t = 0, as for every operator without a
+// translation) is cos = 1 and sin = the phase itself, the bits the functions give at +-0.
+inline std::complex<float> Spin_Map_Phase_Factor(double ph) {
+  if (ph == 0.0) return {1.0f, static_cast<float>(ph)};
+  return {static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph))};
+}
 
 // The magnetic structure factor per conventional cell of reflection h (s2 its (sin theta /
 // lambda)^2) of phase `phase` for pattern `pattern`, from the atoms with a density model
