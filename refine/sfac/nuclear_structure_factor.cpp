@@ -238,23 +238,24 @@ void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss
     const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
     const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
                        at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
-    // The operators: the identity, then 2..nsym or In+1..Fin.
-    std::size_t first = 1, last = nsym;
-    if (nsym == 0) {
-      last = 0;
-    } else if (at.In != 0 && at.Fin != 0) {
-      if (at.Fin < at.In) {
-        last = 0;
-      } else {
-        first = static_cast<std::size_t>(std::max(at.In + 1, 2) - 1);
-        last = static_cast<std::size_t>(std::min(at.Fin, static_cast<int>(nsym)));
+    // The operators as For_Each_Operator takes them: the identity, then operators s_lo..s_hi
+    // (2..nsym, or In+1..Fin within the list).
+    int count = 0, s_lo = 2;
+    if (nsym > 0) {
+      const int n_ops = static_cast<int>(nsym);
+      int s_hi = n_ops;
+      count = 1;
+      if (at.In != 0 && at.Fin != 0) {
+        if (at.Fin < at.In) count = 0;
+        s_lo = std::max(at.In + 1, 2);
+        s_hi = std::min(at.Fin, n_ops);
       }
+      if (count > 0 && s_hi >= s_lo) count += s_hi - s_lo + 1;
     }
     double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
     const double x = at.Slot[0], y = at.Slot[1], z = at.Slot[2];
-    const std::size_t count = last > 0 ? 1 + (last - first) : 0;
-    for (std::size_t q = 0; q < count; ++q) {
-      const Strf_Scratch::Op_Terms& t = w.ops[q == 0 ? 0 : first + q - 1];
+    for (int q = 0; q < count; ++q) {
+      const Strf_Scratch::Op_Terms& t = w.ops[q == 0 ? 0 : static_cast<std::size_t>(s_lo - 2 + q)];
       const std::array<double, 3>& hr = t.hr;
       double T = 1.0;
       if (aniso) {

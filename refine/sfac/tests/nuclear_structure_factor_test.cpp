@@ -440,6 +440,14 @@ TEST(NuclearStructureFactor, ValueAloneGivesTheBitsOfTheDerivativePass) {
       none.In = 4;
       none.Fin = 2;          // no operator
       ph.Atoms.push_back(none);
+      // Ranges at and beyond the list's end, negative ones and one end alone.
+      const std::array<std::array<int, 2>, 6> more{{{5, 7}, {4, 4}, {3, 3}, {-3, 2}, {-5, -1}, {0, 3}}};
+      for (const auto& r : more) {
+        Strf_Atom a = Atom(1 + (r[0] & 1), 0.17 * r[0], 0.05 * r[1], 0.31, 0.4, 0.5);
+        a.In = r[0];
+        a.Fin = r[1];
+        ph.Atoms.push_back(a);
+      }
     }
     if (c.amplitudes == 1) {
       for (auto& sp : ph.Species) sp = Strf_Species{};
