@@ -251,11 +251,16 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
           seen.Terms(pattern, model, s2, u, f_re, f_im);
         }
       }
-      Rr += f_re * T * std::cos(phi);
-      Ri += f_im * T * std::cos(phi);
+      // A zero phase (an atom at the origin, an operator without translation) has cos 1 and
+      // sin the phase itself, bit for bit.
+      const bool zero = phi == 0.0;
+      const double cp = zero ? 1.0 : std::cos(phi);
+      Rr += f_re * T * cp;
+      Ri += f_im * T * cp;
       if (c == 1) {
-        Sr += f_re * T * std::sin(phi);
-        Si += f_im * T * std::sin(phi);
+        const double sp = zero ? phi : std::sin(phi);
+        Sr += f_re * T * sp;
+        Si += f_im * T * sp;
       }
     }
     const double ar = at_re * tiso * ap.V(row, 5), ai = at_im * tiso * ap.V(row, 5);

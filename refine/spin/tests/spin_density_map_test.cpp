@@ -68,6 +68,13 @@ TEST(Spin_Density_Map, Phase_Factor_Is_Cos_And_Sin) {
     EXPECT_EQ(std::memcmp(&f, &c, sizeof c), 0) << ph;
     EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&f) + sizeof c, &s, sizeof s), 0) << ph;
   }
+  // The same in double precision, as the map's structure factors take a zero phase.
+  for (double zero : {0.0, -0.0}) {
+    volatile double z = zero;
+    const double c = std::cos(z), s = std::sin(z);
+    EXPECT_EQ(c, 1.0);
+    EXPECT_EQ(std::memcmp(&s, &zero, sizeof s), 0) << zero;
+  }
 }
 
 TEST(Spin_Density_Map, Too_Large_Grids_Give_No_Map) {
