@@ -3,6 +3,7 @@
 // message lines that quote it, point at the faulty character and give its line number.
 #include "lib/text/findfmt.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -304,8 +305,10 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
 
   int L = 0;
   if (unit > 0) {
+    // The record is read into a buffer of the thread's, which keeps its room from one line to
+    // the next.
+    thread_local std::string record;
     for (;;) {
-      std::string record;
       const int st = units::Read_Record(unit, record);
       if (st == -1) {
         FindFMT_Error_Code = -1;
@@ -326,7 +329,12 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
         std::memmove(line.data(), line.data() + lead, line.size() - lead);
         std::memset(line.data() + line.size() - lead, ' ', lead);
       }
-      L = text_detail::Len_Trim(line);
+      // Its trimmed length, from the record (the line is the record cut or padded with blanks
+      // and moved lead columns left), not from the blanks that pad it.
+      L = lead == std::string::npos
+              ? 0
+              : text_detail::Len_Trim(std::string_view(record).substr(0, std::min(record.size(), line.size()))) -
+                    static_cast<int>(lead);
       if (echo_unit && *echo_unit > 0) units::Write_Record(*echo_unit, ftext::Trim(line));
       if (line[0] == '!' || line[0] == '#' || L == 0) {
         ++FindFMT_Line_Number;

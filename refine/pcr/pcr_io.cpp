@@ -30,7 +30,10 @@ void Set_Line(std::size_t n, std::string_view text) {
 }  // namespace
 
 bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::string* line_out) {
-  std::string line(512, ' '), format(512, ' ');
+  // Buffers of the thread's for the line and its format, blank again for every line.
+  thread_local std::string line, format;
+  line.assign(512, ' ');
+  format.assign(512, ' ');
   gemlat::FindFMT(kPcrUnit, line, pattern, format, Pcr_Debug_Unit);
   if (line_out) *line_out = line;
   if (gemlat::FindFMT_Error_Code != 0) return false;
