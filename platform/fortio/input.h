@@ -116,6 +116,16 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
     v = neg ? -0.0 : 0.0;
     return true;
   }
+  if (single && nd <= 7 && point_shift >= -10 && point_shift <= 10) {
+    // The common field of a real variable at once: the digits (below 2^24) and the power of
+    // ten are exact floats, so the one operation rounds the value once, as Short_Real's
+    // does after it has moved trailing zeros into the exponent.
+    static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float fm = static_cast<float>(m);
+    const float f = point_shift >= 0 ? fm * p10[point_shift] : fm / p10[-point_shift];
+    v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+    return true;
+  }
   return Short_Real(m, nd, point_shift, neg, single, v);
 }
 

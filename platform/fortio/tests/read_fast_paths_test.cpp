@@ -379,7 +379,11 @@ TEST(ReadFastPaths, PlainRealFieldsAreTheGeneralConversion) {
     int implied, scale;
     bool blank_zero;
   };
-  const Setting settings[] = {{0, 0, false}, {2, 0, false}, {4, 0, true}, {0, 2, false}, {3, -1, false}, {0, 0, true}};
+  // Scale factors near the ends of the exact powers of ten too (-9P on 123000 is 123000e9,
+  // which the general way takes as 123e12).
+  const Setting settings[] = {{0, 0, false}, {2, 0, false}, {4, 0, true},  {0, 2, false},  {3, -1, false},
+                              {0, 0, true},  {0, -9, false}, {0, -10, false}, {1, -12, false}, {0, 10, false}};
+  constexpr std::size_t kSettings = sizeof settings / sizeof settings[0];
   int fast = 0;
   for (const char* f : fields) {
     for (const Setting& s : settings) {
@@ -416,7 +420,7 @@ TEST(ReadFastPaths, PlainRealFieldsAreTheGeneralConversion) {
       f += static_cast<char>('0' + (pick(gen) < 15 ? 0 : pick(gen) % 10));
     }
     f += std::string(static_cast<std::size_t>(pick(gen) % 3), ' ');
-    const Setting& s = settings[static_cast<std::size_t>(pick(gen)) % 6];
+    const Setting& s = settings[static_cast<std::size_t>(pick(gen)) % kSettings];
     const bool single = pick(gen) < 50;
     double plain = 0.0;
     if (!fortio::detail::Parse_Plain_Real(f, s.implied, s.scale, s.blank_zero, single, plain)) continue;
