@@ -270,18 +270,31 @@ void Add_FindFMT_Field(int code, int& W, int& p, std::string& format) {
       if (!put(c)) return false;
     return true;
   };
+  // The decimal digits of v, as std::to_string writes them, without a string made for them.
+  char digits[16];
+  auto decimal = [&](int v) {
+    char* const end = digits + sizeof digits;
+    char* b = end;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+      *--b = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0) *--b = '-';
+    return std::string_view(b, static_cast<std::size_t>(end - b));
+  };
   if (code < 0) {
     // all digits of the width, so that widths of 100 to 109 (and beyond 999) stay right
-    if (!put(code == -1 ? 'i' : 'f') || !put_text(std::to_string(W))) return;
+    if (!put(code == -1 ? 'i' : 'f') || !put_text(decimal(W))) return;
     if (code == -2 && !put_text(".0")) return;
   } else {
     if (W == 0) {
       if (!put('a')) return;
     } else {
-      if (!put_text("tr") || !put_text(std::to_string(W)) || !put_text(",a")) return;
+      if (!put_text("tr") || !put_text(decimal(W)) || !put_text(",a")) return;
       p = text_detail::Len_Trim(format);
     }
-    if (!put_text(std::to_string(code - 48))) return;
+    if (!put_text(decimal(code - 48))) return;
   }
   put(',');
 }
