@@ -443,12 +443,14 @@ struct Vars {
   std::string a = "xyz";
   bool l = false;
   std::complex<float> z{-1, -1};
+  long long ll = -1;
+  short sh = -1;
   std::string Show() const {
     std::string s;
     for (int v : i) s += std::to_string(v) + " ";
     for (float v : f) s += std::to_string(Bits(v)) + " ";
     return s + std::to_string(Bits(d)) + " [" + a + "] " + (l ? "T " : "F ") + std::to_string(Bits(z.real())) + " " +
-           std::to_string(Bits(z.imag()));
+           std::to_string(Bits(z.imag())) + " " + std::to_string(ll) + " " + std::to_string(sh);
   }
 };
 
@@ -464,15 +466,16 @@ TEST(ReadFastPaths, ReadPlanReadsAsReadRecords) {
       "(3i4,2f10.2,i4,3f8.4)", "(3I4,2F10.2,I4,3F8.4,3F8.4)", "(I4,F8.3)", "(2(I3,1X),F6.1)",
       "(I2,T1,I2,TR1,F4.1,TL3,F3.0)", "(BZ,I4,F6.2,BN,I4)", "(2P,F8.2,-1P,F8.2,I3)", "(I4/F8.2)",
       "(I4,:,'x')", "(I4,'x',I4)", "(F8.2,I4)", "(I4,I0,F4.1)", "(A4,I3,L2,F5.1)", "(2F6.2,E10.3,D10.3,G8.2)",
-      "(I4,F8.2,/)", "(I3", "(B4,O4,Z4)", "(100000(1X),I3)", "(3(1X))", "(F6.1,A)", "(I4,F6.1,2(I2,F4.1))"};
+      "(I4,F8.2,/)", "(I3", "(B4,O4,Z4)", "(100000(1X),I3)", "(3(1X))", "(F6.1,A)", "(I4,F6.1,2(I2,F4.1))", "(I12,I6,F7.2,I3)"};
   const char* records[] = {
       "   1   2   3   1234.56     12.30   1  0.1234  -.5000 12.0000",
       "  12  -3  44  1,2,3,4,5", "", "12", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
-      "  4x  219.5   1e3  -  ", "TRUE 1234 5.25 FALSE", " 999999999999  1.0", "\t 12\t3.5 ", "1234567890123456789012345"};
+      "  4x  219.5   1e3  -  ", "TRUE 1234 5.25 FALSE", " 999999999999  1.0", "\t 12\t3.5 ", "1234567890123456789012345",
+      " 99999999999 40000    1.5  7", "   -12345678-32768   2.25  9"};
   for (const char* fmt : formats) {
     const fortio::Read_Plan plan(fmt);
     for (const char* rec : records) {
-      for (int shape = 0; shape < 6; ++shape) {
+      for (int shape = 0; shape < 7; ++shape) {
         for (bool comma : {true, false}) {
           SCOPED_TRACE(std::string(fmt) + " '" + rec + "' shape " + std::to_string(shape) + (comma ? " file" : ""));
           Vars a, b;
@@ -484,6 +487,7 @@ TEST(ReadFastPaths, ReadPlanReadsAsReadRecords) {
               case 2: t.Add(v.i[0]).Add(v.i[1]).Add(v.f[0]).Add(v.f[1]); break;
               case 3: t.Add(v.a).Add(v.i[0]).Add(v.l).Add(v.f[0]); break;
               case 4: t.Add(v.z).Add(v.f[0]).Add(v.i[0]); break;
+              case 5: t.Add(v.ll).Add(v.sh).Add(v.d).Add(v.i[0]); break;   // 64- and 16-bit integers
               default: for (int k = 0; k < 4; ++k) t.Add(v.i[k]).Add(v.f[k]); break;
             }
             return t;
