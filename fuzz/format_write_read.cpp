@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "fuzz/fuzz_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/read_plan.h"
 
 namespace {
 
@@ -156,6 +158,39 @@ void Check_Array_At_Once(std::string_view fmt, const std::vector<T>& values) {
   FUZZ_CHECK_MSG(text == (st.ok() ? "|" + want : "|"), std::string(fmt));
 }
 
+// The same values, bit for bit (a NaN read is the same NaN).
+template <class T>
+bool Same_Bits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+bool Same_Values(const Vars& a, const Vars& b) {
+  return a.i == b.i && a.l == b.l && Same_Bits(a.f, b.f) && Same_Bits(a.d, b.d) && Same_Bits(a.z, b.z) &&
+         a.s == b.s && a.b == b.b;
+}
+
+// A plan made for the format, and an internal read of one record given as it stands, read
+// what Read_Records reads from the same records: the same values, status and message.
+void Check_Plan_Reads(const std::string& fmt, const std::vector<K>& kinds, const std::vector<std::string>& input) {
+  if (input.empty()) return;
+  const fortio::Read_Plan plan(fmt);
+  for (bool file : {false, true}) {
+    Vars general(kinds), planned(kinds);
+    fortio::String_Source all(input);
+    all.As_File(file);
+    const fortio::Status a = fortio::Read_Records(all, fmt, general.targets.view());
+    fortio::String_Source more(std::vector<std::string>(input.begin() + 1, input.end()));
+    const fortio::Status b = plan.Read(input[0], planned.targets.view(), file, &more);
+    FUZZ_CHECK_MSG(a.iostat == b.iostat && a.message == b.message, fmt + ": " + a.message + " / " + b.message);
+    FUZZ_CHECK_MSG(Same_Values(general, planned), fmt + " reading '" + input[0] + "' with a plan");
+  }
+  Vars general(kinds), internal(kinds);
+  fortio::String_Source one{std::string_view(input[0])};
+  const fortio::Status a = fortio::Read_Records(one, fmt, general.targets.view());
+  const fortio::Status b = fortio::Read_Internal(input[0], fmt, internal.targets.view());
+  FUZZ_CHECK_MSG(a.iostat == b.iostat && a.message == b.message, fmt + ": " + a.message + " / " + b.message);
+  FUZZ_CHECK_MSG(Same_Values(general, internal), fmt + " reading '" + input[0] + "' internally");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -201,6 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fortio::Write_Records(fmt, back.view(), &ws);
     FUZZ_CHECK(ws.iostat != fortio::Status::IOSTAT_BAD_FORMAT);
   }
+
+  Check_Plan_Reads(fmt, kinds, input);
 
   // The column count of a numeric format: 0 exactly when it reports the format unusable.
   gemlat::Reset_Strings_Error();

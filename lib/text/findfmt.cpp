@@ -3,6 +3,7 @@
 // message lines that quote it, point at the faulty character and give its line number.
 #include "lib/text/findfmt.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -269,18 +270,31 @@ void Add_FindFMT_Field(int code, int& W, int& p, std::string& format) {
       if (!put(c)) return false;
     return true;
   };
+  // The decimal digits of v, as std::to_string writes them, without a string made for them.
+  char digits[16];
+  auto decimal = [&](int v) {
+    char* const end = digits + sizeof digits;
+    char* b = end;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+      *--b = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0) *--b = '-';
+    return std::string_view(b, static_cast<std::size_t>(end - b));
+  };
   if (code < 0) {
     // all digits of the width, so that widths of 100 to 109 (and beyond 999) stay right
-    if (!put(code == -1 ? 'i' : 'f') || !put_text(std::to_string(W))) return;
+    if (!put(code == -1 ? 'i' : 'f') || !put_text(decimal(W))) return;
     if (code == -2 && !put_text(".0")) return;
   } else {
     if (W == 0) {
       if (!put('a')) return;
     } else {
-      if (!put_text("tr") || !put_text(std::to_string(W)) || !put_text(",a")) return;
+      if (!put_text("tr") || !put_text(decimal(W)) || !put_text(",a")) return;
       p = text_detail::Len_Trim(format);
     }
-    if (!put_text(std::to_string(code - 48))) return;
+    if (!put_text(decimal(code - 48))) return;
   }
   put(',');
 }
@@ -304,8 +318,10 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
 
   int L = 0;
   if (unit > 0) {
+    // The record is read into a buffer of the thread's, which keeps its room from one line to
+    // the next.
+    thread_local std::string record;
     for (;;) {
-      std::string record;
       const int st = units::Read_Record(unit, record);
       if (st == -1) {
         FindFMT_Error_Code = -1;
@@ -326,7 +342,12 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
         std::memmove(line.data(), line.data() + lead, line.size() - lead);
         std::memset(line.data() + line.size() - lead, ' ', lead);
       }
-      L = text_detail::Len_Trim(line);
+      // Its trimmed length, from the record (the line is the record cut or padded with blanks
+      // and moved lead columns left), not from the blanks that pad it.
+      L = lead == std::string::npos
+              ? 0
+              : text_detail::Len_Trim(std::string_view(record).substr(0, std::min(record.size(), line.size()))) -
+                    static_cast<int>(lead);
       if (echo_unit && *echo_unit > 0) units::Write_Record(*echo_unit, ftext::Trim(line));
       if (line[0] == '!' || line[0] == '#' || L == 0) {
         ++FindFMT_Line_Number;

@@ -30,10 +30,11 @@ class Parser {
   bool Run(std::string* message) {
     // Strip the outer parentheses when they enclose the whole text.
     std::size_t b = 0, e = s_.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s_[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s_[e - 1]))) --e;
+    while (b < e && Is_Space(s_[b])) ++b;
+    while (e > b && Is_Space(s_[e - 1])) --e;
     end_ = e;
     pos_ = b;
+    blanks_ = Has_Blanks(s_.substr(b, e - b));
     // Room for the nodes at once: a descriptor or group takes two characters at least.
     p_.nodes.reserve(std::min<std::size_t>((e - b) / 2 + 2, 256));
     if (b < e && s_[b] == '(' && Matching_Close(b) == e - 1) {
@@ -76,6 +77,7 @@ class Parser {
     int depth = 0;
     for (std::size_t k = i; k < end_; ++k) {
       char c = s_[k];
+      if (static_cast<unsigned char>(c) > ')') continue;   // none of ' " ( )
       if (c == '\'' || c == '"') {
         std::size_t j = k + 1;
         while (j < end_) {
@@ -105,7 +107,28 @@ class Parser {
     return false;
   }
 
+  // The white space std::isspace finds in the C locale (the program's locale).
+  static bool Is_Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  // True when the text has a blank or a tab anywhere (eight characters at a time).
+  static bool Has_Blanks(std::string_view t) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    std::size_t k = 0;
+    for (; k + 8 <= t.size(); k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, t.data() + k, 8);
+      if (has_zero_byte(w ^ (kOnes * ' ')) || has_zero_byte(w ^ (kOnes * '\t'))) return true;
+    }
+    for (; k < t.size(); ++k)
+      if (t[k] == ' ' || t[k] == '\t') return true;
+    return false;
+  }
+
+  // Blanks are insignificant outside character constants; a format without any (most are)
+  // has none to pass over.
   void Skip_Blanks() {
+    if (!blanks_) return;
     while (pos_ < end_ && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
   }
   bool At_End() {
@@ -126,12 +149,20 @@ class Parser {
   // An unsigned number (blanks inside are ignored, as in a Fortran format).
   bool Number(int& v) {
     if (!Digit_Next()) return false;
+    const char* s = s_.data();
+    std::size_t p = pos_;
     long long x = 0;
-    while (Digit_Next()) {
-      x = x * 10 + (s_[pos_] - '0');
-      if (x > kMaxNumber) return Fail("Number too large in format");
-      ++pos_;
-    }
+    do {
+      x = x * 10 + (s[p] - '0');
+      if (x > kMaxNumber) {
+        pos_ = p;
+        return Fail("Number too large in format");
+      }
+      ++p;
+      if (blanks_)
+        while (p < end_ && (s[p] == ' ' || s[p] == '\t')) ++p;
+    } while (p < end_ && s[p] >= '0' && s[p] <= '9');
+    pos_ = p;
     v = static_cast<int>(x);
     return true;
   }
@@ -397,6 +428,7 @@ class Parser {
   Program& p_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  bool blanks_ = true;   // the format has blanks or tabs to pass over
   std::string error_;
   int err_col_ = 0;
 };

@@ -20,7 +20,35 @@ bool Ieq(std::string_view a, const char* b) {
   return n == a.size();
 }
 
+
 }  // namespace
+
+bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool single, double& v) {
+  std::size_t nd_short = nd;
+  long long e10 = total;
+  while (nd_short > 1 && m % 10 == 0) {   // trailing zeros go to the exponent
+    m /= 10;
+    --nd_short;
+    ++e10;
+  }
+  if (single && nd_short <= 7 && e10 >= -10 && e10 <= 10) {
+    static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float fm = static_cast<float>(m);
+    const float f = e10 >= 0 ? fm * p10[e10] : fm / p10[-e10];
+    v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+    return true;
+  }
+  if (!single && nd_short <= 15 && e10 >= -22 && e10 <= 22) {
+    static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double dm = static_cast<double>(m);
+    const double d = e10 >= 0 ? dm * p10[e10] : dm / p10[-e10];
+    v = neg ? -d : d;
+    return true;
+  }
+  return false;
+}
+
 
 Parse_Result Parse_Integer(std::string_view text, std::int64_t& v) {
   std::size_t k = 0;
@@ -145,33 +173,7 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
   long long total = point_shift + ex;
   if (total > 100000) total = 100000;
   if (total < -100000) total = -100000;
-  // Few digits and a small exponent: the digits as an integer and the power of ten are
-  // both exact, so one multiplication or division rounds to the nearest value once, as the
-  // conversion of the digit string below does.
-  if (nd <= 19) {
-    std::size_t nd_short = nd;
-    long long e10 = total;
-    while (nd_short > 1 && m % 10 == 0) {   // trailing zeros go to the exponent
-      m /= 10;
-      --nd_short;
-      ++e10;
-    }
-    if (single && nd_short <= 7 && e10 >= -10 && e10 <= 10) {
-      static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-      const float fm = static_cast<float>(m);
-      const float f = e10 >= 0 ? fm * p10[e10] : fm / p10[-e10];
-      v = neg ? -static_cast<double>(f) : static_cast<double>(f);
-      return Parse_Result::Ok;
-    }
-    if (!single && nd_short <= 15 && e10 >= -22 && e10 <= 22) {
-      static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-      const double dm = static_cast<double>(m);
-      const double d = e10 >= 0 ? dm * p10[e10] : dm / p10[-e10];
-      v = neg ? -d : d;
-      return Parse_Result::Ok;
-    }
-  }
+  if (nd <= 19 && Short_Real(m, nd, total, neg, single, v)) return Parse_Result::Ok;
   std::string digits;
   digits.reserve(nd + 8);
   for (std::size_t i = mantissa; i < mantissa_end; ++i) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -134,10 +135,27 @@ std::string Canonical(const std::string& file) {
   return c.string();
 }
 
+// Counts the connections that left the table (a connection's place in it is kept while it
+// stays: the map's nodes do not move).
+std::atomic<std::uint64_t> Units_Erased{0};
+void Note_Erased() { Units_Erased.fetch_add(1, std::memory_order_relaxed); }
+
 Connection* Find(int unit) {
+  // The connection this thread found last, as long as none has left the table since: the
+  // statements of a read or write loop name one unit over and over.
+  struct Last {
+    int unit = 0;
+    Connection* c = nullptr;
+    std::uint64_t erased = 0;
+  };
+  thread_local Last last;
+  const std::uint64_t erased = Units_Erased.load(std::memory_order_relaxed);
+  if (last.c && last.unit == unit && last.erased == erased) return last.c;
   auto& u = Reg().units;
   auto it = u.find(unit);
-  return it == u.end() ? nullptr : &it->second;
+  if (it == u.end()) return nullptr;
+  last = {unit, &it->second, erased};
+  return &it->second;
 }
 
 std::string Unit_Text(int unit) { return "unit " + std::to_string(unit); }
@@ -369,6 +387,7 @@ int Disconnect(int unit, bool remove) {
   if (it == r.units.end()) return 0;
   int rc = Close_Connection(unit, it->second, remove);
   r.units.erase(it);
+  Note_Erased();
   if (unit == STDERR_UNIT || unit == STDIN_UNIT || unit == STDOUT_UNIT)
     r.units.emplace(unit, Standard(unit));
   return rc;
@@ -558,6 +577,7 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
   c.fd = fd;
   c.rbuf_off = c.pos;
   r.units.erase(unit);
+  Note_Erased();
   r.units.emplace(unit, std::move(c));
   return 0;
 }
@@ -1019,6 +1039,7 @@ void Reset_All() {
   for (auto& [u, c] : r.units) open.push_back(u);
   for (int u : open) Disconnect(u, false);
   r.units.clear();
+  Note_Erased();
   Install_Standard(r);
   std::fflush(stdout);
   std::fflush(stderr);

@@ -5,6 +5,7 @@
 
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/read_plan.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -29,12 +30,14 @@ void Set_Line(std::size_t n, std::string_view text) {
 }  // namespace
 
 bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::string* line_out) {
-  std::string line(512, ' '), format(512, ' ');
+  // Buffers of the thread's for the line and its format, blank again for every line.
+  thread_local std::string line, format;
+  line.assign(512, ' ');
+  format.assign(512, ' ');
   gemlat::FindFMT(kPcrUnit, line, pattern, format, Pcr_Debug_Unit);
   if (line_out) *line_out = line;
   if (gemlat::FindFMT_Error_Code != 0) return false;
-  fortio::String_Source src(line);
-  const fortio::Status st = fortio::Read_Records(src, ftext::Trim(format), targets.view());
+  const fortio::Status st = fortio::Read_Internal(line, ftext::Trim(format), targets.view());
   // A number beyond the range of its variable (an integer beyond 32 bits, a real that
   // overflows to infinity) cannot be held: a read error of the data string.
   bool finite = true;

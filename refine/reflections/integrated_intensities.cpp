@@ -11,6 +11,7 @@
 #include "lib/reflections/reflections.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/read_plan.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -200,24 +201,6 @@ bool Finite_All(std::initializer_list<float> v) {
 }
 
 
-// One line of the file as the only record of a formatted read, read as a line of a file
-// (a comma may end a numeric field).
-class Line_Source final : public fortio::Record_Source {
- public:
-  explicit Line_Source(std::string_view line) : line_(line) {}
-  bool Next(std::string& record) override {
-    if (given_) return false;
-    given_ = true;
-    record.assign(line_);
-    return true;
-  }
-  bool Comma_Ends_Field() const override { return true; }
-
- private:
-  std::string_view line_;
-  bool given_ = false;
-};
-
 // Reads the items of the reflection lines with the file's format. Each item is read with
 // the type of the descriptor that takes it (a real descriptor may take an integer item, as
 // the completed formats do for the domain code), and converted. The items, their kinds
@@ -227,7 +210,7 @@ class Reflection_Line_Reader {
   static constexpr std::size_t Max_Items = 4 + 3 + 6;
 
   Reflection_Line_Reader(std::string format, const std::vector<char>& kinds, bool nvk, int nreals)
-      : format_(std::move(format)), nvk_(nvk) {
+      : plan_(format), nvk_(nvk) {
     // Item order and natural kind.
     natural_[n_++] = 'i';
     natural_[n_++] = 'i';
@@ -252,8 +235,9 @@ class Reflection_Line_Reader {
             std::array<float, 6>& c) {
     iv_.fill(0);
     fv_.fill(0.0f);
-    Line_Source src(line);
-    if (!fortio::Read_Records(src, format_, targets_.view()).ok()) return false;
+    // The line is the read's only record, read as a line of a file (a comma may end a
+    // numeric field).
+    if (!plan_.Read(line, targets_.view(), true).ok()) return false;
     std::array<int, Max_Items> ints{};
     std::array<float, Max_Items> reals{};
     std::size_t ni = 0, nr = 0;
@@ -284,7 +268,7 @@ class Reflection_Line_Reader {
   }
 
  private:
-  std::string format_;
+  fortio::Read_Plan plan_;
   bool nvk_ = false;
   std::size_t n_ = 0;
   std::array<char, Max_Items> natural_{};

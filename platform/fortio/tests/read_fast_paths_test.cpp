@@ -3,6 +3,7 @@
 // list-directed read into an array of reals against the read through one target per
 // element.
 #include <charconv>
+#include <complex>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/input.h"
+#include "platform/fortio/read_plan.h"
 
 namespace {
 
@@ -337,4 +339,192 @@ TEST(Read_Buffers, NothingOfAnEarlierReadReachesTheNext) {
   ASSERT_TRUE(fortio::Read_Records(nested, "(I5,F5.1)", t.view()).ok());
   EXPECT_EQ(i, 314);
   EXPECT_FLOAT_EQ(x, 2.5f);
+}
+
+namespace {
+
+// The field as the general way hands it to the conversion: leading blanks dropped, the
+// others removed (BN) or made zeros (BZ, but for a blank right after an exponent letter).
+std::string Squeezed(std::string_view f, bool blank_zero) {
+  std::size_t b = 0;
+  while (b < f.size() && (f[b] == ' ' || f[b] == '\t')) ++b;
+  std::string out;
+  for (std::size_t k = b; k < f.size(); ++k) {
+    const char c = f[k];
+    if (c == ' ' || c == '\t') {
+      if (blank_zero && !(!out.empty() && std::strchr("EeDdQq", out.back()))) out += '0';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A real field taken straight from the record gives the value the general conversion of
+// its squeezed text gives, bit for bit, in either precision, with implied decimals, a scale
+// factor and under BN or BZ; the fields it does not take (an exponent, blanks inside, BZ
+// blanks after the number, a sign or a point alone, two points, a letter, a comma, 20
+// digits, a value beyond the short exact conversion) are left to the general way.
+TEST(ReadFastPaths, PlainRealFieldsAreTheGeneralConversion) {
+  const char* fields[] = {
+      "   219.50", "  -219.50", "  +219.50", "    0.0000", "   -0.000", "       -0.", "      .25",
+      "       7.", "      123", "     -123", "  0000012", "219.5    ", "  219.5  ", "\t  1.25\t",
+      "  1 2.5  ", " 12.5E+03", "   12.5-3", "   1.5d2 ", "     -   ", "      .  ", "     -.  ",
+      "  1.2.3  ", "   12x   ", "   12,5  ", "          ", "", "12345678901234567890",
+      "1234567890123456789", "  99999999", "  16777217", "0.000000000000000000000001234",
+      "123456789012345.6", " 3.4028236e38", "  1e-50", "+", "-", "   +.5", "-00000000000000000000001.5"};
+  struct Setting {
+    int implied, scale;
+    bool blank_zero;
+  };
+  // Scale factors near the ends of the exact powers of ten too (-9P on 123000 is 123000e9,
+  // which the general way takes as 123e12).
+  const Setting settings[] = {{0, 0, false}, {2, 0, false}, {4, 0, true},  {0, 2, false},  {3, -1, false},
+                              {0, 0, true},  {0, -9, false}, {0, -10, false}, {1, -12, false}, {0, 10, false}};
+  constexpr std::size_t kSettings = sizeof settings / sizeof settings[0];
+  int fast = 0;
+  for (const char* f : fields) {
+    for (const Setting& s : settings) {
+      for (bool single : {true, false}) {
+        SCOPED_TRACE(std::string("'") + f + "' d=" + std::to_string(s.implied) + " P=" + std::to_string(s.scale) +
+                     (s.blank_zero ? " BZ" : " BN") + (single ? " single" : " double"));
+        double plain = -7.0;
+        if (!fortio::detail::Parse_Plain_Real(f, s.implied, s.scale, s.blank_zero, single, plain)) {
+          EXPECT_EQ(plain, -7.0);   // untouched
+          continue;
+        }
+        ++fast;
+        const std::string sq = Squeezed(f, s.blank_zero);
+        double general = 0.0;
+        if (!sq.empty()) {
+          ASSERT_EQ(Parse_Real(sq, s.implied, s.scale, true, single, general), Parse_Result::Ok);
+        }
+        EXPECT_EQ(Bits(plain), Bits(general));
+      }
+    }
+  }
+  EXPECT_GT(fast, 100);   // the table reaches the short way too
+
+  // Random fields of the usual shapes, in the widths of the usual formats.
+  std::mt19937 gen(59);
+  std::uniform_int_distribution<int> pick(0, 99);
+  for (int round = 0; round < 100000; ++round) {
+    std::string f(static_cast<std::size_t>(pick(gen) % 4), ' ');
+    if (pick(gen) < 20) f += pick(gen) < 50 ? '-' : '+';
+    const int digits = pick(gen) % 19;
+    const int point = pick(gen) % (digits + 2) - 1;
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) f += '.';
+      f += static_cast<char>('0' + (pick(gen) < 15 ? 0 : pick(gen) % 10));
+    }
+    f += std::string(static_cast<std::size_t>(pick(gen) % 3), ' ');
+    const Setting& s = settings[static_cast<std::size_t>(pick(gen)) % kSettings];
+    const bool single = pick(gen) < 50;
+    double plain = 0.0;
+    if (!fortio::detail::Parse_Plain_Real(f, s.implied, s.scale, s.blank_zero, single, plain)) continue;
+    double general = 0.0;
+    const std::string sq = Squeezed(f, s.blank_zero);
+    if (!sq.empty()) {
+      ASSERT_EQ(Parse_Real(sq, s.implied, s.scale, true, single, general), Parse_Result::Ok) << f;
+    }
+    ASSERT_EQ(Bits(plain), Bits(general)) << "'" << f << "'";
+  }
+}
+
+namespace {
+
+// The values a read leaves in its variables, as text (reals by their bits).
+struct Vars {
+  int i[4] = {-1, -1, -1, -1};
+  float f[4] = {-1, -1, -1, -1};
+  double d = -1;
+  std::string a = "xyz";
+  bool l = false;
+  std::complex<float> z{-1, -1};
+  long long ll = -1;
+  short sh = -1;
+  std::string Show() const {
+    std::string s;
+    for (int v : i) s += std::to_string(v) + " ";
+    for (float v : f) s += std::to_string(Bits(v)) + " ";
+    return s + std::to_string(Bits(d)) + " [" + a + "] " + (l ? "T " : "F ") + std::to_string(Bits(z.real())) + " " +
+           std::to_string(Bits(z.imag())) + " " + std::to_string(ll) + " " + std::to_string(sh);
+  }
+};
+
+}  // namespace
+
+// A plan made once for a format reads as Read_Records reads, record for record: the same
+// values, the same status and message, with items in the first pass (the list of steps) or
+// beyond it (reversion), a '/' that wants a record of the source, a literal, a colon,
+// positionings, scale and blank control, a mismatch of type, a zero width, complex items,
+// a format that is no format or repeats without end, commas ending fields or not.
+TEST(ReadFastPaths, ReadPlanReadsAsReadRecords) {
+  const char* formats[] = {
+      "(3i4,2f10.2,i4,3f8.4)", "(3I4,2F10.2,I4,3F8.4,3F8.4)", "(I4,F8.3)", "(2(I3,1X),F6.1)",
+      "(I2,T1,I2,TR1,F4.1,TL3,F3.0)", "(BZ,I4,F6.2,BN,I4)", "(2P,F8.2,-1P,F8.2,I3)", "(I4/F8.2)",
+      "(I4,:,'x')", "(I4,'x',I4)", "(F8.2,I4)", "(I4,I0,F4.1)", "(A4,I3,L2,F5.1)", "(2F6.2,E10.3,D10.3,G8.2)",
+      "(I4,F8.2,/)", "(I3", "(B4,O4,Z4)", "(100000(1X),I3)", "(3(1X))", "(F6.1,A)", "(I4,F6.1,2(I2,F4.1))", "(I12,I6,F7.2,I3)"};
+  const char* records[] = {
+      "   1   2   3   1234.56     12.30   1  0.1234  -.5000 12.0000",
+      "  12  -3  44  1,2,3,4,5", "", "12", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
+      "  4x  219.5   1e3  -  ", "TRUE 1234 5.25 FALSE", " 999999999999  1.0", "\t 12\t3.5 ", "1234567890123456789012345",
+      " 99999999999 40000    1.5  7", "   -12345678-32768   2.25  9"};
+  for (const char* fmt : formats) {
+    const fortio::Read_Plan plan(fmt);
+    for (const char* rec : records) {
+      for (int shape = 0; shape < 7; ++shape) {
+        for (bool comma : {true, false}) {
+          SCOPED_TRACE(std::string(fmt) + " '" + rec + "' shape " + std::to_string(shape) + (comma ? " file" : ""));
+          Vars a, b;
+          auto targets = [&](Vars& v) {
+            Targets t;
+            switch (shape) {
+              case 0: t.Add(v.i[0]).Add(v.i[1]).Add(v.i[2]).Add(v.f[0]).Add(v.f[1]).Add(v.i[3]).Add(v.f[2]).Add(v.f[3]).Add(v.d); break;
+              case 1: t.Add(v.i[0]).Add(v.f[0]); break;
+              case 2: t.Add(v.i[0]).Add(v.i[1]).Add(v.f[0]).Add(v.f[1]); break;
+              case 3: t.Add(v.a).Add(v.i[0]).Add(v.l).Add(v.f[0]); break;
+              case 4: t.Add(v.z).Add(v.f[0]).Add(v.i[0]); break;
+              case 5: t.Add(v.ll).Add(v.sh).Add(v.d).Add(v.i[0]); break;   // 64- and 16-bit integers
+              default: for (int k = 0; k < 4; ++k) t.Add(v.i[k]).Add(v.f[k]); break;
+            }
+            return t;
+          };
+          Targets ta = targets(a), tb = targets(b);
+          const std::vector<std::string> recs = {rec, " 77  8.5", "  9"};
+          String_Source all(recs);
+          all.As_File(comma);
+          const Status general = fortio::Read_Records(all, fmt, ta.view());
+          String_Source more(std::vector<std::string>(recs.begin() + 1, recs.end()));
+          const Status planned = plan.Read(rec, tb.view(), comma, &more);
+          EXPECT_EQ(general.iostat, planned.iostat);
+          EXPECT_EQ(general.message, planned.message);
+          EXPECT_EQ(a.Show(), b.Show());
+          // Without a source for further records, a read that wants one ends as at the end of a file.
+          Vars c;
+          Targets tc = targets(c);
+          String_Source one{std::string_view(rec)};
+          one.As_File(comma);
+          const Status general_one = fortio::Read_Records(one, fmt, tc.view());
+          Vars e;
+          Targets te = targets(e);
+          const Status planned_one = plan.Read(rec, te.view(), comma);
+          EXPECT_EQ(general_one.iostat, planned_one.iostat);
+          EXPECT_EQ(general_one.message, planned_one.message);
+          EXPECT_EQ(c.Show(), e.Show());
+          if (!comma) {
+            // The internal read of the record as it stands, without a copy of it.
+            Vars g;
+            Targets tg = targets(g);
+            const Status internal = fortio::Read_Internal(rec, fmt, tg.view());
+            EXPECT_EQ(general_one.iostat, internal.iostat);
+            EXPECT_EQ(general_one.message, internal.message);
+            EXPECT_EQ(c.Show(), g.Show());
+          }
+        }
+      }
+    }
+  }
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/unit_faults.h"
@@ -123,6 +124,42 @@ TEST_F(Units, ReconnectingAUnitClosesTheOldFileWithItsData) {
   EXPECT_TRUE(units::Inquire_Name("b.txt", u));
   EXPECT_EQ(u, 10);
   EXPECT_EQ(units::Inquire_Unit(10).name, "b.txt");
+}
+
+// The connection a unit was found at last is not kept past its close: a unit read, closed,
+// opened on another file (or left unconnected), and read again, reads the new file (or
+// fails), alternating with another unit, and from another thread.
+TEST_F(Units, AUnitReadAgainAfterItsCloseReadsItsNewFile) {
+  Put_File("a.txt", "a1\na2\n");
+  Put_File("b.txt", "b1\nb2\n");
+  Put_File("c.txt", "c1\n");
+  std::string r;
+  ASSERT_EQ(units::Open(15, "a.txt"), 0);
+  ASSERT_EQ(units::Read_Record(15, r), 0);
+  EXPECT_EQ(r, "a1");
+  ASSERT_EQ(units::Close(15), 0);
+  EXPECT_GT(units::Read_Record(15, r), 0);   // no longer connected
+  ASSERT_EQ(units::Open(16, "c.txt"), 0);
+  ASSERT_EQ(units::Open(15, "b.txt"), 0);
+  ASSERT_EQ(units::Read_Record(15, r), 0);
+  EXPECT_EQ(r, "b1");
+  ASSERT_EQ(units::Read_Record(16, r), 0);
+  EXPECT_EQ(r, "c1");
+  ASSERT_EQ(units::Open(15, "a.txt"), 0);   // reconnected without a close
+  ASSERT_EQ(units::Read_Record(15, r), 0);
+  EXPECT_EQ(r, "a1");
+  std::thread([&] {
+    std::string t;
+    EXPECT_EQ(units::Read_Record(15, t), 0);
+    EXPECT_EQ(t, "a2");
+  }).join();
+  ASSERT_EQ(units::Close(15), 0);
+  std::thread([&] {
+    std::string t;
+    EXPECT_GT(units::Read_Record(15, t), 0);
+  }).join();
+  units::Reset_All();
+  EXPECT_GT(units::Read_Record(16, r), 0);
 }
 
 TEST_F(Units, OneFileOnTwoUnitsIsAnErrorAndNamesMatchByPath) {
