@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fortio/edit.h"
+#include "platform/fortio/edit_fields.h"
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/fortio_internal.h"
@@ -194,7 +195,12 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
       const std::size_t end = rec.pos + static_cast<std::size_t>(w);
       if (end > kMaxOutput) return false;
       char* b = rec.Room(end);
-      if (!detail::Edit_Fixed_Into(b + rec.pos, imag ? it.im : it.re, w, nd.d, sign)) return false;
+      const double v = imag ? it.im : it.re;
+      // A single-precision value (exact in its float) takes the narrower arithmetic of its kind.
+      const bool single = it.kind == Kind::Real4 || it.kind == Kind::Complex4;
+      if (!(single && detail::Fixed_Float_Field(b + rec.pos, static_cast<float>(v), w, nd.d, false, sign)) &&
+          !detail::Edit_Fixed_Into(b + rec.pos, v, w, nd.d, sign))
+        return false;
       rec.Extend(rec.pos);   // blanks between the old end and the field
       rec.Set_Size(end);
       rec.pos = end;
@@ -205,7 +211,7 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
       const std::size_t end = rec.pos + static_cast<std::size_t>(w);
       if (end > kMaxOutput) return false;
       char* b = rec.Room(end);
-      detail::Edit_Integer_Into(b + rec.pos, it.i, w, sign);
+      detail::Integer_Field(b + rec.pos, it.i, w, sign);
       rec.Extend(rec.pos);   // blanks between the old end and the field
       rec.Set_Size(end);
       rec.pos = end;
@@ -228,13 +234,91 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
   }
 }
 
+}  // namespace
+
+// The descriptors a walk through a program gives, written out once: the walk from the start
+// to the end of the format, and the one that follows each reversion. A statement then steps
+// through a list instead of the groups and their counts.
+struct detail::Output_Plan {
+  bool usable = false;   // false: the walk is too long to be written out
+  std::vector<const detail::Node*> first, again;
+};
+
+namespace {
+
+// An upper bound of the nodes a walk through nodes [b, e) visits, not counted beyond cap.
+long long Walk_Visits(const std::vector<detail::Node>& nodes, int b, int e, long long cap) {
+  long long c = 0;
+  for (int k = b; k < e && c <= cap;) {
+    const detail::Node& nd = nodes[static_cast<std::size_t>(k)];
+    if (nd.op == Op::Open && nd.link > k && nd.link < e) {
+      if (nd.repeat > 0) {
+        const long long inner = Walk_Visits(nodes, k + 1, nd.link, cap);
+        c += 1 + std::min<long long>(nd.repeat, cap + 1) * (inner + 1);
+      } else {
+        c += 1;
+      }
+      k = nd.link + 1;
+      continue;
+    }
+    c += detail::Is_Data(nd.op) ? std::max(nd.repeat, 1) : 1;
+    ++k;
+  }
+  return c;
+}
+
+std::shared_ptr<const detail::Output_Plan> Make_Plan(const detail::Program& prog) {
+  constexpr long long kMaxSteps = 2048;
+  auto plan = std::make_shared<detail::Output_Plan>();
+  const int count = static_cast<int>(prog.nodes.size());
+  if (Walk_Visits(prog.nodes, 0, count, kMaxSteps) > kMaxSteps ||
+      prog.reversion < 0 || prog.reversion > count ||
+      Walk_Visits(prog.nodes, prog.reversion, count, kMaxSteps) > kMaxSteps)
+    return plan;
+  // A walk this short never runs away: its steps are those of the statement's own walker.
+  detail::Walker walker(prog);
+  while (const detail::Node* nd = walker.Next()) plan->first.push_back(nd);
+  walker.Revert();
+  while (const detail::Node* nd = walker.Next()) plan->again.push_back(nd);
+  plan->usable = !walker.Runaway();
+  return plan;
+}
+
+// The plan of a program met for the second time or more (one written once is walked).
+const detail::Output_Plan* Plan_Of(const detail::Program& prog) {
+  if (!prog.output_plan) {
+    if (++prog.writes < 2) return nullptr;
+    prog.output_plan = Make_Plan(prog);
+  }
+  return prog.output_plan->usable ? prog.output_plan.get() : nullptr;
+}
+
+// Steps through a plan as a Walker steps through its program.
+class Plan_Walker {
+ public:
+  explicit Plan_Walker(const detail::Output_Plan& p)
+      : plan_(&p), at_(p.first.data()), end_(p.first.data() + p.first.size()) {}
+  const detail::Node* Next() { return at_ != end_ ? *at_++ : nullptr; }
+  int Repeats_Left() const { return 0; }
+  void Take_Repeat() {}
+  bool Runaway() const { return false; }
+  void Revert() {
+    at_ = plan_->again.data();
+    end_ = at_ + plan_->again.size();
+  }
+
+ private:
+  const detail::Output_Plan* plan_;
+  const detail::Node* const* at_;
+  const detail::Node* const* end_;
+};
+
 // The records of a formatted write, built one at a time in rec: end(text) takes each
 // finished record, the last one included. False with st set when the write fails, with the
 // records before the failure already taken.
-template <class End_Record>
-bool Format_Records(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
-                    Status& st, bool& no_advance) {
-  detail::Walker walker(prog);
+template <class Steps, class End_Record>
+bool Format_Records(Steps& walker, std::span<const Item> items, Record& rec, End_Record&& end, Status& st,
+                    bool& no_advance) {
   Scalars scalars(items);
   std::string message;
   std::string field;
@@ -352,10 +436,20 @@ Record& Thread_Record() {
   return rec;
 }
 
-}  // namespace
+// The records of the program through its plan when it has one, else by walking it.
+template <class End_Record>
+bool Write_Program(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
+                   Status& st, bool& no_advance, bool walk = false) {
+  if (const detail::Output_Plan* plan = walk ? nullptr : Plan_Of(prog)) {
+    Plan_Walker steps(*plan);
+    return Format_Records(steps, items, rec, end, st, no_advance);
+  }
+  detail::Walker steps(prog);
+  return Format_Records(steps, items, rec, end, st, no_advance);
+}
 
-std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
-                                       Status* status, bool* no_advance) {
+std::vector<std::string> Records_Of(std::string_view fmt, std::span<const Item> items, Status* status,
+                                    bool* no_advance, bool walk) {
   std::vector<std::string> records;
   if (no_advance) *no_advance = false;
   if (status) *status = Status{};
@@ -367,10 +461,23 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
   }
   Status st;
   bool held = false;
-  Format_Records(*prog, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held);
+  Write_Program(*prog, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held,
+                walk);
   if (no_advance) *no_advance = held;
   if (status) *status = st;
   return records;
+}
+
+}  // namespace
+
+std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
+                                       Status* status, bool* no_advance) {
+  return Records_Of(fmt, items, status, no_advance, false);
+}
+
+std::vector<std::string> detail::Write_Records_Walked(std::string_view fmt, std::span<const Item> items,
+                                                      Status* status, bool* no_advance) {
+  return Records_Of(fmt, items, status, no_advance, true);
 }
 
 Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items, bool* no_advance) {
@@ -381,7 +488,7 @@ Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const
   const std::size_t start = text.size();
   Status st;
   bool held = false;
-  const bool ok = Format_Records(*prog, items, Thread_Record(), [&](std::string_view r) {
+  const bool ok = Write_Program(*prog, items, Thread_Record(), [&](std::string_view r) {
     text.append(r);
     text += '\n';
   }, st, held);
