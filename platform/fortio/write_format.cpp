@@ -48,6 +48,9 @@ class Record {
     if (n > buf_.size()) Grow(n);
     return buf_.data();
   }
+  // The buffer and its room as they stand.
+  char* Data() { return buf_.data(); }
+  std::size_t Capacity() const { return buf_.size(); }
   void Set_Size(std::size_t n) { len_ = n; }
 
   // Puts a field at the current column, overwriting what is there.
@@ -77,6 +80,10 @@ class Scalars {
   const Item& Current() const { return items_[k_]; }
   bool Imag() const { return part_ == 1; }
   std::size_t Number() const { return k_ + 1; }
+  // The item at k_ (its real part, or the whole of it), and going to item k at its start.
+  std::size_t Index() const { return k_; }
+  std::span<const Item> All() const { return items_; }
+  void Move_To(std::size_t k) { k_ = k; part_ = 0; }
   void Advance() {
     const Item& it = items_[k_];
     if ((it.kind == Kind::Complex4 || it.kind == Kind::Complex8) && part_ == 0) {
@@ -240,8 +247,15 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
 // to the end of the format, and the one that follows each reversion. A statement then steps
 // through a list instead of the groups and their counts.
 struct detail::Output_Plan {
-  bool usable = false;   // false: the walk is too long to be written out
-  std::vector<const detail::Node*> first, again;
+  // One descriptor of the walk, and which of the short ways its fields may take.
+  struct Step {
+    const detail::Node* nd = nullptr;
+    enum Fast : std::uint8_t { None, Fixed, Integer } fast = None;
+    int w = 0, d = 0;   // the node's, for the short ways
+  };
+  bool usable = false;   // false: the format is walked (too long a walk, or no short fields)
+  bool reverts_to_start = false;   // the walk after a reversion is first
+  std::vector<Step> first, again;
 };
 
 namespace {
@@ -269,17 +283,32 @@ long long Walk_Visits(const std::vector<detail::Node>& nodes, int b, int e, long
 
 std::shared_ptr<const detail::Output_Plan> Make_Plan(const detail::Program& prog) {
   constexpr long long kMaxSteps = 2048;
-  auto plan = std::make_shared<detail::Output_Plan>();
+  // A format without a field of the short ways gains nothing from a list: it is walked.
+  static const auto walked = std::make_shared<const detail::Output_Plan>();
   const int count = static_cast<int>(prog.nodes.size());
-  if (Walk_Visits(prog.nodes, 0, count, kMaxSteps) > kMaxSteps ||
-      prog.reversion < 0 || prog.reversion > count ||
-      Walk_Visits(prog.nodes, prog.reversion, count, kMaxSteps) > kMaxSteps)
-    return plan;
+  if (std::none_of(prog.nodes.begin(), prog.nodes.end(), [](const detail::Node& nd) { return nd.op == Op::F || nd.op == Op::I; }) ||
+      prog.reversion < 0 || prog.reversion > count)
+    return walked;
+  const long long first = Walk_Visits(prog.nodes, 0, count, kMaxSteps);
+  const long long again = prog.reversion == 0 ? 0 : Walk_Visits(prog.nodes, prog.reversion, count, kMaxSteps);
+  if (first > kMaxSteps || again > kMaxSteps) return walked;
   // A walk this short never runs away: its steps are those of the statement's own walker.
+  auto step = [](const detail::Node* nd) {
+    detail::Output_Plan::Step s{nd, detail::Output_Plan::Step::None, nd->w, nd->d};
+    if (nd->op == Op::F && nd->w > 0) s.fast = detail::Output_Plan::Step::Fixed;
+    if (nd->op == Op::I && nd->m < 0 && nd->w > 0 && nd->w <= 32) s.fast = detail::Output_Plan::Step::Integer;
+    return s;
+  };
+  auto plan = std::make_shared<detail::Output_Plan>();
+  plan->first.reserve(static_cast<std::size_t>(first));
   detail::Walker walker(prog);
-  while (const detail::Node* nd = walker.Next()) plan->first.push_back(nd);
-  walker.Revert();
-  while (const detail::Node* nd = walker.Next()) plan->again.push_back(nd);
+  while (const detail::Node* nd = walker.Next()) plan->first.push_back(step(nd));
+  if (prog.reversion != 0) {   // a reversion to the start walks as the start does
+    plan->again.reserve(static_cast<std::size_t>(again));
+    walker.Revert();
+    while (const detail::Node* nd = walker.Next()) plan->again.push_back(step(nd));
+  }
+  plan->reverts_to_start = prog.reversion == 0;
   plan->usable = !walker.Runaway();
   return plan;
 }
@@ -298,20 +327,69 @@ class Plan_Walker {
  public:
   explicit Plan_Walker(const detail::Output_Plan& p)
       : plan_(&p), at_(p.first.data()), end_(p.first.data() + p.first.size()) {}
-  const detail::Node* Next() { return at_ != end_ ? *at_++ : nullptr; }
+  const detail::Node* Next() { return at_ != end_ ? (at_++)->nd : nullptr; }
+  // The step Next() gives next (null at the end), and taking it without Next().
+  const detail::Output_Plan::Step* Peek() const { return at_ != end_ ? at_ : nullptr; }
+  // The steps still to come of this pass: [At(), End()); Move_To(p) takes those before p.
+  const detail::Output_Plan::Step* At() const { return at_; }
+  const detail::Output_Plan::Step* End() const { return end_; }
+  void Move_To(const detail::Output_Plan::Step* p) { at_ = p; }
   int Repeats_Left() const { return 0; }
   void Take_Repeat() {}
   bool Runaway() const { return false; }
   void Revert() {
-    at_ = plan_->again.data();
-    end_ = at_ + plan_->again.size();
+    const auto& steps = plan_->reverts_to_start ? plan_->first : plan_->again;
+    at_ = steps.data();
+    end_ = at_ + steps.size();
   }
 
  private:
   const detail::Output_Plan* plan_;
-  const detail::Node* const* at_;
-  const detail::Node* const* end_;
+  const detail::Output_Plan::Step* at_;
+  const detail::Output_Plan::Step* end_;
 };
+
+// The fields of the plan's next steps while they are Fw.d of a real or Iw of an integer that
+// go the short way at the end of the record, edited at once, without a return to the
+// statement's loop for each; the first that does not stays for that loop (which gives it
+// the same bytes through Edit_In_Place or the general editor). No scale factor is in force.
+[[gnu::always_inline]] inline void Fast_Fields(Plan_Walker& walker, Scalars& scalars, Record& rec, Sign_Mode sign) {
+  using Step = detail::Output_Plan::Step;
+  if (scalars.Imag() || rec.pos != rec.Size()) return;
+  // The positions in locals: the characters written through char pointers would otherwise
+  // make every one of them be read again from memory after each field.
+  const Step* s = walker.At();
+  const Step* const s_end = walker.End();
+  std::size_t k = scalars.Index();
+  const std::span<const Item> items = scalars.All();
+  std::size_t pos = rec.pos;
+  char* const buf = rec.Data();
+  const std::size_t room = std::min(rec.Capacity(), kMaxOutput);
+  for (; s != s_end && s->fast != Step::None && k < items.size(); ++s, ++k) {
+    const Item& it = items[k];
+    const int w = s->w;
+    const std::size_t end = pos + static_cast<std::size_t>(w);
+    if (end > room) break;   // the general way grows the record
+    char* const at = buf + pos;
+    if (s->fast == Step::Fixed) {
+      if (it.kind == Kind::Real4) {
+        if (!detail::Fixed_Float_Field(at, static_cast<float>(it.re), w, s->d, false, sign)) break;
+      } else if (it.kind == Kind::Real8) {
+        if (!detail::Edit_Fixed_Into(at, it.re, w, s->d, sign)) break;
+      } else {
+        break;
+      }
+    } else {
+      if (it.kind != Kind::Integer) break;
+      detail::Integer_Field(at, it.i, w, sign);
+    }
+    pos = end;   // the record ended at the column: no blanks between
+  }
+  rec.Set_Size(pos);
+  rec.pos = pos;
+  walker.Move_To(s);
+  scalars.Move_To(k);
+}
 
 // The records of a formatted write, built one at a time in rec: end(text) takes each
 // finished record, the last one included. False with st set when the write fails, with the
@@ -378,6 +456,9 @@ bool Format_Records(Steps& walker, std::span<const Item> items, Record& rec, End
              Edit_In_Place(rec, *nd, scalars.Current(), scalars.Imag(), scale, sign)) {
         walker.Take_Repeat();
         scalars.Advance();
+      }
+      if constexpr (std::is_same_v<Steps, Plan_Walker>) {
+        if (scale == 0) Fast_Fields(walker, scalars, rec, sign);
       }
       continue;
     }
