@@ -562,6 +562,41 @@ TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
   }
 }
 
+// The planned record loop edits runs of F fields of floats and doubles and of I fields on
+// its own: its records against the fields of the general editor side by side, for the table
+// of values (signs, zeros and -0, ties, carries, stars, NaN and Inf, the ends of the range)
+// as floats and as doubles, under several widths, decimals and sign modes.
+TEST(EditPaths, PlannedRunsAreTheFieldsOfTheGeneralPath) {
+  const auto table = Table_Values();
+  struct Layout {
+    const char* fmt;
+    int w, d;
+    Sign_Mode sign;
+  };
+  const Layout layouts[] = {{"(4F7.2)", 7, 2, Sign_Mode::Default},   {"(4F12.5)", 12, 5, Sign_Mode::Default},
+                            {"(4F5.0)", 5, 0, Sign_Mode::Default},   {"(4F20.9)", 20, 9, Sign_Mode::Default},
+                            {"(4F16.12)", 16, 12, Sign_Mode::Default}, {"(SP,4F9.3)", 9, 3, Sign_Mode::Plus},
+                            {"(SS,4F3.1)", 3, 1, Sign_Mode::Suppress}, {"(4F1.0)", 1, 0, Sign_Mode::Default}};
+  for (const Layout& l : layouts)
+    for (int kind : {4, 8}) {
+      fortio::Items items;
+      std::vector<std::string> want;
+      for (std::size_t k = 0; k < table.size(); ++k) {
+        if (k % 4 == 0) want.emplace_back();
+        std::string err;
+        if (kind == 4) {
+          items.Add(static_cast<float>(table[k]));
+          Edit_Real_General(want.back(), static_cast<float>(table[k]), Edit_Spec(Op::F, l.w, l.d, -1, 0, 4, l.sign), &err);
+        } else {
+          items.Add(table[k]);
+          Edit_Real_General(want.back(), table[k], Edit_Spec(Op::F, l.w, l.d, -1, 0, 8, l.sign), &err);
+        }
+      }
+      for (int round = 0; round < 2; ++round)   // walked, then planned
+        EXPECT_EQ(fortio::Write_Records(l.fmt, items.view()), want) << l.fmt << " kind " << kind << " round " << round;
+    }
+}
+
 // A format met again steps through the list of its descriptors written out once; the walk
 // through its groups and counts (taken by a format met once, or one whose walk is too long to
 // write out) must give the same records, status and held record for every statement:
@@ -612,6 +647,10 @@ TEST(EditPaths, PlannedFormatsAreTheirWalk) {
       {"(20(10(I5)))", fortio::Items(ints)},                   // a list of 200 steps
       {"(F12.5,4F12.2,3I4,I5,A)", fortio::Items(0.125f, 1.0f, 2.0f, 3.0f, -4.0f, hkl, 0, "text")},
       {"(A,F10.4,A)", fortio::Items("a", 12.0f, "b", "c", 13.0, "d")},
+      {"(I2,3F16.10,2F6.2)", fortio::Items(1, 0.1f, -3.5f, 1e-12f, 1234.5f, -0.004f, 2, 0.5f, 0.25, 0.125f)},
+      {"(I1,8F6.2)", fortio::Items(0, -0.0f, 999.995f, -99.995f, 1e9f, 0.005f, 0.015f, -0.005f, 5e-45f)},
+      {"(I1,4I3,2I21)", fortio::Items(9, -99, 99, 100, -10, std::numeric_limits<long long>::min(),
+                                      std::numeric_limits<long long>::max())},
       {"()", fortio::Items()},
       {"(A)", fortio::Items()},
   };
