@@ -570,6 +570,8 @@ Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const
   Status st;
   bool held = false;
   const bool ok = Write_Program(*prog, items, Thread_Record(), [&](std::string_view r) {
+    // The record and its line end in one growth of the text, not two.
+    if (text.capacity() < text.size() + r.size() + 1) text.reserve(std::max(text.size() + r.size() + 1, 2 * text.capacity()));
     text.append(r);
     text += '\n';
   }, st, held);
