@@ -328,8 +328,6 @@ class Plan_Walker {
   explicit Plan_Walker(const detail::Output_Plan& p)
       : plan_(&p), at_(p.first.data()), end_(p.first.data() + p.first.size()) {}
   const detail::Node* Next() { return at_ != end_ ? (at_++)->nd : nullptr; }
-  // The step Next() gives next (null at the end), and taking it without Next().
-  const detail::Output_Plan::Step* Peek() const { return at_ != end_ ? at_ : nullptr; }
   // The steps still to come of this pass: [At(), End()); Move_To(p) takes those before p.
   const detail::Output_Plan::Step* At() const { return at_; }
   const detail::Output_Plan::Step* End() const { return end_; }
