@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/fortio/format_program.h"
+#include "platform/fortio/fortio.h"
 
 namespace fortio::detail {
 
@@ -38,7 +41,7 @@ bool Edit_Fixed_Into(char* field, double v, int w, int d, Sign_Mode s);
 // The same edit of a single-precision value written over the w characters at field, for
 // 0 <= d <= 9: false, with nothing written, where it does not apply. blank: the field holds
 // blanks already, and the blanks in front of the number are not written again.
-bool Edit_Fixed_Float(char* field, float v, int w, int d, bool blank = false);
+bool Edit_Fixed_Float(char* field, float v, int w, int d, bool blank = false, Sign_Mode s = Sign_Mode::Default);
 
 // Iw without a minimum of digits, 1 <= w <= 32, written over the w characters at field.
 void Edit_Integer_Into(char* field, std::int64_t v, int w, Sign_Mode sign);
@@ -49,5 +52,11 @@ void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mo
 // The default list-directed form of a real of kind 4 or 8 (without the separator).
 // complex_part: a part of a complex value, whose exponent form keeps one more digit.
 void Edit_List_Real(std::string& out, double v, int kind, bool complex_part = false);
+
+// Write_Records with the format walked through its groups and counts for every statement,
+// never through the list of its steps kept for a format met again: what that list must give
+// byte for byte (the tests compare the two).
+std::vector<std::string> Write_Records_Walked(std::string_view fmt, std::span<const Item> items,
+                                              Status* status = nullptr, bool* no_advance = nullptr);
 
 }  // namespace fortio::detail

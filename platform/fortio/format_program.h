@@ -37,11 +37,17 @@ struct Node {
   std::string text;   // Literal
 };
 
+struct Output_Plan;   // the writer's flat form of a program (write_format.cpp)
+
 struct Program {
   std::string text;          // the format as given
   std::vector<Node> nodes;
   int reversion = 0;         // node index the format reverts to
   bool has_data = false;     // any data edit descriptor at all
+  // Kept by the writer for a format it meets again. A program is used only by the thread
+  // whose cache holds it.
+  mutable std::shared_ptr<const Output_Plan> output_plan;
+  mutable int writes = 0;
 };
 
 // Parses the text (with or without its outer parentheses). On failure returns null and

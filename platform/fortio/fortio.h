@@ -98,13 +98,14 @@ class Items {
   }
   ~Items() { if (data_ != Local()) ::operator delete(data_); }
 
+  // Inline at the statement: the few stores of an item rather than a call for each.
   template <class T>
-  Items& Add(const T& v) {
+  [[gnu::always_inline]] Items& Add(const T& v) {
     // A C array would otherwise decay to a pointer and be taken as one logical item; a char
     // array (a string literal) is one character item.
     constexpr bool c_array = std::is_array_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
     if constexpr (!c_array && std::is_convertible_v<const T&, Item>) {
-      if (size_ == capacity_) Grow(size_ + 1);
+      if (size_ == capacity_) [[unlikely]] Grow(size_ + 1);
       ::new (static_cast<void*>(data_ + size_)) Item(v);
       ++size_;
     } else {
@@ -121,7 +122,7 @@ class Items {
  private:
   static constexpr std::size_t kLocal = 32;
   Item* Local() { return reinterpret_cast<Item*>(local_); }
-  void Grow(std::size_t need) {
+  [[gnu::noinline]] void Grow(std::size_t need) {
     const std::size_t cap = std::max(need, 2 * capacity_);
     Item* p = static_cast<Item*>(::operator new(cap * sizeof(Item)));
     if (size_) std::memcpy(static_cast<void*>(p), data_, size_ * sizeof(Item));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fortio/edit.h"
+#include "platform/fortio/edit_fields.h"
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/fortio_internal.h"
@@ -47,6 +48,9 @@ class Record {
     if (n > buf_.size()) Grow(n);
     return buf_.data();
   }
+  // The buffer and its room as they stand.
+  char* Data() { return buf_.data(); }
+  std::size_t Capacity() const { return buf_.size(); }
   void Set_Size(std::size_t n) { len_ = n; }
 
   // Puts a field at the current column, overwriting what is there.
@@ -76,6 +80,10 @@ class Scalars {
   const Item& Current() const { return items_[k_]; }
   bool Imag() const { return part_ == 1; }
   std::size_t Number() const { return k_ + 1; }
+  // The item at k_ (its real part, or the whole of it), and going to item k at its start.
+  std::size_t Index() const { return k_; }
+  std::span<const Item> All() const { return items_; }
+  void Move_To(std::size_t k) { k_ = k; part_ = 0; }
   void Advance() {
     const Item& it = items_[k_];
     if ((it.kind == Kind::Complex4 || it.kind == Kind::Complex8) && part_ == 0) {
@@ -194,7 +202,12 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
       const std::size_t end = rec.pos + static_cast<std::size_t>(w);
       if (end > kMaxOutput) return false;
       char* b = rec.Room(end);
-      if (!detail::Edit_Fixed_Into(b + rec.pos, imag ? it.im : it.re, w, nd.d, sign)) return false;
+      const double v = imag ? it.im : it.re;
+      // A single-precision value (exact in its float) takes the narrower arithmetic of its kind.
+      const bool single = it.kind == Kind::Real4 || it.kind == Kind::Complex4;
+      if (!(single && detail::Fixed_Float_Field(b + rec.pos, static_cast<float>(v), w, nd.d, false, sign)) &&
+          !detail::Edit_Fixed_Into(b + rec.pos, v, w, nd.d, sign))
+        return false;
       rec.Extend(rec.pos);   // blanks between the old end and the field
       rec.Set_Size(end);
       rec.pos = end;
@@ -205,7 +218,7 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
       const std::size_t end = rec.pos + static_cast<std::size_t>(w);
       if (end > kMaxOutput) return false;
       char* b = rec.Room(end);
-      detail::Edit_Integer_Into(b + rec.pos, it.i, w, sign);
+      detail::Integer_Field(b + rec.pos, it.i, w, sign);
       rec.Extend(rec.pos);   // blanks between the old end and the field
       rec.Set_Size(end);
       rec.pos = end;
@@ -228,13 +241,160 @@ bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool 
   }
 }
 
+}  // namespace
+
+// The descriptors a walk through a program gives, written out once: the walk from the start
+// to the end of the format, and the one that follows each reversion. A statement then steps
+// through a list instead of the groups and their counts.
+struct detail::Output_Plan {
+  // One descriptor of the walk, and which of the short ways its fields may take.
+  struct Step {
+    const detail::Node* nd = nullptr;
+    enum Fast : std::uint8_t { None, Fixed, Integer } fast = None;
+    int w = 0, d = 0;   // the node's, for the short ways
+  };
+  bool usable = false;   // false: the format is walked (too long a walk, or no short fields)
+  bool reverts_to_start = false;   // the walk after a reversion is first
+  std::vector<Step> first, again;
+};
+
+namespace {
+
+// An upper bound of the nodes a walk through nodes [b, e) visits, not counted beyond cap.
+long long Walk_Visits(const std::vector<detail::Node>& nodes, int b, int e, long long cap) {
+  long long c = 0;
+  for (int k = b; k < e && c <= cap;) {
+    const detail::Node& nd = nodes[static_cast<std::size_t>(k)];
+    if (nd.op == Op::Open && nd.link > k && nd.link < e) {
+      if (nd.repeat > 0) {
+        const long long inner = Walk_Visits(nodes, k + 1, nd.link, cap);
+        c += 1 + std::min<long long>(nd.repeat, cap + 1) * (inner + 1);
+      } else {
+        c += 1;
+      }
+      k = nd.link + 1;
+      continue;
+    }
+    c += detail::Is_Data(nd.op) ? std::max(nd.repeat, 1) : 1;
+    ++k;
+  }
+  return c;
+}
+
+std::shared_ptr<const detail::Output_Plan> Make_Plan(const detail::Program& prog) {
+  constexpr long long kMaxSteps = 2048;
+  // A format without a field of the short ways gains nothing from a list: it is walked.
+  static const auto walked = std::make_shared<const detail::Output_Plan>();
+  const int count = static_cast<int>(prog.nodes.size());
+  if (std::none_of(prog.nodes.begin(), prog.nodes.end(), [](const detail::Node& nd) { return nd.op == Op::F || nd.op == Op::I; }) ||
+      prog.reversion < 0 || prog.reversion > count)
+    return walked;
+  const long long first = Walk_Visits(prog.nodes, 0, count, kMaxSteps);
+  const long long again = prog.reversion == 0 ? 0 : Walk_Visits(prog.nodes, prog.reversion, count, kMaxSteps);
+  if (first > kMaxSteps || again > kMaxSteps) return walked;
+  // A walk this short never runs away: its steps are those of the statement's own walker.
+  auto step = [](const detail::Node* nd) {
+    detail::Output_Plan::Step s{nd, detail::Output_Plan::Step::None, nd->w, nd->d};
+    if (nd->op == Op::F && nd->w > 0) s.fast = detail::Output_Plan::Step::Fixed;
+    if (nd->op == Op::I && nd->m < 0 && nd->w > 0 && nd->w <= 32) s.fast = detail::Output_Plan::Step::Integer;
+    return s;
+  };
+  auto plan = std::make_shared<detail::Output_Plan>();
+  plan->first.reserve(static_cast<std::size_t>(first));
+  detail::Walker walker(prog);
+  while (const detail::Node* nd = walker.Next()) plan->first.push_back(step(nd));
+  if (prog.reversion != 0) {   // a reversion to the start walks as the start does
+    plan->again.reserve(static_cast<std::size_t>(again));
+    walker.Revert();
+    while (const detail::Node* nd = walker.Next()) plan->again.push_back(step(nd));
+  }
+  plan->reverts_to_start = prog.reversion == 0;
+  plan->usable = !walker.Runaway();
+  return plan;
+}
+
+// The plan of a program met for the second time or more (one written once is walked).
+const detail::Output_Plan* Plan_Of(const detail::Program& prog) {
+  if (!prog.output_plan) {
+    if (++prog.writes < 2) return nullptr;
+    prog.output_plan = Make_Plan(prog);
+  }
+  return prog.output_plan->usable ? prog.output_plan.get() : nullptr;
+}
+
+// Steps through a plan as a Walker steps through its program.
+class Plan_Walker {
+ public:
+  explicit Plan_Walker(const detail::Output_Plan& p)
+      : plan_(&p), at_(p.first.data()), end_(p.first.data() + p.first.size()) {}
+  const detail::Node* Next() { return at_ != end_ ? (at_++)->nd : nullptr; }
+  // The steps still to come of this pass: [At(), End()); Move_To(p) takes those before p.
+  const detail::Output_Plan::Step* At() const { return at_; }
+  const detail::Output_Plan::Step* End() const { return end_; }
+  void Move_To(const detail::Output_Plan::Step* p) { at_ = p; }
+  int Repeats_Left() const { return 0; }
+  void Take_Repeat() {}
+  bool Runaway() const { return false; }
+  void Revert() {
+    const auto& steps = plan_->reverts_to_start ? plan_->first : plan_->again;
+    at_ = steps.data();
+    end_ = at_ + steps.size();
+  }
+
+ private:
+  const detail::Output_Plan* plan_;
+  const detail::Output_Plan::Step* at_;
+  const detail::Output_Plan::Step* end_;
+};
+
+// The fields of the plan's next steps while they are Fw.d of a real or Iw of an integer that
+// go the short way at the end of the record, edited at once, without a return to the
+// statement's loop for each; the first that does not stays for that loop (which gives it
+// the same bytes through Edit_In_Place or the general editor). No scale factor is in force.
+[[gnu::always_inline]] inline void Fast_Fields(Plan_Walker& walker, Scalars& scalars, Record& rec, Sign_Mode sign) {
+  using Step = detail::Output_Plan::Step;
+  if (scalars.Imag() || rec.pos != rec.Size()) return;
+  // The positions in locals: the characters written through char pointers would otherwise
+  // make every one of them be read again from memory after each field.
+  const Step* s = walker.At();
+  const Step* const s_end = walker.End();
+  std::size_t k = scalars.Index();
+  const std::span<const Item> items = scalars.All();
+  std::size_t pos = rec.pos;
+  char* const buf = rec.Data();
+  const std::size_t room = std::min(rec.Capacity(), kMaxOutput);
+  for (; s != s_end && s->fast != Step::None && k < items.size(); ++s, ++k) {
+    const Item& it = items[k];
+    const int w = s->w;
+    const std::size_t end = pos + static_cast<std::size_t>(w);
+    if (end > room) break;   // the general way grows the record
+    char* const at = buf + pos;
+    if (s->fast == Step::Fixed) {
+      if (it.kind == Kind::Real4) {
+        if (!detail::Fixed_Float_Field(at, static_cast<float>(it.re), w, s->d, false, sign)) break;
+      } else if (it.kind == Kind::Real8) {
+        if (!detail::Edit_Fixed_Into(at, it.re, w, s->d, sign)) break;
+      } else {
+        break;
+      }
+    } else {
+      if (it.kind != Kind::Integer) break;
+      detail::Integer_Field(at, it.i, w, sign);
+    }
+    pos = end;   // the record ended at the column: no blanks between
+  }
+  rec.Set_Size(pos);
+  rec.pos = pos;
+  walker.Move_To(s);
+  scalars.Move_To(k);
+}
+
 // The records of a formatted write, built one at a time in rec: end(text) takes each
 // finished record, the last one included. False with st set when the write fails, with the
 // records before the failure already taken.
-template <class End_Record>
-bool Format_Records(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
-                    Status& st, bool& no_advance) {
-  detail::Walker walker(prog);
+template <class Steps, class End_Record>
+bool Format_Records(Steps& walker, std::span<const Item> items, Record& rec, End_Record&& end, Status& st,
+                    bool& no_advance) {
   Scalars scalars(items);
   std::string message;
   std::string field;
@@ -295,6 +455,9 @@ bool Format_Records(const detail::Program& prog, std::span<const Item> items, Re
         walker.Take_Repeat();
         scalars.Advance();
       }
+      if constexpr (std::is_same_v<Steps, Plan_Walker>) {
+        if (scale == 0) Fast_Fields(walker, scalars, rec, sign);
+      }
       continue;
     }
     switch (nd->op) {
@@ -352,10 +515,20 @@ Record& Thread_Record() {
   return rec;
 }
 
-}  // namespace
+// The records of the program through its plan when it has one, else by walking it.
+template <class End_Record>
+bool Write_Program(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
+                   Status& st, bool& no_advance, bool walk = false) {
+  if (const detail::Output_Plan* plan = walk ? nullptr : Plan_Of(prog)) {
+    Plan_Walker steps(*plan);
+    return Format_Records(steps, items, rec, end, st, no_advance);
+  }
+  detail::Walker steps(prog);
+  return Format_Records(steps, items, rec, end, st, no_advance);
+}
 
-std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
-                                       Status* status, bool* no_advance) {
+std::vector<std::string> Records_Of(std::string_view fmt, std::span<const Item> items, Status* status,
+                                    bool* no_advance, bool walk) {
   std::vector<std::string> records;
   if (no_advance) *no_advance = false;
   if (status) *status = Status{};
@@ -367,10 +540,23 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
   }
   Status st;
   bool held = false;
-  Format_Records(*prog, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held);
+  Write_Program(*prog, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held,
+                walk);
   if (no_advance) *no_advance = held;
   if (status) *status = st;
   return records;
+}
+
+}  // namespace
+
+std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
+                                       Status* status, bool* no_advance) {
+  return Records_Of(fmt, items, status, no_advance, false);
+}
+
+std::vector<std::string> detail::Write_Records_Walked(std::string_view fmt, std::span<const Item> items,
+                                                      Status* status, bool* no_advance) {
+  return Records_Of(fmt, items, status, no_advance, true);
 }
 
 Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const Item> items, bool* no_advance) {
@@ -381,7 +567,9 @@ Status Append_Formatted(std::string& text, std::string_view fmt, std::span<const
   const std::size_t start = text.size();
   Status st;
   bool held = false;
-  const bool ok = Format_Records(*prog, items, Thread_Record(), [&](std::string_view r) {
+  const bool ok = Write_Program(*prog, items, Thread_Record(), [&](std::string_view r) {
+    // The record and its line end in one growth of the text, not two.
+    if (text.capacity() < text.size() + r.size() + 1) text.reserve(std::max(text.size() + r.size() + 1, 2 * text.capacity()));
     text.append(r);
     text += '\n';
   }, st, held);

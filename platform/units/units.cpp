@@ -281,6 +281,8 @@ int Put(int unit, Connection& c, const void* data, std::size_t n) {
     return 0;
   }
   if (c.wbuf.empty()) c.wbuf_off = c.pos;
+  // The buffer takes its full room at once rather than doubling up to it, copying as it goes.
+  if (c.wbuf.capacity() < WRITE_BUFFER) c.wbuf.reserve(WRITE_BUFFER);
   c.wbuf.append(static_cast<const char*>(data), n);
   c.pos += static_cast<std::int64_t>(n);
   if (c.wbuf.size() >= WRITE_BUFFER) return Flush_Buffer(unit, c);

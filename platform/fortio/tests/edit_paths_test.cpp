@@ -210,7 +210,8 @@ TEST(EditPaths, RandomValuesGiveTheSameBytes) {
 }
 
 // The single-precision F edit against the general path: the table's values and random bit
-// patterns and short values as floats, under every width and decimal count it takes.
+// patterns and short values as floats, under every width and decimal count it takes, and
+// with a plus sign (SP) or without (SS).
 TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
   std::vector<float> values;
   for (double v : Table_Values()) {
@@ -243,14 +244,18 @@ TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
     }
   }
   int failures = 0;
+  for (Sign_Mode sign : {Sign_Mode::Default, Sign_Mode::Plus, Sign_Mode::Suppress})
   for (int w : {1, 2, 3, 4, 6, 7, 8, 10, 12, 16, 30})
     for (int d = 0; d <= 9; ++d)
-      for (float v : values) {
+      for (std::size_t j = 0; j < values.size(); ++j) {
+        // The sign modes over every fourth value.
+        if (sign != Sign_Mode::Default && j % 4 != 0) continue;
+        const float v = values[j];
         std::string general = "<", err;
-        Edit_Real_General(general, v, Edit_Spec(Op::F, w, d, -1, 0, 4), &err);
+        Edit_Real_General(general, v, Edit_Spec(Op::F, w, d, -1, 0, 4, sign), &err);
         std::string fast(static_cast<std::size_t>(w) + 1, '?');
         fast[0] = '<';
-        if (!fortio::detail::Edit_Fixed_Float(fast.data() + 1, v, w, d)) {
+        if (!fortio::detail::Edit_Fixed_Float(fast.data() + 1, v, w, d, false, sign)) {
           // Only NaN, Inf and values of 2^33 and more go the wide way.
           EXPECT_TRUE(!std::isfinite(v) || std::fabs(v) >= 0x1p33f) << v;
           continue;
@@ -261,7 +266,7 @@ TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
         // A field that holds blanks already gets the same bytes.
         std::string onto(static_cast<std::size_t>(w) + 1, ' ');
         onto[0] = '<';
-        if (!fortio::detail::Edit_Fixed_Float(onto.data() + 1, v, w, d, true) ||
+        if (!fortio::detail::Edit_Fixed_Float(onto.data() + 1, v, w, d, true, sign) ||
             (onto != general && ++failures <= 20))
           ADD_FAILURE() << "F" << w << "." << d << " of " << v << " onto blanks: '" << onto << "' general '" << general
                         << "'";
@@ -273,7 +278,7 @@ TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
 // one digit is what every integer has).
 TEST(EditPaths, IntegerFieldsGiveTheSameBytes) {
   std::mt19937_64 rng(99);
-  std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99999, -99999, 100000, INT32_MAX, INT32_MIN,
+  std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99, -99, 100, -100, 99999, -99999, 100000, INT32_MAX, INT32_MIN,
                                       INT64_MAX, INT64_MIN, INT64_MIN + 1};
   for (int k = 0; k < 3000; ++k) {
     const auto r = static_cast<std::int64_t>(rng());
@@ -555,6 +560,115 @@ TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
     ASSERT_EQ(c.view().size(), n);
     for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(c.view()[k].i, a.view()[k].i) << n << " " << k;
   }
+}
+
+// The planned record loop edits runs of F fields of floats and doubles and of I fields on
+// its own: its records against the fields of the general editor side by side, for the table
+// of values (signs, zeros and -0, ties, carries, stars, NaN and Inf, the ends of the range)
+// as floats and as doubles, under several widths, decimals and sign modes.
+TEST(EditPaths, PlannedRunsAreTheFieldsOfTheGeneralPath) {
+  const auto table = Table_Values();
+  struct Layout {
+    const char* fmt;
+    int w, d;
+    Sign_Mode sign;
+  };
+  const Layout layouts[] = {{"(4F7.2)", 7, 2, Sign_Mode::Default},   {"(4F12.5)", 12, 5, Sign_Mode::Default},
+                            {"(4F5.0)", 5, 0, Sign_Mode::Default},   {"(4F20.9)", 20, 9, Sign_Mode::Default},
+                            {"(4F16.12)", 16, 12, Sign_Mode::Default}, {"(SP,4F9.3)", 9, 3, Sign_Mode::Plus},
+                            {"(SS,4F3.1)", 3, 1, Sign_Mode::Suppress}, {"(4F1.0)", 1, 0, Sign_Mode::Default}};
+  for (const Layout& l : layouts)
+    for (int kind : {4, 8}) {
+      fortio::Items items;
+      std::vector<std::string> want;
+      for (std::size_t k = 0; k < table.size(); ++k) {
+        if (k % 4 == 0) want.emplace_back();
+        std::string err;
+        if (kind == 4) {
+          items.Add(static_cast<float>(table[k]));
+          Edit_Real_General(want.back(), static_cast<float>(table[k]), Edit_Spec(Op::F, l.w, l.d, -1, 0, 4, l.sign), &err);
+        } else {
+          items.Add(table[k]);
+          Edit_Real_General(want.back(), table[k], Edit_Spec(Op::F, l.w, l.d, -1, 0, 8, l.sign), &err);
+        }
+      }
+      for (int round = 0; round < 2; ++round)   // walked, then planned
+        EXPECT_EQ(fortio::Write_Records(l.fmt, items.view()), want) << l.fmt << " kind " << kind << " round " << round;
+    }
+}
+
+// A format met again steps through the list of its descriptors written out once; the walk
+// through its groups and counts (taken by a format met once, or one whose walk is too long to
+// write out) must give the same records, status and held record for every statement:
+// groups nested and repeated, reversion to a group or to the start, slashes, colons, tabs,
+// literals, scale and sign modes, '$', too few items, a type mismatch, no data descriptor,
+// and walks too long for a list.
+TEST(EditPaths, PlannedFormatsAreTheirWalk) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::array<float, 6> m{0.0f, -0.0f, 1.5f, -2.25f, 1e-9f, 123.456f};
+  const std::array<int, 3> hkl{1, -2, 30};
+  std::vector<float> many(300);
+  for (std::size_t k = 0; k < many.size(); ++k) many[k] = static_cast<float>(k) * 1.25f - 100.0f;
+  std::vector<int> ints(300);
+  for (std::size_t k = 0; k < ints.size(); ++k) ints[k] = static_cast<int>(k * 7919 % 20011) - 10000;
+  struct Case {
+    const char* fmt;
+    fortio::Items items;
+  };
+  const std::vector<Case> cases = {
+      {"(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5,2X,6F12.5,2X,6F12.5)",
+       fortio::Items(hkl, 0, 7, 1.5f, -2.5f, 0.0f, -0.0f, 1e-7f, "    *", 99999.5f, -1e30f, m, m)},
+      {"(4I4,I6,2F13.4,F14.4)", fortio::Items(hkl, 0, 7, 1.5f, nan, inf)},
+      {"(3I4,2(F8.3,1X),2X,3(I2,':',F6.1))", fortio::Items(hkl, m, ints)},
+      {"(1X,A,2X,5(3F8.5,1X))", fortio::Items("abc", many)},
+      {"(1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", fortio::Items(1.0, 2, 3.0, 4, 5.0f, 6, 7.0, 8, 9.0, 10, 11)},
+      {"(A,I3,(2F7.2))", fortio::Items("x", 5, many)},
+      {"(2(I3,/),A)", fortio::Items(1, 2, "end", 4, 5)},
+      {"(I3,:,' after',I3)", fortio::Items(1)},
+      {"(I3,:,' after',I3)", fortio::Items(1, 2, 3)},
+      {"(I3,T10,F8.2,TL4,'<',TR2,I2,T2,A)", fortio::Items(7, 2.5, 9, "tt", 8, 1.0, 2, "u")},
+      {"(SP,2F8.2,SS,F8.2,S,2P,E12.4,-1P,F9.3,0P,ES11.3,EN12.3,G10.3,G0,L3,Z6,B10,O5,I5.3,I0)",
+       fortio::Items(1.5f, -2.5, 0.0, 3.25e-3, 17.5, -4.0e7, 5.5e4, 0.125, 1.0e-300, true, 255, 5, 64, 7, -12)},
+      {"(SP,3F7.2,3I4)", fortio::Items(0.0f, -0.0f, 12.345f, 0, -1, 9999)},
+      {"(A,$)", fortio::Items("prompt> ")},
+      {"(/,A,/,$)", fortio::Items("two")},
+      {"(' ',120('+'),/,/,A,I4)", fortio::Items("title", 12)},
+      {"(F5.1,I3)", fortio::Items(1.0, 2.0)},
+      {"(3F9.3)", fortio::Items(std::complex<float>(1.5f, -2.0f), std::complex<double>(nan, 3.0), 4.0f)},
+      {"(6F9.3)", fortio::Items(1.0, 2.0)},
+      {"(6F9.3)", fortio::Items(1.0, 2.0, 3, 4.0)},
+      {"(3X)", fortio::Items(1)},
+      {"('x',('y'))", fortio::Items(1)},
+      {"(I2,('y'))", fortio::Items(1, 2)},
+      {"(2(1X,2(I3,A1)),F4.1)", fortio::Items(1, "a", 2, "b", 3, "c", 4, "d", 0.5, 5, "e")},
+      {"(0(I3),I4)", fortio::Items(1, 2)},
+      {"(3000I2)", fortio::Items(ints)},                       // too many steps for a list
+      {"(2(1000(I1)),I3)", fortio::Items(1, 2, 3)},            // the same through its groups
+      {"(20(10(I5)))", fortio::Items(ints)},                   // a list of 200 steps
+      {"(F12.5,4F12.2,3I4,I5,A)", fortio::Items(0.125f, 1.0f, 2.0f, 3.0f, -4.0f, hkl, 0, "text")},
+      {"(A,F10.4,A)", fortio::Items("a", 12.0f, "b", "c", 13.0, "d")},
+      {"(I2,3F16.10,2F6.2)", fortio::Items(1, 0.1f, -3.5f, 1e-12f, 1234.5f, -0.004f, 2, 0.5f, 0.25, 0.125f)},
+      {"(I1,8F6.2)", fortio::Items(0, -0.0f, 999.995f, -99.995f, 1e9f, 0.005f, 0.015f, -0.005f, 5e-45f)},
+      {"(I1,4I3,2I21)", fortio::Items(9, -99, 99, 100, -10, std::numeric_limits<long long>::min(),
+                                      std::numeric_limits<long long>::max())},
+      {"()", fortio::Items()},
+      {"(A)", fortio::Items()},
+  };
+  for (const Case& c : cases)
+    for (int round = 0; round < 3; ++round) {   // the first write walks; the list from the second
+      fortio::Status st1, st2;
+      bool held1 = false, held2 = false;
+      const auto a = fortio::Write_Records(c.fmt, c.items.view(), &st1, &held1);
+      const auto b = fortio::detail::Write_Records_Walked(c.fmt, c.items.view(), &st2, &held2);
+      EXPECT_EQ(a, b) << c.fmt << " round " << round;
+      EXPECT_EQ(st1.iostat, st2.iostat) << c.fmt;
+      EXPECT_EQ(st1.message, st2.message) << c.fmt;
+      EXPECT_EQ(held1, held2) << c.fmt;
+      std::string t1 = "head\n", t2 = "head\n";
+      for (std::size_t r = 0; r < b.size(); ++r) t2 += b[r] + (r + 1 < b.size() || !held2 ? "\n" : "");
+      EXPECT_EQ(fortio::Append_Formatted(t1, c.fmt, c.items.view()).iostat, st2.iostat) << c.fmt;
+      if (st2.ok()) EXPECT_EQ(t1, t2) << c.fmt;
+    }
 }
 
 }  // namespace
