@@ -46,16 +46,9 @@ struct Item_Ref {
   }
 };
 
-// Splits the code word of an item into number and multiplier. False when the number is
-// beyond MaxPARAM (or is no number at all): the item is then left unchanged.
-bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
+// Split_Item for a code that is not zero (or a run without parameters).
+[[gnu::noinline]] bool Split_Coded_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   const float c = *it.code;
-  if (c == 0.0f && par.MaxPARAM >= 0) {
-    // Most items: no number, a multiplier of +0 (a code of -0 too), nothing to start from.
-    it.Set_Number(0);
-    *it.code = 0.0f;
-    return true;
-  }
   const float q = std::fabs(c) / 10.0f;
   if (!(q < static_cast<float>(par.MaxPARAM) + 1.0f)) {   // also NaN and infinity
     Report_Code_Error(c, par.MaxPARAM);
@@ -74,6 +67,19 @@ bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   float& v0 = par.VALX[static_cast<std::size_t>(n)];
   if (std::fabs(v0) <= 1.0e-6f && m > 0.0f) v0 = *it.value;
   return true;
+}
+
+// Splits the code word of an item into number and multiplier. False when the number is
+// beyond MaxPARAM (or is no number at all): the item is then left unchanged. Most items
+// have no code: no number, a multiplier of +0 (a code of -0 too), nothing to start from,
+// settled where the item is visited.
+[[gnu::always_inline]] inline bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
+  if (*it.code == 0.0f && par.MaxPARAM >= 0) {
+    it.Set_Number(0);
+    *it.code = 0.0f;
+    return true;
+  }
+  return Split_Coded_Item(it, highest, par);
 }
 
 float Cosd(float a) { return static_cast<float>(std::cos(static_cast<double>(a) * kPi / 180.0)); }
