@@ -82,6 +82,17 @@ struct Item_Ref {
   return Split_Coded_Item(it, highest, par);
 }
 
+// Split_Item over the n slots of one holder in a row (their values, codes and numbers at
+// v, c and num), the codes cleared first when the holder is off; false at the first slot
+// that fails, the slots after it left as they were.
+bool Split_Slots(float* v, float* c, int* num, int n, bool off, int& highest, const Refinable_Parameters& par) {
+  for (int k = 0; k < n; ++k) {
+    if (off) c[k] = 0.0f;
+    if (!Split_Item(Item_Ref{v + k, c + k, num + k, nullptr}, highest, par)) return false;
+  }
+  return true;
+}
+
 float Cosd(float a) { return static_cast<float>(std::cos(static_cast<double>(a) * kPi / 180.0)); }
 
 // Makes the imaginary part of a helix perpendicular to its real part (Hel 1). Where the
@@ -323,14 +334,8 @@ void Decode_Refinement_Codes() {
   for (int q = 1; q <= npatt && !error; ++q) {
     const bool off = h.Files[static_cast<std::size_t>(q - 1)].Flag == 0;
     for (int p = 1; p <= nph && !error; ++p)
-      for (int s = 1; s <= lim::MPAR && !error; ++s) {
-        if (off) pp.C(p, s, q) = 0.0f;
-        error = !Split_Item(Item_Ref{&pp.V(p, s, q), &pp.C(p, s, q), &pp.N(p, s, q), nullptr}, highest, par);
-      }
-    for (int s = 1; s <= lim::NGL && !error; ++s) {
-      if (off) pg.C(s, q) = 0.0f;
-      error = !Split_Item(Item_Ref{&pg.V(s, q), &pg.C(s, q), &pg.N(s, q), nullptr}, highest, par);
-    }
+      error = !Split_Slots(&pp.V(p, 1, q), &pp.C(p, 1, q), &pp.N(p, 1, q), lim::MPAR, off, highest, par);
+    if (!error) error = !Split_Slots(&pg.V(1, q), &pg.C(1, q), &pg.N(1, q), lim::NGL, off, highest, par);
   }
   Codes_Decoded = true;
   Codes_Decode_Failed = error || atom_errors;
