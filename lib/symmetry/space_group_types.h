@@ -137,8 +137,11 @@ class Wyckoff_Orbit_Source {
 
 // The 26 orbits of a record, as an array of them. Orbits left to a source are read from it
 // (const access), or copied from it into the record before they are written to or handed
-// out for writing; the others are the record's own.
+// out for writing; the others are the record's own. A record holds no orbits of its own
+// until one is written to or handed out for writing: till then each reads as a new orbit.
 class Wyckoff_Orbit_List {
+  using Orbits = std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits>;
+
  public:
   using value_type = Wyckoff_Orbit_Type;
   using size_type = std::size_t;
@@ -171,27 +174,48 @@ class Wyckoff_Orbit_List {
     std::size_t k_ = 0;
   };
 
+  Wyckoff_Orbit_List() = default;
+  Wyckoff_Orbit_List(const Wyckoff_Orbit_List& o)
+      : own_(o.own_ ? std::make_unique<Orbits>(*o.own_) : nullptr), source_(o.source_) {}
+  Wyckoff_Orbit_List(Wyckoff_Orbit_List&&) noexcept = default;
+  Wyckoff_Orbit_List& operator=(const Wyckoff_Orbit_List& o) {
+    if (this == &o) return *this;
+    if (o.own_) {
+      if (own_) *own_ = *o.own_;
+      else own_ = std::make_unique<Orbits>(*o.own_);
+    } else if (own_) {
+      for (Wyckoff_Orbit_Type& x : *own_) x = New_Orbit();   // the storage kept
+    }
+    source_ = o.source_;
+    return *this;
+  }
+  Wyckoff_Orbit_List& operator=(Wyckoff_Orbit_List&&) noexcept = default;
+
   static constexpr size_type size() { return Max_Wyckoff_Orbits; }
   const Wyckoff_Orbit_Type& operator[](size_type k) const {
-    return source_ && k < source_->Count() ? source_->Orbit(k) : own_[k];
+    if (source_ && k < source_->Count()) return source_->Orbit(k);
+    return own_ ? (*own_)[k] : New_Orbit();
   }
   Wyckoff_Orbit_Type& operator[](size_type k) {
     if (source_ && k < source_->Count()) Settle();
-    return own_[k];
+    return Own()[k];
   }
   iterator begin() {
     Settle();
-    return own_.data();
+    return Own().data();
   }
   iterator end() {
     Settle();
-    return own_.data() + Max_Wyckoff_Orbits;
+    return Own().data() + Max_Wyckoff_Orbits;
   }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, Max_Wyckoff_Orbits}; }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
+  // Whether the record holds orbits of its own (one was written to or handed out for
+  // writing since the record was new).
+  bool Held() const { return own_ != nullptr; }
   // Whether orbits are still left to a source.
   bool Deferred() const { return source_ != nullptr; }
   // Orbits 0..Count()-1 from now on read from src (the record's own copies of them are
@@ -204,11 +228,21 @@ class Wyckoff_Orbit_List {
     if (!source_) return;
     const std::shared_ptr<const Wyckoff_Orbit_Source> src = std::move(source_);
     source_.reset();
-    for (std::size_t k = 0; k < src->Count() && k < own_.size(); ++k) own_[k] = src->Orbit(k);
+    Orbits& own = Own();
+    for (std::size_t k = 0; k < src->Count() && k < own.size(); ++k) own[k] = src->Orbit(k);
   }
 
  private:
-  std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits> own_{};
+  static const Wyckoff_Orbit_Type& New_Orbit() {
+    static const Wyckoff_Orbit_Type fresh{};
+    return fresh;
+  }
+  Orbits& Own() {
+    if (!own_) own_ = std::make_unique<Orbits>();
+    return *own_;
+  }
+
+  std::unique_ptr<Orbits> own_;   // none: every orbit of the record's own reads as new
   std::shared_ptr<const Wyckoff_Orbit_Source> source_;
 };
 

@@ -589,6 +589,7 @@ void Reuse_Texts(std::vector<std::string>& texts, int n) {
 
 // The Wyckoff position texts of orbits from..26, NUL-filled in place.
 void Clear_Positions(Space_Group_Type& g, int from) {
+  if (!g.Wyckoff.Orbits.Held()) return;   // every orbit of the record's own reads as new
   for (int k = std::max(from, 0); k < Max_Wyckoff_Orbits; ++k) g.Wyckoff.Orbits[k].Positions.Clear();
 }
 
@@ -620,11 +621,14 @@ void Init_Except_Positions(Space_Group_Type& g) {
   Keep_Texts(g.Operator_Texts);
   g.Wyckoff.Num_Orbits = 0;
   g.Wyckoff.Orbits.Drop_Source();   // orbits left to a source are never worked out
-  for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
-    o.Multp = 0;
-    o.Site.assign(6, '\0');
-    o.Num_Positions = 0;
-    o.Representative.assign(40, '\0');
+  // (a record that holds no orbits of its own reads them as new ones already)
+  if (g.Wyckoff.Orbits.Held()) {
+    for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
+      o.Multp = 0;
+      o.Site.assign(6, '\0');
+      o.Num_Positions = 0;
+      o.Representative.assign(40, '\0');
+    }
   }
   g.Asym_Unit = {};
 }
