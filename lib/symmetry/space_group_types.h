@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,9 +123,132 @@ struct Wyckoff_Orbit_Type {
   Wyckoff_Position_Texts Positions;
 };
 
+// Orbits whose values are worked out on first reading: the setter leaves the positions of
+// a tabulated group to such a source, made from what it had at hand (the operators and the
+// representatives), and the records read them from it. A source gives the same orbits
+// whenever and in whichever thread it is read; it is shared by the copies of a record.
+class Wyckoff_Orbit_Source {
+ public:
+  virtual ~Wyckoff_Orbit_Source() = default;
+  // Orbits 0..Count()-1 come from the source.
+  virtual std::size_t Count() const = 0;
+  virtual const Wyckoff_Orbit_Type& Orbit(std::size_t k) const = 0;
+};
+
+// The 26 orbits of a record, as an array of them. Orbits left to a source are read from it
+// (const access), or copied from it into the record before they are written to or handed
+// out for writing; the others are the record's own. A record holds no orbits of its own
+// until one is written to or handed out for writing: till then each reads as a new orbit.
+class Wyckoff_Orbit_List {
+  using Orbits = std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits>;
+
+ public:
+  using value_type = Wyckoff_Orbit_Type;
+  using size_type = std::size_t;
+  using iterator = Wyckoff_Orbit_Type*;
+
+  class const_iterator {
+   public:
+    using value_type = Wyckoff_Orbit_Type;
+    using difference_type = std::ptrdiff_t;
+    using reference = const Wyckoff_Orbit_Type&;
+    using pointer = const Wyckoff_Orbit_Type*;
+    using iterator_category = std::forward_iterator_tag;
+    const_iterator() = default;
+    const_iterator(const Wyckoff_Orbit_List* l, std::size_t k) : l_(l), k_(k) {}
+    reference operator*() const { return (*l_)[k_]; }
+    pointer operator->() const { return &(*l_)[k_]; }
+    const_iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator t = *this;
+      ++k_;
+      return t;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.k_ == b.k_; }
+
+   private:
+    const Wyckoff_Orbit_List* l_ = nullptr;
+    std::size_t k_ = 0;
+  };
+
+  Wyckoff_Orbit_List() = default;
+  Wyckoff_Orbit_List(const Wyckoff_Orbit_List& o)
+      : own_(o.own_ ? std::make_unique<Orbits>(*o.own_) : nullptr), source_(o.source_) {}
+  Wyckoff_Orbit_List(Wyckoff_Orbit_List&&) noexcept = default;
+  Wyckoff_Orbit_List& operator=(const Wyckoff_Orbit_List& o) {
+    if (this == &o) return *this;
+    if (o.own_) {
+      if (own_) *own_ = *o.own_;
+      else own_ = std::make_unique<Orbits>(*o.own_);
+    } else if (own_) {
+      for (Wyckoff_Orbit_Type& x : *own_) x = New_Orbit();   // the storage kept
+    }
+    source_ = o.source_;
+    return *this;
+  }
+  Wyckoff_Orbit_List& operator=(Wyckoff_Orbit_List&&) noexcept = default;
+
+  static constexpr size_type size() { return Max_Wyckoff_Orbits; }
+  const Wyckoff_Orbit_Type& operator[](size_type k) const {
+    if (source_ && k < source_->Count()) return source_->Orbit(k);
+    return own_ ? (*own_)[k] : New_Orbit();
+  }
+  Wyckoff_Orbit_Type& operator[](size_type k) {
+    if (source_ && k < source_->Count()) Settle();
+    return Own()[k];
+  }
+  iterator begin() {
+    Settle();
+    return Own().data();
+  }
+  iterator end() {
+    Settle();
+    return Own().data() + Max_Wyckoff_Orbits;
+  }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, Max_Wyckoff_Orbits}; }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+
+  // Whether the record holds orbits of its own (one was written to or handed out for
+  // writing since the record was new).
+  bool Held() const { return own_ != nullptr; }
+  // Whether orbits are still left to a source.
+  bool Deferred() const { return source_ != nullptr; }
+  // Orbits 0..Count()-1 from now on read from src (the record's own copies of them are
+  // left as they are and no longer seen).
+  void Defer(std::shared_ptr<const Wyckoff_Orbit_Source> src) { source_ = std::move(src); }
+  // The source given up without reading it: the record's own orbits are seen again.
+  void Drop_Source() { source_.reset(); }
+  // The source's orbits copied into the record, which holds all of its orbits again.
+  void Settle() {
+    if (!source_) return;
+    const std::shared_ptr<const Wyckoff_Orbit_Source> src = std::move(source_);
+    source_.reset();
+    Orbits& own = Own();
+    for (std::size_t k = 0; k < src->Count() && k < own.size(); ++k) own[k] = src->Orbit(k);
+  }
+
+ private:
+  static const Wyckoff_Orbit_Type& New_Orbit() {
+    static const Wyckoff_Orbit_Type fresh{};
+    return fresh;
+  }
+  Orbits& Own() {
+    if (!own_) own_ = std::make_unique<Orbits>();
+    return *own_;
+  }
+
+  std::unique_ptr<Orbits> own_;   // none: every orbit of the record's own reads as new
+  std::shared_ptr<const Wyckoff_Orbit_Source> source_;
+};
+
 struct Wyckoff_Info_Type {
   int Num_Orbits = 0;
-  std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits> Orbits{};
+  Wyckoff_Orbit_List Orbits;
 };
 
 // Field lengths of the fixed character fields.

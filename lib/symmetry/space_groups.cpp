@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <vector>
 
 #include "lib/symmetry/group_generation.h"
@@ -346,7 +349,42 @@ struct Orbit_Work {
   Short_Text text;
 };
 
-// The texts of the orbit of pos, as 40-character keys in work.keys (none for a blank pos).
+// The representative is read first (Read_Orbit_Start, which goes through the module's
+// error state and leaves it reset), its orbit worked out after (Orbit_Keys, which touches
+// no state but work): the setter reads the representatives when it sets the group and
+// leaves the orbits for when they are read.
+struct Orbit_Start {
+  bool blank = true;   // no representative: no keys
+  Orbit_Key k0{};      // its text as a 40-character field
+  Mat3i Mi{};
+  Vec3f p{};
+};
+Orbit_Start Read_Orbit_Start(std::string_view pos) {
+  Orbit_Start s;
+  const std::string_view p0 = ftext::Trim(pos);
+  const std::size_t first = p0.find_first_not_of(' ');
+  if (first == std::string_view::npos) return s;
+  s.blank = false;
+  // the texts are compared as the 40-character fields they become
+  s.k0 = Key40(p0.substr(first));
+  Read_Symop_Text(pos, 1, s.Mi, &s.p, false);
+  Reset_Symmetry_Error();
+  return s;
+}
+
+// What the orbits are made from: the group's operators and centring vectors.
+struct Orbit_Group {
+  int Num_Lattice = 0;
+  int Multiplicity = 0;
+  std::span<const Sym_Oper_Type> Operators;
+  std::span<const Vec3f> Lattice_Vectors;
+};
+Orbit_Group Group_Of(const Space_Group_Type& g) {
+  return {g.Num_Lattice, g.Multiplicity, g.Operators, g.Lattice_Vectors};
+}
+
+// The texts of the orbit of a representative, as 40-character keys in work.keys (none for
+// a blank one).
 //
 // An image's text is looked for among the keys, and with the centring vectors added to its
 // translation, only when a key has the same linear part. The writer gives the linear part
@@ -357,21 +395,16 @@ struct Orbit_Work {
 // known matrix, shorter than the 40 characters of a key (so that no cut shortens it), a
 // linear part no key has gives a text no key has, whatever the translation, and the image
 // is a new position of the orbit.
-void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& work) {
+void Orbit_Keys(const Orbit_Group& spg, const Orbit_Start& start, Orbit_Work& work) {
   work.keys.Clear();
   work.seen.Clear();
   work.listed.Clear();
   work.key_codes.clear();
-  const std::string_view p0 = ftext::Trim(pos);
-  const std::size_t first = p0.find_first_not_of(' ');
-  if (first == std::string_view::npos) return;
-  // the texts are compared as the 40-character fields they become
-  const Orbit_Key k0 = Key40(p0.substr(first));
+  if (start.blank) return;
+  const Orbit_Key& k0 = start.k0;
   work.keys.Add(k0, Hash_Words(k0));
-  Mat3i Mi{};
-  Vec3f p{};
-  Read_Symop_Text(pos, 1, Mi, &p, false);
-  Reset_Symmetry_Error();
+  const Mat3i& Mi = start.Mi;
+  const Vec3f& p = start.p;
   const int last = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
   auto key_of = [&work](const Mat3i& mi, const Vec3f& t) {
     Mat3f m;
@@ -484,6 +517,50 @@ Orbit_Work& Orbit_Scratch() {
 // The operator texts of records cleared in this thread, empty but with their storage, for
 // the next records built: a program that sets groups one after another does not allocate
 // their texts again.
+// The orbits of a tabulated group, worked out once, when first read, from the operators and
+// centring vectors the group had when it was set and the representatives read then.
+class Table_Orbits final : public Wyckoff_Orbit_Source {
+ public:
+  explicit Table_Orbits(const Space_Group_Type& g)
+      : num_lattice_(g.Num_Lattice), multiplicity_(g.Multiplicity), operators_(g.Operators),
+        lattice_(g.Lattice_Vectors) {}
+  std::vector<Orbit_Start> starts;   // one per orbit
+
+  std::size_t Count() const override { return starts.size(); }
+  const Wyckoff_Orbit_Type& Orbit(std::size_t k) const override {
+    std::call_once(once_, [this] { Derive(); });
+    return orbits_[k];
+  }
+
+ private:
+  void Derive() const {
+    std::vector<Wyckoff_Orbit_Type> orbits(starts.size());
+    const Orbit_Group group{num_lattice_, multiplicity_, operators_, lattice_};
+    Orbit_Work& work = Orbit_Scratch();
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      Wyckoff_Orbit_Type& o = orbits[k];
+      Orbit_Keys(group, starts[k], work);
+      const int n = std::min(static_cast<int>(work.keys.items.size()), Max_Wyckoff_Positions);
+      // the texts of the orbit and blanks after them
+      for (int j = 0; j < Max_Wyckoff_Positions; ++j) {
+        std::string& t = o.Positions[j];
+        if (t.size() != 40) t.assign(40, ' ');
+        if (j < n) std::memcpy(t.data(), work.keys.items[j].data(), 40);
+        else std::memset(t.data(), ' ', 40);
+      }
+      o.Num_Positions = n;
+      o.Multp = num_lattice_ * n;
+    }
+    orbits_ = std::move(orbits);
+  }
+
+  int num_lattice_, multiplicity_;
+  std::vector<Sym_Oper_Type> operators_;
+  std::vector<Vec3f> lattice_;
+  mutable std::once_flag once_;
+  mutable std::vector<Wyckoff_Orbit_Type> orbits_;
+};
+
 std::vector<std::string>& Spare_Texts() {
   thread_local std::vector<std::string> spare;
   return spare;
@@ -512,6 +589,7 @@ void Reuse_Texts(std::vector<std::string>& texts, int n) {
 
 // The Wyckoff position texts of orbits from..26, NUL-filled in place.
 void Clear_Positions(Space_Group_Type& g, int from) {
+  if (!g.Wyckoff.Orbits.Held()) return;   // every orbit of the record's own reads as new
   for (int k = std::max(from, 0); k < Max_Wyckoff_Orbits; ++k) g.Wyckoff.Orbits[k].Positions.Clear();
 }
 
@@ -542,11 +620,15 @@ void Init_Except_Positions(Space_Group_Type& g) {
   g.Operators.clear();
   Keep_Texts(g.Operator_Texts);
   g.Wyckoff.Num_Orbits = 0;
-  for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
-    o.Multp = 0;
-    o.Site.assign(6, '\0');
-    o.Num_Positions = 0;
-    o.Representative.assign(40, '\0');
+  g.Wyckoff.Orbits.Drop_Source();   // orbits left to a source are never worked out
+  // (a record that holds no orbits of its own reads them as new ones already)
+  if (g.Wyckoff.Orbits.Held()) {
+    for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
+      o.Multp = 0;
+      o.Site.assign(6, '\0');
+      o.Num_Positions = 0;
+      o.Representative.assign(40, '\0');
+    }
   }
   g.Asym_Unit = {};
 }
@@ -918,21 +1000,12 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     }
     if (count >= 0) {
       spg.Wyckoff.Num_Orbits = std::clamp(count, 0, Max_Wyckoff_Orbits);
-      Orbit_Work& work = Orbit_Scratch();
-      for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) {
-        Wyckoff_Orbit_Type& o = spg.Wyckoff.Orbits[k];
-        o.Num_Positions = 0;
-        Orbit_Keys(spg, orbit(k), work);
-        const int n = std::min(static_cast<int>(work.keys.items.size()), Max_Wyckoff_Positions);
-        // in place, the texts of the orbit and blanks after them
-        for (int j = 0; j < Max_Wyckoff_Positions; ++j) {
-          std::string& t = o.Positions[j];
-          if (t.size() != 40) t.assign(40, ' ');
-          if (j < n) std::memcpy(t.data(), work.keys.items[j].data(), 40);
-          else std::memset(t.data(), ' ', 40);
-        }
-        o.Num_Positions = n;
-        o.Multp = spg.Num_Lattice * n;
+      // The representatives are read now, the orbits worked out when first read.
+      if (spg.Wyckoff.Num_Orbits > 0) {
+        auto src = std::make_shared<Table_Orbits>(spg);
+        src->starts.reserve(static_cast<std::size_t>(spg.Wyckoff.Num_Orbits));
+        for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) src->starts.push_back(Read_Orbit_Start(orbit(k)));
+        spg.Wyckoff.Orbits.Defer(std::move(src));
       }
     }
     for (std::size_t k = 1; k < spg.HM_Symbol.size(); ++k) spg.HM_Symbol[k] = ftext::Lower(spg.HM_Symbol[k]);
@@ -943,7 +1016,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
 void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, int& n,
                              std::vector<std::string>& texts) {
   Orbit_Work& work = Orbit_Scratch();
-  Orbit_Keys(spg, pos, work);
+  Orbit_Keys(Group_Of(spg), Read_Orbit_Start(pos), work);
   texts.clear();
   texts.reserve(work.keys.items.size());
   for (const Orbit_Key& k : work.keys.items) texts.emplace_back(k.data(), k.size());

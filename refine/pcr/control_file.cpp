@@ -56,7 +56,10 @@ void Reset_Reader_State() {
 }  // namespace
 
 void Read_Control_File(std::optional<int> option) {
-  Pcr_Model& m = Pcr_Model_State();
+  // A model built here holds, until its reset below, the records of a new model: what
+  // this reading writes before the reset is the header and the pattern list.
+  bool built_now = false;
+  Pcr_Model& m = Pcr_Model_State(built_now);
   m.Read_Complete = false;
   m.Phase_Headers_Read = 0;
   // The codes read are code words, whatever a previous run in this process left.
@@ -95,7 +98,7 @@ void Read_Control_File(std::optional<int> option) {
     m.Read_Complete = false;
     m.Phase_Headers_Read = 0;
   } else {
-    Init_Phase_Pattern_Defaults();
+    Init_Phase_Pattern_Defaults(built_now);
   }
   if (Reading_For_Run()) Normalise_Pattern_Weights();
   gemlat::Init_FindFMT(lines);

@@ -126,9 +126,11 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   const std::size_t literal_stars = static_cast<std::size_t>(std::count(fmt.begin(), fmt.end(), '*'));
   // A line of numbers is read back field by field: a value that fills its field leaves no
   // blank before it, and two numbers run together. The words of the texts written beside
-  // the numbers are counted as they stand; the line is formatted again with every
-  // non-blank character of those texts made an X, so that a text ending in a sign or a
-  // digit cannot hide two numbers joined to it.
+  // the numbers are counted as they stand and the numbers one each; the line must show as
+  // many words, so that a text ending in a sign or a digit cannot hide two numbers joined
+  // to it. (A text is placed on the line whatever its characters, so its blanks and
+  // non-blanks fall where those of any other text of its length would: the words of the
+  // line are counted as they were written.)
   auto tokens_of = [](std::string_view r) {
     std::size_t tokens = 0;
     bool in = false;
@@ -151,40 +153,25 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   bool merged = false;
   if (!items.view().empty() && literal_stars == 0 && fmt.find('\'') == std::string_view::npos &&
       fmt.find('"') == std::string_view::npos) {
-    std::vector<std::string> masked;
-    masked.reserve(items.view().size());
-    fortio::Items probe;
     std::size_t expected = 0;
-    bool texts = false;
     // Texts that follow one another are counted as the one text they make on the line
-    // ("a.dat" and ",  PCR-file" join without a blank, and no number is lost there).
-    std::string run;
-    auto end_run = [&] {
-      expected += tokens_of(run);
-      run.clear();
-    };
+    // ("a.dat" and ",  PCR-file" join without a blank, and no number is lost there): a
+    // word runs on from one text into the next while neither has a blank between.
+    bool in = false;
     for (const auto& it : items.view()) {
       if (it.kind == fortio::Kind::Character) {
-        texts = true;
-        std::string x(it.s);
-        for (char& ch : x)
-          if (ch != ' ') ch = 'X';
-        run += x;
-        masked.push_back(std::move(x));
-        probe.Add(std::string_view(masked.back()));
+        for (char ch : it.s) {
+          const bool blank = ch == ' ';
+          if (!blank && !in) ++expected;
+          in = !blank;
+        }
       } else {
-        end_run();
+        in = false;
         ++expected;
-        probe.Add(it);
       }
     }
-    end_run();
     std::size_t tokens = 0;
-    if (texts) {
-      for (const auto& r : fortio::Write_Records(fmt, probe.view())) tokens += tokens_of(r);
-    } else {
-      for (const auto& r : recs) tokens += tokens_of(r);
-    }
+    for (const auto& r : recs) tokens += tokens_of(r);
     merged = tokens < expected;
   }
   // An infinite or undefined value is written as a word ("Infinity", "NaN") that no reader

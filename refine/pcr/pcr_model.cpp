@@ -29,10 +29,25 @@ Refinable_Parameters Start_Values() {
 // memory total counts for each atom.
 static_assert(sizeof(Atom_Record) + 3 * 4 * lim::NAT_P + 2 * 4 * lim::NPATT + 64 <= Per_Atom_Table_Bytes);
 
-Pcr_Model& Pcr_Model_State() {
+namespace {
+
+// The model, built by the first call (which sets *built when given).
+Pcr_Model& The_Model(bool* built) {
   // Never destroyed: the process ends without taking the model apart.
-  static Pcr_Model& model = *new Pcr_Model;
+  static Pcr_Model& model = *[built] {
+    if (built) *built = true;
+    return new Pcr_Model;
+  }();
   return model;
+}
+
+}  // namespace
+
+Pcr_Model& Pcr_Model_State() { return The_Model(nullptr); }
+
+Pcr_Model& Pcr_Model_State(bool& built_now) {
+  built_now = false;
+  return The_Model(&built_now);
 }
 
 int Pcr_Model::Atom_Offset(int phase) const {
@@ -41,7 +56,7 @@ int Pcr_Model::Atom_Offset(int phase) const {
   return o;
 }
 
-void Init_Phase_Pattern_Defaults() {
+void Init_Phase_Pattern_Defaults(bool records_as_built) {
   Pcr_Model& m = Pcr_Model_State();
   Run_Header& h = m.Head;
   const int npatt = h.NPATT < 1 ? 1 : (h.NPATT > lim::NPATT ? lim::NPATT : h.NPATT);
@@ -58,7 +73,18 @@ void Init_Phase_Pattern_Defaults() {
     p.Ioc = 1;
     p.Prf = 1;
   }
-  for (auto& in : h.Inst) in = Pattern_Instrument{};
+  // The records a file fills, back to those of a new model (as they are when the model has
+  // just been built).
+  if (!records_as_built) {
+    for (auto& in : h.Inst) in = Pattern_Instrument{};
+    // Every phase record as a new one: copied from one record made once, so that the texts
+    // and tables of a record keep their storage instead of being made and freed anew.
+    static const Phase_Record fresh_phase{};
+    for (auto& ph : m.Phases) ph = fresh_phase;
+    for (auto& a : m.Atoms) a = Atom_Record{};
+    for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
+    for (auto& c : m.Cell_Limit_Table) c = Cell_Limits{};
+  }
   h.Inst[0].Lambda = {1.54056f, 1.54439f};
   h.Inst[0].Weight = {1.0f, 0.5f};
   h.NCY = 1;
@@ -70,13 +96,6 @@ void Init_Phase_Pattern_Defaults() {
     f.Wght = Wght_Record{};
   }
 
-  // Every phase record as a new one: copied from one record made once, so that the texts
-  // and tables of a record keep their storage instead of being made and freed anew.
-  static const Phase_Record fresh_phase{};
-  for (auto& ph : m.Phases) ph = fresh_phase;
-  for (auto& a : m.Atoms) a = Atom_Record{};
-  for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
-  for (auto& c : m.Cell_Limit_Table) c = Cell_Limits{};
   Reset_Atom_Sections();
   Reset_Phase_Commands();
   Reset_Phase_Symmetry();

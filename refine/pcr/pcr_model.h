@@ -287,12 +287,19 @@ struct Pcr_Model {
 
 // The one model of the process.
 Pcr_Model& Pcr_Model_State();
+// The same, telling whether this call built it (the first call of the process).
+Pcr_Model& Pcr_Model_State(bool& built_now);
 
 // Every variable that a control file describes back to its default, before a file is
 // read. NPATT, the pattern flags and weights of the NPATT line, the title and the
 // chi-squares are the reader's and are not touched; everything a previous file left
 // (file names, WGHT records, domain sets) is cleared too, so nothing of it leaks into
 // the next file.
-void Init_Phase_Pattern_Defaults();
+//
+// records_as_built: the caller built the model itself (Pcr_Model_State(built_now)) and has
+// written nothing since into the records a file fills (the instrument records of the
+// patterns, the phases, the atoms, the domain sets and the cell limits): they are as a
+// reset leaves them, and are not made again.
+void Init_Phase_Pattern_Defaults(bool records_as_built = false);
 
 }  // namespace rivano

@@ -46,16 +46,9 @@ struct Item_Ref {
   }
 };
 
-// Splits the code word of an item into number and multiplier. False when the number is
-// beyond MaxPARAM (or is no number at all): the item is then left unchanged.
-bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
+// Split_Item for a code that is not zero (or a run without parameters).
+[[gnu::noinline]] bool Split_Coded_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   const float c = *it.code;
-  if (c == 0.0f && par.MaxPARAM >= 0) {
-    // Most items: no number, a multiplier of +0 (a code of -0 too), nothing to start from.
-    it.Set_Number(0);
-    *it.code = 0.0f;
-    return true;
-  }
   const float q = std::fabs(c) / 10.0f;
   if (!(q < static_cast<float>(par.MaxPARAM) + 1.0f)) {   // also NaN and infinity
     Report_Code_Error(c, par.MaxPARAM);
@@ -73,6 +66,30 @@ bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   *it.code = m;
   float& v0 = par.VALX[static_cast<std::size_t>(n)];
   if (std::fabs(v0) <= 1.0e-6f && m > 0.0f) v0 = *it.value;
+  return true;
+}
+
+// Splits the code word of an item into number and multiplier. False when the number is
+// beyond MaxPARAM (or is no number at all): the item is then left unchanged. Most items
+// have no code: no number, a multiplier of +0 (a code of -0 too), nothing to start from,
+// settled where the item is visited.
+[[gnu::always_inline]] inline bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
+  if (*it.code == 0.0f && par.MaxPARAM >= 0) {
+    it.Set_Number(0);
+    *it.code = 0.0f;
+    return true;
+  }
+  return Split_Coded_Item(it, highest, par);
+}
+
+// Split_Item over the n slots of one holder in a row (their values, codes and numbers at
+// v, c and num), the codes cleared first when the holder is off; false at the first slot
+// that fails, the slots after it left as they were.
+bool Split_Slots(float* v, float* c, int* num, int n, bool off, int& highest, const Refinable_Parameters& par) {
+  for (int k = 0; k < n; ++k) {
+    if (off) c[k] = 0.0f;
+    if (!Split_Item(Item_Ref{v + k, c + k, num + k, nullptr}, highest, par)) return false;
+  }
   return true;
 }
 
@@ -317,14 +334,8 @@ void Decode_Refinement_Codes() {
   for (int q = 1; q <= npatt && !error; ++q) {
     const bool off = h.Files[static_cast<std::size_t>(q - 1)].Flag == 0;
     for (int p = 1; p <= nph && !error; ++p)
-      for (int s = 1; s <= lim::MPAR && !error; ++s) {
-        if (off) pp.C(p, s, q) = 0.0f;
-        error = !Split_Item(Item_Ref{&pp.V(p, s, q), &pp.C(p, s, q), &pp.N(p, s, q), nullptr}, highest, par);
-      }
-    for (int s = 1; s <= lim::NGL && !error; ++s) {
-      if (off) pg.C(s, q) = 0.0f;
-      error = !Split_Item(Item_Ref{&pg.V(s, q), &pg.C(s, q), &pg.N(s, q), nullptr}, highest, par);
-    }
+      error = !Split_Slots(&pp.V(p, 1, q), &pp.C(p, 1, q), &pp.N(p, 1, q), lim::MPAR, off, highest, par);
+    if (!error) error = !Split_Slots(&pg.V(1, q), &pg.C(1, q), &pg.N(1, q), lim::NGL, off, highest, par);
   }
   Codes_Decoded = true;
   Codes_Decode_Failed = error || atom_errors;

@@ -15,11 +15,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/tables/spgr_settings_table.h"
+#include "lib/tables/wyckoff_table.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 namespace {
@@ -206,6 +209,114 @@ TEST(RecordDigests, BuiltInRowsGiveWhatTheLoadedTableGives) {
   Set_SpaceGroup("P 21/c", a);
   EXPECT_EQ(a.Table_Setting.substr(0, 3), "zzz");
   Load_Spgr_Settings_Table();   // the rows as built in, for the tests that follow
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// The setter leaves the Wyckoff orbits of a tabulated group to be worked out when first
+// read. Whenever they are read, from whichever copy and in whichever thread, they are what
+// reading them at once gives (which the stored digests hold to the eager setter): after the
+// record they came from has been rebuilt as other groups, cleared or destroyed, with the
+// Wyckoff table changed or freed, and with the module's error state left as it was.
+TEST(RecordDigests, WyckoffOrbitsReadLateAreThoseReadAtOnce) {
+  Load_Spgr_Settings_Table();
+  Load_Wyckoff_Table();
+  struct Kept {
+    std::string symbol;
+    Space_Group_Type copy;
+    std::uint64_t at_once = 0;
+  };
+  std::vector<Kept> kept;
+  auto wyckoff_digest = [](const Space_Group_Type& g) { return Digest_Of(g).part[3]; };
+  {
+    Space_Group_Type g, now;
+    for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+      for (const char* mode : {static_cast<const char*>(nullptr), "HAL"}) {
+        const std::string symbol = mode ? Spgr_Settings_Table[r].Hall_Symbol : Spgr_Settings_Table[r].HM_Symbol;
+        Reset_Symmetry_State();
+        Set_SpaceGroup(symbol, g, {}, nullptr, mode);
+        kept.push_back({symbol, g, 0});   // a copy not read yet
+        // the same group set in another record and read at once, or settled at once
+        Reset_Symmetry_State();
+        Set_SpaceGroup(symbol, now, {}, nullptr, mode);
+        if (r % 7 == 0) now.Wyckoff.Orbits.Settle();
+        kept.back().at_once = wyckoff_digest(now);
+      }
+    }
+  }
+  // The table the representatives came from changed and then freed: no orbit moves.
+  for (Wyckoff_Record& w : Wyckoff_Table) w.Num_Orbit = 0;
+  Free_Wyckoff_Table();
+  Set_Symmetry_Error(" an error nobody has read yet");
+  const std::string message = Symmetry_Error_Message;
+  int bad = 0, deferred = 0;
+  for (std::size_t k = 0; k < kept.size(); k += 2) {
+    deferred += kept[k].copy.Wyckoff.Orbits.Deferred();
+    if (wyckoff_digest(kept[k].copy) != kept[k].at_once && ++bad <= 10) ADD_FAILURE() << kept[k].symbol;
+  }
+  EXPECT_GT(deferred, 300);
+  EXPECT_TRUE(Symmetry_Error);
+  EXPECT_EQ(Symmetry_Error_Message, message);
+  // the others read by two threads at the same time, each through copies of its own
+  std::vector<std::uint64_t> got[2] = {std::vector<std::uint64_t>(kept.size()), std::vector<std::uint64_t>(kept.size())};
+  auto read_odd = [&](int t) {
+    for (std::size_t k = 1; k < kept.size(); k += 2) {
+      const Space_Group_Type again = kept[k].copy;
+      got[t][k] = wyckoff_digest(again);
+    }
+  };
+  std::thread t0(read_odd, 0), t1(read_odd, 1);
+  t0.join();
+  t1.join();
+  for (std::size_t k = 1; k < kept.size(); k += 2)
+    for (int t = 0; t < 2; ++t)
+      if (got[t][k] != kept[k].at_once && ++bad <= 10) ADD_FAILURE() << kept[k].symbol << " read in a thread";
+  EXPECT_EQ(bad, 0);
+  Reset_Symmetry_State();
+  Load_Wyckoff_Table();
+}
+
+// Writing to an orbit left to be read later first gives the record its own orbits: the
+// written orbit changes, no other orbit and no copy made before does; clearing the record
+// or setting it again drops what was left without it showing.
+TEST(RecordDigests, WritingDeferredWyckoffOrbitsSettlesThem) {
+  Load_Spgr_Settings_Table();
+  Reset_Symmetry_State();
+  Space_Group_Type g;
+  Set_SpaceGroup("F m -3 m", g);
+  ASSERT_TRUE(g.Wyckoff.Orbits.Deferred());
+  ASSERT_GT(g.Wyckoff.Num_Orbits, 2);
+  const Space_Group_Type before = g;
+  const std::uint64_t d0 = Digest_Of(before).part[3];
+  const Space_Group_Type& cg = g;
+  const std::string second = cg.Wyckoff.Orbits[1].Positions[0];
+  // an orbit past those of the group is written without settling
+  g.Wyckoff.Orbits[25].Multp = 7;
+  EXPECT_TRUE(g.Wyckoff.Orbits.Deferred());
+  g.Wyckoff.Orbits[25].Multp = 0;
+  g.Wyckoff.Orbits[0].Positions[0] = ftext::Fixed("x,y,z", 40);
+  EXPECT_FALSE(g.Wyckoff.Orbits.Deferred());
+  EXPECT_EQ(g.Wyckoff.Orbits[1].Positions[0], second);
+  EXPECT_EQ(Digest_Of(before).part[3], d0);
+  EXPECT_NE(Digest_Of(g).part[3], d0);
+  g.Wyckoff.Orbits[0].Positions[0] = before.Wyckoff.Orbits[0].Positions[0];
+  EXPECT_EQ(Digest_Of(g).part[3], d0);
+  // a record set over a deferred one, and one cleared, read as if built fresh
+  Space_Group_Type h = before;
+  Set_SpaceGroup("P 21/c", h);
+  Space_Group_Type fresh;
+  Set_SpaceGroup("P 21/c", fresh);
+  EXPECT_EQ(Digest_Of(h), Digest_Of(fresh));
+  Space_Group_Type i = before;
+  Init_Space_Group(i);
+  EXPECT_FALSE(i.Wyckoff.Orbits.Deferred());
+  Init_Space_Group(fresh);
+  EXPECT_EQ(Digest_Of(i), Digest_Of(fresh));
+  EXPECT_EQ(Digest_Of(before).part[3], d0);
 }
 
 }  // namespace

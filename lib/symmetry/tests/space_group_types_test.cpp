@@ -132,3 +132,46 @@ TEST(SpaceGroupTypes, CopiedPositionTextsStayApartOnceWritten) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// A record holds no orbits of its own until one is written: reading, copying and clearing
+// a new record make none, and a record that holds them copies, assigns and clears them as
+// 26 plain orbits.
+TEST(SpaceGroupTypes, OrbitsAreHeldOnlyOnceWritten) {
+  const std::string nul(40, '\0');
+  Space_Group_Type g;
+  const Space_Group_Type& cg = g;
+  EXPECT_FALSE(g.Wyckoff.Orbits.Held());
+  int fresh = 0;
+  for (const Wyckoff_Orbit_Type& o : cg.Wyckoff.Orbits)
+    fresh += o.Multp == 0 && o.Site == std::string(6, '\0') && o.Num_Positions == 0 &&
+             o.Representative == nul && o.Positions[47] == nul && !o.Positions.Owned();
+  EXPECT_EQ(fresh, Max_Wyckoff_Orbits);
+  Space_Group_Type copy = g;
+  Init_Space_Group(copy);
+  EXPECT_FALSE(g.Wyckoff.Orbits.Held() || copy.Wyckoff.Orbits.Held());
+
+  g.Wyckoff.Orbits[3].Multp = 4;
+  g.Wyckoff.Orbits[3].Positions[0] = "x,y,z";
+  EXPECT_TRUE(g.Wyckoff.Orbits.Held());
+  EXPECT_EQ(cg.Wyckoff.Orbits[2].Representative, nul);
+  EXPECT_EQ(cg.Wyckoff.Orbits[4].Positions[0], nul);
+  Space_Group_Type b = g;   // a copy holds its own
+  b.Wyckoff.Orbits[3].Multp = 8;
+  EXPECT_EQ(cg.Wyckoff.Orbits[3].Multp, 4);
+  copy = g;                 // assigned over a record that holds none
+  EXPECT_EQ(static_cast<const Space_Group_Type&>(copy).Wyckoff.Orbits[3].Positions[0], "x,y,z");
+  b = Space_Group_Type{};   // a new record assigned over one that holds orbits
+  EXPECT_EQ(static_cast<const Space_Group_Type&>(b).Wyckoff.Orbits[3].Multp, 0);
+  EXPECT_TRUE(b.Wyckoff.Orbits[3].Positions == Wyckoff_Orbit_Type{}.Positions);
+  Init_Space_Group(g);      // cleared in place
+  EXPECT_TRUE(g.Wyckoff.Orbits.Held());
+  EXPECT_EQ(cg.Wyckoff.Orbits[3].Multp, 0);
+  EXPECT_EQ(cg.Wyckoff.Orbits[3].Positions[0], nul);
+  EXPECT_EQ(static_cast<const Space_Group_Type&>(copy).Wyckoff.Orbits[3].Positions[0], "x,y,z");
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -189,3 +189,117 @@ TEST_F(ControlFileWrite, AValueTooWideInAPhaseLineKeepsTheControlFile) {
 
 }  // namespace
 }  // namespace rivano
+
+#include <algorithm>
+#include <cmath>
+
+namespace rivano {
+namespace {
+
+// The verdict of a line on a text of a control file, worked out the long way: the line
+// formatted a second time with every non-blank character of its texts made an X, and the
+// words of that line counted against those the items bring.
+bool Spoils_The_File(std::string_view fmt, const fortio::Items& items) {
+  fortio::Status st;
+  const auto recs = fortio::Write_Records(fmt, items.view(), &st);
+  auto tokens_of = [](std::string_view r) {
+    std::size_t tokens = 0;
+    bool in = false;
+    for (char ch : r) {
+      const bool blank = ch == ' ';
+      if (!blank && !in) ++tokens;
+      in = !blank;
+    }
+    return tokens;
+  };
+  std::size_t text_stars = 0, out_stars = 0;
+  for (const auto& it : items.view())
+    if (it.kind == fortio::Kind::Character) text_stars += static_cast<std::size_t>(std::count(it.s.begin(), it.s.end(), '*'));
+  for (const auto& r : recs) out_stars += static_cast<std::size_t>(std::count(r.begin(), r.end(), '*'));
+  const std::size_t literal_stars = static_cast<std::size_t>(std::count(fmt.begin(), fmt.end(), '*'));
+  if (!recs.empty() && std::all_of(recs.begin(), recs.end(), [](const std::string& r) {
+        const std::size_t at = r.find_first_not_of(' ');
+        return at != std::string::npos && r[at] == '!';
+      }))
+    return false;
+  bool merged = false;
+  if (!items.view().empty() && literal_stars == 0 && fmt.find('\'') == std::string_view::npos &&
+      fmt.find('"') == std::string_view::npos) {
+    std::vector<std::string> masked;
+    masked.reserve(items.view().size());
+    fortio::Items probe;
+    std::size_t expected = 0;
+    std::string run;
+    for (const auto& it : items.view()) {
+      if (it.kind == fortio::Kind::Character) {
+        std::string x(it.s);
+        for (char& ch : x)
+          if (ch != ' ') ch = 'X';
+        run += x;
+        masked.push_back(std::move(x));
+        probe.Add(std::string_view(masked.back()));
+      } else {
+        expected += tokens_of(run);
+        run.clear();
+        ++expected;
+        probe.Add(it);
+      }
+    }
+    expected += tokens_of(run);
+    std::size_t tokens = 0;
+    for (const auto& r : fortio::Write_Records(fmt, probe.view())) tokens += tokens_of(r);
+    merged = tokens < expected;
+  }
+  const bool not_finite = std::any_of(items.view().begin(), items.view().end(), [](const fortio::Item& it) {
+    return (it.kind == fortio::Kind::Real4 || it.kind == fortio::Kind::Real8) && !std::isfinite(it.re);
+  });
+  return !st.ok() || merged || not_finite || out_stars > text_stars + literal_stars;
+}
+
+// The writer counts the words of a line as written, texts and all: over lines of texts
+// beside numbers (texts ending in signs and digits, texts cut by their field or padded,
+// texts run together, blank and empty texts, lines moved by T and X, several records, a
+// text under G, an item of the wrong kind, asterisks) its verdict is the long way's.
+TEST(ControlFileText, WordsOfTextsAndNumbersGiveTheVerdictOfTheMaskedLine) {
+  struct Case {
+    const char* fmt;
+    fortio::Items items;
+  };
+  const std::string empty;
+  const Case cases[] = {
+      {"(A,F8.3)", fortio::Items("Biso", 1.5f)},
+      {"(A,F8.3)", fortio::Items("-12", 1234.5f)},           // a digit against a full field
+      {"(A,F8.3)", fortio::Items("Scale+", 12.5f)},
+      {"(A4,F8.3)", fortio::Items("Occupancy", 1234.5f)},    // cut to its field
+      {"(A12,F8.3)", fortio::Items("B", 1234.5f)},           // padded in front
+      {"(A,A,I5)", fortio::Items("a.dat", ",  PCR-file", 12345)},
+      {"(A,A,I5)", fortio::Items("a1", "2b", 123456)},
+      {"(2A,2F9.6)", fortio::Items("  ", "", 1.5f, 11.0f)},
+      {"(A,1X,F8.3,A)", fortio::Items("x", 1234.5f, "y")},
+      {"(A,T3,F8.3)", fortio::Items("Label9", 1234.567f)},  // the number written over the text
+      {"(A,T2,A,F6.2)", fortio::Items("abc", "Z", 99.5f)},
+      {"(A,TL2,I3)", fortio::Items("word", 7)},
+      {"(A/F8.3,A)", fortio::Items("first", 1234.5f, "9")},
+      {"(G0,I4)", fortio::Items("Ni1 ", 1234)},
+      {"(G6,F6.2)", fortio::Items("Ni1", 123.25f)},
+      {"(A,I4)", fortio::Items(1.5f, 3)},                      // the wrong kind for A
+      {"(A,F6.2)", fortio::Items("a*b", 1.0e6f)},
+      {"(A,F6.2)", fortio::Items("!note", 1.0e6f)},
+      {"(A,3F8.3)", fortio::Items(empty, 1.0f, 2.0f, 3.0f)},
+      {"(A,F8.3)", fortio::Items("\t", 1234.5f)},
+      {"(2(A,I3))", fortio::Items("n", 123, "m", 4)},
+  };
+  int spoiled = 0;
+  for (const Case& c : cases) {
+    Pcr_Text t;
+    t.Put_Items(c.fmt, c.items);
+    EXPECT_EQ(t.Overflow(), Spoils_The_File(c.fmt, c.items)) << c.fmt << " -> '" << (t.Lines().empty() ? "" : t.Lines()[0]) << "'";
+    EXPECT_EQ(t.Lines(), fortio::Write_Records(c.fmt, c.items.view())) << c.fmt;
+    spoiled += t.Overflow();
+  }
+  EXPECT_GT(spoiled, 5);
+  EXPECT_LT(spoiled, static_cast<int>(std::size(cases)) - 5);
+}
+
+}  // namespace
+}  // namespace rivano

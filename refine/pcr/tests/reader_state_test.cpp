@@ -173,3 +173,120 @@ TEST_F(ReaderState, DataFileNamesBelongToTheirFile) {
 
 }  // namespace
 }  // namespace rivano
+
+#include <memory>
+#include <tuple>
+
+namespace rivano {
+namespace {
+
+auto Fields(const Pattern_Instrument& x) {
+  return std::tie(x.Lambda, x.Weight, x.Ratio_Sign, x.Bkpos, x.Wdt, x.Cthm, x.AsyLim, x.Rpolarz, x.muR, x.muR2,
+                  x.Iabscor, x.Thmin, x.Step, x.Thmax, x.PSD, x.Sent0, x.Background_Position, x.Background_Refined,
+                  x.Excluded, x.Extra_Pairs, x.Vary_Text, x.Fix_Text, x.Vary, x.Fix, x.Laue_Sets, x.Inc_Spect,
+                  x.Abs_Model, x.Det_Eff, x.Delta_SinT_Lamb, x.Lambda_min, x.Lambda_max, x.Lambda_norm,
+                  x.Intensity_Files, x.Histogram_File, x.Histogram_Wavelength, x.Multiphase, x.MORE,
+                  x.Bank_Two_Theta, x.Dtt1_Total, x.Dtt2_Total, x.Dtt1t_Total, x.Dtt2t_Total, x.Fourier_Window,
+                  x.Background_Profile_Count, x.Background_Profile_Codes);
+}
+bool Same(const Scattering_Entry& a, const Scattering_Entry& b) {
+  return std::tie(a.Name, a.Dfp, a.Dfpp, a.Kind, a.Coeff, a.Table) == std::tie(b.Name, b.Dfp, b.Dfpp, b.Kind, b.Coeff, b.Table);
+}
+bool Same(const gemlat::Space_Group_Type& a, const gemlat::Space_Group_Type& b) {
+  auto f = [](const gemlat::Space_Group_Type& g) {
+    return std::tie(g.SG_Number, g.HM_Symbol, g.Hall_Symbol, g.Generalized_Hall_Symbol, g.CrystalSys, g.Laue_Class,
+                    g.Point_Group, g.Table_Setting, g.Setting_Type, g.Hexagonal_Axes, g.Lattice_Letter,
+                    g.Bravais_Symbol, g.Num_Lattice, g.Lattice_Vectors, g.Bravais_Text, g.Centre_Text, g.Centred,
+                    g.Centre_Position, g.Num_Reduced_Ops, g.Multiplicity, g.Num_Generators, g.Operator_Texts,
+                    g.Wyckoff.Num_Orbits, g.Asym_Unit);
+  };
+  if (!(f(a) == f(b)) || a.Operators.size() != b.Operators.size()) return false;
+  for (std::size_t k = 0; k < a.Operators.size(); ++k)
+    if (a.Operators[k].Rot != b.Operators[k].Rot || a.Operators[k].Tr != b.Operators[k].Tr) return false;
+  for (std::size_t k = 0; k < gemlat::Max_Wyckoff_Orbits; ++k) {
+    const gemlat::Wyckoff_Orbit_Type& x = a.Wyckoff.Orbits[k];
+    const gemlat::Wyckoff_Orbit_Type& y = b.Wyckoff.Orbits[k];
+    if (std::tie(x.Multp, x.Site, x.Num_Positions, x.Representative) != std::tie(y.Multp, y.Site, y.Num_Positions, y.Representative) ||
+        !(x.Positions == y.Positions))
+      return false;
+  }
+  return true;
+}
+bool Same(const Phase_Record& a, const Phase_Record& b) {
+  auto f = [](const Phase_Record& p) {
+    return std::tie(p.Nat, p.Jbt, p.Hel, p.Nvk, p.Furth, p.Last_Further_Slot, p.Domain_Set_Of_Phase, p.Phase_Inactive,
+                    p.Structure_Fixed, p.Atom_Content_Indicator, p.Phase_Contribution, p.Irf, p.Constrained_Cell,
+                    p.Propagation_Vectors, p.Propagation_Vector_Codes, p.Propagation_Vector_Numbers, p.Laue,
+                    p.Table_Setting, p.Cell_Stored, p.Phase_Name, p.Mag_Only, p.Dis, p.Ang, p.Mom, p.Isy, p.Str,
+                    p.More, p.Jvi, p.Jdi, p.Sol, p.Ter, p.N_Domains, p.ATZ, p.Minus_K, p.Max_dst, p.Max_ang,
+                    p.Bvs_Request, p.N_cations, p.N_anions, p.Tolerance, p.Cation_Names, p.Anion_Names,
+                    p.Space_Group_Symbol, p.Symmetry_Source, p.Magnetic_Group_Given, p.Magnetic_Symmetry_Below, p.Nsym);
+  };
+  auto cell = [](const gemlat::Cell_Type& c) {
+    return std::tie(c.Lengths, c.Angles, c.Param_Codes, c.Lengths_Std, c.Angles_Std, c.Recip_Lengths, c.Recip_Angles,
+                    c.GD, c.GR, c.Cr_Orth_cel, c.Orth_Cr_cel, c.BL_M, c.BL_Minv, c.Direct_Volume, c.Recip_Volume,
+                    c.Cartesian_Frame);
+  };
+  auto pp = [](const Phase_Record::Per_Pattern& q) {
+    return std::tie(q.Npr, q.Jtyp, q.Nsp_Ref, q.Ph_Shift, q.Pr, q.Brind, q.RMu, q.R_Bragg);
+  };
+  if (!(f(a) == f(b)) || !(cell(a.Cell) == cell(b.Cell)) || !Same(a.Space_Group, b.Space_Group)) return false;
+  for (std::size_t q = 0; q < a.Pp.size(); ++q)
+    if (!(pp(a.Pp[q]) == pp(b.Pp[q]))) return false;
+  return true;
+}
+bool Same(const Atom_Record& a, const Atom_Record& b) {
+  return std::tie(a.Label, a.Type, a.N_t, a.In, a.Fin, a.Spc, a.Mag, a.Vek, a.Comment, a.Nki, a.Dep, a.Dvek) ==
+         std::tie(b.Label, b.Type, b.N_t, b.In, b.Fin, b.Spc, b.Mag, b.Vek, b.Comment, b.Nki, b.Dep, b.Dvek);
+}
+
+// The reading that builds the model leaves the records a file fills as they were built
+// when it resets the model: so a reset of a model that files have filled must give them
+// as built. Files of many
+// kinds (patterns, phases, atoms, domains, cell limits, scattering tables) read one after
+// the other, then a reset, against a model just built.
+TEST_F(ReaderState, AResetGivesTheRecordsOfAModelJustBuilt) {
+  Data_Files({"a.dat", "b.dat", "c.dat"});
+  int read = 0;
+  for (const char* name : {"multi_tof_ed_cw.pcr", "sxtal_domains.pcr", "magnetic_chiral.pcr", "laue.pcr",
+                           "cw_single.pcr", "rigid_tls_monte_carlo.pcr", "symmetry_blocks.pcr"}) {
+    const std::string text = testing::Get_File(std::string(RVS_TEST_DATA) + "/round_trip/" + name);
+    ASSERT_FALSE(text.empty()) << name;
+    read += Read_Text(text) == 0;
+  }
+  EXPECT_GE(read, 5);
+  Pcr_Model& m = Pcr_Model_State();
+  bool built_now = true;
+  EXPECT_EQ(&Pcr_Model_State(built_now), &m);
+  EXPECT_FALSE(built_now);
+  Init_Phase_Pattern_Defaults();
+  const auto built = std::make_unique<Pcr_Model>();
+  for (std::size_t q = 0; q < m.Head.Inst.size(); ++q) {
+    const Pattern_Instrument& a = m.Head.Inst[q];
+    const Pattern_Instrument& b = built->Head.Inst[q];
+    Pattern_Instrument expected = b;
+    if (q == 0) {   // the reset's own start values of pattern 1
+      expected.Lambda = {1.54056f, 1.54439f};
+      expected.Weight = {1.0f, 0.5f};
+    }
+    EXPECT_TRUE(Fields(a) == Fields(expected)) << "pattern " << q + 1;
+    ASSERT_EQ(a.Scattering.size(), b.Scattering.size()) << "pattern " << q + 1;
+    for (std::size_t k = 0; k < a.Scattering.size(); ++k) EXPECT_TRUE(Same(a.Scattering[k], b.Scattering[k]));
+  }
+  for (std::size_t p = 0; p < m.Phases.size(); ++p) EXPECT_TRUE(Same(m.Phases[p], built->Phases[p])) << "phase " << p + 1;
+  ASSERT_EQ(m.Atoms.size(), built->Atoms.size());
+  for (std::size_t g = 0; g < m.Atoms.size(); ++g) EXPECT_TRUE(Same(m.Atoms[g], built->Atoms[g])) << "atom " << g + 1;
+  for (std::size_t d = 0; d < m.Domain_Sets.size(); ++d) {
+    const Magnetic_Domain_Set& a = m.Domain_Sets[d];
+    const Magnetic_Domain_Set& b = built->Domain_Sets[d];
+    EXPECT_TRUE(std::tie(a.chirality, a.twin, a.translations) == std::tie(b.chirality, b.twin, b.translations));
+    EXPECT_EQ(a.domains.size(), b.domains.size());
+  }
+  for (std::size_t p = 0; p < m.Cell_Limit_Table.size(); ++p) {
+    EXPECT_EQ(m.Cell_Limit_Table[p].Limit, built->Cell_Limit_Table[p].Limit);
+    EXPECT_EQ(m.Cell_Limit_Table[p].Given, built->Cell_Limit_Table[p].Given);
+  }
+}
+
+}  // namespace
+}  // namespace rivano

@@ -273,3 +273,65 @@ TEST(RefinementCodes, AtomsOfLaterPhasesFollowTheEarlierOnes) {
 
 }  // namespace
 }  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// The slots of the phase-pattern and pattern-global blocks are decoded in file order,
+// phase after phase and then the pattern's global slots, pattern after pattern: codes at
+// the ends of the blocks are split, an excluded pattern loses its codes in every block,
+// and a faulty code stops the decoding with every slot after it as read.
+TEST(RefinementCodes, SlotBlocksAreDecodedInOrderAndStopAtAFault) {
+  {
+    Pcr_Model& m = Fresh(2, 2);
+    m.Head.Files[0].Flag = 0;   // pattern 1 excluded
+    auto& pp = m.Phase_Pattern_Parameters;
+    auto& pg = m.Pattern_Global_Parameters;
+    pp.C(1, 1, 1) = 11.0f;
+    pp.C(2, lim::MPAR, 1) = 21.0f;
+    pg.C(lim::NGL, 1) = 31.0f;
+    pp.C(1, lim::MPAR, 2) = 11.5f;
+    pp.C(2, 1, 2) = -20.5f;
+    pg.C(1, 2) = 31.0f;
+    pg.C(lim::NGL, 2) = -0.0f;
+    pp.V(1, lim::MPAR, 2) = 2.5f;
+    Decode_Refinement_Codes();
+    ASSERT_FALSE(Codes_Decode_Failed);
+    EXPECT_EQ(pp.N(1, 1, 1), 0);
+    EXPECT_EQ(pp.C(1, 1, 1), 0.0f);
+    EXPECT_EQ(pp.N(2, lim::MPAR, 1), 0);
+    EXPECT_EQ(pg.N(lim::NGL, 1), 0);
+    EXPECT_EQ(pp.N(1, lim::MPAR, 2), 1);
+    EXPECT_FLOAT_EQ(pp.C(1, lim::MPAR, 2), 1.5f);
+    EXPECT_EQ(pp.N(2, 1, 2), 2);
+    EXPECT_FLOAT_EQ(pp.C(2, 1, 2), -0.5f);
+    EXPECT_EQ(pg.N(1, 2), 3);
+    EXPECT_EQ(pg.N(lim::NGL, 2), 0);
+    EXPECT_FALSE(std::signbit(pg.C(lim::NGL, 2)));   // a code of -0 is left +0
+    EXPECT_EQ(Start_Values().VALX[1], 2.5f);
+  }
+  {
+    Pcr_Model& m = Fresh(2, 2);
+    auto& pp = m.Phase_Pattern_Parameters;
+    auto& pg = m.Pattern_Global_Parameters;
+    pp.C(1, 7, 1) = 11.0f;
+    pp.C(1, 8, 1) = 9999.0f;   // number 999, beyond MaxPARAM 500
+    pp.C(1, 9, 1) = 21.0f;
+    pp.C(2, 1, 1) = 31.0f;
+    pg.C(1, 1) = 41.0f;
+    pp.C(1, 1, 2) = 51.0f;
+    Decode_Refinement_Codes();
+    EXPECT_TRUE(Codes_Decode_Failed);
+    EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+    EXPECT_EQ(pp.N(1, 7, 1), 1);
+    EXPECT_EQ(pp.C(1, 8, 1), 9999.0f);
+    EXPECT_EQ(pp.C(1, 9, 1), 21.0f);
+    EXPECT_EQ(pp.C(2, 1, 1), 31.0f);
+    EXPECT_EQ(pg.C(1, 1), 41.0f);
+    EXPECT_EQ(pp.C(1, 1, 2), 51.0f);
+    Codes_Decode_Failed = false;
+  }
+}
+
+}  // namespace
+}  // namespace rivano
