@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
@@ -446,26 +446,20 @@ class Parser {
   int err_col_ = 0;
 };
 
-// A key of the map: a format's text, seen in the program it maps to (the program owns the
-// text and lives as long as its entry), with its hash, worked out once for the look-up and the
-// insert of a format met first.
-struct Key {
-  std::string_view text;
-  std::size_t hash;
-};
-struct Key_Hash {
-  std::size_t operator()(const Key& k) const noexcept { return k.hash; }
-};
-struct Key_Equal {
-  bool operator()(const Key& a, const Key& b) const noexcept { return a.hash == b.hash && a.text == b.text; }
-};
-
-// The parsed formats of the thread's, by their text, and in front of them a small table of
-// the formats met last, one slot for each place a text may lie at: a statement that gives
-// the same literal format again finds it in its slot with one comparison of the text (the
-// text is compared in full, so another format at the same place is a miss and takes the map).
+// The parsed formats of the thread's, by their text, in a table of open addressing (an entry
+// is the program, which holds its text, and the text's hash; a run of entries ends at an
+// empty one), and in front of it a small table of the formats met last, one slot for each
+// place a text may lie at: a statement that gives the same literal format again finds it in
+// its slot with one comparison of the text (the text is compared in full, so another format
+// at the same place is a miss and takes the table).
 struct Cache {
-  std::unordered_map<Key, std::shared_ptr<const Program>, Key_Hash, Key_Equal> map;
+  struct Entry {
+    std::size_t hash = 0;
+    std::shared_ptr<const Program> program;
+  };
+  static constexpr std::size_t kTable = 2 * Format_Cache_Limit;   // at most half full
+  std::vector<Entry> table;   // made on the first format met
+  std::size_t count = 0;
   static constexpr std::size_t kSlots = 128;
   std::array<std::shared_ptr<const Program>, kSlots> slots;
   static std::size_t Slot_Of(std::string_view text) {
@@ -476,6 +470,7 @@ struct Cache {
   }
 };
 static_assert(Cache::kSlots == 128);
+static_assert((Cache::kTable & (Cache::kTable - 1)) == 0 && Cache::kTable > Format_Cache_Limit);
 
 Cache& The_Cache() {
   thread_local Cache cache;
@@ -493,23 +488,32 @@ std::shared_ptr<const Program>* Lookup(std::string_view text, std::string* messa
   std::shared_ptr<const Program>& slot = c.slots[Cache::Slot_Of(text)];
   if (slot && Same_Text(*slot, text)) [[likely]]
     return &slot;
+  if (c.table.empty()) c.table.resize(Cache::kTable);
+  constexpr std::size_t kMask = Cache::kTable - 1;
   const std::size_t hash = std::hash<std::string_view>{}(text);
-  auto it = c.map.find(Key{text, hash});
-  if (it != c.map.end()) {
-    slot = it->second;
-    return &slot;
+  std::size_t i = hash & kMask;
+  for (; c.table[i].program; i = (i + 1) & kMask) {
+    if (c.table[i].hash == hash && Same_Text(*c.table[i].program, text)) {
+      slot = c.table[i].program;
+      return &slot;
+    }
   }
   auto p = Parse_Format(text, message);
   if (!p) return nullptr;
-  if (c.map.size() >= Format_Cache_Limit) c.map.clear();   // bounded: start afresh when full
-  c.map.emplace(Key{p->text, hash}, p);
+  if (c.count >= Format_Cache_Limit) {   // bounded: start afresh when full
+    for (Cache::Entry& e : c.table) e = Cache::Entry{};
+    c.count = 0;
+    i = hash & kMask;
+  }
+  c.table[i] = {hash, p};
+  ++c.count;
   slot = std::move(p);
   return &slot;
 }
 
 }  // namespace
 
-std::size_t Format_Cache_Size() { return The_Cache().map.size(); }
+std::size_t Format_Cache_Size() { return The_Cache().count; }
 
 std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* message) {
   auto p = std::make_shared<Program>();
