@@ -1,10 +1,11 @@
 // Parsing of format texts, and the cache of parsed formats.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
@@ -22,6 +23,8 @@ const char kUnexpectedEnd[] = "Unexpected end of format string";
 const char kBadString[] = "Unterminated character constant in format";
 const char kBadHollerith[] = "Hollerith constant extends past the end of the format";
 const char kZeroWidth[] = "Zero width in format descriptor";
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
 
 class Parser {
  public:
@@ -41,6 +44,10 @@ class Parser {
       pos_ = b + 1;
       end_ = e - 1;
     }
+    // The reversion point (the last group at the top level) and whether any descriptor is one
+    // of data are noted as the nodes are added.
+    p_.reversion = 0;
+    p_.has_data = false;
     bool ok = List(0);
     if (ok && pos_ < end_) ok = Fail("Unexpected element ')' in format");
     if (!ok) {
@@ -54,20 +61,6 @@ class Parser {
       }
       return false;
     }
-    // Reversion point: the last group at the top level.
-    p_.reversion = 0;
-    int depth = 0;
-    for (std::size_t k = 0; k < p_.nodes.size(); ++k) {
-      const Node& nd = p_.nodes[k];
-      if (nd.op == Op::Open) {
-        if (depth == 0) p_.reversion = static_cast<int>(k);
-        ++depth;
-      } else if (nd.op == Op::Close) {
-        --depth;
-      } else if (Is_Data(nd.op)) {
-        p_.has_data = true;
-      }
-    }
     return true;
   }
 
@@ -76,6 +69,20 @@ class Parser {
   std::size_t Matching_Close(std::size_t i) const {
     int depth = 0;
     for (std::size_t k = i; k < end_; ++k) {
+      // Eight characters at a time while none is at or below ')' (letters, digits, ',' and '.'
+      // are above): the first that is, is where the scan goes on.
+      while (k + 8 <= end_) {
+        std::uint64_t w;
+        std::memcpy(&w, s_.data() + k, 8);
+        const std::uint64_t low = (w - kOnes * 0x2A) & ~w & kHigh;   // bytes below '*'
+        if (low == 0) {
+          k += 8;
+          continue;
+        }
+        k += static_cast<std::size_t>(std::countr_zero(low)) / 8;
+        break;
+      }
+      if (k >= end_) break;
       char c = s_[k];
       if (static_cast<unsigned char>(c) > ')') continue;   // none of ' " ( )
       if (c == '\'' || c == '"') {
@@ -112,7 +119,6 @@ class Parser {
 
   // True when the text has a blank or a tab anywhere (eight characters at a time).
   static bool Has_Blanks(std::string_view t) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
     std::size_t k = 0;
     for (; k + 8 <= t.size(); k += 8) {
@@ -195,6 +201,7 @@ class Parser {
     Node& n = p_.nodes.back();
     n.op = op;
     n.column = column;
+    if (Is_Data(op)) p_.has_data = true;
     return n;
   }
 
@@ -224,6 +231,7 @@ class Parser {
       ++pos_;
       int open = static_cast<int>(p_.nodes.size());
       Add(Op::Open, column).repeat = count < 0 ? 1 : count;
+      if (depth == 0) p_.reversion = open;
       if (!List(depth + 1)) return false;
       if (Peek() != ')') return Fail(kUnexpectedEnd);
       ++pos_;
@@ -360,22 +368,27 @@ class Parser {
     return true;
   }
 
+  // A quoted constant: its text runs to the next quote (a doubled quote stands for one), taken
+  // a stretch at a time.
   bool Literal(int column) {
-    char q = s_[pos_];
+    const char q = s_[pos_];
     ++pos_;
     std::string text;
     for (;;) {
-      if (pos_ >= end_) return Fail(kBadString);
-      char c = s_[pos_++];
-      if (c == q) {
-        if (pos_ < end_ && s_[pos_] == q) {
-          text += q;
-          ++pos_;
-          continue;
-        }
-        break;
+      const void* hit = pos_ < end_ ? std::memchr(s_.data() + pos_, q, end_ - pos_) : nullptr;
+      if (!hit) {
+        pos_ = end_;
+        return Fail(kBadString);
       }
-      text += c;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data());
+      text.append(s_.data() + pos_, at - pos_);
+      pos_ = at + 1;
+      if (pos_ < end_ && s_[pos_] == q) {
+        text += q;
+        ++pos_;
+        continue;
+      }
+      break;
     }
     Add(Op::Literal, column).text = std::move(text);
     return true;
@@ -433,22 +446,20 @@ class Parser {
   int err_col_ = 0;
 };
 
-struct Hash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-struct Equal {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-};
-
-
-// The parsed formats of the thread's, by their text, and in front of them a small table of
-// the formats met last, one slot for each place a text may lie at: a statement that gives
-// the same literal format again finds it in its slot with one comparison of the text (the
-// text is compared in full, so another format at the same place is a miss and takes the map).
+// The parsed formats of the thread's, by their text, in a table of open addressing (an entry
+// is the program, which holds its text, and the text's hash; a run of entries ends at an
+// empty one), and in front of it a small table of the formats met last, one slot for each
+// place a text may lie at: a statement that gives the same literal format again finds it in
+// its slot with one comparison of the text (the text is compared in full, so another format
+// at the same place is a miss and takes the table).
 struct Cache {
-  std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, Equal> map;
+  struct Entry {
+    std::size_t hash = 0;
+    std::shared_ptr<const Program> program;
+  };
+  static constexpr std::size_t kTable = 2 * Format_Cache_Limit;   // at most half full
+  std::vector<Entry> table;   // made on the first format met
+  std::size_t count = 0;
   static constexpr std::size_t kSlots = 128;
   std::array<std::shared_ptr<const Program>, kSlots> slots;
   static std::size_t Slot_Of(std::string_view text) {
@@ -459,6 +470,7 @@ struct Cache {
   }
 };
 static_assert(Cache::kSlots == 128);
+static_assert((Cache::kTable & (Cache::kTable - 1)) == 0 && Cache::kTable > Format_Cache_Limit);
 
 Cache& The_Cache() {
   thread_local Cache cache;
@@ -476,22 +488,32 @@ std::shared_ptr<const Program>* Lookup(std::string_view text, std::string* messa
   std::shared_ptr<const Program>& slot = c.slots[Cache::Slot_Of(text)];
   if (slot && Same_Text(*slot, text)) [[likely]]
     return &slot;
-  auto it = c.map.find(text);
-  if (it != c.map.end()) {
-    slot = it->second;
-    return &slot;
+  if (c.table.empty()) c.table.resize(Cache::kTable);
+  constexpr std::size_t kMask = Cache::kTable - 1;
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  std::size_t i = hash & kMask;
+  for (; c.table[i].program; i = (i + 1) & kMask) {
+    if (c.table[i].hash == hash && Same_Text(*c.table[i].program, text)) {
+      slot = c.table[i].program;
+      return &slot;
+    }
   }
   auto p = Parse_Format(text, message);
   if (!p) return nullptr;
-  if (c.map.size() >= Format_Cache_Limit) c.map.clear();   // bounded: start afresh when full
-  c.map.emplace(std::string(text), p);
+  if (c.count >= Format_Cache_Limit) {   // bounded: start afresh when full
+    for (Cache::Entry& e : c.table) e = Cache::Entry{};
+    c.count = 0;
+    i = hash & kMask;
+  }
+  c.table[i] = {hash, p};
+  ++c.count;
   slot = std::move(p);
   return &slot;
 }
 
 }  // namespace
 
-std::size_t Format_Cache_Size() { return The_Cache().map.size(); }
+std::size_t Format_Cache_Size() { return The_Cache().count; }
 
 std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* message) {
   auto p = std::make_shared<Program>();

@@ -3,6 +3,7 @@
 #include "platform/units/units.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/unit_faults.h"
+#include "platform/units/unit_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,9 +21,40 @@
 #include <optional>
 
 namespace units {
-namespace {
 
 namespace fs = std::filesystem;
+
+// A plain name (one component, not '.' or '..') of an entry of the working folder that is no
+// symbolic link, or of none yet, is the working folder (which the system gives with its links
+// resolved) and the name: what the general walk gives, without its path objects.
+std::string Canonical_Name(const std::string& file) {
+  if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
+      file.find('\0') != std::string::npos)
+    return Canonical_Name_General(file);
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd) || cwd[0] != '/') return Canonical_Name_General(file);
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return Canonical_Name_General(file);
+  } else if (errno != ENOENT) {
+    return Canonical_Name_General(file);
+  }
+  std::string out(cwd);
+  if (out.size() > 1) out += '/';
+  out += file;
+  return out;
+}
+
+std::string Canonical_Name_General(const std::string& file) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(file), ec);
+  if (ec) return file;
+  fs::path c = fs::weakly_canonical(p, ec);
+  if (ec) return p.lexically_normal().string();
+  return c.string();
+}
+
+namespace {
 
 constexpr std::size_t WRITE_BUFFER = 64 * 1024;
 constexpr std::size_t READ_CHUNK = 64 * 1024;
@@ -126,14 +158,7 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-std::string Canonical(const std::string& file) {
-  std::error_code ec;
-  fs::path p = fs::absolute(fs::path(file), ec);
-  if (ec) return file;
-  fs::path c = fs::weakly_canonical(p, ec);
-  if (ec) return p.lexically_normal().string();
-  return c.string();
-}
+std::string Canonical(const std::string& file) { return Canonical_Name(file); }
 
 // Counts the connections that left the table (a connection's place in it is kept while it
 // stays: the map's nodes do not move).

@@ -48,7 +48,8 @@ TEST(FormatParse, FormatsWithoutBlanksAreTheFormatsSpacedOut) {
       "(2(I3,1X),F6.1,T10,TL2,TR3,/,2/,:,$)", "(1P,-2P,+3P,SP,SS,S,BN,BZ,L2,A,A12)", "('it''s',\"q\"\"\",I2)",
       "(10(2(F5.1,:)),I3)", "I3,F5.2", "(1000001X)", "(F5)", "(I5", "(Q5)", "(,I3)", "(I3,,I4)", "(0X)",
       "(0(I3))", "(2I3.4)", "(E10)", "(G0.3)", "(L)", "(A0)", "(3:)", "(I3))", "((I3)", "(2T5)", "(-I3)",
-      "(F10.2E3)", "(I2,'abc)", "()", "(12345678901)"};
+      "(F10.2E3)", "(I2,'abc)", "()", "(12345678901)", "('''''')", "('')", "(A,')',I2)", "('a''')",
+      "(\"a'b\",'c\"d')", "('a'')"};
   for (const char* f : formats) {
     for (char blank : {' ', '\t'}) {
       const std::string spaced = Spaced(f, blank);
@@ -63,6 +64,52 @@ TEST(FormatParse, FormatsWithoutBlanksAreTheFormatsSpacedOut) {
         EXPECT_EQ(m1.substr(0, m1.find('\n')), m2.substr(0, m2.find('\n')));   // the same error
       }
     }
+  }
+}
+
+// Character constants: their texts (doubled quotes stand for one, the other quote is a plain
+// character, parentheses inside do not count) or the error, caret included.
+TEST(FormatParse, CharacterConstantsAndTheirErrors) {
+  struct Case {
+    const char* format;
+    const char* texts;     // the constants' texts joined by '|', or null on error
+    const char* message;   // the whole message on error
+  };
+  const Case cases[] = {
+      {"('abc')", "abc", nullptr},
+      {"('it''s',I2,\"q\"\"\")", "it's|q\"", nullptr},
+      {"('''')", "'", nullptr},
+      {"('')", "", nullptr},
+      {"('x''''y''')", "x''y'", nullptr},
+      {"(\"a'b\",'c\"d')", "a'b|c\"d", nullptr},
+      {"(A,')(',I2)", ")(", nullptr},
+      {"'one', 'two'", "one|two", nullptr},
+      {" ( ' a b ' , 2HCD ) ", " a b |CD", nullptr},
+      {"('abc)", nullptr, "Unterminated character constant in format\n('abc)\n      ^"},
+      {"('a'')", nullptr, "Unterminated character constant in format\n('a'')\n      ^"},
+      {"(I2,'", nullptr, "Unterminated character constant in format\n(I2,'\n     ^"},
+      {"'abc", nullptr, "Unterminated character constant in format\n'abc\n    ^"},
+      {"(2'ab')", nullptr, "Unexpected repeat count before a character constant in format\n(2'ab')\n  ^"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::string message;
+    const auto p = Parse_Format(c.format, &message);
+    if (!c.texts) {
+      EXPECT_EQ(p, nullptr);
+      EXPECT_EQ(message, c.message);
+      continue;
+    }
+    ASSERT_NE(p, nullptr) << message;
+    std::string texts;
+    bool first = true;
+    for (const Node& n : p->nodes) {
+      if (n.op != fortio::detail::Op::Literal) continue;
+      if (!first) texts += '|';
+      texts += n.text;
+      first = false;
+    }
+    EXPECT_EQ(texts, c.texts);
   }
 }
 

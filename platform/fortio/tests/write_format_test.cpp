@@ -222,6 +222,17 @@ TEST(WriteFormat, FormatsBuiltAtRunTimeStayCorrectAndTheCacheBounded) {
     ASSERT_EQ(Format(fmt, 7), want) << fmt;
     ASSERT_LE(fortio::detail::Format_Cache_Size(), fortio::detail::Format_Cache_Limit);
   }
+  // The formats met since the cache was last emptied are found again (from other places, so
+  // not in the table of the formats met last), and none is parsed a second time.
+  const std::size_t held = fortio::detail::Format_Cache_Size();
+  ASSERT_GT(held, 0u);
+  for (int k = 3000 - static_cast<int>(held) + 1; k <= 3000; ++k) {
+    std::string pad(static_cast<std::size_t>(k % 7), ' ');
+    std::string fmt = pad + "(I" + std::to_string(k % 40 + 1) + ",'#" + std::to_string(k) + "')";
+    std::string want = std::string(static_cast<std::size_t>(k % 40), ' ') + "7#" + std::to_string(k);
+    ASSERT_EQ(Format(std::string_view(fmt).substr(pad.size()), 7), want) << fmt;
+  }
+  EXPECT_EQ(fortio::detail::Format_Cache_Size(), held);
   EXPECT_EQ(Format("(I3)", 5), "  5");   // an earlier format after the cache was emptied
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/unit_faults.h"
+#include "platform/units/unit_names.h"
 
 namespace fs = std::filesystem;
 
@@ -181,6 +182,51 @@ TEST_F(Units, OneFileOnTwoUnitsIsAnErrorAndNamesMatchByPath) {
   EXPECT_GT(units::Open(12, "link.txt"), 0);
   // Reopening the same unit on its own file is allowed.
   EXPECT_EQ(units::Open(10, "b.txt"), 0);
+}
+
+// The short cut for a plain name in the working folder against the general walk, over names
+// that take it and names that must not: links (to files, folders, nowhere), '.', '..', names
+// with folders, absolute names, names not there yet, from a working folder entered by a link.
+TEST_F(Units, CanonicalNameOfAPlainNameIsTheGeneralOne) {
+  fs::create_directory("sub");
+  Put_File("b.txt", "x\n");
+  Put_File("sub/c.txt", "y\n");
+  fs::create_symlink("b.txt", "link.txt");
+  fs::create_symlink("sub", "linkdir");
+  fs::create_symlink("nowhere.txt", "dangling.txt");
+  fs::create_symlink("loop2", "loop1");
+  fs::create_symlink("loop1", "loop2");
+  const std::string here = fs::canonical(".").string();
+  const std::vector<std::string> names = {
+      "b.txt", "new.txt", "sub", "link.txt", "linkdir", "dangling.txt", "loop1", ".", "..",
+      "./b.txt", "sub/../b.txt", "sub/c.txt", "linkdir/c.txt", "linkdir/../b.txt", "sub/",
+      "b.txt/x", "new/x.txt", here + "/b.txt", here + "/new.txt", "/", "...", ".hidden",
+      std::string(300, 'n'), "a b", "-"};
+  for (const char* where : {".", "linkdir"}) {
+    fs::current_path(dir_);
+    fs::current_path(where);
+    for (const std::string& n : names)
+      EXPECT_EQ(units::Canonical_Name(n), units::Canonical_Name_General(n)) << n << " in " << where;
+  }
+  fs::current_path(dir_);
+  EXPECT_EQ(units::Canonical_Name("b.txt"), here + "/b.txt");
+  EXPECT_EQ(units::Canonical_Name("new.txt"), here + "/new.txt");
+  EXPECT_EQ(units::Canonical_Name("link.txt"), here + "/b.txt");
+  fs::current_path("linkdir");
+  EXPECT_EQ(units::Canonical_Name("c.txt"), here + "/sub/c.txt");
+  EXPECT_EQ(units::Canonical_Name("d.txt"), here + "/sub/d.txt");
+  fs::current_path("/");
+  EXPECT_EQ(units::Canonical_Name("no-such-name"), units::Canonical_Name_General("no-such-name"));
+  EXPECT_EQ(units::Canonical_Name("no-such-name"), "/no-such-name");
+  fs::current_path(dir_);
+  // A file met through its link and by its own name is one file.
+  ASSERT_EQ(units::Open(10, "link.txt"), 0);
+  EXPECT_GT(units::Open(11, "b.txt"), 0);
+  EXPECT_NE(units::Last_Message().find("already connected to unit 10"), std::string::npos)
+      << units::Last_Message();
+  int u = 0;
+  EXPECT_TRUE(units::Inquire_Name("b.txt", u));
+  EXPECT_EQ(u, 10);
 }
 
 TEST_F(Units, InquireAndFreeUnit) {
