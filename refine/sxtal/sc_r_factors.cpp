@@ -138,6 +138,13 @@ std::string Extra_Text(int i, int n) {
   return "  " + std::string(ftext::Trim(x(i, n).View()));
 }
 
+// The text of slot i's line in the profile list.
+std::string Prf_Text_Of(int i, int n) {
+  const auto& x = Dims().Arrays.Reflection_Arrays.extraSXinfo;
+  if (!x.Allocated() || i > x.Extent(0) || n > x.Extent(1)) return {};
+  return Sc_Prf_Text(x(i, n).View());
+}
+
 // The title of the run without a leading "COMM".
 std::string Job_Title() {
   std::string t(ftext::Trim(Pcr_Model_State().Head.Title));
@@ -187,6 +194,20 @@ void Write_Listing_Head(Layout layout, const Int_Phase_Data& id, int fou, bool h
 }
 
 }  // namespace
+
+std::string Sc_Prf_Text(std::string_view field) {
+  std::string_view t = ftext::Trim(field).substr(0, 58);   // 60 characters with the lead
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty()) return {};
+  std::string out;
+  out.reserve(t.size() + 2);
+  out.append("  ").append(t);
+  return out;
+}
+
+void Sc_Stable_Sort_Keys(std::vector<Sc_Sort_Key>& keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const Sc_Sort_Key& a, const Sc_Sort_Key& c) { return a.s < c.s; });
+}
 
 void Write_Sc_Reflection_File_Head(bool laue) {
   if (!units::Inquire_Unit(Hkl_Unit).opened) return;
@@ -662,7 +683,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
         e.sigma = sigma;
         e.ds = static_cast<float>(ds);
         e.hkl = {r.hkl[0], r.hkl[1], r.hkl[2], row.ivk};
-        e.text = Extra_Text(i, n).substr(0, 60);
+        e.text = Prf_Text_Of(i, n);
         prf.push_back(std::move(e));
       }
     }
@@ -696,12 +717,15 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
 
   if (listing) {
     if (prf_open) {
-      std::stable_sort(prf.begin(), prf.end(), [](const Prf_Entry& a, const Prf_Entry& c) { return a.s < c.s; });
+      // The entries in the order a stable sort by sin(theta)/lambda gives them, sorted as
+      // keys with their places so that the entries themselves stay where they are.
+      std::vector<Sc_Sort_Key> order(prf.size());
+      for (std::size_t k = 0; k < prf.size(); ++k) order[k] = {prf[k].s, static_cast<int>(k)};
+      Sc_Stable_Sort_Keys(order);
       const char* fmt = flipping ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)";
-      for (const Prf_Entry& e : prf) {
-        std::string text = e.text;
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        units::Write(Prf_Unit, fmt, e.s, e.obs, e.cal, e.sigma, e.ds, e.hkl, text);
+      for (const Sc_Sort_Key& o : order) {
+        const Prf_Entry& e = prf[static_cast<std::size_t>(o.Place)];
+        units::Write(Prf_Unit, fmt, e.s, e.obs, e.cal, e.sigma, e.ds, e.hkl, e.text);
       }
       units::Close(Prf_Unit);
     }

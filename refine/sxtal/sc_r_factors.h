@@ -10,6 +10,9 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace rivano {
 
@@ -53,6 +56,18 @@ void Count_Sc_Npar_Phases();
 // of the final list, and one row per observation with F2obs, its deviation, F2calc and
 // sin(theta)/lambda (and the wavelength of a Laue observation when lambda > 0).
 void Write_Sc_Reflection_File_Head(bool laue);
+
+// The additional text of a line of the profile list, from the text field after the numbers
+// of the observation: two blanks and the field without trailing blanks, cut to 60
+// characters, without trailing blanks (empty when nothing is left).
+std::string Sc_Prf_Text(std::string_view field);
+// The profile list's entries, by sin(theta)/lambda, as a stable sort: each key keeps the
+// place of its entry.
+struct Sc_Sort_Key {
+  float s = 0.0f;
+  int Place = 0;
+};
+void Sc_Stable_Sort_Keys(std::vector<Sc_Sort_Key>& keys);
 void Write_Sc_Reflection_File_Row(const std::array<int, 3>& hkl, int ivk, int code, float obs, float sigma, float calc,
                                   float sinl, float lambda = 0.0f);
 

@@ -4,7 +4,12 @@
 // start afresh with each run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -12,6 +17,7 @@
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/drive/run_cycles.h"
 
@@ -119,6 +125,74 @@ TEST_F(Sc_R_Factors_Test, NextRunStartsWithoutTheLastChi2) {
   EXPECT_GT(first[0], 0.0f);
   EXPECT_EQ(first[0], first[1]);
   EXPECT_EQ(x[0], x[1]);
+}
+
+// The profile list's text and order against the way they were first made: the whole extra
+// text cut and stripped, and a stable sort of the entries themselves.
+TEST(Sc_Profile_List, TextAndOrderAsFirstMade) {
+  auto old_text = [](std::string_view field) {
+    std::string t = ("  " + std::string(ftext::Trim(field))).substr(0, 60);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  const std::string x58(58, 'x');
+  const std::vector<std::string> fields = {
+      "",
+      std::string(60, ' '),
+      "a",
+      " a",
+      "   lead and trail   ",
+      x58,
+      x58 + "y",
+      x58 + "yz",
+      std::string(57, 'x') + " y",
+      std::string(56, 'x') + "  y",
+      std::string(58, ' ') + "yz",
+      std::string(59, ' ') + "z",
+      "k= 1 tw=2  T=4.2K" + std::string(43, ' '),
+      std::string(30, 'a') + std::string(20, ' ') + std::string(10, 'b'),
+      std::string(50, 'a') + std::string(8, ' ') + "bb",
+      std::string(100, 'q'),
+      "tab\tend\t",
+  };
+  for (const std::string& f : fields) {
+    EXPECT_EQ(Sc_Prf_Text(f), old_text(f)) << "[" << f << "]";
+    Text_Field<60> field;
+    field.Set(f);
+    EXPECT_EQ(Sc_Prf_Text(field.View()), old_text(field.View())) << "[" << f << "]";
+  }
+
+  struct Entry {
+    float s;
+    std::string text;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<float>> lists = {
+      {},
+      {0.3f},
+      {0.5f, 0.1f, 0.3f, 0.1f, 0.5f, 0.2f},
+      {0.0f, -0.0f, 0.0f, -0.0f},
+      {0.2f, nan, 0.1f, 0.2f, nan, 0.05f, 0.1f},
+      std::vector<float>(40, 0.25f),
+  };
+  std::vector<std::vector<float>> all = lists;
+  std::vector<float> mixed;
+  for (int k = 0; k < 221; ++k) mixed.push_back(static_cast<float>((k * 37) % 53) * 0.01f);
+  all.push_back(mixed);
+  mixed[100] = nan;
+  all.push_back(mixed);
+  for (const std::vector<float>& s : all) {
+    std::vector<Entry> entries;
+    std::vector<Sc_Sort_Key> keys;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      entries.push_back({s[k], std::to_string(k)});
+      keys.push_back({s[k], static_cast<int>(k)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) { return a.s < c.s; });
+    Sc_Stable_Sort_Keys(keys);
+    ASSERT_EQ(keys.size(), entries.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(std::to_string(keys[k].Place), entries[k].text) << k;
+  }
 }
 
 }  // namespace
