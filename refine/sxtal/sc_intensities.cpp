@@ -107,6 +107,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     if (b.Last < b.First) continue;
     const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
     const Sc_Phase_Terms& t_terms = t;
+    Sc_Extinction_Terms ext = Sc_Extinction_Terms_Of(n, p);
     auto sp = std::make_unique<Sc_Strf_Phase>();
     Prepare_Sc_Strf_Phase(n, p, cycle, *sp);
     const Int_Phase_Data& id = Integrated_Intensities()(p, n);
@@ -238,7 +239,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
           os.set = {};
         } else {
           os = scale_of(code);
-          Sc_Extinction(n, i, p, r.H, r.S2, lambda, deriv);
+          Sc_Extinction(ext, i, r.H, r.S2, lambda, deriv);
           for (float& x : deriv) x *= os.s;
           Scale_Derivatives(os, f2, deriv);
         }
@@ -264,7 +265,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
         // The observation's codes, but its own per-reflection values stay as they are.
         Calc_Sc_Strf(*sp, i, c.hkl, c.H, c.S2, f2, deriv, Sc_Strf_Entry::Companion);
         ra.FF(j, n) = f2;
-        Sc_Extinction(n, j, p, c.H, c.S2, lambda / 2.0f, deriv);
+        Sc_Extinction(ext, j, c.H, c.S2, lambda / 2.0f, deriv);
         for (float& x : deriv) x *= os.s;
         Scale_Derivatives(os, f2, deriv);
         const float corr = ra.CORR(j, n);
