@@ -548,7 +548,8 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
   };
   for (int i = b.Last; i >= b.First; --i) {
     const int icod = std::abs(ra.ICOD(i, n));
-    const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
+    // The indices, the scattering vector and the magnetic part serve the listing only.
+    const Sc_Reflection r = listing ? Sc_Reflection_Of(n, i, p, t) : Sc_Reflection{};
     Row row;
     row.hkl = r.hkl;
     row.ivk = ra.IHKL(i, n);
@@ -560,7 +561,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
         if (j >= 1) row.L = row.s * t.Kappa * ra.CORR(j, n) * ra.FF(j, n);
       }
       row.I = row.s * ra.CORR(i, n) * ra.FF(i, n) + row.L;
-      row.M = row.s * ra.CORR(i, n) * Sc_Magnetic_Part(n, i);
+      if (listing) row.M = row.s * ra.CORR(i, n) * Sc_Magnetic_Part(n, i);
       if (simulation) ra.FOBS(i, n) = row.I;
     } else {
       mark = Excluded_Mark;
