@@ -21,7 +21,8 @@ Sc_Live_Plot::Sc_Live_Plot(int n) : n_(n) {
   if (!pa.Y.Allocated() || !pa.YC.Allocated() || !pa.TXV.Allocated() || n_ > pa.Y.Extent(1) ||
       n_ > pa.YC.Extent(1) || n_ > pa.TXV.Extent(1))
     return;
-  room_ = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({pa.Y.Extent(0), pa.YC.Extent(0), pa.TXV.Extent(0), INT_MAX})));
+  const std::int64_t room = std::min<std::int64_t>({pa.Y.Extent(0), pa.YC.Extent(0), pa.TXV.Extent(0), INT_MAX});
+  room_ = static_cast<int>(std::max<std::int64_t>(0, room));
   y_ = &pa.Y;
   yc_ = &pa.YC;
   txv_ = &pa.TXV;

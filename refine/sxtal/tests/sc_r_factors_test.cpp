@@ -220,7 +220,8 @@ void Old_Magnetic_Vectors(const Sc_Phase_Metric& pm, const std::array<std::compl
       u[k] = (part == 0 ? M[k].real() : M[k].imag()) / pm.a[k];
       tau += u[k] * v[k];
     }
-    for (std::size_t k = 0; k < 3; ++k) miv[2 * k + static_cast<std::size_t>(part)] = static_cast<float>(pm.a[k] * (u[k] - tau * e[k]));
+    for (std::size_t k = 0; k < 3; ++k)
+      miv[2 * k + static_cast<std::size_t>(part)] = static_cast<float>(pm.a[k] * (u[k] - tau * e[k]));
   }
 }
 
@@ -244,7 +245,8 @@ TEST(Sc_Magnetic_Listing, VectorsAsTheFullComputation) {
       {C(1.5f, -0.25f), C(0.0f, 0.0f), C(-2.0f, 0.5f)}, {C(nan, 0.0f), C(0.0f, 0.0f), C(0.0f, 0.0f)},
   };
   const std::vector<std::array<float, 3>> vectors = {
-      {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, {-3.0f, 0.5f, 7.0f}, {1e30f, 0.0f, -1e30f}, {inf, 0.0f, 1.0f}, {0.0f, nan, 1.0f}};
+      {0.0f, 0.0f, 0.0f},     {1.0f, 2.0f, 3.0f}, {-3.0f, 0.5f, 7.0f},
+      {1e30f, 0.0f, -1e30f}, {inf, 0.0f, 1.0f},  {0.0f, nan, 1.0f}};
   const std::vector<float> sines = {0.0f, -0.1f, 1e-45f, 0.25f, 0.7f, inf, nan};
   auto bits = [](const std::array<float, 6>& a) {
     std::array<std::uint32_t, 6> b{};
