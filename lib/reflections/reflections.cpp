@@ -168,9 +168,26 @@ float Rotated_Phase(const V& hkl, float phase, const Sym_Oper_Type& op) {
 
 }  // namespace
 
+namespace {
+
+// Whether op leaves h invariant with a phase term that is not a whole turn. A zero
+// translation gives every invariant reflection a zero phase term, so such an operator is
+// passed over before its rotation; the rotation is compared a component at a time.
+inline bool Makes_Absent(const Vec3i& h, const Sym_Oper_Type& op) {
+  const Vec3f& t = op.Tr;
+  if (t[0] == 0.0f && t[1] == 0.0f && t[2] == 0.0f) return false;
+  const Mat3i& r = op.Rot;
+  if (h[0] * r[0][0] + h[1] * r[1][0] + h[2] * r[2][0] != h[0]) return false;
+  if (h[0] * r[0][1] + h[1] * r[1][1] + h[2] * r[2][1] != h[1]) return false;
+  if (h[0] * r[0][2] + h[1] * r[1][2] + h[2] * r[2][2] != h[2]) return false;
+  return Not_Integer(Dot(h, t));
+}
+
+}  // namespace
+
 bool Is_Hkl_Absent(const Vec3i& hkl, std::span<const Sym_Oper_Type> ops) {
   for (const Sym_Oper_Type& op : ops)
-    if (Row_Times(hkl, op.Rot) == hkl && Not_Integer(Dot(hkl, op.Tr))) return true;
+    if (Makes_Absent(hkl, op)) return true;
   return false;
 }
 

@@ -39,6 +39,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
     if (std::abs(ph.Irf[static_cast<std::size_t>(n - 1)]) != 4 && !simulation) continue;
     const Sc_Block b = Sc_Phase_Block(n, p);
     const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
+    Sc_Extinction_Terms ext = Sc_Extinction_Terms_Of(n, p);
     auto sp = std::make_unique<Sc_Strf_Phase>();
     Prepare_Sc_Strf_Phase(n, p, cycle, *sp);
     const bool flipping = std::abs(ph.Jbt) == 10 && Integrated_Intensities()(p, n).Itypdata == 2;
@@ -67,7 +68,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
           if (simulation) ra.FOBS(i, n) = ra.FF(i, n);
         } else {
           s = Scale_Of_Code(p, ra.ICOD(i, n), n);
-          Sc_Extinction(n, i, p, r.H, r.S2, lambda, {});
+          Sc_Extinction(ext, i, r.H, r.S2, lambda, {});
         }
         companion_step = true;
       }
@@ -79,7 +80,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
           float f2 = 0.0f;
           Calc_Sc_Strf(*sp, i, c.hkl, c.H, c.S2, f2, {}, Sc_Strf_Entry::Companion);
           ra.FF(j, n) = f2;
-          Sc_Extinction(n, j, p, c.H, c.S2, lambda / 2.0f, {});
+          Sc_Extinction(ext, j, c.H, c.S2, lambda / 2.0f, {});
         }
       }
       g += s * ra.FF(i, n) * ra.CORR(i, n);

@@ -107,6 +107,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     if (b.Last < b.First) continue;
     const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
     const Sc_Phase_Terms& t_terms = t;
+    Sc_Extinction_Terms ext = Sc_Extinction_Terms_Of(n, p);
     auto sp = std::make_unique<Sc_Strf_Phase>();
     Prepare_Sc_Strf_Phase(n, p, cycle, *sp);
     const Int_Phase_Data& id = Integrated_Intensities()(p, n);
@@ -161,10 +162,12 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     // A purely nuclear phase: the structure factors of its observations need nothing of each
     // other, and are computed ahead of the walk on the run's threads, a chunk of the walk at
     // a time, each observation with its own values (the walk then reads them in its order,
-    // so nothing depends on the thread count).
+    // so nothing depends on the thread count). The walk takes the reflection each formed
+    // for its structure factor.
     const bool ahead = ph.Jbt == 0 && !flipping && !sp->Has_Domains && sp->Model.Nuclear != nullptr;
     constexpr int kChunk = 2048;
     std::vector<float> ahead_f2, ahead_d;
+    std::vector<Sc_Reflection> ahead_r;
     std::vector<std::unique_ptr<Sc_Strf_Phase>> own;   // one prepared phase per thread slot
     int chunk_low = b.Last + 1;                         // the lowest slot computed ahead
     auto compute_ahead = [&](int hi) {
@@ -172,6 +175,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
       const int count = hi - lo + 1;
       ahead_f2.assign(static_cast<std::size_t>(count), 0.0f);
       ahead_d.assign(static_cast<std::size_t>(count) * np, 0.0f);
+      ahead_r.assign(static_cast<std::size_t>(count), Sc_Reflection{});
       const int width = std::max(threads, 1);
       // Each thread slot its own prepared phase, made here on this thread before the pass.
       if (own.size() < static_cast<std::size_t>(width)) own.resize(static_cast<std::size_t>(width));
@@ -186,7 +190,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
         for (int k = t * per; k < std::min(count, (t + 1) * per); ++k) {
           const int i = hi - k;
           if (ra.ICOD(i, n) == 0) continue;
-          const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t_terms);
+          const Sc_Reflection& r = ahead_r[static_cast<std::size_t>(k)] = Sc_Reflection_Of(n, i, p, t_terms);
           std::span<float> d(ahead_d.data() + static_cast<std::size_t>(k) * np, np);
           Calc_Sc_Strf(mine, i, r.hkl, r.H, r.S2, ahead_f2[static_cast<std::size_t>(k)], d);
         }
@@ -204,7 +208,10 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     std::fill(D.begin(), D.end(), 0.0f);
     for (int i = b.Last; i >= b.First; --i) {
       if (ahead && i < chunk_low) chunk_high = compute_ahead(i);
-      const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
+      // A reflection the structure factors ahead skipped (no job code) is formed here.
+      const bool formed = ahead && ra.ICOD(i, n) != 0;
+      const Sc_Reflection r =
+          formed ? ahead_r[static_cast<std::size_t>(chunk_high - i)] : Sc_Reflection_Of(n, i, p, t);
       const float lambda = Sc_Observation_Lambda(t, n, i);
       std::fill(deriv.begin(), deriv.end(), 0.0f);
       const int icod = std::abs(ra.ICOD(i, n));
@@ -232,7 +239,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
           os.set = {};
         } else {
           os = scale_of(code);
-          Sc_Extinction(n, i, p, r.H, r.S2, lambda, deriv);
+          Sc_Extinction(ext, i, r.H, r.S2, lambda, deriv);
           for (float& x : deriv) x *= os.s;
           Scale_Derivatives(os, f2, deriv);
         }
@@ -258,7 +265,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
         // The observation's codes, but its own per-reflection values stay as they are.
         Calc_Sc_Strf(*sp, i, c.hkl, c.H, c.S2, f2, deriv, Sc_Strf_Entry::Companion);
         ra.FF(j, n) = f2;
-        Sc_Extinction(n, j, p, c.H, c.S2, lambda / 2.0f, deriv);
+        Sc_Extinction(ext, j, c.H, c.S2, lambda / 2.0f, deriv);
         for (float& x : deriv) x *= os.s;
         Scale_Derivatives(os, f2, deriv);
         const float corr = ra.CORR(j, n);

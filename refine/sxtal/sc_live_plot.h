@@ -4,12 +4,14 @@
 // plot option Ls2 is 4 (and Ipr not negative) and it is the pattern the plot shows.
 #pragma once
 
+#include "refine/dims/dynamic_arrays.h"
+
 namespace rivano {
 
 class Sc_Live_Plot {
  public:
   explicit Sc_Live_Plot(int n);
-  // One counted observation.
+  // One counted observation. The point arrays stay as they are while the plot fills.
   void Add(float obs, float calc, float s);
   // The points as the pattern's, and the plot drawn with plot_arg, for the plotted pattern.
   void Finish(int plot_arg);
@@ -18,6 +20,10 @@ class Sc_Live_Plot {
   int n_ = 0;
   bool on_ = false;
   int k_ = 0;
+  int room_ = 0;   // the points the arrays hold for the pattern (0: none)
+  Real_Array* y_ = nullptr;
+  Real_Array* yc_ = nullptr;
+  Real_Array* txv_ = nullptr;
 };
 
 }  // namespace rivano

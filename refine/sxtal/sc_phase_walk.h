@@ -11,6 +11,8 @@
 #include <array>
 #include <span>
 
+#include "refine/reflections/extinction_correction.h"
+
 namespace rivano {
 
 // The slot of Phase_Pattern_Parameters that holds the scale of observations with scale
@@ -74,6 +76,19 @@ int Sc_Companion_Slot(int total, int t);
 // extinction parameter to FF d(y)/dq / CORR (what the caller multiplies by the scale and by
 // CORR). The warning of a reflection whose angle cannot be formed is kept by the run.
 void Sc_Extinction(int n, int j, int p, const std::array<float, 3>& H, float s2, float lambda,
+                   std::span<float> deriv);
+
+// The part of that correction that stays the same through a walk of the entries of phase p
+// in pattern n: its model, codes and parameters, read once. Sc_Extinction with the terms
+// gives each entry what the call above gives, and keeps a raised isotropic parameter in the
+// terms as in the model; nothing else may change the phase's extinction during the walk.
+struct Sc_Extinction_Terms {
+  int n = 0, p = 0;
+  bool Valid = false;
+  Extinction_Input Phase;   // the entry's values left blank
+};
+Sc_Extinction_Terms Sc_Extinction_Terms_Of(int n, int p);
+void Sc_Extinction(Sc_Extinction_Terms& e, int j, const std::array<float, 3>& H, float s2, float lambda,
                    std::span<float> deriv);
 
 }  // namespace rivano

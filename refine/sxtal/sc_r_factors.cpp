@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 #include <string>
@@ -76,66 +78,26 @@ Layout Layout_Of(const Int_Phase_Data& id) {
   return Layout::Intensities;
 }
 
-// The reciprocal metric of the phase (from its 1/d^2 coefficients) and the lengths of its
-// direct axes.
-struct Phase_Metric {
-  std::array<std::array<double, 3>, 3> GR{};
-  std::array<double, 3> a{1.0, 1.0, 1.0};
-};
-Phase_Metric Metric_Of(const std::array<float, 6>& m) {
-  Phase_Metric pm;
-  auto& g = pm.GR;
-  g = {{{m[0], 0.5 * m[5], 0.5 * m[4]}, {0.5 * m[5], m[1], 0.5 * m[3]}, {0.5 * m[4], 0.5 * m[3], m[2]}}};
-  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
-                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-  if (std::abs(det) > 1e-30) {
-    const double d0 = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
-    const double d1 = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
-    const double d2 = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
-    for (int x = 0; x < 3; ++x) {
-      const double v = x == 0 ? d0 : x == 1 ? d1 : d2;
-      if (v > 0.0) pm.a[static_cast<std::size_t>(x)] = std::sqrt(v);
-    }
-  }
-  return pm;
-}
-
 // The magnetic structure factor of slot i and its part perpendicular to the scattering
 // vector H (s = sin(theta)/lambda), real and imaginary parts apart.
-void Magnetic_Vectors(const Phase_Metric& pm, int i, const std::array<float, 3>& H, float s, Row& row) {
+void Magnetic_Vectors(const Sc_Phase_Metric& pm, int i, const std::array<float, 3>& H, float s, Row& row) {
   const auto& mhv = Dims().Arrays.Reflection_Arrays.Mhv;
   if (!mhv.Allocated() || i > mhv.Extent(1)) return;
-  std::array<std::complex<double>, 3> M{};
-  for (int x = 0; x < 3; ++x) M[static_cast<std::size_t>(x)] = std::complex<double>(mhv(x + 1, i));
-  for (int x = 0; x < 3; ++x) {
-    row.Msf[static_cast<std::size_t>(2 * x)] = static_cast<float>(M[static_cast<std::size_t>(x)].real());
-    row.Msf[static_cast<std::size_t>(2 * x + 1)] = static_cast<float>(M[static_cast<std::size_t>(x)].imag());
-  }
-  if (s <= 0.0f) return;
-  std::array<double, 3> v{}, e{};
-  for (int x = 0; x < 3; ++x) v[static_cast<std::size_t>(x)] = H[static_cast<std::size_t>(x)] / (2.0 * s);
-  for (int x = 0; x < 3; ++x)
-    for (int y = 0; y < 3; ++y) e[static_cast<std::size_t>(x)] += pm.GR[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] * v[static_cast<std::size_t>(y)];
-  for (int part = 0; part < 2; ++part) {
-    std::array<double, 3> u{};
-    double tau = 0.0;
-    for (int x = 0; x < 3; ++x) {
-      const auto k = static_cast<std::size_t>(x);
-      const double c = part == 0 ? M[k].real() : M[k].imag();
-      u[k] = c / pm.a[k];
-      tau += u[k] * v[k];
-    }
-    for (int x = 0; x < 3; ++x) {
-      const auto k = static_cast<std::size_t>(x);
-      row.Miv[static_cast<std::size_t>(2 * x + part)] = static_cast<float>(pm.a[k] * (u[k] - tau * e[k]));
-    }
-  }
+  const std::array<std::complex<float>, 3> M{mhv(1, i), mhv(2, i), mhv(3, i)};
+  Sc_Magnetic_Vectors(pm, M, H, s, row.Msf, row.Miv);
 }
 
 std::string Extra_Text(int i, int n) {
   const auto& x = Dims().Arrays.Reflection_Arrays.extraSXinfo;
   if (!x.Allocated() || i > x.Extent(0) || n > x.Extent(1)) return "  ";
   return "  " + std::string(ftext::Trim(x(i, n).View()));
+}
+
+// The text of slot i's line in the profile list.
+std::string Prf_Text_Of(int i, int n) {
+  const auto& x = Dims().Arrays.Reflection_Arrays.extraSXinfo;
+  if (!x.Allocated() || i > x.Extent(0) || n > x.Extent(1)) return {};
+  return Sc_Prf_Text(x(i, n).View());
 }
 
 // The title of the run without a leading "COMM".
@@ -187,6 +149,80 @@ void Write_Listing_Head(Layout layout, const Int_Phase_Data& id, int fou, bool h
 }
 
 }  // namespace
+
+Sc_Phase_Metric Sc_Metric_Of(const std::array<float, 6>& m) {
+  Sc_Phase_Metric pm;
+  auto& g = pm.GR;
+  g = {{{m[0], 0.5 * m[5], 0.5 * m[4]}, {0.5 * m[5], m[1], 0.5 * m[3]}, {0.5 * m[4], 0.5 * m[3], m[2]}}};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  if (std::abs(det) > 1e-30) {
+    const double d0 = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
+    const double d1 = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
+    const double d2 = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
+    for (int x = 0; x < 3; ++x) {
+      const double v = x == 0 ? d0 : x == 1 ? d1 : d2;
+      if (v > 0.0) pm.a[static_cast<std::size_t>(x)] = std::sqrt(v);
+    }
+  }
+  pm.Finite = true;
+  for (const auto& row : g)
+    for (double x : row) pm.Finite = pm.Finite && std::isfinite(x);
+  for (double x : pm.a) pm.Finite = pm.Finite && std::isfinite(x);
+  return pm;
+}
+
+void Sc_Magnetic_Vectors(const Sc_Phase_Metric& pm, const std::array<std::complex<float>, 3>& m,
+                         const std::array<float, 3>& H, float s, std::array<float, 6>& msf, std::array<float, 6>& miv) {
+  // A structure factor of positive zeros, with a finite metric and scattering vector and an
+  // s that is a number, gives positive zeros throughout: when msf and miv hold them already,
+  // they are left as they are.
+  bool zero = pm.Finite && !std::isnan(s) && std::isfinite(H[0]) && std::isfinite(H[1]) && std::isfinite(H[2]);
+  for (const std::complex<float>& c : m)
+    zero = zero && std::bit_cast<std::uint32_t>(c.real()) == 0u && std::bit_cast<std::uint32_t>(c.imag()) == 0u;
+  if (zero && std::all_of(msf.begin(), msf.end(), [](float x) { return std::bit_cast<std::uint32_t>(x) == 0u; }) &&
+      std::all_of(miv.begin(), miv.end(), [](float x) { return std::bit_cast<std::uint32_t>(x) == 0u; }))
+    return;
+  std::array<std::complex<double>, 3> M{};
+  for (int x = 0; x < 3; ++x) M[static_cast<std::size_t>(x)] = std::complex<double>(m[static_cast<std::size_t>(x)]);
+  for (int x = 0; x < 3; ++x) {
+    msf[static_cast<std::size_t>(2 * x)] = static_cast<float>(M[static_cast<std::size_t>(x)].real());
+    msf[static_cast<std::size_t>(2 * x + 1)] = static_cast<float>(M[static_cast<std::size_t>(x)].imag());
+  }
+  if (s <= 0.0f) return;
+  std::array<double, 3> v{}, e{};
+  for (int x = 0; x < 3; ++x) v[static_cast<std::size_t>(x)] = H[static_cast<std::size_t>(x)] / (2.0 * s);
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 3; ++y) e[static_cast<std::size_t>(x)] += pm.GR[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] * v[static_cast<std::size_t>(y)];
+  for (int part = 0; part < 2; ++part) {
+    std::array<double, 3> u{};
+    double tau = 0.0;
+    for (int x = 0; x < 3; ++x) {
+      const auto k = static_cast<std::size_t>(x);
+      const double c = part == 0 ? M[k].real() : M[k].imag();
+      u[k] = c / pm.a[k];
+      tau += u[k] * v[k];
+    }
+    for (int x = 0; x < 3; ++x) {
+      const auto k = static_cast<std::size_t>(x);
+      miv[static_cast<std::size_t>(2 * x + part)] = static_cast<float>(pm.a[k] * (u[k] - tau * e[k]));
+    }
+  }
+}
+
+std::string Sc_Prf_Text(std::string_view field) {
+  std::string_view t = ftext::Trim(field).substr(0, 58);   // 60 characters with the lead
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (t.empty()) return {};
+  std::string out;
+  out.reserve(t.size() + 2);
+  out.append("  ").append(t);
+  return out;
+}
+
+void Sc_Stable_Sort_Keys(std::vector<Sc_Sort_Key>& keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const Sc_Sort_Key& a, const Sc_Sort_Key& c) { return a.s < c.s; });
+}
 
 void Write_Sc_Reflection_File_Head(bool laue) {
   if (!units::Inquire_Unit(Hkl_Unit).opened) return;
@@ -424,7 +460,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
 
   const Sc_Block b = Sc_Phase_Block(n, p);
   const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
-  const Phase_Metric metric = Metric_Of(t.Metric);
+  const Sc_Phase_Metric metric = Sc_Metric_Of(t.Metric);
   // Twin fractions: the last domain takes what the others leave.
   const int nd = std::max(ph.N_Domains, 0);
   std::array<float, 25> fraction{};
@@ -512,7 +548,8 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
   };
   for (int i = b.Last; i >= b.First; --i) {
     const int icod = std::abs(ra.ICOD(i, n));
-    const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
+    // The indices, the scattering vector and the magnetic part serve the listing only.
+    const Sc_Reflection r = listing ? Sc_Reflection_Of(n, i, p, t) : Sc_Reflection{};
     Row row;
     row.hkl = r.hkl;
     row.ivk = ra.IHKL(i, n);
@@ -524,7 +561,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
         if (j >= 1) row.L = row.s * t.Kappa * ra.CORR(j, n) * ra.FF(j, n);
       }
       row.I = row.s * ra.CORR(i, n) * ra.FF(i, n) + row.L;
-      row.M = row.s * ra.CORR(i, n) * Sc_Magnetic_Part(n, i);
+      if (listing) row.M = row.s * ra.CORR(i, n) * Sc_Magnetic_Part(n, i);
       if (simulation) ra.FOBS(i, n) = row.I;
     } else {
       mark = Excluded_Mark;
@@ -662,7 +699,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
         e.sigma = sigma;
         e.ds = static_cast<float>(ds);
         e.hkl = {r.hkl[0], r.hkl[1], r.hkl[2], row.ivk};
-        e.text = Extra_Text(i, n).substr(0, 60);
+        e.text = Prf_Text_Of(i, n);
         prf.push_back(std::move(e));
       }
     }
@@ -696,12 +733,15 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
 
   if (listing) {
     if (prf_open) {
-      std::stable_sort(prf.begin(), prf.end(), [](const Prf_Entry& a, const Prf_Entry& c) { return a.s < c.s; });
+      // The entries in the order a stable sort by sin(theta)/lambda gives them, sorted as
+      // keys with their places so that the entries themselves stay where they are.
+      std::vector<Sc_Sort_Key> order(prf.size());
+      for (std::size_t k = 0; k < prf.size(); ++k) order[k] = {prf[k].s, static_cast<int>(k)};
+      Sc_Stable_Sort_Keys(order);
       const char* fmt = flipping ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)";
-      for (const Prf_Entry& e : prf) {
-        std::string text = e.text;
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        units::Write(Prf_Unit, fmt, e.s, e.obs, e.cal, e.sigma, e.ds, e.hkl, text);
+      for (const Sc_Sort_Key& o : order) {
+        const Prf_Entry& e = prf[static_cast<std::size_t>(o.Place)];
+        units::Write(Prf_Unit, fmt, e.s, e.obs, e.cal, e.sigma, e.ds, e.hkl, e.text);
       }
       units::Close(Prf_Unit);
     }

@@ -10,6 +10,10 @@
 #pragma once
 
 #include <array>
+#include <complex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace rivano {
 
@@ -53,6 +57,32 @@ void Count_Sc_Npar_Phases();
 // of the final list, and one row per observation with F2obs, its deviation, F2calc and
 // sin(theta)/lambda (and the wavelength of a Laue observation when lambda > 0).
 void Write_Sc_Reflection_File_Head(bool laue);
+
+// The reciprocal metric of a phase (from its 1/d^2 coefficients) and the lengths of its
+// direct axes (1 where they cannot be formed); Finite when all of them are.
+struct Sc_Phase_Metric {
+  std::array<std::array<double, 3>, 3> GR{};
+  std::array<double, 3> a{1.0, 1.0, 1.0};
+  bool Finite = false;
+};
+Sc_Phase_Metric Sc_Metric_Of(const std::array<float, 6>& m);
+// The magnetic structure factor m of an observation (msf: x, y, z, real and imaginary parts
+// apart) and its part perpendicular to the scattering vector H at s = sin(theta)/lambda
+// (miv, left as it is when s is not positive), for the final listing.
+void Sc_Magnetic_Vectors(const Sc_Phase_Metric& pm, const std::array<std::complex<float>, 3>& m,
+                         const std::array<float, 3>& H, float s, std::array<float, 6>& msf, std::array<float, 6>& miv);
+
+// The additional text of a line of the profile list, from the text field after the numbers
+// of the observation: two blanks and the field without trailing blanks, cut to 60
+// characters, without trailing blanks (empty when nothing is left).
+std::string Sc_Prf_Text(std::string_view field);
+// The profile list's entries, by sin(theta)/lambda, as a stable sort: each key keeps the
+// place of its entry.
+struct Sc_Sort_Key {
+  float s = 0.0f;
+  int Place = 0;
+};
+void Sc_Stable_Sort_Keys(std::vector<Sc_Sort_Key>& keys);
 void Write_Sc_Reflection_File_Row(const std::array<int, 3>& hkl, int ivk, int code, float obs, float sigma, float calc,
                                   float sinl, float lambda = 0.0f);
 

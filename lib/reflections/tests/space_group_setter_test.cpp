@@ -2,8 +2,11 @@
 // holds one reflection of every set of equivalents, and the condition listings of the
 // setter's groups agree with those of the same settings taken from spglib's operators.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,4 +125,62 @@ TEST(ReflectionsWithSetter, AbsenceListAndMultiplicityAgreeWithTheFullTests) {
         }
   }
   EXPECT_EQ(checked, 612 * 343);
+}
+
+namespace {
+
+// The absence test as first written: every operator's image of h, then its phase term.
+bool Absent_By_Every_Image(const Vec3i& h, std::span<const Sym_Oper_Type> ops) {
+  for (const Sym_Oper_Type& op : ops) {
+    if (Calc_Hkl_Rotated(h, op.Rot) != h) continue;
+    const float d = static_cast<float>(h[0]) * op.Tr[0] + static_cast<float>(h[1]) * op.Tr[1] +
+                    static_cast<float>(h[2]) * op.Tr[2];
+    if (std::fabs(d - static_cast<float>(Nint_F(d))) > 2e-4f) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The absence test, which passes over translation-free operators and stops at the first
+// component an operator moves, answers as the test of every image: in every tabulated
+// setting (centrings, screws, glides, origin shifts), and on hand-made operators where a
+// shortcut could go wrong (signed zero, whole and large translations, huge indices, NaN).
+TEST(ReflectionsWithSetter, AbsenceTestAgreesWithEveryImage) {
+  Load_Spgr_Settings_Table();
+  std::vector<Vec3i> hkls;
+  for (int h = -6; h <= 6; ++h)
+    for (int k = -6; k <= 6; ++k)
+      for (int l = -6; l <= 6; ++l) hkls.push_back(Vec3i{h, k, l});
+  for (const Vec3i& v : {Vec3i{0, 20000000, 0}, Vec3i{0, 0, 16777217}, Vec3i{-33554433, 0, 0},
+                         Vec3i{1000000000, 1000000000, 1000000000}, Vec3i{0, 0, 1000000001}, Vec3i{7, 0, -2000000000}})
+    hkls.push_back(v);
+  long long absent = 0;
+  for (const Spgr_Setting_Type& row : Spgr_Settings_Table) {
+    Space_Group_Type g;
+    Set_SpaceGroup(row.Hall_Symbol, g, {}, nullptr, "HAL");
+    ASSERT_FALSE(Symmetry_Error) << row.Hall_Symbol;
+    const std::span<const Sym_Oper_Type> all(g.Operators.data(),
+                                             std::min<std::size_t>(g.Multiplicity, g.Operators.size()));
+    for (const Vec3i& v : hkls) {
+      const bool want = Absent_By_Every_Image(v, all);
+      ASSERT_EQ(Is_Hkl_Absent(v, g), want) << row.Hall_Symbol << " " << v[0] << " " << v[1] << " " << v[2];
+      ASSERT_EQ(Is_Hkl_Absent(v, all), want) << row.Hall_Symbol << " " << v[0] << " " << v[1] << " " << v[2];
+      absent += want;
+    }
+  }
+  EXPECT_GT(absent, 0);
+  const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Mat3i two_z{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  const Mat3i mirror_y{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Sym_Oper_Type> odd = {
+      {one, {-0.0f, 0.0f, -0.0f}}, {two_z, {0.0f, -0.0f, 0.5f}}, {mirror_y, {0.5f, 0.0f, 0.0f}},
+      {one, {1.0f, -1.0f, 0.0f}},  {two_z, {0.0f, 0.0f, 2.0f}},  {mirror_y, {0.0f, 0.0f, 1.0e-4f}},
+      {one, {nan, 0.0f, 0.0f}},    {two_z, {0.0f, 0.0f, 3.0e-4f}}, {mirror_y, {0.0f, 0.0f, 0.3333333f}}};
+  for (std::size_t i = 0; i < odd.size(); ++i)
+    for (const Vec3i& v : hkls) {
+      const std::span<const Sym_Oper_Type> op(&odd[i], 1);
+      ASSERT_EQ(Is_Hkl_Absent(v, op), Absent_By_Every_Image(v, op)) << i << " " << v[0] << " " << v[1] << " " << v[2];
+    }
 }

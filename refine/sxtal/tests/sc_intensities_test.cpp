@@ -5,8 +5,11 @@
 // rejections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "refine/base/message_sink.h"
@@ -15,8 +18,10 @@
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
 
 namespace rivano {
@@ -288,6 +293,83 @@ TEST_F(Sc_Intensities_Test, ExtinctionAgainstCentralDifferences) {
   const double de = sxtal_test::Central_Difference(pp.V(1, 13, 1), 1e-3f, S);
   EXPECT_GT(std::fabs(de), 1e-3);
   EXPECT_NEAR(ne.VX[3], -0.5 * de, 3e-3 * std::max(1.0, std::fabs(de)));
+}
+
+// The extinction terms read once for a walk give every entry what the call that reads them
+// afresh gives: corrections, derivatives and a raised isotropic parameter that the later
+// entries see, for each model, with satellites counted by effective moments, a
+// time-of-flight phase, slots outside the arrays and a phase out of range.
+TEST_F(Sc_Intensities_Test, ExtinctionTermsOfAWalkGiveWhatEachCallGives) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);   // every slot's F^2
+  const Sc_Block b = Sc_Phase_Block(1, 1);
+  ASSERT_GE(b.Last - b.First, 4);
+  const Sc_Phase_Terms t = Sc_Phase_Terms_Of(1, 1);
+  struct Case {
+    int model;
+    std::array<float, 6> ext;
+    std::array<int, 6> num;
+    bool moments = false;   // Minus_K with effective moments, some entries satellites
+    int jtyp = 0;
+    int p = 1;
+  };
+  const Case cases[] = {
+      {0, {0.3f}, {4}},
+      {1, {0.3f}, {4}},
+      {1, {-0.2f}, {4}},   // raised at the first entry, the later ones see 1e-5
+      {1, {-0.2f}, {0}},
+      {2, {0.2f, 0.1f}, {4, 5}},
+      {3, {0.2f, 0.1f}, {5, 4}},
+      {4, {0.1f, 0.2f, 0.3f, 0.01f, 0.02f, 0.03f}, {1, 2, 3, 4, 5, 6}},
+      {4, {0.1f, -0.2f, 0.3f, 0.0f, 0.02f, 0.0f}, {0, 2, 0, 4, 0, 6}},
+      {1, {0.3f}, {4}, true},
+      {4, {0.1f, 0.2f, 0.3f, 0.01f, 0.02f, 0.03f}, {1, 2, 3, 4, 5, 6}, true},
+      {1, {0.3f}, {4}, false, -1},
+      {2, {0.2f, 0.1f}, {4, 5}, true, -1},
+      {1, {-0.2f}, {4}, false, 0, 0},
+  };
+  const std::vector<float> corr0(A().CORR.Data(), A().CORR.Data() + A().CORR.Elements());
+  const std::vector<int> ihkl0(A().IHKL.Data(), A().IHKL.Data() + A().IHKL.Elements());
+  std::vector<int> slots;
+  for (int i = b.Last; i >= b.First; --i) slots.push_back(i);
+  for (int j : {0, -3, b.First - 1, static_cast<int>(A().CORR.Extent(0)) + 1}) slots.push_back(j);
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(k++);
+    Profile_Of(1).Ext_Model = c.model;
+    for (int q = 0; q < 6; ++q) pp.N(1, 13 + q, 1) = c.num[static_cast<std::size_t>(q)];
+    ph.Minus_K = c.moments ? 'Y' : 'N';
+    Commands_Of(1).Eff_Moment = c.moments;
+    ph.Nvk = c.moments ? -2 : 0;
+    ph.Pp[0].Jtyp = c.jtyp;
+    auto walk = [&](bool terms) {
+      std::copy(corr0.begin(), corr0.end(), A().CORR.Data());
+      std::copy(ihkl0.begin(), ihkl0.end(), A().IHKL.Data());
+      if (c.moments)
+        for (int i = b.Last; i >= b.First; i -= 2) A().IHKL(i, 1) = 1;
+      for (int q = 0; q < 6; ++q) pp.V(1, 13 + q, 1) = c.ext[static_cast<std::size_t>(q)];
+      std::vector<float> seen;
+      Sc_Extinction_Terms e = Sc_Extinction_Terms_Of(1, c.p);
+      for (int j : slots) {
+        const Sc_Reflection r = Sc_Reflection_Of(1, std::max(j, b.First), 1, t);
+        std::vector<float> deriv(8, -7.0f);
+        const float lambda = 0.8f + 0.01f * static_cast<float>(j % 7);
+        if (terms)
+          Sc_Extinction(e, j, r.H, r.S2, lambda, j % 3 == 0 ? std::span<float>() : std::span<float>(deriv));
+        else
+          Sc_Extinction(1, j, c.p, r.H, r.S2, lambda, j % 3 == 0 ? std::span<float>() : std::span<float>(deriv));
+        seen.insert(seen.end(), deriv.begin(), deriv.end());
+        seen.push_back(pp.V(1, 13, 1));
+      }
+      seen.insert(seen.end(), A().CORR.Data(), A().CORR.Data() + A().CORR.Elements());
+      return seen;
+    };
+    const std::vector<float> each = walk(false), once = walk(true);
+    ASSERT_EQ(each.size(), once.size());
+    EXPECT_EQ(std::memcmp(each.data(), once.data(), each.size() * sizeof(float)), 0);
+    if (c.ext[0] < 0.0f && c.model == 1 && c.p == 1) EXPECT_EQ(pp.V(1, 13, 1), 1.0e-5f);
+  }
 }
 
 // The cycle driver refines a single-crystal pattern through the intensity pass: observations

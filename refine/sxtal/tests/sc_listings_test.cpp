@@ -24,6 +24,7 @@
 #include "refine/model/stop_request.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
 
@@ -210,6 +211,40 @@ TEST_F(Sc_Listings_Test, LivePlotOfTheObservations) {
   EXPECT_EQ(pa.Y(1, 1), 100.0f);                       // (1 1 1), the first of the walk
   EXPECT_FLOAT_EQ(pa.TXV(1, 1), A().REFS(Max(), 4, 1));
   EXPECT_NEAR(pa.YC(1, 1), 40.9273f, 1e-3f);
+}
+
+// The live plot keeps the points its arrays hold for the pattern, and none when one of the
+// arrays is missing; a pattern with another plot option keeps none.
+TEST_F(Sc_Listings_Test, LivePlotKeepsWhatItsArraysHold) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  Real_Array y, yc, txv;
+  ASSERT_TRUE(y.Allocate(sizeof(float), 2, {3, 1, 1}, 1));
+  ASSERT_TRUE(yc.Allocate(sizeof(float), 2, {5, 1, 1}, 1));
+  ASSERT_TRUE(txv.Allocate(sizeof(float), 2, {4, 1, 1}, 1));
+  y.Swap(pa.Y);
+  yc.Swap(pa.YC);
+  txv.Swap(pa.TXV);
+  auto fill = [](int points) {
+    Sc_Live_Plot plot(1);
+    for (int k = 1; k <= points; ++k) plot.Add(static_cast<float>(k), 10.0f * k, 0.5f * k);
+    plot.Finish(0);
+    return Pattern_Readers()(1).NPTS;
+  };
+  EXPECT_EQ(fill(2), 2);
+  EXPECT_EQ(fill(6), 3);   // the shortest of the three
+  EXPECT_EQ(pa.Y(3, 1), 3.0f);
+  EXPECT_EQ(pa.YC(3, 1), 30.0f);
+  EXPECT_EQ(pa.TXV(3, 1), 1.5f);
+  EXPECT_EQ(pa.YC(4, 1), 0.0f);
+  pcr::Pat(1).Ls2 = 0;
+  Pattern_Readers()(1).NPTS = 17;
+  EXPECT_EQ(fill(2), 17);   // not plotted: the points stay as they were
+  pcr::Pat(1).Ls2 = 4;
+  pa.TXV.Release();
+  EXPECT_EQ(fill(2), 0);
+  y.Swap(pa.Y);
+  yc.Swap(pa.YC);
+  txv.Swap(pa.TXV);
 }
 
 }  // namespace
