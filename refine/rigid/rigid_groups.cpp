@@ -23,9 +23,19 @@ namespace {
 using gemlat::Mat3f;
 using gemlat::Vec3f;
 
-Rigid_Body_State& State() {
+// Whether the state may differ from a new one: set whenever a reference to it is handed
+// out, cleared by a reset. A reset of a state nobody has touched since it was made or last
+// reset leaves it as it is, which spares building and assigning a second large record.
+bool Handed_Out = false;
+
+Rigid_Body_State& Storage() {
   static Rigid_Body_State s;
   return s;
+}
+
+Rigid_Body_State& State() {
+  Handed_Out = true;
+  return Storage();
 }
 
 // Nearest integer, halves away from zero; values that are not finite or do not fit give a
@@ -91,7 +101,10 @@ Vec3f Spherical(const Vec3f& v) {
 
 Rigid_Body_State& Rigid_Bodies() { return State(); }
 
-void Reset_Rigid_Body_State() { State() = Rigid_Body_State{}; }
+void Reset_Rigid_Body_State() {
+  if (Handed_Out) Storage() = Rigid_Body_State{};
+  Handed_Out = false;
+}
 
 void Set_Group_Frames(int c, float theta, float phi, float chi) {
   Rigid_Group_Table_Type& g = State().Groups;

@@ -143,6 +143,58 @@ TEST(Rigid_Frames, Euler_Matrix_And_Its_Angle_Derivatives) {
   }
 }
 
+// A reset gives a new state whether or not the state was touched since the last one: a
+// reset that finds it untouched leaves it alone, one that finds it written rebuilds it, and
+// a write after a skipped reset is still undone by the next one.
+TEST(Rigid_State, Reset_Gives_A_New_State_Touched_Or_Not) {
+  const Rigid_Body_State fresh{};
+  auto expect_fresh = [&](const char* where) {
+    const Rigid_Body_State& s = Rigid_Bodies();
+    EXPECT_EQ(s.Group_Count, fresh.Group_Count) << where;
+    EXPECT_EQ(s.Cycle, fresh.Cycle) << where;
+    EXPECT_EQ(s.Last_Cycle_Seen, fresh.Last_Cycle_Seen) << where;
+    EXPECT_EQ(s.Ort_File_Done, fresh.Ort_File_Done) << where;
+    EXPECT_EQ(s.Setup_Done, fresh.Setup_Done) << where;
+    EXPECT_EQ(s.Phase_Group_Offset, fresh.Phase_Group_Offset) << where;
+    EXPECT_EQ(s.Groups.Group_Name, fresh.Groups.Group_Name) << where;
+    EXPECT_EQ(s.Groups.Group_Option, fresh.Groups.Group_Option) << where;
+    EXPECT_EQ(s.Groups.Group_Euler[7], fresh.Groups.Group_Euler[7]) << where;
+    ASSERT_EQ(s.Atom_Group.size(), fresh.Atom_Group.size()) << where;
+    for (std::size_t i = 0; i < s.Atom_Group.size(); ++i) {
+      EXPECT_EQ(s.Atom_Group[i], 0) << where << i;
+      EXPECT_EQ(s.Atom_Group_Prefix[i], "") << where << i;
+    }
+  };
+  auto scribble = [] {
+    Rigid_Body_State& s = Rigid_Bodies();
+    s.Group_Count = 3;
+    s.Cycle = 9;
+    s.Last_Cycle_Seen = 4;
+    s.Ort_File_Done = true;
+    s.Setup_Done[1] = true;
+    s.Phase_Group_Offset[2] = 3;
+    s.Groups.Group_Name[2] = "AB";
+    s.Groups.Group_Option[2] = -3;
+    if (s.Atom_Group.size() > 1) {
+      s.Atom_Group[1] = 2;
+      s.Atom_Group_Prefix[1] = "AB";
+    }
+    Set_Group_Frames(7, 0.3f, 0.2f, 0.1f);
+  };
+  Reset_Rigid_Body_State();
+  expect_fresh("after a first reset");
+  Reset_Rigid_Body_State();   // nothing written since: left as it is
+  Reset_Rigid_Body_State();
+  expect_fresh("after resets of an untouched state");
+  scribble();
+  Reset_Rigid_Body_State();
+  expect_fresh("after a reset of a written state");
+  Reset_Rigid_Body_State();
+  scribble();   // written after a reset that found nothing to do
+  Reset_Rigid_Body_State();
+  expect_fresh("after a write that followed a skipped reset");
+}
+
 // ---------------------------------------------------------------------------------------
 // Set-up
 
