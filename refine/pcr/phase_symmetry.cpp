@@ -29,9 +29,19 @@ using namespace pcr;
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
-std::array<Phase_Symmetry, lim::NPHT>& All() {
+// Whether a record may differ from a new one: set whenever the records are handed out,
+// cleared by a reset, which leaves records nobody has reached since they were made or last
+// reset as they are.
+bool Handed_Out = false;
+
+std::array<Phase_Symmetry, lim::NPHT>& Storage() {
   static std::array<Phase_Symmetry, lim::NPHT> all;
   return all;
+}
+
+std::array<Phase_Symmetry, lim::NPHT>& All() {
+  Handed_Out = true;
+  return Storage();
 }
 
 bool Is_Magnetic(int jbt) {
@@ -208,9 +218,12 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
 Phase_Symmetry& Symmetry_Of(int iph) { return All()[static_cast<std::size_t>(iph - 1)]; }
 
 void Reset_Phase_Symmetry() {
-  // Copied from one record made once: the texts and tables keep their storage.
-  static const Phase_Symmetry fresh{};
-  for (auto& s : All()) s = fresh;
+  if (Handed_Out) {
+    // Copied from one record made once: the texts and tables keep their storage.
+    static const Phase_Symmetry fresh{};
+    for (auto& s : Storage()) s = fresh;
+  }
+  Handed_Out = false;
 }
 
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {

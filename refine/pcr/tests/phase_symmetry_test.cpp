@@ -232,5 +232,48 @@ TEST_F(PhaseSymmetry, FaultsOfTheBlock) {
   }
 }
 
+// A reset gives new records whether or not they were reached since the last one: a reset
+// that finds them untouched leaves them, one that finds them written rebuilds them, and a
+// write after a skipped reset is still undone by the next one.
+TEST(PhaseSymmetryReset, NewRecordsTouchedOrNot) {
+  auto scribble = [] {
+    Phase_Symmetry& s = Symmetry_Of(3);
+    s.Cen = 2;
+    s.Laue = 7;
+    s.Ops.resize(4);
+    s.Operator_Text = {"x,y,z", "-x,-y,-z"};
+    s.Symmetry_Text.push_back("P n m a");
+    s.Time_Reversal[0] = -1;
+    s.Centring_Factor = 2.0f;
+    s.Operators_Complete = true;
+    Symmetry_Of(lim::NPHT).Nsym_Read = 9;
+  };
+  auto expect_fresh = [](const char* where) {
+    const Phase_Symmetry fresh{};
+    for (int p : {1, 3, lim::NPHT}) {
+      const Phase_Symmetry& s = Symmetry_Of(p);
+      EXPECT_EQ(s.Cen, fresh.Cen) << where << p;
+      EXPECT_EQ(s.Laue, fresh.Laue) << where << p;
+      EXPECT_EQ(s.Nsym_Read, fresh.Nsym_Read) << where << p;
+      EXPECT_TRUE(s.Ops.empty()) << where << p;
+      EXPECT_TRUE(s.Operator_Text.empty()) << where << p;
+      EXPECT_TRUE(s.Symmetry_Text.empty()) << where << p;
+      EXPECT_EQ(s.Time_Reversal, fresh.Time_Reversal) << where << p;
+      EXPECT_EQ(s.Centring_Factor, fresh.Centring_Factor) << where << p;
+      EXPECT_EQ(s.Operators_Complete, fresh.Operators_Complete) << where << p;
+    }
+  };
+  Reset_Phase_Symmetry();
+  Reset_Phase_Symmetry();   // nothing reached since: left as it is
+  expect_fresh("after resets of untouched records ");
+  scribble();
+  Reset_Phase_Symmetry();
+  expect_fresh("after a reset of written records ");
+  Reset_Phase_Symmetry();
+  scribble();   // written after a reset that found nothing to do
+  Reset_Phase_Symmetry();
+  expect_fresh("after a write that followed a skipped reset ");
+}
+
 }  // namespace
 }  // namespace rivano
