@@ -46,14 +46,67 @@ double Query_Clock() {
 
 }  // namespace
 
-void Get_Date_Time_Text(std::string& date, std::string& time) {
-  Query_Clock();
-  const auto& v = Date_Time_Values;
+void Date_Time_Texts_Formatted(const std::array<int, 8>& v, std::string& date, std::string& time,
+                               std::string& text) {
   date = fortio::Format("(I4.4,I2.2,I2.2,A)", v[0], v[1], v[2], "  ");
   time = fortio::Format("(3I2.2,A,I3.3)", v[4], v[5], v[6], ".", v[7]);
-  Date_Time_Text = ftext::Fixed(fortio::Format("(A,I2.2,A,I2.2,A,I4.4,A,I2.2,A,I2.2,A,I2.2,A,I3.3)", "    Date: ", v[2],
-                                               "/", v[1], "/", v[0], "  Time: ", v[4], ":", v[5], ":", v[6], ".", v[7]),
-                                70);
+  text = ftext::Fixed(fortio::Format("(A,I2.2,A,I2.2,A,I4.4,A,I2.2,A,I2.2,A,I2.2,A,I3.3)", "    Date: ", v[2], "/",
+                                     v[1], "/", v[0], "  Time: ", v[4], ":", v[5], ":", v[6], ".", v[7]),
+                      70);
+}
+
+namespace {
+
+// Appends v as exactly `digits` decimal digits, leading zeros kept; v in 0 .. 10^digits - 1.
+void Put_Digits(std::string& out, int v, int digits) {
+  char d[4];
+  for (int i = digits - 1; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
+  out.append(d, static_cast<std::size_t>(digits));
+}
+
+bool Fits(int v, int digits) { return v >= 0 && v < (digits == 4 ? 10000 : digits == 3 ? 1000 : 100); }
+
+}  // namespace
+
+void Date_Time_Texts(const std::array<int, 8>& v, std::string& date, std::string& time, std::string& text) {
+  // Values that fill their fields exactly are written digit by digit; anything else (a
+  // negative value, too many digits) goes through the formatted writes, which star it.
+  if (!(Fits(v[0], 4) && Fits(v[1], 2) && Fits(v[2], 2) && Fits(v[4], 2) && Fits(v[5], 2) && Fits(v[6], 2) &&
+        Fits(v[7], 3))) {
+    Date_Time_Texts_Formatted(v, date, time, text);
+    return;
+  }
+  date.clear();
+  Put_Digits(date, v[0], 4);
+  Put_Digits(date, v[1], 2);
+  Put_Digits(date, v[2], 2);
+  date += "  ";
+  time.clear();
+  Put_Digits(time, v[4], 2);
+  Put_Digits(time, v[5], 2);
+  Put_Digits(time, v[6], 2);
+  time += '.';
+  Put_Digits(time, v[7], 3);
+  text.assign("    Date: ");
+  Put_Digits(text, v[2], 2);
+  text += '/';
+  Put_Digits(text, v[1], 2);
+  text += '/';
+  Put_Digits(text, v[0], 4);
+  text += "  Time: ";
+  Put_Digits(text, v[4], 2);
+  text += ':';
+  Put_Digits(text, v[5], 2);
+  text += ':';
+  Put_Digits(text, v[6], 2);
+  text += '.';
+  Put_Digits(text, v[7], 3);
+  text.resize(70, ' ');
+}
+
+void Get_Date_Time_Text(std::string& date, std::string& time) {
+  Query_Clock();
+  Date_Time_Texts(Date_Time_Values, date, time, Date_Time_Text);
 }
 
 void Report_Cpu_Time(int mode) {

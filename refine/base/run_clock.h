@@ -18,6 +18,12 @@ extern std::string Date_Time_Text;
 // Date_Time_Text.
 void Get_Date_Time_Text(std::string& date, std::string& time);
 
+// The date, time and listing texts of the values v (laid out as Date_Time_Values), and the
+// same through the general formatted writes; both give the same texts for every v.
+void Date_Time_Texts(const std::array<int, 8>& v, std::string& date, std::string& time, std::string& text);
+void Date_Time_Texts_Formatted(const std::array<int, 8>& v, std::string& date, std::string& time,
+                               std::string& text);
+
 // mode 1 marks the start of the run; mode 2 reports the time since the mark (seconds and
 // minutes) to the screen, the listing (unit 7) and the summary (unit 8); other modes do
 // nothing.
