@@ -91,7 +91,10 @@ const gemlat::Element_Info_Type* Find_Element(const std::string& key) {
   return nullptr;
 }
 
+// The magnetic form-factor tables are filled here, at the first lookup of a run, so that
+// runs without magnetic atoms never fill them; every read of their rows follows a lookup.
 int Find_J0(const std::string& key) {
+  if (gemlat::Magnetic_J0_Table.empty()) gemlat::Load_Magnetic_Form_Factor_Tables();
   for (std::size_t r = 0; r < gemlat::Magnetic_J0_Table.size(); ++r)
     if (Pad(gemlat::Magnetic_J0_Table[r].Symb) == key) return static_cast<int>(r) + 1;
   return 0;

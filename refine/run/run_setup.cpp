@@ -32,11 +32,11 @@ namespace rivano {
 void Setup_Run_Conditions() {
   Run_Header& h = pcr::H();
 
-  // The library tables stay loaded until the closing checks release them.
+  // The library tables stay loaded until the closing checks release them; the magnetic
+  // form factors are loaded by their first lookup.
   gemlat::Load_Element_Table();
   gemlat::Load_Anomalous_Scattering_Table();
   gemlat::Load_Xray_Form_Factor_Table();
-  gemlat::Load_Magnetic_Form_Factor_Tables();
   Reset_Scattering_Species_Counts();
   Reset_Run_Flags();
   // Tables a previous run of this process read are read again for this one.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,36 @@ TEST_F(Scattering_Species_Test, MagneticOnlyPhaseHasFormFactorsWithoutLengths) {
   const auto out = Records(7);
   EXPECT_FALSE(Has(out, " => Scattering lengths:"));
   EXPECT_TRUE(Has(out, " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)"));
+}
+
+// The magnetic tables are loaded by the first lookup of a run: a set-up that finds them
+// freed (as every run starts) gives the species, coefficients and lines of one that finds
+// them loaded.
+TEST_F(Scattering_Species_Test, MagneticTablesLoadAtTheFirstLookup) {
+  Phases({{10, {{"Fe1", "MFE3", 1}, {"V1", "MV3", 1}, {"Co1", "MCO2", 1}}}});
+  ASSERT_EQ(Run(1, 1), "");
+  const Scattering_Species_Pattern loaded = T();
+  const auto loaded_lines = Records(7);
+  const int m1 = Magnetic(1), m3 = Magnetic(3);
+
+  gemlat::Free_Magnetic_Form_Factor_Tables();
+  ASSERT_TRUE(gemlat::Magnetic_J0_Table.empty());
+  Reset_Scattering_Species_Counts();
+  ASSERT_EQ(Run(1, 1), "");
+  EXPECT_FALSE(gemlat::Magnetic_J0_Table.empty());
+  EXPECT_FALSE(gemlat::Magnetic_J6_Table.empty());
+  EXPECT_EQ(Magnetic(1), m1);
+  EXPECT_EQ(Magnetic(3), m3);
+  for (std::size_t s = 0; s < loaded.Name.size(); ++s) {
+    EXPECT_EQ(T().Name[s], loaded.Name[s]) << s;
+    EXPECT_EQ(T().Block[s], loaded.Block[s]) << s;
+  }
+  const auto lines = Records(7);
+  ASSERT_GE(lines.size(), loaded_lines.size());
+  // The second set-up repeats the lines of the first after them.
+  EXPECT_TRUE(std::equal(loaded_lines.begin(), loaded_lines.end(), lines.end() - static_cast<std::ptrdiff_t>(loaded_lines.size()),
+                         lines.end()) ||
+              lines == loaded_lines);
 }
 
 }  // namespace
