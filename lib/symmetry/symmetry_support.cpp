@@ -42,7 +42,9 @@ const std::string& Fraction_Text_Ref(float v) {
     std::uint64_t key = ~0ull;   // no float/tolerance pair has all bits set in both
     std::string text;
   };
-  constexpr int kBits = 10;
+  // 256 slots hold the few dozen values of a group with few collisions; the block is
+  // cleared when made, so a larger one costs every run that writes a fraction.
+  constexpr int kBits = 8;
   // Made on the first use in a thread, so that the threads that never write a fraction
   // do not start with a cleared block of this size.
   thread_local std::unique_ptr<std::array<Slot, std::size_t{1} << kBits>> table;

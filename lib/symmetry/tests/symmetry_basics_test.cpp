@@ -1,12 +1,18 @@
 // Operators, operator texts, lattice centring, standard rotations and point groups.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "lib/math/general_maths.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/standard_rotations.h"
 #include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_support.h"
 #include "lib/symmetry/symop_texts.h"
+#include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
@@ -183,6 +189,27 @@ TEST_F(Basics, ClassificationTables) {
   std::vector<Mat3i> bad{Mat3i{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
   Get_Crystal_System(1, bad, code, fam);
   EXPECT_EQ(Msg(), " Axes rotation wrong");
+}
+
+// The kept fraction texts against the texts made afresh, over more values than the store has
+// slots (so that values share slots and overwrite each other), in two passes, and under a
+// second tolerance of the maths library, which changes some texts.
+TEST(Fraction_Texts, Kept_Texts_Equal_Fresh_Ones) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -2.0f, 0.5f, -0.5f, 1.0f / 3.0f, -2.0f / 3.0f,
+                               0.123456f, -7.25f, 1.0e-6f, 99.0f, 1.0e6f, -1.0e-7f};
+  for (int k = -48; k <= 48; ++k) values.push_back(static_cast<float>(k) / 24.0f);
+  for (int k = 1; k <= 400; ++k) values.push_back(static_cast<float>(k) * 0.0173f - 3.0f);
+  const float saved = Math_Tolerance;
+  for (const float tol : {saved, 0.01f}) {
+    Set_Math_Tolerance(tol);
+    for (int pass = 0; pass < 2; ++pass)
+      for (const float v : values) {
+        std::string fresh;
+        Real_To_Fraction_Text(v, fresh);
+        EXPECT_EQ(symdetail::Fraction_Text_Ref(v), fresh) << v << " tolerance " << tol << " pass " << pass;
+      }
+  }
+  Set_Math_Tolerance(saved);
 }
 
 }  // namespace
