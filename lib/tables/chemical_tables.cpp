@@ -14,8 +14,8 @@ void Load_Element_Table() {
   for (int i = 0; i < ELEMENT_TABLE_ROWS; ++i) {
     const table_rows::Element_Row& r = table_rows::Element_Rows[i];
     Element_Info_Type& e = Element_Table[i];
-    e.Symbol = ftext::Fixed(r.symbol, 2);
-    e.Name = ftext::Fixed(r.name, 12);
+    table_rows::Set_Field(e.Symbol, r.symbol, 2);
+    table_rows::Set_Field(e.Name, r.name, 12);
     e.Atomic_Number = r.atomic_number;
     e.Atomic_Mass = r.atomic_mass;
     e.Covalent_Radius = r.covalent_radius;

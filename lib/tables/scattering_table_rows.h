@@ -5,7 +5,19 @@
 // the loader to fix up at start.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace gemlat::table_rows {
+
+// Sets dst to the character field src blank-padded (or cut) to len characters, the text
+// ftext::Fixed(src, len) makes, in dst's own storage.
+inline void Set_Field(std::string& dst, const char* src, std::size_t len) {
+  std::size_t n = 0;
+  while (n < len && src[n] != '\0') ++n;
+  dst.assign(src, n);
+  dst.resize(len, ' ');
+}
 
 struct Element_Row {
   char symbol[3];  // 2 characters

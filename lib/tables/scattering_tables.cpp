@@ -34,7 +34,7 @@ void Release(std::vector<T>& v) {
 void Fill_Magnetic(std::vector<Magnetic_Form_Type>& table, const table_rows::Magnetic_Row* rows,
                    int n) {
   for (int i = 0; i < n; ++i) {
-    table[i].Symb = ftext::Fixed(rows[i].symb, 4);
+    table_rows::Set_Field(table[i].Symb, rows[i].symb, 4);
     for (int k = 0; k < 7; ++k) table[i].Coeff[k] = rows[i].coeff[k];
   }
 }
@@ -46,7 +46,7 @@ void Load_Anomalous_Scattering_Table() {
   for (int i = 0; i < ANOMALOUS_TABLE_ROWS; ++i) {
     const table_rows::Anomalous_Row& r = table_rows::Anomalous_Rows[i];
     Anomalous_Scattering_Type& a = Anomalous_Scattering_Table[i];
-    a.Symb = ftext::Fixed(r.symb, 2);
+    table_rows::Set_Field(a.Symb, r.symb, 2);
     for (int k = 0; k < 5; ++k) {
       a.Fp[k] = r.fp[k];
       a.Fpp[k] = r.fpp[k];
@@ -79,7 +79,7 @@ void Load_Xray_Form_Factor_Table() {
   for (int i = 0; i < XRAY_FORM_ROWS; ++i) {
     const table_rows::Xray_Row& r = table_rows::Xray_Rows[i];
     Xray_Form_Type& x = Xray_Form[i];
-    x.Symb = ftext::Fixed(r.symb, 4);
+    table_rows::Set_Field(x.Symb, r.symb, 4);
     x.Z = r.z;
     for (int k = 0; k < 4; ++k) {
       x.a[k] = r.a[k];

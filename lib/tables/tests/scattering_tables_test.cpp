@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/tables/chemical_tables.h"
+#include "lib/tables/scattering_table_rows.h"
 #include "lib/tables/scattering_tables.h"
+#include "platform/text/fixed_text.h"
 
 using namespace gemlat;
 
@@ -512,3 +514,37 @@ TEST(XrayFormTable, LookupConventionAndValues) {
   Load_Xray_Form_Factor_Table();
   EXPECT_EQ(Xray_Form[53].Symb, "fe+3");
 }
+
+namespace {
+
+// ---------------------------------------------------------------- text fields of the rows
+
+// The loaders set the text fields of a row in place: the same text as a padded copy, for
+// short, full and empty fields and for a field whose bytes run past its length, also over
+// a longer text left in the target.
+TEST(TableRows, SetFieldGivesThePaddedText) {
+  struct Case {
+    const char* src;
+    std::size_t len;
+  } cases[] = {{"FE", 2}, {"H", 2}, {"", 2}, {"", 0}, {"MFE3", 4}, {"MV3", 4}, {"Hydrogen", 12},
+               {"ABCDEFGHIJKLMNOP", 4}, {"A B", 4}};
+  for (const Case& c : cases) {
+    for (const char* before : {"", "xxxxxxxxxxxxxxxxxxxxxxxxxxxx"}) {
+      std::string dst = before;
+      table_rows::Set_Field(dst, c.src, c.len);
+      EXPECT_EQ(dst, ftext::Fixed(c.src, c.len)) << '"' << c.src << "\" " << c.len << " over \"" << before << '"';
+    }
+  }
+  // A reload over rows someone has written gives the rows as loaded the first time.
+  Load_Element_Table();
+  const std::vector<Element_Info_Type> first = Element_Table;
+  Element_Table[0].Symbol = "QQQQ";
+  Element_Table[5].Name = "";
+  Load_Element_Table();
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(Element_Table[i].Symbol, first[i].Symbol) << i;
+    EXPECT_EQ(Element_Table[i].Name, first[i].Name) << i;
+  }
+}
+
+}  // namespace
