@@ -16,8 +16,18 @@
 
 namespace rivano {
 
+namespace {
+
+// Whether the state may differ from a new one: set whenever it is handed out, cleared by a
+// reset, which leaves a state nobody has reached since it was made or last reset (no file
+// open, every pattern clear) as it is.
+bool Handed_Out = false;
+
+}  // namespace
+
 Resolution_File_State& Resolution_Files() {
   static Resolution_File_State state;
+  Handed_Out = true;
   return state;
 }
 
@@ -460,6 +470,7 @@ bool Read_Time_Of_Flight(int p) {
 }  // namespace
 
 void Reset_Resolution_Files() {
+  if (!Handed_Out) return;
   Close_File();
   // Member by member, the patterns one at a time: a whole fresh state would be a 31 KB
   // temporary on the stack.
@@ -469,6 +480,7 @@ void Reset_Resolution_Files() {
   s.Res_File_Open = false;
   std::string().swap(s.Open_File);
   s.Last_Pattern = 0;
+  Handed_Out = false;
 }
 
 int Count_Items(std::string_view text, char sep) {

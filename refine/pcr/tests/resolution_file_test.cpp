@@ -219,6 +219,36 @@ TEST_F(ResolutionFile, AnOpenFileDoesNotLeakIntoTheNextReading) {
   EXPECT_FALSE(Resolution_Files().Res_File_Open);
 }
 
+// A new run closes a file left open and clears every pattern, whether the reset before it
+// found the state written or had nothing to do; a reset after a skipped one still undoes
+// what was written in between.
+TEST_F(ResolutionFile, ResetClosesTheFileAndClearsThePatternsTouchedOrNot) {
+  const std::string a = File("a.irf", "title A\n1 1 1 1 1 1\n2 2 2 2 2 2\n5 5 5 5 5 5\n");
+  pcr::H().NPATT = 2;
+  Pattern(1, a, 1);
+  Pattern(2, a, 1);
+  auto expect_fresh = [&](const char* where) {
+    const Resolution_File_State fresh{};
+    EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened) << where;
+    const Resolution_File_State& s = Resolution_Files();
+    EXPECT_EQ(s.Res_File_Open, fresh.Res_File_Open) << where;
+    EXPECT_EQ(s.Open_File, fresh.Open_File) << where;
+    EXPECT_EQ(s.Res_Title, fresh.Res_Title) << where;
+    EXPECT_EQ(s.Last_Pattern, fresh.Last_Pattern) << where;
+    EXPECT_EQ(s.Pat[0].UVWXYZ, fresh.Pat[0].UVWXYZ) << where;
+  };
+  for (int round = 0; round < 2; ++round) {
+    Reset_Resolution_Files();
+    if (round == 1) Reset_Resolution_Files();   // nothing reached since: left as it is
+    Read_Resolution_File(1);
+    ASSERT_TRUE(Resolution_Files().Res_File_Open);
+    ASSERT_TRUE(units::Inquire_Unit(Res_Unit).opened);
+    ASSERT_EQ(R(1).UVWXYZ[0][0], 1.0f);
+    Reset_Resolution_Files();
+    expect_fresh(round == 0 ? "after one reset" : "after a skipped reset and a second one");
+  }
+}
+
 TEST_F(ResolutionFile, OpeningFaults) {
   Read_Resolution_File(81);
   EXPECT_EQ(Text(), "The external instrumental function can be given only for  80 patterns!");
