@@ -13,10 +13,10 @@ namespace gemlat::table_rows {
 // Sets dst to the character field src blank-padded (or cut) to len characters, the text
 // ftext::Fixed(src, len) makes, in dst's own storage.
 inline void Set_Field(std::string& dst, const char* src, std::size_t len) {
+  if (dst.size() != len) dst.assign(len, ' ');   // a new row's fields have their length already
   std::size_t n = 0;
-  while (n < len && src[n] != '\0') ++n;
-  dst.assign(src, n);
-  dst.resize(len, ' ');
+  for (; n < len && src[n] != '\0'; ++n) dst[n] = src[n];
+  for (; n < len; ++n) dst[n] = ' ';
 }
 
 struct Element_Row {

@@ -529,7 +529,7 @@ TEST(TableRows, SetFieldGivesThePaddedText) {
   } cases[] = {{"FE", 2}, {"H", 2}, {"", 2}, {"", 0}, {"MFE3", 4}, {"MV3", 4}, {"Hydrogen", 12},
                {"ABCDEFGHIJKLMNOP", 4}, {"A B", 4}};
   for (const Case& c : cases) {
-    for (const char* before : {"", "xxxxxxxxxxxxxxxxxxxxxxxxxxxx"}) {
+    for (const char* before : {"", "y", "yy", "yyyy", "yyyyyyyyyyyy", "xxxxxxxxxxxxxxxxxxxxxxxxxxxx"}) {
       std::string dst = before;
       table_rows::Set_Field(dst, c.src, c.len);
       EXPECT_EQ(dst, ftext::Fixed(c.src, c.len)) << '"' << c.src << "\" " << c.len << " over \"" << before << '"';
