@@ -130,40 +130,8 @@ int Sc_Companion_Slot(int total, int t) {
 
 void Sc_Extinction(int n, int j, int p, const std::array<float, 3>& H, float s2, float lambda,
                    std::span<float> deriv) {
-  auto& ra = Dims().Arrays.Reflection_Arrays;
-  if (!Valid(n, p) || !Slot_In(ra.FF, j, n) || !Slot_In(ra.CORR, j, n)) return;
-  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
-  Extinction_Input in;
-  in.F = ra.FF(j, n);
-  if (ra.REFS.Allocated() && j <= ra.REFS.Extent(0) && n <= ra.REFS.Extent(2)) {
-    in.Q = ra.REFS(j, 1, n);
-    in.A = ra.REFS(j, 2, n);
-    in.B = ra.REFS(j, 3, n);
-    in.Tof_Correction = ra.REFS(j, 6, n);
-  }
-  in.Satellite = ra.IHKL.Allocated() && ra.IHKL(j, n) != 0;
-  if (ph.Minus_K == 'Y' && Commands_Of(p).Eff_Moment) in.Effective_Moment_Nvk = std::abs(ph.Nvk);
-  in.Jtyp = ph.Pp[static_cast<std::size_t>(n - 1)].Jtyp;
-  in.iPow = Integrated_Intensities()(p, n).iPow;
-  in.Model = Profile_Of(p).Ext_Model;
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  if (n <= pp.patterns)
-    for (int k = 0; k < 6; ++k) {
-      in.Ext[static_cast<std::size_t>(k)] = pp.V(p, 13 + k, n);
-      in.Ext_Number[static_cast<std::size_t>(k)] = pp.N(p, 13 + k, n);
-    }
-  in.H = H;
-  in.S2 = s2;
-  in.Lambda = lambda;
-  const Extinction_Result r = Calc_Extinction(in);
-  ra.CORR(j, n) = r.CORR;
-  if (r.Ext1_Raised && n <= pp.patterns) pp.V(p, 13, n) = 1.0e-5f;
-  if (deriv.empty() || !(r.CORR != 0.0f)) return;
-  for (int k = 0; k < 6; ++k) {
-    const int q = in.Ext_Number[static_cast<std::size_t>(k)];
-    if (q >= 1 && static_cast<std::size_t>(q) <= deriv.size())
-      deriv[static_cast<std::size_t>(q - 1)] = r.Deriv[static_cast<std::size_t>(k)] / r.CORR;
-  }
+  Sc_Extinction_Terms e = Sc_Extinction_Terms_Of(n, p);
+  Sc_Extinction(e, j, H, s2, lambda, deriv);
 }
 
 Sc_Extinction_Terms Sc_Extinction_Terms_Of(int n, int p) {
