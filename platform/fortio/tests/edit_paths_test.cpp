@@ -576,7 +576,12 @@ TEST(EditPaths, PlannedRunsAreTheFieldsOfTheGeneralPath) {
   const Layout layouts[] = {{"(4F7.2)", 7, 2, Sign_Mode::Default},   {"(4F12.5)", 12, 5, Sign_Mode::Default},
                             {"(4F5.0)", 5, 0, Sign_Mode::Default},   {"(4F20.9)", 20, 9, Sign_Mode::Default},
                             {"(4F16.12)", 16, 12, Sign_Mode::Default}, {"(SP,4F9.3)", 9, 3, Sign_Mode::Plus},
-                            {"(SS,4F3.1)", 3, 1, Sign_Mode::Suppress}, {"(4F1.0)", 1, 0, Sign_Mode::Default}};
+                            {"(SS,4F3.1)", 3, 1, Sign_Mode::Suppress}, {"(4F1.0)", 1, 0, Sign_Mode::Default},
+                            // The widths whose zero field is copied whole: no room for the lead
+                            // zero, stars, no decimals, and a sign mode that leaves the copy out.
+                            {"(4F8.7)", 8, 7, Sign_Mode::Default},     {"(4F9.9)", 9, 9, Sign_Mode::Default},
+                            {"(4F14.4)", 14, 4, Sign_Mode::Default},   {"(4F16.0)", 16, 0, Sign_Mode::Default},
+                            {"(SS,4F10.3)", 10, 3, Sign_Mode::Suppress}, {"(SP,4F13.4)", 13, 4, Sign_Mode::Plus}};
   for (const Layout& l : layouts)
     for (int kind : {4, 8}) {
       fortio::Items items;
@@ -630,6 +635,8 @@ TEST(EditPaths, PlannedFormatsAreTheirWalk) {
       {"(SP,2F8.2,SS,F8.2,S,2P,E12.4,-1P,F9.3,0P,ES11.3,EN12.3,G10.3,G0,L3,Z6,B10,O5,I5.3,I0)",
        fortio::Items(1.5f, -2.5, 0.0, 3.25e-3, 17.5, -4.0e7, 5.5e4, 0.125, 1.0e-300, true, 255, 5, 64, 7, -12)},
       {"(SP,3F7.2,3I4)", fortio::Items(0.0f, -0.0f, 12.345f, 0, -1, 9999)},
+      {"(3F12.5,SP,3F12.5,S,2F12.5,2F8.9,F17.3)",
+       fortio::Items(0.0, -0.0, 0.0f, 0.0, 0.0f, -0.0f, 0.0, 0.0f, 0.0, 0.0f, 0.0f, 1.0, 0.0f, 0.0)},
       {"(A,$)", fortio::Items("prompt> ")},
       {"(/,A,/,$)", fortio::Items("two")},
       {"(' ',120('+'),/,/,A,I4)", fortio::Items("title", 12)},
