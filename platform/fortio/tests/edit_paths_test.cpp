@@ -3,6 +3,7 @@
 // values where a shortcut goes wrong (ties at the last decimal, carries into a new digit,
 // -0.0, overflow to stars, the ends of the range, subnormals, NaN and Inf).
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cctype>
 #include <complex>
@@ -547,6 +548,32 @@ TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
       if (st.ok()) {
         EXPECT_EQ(held, want_held) << s.fmt;
       }
+    }
+  }
+  // A list made at once holds the items added one at a time, in the same order: scalars of
+  // every kind, arrays, vectors, spans and nested ranges, within its own room and beyond.
+  {
+    const std::array<float, 6> six{0.0f, -1.5f, 2.0f, 3.0f, 4.0f, 5.0f};
+    const int c3[3] = {4, -5, 6};
+    const std::vector<std::vector<double>> nested{{1.0, 2.0}, {}, {3.0}};
+    const std::string str = "str";
+    for (std::size_t n : {0u, 5u, 40u}) {
+      const std::span<const int> part(ints.data(), n);
+      const fortio::Items a(c3, 7, 8.5, six, "lit", str, std::string_view("sv"), true, std::complex<float>(1.0f, 2.0f), part,
+                            nested, six, 9LL);
+      fortio::Items b;
+      b.Add(c3).Add(7).Add(8.5).Add(six).Add("lit").Add(str).Add(std::string_view("sv")).Add(true);
+      b.Add(std::complex<float>(1.0f, 2.0f)).Add(part).Add(nested).Add(six).Add(9LL);
+      ASSERT_EQ(a.view().size(), b.view().size()) << n;
+      for (std::size_t k = 0; k < a.view().size(); ++k) {
+        const fortio::Item &x = a.view()[k], &y = b.view()[k];
+        EXPECT_TRUE(x.kind == y.kind && x.i == y.i && std::bit_cast<std::uint64_t>(x.re) == std::bit_cast<std::uint64_t>(y.re) &&
+                    x.im == y.im && x.l == y.l && x.s == y.s)
+            << n << " " << k;
+      }
+      EXPECT_EQ(fortio::Format("(4I3,F5.1,6F5.1,3A4,L2,2F4.1)", c3, 7, 8.5, six, "lit", str, std::string_view("sv"), true,
+                               std::complex<float>(1.0f, 2.0f)),
+                "  4 -5  6  7  8.5  0.0 -1.5  2.0  3.0  4.0  5.0 lit str  sv T 1.0 2.0");
     }
   }
   // An item list copied keeps its items, in itself or on the heap.
