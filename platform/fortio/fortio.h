@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <cstdint>
@@ -86,8 +87,16 @@ class Items {
 
  public:
   Items() = default;
+  // The items of a statement counted first: room once, then each stored through one pointer
+  // (the stores of an item would otherwise make the list's own size be read again after each).
   template <class... A>
-  explicit Items(const A&... a) { (Add(a), ...); }
+  explicit Items(const A&... a) {
+    const std::size_t n = (std::size_t{0} + ... + Count(a));
+    if (n > capacity_) Grow(n);
+    Item* p = data_;
+    (Put(p, a), ...);
+    size_ = static_cast<std::size_t>(p - data_);
+  }
   Items(const Items& o) { Append(o.data_, o.size_); }
   Items& operator=(const Items& o) {
     if (this != &o) {
@@ -101,10 +110,7 @@ class Items {
   // Inline at the statement: the few stores of an item rather than a call for each.
   template <class T>
   [[gnu::always_inline]] Items& Add(const T& v) {
-    // A C array would otherwise decay to a pointer and be taken as one logical item; a char
-    // array (a string literal) is one character item.
-    constexpr bool c_array = std::is_array_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
-    if constexpr (!c_array && std::is_convertible_v<const T&, Item>) {
+    if constexpr (Is_One<T>()) {
       if (size_ == capacity_) [[unlikely]] Grow(size_ + 1);
       ::new (static_cast<void*>(data_ + size_)) Item(v);
       ++size_;
@@ -120,6 +126,36 @@ class Items {
   std::span<const Item> view() const { return {data_, size_}; }
 
  private:
+  // One item, or a range of them. A C array would otherwise decay to a pointer and be taken
+  // as one logical item; a char array (a string literal) is one character item.
+  template <class T>
+  static constexpr bool Is_One() {
+    constexpr bool c_array = std::is_array_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+    return !c_array && std::is_convertible_v<const T&, Item>;
+  }
+  template <class T>
+  [[gnu::always_inline]] static std::size_t Count(const T& v) {
+    if constexpr (Is_One<T>()) {
+      return 1;
+    } else {
+      using E = std::remove_cvref_t<decltype(*std::begin(v))>;
+      if constexpr (Is_One<E>() && requires { std::size(v); }) {
+        return std::size(v);
+      } else {
+        std::size_t c = 0;
+        for (const auto& e : v) c += Count(e);
+        return c;
+      }
+    }
+  }
+  template <class T>
+  [[gnu::always_inline]] static void Put(Item*& p, const T& v) {
+    if constexpr (Is_One<T>()) {
+      ::new (static_cast<void*>(p++)) Item(v);
+    } else {
+      for (const auto& e : v) Put(p, e);
+    }
+  }
   static constexpr std::size_t kLocal = 32;
   Item* Local() { return reinterpret_cast<Item*>(local_); }
   [[gnu::noinline]] void Grow(std::size_t need) {

@@ -1,5 +1,6 @@
 // Formatted and list-directed output.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -252,6 +253,10 @@ struct detail::Output_Plan {
     const detail::Node* nd = nullptr;
     enum Fast : std::uint8_t { None, Fixed, Integer } fast = None;
     int w = 0, d = 0;   // the node's, for the short ways
+    // A Fixed step of 8 to 16 characters: the field of a positive zero without a sign
+    // character (the parts a listing has not, the commonest value of all), copied as it is.
+    bool zero = false;
+    char zero_text[16] = {};
   };
   bool usable = false;   // false: the format is walked (too long a walk, or no short fields)
   bool reverts_to_start = false;   // the walk after a reversion is first
@@ -295,7 +300,15 @@ std::shared_ptr<const detail::Output_Plan> Make_Plan(const detail::Program& prog
   // A walk this short never runs away: its steps are those of the statement's own walker.
   auto step = [](const detail::Node* nd) {
     detail::Output_Plan::Step s{nd, detail::Output_Plan::Step::None, nd->w, nd->d};
-    if (nd->op == Op::F && nd->w > 0) s.fast = detail::Output_Plan::Step::Fixed;
+    if (nd->op == Op::F && nd->w > 0) {
+      s.fast = detail::Output_Plan::Step::Fixed;
+      // The field both editors give a zero of either kind, when they agree.
+      char wide[16];
+      s.zero = nd->w >= 8 && nd->w <= 16 &&
+               detail::Fixed_Float_Field(s.zero_text, 0.0f, nd->w, nd->d, false, Sign_Mode::Default) &&
+               detail::Edit_Fixed_Into(wide, 0.0, nd->w, nd->d, Sign_Mode::Default) &&
+               std::memcmp(wide, s.zero_text, static_cast<std::size_t>(nd->w)) == 0;
+    }
     if (nd->op == Op::I && nd->m < 0 && nd->w > 0 && nd->w <= 32) s.fast = detail::Output_Plan::Step::Integer;
     return s;
   };
@@ -363,6 +376,7 @@ class Plan_Walker {
   std::size_t pos = rec.pos;
   char* const buf = rec.Data();
   const std::size_t room = std::min(rec.Capacity(), kMaxOutput);
+  const bool zeros = sign == Sign_Mode::Default;   // the zero fields hold no sign character
   for (; s != s_end && s->fast != Step::None && k < items.size(); ++s, ++k) {
     const Item& it = items[k];
     const int w = s->w;
@@ -370,7 +384,12 @@ class Plan_Walker {
     if (end > room) break;   // the general way grows the record
     char* const at = buf + pos;
     if (s->fast == Step::Fixed) {
-      if (it.kind == Kind::Real4) {
+      if (s->zero && zeros && std::bit_cast<std::uint64_t>(it.re) == 0 &&
+          (it.kind == Kind::Real4 || it.kind == Kind::Real8)) {
+        // A positive zero (a float's too: re holds it widened): its field in two word copies.
+        std::memcpy(at, s->zero_text, 8);
+        std::memcpy(at + w - 8, s->zero_text + w - 8, 8);
+      } else if (it.kind == Kind::Real4) {
         if (!detail::Fixed_Float_Field(at, static_cast<float>(it.re), w, s->d, false, sign)) break;
       } else if (it.kind == Kind::Real8) {
         if (!detail::Edit_Fixed_Into(at, it.re, w, s->d, sign)) break;

@@ -3,6 +3,7 @@
 // values where a shortcut goes wrong (ties at the last decimal, carries into a new digit,
 // -0.0, overflow to stars, the ends of the range, subnormals, NaN and Inf).
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cctype>
 #include <complex>
@@ -549,6 +550,32 @@ TEST(EditPaths, AppendedRecordsAreTheRecordsJoined) {
       }
     }
   }
+  // A list made at once holds the items added one at a time, in the same order: scalars of
+  // every kind, arrays, vectors, spans and nested ranges, within its own room and beyond.
+  {
+    const std::array<float, 6> six{0.0f, -1.5f, 2.0f, 3.0f, 4.0f, 5.0f};
+    const int c3[3] = {4, -5, 6};
+    const std::vector<std::vector<double>> nested{{1.0, 2.0}, {}, {3.0}};
+    const std::string str = "str";
+    for (std::size_t n : {0u, 5u, 40u}) {
+      const std::span<const int> part(ints.data(), n);
+      const fortio::Items a(c3, 7, 8.5, six, "lit", str, std::string_view("sv"), true, std::complex<float>(1.0f, 2.0f), part,
+                            nested, six, 9LL);
+      fortio::Items b;
+      b.Add(c3).Add(7).Add(8.5).Add(six).Add("lit").Add(str).Add(std::string_view("sv")).Add(true);
+      b.Add(std::complex<float>(1.0f, 2.0f)).Add(part).Add(nested).Add(six).Add(9LL);
+      ASSERT_EQ(a.view().size(), b.view().size()) << n;
+      for (std::size_t k = 0; k < a.view().size(); ++k) {
+        const fortio::Item &x = a.view()[k], &y = b.view()[k];
+        EXPECT_TRUE(x.kind == y.kind && x.i == y.i && std::bit_cast<std::uint64_t>(x.re) == std::bit_cast<std::uint64_t>(y.re) &&
+                    x.im == y.im && x.l == y.l && x.s == y.s)
+            << n << " " << k;
+      }
+      EXPECT_EQ(fortio::Format("(4I3,F5.1,6F5.1,3A4,L2,2F4.1)", c3, 7, 8.5, six, "lit", str, std::string_view("sv"), true,
+                               std::complex<float>(1.0f, 2.0f)),
+                "  4 -5  6  7  8.5  0.0 -1.5  2.0  3.0  4.0  5.0 lit str  sv T 1.0 2.0");
+    }
+  }
   // An item list copied keeps its items, in itself or on the heap.
   for (std::size_t n : {3u, 32u, 33u, 200u}) {
     fortio::Items a(std::span<const int>(ints.data(), std::min(n, ints.size())));
@@ -576,7 +603,12 @@ TEST(EditPaths, PlannedRunsAreTheFieldsOfTheGeneralPath) {
   const Layout layouts[] = {{"(4F7.2)", 7, 2, Sign_Mode::Default},   {"(4F12.5)", 12, 5, Sign_Mode::Default},
                             {"(4F5.0)", 5, 0, Sign_Mode::Default},   {"(4F20.9)", 20, 9, Sign_Mode::Default},
                             {"(4F16.12)", 16, 12, Sign_Mode::Default}, {"(SP,4F9.3)", 9, 3, Sign_Mode::Plus},
-                            {"(SS,4F3.1)", 3, 1, Sign_Mode::Suppress}, {"(4F1.0)", 1, 0, Sign_Mode::Default}};
+                            {"(SS,4F3.1)", 3, 1, Sign_Mode::Suppress}, {"(4F1.0)", 1, 0, Sign_Mode::Default},
+                            // The widths whose zero field is copied whole: no room for the lead
+                            // zero, stars, no decimals, and a sign mode that leaves the copy out.
+                            {"(4F8.7)", 8, 7, Sign_Mode::Default},     {"(4F9.9)", 9, 9, Sign_Mode::Default},
+                            {"(4F14.4)", 14, 4, Sign_Mode::Default},   {"(4F16.0)", 16, 0, Sign_Mode::Default},
+                            {"(SS,4F10.3)", 10, 3, Sign_Mode::Suppress}, {"(SP,4F13.4)", 13, 4, Sign_Mode::Plus}};
   for (const Layout& l : layouts)
     for (int kind : {4, 8}) {
       fortio::Items items;
@@ -630,6 +662,8 @@ TEST(EditPaths, PlannedFormatsAreTheirWalk) {
       {"(SP,2F8.2,SS,F8.2,S,2P,E12.4,-1P,F9.3,0P,ES11.3,EN12.3,G10.3,G0,L3,Z6,B10,O5,I5.3,I0)",
        fortio::Items(1.5f, -2.5, 0.0, 3.25e-3, 17.5, -4.0e7, 5.5e4, 0.125, 1.0e-300, true, 255, 5, 64, 7, -12)},
       {"(SP,3F7.2,3I4)", fortio::Items(0.0f, -0.0f, 12.345f, 0, -1, 9999)},
+      {"(3F12.5,SP,3F12.5,S,2F12.5,2F8.9,F17.3)",
+       fortio::Items(0.0, -0.0, 0.0f, 0.0, 0.0f, -0.0f, 0.0, 0.0f, 0.0, 0.0f, 0.0f, 1.0, 0.0f, 0.0)},
       {"(A,$)", fortio::Items("prompt> ")},
       {"(/,A,/,$)", fortio::Items("two")},
       {"(' ',120('+'),/,/,A,I4)", fortio::Items("title", 12)},
