@@ -64,6 +64,15 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
 // digit string does. False (v untouched) when the digits or the exponent are beyond that.
 bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool single, double& v);
 
+// m (below 2^24: at most seven digits) times ten to the power e10 (-10 to 10) as a float:
+// both are exact floats, so the one operation rounds the value once.
+[[gnu::always_inline]] inline void Exact_Float(std::uint64_t m, long long e10, bool neg, double& v) {
+  static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const float fm = static_cast<float>(m);
+  const float f = e10 >= 0 ? fm * p10[e10] : fm / p10[-e10];
+  v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+}
+
 // The same value for a field as most are, taken straight from the record: blanks, an
 // optional sign, digits with or without a point, then nothing or blanks (blanks that
 // blank_zero would turn into zeros excluded), of at most 19 significant digits that the
@@ -117,13 +126,9 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
     return true;
   }
   if (single && nd <= 7 && point_shift >= -10 && point_shift <= 10) {
-    // The common field of a real variable at once: the digits (below 2^24) and the power of
-    // ten are exact floats, so the one operation rounds the value once, as Short_Real's
-    // does after it has moved trailing zeros into the exponent.
-    static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const float fm = static_cast<float>(m);
-    const float f = point_shift >= 0 ? fm * p10[point_shift] : fm / p10[-point_shift];
-    v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+    // The common field of a real variable at once, without moving trailing zeros into the
+    // exponent first as Short_Real does: the value is the same either way.
+    Exact_Float(m, point_shift, neg, v);
     return true;
   }
   return Short_Real(m, nd, point_shift, neg, single, v);

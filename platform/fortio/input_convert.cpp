@@ -20,7 +20,6 @@ bool Ieq(std::string_view a, const char* b) {
   return n == a.size();
 }
 
-
 }  // namespace
 
 bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool single, double& v) {
@@ -32,10 +31,7 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
     ++e10;
   }
   if (single && nd_short <= 7 && e10 >= -10 && e10 <= 10) {
-    static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const float fm = static_cast<float>(m);
-    const float f = e10 >= 0 ? fm * p10[e10] : fm / p10[-e10];
-    v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+    Exact_Float(m, e10, neg, v);
     return true;
   }
   if (!single && nd_short <= 15 && e10 >= -22 && e10 <= 22) {
@@ -48,7 +44,6 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
   }
   return false;
 }
-
 
 Parse_Result Parse_Integer(std::string_view text, std::int64_t& v) {
   std::size_t k = 0;
