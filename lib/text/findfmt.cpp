@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -273,15 +274,8 @@ void Add_FindFMT_Field(int code, int& W, int& p, std::string& format) {
   // The decimal digits of v, as std::to_string writes them, without a string made for them.
   char digits[16];
   auto decimal = [&](int v) {
-    char* const end = digits + sizeof digits;
-    char* b = end;
-    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-    do {
-      *--b = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    if (v < 0) *--b = '-';
-    return std::string_view(b, static_cast<std::size_t>(end - b));
+    const char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    return std::string_view(digits, static_cast<std::size_t>(end - digits));
   };
   if (code < 0) {
     // all digits of the width, so that widths of 100 to 109 (and beyond 999) stay right
