@@ -174,7 +174,7 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
   return true;
 }
 
-// Edit_Integer_Into, inline.
+// Iw without a minimum of digits, 1 <= w <= 32, written over the w characters at field.
 [[gnu::always_inline]] inline void Integer_Field(char* field, std::int64_t v, int w, Sign_Mode s) {
   const bool neg = v < 0;
   std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
