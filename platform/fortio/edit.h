@@ -43,9 +43,6 @@ bool Edit_Fixed_Into(char* field, double v, int w, int d, Sign_Mode s);
 // blanks already, and the blanks in front of the number are not written again.
 bool Edit_Fixed_Float(char* field, float v, int w, int d, bool blank = false, Sign_Mode s = Sign_Mode::Default);
 
-// Iw without a minimum of digits, 1 <= w <= 32, written over the w characters at field.
-void Edit_Integer_Into(char* field, std::int64_t v, int w, Sign_Mode sign);
-
 // Iw.m (and Bw.m Ow.m Zw.m).
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode sign);
 

@@ -30,9 +30,11 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the decimal digits of n, at least min_digits of them (zeros in front), so that
-// they end just before end; returns how many were written (at most 22).
-inline int Put_Digits(char* end, std::uint64_t n, int min_digits) {
+// Writes the decimal digits of n (one 0 for 0) so that they end just before end, and gives
+// where they start. U: the unsigned type the arithmetic is done in (32 bits is cheaper where
+// n allows it).
+template <class U>
+[[gnu::always_inline]] inline char* Put_Digits_Before(char* end, U n) {
   char* p = end;
   while (n >= 100) {
     const auto r = static_cast<unsigned>(n % 100);
@@ -46,6 +48,13 @@ inline int Put_Digits(char* end, std::uint64_t n, int min_digits) {
   } else {
     *--p = static_cast<char>('0' + n);
   }
+  return p;
+}
+
+// Writes the decimal digits of n, at least min_digits of them (zeros in front), so that
+// they end just before end; returns how many were written (at most 22).
+inline int Put_Digits(char* end, std::uint64_t n, int min_digits) {
+  char* p = Put_Digits_Before(end, n);
   int len = static_cast<int>(end - p);
   while (len < min_digits) {
     *--p = '0';
@@ -77,18 +86,7 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
     x /= 10;
   }
   *--p = '.';
-  while (x >= 100) {
-    const auto r = static_cast<unsigned>(x % 100);
-    x /= 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * r, 2);
-  }
-  if (x >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * x, 2);
-  } else if (x > 0) {
-    *--p = static_cast<char>('0' + x);
-  }
+  if (x > 0) p = Put_Digits_Before(p, x);
   return p;
 }
 
@@ -174,7 +172,7 @@ inline char* Put_Scaled_Digits(char* p, U x, int d) {
   return true;
 }
 
-// Edit_Integer_Into, inline.
+// Iw without a minimum of digits, 1 <= w <= 32, written over the w characters at field.
 [[gnu::always_inline]] inline void Integer_Field(char* field, std::int64_t v, int w, Sign_Mode s) {
   const bool neg = v < 0;
   std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);

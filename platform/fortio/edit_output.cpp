@@ -694,13 +694,11 @@ bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::stri
   return Edit_Real_Path(out, v, f, error, false);
 }
 
-void Edit_Integer_Into(char* field, std::int64_t v, int w, Sign_Mode s) { Integer_Field(field, v, w, s); }
-
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode s) {
   if (op == Op::I && m < 0 && w > 0 && w <= 32) {
     // Iw, the usual integer field: built from its right end and appended in one piece.
     char field[32];
-    Edit_Integer_Into(field, v, w, s);
+    Integer_Field(field, v, w, s);
     out.append(field, static_cast<std::size_t>(w));
     return;
   }

@@ -158,8 +158,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-std::string Canonical(const std::string& file) { return Canonical_Name(file); }
-
 // Counts the connections that left the table (a connection's place in it is kept while it
 // stays: the map's nodes do not move).
 std::atomic<std::uint64_t> Units_Erased{0};
@@ -531,7 +529,7 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
   Registry& r = Reg();
   std::string canon;
   if (status != "scratch") {
-    canon = Canonical(file);
+    canon = Canonical_Name(file);
     struct stat st {};
     const bool exists = ::stat(canon.c_str(), &st) == 0;
     for (auto& [u, c] : r.units) {
@@ -636,7 +634,7 @@ bool Inquire_Name(std::string_view file, int& unit) {
   unit = -1;
   const std::string f = Trim(file);
   if (f.empty()) return false;
-  const std::string canon = Canonical(f);
+  const std::string canon = Canonical_Name(f);
   struct stat st {};
   const bool exists = ::stat(canon.c_str(), &st) == 0;
   for (auto& [u, c] : Reg().units) {
