@@ -58,19 +58,32 @@ Strf_Scratch& Scratch() {
   return s;
 }
 
-// The operators an atom is summed over, as indices into Ops.
+// The operators an atom is summed over: the identity, then operators s_lo..s_hi (2..nsym,
+// or In+1..Fin within the list); Op(q) is the q-th of the count as an index into Ops.
+struct Operator_Range {
+  int count = 0, s_lo = 2;
+  int Op(int q) const { return q == 0 ? 0 : s_lo - 2 + q; }
+};
+
+Operator_Range Operators_Of(const Strf_Phase& ph, const Strf_Atom& at) {
+  Operator_Range r;
+  const int n_ops = static_cast<int>(ph.Ops.size());
+  if (n_ops == 0) return r;
+  int s_hi = n_ops;
+  r.count = 1;
+  if (at.In != 0 && at.Fin != 0) {
+    if (at.Fin < at.In) r.count = 0;
+    r.s_lo = std::max(at.In + 1, 2);
+    s_hi = std::min(at.Fin, n_ops);
+  }
+  if (r.count > 0 && s_hi >= r.s_lo) r.count += s_hi - r.s_lo + 1;
+  return r;
+}
+
 template <class F>
 void For_Each_Operator(const Strf_Phase& ph, const Strf_Atom& at, F&& fn) {
-  const int nsym = static_cast<int>(ph.Ops.size());
-  if (nsym == 0) return;
-  if (at.In != 0 && at.Fin != 0) {
-    if (at.Fin < at.In) return;
-    fn(0);
-    const int last = std::min(at.Fin, nsym);
-    for (int s = std::max(at.In + 1, 2); s <= last; ++s) fn(s - 1);
-    return;
-  }
-  for (int s = 0; s < nsym; ++s) fn(s);
+  const Operator_Range r = Operators_Of(ph, at);
+  for (int q = 0; q < r.count; ++q) fn(r.Op(q));
 }
 
 // F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
@@ -238,24 +251,11 @@ void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss
     const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
     const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
                        at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
-    // The operators as For_Each_Operator takes them: the identity, then operators s_lo..s_hi
-    // (2..nsym, or In+1..Fin within the list).
-    int count = 0, s_lo = 2;
-    if (nsym > 0) {
-      const int n_ops = static_cast<int>(nsym);
-      int s_hi = n_ops;
-      count = 1;
-      if (at.In != 0 && at.Fin != 0) {
-        if (at.Fin < at.In) count = 0;
-        s_lo = std::max(at.In + 1, 2);
-        s_hi = std::min(at.Fin, n_ops);
-      }
-      if (count > 0 && s_hi >= s_lo) count += s_hi - s_lo + 1;
-    }
+    const Operator_Range ops = Operators_Of(ph, at);
     double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
     const double x = at.Slot[0], y = at.Slot[1], z = at.Slot[2];
-    for (int q = 0; q < count; ++q) {
-      const Strf_Scratch::Op_Terms& t = w.ops[q == 0 ? 0 : static_cast<std::size_t>(s_lo - 2 + q)];
+    for (int q = 0; q < ops.count; ++q) {
+      const Strf_Scratch::Op_Terms& t = w.ops[static_cast<std::size_t>(ops.Op(q))];
       const std::array<double, 3>& hr = t.hr;
       double T = 1.0;
       if (aniso) {
