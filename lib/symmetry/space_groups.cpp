@@ -514,9 +514,6 @@ Orbit_Work& Orbit_Scratch() {
   return work;
 }
 
-// The operator texts of records cleared in this thread, empty but with their storage, for
-// the next records built: a program that sets groups one after another does not allocate
-// their texts again.
 // The orbits of a tabulated group, worked out once, when first read, from the operators and
 // centring vectors the group had when it was set and the representatives read then.
 class Table_Orbits final : public Wyckoff_Orbit_Source {
@@ -561,6 +558,9 @@ class Table_Orbits final : public Wyckoff_Orbit_Source {
   mutable std::vector<Wyckoff_Orbit_Type> orbits_;
 };
 
+// The operator texts of records cleared in this thread, empty but with their storage, for
+// the next records built: a program that sets groups one after another does not allocate
+// their texts again.
 std::vector<std::string>& Spare_Texts() {
   thread_local std::vector<std::string> spare;
   return spare;

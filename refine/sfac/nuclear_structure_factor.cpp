@@ -29,16 +29,11 @@ struct Strf_Scratch {
   std::vector<double> dsum;   // atom-major: [atom][which 0..3][slot]
   std::vector<double> dslot;
   // The amplitudes f and f'' of each species at the reflection, computed at the first atom
-  // of the species that needs them (every atom of a species has the same).
+  // of the species that needs them (every atom of a species has the same): they are those
+  // of the reflection when their stamp is the reflection's.
   std::vector<std::array<double, 2>> amp;
-  std::vector<char> amp_set;
-  // The reflection turned by each operator, h R, formed at the first atom summed over the
-  // operator (every atom sums the same h R).
-  std::vector<std::array<double, 3>> hr;
-  std::vector<char> hr_set;
-  // The value-only sums: per operator h R and the products h_i t_i, formed for every
-  // operator at the start of a reflection; the species amplitudes are those of the
-  // reflection when their stamp is the reflection's.
+  // Per operator h R and the products h_i t_i, formed for every operator at the start of a
+  // reflection (every atom sums the same).
   struct Op_Terms {
     std::array<double, 3> hr;
     std::array<double, 3> ht;
@@ -58,19 +53,32 @@ Strf_Scratch& Scratch() {
   return s;
 }
 
-// The operators an atom is summed over, as indices into Ops.
+// The operators an atom is summed over: the identity, then operators s_lo..s_hi (2..nsym,
+// or In+1..Fin within the list); Op(q) is the q-th of the count as an index into Ops.
+struct Operator_Range {
+  int count = 0, s_lo = 2;
+  int Op(int q) const { return q == 0 ? 0 : s_lo - 2 + q; }
+};
+
+Operator_Range Operators_Of(const Strf_Phase& ph, const Strf_Atom& at) {
+  Operator_Range r;
+  const int n_ops = static_cast<int>(ph.Ops.size());
+  if (n_ops == 0) return r;
+  int s_hi = n_ops;
+  r.count = 1;
+  if (at.In != 0 && at.Fin != 0) {
+    if (at.Fin < at.In) r.count = 0;
+    r.s_lo = std::max(at.In + 1, 2);
+    s_hi = std::min(at.Fin, n_ops);
+  }
+  if (r.count > 0 && s_hi >= r.s_lo) r.count += s_hi - r.s_lo + 1;
+  return r;
+}
+
 template <class F>
 void For_Each_Operator(const Strf_Phase& ph, const Strf_Atom& at, F&& fn) {
-  const int nsym = static_cast<int>(ph.Ops.size());
-  if (nsym == 0) return;
-  if (at.In != 0 && at.Fin != 0) {
-    if (at.Fin < at.In) return;
-    fn(0);
-    const int last = std::min(at.Fin, nsym);
-    for (int s = std::max(at.In + 1, 2); s <= last; ++s) fn(s - 1);
-    return;
-  }
-  for (int s = 0; s < nsym; ++s) fn(s);
+  const Operator_Range r = Operators_Of(ph, at);
+  for (int q = 0; q < r.count; ++q) fn(r.Op(q));
 }
 
 // F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
@@ -86,6 +94,23 @@ struct F_Pair {
   double Ap = 0, Bp = 0, Am = 0, Bm = 0;
 };
 
+// Starts a reflection h: forms the operator terms and takes a new stamp for the species
+// amplitudes, which it returns.
+std::uint64_t Start_Reflection(const Strf_Phase& ph, const std::array<double, 3>& h, Strf_Scratch& w) {
+  const std::size_t nsym = ph.Ops.size();
+  if (w.ops.size() < nsym) w.ops.resize(nsym);
+  for (std::size_t k = 0; k < nsym; ++k) {
+    const Strf_Operator& o = ph.Ops[k];
+    Strf_Scratch::Op_Terms& t = w.ops[k];
+    for (int c = 0; c < 3; ++c) t.hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+    for (int c = 0; c < 3; ++c) t.ht[c] = h[c] * o.t[c];
+  }
+  const std::size_t nsp = ph.Species.size();
+  if (w.amp.size() < nsp) w.amp.resize(nsp);
+  if (w.amp_stamp.size() < nsp) w.amp_stamp.resize(nsp, 0);
+  return ++w.stamp;
+}
+
 // Fills the operator sums of every atom at reflection h (and their slot derivatives).
 void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, bool deriv,
                 Strf_Scratch& w) {
@@ -95,19 +120,16 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   // The form-factor slot derivatives of one operator: cleared before each use.
   std::array<double, Atom_Slots> dgr, dgi;
   const std::size_t nsp = ph.Species.size();
-  w.amp.resize(nsp);
-  w.amp_set.assign(nsp, 0);
-  w.hr.resize(ph.Ops.size());
-  w.hr_set.assign(ph.Ops.size(), 0);
+  const std::uint64_t stamp = Start_Reflection(ph, h, w);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
     Atom_Sums& s = w.sums[j];
     double f = 1, fpp = 0;
     if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
       const auto J = static_cast<std::size_t>(at.Species - 1);
-      if (!w.amp_set[J]) {
+      if (w.amp_stamp[J] != stamp) {
         Scattering_Amplitude(ph, at, ss, w.amp[J][0], w.amp[J][1]);
-        w.amp_set[J] = 1;
+        w.amp_stamp[J] = stamp;
       }
       f = w.amp[J][0];
       fpp = w.amp[J][1];
@@ -128,13 +150,8 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
     double* dSre = deriv ? w.D(j, 2) : nullptr;
     double* dSim = deriv ? w.D(j, 3) : nullptr;
     For_Each_Operator(ph, at, [&](int op) {
-      const Strf_Operator& o = ph.Ops[static_cast<std::size_t>(op)];
-      std::array<double, 3>& hr = w.hr[static_cast<std::size_t>(op)];
-      if (!w.hr_set[static_cast<std::size_t>(op)]) {
-        for (int c = 0; c < 3; ++c)
-          hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
-        w.hr_set[static_cast<std::size_t>(op)] = 1;
-      }
+      const Strf_Scratch::Op_Terms& t = w.ops[static_cast<std::size_t>(op)];
+      const std::array<double, 3>& hr = t.hr;
       // Without anisotropic terms the sum is zero and exp(-0) is 1 exactly.
       double T = 1.0;
       if (aniso) {
@@ -146,7 +163,7 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
         if (q != 0.0) T = std::exp(-q);
       }
       const double phi = Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] +
-                                        h[0] * o.t[0] + h[1] * o.t[1] + h[2] * o.t[2]);
+                                        t.ht[0] + t.ht[1] + t.ht[2]);
       const double cp = std::cos(phi), sp = std::sin(phi);
       Form_Factor_Value g;
       if (model_ff) {
@@ -205,19 +222,9 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
 // for bit), an acentric one both.
 void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, Strf_Scratch& w, F_Pair& F) {
   const std::size_t nat = ph.Atoms.size();
-  const std::size_t nsym = ph.Ops.size();
   const bool acentric = ph.Cen == 1;
-  if (w.ops.size() < nsym) w.ops.resize(nsym);
-  for (std::size_t k = 0; k < nsym; ++k) {
-    const Strf_Operator& o = ph.Ops[k];
-    Strf_Scratch::Op_Terms& t = w.ops[k];
-    for (int c = 0; c < 3; ++c) t.hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
-    for (int c = 0; c < 3; ++c) t.ht[c] = h[c] * o.t[c];
-  }
   const std::size_t nsp = ph.Species.size();
-  if (w.amp.size() < nsp) w.amp.resize(nsp);
-  if (w.amp_stamp.size() < nsp) w.amp_stamp.resize(nsp, 0);
-  const std::uint64_t stamp = ++w.stamp;
+  const std::uint64_t stamp = Start_Reflection(ph, h, w);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
     double f = 1, fpp = 0;
@@ -238,24 +245,11 @@ void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss
     const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
     const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
                        at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
-    // The operators as For_Each_Operator takes them: the identity, then operators s_lo..s_hi
-    // (2..nsym, or In+1..Fin within the list).
-    int count = 0, s_lo = 2;
-    if (nsym > 0) {
-      const int n_ops = static_cast<int>(nsym);
-      int s_hi = n_ops;
-      count = 1;
-      if (at.In != 0 && at.Fin != 0) {
-        if (at.Fin < at.In) count = 0;
-        s_lo = std::max(at.In + 1, 2);
-        s_hi = std::min(at.Fin, n_ops);
-      }
-      if (count > 0 && s_hi >= s_lo) count += s_hi - s_lo + 1;
-    }
+    const Operator_Range ops = Operators_Of(ph, at);
     double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
     const double x = at.Slot[0], y = at.Slot[1], z = at.Slot[2];
-    for (int q = 0; q < count; ++q) {
-      const Strf_Scratch::Op_Terms& t = w.ops[q == 0 ? 0 : static_cast<std::size_t>(s_lo - 2 + q)];
+    for (int q = 0; q < ops.count; ++q) {
+      const Strf_Scratch::Op_Terms& t = w.ops[static_cast<std::size_t>(ops.Op(q))];
       const std::array<double, 3>& hr = t.hr;
       double T = 1.0;
       if (aniso) {
