@@ -135,7 +135,7 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
   return true;
 }
 
-Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
+Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
   // Nothing of an earlier run's single-crystal agreement rescales this run's variances.

@@ -107,7 +107,9 @@ struct Cycle_Outcome {
   bool Shifts_Applied = false;
 };
 
-Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m);
+// The loop of cycles on the records and hooks of m (Run_Refinement_Cycles of run_cycles.h
+// prepares them from the run's state): what it did comes back as the outcome record.
+Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.

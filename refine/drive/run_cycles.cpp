@@ -674,7 +674,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Weighted_Residual = &cv.Residual;
 
   Report_Hooks hooks(run, cv);
-  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  const Cycle_Outcome out = Run_Cycle_Loop(m);
   Abnormal_End = out.Abnormal_End;
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   // The last cycle's intensities refined together with its parameters.

@@ -29,6 +29,8 @@ struct Cycle_Summary {
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();
 
+// Builds the cycle records of the run, runs the loop of cycles on them (Run_Cycle_Loop of
+// cycle_driver.h) and keeps its summary in Last_Cycle_Summary().
 void Run_Refinement_Cycles(int& Abnormal_End, int npar);
 
 }  // namespace rivano
