@@ -64,6 +64,20 @@ const std::vector<Program_Case>& Cases() {
       {"rivbar", "rivbar", "examples/rutile", {}, {"rutile.pcr"}},
       {"gyrane", "gyrane", "examples/rutile", {}, {"rutile.pcr"}},
       {"torvane", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true},
+      // Nothing a user typed or opened is lost, and every reason is where the user looks:
+      // Escape, the close box of an edited form, a file that cannot be read.
+      {"cardel_keep", "cardel", "examples/rutile", {"rutile.pcr"}, {"rutile.pcr", "rutile.dat", "conformance/data/junk.pcr"}},
+      {"rivanow_nosuch", "rivanow", "examples/rutile", {"nosuch.pcr"}, {}, false, false, true},
+      {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}},
+      {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}},
+      {"ondara_reason", "ondara", "examples/rutile", {"garb.inp"}, {"rutile.fou", "conformance/data/garb.inp"}},
+      {"selvane_escape", "selvane", "tools/selvane/tests/data", {}, {"conformance/data/junk.hkl"}},
+      {"valora_changes", "valora", "tools/valora/tests/data", {"rutile.gmx"}, {"rutile.gmx", "conformance/data/junk.gmx"}},
+      {"modanaw_changes", "modanaw", "examples/modana", {"pnma_k0.smb"}, {"pnma_k0.smb", "conformance/data/junk.smb"}},
+      {"sifter_changes", "sifter", "tools/sifterc/tests/data", {"nio.red"}, {"nio_kind0.hkl", "conformance/data/nio.red", "conformance/data/junk.red"}},
+      {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}},
+      {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}},
+      {"torvane_escape", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true},
   };
   return cases;
 }

@@ -34,6 +34,11 @@ void Show_Titled_Message(std::string_view message,
                          std::optional<std::string_view> title = std::nullopt);
 void Show_Titled_Notice(std::string_view message,
                         std::optional<std::string_view> title = std::nullopt);
+// Before a form with changes that are not saved is closed or replaced: a box titled as
+// given, with Yes, No and Cancel, asks "The <what> has changes that are not saved.", then
+// "Save them to <file>?". Yes is Save, No Discard, Cancel (or the box closed) Stay.
+enum class Unsaved_Changes { Save, Discard, Stay };
+Unsaved_Changes Ask_About_Unsaved_Changes(std::string_view what, std::string_view file, std::string_view title);
 // Appends one line to the Info Window, opening it (half the screen high, with a text
 // editor) on first use. mode 0 (the default) gives a read-only editor, 1 an editable one;
 // any other mode opens the window without an editor.

@@ -97,7 +97,8 @@ bool Load_Run_Profile(const std::string& prf) {
   std::string m;
   Read_Prf_File(prf, Profile(n), Record(n), status, m);
   if (status != 0) {
-    Error_Box(Trim(m).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+    Error_Box(Trim(m).rfind("ERROR 00", 0) == 0 ? "PRF File not found: " + Trim(prf)
+                                                 : "Unknown PRF Format: " + Prf_Failure_Text(prf, m));
     Clear_Data_Profile(Profile(n));
     Clear_Prf_Record(Record(n));
     l.nperfiles = n - 1;
