@@ -202,13 +202,30 @@ bool Restore_Model(const Shell_State& before, const std::string& text, bool renu
 
 }  // namespace
 
-bool Load_Control_File() {
+namespace {
+
+// What is open, kept as its text before another file is read over it.
+struct Kept_Model {
+  Shell_State shell;
+  bool renumber = false;
+  std::string text;
+  bool usable = false;
+};
+Kept_Model Keep_Open_Model() {
+  Kept_Model k;
+  k.shell = Shell();
+  k.renumber = Renumber_On_Save();
+  k.usable = k.shell.File_Open && Compose_Model_Text(k.text);
+  return k;
+}
+
+// The file of the code name read into the model; one that cannot be read leaves the model
+// kept as it was.
+bool Load_Control_File_Over(const Kept_Model& kept) {
   Shell_State& sh = Shell();
-  // What is open is kept as its text: a file that cannot be read leaves it as it was.
-  const Shell_State before = sh;
-  const bool renumber = Renumber_On_Save();
-  std::string kept;
-  const bool can_keep = before.File_Open && Compose_Model_Text(kept);
+  const Shell_State& before = kept.shell;
+  const bool renumber = kept.renumber;
+  const bool can_keep = kept.usable;
   sh.File_Written = false;
   sh.Is_New_File = false;
   sh.Pcr_File_Info = {};
@@ -219,14 +236,18 @@ bool Load_Control_File() {
   const std::string pcr = sh.Code_Name + ".pcr";
   if (!kit::IOsFileExists(pcr)) {
     gemlat::Error_Message("The required input file wasn't found: " + pcr);
-    if (!can_keep || !Restore_Model(before, kept, renumber)) Enter_No_File_State();
+    if (!can_keep || !Restore_Model(before, kept.text, renumber)) Enter_No_File_State();
     return false;
   }
   sh.Pcr_File_Info = Info_Of(pcr);
   std::string message;
   if (!Read_Model_From(pcr, Base_Name_Of(sh.Code_Name), message)) {
+    const std::string tried = sh.Code_Name;
+    const auto info = sh.Pcr_File_Info;
     gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message);
-    if (!can_keep || !Restore_Model(before, kept, renumber)) Enter_No_File_State();
+    if (!can_keep || !Restore_Model(before, kept.text, renumber)) Enter_No_File_State();
+    // the change of the file kept open is told once
+    else if (Shell().Code_Name == tried) Shell().Pcr_File_Info = info;
     return false;
   }
   std::string text;
@@ -241,6 +262,10 @@ bool Load_Control_File() {
   return true;
 }
 
+}  // namespace
+
+bool Load_Control_File() { return Load_Control_File_Over(Keep_Open_Model()); }
+
 void Open_Control_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
@@ -249,8 +274,9 @@ void Open_Control_File() {
   kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
+  const Kept_Model kept = Keep_Open_Model();
   Take_File(name);
-  Load_Control_File();
+  Load_Control_File_Over(kept);
 }
 
 void Reload_Control_File() {

@@ -89,7 +89,7 @@ void Open_Messages_Window() {
   if (st.Text_Window >= 0) {
     kit::WindowSelect(st.Text_Window);
     kit::WEditFile("", kit::Edit_Modeless);
-    if (!st.Messages_Text.empty()) kit::WEditPutText(st.Messages_Text);
+    if (!st.Messages_Text.empty()) kit::WEditPutTextPart(st.Messages_Text, 1);
     st.Messages_Text.clear();
   }
   kit::WindowSelect(0);
