@@ -518,6 +518,7 @@ void Command_Close() {
   }
   Put_File_Field();
   Refresh_All_Dialogs();
+  Mark_Scene_Saved();   // nothing is left to lose
 }
 
 void Command_Edit() {

@@ -470,7 +470,13 @@ int Run_Sablon(const std::vector<std::string>&) {
         case kMenu_Exit:
           if (Leave_Job()) status = -1;
           break;
-        case kMenu_Calculate: status = Calculate(); break;
+        case kMenu_Calculate: {
+          // what the calculation puts into the dialog is no edit of the user's
+          const bool edited = Form_Changed();
+          status = Calculate();
+          if (!edited) Mark_Form_Saved();
+          break;
+        }
         case kMenu_View: View_Results(); break;
         default: break;   // Print, About, Manual
       }
