@@ -140,15 +140,19 @@ bool Confirm_Discard_Changes() {
   if (!Model_Changed()) return true;
   const Shell_State& sh = Shell();
   const std::string name = sh.Code_Name.empty() ? std::string("the new control file") : sh.Code_Name + ".pcr";
-  switch (gemlat::Ask_About_Unsaved_Changes("model", name, "Cardel")) {
-    case gemlat::Unsaved_Changes::Stay: return false;
-    case gemlat::Unsaved_Changes::Discard: return true;
-    case gemlat::Unsaved_Changes::Save: break;
-  }
-  return Save_Control_File();
+  return gemlat::Leave_Changed_Form(true, "model", name, "Cardel", [] { return Save_Control_File(); });
 }
 
 namespace {
+
+// The commands, the status line and the picture of a model that is open.
+void Show_Open_Model() {
+  Set_Main_Buttons_State(true);
+  Set_Menu_Items_State(true);
+  Update_View_Menu();
+  Update_Status_Line();
+  Show_Job_Picture();
+}
 
 // The control file pcr read into the editor's model; false with the reader's message.
 bool Read_Model_From(const std::string& pcr, const std::string& code, std::string& message) {
@@ -192,11 +196,7 @@ bool Restore_Model(const Shell_State& before, const std::string& text, bool renu
   if (!ok) return false;
   Shell() = before;
   Renumber_On_Save() = renumber;
-  Set_Main_Buttons_State(true);
-  Set_Menu_Items_State(true);
-  Update_View_Menu();
-  Update_Status_Line();
-  Show_Job_Picture();
+  Show_Open_Model();
   return true;
 }
 
@@ -254,11 +254,7 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
   Compose_Model_Text(text);
   sh.Saved_Text = text;
   sh.File_Open = true;
-  Set_Main_Buttons_State(true);
-  Set_Menu_Items_State(true);
-  Update_View_Menu();
-  Update_Status_Line();
-  Show_Job_Picture();
+  Show_Open_Model();
   return true;
 }
 

@@ -98,6 +98,17 @@ Unsaved_Changes Ask_About_Unsaved_Changes(std::string_view what, std::string_vie
                                 : answer == kit::Exit_No ? Unsaved_Changes::Discard : Unsaved_Changes::Stay;
 }
 
+bool Leave_Changed_Form(bool changed, std::string_view what, std::string_view file, std::string_view title,
+                        const std::function<bool()>& save) {
+  if (!changed) return true;
+  switch (Ask_About_Unsaved_Changes(what, file.empty() ? std::string_view("a new file") : file, title)) {
+    case Unsaved_Changes::Stay: return false;
+    case Unsaved_Changes::Discard: return true;
+    case Unsaved_Changes::Save: break;
+  }
+  return save();
+}
+
 void Write_Info_Window(std::string_view message, std::optional<int> mode) {
   int m = mode.value_or(0);
   // A window the user closed in some other way is opened afresh, so no line is lost.

@@ -846,16 +846,12 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
 // Before the program ends: changes of the scene saved, dropped, or the program kept (false)
 // when the user cancels or the save does not happen.
 bool Leave_Scene() {
-  if (!Scene_Changed()) return true;
   const std::string file = Trim(Viewer().Current_File);
-  switch (gemlat::Ask_About_Unsaved_Changes("structure", file.empty() ? std::string("a new file") : file, "Lumeno")) {
-    case gemlat::Unsaved_Changes::Stay: return false;
-    case gemlat::Unsaved_Changes::Discard: return true;
-    case gemlat::Unsaved_Changes::Save: break;
-  }
-  if (file.empty()) Command_Save_As();
-  else Save_Structure_File(file);
-  return !Scene_Changed();
+  return gemlat::Leave_Changed_Form(Scene_Changed(), "structure", file, "Lumeno", [&file] {
+    if (file.empty()) Command_Save_As();
+    else Save_Structure_File(file);
+    return !Scene_Changed();
+  });
 }
 
 bool Save_Structure_File(const std::string& file) {

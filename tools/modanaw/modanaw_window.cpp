@@ -216,19 +216,15 @@ void Open() {
 // Before the form is closed or replaced: its changes saved, dropped, or the form kept
 // (false) when the user cancels or the save fails.
 bool Leave_Form() {
-  if (kit::Dialog_Values(kForm) == p.saved_form) return true;
   std::string code;
   kit::WDialogSelect(kForm);
   kit::WDialogGetString(1002, code);
   code = T(code);
-  switch (gemlat::Ask_About_Unsaved_Changes("form", code.empty() ? std::string("a new file") : code + ".smb",
-                                            "Modana Gui Interface")) {
-    case gemlat::Unsaved_Changes::Stay: return false;
-    case gemlat::Unsaved_Changes::Discard: return true;
-    case gemlat::Unsaved_Changes::Save: break;
-  }
-  Get_Dialog_Data();
-  return !p.in.input_error && Write_Smb();
+  return gemlat::Leave_Changed_Form(kit::Dialog_Values(kForm) != p.saved_form, "form", code.empty() ? code : code + ".smb",
+                                    "Modana Gui Interface", [] {
+                                      Get_Dialog_Data();
+                                      return !p.in.input_error && Write_Smb();
+                                    });
 }
 
 void View_Text_File(const std::string& extension) {

@@ -99,15 +99,9 @@ int Open_Job() {
 // Before the job is closed or replaced: its changes saved, dropped, or the job kept (false)
 // when the user cancels or the save does not happen.
 bool Leave_Job() {
-  if (!Form_Changed()) return true;
   const std::string code = Trim(Job().Code);
-  switch (gemlat::Ask_About_Unsaved_Changes("job", code.empty() ? std::string("a new file") : code + ".gmx",
-                                            "Powder Pattern Calculator")) {
-    case gemlat::Unsaved_Changes::Stay: return false;
-    case gemlat::Unsaved_Changes::Discard: return true;
-    case gemlat::Unsaved_Changes::Save: break;
-  }
-  return Read_Dialog_Values() == 0 && Save_Job() == 0 && !Form_Changed();
+  return gemlat::Leave_Changed_Form(Form_Changed(), "job", code.empty() ? code : code + ".gmx", "Powder Pattern Calculator",
+                                    [] { return Read_Dialog_Values() == 0 && Save_Job() == 0 && !Form_Changed(); });
 }
 
 int Calculate() {

@@ -154,17 +154,13 @@ bool Save() {
 // Before the document is closed or replaced: its changes saved, dropped, or the document
 // kept (false) when the user cancels or the save does not happen.
 bool Leave_Form() {
-  if (kit::Dialog_Values(kDialog) == g_saved_form) return true;
   const std::string code = ftext::Trim_Line(State().code);
-  switch (gemlat::Ask_About_Unsaved_Changes("document", code.empty() ? std::string("a new file") : code + ".red",
-                                            "GUI sifterc Program")) {
-    case gemlat::Unsaved_Changes::Stay: return false;
-    case gemlat::Unsaved_Changes::Discard: return true;
-    case gemlat::Unsaved_Changes::Save: break;
-  }
-  const bool saved = Save();
-  State().end_request = 0;
-  return saved;
+  return gemlat::Leave_Changed_Form(kit::Dialog_Values(kDialog) != g_saved_form, "document", code.empty() ? code : code + ".red",
+                                    "GUI sifterc Program", [] {
+                                      const bool saved = Save();
+                                      State().end_request = 0;
+                                      return saved;
+                                    });
 }
 
 void Run() {

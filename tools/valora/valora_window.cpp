@@ -215,17 +215,12 @@ bool Write_Input_File() {
 // Before the form is closed or replaced: its changes saved, dropped, or the form kept
 // (false) when the user cancels or the save fails.
 bool Leave_Form() {
-  if (!Form_Changed()) return true;
   kit::WDialogSelect(kMain);
-  std::string code = T(Get(1002));
-  switch (gemlat::Ask_About_Unsaved_Changes("form", code.empty() ? std::string("a new file") : code + ".gmx",
-                                            "valorac GUI-Interface")) {
-    case gemlat::Unsaved_Changes::Stay: return false;
-    case gemlat::Unsaved_Changes::Discard: return true;
-    case gemlat::Unsaved_Changes::Save: break;
-  }
-  Get_Model_From_Dialog();
-  return !p.model.check && Write_Input_File();
+  const std::string code = T(Get(1002));
+  return gemlat::Leave_Changed_Form(Form_Changed(), "form", code.empty() ? code : code + ".gmx", "valorac GUI-Interface", [] {
+    Get_Model_From_Dialog();
+    return !p.model.check && Write_Input_File();
+  });
 }
 
 void Write_Input_File_As() {
