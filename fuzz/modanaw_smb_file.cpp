@@ -3,7 +3,7 @@
 // file that is no symbol file is refused with a reason and leaves the state as it was.
 #include "fuzz/fuzz_units.h"
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/smb_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Scratch_File("in.smb", fuzz::Text(data, size));
