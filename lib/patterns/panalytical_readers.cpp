@@ -1,9 +1,11 @@
 // The PANalytical export readers: CSV, JCP, UDF and XRDML.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/jcp_data_block.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -100,15 +102,25 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
   // A count left in the record by an earlier pattern must not size this one.
   pat.npts = 0;
   const char* other = " Error reading a profile XRDML-DATA file: end of file";
+  const std::string file = units::Inquire_Unit(unit).name;
   std::string line;
-  bool first = true, data = false;
-  // The points of the data block as read; a count line after it resizes nothing.
-  int points = 0;
+  bool first = true, data = false, have_line = false;
+  int number = 0;
+  const auto next = [&](std::string& l) {
+    if (Next_Line(unit, l, 132) != 0) return false;
+    ++number;
+    return true;
+  };
+  // The counts the file states, before or after the data block: each must end in the
+  // block's last record. The points are those the records hold.
+  std::vector<int> counts;
+  Jcp_Data_Block block;
   for (;;) {
-    if (Next_Line(unit, line, 132) != 0) {
+    if (!have_line && !next(line)) {
       Set_Patterns_Error(" Error reading a profile JCP-DATA file: end of file");
       return;
     }
+    have_line = false;
     if (first) {
       Put(pat.title, line);
       first = false;
@@ -122,30 +134,32 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
       continue;
     }
     bool ok = true;
+    int count = 0;
     if (Starts(line, "##$WAVELENGTH ALPHA2=")) ok = Value_From(line, 22, pat.conversion[1]);
     else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) ok = Value_From(line, 34, pat.conversion[2]);
     else if (Starts(line, "## FIRSTX=")) ok = Value_From(line, 11, pat.xmin);
     else if (Starts(line, "## LASTX=") && line.size() >= 10 && line[9] == ' ') ok = Value_From(line, 11, pat.xmax);
-    else if (Starts(line, "## DELTAX=")) ok = Value_From(line, 11, pat.step);
-    else if (Starts(line, "## NPOINTS=")) ok = Value_From(line, 12, pat.npts) && pat.npts > 0;
-    else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
-      if (!Allocate_Checked(pat, pat.npts)) return;
-      points = pat.npts;
-      for (int j = 1; j <= pat.npts; j += 5) {
-        std::string rec;
-        float x0 = 0;
-        std::array<float, 5> v{};
-        if (Next_Line(unit, rec, 132) != 0 ||
-            !fortio::Read(rec, "(F9.3,1X,5F11.3)", x0, v[0], v[1], v[2], v[3], v[4]).ok()) {
-          Set_Patterns_Error(other);
-          return;
-        }
-        for (int k = 0; k < 5 && j + k <= pat.npts; ++k) {
-          pat.x[j + k - 1] = x0 + static_cast<float>(k) * pat.step;
-          pat.y[j + k - 1] = v[k];
-        }
+    else if (Starts(line, "## DELTAX=")) ok = !data && Value_From(line, 11, pat.step);
+    else if (Starts(line, "## NPOINTS=")) {
+      ok = Value_From(line, 12, count) && count > 0;
+      if (ok) counts.push_back(count);
+    } else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
+      if (data) {
+        Set_Patterns_Error(" Error reading a profile JCP-DATA file: a second data block at line " + std::to_string(number));
+        return;
+      }
+      int stop_line = 0;
+      Read_Jcp_Data_Block(next, number + 1, pat.step, Max_Pattern_Points, block, line, stop_line);
+      if (!block.error.empty()) {
+        Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + block.error);
+        return;
+      }
+      if (block.beyond_limit) {
+        Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+        return;
       }
       data = true;
+      have_line = stop_line > 0;
     }
     if (!ok) {
       Set_Patterns_Error(other);
@@ -156,7 +170,26 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error reading a profile JCP-DATA file: no data block before ## END=");
     return;
   }
-  pat.npts = points;
+  if (counts.empty()) {
+    Set_Patterns_Error(" Error reading a profile JCP-DATA file: no ## NPOINTS= in " + file);
+    return;
+  }
+  int points = -1;
+  for (const int c : counts) {
+    if (Jcp_Points_For_Count(block, c) < 0) {
+      Set_Patterns_Error(" JCP-DATA file: " + Jcp_Count_Disagreement(block, c) + ": " + file);
+      return;
+    }
+    if (points >= 0 && c != points) {
+      Set_Patterns_Error(" JCP-DATA file: ## NPOINTS= " + std::to_string(points) + " and ## NPOINTS= " + std::to_string(c) +
+                         " disagree: " + file);
+      return;
+    }
+    points = c;
+  }
+  if (!Allocate_Checked(pat, points)) return;
+  std::copy_n(block.x.begin(), points, pat.x.begin());
+  std::copy_n(block.y.begin(), points, pat.y.begin());
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
   Y_Extremes(pat, pat.npts);
 }

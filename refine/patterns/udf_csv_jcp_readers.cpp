@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lib/patterns/jcp_data_block.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -21,7 +22,9 @@ using namespace reader;
 namespace {
 
 [[noreturn]] void Vendor_Error(std::string_view kind, std::string_view what) {
-  Write_Screen_Line(" Error reading a profile " + std::string(kind) + "-DATA file: " + std::string(what));
+  const std::string line = " Error reading a profile " + std::string(kind) + "-DATA file: " + std::string(what);
+  Write_Screen_Line(line);
+  Write_Fatal_Record(line);   // the listing, the summary and standard error
   Stop(" Program interrupted");
 }
 
@@ -180,11 +183,23 @@ void Read_Jcp_Data(int n) {
   Listing("");
   Listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   p.Constant_Step_Flag = 0;
-  long long npts = -1;   // from "## NPOINTS="
+  // The counts the file states ("## NPOINTS=", before or after the data block): each must
+  // end in the block's last record. The points are those the records hold.
+  std::vector<long long> counts;
   bool data = false;
+  gemlat::Jcp_Data_Block block;
+  const std::string file = units::Inquire_Unit(Data_Unit).name;
+  int number = 0;   // the line of the file last read
+  const auto next = [&](std::string& l) {
+    if (!Next_Line(l)) return false;
+    ++number;
+    return true;
+  };
   std::string line;
+  bool have_line = false;   // a line the data block ended on, not yet looked at
   for (;;) {
-    if (!Next_Line(line)) Vendor_Error("JCP", "end of file!");
+    if (!have_line && !next(line)) Vendor_Error("JCP", "end of file!");
+    have_line = false;
     const int L = Last_Column(line);
     float v = 0.0f;
     if (Key(line, "## TITLE=")) {
@@ -202,43 +217,44 @@ void Read_Jcp_Data(int n) {
       if (Values(Range(line, 11, L), v)) p.THMAX = v;
       Real_Line(" -> Final   angle: ", p.THMAX);
     } else if (Key(line, "## DELTAX=")) {
+      if (data) Vendor_Error("JCP", file + ": ## DELTAX= after the data block (line " + std::to_string(number) + ")");
       if (Values(Range(line, 11, L), v)) p.STEP = v;
       Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
     } else if (Key(line, "## NPOINTS=")) {
       int k = 0;
-      if (Values(Range(line, 12, L), k)) npts = k;
-      Listing(fortio::Format("(A,I5)", " -> No. of points: ", npts));
+      if (!Values(Range(line, 12, L), k))
+        Vendor_Error("JCP", file + ": no number after ## NPOINTS= (line " + std::to_string(number) + ")");
+      counts.push_back(k);
+      Listing(fortio::Format("(A,I5)", " -> No. of points: ", k));
     } else if (Key(line, "## XYDATA= X++<Y..Y>")) {
-      if (npts < 0) Vendor_Error("JCP", "no ## NPOINTS= before the data");
-      Check_Header("JCP", p, npts);
-      // Five points a record; the count ends on the first point of the last record.
-      int j = 0;
-      do {
-        ++j;
-        const int first = 5 * (j - 1) + 1;
-        if (!Next_Line(line)) break;
-        const int last = std::min(first + 4, Max_Point());
-        float x = a.TXV(first, n);
-        std::array<float, 5> y{};
-        for (int k = 0; first + k <= last; ++k) y[static_cast<std::size_t>(k)] = a.Y(first + k, n);
-        fortio::Targets t(x);
-        for (float& e : y) t.Add(e);
-        fortio::String_Source src(line);
-        src.As_File();
-        fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view());
-        if (std::isfinite(x)) a.TXV(first, n) = x;
-        for (int k = 0; first + k <= last; ++k)
-          if (std::isfinite(y[static_cast<std::size_t>(k)])) a.Y(first + k, n) = y[static_cast<std::size_t>(k)];
-        for (int k = 1; first + k <= last; ++k) a.TXV(first + k, n) = a.TXV(first, n) + static_cast<float>(k) * p.STEP;
-      } while (5 * j + 1 <= npts);
-      npts = 5 * ((npts - 1) / 5) + 1;
+      if (data) Vendor_Error("JCP", file + ": a second data block at line " + std::to_string(number));
+      if (!(p.STEP != 0.0f) || !std::isfinite(p.STEP)) Vendor_Error("JCP", "no usable scan step in the header");
+      int stop_line = 0;
+      gemlat::Read_Jcp_Data_Block(next, number + 1, p.STEP, Max_Point(), block, line, stop_line);
+      if (!block.error.empty()) Vendor_Error("JCP", file + ": " + block.error);
+      if (block.beyond_limit) Too_Many_Points(block.values);
       data = true;
+      if (stop_line == 0) Vendor_Error("JCP", "end of file!");
+      have_line = true;   // the line that ended the block is a key line
     } else if (Key(line, "## END=")) {
       break;
     }
   }
   if (!data) Vendor_Error("JCP", "no ## XYDATA= X++<Y..Y> block");
+  if (counts.empty()) Vendor_Error("JCP", file + ": no ## NPOINTS= in the file");
+  long long npts = -1;
+  for (const long long c : counts) {
+    if (gemlat::Jcp_Points_For_Count(block, c) < 0) Vendor_Error("JCP", file + ": " + gemlat::Jcp_Count_Disagreement(block, c));
+    if (npts >= 0 && c != npts)
+      Vendor_Error("JCP", file + ": ## NPOINTS= " + std::to_string(npts) + " and ## NPOINTS= " + std::to_string(c) +
+                              " disagree");
+    npts = c;
+  }
   if (npts < 2) Vendor_Error("JCP", "fewer than two points in the data");
+  for (long long i = 0; i < npts; ++i) {
+    a.TXV(static_cast<int>(i + 1), n) = block.x[static_cast<std::size_t>(i)];
+    a.Y(static_cast<int>(i + 1), n) = block.y[static_cast<std::size_t>(i)];
+  }
   p.NPTS = static_cast<int>(npts);
   Count_Variances(n, p.NPTS);
 }

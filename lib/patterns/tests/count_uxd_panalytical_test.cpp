@@ -225,14 +225,33 @@ TEST(PatternPanalytical, CsvJcpUdf) {
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile JCP-DATA file: end of file");
   Read("s.jcp", "t\n## END=\n", "PANALYTICAL");
   EXPECT_TRUE(Err_Patterns);
-  // A count line after the data block: the points read stay the pattern's points.
-  j = Read("s.jcp",
-           "t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
-               fortio::Format("(F9.3,1X,5F11.3)", 10.0f, 1.f, 2.f, 3.f, 0.f, 0.f) + "\n## NPOINTS= 4\n## END=\n",
-           "PANALYTICAL");
+  // A count line after the data block: it must agree with the records and with the count
+  // before them. The values of the last record beyond the count are no points.
+  const std::string one = fortio::Format("(F9.3,1X,5F11.3)", 10.0f, 1.f, 2.f, 3.f, 0.f, 0.f) + "\n";
+  j = Read("s.jcp", "t\n## XYDATA= X++<Y..Y>\n" + one + "## NPOINTS= 3\n## END=\n", "PANALYTICAL");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(j.npts, 3);
   EXPECT_EQ(j.sigma[2], 3.0f);
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" + one + "## NPOINTS= 4\n## END=\n",
+       " JCP-DATA file: ## NPOINTS= 3 and ## NPOINTS= 4 disagree: "},
+      {"t\n## XYDATA= X++<Y..Y>\n" + one + one + "## NPOINTS= 50000000\n## END=\n",
+       " JCP-DATA file: ## NPOINTS= 50000000, but its data block holds 10 values in 2 records: "},
+      {"t\n## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n" + one + one + "## END=\n",
+       " JCP-DATA file: ## NPOINTS= 4, but its data block holds 10 values in 2 records: "},
+      {"t\n## XYDATA= X++<Y..Y>\n" + one + "## END=\n", " Error reading a profile JCP-DATA file: no ## NPOINTS= in "},
+      {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000      1.000  x\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 4 is no data record"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    Read("s.jcp", c.text, "PANALYTICAL");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Mess.substr(0, std::string(c.message).size()), c.message);
+  }
 
   std::string udf = "UDF title\nLabdaAlpha1,           1.5406,/\nDataAngleRange,5.0,80.0,/\nScanStepSize, 0.02,/\nRawScan\n";
   Diffraction_Pattern_Type u0 = Read("s.udf", udf, "PANALYTICAL");

@@ -44,29 +44,81 @@ TEST_F(Patterns_Test, CsvPointsEndWithTheData) {
   EXPECT_EQ(P().NPTS, 2);
 }
 
-TEST_F(Patterns_Test, JcpKeepsTheFirstPointOfItsLastRecord) {
+// The points are those of the records; a count (before or after the data block) only says
+// how many values of the last record are points.
+TEST_F(Patterns_Test, JcpPointsAreThoseOfItsRecords) {
   const std::string head = "## TITLE= quartz\n## FIRSTX= 20.000\n## LASTX= 20.280\n## DELTAX= 0.02\n";
   std::string data;
   for (int j = 0; j < 3; ++j) {
     data += fortio::Format("(F9.3,1X,5F11.3)", 20.0 + 0.1 * j, 1.0 + 5 * j, 2.0 + 5 * j, 3.0 + 5 * j,
                            4.0 + 5 * j, 5.0 + 5 * j) + "\n";
   }
-  for (int npts : {11, 15}) {
+  for (int npts : {11, 13, 15}) {
     SCOPED_TRACE(npts);
     One_File(13, head + "## NPOINTS= " + std::to_string(npts) + "\n## XYDATA= X++<Y..Y>\n" + data + "## END=\n", 0,
              ".jcp");
     ASSERT_EQ(Read(), "");
-    EXPECT_EQ(P().NPTS, 11);
+    EXPECT_EQ(P().NPTS, npts);
     EXPECT_NEAR(TXV(4), 20.06f, 1e-5f);
     EXPECT_NEAR(TXV(11), 20.2f, 1e-5f);
     EXPECT_FLOAT_EQ(Y(11), 11.0f);
+    EXPECT_FLOAT_EQ(Y(npts), static_cast<float>(npts));
+    EXPECT_FLOAT_EQ(VAR(npts), static_cast<float>(npts));
   }
-  // "## LASTX=" without the blank is not the key.
-  One_File(13, "## FIRSTX= 20.000\n## LASTX=20.280\n## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + data +
-               "## END=\n", 0, ".jcp");
+  // "## LASTX=" without the blank is not the key; the count may follow the data block.
+  One_File(13, "## FIRSTX= 20.000\n## LASTX=20.280\n## DELTAX= 0.02\n## XYDATA= X++<Y..Y>\n" + data +
+               "## NPOINTS= 12\n## END=\n", 0, ".jcp");
   P().THMAX = 99.0f;
   ASSERT_EQ(Read(), "");
   EXPECT_FLOAT_EQ(P().THMAX, 99.0f);
+  EXPECT_EQ(P().NPTS, 12);
+}
+
+// A count that disagrees with the records, before or after them, is refused with the file
+// and both numbers; so are a record that is no record and a file with no count.
+TEST_F(Patterns_Test, JcpCountsThatDisagreeWithTheRecords) {
+  std::string data;
+  for (int j = 0; j < 100; ++j)
+    data += fortio::Format("(F9.3,1X,5F11.3)", 10.0 + 0.1 * j, 10.0, 20.0, 30.0, 40.0, 50.0) + "\n";
+  data += fortio::Format("(F9.3,1X,F11.3)", 20.0, 60.0) + "\n";   // 501 points, the last one alone
+  const std::string head = "## TITLE= x\n## FIRSTX= 10.000\n## DELTAX= 0.02\n";
+  const struct {
+    std::string text;
+    const char* screen;
+  } cases[] = {
+      {head + "## NPOINTS= 501\n## XYDATA= X++<Y..Y>\n" + data + "## NPOINTS= 50000000\n## END=\n",
+       "## NPOINTS= 50000000, but its data block holds 501 values in 101 records"},
+      {head + "## XYDATA= X++<Y..Y>\n" + data + "## NPOINTS= 502\n## END=\n",
+       "## NPOINTS= 502, but its data block holds 501 values in 101 records"},
+      {head + "## NPOINTS= 496\n## XYDATA= X++<Y..Y>\n" + data + "## END=\n",
+       "## NPOINTS= 496, but its data block holds 501 values in 101 records"},
+      {head + "## NPOINTS= 12\n## XYDATA= X++<Y..Y>\n" + data.substr(0, 3 * 66) + "## NPOINTS= 13\n## END=\n",
+       "## NPOINTS= 12 and ## NPOINTS= 13 disagree"},
+      {head + "## XYDATA= X++<Y..Y>\n" + data + "## END=\n", "no ## NPOINTS= in the file"},
+      {head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n   10.000     1.000     2.0x\n## END=\n",
+       "line 6 is no data record"},
+      {head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + data.substr(0, 65) + " 7.000\n## END=\n",
+       "line 6 holds text beyond column 65"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".jcp");
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    const std::string& last = sink_.lines.back();
+    EXPECT_EQ(last.rfind(" =>  Error reading a profile JCP-DATA file: ", 0), 0u) << last;
+    EXPECT_NE(last.find(".jcp: " + std::string(c.screen)), std::string::npos) << last;
+  }
+  // The same file with its count right reads its 501 points; more records than the arrays
+  // hold are too many points, whatever the count says.
+  One_File(13, head + "## XYDATA= X++<Y..Y>\n" + data + "## NPOINTS= 501\n## END=\n", 0, ".jcp");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 501);
+  EXPECT_FLOAT_EQ(Y(501), 60.0f);
+  EXPECT_NEAR(TXV(500), 19.9f + 0.08f, 1e-3f);
+  One_File(13, head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + data + data + "## END=\n", 0, ".jcp");
+  EXPECT_EQ(Read(), "Too many points");
 }
 
 TEST_F(Patterns_Test, UdfCsvJcpRefusals) {
@@ -86,7 +138,6 @@ TEST_F(Patterns_Test, UdfCsvJcpRefusals) {
       {".csv", "Scan step size,0.02\nNo. of points,5\n[Scan points]\nA\n10,1\n", "CSV-DATA file: fewer than two points in the data"},
       {".jcp", "## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n 20000 1 2 3 4 5\n", "JCP-DATA file: end of file!"},
       {".jcp", "## DELTAX= 0.02\n## END=\n", "JCP-DATA file: no ## XYDATA= X++<Y..Y> block"},
-      {".jcp", "## DELTAX= 0.02\n## XYDATA= X++<Y..Y>\n", "JCP-DATA file: no ## NPOINTS= before the data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
