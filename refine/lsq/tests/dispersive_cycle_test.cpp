@@ -150,7 +150,7 @@ struct Refinement {
     m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
       for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
     };
-    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Cycle_Outcome out = Run_Cycle_Loop(m);
     Set_Message_Sink(nullptr);
     return out;
   }
@@ -248,7 +248,7 @@ TEST(DispersiveCycle, NoDegreesOfFreedomIsReported) {
   m.Listing_Unit = 0;
   m.Patterns = &r.patterns;
   m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
-  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  const Cycle_Outcome out = Run_Cycle_Loop(m);
   Set_Message_Sink(nullptr);
   EXPECT_EQ(p.Npts_Bragg, 5);
   EXPECT_TRUE(std::isfinite(out.Chi2_Current));

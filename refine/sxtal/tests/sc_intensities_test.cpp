@@ -405,7 +405,7 @@ TEST_F(Sc_Intensities_Test, CyclesRefineTheObservationsBackToTheirModel) {
     };
     Capture_Sink sink;
     Message_Sink* before = Set_Message_Sink(&sink);
-    const Cycle_Outcome out = Run_Refinement_Cycles(m);
+    const Cycle_Outcome out = Run_Cycle_Loop(m);
     Set_Message_Sink(before);
     EXPECT_EQ(out.Abnormal_End, 0);
     return std::array<float, 3>{*value[0], *value[1], *value[2]};
