@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
-#include "lib/patterns/jcp_data_block.h"
+#include "lib/patterns/panalytical_data.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -50,11 +50,13 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
   pat.constant_step = false;
   const char* eof = " Error reading a profile CSV-DATA file: end of file";
   std::string line;
+  int lines = 0;   // of the file, read
   for (;;) {
     if (Next_Line(unit, line, 180) != 0) {
       Set_Patterns_Error(eof);
       return;
     }
+    ++lines;
     if (Starts(line, "[Scan points]")) break;
     if (Starts(line, "Title 1")) Put(pat.title, Cols(line, 8, 180));
     else if (Starts(line, "K-Alpha1 wavelength")) Value_From(line, 21, pat.conversion[0]);
@@ -68,32 +70,40 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(eof);
     return;
   }
+  ++lines;
   if (pat.npts <= 0) {
     Set_Patterns_Error(" Error in (Csv)Intensity file, Number of points negative or zero!");
     return;
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
-  const int cap = pat.npts;
-  int n = 0;
-  while (n < cap && Next_Line(unit, line, 180) == 0) {
-    float xv = 0, yv = 0;
-    const std::size_t c = line.find(',');
-    bool ok;
-    if (c != std::string::npos) {
-      ok = ftext::Len_Trim(line.substr(0, c)) > 0 && ftext::Len_Trim(line.substr(c + 1)) > 0 &&
-           Free_Values(line.substr(0, c), xv) && Free_Values(line.substr(c + 1), yv);
-    } else {
-      ok = Free_Values(line, xv, yv);
-    }
-    if (!ok) break;
-    pat.x[n] = xv;
-    pat.y[n] = yv;
-    pat.sigma[n] = std::fabs(yv);
-    ++n;
+  // The points are those of the file's lines; "No. of points" must agree with them.
+  int number = lines;
+  Csv_Data data;
+  Read_Csv_Points(
+      [&](std::string& l) {
+        if (Next_Line(unit, l, 180) != 0) return false;
+        ++number;
+        return true;
+      },
+      number + 1, Max_Pattern_Points, data);
+  const std::string file = units::Inquire_Unit(unit).name;
+  if (!data.error.empty()) {
+    Set_Patterns_Error(" Error reading a profile CSV-DATA file: " + data.error);
+    return;
   }
-  pat.npts = n;
-  Y_Extremes(pat, n);
-  if (n == 0) Set_Patterns_Error(" Error reading a profile CSV-DATA file: no scan point could be read");
+  if (data.beyond_limit) {
+    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+    return;
+  }
+  if (data.points != pat.npts) {
+    Set_Patterns_Error(" CSV-DATA file: No. of points " + std::to_string(pat.npts) + ", but the file holds " +
+                       std::to_string(data.points) + (data.points == 1 ? " point: " : " points: ") + file);
+    return;
+  }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  std::copy(data.x.begin(), data.x.end(), pat.x.begin());
+  std::copy(data.y.begin(), data.y.end(), pat.y.begin());
+  for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
+  Y_Extremes(pat, pat.npts);
 }
 
 void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
@@ -201,6 +211,7 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
   const char* eof = " Error reading a profile UDF-DATA file: end of file";
   std::string line;
   bool first = true;
+  int lines = 0;   // of the file, read
   auto value_text = [](std::string_view l, int c) {
     const int h = static_cast<int>(ftext::Len_Trim(l));
     return Cols(l, c, h - 2);
@@ -210,6 +221,7 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
       Set_Patterns_Error(eof);
       return;
     }
+    ++lines;
     if (first) {
       Put(pat.title, line);
       first = false;
@@ -234,23 +246,22 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
       break;
     }
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
-  const int full = pat.npts / 8, rest = pat.npts % 8;
-  for (int l = 0; l < full + (rest ? 1 : 0); ++l) {
-    const int cnt = l < full ? 8 : rest;
-    fortio::Targets t;
-    t.Add(std::span<float>(pat.y.data() + 8 * l, cnt));
-    std::string rec;
-    if (Next_Line(unit, rec, 132) != 0) {
-      Set_Patterns_Error(eof);
-      return;
-    }
-    fortio::String_Source src(rec);
-    if (!fortio::Read_Records(src, "(7(F8.0,1X),F8.0)", t.view()).ok()) {
-      Set_Patterns_Error(eof);
-      return;
-    }
+  // The points are the header's count; the records must hold them, and no more.
+  int number = lines;
+  Udf_Data data;
+  Read_Udf_Intensities(
+      [&](std::string& l) {
+        if (Next_Line(unit, l, 132) != 0) return false;
+        ++number;
+        return true;
+      },
+      number + 1, pat.npts, Max_Pattern_Points, data);
+  if (!data.error.empty()) {
+    Set_Patterns_Error(" UDF-DATA file: " + data.error + ": " + units::Inquire_Unit(unit).name);
+    return;
   }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  std::copy(data.y.begin(), data.y.end(), pat.y.begin());
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
   Constant_Abscissae(pat, pat.npts);
   Y_Extremes(pat, pat.npts);

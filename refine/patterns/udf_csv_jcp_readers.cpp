@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <vector>
 
-#include "lib/patterns/jcp_data_block.h"
+#include "lib/patterns/panalytical_data.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -27,6 +28,21 @@ namespace {
   Write_Fatal_Record(line);   // the listing, the summary and standard error
   Stop(" Program interrupted");
 }
+
+// The lines of the data file read by the reader that runs, counted from its start.
+int& Lines_Read() {
+  static int n = 0;
+  return n;
+}
+bool Read_Line(std::string& line) {
+  if (!Next_Line(line)) return false;
+  ++Lines_Read();
+  return true;
+}
+std::function<bool(std::string&)> Numbered_Lines() {
+  return [](std::string& line) { return Read_Line(line); };
+}
+std::string Data_File() { return units::Inquire_Unit(Data_Unit).name; }
 
 bool Key(const std::string& line, std::string_view key) { return line.compare(0, key.size(), key) == 0; }
 
@@ -64,6 +80,7 @@ void Count_Variances(int n, int npts) {
 }  // namespace
 
 void Read_Udf_Data(int n) {
+  Lines_Read() = 0;
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   Listing("");
@@ -73,7 +90,7 @@ void Read_Udf_Data(int n) {
   bool step_key = false;
   std::string line;
   for (;;) {
-    if (!Next_Line(line)) Vendor_Error("UDF", "end of file!");
+    if (!Read_Line(line)) Vendor_Error("UDF", "end of file!");
     const int L = Last_Column(line);
     float v = 0.0f, w = 0.0f;
     if (Key(line, "SampleIdent,")) {
@@ -101,25 +118,18 @@ void Read_Udf_Data(int n) {
   }
   if (!step_key) Vendor_Error("UDF", "no ScanStepSize, before RawScan");
   Check_Header("UDF", p, npts);
-  const int full = static_cast<int>(npts / 8), rest = static_cast<int>(npts % 8);
-  for (int j = 1; j <= full + (rest ? 1 : 0); ++j) {
-    if (!Next_Line(line)) break;   // the points not read keep the values below
-    const int count = j <= full ? 8 : rest;
-    std::vector<float> v(static_cast<std::size_t>(count), 0.0f);
-    fortio::Targets t;
-    for (float& x : v) t.Add(x);
-    fortio::String_Source src(line);
-    src.As_File();
-    if (!fortio::Read_Records(src, "(8(F8.0,1X))", t.view()).ok()) continue;
-    for (int k = 0; k < count; ++k)
-      if (std::isfinite(v[static_cast<std::size_t>(k)])) a.Y(8 * (j - 1) + k + 1, n) = v[static_cast<std::size_t>(k)];
-  }
+  // The points are the header's count; the records must hold them, and no more.
+  gemlat::Udf_Data data;
+  gemlat::Read_Udf_Intensities(Numbered_Lines(), Lines_Read() + 1, npts, Max_Point(), data);
+  if (!data.error.empty()) Vendor_Error("UDF", Data_File() + ": " + data.error);
+  for (long long i = 0; i < npts; ++i) a.Y(static_cast<int>(i + 1), n) = data.y[static_cast<std::size_t>(i)];
   p.NPTS = static_cast<int>(npts);
   Count_Variances(n, p.NPTS);
   for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
 }
 
 void Read_Csv_Data(int n) {
+  Lines_Read() = 0;
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   Listing("");
@@ -128,7 +138,7 @@ void Read_Csv_Data(int n) {
   long long npts = -1;   // from "No. of points"
   std::string line;
   for (;;) {
-    if (!Next_Line(line)) Vendor_Error("CSV", "end of file!");
+    if (!Read_Line(line)) Vendor_Error("CSV", "end of file!");
     const int L = Last_Column(line);
     float v = 0.0f, w = 0.0f;
     if (Key(line, "Title 1")) {
@@ -157,27 +167,25 @@ void Read_Csv_Data(int n) {
   }
   if (npts < 0) Vendor_Error("CSV", "no No. of points before [Scan points]");
   Check_Header("CSV", p, npts);
-  if (!Next_Line(line)) Vendor_Error("CSV", "no data after [Scan points]");
-  int i = 1;
-  for (; i <= npts; ++i) {
-    if (!Next_Line(line)) break;
-    const std::size_t c = line.find(',');
-    float x = 0.0f, y = 0.0f;
-    if (c != std::string::npos) {
-      if (!Values(line.substr(c + 1), y)) break;
-      Values(line.substr(0, c), x);
-    } else if (!Values(line, x, y)) {
-      break;
-    }
-    a.TXV(i, n) = x;
-    a.Y(i, n) = y;
+  if (!Read_Line(line)) Vendor_Error("CSV", "no data after [Scan points]");
+  // The points are those of the file's lines; "No. of points" must agree with them.
+  gemlat::Csv_Data data;
+  gemlat::Read_Csv_Points(Numbered_Lines(), Lines_Read() + 1, Max_Point(), data);
+  if (!data.error.empty()) Vendor_Error("CSV", Data_File() + ": " + data.error);
+  if (data.beyond_limit) Too_Many_Points(data.points);
+  if (data.points != npts)
+    Vendor_Error("CSV", Data_File() + ": No. of points " + std::to_string(npts) + ", but the file holds " +
+                            std::to_string(data.points) + (data.points == 1 ? " point" : " points"));
+  for (long long i = 0; i < data.points; ++i) {
+    a.TXV(static_cast<int>(i + 1), n) = data.x[static_cast<std::size_t>(i)];
+    a.Y(static_cast<int>(i + 1), n) = data.y[static_cast<std::size_t>(i)];
   }
-  p.NPTS = i - 1;
-  if (p.NPTS < 2) Vendor_Error("CSV", "fewer than two points in the data");
+  p.NPTS = static_cast<int>(data.points);
   Count_Variances(n, p.NPTS);
 }
 
 void Read_Jcp_Data(int n) {
+  Lines_Read() = 0;
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   Listing("");
@@ -188,13 +196,9 @@ void Read_Jcp_Data(int n) {
   std::vector<long long> counts;
   bool data = false;
   gemlat::Jcp_Data_Block block;
-  const std::string file = units::Inquire_Unit(Data_Unit).name;
-  int number = 0;   // the line of the file last read
-  const auto next = [&](std::string& l) {
-    if (!Next_Line(l)) return false;
-    ++number;
-    return true;
-  };
+  const std::string file = Data_File();
+  const int& number = Lines_Read();   // the line of the file last read
+  const std::function<bool(std::string&)> next = Numbered_Lines();
   std::string line;
   bool have_line = false;   // a line the data block ended on, not yet looked at
   for (;;) {

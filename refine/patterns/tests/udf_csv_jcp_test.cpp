@@ -26,9 +26,11 @@ TEST_F(Patterns_Test, UdfHeaderAndEightCountsARecord) {
   EXPECT_FLOAT_EQ(Y(11), 11.0f);
 }
 
-TEST_F(Patterns_Test, CsvPointsEndWithTheData) {
+// The points are those of the file's lines; "No. of points" must agree with them, and a line
+// that is no point is refused with its number rather than ending the data.
+TEST_F(Patterns_Test, CsvPointsAreThoseOfItsLines) {
   std::string text = "Title 1,Corundum\nK-Alpha1 wavelength,1.5406\nData angle range,10.0,12.0\n"
-                     "Scan step size,0.02\nNo. of points,100\n[Scan points]\nAngle,Intensity\n";
+                     "Scan step size,0.02\nNo. of points,45\n[Scan points]\nAngle,Intensity\n";
   for (int i = 1; i <= 45; ++i) text += std::to_string(10.0 + 0.02 * (i - 1)) + "," + std::to_string(i) + "\r\n";
   One_File(13, text, 0, ".csv");
   ASSERT_EQ(Read(), "");
@@ -38,10 +40,54 @@ TEST_F(Patterns_Test, CsvPointsEndWithTheData) {
   EXPECT_FLOAT_EQ(Y(45), 45.0f);
   EXPECT_FLOAT_EQ(P().THMAX, 12.0f);   // as in the header
 
-  One_File(13, "Data angle range,10.0,12.0\nScan step size,0.02\nNo. of points,5\n[Scan points]\nA\n"
-               "10.0 5\n10.02 6\n10.04 x\n", 0, ".Csv");
+  const struct {
+    std::string text;
+    const char* screen;
+  } cases[] = {
+      {text.substr(0, text.find("10.880000")), "data.csv: No. of points 45, but the file holds 44 points"},
+      {text + "10.9,46\n", "data.csv: No. of points 45, but the file holds 46 points"},
+      {"Data angle range,10.0,12.0\nScan step size,0.02\nNo. of points,3\n[Scan points]\nA\n10.0 5\n10.02 6\n"
+       "10.04 x\n",
+       "data.csv: line 8 is no point (an angle, a comma and an intensity): 10.04 x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".csv");
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), std::string(" =>  Error reading a profile CSV-DATA file: ") + c.screen);
+  }
+}
+
+// The points of a UDF file are those its header's range and step give; its records must
+// hold them all, and no more.
+TEST_F(Patterns_Test, UdfRecordsHoldTheHeadersPoints) {
+  const std::string head = "DataAngleRange,10.0,10.2,/\nScanStepSize,0.02,/\nRawScan\n";   // 11 points
+  const struct {
+    std::string text;
+    const char* screen;
+  } cases[] = {
+      {head + "1,2,3,4,5,6,7,8\n",
+       "data.udf: the header's range and step give 11 points, but its data records hold 8"},
+      {head + "1,2,3,4,5,6,7,8\n     9,    10,/\n",
+       "data.udf: line 5 holds 2 of its 3 values: the header's range and step give 11 points, but its data records hold 10"},
+      {head + "1,2,3,4,5,6,7,8\n9,10,11\n12,13\n",
+       "data.udf: the header's range and step give 11 points, but its data records hold 13"},
+      {head + "1,2,3,x,5,6,7,8\n9,10,11\n", "data.udf: line 4 holds a value that is not a number: 1,2,3,x,5,6,7,8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".udf");
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), std::string(" =>  Error reading a profile UDF-DATA file: ") + c.screen);
+  }
+  One_File(13, head + "1,2,3,4,5,6,7,8\n9,10,11,/\n", 0, ".udf");
   ASSERT_EQ(Read(), "");
-  EXPECT_EQ(P().NPTS, 2);
+  EXPECT_EQ(P().NPTS, 11);
+  EXPECT_FLOAT_EQ(Y(11), 11.0f);
 }
 
 // The points are those of the records; a count (before or after the data block) only says
@@ -135,7 +181,8 @@ TEST_F(Patterns_Test, UdfCsvJcpRefusals) {
       {".csv", "Data angle range,10,12\nScan step size,0.02\n[Scan points]\nA\n10,1\n",
        "CSV-DATA file: no No. of points before [Scan points]"},
       {".csv", "Scan step size,0.02\nNo. of points,5\n", "CSV-DATA file: end of file!"},
-      {".csv", "Scan step size,0.02\nNo. of points,5\n[Scan points]\nA\n10,1\n", "CSV-DATA file: fewer than two points in the data"},
+      {".csv", "Scan step size,0.02\nNo. of points,5\n[Scan points]\nA\n10,1\n",
+       "CSV-DATA file: data.csv: No. of points 5, but the file holds 1 point"},
       {".jcp", "## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n 20000 1 2 3 4 5\n", "JCP-DATA file: end of file!"},
       {".jcp", "## DELTAX= 0.02\n## END=\n", "JCP-DATA file: no ## XYDATA= X++<Y..Y> block"},
   };

@@ -207,6 +207,7 @@ TEST_F(Patterns_Test, UxdRefusals) {
       {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=601\n_COUNTS\n5 6\n", "Too many points"},
       {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=1e30\n_COUNTS\n5 6\n", "Too many points"},
       {many, "Too many points"},
+      {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=3\n_COUNTS\n5 6\n", Uxd_Error},
   };
   for (const auto& [text, box] : cases) {
     SCOPED_TRACE(text.substr(0, 60));
@@ -214,6 +215,10 @@ TEST_F(Patterns_Test, UxdRefusals) {
     One_File(9, text);
     EXPECT_EQ(Read(), box);
   }
+  // The count the file states must be the points it holds: the file and both numbers.
+  EXPECT_EQ(sink_.lines.back(), " => The data file data.dat says _STEPCOUNT=3, but holds 2 intensities");
+  One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n5 6\n");
+  EXPECT_EQ(Read(), "");
 }
 
 TEST_F(Patterns_Test, MeasuredUxdFileMatchesAnIndependentReader) {
