@@ -1,4 +1,4 @@
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/smb_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_tables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/pir_groups.h"
+#include "tools/irreps/pir_groups.h"
 
 namespace modanaw {
 

@@ -32,7 +32,7 @@
 #include "refine/sfac/model_strf.h"
 #include "refine/drive/run_cycles.h"
 #include "refine/sfac/structure_factor_store.h"
-#include "refine/run/tests/cycle_test_support.h"
+#include "refine/drive/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {

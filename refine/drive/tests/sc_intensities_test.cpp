@@ -22,7 +22,7 @@
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_phase_walk.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

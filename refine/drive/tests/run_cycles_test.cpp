@@ -25,7 +25,7 @@
 #include "refine/sfac/model_strf.h"
 #include "refine/drive/run_cycles.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/tests/cycle_test_support.h"
+#include "refine/drive/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {

@@ -1,9 +1,9 @@
-#include "tools/modanaw/pir_matrices.h"
+#include "tools/irreps/pir_matrices.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_tables.h"
 
 namespace modanaw {
 

@@ -26,7 +26,7 @@
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_r_factors.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/irreps/pir_irreps_writer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,8 +13,8 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/pir_matrices.h"
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_matrices.h"
+#include "tools/irreps/pir_tables.h"
 
 namespace modanaw {
 

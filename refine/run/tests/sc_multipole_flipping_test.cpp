@@ -23,7 +23,7 @@
 #include "refine/spin/spin_density_map.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

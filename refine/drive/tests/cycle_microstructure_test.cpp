@@ -21,7 +21,7 @@
 #include "refine/drive/cycle_records.h"
 #include "refine/drive/run_cycles.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/tests/cycle_test_support.h"
+#include "refine/drive/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {

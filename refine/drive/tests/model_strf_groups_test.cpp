@@ -18,7 +18,7 @@
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/sfac/model_strf.h"
 #include "refine/run/tests/control_test_support.h"
-#include "refine/run/tests/cycle_test_support.h"
+#include "refine/drive/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {

@@ -12,7 +12,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/drive/run_cycles.h"
 #include "refine/sxtal/sc_r_factors.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

@@ -14,7 +14,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/calc_int_file.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

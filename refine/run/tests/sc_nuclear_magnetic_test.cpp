@@ -16,7 +16,7 @@
 #include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

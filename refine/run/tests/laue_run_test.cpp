@@ -14,7 +14,7 @@
 #include "refine/reflections/tests/reflections_test_support.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/raw_intensities.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

@@ -18,7 +18,7 @@
 #include "refine/run/calculation_modes.h"
 #include "refine/drive/cycle_records.h"
 #include "refine/drive/run_cycles.h"
-#include "refine/run/tests/cycle_test_support.h"
+#include "refine/drive/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {

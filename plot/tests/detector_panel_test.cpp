@@ -18,7 +18,7 @@
 #include "lib/instrument/numor_files.h"
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_settings.h"
-#include "plot/image_windows/tests/detector_numors.h"
+#include "plot/tests/detector_numors.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"

@@ -17,7 +17,7 @@
 #include "refine/model/laue_pattern_report.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_wavelengths.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 
 namespace rivano {
 namespace {

@@ -20,7 +20,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/run/tests/sxtal_test_support.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/drive/run_cycles.h"
