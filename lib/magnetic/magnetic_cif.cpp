@@ -315,7 +315,14 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     const std::string w = as_written(i);
     const std::string item = name_of(i);
     const std::size_t sp = w.find(' ');
-    const std::string value = sp == std::string::npos ? std::string() : Tr(ftext::Adjustl(w.substr(sp)));
+    std::string value = sp == std::string::npos ? std::string() : Tr(ftext::Adjustl(w.substr(sp)));
+    // The value of an item may stand on a later line, after blank and comment lines.
+    for (int j = i + 1; value.empty() && item.size() > 1 && item[0] == '_' && j < n; ++j) {
+      if (skip(j)) continue;
+      const std::string next = ftext::Adjustl(lines[j]);
+      if (!io_detail::Is_Cif_Reserved_Start(next) && next[0] != ';') value = Tr(io_detail::Padded(next, kWorking_Line_Len));
+      break;
+    }
     const std::string lvalue = ftext::Lower(value);
     auto is = [&](std::initializer_list<const char*> names) {
       for (const char* nm : names)

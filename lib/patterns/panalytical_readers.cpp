@@ -1,6 +1,7 @@
 // The PANalytical export readers: CSV, JCP, UDF and XRDML.
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -33,6 +34,15 @@ bool Value_From(std::string_view line, int c, A&... a) {
   return !v.empty() && Free_Values(v, a...);
 }
 
+// The lines of a unit cut to len, counted in number: what the data readers take.
+std::function<bool(std::string&)> Counted_Lines(int unit, std::size_t len, int& number) {
+  return [unit, len, &number](std::string& l) {
+    if (Next_Line(unit, l, len) != 0) return false;
+    ++number;
+    return true;
+  };
+}
+
 // Text between the tag and the closing tag on the same line ("" when either is missing).
 std::string Between(std::string_view line, std::string_view tag, std::string_view close) {
   const std::size_t p = line.find(tag);
@@ -51,12 +61,12 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
   const char* eof = " Error reading a profile CSV-DATA file: end of file";
   std::string line;
   int lines = 0;   // of the file, read
+  const auto next = Counted_Lines(unit, 180, lines);
   for (;;) {
-    if (Next_Line(unit, line, 180) != 0) {
+    if (!next(line)) {
       Set_Patterns_Error(eof);
       return;
     }
-    ++lines;
     if (Starts(line, "[Scan points]")) break;
     if (Starts(line, "Title 1")) Put(pat.title, Cols(line, 8, 180));
     else if (Starts(line, "K-Alpha1 wavelength")) Value_From(line, 21, pat.conversion[0]);
@@ -66,25 +76,17 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
     else if (Starts(line, "Scan step size")) Value_From(line, 16, pat.step);
     else if (Starts(line, "No. of points")) Value_From(line, 15, pat.npts);
   }
-  if (Next_Line(unit, line, 180) != 0) {
+  if (!next(line)) {
     Set_Patterns_Error(eof);
     return;
   }
-  ++lines;
   if (pat.npts <= 0) {
     Set_Patterns_Error(" Error in (Csv)Intensity file, Number of points negative or zero!");
     return;
   }
   // The points are those of the file's lines; "No. of points" must agree with them.
-  int number = lines;
   Csv_Data data;
-  Read_Csv_Points(
-      [&](std::string& l) {
-        if (Next_Line(unit, l, 180) != 0) return false;
-        ++number;
-        return true;
-      },
-      number + 1, Max_Pattern_Points, data);
+  Read_Csv_Points(next, lines + 1, Max_Pattern_Points, data);
   const std::string file = units::Inquire_Unit(unit).name;
   if (!data.error.empty()) {
     Set_Patterns_Error(" Error reading a profile CSV-DATA file: " + data.error);
@@ -116,11 +118,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
   std::string line;
   bool first = true, data = false, have_line = false;
   int number = 0;
-  const auto next = [&](std::string& l) {
-    if (Next_Line(unit, l, 132) != 0) return false;
-    ++number;
-    return true;
-  };
+  const auto next = Counted_Lines(unit, 132, number);
   // The counts the file states, before or after the data block: each must end in the
   // block's last record. The points are those the records hold.
   std::vector<int> counts;
@@ -212,16 +210,16 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
   std::string line;
   bool first = true;
   int lines = 0;   // of the file, read
+  const auto next = Counted_Lines(unit, 132, lines);
   auto value_text = [](std::string_view l, int c) {
     const int h = static_cast<int>(ftext::Len_Trim(l));
     return Cols(l, c, h - 2);
   };
   for (;;) {
-    if (Next_Line(unit, line, 132) != 0) {
+    if (!next(line)) {
       Set_Patterns_Error(eof);
       return;
     }
-    ++lines;
     if (first) {
       Put(pat.title, line);
       first = false;
@@ -247,15 +245,8 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
     }
   }
   // The points are the header's count; the records must hold them, and no more.
-  int number = lines;
   Udf_Data data;
-  Read_Udf_Intensities(
-      [&](std::string& l) {
-        if (Next_Line(unit, l, 132) != 0) return false;
-        ++number;
-        return true;
-      },
-      number + 1, pat.npts, Max_Pattern_Points, data);
+  Read_Udf_Intensities(next, lines + 1, pat.npts, Max_Pattern_Points, data);
   if (!data.error.empty()) {
     Set_Patterns_Error(" UDF-DATA file: " + data.error + ": " + units::Inquire_Unit(unit).name);
     return;

@@ -517,8 +517,9 @@ TEST(Magnetic_Cif, RecordsSharingLines) {
 
 namespace {
 
-// Blank lines inside the operator, centring, atom and moment loops are white space, and a
-// centring row given twice is one centring: the file reads as anti_c.mcif.
+// Blank lines inside the operator, centring, atom and moment loops are white space, a value
+// may stand lines below its name, and a centring row given twice is one centring: the file
+// reads as anti_c.mcif.
 TEST(Magnetic_Cif, BlankLinesAndACentringGivenTwice) {
   Cell_Type c1, c2;
   Magnetic_Space_Group_Type g1, g2;
@@ -537,6 +538,7 @@ TEST(Magnetic_Cif, BlankLinesAndACentringGivenTwice) {
     EXPECT_EQ(a2.Atoms[i].Rk[0], a1.Atoms[i].Rk[0]);
   }
   EXPECT_FLOAT_EQ(a2.Atoms[1].Rk[0][1], 3.1f);
+  EXPECT_FLOAT_EQ(c2.Lengths[1], 5.012f);   // its value two lines below the name
 }
 
 // A loop whose values are not a whole number of its records, a value that is no number
@@ -565,22 +567,22 @@ TEST(Magnetic_Cif, DamagedLoopsAndValues) {
     const char* message;
   } cases[] = {
       {cut, " Error reading the loop _atom_site_moment.label: its values are not a whole number of records of 4; "
-            "the record of line 56 has 3"},
+            "the record of line 59 has 3"},
       {with("0.3000 0.0050(4)", "0.0050(4)"),
        " Error reading the loop _atom_site_label: its values are not a whole number of records of 7; the record of "
-       "line 46 has 6"},
+       "line 49 has 6"},
       {with("4 x,-y+1/2,z+1/2,-1", "4"),
        " Error reading the loop _space_group_symop_magn_operation.id: its values are not a whole number of records "
-       "of 2; the record of line 25 has 1"},
+       "of 2; the record of line 28 has 1"},
       {with("0.25 0.1 0.4", "nan 0.1 0.4"),
-       " Error reading _atom_site_fract_x of the magnetic atom O1 (line 46): 'nan'"},
+       " Error reading _atom_site_fract_x of the magnetic atom O1 (line 49): 'nan'"},
       {with("1.50(10) 0.0 2.0(2)", "1.50(10) inf 2.0(2)"),
-       " Error reading magnetic moment #   1 (line 54): 'inf' is not a number"},
+       " Error reading magnetic moment #   1 (line 57): 'inf' is not a number"},
       {with("0.1000(2) 0.2000(3)", "0.1000(2) 0.20(3"),
-       " Error reading _atom_site_fract_y of the magnetic atom Fe1 (line 43): '0.20(3'"},
+       " Error reading _atom_site_fract_y of the magnetic atom Fe1 (line 46): '0.20(3'"},
       {with("_cell_angle_beta   96.25(1)", "_cell_angle_beta   0"),
        " Error reading the magnetic unit cell parameter 'beta' -> a cell angle must lie between 0 and 180 degrees"},
-      {with("_cell_length_b  5.0120(2)", "_cell_length_b  ?"),
+      {with("  5.0120(2)", "  ?"),
        " Error reading the magnetic unit cell parameter 'b' -> no value '?'"},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,18 @@
 namespace patterns_test {
 namespace {
 
+// The vendor readers: Refused reads a file the reader must stop on and gives the last
+// screen line ("" when it read the file).
+class Vendor_Test : public Patterns_Test {
+ protected:
+  std::string Refused(const std::string& text, const std::string& ext) {
+    sink_.lines.clear();
+    One_File(13, text, 0, ext);
+    if (Read() != "Program interrupted" || sink_.lines.empty()) return "";
+    return sink_.lines.back();
+  }
+};
+
 TEST_F(Patterns_Test, UdfHeaderAndEightCountsARecord) {
   const std::string head = "SampleIdent,Quartz ,/\nLabdaAlpha1,   1.54060,/\nDataAngleRange,   10.0000,   10.1400,/\n";
   One_File(13, head + "ScanStepSize,    0.020,/\nRawScan\n"
@@ -28,7 +40,7 @@ TEST_F(Patterns_Test, UdfHeaderAndEightCountsARecord) {
 
 // The points are those of the file's lines; "No. of points" must agree with them, and a line
 // that is no point is refused with its number rather than ending the data.
-TEST_F(Patterns_Test, CsvPointsAreThoseOfItsLines) {
+TEST_F(Vendor_Test, CsvPointsAreThoseOfItsLines) {
   std::string text = "Title 1,Corundum\nK-Alpha1 wavelength,1.5406\nData angle range,10.0,12.0\n"
                      "Scan step size,0.02\nNo. of points,45\n[Scan points]\nAngle,Intensity\n";
   for (int i = 1; i <= 45; ++i) text += std::to_string(10.0 + 0.02 * (i - 1)) + "," + std::to_string(i) + "\r\n";
@@ -52,17 +64,13 @@ TEST_F(Patterns_Test, CsvPointsAreThoseOfItsLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
-    sink_.lines.clear();
-    One_File(13, c.text, 0, ".csv");
-    EXPECT_EQ(Read(), "Program interrupted");
-    ASSERT_FALSE(sink_.lines.empty());
-    EXPECT_EQ(sink_.lines.back(), std::string(" =>  Error reading a profile CSV-DATA file: ") + c.screen);
+    EXPECT_EQ(Refused(c.text, ".csv"), std::string(" =>  Error reading a profile CSV-DATA file: ") + c.screen);
   }
 }
 
 // The points of a UDF file are those its header's range and step give; its records must
 // hold them all, and no more.
-TEST_F(Patterns_Test, UdfRecordsHoldTheHeadersPoints) {
+TEST_F(Vendor_Test, UdfRecordsHoldTheHeadersPoints) {
   const std::string head = "DataAngleRange,10.0,10.2,/\nScanStepSize,0.02,/\nRawScan\n";   // 11 points
   const struct {
     std::string text;
@@ -78,11 +86,7 @@ TEST_F(Patterns_Test, UdfRecordsHoldTheHeadersPoints) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
-    sink_.lines.clear();
-    One_File(13, c.text, 0, ".udf");
-    EXPECT_EQ(Read(), "Program interrupted");
-    ASSERT_FALSE(sink_.lines.empty());
-    EXPECT_EQ(sink_.lines.back(), std::string(" =>  Error reading a profile UDF-DATA file: ") + c.screen);
+    EXPECT_EQ(Refused(c.text, ".udf"), std::string(" =>  Error reading a profile UDF-DATA file: ") + c.screen);
   }
   One_File(13, head + "1,2,3,4,5,6,7,8\n9,10,11,/\n", 0, ".udf");
   ASSERT_EQ(Read(), "");
@@ -122,7 +126,7 @@ TEST_F(Patterns_Test, JcpPointsAreThoseOfItsRecords) {
 
 // A count that disagrees with the records, before or after them, is refused with the file
 // and both numbers; so are a record that is no record and a file with no count.
-TEST_F(Patterns_Test, JcpCountsThatDisagreeWithTheRecords) {
+TEST_F(Vendor_Test, JcpCountsThatDisagreeWithTheRecords) {
   std::string data;
   for (int j = 0; j < 100; ++j)
     data += fortio::Format("(F9.3,1X,5F11.3)", 10.0 + 0.1 * j, 10.0, 20.0, 30.0, 40.0, 50.0) + "\n";
@@ -148,11 +152,7 @@ TEST_F(Patterns_Test, JcpCountsThatDisagreeWithTheRecords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
-    sink_.lines.clear();
-    One_File(13, c.text, 0, ".jcp");
-    EXPECT_EQ(Read(), "Program interrupted");
-    ASSERT_FALSE(sink_.lines.empty());
-    const std::string& last = sink_.lines.back();
+    const std::string last = Refused(c.text, ".jcp");
     EXPECT_EQ(last.rfind(" =>  Error reading a profile JCP-DATA file: ", 0), 0u) << last;
     EXPECT_NE(last.find(".jcp: " + std::string(c.screen)), std::string::npos) << last;
   }
@@ -167,7 +167,7 @@ TEST_F(Patterns_Test, JcpCountsThatDisagreeWithTheRecords) {
   EXPECT_EQ(Read(), "Too many points");
 }
 
-TEST_F(Patterns_Test, UdfCsvJcpRefusals) {
+TEST_F(Vendor_Test, UdfCsvJcpRefusals) {
   struct Case {
     const char* ext;
     std::string text;
@@ -189,11 +189,7 @@ TEST_F(Patterns_Test, UdfCsvJcpRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     sink_.boxes.clear();
-    sink_.lines.clear();
-    One_File(13, c.text, 0, c.ext);
-    EXPECT_EQ(Read(), "Program interrupted");
-    ASSERT_FALSE(sink_.lines.empty());
-    EXPECT_EQ(sink_.lines.back(), " =>  Error reading a profile " + c.screen);
+    EXPECT_EQ(Refused(c.text, c.ext), " =>  Error reading a profile " + c.screen);
   }
   One_File(13, "DataAngleRange,0,100,/\nScanStepSize,0.01,/\nRawScan\n1 2\n", 0, ".udf");
   EXPECT_EQ(Read(), "Too many points");

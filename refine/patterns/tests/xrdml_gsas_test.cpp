@@ -155,9 +155,11 @@ TEST_F(Patterns_Test, GsasEsdAndAltBanks) {
   EXPECT_FLOAT_EQ(P().THMIN, 100.0f);
 }
 
+// The banks of one file read in sequence; a blank line before the next BANK line is passed
+// over (a line of data there would be refused: see the refusals).
 TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
   std::string file = "two banks\n";
-  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n";
+  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n\n";
   file += Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  40. 1  50.\n";
   units_test::Put_File("two.gsa", file);
   Pattern(1, 12, "two", ".gsa");
@@ -169,20 +171,6 @@ TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
   EXPECT_FLOAT_EQ(Y(2, 2), 50.0f);
   const std::string listing = Listing();
   EXPECT_EQ(listing.find(" => Heading of GSAS file:"), listing.rfind(" => Heading of GSAS file:"));
-}
-
-// The next bank of a file read in sequence must begin with its BANK line: a line of data
-// there is refused, not read as the next bank's items.
-TEST_F(Patterns_Test, GsasNextBankBeginsWithItsBankLine) {
-  std::string file = "two banks\n";
-  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n\n";
-  file += Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  40. 1  50.\n";
-  units_test::Put_File("two.gsa", file);
-  Pattern(1, 12, "two", ".gsa");
-  Pattern(2, 12, "two", ".gsa");
-  ASSERT_EQ(Read(1), "");   // a blank line before the next BANK line is passed over
-  ASSERT_EQ(Read(2), "");
-  EXPECT_FLOAT_EQ(Y(2, 2), 50.0f);
 }
 
 TEST_F(Patterns_Test, GsasRefusals) {
