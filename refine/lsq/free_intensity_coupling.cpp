@@ -416,6 +416,11 @@ Free_Intensity_Solution Nonnegative_Free_Intensities(std::span<const float> weig
   bool one_at_a_time = false;
   // A gradient that would lower the sum by a part in 1e16 of the target's is none.
   auto lowers = [&](std::size_t j) { return y[j] < 0.0 && y[j] * y[j] > 1.0e-16 * diag[j] * Sb; };
+  // A variable freed alone that went back to zero at once (its column all but given by the
+  // free ones, where the rounding decides the sign) is not freed again until the free set
+  // has changed otherwise.
+  std::vector<char> refused(nc, 0), given_by_others(nc, 0);
+  std::size_t freed_alone = nc;
   for (int it = 1; it <= limit; ++it) {
     out.Iterations = it;
     held = bound;
@@ -447,17 +452,26 @@ Free_Intensity_Solution Nonnegative_Free_Intensities(std::span<const float> weig
         }
       }
       // A freeing that led at once back to the bound: free one at a time from now on.
-      if (alpha == 0.0) one_at_a_time = true;
+      if (alpha == 0.0) {
+        one_at_a_time = true;
+        if (freed_alone < nc && bound[freed_alone]) refused[freed_alone] = 1;
+      } else {
+        std::fill(refused.begin(), refused.end(), 0);
+      }
+      freed_alone = nc;
       continue;
     }
     for (std::size_t j = 0; j < nc; ++j) x[j] = held[j] ? 0.0 : z[j];
+    // A column that the free ones give stays held: freeing it again changes nothing.
     for (std::size_t j = 0; j < nc; ++j)
-      if (held[j] && !bound[j]) bound[j] = 1;   // given by the others
+      if (held[j] && !bound[j]) bound[j] = given_by_others[j] = 1;
+    if (freed_alone < nc && !bound[freed_alone]) std::fill(refused.begin(), refused.end(), 0);
+    freed_alone = nc;
     gradient(x, y);
     std::size_t most = nc;
     bool any = false;
     for (std::size_t j = 0; j < nc; ++j) {
-      if (!bound[j] || !lowers(j)) continue;
+      if (!bound[j] || refused[j] || given_by_others[j] || !lowers(j)) continue;
       any = true;
       if (most == nc || y[j] * y[j] / diag[j] > y[most] * y[most] / diag[most]) most = j;
       if (!one_at_a_time) bound[j] = 0;
@@ -466,7 +480,10 @@ Free_Intensity_Solution Nonnegative_Free_Intensities(std::span<const float> weig
       out.Optimal = true;
       break;
     }
-    if (one_at_a_time) bound[most] = 0;
+    if (one_at_a_time) {
+      bound[most] = 0;
+      freed_alone = most;
+    }
   }
   for (std::size_t j = 0; j < nc; ++j) out.Value[e.given[j]] = std::max(x[j], 0.0);
   return out;

@@ -433,7 +433,7 @@ TEST_F(Free_Intensities, StoppedBeforeTheMinimumSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(Calculate("lapo4_pm", {"lapo4_pm_user1"}));
   // Three cycles.
   const std::string text = Slurp(dir_ / "lapo4_pm_user1.pcr");
-  const std::size_t at = text.find("\n 60  0.10");
+  const std::size_t at = text.find("\n100  0.10");
   ASSERT_NE(at, std::string::npos);
   std::string cut = text;
   cut.replace(at, 4, "\n  3");
@@ -455,7 +455,7 @@ struct User_Case {
   std::string code;
   std::vector<double> truth;
   // The starts of the case (<code>_user<n>.pcr) that the test runs.
-  std::vector<int> starts = {1, 3, 4};
+  std::vector<int> starts = {1, 2, 3, 4};
 };
 class User_Starts : public console_tests::In_Own_Folder<::testing::TestWithParam<User_Case>> {
  protected:
@@ -548,17 +548,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, User_Starts,
                          [](const auto& info) { return info.param.code; });
 
 INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.code; });
-
-// The second start (every length 0.3 % short, the angles 0.1 degrees low, the zero 0.03 low, U,
-// V and W 30 % narrow, the background flat at the mean count) still ends at a false minimum:
-// a stationary point with the widths and the background off (LaPO4 Chi2 1.32 for 0.848, the
-// triclinic case 0.895 for 0.876).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Narrow, User_Starts,
-                         ::testing::Values(User_Case{"lapo4_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705,
-                                                                   6.5034, 103.27}, {2}},
-                                           User_Case{"triclinic_pm", {0.020, 250.0, -20.0, 25.0, 0.070, -0.18, 0.22, 5.1230,
-                                                                       5.8320, 6.4710, 97.30, 103.80, 91.60}, {2}}),
                          [](const auto& info) { return info.param.code; });
 
 }  // namespace

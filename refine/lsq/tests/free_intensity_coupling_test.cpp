@@ -413,6 +413,25 @@ TEST(Free_Intensity_Coupling, NonNegativeIntensitiesAreTheLeastSquaresOnes) {
   const Free_Intensity_Solution dup = Nonnegative_Free_Intensities(weight, target, twice, std::vector<double>(nc + 1, 1.0));
   ASSERT_TRUE(dup.Optimal);
   EXPECT_NEAR(dup.Value[5] + dup.Value[nc], ref[5], 1.0e-6 * (1.0 + ref[5]));
+  // A near copy (its counts off by a part in 1e5, so that the factoring finds it given by
+  // the others, where the rounding decides the sign of its gradient) and the weak tail of a
+  // peak beyond the points: the exchanges end, and the sum is that of the reference.
+  std::vector<Free_Intensity_Column> near = columns;
+  Free_Intensity_Column copy = columns[7];
+  for (std::size_t k = 0; k < copy.Counts.size(); ++k) copy.Counts[k] *= 1.0f + 1.0e-5f * static_cast<float>(k % 3);
+  near.push_back(copy);
+  Free_Intensity_Column tail;
+  for (int i = npts - 6; i < npts; ++i) {
+    tail.At.push_back(i + 1);
+    tail.Counts.push_back(static_cast<float>(1.0e-3 * std::exp(-0.5 * (npts + 20 - i))));
+  }
+  near.push_back(tail);
+  const Free_Intensity_Solution ill = Nonnegative_Free_Intensities(weight, target, near, std::vector<double>(nc + 2, 1.0));
+  EXPECT_TRUE(ill.Optimal);
+  EXPECT_LT(ill.Iterations, 100);
+  std::vector<double> v(ill.Value.begin(), ill.Value.begin() + nc);
+  v[7] += ill.Value[nc];   // the copy's counts are the column's, to a part in 1e5
+  EXPECT_LE(residual(v), residual(ref) * (1.0 + 1.0e-4));
   // Nothing in the equations: nothing to solve, the values kept.
   const Free_Intensity_Solution none = Nonnegative_Free_Intensities(std::vector<float>(npts, 0.0f), target, columns, starts[1]);
   EXPECT_TRUE(none.Optimal);
