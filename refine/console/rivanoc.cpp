@@ -23,5 +23,4 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   rivanoc::Run_Console_Program(args);
-  return osys::Checked_End_Status(0);
 }

@@ -38,5 +38,4 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   valorac::Valorac_Main(args);
-  return osys::Checked_End_Status(0);
 }
