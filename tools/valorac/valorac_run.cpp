@@ -143,6 +143,36 @@ void Valorac_Main(const std::vector<std::string>& args) {
     Scr(" => PROGRAM VALORAC finished in error!");
     Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + T(gemlat::Structure_IO_Message));
   }
+  // Every distance up to dmax is kept (and listed): their number grows with the atoms times
+  // their density, which atoms far denser than a crystal (overlapping or repeated sites) make
+  // grow with the square of the atoms. Such a structure is refused before any work or file,
+  // with the distance limit its instructions give (read again, with their faults, below).
+  {
+    BV_Instructions limits;
+    std::string ignored;
+    if (gmx) {
+      std::vector<std::string> lines(flines.Line.begin(),
+                                     flines.Line.begin() + std::min<int>(flines.Nlines, flines.Line.size()));
+      Read_BV_Instructions(lines, limits, ignored);
+    }
+    double in_cell = 0.0;
+    const double expected = Expected_Distances(cell, spg, atoms, limits.Dmax, &in_cell);
+    if (expected > Max_Distances) {
+      const double density = cell.Direct_Volume > 0.0f ? in_cell / cell.Direct_Volume : 0.0;
+      char what[320];
+      std::snprintf(what, sizeof what, "about %.3g distances up to %.3f angstrom, more than the %.0f valorac computes",
+                    expected, static_cast<double>(limits.Dmax), Max_Distances);
+      char why[320];
+      std::snprintf(why, sizeof why,
+                    "%d atoms, %.0f in the cell of %.2f angstrom^3: %.3g atoms per angstrom^3, where a crystal holds about 0.1",
+                    atoms.N_Atoms, in_cell, static_cast<double>(cell.Direct_Volume), density);
+      Scr("");
+      Scr(std::string(" => Too many distances: ") + what);
+      Scr(std::string("    ") + why);
+      Scr(" => PROGRAM VALORAC finished in error!");
+      Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + "too many distances: " + what + " (" + why + ")");
+    }
+  }
   if (units::Open(Lst, code + ".bvs", {.status = "replace", .action = "write"}) != 0) {
     Scr(" => The listing " + code + ".bvs cannot be written: " + units::Last_Message());
     Fatal("the listing " + code + ".bvs cannot be written: " + units::Last_Message());
@@ -209,27 +239,6 @@ void Valorac_Main(const std::vector<std::string>& args) {
     ins.Distan = true;
   }
   const bool map = ins.Sum_Map || ins.BVEL_Map;
-
-  // Every distance up to dmax is kept (and listed): their number grows with the atoms times
-  // their density, which atoms far denser than a crystal (overlapping or repeated sites) make
-  // grow with the square of the atoms. Such a structure is refused before the work.
-  double in_cell = 0.0;
-  const double expected = Expected_Distances(cell, spg, atoms, ins.Dmax, &in_cell);
-  if (expected > Max_Distances) {
-    const double density = cell.Direct_Volume > 0.0f ? in_cell / cell.Direct_Volume : 0.0;
-    char what[320];
-    std::snprintf(what, sizeof what, "about %.3g distances up to %.3f angstrom, more than the %.0f valorac computes",
-                  expected, static_cast<double>(ins.Dmax), Max_Distances);
-    char why[320];
-    std::snprintf(why, sizeof why,
-                  "%d atoms, %.0f in the cell of %.2f angstrom^3: %.3g atoms per angstrom^3, where a crystal holds about 0.1",
-                  atoms.N_Atoms, in_cell, static_cast<double>(cell.Direct_Volume), density);
-    Both("");
-    Both(std::string(" => Too many distances: ") + what);
-    Both(std::string("    ") + why);
-    Both(" => PROGRAM VALORAC finished in error!");
-    Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + "too many distances: " + what + " (" + why + ")");
-  }
 
   // distances
   gemlat::Geometry_Error = false;

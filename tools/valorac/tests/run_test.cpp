@@ -173,7 +173,7 @@ TEST(Valorac_Run, Polyhedra_And_Bond_Distributions_Of_Perovskite) {
   EXPECT_NE(l.find(" Bond type: O  - TI      Num:    2"), std::string::npos);
 }
 
-// The distances up to DMAX are all kept and listed: their number is bounded before the work
+// The distances up to DMAX are all kept and listed: their number is bounded at the start,
 // from the atoms and their density. Far denser than a crystal (4000 atoms in a cell of
 // 3.9 angstrom, some 10^4 neighbours each and a listing of gigabytes) or with a distance
 // limit far beyond the structure's, the run ends at once with the numbers; the same atoms
@@ -215,7 +215,12 @@ TEST(Valorac_Run, Distances_Bounded_From_The_Density) {
     EXPECT_EQ(r.status, c.status) << r.screen.substr(r.screen.size() > 2000 ? r.screen.size() - 2000 : 0);
     EXPECT_NE(r.screen.find(c.said), std::string::npos) << r.screen.substr(r.screen.size() > 2000 ? r.screen.size() - 2000 : 0);
   }
-  EXPECT_NE(Read_All(d / "dense.bvs").find("    4000 atoms, 4000 in the cell of 59.55 angstrom^3: 67.2 atoms per angstrom^3, "
-                                           "where a crystal holds about 0.1"),
-            std::string::npos);
+  // Said before any file is written.
+  const Result dense = Run_In(d, {"dense"});
+  EXPECT_NE(dense.screen.find("    4000 atoms, 4000 in the cell of 59.55 angstrom^3: 67.2 atoms per angstrom^3, "
+                              "where a crystal holds about 0.1"),
+            std::string::npos)
+      << dense.screen;
+  EXPECT_FALSE(fs::exists(d / "dense.bvs"));
+  EXPECT_FALSE(fs::exists(d / "dense_gen.cif"));
 }
