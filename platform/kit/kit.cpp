@@ -1504,6 +1504,8 @@ void WDialogSetTab(int field, int page) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
   }
+  if (f->value != page)
+    Note("tab " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " page " + std::to_string(page) + " shown");
   f->value = page;
   Changed(S().current_dialog, field);
 }

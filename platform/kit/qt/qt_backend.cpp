@@ -61,6 +61,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -450,6 +451,13 @@ class Qt_Backend final : public Backend {
   }
   static void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // a window manager frames and moves the windows a moment later: what it does in that
+    // time is what a user sees
+    if (QGuiApplication::platformName() == "xcb")
+      for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+      }
   }
   // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
   static bool On_Screen(const QWidget* w) {
