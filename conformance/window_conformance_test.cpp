@@ -7,8 +7,9 @@
 // names, no two texts overlap and none is cut, no field shows its text cut, the main
 // window's view takes a fair share of its client area, every box has a title, every grid
 // column a heading and every tool-bar button a tip, no window covers the main window's menu
-// but where its program put it, and a command or button the script uses is on the screen. The case passes when the two transcripts agree, the checks found nothing and each
-// "snap" picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
+// but where its program put it, and a command or button the script uses is on the screen.
+// The case passes when the two transcripts agree, the checks found nothing and each "snap"
+// picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 // With RVS_CONFORMANCE_X=1 (the test WindowConformanceOnX, on a virtual X server with a window
 // manager, which frames, places and sizes the windows as a user's desktop does) the Qt run is
 // on that display instead: the script runs to its end and the checks find nothing there too
@@ -54,6 +55,8 @@ struct Program_Case {
   // cannot walk the thread storage such a module's threads hold (it stops with a fault of
   // its own at exit), so it leaves thread storage out for this program.
   bool windows_module = false;
+  // Texts the transcript shows (the same in both backends): the behaviour the case is for.
+  std::vector<std::string> shows = {};
 };
 
 void PrintTo(const Program_Case& c, std::ostream* out) { *out << c.name; }
@@ -74,6 +77,35 @@ const std::vector<Program_Case>& Cases() {
       {"rivbar", "rivbar", "examples/rutile", {}, {"rutile.pcr"}},
       {"gyrane", "gyrane", "examples/rutile", {}, {"rutile.pcr"}},
       {"torvane", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true},
+      // Nothing a user typed or opened is lost, and every reason is where the user looks:
+      // Escape, the close box of an edited form, a file that cannot be read.
+      {"cardel_keep", "cardel", "examples/rutile", {"rutile.pcr"}, {"rutile.pcr", "rutile.dat", "conformance/data/junk.pcr"},
+       false, false, false, {"dialog 181 escape: stays", "/junk.pcr cannot be read:", "\"Cardel Manual: CONTROL-FILE.md\""}},
+      {"rivanow_nosuch", "rivanow", "examples/rutile", {"nosuch.pcr"}, {}, false, false, true,
+       {"! The control file nosuch.pcr is not there (folder <folder>/) !", "<- close 1\nchild 1 close",
+        "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},
+      {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
+       {"cannot be read (line 2): Error in number of columns"}},
+      {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,
+       false, {"The file junk.gmx cannot be read: Bad Cell Parameters", "dialog 102 escape: stays",
+               "The job has changes that are not saved."}},
+      {"ondara_reason", "ondara", "examples/rutile", {"garb.inp"}, {"rutile.fou", "conformance/data/garb.inp"}, false, false,
+       false, {"fourier ended with status 1:\\r\\nfourier: garb.inp: Unknown command name: garb"}},
+      {"selvane_escape", "selvane", "tools/selvane/tests/data", {}, {"conformance/data/junk.hkl"}, false, false, false,
+       {"dialog 102 escape: stays", "\"Error Message\" \"The file junk.hkl holds no reflection: line 1"}},
+      {"valora_changes", "valora", "tools/valora/tests/data", {"rutile.gmx"}, {"rutile.gmx", "conformance/data/junk.gmx"}, true,
+       false, false, {"dialog 101 escape: stays", "The form has changes that are not saved.", "The file junk.gmx cannot be read: ",
+                      "No VESTA program is set"}},
+      {"modanaw_changes", "modanaw", "examples/modana", {"pnma_k0.smb"}, {"pnma_k0.smb", "conformance/data/junk.smb"}, true,
+       false, false, {"dialog 101 escape: stays", "The form has changes that are not saved.", "The file junk.smb is not a symbol file"}},
+      {"sifter_changes", "sifter", "tools/sifterc/tests/data", {"nio.red"},
+       {"nio_kind0.hkl", "conformance/data/nio.red", "conformance/data/junk.red"}, true, false, false,
+       {"dialog 102 escape: stays", "The document has changes that are not saved.", "The file junk.red is not a sifterc input file"}},
+      {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}, false, false, false,
+       {"The file nosuch.pcr is not there in the folder <folder>/"}},
+      {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}, false, false, false,
+       {"dialog 102 escape: stays", "put 102 1023 136"}},
+      {"torvane_escape", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true, false, {"dialog 102 escape: stays"}},
   };
   return cases;
 }
@@ -207,6 +239,8 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   EXPECT_EQ(headless.status, 0) << c.name << ": the script stopped";
   // Transcripts name their own folder; both become <folder>.
   if (!On_X()) EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
+  for (const std::string& text : c.shows)
+    EXPECT_NE(headless.transcript.find(text), std::string::npos) << c.name << ": no " << text << "\n" << headless.transcript;
 
   // Faults not mended yet are listed in known-faults/<case>.txt; any other is new, and a
   // listed one that is no longer found is to be taken off the list.

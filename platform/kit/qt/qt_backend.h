@@ -38,6 +38,7 @@ bool Tab_Shown_Enabled(int dialog, int tab, int index);   // the tab is not grey
 int Tab_Shown(int dialog, int tab);                       // the tab shown, 1..pages
 bool Close_Window(int win);                    // the window's close box
 bool Resize_Window(int win, int width, int height);   // as a user drags its corner (pixels)
+bool Press_Escape(int dialog);                 // Escape where the dialog's focus is
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
 bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
