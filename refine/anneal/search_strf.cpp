@@ -9,6 +9,7 @@
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -148,11 +149,12 @@ double Nuclear_Sum(const Strf_Phase& ph, int pattern, int last, int i, int atom_
   double A1 = 0, B1 = 0, A2 = 0, B2 = 0;   // A', B', A'', B''
   for (int n = 1; n <= nat; ++n) {
     const int g = atom_offset + n;
-    double x[3] = {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+    double x[3] = {ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)};
     if (positions && static_cast<std::size_t>(n) <= positions->size())
       for (int c = 0; c < 3; ++c) x[c] = (*positions)[Z(n)][static_cast<std::size_t>(c)];
-    const double beta[6] = {ap.V(g, 13), ap.V(g, 14), ap.V(g, 15), ap.V(g, 16), ap.V(g, 17), ap.V(g, 18)};
-    const double T = ap.V(g, 5) * std::exp(-ap.V(g, 4) * ss);
+    const double beta[6] = {ap.V(g, atom_slot::Beta),     ap.V(g, atom_slot::Beta + 1), ap.V(g, atom_slot::Beta + 2),
+                            ap.V(g, atom_slot::Beta + 3), ap.V(g, atom_slot::Beta + 4), ap.V(g, atom_slot::Beta + 5)};
+    const double T = ap.V(g, atom_slot::Occ) * std::exp(-ap.V(g, atom_slot::Biso) * ss);
     double C = 0, S = 0;
     for (const Strf_Operator& o : ph.Ops) {
       double hr[3];

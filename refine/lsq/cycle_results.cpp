@@ -13,6 +13,7 @@
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 
@@ -70,7 +71,7 @@ bool Phase_Block(Cycle_Shift_Pass& pass, int j, const Report_Switches& sw) {
   if (!f.Structural && ph.Nat > 0) {
     const int first = md.Atom_Offset(j) + 1;
     for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
-      if (md.Atom_Parameters.V(g, 12) > 1.0f && ph.Jbt == -6) f.Spherical = 1;
+      if (md.Atom_Parameters.V(g, atom_slot::Mag_Phase) > 1.0f && ph.Jbt == -6) f.Spherical = 1;
       if (md.Atoms[Z(g - 1)].N_t == 3) {
         f.ADP_Trigger = true;
         break;
