@@ -12,6 +12,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -211,7 +212,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
       for (int r = 1; r <= -mods; ++r) {
         for (int k = 0; k < 5; ++k)
           WGridPutCellInteger(kRuleGrid, k + 1, r, pr.Shift_Conditions[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(k)]);
-        Put_Grid_Cell_Coded(kRuleGrid, 6, r, pp.V(f, 63 + r, q), Get_Code_State(pp.C(f, 63 + r, q), &counts), kTermFormat);
+        Put_Grid_Cell_Coded(kRuleGrid, 6, r, pp.V(f, rivano::phase_slot::Peak_Shift_Base + r, q),
+                            Get_Code_State(pp.C(f, rivano::phase_slot::Peak_Shift_Base + r, q), &counts), kTermFormat);
       }
     } else if (const Laue_Shift_Class* c = Class_Of(mods)) {
       show_page(kLauePage);
@@ -339,10 +341,13 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
           complete = Kit_Error() == Err_None;
         }
         bool row_ok = true;
-        const float v = complete ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, 63 + r, q), kTermFormat, row_ok) : 0.0f;
+        const float v =
+            complete ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, rivano::phase_slot::Peak_Shift_Base + r, q),
+                                                  kTermFormat, row_ok)
+                     : 0.0f;
         Kit_Clear_Error();
         if (!complete || !row_ok) break;
-        float code = pp.C(f, 63 + r, q);
+        float code = pp.C(f, rivano::phase_slot::Peak_Shift_Base + r, q);
         Get_Grid_Code_CheckBox(kRuleGrid, 7, r, code);
         rules[static_cast<std::size_t>(r - 1)] = row;
         slots.push_back({63 + r, v, code});

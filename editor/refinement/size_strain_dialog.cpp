@@ -15,6 +15,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -550,9 +551,12 @@ void Show_Size_Strain_Dialog(int f, int q) {
         }
         Kit_Clear_Error();
         bool row_ok = true;
-        const float v = complete ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, 50 + r, q), kTermFormat, row_ok) : 0.0f;
+        const float v = complete
+                            ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, rivano::phase_slot::Size_Base + r, q),
+                                                         kTermFormat, row_ok)
+                            : 0.0f;
         if (!complete || !row_ok) break;
-        float code = pp.C(f, 50 + r, q);
+        float code = pp.C(f, rivano::phase_slot::Size_Base + r, q);
         Get_Grid_Code_CheckBox(kRuleGrid, 7, r, code);
         auto& line = rules[static_cast<std::size_t>(r - 1)];
         // A whole number shown as it was keeps the stored value.
