@@ -203,7 +203,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     // then starts from them rather than from empty cells.
     if (ph.Sol != 0) WDialogPutCheckBox(kInUse, 1);
     for (int k = 1; k <= 3; ++k)
-      Put_Grid_Cell_Coded(kShiftGrid, 2 * k - 1, 1, pp.V(f, 37 + k, q), Get_Code_State(pp.C(f, 37 + k, q), &counts), kShiftFormat);
+      Put_Grid_Cell_Coded(kShiftGrid, 2 * k - 1, 1, pp.V(f, rivano::phase_slot::Shift - 1 + k, q),
+                          Get_Code_State(pp.C(f, rivano::phase_slot::Shift - 1 + k, q), &counts), kShiftFormat);
     if (mods == 1 || mods == -1) {
       show_page(kAxisPage);
       for (int k = 0; k < 3; ++k) WGridPutCellReal(kAxisGrid, k + 1, 1, pr.Shift_Axis[static_cast<std::size_t>(k)], kAxisFormat);
@@ -305,8 +306,9 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     bool ok = true;
     std::array<float, 3> shift{}, shift_code{};
     for (int k = 1; k <= 3; ++k) {
-      shift[static_cast<std::size_t>(k - 1)] = Cell_Real_Unless_Unchanged(kShiftGrid, 2 * k - 1, 1, pp.V(f, 37 + k, q), kShiftFormat, ok);
-      shift_code[static_cast<std::size_t>(k - 1)] = pp.C(f, 37 + k, q);
+      shift[static_cast<std::size_t>(k - 1)] = Cell_Real_Unless_Unchanged(
+          kShiftGrid, 2 * k - 1, 1, pp.V(f, rivano::phase_slot::Shift - 1 + k, q), kShiftFormat, ok);
+      shift_code[static_cast<std::size_t>(k - 1)] = pp.C(f, rivano::phase_slot::Shift - 1 + k, q);
       Get_Grid_Code_CheckBox(kShiftGrid, 2 * k, 1, shift_code[static_cast<std::size_t>(k - 1)]);
     }
     if (!ok) return refuse("Some cells are undefined");
@@ -378,8 +380,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     // file would hold the shift block without the flag that announces it.
     if (ph.More == 0) ph.More = 1;
     for (int k = 1; k <= 3; ++k) {
-      pp.V(f, 37 + k, q) = shift[static_cast<std::size_t>(k - 1)];
-      pp.C(f, 37 + k, q) = shift_code[static_cast<std::size_t>(k - 1)];
+      pp.V(f, rivano::phase_slot::Shift - 1 + k, q) = shift[static_cast<std::size_t>(k - 1)];
+      pp.C(f, rivano::phase_slot::Shift - 1 + k, q) = shift_code[static_cast<std::size_t>(k - 1)];
     }
     pr.ModS = new_mods;
     pr.Shift_Axis = axis;

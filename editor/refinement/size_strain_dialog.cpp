@@ -477,10 +477,10 @@ void Show_Size_Strain_Dialog(int f, int q) {
     std::vector<Slot> held;
     WDialogSelect(kStrainPage);
     for (int k = 0; k < 3; ++k) {
-      const float shown = str_terms ? pp.V(f, 18 + k, q) : 0.0f;
+      const float shown = str_terms ? pp.V(f, rivano::phase_slot::Strain + k, q) : 0.0f;
       float v = Cell_Real_Unless_Unchanged(kStrGrid, 2 * k + 1, 1, shown, kStrFormat, ok);
-      if (str_terms && v == shown) v = pp.V(f, 18 + k, q);
-      float code = str_terms ? pp.C(f, 18 + k, q) : 0.0f;
+      if (str_terms && v == shown) v = pp.V(f, rivano::phase_slot::Strain + k, q);
+      float code = str_terms ? pp.C(f, rivano::phase_slot::Strain + k, q) : 0.0f;
       Get_Grid_Code_CheckBox(kStrGrid, 2 * k + 2, 1, code);
       held.push_back({18 + k, v, code});
     }

@@ -345,7 +345,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
     Out(8, "     " + ftext::Trimmed(line));
     const std::array<float, 3> d = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     Out(7, "     " + ftext::Trimmed(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
-    for (int q = 0; q < 3; ++q) ap.V(offset + i, q + 1) = p[static_cast<std::size_t>(q)];
+    for (int q = 0; q < 3; ++q) ap.V(offset + i, atom_slot::X + q) = p[static_cast<std::size_t>(q)];
   }
   gmx.push_back("!");
   Out(8, "");

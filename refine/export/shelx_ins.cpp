@@ -144,7 +144,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
     const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
     if (a.N_t == 2 && !iso_only) {
       gemlat::Tensor6 beta{};
-      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
+      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
       const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
       o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y),
                                         ap.V(i, atom_slot::Z), sof, u[0], u[1], " = "));

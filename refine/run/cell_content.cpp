@@ -59,7 +59,7 @@ void Write_Cell_Content(int p) {
   Site_Occupation_State& so = Site_Occupations();
   auto pos = [&](int a) {
     gemlat::Vec3f x;
-    for (int k = 0; k < 3; ++k) x[k] = ap.V(a, k + 1);
+    for (int k = 0; k < 3; ++k) x[k] = ap.V(a, atom_slot::X + k);
     return x;
   };
   auto same_site = [&] {

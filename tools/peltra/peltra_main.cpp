@@ -139,7 +139,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
         beta = gemlat::Convert_U_To_Beta(gemlat::Convert_B_To_U(a.U), cell);
       rec.N_t = 2;
       ap.V(g, rivano::atom_slot::Biso) = 0.0f;
-      for (int s = 0; s < 6; ++s) ap.V(g, 13 + s) = beta[static_cast<std::size_t>(s)];
+      for (int s = 0; s < 6; ++s) ap.V(g, rivano::atom_slot::Beta + s) = beta[static_cast<std::size_t>(s)];
     } else {
       rec.N_t = 0;
       // The readers keep B through U (B = 8 pi^2 U): 0.005 may come back a rounding below.
