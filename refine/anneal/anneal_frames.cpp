@@ -315,7 +315,7 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
     std::string line = ftext::Fixed("Atom " + ftext::Fixed(rec.Label, 6) + " ", 12) + ftext::Fixed(rec.Type, 4);
     const std::string label = Trim_Right(ftext::Fixed(rec.Label, 6));
     for (int j = 0; j < 3; ++j) {
-      double x = ap.V(g, j + 1);
+      double x = ap.V(g, atom_slot::X + j);
       for (const Mode_Vector& v : modes.Vectors) {
         if (Trim_Right(ftext::Fixed(v.Atm, 6)) != label) continue;
         const int slot = 97 + v.Nm;

@@ -61,8 +61,9 @@ void Search_Extinction(int pattern, int i, int phase, const std::array<double, 3
   in.iPow = Integrated_Intensities()(phase, pattern).iPow;
   in.Model = Profile_Of(phase).Ext_Model;
   for (int k = 0; k < 6; ++k) {
-    in.Ext[static_cast<std::size_t>(k)] = m.Phase_Pattern_Parameters.V(phase, 13 + k, pattern);
-    in.Ext_Number[static_cast<std::size_t>(k)] = m.Phase_Pattern_Parameters.N(phase, 13 + k, pattern);
+    in.Ext[static_cast<std::size_t>(k)] = m.Phase_Pattern_Parameters.V(phase, phase_slot::Extinction + k, pattern);
+    in.Ext_Number[static_cast<std::size_t>(k)] =
+        m.Phase_Pattern_Parameters.N(phase, phase_slot::Extinction + k, pattern);
   }
   for (std::size_t c = 0; c < 3; ++c) in.H[c] = static_cast<float>(H[c]);
   in.S2 = static_cast<float>(ss);
@@ -214,7 +215,7 @@ void Build_Mode_Positions(int phase, int atom_offset) {
     const int g = atom_offset + n;
     const std::string label = ftext::Fixed(m.Atoms[Z(g)].Label, 6);
     auto& x = mp.X[Z(n)];
-    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] = ap.V(g, c + 1);
+    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] = ap.V(g, atom_slot::X + c);
     for (const Mode_Vector& v : modes.Vectors) {
       if (ftext::Fixed(v.Atm, 6) != label) continue;
       const int slot = 97 + v.Nm;

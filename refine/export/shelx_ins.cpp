@@ -65,7 +65,8 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   static constexpr int Shelx_Lattice[8] = {1, 5, 6, 7, 2, 3, 4, 1};   // P A B C I R F, then any other
   int code = gemlat::Current_Lattice_Number;
   if (code < 1 || code > 7) {
-    Listing_Line(" => SHELX file: the lattice of " + ftext::Trimmed(ph.Space_Group_Symbol) + " has no SHELX number; LATT 1 is written");
+    Listing_Line(" => SHELX file: the lattice of " + ftext::Trimmed(ph.Space_Group_Symbol) +
+                 " has no SHELX number; LATT 1 is written");
     code = 8;
   }
   const int points = code == 8 ? 1 : std::max(gemlat::Current_Num_Lattice, 1);
@@ -144,7 +145,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
     const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
     if (a.N_t == 2 && !iso_only) {
       gemlat::Tensor6 beta{};
-      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
+      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
       const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
       o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y),
                                         ap.V(i, atom_slot::Z), sof, u[0], u[1], " = "));

@@ -28,7 +28,7 @@ std::string Two_Upper(const std::string& s, std::size_t from) {
 
 gemlat::Vec3f Position(Pcr_Model& m, int a) {
   gemlat::Vec3f x;
-  for (int k = 0; k < 3; ++k) x[k] = m.Atom_Parameters.V(a, k + 1);
+  for (int k = 0; k < 3; ++k) x[k] = m.Atom_Parameters.V(a, atom_slot::X + k);
   return x;
 }
 

@@ -172,8 +172,8 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
     d.Adp = "Uani";
     gemlat::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
-      beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
-      const int cj = ap.N(i, 13 + j);
+      beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
+      const int cj = ap.N(i, atom_slot::Beta + j);
       sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Cif_Svalx(cj) : 0.0f;
     }
     d.Uij = gemlat::Convert_Beta_To_U(beta, cell);

@@ -88,7 +88,7 @@ void Stop(const std::string& screen, const std::string& box) {
 Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
 Vec3f Position(int row) { return {AP().V(row, atom_slot::X), AP().V(row, atom_slot::Y), AP().V(row, atom_slot::Z)}; }
 void Set_Position(int row, const Vec3f& x) {
-  for (int k = 0; k < 3; ++k) AP().V(row, k + 1) = x[k];
+  for (int k = 0; k < 3; ++k) AP().V(row, atom_slot::X + k) = x[k];
 }
 
 // (r, theta, phi) of a Cartesian vector, radians.
@@ -345,7 +345,8 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
           return;
         }
         g.Ref_Atom_1_Pos[c] = Position(r1);
-        for (int n = 0; n < 3; ++n) AP().V(i, 12 + n) = g.Ref_Atom_1_Pos[c][static_cast<std::size_t>(n)];
+        for (int n = 0; n < 3; ++n)
+          AP().V(i, atom_slot::Rigid_Origin + n) = g.Ref_Atom_1_Pos[c][static_cast<std::size_t>(n)];
         if (r2 == 0) {
           theta = g.Group_Theta[g.Ref_Group[c]];
           phi = g.Group_Phi[g.Ref_Group[c]];
@@ -404,7 +405,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
     if (option == 3) {
       const Vec3f d = Mat_Vec(cr_orth, Sub(Position(i), g.Group_Origin[c]));
       sph = Spherical(Mat_T_Vec(s.Three_Point_Frame, d));
-      for (int n = 0; n < 3; ++n) AP().V(i, 9 + n) = sph[static_cast<std::size_t>(n)];
+      for (int n = 0; n < 3; ++n) AP().V(i, atom_slot::Rigid_Internal + n) = sph[static_cast<std::size_t>(n)];
     } else if (option == 4) {
       ++s.Mol_Atom_Count[static_cast<std::size_t>(s.Mol_Counter)];
     } else {

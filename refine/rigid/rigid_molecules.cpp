@@ -375,7 +375,7 @@ bool Set_Zmatrix_Molecules(int phase, bool listing, Molecule_Jacobian* jacobian)
     }
     Cartesian_to_Fractional_Rigid(work, orth_cr);
     for (int w = 1; w <= n; ++w)
-      for (int c = 0; c < 3; ++c) ap.V(t + w - 1, c + 1) = work.Coor[static_cast<std::size_t>(w - 1)][c];
+      for (int c = 0; c < 3; ++c) ap.V(t + w - 1, atom_slot::X + c) = work.Coor[static_cast<std::size_t>(w - 1)][c];
     if (listing) To_Listing(work);
 
     if (jacobian == nullptr) continue;

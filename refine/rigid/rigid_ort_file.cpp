@@ -109,7 +109,7 @@ void Write_Ort_File(int phase, int n_atoms, int offset) {
     auto& ap = model.Atom_Parameters;
     std::array<float, 6> beta{};
     if (free_atom) {
-      for (int n = 0; n < 6; ++n) beta[static_cast<std::size_t>(n)] = ap.V(i, 13 + n);
+      for (int n = 0; n < 6; ++n) beta[static_cast<std::size_t>(n)] = ap.V(i, atom_slot::Beta + n);
     } else {
       const std::array<double, 6> b = Rigid_Tls_Betas(i, phase);
       for (std::size_t n = 0; n < 6; ++n) beta[n] = static_cast<float>(b[n]) + 0.0f;   // no signed zeros

@@ -104,8 +104,9 @@ void Setup_Phase_Scattering(int p) {
     Pattern_Profile_Setup& prof = Pattern_Profile(n);
     const bool own_lambda2 = pcr::Inst(n).Ratio_Sign == 1;
     for (int k = 0; k < 3; ++k) {
-      prof.UVW[0][static_cast<std::size_t>(k)] = pp.V(p, 3 + k, n);
-      prof.UVW[1][static_cast<std::size_t>(k)] = own_lambda2 ? pp.V(p, 43 + k, n) : pp.V(p, 3 + k, n);
+      prof.UVW[0][static_cast<std::size_t>(k)] = pp.V(p, phase_slot::U + k, n);
+      prof.UVW[1][static_cast<std::size_t>(k)] =
+          own_lambda2 ? pp.V(p, phase_slot::Lambda2_Widths + k, n) : pp.V(p, phase_slot::U + k, n);
     }
     if (ph.Pp[ni].Npr == 7) {
       prof.X = pp.V(p, phase_slot::X_Tan, n);

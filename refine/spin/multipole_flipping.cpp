@@ -283,8 +283,8 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
     ei.Data_Type = 0;   // the type of data of a flipping-ratio file
     ei.Model = ext_model;
     for (int k = 0; k < 6; ++k) {
-      ei.Ext[static_cast<std::size_t>(k)] = pp_ok ? pp.V(p, 13 + k, n) : 0.0f;
-      ext_number[static_cast<std::size_t>(k)] = pp_ok ? pp.N(p, 13 + k, n) : 0;
+      ei.Ext[static_cast<std::size_t>(k)] = pp_ok ? pp.V(p, phase_slot::Extinction + k, n) : 0.0f;
+      ext_number[static_cast<std::size_t>(k)] = pp_ok ? pp.N(p, phase_slot::Extinction + k, n) : 0;
     }
     ei.Refined = {ext_number[0] != 0, ext_number[1] != 0};
     ei.Q2 = r.Q2;

@@ -223,11 +223,12 @@ void Calc_Laue_Corrections(int n, int iref, int ip, const std::array<float, 3>& 
     std::array<float, kEfficiencyTerms> d{};
     Chebyshev_Differences(n, lambda, kEfficiencyTerms, d);
     float sum = 0.0f;
-    for (int i = 0; i < kEfficiencyTerms; ++i) sum += pg.V(1 + i, n) * d[static_cast<std::size_t>(i)];
+    for (int i = 0; i < kEfficiencyTerms; ++i)
+      sum += pg.V(global_slot::Laue_Efficiency + i, n) * d[static_cast<std::size_t>(i)];
     E = cos_nu != 0.0f ? 1.0f + sum / cos_nu : 1.0f;
     const float inv = E < 1.0e-10f ? 0.0f : 1.0f / E;
     for (int i = 0; i < kEfficiencyTerms; ++i)
-      if (const int num = pg.N(1 + i, n); num && cos_nu != 0.0f)
+      if (const int num = pg.N(global_slot::Laue_Efficiency + i, n); num && cos_nu != 0.0f)
         Set_Deriv(deriv, num, d[static_cast<std::size_t>(i)] / cos_nu * inv);
   }
   if (obs) {

@@ -150,8 +150,8 @@ Sc_Extinction_Terms Sc_Extinction_Terms_Of(int n, int p) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   if (n <= pp.patterns)
     for (int k = 0; k < 6; ++k) {
-      in.Ext[static_cast<std::size_t>(k)] = pp.V(p, 13 + k, n);
-      in.Ext_Number[static_cast<std::size_t>(k)] = pp.N(p, 13 + k, n);
+      in.Ext[static_cast<std::size_t>(k)] = pp.V(p, phase_slot::Extinction + k, n);
+      in.Ext_Number[static_cast<std::size_t>(k)] = pp.N(p, phase_slot::Extinction + k, n);
     }
   return e;
 }
