@@ -495,6 +495,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Count_Sc_Npar_Phases();
   Build_Cycle_Run(run, npar);
   Refuse_What_The_Cycles_Cannot_Compute(run);
+  // A calculation moves nothing: the model of every pass is the one the run ends with.
+  for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = npar == 0;
 
   Cycle_Model m;
   m.npar = npar;
@@ -621,6 +623,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Final_Profile = Abnormal_End == 0 && moved;
   if (s.Final_Profile) {
     Refresh_Cycle_Run(run);
+    for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = true;
     for (Cycle_Pattern& p : run.Patterns) {
       if (!p.Refined) continue;
       if (p.Integrated)
