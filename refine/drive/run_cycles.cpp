@@ -496,7 +496,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Build_Cycle_Run(run, npar);
   Refuse_What_The_Cycles_Cannot_Compute(run);
   // A calculation moves nothing: the model of every pass is the one the run ends with.
-  for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = npar == 0;
+  const bool calculation = npar == 0 || Cycles_End_After_First_Pass(run.Patterns);
+  for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = calculation;
 
   Cycle_Model m;
   m.npar = npar;
