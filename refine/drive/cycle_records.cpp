@@ -593,7 +593,8 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
       const std::span<float> deriv = pass->Peak_Derivatives ? std::span<float>(work) : std::span<float>();
       const bool value_only = !(sp.Derivatives && !deriv.empty());
       if (dp->Keep_Final_Strf && value_only && !sp.Form_Factor && j < dp->Final_Strf.size() && s2 > 0.0f) {
-        // The reflection's d-spacing is the peak's, 1 / sqrt(4 s2).
+        // The reflection's d-spacing is the peak's, 1 / sqrt(4 s2). (A form-factor model reads
+        // the model's slots in place: the end of the run forms its phases' values itself.)
         const float dsp = 1.0f / std::sqrt(4.0f * s2);
         const double ss_end = 0.25 / (static_cast<double>(dsp) * dsp);
         const std::array<Strf_Result, 2> two = Calc_Strf_Nuclear_Two(sp, hkl, static_cast<double>(s2), ss_end);
