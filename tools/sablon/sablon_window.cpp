@@ -4,6 +4,8 @@
 
 #include "lib/symmetry/space_groups.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/message_windows.h"
+#include "platform/text/line_text.h"
 #include "tools/sablon/powder_pattern.h"
 #include "tools/sablon/sablon_job.h"
 
@@ -11,12 +13,6 @@ namespace sablon {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 std::string Base_Name(const std::string& path) {
   const std::size_t s = path.find_last_of("/\\");
   return s == std::string::npos ? path : path.substr(s + 1);
@@ -38,14 +34,19 @@ void Atom_Grid_Rows(int n, int rows) {
     for (int c = 1; c <= 7; ++c) kit::WGridStateCell(kFld_Atoms, c, r, r <= n ? kit::Field_Enabled : kit::Field_Read_Only);
 }
 
+// What the dialog showed when its job was last read, written or made new.
+std::string g_saved_form;
+void Mark_Form_Saved() { g_saved_form = kit::Dialog_Values(kMain_Dialog); }
+bool Form_Changed() { return kit::Dialog_Values(kMain_Dialog) != g_saved_form; }
+
 // Writes the job file of the code; a file of that name other than the one the job was read
 // from is replaced only when the user says so.
 int Save_Job() {
   Sablon_Job& j = Job();
   std::string path;
-  if (!Trim(j.Code).empty()) {
-    path = Trim(j.Code) + ".gmx";
-    if (kit::IOsFileExists(path) && Base_Name(Trim(j.File_Name)) != path) {
+  if (!ftext::Trimmed_Both_Tabs(j.Code).empty()) {
+    path = ftext::Trimmed_Both_Tabs(j.Code) + ".gmx";
+    if (kit::IOsFileExists(path) && Base_Name(ftext::Trimmed_Both_Tabs(j.File_Name)) != path) {
       kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
                        "The file " + path + " exists and is not the file of this job: replace it?", "Saving the job");
       if (kit::Exit_Button() != kit::Exit_Ok) return 0;
@@ -61,6 +62,7 @@ int Save_Job() {
     Error_Box(message);
     return 1;
   }
+  Mark_Form_Saved();
   return 0;
 }
 
@@ -69,6 +71,8 @@ int Open_Job() {
   std::string name = kit::IOsDirName() + kit::Os_Separator() + "*.gmx";
   kit::WSelectFile(kFilter, kit::Sel_Must_Exist, name, "Powder Pattern Calculation");
   if (kit::Exit_Button() != kit::Exit_Ok) return 0;
+  // A file that cannot be read leaves the job open before, and the dialog, as they were.
+  const Sablon_Job before = j;
   j.File_Name = Base_Name(name);
   const std::size_t dot = j.File_Name.find_last_of('.');
   j.Code = dot == std::string::npos ? j.File_Name : j.File_Name.substr(0, dot);
@@ -77,11 +81,22 @@ int Open_Job() {
   j.Output_File.clear();
   std::string message;
   if (Read_Pattern_Input_File(message) != 0) {
-    Error_Box(message);
+    const std::string file = ftext::Trimmed_Both_Tabs(j.File_Name).empty() ? Base_Name(name) : ftext::Trimmed_Both_Tabs(j.File_Name);
+    j = before;
+    Error_Box(message.find(file) != std::string::npos ? message : "The file " + file + " cannot be read: " + message);
     return 1;
   }
   Put_Dialog_Values();
+  Mark_Form_Saved();
   return 0;
+}
+
+// Before the job is closed or replaced: its changes saved, dropped, or the job kept (false)
+// when the user cancels or the save does not happen.
+bool Leave_Job() {
+  const std::string code = ftext::Trimmed_Both_Tabs(Job().Code);
+  return gemlat::Leave_Changed_Form(Form_Changed(), "job", code.empty() ? code : code + ".gmx", "Powder Pattern Calculator",
+                                    [] { return Read_Dialog_Values() == 0 && Save_Job() == 0 && !Form_Changed(); });
 }
 
 int Calculate() {
@@ -92,7 +107,7 @@ int Calculate() {
     Error_Box(message);
     return 1;
   }
-  const std::string out = Trim(j.Output_File);
+  const std::string out = ftext::Trimmed_Both_Tabs(j.Output_File);
   if (!kit::IOsFileExists(out)) {
     Error_Box("Sorry, the file " + out + " was not found");
     return 1;
@@ -102,7 +117,7 @@ int Calculate() {
 }
 
 void View_Results() {
-  const std::string name = Trim(Job().Code) + ".powder";
+  const std::string name = ftext::Trimmed_Both_Tabs(Job().Code) + ".powder";
   if (!kit::IOsFileExists(name)) {
     Info_Box("The file " + name + " does not exist!");
     return;
@@ -219,7 +234,7 @@ int Read_Dialog_Values() {
   kit::WDialogGetString(kFld_Title, title);
   c.Title = title.substr(0, std::min<std::size_t>(140, title.size()));
   kit::WDialogGetString(kFld_Spgr, spgr);
-  spgr = Trim(spgr.substr(0, std::min<std::size_t>(40, spgr.size())));
+  spgr = ftext::Trimmed_Both_Tabs(spgr.substr(0, std::min<std::size_t>(40, spgr.size())));
   if (spgr.empty()) return fail("The space group symbol is missing!");
   gemlat::Set_SpaceGroup(spgr, j.Spg);
   if (j.Spg.Multiplicity <= 0) return fail(("Wrong space group symbol: " + spgr).c_str());
@@ -250,8 +265,8 @@ int Read_Dialog_Values() {
     std::string label, chem;
     kit::WGridGetCellString(kFld_Atoms, 1, r, label);
     kit::WGridGetCellString(kFld_Atoms, 2, r, chem);
-    a.Label = Trim(label).substr(0, 20);
-    chem = Trim(chem).substr(0, 2);
+    a.Label = ftext::Trimmed_Both_Tabs(label).substr(0, 20);
+    chem = ftext::Trimmed_Both_Tabs(chem).substr(0, 2);
     a.Chem_Symbol = chem;
     a.Sfac_Symbol = chem;
     kit::WGridGetCellReal(kFld_Atoms, 3, r, a.X[0]);
@@ -286,11 +301,11 @@ int Read_Dialog_Values() {
   if (kit::Kit_Error() != 0 || !(c.Ls > 0.0f) || !(c.Gs > 0.0f)) return fail("Problem reading Lorentzian/Gaussian size parameter!");
   std::string dir, out;
   kit::WDialogGetString(kFld_Work_Dir, dir);
-  j.Work_Dir = Trim(dir);
+  j.Work_Dir = ftext::Trimmed_Both_Tabs(dir);
   if (!j.Work_Dir.empty()) kit::IOsDirChange(j.Work_Dir);
   kit::WDialogGetString(kFld_Output, out);
-  out = Trim(out);
-  if (out.empty()) out = Trim(j.Code) + "_sablon";
+  out = ftext::Trimmed_Both_Tabs(out);
+  if (out.empty()) out = ftext::Trimmed_Both_Tabs(j.Code) + "_sablon";
   if (out.find(".dat") == std::string::npos) out += ".dat";
   j.Output_File = out;
   int flag = 0;
@@ -307,8 +322,8 @@ void Put_Dialog_Values() {
   const Sablon_Job& j = Job();
   const Pattern_Conditions_Type& c = j.Cond;
   Set_Job_Controls_State(1);
-  kit::WDialogPutString(kFld_Title, Trim(c.Title));
-  kit::WDialogPutString(kFld_Spgr, Trim(j.Spg.HM_Symbol.substr(0, 20)));
+  kit::WDialogPutString(kFld_Title, ftext::Trimmed_Both_Tabs(c.Title));
+  kit::WDialogPutString(kFld_Spgr, ftext::Trimmed_Both_Tabs(j.Spg.HM_Symbol.substr(0, 20)));
   for (int k = 0; k < 3; ++k) {
     kit::WGridPutCellReal(kFld_Cell, k + 1, 1, j.Cell.Lengths[k], "(F10.5)");
     kit::WGridPutCellReal(kFld_Cell, k + 4, 1, j.Cell.Angles[k], "(F10.5)");
@@ -331,8 +346,8 @@ void Put_Dialog_Values() {
     Atom_Grid_Rows(n, std::max(n, 5));
     for (int r = 1; r <= n; ++r) {
       const gemlat::Atom_Type& a = j.Atoms.Atoms[static_cast<std::size_t>(r - 1)];
-      kit::WGridPutCellString(kFld_Atoms, 1, r, Trim(a.Label));
-      kit::WGridPutCellString(kFld_Atoms, 2, r, Trim(a.Chem_Symbol));
+      kit::WGridPutCellString(kFld_Atoms, 1, r, ftext::Trimmed_Both_Tabs(a.Label));
+      kit::WGridPutCellString(kFld_Atoms, 2, r, ftext::Trimmed_Both_Tabs(a.Chem_Symbol));
       kit::WGridPutCellReal(kFld_Atoms, 3, r, a.X[0], "(F10.5)");
       kit::WGridPutCellReal(kFld_Atoms, 4, r, a.X[1], "(F10.5)");
       kit::WGridPutCellReal(kFld_Atoms, 5, r, a.X[2], "(F10.5)");
@@ -351,8 +366,8 @@ void Put_Dialog_Values() {
   kit::WDialogPutReal(kFld_Ls, c.Ls, "(F10.2)");
   kit::WDialogPutReal(kFld_Gs, c.Gs, "(F10.2)");
   kit::WDialogPutString(kFld_Work_Dir, kit::IOsDirName());
-  std::string out = Trim(j.Output_File);
-  if (out.empty() && !Trim(j.Code).empty()) out = Trim(j.Code) + "_sablon.dat";
+  std::string out = ftext::Trimmed_Both_Tabs(j.Output_File);
+  if (out.empty() && !ftext::Trimmed_Both_Tabs(j.Code).empty()) out = ftext::Trimmed_Both_Tabs(j.Code) + "_sablon.dat";
   kit::WDialogPutString(kFld_Output, out);
   kit::WDialogPutCheckBox(kFld_Atoms_List, j.Atoms_List ? 1 : 0);
   kit::WDialogPutCheckBox(kFld_Refl_List, j.Reflections_List ? 1 : 0);
@@ -387,6 +402,7 @@ int Run_Sablon(const std::vector<std::string>&) {
   kit::WDialogSelect(kMain_Dialog);
   Set_Default_Conditions();
   Set_Job_Controls_State(0);
+  Mark_Form_Saved();
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   int status = 0;
   bool running = true;
@@ -397,8 +413,13 @@ int Run_Sablon(const std::vector<std::string>&) {
     kit::WDialogSelect(kMain_Dialog);
     if (kind == kit::Msg_Menu_Select) {
       switch (msg.value1) {
-        case kMenu_New: Set_New_Job(); break;
+        case kMenu_New:
+          if (!Leave_Job()) break;
+          Set_New_Job();
+          Mark_Form_Saved();
+          break;
         case kMenu_Template: {
+          if (!Leave_Job()) break;
           std::string name = "SrTiO3_Template.gmx";
           kit::WSelectFile("GMX file|*.gmx;*.cif|", kit::Sel_Save, name, "Saving Template for Powder Pattern Calculation");
           if (kit::Exit_Button() != kit::Exit_Ok) break;
@@ -410,9 +431,12 @@ int Run_Sablon(const std::vector<std::string>&) {
             break;
           }
           Put_Dialog_Values();
+          Mark_Form_Saved();
           break;
         }
-        case kMenu_Open: status = Open_Job(); break;
+        case kMenu_Open:
+          if (Leave_Job()) status = Open_Job();
+          break;
         case kMenu_Save:
           status = Read_Dialog_Values();
           if (status == 0) status = Save_Job();
@@ -430,9 +454,18 @@ int Run_Sablon(const std::vector<std::string>&) {
           status = Save_Job();
           Set_New_Job();
           Set_Job_Controls_State(0);
+          Mark_Form_Saved();
           break;
-        case kMenu_Exit: status = -1; break;
-        case kMenu_Calculate: status = Calculate(); break;
+        case kMenu_Exit:
+          if (Leave_Job()) status = -1;
+          break;
+        case kMenu_Calculate: {
+          // what the calculation puts into the dialog is no edit of the user's
+          const bool edited = Form_Changed();
+          status = Calculate();
+          if (!edited) Mark_Form_Saved();
+          break;
+        }
         case kMenu_View: View_Results(); break;
         default: break;   // Print, About, Manual
       }
@@ -442,7 +475,7 @@ int Run_Sablon(const std::vector<std::string>&) {
       std::string dir = kit::IOsDirName();
       kit::WSelectDir(0, dir, "Selecting Work Directory for Sablon");
       if (kit::Exit_Button() != kit::Exit_Ok) dir = kit::IOsDirName();
-      kit::WDialogPutString(kFld_Work_Dir, Trim(dir));
+      kit::WDialogPutString(kFld_Work_Dir, ftext::Trimmed_Both_Tabs(dir));
     } else if (kind == kit::Msg_Field_Changed) {
       if (msg.value1 == kFld_Super_On) {
         int on = 0;
@@ -464,7 +497,7 @@ int Run_Sablon(const std::vector<std::string>&) {
         (msg.value1 == kFld_Atoms_List ? Job().Atoms_List : Job().Reflections_List) = on == 1;
       }
     } else if (kind == kit::Msg_Close_Request && msg.win == 0) {
-      running = false;
+      running = !Leave_Job();
     }
   }
   kit::Message_Enable(kit::Msg_Field_Changed, false);
