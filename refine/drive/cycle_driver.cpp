@@ -316,7 +316,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     const bool shifts_settled = std::abs(rmax) <= 1.0f;
     if (!shifts_settled) {
-      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
+                                   ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
+                                   : std::string();
       Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                        ")/(eps*Sigma)=", rmax, " abs> 1"));
     }
@@ -359,7 +361,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
         if (stuck) add("nothing could change Chi2");
         if (!shifts_settled) {
-          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
+                                       ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
+                                       : std::string();
           add(fortio::Format("(A,A,A,F10.2,A)", "the shift of ", name, " was", std::abs(rmax), " times eps times its deviation"));
         }
         if (!stuck && rose) add("Chi2 rose in the last cycle");
