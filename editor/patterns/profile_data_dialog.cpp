@@ -145,7 +145,8 @@ void Show_Profile_Data_Dialog(int q) {
   // of the file found beside the control file complete what the model holds.
   std::string file_shown = ftext::Trimmed_Both(files.Data_Name) + ftext::Trimmed_Both(files.Data_Ext);
   if (h.Single_Pattern_Layout)
-    file_shown = (ftext::Trimmed_Both(files.Data_Name).empty() ? code : ftext::Trimmed_Both(files.Data_Name)) + (ftext::Trimmed_Both(files.Data_Ext).empty() ? ext : ftext::Trimmed_Both(files.Data_Ext));
+    file_shown = (ftext::Trimmed_Both(files.Data_Name).empty() ? code : ftext::Trimmed_Both(files.Data_Name)) +
+                 (ftext::Trimmed_Both(files.Data_Ext).empty() ? ext : ftext::Trimmed_Both(files.Data_Ext));
   WDialogPutString(kDataFile, file_shown);
   if (int p = Position_Of(kFormats, pat.Ins); p > 0) WDialogPutRadioButton(kFormats[static_cast<std::size_t>(p - 1)].id);
   // Page 303: job and wavelengths.
@@ -257,7 +258,8 @@ void Show_Profile_Data_Dialog(int q) {
     if (page != kFilePage || b != kBrowse) return;
     std::string name = text_of(kFilePage, kDataFile);
     kit::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", kit::Sel_Must_Exist, name, "Rivano Input Files");
-    if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos) name = ftext::Trimmed_Both(name) + ext;
+    if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos)
+      name = ftext::Trimmed_Both(name) + ext;
     // A file of the control file's folder is named by its name alone.
     if (Folder_Of(name) == kit::IOsDirName()) name = Base_Name_Of(name);
     WDialogSelect(kFilePage);

@@ -383,7 +383,8 @@ void Show_Output_Dialog() {
           }
           for (int k = 0; k < max_anions; ++k) {
             if (k < static_cast<int>(ph.Anion_Names.size()) && k < ph.N_anions)
-              WGridPutCellString(kDisGrid, 8 + max_cations + k, f, ftext::Trimmed_Both(ph.Anion_Names[static_cast<std::size_t>(k)]));
+              WGridPutCellString(kDisGrid, 8 + max_cations + k, f,
+                                 ftext::Trimmed_Both(ph.Anion_Names[static_cast<std::size_t>(k)]));
             else WGridStateCell(kDisGrid, 8 + max_cations + k, f, Field_Read_Only);
           }
         } else {

@@ -636,7 +636,8 @@ void Button(int id) {
       Read_Preferences_File(path, failed, m);
       if (failed) {
         kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
-                         "ERROR: Reading local preferences file.\r" + ftext::Trimmed(m) + "\rThe preferences default will be restore",
+                         "ERROR: Reading local preferences file.\r" + ftext::Trimmed(m) +
+                             "\rThe preferences default will be restore",
                          "Loading preferences file");
         Set_Default_Preferences();
       }

@@ -185,8 +185,8 @@ bool Maps_Finite(const Diffraction_Pattern_Type& p, const Prf_Record& r, const s
 }
 
 std::string Unmappable(const Prf_Record& r) {
-  return "The profile " + ftext::Trimmed_Both(r.prf_file) + " holds points that cannot be converted to this x-space." + kBreak +
-         "Nothing has been converted.";
+  return "The profile " + ftext::Trimmed_Both(r.prf_file) + " holds points that cannot be converted to this x-space." +
+         kBreak + "Nothing has been converted.";
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::string Preferences_Text() {
   const Config& c = Cfg();
   std::vector<std::string> l;
   l.push_back("<<<<< Preferences setting file (do not edit and modify) >>>>>");
-  l.push_back(ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + " " + ftext::Trimmed_Both(c.Prog_Date));
+  l.push_back(ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + " " +
+              ftext::Trimmed_Both(c.Prog_Date));
   l.push_back("<-- Main window Preferences -->");
   l.push_back(fortio::Format("(i5,i5,2i10,l3)", p.Width, p.Height, c.Title_Background, c.Title_Foreground, c.Spare_Flag));
   l.push_back("<-- Environment Preferences -->");

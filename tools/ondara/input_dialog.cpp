@@ -189,7 +189,8 @@ bool Page_Space_Group(char a, Input_Edit& e, int changed) {
       } else {
         int k = 0;
         kit::WDialogGetMenu(1017, k);
-        if (k > 0 && k <= static_cast<int>(t.size())) sym = ftext::Trimmed_Both(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
+        if (k > 0 && k <= static_cast<int>(t.size()))
+          sym = ftext::Trimmed_Both(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
       }
       const bool ok = kit::Kit_Error() == 0 && !sym.empty();
       gemlat::Free_Spgr_Settings_Table();
