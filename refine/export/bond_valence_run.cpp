@@ -23,6 +23,7 @@
 #include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -83,14 +84,17 @@ std::vector<std::string> Bond_Valence_Gmx_Lines(int k) {
   o.push_back(ftext::Trimmed("Title  GMX-file generated from Rivano for phase: " + ftext::Trimmed(ph.Phase_Name)));
   o.push_back("!");
   std::string c = "Cell  ";
-  for (int j = 0; j < 3; ++j) c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
-  for (int j = 0; j < 3; ++j) c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
+  for (int j = 0; j < 3; ++j)
+    c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
+  for (int j = 0; j < 3; ++j)
+    c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
   o.push_back(c);
   o.push_back("!");
   const std::string hm = ftext::Trimmed(ftext::Adjustl(sg.HM_Symbol));
   if (hm.empty() || hm.find("unknown") != std::string::npos) {
     const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-    for (int i = 0; i < m; ++i) o.push_back("Symm  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < m; ++i)
+      o.push_back("Symm  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
   } else {
     o.push_back("SpGR  " + hm);
   }
@@ -113,8 +117,8 @@ std::vector<std::string> Bond_Valence_Gmx_Lines(int k) {
       Place_Apart(line, 11, species);
       const std::size_t cols[5] = {17, 31, 45, 59, 73};
       for (int j = 0; j < 5; ++j) {
-        const int code = ap.N(g, j + 1);
-        Place_Apart(line, cols[j], Cif_Value_Text(ap.V(g, j + 1), code != 0 ? Cif_Svalx(code) : 0.0f));
+        const int code = ap.N(g, atom_slot::X + j);
+        Place_Apart(line, cols[j], Cif_Value_Text(ap.V(g, atom_slot::X + j), code != 0 ? Cif_Svalx(code) : 0.0f));
       }
       o.push_back(ftext::Trimmed(line));
     }

@@ -13,6 +13,7 @@
 #include "refine/output/cif_values.h"
 #include "refine/export/structure_cif.h"
 #include "refine/lsq/magnetic_results.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -88,7 +89,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
   o.push_back("    _space_group_symop_magn_operation.id");
   o.push_back("    _space_group_symop_magn_operation.xyz");
   for (int i = 0; i < nred; ++i)
-    o.push_back(fortio::Format("(I4,A)", i + 1, "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+    o.push_back(fortio::Format("(I4,A)", i + 1,
+                               "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
   if ((mg.Num_Lat > 1 || mg.Num_aLat > 0) && nops >= 1) {
     o.push_back("");
     o.push_back("loop_");
@@ -99,7 +101,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     for (int i = nred; i < nops; ++i) {
       if (!Identity(mg.Sym_Ops[static_cast<std::size_t>(i)].Rot)) continue;
       ++c;
-      o.push_back(fortio::Format("(I4,A)", c, "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+      o.push_back(fortio::Format("(I4,A)", c,
+                                 "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
     }
   }
 
@@ -122,9 +125,9 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
     const float f = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-    float occ = ap.V(i, 5) / f / scale;
+    float occ = ap.V(i, atom_slot::Occ) / f / scale;
     if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
-    const int c5 = ap.N(i, 5);
+    const int c5 = ap.N(i, atom_slot::Occ);
     const float socc = c5 != 0 ? Cif_Svalx(c5) / f / scale : 0.0f;
     const std::string symbol = Cif_Type_Symbol(a, true);
     std::string row = " " + ftext::Trimmed_Both(a.Label) + " " + ftext::Trimmed_Both(symbol);
@@ -147,7 +150,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     for (const Aniso_Row& r : aniso) {
       std::string row = " " + r.label;
       for (int j = 0; j < 6; ++j)
-        row += " " + ftext::Trimmed_Both(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
+        row += " " +
+               ftext::Trimmed_Both(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
       o.push_back(row + "  " + r.symbol);
     }
   }

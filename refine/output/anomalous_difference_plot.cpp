@@ -12,6 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/cif_values.h"
 #include "refine/output/point_background.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/base/run_clock.h"
@@ -109,7 +110,7 @@ std::vector<std::string> Anomalous_Difference_Lines(int n, int m, int np_n, int 
     Curve cv;
     np = std::clamp(np, 0, pa.Y.Allocated() && p <= pa.Y.Extent(1) ? static_cast<int>(pa.Y.Extent(0)) : 0);
     const std::vector<float> b = Get_Point_Backgrounds(p, np);
-    const float zero = p <= pg.patterns ? pg.V(1, p) : 0.0f;
+    const float zero = p <= pg.patterns ? pg.V(global_slot::Zero, p) : 0.0f;
     const float lambda = pcr::Inst(p).Lambda[0];
     const float K = pcr::Inst(p).Rpolarz;
     for (int k = 1; k <= np; ++k) {
@@ -165,7 +166,8 @@ std::vector<std::string> Anomalous_Difference_Lines(int n, int m, int np_n, int 
   }
   const float e = 1.2f * omin;
   for (int j = 0; j < N; ++j) dd[static_cast<std::size_t>(j)] = dO[static_cast<std::size_t>(j)] - dC[static_cast<std::size_t>(j)] + e;
-  const std::string names = ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
+  const std::string names =
+      ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
   std::vector<Ggf_Curve> curves = {
       {1, " Observed: " + names, " Delta{Yobs(res)-Yobs(nres)} ", "1.0", "RGB(  0,  0,255)", 0, gx, dO},
       {2, " Calculated: " + names, " Delta{Ycal(res)-Ycal(nres)}", "0.0", "RGB(  0,  0,  0) ", 1, gx, dC},

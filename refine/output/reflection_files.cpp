@@ -9,6 +9,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/microstructure_output.h"
@@ -51,7 +52,8 @@ std::vector<std::string> Phase_Reflection_Head(const Reflection_File_Phase& ph) 
       fortio::Items(" Pattern#", ph.Pattern, " Phase No: ", ph.Number, Cut(ph.Name, 20), " Lambda: ", ph.Lambda1,
                     " CELL: ", ph.Cell[0], ph.Cell[1], ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
   Put(out, "(2I8,F8.2,3A)",
-      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp, "  SPGr: ", ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)),
+      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp,
+                    "  SPGr: ", ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)),
                     "  <-- The number of effective reflections may be lower"));
   if (!ph.Kvec.empty()) {
     Put(out, "(A,I3)", fortio::Items(" Number of propagation vectors:", static_cast<int>(ph.Kvec.size())));
@@ -113,9 +115,9 @@ void Write_Tof_Bank_Block(int n) {
   units::Write_Record(u, "!       Tof-min(us)       step      Tof-max(us)");
   units::Write(u, "(A,3F14.5)", "TOFRG", obs.THMIN, obs.STEP, obs.THMAX);
   units::Write_Record(u, "!             Zero        Dtt1              Dtt2");
-  units::Write(u, "(A,3F14.5)", "ZD2TOF", pcr::PG().V(1, n), inst.Dtt1_Total, inst.Dtt2_Total);
+  units::Write(u, "(A,3F14.5)", "ZD2TOF", pcr::PG().V(global_slot::Zero, n), inst.Dtt1_Total, inst.Dtt2_Total);
   units::Write_Record(u, "!     TOF-TWOTH of the bank");
-  units::Write(u, "(A,F12.3)", "TWOTH", pcr::PG().V(9, n));
+  units::Write(u, "(A,F12.3)", "TWOTH", pcr::PG().V(global_slot::Bank_Angle, n));
   units::Write(u, "(A,I2)",
                "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #", n);
   units::Write_Record(u, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
@@ -222,8 +224,9 @@ std::vector<std::string> Reflection_File_Head(int hkl, bool refined, const Refle
   Put(out, "(A,I3,1X,A15,1X,I6,A,I8,F8.2,A)",
       fortio::Items(">Phase no.: ", ph.Number, Cut(ph.Name, 15), ph.Reflections, " reflections, N&T: ", ph.Numor,
                     ph.Tsamp, "    (The # of eff. reflections may be lower)"));
-  Put(out, "(A,6F12.5)", fortio::Items("!  SPGR: " + ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)) + ";  CELL: ", ph.Cell[0], ph.Cell[1],
-                                       ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
+  Put(out, "(A,6F12.5)",
+      fortio::Items("!  SPGR: " + ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)) + ";  CELL: ", ph.Cell[0],
+                    ph.Cell[1], ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
   const bool kv = !ph.Kvec.empty();
   auto vectors = [&](const char* fmt) {
     for (std::size_t i = 0; i < ph.Kvec.size(); ++i)
