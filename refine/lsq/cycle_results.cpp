@@ -174,7 +174,7 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
   if (h.NLI >= 1 && hooks.Linear_Restraints) hooks.Linear_Restraints(sw);
 
   const float chi2 = h.Chi2_Current;
-  const char* chi_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const char* chi_text = " => Global user-weighted Chi2 (Bragg contrib.): ";
   if (sw.Listing) {
     if (pass.Box_Limits && pass.n > 0) Write_Out_Of_Limits_Warning(sw.Final, pass.n, pass.npar);
     units::Write(7, "(/,A,G10.3)", chi_text, chi2);

@@ -121,10 +121,10 @@ const std::vector<kit::Dialog_Resource>& Kaleo_Dialog_Resources() {
     std::vector<kit::Grid_Column> circle_cols;
     for (int half = 0; half < 2; ++half) {
       circle_cols.push_back({kit::Col_String, "N"});
-      circle_cols.push_back({kit::Col_Check_Box, ""});
+      circle_cols.push_back({kit::Col_Check_Box, "Show"});
       circle_cols.push_back({kit::Col_Real, "D", "(F8.4)"});
       circle_cols.push_back({kit::Col_String, "Color"});
-      circle_cols.push_back({kit::Col_Check_Box, ""});
+      circle_cols.push_back({kit::Col_Check_Box, "Change"});
     }
     d.push_back({Dlg_Circles, "Resolution Circles Plot",
                  {R{.id = 1004, .kind = kit::Ctl_Label, .caption = "Resolution d_min:"},
@@ -444,7 +444,8 @@ void Update_Dynamic_Cell_Dialog(int& status) {
   std::string text;
   kit::WDialogGetString(1050, text);
   const gemlat::Space_Group_Type copy = St.Space_Group;
-  if (!ftext::Trimmed_Both_Tabs(text).empty() && ftext::Trimmed(text) != ftext::Trimmed_Both_Tabs(St.Space_Group.HM_Symbol)) {
+  if (!ftext::Trimmed_Both_Tabs(text).empty() &&
+      ftext::Trimmed(text) != ftext::Trimmed_Both_Tabs(St.Space_Group.HM_Symbol)) {
     gemlat::Reset_Symmetry_Error();
     gemlat::Set_SpaceGroup(ftext::Trimmed_Both_Tabs(text), St.Space_Group);
     if (gemlat::Symmetry_Error) {

@@ -74,7 +74,8 @@ void Fill_Atom_List() {
 void Fill_Bond_List() {
   const auto& bonds = Scene().Bonds;
   std::vector<std::string> e;
-  for (const auto& b : bonds) e.push_back(Pad(ftext::Trimmed_Both(b.Label1) + "--" + ftext::Trimmed_Both(b.Label2), 22));
+  for (const auto& b : bonds)
+    e.push_back(Pad(ftext::Trimmed_Both(b.Label1) + "--" + ftext::Trimmed_Both(b.Label2), 22));
   e.push_back(Pad("-New bond-", 22));
   WDialogSelect(112);
   WDialogPutMenu(1139, e, static_cast<int>(bonds.size()));
@@ -295,7 +296,9 @@ void Symmetry_Rule() {
       std::snprintf(lab, sizeof lab, "%3d", i + 1);
       WGridLabelRow(1012, i + 1, lab);
       WGridPutCellString(1012, 1, i + 1,
-                         i < static_cast<int>(g.Operator_Texts.size()) ? ftext::Trimmed_Both(g.Operator_Texts[static_cast<std::size_t>(i)]) : "");
+                         i < static_cast<int>(g.Operator_Texts.size())
+                             ? ftext::Trimmed_Both(g.Operator_Texts[static_cast<std::size_t>(i)])
+                             : "");
     }
     WDialogFieldState(1012, Field_Disabled);
     WDialogPutRadioButton(1009);
@@ -856,7 +859,8 @@ bool Save_Structure_File(const std::string& file) {
     Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
-  if (ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File)) Viewer().Read_Stamp = File_Stamp(ftext::Trimmed_Both(file));
+  if (ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File))
+    Viewer().Read_Stamp = File_Stamp(ftext::Trimmed_Both(file));
   Mark_Scene_Saved();
   return true;
 }
@@ -925,7 +929,7 @@ int Run_Lumeno() {
   WindowOpen(Window_Spec{.title = "Lumeno Ver-2.0", .menu = 30001, .dialog = 101});
   WMenuToolbar(30102, 1);
   WMenuToolbar(30101, 2);
-  for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) WDialogLoad(d);
+  for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 120}) WDialogLoad(d);
   Refresh_All_Dialogs();
   Mark_Scene_Saved();
   Message_Enable(Msg_Mouse_Move, true);
@@ -938,17 +942,9 @@ int Run_Lumeno() {
     Open_Structure_File(v.Current_File, true, true);
     Refresh_All_Dialogs();
   }
-  // The first picture is drawn before the splash's pause, so that the window is not blank
-  // behind it.
+  // No splash stands over the window (the suite has no picture for one): the structure is
+  // drawn at once.
   Measure_View();
-  Draw_Frame();
-  v.Frames_Before_Splash = v.Frames_Drawn;
-  // The splash picture, centred on the screen.
-  WDialogSelect(119);
-  WDialogShow((Screen_Width() - 483) / 2, (Screen_Height() - 427) / 2 + 42, 0, Dlg_Modeless);
-  IOsWait(200);
-  WDialogHide();
-  WDialogSelect(101);
   Draw_Frame();
   for (;;) {
     int kind = 0;

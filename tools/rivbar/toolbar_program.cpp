@@ -70,7 +70,7 @@ const std::vector<std::pair<const char*, std::vector<Kind_Item>>>& Kind_Popups()
         {40032, "MDO (Output Modana Information)", "Output Modana File", "*.mdo"},
         {40036, "BVS ( Bond Valence Information Files)", "Bond Valence Information File", "*.bvs"},
         {40030, "DIS (Geometric Calculations Files)", "Geometric Calculations File", "*.dis"},
-        {40023, "MIC (Microstructural Information Files)", "Microestructural Information File", "*.mic"},
+        {40023, "MIC (Microstructural Information Files)", "Microstructural Information File", "*.mic"},
         {40024, "OUT (General Output Information)", "Output General File", "*.out"},
         {40056, "PKS (Peaks from Fourier Maps)", "Peaks from Fourier Maps", "*.pks"},
         {40052, "PRF (Profile Refinement Files)", "Profile Refinement File", "*.prf"},
@@ -291,7 +291,10 @@ void Register_Toolbar_Resources() {
        .height = 147},
       {.id = kAbout,
        .caption = "About...",
-       .rows = {label(1020, "Version"), edit(1021), edit(1023), edit(1022), button(1, "OK", Ctl_Default)}},
+       .rows = {label(1020, "Version:"), {.id = 1021, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
+                label(1024, "Date:"), {.id = 1023, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
+                label(1025, "Program:"), {.id = 1022, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
+                button(1, "OK", Ctl_Default)}},
       {.id = kScript,
        .caption = "Running a Script File or a Program",
        .rows = {label(1007, "Name of the Program/Script:"), edit(1046), button(1047, "Browse"), button(1, "OK", Ctl_Default),
@@ -302,7 +305,7 @@ void Register_Toolbar_Resources() {
                  .caption = "Rivano Suite Programs: control the automatic run of a program after running Rivano"},
                 check(1011, "Run automatically Fourier"), check(1012, "Run automatically Grafel-2006"),
                 check(1028, "Run automatically Grafel"), check(1029, "Run automatically Lumeno"),
-                check(1031, "Run automatically VESTA"), check(1030, "Run Rivano Console (rivanoc) intead of rivanow"),
+                check(1031, "Run automatically VESTA"), check(1030, "Run Rivano Console (rivanoc) instead of rivanow"),
                 {.id = 1002, .kind = Ctl_Group_Box, .caption = "General Programs"},
                 label(1007, "Editor:"), edit(1014), button(1040, "Browse"),
                 label(1008, "Browser:"), edit(1015), button(1041, "Browse"),
@@ -436,7 +439,8 @@ void Edit_Preferences() {
     for (const Browse& b : browse) {
       if (b.button != m.value1) continue;
       if (b.button == 1042 && win) break;
-      std::string name = b.setting ? ftext::Trimmed_Both(*b.setting) : ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(b.tool)].Program);
+      std::string name = b.setting ? ftext::Trimmed_Both(*b.setting)
+                                   : ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(b.tool)].Program);
       WSelectFile("Programs files|*.exe;*|", Sel_Must_Exist, name, b.title);
       if (Exit_Button() == 1) {
         if (b.setting) *b.setting = ftext::Trimmed_Both(name);

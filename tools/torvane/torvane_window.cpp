@@ -92,7 +92,9 @@ void Log() {
   Write_Log_File();
 }
 
-std::string Trimmed_Message(const std::string& m, std::size_t n) { return ftext::Trimmed_Both(m.substr(0, std::min(m.size(), n))); }
+std::string Trimmed_Message(const std::string& m, std::size_t n) {
+  return ftext::Trimmed_Both(m.substr(0, std::min(m.size(), n)));
+}
 
 void Put_Group_Fields() {
   const gemlat::Magnetic_Space_Group_Type& m = g.group;
@@ -292,9 +294,8 @@ void Register_Torvane_Resources() {
                 {.id = 1051, .kind = Ctl_Push_Button, .caption = "Metrics Data"},
                 {.id = 1002, .kind = Ctl_Push_Button, .caption = "Full Info + Wyckoff"},
                 {.id = 1040, .kind = Ctl_Push_Button, .caption = "Orbit of an Atom"},
-                {.id = 1041, .kind = Ctl_Label, .caption = "x  y  z    mx  my mz"},
-                {.id = 1042, .kind = Ctl_Edit,
-                 .caption = "Enter coordinates & moments in this field as 6 real numbers", .rows = 90},
+                {.id = 1041, .kind = Ctl_Label, .caption = "x  y  z    mx  my mz (6 numbers):"},
+                {.id = 1042, .kind = Ctl_Edit, .rows = 90},
                 {.id = 1049, .kind = Ctl_Label, .caption = "Cell axes"},
                 {.id = 1045, .kind = Ctl_Edit, .rows = 40},
                 {.id = 1050, .kind = Ctl_Label, .caption = "Cell angles"},
