@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
@@ -213,30 +214,39 @@ bool Window_And_Bitmap(int& w, int& h) {
   return s.bitmap > 0;
 }
 
-// The plot window before any pattern has been calculated: it says so, and how to get one,
-// instead of standing empty.
-void Draw_No_Pattern() {
+// One picture drawn twice: into the bitmap, the saved picture that an expose puts back, and
+// the same into the window, where the kit shows it whole when the window is painted next
+// (between two cycles, or in the menu loop): putting the bitmap would turn it into pixels at
+// every cycle. Each time on a white target with the whole of it as area and units.
+template <class Paint>
+void Paint_Bitmap_And_Window(const Paint& paint) {
   Plot_State& s = P();
-  int w = 0, h = 0;
-  if (!Window_And_Bitmap(w, h)) return;
   const int was = kit::Current_Window();
-  const auto paint = [&](int target, int id) {
-    kit::IGrSelect(target, id);
+  for (const auto& [kind, id] : {std::pair{kit::Target_Bitmap, s.bitmap}, std::pair{kit::Target_Window, s.window}}) {
+    if (kind == kit::Target_Window) kit::WindowSelect(s.window);
+    kit::IGrSelect(kind, id);
     kit::IGrBackground(0xFFFFFF);
     kit::IGrClear();
     kit::IGrArea(0, 0, 1, 1);
     kit::IGrUnits(0, 0, 1, 1);
+    paint();
+  }
+  kit::WindowSelect(was);
+}
+
+// The plot window before any pattern has been calculated: it says so, and how to get one,
+// instead of standing empty.
+void Draw_No_Pattern() {
+  int w = 0, h = 0;
+  if (!Window_And_Bitmap(w, h)) return;
+  Paint_Bitmap_And_Window([] {
     kit::IGrColourN(0);
     kit::WGrTextFont(0, 0, 0.012, 0.036);
     kit::IGrCharJustify(kit::Justify_Centre);
     kit::IGrCharOut(0.5, 0.55, kNo_Pattern_Yet);
     kit::IGrCharOut(0.5, 0.45, "Load runs a control file: the pattern of its cycles is drawn here.");
     kit::IGrCharJustify(kit::Justify_Left);
-  };
-  paint(kit::Target_Bitmap, s.bitmap);
-  kit::WindowSelect(s.window);
-  paint(kit::Target_Window, s.window);
-  kit::WindowSelect(was);
+  });
 }
 
 }  // namespace
@@ -249,17 +259,7 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   if (&d != &s.data) s.data = d;
   s.range = r;
   if (!drawable) return;
-  // The picture is drawn into the bitmap, the saved picture that an expose puts back, and
-  // the same into the window, where the kit shows it whole when the window is painted
-  // next (between two cycles, or in the menu loop): putting the bitmap would turn it into
-  // pixels at every cycle.
-  const int was = kit::Current_Window();
-  const auto paint = [&](int target, int id) {
-    kit::IGrSelect(target, id);
-    kit::IGrBackground(0xFFFFFF);
-    kit::IGrClear();
-    kit::IGrArea(0, 0, 1, 1);
-    kit::IGrUnits(0, 0, 1, 1);
+  Paint_Bitmap_And_Window([&] {
     double ux1, uy1, ux2, uy2;
     Plot_Units_Of(r, ux1, uy1, ux2, uy2);
     kit::IPgArea(kLo, kLo, kHi, kHi);
@@ -399,11 +399,7 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
     kit::IPgXLabel(s.data.X_Title, 'R');
     kit::IPgYLabel(s.data.Y_Title, "C9");
     kit::IPgTitle(s.data.Caption, 'R');
-  };
-  paint(kit::Target_Bitmap, s.bitmap);
-  kit::WindowSelect(s.window);
-  paint(kit::Target_Window, s.window);
-  kit::WindowSelect(was);
+  });
 }
 
 int Live_Plot_Patterns() {

@@ -314,15 +314,23 @@ void Expect_Picture(const kit::Image& im, const std::string& name) {
       << message;
 }
 
-TEST(LivePlotRun, RutileAfterTheLastCycle) {
+// A fresh folder of the test's own with the rutile example and an empty home folder
+// (HOME), for a whole run of the program in this process.
+std::filesystem::path Rutile_Folder(const std::string& name) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_run";
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "home");
   const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
   fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
   fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
   setenv("HOME", (dir / "home").c_str(), 1);
+  return dir;
+}
+
+TEST(LivePlotRun, RutileAfterTheLastCycle) {
+  namespace fs = std::filesystem;
+  const fs::path dir = Rutile_Folder("live_plot_run");
   const fs::path was = fs::current_path();
   fs::current_path(dir);
   kit::headless::Use();
@@ -408,7 +416,6 @@ namespace {
 // whole pattern again.
 TEST(LivePlotRun, MouseZoomClickAndReset) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_mouse";
   const fs::path was = fs::current_path();
   struct Case {
     const char* script;
@@ -421,13 +428,7 @@ TEST(LivePlotRun, MouseZoomClickAndReset) {
       {"umouse down 2 0.3 0.3 1\numouse up 2 0.6 0.7 1\nmouse down 2 10 10 3\n", 0, 0},
   };
   for (const Case& c : cases) {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
-    fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
-    fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
-    setenv("HOME", (dir / "home").c_str(), 1);
-    fs::current_path(dir);
+    fs::current_path(Rutile_Folder("live_plot_mouse"));
     kit::headless::Use();
     kit::headless::Set_Script(std::string(c.script) + "menu 40004\n");
     EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0) << c.script;
@@ -496,13 +497,7 @@ namespace {
 // pattern in that window. What the window holds is looked at when the script has run out.
 TEST(LivePlotRun, PatternWindowBeforeAnyRunSaysSo) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_none_yet";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home");
-  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
-  fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
-  fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
-  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path dir = Rutile_Folder("live_plot_none_yet");
   const fs::path was = fs::current_path();
   fs::current_path(dir);
   struct Seen {
