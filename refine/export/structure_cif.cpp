@@ -25,6 +25,7 @@
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -493,7 +494,8 @@ void Experiment_And_Refinement(Cif_Out& o, const Phase_Context& c) {
     o(fortio::Format("(A,I12)", Pad("_refine_ls_number_restraints", 34),
                      static_cast<int>(rs.Distances.size() + rs.Angles.size())));
     if (pat.Uni == 0) {
-      const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
+      const float zero =
+          n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
       o.Blank();
       o("# The following four items apply to angular dispersive measurements.");
       o("# 2theta minimum, maximum and increment (in degrees) are for the ");
@@ -570,8 +572,8 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
     const float m = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-    const int c5 = ap.N(i, 5);
-    const float occ = ap.V(i, 5) / m / occ_scale;
+    const int c5 = ap.N(i, atom_slot::Occ);
+    const float occ = ap.V(i, atom_slot::Occ) / m / occ_scale;
     const float socc = c5 != 0 ? Svalx(c5) / m / occ_scale : 0.0f;
     std::string row = " " + ftext::Trimmed(a.Label);
     const std::string symbol = Cif_Type_Symbol(a, magnetic_phase);
