@@ -356,7 +356,7 @@ void Navigate(int cmd) {
   }
   const bool x = cmd == 40106 || cmd == 40109 || cmd == 40116 || cmd == 40133;
   osys::Stop_Program(x ? "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted"
-                       : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permited",
+                       : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted",
                      osys::Stop_Kind::Fatal);
 }
 
@@ -479,7 +479,7 @@ void Command(int cmd) {
     case 40021:
       Autoscale_Y_Limits();
       if (Mode_Is("single") || Mode_Starts("multi") || Mode_Is("calculation")) Plot_Refresh();
-      else osys::Stop_Program("Fault: grafo_win_root/ihand_win_root/017 focus no permited", osys::Stop_Kind::Fatal);
+      else osys::Stop_Program("Fault: grafo_win_root/ihand_win_root/017 focus not permitted", osys::Stop_Kind::Fatal);
       break;
     case 40111:
       s.ViewTargetAtCentre = !s.ViewTargetAtCentre;

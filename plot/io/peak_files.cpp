@@ -376,7 +376,7 @@ void Write_Peaks_File(std::string_view format, bool& error, std::string& message
              : format == "TreorFormat"  ? Treor_Format
                                         : nullptr;
   if (!w) {
-    message = "File format unknow!";
+    message = "File format unknown!";
     return;
   }
   if (Profiles().nperfiles < 1) {
@@ -465,7 +465,7 @@ void Register_Peak_File_Dialogs() {
       {167, "Input parameters for ITO",
        {label(1003, "Title"), edit(1594), label(1004, "Wavelength (A):"), real(1598), label(1005, "zero shift:"),
         real(1602), ok, cancel}},
-      {168, "Input paramaters for TREOR",
+      {168, "Input parameters for TREOR",
        {label(1003, "Title"), edit(1603), Control_Row{.id = 1001, .kind = kit::Ctl_Group_Box, .caption = "Spacing"},
         radio(1604, "Theta Bragg (\xc2\xba)", 1), radio(1605, "2Theta angle (\xc2\xba)", 1, 1),
         radio(1606, "d- spacing (A)", 1), label(1004, "Cell edge max (A):"),

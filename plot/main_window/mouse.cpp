@@ -545,7 +545,7 @@ void MouseMovement_DragPlot(int kind, const kit::Win_Message& msg) {
       w.ViewYmin += dy;
       w.ViewYmax += dy;
       if (Mode_Is("single") || Mode_Starts("multi")) Plot_Refresh();
-      else osys::Stop_Program("Fault /grafo_win_root/MouseMovement_DragPlot/026 operation not permited", osys::Stop_Kind::Fatal);
+      else osys::Stop_Program("Fault /grafo_win_root/MouseMovement_DragPlot/026 operation not permitted", osys::Stop_Kind::Fatal);
     }
     d.x = p;
     d.y = q;

@@ -291,7 +291,7 @@ void Register_QuickView_Resources() {
         {40114, "Close QuickView PRF window", "close"}}}};
   kit::Register_Toolbars(bars);
   const std::vector<kit::Dialog_Resource> d = {
-      {Dlg_QuickView_Scan, "Analizing directory for PRF files",
+      {Dlg_QuickView_Scan, "Analysing directory for PRF files",
        {{.id = 1221, .kind = kit::Ctl_Progress_Bar, .lo = 1, .hi = 100}}}};
   kit::Register_Dialogs(d);
 }

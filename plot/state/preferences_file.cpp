@@ -140,7 +140,7 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     if (!next(line)) break;
     *s = ftext::Trimmed(line);
   }
-  if (!next(line)) return fail("Error reading enviroment preferences values");
+  if (!next(line)) return fail("Error reading environment preferences values");
   c.Compressor = ftext::Trimmed(line);
   // Lines 14 and 15: by position when the line after them is the title of the profile
   // section (files this version writes); by their content only in older files without them.
@@ -152,11 +152,11 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     next(line);
     c.Console_Prefix = ftext::Trimmed(line);
   } else {
-    if (!next(line)) return fail("Error reading enviroment preferences values");
+    if (!next(line)) return fail("Error reading environment preferences values");
     if (line.find("rivanow") != std::string::npos || line.find("rivanoc") != std::string::npos)
       c.Refinement_Exe = ftext::Trimmed(line);
     else --at;
-    if (!next(line)) return fail("Error reading enviroment preferences values");
+    if (!next(line)) return fail("Error reading environment preferences values");
     if (line.find('<') != std::string::npos) --at;
     else if (!ftext::Trimmed_Both(line).empty()) c.Console_Prefix = ftext::Trimmed(line);
   }

@@ -337,7 +337,7 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
       if (r == 2) {
         const std::string f = Text(1006);
         if (f.empty()) {
-          Error_Box("Some fields on Atoms informations are undefined");
+          Error_Box("Some fields on Atoms information are undefined");
           return false;
         }
         e.Job.Atm_File = f;
@@ -367,7 +367,7 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
         }
       }
       if (!ok) {
-        Error_Box("Some fields on Atoms informations are undefined");
+        Error_Box("Some fields on Atoms information are undefined");
         return false;
       }
       e.Job.Map_Atoms = list;
