@@ -560,6 +560,16 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Pass = Cycle_Shift_Pass{};
     cv.Keep_Free_Intensities = true;
     cv.Free_Intensities_Changed = 0;
+    // The atoms of rigid bodies have their positions once the cycle has built them (the
+    // control file holds none): their sites are those positions' for the report and the
+    // files of the end of the run.
+    Pcr_Model& md = Pcr_Model_State();
+    for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
+      if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
+      const int first = md.Atom_Offset(k) + 1;
+      for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
+        Store_Site_Multiplicity(k, g, 0, false);
+    }
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     cv.Keep_Free_Intensities = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
