@@ -8,7 +8,7 @@
 #include <fstream>
 #include <random>
 
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_tables.h"
 
 namespace {
 

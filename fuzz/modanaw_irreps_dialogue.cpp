@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "fuzz/fuzz_units.h"
-#include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/irreps/pir_irreps_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   setenv("RIVANO", RVS_PIR_TABLES, 1);

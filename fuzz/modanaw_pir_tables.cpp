@@ -1,7 +1,7 @@
 // The reader of the irreps tables: the input bytes as PIR_data.txt. A file that is taken
 // leaves every table position within its pools; a refused one leaves them unloaded.
 #include "fuzz/fuzz_units.h"
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Scratch_File("PIR_data.txt", fuzz::Text(data, size));

@@ -2,7 +2,7 @@
 // .smb file. The state keeps its fixed lengths and at most 10 atoms, and writes again.
 #include "fuzz/fuzz_units.h"
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/smb_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Scratch_File("in.smb", fuzz::Text(data, size));

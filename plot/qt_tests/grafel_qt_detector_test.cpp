@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "plot/image_windows/tests/detector_numors.h"
+#include "plot/tests/detector_numors.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"

@@ -30,6 +30,9 @@ std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
     lines.push_back(fortio::Format("(A,G12.5,A)",
                                    " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:", s.Chi2_Last_Cycle,
                                    "): the refinement did not reach a minimum"));
+  if (!s.Unsettled.empty())
+    lines.push_back(fortio::Format("(A,I4,A,A)", " => WARNING: the profile matching stopped after cycle", s.Cycles_Done,
+                                   " without reaching a minimum: ", s.Unsettled));
   if (s.Clamped_Widths > 0)
     lines.push_back(fortio::Format("(A,I6,A)", " => WARNING:", s.Clamped_Widths,
                                    " reflections with a negative square of the Gaussian FWHM in the last cycle (HG fixed to "

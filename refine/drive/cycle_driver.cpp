@@ -135,7 +135,7 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
   return true;
 }
 
-Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
+Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
   // Nothing of an earlier run's single-crystal agreement rescales this run's variances.
@@ -331,11 +331,14 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       // Small shifts are convergence only where this cycle did not raise Chi2.
       converged = shifts_settled && !rose;
     } else {
-      // Free intensities move without a parameter: the fit has settled when Chi2 and the
-      // shifts both have. A cycle that refines nothing and changes no free intensity leaves
-      // Chi2 as it is because nothing can change it: that is no convergence (said once; the
-      // cycles run to their number).
-      const bool stuck = npar == 0 && (!m.Free_Intensities_Changed || m.Free_Intensities_Changed() == 0);
+      // Free intensities move without a parameter: the fit has settled when the intensities
+      // are the least-squares ones of the cycle's profile, and Chi2 and the shifts have
+      // settled. A cycle that refines nothing and changes no free intensity (none formed)
+      // leaves Chi2 as it is because nothing can change it: that is no convergence (said once;
+      // the cycles run to their number).
+      Cycle_Model::Free_Intensity_Check check;
+      if (m.Free_Intensity_Optimum) check = m.Free_Intensity_Optimum();
+      const bool stuck = npar == 0 && !check.Solved && (!m.Free_Intensities_Changed || m.Free_Intensities_Changed() == 0);
       if (stuck && !out.Nothing_To_Change) {
         const std::string line =
             fortio::Format("(A,I4,A)", " => Cycle", c,
@@ -344,11 +347,36 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
       }
       out.Nothing_To_Change = stuck;
-      const bool chi2_settled = !(std::abs(chi2_prev - chi2) > 0.001f) && !rose;
+      const float change = chi2_prev < 1.0e37f ? std::abs(chi2_prev - chi2) / std::max(chi2, 1.0e-30f) : 1.0e37f;
+      const bool chi2_settled = change <= m.Chi2_Tolerance && !rose;
+      const bool intensities_settled =
+          !m.Free_Intensity_Optimum || (check.Solved && check.Optimal && check.Gain <= m.Chi2_Tolerance);
       if (!stuck && shifts_settled && !chi2_settled && chi2_prev < 1.0e37f)
-        Write_Screen_Line(fortio::Format("(A,G12.5,A)", " Conv. not yet reached -> Chi2 changed by", chi2 - chi2_prev,
-                                         " abs> 0.001"));
-      converged = !stuck && chi2_settled && shifts_settled;
+        Write_Screen_Line(fortio::Format("(A,G12.5,A,G10.3)", " Conv. not yet reached -> Chi2 changed by", chi2 - chi2_prev,
+                                         ", relative abs>", m.Chi2_Tolerance));
+      if (!stuck && m.Free_Intensity_Optimum && check.Solved && !intensities_settled)
+        Write_Screen_Line(check.Optimal ? fortio::Format("(A,G10.3,A,G10.3)",
+                                                         " Conv. not yet reached -> the free intensities lowered the residual by",
+                                                         check.Gain, ", relative abs>", m.Chi2_Tolerance)
+                                        : std::string(" Conv. not yet reached -> the least-squares free intensities were not reached"));
+      converged = !stuck && chi2_settled && shifts_settled && intensities_settled;
+      out.Unsettled.clear();
+      if (!converged) {
+        auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
+        if (stuck) add("nothing could change Chi2");
+        if (!shifts_settled) {
+          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+          add(fortio::Format("(A,A,A,F10.2,A)", "the shift of ", name, " was", std::abs(rmax), " times eps times its deviation"));
+        }
+        if (!stuck && rose) add("Chi2 rose in the last cycle");
+        else if (!stuck && !chi2_settled && chi2_prev < 1.0e37f)
+          add(fortio::Format("(A,G10.3,A)", "Chi2 changed by", change, " of itself in the last cycle"));
+        if (m.Free_Intensity_Optimum && check.Solved && !check.Optimal)
+          add("the least-squares free intensities were not reached");
+        else if (m.Free_Intensity_Optimum && check.Solved && check.Gain > m.Chi2_Tolerance)
+          add(fortio::Format("(A,G10.3,A)", "the free intensities were still moving (forming them lowered the residual by",
+                             check.Gain, " of itself)"));
+      }
       chi2_prev = chi2;
     }
     if (converged) {

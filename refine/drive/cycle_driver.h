@@ -48,6 +48,18 @@ struct Cycle_Model {
   // changed; without the hook none are counted. With Conv_By_Shifts false, a cycle that
   // refines nothing and changes no free intensity cannot change Chi2: it is not convergence.
   std::function<int()> Free_Intensities_Changed;
+  // Whether the free intensities that the cycle computed with were the non-negative
+  // least-squares ones of its profile (Solved: formed before the cycle; Optimal: the solution
+  // reached; Gain: the part of the weighted residual sum that forming them took off the
+  // intensities they replaced). With Conv_By_Shifts false a cycle converges only where they
+  // were, and Gain is below Chi2_Tolerance: the intensities too have stopped moving.
+  struct Free_Intensity_Check {
+    bool Solved = false, Optimal = false;
+    double Gain = 0.0;
+  };
+  std::function<Free_Intensity_Check()> Free_Intensity_Optimum;
+  // With Conv_By_Shifts false: the relative change of Chi2 below which it has settled.
+  float Chi2_Tolerance = 1.0e-4f;
   // After the profile pass of every pattern, before the restraints: couples the free
   // intensities into the normal equations of the cycle.
   std::function<void(Normal_Equations&)> Free_Intensity_Coupling;
@@ -80,6 +92,9 @@ struct Cycle_Outcome {
   int Cycles_Run = 0;            // the cycles that ran
   bool Converged = false;
   bool Nothing_To_Change = false;  // the last cycle refined nothing and moved no free intensity
+  // With Conv_By_Shifts false, cycles that ended without convergence: what the last cycle's
+  // test found unsettled.
+  std::string Unsettled;
   float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
   double Weighted_Residual_Total = 0.0;
   Normal_Equations Last;           // the last solution (shifts and covariance)
@@ -92,7 +107,9 @@ struct Cycle_Outcome {
   bool Shifts_Applied = false;
 };
 
-Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m);
+// The loop of cycles on the records and hooks of m (Run_Refinement_Cycles of run_cycles.h
+// prepares them from the run's state): what it did comes back as the outcome record.
+Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.

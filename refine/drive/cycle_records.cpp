@@ -954,6 +954,12 @@ void Store_Cycle_Results(Cycle_Run& run) {
       // outputs are those of the refined cell.
       const float lambda = pcr::Inst(q).Lambda[c.Refl[j].K == 2 ? 1 : 0];
       if (pk.d > 0.0f && lambda > 0.0f) a.REFS(e, 4, q) = (lambda / (2.0f * pk.d)) * (lambda / (2.0f * pk.d));
+      // The angle factor of a free intensity at the final cell too: the intensities that the
+      // reflection files give from the observed profile are divided by the factor that the
+      // profile was computed with.
+      const int ph = c.Refl[j].Phase;
+      if (ph >= 1 && static_cast<std::size_t>(ph) <= c.Phases.size() && std::abs(c.Phases[static_cast<std::size_t>(ph - 1)].Jbt) == 2)
+        a.REFS(e, 3, q) = pk.Intensity_Factor;
       // FF holds the squared structure factor, CORR the corrections it was multiplied by.
       const float corr = static_cast<std::size_t>(e) < d.Corr.size() ? d.Corr[static_cast<std::size_t>(e)] : 1.0f;
       a.CORR(e, q) = corr;

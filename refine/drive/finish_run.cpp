@@ -365,7 +365,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
   }
 
-  // 6. Mode structures and magnetic-domain viewer files. The mode structures leave the
+  // 5. Mode structures and magnetic-domain viewer files. The mode structures leave the
   // displaced positions of a mode phase in the model for the files written after them;
   // the refined control file keeps the undistorted ones, which its amplitudes displace.
   struct Undistorted_Site {
@@ -392,10 +392,10 @@ void Finish_Refinement_Run(int& nphase_slots) {
   for (int k = 1; k <= nph; ++k)
     if (std::abs(Phase(k).Jbt) == 4) Write_Final_Rigid_Body_Ort_File(k, Phase(k).Nat, atoms_before(k));
 
-  // 7. Correlations.
+  // 6. Correlations.
   if (st.Refined_Parameters >= 2 && head.Mat != 0) Write_Correlation_Report();
 
-  // 8. Point contributions and pattern extrema; from here on YC includes the background
+  // 7. Point contributions and pattern extrema; from here on YC includes the background
   // and a calculated pattern is its own observation. The backgrounds of the points are kept
   // for the lists, the analysis and the final BK: nothing changes BK or the background
   // parameters until then.
@@ -420,7 +420,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     }
   }
 
-  // 9. The time-of-flight resolution template of the banks without a resolution file.
+  // 8. The time-of-flight resolution template of the banks without a resolution file.
   bool any_template = false;
   for (int n = 1; n <= npatt; ++n) {
     const auto& pat = pcr::Pat(n);
@@ -434,7 +434,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
   std::vector<int> prf_read(static_cast<std::size_t>(npatt));
   for (int n = 1; n <= npatt; ++n) prf_read[static_cast<std::size_t>(n - 1)] = pcr::Pat(n).Prf;
 
-  // 10. The pattern loop.
+  // 9. The pattern loop.
   Profile_Text_Ahead profile_ahead;
   auto profile_reflections = [&](int n) {
     int nref = 0;
@@ -448,9 +448,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
     const auto u = static_cast<std::size_t>(n - 1);
     const float z = pcr::PG().V(1, n);
     if (Profile_Text_Ahead::Applies(n, nph)) profile_ahead.Start(n, profile_reflections(n), z, st.Ymax[u], Sum_Nvk(nph));
-    // 10.1: the bank block of the template.
+    // 9.1: the bank block of the template.
     if (st.Tof_Template[u]) Write_Tof_Bank_Block(n);
-    // 10.3: the per-phase structure files.
+    // 9.2: the per-phase structure files.
     for (int k = 1; k <= nph; ++k) {
       const auto& ph = Phase(k);
       const int jbt = std::abs(ph.Jbt);
@@ -468,10 +468,10 @@ void Finish_Refinement_Run(int& nphase_slots) {
       }
       if (ph.Jdi == 3 || ph.Jdi == 4) Write_Bond_Valence_Gmx(k);
     }
-    // 10.4: the viewer units left open.
+    // 9.3: the viewer units left open.
     for (int k = 1; k <= nph; ++k)
       if (units::Inquire_Unit(130 + k).opened) units::Close(130 + k);
-    // 10.5 to 10.7: the Fourier, reflection and save files of the pattern.
+    // 9.4 to 9.6: the Fourier, reflection and save files of the pattern.
     if (pat.Fou != 0) {
       if (std::abs(pat.Fou) == 6)
         Open_End_Of_Run_File(7, n, 0, "msf");
@@ -480,23 +480,23 @@ void Finish_Refinement_Run(int& nphase_slots) {
     }
     if (pat.Hkl != 0 && pat.Hkl != 10) Open_End_Of_Run_File(8, n);
     if (head.Rpa == 2) Open_End_Of_Run_File(9, n);
-    // 10.8: structure-solution inputs.
+    // 9.7: structure-solution inputs.
     if (std::abs(pat.Fou) == 2) Write_Shelx_Ins(n);
     if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Write_Fourier_Template(n);
     if (std::abs(pat.Fou) == 7) {
       Write_Superflip_Input(n);
       Write_Edma_Input(n);
     }
-    // 10.9: the head of the save file.
+    // 9.8: the head of the save file.
     if (head.Rpa == 2 && units::Inquire_Unit(Save_Unit).opened) {
       std::string title = head.Title;
       if (title.rfind("COMM", 0) == 0) title = title.substr(4, 146);
       units::Write(Save_Unit, "(A)", title);
       units::Write(Save_Unit, "(2I8,F8.2)", nph, Pattern_Readers()(n).Numor, Pattern_Readers()(n).TSAMP);
     }
-    // 10.10: the preferences of the maximum-entropy program.
+    // 9.9: the preferences of the maximum-entropy program.
     if (std::abs(pat.Fou) == 6) Write_Mem_Preferences(Mem_Setup_Of(1, n));
-    // 10.2 and 10.11: weight fractions, reflection lists and Bragg R-factors.
+    // 9.10: weight fractions, reflection lists and Bragg R-factors.
     std::vector<float> f, s;
     Write_Final_Reflection_Lists(n, f, s, &backgrounds[u]);
     if (head.Rpa == 2 && units::Inquire_Unit(Save_Unit).opened) {
@@ -507,9 +507,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
       wfrac[k] = k < f.size() ? f[k] : 0.0f;
       wfrac_sigma[k] = k < s.size() ? s[k] : 0.0f;
     }
-    // 10.12: the calculated pattern with counting noise.
+    // 9.11: the calculated pattern with counting noise.
     if (std::abs(pat.Job) > 1 && head.Dum != 0) Write_Simulated_Pattern(n);
-    // 10.13: spin-density maps and phase atom files.
+    // 9.12: spin-density maps and phase atom files.
     for (int k = 1; k <= nph; ++k) {
       if ((std::abs(pcr::Pat(1).Fou) == 4 && n == 1 && Integrated_Data_Kind(k, n) == 2) || std::abs(pcr::Pat(1).Fou) == 6) {
         Write_Screen_Line(" => Generating binary file with calculated spin density ...");
@@ -517,19 +517,19 @@ void Finish_Refinement_Run(int& nphase_slots) {
       }
       if (Phase(k).Jdi != 0 && n == 1) Write_Phase_Atom_File(k, atoms_before(k));
     }
-    // 10.14: a single-crystal or search run processes its first pattern only.
+    // 9.13: a single-crystal or search run processes its first pattern only.
     if (head.Cry != 0) break;
-    // 10.15: the calculated pattern of the sequential mode.
+    // 9.14: the calculated pattern of the sequential mode.
     if (st.Sequential_Calc_Output && st.Sequential_Mode) Write_Calc_Pattern_File(n, st.Ymax[u]);
-    // 10.16: profile and plot files.
+    // 9.15: profile and plot files.
     const int nref = profile_reflections(n);
     if (pat.Prf != 0 && !pat.Int) {
       if (pat.Ins == -11) Read_Back_Raw_Counts(n);
       Write_Pattern_Profile(n, nref, z, nph, profile_ahead);
     }
-    // 10.17: the pattern listing.
+    // 9.16: the pattern listing.
     if (pat.Ipr == 1) Write_Pattern_Listing(n);
-    // 10.18: the magnetic structure-factor files.
+    // 9.17: the magnetic structure-factor files.
     for (int k = 1; k <= nph; ++k) {
       const auto& ph = Phase(k);
       if (ph.Isy == 0) continue;
@@ -537,11 +537,11 @@ void Finish_Refinement_Run(int& nphase_slots) {
       if (irf > 0 || irf == -4 || magnetic_cif(k)) continue;
       Write_Magnetic_Strf_File(n, nref, k);
     }
-    // 10.19: the bank tail of the template.
+    // 9.18: the bank tail of the template.
     if (st.Tof_Template[u]) Write_Tof_Bank_Tail(n);
   }
 
-  // 5. The refined control file; unit 1 is closed afterwards. It is saved once the pattern
+  // 10. The refined control file; unit 1 is closed afterwards. It is saved once the pattern
   // loop has set the Bragg R-factors it records ("Current R_Bragg"). The save waits for the
   // disk while the later files are written, and is completed at the end (by the guard,
   // however this ends).

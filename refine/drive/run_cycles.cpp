@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <tuple>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -205,128 +208,181 @@ bool Free_Intensities_Extracted() {
   return !(md.Head.Opt != 0 && last_table);
 }
 
-// Whether a profile-matching phase with a fixed scale has no atoms: its free intensities start
-// from the estimates of the reflection list.
-bool Free_Intensities_Estimated() {
-  Pcr_Model& m = Pcr_Model_State();
-  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
-  const int npatt = std::clamp(m.Head.NPATT, 1, NPATT);
-  for (int p = 1; p <= nph; ++p) {
-    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
-    if (std::abs(ph.Jbt) != 2 || ph.Nat != 0) continue;
-    for (int q = 1; q <= npatt; ++q)
-      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0 && m.Phase_Pattern_Parameters.N(p, 1, q) == 0)
-        return true;
-  }
-  return false;
-}
-
-// The free intensities of the run's patterns (their FF columns), to keep and put back.
-std::vector<float> Free_Intensity_Values(const Cycle_Run& run) {
-  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
-  std::vector<float> v;
-  if (!a.FF.Allocated()) return v;
-  for (const Cycle_Pattern_Data& d : run.Data)
-    if (d.Pattern >= 1 && d.Pattern <= a.FF.Extent(1))
-      for (int e = 1; e <= a.FF.Extent(0); ++e) v.push_back(a.FF(e, d.Pattern));
-  return v;
-}
-void Put_Free_Intensity_Values(const Cycle_Run& run, const std::vector<float>& v) {
-  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
-  if (!a.FF.Allocated()) return;
-  std::size_t k = 0;
-  for (const Cycle_Pattern_Data& d : run.Data)
-    if (d.Pattern >= 1 && d.Pattern <= a.FF.Extent(1))
-      for (int e = 1; e <= a.FF.Extent(0) && k < v.size(); ++e) a.FF(e, d.Pattern) = v[k++];
-}
-
 // The free-intensity columns of a pattern of the run from its last profile, with the
 // R-factor record they belong to; false when the profile cannot give them.
-bool Free_Columns_Of(const Cycle_Run& run, std::size_t k, Rf_Pattern& record, std::vector<Free_Intensity_Column>& columns) {
+bool Free_Columns_Of(const Cycle_Run& run, std::size_t k, Rf_Pattern& record, std::vector<Free_Intensity_Column>& columns,
+                     bool unit = false) {
   std::vector<Rf_Pattern> patterns{Bragg_R_Pattern(run.Patterns[k], run.Data[k].Corr)};
   Rf_Run r;
   r.Patterns = &patterns;
   r.Cry = Pcr_Model_State().Head.Cry;
   r.Listing_Unit = 0;
   r.Columns = &columns;
+  r.Unit_Columns = unit;
   if (!Calc_Bragg_R_Factors(r, false, 0)) return false;
   record = std::move(patterns.front());
   return true;
 }
 
-// The free intensities for a cycle, extracted from the profile of its values before its pass
-// with derivatives: the least-squares intensities of that profile, which the coupling of the
-// free intensities into the cycle's equations takes them to be. The partition of the report
-// of the cycle before gave them by the profile that cycle started from; its shifts then moved
-// the peaks, and a cycle computed with intensities that belong to the peaks before the shifts
-// fits worse than the shifts do (the step control would undo good shifts). Before the first
-// cycle they are the starting estimates, from the observed count at each peak's position
-// alone: in a dense pattern of broad peaks far from what the observed profile gives (each
-// reflection takes the counts of its neighbours and of the background under it), and a
-// least-squares cycle against them moves the background, widths and cell to make up for them.
-// (The partition itself is no such start: it gives a reflection all the counts under its peak
-// wherever the peak stands, and with peaks further from their observed places than their
-// widths puts whole intensities where nothing is observed.) No intensity falls below
-// Free_Intensity_Floor times their mean (the least squares may make some negative), and they are kept
-// only when they fit the observed profile better; nothing is written on the screen or in the
-// listing.
-void Extract_Free_Intensities(Cycle_Run& run) {
-  auto residual = [&run] {
-    double s = 0.0;
-    bool any = false;
-    for (Cycle_Pattern& p : run.Patterns) {
-      if (!p.Refined || p.Integrated) continue;
-      Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
-      s += static_cast<double>(p.W_PAT) * p.S;
-      any = true;
-    }
-    return any ? s : -1.0;
-  };
-  const double before = residual();
-  if (before < 0.0) return;
-  const std::vector<float> kept = Free_Intensity_Values(run);
-  if (kept.empty()) return;
-  int changed = 0;
+// The free intensities of the reflections as the run starts (the estimates of a phase without
+// atoms, the squared structure factors of one with atoms, those of a reflection file), by
+// pattern, phase, indices and propagation vector: the shares of reflections at one position.
+using Start_Key = std::tuple<int, int, int, int, int, int>;
+using Start_Intensities = std::map<Start_Key, float>;
+
+// What forming the free intensities before a cycle found (Cycle_Model::Free_Intensity_Check)
+// and how many it changed.
+struct Free_Intensity_Outcome {
+  Cycle_Model::Free_Intensity_Check Check;
+  int Changed = 0;
+};
+
+// The free intensities for a cycle: the non-negative least-squares intensities of the profile
+// of the current values (everything else held), which the coupling of the free intensities
+// into the cycle's equations takes them to be. A cycle's shifts move the peaks: intensities
+// that belong to the peaks before the shifts fit worse than the shifts do, and a partition of
+// the observed counts, made again and again, reaches the least-squares shares only over many
+// cycles where peaks overlap (each partition moves them part of the way). Reflections whose
+// peaks stand at one position (within Coincident_Step of the pattern's step) cannot be told
+// apart by the pattern: they share their intensity in the ratio they start with, equal for a
+// phase without atoms and generated reflections, that of the start's intensities otherwise. The
+// profile of the values with the intensities it replaced is computed first (the residuals of
+// the solution); nothing is written on the screen or in the listing.
+constexpr double Coincident_Step = 0.01;
+
+Free_Intensity_Outcome Solve_Free_Intensities_Of_Run(Cycle_Run& run, Start_Intensities& start, bool& start_taken) {
+  Free_Intensity_Outcome outcome;
+  const Pcr_Model& md = Pcr_Model_State();
+  const Reflection_Arrays_Type& ra = Dims().Arrays.Reflection_Arrays;
+  if (!ra.FF.Allocated()) return outcome;
+  double before = 0.0, after = 0.0;
+  bool optimal = true, solved = false;
   for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
-    const Cycle_Pattern& p = run.Patterns[k];
-    if (!p.Refined || p.Integrated || p.Row_Weight.empty()) continue;
+    Cycle_Pattern& p = run.Patterns[k];
+    if (!p.Refined || p.Integrated) continue;
+    p.Keep_Rows = true;
+    Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
+    if (p.Row_Weight.empty() || p.Row_Residual.size() != p.Row_Weight.size()) continue;
     Rf_Pattern record;
-    std::vector<Free_Intensity_Column> columns;
-    std::vector<double> change;
-    if (!Free_Columns_Of(run, k, record, columns) || !Solve_Free_Intensities(p.Row_Weight, p.Row_Residual, columns, change))
-      continue;
-    // The integrated intensity of each column (its first reflection's) after the change; none
-    // falls below Free_Intensity_Floor times their mean.
-    std::vector<double> K(columns.size(), 0.0);
-    double sum = 0.0;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].Reflections.empty() || columns[c].Reflections.front() >= record.Refl.size()) continue;
-      const Rf_Reflection& r = record.Refl[columns[c].Reflections.front()];
+    std::vector<Free_Intensity_Column> unit;
+    if (!Free_Columns_Of(run, k, record, unit, true) || unit.empty()) continue;
+    const std::size_t npts = p.Row_Weight.size();
+    // Each column's reflection, phase and current intensity (its reflections share it).
+    struct Column_Of {
+      int phase = 0;
+      Start_Key key{};
+      float M = 0.0f, ff = 0.0f;
+    };
+    std::vector<Column_Of> of(unit.size());
+    for (std::size_t c = 0; c < unit.size(); ++c) {
+      if (unit[c].Reflections.empty() || unit[c].Reflections.front() >= record.Refl.size()) continue;
+      const Rf_Reflection& r = record.Refl[unit[c].Reflections.front()];
       int phase = 0, component = 0;
       std::array<int, 3> hkl{};
       Decode_Irefs(r.IREFS, phase, component, hkl);
       if (phase < 1 || static_cast<std::size_t>(phase) > record.Phases.size()) continue;
-      K[c] = std::abs(static_cast<double>(record.Phases[static_cast<std::size_t>(phase - 1)].Scale) * r.REFS[2] * r.FF * r.CORR);
-      sum += std::max(0.0, K[c] * (1.0 + change[c]));
+      of[c].phase = phase;
+      of[c].key = {p.Number, phase, hkl[0], hkl[1], hkl[2], r.IHKL};
+      of[c].M = Corrected_Position(record, record.Phases[static_cast<std::size_t>(phase - 1)], r).M;
+      // The intensity the profile was computed with: the model's (the optimised calculation
+      // modes hold theirs apart from the peak records).
+      const int e = Free_Intensity_Entry(run, k, unit[c].Reflections.front());
+      of[c].ff = e >= 1 && e <= ra.FF.Extent(0) && run.Data[k].Pattern <= ra.FF.Extent(1) ? ra.FF(e, run.Data[k].Pattern) : r.FF;
     }
-    const double floor = Free_Intensity_Floor * sum / static_cast<double>(columns.size());
-    // The reflections of a column share its intensity (a second-wavelength twin its first
-    // reflection's, as the partition keeps it): the record may split a twin's counts between
-    // its intensity and its factors otherwise than the first reflection's.
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (!(K[c] > 0.0)) continue;
-      const auto f = static_cast<float>(std::max(1.0 + change[c], floor / K[c]));
-      const float shared = record.Refl[columns[c].Reflections.front()].FF * f;
-      for (const std::size_t j : columns[c].Reflections)
-        if (j < record.Refl.size()) record.Refl[j].FF = shared;
+    if (!start_taken)
+      for (const Column_Of& o : of)
+        if (o.phase > 0) start.emplace(o.key, o.ff);
+    // The counts the free intensities are to give: the residual with their own counts added.
+    std::vector<double> target(npts, 0.0);
+    for (std::size_t i = 0; i < npts; ++i) target[i] = p.Row_Residual[i];
+    for (std::size_t c = 0; c < unit.size(); ++c)
+      for (std::size_t e = 0; e < unit[c].At.size() && e < unit[c].Counts.size(); ++e) {
+        const int i = unit[c].At[e];
+        if (i >= 1 && static_cast<std::size_t>(i) <= npts)
+          target[static_cast<std::size_t>(i - 1)] += static_cast<double>(unit[c].Counts[e]) * of[c].ff;
+      }
+    // The groups of columns of one phase at one position, each column with its share.
+    const std::size_t n = record.TXV.size();
+    const double step = n >= 2 ? std::abs(static_cast<double>(record.TXV[n - 1]) - record.TXV[0]) / static_cast<double>(n - 1) : 0.0;
+    std::vector<std::size_t> by_position(unit.size());
+    std::iota(by_position.begin(), by_position.end(), 0);
+    std::stable_sort(by_position.begin(), by_position.end(), [&of](std::size_t a, std::size_t b) {
+      return std::make_pair(of[a].phase, of[a].M) < std::make_pair(of[b].phase, of[b].M);
+    });
+    std::vector<std::vector<std::size_t>> groups;
+    for (const std::size_t c : by_position) {
+      if (!groups.empty()) {
+        const Column_Of& head = of[groups.back().front()];
+        if (of[c].phase == head.phase && of[c].phase > 0 && std::abs(static_cast<double>(of[c].M) - head.M) <= Coincident_Step * step) {
+          groups.back().push_back(c);
+          continue;
+        }
+      }
+      groups.push_back({c});
     }
-    changed += Store_Free_Intensities(run, {record});
+    std::vector<double> share(unit.size(), 1.0);
+    for (const std::vector<std::size_t>& g : groups) {
+      if (g.size() < 2 || of[g.front()].phase < 1) continue;
+      const Phase_Record& ph = md.Phases[static_cast<std::size_t>(of[g.front()].phase - 1)];
+      const bool equal = ph.Nat == 0 && ph.Irf[static_cast<std::size_t>(p.Number - 1)] == 0;
+      double sum = 0.0;
+      for (const std::size_t c : g) {
+        const auto it = start.find(of[c].key);
+        share[c] = it != start.end() ? std::max(0.0, static_cast<double>(it->second)) : 0.0;
+        sum += share[c];
+      }
+      if (equal || !(sum > 0.0))
+        for (const std::size_t c : g) share[c] = 1.0;
+    }
+    std::vector<Free_Intensity_Column> merged;
+    std::vector<double> current;
+    for (const std::vector<std::size_t>& g : groups) {
+      Free_Intensity_Column col;
+      col.Pattern = unit[g.front()].Pattern;
+      double held = 0.0, shares = 0.0;
+      for (const std::size_t c : g) {
+        for (std::size_t e = 0; e < unit[c].At.size() && e < unit[c].Counts.size(); ++e) {
+          col.At.push_back(unit[c].At[e]);
+          col.Counts.push_back(static_cast<float>(share[c] * unit[c].Counts[e]));
+        }
+        held += of[c].ff;
+        shares += share[c];
+      }
+      merged.push_back(std::move(col));
+      current.push_back(shares > 0.0 ? held / shares : 0.0);
+    }
+    const Free_Intensity_Solution sol = Nonnegative_Free_Intensities(p.Row_Weight, target, merged, current);
+    solved = true;
+    optimal = optimal && sol.Optimal;
+    // The weighted residual sums over the points of the free intensities, with the
+    // intensities held and with the solution.
+    std::vector<double> model(npts, 0.0);
+    for (std::size_t g = 0; g < merged.size(); ++g)
+      for (std::size_t e = 0; e < merged[g].At.size(); ++e) {
+        const int i = merged[g].At[e];
+        if (i >= 1 && static_cast<std::size_t>(i) <= npts)
+          model[static_cast<std::size_t>(i - 1)] += static_cast<double>(merged[g].Counts[e]) * sol.Value[g];
+      }
+    for (std::size_t i = 0; i < npts; ++i) {
+      const double w = p.Row_Weight[i];
+      if (!(w > 0.0)) continue;
+      before += w * static_cast<double>(p.Row_Residual[i]) * p.Row_Residual[i];
+      after += w * (target[i] - model[i]) * (target[i] - model[i]);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      for (const std::size_t c : groups[g]) {
+        const auto f = static_cast<float>(share[c] * sol.Value[g]);
+        for (const std::size_t j : unit[c].Reflections)
+          if (j < record.Refl.size()) record.Refl[j].FF = f;
+      }
+    outcome.Changed += Store_Free_Intensities(run, {record});
   }
-  if (changed == 0) return;
-  Refresh_Held_Intensities(run);
-  if (residual() <= before) return;
-  Put_Free_Intensity_Values(run, kept);
-  Refresh_Held_Intensities(run);
+  start_taken = true;
+  if (outcome.Changed > 0) Refresh_Held_Intensities(run);
+  outcome.Check.Solved = solved;
+  outcome.Check.Optimal = optimal;
+  outcome.Check.Gain = before > 0.0 ? std::max(0.0, before - after) / before : 0.0;
+  return outcome;
 }
 
 // What the coupling of a pattern's free intensities in a cycle leaves for their deviations:
@@ -536,29 +592,48 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Cycle_Values cv;
   cv.Restraints = Restraint_Model_From_Pcr(npar);
   m.Restraints = &cv.Restraints;
-  // Free intensities are extracted before every cycle but the first; before the first too when
-  // some of them start from the estimates of a phase without atoms (a phase with atoms starts
-  // from its structure factors).
+  // The free intensities are the least-squares ones of the profile before every cycle (the
+  // first too: a phase without atoms starts from estimates, one with atoms from its squared
+  // structure factors, which share the intensity of reflections at one position).
   const bool free_intensities = !Converge_By_Shifts(), extracted = Free_Intensities_Extracted();
-  const bool estimated = Free_Intensities_Estimated();
-  m.Prepare = [&run, &cv, npar, free_intensities, extracted, estimated](int cycle) {
+  Start_Intensities start;
+  bool start_taken = false;
+  Free_Intensity_Outcome formed;
+  m.Prepare = [&run, &cv, &start, &start_taken, &formed, npar, free_intensities, extracted](int cycle) {
     Rigid_Bodies().Cycle = cycle;   // the rigid-body listings are written once per cycle
     if (cycle > 1) {
       Refresh_Cycle_Run(run);
       cv.Restraints = Restraint_Model_From_Pcr(npar);
     }
     for (Cycle_Pattern& p : run.Patterns) p.Keep_Rows = free_intensities && !p.Integrated;
-    if (extracted && (cycle > 1 || estimated)) Extract_Free_Intensities(run);
+    formed = Free_Intensity_Outcome{};
+    if (extracted) {
+      formed = Solve_Free_Intensities_Of_Run(run, start, start_taken);
+      // The optimised calculation modes hold the intensity factors of the reflection list,
+      // which a cycle's results replace by those of the cycle's peaks, the factors of the
+      // intensities' columns: before the first cycle the solution is formed again on them.
+      bool modes = false;
+      for (const Cycle_Pattern& p : run.Patterns) modes = modes || (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General);
+      if (cycle == 1 && modes) {
+        const int changed = formed.Changed;
+        Store_Cycle_Results(run);
+        Refresh_Cycle_Run(run);
+        formed = Solve_Free_Intensities_Of_Run(run, start, start_taken);
+        formed.Changed += changed;
+      }
+    }
   };
   // The report reads the calculated profiles from the run's arrays too.
   // Whether any cycle applied shifts (the model may then have moved).
   bool moved = false;
-  m.Write_Cycle_Results = [&run, &cv, &moved, &m](int cycle, int end_code, const Normal_Equations& ne) {
+  m.Write_Cycle_Results = [&run, &cv, &moved, &m, extracted](int cycle, int end_code, const Normal_Equations& ne) {
     Stop_On_Non_Finite_Cycle(cycle, ne, m.NAMPAR);
     moved = true;
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
-    cv.Keep_Free_Intensities = true;
+    // The intensities formed before the cycle stay: the R-factor partition of the report
+    // only reports.
+    cv.Keep_Free_Intensities = !extracted;
     cv.Free_Intensities_Changed = 0;
     // The atoms of rigid bodies have their positions once the cycle has built them (the
     // control file holds none): their sites are those positions' for the report and the
@@ -609,7 +684,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   };
   m.Between_Cycles = Run_Between_Cycles;
-  m.Free_Intensities_Changed = [&cv] { return cv.Free_Intensities_Changed; };
+  m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
+  if (extracted) m.Free_Intensity_Optimum = [&formed] { return formed.Check; };
   std::vector<Coupled_Intensities> coupled;
   for (auto& v : End_Of_Run().Free_Intensity_Variance) v.clear();
   if (free_intensities)
@@ -628,7 +704,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Weighted_Residual = &cv.Residual;
 
   Report_Hooks hooks(run, cv);
-  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  const Cycle_Outcome out = Run_Cycle_Loop(m);
   Abnormal_End = out.Abnormal_End;
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   // The last cycle's intensities refined together with its parameters.
@@ -649,8 +725,16 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // derivatives, so that the outputs show the model they write. A run that applied no shift
   // (a calculation) has that profile already: nothing it depends on has moved since.
   s.Final_Profile = Abnormal_End == 0 && moved;
+  s.Unsettled.clear();
+  if (free_intensities && Abnormal_End == 0 && !out.Converged && out.Cycles_Run > 0)
+    s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
   if (s.Final_Profile) {
     Refresh_Cycle_Run(run);
+    // The free intensities of the final values: the least-squares ones of their profile.
+    if (extracted) {
+      for (Cycle_Pattern& p : run.Patterns) p.Keep_Rows = !p.Integrated;
+      Solve_Free_Intensities_Of_Run(run, start, start_taken);
+    }
     for (Cycle_Pattern& p : run.Patterns) {
       if (!p.Refined) continue;
       if (p.Integrated)

@@ -4,6 +4,8 @@
 // unrecoverable divergence).
 #pragma once
 
+#include <string>
+
 namespace rivano {
 
 struct Cycle_Summary {
@@ -20,10 +22,15 @@ struct Cycle_Summary {
   // The profile was computed once more after the cycles, from the values their shifts left
   // (not when no shift was applied: a calculation keeps the profile of its one pass).
   bool Final_Profile = false;
+  // A profile matching whose cycles ended without convergence (their number, a finish
+  // request): what its last cycle's test found unsettled.
+  std::string Unsettled;
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();
 
+// Builds the cycle records of the run, runs the loop of cycles on them (Run_Cycle_Loop of
+// cycle_driver.h) and keeps its summary in Last_Cycle_Summary().
 void Run_Refinement_Cycles(int& Abnormal_End, int npar);
 
 }  // namespace rivano

@@ -506,7 +506,7 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
             continue;
           }
           const Rf_Reflection& r = pat.Refl[j];
-          const float K = ph.Scale * r.REFS[2] * r.FF * r.CORR;
+          const float K = ph.Scale * r.REFS[2] * (run.Unit_Columns ? 1.0f : r.FF) * r.CORR;
           auto it = pat.Uni == 0 && pt.comp >= 2 ? earlier.find(pt.key) : earlier.end();
           std::size_t c = 0;
           if (it != earlier.end() && column_of.count(it->second)) {

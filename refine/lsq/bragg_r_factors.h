@@ -105,6 +105,9 @@ struct Rf_Run {
   // When set, the pass only gathers here the columns of the free intensities of the patterns
   // (profile-matching phases with a fixed scale): no R-factor, no update, no line.
   std::vector<Free_Intensity_Column>* Columns = nullptr;
+  // The columns' counts per unit of the free intensity (FF) rather than at the intensity the
+  // reflection holds.
+  bool Unit_Columns = false;
 };
 
 // The corrected position of a reflection of phase ph (the stored position with the zero and

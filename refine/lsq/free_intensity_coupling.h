@@ -73,4 +73,21 @@ double Free_Intensity_Variance(const Free_Intensity_Terms& terms, std::size_t c,
 bool Solve_Free_Intensities(std::span<const float> weight, std::span<const float> residual,
                             const std::vector<Free_Intensity_Column>& columns, std::vector<double>& change);
 
+// The non-negative least-squares free intensities at the current profile (the parameters
+// held): the values v_c >= 0 that minimise sum_i w_i (t_i - sum_c v_c G_ic)^2, G_ic the counts
+// of column c at point i per unit of its value and t the counts that the free intensities are
+// to give (observed less the background and all else). current gives the values the columns
+// hold (a column with a positive one starts free). The columns without points in the equations,
+// and those that earlier ones give, keep 0 (the others take up their counts). Optimal is
+// false when the exchanges of the active set did not end within their limit; the values are
+// then the last ones, those below zero set to zero.
+struct Free_Intensity_Solution {
+  std::vector<double> Value;   // by column of `columns`
+  bool Optimal = false;
+  int Iterations = 0;
+};
+Free_Intensity_Solution Nonnegative_Free_Intensities(std::span<const float> weight, std::span<const double> target,
+                                                     const std::vector<Free_Intensity_Column>& columns,
+                                                     const std::vector<double>& current);
+
 }  // namespace rivano

@@ -369,10 +369,19 @@ Limits Generation_Limits(const Generation_Setup& g) {
       float m = H * pat.Wdt * (ph.K.empty() ? 2.0f : 6.0f);
       if (lam1 < 0.5f) m *= 0.5f;
       if (lam1 > 2.5f) m *= 3.0f;
-      if (std::abs(ph.Jbt) == 2) m = 0.0f;
+      // A profile-matching phase with free intensities keeps, at both ends, the reflections
+      // whose peaks stand within half a peak window of the pattern: their tails reach its
+      // points, and a cell refined from a start a little off the truth moves reflections
+      // across its ends (0.3 % of the cell moves a peak at 150 degrees by more than a degree).
+      const bool free = std::abs(ph.Jbt) == 2;
+      if (free) m = 0.5f * H * pat.Wdt;
       const float upper = std::min((pat.Xmax * 0.5f + m * 0.5f) / 57.29578f, Max_Bragg_Angle);
       L.smax = std::sin(upper) / lam1;
       L.xlo = pat.Xmin;
+      if (free && pat.Xmin - m > 0.0f) {
+        L.smin = std::max(std::sin((pat.Xmin - m) * 0.5f / 57.29578f) / lam1, 0.001f);
+        L.xlo = pat.Xmin - m;
+      }
       L.xhi = std::min(pat.Xmax + m, 179.0f);
       if (lam1 < lam2) L.smin *= lam1 / lam2;
       if (lam2 > 0.0f && lam2 < lam1) L.smax *= lam1 / lam2;

@@ -7,7 +7,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/irreps/pir_irreps_writer.h"
 
 namespace modanaw {
 

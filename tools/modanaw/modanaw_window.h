@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/smb_file.h"
 
 namespace modanaw {
 

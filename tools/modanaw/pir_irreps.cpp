@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/os/command_line.h"
-#include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/irreps/pir_irreps_writer.h"
 
 namespace {
 

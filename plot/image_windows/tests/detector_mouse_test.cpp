@@ -23,9 +23,9 @@
 #include "plot/images/frame_views.h"
 #include "plot/images/reciprocal_grid.h"
 #include "plot/images/ub_text.h"
+#include "plot/state/config.h"
 #include "plot/image_windows/detector_mouse.h"
 #include "plot/image_windows/detector_window.h"
-#include "plot/start_up.h"
 
 namespace grafel {
 namespace {

@@ -307,18 +307,63 @@ TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
   }
 }
 
-// A profile-matching phase that carries atoms starts from their squared structure factors: its
-// first cycle is the calculation of the same model refined as a Rietveld phase.
-TEST_F(Free_Intensities, PhaseWithAtomsStartsFromItsStructureFactors) {
-  ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm_atoms", "corundum_pm_truth"}));
+// Reflections at one position cannot be told apart by the pattern: they share their intensity
+// in the ratio they start with. Corundum's pairs h k l / k h l (R -3 c) stand at one position:
+// without atoms each pair is shared equally; a phase that carries atoms starts from their
+// squared structure factors and keeps their ratio (that of the truth's file). Its first cycle
+// then fits no worse than the calculation of the same model as a Rietveld phase: the free
+// intensities of a cycle are the least-squares ones of its profile.
+TEST_F(Free_Intensities, ReflectionsAtOnePositionKeepTheRatioTheyStartWith) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm", "corundum_pm_atoms", "corundum_pm_truth"}));
+  const std::string truth_console = Run("corundum_pm_truth");
   const std::vector<std::string> atoms = R_Factor_Lines(Run("corundum_pm_atoms"));
-  const std::vector<std::string> truth = R_Factor_Lines(Run("corundum_pm_truth"));
+  const std::vector<std::string> truth = R_Factor_Lines(truth_console);
   ASSERT_FALSE(atoms.empty());
   ASSERT_FALSE(truth.empty());
-  // Rp, Rwp and Chi2 (the Durbin-Watson statistic after them differs by the rounding of the
-  // two routes in its last digit).
-  auto r_and_chi2 = [](const std::string& l) { return l.substr(0, l.find("DW-Stat.")); };
-  EXPECT_EQ(r_and_chi2(atoms[0]), r_and_chi2(truth[0]));
+  EXPECT_LE(Rwp_Of(atoms[0]), Rwp_Of(truth[0])) << atoms[0] << "\n" << truth[0];
+  Run("corundum_pm");
+  // F2 of every row (the last two fields are F2 and its deviation), by phase and indices.
+  auto read = [](const fs::path& path) {
+    std::map<Hkl_Key, Hkl_Row> rows;
+    std::istringstream in(Slurp(path));
+    std::string l;
+    int phase = 0;
+    while (std::getline(in, l)) {
+      if (l.rfind(">Phase no.:", 0) == 0) phase = std::stoi(l.substr(11, 4));
+      std::istringstream f(l);
+      std::vector<std::string> t;
+      for (std::string w; f >> w;) t.push_back(w);
+      if (phase == 0 || t.size() < 9 || l[0] == '!') continue;
+      try {
+        Hkl_Row r;
+        r.f2 = std::stod(t[t.size() - 2]);
+        rows[{phase, std::stoi(t[0]), std::stoi(t[1]), std::stoi(t[2])}] = r;
+      } catch (const std::exception&) {
+      }
+    }
+    return rows;
+  };
+  const std::map<Hkl_Key, Hkl_Row> free = read(dir_ / "corundum_pm.hkl");
+  const std::map<Hkl_Key, Hkl_Row> with_atoms = read(dir_ / "corundum_pm_atoms.hkl");
+  const std::map<Hkl_Key, Hkl_Row> calculated = read(dir_ / "corundum_pm_truth.hkl");
+  int pairs = 0;
+  for (const auto& [key, row] : calculated) {
+    const auto [p, h, k, l] = key;
+    if (h >= k) continue;
+    const Hkl_Key twin{p, k, h, l};
+    if (!calculated.count(twin) || !free.count(key) || !free.count(twin) || !with_atoms.count(key) || !with_atoms.count(twin))
+      continue;
+    SCOPED_TRACE(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l));
+    ++pairs;
+    const double a = free.at(key).f2, b = free.at(twin).f2;
+    EXPECT_NEAR(a, b, 2.0e-3 * (a + b) + 0.02);
+    const double ca = calculated.at(key).f2, cb = calculated.at(twin).f2;
+    const double wa = with_atoms.at(key).f2, wb = with_atoms.at(twin).f2;
+    if (ca + cb > 1.0) {
+      EXPECT_NEAR(wa / (wa + wb), ca / (ca + cb), 2.0e-3);
+    }
+  }
+  EXPECT_GE(pairs, 1);
 }
 
 // With Opt 1 and a last phase with atoms the cycle report computes no R-factors, so the free
@@ -367,6 +412,140 @@ TEST_F(Free_Intensities, TwoPhaseRunIsTheSameAtOneAndSevenThreads) {
         << f << " differs at 7 threads";
   }
 }
+
+// The free intensities of a cycle are the least-squares ones of its profile, reached in the
+// cycle they are formed: with the profile held at the truth (nothing refined) the first
+// cycle's Chi2 is the run's, and the second cycle converges.
+TEST_F(Free_Intensities, IntensitiesAtTheirOptimumInTheCycleTheyAreFormed) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("lapo4_pm", {"lapo4_pm_still"}));
+  const std::string console = Run("lapo4_pm_still");
+  const std::vector<std::string> r = R_Factor_Lines(console);
+  ASSERT_GE(r.size(), 2u);
+  auto chi2 = [](const std::string& l) { return std::stod(l.substr(l.find("Chi2:") + 5, 10)); };
+  EXPECT_NEAR(chi2(r[0]), chi2(r[1]), 1.0e-3 * chi2(r[1])) << r[0] << "\n" << r[1];
+  EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+  EXPECT_EQ(r.size(), 3u) << console;   // two cycles and the closing lines
+}
+
+// A run stopped by its number of cycles before the test of convergence is met says so, and
+// why, and never that it converged.
+TEST_F(Free_Intensities, StoppedBeforeTheMinimumSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("lapo4_pm", {"lapo4_pm_user1"}));
+  // Three cycles.
+  const std::string text = Slurp(dir_ / "lapo4_pm_user1.pcr");
+  const std::size_t at = text.find("\n100  0.10");
+  ASSERT_NE(at, std::string::npos);
+  std::string cut = text;
+  cut.replace(at, 4, "\n  3");
+  std::ofstream(dir_ / "lapo4_pm_user1.pcr", std::ios::binary) << cut;
+  const std::string console = Run("lapo4_pm_user1");
+  EXPECT_EQ(console.find("Convergence reached"), std::string::npos) << console;
+  const std::string said = " => WARNING: the profile matching stopped after cycle   3 without reaching a minimum: ";
+  EXPECT_NE(console.find(said), std::string::npos) << console;
+  EXPECT_NE(Slurp(dir_ / "lapo4_pm_user1.sum").find(said), std::string::npos);
+}
+
+// A monoclinic and a triclinic case from a user's starts (every cell length 0.3 % off, each
+// refined angle 0.1 degrees, the zero 0.03 degrees, U, V and W 30 %, a flat background at the
+// mean count): every start reaches the minimum and says so, every refined value within three
+// deviations of the truth, all at one Chi2 no higher than the truth's; and the per-phase
+// reflection file gives from a start the intensities (Q) of the run started at the truth, its
+// angle factors those of the final cell.
+struct User_Case {
+  std::string code;
+  std::vector<double> truth;
+  // The starts of the case (<code>_user<n>.pcr) that the test runs.
+  std::vector<int> starts = {1, 2, 3, 4};
+};
+class User_Starts : public console_tests::In_Own_Folder<::testing::TestWithParam<User_Case>> {
+ protected:
+  User_Starts() : In_Own_Folder("rivano_user_") {}
+};
+void PrintTo(const User_Case& c, std::ostream* os) { *os << c.code; }
+
+// The rows of a per-phase reflection file: indices, Q and its deviation.
+std::map<std::tuple<int, int, int>, std::pair<double, double>> Read_Phase_Hkl(const fs::path& path) {
+  std::map<std::tuple<int, int, int>, std::pair<double, double>> rows;
+  std::istringstream in(Slurp(path));
+  std::string l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    if (n <= 2) continue;
+    std::istringstream f(l);
+    int h = 0, k = 0, m = 0, mult = 0;
+    double q = 0.0, sq = 0.0;
+    if (f >> h >> k >> m >> mult >> q >> sq) rows[{h, k, m}] = {q, sq};
+  }
+  return rows;
+}
+
+TEST_P(User_Starts, EveryStartReachesTheTruth) {
+  const User_Case& c = GetParam();
+  const fs::path data = fs::path(RVS_TEST_DATA) / "profile_matching";
+  fs::copy_file(data / (c.code + "_sim.pcr"), dir_ / "noise_1.pcr");
+  ASSERT_EQ(Wait(Start(dir_, {"noise_1"})), 0) << Slurp(dir_ / "console.txt");
+  std::vector<std::string> runs = {c.code + "_truth"};
+  for (const int s : c.starts) runs.push_back(c.code + "_user" + std::to_string(s));
+  if (fs::exists(data / (c.code + "_from_truth.pcr"))) runs.push_back(c.code + "_from_truth");
+  std::vector<pid_t> pids;
+  for (const std::string& r : runs) {
+    const fs::path d = dir_ / r;
+    fs::create_directories(d);
+    fs::copy_file(data / (r + ".pcr"), d / (r + ".pcr"));
+    fs::copy_file(dir_ / "noise_1.sim", d / (r + ".dat"));
+    pids.push_back(Start(d, {r}));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(Wait(pids[i]), 0) << Slurp(dir_ / runs[i] / "console.txt");
+  const auto [rwp_truth, chi2_truth] = Rwp_Chi2(Slurp(dir_ / runs[0] / (runs[0] + ".sum")));
+  ASSERT_GT(chi2_truth, 0.0);
+  double chi2_first = 0.0;
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    const std::string& r = runs[i];
+    SCOPED_TRACE(r);
+    const std::string console = Slurp(dir_ / r / "console.txt");
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
+    const std::vector<Refined> got = Refined_Parameters(Slurp(dir_ / r / (r + ".out")));
+    ASSERT_EQ(got.size(), c.truth.size());
+    double zmax = 0.0;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
+      const double z = (got[k].value - c.truth[k]) / got[k].sigma;
+      zmax = std::max(zmax, std::abs(z));
+      EXPECT_LE(std::abs(z), 3.0) << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma << ", true "
+                                  << c.truth[k];
+    }
+    const auto [rwp, chi2] = Rwp_Chi2(Slurp(dir_ / r / (r + ".sum")));
+    EXPECT_LE(chi2, chi2_truth);
+    if (i == 1) chi2_first = chi2;
+    EXPECT_NEAR(chi2, chi2_first, 0.01 * chi2_first);
+    std::cout << "  " << r << ": Rwp " << rwp << " Chi2 " << chi2 << "; at the truth Rwp " << rwp_truth << " Chi2 " << chi2_truth
+              << "; largest |refined - true|/sigma " << zmax << "\n";
+  }
+  if (runs.back() != c.code + "_from_truth") return;
+  // Q of the per-phase file: from the first start as from the truth.
+  const auto from_truth = Read_Phase_Hkl(dir_ / runs.back() / (runs.back() + "1.hkl"));
+  const auto from_start = Read_Phase_Hkl(dir_ / runs[1] / (runs[1] + "1.hkl"));
+  ASSERT_GT(from_truth.size(), 100u);
+  int compared = 0;
+  double worst = 0.0;
+  for (const auto& [key, q] : from_truth) {
+    const auto f = from_start.find(key);
+    if (f == from_start.end() || !(q.second > 0.0) || q.first < 10.0 * q.second) continue;
+    ++compared;
+    worst = std::max(worst, std::abs(f->second.first - q.first) / q.second);
+  }
+  EXPECT_GT(compared, 50);
+  EXPECT_LT(worst, 0.25) << "largest |Q(start) - Q(truth)| / sigma";
+  std::cout << "  Q of " << compared << " strong reflections from the start against from the truth: largest difference "
+            << worst << " sigma\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, User_Starts,
+                         ::testing::Values(User_Case{"lapo4_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705,
+                                                                   6.5034, 103.27}},
+                                           User_Case{"triclinic_pm", {0.020, 250.0, -20.0, 25.0, 0.070, -0.18, 0.22, 5.1230,
+                                                                       5.8320, 6.4710, 97.30, 103.80, 91.60}}),
+                         [](const auto& info) { return info.param.code; });
 
 INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.code; });

@@ -118,7 +118,7 @@ struct Refinement {
       for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
     };
     m.Between_Cycles = std::move(between);
-    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Cycle_Outcome out = Run_Cycle_Loop(m);
     Set_Message_Sink(nullptr);
     return out;
   }
@@ -192,11 +192,11 @@ TEST(CycleDriver, NoCycleAndSingularMatrix) {
   m.Patterns = &r.patterns;
   Capture_Sink sink;
   Set_Message_Sink(&sink);
-  EXPECT_EQ(Run_Refinement_Cycles(m).Abnormal_End, 0);
+  EXPECT_EQ(Run_Cycle_Loop(m).Abnormal_End, 0);
   m.NCY = 3;
   m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero", "Unused"};
   m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
-  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  const Cycle_Outcome out = Run_Cycle_Loop(m);
   Set_Message_Sink(nullptr);
   EXPECT_EQ(out.Abnormal_End, 1);
   bool reported = false;
@@ -260,7 +260,7 @@ TEST(CycleDriver, RestraintsOfTheModelEnterTheNormalEquations) {
   };
   Capture_Sink sink;
   Set_Message_Sink(&sink);
-  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  const Cycle_Outcome out = Run_Cycle_Loop(m);
   Set_Message_Sink(nullptr);
   EXPECT_EQ(out.Abnormal_End, 0);
   EXPECT_TRUE(out.Converged);
@@ -304,7 +304,7 @@ struct Stepped_Run {
         for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
       };
     }
-    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Cycle_Outcome out = Run_Cycle_Loop(m);
     Set_Message_Sink(nullptr);
     return out;
   }
@@ -398,7 +398,7 @@ TEST(CycleDriver, FreeIntensitiesConvergeWhenChi2AndTheShiftsHaveSettled) {
         for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
     };
     m.Free_Intensities_Changed = [&c] { return c.moved; };
-    const Cycle_Outcome out = Run_Refinement_Cycles(m);
+    const Cycle_Outcome out = Run_Cycle_Loop(m);
     Set_Message_Sink(nullptr);
     EXPECT_EQ(out.Abnormal_End, 0);
     EXPECT_EQ(out.Converged, c.converged);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace rivano {
@@ -267,6 +268,174 @@ TEST(Free_Intensity_Coupling, VariancesAreThoseOfThePartitionsEnd) {
   Free_Intensity_Terms t2;
   ASSERT_TRUE(Free_Intensity_Share_Terms(rows, weight, twice, np, t2));
   EXPECT_EQ(Free_Intensity_Variance(t2, twice.size() - 1, cov, chi2), 0.0);
+}
+
+
+// A plain reference: the Lawson-Hanson active-set NNLS on the dense normal equations
+// (A x = b, A = G'WG, b = G'Wt), one variable released at a time.
+std::vector<double> Lawson_Hanson(const std::vector<std::vector<double>>& A, const std::vector<double>& b) {
+  const std::size_t n = b.size();
+  std::vector<double> x(n, 0.0);
+  std::vector<char> free(n, 0);
+  auto gradient = [&](const std::vector<double>& v, std::size_t j) {
+    double s = b[j];
+    for (std::size_t k = 0; k < n; ++k) s -= A[j][k] * v[k];
+    return s;   // the negative gradient
+  };
+  auto solve_free = [&]() {
+    std::vector<std::size_t> f;
+    for (std::size_t j = 0; j < n; ++j)
+      if (free[j]) f.push_back(j);
+    std::vector<std::vector<double>> m(f.size(), std::vector<double>(f.size()));
+    std::vector<double> r(f.size());
+    for (std::size_t a = 0; a < f.size(); ++a) {
+      r[a] = b[f[a]];
+      for (std::size_t c = 0; c < f.size(); ++c) m[a][c] = A[f[a]][f[c]];
+    }
+    std::vector<double> z(n, 0.0);
+    if (!f.empty()) {
+      const std::vector<double> zf = Dense_Solve(m, r);
+      for (std::size_t a = 0; a < f.size(); ++a) z[f[a]] = zf[a];
+    }
+    return z;
+  };
+  for (int outer = 0; outer < 10 * static_cast<int>(n); ++outer) {
+    std::size_t best = n;
+    double wmax = 1.0e-10;
+    for (std::size_t j = 0; j < n; ++j)
+      if (!free[j] && gradient(x, j) > wmax) {
+        wmax = gradient(x, j);
+        best = j;
+      }
+    if (best == n) break;
+    free[best] = 1;
+    for (;;) {
+      const std::vector<double> z = solve_free();
+      bool feasible = true;
+      for (std::size_t j = 0; j < n; ++j)
+        if (free[j] && z[j] <= 0.0) feasible = false;
+      if (feasible) {
+        x = z;
+        break;
+      }
+      double alpha = 1.0;
+      for (std::size_t j = 0; j < n; ++j)
+        if (free[j] && z[j] <= 0.0) alpha = std::min(alpha, x[j] / (x[j] - z[j]));
+      for (std::size_t j = 0; j < n; ++j) {
+        x[j] += alpha * (z[j] - x[j]);
+        if (free[j] && x[j] <= 1.0e-14) {
+          x[j] = 0.0;
+          free[j] = 0;
+        }
+      }
+    }
+  }
+  return x;
+}
+
+// The non-negative least-squares intensities of a pattern of 40 overlapping peaks, a third of
+// them absent in the truth and the counts noisy (so that the unconstrained solution makes
+// some negative), from several starts: those of the plain reference, to the precision of the
+// sums, with the weighted residual no higher; a column given by another (a reflection and its
+// copy) keeps nothing and loses nothing.
+TEST(Free_Intensity_Coupling, NonNegativeIntensitiesAreTheLeastSquaresOnes) {
+  constexpr int npts = 400, nc = 40;
+  std::mt19937 gen(7);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::vector<Free_Intensity_Column> columns;
+  std::vector<float> weight(npts);
+  std::vector<double> truth(nc), target(npts, 0.0);
+  for (int c = 0; c < nc; ++c) {
+    Free_Intensity_Column col;
+    col.Pattern = 1;
+    const double centre = 10.0 + 9.5 * c + 3.0 * std::sin(c), width = 4.0 + 0.05 * c;
+    for (int i = 0; i < npts; ++i) {
+      const double z = (i - centre) / width;
+      if (std::abs(z) > 4.0) continue;
+      col.At.push_back(i + 1);
+      col.Counts.push_back(static_cast<float>(std::exp(-z * z)));
+    }
+    columns.push_back(col);
+    truth[c] = c % 3 == 1 ? 0.0 : 200.0 + 50.0 * std::cos(c);
+  }
+  for (int i = 0; i < npts; ++i) {
+    double y = 100.0;
+    for (int c = 0; c < nc; ++c)
+      for (std::size_t k = 0; k < columns[c].At.size(); ++k)
+        if (columns[c].At[k] == i + 1) y += truth[c] * columns[c].Counts[k];
+    const double obs = y + std::sqrt(y) * noise(gen);
+    weight[i] = static_cast<float>(1.0 / y);
+    target[i] = obs - 100.0;
+  }
+  // The reference on the dense equations.
+  std::vector<std::vector<double>> A(nc, std::vector<double>(nc, 0.0));
+  std::vector<double> b(nc, 0.0);
+  auto G = [&](int i, int c) {
+    for (std::size_t k = 0; k < columns[c].At.size(); ++k)
+      if (columns[c].At[k] == i + 1) return static_cast<double>(columns[c].Counts[k]);
+    return 0.0;
+  };
+  for (int i = 0; i < npts; ++i)
+    for (int c = 0; c < nc; ++c) {
+      const double gc = G(i, c);
+      if (gc == 0.0) continue;
+      b[c] += weight[i] * gc * target[i];
+      for (int d = 0; d < nc; ++d) A[c][d] += weight[i] * gc * G(i, d);
+    }
+  const std::vector<double> ref = Lawson_Hanson(A, b);
+  auto residual = [&](const std::vector<double>& v) {
+    double s = 0.0;
+    for (int i = 0; i < npts; ++i) {
+      double m = 0.0;
+      for (int c = 0; c < nc; ++c) m += v[c] * G(i, c);
+      s += weight[i] * (target[i] - m) * (target[i] - m);
+    }
+    return s;
+  };
+  int zeros = 0;
+  for (double v : ref) zeros += v == 0.0;
+  ASSERT_GE(zeros, 3);   // the bounds matter
+  const std::vector<std::vector<double>> starts = {std::vector<double>(nc, 1.0), truth, std::vector<double>(nc, 0.0), ref};
+  for (std::size_t s = 0; s < starts.size(); ++s) {
+    SCOPED_TRACE("start " + std::to_string(s));
+    const Free_Intensity_Solution sol = Nonnegative_Free_Intensities(weight, target, columns, starts[s]);
+    ASSERT_TRUE(sol.Optimal);
+    ASSERT_EQ(sol.Value.size(), static_cast<std::size_t>(nc));
+    for (int c = 0; c < nc; ++c) {
+      EXPECT_GE(sol.Value[c], 0.0);
+      EXPECT_NEAR(sol.Value[c], ref[c], 1.0e-6 * (1.0 + ref[c])) << "column " << c;
+    }
+    EXPECT_LE(residual(sol.Value), residual(ref) * (1.0 + 1.0e-12));
+  }
+  // A copy of a column: the two together take the intensity of one.
+  std::vector<Free_Intensity_Column> twice = columns;
+  twice.push_back(columns[5]);
+  const Free_Intensity_Solution dup = Nonnegative_Free_Intensities(weight, target, twice, std::vector<double>(nc + 1, 1.0));
+  ASSERT_TRUE(dup.Optimal);
+  EXPECT_NEAR(dup.Value[5] + dup.Value[nc], ref[5], 1.0e-6 * (1.0 + ref[5]));
+  // A near copy (its counts off by a part in 1e5, so that the factoring finds it given by
+  // the others, where the rounding decides the sign of its gradient) and the weak tail of a
+  // peak beyond the points: the exchanges end, and the sum is that of the reference.
+  std::vector<Free_Intensity_Column> near = columns;
+  Free_Intensity_Column copy = columns[7];
+  for (std::size_t k = 0; k < copy.Counts.size(); ++k) copy.Counts[k] *= 1.0f + 1.0e-5f * static_cast<float>(k % 3);
+  near.push_back(copy);
+  Free_Intensity_Column tail;
+  for (int i = npts - 6; i < npts; ++i) {
+    tail.At.push_back(i + 1);
+    tail.Counts.push_back(static_cast<float>(1.0e-3 * std::exp(-0.5 * (npts + 20 - i))));
+  }
+  near.push_back(tail);
+  const Free_Intensity_Solution ill = Nonnegative_Free_Intensities(weight, target, near, std::vector<double>(nc + 2, 1.0));
+  EXPECT_TRUE(ill.Optimal);
+  EXPECT_LT(ill.Iterations, 100);
+  std::vector<double> v(ill.Value.begin(), ill.Value.begin() + nc);
+  v[7] += ill.Value[nc];   // the copy's counts are the column's, to a part in 1e5
+  EXPECT_LE(residual(v), residual(ref) * (1.0 + 1.0e-4));
+  // Nothing in the equations: nothing to solve, the values kept.
+  const Free_Intensity_Solution none = Nonnegative_Free_Intensities(std::vector<float>(npts, 0.0f), target, columns, starts[1]);
+  EXPECT_TRUE(none.Optimal);
+  EXPECT_EQ(none.Value, truth);
 }
 
 }  // namespace

@@ -594,10 +594,10 @@ TEST(Behaviour, Centred_Group_And_Cell_Option) {
 
 }  // namespace
 
-#include "tools/modanaw/pir_irreps_writer.h"
-#include "tools/modanaw/pir_matrices.h"
-#include "tools/modanaw/pir_tables.h"
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/pir_irreps_writer.h"
+#include "tools/irreps/pir_matrices.h"
+#include "tools/irreps/pir_tables.h"
+#include "tools/irreps/smb_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/os/os.h"
 
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/pir_irreps_writer.h"
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/pir_irreps_writer.h"
+#include "tools/irreps/smb_file.h"
 
 using namespace modanaw;
 

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/pir_matrices.h"
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_matrices.h"
+#include "tools/irreps/pir_tables.h"
 
 using namespace modanaw;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/pir_tables.h"
+#include "tools/irreps/pir_tables.h"
 
 using namespace modanaw;
 namespace fs = std::filesystem;

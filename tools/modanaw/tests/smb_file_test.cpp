@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "platform/text/fixed_text.h"
-#include "tools/modanaw/smb_file.h"
+#include "tools/irreps/smb_file.h"
 
 using namespace modanaw;
 
