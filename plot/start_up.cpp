@@ -50,11 +50,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 std::string Slurp(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
@@ -76,7 +71,7 @@ std::vector<std::string> Lines_Of(const std::string& text) {
 }
 void Error_Message(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 std::string Join(const std::string& folder, const std::string& name) {
-  return Trim(folder) + Cfg().Path_Sep + name;
+  return ftext::Trimmed_Both(folder) + Cfg().Path_Sep + name;
 }
 std::string Recent_List_Path() { return Join(Cfg().Start_Folder, Cfg().Recent_List_Name); }
 
@@ -118,11 +113,11 @@ void init_configure() {
 
 void init_directories() {
   Config& c = Cfg();
-  if (!kit::IOsDirExists(c.Suite_Folder) || Trim(c.Suite_Folder).empty()) {
+  if (!kit::IOsDirExists(c.Suite_Folder) || ftext::Trimmed_Both(c.Suite_Folder).empty()) {
     const std::string r = kit::IOsVariable("RIVANO");
-    c.Suite_Folder = (!Trim(r).empty() && kit::IOsDirExists(Trim(r))) ? Trim(r) : std::string();
+    c.Suite_Folder = (!ftext::Trimmed_Both(r).empty() && kit::IOsDirExists(ftext::Trimmed_Both(r))) ? ftext::Trimmed_Both(r) : std::string();
   }
-  const std::string home = Trim(kit::IOsVariable("HOME"));
+  const std::string home = ftext::Trimmed_Both(kit::IOsVariable("HOME"));
   c.Settings_Folder = home.empty() ? std::string() : home + c.Path_Sep + ".rvs";
   if (!c.Settings_Folder.empty() && !kit::IOsDirExists(c.Settings_Folder)) kit::IOsDirMake(c.Settings_Folder);
   if (!c.Settings_Folder.empty() && !kit::IOsDirExists(c.Settings_Folder)) c.Settings_Folder.clear();
@@ -131,7 +126,7 @@ void init_directories() {
   c.Last_Directory.clear();
   if (c.Suite_Folder.empty()) return;
   auto strip = [&](std::string& f) {
-    f = Trim(f);
+    f = ftext::Trimmed_Both(f);
     if (f.size() > 1 && f.back() == c.Path_Sep) f.pop_back();
   };
   strip(c.Suite_Folder);
@@ -143,13 +138,13 @@ void init_directories() {
     const std::string text = Slurp(trv, ok);
     if (!ok) return;
     for (std::string line : Lines_Of(text)) {
-      line = Trim(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+      line = ftext::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 132)));
       if (line.empty() || line[0] == '!') continue;
       std::string key = line.substr(0, 5);
       for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (key != "LASTD") continue;
       const std::size_t eq = line.find('=');
-      const std::string value = Trim(eq == std::string::npos ? line : line.substr(eq + 1));
+      const std::string value = ftext::Trimmed_Both(eq == std::string::npos ? line : line.substr(eq + 1));
       if (!value.empty()) {
         c.Last_Directory = value;
         kit::IOsDirChange(value);
@@ -160,8 +155,8 @@ void init_directories() {
     const std::string text = Slurp(dir, ok);
     if (!ok) return;
     const auto lines = Lines_Of(text);
-    if (!lines.empty() && !Trim(lines[0]).empty()) {
-      c.Last_Directory = Trim(lines[0].substr(0, std::min<std::size_t>(lines[0].size(), 512)));
+    if (!lines.empty() && !ftext::Trimmed_Both(lines[0]).empty()) {
+      c.Last_Directory = ftext::Trimmed_Both(lines[0].substr(0, std::min<std::size_t>(lines[0].size(), 512)));
       kit::IOsDirChange(c.Last_Directory);
     }
   }
@@ -171,10 +166,10 @@ void init_directories() {
     if (!ok) return;
     const auto lines = Lines_Of(text);
     const std::string l1 = lines.empty() ? std::string() : lines[0];
-    const std::string l2 = lines.size() < 2 ? std::string() : Trim(lines[1].substr(0, std::min<std::size_t>(lines[1].size(), 132)));
+    const std::string l2 = lines.size() < 2 ? std::string() : ftext::Trimmed_Both(lines[1].substr(0, std::min<std::size_t>(lines[1].size(), 132)));
     if (l2.empty()) c.Last_Control_File.clear();
     else if (l2.find(c.Path_Sep) != std::string::npos) c.Last_Control_File = l2;
-    else c.Last_Control_File = Trim(l1) + l2;
+    else c.Last_Control_File = ftext::Trimmed_Both(l1) + l2;
   }
 }
 
@@ -206,7 +201,7 @@ void Open_Prf_File(const std::string& name_in) {
   if (l.prf_loaded) {
     if (l.ProfilePRFactive == 0) osys::Stop_Program("Fault /grafo_io_files/Open_Prf_File/37", osys::Stop_Kind::Fatal);
     kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
-                     std::string("The main window contain a PRF profile:\r\r") + Trim(Record(l.ProfilePRFactive).prf_file) +
+                     std::string("The main window contain a PRF profile:\r\r") + ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) +
                          "\r\rDo you want overwrite this profile?",
                      "Warning");
     if (kit::Exit_Button() == kit::Exit_Ok) {
@@ -230,9 +225,9 @@ void Open_Prf_File(const std::string& name_in) {
       l.nperfiles = n - 1;
       return;
     }
-    const std::string xc = Trim(p.legend_x), yc = Trim(p.legend_y);
+    const std::string xc = ftext::Trimmed_Both(p.legend_x), yc = ftext::Trimmed_Both(p.legend_y);
     const std::string word = Xspace_Now().Xspace;
-    if (word == Trim(p.scattering_variable)) {
+    if (word == ftext::Trimmed_Both(p.scattering_variable)) {
       if (!xc.empty() && !yc.empty()) Set_Xspace_Captions(word, true, &xc, &yc);
       else if (!xc.empty()) Set_Xspace_Captions(word, true, &xc);
       else Set_Xspace_Captions(word, true);
@@ -288,8 +283,8 @@ void Exit_Handling() {
   Config& c = Cfg();
   c.Last_Directory = kit::IOsDirName();
   // Only into a settings folder that start-up found: never a folder-less "/grafel.dir".
-  if (!Trim(c.Settings_Folder).empty() && kit::IOsDirExists(c.Settings_Folder))
-    (void)osys::Write_File_Atomically(Join(c.Settings_Folder, "grafel.dir"), Trim(c.Last_Directory) + "\n");
+  if (!ftext::Trimmed_Both(c.Settings_Folder).empty() && kit::IOsDirExists(c.Settings_Folder))
+    (void)osys::Write_File_Atomically(Join(c.Settings_Folder, "grafel.dir"), ftext::Trimmed_Both(c.Last_Directory) + "\n");
   (void)Write_Recent_Files_List(State().RecentFiles, Recent_List_Path());
   kit::WindowClose();
   g_exit = true;
@@ -310,7 +305,7 @@ void Export_Graphics_Dialog() {
   kit::WSelectFile("Saving Graphics", kit::Sel_Save, file, "Exporting Graphics");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   kit::WHardcopyOptions(1, &file);
-  if (Trim(file).empty()) {
+  if (ftext::Trimmed_Both(file).empty()) {
     Error_Message("Incorrect Filename ");
     return;
   }
@@ -318,14 +313,14 @@ void Export_Graphics_Dialog() {
   Plot_Refresh();
   Draw_Version_Label();
   kit::IGrHardCopy("S");
-  if (kit::Kit_Error() == kit::Err_File) Error_Message("The graphic could not be written to " + Trim(file));
+  if (kit::Kit_Error() == kit::Err_File) Error_Message("The graphic could not be written to " + ftext::Trimmed_Both(file));
 }
 
 void Print_Graph() {
   std::string file = "filename.ps";
   kit::IGrHardCopySelect(1, kit::Hard_PostScript);
   kit::WHardcopyOptions(1, &file);
-  if (Trim(file).empty()) {
+  if (ftext::Trimmed_Both(file).empty()) {
     Error_Message("Incorrect Filename");
     return;
   }
@@ -371,7 +366,7 @@ void Copy_Profile() {
   Clear_Prf_Record(Record(n + 1));
   Copy_Data_Profile(Profile(1), Profile(n + 1));
   Copy_Prf_Record(Record(1), Record(n + 1));
-  std::string title = "Copy of " + Trim(Record(1).prf_file);
+  std::string title = "Copy of " + ftext::Trimmed_Both(Record(1).prf_file);
   title.resize(180, ' ');
   Profile(n + 1).title = title;
   Record(n + 1).prf_file = "<copy>";
@@ -384,8 +379,8 @@ namespace {
 
 void Angle_Read_Out() {
   kit::WindowSelect(0);
-  kit::WStatusBarText(3, " Rotation : " + Trim(kit::Real_To_String(Angles().rotation, "(F8.2)")));
-  kit::WStatusBarText(4, " Elevation : " + Trim(kit::Real_To_String(Angles().elevation, "(F8.2)")));
+  kit::WStatusBarText(3, " Rotation : " + ftext::Trimmed_Both(kit::Real_To_String(Angles().rotation, "(F8.2)")));
+  kit::WStatusBarText(4, " Elevation : " + ftext::Trimmed_Both(kit::Real_To_String(Angles().elevation, "(F8.2)")));
 }
 
 // The rebuild after profiles came or went. It leaves the calculation mode first (its
@@ -428,7 +423,7 @@ void Command(int cmd) {
       std::string name(1024, ' ');
       kit::WSelectFile("Input RawData File (*.5k7,*.h66,*.5k7o)|*.5k7;*.h66|", kit::Sel_Must_Exist, name,
                        "Select RawData file to open");
-      if (kit::Exit_Button() == kit::Exit_Ok) Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(Trim(m)); });
+      if (kit::Exit_Button() == kit::Exit_Ok) Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); });
       Rebuild_Plot();
       break;
     }
@@ -453,7 +448,7 @@ void Command(int cmd) {
       else if (cmd == 40101) Calc_Profile_Difference(status, m);
       else if (cmd == 40162) Scale_Shift_Profiles(status, m);
       else Apply_Efficiency_Correction(status, m);
-      if (status != 0 && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      if (status != 0 && ftext::Trimmed_Both(m) != "Cancelled") Error_Message(ftext::Trimmed_Both(m));
       // the average redraws in every case; the others only after success
       if (cmd == 40123 && status != 0) Plot_Refresh();
       else if (status == 0 && (cmd == 40162 || cmd == 40163)) Plot_Refresh();
@@ -507,7 +502,7 @@ void Command(int cmd) {
       Window_State& w = Win();
       Build_Contour_Grid(w.ViewXmin, w.ViewXmax, 1, Profiles().nperfiles, error, m);
       if (error) {
-        Error_Message("ERROR: " + Trim(m));
+        Error_Message("ERROR: " + ftext::Trimmed_Both(m));
         break;
       }
       Set_PlotMode_Graph3dSurf();
@@ -522,7 +517,7 @@ void Command(int cmd) {
       Window_State& w = Win();
       Build_Contour_Grid(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile, error, m, cmd == 40227);
       if (error) {
-        Error_Message("ERROR: " + Trim(m));
+        Error_Message("ERROR: " + ftext::Trimmed_Both(m));
         break;
       }
       if (cmd == 40031) Set_PlotMode_Graph2dContour();
@@ -540,7 +535,7 @@ void Command(int cmd) {
       std::string m;
       Insert_Excluded_Region_Dialog(0, 0, failed, m);
       if (failed) {
-        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
+        if (ftext::Trimmed_Both(m) != "Cancelled") Error_Message(ftext::Trimmed_Both(m));
       } else if (Prefs().Excluded_At_Sides_Ignored) {
         Rebuild_Plot();
       } else {
@@ -620,7 +615,7 @@ void Command(int cmd) {
       if (Prefs().Use_Internal_Editor) {
         Open_Internal_Editor("");
       } else {
-        const std::vector<std::string> argv = kit::Command_Words(Trim(Cfg().Text_Editor));
+        const std::vector<std::string> argv = kit::Command_Words(ftext::Trimmed_Both(Cfg().Text_Editor));
         if (!argv.empty()) (void)kit::IOsCommand(argv);
       }
       break;
@@ -690,7 +685,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
     if (!file.empty() && file[0] == '"') file[0] = ' ';
     const std::size_t last = file.find_last_not_of(' ');
     if (last != std::string::npos && file[last] == '"') file[last] = ' ';
-    file = Trim(file);
+    file = ftext::Trimmed_Both(file);
   }
   kit::Kit_Init();
   Register_Resources();
@@ -702,20 +697,20 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Smoothing_Dialog();
   Register_Export_Dialogs();
   Register_Raw_Data_Dialog();
-  Export_Error_Hook = [](const std::string& m) { Error_Message(Trim(m)); };
-  Irf_Error_Hook = [](const std::string& m) { Error_Message(Trim(m)); };
+  Export_Error_Hook = [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); };
+  Irf_Error_Hook = [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); };
   Register_Sum_Dialogs();
   Register_Scaling_Dialog();
   Ops_Hooks& ops = Operation_Hooks();
   ops.expose = [] { Plot_Restore_Bitmap(); };
   ops.refresh = [] { Plot_Refresh(); };
   ops.single_mode = [] { return Mode_Is("single"); };
-  ops.error = [](const std::string& m) { Error_Message(Trim(m)); };
+  ops.error = [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); };
   ops.info = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); };
   HKLGen_Hooks& hkl = HKLGen_Program_Hooks();
   hkl.window = [](float& lo, float& hi) { lo = Win().ViewXmin, hi = Win().ViewXmax; };
   hkl.refresh = [] { Plot_Refresh(); };
-  hkl.error = [](const std::string& m) { Error_Message(Trim(m)); };
+  hkl.error = [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); };
   hkl.calculation_mode = [](int m) { Set_PlotMode_Calculation(m); };
   hkl.closed = [] {
     Set_PlotMode_Calculation(0);
@@ -728,7 +723,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
   c.Start_Folder = kit::IOsDirName();
   init_directories();
   Set_Default_Preferences();
-  const std::string home = Trim(kit::IOsVariable("HOME"));
+  const std::string home = ftext::Trimmed_Both(kit::IOsVariable("HOME"));
   const std::string pref = home + c.Path_Sep + ".rvs" + c.Path_Sep + c.setfilename;
   bool found = !home.empty() && kit::IOsFileExists(pref);
   bool failed = false;
@@ -756,7 +751,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
   }
   if (width < 1) width = kit::Screen_Width() * 8 / 10;
   if (height < 1) height = kit::Screen_Height() * 8 / 10;
-  kit::WindowOpen({.title = Trim(c.Prog_Name) + " " + Trim(c.Prog_Version) + "-2012", .width = width,
+  kit::WindowOpen({.title = ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + "-2012", .width = width,
                    .height = height, .menu = Menu_Root});
   kit::WindowSelect(0);
   static const int status_widths[] = {4500, 1500, 1500, 1500, -1};
@@ -776,7 +771,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
                      "Loading preferences file");
   else if (failed)
     kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
-                     "ERROR: loading preferences file.\r" + Trim(pmsg) + "\rDefault preferences will be used",
+                     "ERROR: loading preferences file.\r" + ftext::Trimmed_Both(pmsg) + "\rDefault preferences will be used",
                      "Loading preferences file");
   Draw_Title_Screen();
   Clear_All_Profiles();

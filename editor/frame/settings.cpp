@@ -6,22 +6,9 @@
 #include "editor/frame/resource_ids.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace cardel {
-
-namespace {
-
-std::string Trim_Right(std::string_view s) {
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-std::string Trim_Left(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
-std::string Trim(std::string_view s) { return Trim_Right(Trim_Left(s)); }
-
-}  // namespace
 
 Cardel_Settings& Settings() {
   static Cardel_Settings s;
@@ -32,8 +19,8 @@ std::string Settings_File_Path() {
   const Cardel_Settings& s = Settings();
   const std::string sep(1, s.Path_Separator);
   if (s.Os_Tag == "WIND") {
-    if (Trim(s.Rivano_Folder).empty()) return "cardel.set";
-    return Trim_Right(s.Rivano_Folder) + sep + "cardel.set";
+    if (ftext::Trimmed_Line(s.Rivano_Folder).empty()) return "cardel.set";
+    return ftext::Trim_Line(s.Rivano_Folder) + sep + "cardel.set";
   }
   return kit::IOsVariable("HOME") + sep + ".rvs" + sep + "cardel.set";
 }
@@ -49,11 +36,11 @@ void Parse_Cardel_Settings(std::string_view text, Cardel_Settings& s) {
   std::string raw;
   bool program_given = false;
   while (std::getline(in, raw)) {
-    const std::string line = Trim_Left(Trim_Right(raw));
+    const std::string line = ftext::Left_Line(ftext::Trim_Line(raw));
     if (line.empty() || line[0] == '!') continue;
     const std::string key = line.substr(0, 5);
     const std::size_t eq = line.find('=');
-    const std::string after = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+    const std::string after = eq == std::string::npos ? std::string() : ftext::Trimmed_Line(line.substr(eq + 1));
     if (key == "Edito") {
       s.Editor_Command = after;
     } else if (key == "Rivan") {
@@ -73,16 +60,16 @@ void Parse_Cardel_Settings(std::string_view text, Cardel_Settings& s) {
       ++s.Tool_Count;
       const std::size_t tx = line.find("Text=", eq + 1);
       if (tx != std::string::npos) {
-        t.Command = Trim(line.substr(eq + 1, tx - eq - 1));
-        t.Menu_Text = Trim(Trim(line.substr(tx + 5)).substr(0, 20));
+        t.Command = ftext::Trimmed_Line(line.substr(eq + 1, tx - eq - 1));
+        t.Menu_Text = ftext::Trimmed_Line(ftext::Trimmed_Line(line.substr(tx + 5)).substr(0, 20));
       } else {
         t.Command = after;
-        t.Menu_Text = Trim(after.substr(0, 20));
+        t.Menu_Text = ftext::Trimmed_Line(after.substr(0, 20));
       }
     }
   }
   // A file without a program line would leave the run without a program: the default.
-  if (!program_given || Trim(s.Refinement_Program).empty())
+  if (!program_given || ftext::Trimmed_Line(s.Refinement_Program).empty())
     s.Refinement_Program = s.Os_Tag == "WIND" ? "rivanow" : "rivanoc";
 }
 
@@ -90,23 +77,23 @@ std::string Cardel_Settings_Text(const Cardel_Settings& s) {
   std::string t;
   auto line = [&](const std::string& l) { t += l + "\n"; };
   line("! External ASCII Editor for Cardel");
-  line("  Editor = " + Trim_Right(s.Editor_Command));
+  line("  Editor = " + ftext::Trim_Line(s.Editor_Command));
   line(" ");
   line("! Executable Rivano program");
-  line("  Rivano = " + Trim_Right(s.Refinement_Program));
+  line("  Rivano = " + ftext::Trim_Line(s.Refinement_Program));
   line(" ");
   if (s.Os_Tag == "UNIX") {
     line("! Browser for Linux version");
-    line("  Browser = " + Trim_Right(s.Browser_Command));
+    line("  Browser = " + ftext::Trim_Line(s.Browser_Command));
     line(" ");
   }
   line("! Last Directory Worked");
-  line("  LastDirectory = " + Trim_Right(s.Last_Directory));
+  line("  LastDirectory = " + ftext::Trim_Line(s.Last_Directory));
   line(" ");
   line("! External Programs");
   for (int k = 0; k < s.Tool_Count; ++k) {
     const User_Tool_Type& tool = s.Tools[static_cast<std::size_t>(k)];
-    line("  Tools Defined = " + Trim_Right(tool.Command) + " Text= " + Trim_Right(tool.Menu_Text));
+    line("  Tools Defined = " + ftext::Trim_Line(tool.Command) + " Text= " + ftext::Trim_Line(tool.Menu_Text));
   }
   line(" ");
   return t;
@@ -126,7 +113,7 @@ void Read_Cardel_Settings() {
   }
   Parse_Cardel_Settings(text, s);
   const std::string sep(1, s.Path_Separator);
-  s.Help_Folder = Trim_Right(s.Rivano_Folder) + sep + "cardel_htman" + sep;
+  s.Help_Folder = ftext::Trim_Line(s.Rivano_Folder) + sep + "cardel_htman" + sep;
 }
 
 bool Write_Cardel_Settings() {
@@ -137,7 +124,7 @@ bool Write_Cardel_Settings() {
     const std::string dir = kit::IOsVariable("HOME") + sep + ".rvs";
     if (!kit::IOsDirExists(dir)) kit::IOsDirMake(dir);
   }
-  if (Trim(s.Refinement_Program).empty()) s.Refinement_Program = s.Os_Tag == "WIND" ? "rivanow" : "rivanoc";
+  if (ftext::Trimmed_Line(s.Refinement_Program).empty()) s.Refinement_Program = s.Os_Tag == "WIND" ? "rivanow" : "rivanoc";
   s.Last_Directory = kit::IOsDirName();
   return osys::Write_File_Atomically(path, Cardel_Settings_Text(s));
 }

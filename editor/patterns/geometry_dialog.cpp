@@ -11,6 +11,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/resolution_file.h"
@@ -44,12 +45,6 @@ int Position_Of(const std::vector<Radio>& radios, int code) {
   for (std::size_t i = 0; i < radios.size(); ++i)
     if (radios[i].code == code) return static_cast<int>(i) + 1;
   return 0;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ void Show_Geometry_Dialog(int q) {
     WDialogFieldState(kIrfName, Field_Disabled);
     WDialogFieldState(kBrowse, Field_Disabled);
   } else {
-    WDialogPutString(kIrfName, Trim(files.Resolution_Name));
+    WDialogPutString(kIrfName, ftext::Trimmed_Both(files.Resolution_Name));
   }
   if (pat.Uni == 0) {
     WDialogFieldState(1298, Field_Disabled);
@@ -167,7 +162,7 @@ void Show_Geometry_Dialog(int q) {
     WDialogSelect(page);
     std::string s;
     WDialogGetString(field, s);
-    return Trim(s);
+    return ftext::Trimmed_Both(s);
   };
   const int ilo_shown = menu(kGeometry, kIlo), res_shown = radio(kIrfPage, kRes[0].id), cor_shown = radio(kCorrPage, kCor[0].id),
             nor_shown = radio(kCorrPage, kNor[0].id), abs_shown = menu(kCorrPage, kIabscor);
@@ -245,7 +240,7 @@ void Show_Geometry_Dialog(int q) {
       rivano::Clear_Run_Error();
       rivano::Read_Resolution_File(q);
       if (rivano::Run_Errors().Run_Error_Flag) {
-        gemlat::Error_Message(Trim(rivano::Run_Errors().Run_Error_Text));
+        gemlat::Error_Message(ftext::Trimmed_Both(rivano::Run_Errors().Run_Error_Text));
         rivano::Clear_Run_Error();
       }
       for (int p = 1; p <= rivano::lim::NPHT; ++p)

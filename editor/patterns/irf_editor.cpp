@@ -14,6 +14,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 
 namespace cardel {
 
@@ -49,12 +50,6 @@ std::vector<Grid_Column> Reals(std::initializer_list<const char*> names) {
   std::vector<Grid_Column> c;
   for (const char* n : names) c.push_back({.kind = Col_Real, .caption = n});
   return c;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 struct Keyword_Controls {
@@ -193,7 +188,7 @@ void Show_Irf_Editor() {
     WDialogSelect(kIrfEditor);
     std::string n;
     WDialogGetString(kName, n);
-    return Trim(n);
+    return ftext::Trimmed_Both(n);
   };
   auto collect = [&]() {
     Irf_Data d;

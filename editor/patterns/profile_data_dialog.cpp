@@ -14,6 +14,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -49,12 +50,6 @@ constexpr std::array<Tube, 7> kTubes = {{{"Cr", 2.28988f, 2.29428f}, {"Fe", 1.93
                                          {"Mo", 0.70932f, 0.71360f}, {"Ag", 0.55942f, 0.56380f}, {"Co", 1.78919f, 1.79321f},
                                          {"Ni", 1.65805f, 1.66199f}}};
 constexpr int kPeakNpr[14] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 int Position_Of(const std::vector<Radio>& radios, int code) {
   for (std::size_t i = 0; i < radios.size(); ++i)
@@ -148,9 +143,9 @@ void Show_Profile_Data_Dialog(int q) {
     }
   // The one-pattern layout names its data file after the job: the name and the extension
   // of the file found beside the control file complete what the model holds.
-  std::string file_shown = Trim(files.Data_Name) + Trim(files.Data_Ext);
+  std::string file_shown = ftext::Trimmed_Both(files.Data_Name) + ftext::Trimmed_Both(files.Data_Ext);
   if (h.Single_Pattern_Layout)
-    file_shown = (Trim(files.Data_Name).empty() ? code : Trim(files.Data_Name)) + (Trim(files.Data_Ext).empty() ? ext : Trim(files.Data_Ext));
+    file_shown = (ftext::Trimmed_Both(files.Data_Name).empty() ? code : ftext::Trimmed_Both(files.Data_Name)) + (ftext::Trimmed_Both(files.Data_Ext).empty() ? ext : ftext::Trimmed_Both(files.Data_Ext));
   WDialogPutString(kDataFile, file_shown);
   if (int p = Position_Of(kFormats, pat.Ins); p > 0) WDialogPutRadioButton(kFormats[static_cast<std::size_t>(p - 1)].id);
   // Page 303: job and wavelengths.
@@ -198,7 +193,7 @@ void Show_Profile_Data_Dialog(int q) {
     WDialogSelect(page);
     std::string s;
     WDialogGetString(field, s);
-    return Trim(s);
+    return ftext::Trimmed_Both(s);
   };
   auto radio_of = [](int page, int first) {
     WDialogSelect(page);
@@ -262,7 +257,7 @@ void Show_Profile_Data_Dialog(int q) {
     if (page != kFilePage || b != kBrowse) return;
     std::string name = text_of(kFilePage, kDataFile);
     kit::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", kit::Sel_Must_Exist, name, "Rivano Input Files");
-    if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos) name = Trim(name) + ext;
+    if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos) name = ftext::Trimmed_Both(name) + ext;
     // A file of the control file's folder is named by its name alone.
     if (Folder_Of(name) == kit::IOsDirName()) name = Base_Name_Of(name);
     WDialogSelect(kFilePage);
@@ -284,7 +279,7 @@ void Show_Profile_Data_Dialog(int q) {
       return false;
     }
     const std::string file = text_of(kFilePage, kDataFile);
-    if (file != Trim(file_shown)) {
+    if (file != ftext::Trimmed_Both(file_shown)) {
       const std::size_t dot = file.find_last_of('.');
       const std::size_t slash = file.find_last_of('/');
       if (file.empty()) {

@@ -6,21 +6,13 @@
 #include <sstream>
 
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace cardel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(b, e - b + 1));
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 template <std::size_t N>
 std::string Fixed(const std::array<float, N>& v, int w, int d, std::size_t n = N) {
   std::string s;
@@ -55,9 +47,9 @@ bool Take(const std::vector<double>& v, std::array<float, N>& a, std::size_t n =
 
 // The title without an "ireso" word and what follows it.
 std::string Title_Without_Ireso(std::string_view title) {
-  std::string t = Trim(title);
+  std::string t = ftext::Trimmed_Line(title);
   const std::size_t at = t.find("ireso");
-  if (at != std::string::npos) t = Trim(t.substr(0, at));
+  if (at != std::string::npos) t = ftext::Trimmed_Line(t.substr(0, at));
   return t;
 }
 
@@ -144,18 +136,18 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d) {
   std::istringstream in{std::string(text)};
   std::string line;
   if (!std::getline(in, line)) return false;
-  d.title = Trim(line).substr(0, 150);
+  d.title = ftext::Trimmed_Line(line).substr(0, 150);
   d.ireso = Ireso_Of_Title(line);
   while (std::getline(in, line)) {
-    const std::string l = Trim(line);
+    const std::string l = ftext::Trimmed_Line(line);
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
-    std::string key = Upper(l.substr(0, 5));
+    std::string key = ftext::Upper(l.substr(0, 5));
     if (const std::size_t b = key.find(' '); b != std::string::npos) key = key.substr(0, b);
     const std::string rest = l.size() > key.size() ? l.substr(key.size()) : std::string();
     const std::vector<double> v = Numbers(rest);
     if (key == "JOBT") {
       d.jobt = true;
-      d.job = Upper(Trim(rest)).substr(0, 4);
+      d.job = ftext::Upper(ftext::Trimmed_Line(rest)).substr(0, 4);
     } else if (key == "PROF") {
       if (v.size() >= 4) {
         d.prof = true;
@@ -170,7 +162,7 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d) {
       d.geom = true;
       std::istringstream w(rest);
       w >> d.geometry;
-      d.geometry = Upper(d.geometry).substr(0, 4);
+      d.geometry = ftext::Upper(d.geometry).substr(0, 4);
       double x = 0;
       std::string value;
       if (w >> value && kit::Parse_Real(value, x)) d.geometry_value = static_cast<float>(x);

@@ -12,6 +12,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -25,12 +26,6 @@ enum : int { kTotal = 1188, kAnalytical = 1189, kACount = 1186, kAGrid = 1193, k
 constexpr int kMaxSets = 16;
 constexpr int kARows = 60, kTRows = 600, kMaxTable = 58;
 const char* const kFormat = "(f12.5)";
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string Grid_Text(int grid, int rows, int cols) {
   std::string t;
@@ -164,13 +159,13 @@ void Show_Scattering_Sets_Dialog(int q) {
     for (int r = 1; r <= na; ++r) {
       std::string sym;
       WGridGetCellString(kAGrid, 1, r, sym);
-      sym = Trim(sym).substr(0, 4);
+      sym = ftext::Trimmed_Both(sym).substr(0, 4);
       std::vector<double> v;
       for (int c = 2; c <= 12; ++c) {
         std::string s;
         WGridGetCellString(kAGrid, c, r, s);
         double d = 0;
-        if (Trim(s).empty() || !Parse_Real(s, d)) break;
+        if (ftext::Trimmed_Both(s).empty() || !Parse_Real(s, d)) break;
         v.push_back(d);
       }
       const int cells = sym.empty() ? 0 : 1 + static_cast<int>(v.size());
@@ -203,10 +198,10 @@ void Show_Scattering_Sets_Dialog(int q) {
     for (int r = 1; r <= kTRows && found < nt; ++r) {
       std::string sym;
       WGridGetCellString(kTGrid, 1, r, sym);
-      if (Trim(sym).empty()) continue;
+      if (ftext::Trimmed_Both(sym).empty()) continue;
       ++found;
       rivano::Scattering_Entry e;
-      e.Name = Trim(sym).substr(0, 4);
+      e.Name = ftext::Trimmed_Both(sym).substr(0, 4);
       e.Kind = 0;
       double dfp = 0, dfpp = 0;
       Kit_Clear_Error();
@@ -218,7 +213,7 @@ void Show_Scattering_Sets_Dialog(int q) {
       for (int k = r; k <= kTRows; ++k) {
         std::string next;
         WGridGetCellString(kTGrid, 1, k, next);
-        if (k > r && !Trim(next).empty()) break;
+        if (k > r && !ftext::Trimmed_Both(next).empty()) break;
         std::string xs, fs;
         WGridGetCellString(kTGrid, 4, k, xs);
         WGridGetCellString(kTGrid, 5, k, fs);

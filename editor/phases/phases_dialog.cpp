@@ -11,6 +11,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -33,12 +34,6 @@ int Option_Of(int jbt) {
   for (int i = 0; i < 14; ++i)
     if (kJbt[i] == jbt) return i + 1;
   return 0;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -204,7 +199,7 @@ void Show_Phases_Dialog() {
         return false;
       }
     }
-    if (name != name_shown) ph.Phase_Name = Trim(name).substr(0, 164);
+    if (name != name_shown) ph.Phase_Name = ftext::Trimmed_Both(name).substr(0, 164);
     if (kind != kind_shown && kind >= 1 && kind <= 14) ph.Jbt = kJbt[kind - 1];
     if (radio != radio_shown || atz_text != atz_shown) ph.ATZ = radio == 1 ? 0.0f : static_cast<float>(atz);
     return true;

@@ -23,6 +23,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 
@@ -40,38 +41,29 @@ enum : int {
 };
 constexpr int kMaxBasis = 9;
 
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 bool Magnetic_Kind(int jbt) {
   const int a = std::abs(jbt);
   return a == 1 || a == 5 || a == 10 || a == 15;
 }
 // The keyword of a symmetry line (its first four letters, upper case) and its text (from
 // the first blank on).
-std::string Keyword(const std::string& line) { return Upper(Trim(line).substr(0, 4)); }
+std::string Keyword(const std::string& line) { return ftext::Upper(ftext::Trimmed_Both(line).substr(0, 4)); }
 std::string Line_Text(const std::string& line) {
-  const std::string t = Trim(line);
+  const std::string t = ftext::Trimmed_Both(line);
   const std::size_t b = t.find(' ');
-  return b == std::string::npos ? std::string() : Trim(t.substr(b));
+  return b == std::string::npos ? std::string() : ftext::Trimmed_Both(t.substr(b));
 }
 // A matrix text "u,v,w,0.5" split into the rotation (up to the last comma) and the phase.
 void Split_Matrix(const std::string& text, std::string& rot, double& phase) {
   const std::size_t c = text.rfind(',');
-  rot = c == std::string::npos ? text : Trim(text.substr(0, c));
+  rot = c == std::string::npos ? text : ftext::Trimmed_Both(text.substr(0, c));
   phase = 0;
   if (c != std::string::npos) {
     float p = 0;
     if (fortio::Read_List(text.substr(c + 1), p).ok()) phase = p;
   }
 }
-std::string Phase_Text(double phase) { return Trim(fortio::Format("(F6.3)", static_cast<float>(phase))); }
+std::string Phase_Text(double phase) { return ftext::Trimmed_Both(fortio::Format("(F6.3)", static_cast<float>(phase))); }
 
 }  // namespace
 
@@ -151,8 +143,8 @@ void Show_Symmetry_Dialog(int f, int jbt) {
   WDialogLoad(kSymmetryDialog);
   WDialogTitle(Phase_Pattern_Title("Symmetry Information: ", f, 0));
   WDialogColour(kSymbol, -1, 65535);
-  WDialogPutString(kSymbol, Trim(ph.Space_Group_Symbol));
-  const std::string kept = Trim(ph.Space_Group_Symbol);
+  WDialogPutString(kSymbol, ftext::Trimmed_Both(ph.Space_Group_Symbol));
+  const std::string kept = ftext::Trimmed_Both(ph.Space_Group_Symbol);
   WDialogPutOption(kIsy, ph.Isy == -1 ? 2 : ph.Isy == -2 ? 3 : 1);
   if (!editable) WDialogFieldState(kIsy, Field_Read_Only);
   for (auto [page, id] : {std::pair{kOperatorsPage, kCount}, {kMagneticPage, kMagCount}, {kMagneticPage, kDispCount},
@@ -252,18 +244,18 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     WDialogFieldState(kGrid, Field_Read_Only);
     WDialogPutInteger(kCount, spg.Multiplicity);
     WDialogPutCheckBox(kCentro, (spg.Centred == 2 || spg.Centred == 0) ? 1 : 0);
-    const int laue = gemlat::Get_Laue_Number(Trim(spg.Laue_Class));
+    const int laue = gemlat::Get_Laue_Number(ftext::Trimmed_Both(spg.Laue_Class));
     if (laue >= 1) WDialogPutOption(kLaue, laue < 15 ? laue : laue - 2);
     const int rows = (spg.Multiplicity + 1) / 2;
     WGridRows(kGrid, rows);
     for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operator_Texts.size()); ++k) {
       const int row = k / 2 + 1, col = (k % 2) * 3 + 1;
       WGridPutCellInteger(kGrid, col, row, k + 1);
-      WGridPutCellString(kGrid, col + 1, row, Trim(spg.Operator_Texts[static_cast<std::size_t>(k)]));
+      WGridPutCellString(kGrid, col + 1, row, ftext::Trimmed_Both(spg.Operator_Texts[static_cast<std::size_t>(k)]));
     }
     nsym = spg.Multiplicity;
     tr_shown = false;
-    if (time_reversal && Upper(symbol) == Upper(kept)) {
+    if (time_reversal && ftext::Upper(symbol) == ftext::Upper(kept)) {
       // The boxes of the operators the phase keeps take input; the others stay read-only.
       WDialogFieldState(kGrid, Field_Enabled);
       for (int r = 1; r <= rows; ++r)
@@ -303,7 +295,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     if (isy == 0) {
       std::string s;
       WDialogGetString(kSymbol, s);
-      if (!Trim(s).empty()) list(Trim(s));
+      if (!ftext::Trimmed_Both(s).empty()) list(ftext::Trimmed_Both(s));
       return;
     }
     WDialogSelect(kOperatorsPage);
@@ -419,9 +411,9 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     touched = true;
     std::string s;
     WDialogGetString(kSymbol, s);
-    if (!list(Trim(s))) {
-      gemlat::Error_Message(Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + Trim(s) + " gives no space group"
-                                                                         : Trim(gemlat::Symmetry_Error_Message));
+    if (!list(ftext::Trimmed_Both(s))) {
+      gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + ftext::Trimmed_Both(s) + " gives no space group"
+                                                                         : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message));
       WDialogSelect(kSymmetryDialog);
     }
   };
@@ -435,7 +427,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     WDialogSelect(kSymmetryDialog);
     std::string s;
     WDialogGetString(kSymbol, s);
-    s = Trim(s).substr(0, 20);
+    s = ftext::Trimmed_Both(s).substr(0, 20);
     // The space group of the symbol; false when it gives none, and the refusal that says why.
     auto group_of = [&](gemlat::Space_Group_Type& spg) {
       gemlat::Symmetry_Error = false;
@@ -443,8 +435,8 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       return !gemlat::Symmetry_Error && spg.Multiplicity >= 1;
     };
     auto refuse_symbol = [&]() {
-      return refuse(Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + s + " gives no space group"
-                                                                 : Trim(gemlat::Symmetry_Error_Message),
+      return refuse(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + s + " gives no space group"
+                                                                 : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message),
                     false);
     };
     const int isy = editable ? current_isy() : ph.Isy;
@@ -475,7 +467,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
         if (!group_of(spg)) return refuse_symbol();
       }
       ph.Space_Group_Symbol = s;
-      if (Upper(s) != Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
+      if (ftext::Upper(s) != ftext::Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
       if (time_reversal) {
         // A new group: every operator, and the inversion of a centrosymmetric one, keeps
         // its moment (+1) until the user says otherwise.
@@ -504,7 +496,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       sym.Nsym_Read = 0;
       sym.MagMat = sym.DepMat = sym.Ireps = sym.N_Bas = 0;
       sym.Cen = spg.Centred < 2 ? 1 : spg.Centred;
-      if (Upper(s) != Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
+      if (ftext::Upper(s) != ftext::Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
       return true;
     }
     // Operators given one by one: everything is read and checked before it is stored.
@@ -559,7 +551,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       std::string rot;
       double phase = 0;
       WGridGetCellString(grid, 2, row, rot);
-      rot = Trim(rot);
+      rot = ftext::Trimmed_Both(rot);
       Kit_Clear_Error();
       WGridGetCellReal(grid, 3, row, phase);
       if (rot.empty() || Kit_Error() != Err_None) return false;
@@ -579,7 +571,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       WDialogSelect(kOperatorsPage);
       std::string text;
       WGridGetCellString(kGrid, k % 2 == 1 ? 2 : 5, (k + 1) / 2, text);
-      text = Trim(text);
+      text = ftext::Trimmed_Both(text);
       if (text.empty()) return refuse(undefined, true);
       rivano::Phase_Operator op;
       gemlat::Vec3f t{};
@@ -602,7 +594,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
         for (int part = 0; part < (ir < 0 ? 2 : 1); ++part) {
           std::string b;
           WGridGetCellString(kIrrepGrid, 2, 2 * ((k - 1) * std::abs(ir) + r) - 1 + part, b);
-          b = Trim(b);
+          b = ftext::Trimmed_Both(b);
           std::vector<float> v(static_cast<std::size_t>(3 * std::max(nbas, 1)));
           fortio::String_Source src(b);
           if (b.empty() || !fortio::Read_List_Records(src, std::span<float>(v)).ok()) return refuse(undefined, true);
@@ -618,15 +610,15 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     gemlat::Symmetry_Error = false;
     gemlat::Set_SpaceGroup(s, spg, texts, n, "FIX");
     if (gemlat::Symmetry_Error || spg.Multiplicity < 1)
-      return refuse(Trim(gemlat::Symmetry_Error_Message).empty() ? "The operators give no space group"
-                                                                 : Trim(gemlat::Symmetry_Error_Message),
+      return refuse(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The operators give no space group"
+                                                                 : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message),
                     false);
     // Everything read: stored.
     ph.Space_Group_Symbol = s;
     ph.Isy = isy;
     ph.Symmetry_Source = 2;
     ph.Space_Group = spg;
-    ph.Table_Setting = Trim(spg.Table_Setting);
+    ph.Table_Setting = ftext::Trimmed_Both(spg.Table_Setting);
     ph.Nsym = n;
     sym.Nsym_Read = n;
     sym.Cen = centro ? 2 : 1;
@@ -640,7 +632,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     sym.Operator_Text = texts;
     sym.Ops = std::move(ops);
     sym.Operators_Complete = true;
-    if (Upper(s) != Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
+    if (ftext::Upper(s) != ftext::Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
     return true;
   };
   Run_Dialog(kSymmetryDialog, "dialog_phasymmetry.htm", ev);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/kit/message_windows.h"
+#include "platform/text/fixed_text.h"
 
 namespace cardel {
 
@@ -23,12 +24,6 @@ std::string Numbered_Row_Header(const char* word, int i) {
   char b[40];
   std::snprintf(b, sizeof b, "%s%3d", word, i % 1000);
   return b;
-}
-
-std::string Trim_Blanks(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 void Put_Atom_Parameter(int grid, int col, int row, int atom_row, int slot, const Code_Count_Table& counts,
@@ -84,8 +79,8 @@ void Put_Atom_Names(int grid, int row, const rivano::Atom_Record& a, bool magnet
 bool Read_Atom_Names(int grid, int row, std::string& label, std::string& type) {
   WGridGetCellString(grid, 1, row, label);
   WGridGetCellString(grid, 2, row, type);
-  label = Trim_Blanks(label).substr(0, 6);
-  type = Trim_Blanks(type).substr(0, 4);
+  label = ftext::Trimmed_Both(label).substr(0, 6);
+  type = ftext::Trimmed_Both(type).substr(0, 4);
   return !label.empty() && !type.empty();
 }
 

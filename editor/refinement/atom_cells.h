@@ -21,9 +21,6 @@ std::vector<kit::Grid_Column> Value_Box_Columns(const std::vector<std::string>& 
 std::string Numbered_Row_Header(const char* word, int i);
 inline std::string Atom_Row_Header(int i) { return Numbered_Row_Header("Atom #", i); }
 
-// The text without its leading and trailing blanks.
-std::string Trim_Blanks(std::string s);
-
 // Slot `slot` of atom row `atom_row` of the model into a coded cell.
 void Put_Atom_Parameter(int grid, int col, int row, int atom_row, int slot, const Code_Count_Table& counts,
                         const char* format);

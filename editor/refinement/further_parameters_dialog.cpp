@@ -10,6 +10,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -30,12 +31,6 @@ std::string Row_Label(int k) {
   char b[24];
   std::snprintf(b, sizeof b, "Parameter #%-3d", k % 1000);
   return b;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -117,7 +112,7 @@ void Show_Further_Parameters_Dialog(int f, int q) {
     for (int k = 1; k <= n; ++k) {
       std::string name;
       WGridGetCellString(kGrid, 1, k, name);
-      names[static_cast<std::size_t>(k - 1)] = Trim(name).substr(0, kNameLength);
+      names[static_cast<std::size_t>(k - 1)] = ftext::Trimmed_Both(name).substr(0, kNameLength);
       const bool known = k <= n0;
       float v = known ? pp.V(f, 97 + k, q) : 0.0f;
       if (known) {

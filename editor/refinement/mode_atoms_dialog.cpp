@@ -16,6 +16,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -106,7 +107,7 @@ void Show_Mode_Atoms_Dialog(int f) {
   const int nat0 = ph.Nat;
   const int nv0 = static_cast<int>(md.Vectors.size());
   const int na0 = md.N_amplitudes;
-  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim_Blanks(ph.Bvs_Request).rfind("BVS", 0) == 0;
+  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && ftext::Trimmed_Both(ph.Bvs_Request).rfind("BVS", 0) == 0;
   WDialogLoad(kDialog);
   WDialogTitle(Phase_Pattern_Title("Atoms Information (Symmetry Modes): ", f, 0));
   for (int id : {kCount, kVectorCount, kAmplitudeCount}) WDialogColour(id, -1, 65535);
@@ -376,8 +377,8 @@ void Show_Mode_Atoms_Dialog(int f) {
       if (Kit_Error() != Err_None) ok = false;
       WGridGetCellString(kVectorGrid, 2, k, v.Atm);
       WGridGetCellString(kVectorGrid, 3, k, v.Irrep);
-      v.Atm = Trim_Blanks(v.Atm).substr(0, 6);
-      v.Irrep = Trim_Blanks(v.Irrep).substr(0, 12);
+      v.Atm = ftext::Trimmed_Both(v.Atm).substr(0, 6);
+      v.Irrep = ftext::Trimmed_Both(v.Irrep).substr(0, 12);
       if (v.Atm.empty()) ok = false;
       for (int c = 0; c < 4; ++c) {
         float& x = c < 3 ? v.V[static_cast<std::size_t>(c)] : v.Coeff;
@@ -408,7 +409,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       Amplitude& a = amps[static_cast<std::size_t>(k - 1)];
       const bool old = k <= na0;
       WGridGetCellString(kAmplitudeGrid, 1, k, a.name);
-      a.name = Trim_Blanks(a.name).substr(0, 14);
+      a.name = ftext::Trimmed_Both(a.name).substr(0, 14);
       if (a.name.empty()) ok = false;
       a.v = old ? pp.V(f, 97 + k, 1) : 0.0f;
       a.c = old ? pp.C(f, 97 + k, 1) : 0.0f;

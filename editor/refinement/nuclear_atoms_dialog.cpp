@@ -12,6 +12,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -42,7 +43,7 @@ std::vector<Grid_Column> Sash_Columns() {
   return c;
 }
 
-bool Is_Sash(const std::string& type) { return Trim_Blanks(type) == "SASH"; }
+bool Is_Sash(const std::string& type) { return ftext::Trimmed_Both(type) == "SASH"; }
 bool Takes_Sash_Record(const rivano::Atom_Record& a) {
   return Is_Sash(a.Type) && (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5);
 }
@@ -151,7 +152,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
   rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
   const int offset = m.Atom_Offset(f);
   const int nat0 = ph.Nat;
-  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim_Blanks(ph.Bvs_Request).rfind("BVS", 0) == 0;
+  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && ftext::Trimmed_Both(ph.Bvs_Request).rfind("BVS", 0) == 0;
   WDialogLoad(kAtomsDialog);
   WDialogTitle(Phase_Pattern_Title("Atoms Information: ", f, 0));
   WDialogColour(kCount, -1, 65535);
@@ -237,7 +238,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
   auto type_of_row = [&](int i) {
     std::string t;
     WGridGetCellString(kAtomGrid, 2, i, t);
-    return Trim_Blanks(t);
+    return ftext::Trimmed_Both(t);
   };
   auto sash_menu = [&](int row) {
     int e = 0;

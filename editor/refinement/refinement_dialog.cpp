@@ -7,6 +7,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -65,12 +66,6 @@ Dialog_Resource Phase_Page(int id, int f) {
   d.rows.push_back({.id = kHklShifts, .kind = Ctl_Push_Button, .caption = "HKL Shifts"});
   d.rows.push_back({.id = kFurther, .kind = Ctl_Push_Button, .caption = "Further Parameters"});
   return d;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // A real field shown with a format: the value read, unless the user left the text as it
@@ -356,7 +351,7 @@ void Show_Refinement_Dialog() {
     for (std::size_t i = 0; i < reals.size(); ++i) {
       std::string now;
       WDialogGetString(reals[i].field, now);
-      if (Trim(now) != Trim(reals[i].shown)) *reals[i].target = static_cast<float>(values[i]);
+      if (ftext::Trimmed_Both(now) != ftext::Trimmed_Both(reals[i].shown)) *reals[i].target = static_cast<float>(values[i]);
     }
     // A setting the dialog does not offer (Ias, Dum or Iwg out of its choices) stays as
     // it was unless the user chose another.

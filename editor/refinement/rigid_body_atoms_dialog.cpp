@@ -16,6 +16,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -84,7 +85,7 @@ int Rigid_Label_Number(std::string_view label) {
 
 std::string Rigid_Block_Name(std::string_view label) {
   const std::size_t p = label.find('1');
-  return Trim_Blanks(std::string(label.substr(0, p == std::string_view::npos ? label.size() : p))).substr(0, 3);
+  return ftext::Trimmed_Both(std::string(label.substr(0, p == std::string_view::npos ? label.size() : p))).substr(0, 3);
 }
 
 void Register_Rigid_Body_Dialogs() {
@@ -294,8 +295,8 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       a.from = i <= static_cast<int>(free_rows.size()) ? free_rows[static_cast<std::size_t>(i - 1)] : 0;
       WGridGetCellString(kFreeGrid, 1, i, a.label);
       WGridGetCellString(kFreeGrid, 2, i, a.type);
-      a.label = Trim_Blanks(a.label).substr(0, 6);
-      a.type = Trim_Blanks(a.type).substr(0, 4);
+      a.label = ftext::Trimmed_Both(a.label).substr(0, 6);
+      a.type = ftext::Trimmed_Both(a.type).substr(0, 4);
       if (a.label.empty() || a.type.empty()) ok = false;
       for (int s = 1; s <= 5; ++s) cell(kFreeGrid, 1 + 2 * s, i, a.from, s, a.values);
       list.push_back(std::move(a));
@@ -311,7 +312,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       const int br = static_cast<int>(b + 1);
       std::string name;
       WGridGetCellString(kBlockGrid, 1, br, name);
-      name = Trim_Blanks(Trim_Blanks(name).substr(0, 3));
+      name = ftext::Trimmed_Both(ftext::Trimmed_Both(name).substr(0, 3));
       if (name.empty()) ok = false;
       const std::vector<int>* old = b < blocks.size() ? &blocks[b] : nullptr;
       for (int k = 1; k <= n[b] && ok; ++k) {
@@ -325,7 +326,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
         const int head = old ? old->front() : 0;
         a.label = (name + std::to_string(k)).substr(0, 6);
         WGridGetCellString(kBlockAtomGrid, 1, atom_row, a.type);
-        a.type = Trim_Blanks(a.type).substr(0, 4);
+        a.type = ftext::Trimmed_Both(a.type).substr(0, 4);
         if (a.type.empty()) ok = false;
         for (int s = 0; s < 3; ++s) cell(kBlockAtomGrid, 2 + 2 * s, atom_row, a.from, kBlockAtomSlots[s], a.values);
         if (zmatrix) {

@@ -9,6 +9,7 @@
 #include "editor/restraints/restraints_dialogs.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 
@@ -81,12 +82,6 @@ int Ticked_Row(const std::vector<int>& boxes) {
       ++n;
     }
   return n == 1 ? row : 0;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -244,7 +239,7 @@ void Show_Output_Dialog() {
     WDialogSelect(page);
     std::string s;
     WGridGetCellString(grid, c, q, s);
-    return Trim(s);
+    return ftext::Trimmed_Both(s);
   };
   std::map<Column_Key, std::string> range_shown;
   std::map<Column_Key, int> range_box;
@@ -300,8 +295,8 @@ void Show_Output_Dialog() {
       for (int k = 0; k < n; ++k) {
         std::string cell;
         WGridGetCellString(kDisGrid, first + k, f, cell);
-        labels += Trim(cell) + ",";
-        if (!Trim(cell).empty()) kept = labels.size();
+        labels += ftext::Trimmed_Both(cell) + ",";
+        if (!ftext::Trimmed_Both(cell).empty()) kept = labels.size();
       }
       t += labels.substr(0, kept) + "/";
     }
@@ -367,7 +362,7 @@ void Show_Output_Dialog() {
           continue;
         }
         const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
-        const bool bvs = Trim(ph.Bvs_Request).rfind("BVS", 0) == 0;
+        const bool bvs = ftext::Trimmed_Both(ph.Bvs_Request).rfind("BVS", 0) == 0;
         WGridPutCellCheckBox(kDisGrid, 1, f, ph.Jdi == 3 ? 1 : 0);
         WGridPutCellCheckBox(kDisGrid, 4, f, ph.Jdi == 4 || bvs ? 1 : 0);
         if (ph.Jdi == 3 || ph.Jdi == 4) {
@@ -383,12 +378,12 @@ void Show_Output_Dialog() {
           WGridPutCellReal(kDisGrid, 7, f, ph.Tolerance, "(f8.3)");
           for (int k = 0; k < max_cations; ++k) {
             if (k < static_cast<int>(ph.Cation_Names.size()) && k < ph.N_cations)
-              WGridPutCellString(kDisGrid, 8 + k, f, Trim(ph.Cation_Names[static_cast<std::size_t>(k)]));
+              WGridPutCellString(kDisGrid, 8 + k, f, ftext::Trimmed_Both(ph.Cation_Names[static_cast<std::size_t>(k)]));
             else WGridStateCell(kDisGrid, 8 + k, f, Field_Read_Only);
           }
           for (int k = 0; k < max_anions; ++k) {
             if (k < static_cast<int>(ph.Anion_Names.size()) && k < ph.N_anions)
-              WGridPutCellString(kDisGrid, 8 + max_cations + k, f, Trim(ph.Anion_Names[static_cast<std::size_t>(k)]));
+              WGridPutCellString(kDisGrid, 8 + max_cations + k, f, ftext::Trimmed_Both(ph.Anion_Names[static_cast<std::size_t>(k)]));
             else WGridStateCell(kDisGrid, 8 + max_cations + k, f, Field_Read_Only);
           }
         } else {
@@ -519,12 +514,12 @@ void Show_Output_Dialog() {
         for (int k = 0; k < g.nc; ++k) {
           std::string c;
           WGridGetCellString(kDisGrid, 8 + k, f, c);
-          g.cations.push_back(Trim(c).substr(0, 4));
+          g.cations.push_back(ftext::Trimmed_Both(c).substr(0, 4));
         }
         for (int k = 0; k < g.na; ++k) {
           std::string c;
           WGridGetCellString(kDisGrid, 8 + max_cations + k, f, c);
-          g.anions.push_back(Trim(c).substr(0, 4));
+          g.anions.push_back(ftext::Trimmed_Both(c).substr(0, 4));
         }
       }
     }

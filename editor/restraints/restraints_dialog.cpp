@@ -17,6 +17,7 @@
 #include "editor/restraints/restraints_dialogs.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
@@ -58,12 +59,6 @@ int Code_Of_Entry(int entry) {
   return 0;
 }
 
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::string Translation_Text(const std::array<float, 3>& t, int width, int decimals) {
   std::string s;
   char b[32];
@@ -71,10 +66,10 @@ std::string Translation_Text(const std::array<float, 3>& t, int width, int decim
     std::snprintf(b, sizeof b, "%*.*f", width, decimals, static_cast<double>(v));
     s += b;
   }
-  return Trim(s);
+  return ftext::Trimmed_Both(s);
 }
 bool Parse_Translation(const std::string& text, std::array<float, 3>& t) {
-  if (Trim(text).empty()) {
+  if (ftext::Trimmed_Both(text).empty()) {
     t = {0, 0, 0};
     return true;
   }
@@ -242,7 +237,7 @@ void Show_Restraints_Dialog() {
     linear_rows(nli);
     for (int r = 1; r <= nli; ++r) {
       const rivano::Linear_Restraint& l = tail.Linear[static_cast<std::size_t>(r - 1)];
-      WGridPutCellString(kLinearGrid, 1, r, Trim(l.Identifier));
+      WGridPutCellString(kLinearGrid, 1, r, ftext::Trimmed_Both(l.Identifier));
       WGridPutCellInteger(kLinearGrid, 2, r, static_cast<int>(l.Coefficients.size()));
       WGridPutCellReal(kLinearGrid, 3, r, l.Value, "(f10.5)");
       WGridPutCellReal(kLinearGrid, 4, r, l.Sigma, "(f10.5)");
@@ -268,7 +263,7 @@ void Show_Restraints_Dialog() {
       WDialogRangeInteger(kPhase, 1, std::max(nph, 1));
       WDialogPutInteger(kPhase, p);
       WDialogColour(kPhase, -1, 65535);
-      WDialogPutString(kPhaseName, Trim(ph.Phase_Name));
+      WDialogPutString(kPhaseName, ftext::Trimmed_Both(ph.Phase_Name));
       WDialogColour(kPhaseName, 0xFF0000, -1);
     }
     WDialogSelect(kDistPage);
@@ -278,8 +273,8 @@ void Show_Restraints_Dialog() {
     if (nd > 0) WGridRows(kDistGrid, nd);
     for (int i = 1; i <= nd; ++i) {
       const rivano::Distance_Restraint& d = r.Distances[static_cast<std::size_t>(i - 1)];
-      WGridPutCellString(kDistGrid, 1, i, Trim(d.Labels[0]));
-      WGridPutCellString(kDistGrid, 2, i, Trim(d.Labels[1]));
+      WGridPutCellString(kDistGrid, 1, i, ftext::Trimmed_Both(d.Labels[0]));
+      WGridPutCellString(kDistGrid, 2, i, ftext::Trimmed_Both(d.Labels[1]));
       WGridPutCellOption(kDistGrid, 3, i, Entry_Of_Code(d.Operator));
       WGridPutCellCheckBox(kDistGrid, 4, i, d.Operator < 0 ? 1 : 0);
       WGridPutCellString(kDistGrid, 5, i, Translation_Text(d.Translation, 9, 4));
@@ -296,7 +291,7 @@ void Show_Restraints_Dialog() {
     if (na > 0) WGridRows(kAngleGrid, na);
     for (int i = 1; i <= na; ++i) {
       const rivano::Angle_Restraint& a = r.Angles[static_cast<std::size_t>(i - 1)];
-      for (int k = 0; k < 3; ++k) WGridPutCellString(kAngleGrid, k + 1, i, Trim(a.Labels[static_cast<std::size_t>(k)]));
+      for (int k = 0; k < 3; ++k) WGridPutCellString(kAngleGrid, k + 1, i, ftext::Trimmed_Both(a.Labels[static_cast<std::size_t>(k)]));
       for (int k = 0; k < 2; ++k) {
         WGridPutCellOption(kAngleGrid, 4 + 2 * k, i, Entry_Of_Code(a.Operators[static_cast<std::size_t>(k)]));
         WGridPutCellCheckBox(kAngleGrid, 5 + 2 * k, i, a.Operators[static_cast<std::size_t>(k)] < 0 ? 1 : 0);
@@ -312,7 +307,7 @@ void Show_Restraints_Dialog() {
     if (nm > 0) WGridRows(kMomentGrid, nm);
     for (int i = 1; i <= nm; ++i) {
       const rivano::Moment_Restraint& mo = r.Moments[static_cast<std::size_t>(i - 1)];
-      WGridPutCellString(kMomentGrid, 1, i, Trim(mo.Label));
+      WGridPutCellString(kMomentGrid, 1, i, ftext::Trimmed_Both(mo.Label));
       WGridPutCellReal(kMomentGrid, 2, i, mo.Moment, "(f8.5)");
       WGridPutCellReal(kMomentGrid, 3, i, mo.Sigma, "(f8.5)");
     }
@@ -345,7 +340,7 @@ void Show_Restraints_Dialog() {
       std::string a, b, t;
       WGridGetCellString(kDistGrid, 1, i, a);
       WGridGetCellString(kDistGrid, 2, i, b);
-      d.Labels = {Trim(a).substr(0, 4), Trim(b).substr(0, 4)};
+      d.Labels = {ftext::Trimmed_Both(a).substr(0, 4), ftext::Trimmed_Both(b).substr(0, 4)};
       int entry = 0, c = 0;
       WGridGetCellMenu(kDistGrid, 3, i, entry);
       WGridGetCellCheckBox(kDistGrid, 4, i, c);
@@ -367,7 +362,7 @@ void Show_Restraints_Dialog() {
       for (int k = 0; k < 3; ++k) {
         std::string s;
         WGridGetCellString(kAngleGrid, k + 1, i, s);
-        g.Labels[static_cast<std::size_t>(k)] = Trim(s).substr(0, 4);
+        g.Labels[static_cast<std::size_t>(k)] = ftext::Trimmed_Both(s).substr(0, 4);
       }
       for (int k = 0; k < 2; ++k) {
         int entry = 0, c = 0;
@@ -391,7 +386,7 @@ void Show_Restraints_Dialog() {
       rivano::Moment_Restraint& mo = mom[static_cast<std::size_t>(i - 1)];
       std::string s;
       WGridGetCellString(kMomentGrid, 1, i, s);
-      mo.Label = Trim(s).substr(0, 2);
+      mo.Label = ftext::Trimmed_Both(s).substr(0, 2);
       if (!real(kMomentGrid, 2, i, mo.Moment) || !real(kMomentGrid, 3, i, mo.Sigma)) return fail("Fields undefined");
     }
     r.Distances = dist;
@@ -530,7 +525,7 @@ void Show_Restraints_Dialog() {
       rivano::Linear_Restraint& l = linear[static_cast<std::size_t>(r - 1)];
       std::string id;
       WGridGetCellString(kLinearGrid, 1, r, id);
-      l.Identifier = Trim(id).substr(0, 8);
+      l.Identifier = ftext::Trimmed_Both(id).substr(0, 8);
       int k = 0;
       double v = 0, s = 0;
       WGridGetCellInteger(kLinearGrid, 2, r, k);
@@ -572,8 +567,8 @@ void Show_Restraints_Dialog() {
         par.VX(l) = lim.random ? 1.0f : 0.0f;
         par.JPOUT(l) = lim.bp;
         par.NUMPAR(p) = 1;
-        if (Trim(std::string(par.NAMPAR(p).View())).empty())
-          par.NAMPAR(p).Set(Trim(menu[static_cast<std::size_t>(entry_of_number(p) - 1)]));
+        if (ftext::Trimmed_Both(std::string(par.NAMPAR(p).View())).empty())
+          par.NAMPAR(p).Set(ftext::Trimmed_Both(menu[static_cast<std::size_t>(entry_of_number(p) - 1)]));
         // A limit on a cell parameter is kept in the direct form the writer takes it from.
         for (int ph = 1; ph <= nph; ++ph) {
           rivano::Cell_Limits& cl = m.Cell_Limit_Table[static_cast<std::size_t>(ph - 1)];

@@ -7,6 +7,7 @@
 #include "editor/shell/shell_dialogs.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 
@@ -27,18 +28,11 @@ enum : int {
 const char* const kPercentLabel = "Percentage of accepted configurations for convergence:";
 const char* const kStepLabel = "Lowest admissible average step for convergence:";
 
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 // The title as the dialog shows it: without leading blanks and without "COMM", 80
 // characters.
 std::string Shown_Title(const std::string& title) {
-  std::string t = Trim(title).substr(0, 80);
-  if (t.compare(0, 4, "COMM") == 0) t = Trim(Trim(title).substr(4)).substr(0, 80);
+  std::string t = ftext::Trimmed_Both(title).substr(0, 80);
+  if (t.compare(0, 4, "COMM") == 0) t = ftext::Trimmed_Both(ftext::Trimmed_Both(title).substr(4)).substr(0, 80);
   return t;
 }
 
@@ -156,7 +150,7 @@ void Show_General_Dialog() {
     text = text.substr(0, 80);
     // A title the user left as shown is kept whole (its prefix and any text past 80
     // characters included).
-    if (Trim(text) != Trim(shown)) h.Title = h.Single_Pattern_Layout ? "COMM " + Trim(text) : Trim(text);
+    if (ftext::Trimmed_Both(text) != ftext::Trimmed_Both(shown)) h.Title = h.Single_Pattern_Layout ? "COMM " + ftext::Trimmed_Both(text) : ftext::Trimmed_Both(text);
     int chosen = 0;
     WDialogGetRadioButton(kCryProfile, chosen);
     const int cry = chosen == 2 ? 1 : chosen == 3 ? 3 : 0;

@@ -22,6 +22,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/pcr_model.h"
@@ -33,18 +34,12 @@ void Set_Up_Imported_Model(const gemlat::Cell_Type& cell, const gemlat::Space_Gr
 
 namespace {
 
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The scattering type of a CIF symbol: digits and signs become blanks (Fe3+ is Fe).
 std::string Type_Of(const std::string& sfac) {
-  std::string t = Trim(sfac).substr(0, 4);
+  std::string t = ftext::Trimmed_Both(sfac).substr(0, 4);
   for (char& c : t)
     if (std::string_view("0123456789+-").find(c) != std::string_view::npos) c = ' ';
-  return Trim(t);
+  return ftext::Trimmed_Both(t);
 }
 
 }  // namespace
@@ -80,14 +75,14 @@ bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& 
   gemlat::Symmetry_Error = false;
   gemlat::Read_Cif_Structure(lines, static_cast<int>(lines.size()), cell, spg, atoms);
   if (gemlat::Structure_IO_Error) {
-    error = Trim(gemlat::Structure_IO_Message);
+    error = ftext::Trimmed_Both(gemlat::Structure_IO_Message);
     if (error.empty()) error = "The CIF file cannot be read";
     return false;
   }
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
     // The space-group builder's own words.
-    error = Trim(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
-                                                         : Trim(gemlat::Symmetry_Error_Message);
+    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
+                                                         : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
   if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
@@ -101,7 +96,7 @@ bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& 
   std::string title;
   int n_ini = 1;
   gemlat::Read_Cif_Title(lines, n_ini, static_cast<int>(lines.size()), title);
-  title = Trim(title);
+  title = ftext::Trimmed_Both(title);
   if (title.empty()) title = stem;
   ph.Phase_Name = title;
   m.Head.Title = ("COMM " + title).substr(0, 150);
@@ -124,19 +119,19 @@ void Set_Up_Imported_Model(const gemlat::Cell_Type& cell, const gemlat::Space_Gr
   rivano::Phase_Record& ph = m.Phases[0];
   ph.Phase_Contribution[0] = 1;
   ph.Constrained_Cell[0] = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2]};
-  ph.Space_Group_Symbol = Trim(spg.HM_Symbol).substr(0, 20);
+  ph.Space_Group_Symbol = ftext::Trimmed_Both(spg.HM_Symbol).substr(0, 20);
   ph.Nat = atoms.N_Atoms;
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     rivano::Atom_Record& r = m.Atoms[static_cast<std::size_t>(i)];
-    r.Label = Trim(a.Label).substr(0, 6);
-    r.Type = Type_Of(a.Sfac_Symbol.empty() || Trim(a.Sfac_Symbol).empty() ? a.Chem_Symbol : a.Sfac_Symbol);
+    r.Label = ftext::Trimmed_Both(a.Label).substr(0, 6);
+    r.Type = Type_Of(a.Sfac_Symbol.empty() || ftext::Trimmed_Both(a.Sfac_Symbol).empty() ? a.Chem_Symbol : a.Sfac_Symbol);
     for (int s = 0; s < 3; ++s) m.Atom_Parameters.V(i + 1, s + 1) = a.X[static_cast<std::size_t>(s)];
     // The structure reader gives the occupancy of the site (the file's occupancy times the
     // site's multiplicity over the general position's) and, for anisotropic atoms, the
     // betas (2 pi^2 U_ij a*_i a*_j).
     m.Atom_Parameters.V(i + 1, 5) = a.Occ;
-    if (Trim(a.Th_Type).rfind("aniso", 0) == 0) {
+    if (ftext::Trimmed_Both(a.Th_Type).rfind("aniso", 0) == 0) {
       r.N_t = 2;
       for (int k = 0; k < 6; ++k) m.Atom_Parameters.V(i + 1, 13 + k) = a.U[static_cast<std::size_t>(k)];
       m.Atom_Parameters.V(i + 1, 4) = 0.0f;
@@ -160,14 +155,14 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
   const int count = static_cast<int>(lines.size());
   gemlat::Read_Shx_Structure(lines, count, cell, spg, atoms);
   if (gemlat::Structure_IO_Error) {
-    error = Trim(gemlat::Structure_IO_Message);
+    error = ftext::Trimmed_Both(gemlat::Structure_IO_Message);
     if (error.empty()) error = "The SHELX file cannot be read";
     return false;
   }
   if (!gemlat::Symmetry_Error && spg.Multiplicity >= 1) gemlat::Identify_Group_From_Operators(spg);
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
-    error = Trim(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
-                                                         : Trim(gemlat::Symmetry_Error_Message);
+    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
+                                                         : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
   if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
@@ -182,7 +177,7 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const float b = 78.956825f * a.U_Eq;
     m.Atom_Parameters.V(i + 1, 4) = b < 0 ? 1.0f : b;
-    m.Atoms[static_cast<std::size_t>(i)].Type = Trim(a.Chem_Symbol);
+    m.Atoms[static_cast<std::size_t>(i)].Type = ftext::Trimmed_Both(a.Chem_Symbol);
   }
   std::array<float, 6> c6{};
   float lambda = 0;
@@ -196,7 +191,7 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
   std::string title;
   n_ini = 1;
   gemlat::Read_Shx_Titl(lines, n_ini, count, title);
-  title = Trim(title);
+  title = ftext::Trimmed_Both(title);
   if (title.empty()) title = stem;
   m.Phases[0].Phase_Name = title;
   m.Head.Title = ("COMM " + title).substr(0, 150);
@@ -213,9 +208,9 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
     return t;
   };
   auto first_word = [&](const std::string& l, std::string& rest) {
-    const std::string t = Trim(l);
+    const std::string t = ftext::Trimmed_Both(l);
     const std::size_t b = t.find(' ');
-    rest = b == std::string::npos ? std::string() : Trim(t.substr(b));
+    rest = b == std::string::npos ? std::string() : ftext::Trimmed_Both(t.substr(b));
     return lower(b == std::string::npos ? t : t.substr(0, b));
   };
   std::string title, spgr;
@@ -267,7 +262,7 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
   gemlat::Symmetry_Error = false;
   gemlat::Set_SpaceGroup(spgr, spg);
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
-    error = Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + spgr + " gives no space group" : Trim(gemlat::Symmetry_Error_Message);
+    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + spgr + " gives no space group" : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
   if (static_cast<int>(atoms.size()) > Editor_Atom_Limit_For_Import()) {
@@ -280,7 +275,7 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
   gemlat::Atom_List_Type none;
   Set_Up_Imported_Model(c, spg, none);
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
-  m.Phases[0].Space_Group_Symbol = Trim(spgr);
+  m.Phases[0].Space_Group_Symbol = ftext::Trimmed_Both(spgr);
   m.Phases[0].Nat = static_cast<int>(atoms.size());
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     m.Atoms[i].Label = atoms[i].label;
@@ -288,15 +283,15 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
     m.Atoms[i].N_t = 0;
     for (int s = 0; s < 5; ++s) m.Atom_Parameters.V(static_cast<int>(i) + 1, s + 1) = atoms[i].v[static_cast<std::size_t>(s)];
   }
-  m.Head.Title = ("COMM " + Trim(title)).substr(0, 150);
-  m.Phases[0].Phase_Name = Trim(title);
+  m.Head.Title = ("COMM " + ftext::Trimmed_Both(title)).substr(0, 150);
+  m.Phases[0].Phase_Name = ftext::Trimmed_Both(title);
   return true;
 }
 
 void Select_Keyword_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = Trim(s.Last_Directory).empty() ? std::string("*.*") : Trim(s.Last_Directory) + s.Path_Separator + "*.*";
+  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty() ? std::string("*.*") : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.*";
   kit::WSelectFile("Ascii Input File|*.*|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
@@ -325,7 +320,7 @@ void Select_Keyword_File() {
 void Select_Shelx_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = Trim(s.Last_Directory).empty() ? std::string() : Trim(s.Last_Directory) + s.Path_Separator;
+  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty() ? std::string() : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator;
   kit::WSelectFile("SHELX Input File|*.ins;*.res;*.INS;*.RES|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   // Of job.ins and job.res the instruction file is taken, whatever case the extension has.
@@ -372,7 +367,7 @@ int Editor_Atom_Limit_For_Import() { return std::min(830, rivano::lim::NATS.Valu
 void Select_Cif_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = Trim(s.Last_Directory).empty() ? std::string("*.cif") : Trim(s.Last_Directory) + s.Path_Separator + "*.cif";
+  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty() ? std::string("*.cif") : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.cif";
   kit::WSelectFile("Crystallographic Input File|*.cif;*.CIF|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   if (!Has_Extension(name, ".cif")) {

@@ -12,6 +12,7 @@
 #include "editor/shell/structure_import.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
@@ -31,18 +32,12 @@ enum : int {
   kOpGrid = 1376, kAtomGrid = 1374, kMagGrid = 1395,
 };
 
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 void Fill_Template_Structure_Pages() {
   const rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   const rivano::Phase_Record& ph = m.Phases[0];
   WDialogSelect(kCellPage);
   for (int k = 0; k < 6; ++k) WGridPutCellReal(kCellGrid, k + 1, 1, ph.Constrained_Cell[0][static_cast<std::size_t>(k)], k < 3 ? "(f11.6)" : "(f11.3)");
-  WDialogPutString(kGroup, Trim(ph.Space_Group_Symbol));
+  WDialogPutString(kGroup, ftext::Trimmed_Both(ph.Space_Group_Symbol));
   WDialogFieldState(kOperators, Field_Disabled);
   WDialogFieldState(kOpGrid, Field_Disabled);
   WDialogSelect(kAtomsPage);
@@ -179,7 +174,7 @@ void Show_Template_Dialog(bool imported) {
     WDialogGetRadioButton(kDefault, res_choice);
     std::string irf;
     WDialogGetString(kIrfName, irf);
-    irf = Trim(irf);
+    irf = ftext::Trimmed_Both(irf);
     int res = 0;
     if (res_choice == 2) {
       if (irf.empty()) {
@@ -206,7 +201,7 @@ void Show_Template_Dialog(bool imported) {
       m.Phases[0].Phase_Contribution[0] = 1;
       m.Head.Single_Pattern_Layout = true;
       m.Head.Pcr = 1;
-      if (Trim(m.Head.Title).empty()) m.Head.Title = "COMM ";
+      if (ftext::Trimmed_Both(m.Head.Title).empty()) m.Head.Title = "COMM ";
     }
     Shell_State& sh = Shell();
     sh.Is_New_File = true;
@@ -227,7 +222,7 @@ void Show_Template_Dialog(bool imported) {
         rivano::Clear_Run_Error();
         rivano::Read_Resolution_File(1);
         if (rivano::Run_Errors().Run_Error_Flag) {
-          gemlat::Error_Message(Trim(rivano::Run_Errors().Run_Error_Text));
+          gemlat::Error_Message(ftext::Trimmed_Both(rivano::Run_Errors().Run_Error_Text));
           rivano::Clear_Run_Error();
         }
         for (int s : {3, 4, 5, 14, 15, 16, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63})

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "lib/codes/code_lines.h"
-#include "lib/codes/code_text.h"
 #include "lib/codes/group_parser.h"
 #include "lib/codes/equal_lines.h"
 #include "lib/codes/restraints.h"
@@ -14,6 +13,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/math/int_range.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -26,9 +26,6 @@ namespace {
 
 std::vector<Code_Holder> holders;
 
-using code_text::Left;
-using code_text::Trim;
-using code_text::Upper;
 using code_lines::Renumber_Field;
 using code_lines::Take_Number;
 
@@ -215,7 +212,7 @@ void Split_Option_Groups(std::string_view text, std::vector<std::string>& groups
   static const char* kWords[] = {"XYZ ", "OCC ", "BIS ", "BAN ", "ALL ", "CEN ", "ORI ", "THE "};
   groups.assign(5, std::string());
   n = 0;
-  std::string work = Upper(text.substr(0, std::min<std::size_t>(text.size(), 150)));
+  std::string work = ftext::Upper(text.substr(0, std::min<std::size_t>(text.size(), 150)));
   work.resize(150, ' ');
   std::vector<std::size_t> found;
   bool absent = false;
@@ -226,17 +223,17 @@ void Split_Option_Groups(std::string_view text, std::vector<std::string>& groups
   }
   if (found.empty()) {
     n = 1;
-    groups[0] = Left(text);
+    groups[0] = ftext::Trimmed_Left(text);
     return;
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   std::vector<std::string> out;
-  if (found.front() > 0 && absent && !Trim(text.substr(0, found.front())).empty())
-    out.push_back(Left(text.substr(0, found.front())));
+  if (found.front() > 0 && absent && !ftext::Trim(text.substr(0, found.front())).empty())
+    out.push_back(ftext::Trimmed_Left(text.substr(0, found.front())));
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::size_t e = i + 1 < found.size() ? found[i + 1] : text.size();
-    out.push_back(Left(text.substr(found[i], e - found[i])));
+    out.push_back(ftext::Trimmed_Left(text.substr(found[i], e - found[i])));
   }
   // Only five groups fit: the others are not read.
   for (std::size_t i = 0; i < out.size() && i < 5; ++i) groups[i] = out[i];
@@ -246,7 +243,7 @@ void Split_Option_Groups(std::string_view text, std::vector<std::string>& groups
 void code_groups::Parse_Group(std::string_view group, int na, const std::function<std::string(int)>& label_of,
                               bool call_for_none, const Set_Function& set, const std::vector<int>* search_order) {
   Reset_Codes_Error();
-  if (Trim(group).empty()) {
+  if (ftext::Trim(group).empty()) {
     bool failed = false;
     std::string msg;
     for (int i = 1; i <= na; ++i) {
@@ -273,7 +270,7 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
   }
   for (int i = 0; i < w.count; ++i) {
     if (w.is_num[static_cast<std::size_t>(i)]) continue;
-    std::string word(Trim(w.words[static_cast<std::size_t>(i)]));
+    std::string word(ftext::Trim(w.words[static_cast<std::size_t>(i)]));
     int code_name = 0;
     std::size_t p = word.find('_');
     std::string label = word;
@@ -285,17 +282,17 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
       }
       label = word.substr(p + 1);
     }
-    label = Fixed_Text(Upper(label.substr(0, std::min<std::size_t>(label.size(), 6))), 6);
-    const bool too_long = Trim(word.substr(p == std::string::npos ? 0 : p + 1)).size() > 6;
+    label = Fixed_Text(ftext::Upper(label.substr(0, std::min<std::size_t>(label.size(), 6))), 6);
+    const bool too_long = ftext::Trim(word.substr(p == std::string::npos ? 0 : p + 1)).size() > 6;
     int atom = 0;
     for (int q = 1; q <= na && atom == 0 && !too_long; ++q) {
       const int k = search_order && static_cast<int>(search_order->size()) >= q
                         ? (*search_order)[static_cast<std::size_t>(q - 1)] : q;
-      if (Fixed_Text(Upper(Trim(label_of(k))), 6) == label && Trim(label_of(k)).size() <= 6)
+      if (Fixed_Text(ftext::Upper(ftext::Trim(label_of(k))), 6) == label && ftext::Trim(label_of(k)).size() <= 6)
         atom = k;
     }
     if (atom == 0) {
-      Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
+      Set_Codes_Error(" Atom label not found for " + std::string(ftext::Trim(group)));
       return;
     }
     float lower = 0, upper = 0, step = 0;
@@ -329,7 +326,7 @@ bool code_groups::Group_Bounds(std::string_view group, float& lower, float& uppe
   GETNUM(group, reals, ints, c);
   Reset_Strings_Error();
   if (c < 1 || c > 4) {
-    Set_Codes_Error("Only numbers in " + std::string(Trim(group)));
+    Set_Codes_Error("Only numbers in " + std::string(ftext::Trim(group)));
     return false;
   }
   lower = reals[0];
@@ -388,7 +385,7 @@ void Read_Refinement_Codes(const File_Line_List_Type& lines, int first, int last
     }
     Cut_First_Word(line);
     int n = 0;
-    Split_Option_Groups(Trim(line), groups, n);
+    Split_Option_Groups(ftext::Trim(line), groups, n);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
       const std::string w = code_lines::Head_Word(group);

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "lib/codes/atom_codes.h"
-#include "lib/codes/code_text.h"
 #include "lib/codes/magnetic_codes.h"
 #include "lib/codes/refinement_vectors.h"
 #include "lib/codes/site_codes.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat::code_lines {
 
@@ -21,15 +21,15 @@ bool Line_Range(const File_Line_List_Type& lines, int& first, int& last) {
 }
 
 std::string Head_Word(std::string_view s) {
-  std::string w = code_text::Lower(s.substr(0, std::min<std::size_t>(s.size(), 4)));
+  std::string w = ftext::Lower(s.substr(0, std::min<std::size_t>(s.size(), 4)));
   w.resize(4, ' ');
   return w;
 }
 
 bool Code_Line(const File_Line_List_Type& lines, int l, std::string& line, std::string& head) {
-  line = code_text::Left(lines.Line[static_cast<std::size_t>(l - 1)]);
+  line = ftext::Trimmed_Left(lines.Line[static_cast<std::size_t>(l - 1)]);
   if (line.size() > 132) line.resize(132);
-  if (code_text::Trim(line).empty() || line[0] == '!') return false;
+  if (ftext::Trim(line).empty() || line[0] == '!') return false;
   if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
   head = Head_Word(line);
   return true;
@@ -116,9 +116,9 @@ float Tied_Multiplier(const Equal_Words& words, int nw, int& i, float ref_mult) 
 
 template <std::size_t N>
 int Prefix_Code_Name(const std::array<std::string, N>& names, const std::string& word, std::size_t p) {
-  const std::string prefix = code_text::Upper(word.substr(0, p + 1));
+  const std::string prefix = ftext::Upper(word.substr(0, p + 1));
   for (std::size_t k = 0; k < N; ++k)
-    if (code_text::Upper(code_text::Trim(names[k])) == prefix) return static_cast<int>(k) + 1;
+    if (ftext::Upper(ftext::Trim(names[k])) == prefix) return static_cast<int>(k) + 1;
   return 0;
 }
 template int Prefix_Code_Name(const std::array<std::string, 21>&, const std::string&, std::size_t);
@@ -127,8 +127,8 @@ template int Prefix_Code_Name(const std::array<std::string, 25>&, const std::str
 int Atom_Code_Name(const std::string& word, std::size_t& p) {
   if (const int k = Prefix_Code_Name(Atom_Code_Names, word, p); k != 0) return k;
   for (std::size_t k = 0; k < Atom_Code_Names.size(); ++k) {
-    const std::string name = code_text::Upper(code_text::Trim(Atom_Code_Names[k]));
-    if (name.find('_') + 1 < name.size() && code_text::Upper(word).rfind(name, 0) == 0) {
+    const std::string name = ftext::Upper(ftext::Trim(Atom_Code_Names[k]));
+    if (name.find('_') + 1 < name.size() && ftext::Upper(word).rfind(name, 0) == 0) {
       p = name.size() - 1;
       return static_cast<int>(k) + 1;
     }

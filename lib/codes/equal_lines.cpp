@@ -9,33 +9,22 @@
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/code_lines.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 int Code_Name_Of(const std::string& word, std::size_t p) {
   return code_lines::Prefix_Code_Name(Atom_Code_Names, word, p);
 }
 
 int Atom_Of(const std::string& word, std::size_t p, const Atom_List_Type& atoms) {
-  const std::string label = Fixed_Text(Upper(word.substr(p + 1)), 6);
-  if (Trim(word.substr(p + 1)).size() > 6) return 0;
+  const std::string label = Fixed_Text(ftext::Upper(word.substr(p + 1)), 6);
+  if (ftext::Trimmed_Both(word.substr(p + 1)).size() > 6) return 0;
   const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
   for (int i = 0; i < n; ++i) {
-    const std::string l = Trim(atoms.Atoms[static_cast<std::size_t>(i)].Label);
-    if (l.size() <= 6 && Fixed_Text(Upper(l), 6) == label) return i + 1;
+    const std::string l = ftext::Trimmed_Both(atoms.Atoms[static_cast<std::size_t>(i)].Label);
+    if (l.size() <= 6 && Fixed_Text(ftext::Upper(l), 6) == label) return i + 1;
   }
   return 0;
 }
@@ -57,8 +46,8 @@ std::pair<int32_t*, float*> Field(Atom_Type& a, int code_name) {
 void Read_Equal_Line(std::string_view text, Atom_List_Type& atoms) {
   code_lines::Equal_Words words;
   int nw = 0;
-  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
-  const std::string ref = Trim(words[0]);
+  if (!code_lines::Split_Equal_Words(text, ftext::Trimmed_Both(text), words, nw)) return;
+  const std::string ref = ftext::Trimmed_Both(words[0]);
   const std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
     Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
@@ -66,7 +55,7 @@ void Read_Equal_Line(std::string_view text, Atom_List_Type& atoms) {
   }
   const int ref_atom = Atom_Of(ref, rp, atoms);
   if (ref_atom == 0) {
-    Set_Codes_Error(" Atom label not found for " + Trim(text));
+    Set_Codes_Error(" Atom label not found for " + ftext::Trimmed_Both(text));
     return;
   }
   const int ref_name = Code_Name_Of(ref, rp);
@@ -88,7 +77,7 @@ void Read_Equal_Line(std::string_view text, Atom_List_Type& atoms) {
   }
   const float ref_mult = *rf.second;
   for (int i = 1; i < nw; ++i) {
-    const std::string w = Trim(words[static_cast<std::size_t>(i)]);
+    const std::string w = ftext::Trimmed_Both(words[static_cast<std::size_t>(i)]);
     const std::size_t p = w.find('_');
     if (p == std::string::npos) {
       Set_Codes_Error("No Gemlat code-name was found for " + w);

@@ -10,17 +10,13 @@
 #include "lib/codes/restraints.h"
 #include "lib/symmetry/symop_texts.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
 namespace {
 
 constexpr const char* kParam_Line = "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)";
-
-std::string Trim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 void Line(int unit, std::string_view s) { units::Write_Record(unit, s); }
 void Blank(int unit) { Line(unit, " "); }
@@ -30,18 +26,18 @@ bool Param_Ok(int c) { return c >= 1 && c <= std::min(Ref_Count, Ref_Capacity); 
 
 void Param_Line(int unit, const std::string& name, int c, float mult) {
   const std::size_t p = static_cast<std::size_t>(c - 1);
-  Line(unit, fortio::Format(kParam_Line, name, c, Trim(Ref_Names[p]), Ref_Values[p],
+  Line(unit, fortio::Format(kParam_Line, name, c, ftext::Trimmed(Ref_Names[p]), Ref_Values[p],
                             Ref_Bounds[p][0], Ref_Bounds[p][1], Ref_Bounds[p][2],
                             Ref_Conditions[p], mult, Ref_Owners[p]));
 }
 
 std::string Field_Name(int code_name, const Atom_Type& a) {
-  return Fixed_Text(Trim(Atom_Code_Names[static_cast<std::size_t>(code_name - 1)]) + Trim(a.Label), 20);
+  return Fixed_Text(ftext::Trimmed(Atom_Code_Names[static_cast<std::size_t>(code_name - 1)]) + ftext::Trimmed(a.Label), 20);
 }
 
 std::string Label_Of(const Atom_List_Type& atoms, int index) {
   if (index < 1 || index > static_cast<int>(atoms.Atoms.size())) return "?";
-  return Trim(atoms.Atoms[static_cast<std::size_t>(index - 1)].Label);
+  return ftext::Trimmed(atoms.Atoms[static_cast<std::size_t>(index - 1)].Label);
 }
 
 // ": " and the operator of the code (with its lattice translation), cut to 25.
@@ -59,7 +55,7 @@ std::string Symmetry_Text(const std::string& code, const Space_Group_Type& spg) 
       text = "?";
     }
   }
-  return Trim(Fixed_Text(": " + text, 25));
+  return ftext::Trimmed(Fixed_Text(": " + text, 25));
 }
 
 int Atom_Count(const Atom_List_Type& atoms) {
@@ -95,13 +91,13 @@ struct Listed {
 };
 
 std::string Named(std::string_view prefix, std::string_view label) {
-  return Trim(Fixed_Text(Trim(prefix) + Trim(label), 20));
+  return ftext::Trimmed(Fixed_Text(ftext::Trimmed(prefix) + ftext::Trimmed(label), 20));
 }
 
 // The atoms of a molecule: x, y, z, occupancy, B (the parameter-section order).
 std::vector<Listed> Molecule_Atom_Fields(const Molecule_Type& m, bool constraint_order, std::size_t i) {
   const std::string& raw = m.Atom_Label[i];
-  const std::string label = Trim(raw.substr(std::min(raw.find_first_not_of(' '), raw.size())));
+  const std::string label = ftext::Trimmed(raw.substr(std::min(raw.find_first_not_of(' '), raw.size())));
   std::vector<Listed> f;
   for (std::size_t k = 0; k < 3; ++k)
     f.push_back({Named(Atom_Code_Names[k], label), m.Coord_Param[i][k], m.Coord_Codes[i][k]});
@@ -139,11 +135,11 @@ void List_Fields(int unit, const std::vector<Listed>& fields) {
 
 void Free_Atom_Lines(int unit, const Atom_Type& a) {
   for (int k = 0; k < 3; ++k)
-    if (Param_Ok(a.X_Code[k])) Param_Line(unit, Trim(Field_Name(k + 1, a)), a.X_Code[k], a.X_Mult[k]);
-  if (Param_Ok(a.Occ_Code)) Param_Line(unit, Trim(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult);
-  if (Param_Ok(a.Biso_Code)) Param_Line(unit, Trim(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult);
+    if (Param_Ok(a.X_Code[k])) Param_Line(unit, ftext::Trimmed(Field_Name(k + 1, a)), a.X_Code[k], a.X_Mult[k]);
+  if (Param_Ok(a.Occ_Code)) Param_Line(unit, ftext::Trimmed(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult);
+  if (Param_Ok(a.Biso_Code)) Param_Line(unit, ftext::Trimmed(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult);
   for (int k = 0; k < 6; ++k)
-    if (Param_Ok(a.U_Code[k])) Param_Line(unit, Trim(Field_Name(k + 6, a)), a.U_Code[k], a.U_Mult[k]);
+    if (Param_Ok(a.U_Code[k])) Param_Line(unit, ftext::Trimmed(Field_Name(k + 6, a)), a.U_Code[k], a.U_Mult[k]);
 }
 
 // Relations among a group of fields (several atoms, each a list of fields in examination
@@ -156,7 +152,7 @@ void Relations(int unit, int n, const std::vector<std::vector<Listed>>& atoms, c
     for (const auto& a : atoms)
       for (const Listed& f : a) users += f.code == p;
     if (users < 2) continue;
-    const std::string father = Trim(Ref_Names[static_cast<std::size_t>(p - 1)]);
+    const std::string father = ftext::Trimmed(Ref_Names[static_cast<std::size_t>(p - 1)]);
     for (const auto& a : atoms)
       for (std::size_t q = 0; q < a.size(); ++q) {
         const Listed& f = a[q];
@@ -173,10 +169,10 @@ void Relations(int unit, int n, const std::vector<std::vector<Listed>>& atoms, c
 
 std::vector<Listed> Free_Atom_Constraint_Fields(const Atom_Type& a) {
   std::vector<Listed> f;
-  for (int k = 0; k < 3; ++k) f.push_back({Trim(Field_Name(k + 1, a)), a.X_Code[static_cast<std::size_t>(k)], a.X_Mult[static_cast<std::size_t>(k)]});
-  f.push_back({Trim(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult});
-  f.push_back({Trim(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult});
-  for (int k = 0; k < 6; ++k) f.push_back({Trim(Field_Name(k + 6, a)), a.U_Code[static_cast<std::size_t>(k)], a.U_Mult[static_cast<std::size_t>(k)]});
+  for (int k = 0; k < 3; ++k) f.push_back({ftext::Trimmed(Field_Name(k + 1, a)), a.X_Code[static_cast<std::size_t>(k)], a.X_Mult[static_cast<std::size_t>(k)]});
+  f.push_back({ftext::Trimmed(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult});
+  f.push_back({ftext::Trimmed(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult});
+  for (int k = 0; k < 6; ++k) f.push_back({ftext::Trimmed(Field_Name(k + 6, a)), a.U_Code[static_cast<std::size_t>(k)], a.U_Mult[static_cast<std::size_t>(k)]});
   return f;
 }
 
@@ -188,7 +184,7 @@ void Relations_Of_One(int unit, int p, const std::vector<Listed>& fields, int& c
   int users = 0;
   for (const Listed& f : fields) users += f.code == p;
   if (users < 2) return;
-  const std::string father = Trim(Ref_Names[static_cast<std::size_t>(p - 1)]);
+  const std::string father = ftext::Trimmed(Ref_Names[static_cast<std::size_t>(p - 1)]);
   for (const Listed& f : fields) {
     if (f.code != p || f.name == father) continue;
     ++counter;
@@ -251,7 +247,7 @@ void Write_Refinable_Parameters_Magnetic(const Magnetic_Atom_List_Type& atoms, c
   static const char* crystal_names[6] = {"Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_"};
   static const char* spherical_names[6] = {"Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_"};
   const int na = std::clamp<int>(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
-  auto label_of = [](const Magnetic_Atom_Type& a) { return Trim(a.Label.substr(0, std::min<std::size_t>(10, a.Label.size()))); };
+  auto label_of = [](const Magnetic_Atom_Type& a) { return ftext::Trimmed(a.Label.substr(0, std::min<std::size_t>(10, a.Label.size()))); };
   for (int i = 0; i < na; ++i) {
     const Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int k = std::clamp(a.N_Sk, 0, kMax_Mag_Sk);
@@ -295,11 +291,11 @@ void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_T
     for (int i = 0; i < na; ++i) {
       const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
       for (int k = 0; k < 3; ++k)
-        if (Param_Ok(a.X_Code[k])) Param_Line(unit, Trim(Field_Name(k + 1, a)), a.X_Code[k], a.X_Mult[k]);
-      if (Param_Ok(a.Occ_Code)) Param_Line(unit, Trim(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult);
-      if (Param_Ok(a.Biso_Code)) Param_Line(unit, Trim(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult);
+        if (Param_Ok(a.X_Code[k])) Param_Line(unit, ftext::Trimmed(Field_Name(k + 1, a)), a.X_Code[k], a.X_Mult[k]);
+      if (Param_Ok(a.Occ_Code)) Param_Line(unit, ftext::Trimmed(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult);
+      if (Param_Ok(a.Biso_Code)) Param_Line(unit, ftext::Trimmed(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult);
       for (int k = 0; k < 6; ++k)
-        if (Param_Ok(a.U_Code[k])) Param_Line(unit, Trim(Field_Name(k + 6, a)), a.U_Code[k], a.U_Mult[k]);
+        if (Param_Ok(a.U_Code[k])) Param_Line(unit, ftext::Trimmed(Field_Name(k + 6, a)), a.U_Code[k], a.U_Mult[k]);
     }
   }
   if (Constraint_Count >= 1) {
@@ -318,7 +314,7 @@ void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_T
         users += (a.Occ_Code == p) + (a.Biso_Code == p);
       }
       if (users < 2) continue;
-      const std::string father = Trim(Ref_Names[static_cast<std::size_t>(p - 1)]);
+      const std::string father = ftext::Trimmed(Ref_Names[static_cast<std::size_t>(p - 1)]);
       for (int i = 0; i < na; ++i) {
         const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
         struct F { int code_name; int32_t code; float mult; };
@@ -330,7 +326,7 @@ void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_T
                             {11, a.U_Code[5], a.U_Mult[5]}};
         for (const F& f : fields) {
           if (f.code != p) continue;
-          const std::string name = Trim(Field_Name(f.code_name, a));
+          const std::string name = ftext::Trimmed(Field_Name(f.code_name, a));
           if (name == father) {
             if (f.code_name == 4 || f.code_name == 5) break;
             continue;
@@ -399,7 +395,7 @@ void Write_NonAtomic_Refinable_Parameters(const NonAtomic_Parameter_List_Type& l
   const int n = std::min<int>(list.NPar, static_cast<int>(list.Par.size()));
   for (int i = 0; i < n; ++i) {
     const NonAtomic_Parameter_Type& e = list.Par[static_cast<std::size_t>(i)];
-    if (Param_Ok(e.Code)) Param_Line(unit, Trim(Fixed_Text(Trim(e.Name), 20)), e.Code, e.Multiplier);
+    if (Param_Ok(e.Code)) Param_Line(unit, ftext::Trimmed(Fixed_Text(ftext::Trimmed(e.Name), 20)), e.Code, e.Multiplier);
   }
 }
 

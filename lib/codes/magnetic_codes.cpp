@@ -6,10 +6,10 @@
 
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/code_lines.h"
-#include "lib/codes/code_text.h"
 #include "lib/codes/group_parser.h"
 #include "lib/codes/molecule_codes.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -20,9 +20,6 @@ const std::array<std::string, 25> Magnetic_Code_Names = {
 
 namespace {
 
-using code_text::Left;
-using code_text::Trim;
-using code_text::Upper;
 
 int Count(const Magnetic_Atom_List_Type& atoms) {
   return std::clamp<int>(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
@@ -51,9 +48,9 @@ int Code_Name_Of(const std::string& word, std::size_t p) {
 }
 
 int Atom_Of(const std::string& label6, const Magnetic_Atom_List_Type& atoms) {
-  const std::string key = Fixed_Text(Upper(label6.substr(0, std::min<std::size_t>(6, label6.size()))), 10);
+  const std::string key = Fixed_Text(ftext::Upper(label6.substr(0, std::min<std::size_t>(6, label6.size()))), 10);
   for (int i = 0; i < Count(atoms); ++i)
-    if (Fixed_Text(Upper(atoms.Atoms[static_cast<std::size_t>(i)].Label), 10) == key) return i + 1;
+    if (Fixed_Text(ftext::Upper(atoms.Atoms[static_cast<std::size_t>(i)].Label), 10) == key) return i + 1;
   return 0;
 }
 
@@ -62,7 +59,7 @@ constexpr auto Renumber = code_lines::Renumber_Field;
 // The slot an atom's lines act on, or 0 (with the error) when it has none.
 int Slot_Of(const Magnetic_Atom_Type& a) {
   if (a.N_Sk < 1 || a.N_Sk > kMax_Mag_Sk) {
-    Set_Codes_Error("The magnetic atom " + std::string(Trim(a.Label)) + " has no propagation vector");
+    Set_Codes_Error("The magnetic atom " + std::string(ftext::Trim(a.Label)) + " has no propagation vector");
     return 0;
   }
   return a.N_Sk;
@@ -95,7 +92,7 @@ void Delete_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms) {
 void Split_Magnetic_Option_Groups(std::string_view line, int& count, std::vector<std::string>& groups) {
   groups.assign(5, std::string());
   count = 0;
-  std::string work = Upper(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+  std::string work = ftext::Upper(line.substr(0, std::min<std::size_t>(line.size(), 150)));
   static const char* words[] = {"RXYZ", "IXYZ", "MXYZ", "MAGD"};
   std::vector<std::size_t> found;
   for (const char* w : words) {
@@ -108,15 +105,15 @@ void Split_Magnetic_Option_Groups(std::string_view line, int& count, std::vector
   }
   if (found.empty()) {
     count = 1;
-    groups[0] = Left(line);
+    groups[0] = ftext::Trimmed_Left(line);
     return;
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> out;
-  if (found.front() > 0 && !Trim(line.substr(0, found.front())).empty()) out.push_back(Left(line.substr(0, found.front())));
+  if (found.front() > 0 && !ftext::Trim(line.substr(0, found.front())).empty()) out.push_back(ftext::Trimmed_Left(line.substr(0, found.front())));
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::size_t e = i + 1 < found.size() ? found[i + 1] : line.size();
-    out.push_back(Left(line.substr(found[i], e - found[i])));
+    out.push_back(ftext::Trimmed_Left(line.substr(found[i], e - found[i])));
   }
   for (std::size_t i = 0; i < out.size() && i < 5; ++i) groups[i] = out[i];
   count = static_cast<int>(std::min<std::size_t>(out.size(), 5));
@@ -161,7 +158,7 @@ void Set_Magnetic_Atom_Code(int option, std::string_view action, int atom, int c
       continue;
     }
     if (*r.code != 0) continue;
-    const int p = Append_Refinable_Parameter(r.value, Magnetic_Code_Names[static_cast<std::size_t>(f - 1)], Trim(a.Label), lower,
+    const int p = Append_Refinable_Parameter(r.value, Magnetic_Code_Names[static_cast<std::size_t>(f - 1)], ftext::Trim(a.Label), lower,
                                              upper, step, condition, atom);
     if (p == 0) return;
     *r.code = p;
@@ -173,7 +170,7 @@ void Read_Magnetic_Fix_Vary_Group(int option, std::string_view action, std::stri
                                   Magnetic_Atom_List_Type& atoms) {
   Reset_Codes_Error();
   const int na = Count(atoms);
-  if (Trim(group).empty()) {
+  if (ftext::Trim(group).empty()) {
     for (int i = 1; i <= na; ++i) Set_Magnetic_Atom_Code(option, action, i, 0, 0, 0, 0, 0, atoms);
     return;
   }
@@ -187,7 +184,7 @@ void Read_Magnetic_Fix_Vary_Group(int option, std::string_view action, std::stri
   }
   for (int i = 0; i < w.count; ++i) {
     if (w.is_num[static_cast<std::size_t>(i)]) continue;
-    const std::string word(Trim(w.words[static_cast<std::size_t>(i)]));
+    const std::string word(ftext::Trim(w.words[static_cast<std::size_t>(i)]));
     int code_name = 0, atom = 0;
     const std::size_t p = word.find('_');
     if (p != std::string::npos) {
@@ -201,7 +198,7 @@ void Read_Magnetic_Fix_Vary_Group(int option, std::string_view action, std::stri
       atom = Atom_Of(word, atoms);
     }
     if (atom == 0) {
-      Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
+      Set_Codes_Error(" Atom label not found for " + std::string(ftext::Trim(group)));
       return;
     }
     code_groups::Label_Bounds(w, i, lower, upper, step, cond);
@@ -230,7 +227,7 @@ void Set_Domain_Code(int option, std::string_view action, int domain, int chiral
     return;
   }
   if (c != 0) return;
-  const int p = Append_Refinable_Parameter(d.Pop[i][j], "", Trim(d.Lab[i][j]), lower, upper, step, condition, 0);
+  const int p = Append_Refinable_Parameter(d.Pop[i][j], "", ftext::Trim(d.Lab[i][j]), lower, upper, step, condition, 0);
   if (p == 0) return;
   d.Pop_Param[i][j] = static_cast<float>(p);
   d.Pop_Code[i][j] = 1.0f;
@@ -246,8 +243,8 @@ void Read_Domain_Fix_Vary_Group(int option, std::string_view action, std::string
   for (int i = 1; i <= std::clamp(d.Num_Domains, 0, Max_Mag_Domains); ++i)
     for (int j = 1; j <= (d.Chirality ? 2 : 1); ++j)
       for (int w = 0; w < nw; ++w)
-        if (Upper(Trim(d.Lab[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)])) ==
-            Upper(Trim(words[static_cast<std::size_t>(w)]))) {
+        if (ftext::Upper(ftext::Trim(d.Lab[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)])) ==
+            ftext::Upper(ftext::Trim(words[static_cast<std::size_t>(w)]))) {
           Set_Domain_Code(option, action, i, j, 0.0f, 1.0f, 0.01f, 1, d);
           if (Codes_Error) return;
         }
@@ -256,8 +253,8 @@ void Read_Domain_Fix_Vary_Group(int option, std::string_view action, std::string
 void Read_Equal_Line_Magnetic(std::string_view line, Magnetic_Atom_List_Type& atoms) {
   code_lines::Equal_Words words;
   int nw = 0;
-  if (!code_lines::Split_Equal_Words(line, Trim(line), words, nw)) return;
-  const std::string ref(Trim(words[0]));
+  if (!code_lines::Split_Equal_Words(line, ftext::Trim(line), words, nw)) return;
+  const std::string ref(ftext::Trim(words[0]));
   const std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
     Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
@@ -265,7 +262,7 @@ void Read_Equal_Line_Magnetic(std::string_view line, Magnetic_Atom_List_Type& at
   }
   const int ra = Atom_Of(ref.substr(rp + 1), atoms);
   if (ra == 0) {
-    Set_Codes_Error(" Atom label not found for " + std::string(Trim(line)));
+    Set_Codes_Error(" Atom label not found for " + std::string(ftext::Trim(line)));
     return;
   }
   const int rn = Code_Name_Of(ref, rp);
@@ -286,7 +283,7 @@ void Read_Equal_Line_Magnetic(std::string_view line, Magnetic_Atom_List_Type& at
   }
   const float ref_mult = *Field(rat, rk, rn).mult;
   for (int i = 1; i < nw; ++i) {
-    const std::string w(Trim(words[static_cast<std::size_t>(i)]));
+    const std::string w(ftext::Trim(words[static_cast<std::size_t>(i)]));
     const std::size_t p = w.find('_');
     if (p == std::string::npos) {
       Set_Codes_Error("No Gemlat code-name was found for " + w);
@@ -351,7 +348,7 @@ void Read_Magnetic_Refinement_Codes(const File_Line_List_Type& lines, int first,
     if (action.empty()) continue;
     Cut_First_Word(line);
     int n = 0;
-    Split_Magnetic_Option_Groups(Trim(line), n, groups);
+    Split_Magnetic_Option_Groups(ftext::Trim(line), n, groups);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
       const std::string w = code_lines::Head_Word(group);

@@ -10,17 +10,14 @@
 
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/code_lines.h"
-#include "lib/codes/code_text.h"
 #include "lib/codes/group_parser.h"
 #include "lib/codes/site_codes.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 namespace {
 
-using code_text::Left;
-using code_text::Trim;
-using code_text::Upper;
 
 int Atoms_Of(const Molecule_Type& m) {
   std::size_t n = static_cast<std::size_t>(std::max(0, m.N_Atoms));
@@ -60,12 +57,12 @@ Field_Ref Field(Molecule_Type& m, int atom, int f) {
 int Code_Name_Of(const std::string& word, std::size_t& p) { return code_lines::Atom_Code_Name(word, p); }
 
 int Atom_Of(const std::string& word, std::size_t p, const Molecule_Type& m) {
-  if (Trim(word.substr(p + 1)).size() > 6) return 0;
-  const std::string label = Fixed_Text(Upper(word.substr(p + 1)), 6);
+  if (ftext::Trim(word.substr(p + 1)).size() > 6) return 0;
+  const std::string label = Fixed_Text(ftext::Upper(word.substr(p + 1)), 6);
   const int n = Atoms_Of(m);
   for (int i = 0; i < n; ++i) {
-    const std::string l(Trim(Left(m.Atom_Label[static_cast<std::size_t>(i)])));
-    if (l.size() <= 6 && Fixed_Text(Upper(l), 6) == label) return i + 1;
+    const std::string l(ftext::Trim(ftext::Trimmed_Left(m.Atom_Label[static_cast<std::size_t>(i)])));
+    if (l.size() <= 6 && Fixed_Text(ftext::Upper(l), 6) == label) return i + 1;
   }
   return 0;
 }
@@ -126,7 +123,7 @@ void Set_Refinement_Code_Molecule(int option, std::string_view key, int atom, in
     case 7: fields = {16, 17, 18}; break;
     default: fields = {code_name}; break;
   }
-  const std::string label(Trim(Left(m.Atom_Label[static_cast<std::size_t>(atom - 1)])));
+  const std::string label(ftext::Trim(ftext::Trimmed_Left(m.Atom_Label[static_cast<std::size_t>(atom - 1)])));
   for (int f : fields) {
     Field_Ref r = Field(m, atom, f);
     if (fix) {
@@ -134,7 +131,7 @@ void Set_Refinement_Code_Molecule(int option, std::string_view key, int atom, in
       continue;
     }
     if (*r.code != 0) continue;
-    const std::string prefix(Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]));
+    const std::string prefix(ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]));
     if (f <= 3) {
       const std::size_t i = static_cast<std::size_t>(atom - 1);
       std::array<int32_t, 3> codes = {m.Coord_Param[i][0], m.Coord_Param[i][1], m.Coord_Param[i][2]};
@@ -184,7 +181,7 @@ void Read_Refinement_Codes_Molecule(const File_Line_List_Type& lines, int first,
     }
     Cut_First_Word(line);
     int n = 0;
-    Split_Option_Groups(Trim(line), groups, n);
+    Split_Option_Groups(ftext::Trim(line), groups, n);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
       const std::string w = code_lines::Head_Word(group);
@@ -207,8 +204,8 @@ void Read_Refinement_Codes_Molecule(const File_Line_List_Type& lines, int first,
 void Read_Equal_Line_Molecule(std::string_view text, Molecule_Type& m) {
   code_lines::Equal_Words words;
   int nw = 0;
-  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
-  const std::string ref(Trim(words[0]));
+  if (!code_lines::Split_Equal_Words(text, ftext::Trim(text), words, nw)) return;
+  const std::string ref(ftext::Trim(words[0]));
   std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
     Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
@@ -235,7 +232,7 @@ void Read_Equal_Line_Molecule(std::string_view text, Molecule_Type& m) {
   const Field_Ref rf = Field(m, ref_atom, ref_name);
   const float ref_mult = *rf.mult;
   for (int i = 1; i < nw; ++i) {
-    const std::string w(Trim(words[static_cast<std::size_t>(i)]));
+    const std::string w(ftext::Trim(words[static_cast<std::size_t>(i)]));
     std::size_t p = w.find('_');
     if (p == std::string::npos) {
       Set_Codes_Error("No Gemlat code-name was found for " + w);
@@ -334,7 +331,7 @@ void Vary_Aniso_Component(Atom_Type& a, std::size_t k, const Space_Group_Type& s
     if (a.U_Code[m] > R) a.U_Code[m] = a.U_Code[m] == handed ? p : 0;
     if (a.U_Code[m] == 0) a.U_Mult[m] = 0.0f;
   }
-  if (p > 0) Set_Refinable_Entry(p, a.U[k], Trim(Atom_Code_Names[5 + k]), label, lower, upper, step, condition, owner);
+  if (p > 0) Set_Refinable_Entry(p, a.U[k], ftext::Trim(Atom_Code_Names[5 + k]), label, lower, upper, step, condition, owner);
 }
 
 }  // namespace
@@ -403,7 +400,7 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
       else molecular = {code_name};
       break;
   }
-  const std::string label(Trim(Left(mol_atom ? c.Mol[static_cast<std::size_t>(m - 1)].Atom_Label[static_cast<std::size_t>(j - 1)]
+  const std::string label(ftext::Trim(ftext::Trimmed_Left(mol_atom ? c.Mol[static_cast<std::size_t>(m - 1)].Atom_Label[static_cast<std::size_t>(j - 1)]
                                              : c.Atoms[static_cast<std::size_t>(j - 1)].Label)));
   for (int f : own) {
     Field_Ref r = mol_atom ? Field(c.Mol[static_cast<std::size_t>(m - 1)], j, f) : Free_Field(c.Atoms[static_cast<std::size_t>(j - 1)], f);
@@ -433,7 +430,7 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
       if (!Take_Number(p)) return;
       *r.code = p;
       *r.mult = 1.0f;
-      Set_Refinable_Entry(p, *r.value, Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), label, lower, upper, step,
+      Set_Refinable_Entry(p, *r.value, ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), label, lower, upper, step,
                           condition, atom);
     }
     if (Codes_Error) return;
@@ -472,7 +469,7 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
     *r.mult = 1.0f;
     const bool short_name = option == 0 && f <= 15 && selector == 0;
     const std::string tail = (f <= 15 ? (short_name ? "Mol" : "entre_Mol") : "Orient_Mol") + Mol_Number_Text(q);
-    Set_Refinable_Entry(p, *r.value, Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), tail, lower, upper, step,
+    Set_Refinable_Entry(p, *r.value, ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), tail, lower, upper, step,
                         condition, -q);
   }
 }
@@ -540,7 +537,7 @@ void Read_Refinement_Codes_MolCrystal(const File_Line_List_Type& lines, int firs
     }
     Cut_First_Word(line);
     int selector = -1;
-    if (Upper(line.substr(0, std::min<std::size_t>(3, line.size()))) == "MOL") {
+    if (ftext::Upper(line.substr(0, std::min<std::size_t>(3, line.size()))) == "MOL") {
       const std::size_t blank = line.find(' ');
       const std::string num = line.substr(3, blank == std::string::npos ? std::string::npos : blank - 3);
       std::array<float, 5> reals{};
@@ -556,7 +553,7 @@ void Read_Refinement_Codes_MolCrystal(const File_Line_List_Type& lines, int firs
     }
     Cut_First_Word(line);
     int n = 0;
-    Split_Option_Groups(Trim(line), groups, n);
+    Split_Option_Groups(ftext::Trim(line), groups, n);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
       const std::string w = code_lines::Head_Word(group);
@@ -584,10 +581,10 @@ Crystal_Name Read_Name(const std::string& w, std::size_t p, const Molecular_Crys
   Crystal_Name n;
   std::size_t pp = p;
   n.code_name = Code_Name_Of(w, pp);
-  const std::string up = Upper(w);
+  const std::string up = ftext::Upper(w);
   const std::size_t q = up.find("MOL");
   if (q != std::string::npos) {
-    const std::string rest = Fixed_Text(Left(w.substr(q + 3)), 5);
+    const std::string rest = Fixed_Text(ftext::Trimmed_Left(w.substr(q + 3)), 5);
     if (rest.substr(0, 2) == "  ") {
       n.mol = 0;
     } else {
@@ -602,11 +599,11 @@ Crystal_Name Read_Name(const std::string& w, std::size_t p, const Molecular_Crys
     }
   }
   const std::string lab = w.substr(std::min(pp + 1, w.size()));
-  if (Trim(lab).size() <= 6) {
-    const std::string key = Fixed_Text(Upper(lab), 6);
+  if (ftext::Trim(lab).size() <= 6) {
+    const std::string key = Fixed_Text(ftext::Upper(lab), 6);
     auto match = [&key](const std::string& l) {
-      const std::string t(Trim(Left(l)));
-      return t.size() <= 6 && Fixed_Text(Upper(t), 6) == key;
+      const std::string t(ftext::Trim(ftext::Trimmed_Left(l)));
+      return t.size() <= 6 && Fixed_Text(ftext::Upper(t), 6) == key;
     };
     for (int i = 1; i <= Free_Count(c) && n.atom == 0; ++i)
       if (match(c.Atoms[static_cast<std::size_t>(i - 1)].Label)) n.atom = i;
@@ -628,8 +625,8 @@ Crystal_Name Read_Name(const std::string& w, std::size_t p, const Molecular_Crys
 void Read_Equal_Line_MolCrystal(std::string_view text, Molecular_Crystal_Type& c) {
   code_lines::Equal_Words words;
   int nw = 0;
-  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
-  const std::string ref(Trim(words[0]));
+  if (!code_lines::Split_Equal_Words(text, ftext::Trim(text), words, nw)) return;
+  const std::string ref(ftext::Trim(words[0]));
   const std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
     Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
@@ -687,7 +684,7 @@ void Read_Equal_Line_MolCrystal(std::string_view text, Molecular_Crystal_Type& c
   }
   const float ref_mult = *ref_field().mult;
   for (int i = 1; i < nw; ++i) {
-    const std::string w(Trim(words[static_cast<std::size_t>(i)]));
+    const std::string w(ftext::Trim(words[static_cast<std::size_t>(i)]));
     const std::size_t p = w.find('_');
     if (p == std::string::npos) {
       Set_Codes_Error("No Gemlat code-name was found for " + w);
@@ -776,11 +773,11 @@ int Pop_Code_Of(const Magnetic_Domain_Type& d, int i, int j) {
 // The last population whose label matches the name on its first p + 8 characters.
 bool Find_Population(const Magnetic_Domain_Type& d, const std::string& name, std::size_t p, int& di, int& pj) {
   const std::size_t len = std::min<std::size_t>(p + 8, 10);
-  const std::string key = Fixed_Text(Upper(name), 10).substr(0, len);
+  const std::string key = Fixed_Text(ftext::Upper(name), 10).substr(0, len);
   bool found = false;
   for (int i = 0; i < Domains(d); ++i)
     for (int j = 0; j < Populations(d); ++j)
-      if (Fixed_Text(Upper(d.Lab[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), 10).substr(0, len) == key)
+      if (Fixed_Text(ftext::Upper(d.Lab[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), 10).substr(0, len) == key)
         di = i, pj = j, found = true;
   return found;
 }
@@ -813,8 +810,8 @@ void Delete_Domain_Code(int k, Magnetic_Domain_Type& domains) {
 void Read_Equal_Line_Domains(std::string_view text, Magnetic_Domain_Type& d) {
   code_lines::Equal_Words words;
   int nw = 0;
-  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
-  const std::string ref(Trim(words[0]));
+  if (!code_lines::Split_Equal_Words(text, ftext::Trim(text), words, nw)) return;
+  const std::string ref(ftext::Trim(words[0]));
   const std::size_t rp = ref.find('d');
   if (rp == std::string::npos) {
     Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
@@ -824,7 +821,7 @@ void Read_Equal_Line_Domains(std::string_view text, Magnetic_Domain_Type& d) {
   const bool ref_found = Find_Population(d, ref, rp, ri, rj);
   const float ref_mult = ref_found ? d.Pop_Code[static_cast<std::size_t>(ri)][static_cast<std::size_t>(rj)] : 0.0f;
   for (int w_i = 1; w_i < nw; ++w_i) {
-    const std::string w(Trim(words[static_cast<std::size_t>(w_i)]));
+    const std::string w(ftext::Trim(words[static_cast<std::size_t>(w_i)]));
     const std::size_t p = w.find('d');
     if (p == std::string::npos) {
       Set_Codes_Error("No Gemlat code-name was found for " + w);

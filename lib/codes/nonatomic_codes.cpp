@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "lib/codes/atom_codes.h"
-#include "lib/codes/code_text.h"
 #include "lib/math/general_maths.h"
 #include "lib/math/int_range.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -30,10 +30,6 @@ constexpr std::array<std::string_view, 87> kNonAtomic_Names = {
 constexpr std::array<std::string_view, 8> kKeywords = {"bkg", "cell", "uvw", "asize",
                                                        "astrain", "extinct", "scalefs", "all"};
 
-using code_text::Left;
-using code_text::Lower;
-using code_text::Trim;
-using code_text::Upper;
 bool Starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool Contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
@@ -44,7 +40,7 @@ std::string Phase_Text(int phase) {
 }
 
 std::string Entry_Name(const NonAtomic_Parameter_List_Type& list, int e) {
-  return Lower(Trim(list.Par[static_cast<std::size_t>(e - 1)].Name));
+  return ftext::Lower(ftext::Trim(list.Par[static_cast<std::size_t>(e - 1)].Name));
 }
 
 int Entry_Count(const NonAtomic_Parameter_List_Type& list) {
@@ -88,9 +84,9 @@ void Free_Cell(NonAtomic_Parameter_List_Type& list, int c0, std::string_view sys
   const int a = c0, b = c0 + 1, c = c0 + 2, al = c0 + 3, be = c0 + 4, ga = c0 + 5;
   std::size_t blank = system.find(' ');
   std::string cs(system.substr(0, blank == std::string_view::npos ? 0 : blank));
-  std::string axis = blank == std::string_view::npos ? std::string() : Left(system.substr(blank));
+  std::string axis = blank == std::string_view::npos ? std::string() : ftext::Trimmed_Left(system.substr(blank));
   axis = axis.substr(0, std::min<std::size_t>(axis.size(), 5));
-  cs = std::string(Trim(cs.substr(0, std::min<std::size_t>(cs.size(), 15))));
+  cs = std::string(ftext::Trim(cs.substr(0, std::min<std::size_t>(cs.size(), 15))));
   auto set = [&](int e, float v) { Entry(list, e).Value = v; };
   auto fr = [&](int e) { return Free_Entry(list, e, lower, upper, step, condition); };
   if (cs == "Triclinic") {
@@ -164,19 +160,19 @@ void Set_NonAtomic_Codes(int key, std::string_view action, std::string_view name
                          NonAtomic_Parameter_List_Type& list, std::string_view system,
                          int phase) {
   Reset_Codes_Error();
-  if (Trim(name).empty()) {
+  if (ftext::Trim(name).empty()) {
     Set_Codes_Error("No name for a parameter to be refined");
     return;
   }
   if (key >= 9) {
     Set_Codes_Error("Incompatible information for this Non-atomic parameter " +
-                    std::string(Trim(name)));
+                    std::string(ftext::Trim(name)));
     return;
   }
   if (key < 0) return;
   const bool fix = action == "gfix", var = action == "gvar";
   if (!fix && !var) return;
-  const std::string lname = Lower(Trim(Left(name)));
+  const std::string lname = ftext::Lower(ftext::Trim(ftext::Trimmed_Left(name)));
   const int n = Entry_Count(list);
   auto fix_entry = [&](int e) {
     if (Entry(list, e).Code != 0) Delete_NonAtomic_Parameter(Entry(list, e).Code, list);
@@ -261,18 +257,18 @@ void Set_NonAtomic_Codes(int key, std::string_view action, std::string_view name
 void Split_NonAtomic_Line(std::string_view line, int& count, std::vector<std::string>& segments) {
   segments.assign(kMax_NonAtomic_Segments, std::string());
   count = 0;
-  std::string work = Upper(line);
+  std::string work = ftext::Upper(line);
   if (work.size() < 150) work.resize(150, ' ');
   std::vector<int> found;
   for (std::string_view nm : kNonAtomic_Names) {
-    std::string pat = Upper(nm);
+    std::string pat = ftext::Upper(nm);
     pat.resize(10, ' ');
     std::size_t p = work.find(pat);
     if (p != std::string::npos && p < line.size()) found.push_back(static_cast<int>(p));
   }
   if (found.empty()) {
     count = 1;
-    segments[0] = Left(line);
+    segments[0] = ftext::Trimmed_Left(line);
     return;
   }
   std::sort(found.begin(), found.end());
@@ -285,18 +281,18 @@ void Split_NonAtomic_Line(std::string_view line, int& count, std::vector<std::st
     ranges.emplace_back(b, e);
   }
   if (ranges.size() > static_cast<std::size_t>(kMax_NonAtomic_Segments)) {
-    Set_Codes_Error("More than 5 parameter groups in the line: " + std::string(Trim(line)));
+    Set_Codes_Error("More than 5 parameter groups in the line: " + std::string(ftext::Trim(line)));
     return;
   }
   for (const auto& [b, e] : ranges) segments[static_cast<std::size_t>(count++)] =
-      Left(line.substr(b, e - b));
+      ftext::Trimmed_Left(line.substr(b, e - b));
 }
 
 void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view segment,
                             std::string_view word, NonAtomic_Parameter_List_Type& list,
                             std::string_view system, int phase) {
   Reset_Codes_Error();
-  if (Trim(segment).empty()) {
+  if (ftext::Trim(segment).empty()) {
     Set_NonAtomic_Codes(key, action, word, 0, 0, 0, 0, list, system, phase);
     return;
   }
@@ -320,7 +316,7 @@ void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view s
     GETNUM(segment, reals, ints, c);
     Reset_Strings_Error();
     if (c < 1 || c > 4) {
-      Set_Codes_Error("Maximum of 4 numbers in " + std::string(Trim(word)));
+      Set_Codes_Error("Maximum of 4 numbers in " + std::string(ftext::Trim(word)));
       return;
     }
     float lower = reals[0], upper = c >= 2 ? reals[1] : reals[0];
@@ -331,16 +327,16 @@ void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view s
   }
   for (int i = 0; i < nw; ++i) {
     if (is_num[static_cast<std::size_t>(i)]) continue;
-    std::string label = Upper(Trim(words[static_cast<std::size_t>(i)]));
+    std::string label = ftext::Upper(ftext::Trim(words[static_cast<std::size_t>(i)]));
     if (phase > 0) {
       std::string pt = Phase_Text(phase);
       if (!Contains(label, pt)) label += "_" + pt;
     }
     int entry = 0;
     for (int e = 1; e <= Entry_Count(list) && entry == 0; ++e)
-      if (Contains(Upper(Entry(list, e).Name), label)) entry = e;
+      if (Contains(ftext::Upper(Entry(list, e).Name), label)) entry = e;
     if (entry == 0) {
-      Set_Codes_Error(" NonAtomic label not found for " + std::string(Trim(segment)));
+      Set_Codes_Error(" NonAtomic label not found for " + std::string(ftext::Trim(segment)));
       return;
     }
     float v[4] = {0, 0, 0, 0};
@@ -371,24 +367,24 @@ void Read_NonAtomic_Refinement_Codes(const File_Line_List_Type& lines, int first
   last = std::min(last, nl);
   std::vector<std::string> segments;
   for (int l = first; l <= last; ++l) {
-    std::string line = Left(lines.Line[static_cast<std::size_t>(l - 1)]);
+    std::string line = ftext::Trimmed_Left(lines.Line[static_cast<std::size_t>(l - 1)]);
     if (line.size() > 132) line.resize(132);
-    if (Trim(line).empty() || line[0] == '!') continue;
+    if (ftext::Trim(line).empty() || line[0] == '!') continue;
     if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
-    std::string head = Lower(line.substr(0, 5));
+    std::string head = ftext::Lower(line.substr(0, 5));
     head.resize(5, ' ');
     const bool fix = head == "gfix ", var = head == "gvary";
     if (!fix && !var) continue;
     Cut_First_Word(line);
     int count = 0;
-    Split_NonAtomic_Line(Trim(line), count, segments);
+    Split_NonAtomic_Line(ftext::Trim(line), count, segments);
     if (Codes_Error) return;
     for (int s = 0; s < count; ++s) {
       std::string seg = segments[static_cast<std::size_t>(s)];
-      std::string word = Lower(Trim(seg));
+      std::string word = ftext::Lower(ftext::Trim(seg));
       word = word.substr(0, std::min<std::size_t>(word.size(), 20));
       int key = 0;
-      std::string tw(Trim(word));
+      std::string tw(ftext::Trim(word));
       for (std::size_t k = 0; k < kKeywords.size(); ++k)
         if (tw == kKeywords[k]) key = static_cast<int>(k) + 1;
       if (key != 0) Cut_First_Word(seg);

@@ -1,6 +1,7 @@
 // The refinement vectors, their allocation, appends and deletions, and the clearing of
 // the codes of model records.
 #include "lib/codes/refinement_vectors.h"
+#include "platform/text/fixed_text.h"
 
 #include <algorithm>
 
@@ -19,17 +20,6 @@ int32_t Constraint_Count = 0;
 
 bool Codes_Error = false;
 std::string Codes_Error_Message(150, ' ');
-
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  std::size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
-}
-
-}  // namespace
 
 std::string Fixed_Text(std::string_view text, std::size_t len) {
   std::string out(text.substr(0, std::min(text.size(), len)));
@@ -75,8 +65,8 @@ void Set_Refinable_Entry(int p, float value, std::string_view prefix, std::strin
                          float lower, float upper, float step, int condition, int owner) {
   if (p < 1 || p > Ref_Capacity) return;
   const std::size_t i = static_cast<std::size_t>(p - 1);
-  std::string name(Trimmed(prefix));
-  name += Trimmed(label);
+  std::string name(ftext::Trim_Both(prefix));
+  name += ftext::Trim_Both(label);
   Ref_Values[i] = value;
   Ref_Names[i] = Fixed_Text(name, kRef_Name_Length);
   Ref_Bounds[i] = {lower, upper, step};

@@ -7,6 +7,7 @@
 #include "lib/codes/refinement_vectors.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -17,22 +18,10 @@ int32_t N_Dist_Restraints = 0, N_Angle_Restraints = 0, N_Torsion_Restraints = 0;
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 int Words_After(const std::string& line256, const char* key) {
-  std::string line = Trim(line256);
+  std::string line = ftext::Trimmed_Both(line256);
   if (line.size() > 132) line.resize(132);
-  if (Upper(line.substr(0, std::min<std::size_t>(4, line.size()))) != key) return -1;
+  if (ftext::Upper(line.substr(0, std::min<std::size_t>(4, line.size()))) != key) return -1;
   Cut_First_Word(line);
   std::array<std::string, 40> words;
   int nw = 0;
@@ -64,8 +53,8 @@ constexpr Kind kTfix{"TFIX", 4, 30, 0.5f, 0.02f, "Error in TFIX line: ", "Illega
 template <int N>
 void Read_Line(const Kind& kind, std::string_view text, const Atom_List_Type& atoms,
                const Space_Group_Type* spg, std::vector<Restraint_Type<N>>& list, int32_t& count) {
-  if (Trim(text).empty()) return;
-  const std::string trimmed = Trim(text);
+  if (ftext::Trimmed_Both(text).empty()) return;
+  const std::string trimmed = ftext::Trimmed_Both(text);
   std::vector<std::string> words(static_cast<std::size_t>(kind.max_words));
   int nw = 0;
   Split_Words_Quoted(text, words, nw);
@@ -106,7 +95,7 @@ void Read_Line(const Kind& kind, std::string_view text, const Atom_List_Type& at
     std::array<std::string, N> labels;
     for (int j = 0; j < N; ++j) {
       const int w = g + j;
-      labels[static_cast<std::size_t>(j)] = w < nw ? Trim(words[static_cast<std::size_t>(w)]) : "";
+      labels[static_cast<std::size_t>(j)] = w < nw ? ftext::Trimmed_Both(words[static_cast<std::size_t>(w)]) : "";
     }
     if (labels[0].find('_') != std::string::npos) {
       Set_Codes_Error(kind.first_coded + trimmed);
@@ -131,9 +120,9 @@ void Read_Line(const Kind& kind, std::string_view text, const Atom_List_Type& at
       l.resize(p);
     }
     for (int j = 0; j < N; ++j) {
-      const std::string want = Upper(labels[static_cast<std::size_t>(j)]);
+      const std::string want = ftext::Upper(labels[static_cast<std::size_t>(j)]);
       for (int a = 0; a < na && !want.empty(); ++a)
-        if (Upper(Trim(atoms.Atoms[static_cast<std::size_t>(a)].Label)) == want) {
+        if (ftext::Upper(ftext::Trimmed_Both(atoms.Atoms[static_cast<std::size_t>(a)].Label)) == want) {
           r.Atoms[static_cast<std::size_t>(j)] = a + 1;
           break;
         }

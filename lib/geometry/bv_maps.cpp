@@ -31,8 +31,6 @@ void Put(int unit, std::string_view fmt, const A&... a) {
   units::Write(unit, fmt, a...);
 }
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 constexpr long long kMax_Grid_Points = 400LL * 400LL * 400LL;
 
 // Runs body(k) for k = 0 .. nz-1 on the map threads.
@@ -75,13 +73,13 @@ struct Map_Frame {
     Allocate_Atom_List(a.Natoms, ac);
     const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
     for (int i = 0; i < natoms; ++i) ac.Atoms[i] = a.Atom[i];
-    const std::string key = Trimmed(To_Upper_Case(ftext::Fixed(test_ion, 4)));
+    const std::string key = ftext::Trimmed(To_Upper_Case(ftext::Fixed(test_ion, 4)));
     bool found = false;
     for (int i = 0; i < natoms; ++i) {
       Atom_Type& at = ac.Atoms[i];
       const int s = at.Indices[0];
       if (s < 1 || s > a.N_Species || s > static_cast<int>(a.Species.size())) continue;
-      if (Trimmed(To_Upper_Case(a.Species[s - 1])) != key) continue;
+      if (ftext::Trimmed(To_Upper_Case(a.Species[s - 1])) != key) continue;
       at.Active = false;
       found = true;
       t = s;
@@ -98,7 +96,7 @@ struct Map_Frame {
     for (int n = 0; n < ex.N_Atoms; ++n) {
       const int s = ex.Atoms[n].Indices[0];
       if (s < 1 || s > a.N_Species) {
-        Set_Bond_Valence_Error("The atom " + Trimmed(ex.Atoms[n].Label) + " is not in the Species Table");
+        Set_Bond_Valence_Error("The atom " + ftext::Trimmed(ex.Atoms[n].Label) + " is not in the Species Table");
         return false;
       }
     }
@@ -141,7 +139,7 @@ float Voxel_Volume(const Cell_Type& cell, float sx, float sy, float sz) {
 
 void Common_Head(int unit, const Cell_Type& cell, const Space_Group_Type& spg, float drmax) {
   Put(unit, "(a,3f12.4,a,3f8.3)", "CELL ", cell.Lengths, "   ", cell.Angles);
-  Line(unit, "SPGR  " + Trimmed(spg.HM_Symbol));
+  Line(unit, "SPGR  " + ftext::Trimmed(spg.HM_Symbol));
   Put(unit, "(a,f10.4,a)", " => Global distance cutoff:", drmax, " angstroms");
 }
 
@@ -236,7 +234,7 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
     if (r > 0 && BV_Ion_Table[r - 1].symbol == ftext::Fixed(up, 4)) pqn[k] = static_cast<float>(BV_Ion_Table[r - 1].principal_qn);
     if (ftext::Fixed(up, 4) == key_t) n_t = pqn[k];
   }
-  const std::string stem = Trimmed(filename);
+  const std::string stem = ftext::Trimmed(filename);
   const bool window = delta && vol && emin && npix;
 
   struct Pair {
@@ -261,7 +259,7 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
     const float qn = n_t * pqn[s - 1];
     if (p.sign == f.sign_t && !(qn > 0.0f)) {
       // The screened Coulomb term of two like-signed ions needs both principal quantum numbers.
-      Set_Bond_Valence_Error(" No principal quantum number for the pair: " + Trimmed(f.name) + "-" +
+      Set_Bond_Valence_Error(" No principal quantum number for the pair: " + ftext::Trimmed(f.name) + "-" +
                              a.Species[s - 1]);
       return;
     }
@@ -309,7 +307,7 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
     Get_Free_Logical_Unit(unit);
     if (unit > 0 && units::Open(unit, stem + ".map", {.status = "replace", .action = "write"}) == 0) {
       Line(unit, "BVEL Map Calculations using valorac Program");
-      Line(unit, "BVEL Map for species " + Trimmed(f.name));
+      Line(unit, "BVEL Map for species " + ftext::Trimmed(f.name));
       Common_Head(unit, cell, spg, drmax);
       Line(unit, " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]");
       Line(unit, "   (data read from internal table or provided by the user)");
@@ -327,7 +325,7 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
           Line(unit, "");
         }
       Put(unit, "(a,i3,a)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(n_t)),
-          " for species: " + Trimmed(test_ion));
+          " for species: " + ftext::Trimmed(test_ion));
       for (int k = 0; k < a.N_Species; ++k)
         Put(unit, "(a,i3,a)", "   Principal Quantum Number: ", static_cast<int>(std::lround(pqn[k])),
             " for species: " + ftext::Fixed(a.Species[k], 4));
@@ -335,14 +333,14 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
       Line(unit, "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
       for (const Atom_Type& at : f.ac.Atoms)
         if (at.Active)
-          Put(unit, "(a5,a6,a6,t20,6f12.5)", "Atom ", Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso, at.Occ,
+          Put(unit, "(a5,a6,a6,t20,6f12.5)", "Atom ", ftext::Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso, at.Occ,
               at.Vars[0]);
       Line(unit, "");
       Line(unit, " Expanded List of atoms  ");
       Line(unit, "    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
       for (int n = 0; n < f.ex.N_Atoms; ++n) {
         const Atom_Type& at = f.ex.Atoms[n];
-        Put(unit, "(i5,a6,a6,a6,t23,6f12.5)", n + 1, " Atom ", Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso,
+        Put(unit, "(i5,a6,a6,a6,t23,6f12.5)", n + 1, " Atom ", ftext::Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso,
             at.Occ, at.Vars[0]);
       }
       if (window) {
@@ -379,7 +377,7 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
   if (!Grid_Ok(ndimx, ndimy, ndimz)) return;
   Map_Frame f;
   if (!f.Build(a, spg, cell, test_ion, drmax, BVS_d0)) return;
-  const std::string stem = Trimmed(filename);
+  const std::string stem = ftext::Trimmed(filename);
 
   // Expected valence: the digit after the sign of the ion's key.
   std::size_t p = f.name.find('+');
@@ -459,7 +457,7 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
   Get_Free_Logical_Unit(unit);
   if (unit > 0 && units::Open(unit, stem + ".map", {.status = "replace", .action = "write"}) == 0) {
     Line(unit, "BVS Map Calculations using valorac Program");
-    Line(unit, "BVS Map for species " + Trimmed(f.name));
+    Line(unit, "BVS Map for species " + ftext::Trimmed(f.name));
     Common_Head(unit, cell, spg, drmax);
     Line(unit, "");
     Line(unit, " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
@@ -477,7 +475,7 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
     const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
     for (int n = 0; n < natoms; ++n) {
       const Atom_Type& at = a.Atom[n];
-      Put(unit, "(a,t20,5f12.5)", "Atom " + Trimmed(at.Label) + "  " + ftext::Fixed(at.Sfac_Symbol, 4), at.X, at.Biso,
+      Put(unit, "(a,t20,5f12.5)", "Atom " + ftext::Trimmed(at.Label) + "  " + ftext::Fixed(at.Sfac_Symbol, 4), at.X, at.Biso,
           at.Occ);
     }
     if (delta) {
@@ -489,7 +487,7 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
             100.0f * *vol / cell.Direct_Volume, "%");
       }
     } else {
-      Line(unit, "! List ot favourable positions for inserting the species " + Trimmed(f.name));
+      Line(unit, "! List ot favourable positions for inserting the species " + ftext::Trimmed(f.name));
       for (int i = 1; i <= npos; ++i) {
         const auto& q = pos[order[i - 1] - 1];
         Put(unit, "(a,i4,a,3f10.5,a,f8.3)", "#", i, "  Position: (", q[0], q[1], q[2], ")  Valence: ", q[3]);

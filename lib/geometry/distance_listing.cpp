@@ -33,7 +33,6 @@ using listing::Line;
 using listing::Put;
 using listing::Triplet_Text;
 
-
 Vec3f Add(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
 bool Same_Position(const std::vector<Vec3f>& list, const Vec3f& x) {
@@ -54,12 +53,10 @@ std::string Value_Sigma(float value, float sigma) {
   return t;
 }
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 // Appends piece right after the last non-blank character of line (a blank piece adds nothing).
 void Append_After_Text(std::string& line, std::string_view piece) {
   if (ftext::Len_Trim(piece) == 0) return;
-  line = Trimmed(line) + std::string(piece);
+  line = ftext::Trimmed(line) + std::string(piece);
 }
 
 int Nint(float x) { return static_cast<int>(std::lround(x)); }
@@ -182,7 +179,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
       positions.push_back(x);
       if (print) {
         Put(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, p, "  (", ni, ")-(", five(k), "):", d,
-            "   ", x, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[p - 1]));
+            "   ", x, "  " + Triplet_Text(t), ftext::Trimmed(spg.Operator_Texts[p - 1]));
       }
       return true;
     });
@@ -268,13 +265,13 @@ struct Restraints_File {
     const Vec3f whole = Add(t, spg.Operators[op - 1].Tr);
     const std::string line = ftext::Fixed(
         fortio::Format("(a4,2x,a4,i5,3f10.5,5x,2f7.4)", ai.Label, ak.Label, It(op), whole, d, sd), 132);
-    const std::string l1 = Trimmed(ai.Label), l2 = Trimmed(ak.Label);
+    const std::string l1 = ftext::Trimmed(ai.Label), l2 = ftext::Trimmed(ak.Label);
     for (auto r = distances.rbegin(); r != distances.rend(); ++r) {
       const bool same_atoms = (r->label1 == l1 && r->label2 == l2) || (r->label1 == l2 && r->label2 == l1);
       if (same_atoms && r->pcr.compare(50, std::string::npos, line, 50, std::string::npos) == 0) return;
     }
     std::string dfix = fortio::Format("(a,2f9.5,a)", "DFIX ", d, sd, "  " + l1 + "  " + l2);
-    Append_After_Text(dfix, Trimmed(Get_Symmetry_Code(op, t)));
+    Append_After_Text(dfix, ftext::Trimmed(Get_Symmetry_Code(op, t)));
     distances.push_back({line, dfix, l1, l2});
   }
 
@@ -307,10 +304,10 @@ struct Restraints_File {
     if (w3) angle_line(ftext::Adjustl(j.name), li6, k.name, j, k, ang_i, sig_i);
     if (w4) angle_line(ftext::Adjustl(k.name), " " + li6, j.name, k, j, ang_i, sig_i);
 
-    const std::string lt = Trimmed(label_i);
-    const std::string code_j = Trimmed(Get_Symmetry_Code(j.op, j.t));
-    const std::string code_k = Trimmed(Get_Symmetry_Code(k.op, k.t));
-    const std::string nj = Trimmed(j.name), nk = Trimmed(k.name);
+    const std::string lt = ftext::Trimmed(label_i);
+    const std::string code_j = ftext::Trimmed(Get_Symmetry_Code(j.op, j.t));
+    const std::string code_k = ftext::Trimmed(Get_Symmetry_Code(k.op, k.t));
+    const std::string nj = ftext::Trimmed(j.name), nk = ftext::Trimmed(k.name);
     std::vector<std::string> cand;
     auto make_afix = [&](float ang, float sig, const std::string& first, std::initializer_list<std::string> pieces) {
       std::string l = fortio::Format("(a,2f9.3,a)", "AFIX ", ang, sig, first);
@@ -341,14 +338,14 @@ struct Restraints_File {
     Put(unit, "(/,a,i5)", "=> Total number of independent distances: ", nd);
     Put(unit, "(a,/)", "   List of possible restraints: ");
     Line(unit, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
-    for (const auto& d : distances) Line(unit, "  " + Trimmed(d.pcr));
+    for (const auto& d : distances) Line(unit, "  " + ftext::Trimmed(d.pcr));
     Put(unit, "(/,a)", "   ========================================= ");
     Line(unit, "   List of possible restraints in GMX format ");
     Put(unit, "(a,/)", "   ========================================= ");
     Put(unit, "(/,a,i5)", "=> Total number of independent distance restraints: ", nd);
-    for (const auto& d : distances) Line(unit, Trimmed(d.dfix));
+    for (const auto& d : distances) Line(unit, ftext::Trimmed(d.dfix));
     Put(unit, "(/,a,i5)", "=> Total number of possible angle restraints: ", static_cast<int>(afix.size()));
-    for (const auto& l : afix) Line(unit, Trimmed(l));
+    for (const auto& l : afix) Line(unit, ftext::Trimmed(l));
     Close();
   }
 
@@ -368,14 +365,14 @@ struct Cif_Output {
     Line(unit, kCif_Rule);
     Line(unit, "#                      UNIT CELL INFORMATION                                  #");
     Line(unit, kCif_Rule);
-    Line(unit, "_symmetry_cell_setting                " + Trimmed(spg.CrystalSys));
-    Line(unit, "_symmetry_space_group_name_H-M       '" + Trimmed(spg.HM_Symbol) + "'");
-    Line(unit, "_symmetry_space_group_name_Hall      '" + Trimmed(spg.Hall_Symbol) + "'");
+    Line(unit, "_symmetry_cell_setting                " + ftext::Trimmed(spg.CrystalSys));
+    Line(unit, "_symmetry_space_group_name_H-M       '" + ftext::Trimmed(spg.HM_Symbol) + "'");
+    Line(unit, "_symmetry_space_group_name_Hall      '" + ftext::Trimmed(spg.Hall_Symbol) + "'");
     Line(unit, " ");
     Line(unit, "loop_");
     Line(unit, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
     for (int j = 0; j < spg.Multiplicity && j < static_cast<int>(spg.Operator_Texts.size()); ++j)
-      Line(unit, "'" + Trimmed(spg.Operator_Texts[j]) + "'");
+      Line(unit, "'" + ftext::Trimmed(spg.Operator_Texts[j]) + "'");
     Line(unit, " ");
     Line(unit, kCif_Rule);
     Line(unit, "#                       MOLECULAR GEOMETRY                                    #");
@@ -400,8 +397,8 @@ struct Cif_Output {
              int opj, const Vec3f& tj, int opk, const Vec3f& tk) {
     if (angles.size() >= 6000) return;
     angles.push_back(fortio::Format("(10a)", ftext::Fixed(nj, 4), " ", ftext::Fixed(ni, 4), " ", nk,
-                                    ftext::Fixed(text, 12), " ", Trimmed(Code(opj, tj, false)), " ",
-                                    Trimmed(Code(opk, tk, true))));
+                                    ftext::Fixed(text, 12), " ", ftext::Trimmed(Code(opj, tj, false)), " ",
+                                    ftext::Trimmed(Code(opk, tk, true))));
   }
 
   void Loops() {
@@ -409,14 +406,14 @@ struct Cif_Output {
       for (const char* s : {"loop_", "   _geom_bond_atom_site_label_1", "   _geom_bond_atom_site_label_2",
                             "   _geom_bond_distance", "   _geom_bond_site_symmetry_2", "   _geom_bond_publ_flag"})
         Line(unit, s);
-      for (const auto& b : bonds) Line(unit, Trimmed(b));
+      for (const auto& b : bonds) Line(unit, ftext::Trimmed(b));
     }
     if (!angles.empty()) {
       for (const char* s : {"", "loop_", "   _geom_angle_atom_site_label_1", "   _geom_angle_atom_site_label_2",
                             "   _geom_angle_atom_site_label_3", "   _geom_angle", "   _geom_angle_site_symmetry_1",
                             "   _geom_angle_site_symmetry_3", "   _geom_angle_publ_flag"})
         Line(unit, s);
-      for (const auto& l : angles) Line(unit, Trimmed(l));
+      for (const auto& l : angles) Line(unit, ftext::Trimmed(l));
     }
   }
 };
@@ -446,7 +443,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
     rf.rdmax = options.Rdmax.value_or(dmax);
     rf.ramin = options.Ramin.value_or(45.0f);
     rf.Open(*options.Lun_Restraints,
-            options.Restraints_File ? Trimmed(*options.Restraints_File) : std::string("GMLT_Restraints.tpcr"));
+            options.Restraints_File ? ftext::Trimmed(*options.Restraints_File) : std::string("GMLT_Restraints.tpcr"));
     rf.Operator_Numbers(spg);
   }
   const bool write_restraints = restraints && rf.open;
@@ -503,7 +500,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
       const std::string text = print || with_cif ? Value_Sigma(d, sd) : std::string();
       if (print)
         Put(unit, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(", names[k - 1],
-            "):", text, x1, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[j - 1]));
+            "):", text, x1, "  " + Triplet_Text(t), ftext::Trimmed(spg.Operator_Texts[j - 1]));
       if (write_restraints && d <= rf.rdmax) rf.Distance_Step(spg, ai, ak, j, t, d, sd);
       if (with_cif) cif.Bond(ai, ak, text, j, t);
       return true;

@@ -11,10 +11,6 @@
 
 namespace gemlat {
 
-namespace {
-std::string Rtrim(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
-}  // namespace
-
 void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& r) {
   r = Keyed_Numor_Type{};
   Numor_Error = false;
@@ -49,12 +45,12 @@ void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& r) {
       g.names = {ftext::Fixed("Name", 40), ftext::Fixed("Local Contact", 40), ftext::Fixed("Experimentalist", 40),
                  ftext::Fixed("Proposal Number", 40)};
       g.text_values.assign(4, std::string(80, ' '));
-      const std::string t = Rtrim(a.substr(0, 80));
+      const std::string t = ftext::Trimmed(a.substr(0, 80));
       ftext::Assign(r.title, t);
       ftext::Assign(g.text_values[0], t);
     } else {
       // One entry per tab-separated piece of the text (the piece after the last tab too).
-      const std::string text = Rtrim(a.substr(0, static_cast<std::size_t>(std::min(c + c / 80 + 1, 1024))));
+      const std::string text = ftext::Trimmed(a.substr(0, static_cast<std::size_t>(std::min(c + c / 80 + 1, 1024))));
       std::size_t start = 0;
       while (start <= text.size()) {
         const std::size_t tab = text.find('\t', start);
@@ -63,7 +59,7 @@ void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& r) {
         if (e.size() > 80) e.resize(80);
         const std::size_t colon = e.find(':');
         g.names.push_back(ftext::Fixed(colon == std::string::npos ? "" : e.substr(0, colon), 40));
-        g.text_values.push_back(ftext::Fixed(Rtrim(colon == std::string::npos ? e : e.substr(colon + 1)), 80));
+        g.text_values.push_back(ftext::Fixed(ftext::Trimmed(colon == std::string::npos ? e : e.substr(colon + 1)), 80));
         if (tab == std::string::npos) break;
         start = tab + 1;
       }
@@ -99,7 +95,7 @@ void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& r) {
 
 std::vector<std::string> Numor_Information_Lines(const Keyed_Numor_Type& r) {
   std::vector<std::string> L;
-  auto T = [](const std::string& s) { return Rtrim(s); };
+  auto T = [](const std::string& s) { return ftext::Trimmed(s); };
   L.push_back("#### Numor Information ####");
   L.push_back(fortio::Format("(A,I6.6)", "Numor: ", r.numor));
   std::string l = "Instrument: " + T(r.instrument);

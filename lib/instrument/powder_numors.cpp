@@ -80,8 +80,6 @@ void Read_Head(Numor_File& nf, Powder_Numor_Type& r, std::size_t alen) {
   }
 }
 
-std::string Rtrim(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
-
 // Header sizes that a file of n lines can hold: a table past it is refused before allocation.
 bool Sizes_Fit(const Numor_File& nf, long long pixels, long long frames, long long rows) {
   const long long cap = 10LL * nf.n + 10;
@@ -252,8 +250,8 @@ void Read_Numor_R8B(const std::string& path, Powder_Numor_Type& r) {
   int c = 0;
   const std::string a2 = nf.A(2, 80, c);
   if (c >= 1) {
-    ftext::Assign(r.title, Rtrim(a2.substr(0, 60)));
-    ftext::Assign(r.scan_type, Rtrim(a2.substr(72, 8)));
+    ftext::Assign(r.title, ftext::Trimmed(a2.substr(0, 60)));
+    ftext::Assign(r.scan_type, ftext::Trimmed(a2.substr(72, 8)));
   }
   nf.Read(kI, 1);
   if (Icount() >= 1) {
@@ -326,7 +324,7 @@ void Read_Numor_R6(const std::string& path, Powder_Numor_Type& r) {
       std::string part = (s != std::string::npos && s > i + 5) ? a2.substr(i + 5, s - (i + 5)) : std::string();
       part = ftext::Adjustl(part);
       const std::size_t k = part.find(':');
-      if (k != std::string::npos) ftext::Assign(r.title, Rtrim(part.substr(k + 1)));
+      if (k != std::string::npos) ftext::Assign(r.title, ftext::Trimmed(part.substr(k + 1)));
     }
     ftext::Assign(r.scan_type, "2Theta");
   }
@@ -383,8 +381,8 @@ void Read_Numor_R52(const std::string& path, Powder_Numor_Type& r) {
       const std::size_t i4 = a2.find("Experimentalist");
       std::string sample;
       if (i4 != std::string::npos && static_cast<long long>(i4) - static_cast<long long>(i3) - 21 >= 1)
-        sample = Rtrim(a2.substr(i3 + 20, i4 - 1 - (i3 + 20)));
-      ftext::Assign(r.title, sample + "--" + Rtrim(r.title));
+        sample = ftext::Trimmed(a2.substr(i3 + 20, i4 - 1 - (i3 + 20)));
+      ftext::Assign(r.title, sample + "--" + ftext::Trimmed(r.title));
     }
   }
   nf.Read(kF, 1);
@@ -420,7 +418,7 @@ void Read_Powder_Numor(const std::string& file_name, const std::string& instrume
   Numor_Error_Message = std::string(150, ' ');
   if (ftext::Trim(file_name).empty() || ftext::Trim(instrument_name).empty()) return;
   std::string key = ftext::Upper(ftext::Adjustl(instrument_name)).substr(0, 4);
-  key = Rtrim(key);
+  key = ftext::Trimmed(key);
   const std::string fn(ftext::Trim(file_name));
   // Paths are split at the last separator of either kind.
   const std::size_t s = fn.find_last_of("\\/");
@@ -435,7 +433,7 @@ void Read_Powder_Numor(const std::string& file_name, const std::string& instrume
   else if (key == "R8B") Read_Numor_R8B(path, record);
   else if (key == "R6") Read_Numor_R6(path, record);
   else if (key == "R52") Read_Numor_R52(path, record);
-  else Set_Numor_Error(" Not Implemented for the Powder Instrument name: " + Rtrim(instrument_name));
+  else Set_Numor_Error(" Not Implemented for the Powder Instrument name: " + ftext::Trimmed(instrument_name));
   if (header_only && *header_only) Header_Only = false;
 }
 

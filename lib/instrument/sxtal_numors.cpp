@@ -16,8 +16,6 @@ namespace {
 float Fv(int k) { return k >= 1 && static_cast<std::size_t>(k) <= Block_Reals.size() ? Block_Reals[static_cast<std::size_t>(k) - 1] : 0.0f; }
 int Iv(int k) { return k >= 1 && static_cast<std::size_t>(k) <= Block_Ints.size() ? Block_Ints[static_cast<std::size_t>(k) - 1] : 0; }
 
-std::string Rtrim(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
-
 void Read_Kind(const std::vector<std::string>& lines, int kind, int occ) {
   const auto p = Block_Position(kind, occ);
   if (kind == 4) Read_Block_F(lines, p[0], p[1]);
@@ -58,8 +56,8 @@ bool Header_Parse(const std::vector<std::string>& lines, SXTAL_Numor_Type& r, co
   p = Block_Position(2, 2);
   Read_Block_A(lines, p[0], p[1], a, c);
   if (c > 0) {
-    ftext::Assign(r.title, Rtrim(a.substr(0, 60)));
-    ftext::Assign(r.scan_type, Rtrim(a.substr(72, 8)));
+    ftext::Assign(r.title, ftext::Trimmed(a.substr(0, 60)));
+    ftext::Assign(r.scan_type, ftext::Trimmed(a.substr(72, 8)));
     if (q_default && ftext::Trim(r.scan_type).empty()) ftext::Assign(r.scan_type, "q-scan");
   }
   Read_Kind(lines, 5, 1);
@@ -168,11 +166,11 @@ void Read_Numor_R46(const std::string& filename, SXTAL_Numor_Type& r) {
 
 void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std::vector<int>* frames) {
   namespace fs = std::filesystem;
-  const std::string name = Rtrim(filename);
+  const std::string name = ftext::Trimmed(filename);
   std::error_code ec;
   if (!fs::is_regular_file(name, ec)) return Set_Numor_Error(" The file " + name + " does not exist.");
   R49_File& k = R49();
-  const bool same = Rtrim(r.file_name) == name;
+  const bool same = ftext::Trimmed(r.file_name) == name;
   if (!same || k.name != name) {
     // Another file: the one kept open is closed and this one indexed.
     k = R49_File{};
@@ -280,16 +278,16 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
                       const bool* header_only, const std::vector<int>* frames) {
   Reset_Numor_Error();
   if (ftext::Trim(filename).empty() || ftext::Trim(instrument).empty()) return;
-  const std::string code = Rtrim(ftext::Upper(ftext::Adjustl(instrument)).substr(0, 4));
+  const std::string code = ftext::Trimmed(ftext::Upper(ftext::Adjustl(instrument)).substr(0, 4));
   if (filename.find(".Z") != std::string::npos)
     return Set_Numor_Error(" Numor file is compressed. Please uncompress the numor before to use this routine");
   if (header_only && *header_only) Header_Only = true;
-  const std::string fn = Rtrim(filename);
+  const std::string fn = ftext::Trimmed(filename);
   if (code == "R12") Read_Numor_R12(fn, numor);
   else if (code == "R41") Read_Numor_R41(fn, numor);
   else if (code == "R46") Read_Numor_R46(fn, numor);
   else if (code == "R49") Read_Numor_R49(fn, numor, frames);
-  else Set_Numor_Error(" Not Implemented for the SXTAL Instrument name: " + Rtrim(instrument));
+  else Set_Numor_Error(" Not Implemented for the SXTAL Instrument name: " + ftext::Trimmed(instrument));
   if (header_only && *header_only) Header_Only = false;
 }
 

@@ -87,9 +87,6 @@ std::string Adjusted(std::string_view line, std::size_t len) {
   return ftext::Fixed(ftext::Adjustl(line), len);
 }
 
-std::string Upper(std::string_view s) { return ftext::Upper(s); }
-std::string Lower(std::string_view s) { return ftext::Lower(s); }
-
 bool Starts_With(std::string_view text, std::string_view prefix, bool nocase) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {

@@ -70,9 +70,6 @@ bool Lines_Within(std::span<const std::string> lines, int first, int last, std::
 std::string_view Line_At(std::span<const std::string> lines, int i);
 // The line with leading blanks removed, cut or padded to len characters.
 std::string Adjusted(std::string_view line, std::size_t len = kWorking_Line_Len);
-// Upper / lower case copy (ASCII letters only), same length.
-std::string Upper(std::string_view s);
-std::string Lower(std::string_view s);
 // True when the first characters of text equal prefix (case-insensitive when nocase).
 bool Starts_With(std::string_view text, std::string_view prefix, bool nocase = false);
 // Stores a result into a caller's text: cut or blank-padded to its length, or the whole

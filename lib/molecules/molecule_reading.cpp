@@ -25,8 +25,6 @@ constexpr int kNumbers = 10;
 // from it before any atom line is read, so a corrupt count must not size them.
 constexpr int kMax_Block_Atoms = 100000;
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 std::string Without_Comment(const std::string& line) {
   const std::size_t k = line.find('!');
   return k == std::string::npos ? line : line.substr(0, k);
@@ -73,7 +71,7 @@ struct Line_Source {
 
 // Integer in free form: optional sign and digits, surrounded by blanks.
 bool Read_Integer(std::string_view text, int& value) {
-  const std::string t = Trimmed(ftext::Adjustl(text));
+  const std::string t = ftext::Trimmed(ftext::Adjustl(text));
   if (t.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -84,7 +82,7 @@ bool Read_Integer(std::string_view text, int& value) {
 }
 
 void Fail(std::string_view message, std::string_view appended = {}) {
-  Set_Molecules_Error(std::string(message) + Trimmed(appended));
+  Set_Molecules_Error(std::string(message) + ftext::Trimmed(appended));
 }
 
 // Reads one tensor (count values, then its codes) of a MOLEX block.
@@ -135,7 +133,7 @@ bool Read_Atom(Line_Source& src, Molecule_Type& m, int i, const std::string& nam
   bool vary = false;
   if (words.n >= 1 && ftext::Upper(ftext::Adjustl(words.w[words.n - 1])).rfind("VARY", 0) == 0) {
     vary = true;
-    const std::string t = Trimmed(rest);
+    const std::string t = ftext::Trimmed(rest);
     const std::size_t blank = t.find_last_of(' ');
     if (blank == std::string::npos) {
       Fail("Error reading Molecule information (II)! ");

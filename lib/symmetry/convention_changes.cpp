@@ -7,6 +7,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/symmetry_support.h"
 #include "lib/tables/spgr_notation_table.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -54,7 +55,7 @@ bool Read_Pair(const std::string& text, Mat3i& P, Vec3f& p, Mat3i& Pi, Vec3f& pi
   Invert_Setting(P, p, Pi, pi);
   if (Symmetry_Error) return false;
   if (std::abs(Determinant3_I(P)) != 1) {
-    Set_Symmetry_Error("Inversion Matrix Failed: the change of setting " + Trimmed(text) +
+    Set_Symmetry_Error("Inversion Matrix Failed: the change of setting " + ftext::Trimmed(text) +
                        " is not a change of lattice basis");
     return false;
   }
@@ -69,8 +70,8 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
   if (Spgr_Notation_Table.empty()) Load_Schoenflies_Table();
   text_from.assign(35, ' ');
   text_to.assign(35, ' ');
-  const std::string from = ftext::Upper(Trimmed(from_code.substr(0, std::min<std::size_t>(2, from_code.size()))));
-  const std::string to = ftext::Upper(Trimmed(to_code.substr(0, std::min<std::size_t>(2, to_code.size()))));
+  const std::string from = ftext::Upper(ftext::Trimmed(from_code.substr(0, std::min<std::size_t>(2, from_code.size()))));
+  const std::string to = ftext::Upper(ftext::Trimmed(to_code.substr(0, std::min<std::size_t>(2, to_code.size()))));
   if (from.empty() || to.empty()) {
     Set_Symmetry_Error(" Blank Option");
     return;

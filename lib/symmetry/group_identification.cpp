@@ -12,6 +12,7 @@
 #include "lib/symmetry/symmetry_support.h"
 #include "lib/tables/spgr_settings_table.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -318,7 +319,7 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
       if (i == 2 && (an == 1 || an == 3)) implied = true;
       if (i >= 3) implied = true;
       if (!implied && tm.axis != ' ') w += tm.axis;
-      w += Trimmed(tm.tr);
+      w += ftext::Trimmed(tm.tr);
       hall += " " + w;
     }
   }
@@ -431,7 +432,7 @@ void Get_Generator_Element_Type(std::string_view gen, bool& valid, std::string* 
         default: break;
       }
     }
-    if (e.empty()) e = Trimmed(*element);
+    if (e.empty()) e = ftext::Trimmed(*element);
     *element = e + "  [undet. loc.]";
   }
   float s = 0.0f;

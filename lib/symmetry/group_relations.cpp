@@ -8,6 +8,7 @@
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -31,7 +32,7 @@ void Get_Multiplication_Table(const Space_Group_Type& spg, std::vector<std::vect
         if (Is_Equivalent_Symop(p, spg.Operators[k], letter)) found = k + 1;
       if (!found) {
         Set_Symmetry_Error(" Problems constructing the multiplication Table of the space group: " +
-                           Trimmed(spg.HM_Symbol));
+                           ftext::Trimmed(spg.HM_Symbol));
         return;
       }
       table[i][j] = found;
@@ -45,7 +46,7 @@ bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {
     return false;
   for (int i = 0; i < n; ++i) {
     bool found = false;
-    for (int j = 0; j < n && !found; ++j) found = Trimmed(a.Operator_Texts[i]) == Trimmed(b.Operator_Texts[j]);
+    for (int j = 0; j < n && !found; ++j) found = ftext::Trimmed(a.Operator_Texts[i]) == ftext::Trimmed(b.Operator_Texts[j]);
     if (!found) return false;
   }
   return true;

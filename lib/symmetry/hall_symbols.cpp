@@ -8,6 +8,7 @@
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -118,7 +119,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   std::string s = ftext::Upper(std::string(symbol));
   {
     std::size_t k = s.find_first_not_of(' ');
-    s = k == std::string::npos ? std::string() : Trimmed(s.substr(k));
+    s = k == std::string::npos ? std::string() : ftext::Trimmed(s.substr(k));
   }
   const std::string whole = s;
   auto fail = [&](const std::string& why) {
@@ -135,7 +136,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
     const std::size_t p = s.find('(');
     if (p != std::string::npos) {
       shift_part = s.substr(p);
-      s = Trimmed(s.substr(0, p));
+      s = ftext::Trimmed(s.substr(0, p));
     }
   }
   Vec3i centre12{};   // translation of the centre part (twelfths)
@@ -156,11 +157,11 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
       if (v != Vec3i{}) {
         centred = 0;
         centre12 = v;
-        s = Trimmed(s.substr(0, j));
+        s = ftext::Trimmed(s.substr(0, j));
       } else {
         // "-1" without translation: the inversion at the origin.
         centred = 2;
-        s = Trimmed(s.substr(0, j));
+        s = ftext::Trimmed(s.substr(0, j));
       }
     }
   }

@@ -5,26 +5,27 @@
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
 using namespace symdetail;
 
 bool Is_Rotation_Digit(std::string_view c) {
-  const std::string s = Trimmed(c);
+  const std::string s = ftext::Trimmed(c);
   return s.size() == 1 && s[0] >= '1' && s[0] <= '6';
 }
 bool Is_Plane_Letter(std::string_view c) {
-  const std::string s = Trimmed(c);
+  const std::string s = ftext::Trimmed(c);
   return s.size() == 1 && std::string("ABCDMN").find(s[0]) != std::string::npos;
 }
 bool Is_Decimal_Digit(std::string_view c) {
-  const std::string s = Trimmed(c);
+  const std::string s = ftext::Trimmed(c);
   return !s.empty() && std::string_view("0123456789").find(s) != std::string_view::npos;
 }
 bool Is_Axis_Letter(std::string_view c) {
   return c.size() >= 1 && std::string("xXyYzZ").find(c[0]) != std::string::npos &&
-         Trimmed(c).size() == 1;
+         ftext::Trimmed(c).size() == 1;
 }
 
 namespace {
@@ -89,7 +90,7 @@ void Check_HM_Symbol_Syntax(const HM_Direction_Table& t) {
 }
 
 std::string Reduce_Full_HM_Symbol(std::string_view symbol) {
-  const std::string s = ftext::Upper(Trimmed(symbol));
+  const std::string s = ftext::Upper(ftext::Trimmed(symbol));
   // lattice letter, then blank-separated words
   std::size_t k = s.find_first_not_of(' ');
   if (k == std::string::npos) return std::string(symbol);
@@ -198,7 +199,7 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
 
   const std::string work = Reduce_Full_HM_Symbol(ftext::Upper(ftext::Fixed(symbol_in, 20)));
   const std::string w = ftext::Fixed(work, 20);
-  const int L = static_cast<int>(Trimmed(w).size());
+  const int L = static_cast<int>(ftext::Trimmed(w).size());
   int g = 0;
   bool inside = false, have_lattice = false;
   char lat = ' ';

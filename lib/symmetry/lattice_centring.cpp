@@ -5,6 +5,7 @@
 
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -46,7 +47,7 @@ void Set_Lattice_From_Symbol(std::string_view symbol) {
 static void Set_Lattice_Impl(std::string_view symbol, bool have_vectors, int n,
                              std::span<const Vec3f> vectors) {
   Reset_Symmetry_Error();
-  const std::string s = Trimmed(symbol);
+  const std::string s = ftext::Trimmed(symbol);
   char letter = '\0';
   for (char c : s)
     if (c != '-' && c != ' ') {

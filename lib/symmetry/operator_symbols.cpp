@@ -9,6 +9,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/symmetry_support.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -43,7 +44,7 @@ std::string Seitz_Translation(const Vec3f& t) {
 }
 
 std::string Repair(std::string t) {
-  t = Trimmed(t);
+  t = ftext::Trimmed(t);
   if (!t.empty() && t[0] == ',') t = "0" + t;
   if (!t.empty() && t.back() == ',') t += "0";
   const std::size_t d = t.find(",,");
@@ -122,10 +123,10 @@ void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool chec
   ops = k == std::string::npos ? "" : ops.substr(k);
   std::size_t p = 0;
   if (ops.rfind("msym", 0) == 0 || ops.rfind("dsym", 0) == 0) p = 5;
-  const std::size_t L = Trimmed(ops).size();
+  const std::size_t L = ftext::Trimmed(ops).size();
   for (int c = 0; c < 3; ++c) {
     if (p >= L) {
-      Set_Symmetry_Error(" Blank operator field " + Trimmed(text));
+      Set_Symmetry_Error(" Blank operator field " + ftext::Trimmed(text));
       return;
     }
     int s = 1;
@@ -151,11 +152,11 @@ void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool chec
       }
     }
     if (!content) {
-      Set_Symmetry_Error(" Blank operator field " + Trimmed(text));
+      Set_Symmetry_Error(" Blank operator field " + ftext::Trimmed(text));
       return;
     }
   }
-  if (check && Determinant3_I(mrot) == 0) Set_Symmetry_Error(" The above operator is wrong " + Trimmed(text));
+  if (check && Determinant3_I(mrot) == 0) Set_Symmetry_Error(" The above operator is wrong " + ftext::Trimmed(text));
 }
 
 void Write_Symop_Info(int lun, int n, const Mat3i& rot, const Vec3f& tr, float mphas, bool moment_line) {
@@ -179,8 +180,8 @@ void Write_Symop_Info(int lun, int n, const Mat3i& rot, const Vec3f& tr, float m
     mom = hex ? Hexagonal_Moment_Texts()[p - 1] : Cubic_Moment_Texts()[p - 1].substr(0, 13);
   }
   const std::string seitz = "{" + xyz + "|" + Seitz_Translation(tr) + "}";
-  const std::string line = fortio::Format("(i4)", n) + " :: " + Trimmed(sym) + " :: " + Trimmed(kov) +
-                           " :: " + Trimmed(op) + " :: " + Trimmed(seitz);
+  const std::string line = fortio::Format("(i4)", n) + " :: " + ftext::Trimmed(sym) + " :: " + ftext::Trimmed(kov) +
+                           " :: " + ftext::Trimmed(op) + " :: " + ftext::Trimmed(seitz);
   units::Write(lun, "(a)", line);
   if (moment_line)
     units::Write(lun, "(a)", "      (" + fortio::Format("(i2)", n) + "): " + ftext::Fixed(mom, hex ? 19 : 13) +

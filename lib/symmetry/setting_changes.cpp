@@ -14,6 +14,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/symmetry_support.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -184,17 +185,17 @@ std::string Get_Generalized_Hall_Symbol(const std::vector<std::string>& texts, i
       const std::size_t plus = part.find('+');
       if (plus != std::string::npos) part.erase(plus, 1);
       part = No_Blanks(part);
-    } else if (!Trimmed(el).empty()) {
+    } else if (!ftext::Trimmed(el).empty()) {
       part = el.substr(0, el.find(' '));
       const std::size_t plus = part.find('+');
       if (plus != std::string::npos) part.erase(plus, 1);
     } else {
       part = fortio::Format("(i2)", Get_Rotation_Order(o.Rot));
     }
-    symbol = Trimmed(symbol) + " " + Trimmed(part);
+    symbol = ftext::Trimmed(symbol) + " " + ftext::Trimmed(part);
   }
-  symbol = Trimmed(symbol) + " " + inv_part;
-  return Trimmed(ftext::Fixed(symbol, 90));
+  symbol = ftext::Trimmed(symbol) + " " + inv_part;
+  return ftext::Trimmed(ftext::Fixed(symbol, 90));
 }
 
 void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Group_Type& spg,
@@ -202,9 +203,9 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
   nc = NonConv_Space_Group_Type{};
   Reset_Symmetry_Error();
   std::string text = Get_Setting_Change_Text(mat, orig, code);
-  const std::string hm_nb = No_Blanks(Trimmed(spg.HM_Symbol));
+  const std::string hm_nb = No_Blanks(ftext::Trimmed(spg.HM_Symbol));
   const Mat3f P = Is_It(code) ? mat : Transpose(mat);
-  text = Trimmed(text) + " det: " + fortio::Format("(f6.2)", Det3(mat));
+  text = ftext::Trimmed(text) + " det: " + fortio::Format("(f6.2)", Det3(mat));
   const Mat3f I3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const bool identity = Equal_Matrix_R(P, I3, 3);
   Mat3f Pi{};
@@ -289,8 +290,8 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
     }
   nc.Multiplicity = static_cast<int>(nc.Operators.size());
   for (const auto& o : nc.Operators) nc.Operator_Texts.push_back(ftext::Fixed(Get_Symop_Text_Real(o.Rot, o.Tr), Len_Operator_Text));
-  nc.Hall_Symbol = ftext::Fixed("From:" + Trimmed(spg.Hall_Symbol), Len_Hall_Symbol);
-  nc.HM_Symbol = ftext::Fixed("From:" + Trimmed(spg.HM_Symbol), Len_HM_Symbol);
+  nc.Hall_Symbol = ftext::Fixed("From:" + ftext::Trimmed(spg.Hall_Symbol), Len_Hall_Symbol);
+  nc.HM_Symbol = ftext::Fixed("From:" + ftext::Trimmed(spg.HM_Symbol), Len_HM_Symbol);
   if (identity) nc.HM_Symbol = ftext::Fixed(hm_nb, Len_HM_Symbol);
   else if (nc.SG_Number == 0) nc.HM_Symbol = ftext::Fixed("From:" + hm_nb, Len_HM_Symbol);
   std::vector<std::string> list;
@@ -353,8 +354,8 @@ void similar_SG(const Mat3f& mat, const Vec3f& orig, const Space_Group_Type& spg
   out = Space_Group_Type{};
   Reset_Symmetry_Error();
   const std::string text = Get_Setting_Change_Text(mat, orig, code);
-  const std::string hm_nb = No_Blanks(Trimmed(spg.HM_Symbol));
-  const std::string csys = Trimmed(spg.CrystalSys);
+  const std::string hm_nb = No_Blanks(ftext::Trimmed(spg.HM_Symbol));
+  const std::string csys = ftext::Trimmed(spg.CrystalSys);
   const Mat3f P = Is_It(code) ? mat : Transpose(mat);
   const int D = static_cast<int>(std::trunc(Det3(mat)));
   Mat3f Pi{};
@@ -481,15 +482,15 @@ void Find_Subgroups(const Space_Group_Type& spg, std::vector<Space_Group_Type>& 
   nsg = 0;
   const int cap = static_cast<int>(subg.size());
   const int m = spg.Centred == 1 ? spg.Num_Reduced_Ops : 2 * spg.Num_Reduced_Ops;
-  auto txt = [&spg](int k) { return ftext::Fixed(Trimmed(spg.Operator_Texts[k]), 30); };
+  auto txt = [&spg](int k) { return ftext::Fixed(ftext::Trimmed(spg.Operator_Texts[k]), 30); };
   std::vector<std::string> latt;
   for (int L = 2; L <= spg.Num_Lattice; ++L)
     if (m * (L - 1) < spg.Multiplicity) latt.push_back(txt(m * (L - 1)));
   auto same = [&subg](int k, int j) {
     if (subg[k].Multiplicity == 0 || subg[k].Multiplicity != subg[j].Multiplicity) return false;
     std::multiset<std::string> a, b;
-    for (const auto& t : subg[k].Operator_Texts) a.insert(Trimmed(t));
-    for (const auto& t : subg[j].Operator_Texts) b.insert(Trimmed(t));
+    for (const auto& t : subg[k].Operator_Texts) a.insert(ftext::Trimmed(t));
+    for (const auto& t : subg[j].Operator_Texts) b.insert(ftext::Trimmed(t));
     return a == b;
   };
   auto attempt = [&](std::vector<std::string> g) {
@@ -531,7 +532,7 @@ void Find_Subgroups(const Space_Group_Type& spg, std::vector<Space_Group_Type>& 
       int s = 0;
       for (int i = 0; i < spg.Multiplicity && s < subg[j].Multiplicity; ++i)
         for (int q = s; q < subg[j].Multiplicity; ++q)
-          if (Trimmed(subg[j].Operator_Texts[q]) == Trimmed(spg.Operator_Texts[i])) {
+          if (ftext::Trimmed(subg[j].Operator_Texts[q]) == ftext::Trimmed(spg.Operator_Texts[i])) {
             (*point)[i][j] = true;
             s = q + 1;
             break;
@@ -548,13 +549,13 @@ void Find_Common_Subgroup(const std::vector<Space_Group_Type>& spgs, Space_Group
     if (spgs[k].Multiplicity < spgs[r].Multiplicity) r = static_cast<int>(k);
   std::vector<std::string> g{"x,y,z"};
   for (int t = 1; t < spgs[r].Multiplicity && g.size() <= 192; ++t) {
-    const std::string text = ftext::Fixed(Trimmed(spgs[r].Operator_Texts[t]), 40);
+    const std::string text = ftext::Fixed(ftext::Trimmed(spgs[r].Operator_Texts[t]), 40);
     bool all = true;
     for (std::size_t j = 0; j < spgs.size() && all; ++j) {
       if (static_cast<int>(j) == r) continue;
       bool found = false;
       for (int q = 1; q < spgs[j].Multiplicity && !found; ++q)
-        found = ftext::Fixed(Trimmed(spgs[j].Operator_Texts[q]), 40) == text;
+        found = ftext::Fixed(ftext::Trimmed(spgs[j].Operator_Texts[q]), 40) == text;
       all = found;
     }
     if (all) g.push_back(text);

@@ -10,6 +10,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -45,28 +46,28 @@ void Write_SpaceGroup_Info(const Space_Group_Type& g, int lun, bool full) {
   Put(lun, "        --------------------------- ");
   Put(lun, "");
   Put(lun, " =>   Number of Space group: " + I3(g.SG_Number));
-  Put(lun, " =>  Hermann-Mauguin Symbol: " + Trimmed(g.HM_Symbol));
-  Put(lun, " =>             Hall Symbol: " + Trimmed(g.Hall_Symbol));
-  if (Trimmed(g.Generalized_Hall_Symbol).size() >= 2)
-    Put(lun, " => Generalized Hall Symbol: " + Trimmed(g.Generalized_Hall_Symbol));
-  if (Trimmed(g.Table_Setting).size() >= 2)
-    Put(lun, " =>    Table Setting Choice: " + Trimmed(g.Table_Setting));
-  Put(lun, " =>            Setting Type: " + Trimmed(g.Setting_Type));
-  Put(lun, " =>          Crystal System: " + Trimmed(g.CrystalSys));
-  Put(lun, " =>              Laue Class: " + Trimmed(g.Laue_Class));
-  Put(lun, " =>             Point Group: " + Trimmed(g.Point_Group));
-  Put(lun, " =>         Bravais Lattice: " + Trimmed(g.Lattice_Letter));
-  Put(lun, " =>          Lattice Symbol: " + Trimmed(g.Bravais_Symbol));
+  Put(lun, " =>  Hermann-Mauguin Symbol: " + ftext::Trimmed(g.HM_Symbol));
+  Put(lun, " =>             Hall Symbol: " + ftext::Trimmed(g.Hall_Symbol));
+  if (ftext::Trimmed(g.Generalized_Hall_Symbol).size() >= 2)
+    Put(lun, " => Generalized Hall Symbol: " + ftext::Trimmed(g.Generalized_Hall_Symbol));
+  if (ftext::Trimmed(g.Table_Setting).size() >= 2)
+    Put(lun, " =>    Table Setting Choice: " + ftext::Trimmed(g.Table_Setting));
+  Put(lun, " =>            Setting Type: " + ftext::Trimmed(g.Setting_Type));
+  Put(lun, " =>          Crystal System: " + ftext::Trimmed(g.CrystalSys));
+  Put(lun, " =>              Laue Class: " + ftext::Trimmed(g.Laue_Class));
+  Put(lun, " =>             Point Group: " + ftext::Trimmed(g.Point_Group));
+  Put(lun, " =>         Bravais Lattice: " + ftext::Trimmed(g.Lattice_Letter));
+  Put(lun, " =>          Lattice Symbol: " + ftext::Trimmed(g.Bravais_Symbol));
   Put(lun, " =>  Reduced Number of S.O.: " + I3(g.Num_Reduced_Ops));
   Put(lun, " =>    General multiplicity: " + I3(g.Multiplicity));
-  Put(lun, " =>          Centrosymmetry: " + Trimmed(g.Centre_Text));
+  Put(lun, " =>          Centrosymmetry: " + ftext::Trimmed(g.Centre_Text));
   Put(lun, " =>  Generators (exc. -1&L): " + I3(g.Num_Generators));
   const char* axes[3] = {" <= x <= ", " <= y <= ", " <= z <= "};
   for (int i = 0; i < 3; ++i)
     Put(lun, fortio::Format("(a,f6.3,a,f6.3)", i == 0 ? std::string(" =>         Asymmetric unit: ") : std::string(29, ' '),
                             g.Asym_Unit[i][0], std::string(axes[i]), g.Asym_Unit[i][1]));
   if (g.Centred == 0) Put(lun, " =>               Centre at: " + Fraction_Triplet_Text(g.Centre_Position));
-  const bool z = Trimmed(g.Lattice_Letter) == "Z";
+  const bool z = ftext::Trimmed(g.Lattice_Letter) == "Z";
   if (z || full) {
     if (z) Put(lun, " => Non-conventional Centring vectors:" + I3(g.Num_Lattice));
     else Put(lun, " => Centring vectors:" + I3(g.Num_Lattice - 1));
@@ -88,11 +89,11 @@ void Write_SpaceGroup_Info(const Space_Group_Type& g, int lun, bool full) {
         page.back() = ftext::Fixed("   <= Maximum number of lines exhausted!", 100);
         break;
       }
-      const std::string e = ftext::Fixed(" => SYMM(" + I3(i) + "): " + Trimmed(g.Operator_Texts[i - 1]), 50);
+      const std::string e = ftext::Fixed(" => SYMM(" + I3(i) + "): " + ftext::Trimmed(g.Operator_Texts[i - 1]), 50);
       page.back().replace(i % 2 ? 0 : 50, 50, e);
       if (i % 2 == 0) page.push_back(std::string(100, ' '));
     }
-    for (const std::string& l : page) Put(lun, Trimmed(l));
+    for (const std::string& l : page) Put(lun, ftext::Trimmed(l));
     return;
   }
   Put(lun, "");
@@ -100,11 +101,11 @@ void Write_SpaceGroup_Info(const Space_Group_Type& g, int lun, bool full) {
   Put(lun, "");
   for (int u = 1; u <= g.Multiplicity && u <= static_cast<int>(g.Operator_Texts.size()); ++u) {
     const std::string sym = Get_Symmetry_Element_From_Text(g.Operator_Texts[u - 1]);
-    std::string line = " => SYMM(" + I3(u) + "): " + Trimmed(g.Operator_Texts[u - 1]);
-    Place(line, 50, "Symbol: " + Trimmed(sym));
+    std::string line = " => SYMM(" + I3(u) + "): " + ftext::Trimmed(g.Operator_Texts[u - 1]);
+    Place(line, 50, "Symbol: " + ftext::Trimmed(sym));
     Put(lun, line);
   }
-  Write_Wyckoff_Info(g.Wyckoff, Trimmed(g.HM_Symbol), lun, false);
+  Write_Wyckoff_Info(g.Wyckoff, ftext::Trimmed(g.HM_Symbol), lun, false);
 }
 
 void Write_Wyckoff_Info(const Wyckoff_Info_Type& w, std::string_view symbol, int lun, bool sort) {
@@ -117,7 +118,7 @@ void Write_Wyckoff_Info(const Wyckoff_Info_Type& w, std::string_view symbol, int
       return w.Orbits[a].Num_Positions < w.Orbits[b].Num_Positions;
     });
   Put(lun, "");
-  Put(lun, " => Special Wyckoff Positions for " + Trimmed(symbol));
+  Put(lun, " => Special Wyckoff Positions for " + ftext::Trimmed(symbol));
   Put(lun, " ");
   Put(lun, "    Multp     Site        Representative Coordinates (centring translations excluded)");
   static const char* letters = "abcdefghijklmnopqrstuvwxyz";
@@ -152,17 +153,17 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
   Put(lun, "        ------------------------------------ ");
   Put(lun, "");
   Put(lun, " =>              Shubnikov Number: " + fortio::Format("(i4)", m.Shubnikov_Number));
-  Put(lun, " =>                    BNS Number: " + Trimmed(m.BNS_Number));
-  Put(lun, " =>                     OG Number: " + Trimmed(m.OG_Number));
-  Put(lun, " =>                    BNS Symbol: " + Trimmed(m.BNS_Symbol));
-  Put(lun, " =>                     OG Symbol: " + Trimmed(m.OG_Symbol));
+  Put(lun, " =>                    BNS Number: " + ftext::Trimmed(m.BNS_Number));
+  Put(lun, " =>                     OG Number: " + ftext::Trimmed(m.OG_Number));
+  Put(lun, " =>                    BNS Symbol: " + ftext::Trimmed(m.BNS_Symbol));
+  Put(lun, " =>                     OG Symbol: " + ftext::Trimmed(m.OG_Symbol));
   Put(lun, " =>        Type of Magnetic group: " + I3(m.Magnetic_Kind));
   Put(lun, " =>           Parent group number: " + I3(m.Parent_Number));
-  Put(lun, " =>           Parent group Symbol: " + Trimmed(m.Parent_Symbol));
-  Put(lun, " =>   Magnetic point group Symbol: " + Trimmed(m.Mag_Point_Group));
-  Put(lun, " =>    Transformation from parent: " + Trimmed(m.Trn_From_Parent));
-  Put(lun, " =>    Transformation to standard: " + Trimmed(m.Trn_To_Standard));
-  Put(lun, " =>  Transformation from standard: " + Trimmed(m.Trn_From_Standard));
+  Put(lun, " =>           Parent group Symbol: " + ftext::Trimmed(m.Parent_Symbol));
+  Put(lun, " =>   Magnetic point group Symbol: " + ftext::Trimmed(m.Mag_Point_Group));
+  Put(lun, " =>    Transformation from parent: " + ftext::Trimmed(m.Trn_From_Parent));
+  Put(lun, " =>    Transformation to standard: " + ftext::Trimmed(m.Trn_To_Standard));
+  Put(lun, " =>  Transformation from standard: " + ftext::Trimmed(m.Trn_From_Standard));
   Put(lun, " =>                Crystal system: " + ftext::Fixed(m.Crystal_System, 12));
   Put(lun, " =>                  Lattice type: " + ftext::Fixed(m.Lattice_Kind, 3));
   Put(lun, " =>           Lattice type Symbol: " + ftext::Fixed(m.Lattice_Symbol, 4));
@@ -211,8 +212,8 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
     }
     const std::string composed = Get_Shubnikov_Op_Text(m.Sym_Ops[i].Rot, m.Msym_Ops[i].Rot,
                                                        m.Sym_Ops[i].Tr, true);
-    std::string line = " => SYMM(" + I3(i + 1) + "): " + Trimmed(ftext::Fixed(composed, 80));
-    Place(line, 60, "Symbol: " + Trimmed(sym));
+    std::string line = " => SYMM(" + I3(i + 1) + "): " + ftext::Trimmed(ftext::Fixed(composed, 80));
+    Place(line, 60, "Symbol: " + ftext::Trimmed(sym));
     Put(lun, line);
   }
 }

@@ -24,6 +24,7 @@
 #include "lib/tables/spgr_settings_table.h"
 #include "lib/tables/spgr_tables_error.h"
 #include "lib/tables/wyckoff_table.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -126,7 +127,7 @@ int Find_HM(const std::string& work) {
   const int r = Find_Key(false, key);
   if (r >= 0) return r;
   // a full symbol that the table knows by its short form
-  const std::string shortform = ftext::Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
+  const std::string shortform = ftext::Fixed(Reduce_Full_HM_Symbol(ftext::Trimmed(work)), 12);
   return shortform != key ? Find_Key(false, shortform) : -1;
 }
 
@@ -134,7 +135,7 @@ int Find_Hall(const std::string& work) { return Find_Key(true, ftext::Fixed(work
 
 // A symbol names a table row by its Hall symbol only when it fits the table's field:
 // text after the first 16 characters would otherwise be dropped unread.
-bool Hall_Fits_Table(std::string_view symbol) { return Trimmed(std::string(symbol)).size() <= 16; }
+bool Hall_Fits_Table(std::string_view symbol) { return ftext::Trimmed(std::string(symbol)).size() <= 16; }
 
 int Find_Number(int n) {
   const int rows = Setting_Rows();
@@ -151,7 +152,7 @@ bool Is_Hall_Row(int r) {
 
 // The one integer of a text, when the text holds exactly one number.
 bool One_Integer(const std::string& s, int& n) {
-  const std::string t = Trimmed(s);
+  const std::string t = ftext::Trimmed(s);
   std::size_t k = t.find_first_not_of(' ');
   if (k == std::string::npos) return false;
   const std::string u = t.substr(k);
@@ -692,7 +693,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         // the row of the bare symbol whose setting code holds it.
         const std::size_t colon = work.find(':');
         if (entry < 0 && !have_gen && colon != std::string::npos && colon > 0) {
-          const std::string suffix = Trimmed(work.substr(colon + 1));
+          const std::string suffix = ftext::Trimmed(work.substr(colon + 1));
           const std::string bare = ftext::Fixed(work.substr(0, colon), 12);
           for (int r = 0; r < Setting_Rows() && !suffix.empty(); ++r)
             if (ftext::Fixed(Row_HM(r), 12) == bare &&
@@ -773,14 +774,14 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     // The tabulated generators of the standard group, completed by the generator route.
     Reset_Spgr_Tables_Error();
     std::string gtext;
-    const std::string key = entry >= 0 ? std::to_string(Row_Number(entry)) : Trimmed(work);
+    const std::string key = entry >= 0 ? std::to_string(Row_Number(entry)) : ftext::Trimmed(work);
     Get_Spgr_Generators(key, gtext);
     if (Spgr_Tables_Error) {
-      Set_Symmetry_Error(" Problems in SpaceGroup: " + Trimmed(work) +
+      Set_Symmetry_Error(" Problems in SpaceGroup: " + ftext::Trimmed(work) +
                          " => the HM symbol or the number is incorrect ");
       return;
     }
-    const std::string list = Trimmed(gtext);
+    const std::string list = ftext::Trimmed(gtext);
     std::vector<std::string> pieces;
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -791,7 +792,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     }
     int n = 0;
     for (const std::string& piece : pieces) {
-      if (Trimmed(piece).find_first_not_of(' ') == std::string::npos) continue;
+      if (ftext::Trimmed(piece).find_first_not_of(' ') == std::string::npos) continue;
       if (n >= kTable) break;
       Read_Symop_Text(ftext::Fixed(piece, 20), 1, g_rot[n], &g_tr[n]);
       if (Symmetry_Error) return;
@@ -852,7 +853,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     }
     nops = n_use;
     ng = n_use - 1;
-    const std::string sg = Trimmed(space_gen);
+    const std::string sg = ftext::Trimmed(space_gen);
     const std::string hint = sg.empty() ? "Z" : sg.substr(sg.find_first_not_of(' '), 1);
     std::vector<Mat3i> r(g_rot.begin(), g_rot.begin() + nops);
     std::vector<Vec3f> t(g_tr.begin(), g_tr.begin() + nops);
@@ -914,7 +915,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   if (!fix && entry < 0 && !Is_Closed_Group(spg)) {
     // A symbol of no tabulated setting whose operators do not form a group (or repeat one
     // another) is refused rather than returned as some other group.
-    const std::string what = Trimmed(space_gen);
+    const std::string what = ftext::Trimmed(space_gen);
     Init_Space_Group(spg);
     for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
     Set_Symmetry_Error(" The symbol " + what + " does not give a space group: its operators do not form a group");
@@ -943,13 +944,13 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         if (Is_Minus_Identity(spg.Operators[j].Rot)) k = j;
     }
     if (k >= 0 && k < spg.Multiplicity)
-      spg.Centre_Text = ftext::Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
+      spg.Centre_Text = ftext::Fixed(ftext::Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
   }
   if (kind == "GEN") Identify_Group_From_Operators(spg);
   if (itc_check_row) {
     Space_Group_Type probe = spg;
     Identify_Group_From_Operators(probe);
-    if (probe.SG_Number == spg.SG_Number && Trimmed(probe.Setting_Type) == "Tabulated Setting") {
+    if (probe.SG_Number == spg.SG_Number && ftext::Trimmed(probe.Setting_Type) == "Tabulated Setting") {
       spg.HM_Symbol = probe.HM_Symbol;
       spg.Hall_Symbol = probe.Hall_Symbol;
       spg.Table_Setting = probe.Table_Setting;
@@ -959,7 +960,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     }
     Reset_Symmetry_Error();
   }
-  if (!Trimmed(spg.HM_Symbol).empty()) {
+  if (!ftext::Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol
     const std::string key = spg.HM_Symbol.substr(0, 12);
     // The first row of the symbol: in the Wyckoff table when it is loaded, else in the
@@ -990,7 +991,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
       return count >= 0;
     };
     const std::string hall = ftext::Upper(ftext::Fixed(spg.Hall_Symbol, 16));
-    if (!find_wyckoff(key) && !Trimmed(hall).empty()) {
+    if (!find_wyckoff(key) && !ftext::Trimmed(hall).empty()) {
       // The Wyckoff table names a setting by one of its symbols ("P 21/C"); another symbol
       // of the same setting ("P 1 21/C 1") finds it through the rows of its Hall symbol.
       for (int r = 0; r < Setting_Rows(); ++r)

@@ -7,6 +7,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -212,12 +213,12 @@ std::string Get_Symmetry_Element_From_Text(std::string_view text) {
 
 void Get_HM_Symbol_Generators(const Space_Group_Type& spg, std::vector<std::string>& gen,
                               std::vector<int>& ind, int& ngen) {
-  std::string s = Trimmed(spg.HM_Symbol);
+  std::string s = ftext::Trimmed(spg.HM_Symbol);
   s = s.size() > 1 ? s.substr(1) : "";
   const std::size_t k0 = s.find_first_not_of(' ');
   s = k0 == std::string::npos ? "" : s.substr(k0);
   const std::size_t colon = s.find(':');
-  if (colon != std::string::npos) s = Trimmed(s.substr(0, colon));
+  if (colon != std::string::npos) s = ftext::Trimmed(s.substr(0, colon));
   std::vector<std::string> parts;
   auto split = [&parts](std::string w) {
     if (w.size() > 6) w.resize(6);

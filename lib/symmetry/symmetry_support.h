@@ -75,8 +75,6 @@ inline int Mod12(int v) {
   return r < 0 ? r + 12 : r;
 }
 
-// ftext::Trim as an owned string, for building texts by concatenation.
-inline std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 // All blanks removed, nothing added: Remove_Blanks pads back to the trimmed length, and
 // the callers concatenate the result.
 std::string No_Blanks(std::string_view s);

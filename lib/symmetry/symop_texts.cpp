@@ -8,6 +8,7 @@
 
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -51,7 +52,7 @@ bool Is_Group_Rotation(const Mat3i& r) {
 
 void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, bool check) {
   Reset_Symmetry_Error();
-  const int L = static_cast<int>(Trimmed(text).size());
+  const int L = static_cast<int>(ftext::Trimmed(text).size());
   rot = Mat3i{};
   if (tr) *tr = Vec3f{};
   int p = std::max(istart, 1);
@@ -112,7 +113,7 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
     }
     if (have_d) {
       if (d == 0.0) {
-        Set_Symmetry_Error(" Zero denominator in operator string: " + Trimmed(text));
+        Set_Symmetry_Error(" Zero denominator in operator string: " + ftext::Trimmed(text));
         return;
       }
       v /= d;
@@ -125,7 +126,7 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
   }
   // Singular matrices, determinants other than +1 or -1 and rotations of infinite order
   // (whose products grow without bound) are not operators of a space group.
-  if (check && !Is_Group_Rotation(rot)) Set_Symmetry_Error(" The above operator is wrong: " + Trimmed(text));
+  if (check && !Is_Group_Rotation(rot)) Set_Symmetry_Error(" The above operator is wrong: " + ftext::Trimmed(text));
 }
 
 Sym_Oper_Type Read_Symop(std::string_view text, bool check) {
@@ -267,7 +268,7 @@ std::string Get_Translation_Text(const Vec3f& t) {
 void Read_Symmetry_Code(std::string_view code, int& n, Vec3f& t) {
   n = 1;
   t = Vec3f{};
-  std::string c = Trimmed(code.substr(0, std::min<std::size_t>(20, code.size())));
+  std::string c = ftext::Trimmed(code.substr(0, std::min<std::size_t>(20, code.size())));
   if (c.empty() || c.find_first_not_of(' ') == std::string::npos) return;
   const std::size_t u = c.find('_');
   const std::size_t q = c.find('.');

@@ -11,6 +11,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
 #include "platform/os/stop.h"
+#include "platform/text/line_text.h"
 
 namespace kit {
 
@@ -30,13 +31,6 @@ struct Script_State {
 Script_State& Script() {
   static Script_State s;
   return s;
-}
-
-std::string Trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-  return std::string(s.substr(a, b - a));
 }
 
 // Words of a line; rest_from(k) gives the raw text after the k-th word. A word in double
@@ -88,7 +82,7 @@ bool To_Real(const std::string& s, double& v) { return Parse_Real(s, v); }
 const std::string* Peek_Line() {
   auto& q = Script().lines;
   while (!q.empty()) {
-    std::string t = Trim(q.front());
+    std::string t = ftext::Trimmed_Both_Tabs_Cr(q.front());
     if (t.empty() || t[0] == '#') {
       q.pop_front();
       continue;
@@ -704,7 +698,7 @@ bool Load_Script(std::string_view file) {
 std::size_t Remaining_Lines() {
   std::size_t n = 0;
   for (auto& l : Script().lines) {
-    std::string t = Trim(l);
+    std::string t = ftext::Trimmed_Both_Tabs_Cr(l);
     if (!t.empty() && t[0] != '#') ++n;
   }
   return n;

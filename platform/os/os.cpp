@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "platform/os/file_lock.h"
 
@@ -647,12 +648,6 @@ bool Is_Executable_File(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string Blank_Trimmed(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
-}
-
 }  // namespace
 
 std::string Executable_Folder() {
@@ -697,7 +692,7 @@ std::vector<std::string> Suite_Command(std::vector<std::string> argv) {
 }
 
 std::string Suite_Data_Folder() {
-  const std::string env = Blank_Trimmed(Get_Env("RIVANO").value_or(std::string()));
+  const std::string env = ftext::Trimmed_Both_Tabs(Get_Env("RIVANO").value_or(std::string()));
   if (!env.empty()) return env;
   const std::string folder = Executable_Folder();
   if (folder.empty()) return {};
@@ -708,7 +703,7 @@ std::string Suite_Data_Folder() {
 }
 
 void Default_Suite_Data_Folder() {
-  if (!Blank_Trimmed(Get_Env("RIVANO").value_or(std::string())).empty()) return;
+  if (!ftext::Trimmed_Both_Tabs(Get_Env("RIVANO").value_or(std::string())).empty()) return;
   const std::string folder = Suite_Data_Folder();
   if (!folder.empty()) Set_Env("RIVANO", folder);
 }

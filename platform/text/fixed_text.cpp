@@ -37,6 +37,24 @@ std::size_t Len_Trim(std::string_view s) {
 
 std::string_view Trim(std::string_view s) { return s.substr(0, Len_Trim(s)); }
 
+std::string_view Trim_Left(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && s[k] == ' ') ++k;
+  return s.substr(k);
+}
+
+std::string_view Trim_Both(std::string_view s) { return Trim_Left(Trim(s)); }
+
+std::string Trimmed(std::string_view s) { return std::string(Trim(s)); }
+std::string Trimmed_Left(std::string_view s) { return std::string(Trim_Left(s)); }
+std::string Trimmed_Both(std::string_view s) { return std::string(Trim_Both(s)); }
+
+std::string Trimmed_Nul(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
 std::string Adjustl(std::string_view s) {
   std::size_t k = 0;
   while (k < s.size() && s[k] == ' ') ++k;

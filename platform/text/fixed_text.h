@@ -17,6 +17,15 @@ void Assign(std::string& dst, std::string_view src);
 std::size_t Len_Trim(std::string_view s);
 // s without trailing blanks.
 std::string_view Trim(std::string_view s);
+// s without leading blanks; without leading and trailing blanks.
+std::string_view Trim_Left(std::string_view s);
+std::string_view Trim_Both(std::string_view s);
+// The same three as copies: s without trailing, leading, or leading and trailing blanks.
+std::string Trimmed(std::string_view s);
+std::string Trimmed_Left(std::string_view s);
+std::string Trimmed_Both(std::string_view s);
+// s without trailing blanks and NULs: a field that may come NUL-filled instead of blank-padded.
+std::string Trimmed_Nul(std::string_view s);
 // Leading blanks moved to the end / trailing blanks moved to the front; length kept.
 std::string Adjustl(std::string_view s);
 std::string Adjustr(std::string_view s);

@@ -1,6 +1,6 @@
 // Lines of text files and typed fields as std::string: blanks, tabs and a carriage return
-// at the end are trimmed, leading blanks and tabs dropped, columns taken safely; a text
-// split into its lines.
+// at the end are trimmed, leading blanks and tabs dropped (or blanks and tabs, and carriage
+// returns, at both ends), columns taken safely; a text split into its lines.
 #pragma once
 
 #include <cctype>
@@ -20,6 +20,21 @@ inline std::string Trim_Line(std::string_view s) {
 inline std::string Left_Line(std::string_view s) {
   const auto p = s.find_first_not_of(" \t");
   return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+// Without leading blanks and tabs and without trailing blanks, tabs and carriage returns:
+// the text of a line, Left_Line(Trim_Line(s)).
+inline std::string Trimmed_Line(std::string_view s) { return Left_Line(Trim_Line(s)); }
+// Without leading and trailing blanks and tabs.
+inline std::string Trimmed_Both_Tabs(std::string_view s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return std::string();
+  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
+}
+// Without leading and trailing blanks, tabs and carriage returns.
+inline std::string Trimmed_Both_Tabs_Cr(std::string_view s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string_view::npos) return std::string();
+  return std::string(s.substr(b, s.find_last_not_of(" \t\r") - b + 1));
 }
 // The first n characters (all of a shorter text).
 inline std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }

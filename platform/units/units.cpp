@@ -1,5 +1,6 @@
 // Logical units: the registry of unit numbers, formatted sequential records and unformatted
 // stream bytes on POSIX file descriptors, and the standard streams 0, 5 and 6.
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/unit_faults.h"
@@ -149,13 +150,6 @@ std::string Lower_Trim(std::string_view s) {
   for (char& ch : out)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   return out;
-}
-
-std::string Trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
 }
 
 // Counts the connections that left the table (a connection's place in it is kept while it
@@ -505,7 +499,7 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
   const std::string access = Lower_Trim(opt.access);
   const std::string form = Lower_Trim(opt.form);
   const std::string position = Lower_Trim(opt.position);
-  const std::string file = Trim(file_in);
+  const std::string file = ftext::Trimmed_Both_Tabs(file_in);
   const std::string where = " in OPEN of " + Unit_Text(unit);
 
   if (status != "old" && status != "new" && status != "replace" && status != "unknown" &&
@@ -632,7 +626,7 @@ Unit_Info Inquire_Unit(int unit) {
 
 bool Inquire_Name(std::string_view file, int& unit) {
   unit = -1;
-  const std::string f = Trim(file);
+  const std::string f = ftext::Trimmed_Both_Tabs(file);
   if (f.empty()) return false;
   const std::string canon = Canonical_Name(f);
   struct stat st {};
@@ -647,7 +641,7 @@ bool Inquire_Name(std::string_view file, int& unit) {
 }
 
 bool File_Exists(std::string_view file) {
-  const std::string f = Trim(file);
+  const std::string f = ftext::Trimmed_Both_Tabs(file);
   if (f.empty()) return false;
   struct stat st {};
   return ::stat(f.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

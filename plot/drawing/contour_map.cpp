@@ -18,11 +18,6 @@ namespace grafel {
 namespace {
 Contour_Grid g_grid;
 int g_first = 1, g_last = 1;
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Font(const Text_Style& t) {
   kit::WGrTextFont(100 + std::clamp(t.font, 1, 4), Style_Flags(t.style), Get_Font_Width(t.size), Get_Font_Height(t.size));
 }
@@ -231,7 +226,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   if (pr.Title_Text.position >= 2 && pr.Title_Text.position <= 4) {
     kit::IGrColourN(pr.Title_Text.colour);
     Font(pr.Title_Text);
-    std::string t = Trim(pr.Contour_Title);
+    std::string t = ftext::Trimmed_Both(pr.Contour_Title);
     if (Mode_Is("graph2dcontour_log")) t += " (Log-Scale)";
     kit::IPgTitle(t, "LCR"[pr.Title_Text.position - 2]);
   }
@@ -249,7 +244,7 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
   if (pr.Label_X.position >= 2 && pr.Label_X.position <= 4) {
     kit::IGrColourN(pr.Label_X.colour);
     Font(pr.Label_X);
-    kit::IPgXLabel(Trim(Xspace_Now().Xaxis_Caption), "LCR"[pr.Label_X.position - 2]);
+    kit::IPgXLabel(ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), "LCR"[pr.Label_X.position - 2]);
   }
   if (pr.Label_Y.position >= 2) {
     static const char* const codes[11] = {"", "", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};

@@ -36,12 +36,6 @@ int Style_Flags(int index) {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-
 void Font(const Text_Style& t) {
   kit::WGrTextFont(100 + std::clamp(t.font, 1, 4), Style_Flags(t.style), Get_Font_Width(t.size),
                    Get_Font_Height(t.size));
@@ -184,7 +178,7 @@ void Profile_File_Curves(int n, float x1, float x2, float y1, float y2) {
                                    RGB(0, 0, 191),   RGB(234, 234, 0),  RGB(255, 62, 62), RGB(255, 0, 0),
                                    RGB(249, 87, 9),  RGB(206, 86, 0),   RGB(28, 209, 67), RGB(179, 21, 0),
                                    RGB(7, 178, 1),   RGB(41, 130, 0),   RGB(75, 46, 10),  RGB(246, 90, 1)};
-  const bool dist = Trim(p.scattering_variable) == "Distance" && p.legend_x.find("ixel") == std::string::npos;
+  const bool dist = ftext::Trimmed_Both(p.scattering_variable) == "Distance" && p.legend_x.find("ixel") == std::string::npos;
   struct Group {
     int colour;
     std::vector<double> x, lo, hi;
@@ -328,13 +322,13 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
   // Title.
   kit::IGrColourN(pr.Title_Text.colour);
   Font(pr.Title_Text);
-  std::string candidate = n >= 1 ? Trim(Profile(n).title) : std::string();
-  if (const std::size_t c = candidate.find("CELL:"); c != std::string::npos) candidate = Trim(candidate.substr(0, c));
+  std::string candidate = n >= 1 ? ftext::Trimmed_Both(Profile(n).title) : std::string();
+  if (const std::size_t c = candidate.find("CELL:"); c != std::string::npos) candidate = ftext::Trimmed_Both(candidate.substr(0, c));
   if (pr.Title_Text.position >= 2 && pr.Title_Text.position <= 4) {
     const char j = "LCR"[pr.Title_Text.position - 2];
     std::string title;
     if (n >= 2) title = pr.Title_Multi.substr(0, 50);
-    else title = Trim(pr.Title_Single).size() >= 5 ? Trim(pr.Title_Single) : candidate;
+    else title = ftext::Trimmed_Both(pr.Title_Single).size() >= 5 ? ftext::Trimmed_Both(pr.Title_Single) : candidate;
     kit::IPgTitle(title, j);
   }
   // Vertical axis.
@@ -361,16 +355,16 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
   kit::IPgXScale("TN");
   // Captions.
   if (pr.Label_Y.position != 1) {
-    if (n >= 1 && !Trim(Profile(1).legend_y).empty() && !l.prf_loaded) Xspace_Now().Yaxis_Caption = Trim(Profile(1).legend_y);
+    if (n >= 1 && !ftext::Trimmed_Both(Profile(1).legend_y).empty() && !l.prf_loaded) Xspace_Now().Yaxis_Caption = ftext::Trimmed_Both(Profile(1).legend_y);
     kit::IGrColourN(pr.Label_Y.colour);
     Font(pr.Label_Y);
     static const char* const codes[11] = {"", "", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-    kit::IPgYLabel(Trim(Xspace_Now().Yaxis_Caption), codes[std::clamp(pr.Label_Y.position, 2, 10)]);
+    kit::IPgYLabel(ftext::Trimmed_Both(Xspace_Now().Yaxis_Caption), codes[std::clamp(pr.Label_Y.position, 2, 10)]);
   }
   if (pr.Label_X.position >= 2 && pr.Label_X.position <= 4) {
     kit::IGrColourN(pr.Label_X.colour);
     Font(pr.Label_X);
-    kit::IPgXLabel(Trim(Xspace_Now().Xaxis_Caption), "LCR"[pr.Label_X.position - 2]);
+    kit::IPgXLabel(ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), "LCR"[pr.Label_X.position - 2]);
   }
   if (l.prf_loaded) Profile_File_Curves(n, x1, x2, y1, y2);
   kit::IGrArea(0, 0, 1, 1);
@@ -399,7 +393,7 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
       kit::IPgStyle(1, 0, kit::Fill_Solid, st.Line_Colour, st.Marker_Colour);
       kit::IPgMarker(1, Marker_Number(st.Marker_Type));
       kit::IGrColourN(st.Line_Colour);
-      kit::IPgKeySingle(1, lx, ly, Trim(Record(i).prf_file));
+      kit::IPgKeySingle(1, lx, ly, ftext::Trimmed_Both(Record(i).prf_file));
     }
   }
   Put_Picture();
@@ -415,12 +409,12 @@ void Draw_Title_Screen() {
   kit::IGrColourN(c.Title_Foreground);
   kit::IGrCharJustify(kit::Justify_Centre);
   kit::WGrTextFont(101, 1, 0.05, 0.07);
-  kit::IGrCharOut(600, 480, Trim(c.Prog_Name));
+  kit::IGrCharOut(600, 480, ftext::Trimmed_Both(c.Prog_Name));
   kit::WGrTextFont(101, 3, 0.02, 0.04);
   kit::IGrCharOut(600, 400, c.About_Line1);
   kit::IGrCharOut(600, 360, c.About_Line2);
   kit::WGrTextFont(101, 1, 0.015, 0.03);
-  kit::IGrCharOut(600, 160, Trim(c.Prog_Version) + "  " + Trim(c.Prog_Date));
+  kit::IGrCharOut(600, 160, ftext::Trimmed_Both(c.Prog_Version) + "  " + ftext::Trimmed_Both(c.Prog_Date));
   kit::WGrTextFont(101, 0, 0.015, 0.03);
   kit::IGrCharJustify(kit::Justify_Left);
   Put_Picture();
@@ -433,7 +427,7 @@ void Draw_Version_Label() {
   kit::IGrColour("Blue");
   kit::IGrCharJustify(kit::Justify_Right);
   kit::WGrTextFont(101, 0, 0.006, 0.015);
-  kit::IGrCharOut(1188, 16, Trim(c.Prog_Name) + " " + Trim(c.Prog_Version));
+  kit::IGrCharOut(1188, 16, ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version));
   kit::IGrCharJustify(kit::Justify_Left);
 }
 
@@ -508,9 +502,9 @@ void Plot_ReMake() {
     if (w.NTickRows > 0) Layout_Tick_Rows(w.TickBandHeight);
   }
   s.MixedXvariable = false;
-  const std::string x1 = Trim(Profile(1).scattering_variable);
+  const std::string x1 = ftext::Trimmed_Both(Profile(1).scattering_variable);
   for (int k = 2; k <= n; ++k)
-    if (Trim(Profile(k).scattering_variable) != x1) s.MixedXvariable = true;
+    if (ftext::Trimmed_Both(Profile(k).scattering_variable) != x1) s.MixedXvariable = true;
   Xspace_Now().Mixed_Scat_Var = s.MixedXvariable;
   if (s.MixedXvariable) {
     kit::WMenuSetState(40042, kit::Menu_Enabled, 0);

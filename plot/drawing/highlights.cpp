@@ -29,8 +29,6 @@ Source_State& HKLGen_Source() {
 }
 bool g_clipboard = false;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 }  // namespace
 
 Found_Reflections& Found() {
@@ -208,7 +206,7 @@ void Draw_Cursor_Info_Box(double x, double y, int n, int width, const std::vecto
   kit::IGrCharJustify(kit::Justify_Left);
   kit::WGrTextFont(101, 0, 0.007, 0.015);
   for (int i = 1; i <= n && i <= static_cast<int>(texts.size()); ++i)
-    kit::IGrCharOut(0.5, i - 0.5, Rtrim(texts[static_cast<std::size_t>(i - 1)]));
+    kit::IGrCharOut(0.5, i - 0.5, ftext::Trimmed(texts[static_cast<std::size_t>(i - 1)]));
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(0, 0, 1200, 800);
   kit::IGrFillPattern(kit::Fill_Outline);
@@ -241,14 +239,14 @@ void Show_Pointed_Reflections(int n, const std::vector<int>& list) {
   for (int i = 1; i <= n && i <= static_cast<int>(list.size()); ++i) {
     const int j = list[static_cast<std::size_t>(i - 1)];
     if (j < 1 || j > r.nrefl) continue;
-    const std::string a = Rtrim(kit::IntegerToString(i, "(I4)"));
+    const std::string a = ftext::Trimmed(kit::IntegerToString(i, "(I4)"));
     const std::string b = kit::Real_To_String(r.refl_pos[static_cast<std::size_t>(j - 1)], "(F10.4)");
     const std::string label(ftext::Trim(r.refl_label[static_cast<std::size_t>(j - 1)]));
     std::string lead = a.substr(a.find_first_not_of(' ') == std::string::npos ? 0 : a.find_first_not_of(' '));
     block = lead + ") " + b + label + "\r\n" + block;
   }
   if (block.size() > 2000) block.resize(2000);
-  log = Rtrim(block + "---------\r\n" + Rtrim(log));
+  log = ftext::Trimmed(block + "---------\r\n" + ftext::Trimmed(log));
   if (log.size() > 10000) log.resize(10000);
   kit::WDialogPutString(1264, log);
 }

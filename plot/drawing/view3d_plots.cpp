@@ -35,12 +35,6 @@ int Surface_Style_Code(int t) {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-
 bool Start_Picture() {
   Window_State& w = Win();
   if (!kit::Hardcopy_Open()) {
@@ -93,12 +87,12 @@ void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, double 
   kit::IPgElevation(elevation);
   kit::IGrColourN(0);
   kit::WGrTextFont(102, 0, 0.013333, 0.04);
-  kit::IPgTitle(Trim(pr.Graph3D_Title.substr(0, 50)), 'C');
+  kit::IPgTitle(ftext::Trimmed_Both(pr.Graph3D_Title.substr(0, 50)), 'C');
   kit::IGrColourN(0);
   kit::WGrTextFont(102, 0, 0.008, 0.024);
   kit::IPg3DScaleAngles(0, 0);
   kit::IPg3DAxes("NT");
-  kit::IPg3DLabels("Patterns", Trim(Xspace_Now().Xaxis_Caption), "Intensity (arb. units)");
+  kit::IPg3DLabels("Patterns", ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), "Intensity (arb. units)");
   // far patterns first, so that nearer curves lie over them
   std::vector<int> order;
   for (int i = 1; i <= n; ++i) order.push_back(i);
@@ -144,11 +138,11 @@ void plot_graph3dsurf(double rotation, double elevation) {
     kit::IPgSurf3Data(g.z, static_cast<int>(g.x.size()), static_cast<int>(g.y.size()));
     kit::IGrColour("Black");
     kit::WGrTextFont(101, 0, 0.02, 0.04);
-    kit::IPg3DLabels(Trim(Xspace_Now().Xaxis_Caption), Trim(g.caption), "Intensity (arb. units)");
+    kit::IPg3DLabels(ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), ftext::Trimmed_Both(g.caption), "Intensity (arb. units)");
   }
   kit::IGrColour("Blue");
   kit::WGrTextFont(103, 0, 0.02, 0.04);
-  kit::IPgTitle(Trim(pr.Surf3D_Title.substr(0, 50)), 'C');
+  kit::IPgTitle(ftext::Trimmed_Both(pr.Surf3D_Title.substr(0, 50)), 'C');
   Put();
 }
 

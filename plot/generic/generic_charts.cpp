@@ -7,6 +7,7 @@
 #include "platform/kit/charts.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"
+#include "platform/text/fixed_text.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/drawing/graphics.h"
 #include "plot/state/plot_state.h"
@@ -15,13 +16,6 @@
 namespace grafel {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
 
 void Font(const Text_Style& t) {
   kit::WGrTextFont(100 + std::clamp(t.font, 1, 4), Style_Flags(t.style), Get_Font_Width(t.size),
@@ -54,7 +48,7 @@ void Title_Text(const Generic_Plot_Type& g) {
   if (pr.Title_Text.position >= 2 && pr.Title_Text.position <= 4) {
     kit::IGrColourN(pr.Title_Text.colour);
     Font(pr.Title_Text);
-    kit::IPgTitle(Trim(g.Title), "LCR"[pr.Title_Text.position - 2]);
+    kit::IPgTitle(ftext::Trimmed_Both(g.Title), "LCR"[pr.Title_Text.position - 2]);
   }
 }
 
@@ -83,13 +77,13 @@ void Frame_And_Axes(const Generic_Plot_Type& g, float x1, float y1) {
   if (pr.Label_X.position >= 2 && pr.Label_X.position <= 4) {
     kit::IGrColourN(pr.Label_X.colour);
     Font(pr.Label_X);
-    kit::IPgXLabel(Trim(g.Legend_X), "LCR"[pr.Label_X.position - 2]);
+    kit::IPgXLabel(ftext::Trimmed_Both(g.Legend_X), "LCR"[pr.Label_X.position - 2]);
   }
   if (pr.Label_Y.position >= 2 && pr.Label_Y.position <= 10) {
     static const char* const codes[11] = {"", "", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
     kit::IGrColourN(pr.Label_Y.colour);
     Font(pr.Label_Y);
-    kit::IPgYLabel(Trim(g.Legend_Y), codes[pr.Label_Y.position]);
+    kit::IPgYLabel(ftext::Trimmed_Both(g.Legend_Y), codes[pr.Label_Y.position]);
   }
 }
 
@@ -99,7 +93,7 @@ void Legend(const Generic_Plot_Type& g, bool boxes) {
   for (int n = 0; n < g.Drawable_Curves(); ++n) {
     const Profile_Style& st = Slot(n);
     kit::Legend_Entry le;
-    le.name = Trim(g.Curve_Name[static_cast<std::size_t>(n)]);
+    le.name = ftext::Trimmed_Both(g.Curve_Name[static_cast<std::size_t>(n)]);
     le.kind = boxes ? kit::Key_Box : kit::Key_Line;
     le.colour = st.Line_Colour;
     const bool markers = g.Marker_On[static_cast<std::size_t>(n)] || g.Scatter_On[static_cast<std::size_t>(n)] ||
@@ -259,7 +253,7 @@ void Draw_Pie_Chart() {
   std::vector<kit::Legend_Entry> e;
   for (int i = 0; i < np; ++i) {
     kit::Legend_Entry le;
-    le.name = Trim(g.Curve_Name[static_cast<std::size_t>(i)]);
+    le.name = ftext::Trimmed_Both(g.Curve_Name[static_cast<std::size_t>(i)]);
     le.kind = kit::Key_Box;
     le.colour = Slot(i).Line_Colour;
     e.push_back(std::move(le));
@@ -287,11 +281,11 @@ void Draw_Generic_Title_Screen() {
   kit::IGrCharJustify(kit::Justify_Centre);
   std::string name = Cfg().Prog_Name.substr(0, 30);
   kit::WGrTextFont(101, 1, 0.05, 0.07);
-  kit::IGrCharOut(0.5, 0.6, Trim(name));
+  kit::IGrCharOut(0.5, 0.6, ftext::Trimmed_Both(name));
   kit::WGrTextFont(101, 3, 0.02, 0.04);
   kit::IGrCharOut(0.5, 0.5, "Generic Graphics Mode");
   kit::WGrTextFont(101, 1, 0.015, 0.03);
-  kit::IGrCharOut(0.5, 0.2, Trim(Cfg().Prog_Version) + "  " + Trim(Cfg().Prog_Date));
+  kit::IGrCharOut(0.5, 0.2, ftext::Trimmed_Both(Cfg().Prog_Version) + "  " + ftext::Trimmed_Both(Cfg().Prog_Date));
   kit::WGrTextFont(101, 0, 0.015, 0.03);
   kit::IGrCharJustify(kit::Justify_Left);
 }

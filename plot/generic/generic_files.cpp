@@ -6,6 +6,8 @@
 #include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/charts.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "plot/generic/generic_plot.h"
 
 namespace grafel {
@@ -30,19 +32,6 @@ std::function<bool()>& Selection() {
   return f;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Left(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-std::string Trim(std::string_view s) {
-  std::string t = Left(s);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-  return t;
-}
 std::string Cut(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -56,14 +45,14 @@ int Key_String(const std::vector<std::string>& lines, int from, int to, std::str
   rest.clear();
   from = std::max(from, 1);
   to = std::min<int>(to, static_cast<int>(lines.size()));
-  const std::string k = Lower(std::string(key));
+  const std::string k = ftext::Lower(std::string(key));
   for (int i = from; i <= to; ++i) {
-    const std::string l = Left(lines[static_cast<std::size_t>(i - 1)]);
+    const std::string l = ftext::Left_Line(lines[static_cast<std::size_t>(i - 1)]);
     if (l.empty() || l[0] == '!') continue;
-    const std::size_t at = Lower(l).find(k);
+    const std::size_t at = ftext::Lower(l).find(k);
     if (at == std::string::npos) continue;
     std::size_t end = l.find_first_of(" \t", at);
-    rest = end == std::string::npos ? std::string() : Trim(l.substr(end));
+    rest = end == std::string::npos ? std::string() : ftext::Trimmed_Both_Tabs(l.substr(end));
     return i;
   }
   return 0;
@@ -200,13 +189,13 @@ int Read_Generic_Data_Lines(std::vector<std::string> lines) {
   Key_String(L, 1, nl, "LEGEND_Y", rest);
   g.Legend_Y = Cut(rest, 132);
   if (Key_String(L, 1, nl, "PLOT_TYPE", rest) > 0) {
-    const std::string kind = Trim(Cut(rest, 7));
-    if (!kind.empty()) g.Plot_Type = Cut(Lower(kind), 5);
+    const std::string kind = ftext::Trimmed_Both_Tabs(Cut(rest, 7));
+    if (!kind.empty()) g.Plot_Type = Cut(ftext::Lower(kind), 5);
   }
   // Blocks: "{/" opens, "/}" closes the block opened last.
   t.blocks.clear();
   for (int i = 1; i <= nl; ++i) {
-    const std::string l = Left(L[static_cast<std::size_t>(i - 1)]);
+    const std::string l = ftext::Left_Line(L[static_cast<std::size_t>(i - 1)]);
     if (l.rfind("{/", 0) == 0) {
       if (t.blocks.size() == static_cast<std::size_t>(Max_Generic_Curves))
         return Fail("More than 40 data sets (\"{/\" lines) in the file!");
@@ -245,9 +234,9 @@ int Read_Generic_Data_Lines(std::vector<std::string> lines) {
   for (int n = 0; n < g.N_Plots; ++n) {
     const auto [first, last] = sets[static_cast<std::size_t>(n)];
     {
-      const std::string l = Left(L[static_cast<std::size_t>(first - 1)]);
+      const std::string l = ftext::Left_Line(L[static_cast<std::size_t>(first - 1)]);
       const std::size_t end = l.find_first_of(" \t");
-      g.Curve_Name[static_cast<std::size_t>(n)] = end == std::string::npos ? std::string() : Cut(Trim(l.substr(end)), 40);
+      g.Curve_Name[static_cast<std::size_t>(n)] = end == std::string::npos ? std::string() : Cut(ftext::Trimmed_Both_Tabs(l.substr(end)), 40);
     }
     const int found = Key_Values(L, first + 1, last - 1, "N_POINTS", line, fv, iv);
     if (found != 1 || iv < 0) return Fail("Error in the number of points for this data set");
@@ -275,7 +264,7 @@ int Read_Generic_Data_Lines(std::vector<std::string> lines) {
       }
     }
     for (int i = first + 1; i <= last - 1; ++i) {
-      const std::string o = Trim(Lower(Cut(Left(L[static_cast<std::size_t>(i - 1)]), 7)));
+      const std::string o = ftext::Trimmed_Both_Tabs(ftext::Lower(Cut(ftext::Left_Line(L[static_cast<std::size_t>(i - 1)]), 7)));
       const std::size_t k = static_cast<std::size_t>(n);
       if (o == "marker") g.Marker_On[k] = true;
       else if (o == "scatter") g.Marker_On[k] = g.Scatter_On[k] = true;
@@ -307,7 +296,7 @@ void Quantity_Value(int k, int b, float& value, float& sigma) {
   std::vector<std::string> w = Numbered_Words(t.lines[static_cast<std::size_t>(at - 1)], count);
   for (int i = count; i < 4; ++i) w[static_cast<std::size_t>(i)].clear();
   if (k == 1) {
-    kit::IStringToReal(Trim(w[2]) == "0.0000" ? w[1] : w[2], value);
+    kit::IStringToReal(ftext::Trimmed_Both_Tabs(w[2]) == "0.0000" ? w[1] : w[2], value);
   } else if (k == 2) {
     kit::IStringToReal(w[1], value);
   } else {
@@ -329,13 +318,13 @@ int Read_Sequential_Lines(std::vector<std::string> lines) {
   if (nl == 0) return Fail("No lines could be read");
   t.blocks.clear();
   for (int i = 1; i <= nl; ++i)
-    if (Lower(Cut(Left(L[static_cast<std::size_t>(i - 1)]), 7)) == "new_ref") {
+    if (ftext::Lower(Cut(ftext::Left_Line(L[static_cast<std::size_t>(i - 1)]), 7)) == "new_ref") {
       if (!t.blocks.empty()) t.blocks.back().second = i - 1;
       t.blocks.push_back({i, nl});
     }
   if (t.blocks.empty()) return Fail("No Sequential Blocks was found!");
   const int b1 = t.blocks[0].first, e1 = t.blocks[0].second;
-  if (Trim(g.Title).empty()) {
+  if (ftext::Trimmed_Both_Tabs(g.Title).empty()) {
     std::string rest;
     Key_String(L, b1, b1, "NEW_REFINEMENT", rest);
     g.Title = Cut(rest, 132);

@@ -7,6 +7,7 @@
 #include "platform/kit/charts.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/state/preferences_file.h"
 #include "plot/state/config.h"
@@ -27,13 +28,6 @@ kit::Menu_Row Cmd(int level, int id, const char* caption, const char* help = "")
   return {.level = level, .kind = kit::Item_Command, .id = id, .caption = caption, .status_text = help};
 }
 kit::Menu_Row Sep(int level) { return {.level = level, .kind = kit::Item_Separator}; }
-
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
 
 void Select_Window() {
   if (g_window < 0 || !kit::Window_Exists(g_window)) return;
@@ -119,9 +113,9 @@ bool Select_Sequential_Quantities() {
   // The grids hold every quantity (at least 4 rows, the spare ones disabled).
   const int rows = std::max(nq, 4);
   kit::WDialogLoad(Dlg_Seq);
-  kit::WDialogPutString(Field_Title, Trim(g.Title));
-  if (!Trim(g.Legend_X).empty()) kit::WDialogPutString(Field_Legend_X, Trim(g.Legend_X));
-  if (!Trim(g.Legend_Y).empty()) kit::WDialogPutString(Field_Legend_Y, Trim(g.Legend_Y));
+  kit::WDialogPutString(Field_Title, ftext::Trimmed_Both(g.Title));
+  if (!ftext::Trimmed_Both(g.Legend_X).empty()) kit::WDialogPutString(Field_Legend_X, ftext::Trimmed_Both(g.Legend_X));
+  if (!ftext::Trimmed_Both(g.Legend_Y).empty()) kit::WDialogPutString(Field_Legend_Y, ftext::Trimmed_Both(g.Legend_Y));
   kit::WGridRows(Grid_X, rows);
   kit::WGridRows(Grid_Y, rows);
   for (int r = 1; r <= rows; ++r) {
@@ -269,8 +263,8 @@ int Open_Generic_File() {
 void Export_Generic_Plot(const std::string& kind) {
   std::string name;
   kit::WSelectFile("Graphic Plot File|*.ps; *.emf|", kit::Sel_Save, name, "Export Graphics Files");
-  if (kit::Exit_Button() != kit::Exit_Ok || Trim(name).empty()) return;
-  name = Forced_Extension(Trim(name), kind);
+  if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed_Both(name).empty()) return;
+  name = Forced_Extension(ftext::Trimmed_Both(name), kind);
   Select_Window();
   if (kind == "ps") {
     kit::IGrHardCopySelect(1, kit::Hard_PostScript);

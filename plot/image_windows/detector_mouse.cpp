@@ -41,8 +41,6 @@ constexpr int Child_Width = 220, Child_Height = 280;
 
 int Nint(float v) { return static_cast<int>(std::lround(v)); }
 
-std::string Rtrim(const std::string& s) { return std::string(ftext::Trim(s)); }
-
 // ---- plot-state records from the kit's frame of the target drawn last
 void Store_Plot_State(int id, bool reset, const float* zmin = nullptr, const float* zmax = nullptr) {
   if (reset) Reset_Plot_State(id);
@@ -135,13 +133,13 @@ void Readout(bool inside, float x, float y) {
     return;
   }
   if (View_Mode == 1) {
-    Status(1, " Numor= " + Rtrim(fortio::Format("(I8)", Numor_Shown)));
-    Status(2, " Frame= " + Rtrim(fortio::Format("(I4)", Nint(x))));
-    Status(3, " Int= " + Rtrim(fortio::Format("(F10.2)", y)));
+    Status(1, " Numor= " + ftext::Trimmed(fortio::Format("(I8)", Numor_Shown)));
+    Status(2, " Frame= " + ftext::Trimmed(fortio::Format("(I4)", Nint(x))));
+    Status(3, " Int= " + ftext::Trimmed(fortio::Format("(F10.2)", y)));
     return;
   }
-  Status(3, " X= " + Rtrim(fortio::Format("(F10.4)", x)));
-  Status(4, " Y= " + Rtrim(fortio::Format("(F10.4)", y)));
+  Status(3, " X= " + ftext::Trimmed(fortio::Format("(F10.4)", x)));
+  Status(4, " Y= " + ftext::Trimmed(fortio::Format("(F10.4)", y)));
   int i = 0, j = 0;
   if (Reciprocal_Mode) {
     i = gemlat::Locate_Real(std::span<const float>(View_X_Axis()), x);
@@ -154,7 +152,7 @@ void Readout(bool inside, float x, float y) {
   if (Image_NX >= 1 && Image_NY >= 1 && Image.size() >= static_cast<std::size_t>(Image_NX) * Image_NY) {
     i = std::clamp(i, 1, Image_NX);
     j = std::clamp(j, 1, Image_NY);
-    Status(2, " Int= " + Rtrim(fortio::Format("(F10.2)", Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)])));
+    Status(2, " Int= " + ftext::Trimmed(fortio::Format("(F10.2)", Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)])));
   } else {
     Status(2, " ");
   }
@@ -183,7 +181,7 @@ void Readout(bool inside, float x, float y) {
     for (int r = 0; r < 3; ++r) hkl[r] = u[r][0] * z1[0] + u[r][1] * z1[1] + u[r][2] * z1[2];
   }
   Last_HKL = hkl;
-  Status(1, Rtrim(fortio::Format("(A,3F10.3)", " Last (h,k,l)-real :", hkl[0], hkl[1], hkl[2])));
+  Status(1, ftext::Trimmed(fortio::Format("(A,3F10.3)", " Last (h,k,l)-real :", hkl[0], hkl[1], hkl[2])));
 }
 
 void Open_Child(int& handle, const char* title) {
@@ -382,7 +380,7 @@ void Register_UB_Dialog() {
 
 void Edit_UB_Matrix() {
   Register_UB_Dialog();
-  const std::string br = Rtrim(Cfg().Os_Tag) == "WIND" ? "\r\n" : "\n";
+  const std::string br = ftext::Trimmed(Cfg().Os_Tag) == "WIND" ? "\r\n" : "\n";
   kit::WDialogLoad(UB_Dialog);
   std::string text;
   if (User_UB_Set) {

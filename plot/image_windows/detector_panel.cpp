@@ -37,12 +37,6 @@ namespace {
 std::vector<std::string> g_years = {"----"};
 std::string g_instrument_file;
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-
 void Info(const std::string& m) { gemlat::Info_Message(m); }
 void Error(const std::string& m) { gemlat::Error_Message(m); }
 
@@ -187,28 +181,28 @@ void Choose_Instrument_File() {
   gemlat::Reset_Numor_Error();
   gemlat::Read_Current_Instrm(g_instrument_file);
   if (gemlat::Numor_Error) {
-    Error(Trim(gemlat::Numor_Error_Message));
+    Error(ftext::Trimmed_Both(gemlat::Numor_Error_Message));
     gemlat::Reset_Numor_Error();
     return;
   }
   Panel();
-  kit::WDialogPutString(1657, Trim(g_instrument_file));
+  kit::WDialogPutString(1657, ftext::Trimmed_Both(g_instrument_file));
 }
 
 void Choose_Data_Directory() {
   std::string dir;
   kit::WDialogGetString(1579, dir);
-  dir = Trim(dir);
+  dir = ftext::Trimmed_Both(dir);
   kit::WSelectDir(0, dir, "Select Data Directory");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
-  const std::string chosen = Trim(dir);
+  const std::string chosen = ftext::Trimmed_Both(dir);
   gemlat::Set_Numor_Directory(&chosen);
   if (gemlat::Numor_Error) {
-    Error(Trim(gemlat::Numor_Error_Message));
+    Error(ftext::Trimmed_Both(gemlat::Numor_Error_Message));
     gemlat::Reset_Numor_Error();
   }
   Panel();
-  kit::WDialogPutString(1579, Trim(gemlat::Numor_Directory));
+  kit::WDialogPutString(1579, ftext::Trimmed_Both(gemlat::Numor_Directory));
   Scan_Into_Panel(false);
 }
 
@@ -225,11 +219,11 @@ void Search_Numor() {
   const bool both = year >= 0 && cycle >= 0;
   {
     kit::Busy_Cursor busy;
-    gemlat::Locate_Numor_File(numor, Trim(Instrument_Name), path, both ? &year : nullptr, both ? &cycle : nullptr);
+    gemlat::Locate_Numor_File(numor, ftext::Trimmed_Both(Instrument_Name), path, both ? &year : nullptr, both ? &cycle : nullptr);
   }
   gemlat::Reset_Numor_Error();
   Panel();
-  if (Trim(path).empty()) {
+  if (ftext::Trimmed_Both(path).empty()) {
     Error("Given Numor not found! Please check it!");
     Panel();
     Put_Integer(1620, 1);
@@ -240,7 +234,7 @@ void Search_Numor() {
   const std::string dir = Numor_Search_Directory(path);
   gemlat::Set_Numor_Directory(&dir);
   gemlat::Reset_Numor_Error();
-  kit::WDialogPutString(1579, Trim(gemlat::Numor_Directory));
+  kit::WDialogPutString(1579, ftext::Trimmed_Both(gemlat::Numor_Directory));
   {
     kit::Busy_Cursor busy;
     Scan_Into_Panel(true);
@@ -372,11 +366,11 @@ void Instrument_Changed() {
   const std::string name = ftext::Fixed(Instrument_Name, 12);
   gemlat::Set_Numor_Directory(nullptr, &name);
   if (gemlat::Numor_Error) {
-    Error(Trim(gemlat::Numor_Error_Message) + " An instrument file should be given!");
+    Error(ftext::Trimmed_Both(gemlat::Numor_Error_Message) + " An instrument file should be given!");
     gemlat::Reset_Numor_Error();
     Panel();
   }
-  kit::WDialogPutString(1579, Trim(gemlat::Numor_Directory));
+  kit::WDialogPutString(1579, ftext::Trimmed_Both(gemlat::Numor_Directory));
   Scan_Into_Panel(false);
 }
 
@@ -462,11 +456,11 @@ void Draw_2D_Start_Screen() {
   kit::IGrCharJustify(kit::Justify_Centre);
   const double x = 0.5 * w.UnitXmax;
   kit::WGrTextFont(101, 1, 0.05, 0.07);
-  kit::IGrCharOut(x, 0.6 * w.UnitYmax, Trim(c.Prog_Name));
+  kit::IGrCharOut(x, 0.6 * w.UnitYmax, ftext::Trimmed_Both(c.Prog_Name));
   kit::WGrTextFont(101, 3, 0.02, 0.04);
   kit::IGrCharOut(x, 0.5 * w.UnitYmax, "2D/3D Image Visualisation of 2D-detectors");
   kit::WGrTextFont(101, 1, 0.015, 0.03);
-  kit::IGrCharOut(x, 0.2 * w.UnitYmax, Trim(c.Prog_Version) + "  " + Trim(c.Prog_Date));
+  kit::IGrCharOut(x, 0.2 * w.UnitYmax, ftext::Trimmed_Both(c.Prog_Version) + "  " + ftext::Trimmed_Both(c.Prog_Date));
   kit::WGrTextFont();
   kit::IGrCharJustify(kit::Justify_Left);
 }
@@ -515,8 +509,8 @@ void Show_Numor_Info() {
   const gemlat::SXTAL_Numor_Type* r = Current_Record();
   if (!r) return;
   Panel();
-  kit::WDialogPutString(1587, Trim(r->header));
-  kit::WDialogPutString(1588, Trim(r->title));
+  kit::WDialogPutString(1587, ftext::Trimmed_Both(r->header));
+  kit::WDialogPutString(1588, ftext::Trimmed_Both(r->title));
   kit::WDialogPutString(1641, Numor_Reflection_Line(*r));
   if (Reciprocal_Mode) {
     Put_Integer(1596, Frame_Count);
@@ -524,7 +518,7 @@ void Show_Numor_Info() {
     kit::WDialogPutString(1589, Numor_Angle_Line(*r, Current_Frame));
     Put_Integer(1596, r->n_frames);
     kit::WDialogPutReal(1591, r->wavelength, "(F8.4)");
-    kit::WDialogPutString(1590, Trim(r->scan_type));
+    kit::WDialogPutString(1590, ftext::Trimmed_Both(r->scan_type));
   }
   if (Detector_Known) Set_Numor_Geometry(*r, User_UB_Set ? &User_UB : nullptr);
   Panel();

@@ -37,12 +37,6 @@ bool g_dragging = false;
 float g_prev_x = 0, g_prev_y = 0;
 bool g_moves_were_on = false, g_ups_were_on = false;   // the main window's switches
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-
 // The low-pass filter on the window's grid, which the plot engine's grid follows: the
 // filter works in place on the grid the main window draws.
 void Smooth_Grid() {
@@ -250,14 +244,14 @@ void Save_W3D() {
            br + "From Voxim you can change the orientation and save the image " + br + "in various formats");
   std::string name;
   kit::WSelectFile("Winteracter 3D model files|*.w3d|", kit::Sel_Save, name, "Save 3D model file");
-  if (kit::Exit_Button() != kit::Exit_Ok || Trim(name).empty()) return;
+  if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed_Both(name).empty()) return;
   const std::string file = Model3D_File_Name(name);
   if (!kit::W3dSave(file)) Error_Box("The 3D model could not be written to " + file);
 }
 
 // A name with nothing after its last folder separator names no file.
 bool No_File_Name(const std::string& name) {
-  const std::string t = Trim(name);
+  const std::string t = ftext::Trimmed_Both(name);
   return t.empty() || t.back() == '/' || t.back() == '\\' || kit::IOsDirExists(t);
 }
 
@@ -304,7 +298,7 @@ void Print_Model() {
   const bool written = kit::Kit_Error() != kit::Err_File;
   Model_Window_Units();
   if (!drawn) Error_Box("The 3D model could not be drawn for printing: " + kit::Wgl_Message());
-  else if (!written) Error_Box("The 3D model could not be printed to " + Trim(file));
+  else if (!written) Error_Box("The 3D model could not be printed to " + ftext::Trimmed_Both(file));
 }
 
 void Check_Render_Method(int chosen) {
@@ -446,10 +440,10 @@ bool Model3D_Open() {
   for (double v : pg.x) g_grid.x_values.push_back(static_cast<float>(v));
   for (double v : pg.y) g_grid.y_values.push_back(static_cast<float>(v));
   for (double v : pg.z) g_grid.z.push_back(static_cast<float>(v));
-  g_grid.x_caption = Trim(Xspace_Now().Xaxis_Caption).substr(0, 40);
-  g_grid.y_caption = Trim(pg.caption).substr(0, 30);
+  g_grid.x_caption = ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption).substr(0, 40);
+  g_grid.y_caption = ftext::Trimmed_Both(pg.caption).substr(0, 30);
 
-  kit::WindowOpenChild(Model3D_Window, {.title = Trim(c.Prog_Name) + " " + Trim(c.Prog_Version), .width = 800,
+  kit::WindowOpenChild(Model3D_Window, {.title = ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version), .width = 800,
                                         .height = 600, .menu = Menu_Model3D});
   if (Model3D_Window <= 0) {
     Model3D_Window = -1;
@@ -541,7 +535,7 @@ void Model3D_Close() {
   kit::Message_Enable(kit::Msg_Mouse_Move, g_moves_were_on);
   kit::Message_Enable(kit::Msg_Mouse_Up, g_ups_were_on);
   Close_Window();
-  if (!Restore_Plot_Mode(Trim(State().PlotMode))) {
+  if (!Restore_Plot_Mode(ftext::Trimmed_Both(State().PlotMode))) {
     // A plot mode the window cannot give back: said, and the main window left as it is.
     Error_Box("Fault: /grafo_3dmodel/Model3D_Main/019");
     return;
@@ -568,7 +562,7 @@ void Open_Model3D_Window() {
   std::string message;
   Build_Contour_Grid(w.ViewXmin, w.ViewXmax, 1, Profiles().nperfiles, error, message, log);
   if (error) {
-    Error_Box("ERROR: " + Trim(message));
+    Error_Box("ERROR: " + ftext::Trimmed_Both(message));
     return;
   }
   Model3D_Main();

@@ -7,6 +7,7 @@
 #include "lib/patterns/diffraction_patterns.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "plot/io/data_files.h"
 #include "plot/ops/xspace.h"
 
@@ -16,16 +17,6 @@ namespace {
 
 constexpr char Path_Separator = '/';
 constexpr char Line_Break = '\r';
-
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
-std::string Ltrim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-std::string Trim(std::string_view s) { return Ltrim(Rtrim(s)); }
 
 std::vector<std::string> Lines_Of(const std::string& text) {
   std::vector<std::string> v;
@@ -53,15 +44,15 @@ int Scan_Buf_Header(const std::vector<std::string>& lines, std::string& title) {
   title.clear();
   int count = 0;
   for (const std::string& raw : lines) {
-    const std::string line = Ltrim(raw);
-    if (Rtrim(line).empty()) break;
+    const std::string line = ftext::Trimmed_Left(raw);
+    if (ftext::Trimmed(line).empty()) break;
     if (line[0] == '!' || line[0] == '#') {
       ++count;
     } else if (line.compare(0, 7, "COMMENT") == 0) {
-      title = Rtrim(line.size() > 8 ? line.substr(8, 50) : std::string());
+      title = ftext::Trimmed(line.size() > 8 ? line.substr(8, 50) : std::string());
       ++count;
     } else if (line.compare(0, 5, "TITLE") == 0) {
-      title = Rtrim(line.size() > 6 ? line.substr(6, 50) : std::string());
+      title = ftext::Trimmed(line.size() > 6 ? line.substr(6, 50) : std::string());
       ++count;
     } else {
       break;
@@ -74,7 +65,7 @@ void Write_Buf_File(const Data_Load_Hooks& hooks) {
   std::string name;
   kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Sel_Save, name, "Save Buffer Data File");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
-  name = Rtrim(name.substr(0, std::min<std::size_t>(name.size(), 200)));
+  name = ftext::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 200)));
   if (kit::IOsFileExists(name)) {
     kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2, "The file exist,\rDo you want overwrite it?",
                      "Over Write BUF file?");
@@ -84,18 +75,18 @@ void Write_Buf_File(const Data_Load_Hooks& hooks) {
   const Profile_List& l = Profiles();
   for (int k = 1; k <= l.nperfiles; ++k)
     if (Profile_Kind(l.prf_records[static_cast<std::size_t>(k)]) == "DATA")
-      text += Rtrim(l.prf_records[static_cast<std::size_t>(k)].prf_dir) + Path_Separator +
-              Rtrim(l.prf_records[static_cast<std::size_t>(k)].prf_file) + "\n";
+      text += ftext::Trimmed(l.prf_records[static_cast<std::size_t>(k)].prf_dir) + Path_Separator +
+              ftext::Trimmed(l.prf_records[static_cast<std::size_t>(k)].prf_file) + "\n";
   if (name.empty() || !osys::Write_File_Atomically(name, text)) Error(hooks, "Unable to write buffer file!");
 }
 
 void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Load_Hooks& hooks) {
-  std::string name = Rtrim(name_in);
+  std::string name = ftext::Trimmed(name_in);
   if (name.empty()) {
     name.assign(256, ' ');
     kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Load Buffer Data File");
     if (kit::Exit_Button() != kit::Exit_Ok) return;
-    name = Rtrim(name);
+    name = ftext::Trimmed(name);
   }
   if (!kit::IOsFileExists(name)) {
     kit::WMessageBox(kit::Box_Ok_Cancel, kit::Icon_Exclamation, 1, "File doesn't exist...", "File doesn't exist");
@@ -104,7 +95,7 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
   Add_Recent_File(recent, name);
   if (hooks.recent_changed) hooks.recent_changed();
   if (!Choose_Data_Format()) return;
-  const std::string key = Trim(Data_Format_Keys[static_cast<std::size_t>(Data_Format_Index - 1)]);
+  const std::string key = ftext::Trimmed_Both(Data_Format_Keys[static_cast<std::size_t>(Data_Format_Index - 1)]);
   const std::size_t sep = name.find_last_of(Path_Separator);
   const std::string buffer_folder = sep == std::string::npos ? std::string() : name.substr(0, sep);
   Profile_List& l = Profiles();
@@ -122,7 +113,7 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
   if (!title.empty() && hooks.multi_title) hooks.multi_title(title);
   for (std::size_t i = static_cast<std::size_t>(header); i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (Trim(line).empty()) break;
+    if (ftext::Trimmed_Both(line).empty()) break;
     if (l.nperfiles >= Max_Profiles) {
       Error(hooks, "The maximum number of profiles has been attained!");
       return;
@@ -131,15 +122,15 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
     std::string folder, file;
     if (const std::size_t s = line.find_last_of(Path_Separator); s != std::string::npos) {
       folder = line.substr(0, s);
-      file = Trim(line.substr(s + 1));
+      file = ftext::Trimmed_Both(line.substr(s + 1));
     } else {
-      file = Trim(line);
+      file = ftext::Trimmed_Both(line);
     }
     // A buffer file named without its folder lies in the current folder, and so do the files
     // it lists without theirs.
-    const std::string path = !Trim(folder).empty() ? Trim(line)
+    const std::string path = !ftext::Trimmed_Both(folder).empty() ? ftext::Trimmed_Both(line)
                              : sep == std::string::npos ? file
-                                                        : Rtrim(buffer_folder) + Path_Separator + file;
+                                                        : ftext::Trimmed(buffer_folder) + Path_Separator + file;
     std::cout << " Reading file: " << path << '\n';
     Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(n)];
     p = Diffraction_Pattern_Type{};
@@ -147,14 +138,14 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
     gemlat::Read_Diffraction_Pattern(path, p, key);
     if (gemlat::Err_Patterns) {
       // This file only is left out: the profiles already in the list stay.
-      Error(hooks, "ERROR Opening file: " + file + Line_Break + Trim(gemlat::Err_Patterns_Mess));
+      Error(hooks, "ERROR Opening file: " + file + Line_Break + ftext::Trimmed_Both(gemlat::Err_Patterns_Mess));
       Clear_Data_Profile(p);
       Clear_Prf_Record(l.prf_records[static_cast<std::size_t>(n)]);
       l.nperfiles = n - 1;
       continue;
     }
     if (const std::size_t c = p.title.find("COMM"); c != std::string::npos) {
-      std::string t = Ltrim(p.title.substr(c + 4));
+      std::string t = ftext::Trimmed_Left(p.title.substr(c + 4));
       t.resize(180, ' ');
       p.title = t;
     }
@@ -169,7 +160,7 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
     std::string m;
     Check_Xspace_New_Profile(p, r, ierr, m);
     if (ierr != 0) {
-      Error(hooks, Trim(m));
+      Error(hooks, ftext::Trimmed_Both(m));
       Clear_Data_Profile(p);
       Clear_Prf_Record(r);
       l.nperfiles = n - 1;

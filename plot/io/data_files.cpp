@@ -10,6 +10,7 @@
 
 #include "lib/patterns/multibank_readers.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/xspace.h"
 
 namespace grafel {
@@ -22,13 +23,6 @@ std::string Pad15(const char* key) {
   return s;
 }
 
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return std::string();
-  const std::size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
 constexpr char Path_Separator = '/';
 constexpr char Line_Break = '\r';
 
@@ -36,7 +30,7 @@ constexpr char Line_Break = '\r';
 constexpr std::array<int, 14> Format_Buttons = {1002, 1003, 1004, 1005, 1006, 1007, 1008,
                                                 1009, 1010, 1011, 1599, 1601, 1600, 1602};
 
-std::string Key(int index) { return Trim(Data_Format_Keys[static_cast<std::size_t>(index - 1)]); }
+std::string Key(int index) { return ftext::Trimmed_Both(Data_Format_Keys[static_cast<std::size_t>(index - 1)]); }
 
 // The checks every new pattern passes; empty when it passes.
 std::string Check_New_Pattern(const Diffraction_Pattern_Type& p, const std::string& file, bool multi) {
@@ -87,7 +81,7 @@ bool Accept_Newest(Profile_List& l, int n, const std::string& file, const std::s
   std::string m;
   Check_Xspace_New_Profile(p, r, ierr, m);
   if (ierr != 0) {
-    hooks.error(Trim(m));
+    hooks.error(ftext::Trimmed_Both(m));
     Drop_Newest(l, n);
     return false;
   }
@@ -113,7 +107,7 @@ int Data_Format_From_Extension(std::string_view name) {
   std::string ext(name.substr(dot));
   if (const std::size_t nul = ext.find('\0'); nul != std::string::npos) ext.resize(nul);
   if (ext.size() > 10) ext.resize(10);
-  ext = Trim(ext);
+  ext = ftext::Trimmed_Both(ext);
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (ext == ".CSV" || ext == ".UDF" || ext == ".JCP" || ext == ".XRDML") return 12;
   if (ext == ".XY" || ext == ".XYS" || ext == ".XYE") return 9;
@@ -145,7 +139,7 @@ int Data_Format_From_Content(const std::string& path) {
   std::string line;
   for (int n = 0; n < 40 && std::getline(in, line); ++n) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string up = Trim(line);
+    std::string up = ftext::Trimmed_Both(line);
     for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (up.rfind("BANK", 0) == 0) return 10;
     // The leading numbers of the line (a title after them ends them).
@@ -191,22 +185,22 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
   Profile_List& l = Profiles();
   const int old_count = l.nperfiles;
   std::string list(name_in);
-  if (Trim(list).empty()) {
+  if (ftext::Trimmed_Both(list).empty()) {
     list.assign(600, ' ');
     kit::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|",
                      kit::Sel_Must_Exist | kit::Sel_Multiple, list, "Select data files to open");
     if (kit::Exit_Button() != kit::Exit_Ok) return;
   }
   while (!list.empty() && (list.back() == '\0' || list.back() == ' ')) list.pop_back();
-  list = Trim(list);
+  list = ftext::Trimmed_Both(list);
   if (list.empty()) return;
   std::string folder;
   // A multiple selection: the folder first, then the names, all NUL-separated.
   if (const std::size_t nul = list.find('\0'); nul != std::string::npos)
-    list = Trim(list.substr(0, nul)) + Path_Separator + list.substr(nul + 1);
+    list = ftext::Trimmed_Both(list.substr(0, nul)) + Path_Separator + list.substr(nul + 1);
   if (const std::size_t sep = list.find_last_of(Path_Separator); sep == std::string::npos) {
     folder = kit::IOsDirName();
-    list = std::string(1, '\0') + Trim(list);
+    list = std::string(1, '\0') + ftext::Trimmed_Both(list);
   } else {
     folder = list.substr(0, sep);
     list = std::string(1, Path_Separator) + '\0' + list.substr(sep + 1);
@@ -215,7 +209,7 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
   const std::size_t last = list.find_last_of('\0');
   const int by_extension = Data_Format_From_Extension(list.substr(last + 1));
   if (by_extension > 0) Data_Format_Index = by_extension;
-  else if (!Choose_Data_Format(Data_Format_From_Content(Trim(folder) + Path_Separator + Trim(list.substr(last + 1)))))
+  else if (!Choose_Data_Format(Data_Format_From_Content(ftext::Trimmed_Both(folder) + Path_Separator + ftext::Trimmed_Both(list.substr(last + 1)))))
     return;
   const int index = Data_Format_Index;
   const std::string key = Key(index);
@@ -224,10 +218,10 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
   while (true) {
     const std::size_t nul = list.find_last_of('\0');
     if (nul == std::string::npos) break;
-    const std::string file = Trim(list.substr(nul + 1, 200));
+    const std::string file = ftext::Trimmed_Both(list.substr(nul + 1, 200));
     list.resize(nul);
     if (file.empty()) continue;
-    const std::string full = Trim(folder) + Path_Separator + file;
+    const std::string full = ftext::Trimmed_Both(folder) + Path_Separator + file;
     if (l.nperfiles >= Max_Profiles) {
       hooks.error("The maximum number of profiles has been attained!");
       break;
@@ -238,7 +232,7 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
       p = Diffraction_Pattern_Type{};
       gemlat::Read_Diffraction_Pattern(full, p, key);
       if (gemlat::Err_Patterns) {
-        hooks.error("ERROR in file: " + file + Line_Break + Trim(gemlat::Err_Patterns_Mess));
+        hooks.error("ERROR in file: " + file + Line_Break + ftext::Trimmed_Both(gemlat::Err_Patterns_Mess));
         Drop_Newest(l, n);
         reached_end = false;
         break;
@@ -256,7 +250,7 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
       gemlat::Reset_Patterns_Error();
       gemlat::Read_Diffraction_Patterns(full, banks, count, key);
       if (gemlat::Err_Patterns) {
-        hooks.error("ERROR in file: " + file + Line_Break + Trim(gemlat::Err_Patterns_Mess));
+        hooks.error("ERROR in file: " + file + Line_Break + ftext::Trimmed_Both(gemlat::Err_Patterns_Mess));
         continue;
       }
       bool full_list = false;

@@ -9,6 +9,7 @@
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 
 namespace grafel {
 
@@ -17,19 +18,6 @@ std::function<void(const std::string&)> Irf_Error_Hook;
 
 namespace {
 
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
-std::string Ltrim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 std::string_view From_Column(std::string_view line, std::size_t column) {
   return column - 1 < line.size() ? line.substr(column - 1) : std::string_view();
 }
@@ -109,7 +97,7 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
   }
   if (lines.empty()) return false;
   const std::string first = lines[0].substr(0, std::min<std::size_t>(lines[0].size(), 150));
-  irf.title = Ltrim(first);
+  irf.title = ftext::Trimmed_Left(first);
   if (const std::size_t p = first.find("ireso"); p != std::string::npos) {
     std::string rest = first.substr(p);
     gemlat::Cut_First_Word(rest);
@@ -120,17 +108,17 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
   }
   bool over_table = false, over_six = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string line = Ltrim(lines[i]);
-    if (Rtrim(line).empty() || line[0] == '!' || line[0] == '#') continue;
+    const std::string line = ftext::Trimmed_Left(lines[i]);
+    if (ftext::Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
     if (const std::size_t b = key.find(' '); b != std::string::npos) key.resize(b);
-    key = Upper(key);
+    key = ftext::Upper(key);
     const std::string_view rest4 = From_Column(line, 5), rest6 = From_Column(line, 6);
     if (key == "JOBT") {
       const std::vector<std::string> w = Words(rest4);
       if (w.empty()) continue;
       std::string word = (w.size() >= 2 ? w[1] : w[0]).substr(0, 4);
-      const int kind = Job_Kind(Upper(word));
+      const int kind = Job_Kind(ftext::Upper(word));
       if (kind != 0) irf.job_kind = kind;
       if (kind != 0 || irf.job_kind != 0) irf.jobt = true;
     } else if (key == "PROF") {
@@ -150,7 +138,7 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
     } else if (key == "GEOM") {
       const std::vector<std::string> w = Words(rest4);
       if (w.empty()) continue;
-      const int kind = Geometry_Kind(Upper(w[0]));
+      const int kind = Geometry_Kind(ftext::Upper(w[0]));
       if (kind != 0) irf.geometry_kind = kind;
       irf.geom = true;
       std::array<float, 1> v{irf.geometry_value};
@@ -207,7 +195,7 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
 void Read_Irf_File(std::string_view name_in, int& status) {
   Irf_Resolution = Irf_Resolution_Type{};
   status = 0;
-  std::string name = Rtrim(name_in);
+  std::string name = ftext::Trimmed(name_in);
   if (name.find('.') == std::string::npos) name += ".irf";
   std::error_code ec;
   std::ifstream in(name, std::ios::binary);

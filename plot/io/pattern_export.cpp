@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/profile_list.h"
 
 namespace grafel {
@@ -15,10 +16,6 @@ std::function<void(const std::string&)> Export_Error_Hook;
 
 namespace {
 
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
 void Report(const std::string& m) {
   if (Export_Error_Hook) Export_Error_Hook(m);
 }
@@ -37,7 +34,7 @@ std::string Ask_File_Name(const char* filter, const char* ext, const char* overw
   std::string name;
   kit::WSelectFile(filter, kit::Sel_Save, name, "Export Pattern File");
   if (kit::Exit_Button() != kit::Exit_Ok) return {};
-  name = Rtrim(name.substr(0, std::min<std::size_t>(name.size(), 255)));
+  name = ftext::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)));
   if (name.empty()) return {};
   if (name.find('.') == std::string::npos) name += ext;
   if (kit::IOsFileExists(name)) {
@@ -100,7 +97,7 @@ void Write_Dat_File() {
   gemlat::Reset_Math_Error();
   const std::vector<float> r = Resample_Constant_Step(p.x, p.y, npts, p.xmin, p.xmax);
   const int d = Dat_Decimals(*std::max_element(r.begin(), r.end()));
-  std::string text = fortio::Format("(3(1X,F14.6),2X,A)", p.xmin, step, p.xmax, Rtrim(p.title)) + "\n";
+  std::string text = fortio::Format("(3(1X,F14.6),2X,A)", p.xmin, step, p.xmax, ftext::Trimmed(p.title)) + "\n";
   // 10F8.d, ten values a line, the last line the remainder.
   const std::string f = "(F8." + std::to_string(d) + ")";
   for (int i = 0; i < npts; i += 10) {
@@ -142,8 +139,8 @@ void Write_Xys_File() {
   kit::WDialogUnload(166);
   const std::string name = Ask_File_Name("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
-  const std::string var = Rtrim(p.scattering_variable);
-  std::string text = "XYDATA\nTITLE: " + Rtrim(p.title) + "\n! File saved from Grafel-2006\n! File name: " + name +
+  const std::string var = ftext::Trimmed(p.scattering_variable);
+  std::string text = "XYDATA\nTITLE: " + ftext::Trimmed(p.title) + "\n! File saved from Grafel-2006\n! File name: " + name +
                      "\n! Scattering variable: " + var + "\n! " + var + "     Intensity\n";
   for (int i = 0; i < npts; ++i) {
     const float xi = p.x[static_cast<std::size_t>(i)];

@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/peak_search.h"
 #include "plot/ops/profile_list.h"
@@ -18,16 +19,12 @@ namespace {
 
 constexpr char Path_Separator = '/';
 
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
 std::string Fixed(std::string_view s, std::size_t n) {
   std::string t(s.substr(0, std::min(s.size(), n)));
   t.resize(n, ' ');
   return t;
 }
-std::string Scat_Var(const Diffraction_Pattern_Type& p) { return Rtrim(p.scattering_variable); }
+std::string Scat_Var(const Diffraction_Pattern_Type& p) { return ftext::Trimmed(p.scattering_variable); }
 
 void Ensure_Dialogs() {
   if (!kit::Find_Dialog_Resource(150) || !kit::Find_Dialog_Resource(164) || !kit::Find_Dialog_Resource(167) ||
@@ -70,7 +67,7 @@ Save_Result Save_File(const std::string& default_name, const std::string& filter
   name = default_name;
   kit::WSelectFile(filter, flags, name, title);
   if (kit::Exit_Button() != kit::Exit_Ok) return Save_Result::Cancelled;
-  name = Rtrim(name.substr(0, std::min<std::size_t>(name.size(), 200)));
+  name = ftext::Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 200)));
   if (name.empty()) return Save_Result::Failed;
   if (kit::IOsFileExists(name) && !Overwrite_Query(icon)) return Save_Result::Cancelled;
   if (!osys::Write_File_Atomically(name, text())) return Save_Result::Failed;
@@ -78,7 +75,7 @@ Save_Result Save_File(const std::string& default_name, const std::string& filter
 }
 
 std::string Data_File_Line() {
-  return "! Data file : " + Rtrim(Record(1).prf_dir) + Path_Separator + Rtrim(Record(1).prf_file);
+  return "! Data file : " + ftext::Trimmed(Record(1).prf_dir) + Path_Separator + ftext::Trimmed(Record(1).prf_file);
 }
 
 std::string Peak_Lines(const char* format) {
@@ -119,7 +116,7 @@ const char* const kNoPeaksFile = "Unable to write peaks data file!";
 bool Free_Format(std::string& name, std::string& message) {
   const Save_Result r = Save_File("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File",
                                   kit::Sel_Save | kit::Sel_Change_Dir, kit::Icon_Question, name, [] {
-                                    return Data_File_Line() + "\n! Format    : " + Rtrim(Profile(1).format_label) +
+                                    return Data_File_Line() + "\n! Format    : " + ftext::Trimmed(Profile(1).format_label) +
                                            "\n! peak_position   peak_intensity    peak_background\n" +
                                            Peak_Lines("(3f15.5)");
                                   });
@@ -132,7 +129,7 @@ bool Free_Format(std::string& name, std::string& message) {
 bool Kovane_Format(std::string& name, std::string& message) {
   const Diffraction_Pattern_Type& p1 = Profile(1);
   kit::WDialogLoad(164);
-  const std::string t200 = Fixed(Rtrim(p1.title), 200);
+  const std::string t200 = Fixed(ftext::Trimmed(p1.title), 200);
   const std::size_t ps = t200.find("SPGR:"), qs = t200.find("CELL:");
   std::string lattice = " P", cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0", title;
   if (ps != std::string::npos) lattice = t200.substr(ps + 5);
@@ -141,17 +138,17 @@ bool Kovane_Format(std::string& name, std::string& message) {
     else cell = t200.substr(qs + 5, 60);
     title = t200.substr(0, qs);
   } else {
-    title = Rtrim(t200);
+    title = ftext::Trimmed(t200);
   }
-  kit::WDialogPutString(1565, Rtrim(title));
-  kit::WDialogPutString(1566, Rtrim(lattice));
+  kit::WDialogPutString(1565, ftext::Trimmed(title));
+  kit::WDialogPutString(1566, ftext::Trimmed(lattice));
   kit::WDialogPutString(1567, Fixed(cell, 80));
   const std::string var = Scat_Var(p1);
   if (var == "2theta") kit::WDialogPutString(1568, "  0.300 ");
   else if (var == "TOF") kit::WDialogPutString(1568, " 2000.00 ");
   kit::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
   kit::WDialogPutString(1570, "      100         100         100 ");
-  kit::WDialogPutString(1575, Rtrim(fortio::Format("(f14.5)", Lambda1(p1))));
+  kit::WDialogPutString(1575, ftext::Trimmed(fortio::Format("(f14.5)", Lambda1(p1))));
   if (!Show_Modal(164)) {
     message = kCancelled;
     return false;
@@ -168,16 +165,16 @@ bool Kovane_Format(std::string& name, std::string& message) {
   const Save_Result r = Save_File(
       "kovane.sat", "kovane data file (*.sat)|*.sat|", "Save Satellites Data File", kit::Sel_Save | kit::Sel_Change_Dir,
       kit::Icon_Question, name, [&] {
-        std::string s = "! Input file for KOVANE\n! created by Grafel-2006:" + Rtrim(stamp) + "\n" + Data_File_Line() +
-                        "\nTITLE " + Rtrim(d_title) + "\nSPGR    " + Rtrim(d_lattice) + "\nCELL    " + Rtrim(d_cell) +
+        std::string s = "! Input file for KOVANE\n! created by Grafel-2006:" + ftext::Trimmed(stamp) + "\n" + Data_File_Line() +
+                        "\nTITLE " + ftext::Trimmed(d_title) + "\nSPGR    " + ftext::Trimmed(d_lattice) + "\nCELL    " + ftext::Trimmed(d_cell) +
                         "\n";
         if (output == 1) s += "SHORT-OUTPUT\n";
         else if (output == 2) s += "LONG-OUTPUT\n";
         else if (output == 3) s += "NO-OUTPUT\n";
         if (special == 1) s += "K_COMMENSURATE\n";
-        if (var == "2theta") s += "CWTOL " + Rtrim(d_wave) + "  " + Rtrim(d_tol) + "\n";
-        else if (var == "TOF") s += "TOFTOL " + Rtrim(d_wave) + "  " + Rtrim(d_tol) + "\n";
-        s += "K_RANGE " + Rtrim(d_range) + "\nK_DIV   " + Rtrim(d_div) +
+        if (var == "2theta") s += "CWTOL " + ftext::Trimmed(d_wave) + "  " + ftext::Trimmed(d_tol) + "\n";
+        else if (var == "TOF") s += "TOFTOL " + ftext::Trimmed(d_wave) + "  " + ftext::Trimmed(d_tol) + "\n";
+        s += "K_RANGE " + ftext::Trimmed(d_range) + "\nK_DIV   " + ftext::Trimmed(d_div) +
              "\n! peak_position  peak_intensity  peak_background\n";
         const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
                           : xs == "TOF"                  ? "TOF_LIST  "
@@ -198,7 +195,7 @@ bool Dicvol_Format(std::string& name, std::string& message) {
   const Diffraction_Pattern_Type& p1 = Profile(1);
   const Calculation_Lists& l = Calc_Lists();
   kit::WDialogLoad(150);
-  kit::WDialogPutString(1386, Rtrim(p1.title));
+  kit::WDialogPutString(1386, ftext::Trimmed(p1.title));
   kit::WDialogPutInteger(1384, l.npeaks);
   kit::WDialogFieldState(1020, kit::Field_Disabled);
   kit::WDialogFieldState(1022, kit::Field_Disabled);
@@ -238,9 +235,9 @@ bool Dicvol_Format(std::string& name, std::string& message) {
   const Save_Result res = Save_File(
       Default_Name(".dic"), "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File",
       kit::Sel_Save | kit::Sel_Change_Dir, kit::Icon_Question, name, [&] {
-        std::string s = "# Input file for WDICVOL06\n# created by Grafel-2006:" + Rtrim(stamp) + "\n! DATA FILE: " +
-                        Rtrim(Record(1).prf_file) + "\n! INSTRM: " + Rtrim(p1.format_label) + "\n" + Wave_Comment() +
-                        " " + Rtrim(title) + "\n";
+        std::string s = "# Input file for WDICVOL06\n# created by Grafel-2006:" + ftext::Trimmed(stamp) + "\n! DATA FILE: " +
+                        ftext::Trimmed(Record(1).prf_file) + "\n! INSTRM: " + ftext::Trimmed(p1.format_label) + "\n" + Wave_Comment() +
+                        " " + ftext::Trimmed(title) + "\n";
         s += fortio::Format("(8(1x,i3),22x,a)", n, itype, js[0], js[1], js[2], js[3], js[4], js[5],
                             "! N,ITYPE,JC,JT,JH,JO,JM,JTR") + "\n";
         s += fortio::Format("(3f6.1,2f9.1,2f6.1,6x,a)", r[0], r[1], r[2], r[5], r[6], r[3], r[4],
@@ -259,14 +256,14 @@ bool Dicvol_Format(std::string& name, std::string& message) {
 bool Ito_Format(std::string& name, std::string& message) {
   const Diffraction_Pattern_Type& p1 = Profile(1);
   kit::WDialogLoad(167);
-  kit::WDialogPutString(1594, Rtrim(p1.title));
+  kit::WDialogPutString(1594, ftext::Trimmed(p1.title));
   kit::WDialogPutReal(1598, Waves().ito);
   kit::WDialogPutReal(1602, 0.0);
   if (!Show_Modal(167)) {
     message = kCancelled;
     return false;
   }
-  std::string title = Rtrim(Get_Text(1594, 30));
+  std::string title = ftext::Trimmed(Get_Text(1594, 30));
   if (title.empty()) title = "ITO input parameters";
   const float wave = Get_Real(1598), zero = Get_Real(1602);
   kit::WDialogUnload(167);
@@ -295,7 +292,7 @@ bool Ito_Format(std::string& name, std::string& message) {
 bool Treor_Format(std::string& name, std::string& message) {
   const Diffraction_Pattern_Type& p1 = Profile(1);
   kit::WDialogLoad(168);
-  kit::WDialogPutString(1603, Rtrim(p1.title));
+  kit::WDialogPutString(1603, ftext::Trimmed(p1.title));
   kit::WDialogPutRadioButton(1605);
   kit::WDialogPutReal(1607, 20.0, "(f8.4)");
   kit::WDialogPutReal(1608, 1500.0, "(f10.2)");
@@ -307,7 +304,7 @@ bool Treor_Format(std::string& name, std::string& message) {
     message = kCancelled;
     return false;
   }
-  std::string title = Rtrim(Get_Text(1603, 30));
+  std::string title = ftext::Trimmed(Get_Text(1603, 30));
   if (title.empty()) title = "Treor input parameters";
   int spacing = 2;
   kit::WDialogGetRadioButton(1604, spacing);
@@ -319,7 +316,7 @@ bool Treor_Format(std::string& name, std::string& message) {
   const Save_Result res = Save_File(
       Default_Name(".inp"), "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", kit::Sel_Save,
       kit::Icon_Question, name, [&] {
-        std::string s = "! DATA FILE: " + Rtrim(Record(1).prf_file) + "\n! INSTRM: " + Rtrim(p1.format_label) + "\n" +
+        std::string s = "! DATA FILE: " + ftext::Trimmed(Record(1).prf_file) + "\n! INSTRM: " + ftext::Trimmed(p1.format_label) + "\n" +
                         Wave_Comment() + title + "\n" + Peak_Lines("(3(2x,f12.5))") + " \n";
         s += fortio::Format("(2x,a,i1,a)", "CHOICE=", choice, ",") + "\n";
         s += fortio::Format("(2x,a,f8.5,a)", "WAVE=", wave, ",") + "\n";
@@ -337,7 +334,7 @@ bool Treor_Format(std::string& name, std::string& message) {
 }  // namespace
 
 std::string Indexing_File_Name(std::string_view prf_file, std::string_view ext) {
-  std::string n = Rtrim(prf_file);
+  std::string n = ftext::Trimmed(prf_file);
   const std::size_t dot = n.find_last_of('.');
   if (dot != std::string::npos) n.erase(dot);
   return (n + std::string(ext)).substr(0, 200);
@@ -382,7 +379,7 @@ void Write_Peaks_File(std::string_view format, bool& error, std::string& message
   std::string name;
   if (!w(name, message)) return;
   error = false;
-  message = Rtrim(name);
+  message = ftext::Trimmed(name);
   if (file_name && format != "FreeFormat") *file_name = message;
 }
 
@@ -398,7 +395,7 @@ void Write_Background_File(bool& error, std::string& message) {
   const Save_Result r =
       Save_File("background.bgr", "Background points data file (*.bgr)|*.bgr|", "Save Background Points Data File",
                 kit::Sel_Save, kit::Icon_Stop, name, [&] {
-                  std::string s = Data_File_Line() + "\n! Format    : " + Rtrim(Profile(1).format_label) +
+                  std::string s = Data_File_Line() + "\n! Format    : " + ftext::Trimmed(Profile(1).format_label) +
                                   "\n! Position      Background_value\n";
                   for (int i = 1; i <= l.nbkg_points; ++i) {
                     const auto& b = l.bkg_points[static_cast<std::size_t>(i)];

@@ -149,7 +149,6 @@ bool Int_Block(Lines& lines, int n, int per_line, int w, std::vector<int>& out) 
   return true;
 }
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Pad(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(s.size(), n)));
   r.resize(n, ' ');
@@ -175,7 +174,7 @@ std::string Label(int h, int k, int l, int phase, int iv, int w, const Prf_Recor
   } else if (iv > 0) {
     static const char* const names[3] = {"  Nuc.   ", "   Mag.  ", "Nuc.+Mag."};
     s += " -> ";
-    if (iv >= 0 && iv <= 2) s += Rtrim(names[iv]);
+    if (iv >= 0 && iv <= 2) s += ftext::Trimmed(names[iv]);
   } else {
     s += fortio::Format("(A,I2)", "  Lambda: ", w);
   }
@@ -354,7 +353,7 @@ bool Read_Current(std::string_view line2, Lines& lines, Diffraction_Pattern_Type
     return false;
   }
   if (len != 46 && len != 52) {
-    msg = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + Rtrim(heading.substr(0, std::min<std::size_t>(heading.size(), 200)));
+    msg = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + ftext::Trimmed(heading.substr(0, std::min<std::size_t>(heading.size(), 200)));
     return false;
   }
   const bool plus = len == 46;
@@ -670,7 +669,7 @@ bool Read_Fit_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std
   if (const std::size_t at = line.find("Scattering Variable:"); at != std::string_view::npos) {
     std::string t(line.substr(at + 20));
     const std::size_t s = t.find_first_not_of(' ');
-    var = s == std::string::npos ? std::string() : Rtrim(t.substr(s)).substr(0, 20);
+    var = s == std::string::npos ? std::string() : ftext::Trimmed(t.substr(s)).substr(0, 20);
     std::string lower = var;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (lower == "2theta") var = lower;
@@ -726,7 +725,7 @@ bool Read_Fit_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std
       ok = Text_Reals(text, 10, v);
       if (ok) {
         const std::size_t open = text.find('(');
-        const std::string label = open == std::string::npos ? std::string() : Rtrim(text.substr(open)).substr(0, 60);
+        const std::string label = open == std::string::npos ? std::string() : ftext::Trimmed(text.substr(open)).substr(0, 60);
         const std::size_t k = static_cast<std::size_t>(i - 1);
         r.refl_pos[k] = v[5];
         r.refl_label[k] = Pad(fortio::Format("(A,F10.1,A,F8.2,A,F7.3)", " " + label + " Int.:", v[7], " Fwhm:", v[8], " Eta:", v[9]), 80);
@@ -813,7 +812,7 @@ bool Read_Distance_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r
     const std::size_t c = line.find_last_of(':');
     std::string name(c == std::string_view::npos ? line : line.substr(c + 1));
     const std::size_t s = name.find_first_not_of(' ');
-    pairs.push_back(s == std::string::npos ? std::string() : Rtrim(name.substr(s)).substr(0, 200));
+    pairs.push_back(s == std::string::npos ? std::string() : ftext::Trimmed(name.substr(s)).substr(0, 200));
   }
   int npts = 0;
   if (!Int_After_Colon(line, npts)) return false;   // silent: the flag stays -1
@@ -840,7 +839,7 @@ bool Read_Distance_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r
   for (std::size_t j = 0; j < pairs.size(); ++j) {
     // Only a plain file: a device or a folder named there is passed over like a missing one.
     std::error_code ec;
-    if (Rtrim(pairs[j]).empty() || !std::filesystem::is_regular_file(pairs[j], ec)) continue;
+    if (ftext::Trimmed(pairs[j]).empty() || !std::filesystem::is_regular_file(pairs[j], ec)) continue;
     std::ifstream in(pairs[j], std::ios::binary);
     if (!in) continue;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

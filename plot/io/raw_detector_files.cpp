@@ -10,6 +10,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/xspace.h"
 
@@ -20,11 +21,6 @@ bool Efficiency_Correction = false;
 namespace {
 
 constexpr char Path_Separator = '/';
-
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
 
 // Free-format reals of the line into v, in order; those read before a missing or bad value
 // stay. The number read.
@@ -65,7 +61,7 @@ void Register_Raw_Data_Dialog() {
 void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, bool& error, std::string& message) {
   error = true;
   message.clear();
-  const std::string file = Rtrim(file_in);
+  const std::string file = ftext::Trimmed(file_in);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     message = "ERROR 00: File not found";
@@ -135,7 +131,7 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
   (void)Read_Reals(lines[4], shift);
   std::vector<std::size_t> data;
   for (std::size_t i = 12; i < lines.size(); ++i)
-    if (!Rtrim(lines[i]).empty()) data.push_back(i);
+    if (!ftext::Trimmed(lines[i]).empty()) data.push_back(i);
   const int npts = static_cast<int>(data.size());
   Profile_List& l = Profiles();
   for (int d = 1; d <= n; ++d) {
@@ -184,7 +180,7 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
 }
 
 void Open_Raw_Data_File(std::string_view selection, const std::function<void(const std::string&)>& show) {
-  std::string name = Rtrim(selection).substr(0, std::min<std::size_t>(Rtrim(selection).size(), 250));
+  std::string name = ftext::Trimmed(selection).substr(0, std::min<std::size_t>(ftext::Trimmed(selection).size(), 250));
   const std::size_t last = name.find_last_not_of(' ');
   const std::size_t nul = name.find('\0');
   if (nul != std::string::npos && last != std::string::npos && nul + 1 == last) name = name.substr(0, last - 1);
@@ -218,7 +214,7 @@ void Open_Raw_Data_File(std::string_view selection, const std::function<void(con
     std::string why;
     Check_Xspace_New_Profile(Profile(k), Record(k), ierr, why);
     if (ierr != 0) {
-      show(Rtrim(why));
+      show(ftext::Trimmed(why));
       for (int j = old + 1; j <= l.nperfiles; ++j) {
         Clear_Data_Profile(Profile(j));
         Clear_Prf_Record(Record(j));

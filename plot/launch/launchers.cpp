@@ -11,18 +11,13 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 
-std::vector<std::string> Words(const std::string& t) { return kit::Command_Words(Trim(t)); }
+std::vector<std::string> Words(const std::string& t) { return kit::Command_Words(ftext::Trimmed_Both(t)); }
 void Append(std::vector<std::string>& v, const std::vector<std::string>& w) { v.insert(v.end(), w.begin(), w.end()); }
 // An argument: one word whatever it holds; a blank one adds nothing.
 void Argument(std::vector<std::string>& v, const std::string& a) {
-  const std::string t = Trim(a);
+  const std::string t = ftext::Trimmed_Both(a);
   if (!t.empty()) v.push_back(t);
 }
 
@@ -30,13 +25,13 @@ std::string Choose_File(const std::string& title, const std::string& filter) {
   std::string name;
   kit::WSelectFile(filter, kit::Sel_Must_Exist, name, title);
   if (kit::Exit_Button() != kit::Exit_Ok) return {};
-  return Trim(name);
+  return ftext::Trimmed_Both(name);
 }
 
 // A document of the suite's Docs folder with the reader; a missing one is reported.
 void Open_Document(const std::string& reader, const std::string& name) {
   const Config& c = Cfg();
-  const std::string path = Trim(c.Suite_Folder) + c.Path_Sep + "Docs" + c.Path_Sep + name;
+  const std::string path = ftext::Trimmed_Both(c.Suite_Folder) + c.Path_Sep + "Docs" + c.Path_Sep + name;
   if (!osys::File_Exists(path)) {
     Error_Box("The document " + path + " was not found");
     return;
@@ -53,7 +48,7 @@ std::vector<std::string> Suite_Program(const std::string& command) {
   if (v.empty() || v[0].find(Cfg().Path_Sep) != std::string::npos) return v;
   // The suite folder's program when it holds it, otherwise the one beside this program,
   // then PATH.
-  const std::string folder = Trim(Cfg().Suite_Folder);
+  const std::string folder = ftext::Trimmed_Both(Cfg().Suite_Folder);
   if (!folder.empty()) {
     const std::string in_folder = folder + Cfg().Path_Sep + v[0];
     if (!osys::Find_Program(in_folder).empty()) {
@@ -66,7 +61,7 @@ std::vector<std::string> Suite_Program(const std::string& command) {
 }
 
 std::string Control_File_Sibling(const std::string& suffix) {
-  const std::string f = Trim(Cfg().Last_Control_File);
+  const std::string f = ftext::Trimmed_Both(Cfg().Last_Control_File);
   const std::size_t dot = f.rfind('.');
   if (f.empty() || dot == std::string::npos) return {};
   const std::string s = f.substr(0, dot) + suffix;
@@ -88,7 +83,7 @@ int Launch(const std::vector<std::string>& argv, bool wait, bool no_input) {
 
 void Edit_File(const std::string& f) {
   if (Prefs().Use_Internal_Editor) {
-    Open_Internal_Editor(Trim(f));
+    Open_Internal_Editor(ftext::Trimmed_Both(f));
     return;
   }
   std::vector<std::string> v = Words(Cfg().Text_Editor);

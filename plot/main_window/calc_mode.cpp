@@ -32,18 +32,9 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 void Info_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); }
 void Status(const std::string& t) { kit::WStatusBarText(1, t); }
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A flag of the fit tables is on when it is not 0 (the tables keep -1 for on).
 bool On(float f) { return f != 0.0f; }
@@ -121,12 +112,12 @@ void Save_Peaks_And_Offer(const char* format, const std::string& question, const
   std::string m, file;
   Write_Peaks_File(format, failed, m, &file);
   if (failed) {
-    if (Trim(m) != "Cancelled") Error_Box(Trim(m));
+    if (ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
     return;
   }
   kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2, question, title);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
-  Run_Indexing_Program(program, Trim(file));
+  Run_Indexing_Program(program, ftext::Trimmed_Both(file));
 }
 
 void Spectral_Lines(bool on) {
@@ -306,7 +297,7 @@ void Calculation_Click(float x, float y) {
   switch (State().CalcMode) {
     case 1: {
       if (Profiles().nperfiles < 1) return;
-      const std::string v = Lower(Trim(Profile(1).scattering_variable));
+      const std::string v = ftext::Lower(ftext::Trimmed_Both(Profile(1).scattering_variable));
       if (v == "tof") MouseClick_FitPeak(x, y, true);
       else if (v == "2theta") MouseClick_FitPeak(x, y, false);
       break;
@@ -325,12 +316,12 @@ void Start_Peak_Fit(int step) {
   if (Profiles().nperfiles < 1) return;
   if (step <= 1 && !c.Fit_Peaks_Ready && l.nbkg_points >= 2 && l.npeaks >= 1) {
     const Window_State& w = Win();
-    Auto_Detect_Fit_Peaks(w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(Trim(m)); },
-                          [](const std::string& m) { Info_Box(Trim(m)); });
+    Auto_Detect_Fit_Peaks(w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(ftext::Trimmed_Both(m)); },
+                          [](const std::string& m) { Info_Box(ftext::Trimmed_Both(m)); });
     c.Fit_Peaks_Ready = true;
   }
-  const std::string v = Lower(Trim(Profile(1).scattering_variable.substr(0, std::min<std::size_t>(20, Profile(1).scattering_variable.size()))));
-  const std::string file = Trim(Record(1).prf_file);
+  const std::string v = ftext::Lower(ftext::Trimmed_Both(Profile(1).scattering_variable.substr(0, std::min<std::size_t>(20, Profile(1).scattering_variable.size()))));
+  const std::string file = ftext::Trimmed_Both(Record(1).prf_file);
   int status = 0;
   if (step == 2 && (v == "2theta" || v == "distance" || v == "tof")) {
     // The set-up read from a peak file: straight to the fit dialog of the kind.
@@ -383,8 +374,8 @@ bool Calculation_Command(int cmd) {
       Check_Item(40194, true);
       Status("Insert or delete peaks can be done before fitting procedure");
       const Window_State& w = Win();
-      Auto_Detect_Fit_Peaks(w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(Trim(m)); },
-                            [](const std::string& m) { Info_Box(Trim(m)); });
+      Auto_Detect_Fit_Peaks(w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(ftext::Trimmed_Both(m)); },
+                            [](const std::string& m) { Info_Box(ftext::Trimmed_Both(m)); });
       c.Fit_Peaks_Ready = true;
       c.Peaks_Detected = true;
       Plot_Refresh();
@@ -398,11 +389,11 @@ bool Calculation_Command(int cmd) {
                        kit::Sel_Must_Exist, name, "Select PIK/NEW file to open");
       if (kit::Exit_Button() != kit::Exit_Ok) return true;
       if (cmd == 40225) {
-        Edit_File(Trim(name));
+        Edit_File(ftext::Trimmed_Both(name));
         return true;
       }
       bool failed = false;   // the reader sets it when the file cannot be read
-      Read_Pik_File(Trim(name), failed);
+      Read_Pik_File(ftext::Trimmed_Both(name), failed);
       if (failed) {
         Error_Box("Error Reading the PIK file!");
         return true;
@@ -446,7 +437,7 @@ bool Calculation_Command(int cmd) {
       Auto_Detect_Peaks(Win().ViewXmin, Win().ViewXmax, Xspace_Now().Xspace, failed, m);
       c.Peaks_Detected = true;
       if (failed) {
-        if (Trim(m) != "Cancelled") Error_Box(Trim(m));
+        if (ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
         return true;
       }
       Plot_Refresh();
@@ -459,7 +450,7 @@ bool Calculation_Command(int cmd) {
       if (cmd == 40180) Auto_Detect_Satellites(Win().ViewXmin, Win().ViewXmax, Xspace_Now().Xspace, failed, m);
       else Auto_Detect_Background(Win().ViewXmin, Win().ViewXmax, failed, m);
       if (failed) {
-        if (Trim(m) != "Cancelled") Error_Box(Trim(m));
+        if (ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
         return true;
       }
       Plot_Refresh();
@@ -492,7 +483,7 @@ bool Calculation_Command(int cmd) {
       bool failed = true;
       std::string m, file;
       Write_Peaks_File("FreeFormat", failed, m, &file);
-      if (failed && Trim(m) != "Cancelled") Error_Box(Trim(m));
+      if (failed && ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
       return true;
     }
     case 40098: Save_Peaks_And_Offer("DicvolFormat", "Do you want to run DICVOL06?", "Running DICVOL06", Indexing_Program::Dicvol); return true;
@@ -503,7 +494,7 @@ bool Calculation_Command(int cmd) {
       bool failed = true;
       std::string m;
       Write_Background_File(failed, m);
-      if (failed && Trim(m) != "Cancelled") Error_Box(Trim(m));
+      if (failed && ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
       return true;
     }
     case 40140: return true;

@@ -12,11 +12,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Error_Message(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 bool Confirm(const std::string& m) {
   kit::WMessageBox(kit::Box_Ok_Cancel, kit::Icon_Question, 1, m, "Confirmation....");
@@ -32,7 +27,7 @@ void Fill_Tree() {
   kit::WDialogClearField(1319);
   for (int k = 1; k <= Profiles().nperfiles; ++k) {
     const Prf_Record& r = Record(k);
-    kit::WDialogInsertTreeViewItem(1319, 0, Region_Item_Id(k, 0), Trim(r.prf_file));
+    kit::WDialogInsertTreeViewItem(1319, 0, Region_Item_Id(k, 0), ftext::Trimmed_Both(r.prf_file));
     if (r.nexcl == 0) kit::WDialogInsertTreeViewItem(1319, Region_Item_Id(k, 0), Region_Item_Id(k, 100) + 1, "No excluded regions");
     for (int j = 1; j <= r.nexcl; ++j)
       kit::WDialogInsertTreeViewItem(1319, Region_Item_Id(k, 0), Region_Item_Id(k, j),
@@ -80,8 +75,8 @@ void Insert_Excluded_Region_Dialog(float x1, float x2, bool& failed, std::string
   kit::WGridRows(1228, n);
   for (int k = 1; k <= n; ++k) {
     kit::WGridLabelRow(1228, k, kit::IntegerToString(k, "(I4)"));
-    kit::WGridPutCellString(1228, 1, k, Trim(Record(k).prf_file));
-    kit::WGridPutCellString(1228, 2, k, Trim(std::string_view(Record(k).file_kind).substr(0, 10)));
+    kit::WGridPutCellString(1228, 1, k, ftext::Trimmed_Both(Record(k).prf_file));
+    kit::WGridPutCellString(1228, 2, k, ftext::Trimmed_Both(std::string_view(Record(k).file_kind).substr(0, 10)));
     kit::WGridPutCellCheckBox(1228, 3, k, 0);
   }
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
@@ -164,12 +159,12 @@ void Admin_Excluded_Regions() {
       Prf_Record& r = Record(k);
       if (r.nexcl == 0) continue;
       if (j == 0) {
-        if (!Confirm("Do you want to delete ALL excluded regions\rof profile: " + Trim(r.prf_file) + " ?")) continue;
+        if (!Confirm("Do you want to delete ALL excluded regions\rof profile: " + ftext::Trimmed_Both(r.prf_file) + " ?")) continue;
         Clear_Regions(r);
       } else {
         if (j > r.nexcl) continue;
         if (!Confirm("Do you want to delete the excluded region\rNo " + kit::IntegerToString(j, "(I3)") +
-                     " of profile: " + Trim(r.prf_file) + " ?"))
+                     " of profile: " + ftext::Trimmed_Both(r.prf_file) + " ?"))
           continue;
         for (int i = j; i < r.nexcl; ++i) {
           r.excl_low[static_cast<std::size_t>(i - 1)] = r.excl_low[static_cast<std::size_t>(i)];
@@ -182,7 +177,7 @@ void Admin_Excluded_Regions() {
       std::string m;
       Insert_Excluded_Region_Dialog(0, 0, failed, m);
       if (failed) {
-        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
+        if (ftext::Trimmed_Both(m) != "Cancelled") Error_Message(ftext::Trimmed_Both(m));
         continue;
       }
     } else {

@@ -42,8 +42,6 @@ int Locate_Real_N(const std::vector<float>& x, int n, float v) {
   return static_cast<int>(it - x.begin());
 }
 
-std::string Trimmed(const std::string& s) { return std::string(ftext::Trim(s)); }
-
 void Rubber_Band(double x1, double y1, double x2, double y2) {
   kit::IGrFillPattern(kit::Fill_Outline);
   kit::IGrRectangle(x1, y1, x2, y2);
@@ -102,9 +100,9 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
       const auto& p = Profile(1);
       const int n = Locate_Real_N(p.x, std::min<int>(p.npts, static_cast<int>(p.x.size())), static_cast<float>(x));
       d.inside = true;
-      kit::WStatusBarText(2, " N= " + Trimmed(kit::IntegerToString(n, "(I6)")));
-      kit::WStatusBarText(3, " X= " + Trimmed(kit::Real_To_String(x, "(f12.4)")));
-      kit::WStatusBarText(4, " Y= " + Trimmed(kit::Real_To_String(y, "(f12.1)")));
+      kit::WStatusBarText(2, " N= " + ftext::Trimmed(kit::IntegerToString(n, "(I6)")));
+      kit::WStatusBarText(3, " X= " + ftext::Trimmed(kit::Real_To_String(x, "(f12.4)")));
+      kit::WStatusBarText(4, " Y= " + ftext::Trimmed(kit::Real_To_String(y, "(f12.1)")));
     } else {
       d.inside = false;
       for (int part : {2, 3, 4}) kit::WStatusBarText(part, " ");
@@ -140,7 +138,7 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
         for (int i = 0; i < n; ++i) {
           f.FoundLabels[static_cast<std::size_t>(i)] = r.refl_label[static_cast<std::size_t>(f.FoundRefl[static_cast<std::size_t>(i)] - 1)];
           texts.push_back(f.FoundLabels[static_cast<std::size_t>(i)]);
-          width = std::max(width, static_cast<int>(Trimmed(texts.back()).size()));
+          width = std::max(width, static_cast<int>(ftext::Trimmed(texts.back()).size()));
         }
         Plot_Restore_Bitmap();
         Draw_Selected_Prf_Ticks(n, list);
@@ -321,7 +319,7 @@ void MouseMovement_graph2dcontour(int kind, const kit::Win_Message& msg) {
     double p = 0, q = 0;
     Units_To_Plot_Point(msg.gx, msg.gy, p, q);
     if (w.AxisXmin <= p && p <= w.AxisXmax && 1 <= q && q <= n) {
-      kit::WStatusBarText(3, " X= " + Trimmed(kit::Real_To_String(p, "(F12.4)")));
+      kit::WStatusBarText(3, " X= " + ftext::Trimmed(kit::Real_To_String(p, "(F12.4)")));
       kit::WStatusBarText(4, " Pattern: " + std::string(ftext::Trim(kit::IntegerToString(static_cast<int>(q + 0.5), "(I3)"))));
     } else {
       kit::WStatusBarText(3, " ");
@@ -358,7 +356,7 @@ void MouseMovement_graph2dcontour(int kind, const kit::Win_Message& msg) {
     std::string m;
     Build_Contour_Grid(w.DataXmin, w.DataXmax, 1, n, error, m, log);
     if (error) {
-      Error_Box("ERROR: " + Trimmed(m));
+      Error_Box("ERROR: " + ftext::Trimmed(m));
       plot_graph2dcontour(w.ViewXmin, w.ViewXmax, 1, n);
       return;
     }
@@ -404,7 +402,7 @@ void MouseMovement_graph2dcontour(int kind, const kit::Win_Message& msg) {
     std::string m;
     Build_Contour_Grid(w.ViewXmin, w.ViewXmax, first, last, error, m, log);
     if (error) {
-      Error_Box(("ERROR: " + Trimmed(m)).substr(0, 107));
+      Error_Box(("ERROR: " + ftext::Trimmed(m)).substr(0, 107));
       w.ViewXmin = w.AxisXmin;
       w.ViewXmax = w.AxisXmax;
       first = Contour_First();
@@ -444,7 +442,7 @@ void MouseMovement_graph3d(int kind, const kit::Win_Message& msg) {
   }
   // the numbers as the example shows them: " Rotation : 30.00"
   auto number = [](double v) {
-    const std::string t = Trimmed(kit::Real_To_String(v, "(F8.2)"));
+    const std::string t = ftext::Trimmed(kit::Real_To_String(v, "(F8.2)"));
     return t.substr(std::min(t.find_first_not_of(' '), t.size()));
   };
   kit::WStatusBarText(3, " Rotation : " + number(a.rotation));
@@ -507,7 +505,7 @@ bool Insert_Excluded_Region(double a, double b, std::string& message) {
   for (int k = 1; k <= l.nperfiles; ++k) {
     Prf_Record& r = Record(k);
     if (r.nexcl >= Max_Excluded) {
-      message = "Profile No " + Trimmed(r.prf_file) + "has too much number of Excluded Regions";
+      message = "Profile No " + ftext::Trimmed(r.prf_file) + "has too much number of Excluded Regions";
       return false;
     }
   }
@@ -572,8 +570,8 @@ void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg) {
     kit::IGrPlotMode(kit::Plot_Normal);
   } else if (kind == kit::Msg_Mouse_Move) {
     if (w.AxisXmin <= p && p <= w.AxisXmax && w.AxisYmin <= q && q <= w.AxisYmax) {
-      kit::WStatusBarText(3, " X= " + Trimmed(kit::Real_To_String(p, "(f12.4)")));
-      kit::WStatusBarText(4, " Y= " + Trimmed(kit::Real_To_String(q, "(f12.1)")));
+      kit::WStatusBarText(3, " X= " + ftext::Trimmed(kit::Real_To_String(p, "(f12.4)")));
+      kit::WStatusBarText(4, " Y= " + ftext::Trimmed(kit::Real_To_String(q, "(f12.1)")));
     } else {
       kit::WStatusBarText(3, " ");
       kit::WStatusBarText(4, " ");
@@ -599,7 +597,7 @@ void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg) {
     } else {
       bool failed = false;
       Insert_Excluded_Region_Dialog(static_cast<float>(a), static_cast<float>(c), failed, m);
-      if (failed && Trimmed(m) != "Cancelled") kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, Trimmed(m), "Error");
+      if (failed && ftext::Trimmed(m) != "Cancelled") kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, ftext::Trimmed(m), "Error");
     }
     if (Mode_Is("single") || Mode_Starts("multi")) {
       if (Prefs().Excluded_At_Sides_Ignored) Plot_ReMake();

@@ -17,11 +17,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 
 constexpr int Play_Timer = 147;
@@ -91,8 +86,8 @@ void Play_Profiles() {
   auto show = [&] {
     kit::WDialogSelect(147);
     kit::WDialogPutProgressBar(1221, current);
-    kit::WDialogPutString(1315, Trim(Record(current).prf_file));
-    kit::WDialogPutString(1352, Trim(Profile(current).title));
+    kit::WDialogPutString(1315, ftext::Trimmed_Both(Record(current).prf_file));
+    kit::WDialogPutString(1352, ftext::Trimmed_Both(Profile(current).title));
     const float t = Profile(current).tsample;
     if (t > 0.0001f)
       kit::WDialogPutString(1735, kit::Real_To_String(t, "(F8.2)") + (first_show ? " K   " : " K    ") +

@@ -45,7 +45,6 @@ struct Working_Copy {
 };
 Working_Copy g_copy;
 
-
 // The controls of the twelve slot rows: line colour button, line style, pitch, marker
 // colour button, marker type, marker size, match.
 struct Slot_Row {
@@ -441,8 +440,6 @@ const Text_Row kRows[] = {
     {1102, 0, 1104, 1105, 1304, &Preferences::Scale_Y, &Working_Copy::Scale_Y, nullptr},
 };
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 // The swatches: the empty field beside each colour button, painted in the working-copy
 // colour (settings and swatches both hold r + 256 g + 65536 b).
 struct Swatch {
@@ -485,7 +482,6 @@ void Repaint_Swatches() {
   kit::WDialogSelect(115);
 }
 
-
 void Fill() {
   Preferences& p = Prefs();
   g_copy = {p.Graph2D_Background, p.Graph2D_Foreground, p.Title_Text.colour, p.Label_X.colour,
@@ -518,8 +514,8 @@ void Fill() {
   Fill_Prf_Page();
   Fill_Environment_Page();
   kit::WDialogSelect(111);
-  kit::WDialogPutString(1301, Rtrim(p.Title_Single));
-  kit::WDialogPutString(1283, Rtrim(p.Title_Multi));
+  kit::WDialogPutString(1301, ftext::Trimmed(p.Title_Single));
+  kit::WDialogPutString(1283, ftext::Trimmed(p.Title_Multi));
   for (const Text_Row& r : kRows) {
     const Text_Style& t = p.*(r.field);
     if (r.position) kit::WDialogPutMenu(r.position, *r.positions, std::clamp(t.position, 1, static_cast<int>(r.positions->size())));
@@ -540,9 +536,9 @@ void Apply() {
   kit::WDialogSelect(111);
   std::string t;
   kit::WDialogGetString(1301, t);
-  p.Title_Single = Rtrim(t).empty() ? " " : Rtrim(t).substr(0, 50);
+  p.Title_Single = ftext::Trimmed(t).empty() ? " " : ftext::Trimmed(t).substr(0, 50);
   kit::WDialogGetString(1283, t);
-  p.Title_Multi = Rtrim(t).substr(0, 50);
+  p.Title_Multi = ftext::Trimmed(t).substr(0, 50);
   for (const Text_Row& r : kRows) {
     Text_Style& s = p.*(r.field);
     int v = 0;
@@ -629,7 +625,7 @@ void Button(int id) {
       return;
     }
     case 1393: {
-      const std::string path = Rtrim(kit::IOsDirName()) + Cfg().Path_Sep + Cfg().setfilename;
+      const std::string path = ftext::Trimmed(kit::IOsDirName()) + Cfg().Path_Sep + Cfg().setfilename;
       if (!kit::IOsFileExists(path)) {
         kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, "ERROR: Local preferences file not found",
                          "Loading preferences file");
@@ -640,7 +636,7 @@ void Button(int id) {
       Read_Preferences_File(path, failed, m);
       if (failed) {
         kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
-                         "ERROR: Reading local preferences file.\r" + Rtrim(m) + "\rThe preferences default will be restore",
+                         "ERROR: Reading local preferences file.\r" + ftext::Trimmed(m) + "\rThe preferences default will be restore",
                          "Loading preferences file");
         Set_Default_Preferences();
       }

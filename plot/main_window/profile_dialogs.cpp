@@ -15,11 +15,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 
 bool Not_Selectable(int k) {
@@ -53,7 +48,7 @@ void Run_Selection(const Selection_Dialog& d, bool& manual, std::vector<int>& se
   kit::WGridRows(d.grid, n);
   for (int k = 1; k <= n; ++k) {
     kit::WGridLabelRow(d.grid, k, kit::IntegerToString(k, "(I4)"));
-    kit::WGridPutCellString(d.grid, 1, k, Trim(Record(k).prf_file));
+    kit::WGridPutCellString(d.grid, 1, k, ftext::Trimmed_Both(Record(k).prf_file));
     kit::WGridPutCellString(d.grid, 2, k, Profile_Kind(Record(k)));
     kit::WGridPutCellCheckBox(d.grid, 3, k, 0);
     if (Not_Selectable(k)) kit::WGridStateCell(d.grid, 3, k, kit::Field_Read_Only);
@@ -393,7 +388,7 @@ bool Profile_Dialog_Command(int cmd) {
     case 40036: Focus_Window_Dialog(failed, m); break;
     default: return false;
   }
-  if (failed && Trim(m) != "Cancelled") Error_Box(Trim(m));
+  if (failed && ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
   if (!failed && manual && mode != 0) {
     State().MoveMode = mode;
     if (mode == 5) kit::WStatusBarText(1, "Select pivot reference point to scaling X");

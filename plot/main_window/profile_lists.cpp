@@ -15,12 +15,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-
 // Serves a dialog until one of the closing buttons; on_push handles the others and says
 // whether the dialog goes on.
 int Serve(int id, const std::vector<int>& closing, const std::function<bool(int)>& on_push) {
@@ -48,8 +42,8 @@ void Row_Labels(int grid, int n) {
 
 void Fill_Sort_Grid(int n, const std::vector<float>& custom) {
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1290, 1, k, Trim(Record(k).prf_file));
-    kit::WGridPutCellString(1290, 2, k, Trim(Profile(k).title));
+    kit::WGridPutCellString(1290, 1, k, ftext::Trimmed_Both(Record(k).prf_file));
+    kit::WGridPutCellString(1290, 2, k, ftext::Trimmed_Both(Profile(k).title));
     kit::WGridPutCellReal(1290, 3, k, Profile(k).tsample, "(F10.2)");
     kit::WGridPutCellReal(1290, 4, k, custom[static_cast<std::size_t>(k)], "(F10.1)");
   }
@@ -108,11 +102,11 @@ void Delete_Profiles() {
   kit::WDialogLoad(138);
   Row_Labels(1220, n);
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1220, 1, k, Trim(Record(k).prf_file));
+    kit::WGridPutCellString(1220, 1, k, ftext::Trimmed_Both(Record(k).prf_file));
     kit::WGridPutCellCheckBox(1220, 2, k, 0);
     kit::WGridPutCellString(1220, 3, k, Profile_Kind(Record(k)));
-    kit::WGridPutCellString(1220, 4, k, Trim(Profile(k).scattering_variable));
-    kit::WGridPutCellString(1220, 5, k, Trim(Profile(k).title));
+    kit::WGridPutCellString(1220, 4, k, ftext::Trimmed_Both(Profile(k).scattering_variable));
+    kit::WGridPutCellString(1220, 5, k, ftext::Trimmed_Both(Profile(k).title));
   }
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
   std::vector<int> del;
@@ -130,7 +124,7 @@ void Delete_Profiles() {
       kit::WGridGetCellCheckBox(1220, 2, k, del[static_cast<std::size_t>(k)]);
       if (del[static_cast<std::size_t>(k)] == 1) {
         ++count;
-        m += Trim(Record(k).prf_file) + "\r";
+        m += ftext::Trimmed_Both(Record(k).prf_file) + "\r";
       }
     }
     if (count == 0) break;
@@ -213,7 +207,7 @@ void ShowProfile_Config() {
   kit::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
   const bool prf = l.prf_loaded && l.ProfilePRFactive >= 1 && l.ProfilePRFactive <= n;
   if (prf) {
-    kit::WDialogPutString(1032, "File PRF loaded : " + Trim(Record(l.ProfilePRFactive).prf_file) + " ");
+    kit::WDialogPutString(1032, "File PRF loaded : " + ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) + " ");
     kit::WDialogFieldState(1032, kit::Field_Enabled);
     const bool flags[4] = {s.ShowYcalc, s.ShowYdiff, s.ShowReflections, s.ShowBackground};
     const int ids[4] = {1040, 1042, 1044, 1739};
@@ -224,10 +218,10 @@ void ShowProfile_Config() {
   }
   Row_Labels(1033, n);
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1033, 1, k, Trim(Record(k).prf_file));
+    kit::WGridPutCellString(1033, 1, k, ftext::Trimmed_Both(Record(k).prf_file));
     kit::WGridPutCellString(1033, 2, k, Profile_Kind(Record(k)));
     kit::WGridPutCellCheckBox(1033, 3, k, s.ProfileVisible[static_cast<std::size_t>(k)] ? 1 : 0);
-    kit::WGridPutCellString(1033, 4, k, Trim(Profile(k).title));
+    kit::WGridPutCellString(1033, 4, k, ftext::Trimmed_Both(Profile(k).title));
   }
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
   Serve(119, {2}, [&](int id) {
@@ -256,7 +250,7 @@ void ShowProfile_Config() {
       }
     } else if (id == 40009) {
       Data_Load_Hooks h;
-      h.error = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, Trim(m), "Error"); };
+      h.error = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, ftext::Trimmed_Both(m), "Error"); };
       Write_Buf_File(h);
     }
     kit::WDialogSelect(119);

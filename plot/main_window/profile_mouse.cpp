@@ -16,15 +16,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-std::string Right_Trim(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 bool Confirm(const std::string& m) {
   kit::WMessageBox(kit::Box_Ok_Cancel, kit::Icon_Question, 1, m, "Confirmation");
@@ -56,8 +47,8 @@ void Read_Out(Gesture& g, const kit::Win_Message& msg, double& x, double& y) {
   Units_To_Plot_Point(msg.gx, msg.gy, x, y);
   g.inside = w.AxisXmin <= x && x <= w.AxisXmax && w.AxisYmin <= y && y <= w.AxisYmax;
   if (g.inside) {
-    kit::WStatusBarText(3, " X= " + Trim(kit::Real_To_String(x, "(f12.4)")));
-    kit::WStatusBarText(4, " Y= " + Trim(kit::Real_To_String(y, "(f12.1)")));
+    kit::WStatusBarText(3, " X= " + ftext::Trimmed_Both(kit::Real_To_String(x, "(f12.4)")));
+    kit::WStatusBarText(4, " Y= " + ftext::Trimmed_Both(kit::Real_To_String(y, "(f12.1)")));
   } else {
     kit::WStatusBarText(3, " ");
     kit::WStatusBarText(4, " ");
@@ -97,7 +88,7 @@ void Finish_Redraw() {
 std::string Selected_Names(const std::vector<int>& sel) {
   std::string m;
   for (int k = 1; k < static_cast<int>(sel.size()) && k <= Profiles().nperfiles; ++k)
-    if (sel[static_cast<std::size_t>(k)] == 1) m += Trim(Record(k).prf_file) + "\r";
+    if (sel[static_cast<std::size_t>(k)] == 1) m += ftext::Trimmed_Both(Record(k).prf_file) + "\r";
   return m;
 }
 
@@ -257,7 +248,7 @@ void Scale(int kind, const kit::Win_Message& msg, const std::vector<int>& sel, b
 }  // namespace
 
 std::string Scaling_Equation(const char* axis, float f) {
-  return std::string(axis) + "' = " + Trim(kit::Real_To_String(f, "(F12.4)")) + axis + Trim(kit::Real_To_String(0.0, "(F12.4)"));
+  return std::string(axis) + "' = " + ftext::Trimmed_Both(kit::Real_To_String(f, "(F12.4)")) + axis + ftext::Trimmed_Both(kit::Real_To_String(0.0, "(F12.4)"));
 }
 
 void MouseMovement_OffsetAlign(int kind, const kit::Win_Message& msg, const std::vector<int>& sel) {
@@ -316,7 +307,7 @@ void MouseMovement_OffsetAlign(int kind, const kit::Win_Message& msg, const std:
   Units_To_Plot_Point(g.sx, g.sy, x1, y1);
   Units_To_Plot_Point(g.ex, g.ey, x2, y2);
   const float dx = static_cast<float>(x2 - x1), dy = static_cast<float>(y2 - y1);
-  const std::string tx = Right_Trim(kit::Real_To_String(dx, "(F8.3)")), ty = Right_Trim(kit::Real_To_String(dy, "(F8.1)"));
+  const std::string tx = ftext::Trimmed(kit::Real_To_String(dx, "(F8.3)")), ty = ftext::Trimmed(kit::Real_To_String(dy, "(F8.1)"));
   const std::string m =
       "The following profiles will be shift to\rthe relative position: " + tx + " , " + ty + "\r" + Selected_Names(sel);
   if (Confirm(m))

@@ -21,11 +21,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 bool Confirmed() { return kit::Exit_Button() == kit::Exit_Ok; }
 // The text after the last path separator (either kind).
@@ -36,10 +31,6 @@ std::string Base_Name(const std::string& f) {
 std::string Before_Last_Dot(const std::string& f) {
   const std::size_t d = f.rfind('.');
   return d == std::string::npos ? f : f.substr(0, d);
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -97,7 +88,7 @@ bool Load_Run_Profile(const std::string& prf) {
   std::string m;
   Read_Prf_File(prf, Profile(n), Record(n), status, m);
   if (status != 0) {
-    Error_Box(Trim(m).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+    Error_Box(ftext::Trimmed_Both(m).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
     Clear_Data_Profile(Profile(n));
     Clear_Prf_Record(Record(n));
     l.nperfiles = n - 1;
@@ -131,7 +122,7 @@ std::string Shell_Word(const std::string& w) {
     if (!(std::isalnum(static_cast<unsigned char>(ch)) || std::string_view("_./:+-,=@%\\").find(ch) != std::string_view::npos))
       plain = false;
   if (plain) return w;
-  if (Trim(Cfg().Os_Tag) == "WIND") return "\"" + w + "\"";
+  if (ftext::Trimmed_Both(Cfg().Os_Tag) == "WIND") return "\"" + w + "\"";
   std::string q = "'";
   for (char ch : w) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return q + "'";
@@ -140,18 +131,18 @@ std::string Shell_Word(const std::string& w) {
 }  // namespace
 
 std::string Sequential_Script_Name(const std::string& control) {
-  const std::string base = Before_Last_Dot(Trim(control));
-  const std::string s = base + (Trim(Cfg().Os_Tag) == "WIND" ? "_RVseq.bat" : "_RVseq.sh");
+  const std::string base = Before_Last_Dot(ftext::Trimmed_Both(control));
+  const std::string s = base + (ftext::Trimmed_Both(Cfg().Os_Tag) == "WIND" ? "_RVseq.bat" : "_RVseq.sh");
   return s;
 }
 
 void Run_Refinement_Program(bool& failed) {
   failed = true;
   Config& c = Cfg();
-  std::string name = Trim(c.Last_Control_File);
+  std::string name = ftext::Trimmed_Both(c.Last_Control_File);
   kit::WSelectFile("Input PCR File|*.pcr;*.new|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "Rivano Program");
   if (!Confirmed()) return;
-  name = Trim(name);
+  name = ftext::Trimmed_Both(name);
   if (!osys::File_Exists(name)) {
     Error_Box("The control file " + name + " cannot be opened");
     return;
@@ -160,7 +151,7 @@ void Run_Refinement_Program(bool& failed) {
   const std::size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   std::string code = Before_Last_Dot(name);
-  if (Upper(ext).find("NEW") != std::string::npos) {
+  if (ftext::Upper(ext).find("NEW") != std::string::npos) {
     // the run reads the .pcr: a .new chosen replaces it, after the user agrees
     const std::string pcr = code + ".pcr";
     if (osys::File_Exists(pcr)) {
@@ -183,11 +174,11 @@ void Run_Refinement_Program(bool& failed) {
       data = code;
       c.Last_Data_File = code + ".int";
     } else {
-      std::string d = Trim(c.Last_Data_File);
+      std::string d = ftext::Trimmed_Both(c.Last_Data_File);
       kit::WSelectFile("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
                        kit::Sel_Must_Exist | kit::Sel_Change_Dir, d, "Rivano Program");
       if (!Confirmed()) return;
-      data = Trim(d);
+      data = ftext::Trimmed_Both(d);
       c.Last_Data_File = data;
     }
   }
@@ -195,13 +186,13 @@ void Run_Refinement_Program(bool& failed) {
   data = Base_Name(data);
   c.Last_Control_File = code + ".pcr";
   std::vector<std::string> argv;
-  const std::string exe = Trim(c.Refinement_Exe);
+  const std::string exe = ftext::Trimmed_Both(c.Refinement_Exe);
   if (exe.rfind("rivanow", 0) == 0) {
     argv = kit::Command_Words(exe);
     argv.push_back(code);
     if (!data.empty()) argv.push_back(data);
   } else {
-    argv = kit::Command_Words(Trim(c.Console_Prefix));
+    argv = kit::Command_Words(ftext::Trimmed_Both(c.Console_Prefix));
     const std::vector<std::string> p = kit::Command_Words(exe);
     argv.insert(argv.end(), p.begin(), p.end());
     argv.push_back(code);
@@ -211,7 +202,7 @@ void Run_Refinement_Program(bool& failed) {
   const std::vector<std::string> names = {code + ".prf", code + "_1.prf"};
   const std::vector<File_Stamp> before = {Stamp(names[0]), Stamp(names[1])};
   // without a console window the console build's closing prompt meets an empty input
-  const int status = Launch(argv, true, Trim(c.Console_Prefix).empty());
+  const int status = Launch(argv, true, ftext::Trimmed_Both(c.Console_Prefix).empty());
   std::string prf;
   if (!Run_Succeeded("refinement", status, before, names, prf)) return;
   if (Load_Run_Profile(prf)) failed = false;
@@ -267,7 +258,7 @@ void Prepare_Sequential_Run(std::string& arguments, bool& failed, std::string& m
       std::string f;
       kit::WSelectFile("Input PCR File (*.pcr)|*.pcr|", kit::Sel_Must_Exist, f, "Select PCR file");
       if (!Confirmed()) continue;
-      const std::string code = Before_Last_Dot(Trim(f));
+      const std::string code = Before_Last_Dot(ftext::Trimmed_Both(f));
       script_name = Sequential_Script_Name(code);
       kit::WDialogSelect(151);
       kit::WDialogPutString(1326, code);
@@ -276,7 +267,7 @@ void Prepare_Sequential_Run(std::string& arguments, bool& failed, std::string& m
       kit::WSelectFile("Input temp File |*.*|", kit::Sel_Must_Exist, f, "Select Temperature file");
       if (!Confirmed()) continue;
       kit::WDialogSelect(151);
-      kit::WDialogPutString(1674, Base_Name(Trim(f)));
+      kit::WDialogPutString(1674, Base_Name(ftext::Trimmed_Both(f)));
     } else if (msg.value1 == 1) {
       std::string pcr, data, temp;
       int first = 0, last = 0, script = 0;
@@ -294,40 +285,40 @@ void Prepare_Sequential_Run(std::string& arguments, bool& failed, std::string& m
       };
       const std::string f1 = field(first), f2 = field(last);
       std::string a = "seq";
-      a += " " + Trim(pcr);
-      a = Trim(a) + " " + Trim(data);
-      a = Trim(a) + " " + f1;
-      a = Trim(a) + " " + f2;
+      a += " " + ftext::Trimmed_Both(pcr);
+      a = ftext::Trimmed_Both(a) + " " + ftext::Trimmed_Both(data);
+      a = ftext::Trimmed_Both(a) + " " + f1;
+      a = ftext::Trimmed_Both(a) + " " + f2;
       std::vector<std::string> w = {"seq"};
-      if (!Trim(pcr).empty()) w.push_back(Trim(pcr));
-      if (!Trim(data).empty()) w.push_back(Trim(data));
-      w.push_back(Trim(f1));
-      w.push_back(Trim(f2));
+      if (!ftext::Trimmed_Both(pcr).empty()) w.push_back(ftext::Trimmed_Both(pcr));
+      if (!ftext::Trimmed_Both(data).empty()) w.push_back(ftext::Trimmed_Both(data));
+      w.push_back(ftext::Trimmed_Both(f1));
+      w.push_back(ftext::Trimmed_Both(f2));
       std::string flags;
       for (int id : {1403, 1404, 1405, 1406, 1710}) {
         int on = 0;
         kit::WDialogGetCheckBox(id, on);
-        a = Trim(a) + (on == 1 ? " Y" : " N");
+        a = ftext::Trimmed_Both(a) + (on == 1 ? " Y" : " N");
         flags += on == 1 ? " Y" : " N";
         w.push_back(on == 1 ? "Y" : "N");
       }
-      if (!Trim(temp).empty()) {
-        a = Trim(a) + " -temp " + Trim(temp);
+      if (!ftext::Trimmed_Both(temp).empty()) {
+        a = ftext::Trimmed_Both(a) + " -temp " + ftext::Trimmed_Both(temp);
         w.push_back("-temp");
-        w.push_back(Trim(temp));
+        w.push_back(ftext::Trimmed_Both(temp));
       }
       arguments = a;
       if (words) *words = w;
       if (script == 1) {
         // typed without a browse: the name comes from the control file given
-        if (Trim(script_name).empty() || Before_Last_Dot(Trim(script_name)).find(Before_Last_Dot(Trim(pcr))) != 0)
-          script_name = Sequential_Script_Name(Trim(pcr));
+        if (ftext::Trimmed_Both(script_name).empty() || Before_Last_Dot(ftext::Trimmed_Both(script_name)).find(Before_Last_Dot(ftext::Trimmed_Both(pcr))) != 0)
+          script_name = Sequential_Script_Name(ftext::Trimmed_Both(pcr));
         // names the shell would split or expand stand quoted in the script
         std::string line = "rivanoc seq";
-        if (!Trim(pcr).empty()) line += " " + Shell_Word(Trim(pcr));
-        if (!Trim(data).empty()) line += " " + Shell_Word(Trim(data));
+        if (!ftext::Trimmed_Both(pcr).empty()) line += " " + Shell_Word(ftext::Trimmed_Both(pcr));
+        if (!ftext::Trimmed_Both(data).empty()) line += " " + Shell_Word(ftext::Trimmed_Both(data));
         line += " " + f1 + " " + f2 + flags;
-        if (!Trim(temp).empty()) line += " -temp " + Shell_Word(Trim(temp));
+        if (!ftext::Trimmed_Both(temp).empty()) line += " -temp " + Shell_Word(ftext::Trimmed_Both(temp));
         if (!osys::Write_File_Atomically(script_name, line + "\n")) {
           kit::WDialogUnload(151);
           failed = true;
@@ -347,10 +338,10 @@ void Run_PDF_Calculation(std::string& file, bool& failed) {
   static std::string prf_name;   // the profile file of the last PDF run
   failed = true;
   const Config& c = Cfg();
-  file = Base_Name(Trim(file));
+  file = Base_Name(ftext::Trimmed_Both(file));
   // a name without "." gives its profile file its own name + ".prf", not the previous one
   prf_name = Before_Last_Dot(file) + ".prf";
-  std::vector<std::string> argv = kit::Command_Words(Trim(c.Console_Prefix));
+  std::vector<std::string> argv = kit::Command_Words(ftext::Trimmed_Both(c.Console_Prefix));
   const std::vector<std::string> p = Suite_Program(c.Pdf_Calc_Exe);
   argv.insert(argv.end(), p.begin(), p.end());
   argv.push_back(file);
@@ -365,8 +356,8 @@ void Run_PDF_Calculation(std::string& file, bool& failed) {
   // x-space is left to the check that follows (a first profile sets it there, a foreign one
   // is converted or refused), never replaced by the file's kind.
   Diffraction_Pattern_Type& np = Profile(Profiles().nperfiles);
-  const std::string word = Xspace_Now().Xspace, xc = Trim(np.legend_x), yc = Trim(np.legend_y);
-  if (word == Trim(np.scattering_variable)) {
+  const std::string word = Xspace_Now().Xspace, xc = ftext::Trimmed_Both(np.legend_x), yc = ftext::Trimmed_Both(np.legend_y);
+  if (word == ftext::Trimmed_Both(np.scattering_variable)) {
     if (!xc.empty() && !yc.empty()) Set_Xspace_Captions(word, true, &xc, &yc);
     else if (!xc.empty()) Set_Xspace_Captions(word, true, &xc);
     else Set_Xspace_Captions(word, true);
@@ -392,7 +383,7 @@ void Refinement_Sequence(int cmd, std::string file) {
     const int n = Profiles().nperfiles;
     Check_Xspace_New_Profile(Profile(n), Record(n), ierr, m);
     if (ierr != 0) {
-      Error_Box(Trim(m));
+      Error_Box(ftext::Trimmed_Both(m));
       Set_PlotMode_None();
       Profiles().prf_loaded = false;
     }
@@ -426,7 +417,7 @@ bool Run_Command(int cmd) {
       std::vector<std::string> w;
       Prepare_Sequential_Run(a, failed, m, &w);
       if (failed) {
-        if (Trim(m) != "Cancelled") Error_Box(Trim(m));
+        if (ftext::Trimmed_Both(m) != "Cancelled") Error_Box(ftext::Trimmed_Both(m));
         return true;
       }
       std::vector<std::string> argv = Suite_Program(Cfg().Refinement_Exe);

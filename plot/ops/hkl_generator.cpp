@@ -9,6 +9,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/xspace.h"
 
@@ -28,16 +29,6 @@ namespace {
 // The most markers one window may hold: beyond it the window is refused rather than a list
 // of that size being made (and drawn).
 constexpr int Max_Markers = 500000;
-
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
-std::string Trim(std::string_view s) {
-  const std::string r = Rtrim(s);
-  const std::size_t a = r.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : r.substr(a);
-}
 
 // Fields of dialog 156 by parameter a, b, c, alpha, beta, gamma.
 constexpr int Edit_Field[6] = {1423, 1425, 1427, 1429, 1432, 1433};
@@ -137,7 +128,7 @@ void Set_HKLGen_SpaceGroup(bool& error, std::string& message) {
     kit::WDialogPutReal(1435, Lambda2(p1));
   } else {
     state({1020, 1021, 1421, 1422, 1435}, kit::Field_Disabled);
-    const std::string var = Rtrim(p1.scattering_variable);
+    const std::string var = ftext::Trimmed(p1.scattering_variable);
     if (var == "2theta") {
       kit::WDialogPutReal(1421, Lambda1(p1));
     } else if (var == "TOF") {
@@ -176,19 +167,19 @@ void Set_HKLGen_SpaceGroup(bool& error, std::string& message) {
     Lambda2(p1) = d2;
   }
   kit::WDialogUnload(157);
-  if (Trim(symbol).empty()) {
+  if (ftext::Trimmed_Both(symbol).empty()) {
     message = "Empty SPGR field";
     return;
   }
   gemlat::Space_Group_Type spg;
   gemlat::Reset_Symmetry_State();
   gemlat::Set_SpaceGroup(symbol, spg);
-  g.HKLGen_CrystalSys = Trim(spg.CrystalSys);
+  g.HKLGen_CrystalSys = ftext::Trimmed_Both(spg.CrystalSys);
   if (System_Of(g.HKLGen_CrystalSys) == Sys::Other) {
     message = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  g.HKLGen_Symbol = Trim(spg.HM_Symbol.substr(0, 20));
+  g.HKLGen_Symbol = ftext::Trimmed_Both(spg.HM_Symbol.substr(0, 20));
   error = false;
 }
 
@@ -266,7 +257,7 @@ void Update_HKLGen_Reflections(float xmin, float xmax, bool& error, std::string&
   gemlat::Space_Group_Type spg;
   gemlat::Reset_Symmetry_State();
   gemlat::Set_SpaceGroup(g.HKLGen_Symbol, spg);
-  g.HKLGen_CrystalSys = Trim(spg.CrystalSys);
+  g.HKLGen_CrystalSys = ftext::Trimmed_Both(spg.CrystalSys);
   gemlat::Metrics_Error = false;
   gemlat::Set_Cell_From_Params({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, g.HKLGen_Cell_Record);
   if (gemlat::Metrics_Error || gemlat::Symmetry_Error) {
@@ -332,8 +323,8 @@ void Reset_HKLGen_Dialog() {
   kit::WDialogFieldState(1437, kit::Field_Enabled);
   kit::WDialogFieldState(1438, kit::Field_Disabled);
   kit::WDialogFieldState(1441, kit::Field_Enabled);
-  kit::WDialogPutString(1439, Rtrim(g.HKLGen_Symbol));
-  kit::WDialogPutString(1440, Rtrim(g.HKLGen_CrystalSys));
+  kit::WDialogPutString(1439, ftext::Trimmed(g.HKLGen_Symbol));
+  kit::WDialogPutString(1440, ftext::Trimmed(g.HKLGen_CrystalSys));
   for (int i = 0; i < 6; ++i) {
     kit::WDialogFieldState(Track_Field[i], kit::Field_Disabled);
     kit::WDialogFieldState(Fine_Field[i], kit::Field_Read_Only);
@@ -443,7 +434,7 @@ void Start() {
   kit::WDialogSelect(156);
   Update_HKLGen_Reflections(error, m);
   if (error) {
-    Error_Box(Trim(m));
+    Error_Box(ftext::Trimmed_Both(m));
     return;
   }
   kit::Message_Enable(kit::Msg_Field_Changed, true);

@@ -6,15 +6,11 @@
 #include "lib/math/general_maths.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 
 namespace grafel {
 
 namespace {
-
-std::string Rtrim(const std::string& s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
-}
 
 void Fail(Detection_Result& r, const std::string& m) {
   peaks_error = true;
@@ -23,7 +19,7 @@ void Fail(Detection_Result& r, const std::string& m) {
 }
 
 std::string Header(const Diffraction_Pattern_Type& p, const char* third) {
-  return "! Data file: " + Rtrim(p.file_name) + "\n! Format:    " + Rtrim(p.format_label) + "\n" + third + "\n";
+  return "! Data file: " + ftext::Trimmed(p.file_name) + "\n! Format:    " + ftext::Trimmed(p.format_label) + "\n" + third + "\n";
 }
 
 std::string Path(const std::string& folder, const char* name) {

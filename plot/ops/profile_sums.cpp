@@ -5,6 +5,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/smoothing.h"
 
@@ -12,10 +13,6 @@ namespace grafel {
 
 namespace {
 
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
 bool Locked_Kind(int k) {
   const std::string kind = Profile_Kind(Record(k));
   return kind == "PRF" || kind == "MONO";
@@ -62,7 +59,7 @@ void Sum_Average_Profiles(int mode, int& status, std::string& message) {
   kit::WDialogPutString(1338, mode != 0 ? "Average of profiles" : "Sum of profiles");
   kit::WGridRows(1331, n);
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1331, 1, k, Rtrim(Record(k).prf_file));
+    kit::WGridPutCellString(1331, 1, k, ftext::Trimmed(Record(k).prf_file));
     kit::WGridPutCellString(1331, 2, k, Profile_Kind(Record(k)));
     kit::WGridPutCellInteger(1331, 3, k, static_cast<int>(Profile(k).x.size()));
     kit::WGridPutCellCheckBox(1331, 4, k, 0);
@@ -161,7 +158,7 @@ void Calc_Profile_Difference(int& status, std::string& message) {
   const int n = Profiles().nperfiles;
   std::vector<std::string> items;
   for (int k = 1; k <= n; ++k) {
-    std::string e = fortio::Format("(I5)", k) + ". " + Rtrim(Record(k).prf_file);
+    std::string e = fortio::Format("(I5)", k) + ". " + ftext::Trimmed(Record(k).prf_file);
     items.push_back(e.substr(0, 20));
   }
   kit::WDialogLoad(139);
@@ -195,7 +192,7 @@ void Calc_Profile_Difference(int& status, std::string& message) {
       message = "The X arrays of the profiles are different";
       return;
     }
-  const std::string name_a = Rtrim(Record(a).prf_file), name_b = Rtrim(Record(b).prf_file);
+  const std::string name_a = ftext::Trimmed(Record(a).prf_file), name_b = ftext::Trimmed(Record(b).prf_file);
   const bool variances = Has_Sigma(A) && Has_Sigma(B);
   const int m = Append_Copy_Of_Profile(a);
   if (m == 0) {

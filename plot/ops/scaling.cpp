@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/smoothing.h"
 
@@ -19,10 +20,6 @@ float& Multiplier_Accumulator(int k) { return Record(k).multiplier_total; }
 
 namespace {
 
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
 void Refresh() {
   if (Operation_Hooks().refresh) Operation_Hooks().refresh();
 }
@@ -89,7 +86,7 @@ void Scale_Shift_Profiles(int& status, std::string& message) {
   kit::WDialogLoad(159);
   kit::WGridRows(1527, n);
   for (int k = 1; k <= n; ++k) {
-    kit::WGridPutCellString(1527, 1, k, Rtrim(Record(k).prf_file));
+    kit::WGridPutCellString(1527, 1, k, ftext::Trimmed(Record(k).prf_file));
     kit::WGridPutCellCheckBox(1527, 2, k, 0);
     kit::WGridPutCellReal(1527, 3, k, 0.0);
     kit::WGridPutCellReal(1527, 4, k, 1.0);
@@ -206,9 +203,9 @@ void Apply_Efficiency_Correction(int& status, std::string& message) {
     message = "Cancelled";
     return;
   }
-  std::ifstream in(Rtrim(name), std::ios::binary);
+  std::ifstream in(ftext::Trimmed(name), std::ios::binary);
   if (!in) {
-    message = "ERROR opening the file " + Rtrim(name);
+    message = "ERROR opening the file " + ftext::Trimmed(name);
     return;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

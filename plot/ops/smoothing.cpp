@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 
 namespace grafel {
 
@@ -17,10 +18,6 @@ Ops_Hooks& Operation_Hooks() {
 
 namespace {
 
-std::string Rtrim(std::string_view s) {
-  const std::size_t b = s.find_last_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
-}
 void Show_Error(const std::string& m) {
   if (Operation_Hooks().error) Operation_Hooks().error(m);
 }
@@ -307,7 +304,7 @@ void Smooth_Command(bool fourier) {
     if (suitable(k)) {
       smooth(Profile(k));
     } else {
-      Show_Info("Profile " + Rtrim(Record(k).prf_file) + "\r" +
+      Show_Info("Profile " + ftext::Trimmed(Record(k).prf_file) + "\r" +
                 (fourier ? "is not of DATA type. It will be ignored" : "is of PRF type. It will be ignored"));
     }
   }

@@ -23,12 +23,6 @@ constexpr double kTwoPi = 6.283185307179586;
 const std::string kMicro = "\xB5", kAngstrom = "\xC5";
 const char kBreak = '\r';
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-std::string Rtrim_Text(std::string_view s) { return std::string(ftext::Trim(s)); }
 bool General(const std::string& w) {
   for (const char* g : {"Lambda", "Energy", "Temperature", "Frequency", "Time", "Distance", "r.l.u."})
     if (w == g) return true;
@@ -75,7 +69,7 @@ void Check_Regions(Prf_Record& r) {
     const std::size_t u = static_cast<std::size_t>(i - 1);
     if (r.excl_low[u] > 0 && r.excl_high[u] > 0) continue;
     const std::string msg = "The excluded region No. " + fortio::Format("(I3)", i) + " of" + kBreak +
-                            Trim(r.prf_file) + " contains an invalid value." + kBreak +
+                            ftext::Trimmed_Both(r.prf_file) + " contains an invalid value." + kBreak +
                             "This excluded region will be deleted";
     kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, msg, "Error");
     for (int j = i; j < r.nexcl; ++j) {
@@ -191,7 +185,7 @@ bool Maps_Finite(const Diffraction_Pattern_Type& p, const Prf_Record& r, const s
 }
 
 std::string Unmappable(const Prf_Record& r) {
-  return "The profile " + Trim(r.prf_file) + " holds points that cannot be converted to this x-space." + kBreak +
+  return "The profile " + ftext::Trimmed_Both(r.prf_file) + " holds points that cannot be converted to this x-space." + kBreak +
          "Nothing has been converted.";
 }
 
@@ -199,7 +193,7 @@ std::string Unmappable(const Prf_Record& r) {
 
 void Set_Xspace_Captions(std::string_view word, bool prf_flag, const std::string* xc, const std::string* yc) {
   Xspace_State& s = Xspace_Now();
-  s.Xspace = Trim(word);
+  s.Xspace = ftext::Trimmed_Both(word);
   Menu(40042, kit::Menu_Checked, 0);
   Menu(40043, kit::Menu_Checked, 0);
   for (int i : {40017, 40089, 40081}) {
@@ -252,8 +246,8 @@ void Set_Xspace_Captions(std::string_view word, bool prf_flag, const std::string
     known = false;
   }
   if (!known) return;
-  if (xr && xc) x = Trim(*xc);
-  if (yr && yc) y = Trim(*yc);
+  if (xr && xc) x = ftext::Trimmed_Both(*xc);
+  if (yr && yc) y = ftext::Trimmed_Both(*yc);
   s.Xaxis_Caption = x.substr(0, 40);
   s.Yaxis_Caption = y.substr(0, 40);
 }
@@ -262,13 +256,13 @@ void Check_Lambda_Positive(const Diffraction_Pattern_Type& p, std::string_view p
   ierr = 0;
   if (Lambda1(p) > 0) return;
   ierr = -1;
-  m = "lambda<=0 - Value incorrect for " + Trim(prf_file) + kBreak + "Operation cancelled.";
+  m = "lambda<=0 - Value incorrect for " + ftext::Trimmed_Both(prf_file) + kBreak + "Operation cancelled.";
 }
 void Check_Dtt1_Positive(const Diffraction_Pattern_Type& p, std::string_view prf_file, int& ierr, std::string& m) {
   ierr = 0;
   if (Lambda1(p) > 0) return;
   ierr = -1;
-  m = "vtt1 <= 0 - Value incorrect for " + Trim(prf_file) + kBreak + "Operation cancelled.";
+  m = "vtt1 <= 0 - Value incorrect for " + ftext::Trimmed_Both(prf_file) + kBreak + "Operation cancelled.";
 }
 
 void Register_Xspace_Dialogs() {
@@ -328,7 +322,7 @@ bool Grid_Dialog_Run(bool tof) {
   kit::WDialogLoad(dialog);
   kit::WGridRows(grid, n);
   for (int i = 1; i <= n; ++i) {
-    kit::WGridPutCellString(grid, 1, i, Trim(Record(i).prf_file));
+    kit::WGridPutCellString(grid, 1, i, ftext::Trimmed_Both(Record(i).prf_file));
     kit::WGridPutCellReal(grid, 2, i, Lambda1(Profile(i)));
     kit::WGridPutCellReal(grid, 3, i, Lambda2(Profile(i)));
   }
@@ -383,7 +377,7 @@ void Ask_For_Conversion(bool tof, int& ierr, std::string& m) {
   for (int i = 1; i <= n; ++i)
     if (!(Lambda1(Profile(i)) > 0)) {
       ierr = -1;
-      m = Rtrim_Text(m) + Trim(Record(i).prf_file) + kBreak;
+      m = ftext::Trimmed(m) + ftext::Trimmed_Both(Record(i).prf_file) + kBreak;
     }
 }
 
@@ -397,7 +391,7 @@ void Change_Dtt1_Dtt2(int& ierr) { ierr = Grid_Dialog_Run(true) ? 0 : -1; }
 void Convert_Xspace(std::string_view target_in, int& ierr, std::string& m) {
   ierr = -1;
   Xspace_State& s = Xspace_Now();
-  const std::string target = Trim(target_in), cur = s.Xspace;
+  const std::string target = ftext::Trimmed_Both(target_in), cur = s.Xspace;
   if (target == cur) {
     m = "Same xspace...";
     return;
@@ -460,7 +454,7 @@ int Ask_Constants(Diffraction_Pattern_Type& p, Prf_Record& r, bool tof, std::str
   Register_Xspace_Dialogs();
   const int dialog = tof ? 134 : 124;
   kit::WDialogLoad(dialog);
-  kit::WDialogPutString(1315, Trim(r.prf_file));
+  kit::WDialogPutString(1315, ftext::Trimmed_Both(r.prf_file));
   if (tof) {
     kit::WDialogPutReal(1316, Lambda1(p));
     kit::WDialogPutReal(1317, Lambda2(p));
@@ -494,13 +488,13 @@ int Ask_Constants(Diffraction_Pattern_Type& p, Prf_Record& r, bool tof, std::str
 
 void Check_Xspace_New_Profile(Diffraction_Pattern_Type& p, Prf_Record& r, int& ierr, std::string& m) {
   ierr = -1;
-  const std::string nw = Trim(p.scattering_variable), cur = Xspace_Now().Xspace;
+  const std::string nw = ftext::Trimmed_Both(p.scattering_variable), cur = Xspace_Now().Xspace;
   const bool known = nw == "2theta" || nw == "TOF" || nw == "mono" || General(nw);
   if (cur == "----") {
     if (nw == "2theta" || nw == "TOF" || nw == "mono") {
       Set_Xspace_Captions(nw);
     } else if (General(nw)) {
-      const std::string xc = Trim(p.legend_x), yc = Trim(p.legend_y);
+      const std::string xc = ftext::Trimmed_Both(p.legend_x), yc = ftext::Trimmed_Both(p.legend_y);
       if (!xc.empty() && !yc.empty()) Set_Xspace_Captions(nw, false, &xc, &yc);
       else if (!xc.empty()) Set_Xspace_Captions(nw, false, &xc);
       else Set_Xspace_Captions(nw);

@@ -15,17 +15,12 @@
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t");
-  return std::string(s.substr(a, b - a + 1));
-}
 std::string F(double v, int w, int d) {
   char b[64];
   std::snprintf(b, sizeof b, "%*.*f", w, d, v);
@@ -64,13 +59,13 @@ void Import(int button) {
   std::string name = s.import_file;
   kit::WSelectFile(filter, kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, title);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
-  s.import_file = Trim(name);
+  s.import_file = ftext::Trimmed_Both_Tabs(name);
   if (button == B_Gmx) none = "The number of atoms is zero!, Check the GMX file " + s.import_file;
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(s.import_file, s.cell, s.spg, s.atoms, std::string_view(kind));
   kit::WDialogSelect(Dlg_PDF_GMX);
   if (gemlat::Structure_IO_Error || s.atoms.N_Atoms <= 0) {
-    const std::string m = Trim(gemlat::Structure_IO_Message);
+    const std::string m = ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message);
     gemlat::Error_Message(m.empty() ? none : m);
     kit::WDialogSelect(Dlg_PDF_GMX);
     return;
@@ -84,7 +79,7 @@ bool Save(std::string& file) {
   kit::WDialogSelect(Dlg_PDF_GMX);
   for (int k = 0; k < 8; ++k) kit::WDialogGetReal(kReal_Fields[k], s.reals[static_cast<std::size_t>(k)]);
   kit::WDialogGetString(F_Output, s.output);
-  s.output = Trim(s.output);
+  s.output = ftext::Trimmed_Both_Tabs(s.output);
   int radio = 1;
   kit::WDialogGetRadioButton(R_Neutrons, radio);
   s.radiation = radio == 2 ? 2 : 1;
@@ -160,9 +155,9 @@ std::string Crystal_Atom_Text(const gemlat::Atom_List_Type& atoms) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     std::string sym = a.Chem_Symbol;
     sym.resize(2, ' ');
-    t += "Atom " + Trim(a.Label) + "  " + sym + "  " + F(a.X[0], 9, 5) + F(a.X[1], 9, 5) + F(a.X[2], 9, 5) +
+    t += "Atom " + ftext::Trimmed_Both_Tabs(a.Label) + "  " + sym + "  " + F(a.X[0], 9, 5) + F(a.X[1], 9, 5) + F(a.X[2], 9, 5) +
          F(a.Biso, 9, 5) + F(a.Occ, 9, 5) + "\r\n";
-    if (Trim(a.Th_Type) == "aniso") {
+    if (ftext::Trimmed_Both_Tabs(a.Th_Type) == "aniso") {
       std::string kind = a.U_Type;
       kind.resize(4, ' ');
       t += kind + "    ";
@@ -176,7 +171,7 @@ std::string Crystal_Atom_Text(const gemlat::Atom_List_Type& atoms) {
 void Show_Crystal_In_Dialog() {
   PDF_GMX_State& s = PDF_GMX();
   s.cell_text = Crystal_Cell_Text(s.cell);
-  s.group_text = Trim(s.spg.HM_Symbol.substr(0, 20));
+  s.group_text = ftext::Trimmed_Both_Tabs(s.spg.HM_Symbol.substr(0, 20));
   s.atom_text = Crystal_Atom_Text(s.atoms);
   kit::WDialogSelect(Dlg_PDF_GMX);
   kit::WDialogPutString(F_Cell, s.cell_text);
@@ -207,7 +202,7 @@ bool Read_Crystal_From_Texts(const std::string& cell_text, const std::string& gr
   }
   gemlat::Set_Cell_From_Params({static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])},
                                {static_cast<float>(v[3]), static_cast<float>(v[4]), static_cast<float>(v[5])}, s.cell);
-  gemlat::Set_SpaceGroup(Trim(group_text), s.spg);
+  gemlat::Set_SpaceGroup(ftext::Trimmed_Both_Tabs(group_text), s.spg);
   // The atoms: every non-blank line, the last one too when no line break ends it.
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -215,13 +210,13 @@ bool Read_Crystal_From_Texts(const std::string& cell_text, const std::string& gr
     std::size_t nl = atom_text.find('\n', start);
     std::string l = atom_text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (!Trim(l).empty()) lines.push_back(l);
+    if (!ftext::Trimmed_Both_Tabs(l).empty()) lines.push_back(l);
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
   int n = 0;
   for (const std::string& l : lines) {
-    std::string w = Trim(l).substr(0, 4);
+    std::string w = ftext::Trimmed_Both_Tabs(l).substr(0, 4);
     for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (w == "ATOM") ++n;
   }
@@ -244,14 +239,14 @@ std::vector<std::string> PDF_GMX_Lines() {
   const PDF_GMX_State& s = PDF_GMX();
   std::vector<std::string> out;
   out.push_back("PATTERN_1   1.00");
-  out.push_back(s.imported ? "Title   GMX-file imported from file:" + Trim(s.import_file)
+  out.push_back(s.imported ? "Title   GMX-file imported from file:" + ftext::Trimmed_Both_Tabs(s.import_file)
                            : "Title   GMX-file created by Grafel-2006:");
   out.push_back("!           Rmin    Rstep     Rmax ");
   out.push_back("PDF_RANGE " + F(s.reals[0], 9, 4) + F(s.reals[2], 9, 4) + F(s.reals[1], 9, 4));
   out.push_back("QMAX  " + F(s.reals[3], 9, 4));
   out.push_back("DAMP  " + F(s.reals[5], 9, 4));
   out.push_back("BROAD " + F(s.reals[4], 9, 4));
-  out.push_back("JOBTYPE " + Trim(s.radiation_text));
+  out.push_back("JOBTYPE " + ftext::Trimmed_Both_Tabs(s.radiation_text));
   out.push_back("PHASE_01   1.00");
   for (std::string& l : gemlat::io_detail::Gmx_Header_Lines(s.cell, s.spg, std::nullopt)) out.push_back(l);
   if (s.atoms.N_Atoms > 0)
@@ -292,7 +287,7 @@ void Prepare_PDF_GMX_File(std::string& file, bool& run) {
   kit::WDialogLoad(Dlg_PDF_GMX);
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Semi_Modeless);
   kit::Message_Enable(kit::Msg_Field_Changed, true);
-  if (!Trim(s.cell_text).empty() && !Trim(s.group_text).empty() && !Trim(s.atom_text).empty()) {
+  if (!ftext::Trimmed_Both_Tabs(s.cell_text).empty() && !ftext::Trimmed_Both_Tabs(s.group_text).empty() && !ftext::Trimmed_Both_Tabs(s.atom_text).empty()) {
     kit::WDialogPutString(F_Cell, s.cell_text);
     kit::WDialogPutString(F_Group, s.group_text);
     kit::WDialogPutString(F_Atoms, s.atom_text);

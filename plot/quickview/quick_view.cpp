@@ -10,6 +10,7 @@
 #include "platform/os/stop.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"
+#include "platform/text/fixed_text.h"
 #include "plot/drawing/graphics.h"
 #include "plot/io/prf_reader.h"
 #include "plot/ops/xspace.h"
@@ -20,12 +21,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
 std::string Three(int i) {
   char b[16];
   std::snprintf(b, sizeof b, "%03d", std::clamp(i, 0, QuickView_Max_Files));
@@ -79,14 +74,14 @@ void Put_Bitmap(bool graph) {
 void Read_Entry(int index, int& status) {
   QuickView_State& q = QuickView();
   std::string message;
-  const std::string path = Trim(q.QuickView_Folder) + Cfg().Path_Sep + Trim(q.QuickView_Files[static_cast<std::size_t>(index - 1)]);
+  const std::string path = ftext::Trimmed_Both(q.QuickView_Folder) + Cfg().Path_Sep + ftext::Trimmed_Both(q.QuickView_Files[static_cast<std::size_t>(index - 1)]);
   Read_Prf_File(path, q.QuickView_Profile, q.QuickView_Record, status, message);
 }
 
 void Show_Entry_Status() {
   QuickView_State& q = QuickView();
-  kit::WStatusBarText(1, Trim(q.QuickView_Record.prf_dir) + Cfg().Path_Sep + Trim(q.QuickView_Record.prf_file) +
-                             Trim(q.QuickView_Temperatures[static_cast<std::size_t>(q.QuickView_Index - 1)]));
+  kit::WStatusBarText(1, ftext::Trimmed_Both(q.QuickView_Record.prf_dir) + Cfg().Path_Sep + ftext::Trimmed_Both(q.QuickView_Record.prf_file) +
+                             ftext::Trimmed_Both(q.QuickView_Temperatures[static_cast<std::size_t>(q.QuickView_Index - 1)]));
 }
 
 void Draw_At(const std::array<float, 4>& l) {
@@ -115,8 +110,8 @@ void Scan_Folder() {
   std::string folder;
   kit::WSelectDir(8, folder, "Select Directory to Search");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
-  q.QuickView_Folder = Trim(folder);
-  const std::string dir = Trim(q.QuickView_Folder);
+  q.QuickView_Folder = ftext::Trimmed_Both(folder);
+  const std::string dir = ftext::Trimmed_Both(q.QuickView_Folder);
   std::vector<std::string> names = kit::IOsDirInfo(dir, "*.prf");
   std::sort(names.begin(), names.end());
   std::vector<std::string> lnt = kit::IOsDirInfo(dir, "*.lnt");
@@ -142,7 +137,7 @@ void Scan_Folder() {
   for (int j = 1; j <= total; ++j) {
     kit::WDialogSelect(Dlg_QuickView_Scan);
     kit::WDialogPutProgressBar(1221, j);
-    const std::string name = Trim(names[static_cast<std::size_t>(j - 1)]);
+    const std::string name = ftext::Trimmed_Both(names[static_cast<std::size_t>(j - 1)]);
     int status = 0;
     std::string message;
     Read_Prf_File(dir + Cfg().Path_Sep + name, q.QuickView_Profile, q.QuickView_Record, status, message);
@@ -178,7 +173,7 @@ void Scan_Folder() {
   Read_Entry(1, status);
   Select_QV();
   Show_Entry_Status();
-  kit::WStatusBarText(2, "( 1 / " + Trim(q.count_text) + " )");
+  kit::WStatusBarText(2, "( 1 / " + ftext::Trimmed_Both(q.count_text) + " )");
   q.Full_Limits = q.View_Limits = QuickView_Full_Limits(q.QuickView_Profile);
   Draw_At(q.Full_Limits);
   kit::Message_Enable(kit::Msg_Mouse_Move, true);
@@ -193,8 +188,8 @@ void Page(bool next) {
     Enable(40103, true);
     ++q.QuickView_Index;
     Enable(40131, q.QuickView_Index != q.QuickView_Count);
-    std::printf("%6d %s%c%s\n", q.QuickView_Index, Trim(q.QuickView_Folder).c_str(), Cfg().Path_Sep,
-                Trim(q.QuickView_Files[static_cast<std::size_t>(q.QuickView_Index - 1)]).c_str());
+    std::printf("%6d %s%c%s\n", q.QuickView_Index, ftext::Trimmed_Both(q.QuickView_Folder).c_str(), Cfg().Path_Sep,
+                ftext::Trimmed_Both(q.QuickView_Files[static_cast<std::size_t>(q.QuickView_Index - 1)]).c_str());
     std::fflush(stdout);
   } else {
     if (q.QuickView_Index <= 1) return;
@@ -206,7 +201,7 @@ void Page(bool next) {
   Read_Entry(q.QuickView_Index, status);
   Select_QV();
   Show_Entry_Status();
-  kit::WStatusBarText(2, "( " + Three(q.QuickView_Index) + " / " + Trim(q.count_text) + " )");
+  kit::WStatusBarText(2, "( " + Three(q.QuickView_Index) + " / " + ftext::Trimmed_Both(q.count_text) + " )");
   q.Full_Limits = q.View_Limits = QuickView_Full_Limits(q.QuickView_Profile);
   Draw_At(q.Drawn_Limits);
 }
@@ -226,14 +221,14 @@ void Set_To_Main() {
   Check_Xspace_New_Profile(q.QuickView_Profile, q.QuickView_Record, ierr, message);
   Select_QV();
   if (ierr != 0) {
-    gemlat::Error_Message(Trim(message));
+    gemlat::Error_Message(ftext::Trimmed_Both(message));
     return;
   }
   Profile_List& l = Profiles();
   if (l.prf_loaded) {
     if (l.ProfilePRFactive == 0) osys::Stop_Program("Fault /grafo_win_qvprf/ihand_winqvprf/20", osys::Stop_Kind::Fatal);
     kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
-                     "The main window contain a PRF profile:\r" + Trim(Record(l.ProfilePRFactive).prf_file) +
+                     "The main window contain a PRF profile:\r" + ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) +
                          "\r\rDo you want overwrite this profile?",
                      "Warning");
     if (kit::Exit_Button() != kit::Exit_Ok) return;
@@ -441,7 +436,7 @@ void Plot_QuickView_Profile(float& xmin, float& xmax, float& ymin, float& ymax) 
   if (pr.Title_Text.position >= 2 && pr.Title_Text.position <= 4) {
     kit::IGrColourN(pr.Title_Text.colour);
     kit::WGrTextFont(100 + std::clamp(pr.Title_Text.font, 1, 4), Style_Flags(pr.Title_Text.style), 0.013333, 0.04);
-    kit::IPgTitle(Trim(p.title), "LCR"[pr.Title_Text.position - 2]);
+    kit::IPgTitle(ftext::Trimmed_Both(p.title), "LCR"[pr.Title_Text.position - 2]);
   }
   kit::IGrColourN(0);
   double a = 0, b = 0, c = 0, d = 0;
@@ -458,7 +453,7 @@ void Plot_QuickView_Profile(float& xmin, float& xmax, float& ymin, float& ymax) 
   kit::IPgYAxisAt(x1);
   kit::IPgXScale("TN");
   kit::IPgYScale("TN");
-  const std::string var = Trim(p.scattering_variable);
+  const std::string var = ftext::Trimmed_Both(p.scattering_variable);
   std::string cx = " ", cy = " ";
   if (var == "2theta") {
     cx = "2Theta";
@@ -470,8 +465,8 @@ void Plot_QuickView_Profile(float& xmin, float& xmax, float& ymin, float& ymax) 
     cx = "Intensity (arb. units)";
     cy = "Fcalc. - Fobs.";
   }
-  kit::IPgXLabel(Trim(cx), 'C');
-  kit::IPgYLabel(Trim(cy), "CR");
+  kit::IPgXLabel(ftext::Trimmed_Both(cx), 'C');
+  kit::IPgYLabel(ftext::Trimmed_Both(cy), "CR");
   Put_Bitmap(true);
 }
 
@@ -538,8 +533,8 @@ void ihand_winqvprf(int kind, const kit::Win_Message& msg) {
       double x = 0, y = 0;
       kit::Units_To_Plot(msg.gx, msg.gy, x, y);
       if (x >= a && x <= c && y >= b && y <= d) {
-        kit::WStatusBarText(3, "X= " + Trim(kit::Real_To_String(x, "(F12.4)")));
-        kit::WStatusBarText(4, "Y= " + Trim(kit::Real_To_String(y, "(F12.1)")));
+        kit::WStatusBarText(3, "X= " + ftext::Trimmed_Both(kit::Real_To_String(x, "(F12.4)")));
+        kit::WStatusBarText(4, "Y= " + ftext::Trimmed_Both(kit::Real_To_String(y, "(F12.1)")));
       } else {
         kit::WStatusBarText(3, " ");
         kit::WStatusBarText(4, " ");

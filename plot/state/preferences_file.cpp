@@ -15,12 +15,6 @@ namespace grafel {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  s = ftext::Trim(s);
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Full(const std::string& s, std::size_t n) {
   std::string r = s.substr(0, std::min(s.size(), n));
   r.resize(n, ' ');
@@ -39,17 +33,17 @@ std::string Preferences_Text() {
   const Config& c = Cfg();
   std::vector<std::string> l;
   l.push_back("<<<<< Preferences setting file (do not edit and modify) >>>>>");
-  l.push_back(Trim(c.Prog_Name) + " " + Trim(c.Prog_Version) + " " + Trim(c.Prog_Date));
+  l.push_back(ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + " " + ftext::Trimmed_Both(c.Prog_Date));
   l.push_back("<-- Main window Preferences -->");
   l.push_back(fortio::Format("(i5,i5,2i10,l3)", p.Width, p.Height, c.Title_Background, c.Title_Foreground, c.Spare_Flag));
   l.push_back("<-- Environment Preferences -->");
   l.push_back(fortio::Format("(l3,l3)", p.Always_Save_Context, p.Use_Internal_Editor));
-  l.push_back(Rtrim(c.Suite_Folder));
+  l.push_back(ftext::Trimmed(c.Suite_Folder));
   for (const std::string* s : {&c.Text_Editor, &c.Web_Navigator, &c.Pdf_Reader, &c.Cif_Viewer, &c.Ps_Viewer, &c.Compressor})
     l.push_back(Full(*s, 200));
   // Kept whole, however long.
-  l.push_back(Rtrim(c.Refinement_Exe));
-  l.push_back(Rtrim(c.Console_Prefix));
+  l.push_back(ftext::Trimmed(c.Refinement_Exe));
+  l.push_back(ftext::Trimmed(c.Console_Prefix));
   l.push_back("<-- Profile Data Preferences -->");
   for (const Profile_Style& s : p.Profile)
     l.push_back(fortio::Format("(i10,i10,i10,i10,i10,i10,l3)", s.Line_Colour, s.Line_Style, s.Line_Pitch, s.Marker_Colour,
@@ -140,30 +134,30 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
       p.Use_Internal_Editor = a2;
     }
   }
-  if (next(line) && !Trim(line).empty()) c.Suite_Folder = Trim(line);
+  if (next(line) && !ftext::Trimmed_Both(line).empty()) c.Suite_Folder = ftext::Trimmed_Both(line);
   for (std::string* s : {&c.Text_Editor, &c.Web_Navigator, &c.Pdf_Reader, &c.Cif_Viewer, &c.Ps_Viewer}) {
     if (!next(line)) break;
-    *s = Rtrim(line);
+    *s = ftext::Trimmed(line);
   }
   if (!next(line)) return fail("Error reading enviroment preferences values");
-  c.Compressor = Rtrim(line);
+  c.Compressor = ftext::Trimmed(line);
   // Lines 14 and 15: by position when the line after them is the title of the profile
   // section (files this version writes); by their content only in older files without them.
-  const bool positional = at + 2 < lines.size() && Trim(lines[at + 2]).rfind("<--", 0) == 0 &&
+  const bool positional = at + 2 < lines.size() && ftext::Trimmed_Both(lines[at + 2]).rfind("<--", 0) == 0 &&
                           lines[at + 2].find("Profile Data") != std::string::npos;
   if (positional) {
     next(line);
-    c.Refinement_Exe = Rtrim(line);
+    c.Refinement_Exe = ftext::Trimmed(line);
     next(line);
-    c.Console_Prefix = Rtrim(line);
+    c.Console_Prefix = ftext::Trimmed(line);
   } else {
     if (!next(line)) return fail("Error reading enviroment preferences values");
     if (line.find("rivanow") != std::string::npos || line.find("rivanoc") != std::string::npos)
-      c.Refinement_Exe = Rtrim(line);
+      c.Refinement_Exe = ftext::Trimmed(line);
     else --at;
     if (!next(line)) return fail("Error reading enviroment preferences values");
     if (line.find('<') != std::string::npos) --at;
-    else if (!Trim(line).empty()) c.Console_Prefix = Rtrim(line);
+    else if (!ftext::Trimmed_Both(line).empty()) c.Console_Prefix = ftext::Trimmed(line);
   }
   if (!next(line)) return fail("Error reading title section profiles data");
   for (Profile_Style& s : p.Profile) {
@@ -175,8 +169,8 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     s.Match_Colour = match;
   }
   if (!next(line)) return fail("Error reading title section graphic 2D");
-  if (next(line)) p.Title_Single = Rtrim(line).empty() ? " " : Rtrim(line).substr(0, 50);
-  if (next(line)) p.Title_Multi = Rtrim(line).substr(0, 50);
+  if (next(line)) p.Title_Single = ftext::Trimmed(line).empty() ? " " : ftext::Trimmed(line).substr(0, 50);
+  if (next(line)) p.Title_Multi = ftext::Trimmed(line).substr(0, 50);
   if (next(line)) {
     bool show = p.Show_Excluded;
     (void)fortio::Read(line, "(i10,i10,i10,l3)", p.Graph2D_Background, p.Graph2D_Foreground, p.Excluded_Colour, show);
@@ -209,7 +203,7 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     p.Hide_Negative = a4;
   }
   next(line);
-  if (next(line)) p.Contour_Title = Rtrim(line).substr(0, 120);
+  if (next(line)) p.Contour_Title = ftext::Trimmed(line).substr(0, 120);
   if (next(line))
     (void)fortio::Read(line, "(4i10)", p.Contour_Background, p.Contour_Foreground, p.Contour_Min_Z_Colour, p.Contour_Max_Z_Colour);
   if (next(line)) (void)fortio::Read(line, "(3i10)", p.Contour_Graph_Type, p.Contour_Granularity, p.Contour_Levels);
@@ -223,11 +217,11 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     p.Contour_Custom_Colours = cc;
   }
   next(line);
-  if (next(line)) p.Graph3D_Title = Rtrim(line).substr(0, 50);
+  if (next(line)) p.Graph3D_Title = ftext::Trimmed(line).substr(0, 50);
   if (!next(line) || !fortio::Read(line, "(i10)", p.Graph3D_Background).ok())
     return fail("Error reading graphic 3D preferences values");
   next(line);
-  if (next(line)) p.Surf3D_Title = Rtrim(line).substr(0, 50);
+  if (next(line)) p.Surf3D_Title = ftext::Trimmed(line).substr(0, 50);
   if (next(line))
     (void)fortio::Read(line, "(4i10)", p.Surf3D_Background, p.Surf3D_Lattice_Colour, p.Surf3D_Min_Z_Colour, p.Surf3D_Max_Z_Colour);
   if (!next(line) || !fortio::Read(line, "(i10)", p.Surf3D_Graph_Type).ok())
@@ -245,7 +239,7 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
 }
 
 void Read_Preferences_File(const std::string& path, bool& failed, std::string& msg) {
-  std::ifstream in(Trim(path), std::ios::binary);
+  std::ifstream in(ftext::Trimmed_Both(path), std::ios::binary);
   if (!in) {
     failed = true;
     msg = "Unable to read setting file";
@@ -257,7 +251,7 @@ void Read_Preferences_File(const std::string& path, bool& failed, std::string& m
 
 std::string Global_Preferences_Path() {
   const Config& c = Cfg();
-  return Trim(kit::IOsVariable("HOME")) + c.Path_Sep + ".rvs" + c.Path_Sep + c.setfilename;
+  return ftext::Trimmed_Both(kit::IOsVariable("HOME")) + c.Path_Sep + ".rvs" + c.Path_Sep + c.setfilename;
 }
 
 void Write_Preferences_File(int& error, std::string& msg, std::string_view mode) {
@@ -265,9 +259,9 @@ void Write_Preferences_File(int& error, std::string& msg, std::string_view mode)
   const Config& c = Cfg();
   std::string path;
   if (mode == "local") {
-    path = Trim(kit::IOsDirName()) + c.Path_Sep + c.setfilename;
+    path = ftext::Trimmed_Both(kit::IOsDirName()) + c.Path_Sep + c.setfilename;
   } else {
-    const std::string folder = Trim(kit::IOsVariable("HOME")) + c.Path_Sep + ".rvs";
+    const std::string folder = ftext::Trimmed_Both(kit::IOsVariable("HOME")) + c.Path_Sep + ".rvs";
     if (!kit::IOsDirExists(folder)) kit::IOsDirMake(folder);
     path = Global_Preferences_Path();
   }
@@ -279,6 +273,5 @@ void Write_Preferences_File(int& error, std::string& msg, std::string_view mode)
   }
   error = 0;
 }
-
 
 }  // namespace grafel

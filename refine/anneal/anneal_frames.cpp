@@ -49,11 +49,6 @@ constexpr Viewer_Colour Viewer_Colour_Table[19] = {
     {"GOLD", 1.00f, 0.84f, 0.00f},
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Trim_Right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -290,7 +285,7 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
   for (int n = 1; n <= nat; ++n) {
     const int g = offset + n;
     const Atom_Record& rec = m.Atoms[Z(g)];
-    const std::string comment = ftext::Fixed(rec.Comment, 80), up = Upper(comment);
+    const std::string comment = ftext::Fixed(rec.Comment, 80), up = ftext::Upper(comment);
     std::size_t from = up.find('#');
     from = from == std::string::npos ? 0 : from + 1;
     std::size_t to = 80;
@@ -302,7 +297,7 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
       }
     }
     std::string kept = to > from ? comment.substr(from, to - from) : std::string();
-    const std::string ku = Upper(kept);
+    const std::string ku = ftext::Upper(kept);
     if (ku.find("COLOR") != std::string::npos)
       for (int c = 18; c >= 0; --c) {
         const std::string word = ftext::Fixed(Viewer_Colour_Table[c].name, 9);
@@ -330,7 +325,7 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
   }
   for (const std::string& comment : directives) {
     if (Trim_Right(comment).empty()) continue;
-    const std::string up = Upper(comment);
+    const std::string up = ftext::Upper(comment);
     for (const char* w : {"BOND", "CONN", "POLY"}) {
       const std::size_t at = up.find(w);
       if (at != std::string::npos) out.push_back(Trim_Right(comment.substr(at)));

@@ -36,12 +36,6 @@ void Put(std::vector<std::string>& out, const std::string& text) {
   if (!any) out.emplace_back();
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 // The atoms of the phase take configuration s.
 void Set_Atoms_To(int phase, int s) {
   Pcr_Model& m = Pcr_Model_State();
@@ -89,7 +83,7 @@ void Rewrite_Domain_Lines(int phase) {
   int d = 0;
   for (std::string& line : Commands_Of(phase).Command_Lines) {
     const std::size_t colon = line.find(':');
-    if (Upper(line).find("MAGDOM") == std::string::npos || colon == std::string::npos) continue;
+    if (ftext::Upper(line).find("MAGDOM") == std::string::npos || colon == std::string::npos) continue;
     ++d;
     if (static_cast<std::size_t>(d) > ds.domains.size()) break;
     const Magnetic_Domain& dm = ds.domains[Z(d)];

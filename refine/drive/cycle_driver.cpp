@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
@@ -20,16 +21,6 @@
 #include "refine/sxtal/sc_structure_factor.h"
 
 namespace rivano {
-
-namespace {
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-}  // namespace
 
 namespace {
 
@@ -322,7 +313,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     const bool shifts_settled = std::abs(rmax) <= 1.0f;
     if (!shifts_settled) {
-      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
       Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                        ")/(eps*Sigma)=", rmax, " abs> 1"));
     }
@@ -365,7 +356,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
         if (stuck) add("nothing could change Chi2");
         if (!shifts_settled) {
-          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
           add(fortio::Format("(A,A,A,F10.2,A)", "the shift of ", name, " was", std::abs(rmax), " times eps times its deviation"));
         }
         if (!stuck && rose) add("Chi2 rose in the last cycle");

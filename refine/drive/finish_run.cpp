@@ -1,5 +1,6 @@
 #include "refine/drive/finish_run.h"
 
+#include "platform/text/fixed_text.h"
 #include "refine/output/end_of_run.h"
 
 #include <algorithm>
@@ -77,11 +78,6 @@ constexpr int Mic_Unit = 29;
 constexpr int Save_Unit = 11;
 constexpr int Simulated_Unit = 14;
 
-std::string Rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 bool Active(int n) { return pcr::Files(n).Flag != 0; }
 
 Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
@@ -99,7 +95,7 @@ bool Open_Output(int unit, const std::string& name) {
   return false;
 }
 
-std::string Data_Name(int n) { return Rtrim(pcr::Files(n).Data_Name); }
+std::string Data_Name(int n) { return ftext::Trimmed_Nul(pcr::Files(n).Data_Name); }
 
 // The zero of the point files: the refined zero and the zero of the resolution file.
 float Point_File_Zero(int n) {
@@ -288,7 +284,7 @@ void Write_Simulated_Pattern(int n) {
     pa.Y(i, n) = static_cast<float>(k);
   }
   if (!Open_Output(Simulated_Unit, Run_File_Name(n, ".sim"))) return;
-  std::string title = Rtrim(pcr::H().Title);
+  std::string title = ftext::Trimmed_Nul(pcr::H().Title);
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   units::Write(Simulated_Unit, "(3F16.6,2X,A)", obs.THMIN, obs.STEP, obs.THMAX, title);
   fortio::Items counts;

@@ -250,6 +250,42 @@ struct Free_Intensity_Outcome {
 // the solution); nothing is written on the screen or in the listing.
 constexpr double Coincident_Step = 0.01;
 
+// The columns of a pattern's free intensities by position: those of one phase whose
+// reflections (the first of each column) stand within Coincident_Step of the pattern's step of
+// the first of their group; each group in the order of position.
+std::vector<std::vector<std::size_t>> Coincident_Groups(const Rf_Pattern& record, const std::vector<Free_Intensity_Column>& columns) {
+  std::vector<int> phase(columns.size(), 0);
+  std::vector<float> M(columns.size(), 0.0f);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].Reflections.empty() || columns[c].Reflections.front() >= record.Refl.size()) continue;
+    const Rf_Reflection& r = record.Refl[columns[c].Reflections.front()];
+    int ph = 0, component = 0;
+    std::array<int, 3> hkl{};
+    Decode_Irefs(r.IREFS, ph, component, hkl);
+    if (ph < 1 || static_cast<std::size_t>(ph) > record.Phases.size()) continue;
+    phase[c] = ph;
+    M[c] = Corrected_Position(record, record.Phases[static_cast<std::size_t>(ph - 1)], r).M;
+  }
+  const std::size_t n = record.TXV.size();
+  const double step = n >= 2 ? std::abs(static_cast<double>(record.TXV[n - 1]) - record.TXV[0]) / static_cast<double>(n - 1) : 0.0;
+  std::vector<std::size_t> by_position(columns.size());
+  std::iota(by_position.begin(), by_position.end(), 0);
+  std::stable_sort(by_position.begin(), by_position.end(),
+                   [&](std::size_t a, std::size_t b) { return std::make_pair(phase[a], M[a]) < std::make_pair(phase[b], M[b]); });
+  std::vector<std::vector<std::size_t>> groups;
+  for (const std::size_t c : by_position) {
+    if (!groups.empty()) {
+      const std::size_t head = groups.back().front();
+      if (phase[c] == phase[head] && phase[c] > 0 && std::abs(static_cast<double>(M[c]) - M[head]) <= Coincident_Step * step) {
+        groups.back().push_back(c);
+        continue;
+      }
+    }
+    groups.push_back({c});
+  }
+  return groups;
+}
+
 Free_Intensity_Outcome Solve_Free_Intensities_Of_Run(Cycle_Run& run, Start_Intensities& start, bool& start_taken) {
   Free_Intensity_Outcome outcome;
   const Pcr_Model& md = Pcr_Model_State();
@@ -271,7 +307,7 @@ Free_Intensity_Outcome Solve_Free_Intensities_Of_Run(Cycle_Run& run, Start_Inten
     struct Column_Of {
       int phase = 0;
       Start_Key key{};
-      float M = 0.0f, ff = 0.0f;
+      float ff = 0.0f;
     };
     std::vector<Column_Of> of(unit.size());
     for (std::size_t c = 0; c < unit.size(); ++c) {
@@ -283,7 +319,6 @@ Free_Intensity_Outcome Solve_Free_Intensities_Of_Run(Cycle_Run& run, Start_Inten
       if (phase < 1 || static_cast<std::size_t>(phase) > record.Phases.size()) continue;
       of[c].phase = phase;
       of[c].key = {p.Number, phase, hkl[0], hkl[1], hkl[2], r.IHKL};
-      of[c].M = Corrected_Position(record, record.Phases[static_cast<std::size_t>(phase - 1)], r).M;
       // The intensity the profile was computed with: the model's (the optimised calculation
       // modes hold theirs apart from the peak records).
       const int e = Free_Intensity_Entry(run, k, unit[c].Reflections.front());
@@ -302,24 +337,7 @@ Free_Intensity_Outcome Solve_Free_Intensities_Of_Run(Cycle_Run& run, Start_Inten
           target[static_cast<std::size_t>(i - 1)] += static_cast<double>(unit[c].Counts[e]) * of[c].ff;
       }
     // The groups of columns of one phase at one position, each column with its share.
-    const std::size_t n = record.TXV.size();
-    const double step = n >= 2 ? std::abs(static_cast<double>(record.TXV[n - 1]) - record.TXV[0]) / static_cast<double>(n - 1) : 0.0;
-    std::vector<std::size_t> by_position(unit.size());
-    std::iota(by_position.begin(), by_position.end(), 0);
-    std::stable_sort(by_position.begin(), by_position.end(), [&of](std::size_t a, std::size_t b) {
-      return std::make_pair(of[a].phase, of[a].M) < std::make_pair(of[b].phase, of[b].M);
-    });
-    std::vector<std::vector<std::size_t>> groups;
-    for (const std::size_t c : by_position) {
-      if (!groups.empty()) {
-        const Column_Of& head = of[groups.back().front()];
-        if (of[c].phase == head.phase && of[c].phase > 0 && std::abs(static_cast<double>(of[c].M) - head.M) <= Coincident_Step * step) {
-          groups.back().push_back(c);
-          continue;
-        }
-      }
-      groups.push_back({c});
-    }
+    const std::vector<std::vector<std::size_t>> groups = Coincident_Groups(record, unit);
     std::vector<double> share(unit.size(), 1.0);
     for (const std::vector<std::size_t>& g : groups) {
       if (g.size() < 2 || of[g.front()].phase < 1) continue;
@@ -404,9 +422,21 @@ void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vect
     if (!p.Refined || p.Integrated || p.Rows.empty()) continue;
     Rf_Pattern record;
     Coupled_Intensities c;
-    if (!Free_Columns_Of(run, k, record, c.Columns) ||
-        !Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns))
-      continue;
+    std::vector<Free_Intensity_Column> columns;
+    if (!Free_Columns_Of(run, k, record, columns)) continue;
+    // Reflections at one position keep the ratio of their intensities: one column each group,
+    // the fraction by which they move the same for all.
+    for (const std::vector<std::size_t>& g : Coincident_Groups(record, columns)) {
+      Free_Intensity_Column col = columns[g.front()];
+      for (std::size_t m = 1; m < g.size(); ++m) {
+        const Free_Intensity_Column& o = columns[g[m]];
+        col.At.insert(col.At.end(), o.At.begin(), o.At.end());
+        col.Counts.insert(col.Counts.end(), o.Counts.begin(), o.Counts.end());
+        col.Reflections.insert(col.Reflections.end(), o.Reflections.begin(), o.Reflections.end());
+      }
+      c.Columns.push_back(std::move(col));
+    }
+    if (!Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns)) continue;
     c.Pattern = run.Data[k].Pattern;
     c.Rows = p.Rows;
     c.Weight = p.Row_Weight;

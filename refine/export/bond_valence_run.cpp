@@ -31,8 +31,6 @@ namespace rivano {
 
 namespace {
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 void Out(int unit, const std::string& s) {
   if (units::Inquire_Unit(unit).opened) units::Write_Record(unit, s);
 }
@@ -47,8 +45,8 @@ struct Tolerance_Guard {
 // Appends text at column col (1-based), cutting what stands there; the text always stands
 // apart from what precedes it by at least one blank.
 void Place_Apart(std::string& line, std::size_t col, const std::string& text) {
-  const std::string t = Rtrim(ftext::Adjustl(text));
-  std::string head = Rtrim(line);
+  const std::string t = ftext::Trimmed(ftext::Adjustl(text));
+  std::string head = ftext::Trimmed(line);
   if (head.size() + 1 >= col) {
     line = head + " " + t;
   } else {
@@ -80,19 +78,19 @@ std::vector<std::string> Bond_Valence_Gmx_Lines(int k) {
   const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const gemlat::Cell_Type& cell = ph.Cell;
   const auto& sg = ph.Space_Group;
-  const bool bvs = gemlat::To_Upper_Case(Rtrim(ph.Bvs_Request)).rfind("BVS", 0) == 0;
+  const bool bvs = gemlat::To_Upper_Case(ftext::Trimmed(ph.Bvs_Request)).rfind("BVS", 0) == 0;
   o.push_back("!");
-  o.push_back(Rtrim("Title  GMX-file generated from Rivano for phase: " + Rtrim(ph.Phase_Name)));
+  o.push_back(ftext::Trimmed("Title  GMX-file generated from Rivano for phase: " + ftext::Trimmed(ph.Phase_Name)));
   o.push_back("!");
   std::string c = "Cell  ";
-  for (int j = 0; j < 3; ++j) c += " " + Rtrim(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
-  for (int j = 0; j < 3; ++j) c += " " + Rtrim(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
+  for (int j = 0; j < 3; ++j) c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
+  for (int j = 0; j < 3; ++j) c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
   o.push_back(c);
   o.push_back("!");
-  const std::string hm = Rtrim(ftext::Adjustl(sg.HM_Symbol));
+  const std::string hm = ftext::Trimmed(ftext::Adjustl(sg.HM_Symbol));
   if (hm.empty() || hm.find("unknown") != std::string::npos) {
     const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-    for (int i = 0; i < m; ++i) o.push_back("Symm  " + Rtrim(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < m; ++i) o.push_back("Symm  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
   } else {
     o.push_back("SpGR  " + hm);
   }
@@ -102,23 +100,23 @@ std::vector<std::string> Bond_Valence_Gmx_Lines(int k) {
     for (int i = 1; i <= nat; ++i) {
       const int g = offset + i;
       const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)];
-      std::string species = Rtrim(ftext::Fixed(a.Type, 4));
+      std::string species = ftext::Trimmed(ftext::Fixed(a.Type, 4));
       if (bvs) {
         const int s = a.Spc;
         if (s >= 1 && s <= ph.N_cations && s <= static_cast<int>(ph.Cation_Names.size()))
-          species = Rtrim(ph.Cation_Names[static_cast<std::size_t>(s - 1)]);
+          species = ftext::Trimmed(ph.Cation_Names[static_cast<std::size_t>(s - 1)]);
         else if (s - ph.N_cations >= 1 && s - ph.N_cations <= static_cast<int>(ph.Anion_Names.size()))
-          species = Rtrim(ph.Anion_Names[static_cast<std::size_t>(s - ph.N_cations - 1)]);
+          species = ftext::Trimmed(ph.Anion_Names[static_cast<std::size_t>(s - ph.N_cations - 1)]);
       }
       // The label and the species stay separate items, whatever the length of the label.
-      std::string line = "Atom " + Rtrim(ftext::Fixed(a.Label, 6));
+      std::string line = "Atom " + ftext::Trimmed(ftext::Fixed(a.Label, 6));
       Place_Apart(line, 11, species);
       const std::size_t cols[5] = {17, 31, 45, 59, 73};
       for (int j = 0; j < 5; ++j) {
         const int code = ap.N(g, j + 1);
         Place_Apart(line, cols[j], Cif_Value_Text(ap.V(g, j + 1), code != 0 ? Cif_Svalx(code) : 0.0f));
       }
-      o.push_back(Rtrim(line));
+      o.push_back(ftext::Trimmed(line));
     }
     o.push_back("!");
   }
@@ -136,7 +134,7 @@ void Write_Bond_Valence_Gmx(int k) {
   if (k < 1 || k > NPHT) return;
   const Tolerance_Guard tolerance;
   const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)];
-  const std::string base = Rtrim(Pcr_Context().Code) + "_" + std::to_string(k);
+  const std::string base = ftext::Trimmed(Pcr_Context().Code) + "_" + std::to_string(k);
   if (std::abs(ph.Jbt) != 6) {
     const int u = Free_Unit();
     if (!Open_Write(u, base + ".gmx")) {
@@ -153,7 +151,7 @@ void Write_Bond_Valence_Gmx(int k) {
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(base + ".gmx", cell, spg, atoms, std::string_view("GMX"), std::nullopt, nullptr, &lines);
   if (gemlat::Structure_IO_Error) {
-    const std::string m = Rtrim(gemlat::Structure_IO_Message);
+    const std::string m = ftext::Trimmed(gemlat::Structure_IO_Message);
     Write_Screen_Line(m);
     Out(7, "");
     Out(7, " => " + m);
@@ -203,14 +201,14 @@ void Write_Bond_Valence_Gmx(int k) {
                         " => Content of the Rivano generated GMX file: ", ""})
     units::Write_Record(lun, s);
   for (int i = 0; i < lines.Nlines && i < static_cast<int>(lines.Line.size()); ++i)
-    units::Write_Record(lun, "         " + Rtrim(lines.Line[static_cast<std::size_t>(i)]));
+    units::Write_Record(lun, "         " + ftext::Trimmed(lines.Line[static_cast<std::size_t>(i)]));
   units::Write_Record(lun, fortio::Format("(A,I9,F10.3)", " => PARVAL (Numfile/Temperature): ",
                                           End_Of_Run().Sequential_Run_Counter + 1, Pattern_Readers()(1).TSAMP));
   units::Write_Record(lun, "");
   gemlat::Write_Cell_Metrics(cell, lun);
   gemlat::Write_SpaceGroup_Info(spg, lun);
   gemlat::Write_Atom_List_Info(atoms, 0, lun);
-  const bool bvs = gemlat::To_Upper_Case(Rtrim(ph.Bvs_Request)).rfind("BVS", 0) == 0;
+  const bool bvs = gemlat::To_Upper_Case(ftext::Trimmed(ph.Bvs_Request)).rfind("BVS", 0) == 0;
   gemlat::BVS_Atom_Set_Type set;
   bool bvs_ok = bvs;
   if (bvs) {
@@ -221,7 +219,7 @@ void Write_Bond_Valence_Gmx(int k) {
     gemlat::Build_Species_Table(set, spg.Multiplicity, ph.Tolerance);
     if (!gemlat::Bond_Valence_Error) gemlat::Set_BVS_Table(set);
     if (gemlat::Bond_Valence_Error) {
-      units::Write_Record(lun, " => " + Rtrim(gemlat::Bond_Valence_Error_Message));
+      units::Write_Record(lun, " => " + ftext::Trimmed(gemlat::Bond_Valence_Error_Message));
       units::Write_Record(lun, "");
       units::Write_Record(lun, " => PROGRAM VALORAC finished in error!");
       bvs_ok = false;
@@ -242,7 +240,7 @@ void Write_Bond_Valence_Gmx(int k) {
     gemlat::Reset_Geometry_Error();
     gemlat::Calc_Distance_Angle_Restraints(ph.Max_dst, ph.Max_ang, cell, spg, atoms, opt);
     if (gemlat::Geometry_Error) {
-      const std::string m = Rtrim(gemlat::Geometry_Error_Message);
+      const std::string m = ftext::Trimmed(gemlat::Geometry_Error_Message);
       units::Write_Record(lun, "");
       units::Write_Record(lun, " => " + m);
       Write_Screen_Line(m);
@@ -252,7 +250,7 @@ void Write_Bond_Valence_Gmx(int k) {
       gemlat::Calc_BVS(set, lun, std::nullopt, {}, base);
       if (gemlat::Bond_Valence_Error) {
         units::Write_Record(lun, "");
-        units::Write_Record(lun, " => " + Rtrim(gemlat::Bond_Valence_Error_Message));
+        units::Write_Record(lun, " => " + ftext::Trimmed(gemlat::Bond_Valence_Error_Message));
       }
     }
   }

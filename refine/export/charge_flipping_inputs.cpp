@@ -23,12 +23,10 @@ namespace {
 
 constexpr int Superflip_Unit = 31, Edma_Unit = 32;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 std::string Title_Line() {
   std::string title = pcr::H().Title;
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
-  return "title " + Rtrim(title);
+  return "title " + ftext::Trimmed(title);
 }
 
 std::string Cell_Line(int n) {
@@ -61,7 +59,7 @@ std::string Composition_Line(int n) {
     const bool one = ftext::Len_Trim(name) <= 1;
     for (std::size_t c = 0; c < name.size(); ++c)
       if (c == 0 || one) name[c] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[c])));
-    element[static_cast<std::size_t>(s)] = Rtrim(name);
+    element[static_cast<std::size_t>(s)] = ftext::Trimmed(name);
   }
   std::string comp;
   for (std::size_t j = 1; j <= seen.size(); ++j) {
@@ -78,7 +76,7 @@ void Symmetry_Block(std::vector<std::string>& o) {
   o.push_back("symmetry");
   const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
   for (int i = 0; i < m; ++i) {
-    std::string b = ftext::Fixed(Rtrim(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])), 48);
+    std::string b = ftext::Fixed(ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])), 48);
     Replace_Substring(b, ",", "  ");
     o.push_back(b);
   }
@@ -86,7 +84,7 @@ void Symmetry_Block(std::vector<std::string>& o) {
 }
 
 std::string Space_Group_Line() {
-  return "# Space group  " + Rtrim(ftext::Adjustl(Pcr_Model_State().Phases[0].Space_Group.HM_Symbol));
+  return "# Space group  " + ftext::Trimmed(ftext::Adjustl(Pcr_Model_State().Phases[0].Space_Group.HM_Symbol));
 }
 
 void Write_Lines(int option, int unit, const std::vector<std::string>& lines) {
@@ -98,7 +96,7 @@ void Write_Lines(int option, int unit, const std::vector<std::string>& lines) {
 }  // namespace
 
 void Replace_Substring(std::string& text, std::string_view target, std::string_view replacement) {
-  const std::string t = Rtrim(target);
+  const std::string t = ftext::Trimmed(target);
   if (t.empty() || replacement.find(t) != std::string_view::npos) return;
   const std::size_t len = text.size();
   for (;;) {
@@ -124,7 +122,7 @@ std::vector<std::string> Superflip_Input_Lines(int n) {
   for (const char* s : {"polish yes", "coverage yes", "convergencemode normal       0.80", "expandedlog no", "bestdensities 1",
                         "repeatmode  1", "", "# Reflection list, as intensities (F**2)", "", "dataformat shelx"})
     o.push_back(s);
-  o.push_back("fbegin  " + Rtrim(Pcr_Context().Code) + ".fou");
+  o.push_back("fbegin  " + ftext::Trimmed(Pcr_Context().Code) + ".fou");
   o.push_back("endf");
   return o;
 }

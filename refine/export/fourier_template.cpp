@@ -19,7 +19,6 @@ namespace rivano {
 
 namespace {
 constexpr int Template_Unit = 21;
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 }  // namespace
 
 std::vector<std::string> Fourier_Template_Lines(int n) {
@@ -34,7 +33,7 @@ std::vector<std::string> Fourier_Template_Lines(int n) {
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   o.push_back("  ! Template file to be used with the program FOURIER");
   o.push_back("  ! Title of the job");
-  o.push_back("Titl  " + Rtrim(title));
+  o.push_back("Titl  " + ftext::Trimmed(title));
   o.emplace_back();
   o.push_back("  ! Cell parameters");
   const gemlat::Cell_Type cell = Cif_Cell(1, n);
@@ -74,7 +73,7 @@ std::vector<std::string> Fourier_Template_Lines(int n) {
   o.push_back(jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : flipping ? "Fourier Fobs msf" : "Fourier Fobs ");
   o.emplace_back();
   o.push_back("  ! Name of the Fourier-reflection file");
-  std::string file = Rtrim(Pcr_Context().Code);
+  std::string file = ftext::Trimmed(Pcr_Context().Code);
   if (h.NPATT > 1) file += "_" + std::to_string(n);
   file += flipping ? ".msf" : ".fou";
   o.push_back("File  fou " + file);

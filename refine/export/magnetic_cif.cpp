@@ -24,13 +24,6 @@ namespace {
 
 constexpr int Cif_Unit = 61;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-std::string Ltrim(std::string_view s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
-std::string Trimmed(std::string_view s) { return Rtrim(Ltrim(s)); }
-
 bool Identity(const gemlat::Mat3i& r) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
@@ -68,13 +61,13 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
                         "_exptl_crystal_magnetic_properties_details", ";", ";", "_active_magnetic_irreps_details", ";", ";",
                         " ", "_magnetic_space_group_standard_setting  'no'"})
     o.push_back(s);
-  o.push_back("_parent_space_group_name_H-M  \"" + Rtrim(gemlat::Remove_Blanks(mg.Parent_Symbol)) + "\"");
+  o.push_back("_parent_space_group_name_H-M  \"" + ftext::Trimmed(gemlat::Remove_Blanks(mg.Parent_Symbol)) + "\"");
   o.push_back(fortio::Format("(A,I3)", "_parent_space_group.IT_number  ", mg.Parent_Number));
   o.push_back("");
-  o.push_back("_space_group.magn_number_BNS " + Trimmed(mg.BNS_Number));
-  o.push_back("_space_group.magn_name_BNS   " + Rtrim(gemlat::Remove_Blanks(mg.BNS_Symbol)));
-  o.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + Trimmed(mg.Trn_From_Parent) + "'");
-  o.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + Trimmed(mg.Trn_To_Standard) + "'");
+  o.push_back("_space_group.magn_number_BNS " + ftext::Trimmed_Both(mg.BNS_Number));
+  o.push_back("_space_group.magn_name_BNS   " + ftext::Trimmed(gemlat::Remove_Blanks(mg.BNS_Symbol)));
+  o.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + ftext::Trimmed_Both(mg.Trn_From_Parent) + "'");
+  o.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + ftext::Trimmed_Both(mg.Trn_To_Standard) + "'");
   o.push_back("_space_group.magn_number_OG  ?");
   o.push_back("_space_group.magn_name_OG    ?");
   o.push_back("");
@@ -83,7 +76,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
   const std::array<std::string, 6> cell = Cif_Cell_Texts(k, n, true);
   const char* names[6] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
                           "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
-  for (int j = 0; j < 6; ++j) o.push_back(names[j] + Trimmed(cell[static_cast<std::size_t>(j)]));
+  for (int j = 0; j < 6; ++j) o.push_back(names[j] + ftext::Trimmed_Both(cell[static_cast<std::size_t>(j)]));
   o.push_back("");
   o.push_back("");
 
@@ -95,18 +88,18 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
   o.push_back("    _space_group_symop_magn_operation.id");
   o.push_back("    _space_group_symop_magn_operation.xyz");
   for (int i = 0; i < nred; ++i)
-    o.push_back(fortio::Format("(I4,A)", i + 1, "  " + Trimmed(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+    o.push_back(fortio::Format("(I4,A)", i + 1, "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
   if ((mg.Num_Lat > 1 || mg.Num_aLat > 0) && nops >= 1) {
     o.push_back("");
     o.push_back("loop_");
     o.push_back("    _space_group_symop_magn_centering.id");
     o.push_back("    _space_group_symop_magn_centering.xyz");
-    o.push_back(fortio::Format("(I4,A)", 1, "  " + Trimmed(mg.Symop_Text[0]) + ",+1"));
+    o.push_back(fortio::Format("(I4,A)", 1, "  " + ftext::Trimmed_Both(mg.Symop_Text[0]) + ",+1"));
     int c = 1;
     for (int i = nred; i < nops; ++i) {
       if (!Identity(mg.Sym_Ops[static_cast<std::size_t>(i)].Rot)) continue;
       ++c;
-      o.push_back(fortio::Format("(I4,A)", c, "  " + Trimmed(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+      o.push_back(fortio::Format("(I4,A)", c, "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
     }
   }
 
@@ -134,15 +127,15 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const int c5 = ap.N(i, 5);
     const float socc = c5 != 0 ? Cif_Svalx(c5) / f / scale : 0.0f;
     const std::string symbol = Cif_Type_Symbol(a, true);
-    std::string row = " " + Trimmed(a.Label) + " " + Trimmed(symbol);
-    for (const std::string& x : Cif_Coordinate_Texts(k, i, true)) row += " " + Trimmed(x);
+    std::string row = " " + ftext::Trimmed_Both(a.Label) + " " + ftext::Trimmed_Both(symbol);
+    for (const std::string& x : Cif_Coordinate_Texts(k, i, true)) row += " " + ftext::Trimmed_Both(x);
     const Cif_Displacement d = Cif_Atom_Displacement(i, cc);
-    row += " " + (d.Adp == "." ? std::string("?") : Trimmed(Cif_Value_Text(d.U, d.Sigma)));
-    row += " " + Trimmed(Cif_Value_Text(occ, socc)) + " " + d.Adp;
-    for (std::string& part : Cif_Row_Lines(Rtrim(row))) o.push_back(std::move(part));
+    row += " " + (d.Adp == "." ? std::string("?") : ftext::Trimmed_Both(Cif_Value_Text(d.U, d.Sigma)));
+    row += " " + ftext::Trimmed_Both(Cif_Value_Text(occ, socc)) + " " + d.Adp;
+    for (std::string& part : Cif_Row_Lines(ftext::Trimmed(row))) o.push_back(std::move(part));
     if (d.Adp == "Uani") {
       any_aniso = true;
-      if (a.N_t != 5) aniso.push_back({Trimmed(a.Label), symbol, d.Uij, d.Sij});
+      if (a.N_t != 5) aniso.push_back({ftext::Trimmed_Both(a.Label), symbol, d.Uij, d.Sij});
     }
   }
   if (any_aniso) {
@@ -154,7 +147,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     for (const Aniso_Row& r : aniso) {
       std::string row = " " + r.label;
       for (int j = 0; j < 6; ++j)
-        row += " " + Trimmed(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
+        row += " " + ftext::Trimmed_Both(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
       o.push_back(row + "  " + r.symbol);
     }
   }
@@ -172,17 +165,17 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     if (a.N_t != 1 && a.N_t != 3) continue;
     ++m;
-    std::string row = " " + Trimmed(a.Label);
+    std::string row = " " + ftext::Trimmed_Both(a.Label);
     if (ph.Jbt == 10) {
       for (int s = 6; s <= 8; ++s) {
         const int code = ap.N(i, s);
-        row += " " + Trimmed(Cif_Value_Text(ap.V(i, s), code != 0 ? Cif_Svalx(code) : 0.0f));
+        row += " " + ftext::Trimmed_Both(Cif_Value_Text(ap.V(i, s), code != 0 ? Cif_Svalx(code) : 0.0f));
       }
     } else if (m <= Max_Magnetisation_Atoms) {
       const Magnetisation_Entry& e = Magnetisation_Store(k, m);
       for (int s = 0; s < 3; ++s) {
         const float sg = e.Sigma[static_cast<std::size_t>(s)];
-        row += " " + Trimmed(Cif_Value_Text(e.M[static_cast<std::size_t>(s)], sg > 1.0e-4f ? sg : 0.0f));
+        row += " " + ftext::Trimmed_Both(Cif_Value_Text(e.M[static_cast<std::size_t>(s)], sg > 1.0e-4f ? sg : 0.0f));
       }
     } else {
       // The moment table holds the first magnetic atoms only: the others have no moment to

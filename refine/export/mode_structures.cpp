@@ -25,16 +25,13 @@ namespace {
 
 constexpr int Max_Irreps = 48, Max_Amplitudes = 1000;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-std::string Upper(std::string_view s) { return gemlat::To_Upper_Case(s); }
-
 void Out(int unit, const std::string& s) {
   if (units::Inquire_Unit(unit).opened) units::Write_Record(unit, s);
 }
 
 // Keeps the line up to the column before col (1-based), appends the trimmed text.
 void Place(std::string& line, std::size_t col, const std::string& text) {
-  line = ftext::Fixed(line, col - 1) + Rtrim(ftext::Adjustl(text));
+  line = ftext::Fixed(line, col - 1) + ftext::Trimmed(ftext::Adjustl(text));
 }
 
 std::string Species(const Atom_Record& a) {
@@ -48,7 +45,7 @@ std::string Species(const Atom_Record& a) {
 
 // The viewer text of an atom: after "#", before BOND / CONN / POLY, with the colour rule.
 std::string Viewer_Text(const Atom_Record& a) {
-  const std::string t = ftext::Fixed(a.Comment, 80), u = Upper(t);
+  const std::string t = ftext::Fixed(a.Comment, 80), u = ftext::Upper(t);
   const std::size_t h = u.find('#');
   const std::size_t from = h == std::string::npos ? 0 : h + 1;
   std::size_t to = t.size();
@@ -68,7 +65,7 @@ std::string Msym_Of(const std::string& op) {
     if (c == 'y') c = 'v';
     if (c == 'z') c = 'w';
   }
-  s = Rtrim(gemlat::Remove_Blanks(s));
+  s = ftext::Trimmed(gemlat::Remove_Blanks(s));
   std::string r;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '-' && (i + 1 == s.size() || s[i + 1] == ',')) continue;
@@ -120,20 +117,20 @@ void Write_Mode_Structures(int k, int nat_arg) {
     Out(u, "");
   }
   // 2, 3. Names and the head of the structure file.
-  const std::string stem = Rtrim(Pcr_Context().Code) + "_" + std::to_string(k);
-  std::vector<std::string> gmx = {"!", Rtrim("Title  GMX-file generated from Rivano for phase: " + Rtrim(ph.Phase_Name))};
+  const std::string stem = ftext::Trimmed(Pcr_Context().Code) + "_" + std::to_string(k);
+  std::vector<std::string> gmx = {"!", ftext::Trimmed("Title  GMX-file generated from Rivano for phase: " + ftext::Trimmed(ph.Phase_Name))};
   std::string cl = "CELL";
-  for (int j = 0; j < 3; ++j) cl += " " + Rtrim(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
-  for (int j = 0; j < 3; ++j) cl += " " + Rtrim(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
+  for (int j = 0; j < 3; ++j) cl += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
+  for (int j = 0; j < 3; ++j) cl += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
   gmx.push_back(cl);
   gmx.push_back("!");
   std::vector<std::string> head_sym;
   if (mcif) {
-    head_sym.push_back("! Symmetry operators of the Shubnikov Group " + Rtrim(ftext::Adjustl(mg.BNS_Symbol)));
+    head_sym.push_back("! Symmetry operators of the Shubnikov Group " + ftext::Trimmed(ftext::Adjustl(mg.BNS_Symbol)));
     const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-    for (int i = 0; i < m; ++i) head_sym.push_back("SYMM  " + Rtrim(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < m; ++i) head_sym.push_back("SYMM  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
   } else {
-    head_sym.push_back("SpGR  " + Rtrim(ph.Space_Group_Symbol));
+    head_sym.push_back("SpGR  " + ftext::Trimmed(ph.Space_Group_Symbol));
   }
   for (const auto& s : head_sym) gmx.push_back(s);
   gmx.push_back("!");
@@ -150,7 +147,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
     ops.push_back(ftext::Fixed("SYMM " + ftext::Fixed(t, 50), 80));
     ops.push_back(ftext::Fixed(Msym_Of(t), 80));
     if (mcif && i < static_cast<int>(mg.Msymop_Text.size()))
-      ops.push_back(ftext::Fixed("MSYM " + Rtrim(ftext::Adjustl(mg.Msymop_Text[static_cast<std::size_t>(i)])) + ", 0.0", 80));
+      ops.push_back(ftext::Fixed("MSYM " + ftext::Trimmed(ftext::Adjustl(mg.Msymop_Text[static_cast<std::size_t>(i)])) + ", 0.0", 80));
   }
   auto viewer_head = [&](std::vector<std::string>& v) {
     if (mcif) {
@@ -166,7 +163,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
     for (int i = 1; i <= nat; ++i) {
       const std::string t = ftext::Fixed(atom(i).Comment, 80);
       if (ftext::Len_Trim(t) == 0) continue;
-      const std::string u = Upper(t);
+      const std::string u = ftext::Upper(t);
       for (const char* key : {"BOND", "CONN", "POLY"})
         if (const std::size_t p = u.find(key); p != std::string::npos) v.push_back(t.substr(p));
     }
@@ -190,8 +187,8 @@ void Write_Mode_Structures(int k, int nat_arg) {
     for (int i = 1; i <= nat; ++i) {
       const Atom_Record& a = atom(i);
       const auto x = x0(i);
-      std::string l = ftext::Fixed("MATOM " + Rtrim(ftext::Fixed(a.Label, 6)) + " " + Species(a), 17);
-      l = Rtrim(l + fortio::Format("(3F10.5)", x[0], x[1], x[2])) + "   Scale " + fortio::Format("(F8.4)", s);
+      std::string l = ftext::Fixed("MATOM " + ftext::Trimmed(ftext::Fixed(a.Label, 6)) + " " + Species(a), 17);
+      l = ftext::Trimmed(l + fortio::Format("(3F10.5)", x[0], x[1], x[2])) + "   Scale " + fortio::Format("(F8.4)", s);
       v.push_back(l);
       const auto& ar = arrow[static_cast<std::size_t>(i - 1)];
       v.push_back("SKP    1   1     " + fortio::Format("(3F10.5)", ar[0], ar[1], ar[2]) + "  0.00000  0.00000  0.00000    0.00000");
@@ -231,9 +228,9 @@ void Write_Mode_Structures(int k, int nat_arg) {
       Place(line, 17, Cif_Value_Text(shown[0], 0.0f));
       Place(line, 29, Cif_Value_Text(shown[1], 0.0f));
       Place(line, 41, Cif_Value_Text(shown[2], 0.0f));
-      if (viewer) viewer->push_back(Rtrim(line) + "  " + Rtrim(Viewer_Text(a)));
+      if (viewer) viewer->push_back(ftext::Trimmed(line) + "  " + ftext::Trimmed(Viewer_Text(a)));
       std::string l7 = ftext::Fixed(line, 51) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d));
-      Out(7, "     " + Rtrim(l7));
+      Out(7, "     " + ftext::Trimmed(l7));
       for (std::size_t q = 0; q < 3; ++q) arrow[static_cast<std::size_t>(i - 1)][q] = d[q] * 10.0f * abc[q];
     }
     return arrow;
@@ -242,7 +239,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
   if (nat >= 1 && std::abs(flag1) < 2) {
     for (int m = 1; m <= namp; ++m) {
       const int f = flag(m);
-      const std::string name = m - 1 < static_cast<int>(md.Amplitude_Names.size()) ? Rtrim(md.Amplitude_Names[static_cast<std::size_t>(m - 1)]) : "";
+      const std::string name = m - 1 < static_cast<int>(md.Amplitude_Names.size()) ? ftext::Trimmed(md.Amplitude_Names[static_cast<std::size_t>(m - 1)]) : "";
       const std::string title = fortio::Format("(A,I3,A,F10.5)", "single mode #", m, " with amplitude " + name + " :", amplitude(m));
       std::vector<std::string> v;
       if (f >= 0) {
@@ -284,20 +281,20 @@ void Write_Mode_Structures(int k, int nat_arg) {
         s2 += (v * sg2) * (v * sg2);
       }
       const double ga = std::sqrt(s1), sga = ga > 1.0e-6 ? std::sqrt(s2) / ga : s2;
-      std::vector<std::string> v = {"!Title: Structure corresponding to the single Irreducible representation:" + Rtrim(lab)};
+      std::vector<std::string> v = {"!Title: Structure corresponding to the single Irreducible representation:" + ftext::Trimmed(lab)};
       viewer_head(v);
       Out(7, "");
-      Out(7, " => Structure corresponding to the single Irreducible representation:" + Rtrim(lab));
+      Out(7, " => Structure corresponding to the single Irreducible representation:" + ftext::Trimmed(lab));
       Out(7, header);
       const auto arrow = structure([&lab](const Mode_Vector& mv) { return ftext::Fixed(mv.Irrep, 12) == lab; }, flag1 == 2, &v);
       const std::string gl = "   => Global Amplitude of Representation " + lab + " : " +
-                             Rtrim(ftext::Adjustl(Cif_Value_Text(static_cast<float>(ga), static_cast<float>(sga))));
+                             ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(static_cast<float>(ga), static_cast<float>(sga))));
       Out(7, "");
       Out(7, gl);
       Out(8, gl);
       bond_lines(v);
       if (flag1 == 2) arrows(v, arrow);
-      write_file(stem + "_Irrep_" + Rtrim(lab) + ".lmv", v);
+      write_file(stem + "_Irrep_" + ftext::Trimmed(lab) + ".lmv", v);
       Out(7, "");
     }
     Out(8, " ");
@@ -310,7 +307,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
   Out(8, "");
   Out(8, "                           X             Y             Z           Biso           Occ     ");
   gmx.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
-  const bool bvs = Upper(Rtrim(ph.Bvs_Request)).rfind("BVS", 0) == 0;
+  const bool bvs = ftext::Upper(ftext::Trimmed(ph.Bvs_Request)).rfind("BVS", 0) == 0;
   for (int i = 1; i <= nat; ++i) {
     const Atom_Record& a = atom(i);
     const auto x = x0(i);
@@ -340,10 +337,10 @@ void Write_Mode_Structures(int k, int nat_arg) {
     const int cb = ap.N(offset + i, 4), co = ap.N(offset + i, 5);
     Place(line, 61, Cif_Value_Text(ap.V(offset + i, 4), cb != 0 ? Cif_Svalx(cb) : 0.0f));
     Place(line, 75, Cif_Value_Text(ap.V(offset + i, 5), co != 0 ? Cif_Svalx(co) : 0.0f));
-    gmx.push_back(Rtrim(line));
-    Out(8, "     " + Rtrim(line));
+    gmx.push_back(ftext::Trimmed(line));
+    Out(8, "     " + ftext::Trimmed(line));
     const std::array<float, 3> d = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
-    Out(7, "     " + Rtrim(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
+    Out(7, "     " + ftext::Trimmed(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
     for (int q = 0; q < 3; ++q) ap.V(offset + i, q + 1) = p[static_cast<std::size_t>(q)];
   }
   gmx.push_back("!");

@@ -29,8 +29,6 @@ namespace {
 
 constexpr float Two_Pi = 6.28318530717958647692f;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 using V3 = std::array<float, 3>;
 
 V3 Mat_Vec(const gemlat::Mat3i& r, const V3& v) {
@@ -113,7 +111,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   offset = std::clamp(offset, 0, NATS.Value());
   const int nat = std::clamp(ph.Nat, 0, NATS - offset);
-  const std::string symbol = Rtrim(ftext::Adjustl(ph.Space_Group_Symbol));
+  const std::string symbol = ftext::Trimmed(ftext::Adjustl(ph.Space_Group_Symbol));
   const char lattice = symbol.empty() ? 'P' : symbol[0];
   const auto& m = pc.M;
 
@@ -123,10 +121,10 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   o.push_back("# This is a simple mCIF in P1 in the magnetic unit cell");
   o.push_back("# This is valid only for simple commensurate structures");
   o.push_back("# (waiting for a more appropriate tool in the future...)");
-  o.push_back("# MagCIF file for: " + Rtrim(ph.Phase_Name));
+  o.push_back("# MagCIF file for: " + ftext::Trimmed(ph.Phase_Name));
   std::string date(80, ' ');
   gemlat::Write_Date_Time(std::nullopt, &date);
-  o.push_back(Rtrim(date));
+  o.push_back(ftext::Trimmed(date));
   o.push_back(" ");
   o.push_back("data_" + Cif_Block_Codes(p).back());
   for (const char* s : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
@@ -154,7 +152,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const int code = 1 <= pp.patterns ? pp.N(p, 6 + j, 1) : 0;
     const float f = j < 3 ? static_cast<float>(m[static_cast<std::size_t>(j)]) : 1.0f;
     const float s = code > 0 && refined ? Cif_Svalx(code) : 0.0f;
-    o.push_back(cell_names[j] + Rtrim(ftext::Adjustl(Cif_Value_Text(f * cv[static_cast<std::size_t>(j)], f * s))));
+    o.push_back(cell_names[j] + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(f * cv[static_cast<std::size_t>(j)], f * s))));
   }
   o.push_back("");
 
@@ -165,7 +163,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     for (std::size_t n = 0; n < pc.Vectors.size(); ++n) {
       std::string t;
       gemlat::Get_Fraction_Vector_Text({pc.Vectors[n][0], pc.Vectors[n][1], pc.Vectors[n][2]}, t);
-      t = Rtrim(t);
+      t = ftext::Trimmed(t);
       if (!t.empty() && t.front() == '(') t.erase(0, 1);
       if (!t.empty() && t.back() == ')') t.pop_back();
       o.push_back("Kv_" + std::to_string(n + 1) + "  '" + t + "'");
@@ -307,7 +305,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   for (const Generated& e : g) {
     if (!e.keep) continue;
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(offset + e.source - 1)];
-    const std::string src = Rtrim(ftext::Adjustl(a.Label));
+    const std::string src = ftext::Trimmed(ftext::Adjustl(a.Label));
     counter = src == previous ? counter + 1 : 1;
     previous = src;
     ++serial;
@@ -319,8 +317,8 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     if (used.count(label) != 0) label = form(serial);
     for (int extra = serial; used.count(label) != 0;) label = form(++extra + 10000);
     used.insert(label);
-    std::string sp = Rtrim(ftext::Fixed(a.Type, 4));
-    if (Cif_Density_Model(sp)) sp = Rtrim(Cif_Type_Symbol(a, false));
+    std::string sp = ftext::Trimmed(ftext::Fixed(a.Type, 4));
+    if (Cif_Density_Model(sp)) sp = ftext::Trimmed(Cif_Type_Symbol(a, false));
     else if (sp.size() >= 2 && (std::toupper(static_cast<unsigned char>(sp[0])) == 'M' || std::toupper(static_cast<unsigned char>(sp[0])) == 'J') &&
         std::isdigit(static_cast<unsigned char>(sp.back())))
       sp = sp.substr(1, sp.size() - 2);
@@ -346,7 +344,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
 }
 
 std::string P1_Mcif_Name(int p) {
-  return gemlat::Remove_Blanks(Rtrim(Pcr_Context().Code) + fortio::Format("(I2)", p) + ".mcif");
+  return gemlat::Remove_Blanks(ftext::Trimmed(Pcr_Context().Code) + fortio::Format("(I2)", p) + ".mcif");
 }
 
 void Write_P1_Mcif(int p, int offset) {
@@ -363,7 +361,7 @@ void Write_P1_Mcif(int p, int offset) {
     return;
   }
   const std::vector<std::string> lines = P1_Mcif_Lines(p, offset);
-  const std::string name = Rtrim(P1_Mcif_Name(p));
+  const std::string name = ftext::Trimmed(P1_Mcif_Name(p));
   Write_Record_File(name, lines, "P1 magnetic CIF");
 }
 

@@ -24,8 +24,6 @@ namespace {
 constexpr int Atm_Unit = 22;
 using V3 = std::array<float, 3>;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 V3 Rotate(const gemlat::Mat3i& r, const V3& v) {
   V3 o{};
   for (int i = 0; i < 3; ++i)
@@ -60,7 +58,7 @@ bool Near(const V3& a, const V3& b) {
 }
 
 std::string Running_Label(const std::string& label, int n) {
-  return ftext::Fixed(Rtrim(ftext::Adjustl(label)) + "_" + std::to_string(n), 8);
+  return ftext::Fixed(ftext::Trimmed(ftext::Adjustl(label)) + "_" + std::to_string(n), 8);
 }
 
 }  // namespace
@@ -111,7 +109,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
   if (magnetic && sy.Cen == 2 && !ops.empty()) {
     std::vector<std::string> gens;
     const auto& sg = ph.Space_Group;
-    for (const std::string& t : sg.Operator_Texts) gens.push_back(Rtrim(t));
+    for (const std::string& t : sg.Operator_Texts) gens.push_back(ftext::Trimmed(t));
     gens.push_back("-x,-y,-z");
     gemlat::Space_Group_Type full;
     gemlat::Set_SpaceGroup("", full, gens, static_cast<int>(gens.size()), "GEN");

@@ -24,8 +24,6 @@ namespace rivano {
 
 namespace {
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 // The profile contribution of reflection r of phase `phase` at x: the profile value times
 // the asymmetry factor, the Lorentz-polarisation factor and the corrections.
 float Contribution(const Rf_Pattern& p, int phase, const Rf_Reflection& r, float x) {
@@ -52,8 +50,8 @@ float Contribution(const Rf_Pattern& p, int phase, const Rf_Reflection& r, float
 
 std::string Point_Contribution_File_Name(int n) {
   n = std::clamp(n, 1, NPATT);
-  std::string s = Rtrim(pcr::Files(n).Profile_Points_Name);
-  if (s.empty()) s = Rtrim(Pcr_Context().Code);
+  std::string s = ftext::Trimmed(pcr::Files(n).Profile_Points_Name);
+  if (s.empty()) s = ftext::Trimmed(Pcr_Context().Code);
   return s.find('.') != std::string::npos ? s : s + ".spr";
 }
 

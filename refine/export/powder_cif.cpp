@@ -29,7 +29,6 @@ namespace {
 
 constexpr int Cif_Unit = 61;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Pad(std::string s, std::size_t n) {
   if (s.size() < n) s.resize(n, ' ');
   return s;
@@ -168,7 +167,7 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   const auto& obs = Pattern_Readers()(n);
   auto& pa = Dims().Arrays.Pattern_Arrays;
   auto& ra = Dims().Arrays.Reflection_Arrays;
-  const std::string data = Rtrim(pcr::Files(n).Data_Name);
+  const std::string data = ftext::Trimmed(pcr::Files(n).Data_Name);
   const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
   const float thmin = obs.NPTS > 0 ? obs.THMIN : inst.Thmin;
   const float thmax = obs.NPTS > 0 ? obs.THMAX : inst.Thmax;
@@ -272,7 +271,7 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
     std::memcpy(&sb, &sv, sizeof sb);
     const std::uint64_t key = (static_cast<std::uint64_t>(ub) << 32) | sb;
     auto found = texts.find(key);
-    if (found == texts.end()) found = texts.emplace(key, Rtrim(Cif_Value_Text(yv, sv))).first;
+    if (found == texts.end()) found = texts.emplace(key, ftext::Trimmed(Cif_Value_Text(yv, sv))).first;
     const std::string& v = found->second;
     std::string row;
     row.reserve(132);

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int Ins_Unit = 21;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 void Listing_Line(const std::string& s) {
   if (units::Inquire_Unit(7).opened) units::Write_Record(7, s);
 }
@@ -53,7 +51,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
 
   std::string title = h.Title;
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
-  o.push_back("TITL " + Rtrim(title));
+  o.push_back("TITL " + ftext::Trimmed(title));
   const int irf = ph.Irf[static_cast<std::size_t>(n - 1)];
   const float lambda = std::abs(irf) == 4 || h.Cry == 4 ? Integrated_Intensities()(1, n).Lambda : pcr::Inst(n).Lambda[0];
   const gemlat::Cell_Type cell = Cif_Cell(1, n);
@@ -66,7 +64,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   static constexpr int Shelx_Lattice[8] = {1, 5, 6, 7, 2, 3, 4, 1};   // P A B C I R F, then any other
   int code = gemlat::Current_Lattice_Number;
   if (code < 1 || code > 7) {
-    Listing_Line(" => SHELX file: the lattice of " + Rtrim(ph.Space_Group_Symbol) + " has no SHELX number; LATT 1 is written");
+    Listing_Line(" => SHELX file: the lattice of " + ftext::Trimmed(ph.Space_Group_Symbol) + " has no SHELX number; LATT 1 is written");
     code = 8;
   }
   const int points = code == 8 ? 1 : std::max(gemlat::Current_Num_Lattice, 1);
@@ -97,13 +95,13 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
       for (std::size_t c = 0; c < name.size(); ++c)
         name[c] = static_cast<char>(c == 0 ? std::toupper(static_cast<unsigned char>(name[c]))
                                            : std::tolower(static_cast<unsigned char>(name[c])));
-      sfac = ftext::Fixed(Rtrim(sfac) + "  " + name, 80);
+      sfac = ftext::Fixed(ftext::Trimmed(sfac) + "  " + name, 80);
     }
   }
   // A neutron pattern: the SHELX program takes neutron scattering lengths for the species.
   const int jtyp = ph.Pp[static_cast<std::size_t>(n - 1)].Jtyp;
   if (!(jtyp == 0 || jtyp == 2 || jtyp == 4)) o.push_back("NEUT");
-  o.push_back(Rtrim(sfac));
+  o.push_back(ftext::Trimmed(sfac));
   std::string unit = "UNIT ";
   std::vector<int> units_of_cell;
   for (std::size_t k = 1; k <= seen.size(); ++k) {
@@ -158,7 +156,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   // SHELX reads the reflections of CODE.ins from CODE.hkl; the run writes them to the Fourier
   // file of the pattern.
   o.push_back("REM  h, k, l, F, sigma(F) for HKLF 3: " + Run_File_Name(n, ".fou") + " (read it as " +
-              Rtrim(Pcr_Context().Code) + ".hkl)");
+              ftext::Trimmed(Pcr_Context().Code) + ".hkl)");
   o.push_back("HKLF 3");
   o.push_back("END  ");
   return o;

@@ -41,11 +41,6 @@ namespace {
 
 constexpr int Cif_Unit = 61;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-std::string Ltrim(std::string_view s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
 std::string Pad(std::string s, std::size_t n) {
   if (s.size() < n) s.resize(n, ' ');
   return s;
@@ -74,7 +69,7 @@ struct Cif_Out {
   }
   // The name filled to width and a value text without its leading blanks.
   void Appended(const std::string& name, std::size_t width, const std::string& value) {
-    l.push_back(Pad(name, width) + Ltrim(value));
+    l.push_back(Pad(name, width) + ftext::Trimmed_Left(value));
   }
 };
 
@@ -157,7 +152,7 @@ void Global_Block(Cif_Out& o) {
   const auto& h = pcr::H();
   std::string title = h.Title;
   if (h.NPATT != 1 || title.rfind("COMM", 0) == 0) title = title.size() > 4 ? title.substr(4) : std::string();
-  o("; '" + Rtrim(title) + "'");
+  o("; '" + ftext::Trimmed(title) + "'");
   o(";");
   o("_publ_section_title_footnote");
   o(";");
@@ -271,11 +266,11 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   o.Blank();
   // A group built from magnetic operators may carry no crystal system: the item then
   // gets the unknown value rather than none.
-  const std::string system = Rtrim(ftext::Adjustl(sg.CrystalSys));
+  const std::string system = ftext::Trimmed(ftext::Adjustl(sg.CrystalSys));
   o("_symmetry_cell_setting                " + (system.empty() ? std::string("?") : system));
   // A group given by its operators is named by the tabulated setting those operators make;
   // a group that matches none gets no symbol items (its operators follow).
-  std::string hm = Rtrim(ftext::Adjustl(sg.HM_Symbol)), hall = Rtrim(ftext::Adjustl(sg.Hall_Symbol));
+  std::string hm = ftext::Trimmed(ftext::Adjustl(sg.HM_Symbol)), hall = ftext::Trimmed(ftext::Adjustl(sg.Hall_Symbol));
   const auto unnamed = [](std::string t) {
     gemlat::Convert_To_Lower(t);
     return t.empty() || t == "unknown";
@@ -283,20 +278,20 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   if (unnamed(hm) || unnamed(hall)) {
     gemlat::Space_Group_Type probe = sg;
     gemlat::Identify_Group_From_Operators(probe);
-    const bool tabulated = !gemlat::Symmetry_Error && Rtrim(ftext::Adjustl(probe.Setting_Type)) == "Tabulated Setting";
+    const bool tabulated = !gemlat::Symmetry_Error && ftext::Trimmed(ftext::Adjustl(probe.Setting_Type)) == "Tabulated Setting";
     gemlat::Reset_Symmetry_Error();
     if (tabulated) {
-      if (unnamed(hm)) hm = Rtrim(ftext::Adjustl(probe.HM_Symbol));
-      if (unnamed(hall)) hall = Rtrim(ftext::Adjustl(probe.Hall_Symbol));
+      if (unnamed(hm)) hm = ftext::Trimmed(ftext::Adjustl(probe.HM_Symbol));
+      if (unnamed(hall)) hall = ftext::Trimmed(ftext::Adjustl(probe.Hall_Symbol));
     }
   }
-  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + Cif_HM_Name(hm, Rtrim(ftext::Adjustl(sg.Table_Setting))) + "'");
+  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + Cif_HM_Name(hm, ftext::Trimmed(ftext::Adjustl(sg.Table_Setting))) + "'");
   if (!unnamed(hall)) o("_symmetry_space_group_name_Hall      '" + hall + "'");
   o.Blank();
   o("loop_");
   o("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
   const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-  for (int k = 0; k < m; ++k) o("'" + Rtrim(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(k)])) + "'");
+  for (int k = 0; k < m; ++k) o("'" + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(k)])) + "'");
   o.Blank();
   const std::array<std::string, 6> t = Cif_Cell_Texts(c.p, c.n, std::abs(pcr::Pat(c.n).Job) < 2);
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
@@ -588,7 +583,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
     const int c5 = ap.N(i, 5);
-    std::string row = " " + Rtrim(a.Label);
+    std::string row = " " + ftext::Trimmed(a.Label);
     const std::string symbol = Cif_Type_Symbol(a, magnetic_phase);
     for (const std::string& x : Cif_Coordinate_Texts(c.p, i, false)) row += " " + x;
     const Cif_Displacement d = Cif_Atom_Displacement(i, cell, c.p);
@@ -601,7 +596,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
     }
     if (d.Adp == "Uani") {
       any_aniso = true;
-      if (a.N_t != 5) aniso.push_back({Rtrim(a.Label), symbol, d.Uij, d.Sij});
+      if (a.N_t != 5) aniso.push_back({ftext::Trimmed(a.Label), symbol, d.Uij, d.Sij});
     }
     const std::string adp = d.Adp;
     row += " " + Cif_Occupancy_Text(ap.V(i, 5), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip);
@@ -618,7 +613,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
     o("    _atom_site_aniso_type_symbol");
     for (const Aniso_Row& r : aniso) {
       std::string row = " " + r.label;
-      for (int j = 0; j < 6; ++j) row += " " + Ltrim(Vs(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
+      for (int j = 0; j < 6; ++j) row += " " + ftext::Trimmed_Left(Vs(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
       o(row + "  " + r.symbol);
     }
   }
@@ -633,7 +628,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
       const Tls_Block b = Group_Tls_Block(t);
       std::string labels;
       for (int i = c.first + 1; i <= c.first + c.nat; ++i)
-        if (Rigid_Tls_Group_Of(i) == t) labels += " " + Rtrim(Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)].Label);
+        if (Rigid_Tls_Group_Of(i) == t) labels += " " + ftext::Trimmed(Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)].Label);
       o.Blank();
       o("# TLS group " + std::to_string(t) + " (Cartesian axes; L in rad^2, S in rad.A) of" + labels);
       auto tensor = [&](const char* name, std::size_t first, std::size_t count) {
@@ -696,7 +691,7 @@ std::vector<std::string> Cif_Block_Codes(int phases) {
   std::vector<std::string> codes;
   std::vector<std::string> seen = {"global"};
   for (int p = 1; p <= std::clamp(phases, 0, NPHT); ++p) {
-    const std::string name = Ltrim(Phase(p).Phase_Name);
+    const std::string name = ftext::Trimmed_Left(Phase(p).Phase_Name);
     std::string code = name.substr(0, name.find(' '));
     // CIF block codes are single tokens.
     code.erase(std::remove_if(code.begin(), code.end(), [](unsigned char ch) { return ch < 33 || ch > 126; }), code.end());

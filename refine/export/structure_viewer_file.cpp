@@ -54,8 +54,6 @@ constexpr std::array<Colour, 19> Colours = {{{"BLACK", 0.00f, 0.00f, 0.00f},
                                              {"PURPLE", 0.63f, 0.12f, 0.94f},
                                              {"GOLD", 1.00f, 0.84f, 0.00f}}};
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-std::string Upper(std::string_view s) { return gemlat::To_Upper_Case(s); }
 bool Blank(std::string_view s) { return ftext::Len_Trim(s) == 0; }
 
 std::string Colour_Values(const Colour& c) { return fortio::Format("(4F5.2)", c.r, c.g, c.b, 1.0f); }
@@ -93,7 +91,7 @@ std::string Comment_Of(const Atom_Record& a) { return ftext::Fixed(a.Comment, 80
 // The atom text: the comment after its "#" up to the first keyword of `stops`, then the
 // colour rule.
 std::string Atom_Text(const std::string& comment, std::initializer_list<const char*> stops) {
-  const std::string up = Upper(comment);
+  const std::string up = ftext::Upper(comment);
   const std::size_t h = up.find('#');
   const std::size_t from = h == std::string::npos ? 0 : h + 1;
   std::size_t to = comment.size();
@@ -106,7 +104,7 @@ std::string Atom_Text(const std::string& comment, std::initializer_list<const ch
   }
   std::string text = to > from ? comment.substr(from, to - from) : std::string();
   text = ftext::Fixed(text, Text_Len);
-  const std::string copy = Upper(text);
+  const std::string copy = ftext::Upper(text);
   if (copy.find("COLOR") != std::string::npos) {
     std::size_t at = 0;
     const int c = Viewer_Colour_Index(copy, at);
@@ -129,7 +127,7 @@ std::string Element_Symbol(const std::string& species, bool magnetic) {
 void Cell_And_Box(Phase_View& v) {
   const bool trim = v.mode == -10;
   const std::string c = ftext::Fixed(Profile_Of(v.k).Cell_Info, 80);
-  const std::string up = Upper(c);
+  const std::string up = ftext::Upper(c);
   const std::size_t b = up.find("BOX"), h = up.find('#');
   const std::size_t from = h == std::string::npos ? 0 : h + 1;
   std::string tail, box;
@@ -142,8 +140,8 @@ void Cell_And_Box(Phase_View& v) {
     tail = " DISPLAY MULTIPLE";
   }
   if (trim) {
-    tail = Rtrim(tail);
-    box = Rtrim(box);
+    tail = ftext::Trimmed(tail);
+    box = ftext::Trimmed(box);
   }
   v.Line(fortio::Format("(A,3F12.6,3F9.4,2X,A)", "CELL ", v.cell[0], v.cell[1], v.cell[2], v.cell[3], v.cell[4],
                         v.cell[5], tail));
@@ -154,12 +152,12 @@ void Cell_And_Box(Phase_View& v) {
 }
 
 void View_And_Background(Phase_View& v, const std::string& view, std::string bkg) {
-  if (!Blank(view)) v.Line(Rtrim(view));
+  if (!Blank(view)) v.Line(ftext::Trimmed(view));
   if (Blank(bkg)) return;
   std::size_t at = 0;
   const int c = Viewer_Colour_Index(bkg, at);
   if (c >= 0) bkg = Colour_Values(Colours[static_cast<std::size_t>(c)]);
-  v.Line("BKG " + Rtrim(bkg));
+  v.Line("BKG " + ftext::Trimmed(bkg));
 }
 
 void Atom_Lines(Phase_View& v) {
@@ -173,18 +171,18 @@ void Atom_Lines(Phase_View& v) {
     Moment_Vector x = v.Position(i);
     if (pm) {
       for (const Mode_Vector& mv : pm->Vectors) {
-        if (Rtrim(mv.Atm) != Rtrim(a.Label) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
+        if (ftext::Trimmed(mv.Atm) != ftext::Trimmed(a.Label) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
         const float amp = pp.V(v.k, 97 + mv.Nm, 1);
         for (std::size_t j = 0; j < 3; ++j) x[j] += mv.Coeff * amp * mv.V[j];
       }
     }
     v.Line(fortio::Format("(A,A6,2X,A4,2X,3F9.5,A,A)", "ATOM ", ftext::Fixed(a.Label, 6), Element_Symbol(a.Type, magnetic),
-                          x[0], x[1], x[2], "  ", Rtrim(text)));
+                          x[0], x[1], x[2], "  ", ftext::Trimmed(text)));
   }
   for (int i = 1; i <= v.Nat(); ++i) {
     const std::string c = Comment_Of(v.Atom(i));
     if (Blank(c)) continue;
-    const std::string up = Upper(c);
+    const std::string up = ftext::Upper(c);
     for (const char* key : {"BOND", "CONN", "POLY"}) {
       const std::size_t p = up.find(key);
       if (p != std::string::npos) v.Line(c.substr(p));
@@ -194,23 +192,23 @@ void Atom_Lines(Phase_View& v) {
 
 // The first word of an operator line, one blank and the rest without blanks.
 std::string Operator_Line(const std::string& line) {
-  const std::string a = Rtrim(ftext::Adjustl(line));
+  const std::string a = ftext::Trimmed(ftext::Adjustl(line));
   const std::size_t b = a.find(' ');
   if (b == std::string::npos) return a;
-  return a.substr(0, b) + " " + Rtrim(gemlat::Remove_Blanks(a.substr(b + 1)));
+  return a.substr(0, b) + " " + ftext::Trimmed(gemlat::Remove_Blanks(a.substr(b + 1)));
 }
 
 // "SYMM " and the operator of a SYMM line with its rotation negated.
 std::string Inverted_Operator_Line(const std::string& line) {
-  const std::string a = Rtrim(ftext::Adjustl(line));
+  const std::string a = ftext::Trimmed(ftext::Adjustl(line));
   const std::size_t b = a.find(' ');
-  const std::string op = b == std::string::npos ? std::string() : Rtrim(gemlat::Remove_Blanks(a.substr(b + 1)));
+  const std::string op = b == std::string::npos ? std::string() : ftext::Trimmed(gemlat::Remove_Blanks(a.substr(b + 1)));
   gemlat::Mat3i rot{};
   gemlat::Vec3f tr{};
   gemlat::Read_Symop_Text(op, 1, rot, &tr, false);
   for (auto& row : rot)
     for (auto& e : row) e = -e;
-  return "SYMM " + Rtrim(gemlat::Remove_Blanks(gemlat::Get_Symop_Text(rot, tr)));
+  return "SYMM " + ftext::Trimmed(gemlat::Remove_Blanks(gemlat::Get_Symop_Text(rot, tr)));
 }
 
 void Operator_Lines(Phase_View& v) {
@@ -219,8 +217,8 @@ void Operator_Lines(Phase_View& v) {
   if (v.mode == -10 && v.ph->Isy == 2) {
     const int n = std::min({mg.Multip, static_cast<int>(mg.Symop_Text.size()), static_cast<int>(mg.Msymop_Text.size())});
     for (int i = 0; i < n; ++i) {
-      v.Line("SYMM  " + Rtrim(ftext::Adjustl(mg.Symop_Text[static_cast<std::size_t>(i)])));
-      v.Line("MSYM  " + Rtrim(ftext::Adjustl(mg.Msymop_Text[static_cast<std::size_t>(i)])) + ",0.0");
+      v.Line("SYMM  " + ftext::Trimmed(ftext::Adjustl(mg.Symop_Text[static_cast<std::size_t>(i)])));
+      v.Line("MSYM  " + ftext::Trimmed(ftext::Adjustl(mg.Msymop_Text[static_cast<std::size_t>(i)])) + ",0.0");
     }
     return;
   }
@@ -228,7 +226,7 @@ void Operator_Lines(Phase_View& v) {
     for (const std::string& l : s.Symmetry_Text) v.Line(Operator_Line(l));
     if (s.Cen == 2)
       for (const std::string& l : s.Symmetry_Text) {
-        const std::string a = Upper(ftext::Adjustl(l));
+        const std::string a = ftext::Upper(ftext::Adjustl(l));
         v.Line(a.rfind("SYMM", 0) == 0 ? Inverted_Operator_Line(l) : Operator_Line(l));
       }
     return;
@@ -241,7 +239,7 @@ void Operator_Lines(Phase_View& v) {
       std::string msym;
       Get_Msym_Symbol(sg.Operators[static_cast<std::size_t>(o)], sign, msym);
       v.Line("SYMM " + ftext::Fixed(sg.Operator_Texts[static_cast<std::size_t>(o)], 50));
-      v.Line("MSYM " + Rtrim(ftext::Adjustl(msym)) + ",0.0");
+      v.Line("MSYM " + ftext::Trimmed(ftext::Adjustl(msym)) + ",0.0");
     };
     for (int o = 0; o < nr; ++o) pair(o, s.Time_Reversal[static_cast<std::size_t>(o)]);
     if (sg.Centred == 2)
@@ -257,7 +255,7 @@ void Operator_Lines(Phase_View& v) {
 // instead (kept for the following atoms).
 std::string Block_Atom_Text(Phase_View& v, const Atom_Record& a, bool poly) {
   const std::string c = Comment_Of(a);
-  const std::size_t e = Upper(c).find("ENVELOP");
+  const std::size_t e = ftext::Upper(c).find("ENVELOP");
   if (e != std::string::npos) {
     v.envelope = c.substr(e);
     return std::string();
@@ -269,14 +267,14 @@ std::string Block_Atom_Text(Phase_View& v, const Atom_Record& a, bool poly) {
 std::string Matom_Line(Phase_View& v, const std::string& label, bool wide, const Atom_Record& a, const Moment_Vector& x) {
   return fortio::Format(wide ? "(A,A10,2X,A4,2X,3F9.5,A,A)" : "(A,A6,2X,A4,2X,3F9.5,A,A)", "MATOM ",
                         ftext::Fixed(label, wide ? 10 : 6), Element_Symbol(a.Type, true), x[0], x[1], x[2],
-                        "  SCALE 1.0 GROUP ", Rtrim(v.envelope));
+                        "  SCALE 1.0 GROUP ", ftext::Trimmed(v.envelope));
 }
 
 std::string Moment_Line(int vec, int second, const Moment_Vector& r, const Moment_Vector& im, float phase,
                         const std::string* text) {
   std::string s = fortio::Format("(A,2I3,3F9.5,2X,3F9.5,2X,F9.5)", "SKP         ", vec, second, r[0], r[1], r[2], im[0],
                                  im[1], im[2], phase);
-  if (text) s += "  " + Rtrim(*text);
+  if (text) s += "  " + ftext::Trimmed(*text);
   return s;
 }
 
@@ -381,7 +379,7 @@ void Basis_Atoms(Phase_View& v) {
     for (std::size_t so = 0; so < s.Ops.size(); ++so) {
       const Phase_Operator& op = s.Ops[so];
       const Moment_Vector p = Operated(op, x);
-      const std::string label = Rtrim(gemlat::Remove_Blanks(Rtrim(a.Label) + "_" + std::to_string(so + 1)));
+      const std::string label = ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(a.Label) + "_" + std::to_string(so + 1)));
       Moment_Vector re{}, im{};
       Basis_Moment(v, i, op, a.Mag, nb, re, im);
       v.Line(Matom_Line(v, label, true, a, p));
@@ -468,14 +466,14 @@ void Structure_Part(Phase_View& v, const std::string& view, const std::string& b
     else
       v.Line("SPACEG " + symbol);
   } else {
-    v.Line("!Title: " + Rtrim(v.name));
+    v.Line("!Title: " + ftext::Trimmed(v.name));
     if (v.ph->Isy == -1) {
       for (const std::string& l : v.sym->Symmetry_Text) {
         if (l.find("MSYM") != std::string::npos) continue;
         const std::string a = ftext::Adjustl(l);
         const std::size_t b = a.find(' ');
         const std::string rest = b == std::string::npos ? std::string() : ftext::Adjustl(a.substr(b + 1));
-        v.Line("GENR " + Rtrim(gemlat::Remove_Blanks(rest)));
+        v.Line("GENR " + ftext::Trimmed(gemlat::Remove_Blanks(rest)));
       }
       if (v.sym->Cen == 2) v.Line("GENR -x,-y,-z");
       switch (v.Lattice()) {
@@ -494,10 +492,10 @@ void Structure_Part(Phase_View& v, const std::string& view, const std::string& b
         default: break;
       }
     } else if (v.ph->Isy == 2) {
-      v.Line("!Symmetry Operators of the Shubnikov Group: " + Rtrim(ftext::Adjustl(v.sym->Magnetic_Group.BNS_Symbol)));
+      v.Line("!Symmetry Operators of the Shubnikov Group: " + ftext::Trimmed(ftext::Adjustl(v.sym->Magnetic_Group.BNS_Symbol)));
       const auto& sg = v.ph->Space_Group;
       const int n = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-      for (int i = 0; i < n; ++i) v.Line("SYMM  " + Rtrim(sg.Operator_Texts[static_cast<std::size_t>(i)]));
+      for (int i = 0; i < n; ++i) v.Line("SYMM  " + ftext::Trimmed(sg.Operator_Texts[static_cast<std::size_t>(i)]));
     } else {
       v.Line("SPACEG " + symbol);
     }
@@ -505,7 +503,6 @@ void Structure_Part(Phase_View& v, const std::string& view, const std::string& b
   Cell_And_Box(v);
   View_And_Background(v, view, bkg);
 }
-
 
 // The magnetic block of one domain (its operator on positions and moments).
 void Domain_Block(Phase_View& v, const Magnetic_Domain& dom, bool translations) {
@@ -547,7 +544,7 @@ void Domain_Block(Phase_View& v, const Magnetic_Domain& dom, bool translations) 
         const Moment_Vector p = Operated(op, x);
         Moment_Vector re{}, im{};
         Basis_Moment(v, i, op, a.Mag, nb, re, im);
-        const std::string label = Rtrim(gemlat::Remove_Blanks(Rtrim(a.Label) + "_" + std::to_string(so + 1)));
+        const std::string label = ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(a.Label) + "_" + std::to_string(so + 1)));
         v.Line(Matom_Line(v, label, true, a, p));
         v.Line(Moment_Line(std::max(std::abs(a.Vek), 1), 1, rot(re), rot(im), v.P(i, 12), &text));
       }
@@ -605,7 +602,7 @@ int Viewer_Colour_Index(std::string_view text, std::size_t& position) {
 
 std::string Apply_Viewer_Colour(std::string text) {
   text = ftext::Fixed(text, Text_Len);
-  const std::string copy = Upper(text);
+  const std::string copy = ftext::Upper(text);
   if (copy.find("COLOR") == std::string::npos) return text;
   std::size_t at = 0;
   const int c = Viewer_Colour_Index(copy, at);
@@ -628,7 +625,7 @@ std::vector<std::string> Structure_Viewer_Lines(int k, int atoms_before, int mod
   v.name = ftext::Fixed(v.ph->Phase_Name, 164);
 
   // The view and background commands of the phase name.
-  const std::string up = Upper(v.name);
+  const std::string up = ftext::Upper(v.name);
   const std::string head = up.substr(0, Text_Len);
   std::string view, bkg;
   for (const char* key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"}) {
@@ -706,7 +703,7 @@ void Write_Cycle_Viewer_Files() {
 }
 
 bool Open_Structure_Viewer_File(int k, int unit) {
-  std::string name = Rtrim(Pcr_Context().Code) + std::to_string(k) + ".lmv";
+  std::string name = ftext::Trimmed(Pcr_Context().Code) + std::to_string(k) + ".lmv";
   units::Open_Options o;
   o.status = "replace";
   o.action = "write";

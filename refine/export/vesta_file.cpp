@@ -19,7 +19,6 @@ namespace rivano {
 
 namespace {
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
 struct Connections {
@@ -45,11 +44,11 @@ Connections Gather_Connections() {
       const std::size_t b = w.find(' ');
       const std::size_t cut = b == std::string::npos ? w.size() : b + 1;
       c.text.push_back(ftext::Fixed(s1 + "  " + w.substr(0, cut) + "  " + Tail(w, cut), 80));
-      c.first.push_back(Rtrim(s1));
+      c.first.push_back(ftext::Trimmed(s1));
     }
     const std::size_t p = up.find("POLY");
     if (p != std::string::npos) {
-      c.poly.push_back(Rtrim(ftext::Fixed(ftext::Adjustl(Tail(cm, p + 4)), 2)));
+      c.poly.push_back(ftext::Trimmed(ftext::Fixed(ftext::Adjustl(Tail(cm, p + 4)), 2)));
       c.polyhedra = true;
     }
   }
@@ -57,7 +56,7 @@ Connections Gather_Connections() {
 }
 
 std::string Density_Name(int n) {
-  const std::string code = Rtrim(Pcr_Context().Code);
+  const std::string code = ftext::Trimmed(Pcr_Context().Code);
   if (Restraints_Tail().Tail.itypd == 2) return code + "_dens.pgrid";
   if (pcr::H().NPATT <= 1) return code + ".pgrid";
   return code + "_" + std::to_string(n) + ".pgrid";
@@ -74,7 +73,7 @@ std::vector<std::string> Vesta_File_Lines(bool magnetic, int k) {
   out.push_back(" ");
   out.push_back("CRYSTAL");
   out.push_back("TITLE");
-  out.push_back("  " + Rtrim(Tail(h.Title, 4)));
+  out.push_back("  " + ftext::Trimmed(Tail(h.Title, 4)));
   out.push_back(" ");
   out.push_back("IMPORT_STRUCTURE");
   // The file the run writes for this import: the magnetic CIF of the phase (named after the
@@ -95,7 +94,7 @@ std::vector<std::string> Vesta_File_Lines(bool magnetic, int k) {
   for (std::size_t i = 0; i < c.text.size(); ++i) {
     // A connection draws polyhedra round its first species when some atom asks for them.
     const bool poly = !c.first[i].empty() && std::find(c.poly.begin(), c.poly.end(), c.first[i]) != c.poly.end();
-    out.push_back(fortio::Format("(I3,A,5I3)", static_cast<int>(i + 1), "  " + Rtrim(c.text[i]), 0, 1, poly ? 1 : 0, 0, 1));
+    out.push_back(fortio::Format("(I3,A,5I3)", static_cast<int>(i + 1), "  " + ftext::Trimmed(c.text[i]), 0, 1, poly ? 1 : 0, 0, 1));
   }
   out.push_back("  0 0 0 0");
   out.push_back(" ");
@@ -109,7 +108,7 @@ std::vector<std::string> Vesta_File_Lines(bool magnetic, int k) {
 
 void Write_Vesta_File(std::string_view text, int k) {
   const bool magnetic = !text.empty() && k >= 1;
-  const std::string code = Rtrim(Pcr_Context().Code);
+  const std::string code = ftext::Trimmed(Pcr_Context().Code);
   const std::string name = (magnetic ? code + std::to_string(k) : code) + ".vesta";
   const std::vector<std::string> lines = Vesta_File_Lines(magnetic, k);
   Write_Record_File(name, lines, "VESTA file");

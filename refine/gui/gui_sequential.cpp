@@ -16,14 +16,12 @@
 namespace rivanow {
 namespace {
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
-
 void Screen(std::string_view line) { rivano::Current_Message_Sink().Screen_Line(line); }
 
 std::string Field_Text(int field) {
   std::string t;
   kit::WDialogGetString(field, t);
-  return Trimmed(t);
+  return ftext::Trimmed_Both(t);
 }
 
 bool Ticked(int field) {
@@ -128,7 +126,7 @@ void Run_Sequential_Mode(std::string_view line) {
   rivano::Sequential_File_Number() = 0;
   rivano::Message_Unit = units::STDOUT_UNIT;
   rivano::Sequential_Settings s;
-  const std::string cmd = Trimmed(line);
+  const std::string cmd = ftext::Trimmed_Both(line);
   if (cmd.empty()) {
     if (!Sequential_Options_Dialog(s)) {
       Screen("  Sequential run of Rivano cancelled! ");

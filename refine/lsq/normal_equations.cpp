@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/thread_pool.h"
@@ -184,16 +185,8 @@ int First_Singular_Diagonal(const Normal_Equations& ne) {
   return 0;
 }
 
-namespace {
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-}  // namespace
-
 void Report_Singular_Diagonal(int k, const std::string& name, int unit) {
-  const std::string nm = Trim(name);
+  const std::string nm = ftext::Trimmed_Both(name);
   units::Write(unit, "(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", k,
                " ->", nm);
   Write_Screen_Line(" ==> Singular matrix!!, problem with " + nm + " no.:" +

@@ -6,6 +6,7 @@
 #include "lib/math/math_types.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/tables/chemical_tables.h"
+#include "platform/text/fixed_text.h"
 
 namespace rivano {
 
@@ -16,12 +17,10 @@ Site_Occupation_State& Site_Occupations() {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string Two_Upper(const std::string& s, std::size_t from) {
   std::string e(2, ' ');
   for (std::size_t k = 0; k < 2; ++k)
-    if (from + k < s.size()) e[k] = Upper(s[from + k]);
+    if (from + k < s.size()) e[k] = ftext::Upper(s[from + k]);
   if (e[1] < 'A' || e[1] > 'Z') e[1] = ' ';
   return e;
 }
@@ -47,7 +46,7 @@ std::string Atom_Element(int a, float& mass_factor) {
   if (at.N_t == 1) return Two_Upper(at.Type, 1);
   if (at.N_t == 4) {
     std::string type = at.Type;
-    for (char& c : type) c = Upper(c);
+    for (char& c : type) c = ftext::Upper(c);
     if (type.rfind("MULT", 0) != 0) mass_factor = m.Atom_Parameters.V(a, 20);
     return Two_Upper(at.Label, 0);
   }

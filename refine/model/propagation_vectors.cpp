@@ -8,6 +8,7 @@
 #include "lib/magnetic/kvector_groups.h"
 #include "lib/symmetry/standard_rotations.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
@@ -27,15 +28,8 @@ std::string F(std::string_view fmt, const A&... a) {
 void Out(const std::string& line) { units::Write_Record(kListing, line); }
 void Sum(const std::string& line) { units::Write_Record(kSummary, line); }
 
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Right(std::string_view s, std::size_t width) {
-  std::string t = Trim(s);
+  std::string t = ftext::Trimmed_Both(s);
   if (t.size() >= width) return t.substr(0, width);
   return std::string(width - t.size(), ' ') + t;
 }
@@ -137,8 +131,8 @@ void Write_Soft_Constraints(int p) {
     Sum(title);
     for (int i = 0; i < ndis; ++i) {
       const Distance_Restraint& d = r.Distances[static_cast<std::size_t>(i)];
-      const std::string line = F("(A,A,A,A,A,F9.5,A,F9.5)", "    Distance between ", Trim(d.Labels[0]), " and ",
-                                 Trim(d.Labels[1]), " is ", d.Distance, " with standard error: ", d.Sigma);
+      const std::string line = F("(A,A,A,A,A,F9.5,A,F9.5)", "    Distance between ", ftext::Trimmed_Both(d.Labels[0]), " and ",
+                                 ftext::Trimmed_Both(d.Labels[1]), " is ", d.Distance, " with standard error: ", d.Sigma);
       Out(line);
       Out(" -> The following operation will be applied to the second atom:");
       Out(heading);
@@ -156,8 +150,8 @@ void Write_Soft_Constraints(int p) {
     for (int i = 0; i < nang; ++i) {
       const Angle_Restraint& g = r.Angles[static_cast<std::size_t>(i)];
       const std::string line =
-          F("(A,A,A,A,A,A,A,F9.5,A,F9.5)", "    Angle between atoms ", Trim(g.Labels[0]), ", ", Trim(g.Labels[1]),
-            " and ", Trim(g.Labels[2]), " is ", g.Angle, " with standard error: ", g.Sigma);
+          F("(A,A,A,A,A,A,A,F9.5,A,F9.5)", "    Angle between atoms ", ftext::Trimmed_Both(g.Labels[0]), ", ", ftext::Trimmed_Both(g.Labels[1]),
+            " and ", ftext::Trimmed_Both(g.Labels[2]), " is ", g.Angle, " with standard error: ", g.Sigma);
       Out(line);
       Out(" -> The following operation will be applied to the second and third atoms:");
       Out(heading);
@@ -176,7 +170,7 @@ void Write_Soft_Constraints(int p) {
     Sum(title);
     for (int i = 0; i < nmom; ++i) {
       const Moment_Restraint& mr = r.Moments[static_cast<std::size_t>(i)];
-      const std::string line = F("(A,A,A,F8.3,A,F8.5)", "    Moment of ", Trim(mr.Label), " is ", mr.Moment,
+      const std::string line = F("(A,A,A,F8.3,A,F8.5)", "    Moment of ", ftext::Trimmed_Both(mr.Label), " is ", mr.Moment,
                                  " with standard error: ", mr.Sigma);
       Out(line);
       Out("");

@@ -12,13 +12,7 @@ namespace rivano {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-bool Same(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool Same(std::string_view a, std::string_view b) { return ftext::Upper(a) == ftext::Upper(b); }
 
 // A plain decimal integer, leading blanks allowed.
 std::optional<int> Number(std::string_view s) {
@@ -108,9 +102,9 @@ constexpr const char* kSpecial[] = {"DHG2_ref", "DHLo_ref", "Shft_ref", "DUS1_re
 int Phase_Index(std::string_view base, const Lookup_Phase& ph, int pattern, int& status) {
   for (const Row& r : Phase_Parameter_Name_Table())
     if (Same(base, r.name)) return r.index;
-  const std::string ub = Upper(base);
+  const std::string ub = ftext::Upper(base);
   for (const Family& f : kFamilies) {
-    const std::string un = Upper(f.name);
+    const std::string un = ftext::Upper(f.name);
     if (ub.size() > un.size() && ub.compare(0, un.size(), un) == 0) {
       const auto n = Number(std::string_view(base).substr(un.size()));
       if (!n) continue;
@@ -231,10 +225,10 @@ int Find_Parameter_By_Name(std::string_view name, const Lookup_Model& model, Par
     o.kind = 2;
     const Lookup_Phase* lp = phase_of(Number(w.substr(ph + 3)));
     if (lp) {
-      const std::string uw = Upper(w);
+      const std::string uw = ftext::Upper(w);
       const Row* best = nullptr;
       for (const Row& r : kAtomPrefixes) {
-        const std::string ur = Upper(r.name);
+        const std::string ur = ftext::Upper(r.name);
         if (uw.compare(0, ur.size(), ur) == 0 && (!best || ur.size() > std::string_view(best->name).size()))
           best = &r;
       }

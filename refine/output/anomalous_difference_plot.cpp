@@ -22,8 +22,6 @@ namespace {
 
 constexpr int Ggf_Unit = 61;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 void Listing_Line(const std::string& s) {
   if (units::Inquire_Unit(7).opened) units::Write_Record(7, s);
 }
@@ -60,7 +58,7 @@ std::vector<std::string> Ggf_File_Lines(const std::string& date, const std::stri
   o.push_back("# " + date);
   o.push_back("#");
   o.push_back("# X SPACE:           1  0");
-  o.push_back("# MAIN LEGEND TEXT:  " + Rtrim(title));
+  o.push_back("# MAIN LEGEND TEXT:  " + ftext::Trimmed(title));
   o.push_back("# X LEGEND TEXT   : " + x_legend);
   o.push_back("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
   o.push_back(fortio::Format("(A,4F14.6,2I4)", "# XMIN XMAX: ", xmin, xmax, xmin, xmax, 1, 1));
@@ -167,7 +165,7 @@ std::vector<std::string> Anomalous_Difference_Lines(int n, int m, int np_n, int 
   }
   const float e = 1.2f * omin;
   for (int j = 0; j < N; ++j) dd[static_cast<std::size_t>(j)] = dO[static_cast<std::size_t>(j)] - dC[static_cast<std::size_t>(j)] + e;
-  const std::string names = Rtrim(pcr::Files(n).Data_Name) + " minus " + Rtrim(pcr::Files(m).Data_Name);
+  const std::string names = ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
   std::vector<Ggf_Curve> curves = {
       {1, " Observed: " + names, " Delta{Yobs(res)-Yobs(nres)} ", "1.0", "RGB(  0,  0,255)", 0, gx, dO},
       {2, " Calculated: " + names, " Delta{Ycal(res)-Ycal(nres)}", "0.0", "RGB(  0,  0,  0) ", 1, gx, dC},
@@ -184,7 +182,7 @@ void Write_Anomalous_Difference_Plot(int n, int m, int points_n, int points_m) {
                            t.substr(2, 2) + ":" + t.substr(4, 2);
   const std::vector<std::string> lines = Anomalous_Difference_Lines(n, m, points_n, points_m, date);
   if (lines.empty()) return;
-  const std::string name = Rtrim(Pcr_Context().Code) + "_" + Num(n) + Num(m) + ".ggf";
+  const std::string name = ftext::Trimmed(Pcr_Context().Code) + "_" + Num(n) + Num(m) + ".ggf";
   units::Close(Ggf_Unit);
   units::Open_Options o;
   o.status = "replace";

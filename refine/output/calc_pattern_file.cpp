@@ -20,8 +20,6 @@ namespace rivano {
 
 namespace {
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 int Trunc_Int(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int>(std::clamp(std::trunc(v), -2.0e9, 2.0e9));
@@ -37,8 +35,8 @@ std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
   const int npts = pa.YC.Allocated() && pa.TXV.Allocated() && n <= pa.YC.Extent(1) && n <= pa.TXV.Extent(1)
                        ? std::clamp(obs.NPTS, 0, static_cast<int>(std::min(pa.YC.Extent(0), pa.TXV.Extent(0))))
                        : 0;
-  const std::string data = Rtrim(pcr::Files(n).Data_Name);
-  const std::string title = Rtrim(pcr::H().Title);
+  const std::string data = ftext::Trimmed(pcr::Files(n).Data_Name);
+  const std::string title = ftext::Trimmed(pcr::H().Title);
   std::array<float, 2> range = Restraints_Tail().Tail.Plot_Range[static_cast<std::size_t>(n - 1)];
   if (range[0] == 0.0f && range[1] == 0.0f) range = {obs.THMIN, obs.THMAX};   // no plot-range line
   if (obs.Constant_Step_Flag == 1) {
@@ -70,7 +68,7 @@ std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
   } else {
     o.push_back("XYDATA");
     o.push_back("! Calculated pattern for data  file: " + data);
-    o.push_back("! Calculated pattern using PCR file: " + Rtrim(Pcr_Context().Code));
+    o.push_back("! Calculated pattern using PCR file: " + ftext::Trimmed(Pcr_Context().Code));
     o.push_back("! Step size is not constant");
     o.push_back("! TITLE: " + title);
     o.push_back(fortio::Format("(A,F10.3)", "TEMP  ", obs.TSAMP));
@@ -87,7 +85,7 @@ std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
 
 void Write_Calc_Pattern_File(int n, float largest) {
   const std::vector<std::string> lines = Calc_Pattern_Lines(n, largest);
-  const std::string name = Rtrim(pcr::Files(std::clamp(n, 1, NPATT)).Data_Name) + ".calc";
+  const std::string name = ftext::Trimmed(pcr::Files(std::clamp(n, 1, NPATT)).Data_Name) + ".calc";
   Write_Record_File(name, lines, "calculated-pattern file");
 }
 

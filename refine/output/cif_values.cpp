@@ -24,11 +24,6 @@ namespace {
 
 constexpr double Eight_Pi2 = 78.95683520871486;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-std::string Ltrim(std::string_view s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
 Phase_Record& Phase(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
 
 }  // namespace
@@ -38,8 +33,8 @@ std::string Cif_Value_Text(float v, float s) {
   if (!std::isfinite(v)) v = 0.0f;
   if (!std::isfinite(s) || s < 0.0f) s = 0.0f;
   gemlat::Format_Value_Sigma(v, s, t);
-  t = Rtrim(t);
-  if (t.empty() || t[0] != '-') t = " " + Ltrim(t);
+  t = ftext::Trimmed(t);
+  if (t.empty() || t[0] != '-') t = " " + ftext::Trimmed_Left(t);
   return t;
 }
 
@@ -255,8 +250,8 @@ std::vector<std::string> Cif_Row_Lines(const std::string& row) {
     std::size_t cut = rest.rfind(' ', width);
     if (cut == std::string::npos || cut == 0) cut = rest.find(' ', width);
     if (cut == std::string::npos) break;   // one value longer than a line: kept whole
-    out.push_back(Rtrim(rest.substr(0, cut)));
-    rest = " " + Ltrim(rest.substr(cut));
+    out.push_back(ftext::Trimmed(rest.substr(0, cut)));
+    rest = " " + ftext::Trimmed_Left(rest.substr(cut));
   }
   out.push_back(rest);
   return out;

@@ -26,11 +26,6 @@ void Put(std::vector<std::string>& out, std::string_view fmt, const fortio::Item
   for (auto& r : recs) out.push_back(std::move(r));
 }
 
-std::string Rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string Name20(std::string s) {
   s.resize(20, ' ');
   return s;
@@ -129,7 +124,7 @@ void Write_Refined_Parameter_List(int npar, int cry) {
 
 std::vector<std::string> Sequential_Summary_Block(const Sequential_Block_Inputs& in) {
   std::vector<std::string> out;
-  Put(out, "(A)", fortio::Items("NEW_REFINEMENT       " + Rtrim(in.Data_Name)));
+  Put(out, "(A)", fortio::Items("NEW_REFINEMENT       " + ftext::Trimmed(in.Data_Name)));
   Put(out, "(A,I5)", fortio::Items("NUMPAR ", in.Npar));
   Put(out, "(A,I5)", fortio::Items("N_PATT ", in.Npatt));
   Put(out, "(A,I5)", fortio::Items("NPHASE ", in.Nph));
@@ -164,7 +159,7 @@ std::vector<std::string> Sequential_Summary_Block(const Sequential_Block_Inputs&
 }
 
 bool Write_Sequential_Summary(const std::string& code, int& rpa, const Sequential_Block_Inputs& in) {
-  const std::string name = Rtrim(code) + ".seq";
+  const std::string name = ftext::Trimmed(code) + ".seq";
   units::Open_Options o;
   o.action = "write";
   if (rpa == -5 || rpa == -3) {

@@ -8,6 +8,7 @@
 
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -21,21 +22,16 @@ namespace {
 
 constexpr int Raw_Count_Unit = 4;
 
-std::string Rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
 
-std::string Data_Name(int n) { return Rtrim(pcr::Files(n).Data_Name); }
+std::string Data_Name(int n) { return ftext::Trimmed_Nul(pcr::Files(n).Data_Name); }
 
 // The noise of a simulated pattern belongs to its run: the generator is seeded from the
 // run's file code (the name without its folder) and the pattern number, so one control file
 // gives one pattern wherever it runs, and copies of it under other codes give independent
 // noises. The code and the number are spread over the four seed words by splitmix64.
 void Seed_Simulated_Noise(int n) {
-  std::string code = Rtrim(Pcr_Context().Code);
+  std::string code = ftext::Trimmed_Nul(Pcr_Context().Code);
   const std::size_t slash = code.find_last_of('/');
   if (slash != std::string::npos) code = code.substr(slash + 1);
   std::uint64_t h = 14695981039346656037ull;

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int Grace_Unit = 98;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 long long Nint(double v) { return static_cast<long long>(v >= 0.0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5)); }
 
 void Axis(std::vector<std::string>& o, const char* axis, const std::string& label, int major) {
@@ -163,7 +161,7 @@ std::vector<std::string> Grace_File_Lines(int n, int nref, float imax, int np, c
                         "@background color 0", "@page background fill on", "@timestamp off", "@timestamp 0.03, 0.03",
                         "@timestamp color 1", "@timestamp rot 0", "@timestamp font 0", "@timestamp char size 1.0"})
     o.push_back(s);
-  o.push_back("@timestamp def  \"" + Rtrim(stamp) + "\" ");
+  o.push_back("@timestamp def  \"" + ftext::Trimmed(stamp) + "\" ");
   for (int r = 0; r <= 4; ++r) {
     const std::string rr = "@r" + std::to_string(r);
     for (const std::string& s : {rr + " off", "@link r" + std::to_string(r) + " to g0", rr + " type above", rr + " linestyle 1",
@@ -181,7 +179,7 @@ std::vector<std::string> Grace_File_Lines(int n, int nref, float imax, int np, c
   for (const char* s : {"@    stack world 0, 0, 0, 0", "@    znorm 1", "@    view xmin 0.1500", "@    view xmax 1.1500",
                         "@    view ymin 0.1500", "@    view ymax 0.8500"})
     o.push_back(s);
-  std::string title = Rtrim(pcr::H().Title);
+  std::string title = ftext::Trimmed(pcr::H().Title);
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   o.push_back("@    title \" " + title + " \" ");
   for (const char* s : {"@    title font 0", "@    title size 1.50000", "@    title color 1", "@    subtitle \"\"",
@@ -255,7 +253,7 @@ void Write_Grace_File(int n, int reflections, float largest, int points) {
   std::string d(10, ' '), t(10, ' ');
   Get_Date_Time_Text(d, t);
   const std::vector<std::string> lines = Grace_File_Lines(n, reflections, largest, points, Date_Time_Text);
-  std::string name = Rtrim(Pcr_Context().Code);
+  std::string name = ftext::Trimmed(Pcr_Context().Code);
   if (pcr::H().NPATT > 1) name += "_" + std::to_string(n);
   name += ".agr";
   units::Open_Options o;

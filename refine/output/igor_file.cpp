@@ -22,8 +22,6 @@ namespace rivano {
 
 namespace {
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 // A phase or region number in wave names: one digit below 10, two from 10 (one field for
 // every number, so that the waves of phases 10 to 16 do not collide).
 std::string Num(int i) { return fortio::Format(i <= 9 ? "(I1)" : "(I2)", i); }
@@ -142,11 +140,11 @@ std::vector<std::string> Igor_File_Lines(int n, int nref, int nph, int np, const
   std::string phases;
   for (int i = 1; i <= nph; ++i) {
     if (i > 1) phases += "\\r";
-    phases += Rtrim(ftext::Fixed(Rtrim(Pcr_Model_State().Phases[static_cast<std::size_t>(i - 1)].Phase_Name), 30));
+    phases += ftext::Trimmed(ftext::Fixed(ftext::Trimmed(Pcr_Model_State().Phases[static_cast<std::size_t>(i - 1)].Phase_Name), 30));
   }
   if (phases.size() > 240) phases.resize(240);
-  phases = Rtrim(phases);
-  const std::string code = Rtrim(Pcr_Context().Code);
+  phases = ftext::Trimmed(phases);
+  const std::string code = ftext::Trimmed(Pcr_Context().Code);
   const auto& st = Pattern_Stats(std::clamp(n, 1, kMax_Stat_Patterns)).A;
   const float chi2 = st.Rexp != 0.0f ? (st.Rwp / st.Rexp) * (st.Rwp / st.Rexp) : 0.0f;
   std::string box = "X TextBox /F=2/S=3/A=RT \"";
@@ -163,7 +161,7 @@ std::vector<std::string> Igor_File_Lines(int n, int nref, int nph, int np, const
   o.push_back(tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
   o.push_back("X TileWindows/O=1/C");
   o.push_back("X ShowInfo");
-  std::string title = Rtrim(pcr::H().Title);
+  std::string title = ftext::Trimmed(pcr::H().Title);
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   o.push_back("X | Title of data set: " + title);
   o.push_back("X | Date of run: " + date + " / " + time);

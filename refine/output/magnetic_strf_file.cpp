@@ -25,8 +25,6 @@ namespace {
 
 constexpr int Hkl_Unit = 16;
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 int Reflections_Of(int n, int nref) {
   auto& ra = Dims().Arrays.Reflection_Arrays;
   if (!ra.IREFS.Allocated() || n > ra.IREFS.Extent(1)) return 0;
@@ -94,7 +92,7 @@ std::vector<std::string> Magnetic_Reflection_Lines(int n, int nref, int k) {
   const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)];
   auto& ra = Dims().Arrays.Reflection_Arrays;
   nref = Reflections_Of(n, nref);
-  const std::string title = ftext::Fixed(Rtrim(ph.Phase_Name), 30);
+  const std::string title = ftext::Fixed(ftext::Trimmed(ph.Phase_Name), 30);
   o.push_back(fortio::Format("(A,I3,1X,A30)", "! Phase No: ", k, title));
   // Selection and position groups, each reordered by decreasing calculated F2.
   std::vector<int> sel;
@@ -182,7 +180,7 @@ std::vector<std::string> Magnetic_Reflection_Lines(int n, int nref, int k) {
 void Write_Magnetic_Strf_File(int n, int reflections, int k) {
   if (k < 1 || k > NPHT) return;
   if (n == 1 && Commands_Of(k).Save_Mag_Strf) {
-    const std::string name = Rtrim(gemlat::Remove_Blanks(Rtrim(Pcr_Context().Code) + "_ph" + fortio::Format("(I2)", k) + ".mstf"));
+    const std::string name = ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(Pcr_Context().Code) + "_ph" + fortio::Format("(I2)", k) + ".mstf"));
     int unit = 0;
     gemlat::Get_Free_Logical_Unit(unit);
     units::Open_Options o;

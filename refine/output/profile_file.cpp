@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run_analysis.h"
@@ -20,11 +21,6 @@
 namespace rivano {
 
 namespace {
-
-std::string Rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 // One write statement: the records of the format with these items.
 void Put(std::vector<std::string>& out, std::string_view fmt, const fortio::Items& it) {
@@ -143,7 +139,7 @@ std::string Profile_Title_Line(const Profile_Pattern& p) {
   std::string cell = fortio::Format("(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", p.Cell[0], p.Cell[1], p.Cell[2],
                                     p.Cell[3], p.Cell[4], p.Cell[5], spgr, p.Temperature);
   cell.resize(200, ' ');
-  return Rtrim(title) + "  " + Rtrim(cell);
+  return ftext::Trimmed_Nul(title) + "  " + ftext::Trimmed_Nul(cell);
 }
 
 std::string Profile_File_Text(const Profile_Pattern& p, int nkv, float zero, float ymax) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -23,13 +24,6 @@ void Put(std::vector<std::string>& out, std::string_view fmt, const fortio::Item
   auto recs = fortio::Write_Records(fmt, it.view());
   if (recs.empty()) recs.emplace_back();
   for (auto& r : recs) out.push_back(std::move(r));
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  std::size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return s.substr(b);
 }
 
 std::string Cut(std::string s, std::size_t n) {
@@ -57,7 +51,7 @@ std::vector<std::string> Phase_Reflection_Head(const Reflection_File_Phase& ph) 
       fortio::Items(" Pattern#", ph.Pattern, " Phase No: ", ph.Number, Cut(ph.Name, 20), " Lambda: ", ph.Lambda1,
                     " CELL: ", ph.Cell[0], ph.Cell[1], ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
   Put(out, "(2I8,F8.2,3A)",
-      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp, "  SPGr: ", Trim(ph.Space_Group),
+      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp, "  SPGr: ", ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)),
                     "  <-- The number of effective reflections may be lower"));
   if (!ph.Kvec.empty()) {
     Put(out, "(A,I3)", fortio::Items(" Number of propagation vectors:", static_cast<int>(ph.Kvec.size())));
@@ -228,7 +222,7 @@ std::vector<std::string> Reflection_File_Head(int hkl, bool refined, const Refle
   Put(out, "(A,I3,1X,A15,1X,I6,A,I8,F8.2,A)",
       fortio::Items(">Phase no.: ", ph.Number, Cut(ph.Name, 15), ph.Reflections, " reflections, N&T: ", ph.Numor,
                     ph.Tsamp, "    (The # of eff. reflections may be lower)"));
-  Put(out, "(A,6F12.5)", fortio::Items("!  SPGR: " + Trim(ph.Space_Group) + ";  CELL: ", ph.Cell[0], ph.Cell[1],
+  Put(out, "(A,6F12.5)", fortio::Items("!  SPGR: " + ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)) + ";  CELL: ", ph.Cell[0], ph.Cell[1],
                                        ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
   const bool kv = !ph.Kvec.empty();
   auto vectors = [&](const char* fmt) {

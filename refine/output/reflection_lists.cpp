@@ -8,6 +8,7 @@
 
 #include "lib/peaks/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/not_written.h"
@@ -49,11 +50,6 @@ constexpr float kRad = 57.29578f;
 void Both(std::string_view fmt, const fortio::Items& it, bool sum) {
   units::Write_Items(Out_Unit, fmt, it.view());
   if (sum) units::Write_Items(Sum_Unit, fmt, it.view());
-}
-
-std::string Rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
 }
 
 bool Active(int n) { return pcr::Files(n).Flag != 0; }
@@ -906,9 +902,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         setup.Jvi = ph.Jvi;
         setup.Jtyp = ph.Pp[un].Jtyp;
         setup.Uni = pat.Uni;
-        setup.Code = Rtrim(Pcr_Context().Code);
+        setup.Code = ftext::Trimmed_Nul(Pcr_Context().Code);
         setup.Title = head.Title;
-        setup.Phase_Name = Rtrim(ph.Phase_Name);
+        setup.Phase_Name = ftext::Trimmed_Nul(ph.Phase_Name);
         setup.Patterns = npatt;
         setup.Rmub = ph.Pp[un].RMu[0];
         setup.Rmuc = ph.Pp[un].RMu[1];
@@ -929,7 +925,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       units::Close(Microstructure_Unit);
       if (std::abs(ph.Jvi) == 5 && (mic_sums.N_Size > 0 || mic_sums.N_Strain > 0)) {
         const Size_Strain_Phase_Data ssd = Size_Strain_Data_Of(p, n, mic.GR);
-        const std::string code = Rtrim(Pcr_Context().Code);
+        const std::string code = ftext::Trimmed_Nul(Pcr_Context().Code);
         if (mic_sums.N_Size > 0) Write_Size_File(units::Free_Unit(40), ssd, code, p, largest_size, head.Title);
         if (mic_sums.N_Strain > 0) Write_Strain_File(units::Free_Unit(40), ssd, code, p, head.Title);
       }
@@ -948,7 +944,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     const auto up = static_cast<std::size_t>(p - 1);
     if (std::abs(ph.Irf[un]) == 4) continue;
     if (!wf[up].Contributes_Anywhere) continue;
-    const std::string name = Rtrim(ph.Phase_Name);
+    const std::string name = ftext::Trimmed_Nul(ph.Phase_Name);
     const float A = st.R_Bragg[un][up], D = st.R_F[un][up];
     if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
       Both("(/,\" => Phase:\",I3,5X,A,/,\" => Magnetic R-factor: \",G10.3)", fortio::Items(p, name, A), true);

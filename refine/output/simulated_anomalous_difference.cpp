@@ -28,8 +28,6 @@ namespace rivano {
 
 namespace {
 
-std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 void Listing_Line(const std::string& s) {
   if (units::Inquire_Unit(7).opened) units::Write_Record(7, s);
 }
@@ -135,7 +133,7 @@ void Write_Simulated_Anomalous_Difference(int n, int m, int points) {
     cn[static_cast<std::size_t>(i)] *= f;
     sn[static_cast<std::size_t>(i)] *= f;
   }
-  const std::string stem = Rtrim(Pcr_Context().Code) + "_" + std::to_string(n) + std::to_string(m);
+  const std::string stem = ftext::Trimmed(Pcr_Context().Code) + "_" + std::to_string(n) + std::to_string(m);
   // The profile file: the compact layout with the differences.
   Profile_Pattern pp = Gather_Profile_Pattern(n, std::min(Pattern_Reflections(n), static_cast<int>(
                                                                  Dims().Arrays.Reflection_Arrays.IREFS.Allocated()
@@ -153,7 +151,7 @@ void Write_Simulated_Anomalous_Difference(int n, int m, int points) {
   for (const auto& ph : pp.Phases) nkv += static_cast<int>(ph.Kvec.size());
   const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
   std::vector<std::string> prf = Profile_File_Lines(pp, nkv, zero, 100.0f);   // F7.3 blocks
-  std::string title = Rtrim(pcr::H().Title);
+  std::string title = ftext::Trimmed(pcr::H().Title);
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   if (prf.size() >= 4) {
     prf[0] = "Anomalous-Difference patterns for : " + title;
@@ -185,7 +183,7 @@ void Write_Simulated_Anomalous_Difference(int n, int m, int points) {
     ymin = std::min(ymin, ob[u] - sn[u] - cr[u] + cn[u]);
     d2[u] = cr[u] - cn[u] + e;
   }
-  const std::string names = Rtrim(pcr::Files(n).Data_Name) + " minus " + Rtrim(pcr::Files(m).Data_Name);
+  const std::string names = ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
   const std::vector<Ggf_Curve> curves = {
       {1, " Observed: " + names, " Yobs(res) ", "1.5", "RGB(  0,  0,255)", 0, x, ob},
       {1, " Observed: " + names, " Ycal(res) ", "0.0", "RGB(  0,  0,255)", 1, x, cr},

@@ -23,21 +23,12 @@ namespace {
 
 using namespace reader;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The PANalytical and Philips readers, chosen by the extension in any letter case.
 void Read_Vendor_File(int n) {
   const std::string ext = Pattern_Readers()(n).Data_File_Extension;
   Listing("      Data from PANalytical formats");
   Listing("      Extension:  " + ftext::Fixed(ext, 6));
-  const std::string key = Lower(std::string(ftext::Trim(ext)));
+  const std::string key = ftext::Lower(std::string(ftext::Trim(ext)));
   // Every letter case of the extensions is accepted (file names here are case-sensitive,
   // so the case of a name says nothing about its format).
   if (key == ".xrdml") return Read_Xrdml_Data(n);
@@ -116,13 +107,13 @@ bool Open_Data_File(int n, std::string& message) {
   if (given.empty()) given = ".dat";
   std::vector<std::string> exts{given};
   for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"})
-    if (Lower(given) != e) exts.emplace_back(e);
+    if (ftext::Lower(given) != e) exts.emplace_back(e);
   units::Open_Options opt;
   opt.status = "old";
   opt.action = "read";
   std::string tried, refused;
   for (const std::string& e : exts) {
-    for (const std::string& v : {e, Upper(e), Lower(e)}) {
+    for (const std::string& v : {e, ftext::Upper(e), ftext::Lower(e)}) {
       if (!units::File_Exists(name + v)) continue;
       // The unit reads CR, LF and CR LF line ends alike.
       const int rc = units::Open(Data_Unit, name + v, opt);

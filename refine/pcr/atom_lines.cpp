@@ -20,7 +20,6 @@ using namespace pcr;
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 Atom_Record& Atom(int g) { return Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)]; }
 Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
 void Atom_Warning(const char* first, const std::string& label, const char* second) {
   Write_Screen_Line(std::string(first) + ftext::Fixed(label, 6) + second);
@@ -36,12 +35,12 @@ std::string Comment_Of(const std::string& line) {
   }
   const std::size_t h = p == std::string::npos ? std::string::npos : line.find('#', p);
   if (h == std::string::npos) return {};
-  return Trimmed(line.substr(h, 80));
+  return ftext::Trimmed(line.substr(h, 80));
 }
 
 bool Take_Atom_Line(Atom_Record& a, int iph, const std::string& label, const std::string& typ, const std::string& line) {
-  a.Label = Trimmed(label);
-  a.Type = Trimmed(typ);
+  a.Label = ftext::Trimmed(label);
+  a.Type = ftext::Trimmed(typ);
   if (!Label_And_Type(a, iph)) return false;
   if (!Flag_In_Range("N_t of atom " + a.Label, a.N_t, -5, 5)) return false;
   a.Comment = Comment_Of(line);
@@ -116,9 +115,9 @@ bool Read_Sash(int g) {
     Set_Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj ! "});
     return false;
   }
-  r.Kind = Trimmed(kind);
+  r.Kind = ftext::Trimmed(kind);
   if (r.N < 1 || r.N > kMaxSashTerms) {
-    Reject_Count("Number of SASH terms of atom " + Trimmed(Atom(g).Label) + ":", r.N, 1, kMaxSashTerms);
+    Reject_Count("Number of SASH terms of atom " + ftext::Trimmed(Atom(g).Label) + ":", r.N, 1, kMaxSashTerms);
     return false;
   }
   std::array<int, 3 * kMaxSashTerms> t{};
@@ -156,7 +155,7 @@ void Atom_Lines_Ended(int iph, int nat, int j, const std::string& line) {
   if (!fortio::Read_List(first, v).ok()) return;
   Set_Pcr_Error({fortio::Format("(A,I0,A,I0,A,I0,A)", " Nat = ", nat, " atoms were expected for phase ", iph, ", but the atom lines ended after ",
                                 j - 1, " atom(s)"),
-                 " The line where atom " + std::to_string(j) + " was expected: '" + Trimmed(line).substr(0, 60) + "'",
+                 " The line where atom " + std::to_string(j) + " was expected: '" + ftext::Trimmed(line).substr(0, 60) + "'",
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number,
                                 " ! (or lower Nat on the phase line)")});
 }
@@ -209,7 +208,6 @@ void Layout_Not_Read(int iph) {  // kept for the layouts that have no reader
                                 " !")});
 }
 
-
 // The value factors of the atom writer: the cell length along the stacking axis of a
 // layered phase once the run set-up has turned that coordinate into a fraction.
 std::array<float, 5> Value_Factors(int iph) {
@@ -255,7 +253,7 @@ void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
     const Atom_Record& a = Atom(g);
     out.Put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4),
             AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4],
-            a.In, a.Fin, a.N_t, a.Spc, Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
+            a.In, a.Fin, a.N_t, a.Spc, ftext::Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
             AP().C(g, 5));
     // Beta lines only where the reader takes them: an atom whose N_t is -2 or -5 still
     // waits for its betas to be computed from Biso and has none on the file.

@@ -13,7 +13,6 @@ namespace rivano::atoms {
 Phase_Record& Ph(int iph);
 Atom_Record& Atom(int g);
 Atom_Parameter_Array& AP();
-std::string Trimmed(std::string_view s);
 
 // N_t (N_type) 4, 5, -4 or -5: the form-factor lines follow (compared as they stand, so
 // that no value read from the file is negated).

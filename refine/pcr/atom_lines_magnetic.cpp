@@ -54,8 +54,8 @@ bool Read_Magnetic_Atoms(int iph, int off) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
     }
-    a.Label = Trimmed(label);
-    a.Type = Trimmed(typ);
+    a.Label = ftext::Trimmed(label);
+    a.Type = ftext::Trimmed(typ);
     if (!Label_And_Type(a, iph)) return false;
     a.N_t = 1;
     a.Comment = Comment_Of(line);
@@ -98,7 +98,7 @@ void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off) {
     out.Put("(a,1x,a,i3,1x,i2,4(1x,f8.5),f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
             ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag, ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, 1) * f[0],
             AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4], AP().V(g, 6),
-            AP().V(g, 7), AP().V(g, 8), Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
+            AP().V(g, 7), AP().V(g, 8), ftext::Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
             AP().C(g, 5), AP().C(g, 6), AP().C(g, 7), AP().C(g, 8), v2, c2);
   }
 }

@@ -110,7 +110,7 @@ void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off) {
     const Atom_Record& a = Atom(g);
     out.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", ftext::Fixed(a.Label, 4), ftext::Fixed(a.Type, 4), a.Mag, a.Vek,
             AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4],
-            a.N_t, a.Nki, Trimmed(a.Comment));
+            a.N_t, a.Nki, ftext::Trimmed(a.Comment));
     out.Put("(22X,5F10.2)", AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4), AP().C(g, 5));
     const int nt = a.N_t;
     // Every block the reader takes is written, the form factor of N_type 4 and 5 and the

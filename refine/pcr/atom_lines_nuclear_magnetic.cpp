@@ -72,7 +72,7 @@ bool Read_Frame(int g, const Form_Kind& kind) {
       return false;
     }
     r.By_Atoms = -1;
-    r.Frame_Line = Trimmed(ftext::Fixed(line, 80));
+    r.Frame_Line = ftext::Trimmed(ftext::Fixed(line, 80));
     r.Angle = 0.0f;
     r.Axis = {};
   }
@@ -210,7 +210,7 @@ void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_wri
     const Atom_Record& a = Atom(g);
     out.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag,
             ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3],
-            AP().V(g, 5) * f[4], a.N_t, a.Spc, Trimmed(a.Comment));
+            AP().V(g, 5) * f[4], a.N_t, a.Spc, ftext::Trimmed(a.Comment));
     out.Put("(22X,5F10.2)", AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4), AP().C(g, 5));
     const int nt = a.N_t;
     if (nt == 1 || nt == 3) Write_Slots(out, g, 6, 7, "(2X,7F10.5,A,/,2X,7F10.2)", " <-MagPar");

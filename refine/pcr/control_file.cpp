@@ -31,8 +31,6 @@
 namespace rivano {
 namespace {
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 void Reset_Reader_State() {
   Pcr_Model& m = Pcr_Model_State();
   Run_Header& h = m.Head;
@@ -51,7 +49,6 @@ void Reset_Reader_State() {
   gemlat::Init_FindFMT();
   gemlat::FindFMT_Error_Code = 0;
 }
-
 
 }  // namespace
 
@@ -178,7 +175,7 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
   if (text.Overflow()) {
     // The next reading would stop at the asterisks: keep the user's file.
     const bool saved = osys::Write_File_Atomically(path_new, body);
-    Set_Pcr_Error({" A value is too wide for its field in the line:", " '" + Trimmed(text.Overflow_Line()) + "'",
+    Set_Pcr_Error({" A value is too wide for its field in the line:", " '" + ftext::Trimmed(text.Overflow_Line()) + "'",
                    in_place ? " The control file is kept unchanged; the model is written to: " + path_new
                             : " The model is written with the faulty line to: " + path_new});
     // No control file that the next run can read holds the model: the run has failed.
@@ -204,7 +201,7 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
 }
 
 void Write_Control_File(Deferred_Control_Save* deferred) {
-  const std::string code = Trimmed(Pcr_Context().Code);
+  const std::string code = ftext::Trimmed(Pcr_Context().Code);
   // A model read with a fault, or left half decoded by a faulty code, is never written.
   if (!Pcr_Model_State().Read_Complete || Codes_Decode_Failed) {
     Set_Pcr_Error({" The model holds a reading or decoding fault: the control file is not written"});

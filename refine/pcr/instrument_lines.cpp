@@ -22,7 +22,6 @@ constexpr int kMaxExtraPairs = 59;
 
 using namespace pcr;
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 bool Has(const std::string& text, std::string_view key) { return text.find(key) != std::string::npos; }
 bool Vary_Has(int q, std::string_view key) { return Inst(q).Vary && Has(Inst(q).Vary_Text, key); }
 bool Fix_Has(int q, std::string_view key) { return Inst(q).Fix && Has(Inst(q).Fix_Text, key); }
@@ -32,7 +31,7 @@ bool Next_Name_Line(std::string& text, int& count, std::string_view must_hold = 
   std::string l;
   while (Read_Whole_Line(l)) {
     ++count;
-    const std::string a = Trimmed(ftext::Adjustl(ftext::Fixed(l, 80)));
+    const std::string a = ftext::Trimmed(ftext::Adjustl(ftext::Fixed(l, 80)));
     if (a.empty() || a[0] == '!' || a[0] == '#') continue;
     if (!must_hold.empty() && !Has(a, must_hold)) continue;
     text = a;
@@ -241,7 +240,7 @@ bool Read_Scattering_Factors() {
       Scattering_Entry s;
       std::string name(4, ' ');
       if (!Read_Data("4ffi", fortio::Chars{name, 4}, s.Dfp, s.Dfpp, s.Kind)) return false;
-      s.Name = Trimmed(name);
+      s.Name = ftext::Trimmed(name);
       if (!(neutron && s.Kind == 0) && s.Kind == 0) gemlat::Convert_To_Lower(s.Name);
       if ((neutron && s.Kind == 0) || s.Kind == 2) {
         in.Scattering.push_back(s);
@@ -281,9 +280,9 @@ void Write_Vary_Fix(Pcr_Text& out, int q, bool closing_comment) {
   const Pattern_Instrument& in = Inst(q);
   if (in.Vary) {
     out.Line("!");
-    out.Line(Trimmed(in.Vary_Text));
+    out.Line(ftext::Trimmed(in.Vary_Text));
   }
-  if (in.Fix) out.Line(Trimmed(in.Fix_Text));
+  if (in.Fix) out.Line(ftext::Trimmed(in.Fix_Text));
   if (closing_comment) out.Line("!");
 }
 
@@ -298,13 +297,13 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
   }
   out.Put("(4I10,3F17.5)", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb);
   out.Line("!   List of Intensity files:");
-  for (const auto& f : in.Intensity_Files) out.Line("     " + Trimmed(f));
+  for (const auto& f : in.Intensity_Files) out.Line("     " + ftext::Trimmed(f));
   if (in.Vary) {
     out.Line("!");
-    out.Line(Trimmed(in.Vary_Text));
+    out.Line(ftext::Trimmed(in.Vary_Text));
   }
   if (in.Fix) {
-    out.Line(Trimmed(in.Fix_Text));
+    out.Line(ftext::Trimmed(in.Fix_Text));
     out.Line("!");
   }
   if (in.Inc_Spect == 1) {
@@ -317,7 +316,7 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
     for (int k = 0; k < 10; ++k) out.Put("(6F12.5)", Slot_Values(q, 41 + 6 * k, 6));
   } else if (in.Inc_Spect == 2) {
     out.Line("! The incident spectrum is fixed and stored in the file below");
-    out.Line("W_HISTOGRAM  " + Trimmed(in.Histogram_File));
+    out.Line("W_HISTOGRAM  " + ftext::Trimmed(in.Histogram_File));
     out.Line("!");
   } else if (in.Inc_Spect >= 3) {
     out.Line("!");
@@ -438,7 +437,7 @@ bool Read_Laue_File_Names(int q) {
       return false;
     }
     gemlat::Advance_Line_Counter(count);
-    in.Histogram_File = Trimmed(ftext::Adjustl(l.substr(l.find("W_HISTOGRAM") + 11)));
+    in.Histogram_File = ftext::Trimmed(ftext::Adjustl(l.substr(l.find("W_HISTOGRAM") + 11)));
     if (!units::File_Exists(in.Histogram_File)) {
       Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The F(L) histogram file: ", in.Histogram_File, " does not exist! -> Pattern#", q)});
       return false;

@@ -16,7 +16,6 @@ constexpr int kStatesOnLine = 100;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 Phase_Pattern_Parameter_Array& PP() { return Pcr_Model_State().Phase_Pattern_Parameters; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
 void Add_Message(const std::string& text) {
   auto& m = gemlat::FindFMT_Messages;
@@ -42,8 +41,8 @@ bool Read_Vectors(std::vector<Mode_Vector>& table, int n, bool magnetic) {
                                  m));
       return false;
     }
-    v.Atm = Trimmed(atm);
-    v.Irrep = Trimmed(irrep);
+    v.Atm = ftext::Trimmed(atm);
+    v.Irrep = ftext::Trimmed(irrep);
     table.push_back(v);
   }
   return true;
@@ -85,7 +84,7 @@ bool Read_Amplitudes(int iph, int first, int n, bool magnetic) {
     }
     PP().V(iph, slot, 1) = v;
     PP().C(iph, slot, 1) = c;
-    md.Amplitude_Names[static_cast<std::size_t>(first + m - 1)] = Trimmed(name);
+    md.Amplitude_Names[static_cast<std::size_t>(first + m - 1)] = ftext::Trimmed(name);
     if (magnetic && std::fabs(v) > 0.001f && std::fabs(c) > 0.001f) md.Magnetic_Refined = true;
   }
   return true;

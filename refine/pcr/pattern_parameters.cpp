@@ -24,7 +24,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 using namespace pcr;
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
 // VARY then FIX: a VARY keyword asks to refine the codes that are still 0, a FIX keyword fixes them.
 void Keyword_Codes(int q, std::initializer_list<std::string_view> keys, int from, int to, bool vary = true) {
@@ -189,7 +188,7 @@ bool Read_Pattern_Block(int q) {
         fortio::Targets t;
         for (auto& s : codes) t.Add(fortio::Chars{s, 9});
         if (!Read_Data_Line("9999999999", t)) return false;
-        for (int k = 0; k < 10; ++k) in.Background_Profile_Codes[static_cast<std::size_t>(k)] = Trimmed(codes[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < 10; ++k) in.Background_Profile_Codes[static_cast<std::size_t>(k)] = ftext::Trimmed(codes[static_cast<std::size_t>(k)]);
       } else {
         Give_Back_Line();
       }
@@ -363,7 +362,7 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       if (!in.Background_Profile_Codes[0].empty()) {
         out.Line("! Codes of files containing additional background profiles");
         std::string l = "    ";
-        for (int k = 0; k < n; ++k) l += Trimmed(in.Background_Profile_Codes[static_cast<std::size_t>(k)]) + "  ";
+        for (int k = 0; k < n; ++k) l += ftext::Trimmed(in.Background_Profile_Codes[static_cast<std::size_t>(k)]) + "  ";
         out.Line(l);
       }
     }
@@ -373,7 +372,7 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       out.Put("(F10.2,A,I3)", in.Fourier_Window, "    Window for Fourier filtering for Pattern#", q);
     } else if (nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5) {
       if (nba == -4 || nba == -5) out.Line("!");
-      out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q, Trimmed(Background_Kind_Text(nba)));
+      out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q, ftext::Trimmed(Background_Kind_Text(nba)));
       Write_Values_Codes(out, q, 14, 6, "(6F12.3)", "(6F12.2)");
       if (nba == -3 || nba == -4 || nba == -5) Write_Values_Codes(out, q, 20, 6, "(6F12.3)", "(6F12.2)");
       if (nba == -4 || nba == -5) Write_Values_Codes(out, q, 26, 6, "(6F12.3)", "(6F12.2)");

@@ -19,7 +19,6 @@ namespace {
 using namespace pcr;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Upper_Adjusted(std::string_view s) { return gemlat::To_Upper_Case(ftext::Adjustl(s)); }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
@@ -57,7 +56,7 @@ void Read_Content(const std::string& line, int iph) {
     s.Number = num[k];
     s.Symbol.assign(2, ' ');
     gemlat::Get_Chem_Symbol(sym[k], s.Symbol, &s.Z);
-    s.Symbol = Trimmed(s.Symbol);
+    s.Symbol = ftext::Trimmed(s.Symbol);
     content.push_back(s);
   }
   Commands_Of(iph).Content_Given = true;
@@ -221,7 +220,7 @@ bool Read_Phase_Commands(int iph) {
       break;
     }
     // Lines past the limit are refused after the block; they need no room.
-    lines.push_back(lines.size() < static_cast<std::size_t>(kMaxCommandLines) ? Trimmed(line) : std::string());
+    lines.push_back(lines.size() < static_cast<std::size_t>(kMaxCommandLines) ? ftext::Trimmed(line) : std::string());
   }
   if (!ended) {
     // A block without its END line would swallow the rest of the file.
@@ -262,13 +261,13 @@ bool Read_Hkl_File_Commands(int iph) {
     const std::string adj = ftext::Adjustl(line);
     if (gemlat::To_Upper_Case(adj).rfind("FILE_HKL", 0) != 0) continue;
     // FILE_HKL [pattern] name: the name is the rest of the line, blanks included.
-    std::string rest = Trimmed(ftext::Adjustl(Tail(adj, 8)));
+    std::string rest = ftext::Trimmed(ftext::Adjustl(Tail(adj, 8)));
     int p = 1;
     const std::size_t sp = rest.find(' ');
     const std::string first = rest.substr(0, sp);
     if (!first.empty() && first.find_first_not_of("+-0123456789") == std::string::npos &&
         fortio::Read_List(first, p).ok()) {
-      rest = sp == std::string::npos ? std::string() : Trimmed(ftext::Adjustl(rest.substr(sp)));
+      rest = sp == std::string::npos ? std::string() : ftext::Trimmed(ftext::Adjustl(rest.substr(sp)));
     } else {
       p = 1;
     }
@@ -301,8 +300,8 @@ bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
     const std::size_t sc = c == std::string::npos ? std::string::npos : second.find(';', c + 1);
     if (sc == std::string::npos) continue;
     const std::string between = second.substr(c + 1, sc - c - 1);
-    if (between.find(Trimmed(symbol)) != std::string::npos) continue;
-    symbol = Trimmed(ftext::Fixed(ftext::Adjustl(between), 20));
+    if (between.find(ftext::Trimmed(symbol)) != std::string::npos) continue;
+    symbol = ftext::Trimmed(ftext::Fixed(ftext::Adjustl(between), 20));
   }
   return true;
 }
@@ -332,7 +331,7 @@ void Write_Phase_Commands(Pcr_Text& out, int iph) {
         out.Put("(A,F10.5,F8.2)", head, d.population[0], d.code[0]);
       continue;
     }
-    out.Line(Trimmed(line));
+    out.Line(ftext::Trimmed(line));
   }
   out.Line("END COMMANDS");
 }

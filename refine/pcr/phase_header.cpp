@@ -24,7 +24,6 @@ using namespace pcr;
 constexpr int kMaxBvsNames = 16;   // names on one bond-valence line
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Upper_Adjusted(std::string_view s) { return gemlat::To_Upper_Case(ftext::Adjustl(s)); }
 
 // Reads lines whole (cut to len) until one does not begin with "!" after left adjustment.
@@ -81,7 +80,7 @@ bool Read_Names(int n, std::vector<std::string>& names) {
   }
   if (!Read_Data_Line("4444444444444444", t)) return false;
   names.clear();
-  for (int k = 0; k < n; ++k) names.push_back(Trimmed(w[static_cast<std::size_t>(k)]));
+  for (int k = 0; k < n; ++k) names.push_back(ftext::Trimmed(w[static_cast<std::size_t>(k)]));
   return true;
 }
 
@@ -93,7 +92,7 @@ std::string Normalise_Space_Group_Symbol(std::string_view field) {
   if (lt != std::string::npos) s.resize(lt);
   for (char& c : s)
     if (c == '\t') c = ' ';   // a tab before the symbol is a blank too
-  s = Trimmed(ftext::Adjustl(s));
+  s = ftext::Trimmed(ftext::Adjustl(s));
   std::string out;
   for (char c : s) {
     if (c == '\t') c = ' ';
@@ -114,7 +113,7 @@ bool Read_Phase_Header(int iph) {
     Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the phase name in PCR file. Phase: ", iph)});
     return false;
   }
-  ph.Phase_Name = Trimmed(name);
+  ph.Phase_Name = ftext::Trimmed(name);
   ph.Mag_Only = Upper_Adjusted(name).find("MAG_ONLY") != std::string::npos;
   gemlat::Advance_Line_Counter(count);
   // 2. The COMMANDS block.
@@ -200,7 +199,7 @@ bool Read_Phase_Header(int iph) {
       if (n.size() < at + 7) n.resize(at + 7, ' ');
       n.replace(at, 7, "FIX xyz");
     }
-    n = Trimmed(n);
+    n = ftext::Trimmed(n);
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
   if (std::abs(ph.Jbt) == 3 && !Read_Hkl_File_Commands(iph)) return false;
@@ -232,7 +231,7 @@ bool Read_Phase_Header(int iph) {
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
     std::string bvs(3, ' ');
     if (!Read_Data("ff3", ph.Max_dst, ph.Max_ang, fortio::Chars{bvs, 3})) return false;
-    ph.Bvs_Request = gemlat::To_Upper_Case(Trimmed(bvs));
+    ph.Bvs_Request = gemlat::To_Upper_Case(ftext::Trimmed(bvs));
     if (ph.Bvs_Request == "BVS") {
       if (!Read_Data("iif", ph.N_cations, ph.N_anions, ph.Tolerance)) return false;
       for (int n : {ph.N_cations, ph.N_anions})
@@ -256,8 +255,8 @@ bool Read_Phase_Header(int iph) {
   sg = ftext::Adjustl(sg);
   Phase_Symmetry& sym = Symmetry_Of(iph);
   sym = Phase_Symmetry{};
-  if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(Trimmed(ftext::Fixed(sg, 256)));
-  std::string symbol = ph.Magnetic_Group_Given ? Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(sg, 256)));
+  std::string symbol = ph.Magnetic_Group_Given ? ftext::Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
   if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
   if (std::abs(ph.Jbt) == 2 && Reading_For_Run()) {
@@ -297,12 +296,12 @@ bool Read_Phase_Header(int iph) {
   gemlat::Set_SpaceGroup(build, ph.Space_Group, {}, nullptr, mode);
   if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
     Set_Pcr_Error({fortio::Format("(A,I2,A,A,A)", " Error in the space group symbol of phase ", iph, ": '", build, "'"),
-                   " " + Trimmed(gemlat::Symmetry_Error_Message),
+                   " " + ftext::Trimmed(gemlat::Symmetry_Error_Message),
                    fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
     return false;
   }
   ph.Nsym = ph.Space_Group.Num_Reduced_Ops;
-  ph.Table_Setting = Trimmed(ph.Space_Group.Table_Setting);
+  ph.Table_Setting = ftext::Trimmed(ph.Space_Group.Table_Setting);
   if (ph.Magnetic_Group_Given) return true;
   return Read_Phase_Symmetry(iph, build);
 }
@@ -315,7 +314,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       out.Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", iph, "  ==> Current R_Bragg for Pattern#", q, ": ",
               ph.Pp[static_cast<std::size_t>(q - 1)].R_Bragg);
   out.Line("!" + std::string(79, '-'));
-  out.Line(Trimmed(ph.Phase_Name));
+  out.Line(ftext::Trimmed(ph.Phase_Name));
   out.Line("!");
   Write_Phase_Commands(out, iph);
   const int nvk = ph.Minus_K == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;
@@ -376,7 +375,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     }
   }
   if (ph.Magnetic_Group_Given) {
-    for (const std::string& l : Symmetry_Of(iph).Symmetry_Text) out.Line(Trimmed(l));
+    for (const std::string& l : Symmetry_Of(iph).Symmetry_Text) out.Line(ftext::Trimmed(l));
     // The text ends at the line that holds "Atom": without atoms no heading would.
     if (ph.Isy != 0 && ph.Nat == 0) out.Line("!Atom: no atoms in this phase");
   } else if (ph.Magnetic_Symmetry_Below == 1) {

@@ -27,7 +27,6 @@ using namespace pcr;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 Phase_Pattern_Parameter_Array& PP() { return Pcr_Model_State().Phase_Pattern_Parameters; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::size_t Ix(int q) { return static_cast<std::size_t>(q - 1); }
 
 // The 24 slots of the integrated-intensity scale factors and domain fractions.
@@ -369,9 +368,9 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   if (!Read_Slot_Line("ffffff", p, q, Range(6, 6), false, {}, &line)) return false;
   if (q == 1) {
     const std::size_t h = line.find('#');
-    pr.Cell_Info = h == std::string::npos ? std::string() : Trimmed(line.substr(h, 80));
+    pr.Cell_Info = h == std::string::npos ? std::string() : ftext::Trimmed(line.substr(h, 80));
   }
-  const std::string hkl_file = Trimmed(Commands_Of(p).Hkl_File_Name[Ix(q)]);
+  const std::string hkl_file = ftext::Trimmed(Commands_Of(p).Hkl_File_Name[Ix(q)]);
   if (std::abs(ph.Jbt) == 3 && !hkl_file.empty()) {
     std::array<float, 6> file{};
     bool found = false;
@@ -743,7 +742,7 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
   const auto& pq = pr.Pp[Ix(q)];
   const int npr = Npr_Of(p, q);
   out.Put("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
-  out.Put("(6F11.6,3X,A)", ph.Constrained_Cell[Ix(q)], Trimmed(pr.Cell_Info));
+  out.Put("(6F11.6,3X,A)", ph.Constrained_Cell[Ix(q)], ftext::Trimmed(pr.Cell_Info));
   out.Put("(6F11.5)", Codes(p, q, Range(6, 6)));   // a line of numbers alone: a code run into another is found
   if (sx) {
     out.Line("! x-Lambda/2  +          Not yet used parameters");
@@ -963,7 +962,7 @@ bool Read_Phase_Pattern_Parameters(int iph) {
       for (int j = 1; j <= ph.Furth; ++j) {
         std::string name(9, ' ');
         if (!Read_Data("9ff", fortio::Chars{name, 9}, PP().V(iph, 97 + j, q), PP().C(iph, 97 + j, q))) return false;
-        pr.Further_Names[static_cast<std::size_t>(j - 1)] = Trimmed(name);
+        pr.Further_Names[static_cast<std::size_t>(j - 1)] = ftext::Trimmed(name);
       }
       ph.Last_Further_Slot = 97 + ph.Furth;
     }

@@ -27,7 +27,6 @@ namespace {
 using namespace pcr;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
 // Whether a record may differ from a new one: set whenever the records are handed out,
 // cleared by a reset, which leaves records nobody has reached since they were made or last
@@ -66,8 +65,8 @@ bool Next_Text_Line(int iph, std::string& line) {
     const std::string a = ftext::Adjustl(ftext::Fixed(l, 512));
     if (!a.empty() && a[0] == '!') continue;
     gemlat::Advance_Line_Counter(count);
-    line = Trimmed(a);
-    s.Symmetry_Text.push_back(Trimmed(ftext::Fixed(l, 256)));
+    line = ftext::Trimmed(a);
+    s.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(l, 256)));
     return true;
   }
   gemlat::Advance_Line_Counter(count);
@@ -200,7 +199,7 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
 bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t) {
   gemlat::Read_Symop_Text(text, 1, R, &t);
   if (!gemlat::Symmetry_Error) return true;
-  Phase_Error(" " + Trimmed(gemlat::Symmetry_Error_Message));
+  Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
   return false;
 }
 
@@ -214,7 +213,7 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
   int n = 0;
   gemlat::Split_Words_Quoted(line, w, n);
   if (n < 2 || n > 4) {
-    Phase_Error(fortio::Format("(A,I2)", " Error in Shubnikov operator: " + Trimmed(raw) + ", for phase: ", iph));
+    Phase_Error(fortio::Format("(A,I2)", " Error in Shubnikov operator: " + ftext::Trimmed(raw) + ", for phase: ", iph));
     return false;
   }
   int theta = 1;
@@ -224,7 +223,7 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
     const std::size_t c = s.rfind(',');
     text = c == std::string::npos ? s : s.substr(0, c);
     if (c == std::string::npos || !fortio::Read_List(s.substr(c + 1), theta).ok()) {
-      Phase_Error(fortio::Format("(A,I2)", " Error Reading the time inversion part of the operator: " + Trimmed(raw) + "  for phase: ", iph));
+      Phase_Error(fortio::Format("(A,I2)", " Error Reading the time inversion part of the operator: " + ftext::Trimmed(raw) + "  for phase: ", iph));
       return false;
     }
     if (!Read_Symop(text, op.R, op.t)) return false;
@@ -292,7 +291,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   std::vector<gemlat::Sym_Oper_Type> given;         // every operator of the file
   if (ph.Isy == 0) {
     const gemlat::Space_Group_Type& g = ph.Space_Group;
-    s.Laue = gemlat::Get_Laue_Number(Trimmed(g.Laue_Class));
+    s.Laue = gemlat::Get_Laue_Number(ftext::Trimmed(g.Laue_Class));
     s.Cen = g.Centred < 2 ? 1 : g.Centred;
     gemlat::Set_Lattice_From_Symbol(g.Lattice_Letter);
     const int nlat = gemlat::Current_Num_Lattice;
@@ -401,7 +400,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       if (ph.Isy == 2) {
         if (!Read_Shubnikov_Line(iph, line, i == 1, numeric, op, text)) return false;
       } else {
-        text = Trimmed(Tail(line, 5));
+        text = ftext::Trimmed(Tail(line, 5));
         if (!Read_Symop(text, op.R, op.t)) return false;
         if (!(magnetic && ph.Isy == -2)) {
           if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase)) return false;
@@ -475,11 +474,11 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     gemlat::Set_SpaceGroup(symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
     if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
       Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
-                  Trimmed(gemlat::Symmetry_Error_Message));
+                  ftext::Trimmed(gemlat::Symmetry_Error_Message));
       return false;
     }
     s.Operators_Complete = !generators;
-    ph.Table_Setting = Trimmed(ph.Space_Group.Table_Setting);
+    ph.Table_Setting = ftext::Trimmed(ph.Space_Group.Table_Setting);
   } else if (ph.Space_Group.Centred == 2) {
     std::vector<Phase_Operator> proper;
     for (auto& o : s.Ops)
@@ -489,7 +488,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   ph.Nsym = static_cast<int>(s.Ops.size());
   // The Laue class of the cell constraints (1-14): the group's, else the file's; the two
   // spellings m3 and m3m are m-3 and m-3m.
-  int laue = gemlat::Get_Laue_Number(Trimmed(ph.Space_Group.Laue_Class));
+  int laue = gemlat::Get_Laue_Number(ftext::Trimmed(ph.Space_Group.Laue_Class));
   if (laue < 1) laue = s.Laue;
   if (laue == 15) laue = 13;
   if (laue == 16) laue = 14;
@@ -550,7 +549,7 @@ bool Read_Shubnikov_Group_Text(int iph) {
       closed = true;
       break;
     }
-    s.Symmetry_Text.push_back(Trimmed(ftext::Fixed(l, 512)));
+    s.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(l, 512)));
   }
   gemlat::Advance_Line_Counter(count);
   auto append = [](const std::string& text) {
@@ -570,7 +569,7 @@ bool Read_Shubnikov_Group_Text(int iph) {
                                   &uvw);
   if (gemlat::Mag_Error) {
     gemlat::FindFMT_Messages.Count = 0;
-    append(" " + Trimmed(gemlat::Mag_Error_Message));
+    append(" " + ftext::Trimmed(gemlat::Mag_Error_Message));
     append(Line_Ref());
     return false;
   }
@@ -604,7 +603,7 @@ void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, g
   fit(sg.HM_Symbol, mg.Parent_Symbol);
   fit(sg.CrystalSys, mg.Crystal_System);
   fit(sg.Bravais_Symbol, mg.BNS_Symbol.substr(0, 2));
-  fit(sg.Setting_Type, Trimmed(mg.Trn_From_Parent));
+  fit(sg.Setting_Type, ftext::Trimmed(mg.Trn_From_Parent));
   sg.Num_Lattice = mg.Num_Lat + mg.Num_aLat;
   sg.Lattice_Vectors.clear();
   for (int k = 0; k < mg.Num_Lat && k < static_cast<int>(mg.Latt.size()); ++k) sg.Lattice_Vectors.push_back(mg.Latt[static_cast<std::size_t>(k)]);
@@ -666,7 +665,7 @@ void Write_Phase_Symmetry(Pcr_Text& out, int iph) {
     return;
   }
   out.Line("!");
-  for (const std::string& l : s.Symmetry_Text) out.Line(Trimmed(l));
+  for (const std::string& l : s.Symmetry_Text) out.Line(ftext::Trimmed(l));
   out.Line("!");
 }
 

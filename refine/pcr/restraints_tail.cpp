@@ -20,7 +20,6 @@ namespace {
 using namespace pcr;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
 int Max_Param() { return Dims().Dimension_Limits.MaxPARAM; }
 
@@ -43,9 +42,9 @@ void Match_Atoms(int iph, std::vector<R>& list, const char* kind) {
   for (R& r : list) {
     for (std::size_t e = 0; e < r.Labels.size(); ++e) {
       r.Atoms[e] = 0;
-      const std::string want = Trimmed(ftext::Fixed(r.Labels[e], 6));
+      const std::string want = ftext::Trimmed(ftext::Fixed(r.Labels[e], 6));
       for (int a = 1; a <= nat; ++a)
-        if (Trimmed(ftext::Fixed(m.Atoms[static_cast<std::size_t>(o + a - 1)].Label, 6)) == want) {
+        if (ftext::Trimmed(ftext::Fixed(m.Atoms[static_cast<std::size_t>(o + a - 1)].Label, 6)) == want) {
           r.Atoms[e] = o + a;
           break;
         }
@@ -88,7 +87,7 @@ bool Read_Distance_Angle_Restraints(int iph) {
     // a line that ends before its labels would be written back unreadable
     if (!Require_Word(a, "atom label of a distance restraint") || !Require_Word(b, "atom label of a distance restraint"))
       return false;
-    d.Labels = {Trimmed(a), Trimmed(b)};
+    d.Labels = {ftext::Trimmed(a), ftext::Trimmed(b)};
     if (d.Sigma < 1.0e-8f) d.Sigma = 1.0e-5f;
     r.Distances.push_back(d);
   }
@@ -103,7 +102,7 @@ bool Read_Distance_Angle_Restraints(int iph) {
       return false;
     for (const std::string& label : l)
       if (!Require_Word(label, "atom label of an angle restraint")) return false;
-    for (std::size_t e = 0; e < 3; ++e) g.Labels[e] = Trimmed(l[e]);
+    for (std::size_t e = 0; e < 3; ++e) g.Labels[e] = ftext::Trimmed(l[e]);
     if (g.Sigma < 1.0e-7f) g.Sigma = 1.0e-4f;
     r.Angles.push_back(g);
   }
@@ -113,7 +112,7 @@ bool Read_Distance_Angle_Restraints(int iph) {
     std::string a(6, ' ');
     if (!Read_Data("6ff", fortio::Chars{a, 6}, mo.Moment, mo.Sigma)) return false;
     if (!Require_Word(a, "atom label of a moment restraint")) return false;
-    mo.Label = Trimmed(a);
+    mo.Label = ftext::Trimmed(a);
     r.Moments.push_back(mo);
   }
   return true;
@@ -171,7 +170,7 @@ bool Read_Run_Tail() {
       par.VLIM2(ili) = hi;
       par.DVX(l) = step;
       par.JPOUT(l) = jp;
-      par.NAMPAR(ili).Set(Trimmed(name));
+      par.NAMPAR(ili).Set(ftext::Trimmed(name));
       par.NUMPAR(ili) = 1;
       par.VX(l) = 0.0f;
       if (step < 0.0f) {
@@ -232,7 +231,7 @@ bool Read_Run_Tail() {
     std::string id(8, ' ');
     int n = 0;
     if (!Read_Data("8iff", fortio::Chars{id, 8}, n, lr.Value, lr.Sigma)) return linear_fault();
-    lr.Identifier = Trimmed(id);
+    lr.Identifier = ftext::Trimmed(id);
     if (n < 0 || n > kMaxLinearCoefficients) {
       Reject_Count(fortio::Format("(A,I0,A)", "Number of coefficients of linear restraint ", r, ":"), n, 0,
                    kMaxLinearCoefficients);
@@ -347,7 +346,7 @@ void Write_Run_Tail(Pcr_Text& out) {
       const int n = par.ILI(l);
       float step = par.DVX(l);
       if (par.VX(l) > 0.01f) step = -std::max(par.DVX(l), 0.001f);
-      out.Put("(I4,3F12.4,I4,2X,A)", n, par.VLIM1(n), par.VLIM2(n), step, par.JPOUT(l), Trimmed(par.NAMPAR(n).View()));
+      out.Put("(I4,3F12.4,I4,2X,A)", n, par.VLIM1(n), par.VLIM2(n), step, par.JPOUT(l), ftext::Trimmed(par.NAMPAR(n).View()));
     }
   }
   if (h.Cry == 2) {

@@ -24,8 +24,7 @@ constexpr std::string_view kChi2Text = "! Current global Chi2 (Bragg contrib.) =
 
 using namespace pcr;
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-std::string Adjusted(std::string_view s) { return Trimmed(ftext::Adjustl(s)); }
+std::string Adjusted(std::string_view s) { return ftext::Trimmed(ftext::Adjustl(s)); }
 bool Starts(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
 
 bool Is_Wght_Line(std::string_view l) { return Starts(l, "WGHT") || Starts(l, "Wght") || Starts(l, "wght"); }
@@ -51,7 +50,7 @@ void Read_Wght(std::string_view line, Wght_Record& w, float first_default) {
     w.coeff = {first_default, 0, 0, 0, 0, 0.3333333f};
     return;
   }
-  r.refine = Trimmed(word) == "refine";
+  r.refine = ftext::Trimmed(word) == "refine";
   w = r;
 }
 
@@ -227,7 +226,7 @@ bool Read_Title_And_Pattern_List(int& lines) {
     Write_Screen_Line("                 (<cr> =" + code + "): ");
     std::string answer;
     Read_Input_Line(answer);
-    if (Trimmed(answer).empty()) {
+    if (ftext::Trimmed(answer).empty()) {
       Files(1).Data_Name = code;
       Files(1).Data_Ext.clear();
     } else {
@@ -412,7 +411,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     if (Run_Errors().Run_Error_Flag) {
       // The run driver shows the resolution reader's own message; the control-file error
       // code says that the reading stopped, so that no caller takes the model as read.
-      const std::string text = Trimmed(Run_Errors().Run_Error_Text);
+      const std::string text = ftext::Trimmed(Run_Errors().Run_Error_Text);
       Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the resolution file of pattern ", q),
                      " " + text.substr(0, 130)});
       return false;
@@ -484,11 +483,11 @@ void Write_Run_Header(Pcr_Text& out) {
   const Pcr_Run_Context& ctx = Pcr_Context();
   const bool single = h.Single_Pattern_Layout;
 
-  out.Put("(A)", Trimmed(h.Title));
+  out.Put("(A)", ftext::Trimmed(h.Title));
   if (h.Chi2_Current > 0.0f) out.Put("(A,G14.4)", kChi2Text, h.Chi2_Current);
   if (single)
-    out.Put("(A,A,A,A)", "! Files => DAT-file: ", Trimmed(Files(1).Data_Name) + Trimmed(Files(1).Data_Ext),
-            ",  PCR-file: ", Trimmed(ctx.Code));
+    out.Put("(A,A,A,A)", "! Files => DAT-file: ", ftext::Trimmed(Files(1).Data_Name) + ftext::Trimmed(Files(1).Data_Ext),
+            ",  PCR-file: ", ftext::Trimmed(ctx.Code));
   if (!single) {
     std::vector<int> flags;
     std::vector<float> weights;
@@ -497,7 +496,7 @@ void Write_Run_Header(Pcr_Text& out) {
       weights.push_back(Files(q).W_PAT);
     }
     const std::string npatt = fortio::Format("(A,I5,6X,90I2)", "NPATT  ", h.NPATT, flags);
-    out.Put("(A)", Trimmed(npatt) + " <- Flags for patterns (1:refined, 0: excluded)");
+    out.Put("(A)", ftext::Trimmed(npatt) + " <- Flags for patterns (1:refined, 0: excluded)");
     out.Put("(A,90F6.3)", "W_PAT  ", weights);
   }
 
@@ -540,15 +539,15 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A)", "!File names of data(patterns) files");
     for (int q = 1; q <= h.NPATT; ++q) {
       Pattern_Files& f = Files(q);
-      if (ctx.Sequential && ctx.Multi_Pattern) f.Data_Name = Next_Sequence_Name(Trimmed(f.Data_Name), Trimmed(f.Data_Ext));
-      out.Put("(A)", Trimmed(f.Data_Name) + Trimmed(f.Data_Ext));
+      if (ctx.Sequential && ctx.Multi_Pattern) f.Data_Name = Next_Sequence_Name(ftext::Trimmed(f.Data_Name), ftext::Trimmed(f.Data_Ext));
+      out.Put("(A)", ftext::Trimmed(f.Data_Name) + ftext::Trimmed(f.Data_Ext));
     }
   }
   out.Line("!");
   for (int q = 1; q <= h.NPATT; ++q) {
     if (Pat(q).Res == 0) continue;
     out.Put("(A,I3)", "!  Resolution file for Pattern# ", q);
-    out.Put("(A)", Trimmed(Files(q).Resolution_Name));
+    out.Put("(A)", ftext::Trimmed(Files(q).Resolution_Name));
   }
   const int rpa = (h.Rpa == -5 || h.Rpa == -3) ? -2 : h.Rpa;
   if (single) {
@@ -558,7 +557,7 @@ void Write_Run_Header(Pcr_Text& out) {
             p.Fou, h.Sho, p.Ana);
     if (p.Ipr == -2) {
       out.Put("(A)", "!  File name (or filecode) of the *.spr file containing profile points information");
-      out.Put("(A)", Trimmed(Files(1).Profile_Points_Name));
+      out.Put("(A)", ftext::Trimmed(Files(1).Profile_Points_Name));
     }
   } else {
     out.Put("(A)", "!Mat Pcr NLI Rpa Sym Sho");
@@ -570,7 +569,7 @@ void Write_Run_Header(Pcr_Text& out) {
               "  !-> Patt#:", q);
       if (p.Ipr == -2) {
         out.Put("(A)", "!  File name of the *.spr file containing profile points information");
-        out.Put("(A)", Trimmed(Files(q).Profile_Points_Name));
+        out.Put("(A)", ftext::Trimmed(Files(q).Profile_Points_Name));
       }
     }
   }

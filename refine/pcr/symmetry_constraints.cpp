@@ -34,7 +34,6 @@ constexpr int kMaxSameWords = 20;
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 Atom_Record& Atom(int g) { return Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)]; }
 Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
 // Parameter numbers beyond this are no parameters (the decoding refuses them): the
@@ -92,7 +91,7 @@ std::vector<std::string> Words(const std::string& text, std::size_t max_words, s
   gemlat::Reset_Strings_Error();
   n = std::min<int>(n, static_cast<int>(max_words));
   std::vector<std::string> out;
-  for (int k = 0; k < n; ++k) out.push_back(Trimmed(w[static_cast<std::size_t>(k)].substr(0, len)));
+  for (int k = 0; k < n; ++k) out.push_back(ftext::Trimmed(w[static_cast<std::size_t>(k)].substr(0, len)));
   return out;
 }
 
@@ -344,7 +343,7 @@ void Apply_Dlim(int iph, const std::string& text) {
     int n = 0;
     float d = 0.0f;
     const bool ok = fortio::Read_List(Tail(text, p + 5), n, d).ok();
-    Write_Screen_Line(Trimmed(fortio::Format("(A,I3,F8.3)", " Values of n_pat and dlim: ", n, d)));
+    Write_Screen_Line(ftext::Trimmed(fortio::Format("(A,I3,F8.3)", " Values of n_pat and dlim: ", n, d)));
     if (!ok || n < 1 || n > lim::NPATT) {
       Write_Screen_Line(" => W A R N I N G: Dlim not applied!");
       continue;

@@ -10,6 +10,7 @@
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/tables/chemical_tables.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_io.h"
@@ -30,20 +31,13 @@ std::string F(std::string_view fmt, const A&... a) {
   return fortio::Format(fmt, a...);
 }
 
-std::string Trimmed(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
 std::string Pad4(std::string s) {
   s.resize(4, ' ');
   return s;
 }
 
 // A number of the content and percentage lines, without leading blanks.
-std::string Number(float v) { return Trimmed(F("(F10.4)", v)); }
+std::string Number(float v) { return ftext::Trimmed_Both(F("(F10.4)", v)); }
 
 }  // namespace
 
@@ -153,9 +147,9 @@ void Write_Cell_Content(int p) {
     const Atom_Record& at = m.Atoms[static_cast<std::size_t>(a - 1)];
     const float n = so.Occupation[static_cast<std::size_t>(a - 1)];
     const bool last = a == first + nat - 1;
-    content += Number(static_cast<float>(so.Mult[static_cast<std::size_t>(a - 1)]) * n) + " " + Trimmed(at.Type) +
+    content += Number(static_cast<float>(so.Mult[static_cast<std::size_t>(a - 1)]) * n) + " " + ftext::Trimmed_Both(at.Type) +
                (last ? "   " : " + ");
-    percent += Number(100.0f * n) + " " + Trimmed(at.Label) + (last ? "   " : " : ");
+    percent += Number(100.0f * n) + " " + ftext::Trimmed_Both(at.Label) + (last ? "   " : " : ");
   }
   Out(" => The chemical content of the unit cell is: ");
   Out(content);

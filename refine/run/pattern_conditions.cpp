@@ -35,13 +35,6 @@ std::string F(std::string_view fmt, const A&... a) {
   return fortio::Format(fmt, a...);
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::string_view t = ftext::Trim(s);
-  std::size_t b = 0;
-  while (b < t.size() && t[b] == ' ') ++b;
-  return std::string(t.substr(b));
-}
-
 // The title as the report prints it: a title that starts with COMM loses that word.
 std::string Title_Text() {
   const std::string& t = pcr::H().Title;
@@ -160,9 +153,9 @@ void Write_Data_File_Lines() {
   const Run_Header& h = pcr::H();
   for (int n = 1; n <= h.NPATT; ++n) {
     const Pattern_Files& f = pcr::Files(n);
-    std::string code = Trimmed(f.Data_Name);
+    std::string code = ftext::Trimmed_Both(f.Data_Name);
     if (code.empty()) code = " ";
-    const std::string ext = Trimmed(f.Data_Ext);
+    const std::string ext = ftext::Trimmed_Both(f.Data_Ext);
     std::string text = " => DAT file code: " + code + ext;
     text += F("(A,F10.5)", " -> Relative contribution:", f.W_PAT);
     if (text.size() > 132) text.resize(132);

@@ -30,13 +30,6 @@ std::string F(std::string_view fmt, const A&... a) {
   return fortio::Format(fmt, a...);
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::string_view t = ftext::Trim(s);
-  std::size_t b = 0;
-  while (b < t.size() && t[b] == ' ') ++b;
-  return std::string(t.substr(b));
-}
-
 std::string Padded(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
@@ -69,7 +62,7 @@ std::string Ints(const std::string& tag, std::initializer_list<int> v, int width
 void Write_Rpa_Header() {
   const Run_Header& h = pcr::H();
   Rpa("TITL " + Title_Text());
-  Rpa("FILES => PCR-file : " + Trimmed(Pcr_Context().Code));
+  Rpa("FILES => PCR-file : " + ftext::Trimmed_Both(Pcr_Context().Code));
   std::string dat = "FILES => DAT-files: ";
   for (int n = 1; n <= h.NPATT; ++n) dat += Padded(pcr::Files(n).Data_Name, 512);
   Rpa(dat);

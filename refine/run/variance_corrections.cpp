@@ -25,18 +25,11 @@ void Not_Used() {
   Out(" => WARNING: corrected variances are not used!");
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::string_view t = ftext::Trim(s);
-  std::size_t b = 0;
-  while (b < t.size() && t[b] == ' ') ++b;
-  return std::string(t.substr(b));
-}
-
 }  // namespace
 
 void Read_Variance_Corrections(int n, int npts) {
-  std::string name = Trimmed(pcr::Files(n).Data_Name) + ".wgt";
-  if (Trimmed(pcr::Files(n).Data_Name).empty() || !units::File_Exists(name)) name = "corr_var.wgt";
+  std::string name = ftext::Trimmed_Both(pcr::Files(n).Data_Name) + ".wgt";
+  if (ftext::Trimmed_Both(pcr::Files(n).Data_Name).empty() || !units::File_Exists(name)) name = "corr_var.wgt";
   if (!units::File_Exists(name)) {
     Out("");
     Out(" => WARNING: File corr_var.wgt, for correcting variances, not found!");

@@ -18,17 +18,13 @@
 #include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace corvex {
 namespace {
 
 using namespace gemlat;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
-  return s;
-}
 
 // The position of the last "." of the file name (not of a folder), or npos.
 std::size_t Extension_Dot(const std::string& path) {
@@ -54,7 +50,7 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
     Molecule_Type m;
     Read_Molecule_From_File(in, m);
     if (Molecules_Error) {
-      if (n == 1) screen << "  Error in read_molecule: " << Trim(Molecules_Error_Message) << '\n';
+      if (n == 1) screen << "  Error in read_molecule: " << ftext::Trim_Line(Molecules_Error_Message) << '\n';
       return;
     }
     st.molecules.push_back(m);
@@ -202,7 +198,7 @@ void Convert_Molecules(int out, Program_State& st, std::ostream& screen) {
     std::string last_error;
     const char type = m.Coordinates_Type.empty() ? ' ' : m.Coordinates_Type[0];
     auto note = [&] {
-      if (Molecules_Error) last_error = Trim(Molecules_Error_Message);
+      if (Molecules_Error) last_error = ftext::Trim_Line(Molecules_Error_Message);
     };
     switch (type) {
       case 'F':
@@ -266,8 +262,8 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& in
     f.input = args[0];
     if (args.size() == 2) f.output = args[1];
   }
-  f.input = Trim(f.input.substr(0, std::min<std::size_t>(f.input.size(), 150)));
-  f.output = Trim(f.output.substr(0, std::min<std::size_t>(f.output.size(), 150)));
+  f.input = ftext::Trim_Line(f.input.substr(0, std::min<std::size_t>(f.input.size(), 150)));
+  f.output = ftext::Trim_Line(f.output.substr(0, std::min<std::size_t>(f.output.size(), 150)));
   const std::size_t first = f.input.find_first_not_of(' ');
   if (first == std::string::npos) {
     f.error = true;
@@ -341,7 +337,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
   screen << fortio::Format("(a,i2)", " => Number of molecules read: ", static_cast<int>(st.molecules.size())) << '\n';
   for (std::size_t i = 0; i < st.molecules.size(); ++i) {
     screen << fortio::Format("(a,i2,a)", "        Name of molecule #", static_cast<int>(i) + 1, ": ")
-           << Trim(st.molecules[i].Molecule_Name) << '\n';
+           << ftext::Trim_Line(st.molecules[i].Molecule_Name) << '\n';
     screen << "        Type of coordinates : " << st.molecules[i].Coordinates_Type << '\n';
   }
   Convert_Molecules(out, st, screen);

@@ -1,4 +1,5 @@
 // Fetchor: grouping of the numors read into output files, and the file names.
+#include "platform/text/fixed_text.h"
 #include "tools/fetchor/fetchor_output.h"
 
 #include <algorithm>
@@ -7,11 +8,6 @@
 
 namespace fetchor {
 namespace {
-
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 std::string Digits(int v, int width) {
   char buf[32];
@@ -78,7 +74,7 @@ Numor_Groups Group_Numors(const Retrieval_Settings& s, const std::vector<int>& n
 std::string Output_Name(const Retrieval_Settings& s, int g, const std::vector<int>& numbers,
                         const std::vector<float>& temperatures, const Numor_Groups& groups,
                         std::string& previous) {
-  const std::string code = Trim(s.code);
+  const std::string code = ftext::Trimmed(s.code);
   int first = -1;
   for (std::size_t i = 0; i < groups.group.size(); ++i)
     if (groups.group[i] == g) {
@@ -99,7 +95,7 @@ std::string Output_Name(const Retrieval_Settings& s, int g, const std::vector<in
     if (name == previous) name += "p";
     previous = name;
   }
-  if (s.detector > 0) name = Trim(name) + "_Det_" + Digits(s.detector, 3);
+  if (s.detector > 0) name = ftext::Trimmed(name) + "_Det_" + Digits(s.detector, 3);
   if (!s.format_given || s.format == 1) name += ".xys";
   else if (s.format == 0 || s.format == 2) name += ".dat";
   return name;

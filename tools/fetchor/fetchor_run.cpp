@@ -2,6 +2,7 @@
 #include "tools/fetchor/fetchor_run.h"
 
 #include "platform/os/command_line.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
 #include <algorithm>
@@ -32,10 +33,6 @@
 namespace fetchor {
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Fixed(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
@@ -110,7 +107,7 @@ bool Run::Command(const std::string& raw) {
     first = std::min(first, s.block_first[b]);
     last = std::max(last, s.block_last[b]);
   }
-  const std::string instrument_up = Upper(ftext::Trim_Line(s.instrument));
+  const std::string instrument_up = ftext::Upper(ftext::Trim_Line(s.instrument));
   if (s.information_only) {
     const std::string name = "info_data_" + ftext::Trim_Line(s.instrument) + ".inf";
     info.open(name, std::ios::trunc);
@@ -207,7 +204,7 @@ bool Run::Command(const std::string& raw) {
 
 void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
                         const std::vector<gemlat::SXTAL_Numor_Type>& sxtal, int count) {
-  const std::string inst = Upper(ftext::Trim_Line(s.instrument));
+  const std::string inst = ftext::Upper(ftext::Trim_Line(s.instrument));
   std::vector<int> numbers;
   std::vector<float> temperatures;
   for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 #include "tools/fetchor/fetchor_settings.h"
 
 #include "platform/os/command_line.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ namespace {
 
 std::string g_unzip = "7z e -y";
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Unquote(std::string s) {
   std::replace(s.begin(), s.end(), '"', ' ');
   return ftext::Trim_Line(ftext::Left_Line(s));
@@ -49,7 +42,7 @@ std::vector<float> Numbers(const std::string& text) {
 // number.
 bool Is_Number_Word(const std::string& word) {
   if (word.empty()) return false;
-  for (char c : Upper(word))
+  for (char c : ftext::Upper(word))
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == 'E')) return false;
   return Numbers(word).size() == 1;
 }
@@ -157,7 +150,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     std::string value = piece;
     std::string word;
     gemlat::Cut_First_Word(value, nullptr, &word);
-    const std::string key = Lower(word.substr(0, std::min<std::size_t>(10, word.size())));
+    const std::string key = ftext::Lower(word.substr(0, std::min<std::size_t>(10, word.size())));
     value = ftext::Left_Line(value);
     const std::vector<float> v = Numbers(value);
     auto fail = [&](const std::string& message) {
@@ -167,7 +160,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     if (key == "-ins") {
       if (ftext::Trim_Line(value).empty()) return fail("The instrument name is empty!");
       s.instrument = ftext::Trim_Line(value.substr(0, std::min<std::size_t>(4, value.size())));
-      const std::string u = Upper(ftext::Trim_Line(s.instrument));
+      const std::string u = ftext::Upper(ftext::Trim_Line(s.instrument));
       s.powder_instrument = !(u == "R12" || u == "R41" || u == "R49");
     } else if (key == "-num") {
       const int n = static_cast<int>(v.size());

@@ -9,6 +9,7 @@
 
 #include "lib/math/general_maths.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 
 namespace fetchor {
 namespace {
@@ -23,11 +24,6 @@ std::vector<float>& E() {
 std::vector<char>& C() {
   static std::vector<char> c(kCells * kDetectors, 1);
   return c;
-}
-
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
 std::string Padded(std::string s, std::size_t n) {
@@ -179,7 +175,7 @@ void Integrate_R8B_Numors(const std::vector<gemlat::Powder_Numor_Type>& numors, 
 
   gemlat::Allocate_Diffraction_Pattern(pattern, npts);
   const auto& first = numors[0];
-  pattern.title = Padded(Trim(first.title), 180);
+  pattern.title = Padded(ftext::Trimmed(first.title), 180);
   pattern.radiation_kind = Padded("neutron", 20);
   pattern.scattering_variable = Padded("2theta", 20);
   pattern.format_label = Padded("R8B", 20);

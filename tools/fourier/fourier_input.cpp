@@ -21,14 +21,6 @@ namespace fourier {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Left_Adjusted(const std::string& s) {
@@ -120,7 +112,7 @@ void Add_Atom(const std::string& label, const Numbers& v) {
 // One instruction; false ends the reading (END, or an error already reported).
 bool Read_Instruction(const std::string& orig) {
   Fourier_State& s = State();
-  const std::string work = Lower(orig);
+  const std::string work = ftext::Lower(orig);
   const std::string key = work.substr(0, std::min<std::size_t>(4, work.size()));
   const std::string rest = After_Word(work);
   const std::string rest_orig = After_Word(orig);
@@ -151,7 +143,7 @@ bool Read_Instruction(const std::string& orig) {
     s.F000 = v.n >= 1 ? v.r[0] : 0.0f;
     if (v.n == 2) s.Scale = v.r[1];
   } else if (key == "spgr") {
-    s.SpG_Symbol = Upper(rest.substr(0, std::min<std::size_t>(12, rest.size())));
+    s.SpG_Symbol = ftext::Upper(rest.substr(0, std::min<std::size_t>(12, rest.size())));
     gemlat::Reset_Symmetry_State();
     s.SpG = gemlat::Space_Group_Type{};
     gemlat::Set_SpaceGroup(s.SpG_Symbol, s.SpG);

@@ -20,8 +20,6 @@ namespace {
 Fourier_State g_state;
 std::string g_first_failure;   // what stopped the run, for the line on standard error
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 std::string Pad(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, std::min(s.size(), n)));
   r.resize(n, ' ');
@@ -51,7 +49,7 @@ std::string Prompt_Line(std::string_view prompt) {
   units::Flush(units::STDOUT_UNIT);
   std::string line;
   if (units::Read_Record(units::STDIN_UNIT, line) != 0) return {};
-  return Trimmed(line);
+  return ftext::Trimmed(line);
 }
 
 // Position of the dot that starts the extension of the file name (not of a folder), or npos.
@@ -78,7 +76,7 @@ void Init_Fourier_State() {
 int Message_Unit() { return g_state.Listing_Open ? kListing_Unit : units::STDOUT_UNIT; }
 
 void Fourier_Fail(std::string_view text) {
-  if (!g_state.Fourier_Error && g_first_failure.empty()) g_first_failure = Trimmed(text);
+  if (!g_state.Fourier_Error && g_first_failure.empty()) g_first_failure = ftext::Trimmed(text);
   g_state.Fourier_Error = true;
   gemlat::Error_Message_Console(text, Message_Unit());
 }
@@ -112,9 +110,9 @@ bool Get_Fourier_Arguments(const std::vector<std::string>& args) {
     if (listing.empty()) return false;
     listing_given = true;
   } else {
-    s.Input_File = Trimmed(args[0]);
+    s.Input_File = ftext::Trimmed(args[0]);
     if (args.size() == 2) {
-      listing = Trimmed(args[1]);
+      listing = ftext::Trimmed(args[1]);
       listing_given = true;
     }
     if (s.Input_File.empty() || (listing_given && listing.empty())) {
@@ -152,7 +150,7 @@ void Open_Fourier_Files() {
   in.action = "read";
   in.position = "rewind";
   if (units::Open(kInput_Unit, s.Input_File, in) != 0) {
-    Fourier_Fail("Opening the Input Control File: " + Trimmed(s.Input_File));
+    Fourier_Fail("Opening the Input Control File: " + ftext::Trimmed(s.Input_File));
     return;
   }
   units::Open_Options out;
@@ -260,12 +258,12 @@ int Run_Fourier(const std::vector<std::string>& args) {
   if (s.Listing_Open) Write_Fourier_Finish(kListing_Unit);
   else if (args_ok) Write_Fourier_Finish(units::STDOUT_UNIT);
   if (s.Fourier_Error && s.Listing_Open)
-    gemlat::Error_Message_Console("The run failed: see " + Trimmed(s.Output_File), units::STDOUT_UNIT);
+    gemlat::Error_Message_Console("The run failed: see " + ftext::Trimmed(s.Output_File), units::STDOUT_UNIT);
   Close_Fourier_Files();
   s.RHO = {};
   s.PEAKS = {};
   if (s.Fourier_Error && args_ok)
-    osys::Error_Line("fourier", Trimmed(s.Input_File) + ": " +
+    osys::Error_Line("fourier", ftext::Trimmed(s.Input_File) + ": " +
                                     (g_first_failure.empty() ? "the run failed" : g_first_failure));
   return s.Fourier_Error ? 1 : 0;
 }

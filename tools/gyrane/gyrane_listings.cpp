@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/reflections/reflection_conditions.h"
+#include "platform/text/fixed_text.h"
 #include "tools/symcalc/symcalc_text.h"
 
 namespace gyrane {
@@ -42,7 +43,7 @@ int Operator_Count(const gemlat::Space_Group_Type& g, int radio_index) {
 }
 
 std::string Setting_Text(const gemlat::Space_Group_Type& g) {
-  std::string t = "Setting: " + Trim(g.Setting_Type) + "\r\n\r\n";
+  std::string t = "Setting: " + ftext::Trimmed_Both(g.Setting_Type) + "\r\n\r\n";
   const int nl = std::clamp(g.Num_Lattice, 0, static_cast<int>(g.Lattice_Vectors.size()));
   return t + Centring_Lines(std::vector<gemlat::Vec3f>(g.Lattice_Vectors.begin(), g.Lattice_Vectors.begin() + nl));
 }
@@ -60,7 +61,7 @@ std::string Symmetry_Operators_Listing(const gemlat::Space_Group_Type& g, int n)
 std::string Wyckoff_Positions_Listing(const gemlat::Space_Group_Type& g) {
   const int norb = std::clamp(g.Wyckoff.Num_Orbits, 0, static_cast<int>(g.Wyckoff.Orbits.size()));
   if (norb == 0) return {};
-  std::string t = "Special Wyckoff Positions for " + Trim(g.HM_Symbol) + "\r\n" +
+  std::string t = "Special Wyckoff Positions for " + ftext::Trimmed_Both(g.HM_Symbol) + "\r\n" +
                   "    Multp    Site           Representative Coordinates (centring translations excluded)\r\n";
   for (int k = norb; k >= 1; --k) {
     const gemlat::Wyckoff_Orbit_Type& o = g.Wyckoff.Orbits[k - 1];
@@ -87,7 +88,7 @@ std::string Reflection_Conditions_Listing(const gemlat::Space_Group_Type& g) {
   std::vector<std::string> lines(100, std::string(132, ' '));
   gemlat::Write_Reflection_Conditions(g, count, lines);
   std::string t;
-  for (int i = 0; i < std::min<int>(count, static_cast<int>(lines.size())); ++i) Add_Line(t, Trim(lines[i]));
+  for (int i = 0; i < std::min<int>(count, static_cast<int>(lines.size())); ++i) Add_Line(t, ftext::Trimmed_Both(lines[i]));
   return t;
 }
 
@@ -107,10 +108,10 @@ std::vector<std::string> Split_Generators(std::string_view text) {
   const std::size_t a = line.find_first_not_of(' ');
   line = a == std::string::npos ? std::string() : line.substr(a);
   while (static_cast<int>(gens.size()) < kMaxGenerators) {
-    if (Trim(line).empty()) break;
+    if (ftext::Trimmed_Both(line).empty()) break;
     const std::size_t semi = line.find(';');
     if (semi == std::string::npos) {
-      gens.push_back(Field(Trim(line), kGeneratorLength));
+      gens.push_back(Field(ftext::Trimmed_Both(line), kGeneratorLength));
       break;
     }
     gens.push_back(Field(line.substr(0, semi), kGeneratorLength));

@@ -11,6 +11,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "tools/gyrane/gyrane_listings.h"
 #include "tools/symcalc/cell_metrics_report.h"
 #include "tools/symcalc/symcalc_text.h"
@@ -48,16 +49,16 @@ int Radio_Index() {
 void Show_Space_Group() {
   const gemlat::Space_Group_Type& s = g.group;
   kit::WDialogPutInteger(1023, s.SG_Number);
-  kit::WDialogPutString(1026, Trim(s.HM_Symbol));
-  kit::WDialogPutString(1027, Trim(s.Hall_Symbol));
-  kit::WDialogPutString(1044, Trim(s.Generalized_Hall_Symbol));
-  kit::WDialogPutString(1005, Trim(s.CrystalSys));
-  kit::WDialogPutString(1029, Trim(s.Laue_Class));
-  kit::WDialogPutString(1030, Trim(s.Point_Group));
-  kit::WDialogPutString(1031, Trim(s.Lattice_Letter));
+  kit::WDialogPutString(1026, ftext::Trimmed_Both(s.HM_Symbol));
+  kit::WDialogPutString(1027, ftext::Trimmed_Both(s.Hall_Symbol));
+  kit::WDialogPutString(1044, ftext::Trimmed_Both(s.Generalized_Hall_Symbol));
+  kit::WDialogPutString(1005, ftext::Trimmed_Both(s.CrystalSys));
+  kit::WDialogPutString(1029, ftext::Trimmed_Both(s.Laue_Class));
+  kit::WDialogPutString(1030, ftext::Trimmed_Both(s.Point_Group));
+  kit::WDialogPutString(1031, ftext::Trimmed_Both(s.Lattice_Letter));
   kit::WDialogPutInteger(1024, s.Num_Reduced_Ops);
   kit::WDialogPutInteger(1025, s.Multiplicity);
-  kit::WDialogPutString(1028, Trim(s.Centre_Text));
+  kit::WDialogPutString(1028, ftext::Trimmed_Both(s.Centre_Text));
   const int n = Operator_Count(s, Radio_Index());
   kit::WGridRows(1034, std::max(n, 6));
   g.grid.clear();
@@ -78,11 +79,11 @@ void Show_Space_Group() {
 // The typed setting, blanks removed; an empty field is given the standard setting.
 std::string Typed_Setting() {
   std::string setting = Field(1043, 90);
-  if (Trim(setting).empty()) {
+  if (ftext::Trimmed_Both(setting).empty()) {
     setting = kStandard;
     kit::WDialogPutString(1043, setting);
   }
-  return Trim(gemlat::Remove_Blanks(setting));
+  return ftext::Trimmed_Both(gemlat::Remove_Blanks(setting));
 }
 
 // The group just built, taken to the typed setting when there is one.
@@ -93,13 +94,13 @@ void Setting_Step() {
     gemlat::Vec3f o{};
     gemlat::Get_Setting_Transformation(setting, m, o);
     if (gemlat::Strings_Error) {
-      gemlat::Error_Message(Trim(gemlat::Strings_Error_Message));
+      gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Strings_Error_Message));
     } else {
       gemlat::NonConv_Space_Group_Type nc;
       gemlat::Reset_Symmetry_Error();
       gemlat::Setting_Change_NonConv(m, o, g.group, nc);
       if (gemlat::Symmetry_Error) {
-        gemlat::Error_Message(Trim(gemlat::Symmetry_Error_Message));
+        gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message));
       } else {
         gemlat::Space_Group_Type t = g.group;
         gemlat::Copy_NonConv_To_SpaceGroup(nc, t);
@@ -112,12 +113,12 @@ void Setting_Step() {
 
 void Go() {
   const std::string symbol = Field(1008, 40);
-  if (Trim(symbol).empty()) return;
+  if (ftext::Trimmed_Both(symbol).empty()) return;
   gemlat::Reset_Symmetry_Error();
   gemlat::Space_Group_Type s;
-  gemlat::Set_SpaceGroup(Trim(symbol), s);
+  gemlat::Set_SpaceGroup(ftext::Trimmed_Both(symbol), s);
   if (gemlat::Symmetry_Error) {
-    gemlat::Error_Message(Trim(gemlat::Symmetry_Error_Message.substr(0, 150)));
+    gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message.substr(0, 150)));
     return;
   }
   g.group = std::move(s);
@@ -126,7 +127,7 @@ void Go() {
 
 void From_Generators() {
   const std::string line = Field(1037, 512);
-  if (Trim(line).empty()) {
+  if (ftext::Trimmed_Both(line).empty()) {
     gemlat::Info_Message("Give the generators, separated by \";\" !");
     return;
   }
@@ -135,7 +136,7 @@ void From_Generators() {
   gemlat::Space_Group_Type s;
   gemlat::Set_SpaceGroup(std::string(20, ' '), s, gens, static_cast<int>(gens.size()), "gen");
   if (gemlat::Symmetry_Error) {
-    gemlat::Error_Message(Trim(gemlat::Symmetry_Error_Message));
+    gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message));
     return;
   }
   g.group = std::move(s);
@@ -158,13 +159,13 @@ void Orbit() {
 void Metrics() {
   std::vector<float> a, b;
   const std::string axes = Field(1045, 40);
-  if (Trim(axes).empty()) return;
+  if (ftext::Trimmed_Both(axes).empty()) return;
   if (!Read_Reals(axes, 3, a)) {
     gemlat::Error_Message("Bad unit cell parameters!");
     return;
   }
   const std::string angles = Field(1048, 40);
-  if (Trim(angles).empty()) return;
+  if (ftext::Trimmed_Both(angles).empty()) return;
   if (!Read_Reals(angles, 3, b)) {
     gemlat::Error_Message("Bad unit cell angles!");
     return;

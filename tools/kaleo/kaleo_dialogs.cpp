@@ -8,6 +8,8 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "tools/kaleo/kaleo_input.h"
 #include "tools/kaleo/kaleo_points.h"
 #include "tools/kaleo/kaleo_program.h"
@@ -19,16 +21,6 @@ namespace kaleo {
 namespace {
 
 using R = kit::Control_Row;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  std::size_t a = s.find_first_not_of(" \t");
-  return a == std::string::npos ? std::string() : s.substr(a);
-}
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The six numbers of a text line; false when it has fewer.
 bool Six_Numbers(const std::string& text, float v[6], bool any_word_fails) {
@@ -52,7 +44,7 @@ bool Build_Cell(const float v[6], gemlat::Cell_Type& cell) {
   gemlat::Reset_Metrics_Error();
   gemlat::Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
   if (!gemlat::Metrics_Error) return true;
-  Error_Message(Trim(gemlat::Metrics_Error_Message));
+  Error_Message(ftext::Trimmed_Both_Tabs(gemlat::Metrics_Error_Message));
   return false;
 }
 
@@ -82,7 +74,7 @@ const System_Rule Systems[] = {
 };
 const System_Rule* Rule_Of(const std::string& system) {
   for (const System_Rule& r : Systems)
-    if (Trim_Right(system) == r.name) return &r;
+    if (ftext::Trimmed(system) == r.name) return &r;
   return nullptr;
 }
 void Apply_Value_Rules(const System_Rule* r) {
@@ -284,7 +276,7 @@ int Ask_Zone_Axis() {
     std::string text;
     kit::WDialogGetString(1034, text);
     text = text.substr(0, 40);
-    if (!Trim(text).empty()) {
+    if (!ftext::Trimmed_Both_Tabs(text).empty()) {
       std::vector<float> r(8);
       std::vector<int> g(8);
       int n = 0;
@@ -318,7 +310,7 @@ void Open_ED_Planes_Dialog() {
     const ED_Plane_Type& p = St.ED_Planes[i];
     char buf[96];
     std::snprintf(buf, sizeof buf, "%8.4f%8.4f%8.2f", p.U1_Module, p.U2_Module, p.Angle_U1_U2);
-    kit::WGridPutCellString(1043, 1, i + 1, Trim_Right(St.ED_Plane_Label[i]));
+    kit::WGridPutCellString(1043, 1, i + 1, ftext::Trimmed(St.ED_Plane_Label[i]));
     kit::WGridPutCellString(1043, 2, i + 1, buf);
     kit::WGridPutCellCheckBox(1043, 3, i + 1, p.Visible ? 1 : 0);
     kit::WGridPutCellReal(1043, 4, i + 1, p.Ref_Angle);
@@ -377,7 +369,7 @@ void Change_Unit_Cells(int& status) {
     std::string line;
     kit::WDialogGetString(1042, line);
     float v[6];
-    if (!Trim(line).empty()) {
+    if (!ftext::Trimmed_Both_Tabs(line).empty()) {
       if (!Six_Numbers(line, v, false)) Error_Message("6 real numbers should be given for the cell parameters");
       else if (!Build_Cell(v, St.Cells[0])) St.Cells[0] = backup;
     }
@@ -385,7 +377,7 @@ void Change_Unit_Cells(int& status) {
       const int fields[2] = {1043, 1045};
       for (int c = 0; c < 2; ++c) {
         kit::WDialogGetString(fields[c], line);
-        if (Trim(line).empty() || !Six_Numbers(line, v, true)) continue;
+        if (ftext::Trimmed_Both_Tabs(line).empty() || !Six_Numbers(line, v, true)) continue;
         if (!Build_Cell(v, St.Cells[c + 1])) St.Cells[c + 1] = backup;
         St.N_Cells = c + 2;
       }
@@ -426,8 +418,8 @@ void Open_Dynamic_Cell_Dialog() {
     kit::WDialogPutCheckBox(Dyn_Fields[k][2], 0);
     St.Dyn_Divisor[k] = 100;
   }
-  St.Dyn_System = Trim_Right(St.Space_Group.CrystalSys);
-  kit::WDialogPutString(1050, Trim_Right(St.Space_Group.HM_Symbol));
+  St.Dyn_System = ftext::Trimmed(St.Space_Group.CrystalSys);
+  kit::WDialogPutString(1050, ftext::Trimmed(St.Space_Group.HM_Symbol));
   const gemlat::Cell_Type& c = St.Cells[0];
   const float p[6] = {c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1], c.Angles[2]};
   for (int k = 0; k < 6; ++k) {
@@ -441,8 +433,8 @@ void Open_Dynamic_Cell_Dialog() {
 
 void Set_Dynamic_Cell_Field_States() {
   kit::WDialogSelect(Dlg_Dynamic_Cell);
-  kit::WDialogPutString(1050, Trim_Right(St.Space_Group.HM_Symbol));
-  St.Dyn_System = Trim_Right(St.Space_Group.CrystalSys);
+  kit::WDialogPutString(1050, ftext::Trimmed(St.Space_Group.HM_Symbol));
+  St.Dyn_System = ftext::Trimmed(St.Space_Group.CrystalSys);
   Apply_System_Table(true);
 }
 
@@ -452,15 +444,15 @@ void Update_Dynamic_Cell_Dialog(int& status) {
   std::string text;
   kit::WDialogGetString(1050, text);
   const gemlat::Space_Group_Type copy = St.Space_Group;
-  if (!Trim(text).empty() && Trim_Right(text) != Trim(St.Space_Group.HM_Symbol)) {
+  if (!ftext::Trimmed_Both_Tabs(text).empty() && ftext::Trimmed(text) != ftext::Trimmed_Both_Tabs(St.Space_Group.HM_Symbol)) {
     gemlat::Reset_Symmetry_Error();
-    gemlat::Set_SpaceGroup(Trim(text), St.Space_Group);
+    gemlat::Set_SpaceGroup(ftext::Trimmed_Both_Tabs(text), St.Space_Group);
     if (gemlat::Symmetry_Error) {
-      Error_Message(Trim(gemlat::Symmetry_Error_Message));
+      Error_Message(ftext::Trimmed_Both_Tabs(gemlat::Symmetry_Error_Message));
       St.Space_Group = copy;
     }
   }
-  St.Dyn_System = Trim_Right(St.Space_Group.CrystalSys);
+  St.Dyn_System = ftext::Trimmed(St.Space_Group.CrystalSys);
   for (int k = 0; k < 6; ++k) kit::WDialogGetReal(Dyn_Fields[k][0], *Dyn_Value(k));
   Apply_Value_Rules(Rule_Of(St.Dyn_System));
   gemlat::Set_Cell_From_Params({St.Dyn_A, St.Dyn_B, St.Dyn_C}, {St.Dyn_Alpha, St.Dyn_Beta, St.Dyn_Gamma}, St.Cells[0]);
@@ -518,7 +510,7 @@ void Handle_Dialog_Field() {
     const int k = field - 1057;
     int p = 0;
     kit::WDialogGetTrackbar(field, p);
-    const std::string sys = Trim_Right(St.Dyn_System);
+    const std::string sys = ftext::Trimmed(St.Dyn_System);
     const bool lowish = sys == "Triclinic" || sys == "Monoclinic" || sys == "Orthorhombic";
     const bool uniaxial = sys == "Tetragonal" || sys == "Trigonal" || sys == "Hexagonal";
     bool allowed = false;

@@ -17,23 +17,13 @@
 #include "lib/sfac/structure_factors.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "tools/kaleo/kaleo_state.h"
 
 namespace kaleo {
 
 namespace {
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-  std::size_t a = 0;
-  while (a < s.size() && (s[a] == ' ' || s[a] == '\t')) ++a;
-  return s.substr(a);
-}
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // The lines of a text file, CR stripped; false when it cannot be opened.
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
@@ -151,7 +141,7 @@ bool Read_Reflection_File(const std::string& name, int& kind) {
 
 bool Structure_Factor_Error() {
   if (!gemlat::SF_Error) return false;
-  Stop_Reading(Trim(gemlat::SF_Error_Message));
+  Stop_Reading(ftext::Trimmed_Line(gemlat::SF_Error_Message));
   return true;
 }
 
@@ -160,7 +150,7 @@ void Observed_Reflections(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
   gemlat::Read_Key_String(lines, first, last, "HKLFIL", text);
-  text = Trim(text);
+  text = ftext::Trimmed_Line(text);
   int kind = 0;
   if (!text.empty()) {
     St.Hkl_File = text;
@@ -208,7 +198,7 @@ void Reflection_Points(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
   gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "REFFIL", text);
-  text = Trim(text);
+  text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Ref_File = text;
   if (!std::filesystem::is_regular_file(text)) return Stop_Reading("Reflection file not found. Please check it!");
@@ -238,7 +228,7 @@ void Plane_File(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
   gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "ELDFIL", text);
-  text = Trim(text);
+  text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Eld_File = text;
   std::ifstream in(text);
@@ -254,7 +244,7 @@ void Angle_File(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
   gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "ANGFIL", text);
-  text = Trim(text);
+  text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Ang_File = text;
   if (!std::filesystem::is_regular_file(text)) return Stop_Reading("Reflection file not found. Please check it!");
@@ -286,7 +276,7 @@ void Angle_File(const std::vector<std::string>& lines) {
 
 void Detector_Block(const std::vector<std::string>& lines) {
   auto prepared = [](const std::string& raw) {
-    std::string l = Lower(Trim(raw));
+    std::string l = ftext::Lower(ftext::Trimmed_Line(raw));
     if (l.size() > 80) l.resize(80);
     return l;
   };
@@ -294,7 +284,7 @@ void Detector_Block(const std::vector<std::string>& lines) {
   for (; i < lines.size(); ++i) {
     std::string l = prepared(lines[i]);
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
-    if (Trim(l) == "psd_data") break;
+    if (ftext::Trimmed_Line(l) == "psd_data") break;
   }
   if (i >= lines.size()) return;
   gemlat::Detector_Geometry_Type& d = gemlat::Detector_Geometry;
@@ -313,7 +303,7 @@ void Detector_Block(const std::vector<std::string>& lines) {
     const std::string rest = l.size() > 12 ? l.substr(12) : std::string();
     if (l.compare(0, 9, "name_inst") == 0) {
       std::string raw = lines[i];
-      std::string name = raw.size() > 9 ? Trim(raw.substr(9)) : std::string();
+      std::string name = raw.size() > 9 ? ftext::Trimmed_Line(raw.substr(9)) : std::string();
       name.resize(12, ' ');
       d.Name = name;
     } else if (l.compare(0, 12, "nh_nv_pixels") == 0) {
@@ -385,7 +375,7 @@ void Read_Input_File() {
   Console_Line("-----  Output screen of the program Kaleo  -----");
   Console_Line(dashes);
   Console_Line("");
-  const std::string file = Trim(St.Input_File);
+  const std::string file = ftext::Trimmed_Line(St.Input_File);
   if (file.empty()) {
     St.Read_Error = true;
     return;
@@ -405,7 +395,7 @@ void Read_Input_File() {
   std::string text;
   // TITLE
   gemlat::Read_Key_String(lines, first, last, "TITLE", text);
-  St.Title = Trim(text);
+  St.Title = ftext::Trimmed_Line(text);
   // CELL: the first line is the structure's own cell
   St.N_Cells = 0;
   first = 1;
@@ -434,8 +424,8 @@ void Read_Input_File() {
     if (!usable) {
       std::string cell_line;
       for (const std::string& l : lines) {
-        const std::string t = Trim(l);
-        if (t.size() >= 4 && Lower(t.substr(0, 4)) == "cell") {
+        const std::string t = ftext::Trimmed_Line(l);
+        if (t.size() >= 4 && ftext::Lower(t.substr(0, 4)) == "cell") {
           cell_line = t;
           break;
         }
@@ -448,17 +438,17 @@ void Read_Input_File() {
     }
   }
   // LAUE
-  if (Trim(St.Space_Group.Laue_Class).empty()) {
+  if (ftext::Trimmed_Line(St.Space_Group.Laue_Class).empty()) {
     first = 1;
     text.clear();
     gemlat::Read_Key_String(lines, first, last, "LAUE", text);
-    St.Laue_Symbol = Trim(text).substr(0, 5);
+    St.Laue_Symbol = ftext::Trimmed_Line(text).substr(0, 5);
   }
   // RADIATION
   first = 1;
   text.clear();
   gemlat::Read_Key_String(lines, first, last, "RADIATION", text);
-  St.Radiation = Lower(Trim(text)).substr(0, 10);
+  St.Radiation = ftext::Lower(ftext::Trimmed_Line(text)).substr(0, 10);
   // resolution
   St.D_Min = 1.0f;
   St.D_Max = 50.0f;
@@ -533,7 +523,7 @@ void Read_ED_Planes(std::istream& in) {
   while (!done && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);
-    std::string l = Lower(Trim(line));
+    std::string l = ftext::Lower(ftext::Trimmed_Line(line));
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     const std::string w = l.substr(0, l.find(' '));
     if (w == "max_unindexed") setting(l, w, St.Max_Unindexed, 0);
@@ -591,7 +581,7 @@ void Read_ED_Planes(std::istream& in) {
         t = tt;
         n_planes = n;
         ED_Plane_Type& p = planes[n - 1];
-        switch (Upper(letter)) {
+        switch (ftext::Upper(letter)) {
           case 'P':
             p.U1_Module = u1;
             p.U2_Module = u2;

@@ -12,6 +12,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "tools/kaleo/kaleo_cell_search.h"
 #include "tools/kaleo/kaleo_dialogs.h"
 #include "tools/kaleo/kaleo_input.h"
@@ -22,12 +23,6 @@
 namespace kaleo {
 
 namespace {
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-  std::size_t a = s.find_first_not_of(" \t");
-  return a == std::string::npos ? std::string() : s.substr(a);
-}
 
 // The enabled and checked states of the commands. Many commands live on the tool bars
 // alone, where the kit keeps no state, so the program keeps them and hands those of the
@@ -161,13 +156,13 @@ namespace {
 // A "lastd" line of the settings file gives its folder: the text after the first "=" (the
 // whole line without one), blanks removed at both ends.
 bool Settings_Line_Dir(const std::string& raw, std::string& dir) {
-  const std::string l = Trim(raw);
+  const std::string l = ftext::Trimmed_Line(raw);
   if (l.empty() || l[0] == '!') return false;
   std::string head = l.substr(0, 5);
   for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (head != "lastd") return false;
   const std::size_t eq = l.find('=');
-  dir = Trim(eq == std::string::npos ? l : l.substr(eq + 1));
+  dir = ftext::Trimmed_Line(eq == std::string::npos ? l : l.substr(eq + 1));
   return true;
 }
 }  // namespace
@@ -184,16 +179,16 @@ namespace {
 std::string Settings_Name(bool writing) {
   if (St.Os_Tag == "WIND") {
     const std::string name = writing ? "kaleo.set" : "Kaleo.set";
-    return Trim(St.Suite_Dir).empty() ? name : Trim(St.Suite_Dir) + St.Dir_Sep + name;
+    return ftext::Trimmed_Line(St.Suite_Dir).empty() ? name : ftext::Trimmed_Line(St.Suite_Dir) + St.Dir_Sep + name;
   }
-  const std::string home = Trim(kit::IOsVariable("HOME"));
+  const std::string home = ftext::Trimmed_Line(kit::IOsVariable("HOME"));
   if (home.empty()) return {};
   return home + St.Dir_Sep + ".rvs" + St.Dir_Sep + "kaleo.set";
 }
 }  // namespace
 
 void Read_Settings_File() {
-  St.Suite_Dir = Trim(kit::IOsVariable("RIVANO"));
+  St.Suite_Dir = ftext::Trimmed_Line(kit::IOsVariable("RIVANO"));
   St.Os_Tag = "UNIX";
   St.Dir_Sep = kit::Os_Separator();
   St.Settings_Path = Settings_Name(false);
@@ -215,20 +210,20 @@ void Write_Settings_File() {
   St.Last_Dir = kit::IOsDirName();
   if (!St.Settings_Path.empty()) {
     if (St.Os_Tag == "UNIX") {
-      const std::string folder = Trim(kit::IOsVariable("HOME")) + St.Dir_Sep + ".rvs";
+      const std::string folder = ftext::Trimmed_Line(kit::IOsVariable("HOME")) + St.Dir_Sep + ".rvs";
       if (!kit::IOsDirExists(folder)) kit::IOsDirMake(folder);
     }
     const std::string text =
-        "! Last Working Directory \n  LastDirectory = " + Trim(St.Last_Dir) + "\n   \n";
+        "! Last Working Directory \n  LastDirectory = " + ftext::Trimmed_Line(St.Last_Dir) + "\n   \n";
     osys::Write_File_Atomically(St.Settings_Path, text);
   }
-  if (!Trim(St.Start_Dir).empty()) kit::IOsDirChange(St.Start_Dir);
+  if (!ftext::Trimmed_Line(St.Start_Dir).empty()) kit::IOsDirChange(St.Start_Dir);
 }
 
 void Get_Command_Line_File() {
   St.Arg_File.clear();
   if (kit::Argument_Count() < 1) return;
-  const std::string arg = Trim(kit::Argument(1));
+  const std::string arg = ftext::Trimmed_Line(kit::Argument(1));
   if (arg.empty()) return;
   // A relative name is taken from the folder the program was started in (before the
   // settings' last folder is entered).
@@ -277,8 +272,8 @@ void Show_Cell_Status(int cell) {
 }
 
 void Show_Space_Group_Status() {
-  std::string t = Trim(St.Space_Group.HM_Symbol);
-  if (t.empty()) t = Trim(St.Space_Group.Hall_Symbol);
+  std::string t = ftext::Trimmed_Line(St.Space_Group.HM_Symbol);
+  if (t.empty()) t = ftext::Trimmed_Line(St.Space_Group.Hall_Symbol);
   if (t.empty()) t = "Unknown";
   kit::WindowSelect(Main_Window);
   kit::WStatusBarText(4, t);
@@ -356,7 +351,7 @@ bool Determine_And_Show_Unit_Cell() {
   int shown = 0;
   for (std::size_t i = std::min(from, lines.size()); i < lines.size(); ++i) {
     if (lines[i].rfind(" -> Cell #", 0) != 0 || shown == 10) continue;
-    cells += "\n" + Trim(lines[i]);
+    cells += "\n" + ftext::Trimmed_Line(lines[i]);
     ++shown;
   }
   if (!ok) {
@@ -528,7 +523,6 @@ void Handle_Resize() {
     Draw_Start_Screen();
   }
 }
-
 
 // ---------------------------------------------------------------- menu commands
 
@@ -748,12 +742,12 @@ void Handle_Menu_Command() {
       std::string name;
       kit::WSelectFile("All files|*.*|", kit::Sel_Must_Exist, name, "Editing-a-File");
       St.Edit_File = kit::Exit_Button() == kit::Exit_Ok ? name : std::string();
-      if (Trim(St.Edit_File).empty()) break;
+      if (ftext::Trimmed_Line(St.Edit_File).empty()) break;
       [[fallthrough]];
     }
     case 40115: {
       const std::string file = c == 40115 ? St.Input_File : St.Edit_File;
-      if (Trim(file).empty()) break;
+      if (ftext::Trimmed_Line(file).empty()) break;
       int child = -1;
       kit::WindowOpenChild(child, {.title = "Kaleo ASCII Editor"});
       if (child > 0) {
@@ -933,19 +927,19 @@ void Handle_Menu_Command() {
 void Change_Space_Group(int& status) {
   const gemlat::Space_Group_Type copy = St.Space_Group;
   kit::WDialogLoad(Dlg_Space_Group);
-  kit::WDialogPutString(1039, Trim(St.Space_Group.HM_Symbol));
+  kit::WDialogPutString(1039, ftext::Trimmed_Line(St.Space_Group.HM_Symbol));
   status = -1;
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   if (kit::Exit_Button() == kit::Exit_Ok) {
     status = 0;
     std::string text;
     kit::WDialogGetString(1039, text);
-    text = Trim(text);
+    text = ftext::Trimmed_Line(text);
     if (!text.empty()) {
       gemlat::Reset_Symmetry_Error();
       gemlat::Set_SpaceGroup(text, St.Space_Group);
       if (gemlat::Symmetry_Error) {
-        Error_Message(Trim(gemlat::Symmetry_Error_Message));
+        Error_Message(ftext::Trimmed_Line(gemlat::Symmetry_Error_Message));
         St.Space_Group = copy;
       }
     }

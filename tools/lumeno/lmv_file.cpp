@@ -2,6 +2,7 @@
 #include "tools/lumeno/lmv_file.h"
 
 #include "lib/symmetry/symop_texts.h"
+#include "platform/text/fixed_text.h"
 #include "tools/lumeno/element_defaults.h"
 #include "tools/lumeno/vector_quaternion.h"
 
@@ -16,11 +17,6 @@
 
 namespace lumeno {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Left_Adjusted(const std::string& s) {
   std::size_t i = s.find_first_not_of(" \t\r");
@@ -236,14 +232,14 @@ bool Read_List(Reading& r, const std::string& line, const std::string& keyword,
                std::vector<std::string>& texts) {
   std::string cur = line;
   for (;;) {
-    std::string up = Upper(cur);
+    std::string up = ftext::Upper(cur);
     std::size_t p = up.find(keyword);
     if (static_cast<int>(texts.size()) >= Max_Operator_Texts)
       return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " " + keyword + " lines");
     texts.push_back(Left_Adjusted(After(cur, p, keyword.size())).substr(0, 80));
     if (r.next >= r.lines.size()) return true;
     std::string nl = Left_Adjusted(r.lines[r.next]);
-    if (Upper(nl).find(keyword) == std::string::npos) return true;
+    if (ftext::Upper(nl).find(keyword) == std::string::npos) return true;
     cur = nl;
     ++r.next;
   }
@@ -252,7 +248,7 @@ bool Read_List(Reading& r, const std::string& line, const std::string& keyword,
 bool Read_Kvectors(Reading& r, const std::string& line, const std::string& keyword) {
   std::string cur = line;
   for (;;) {
-    std::string up = Upper(cur);
+    std::string up = ftext::Upper(cur);
     std::size_t p = up.find(keyword);
     std::array<float, 3> k{};
     if (static_cast<int>(r.m.Kvectors.size()) >= Max_Kvectors)
@@ -262,7 +258,7 @@ bool Read_Kvectors(Reading& r, const std::string& line, const std::string& keywo
     r.m.Kvectors.push_back(k);
     if (r.next >= r.lines.size()) return true;
     std::string nl = Left_Adjusted(r.lines[r.next]);
-    if (First_Word(Upper(nl)) != keyword) return true;
+    if (First_Word(ftext::Upper(nl)) != keyword) return true;
     cur = nl;
     ++r.next;
   }
@@ -281,11 +277,10 @@ bool Read_Atom_Words(const std::string& value, std::string& label, std::string& 
   return true;
 }
 
-
 bool Read_Line(Reading& r, const std::string& raw) {
   std::string line = Left_Adjusted(raw.substr(0, 256));
   if (line.empty() || line[0] == '!' || line[0] == '#') return true;
-  std::string up = Upper(line);
+  std::string up = ftext::Upper(line);
   auto at = [&](const char* k) { return up.find(k); };
   auto has = [&](const char* k) { return up.find(k) != std::string::npos; };
   bool hidden = has("NODISPLAY");
@@ -506,7 +501,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
     if (has("SKP") && !Read_Skp(r, After(line, at("SKP"), 3), a)) return false;
     while (r.next < r.lines.size()) {
       std::string nl = Left_Adjusted(r.lines[r.next]);
-      std::string nu = Upper(nl);
+      std::string nu = ftext::Upper(nl);
       if (nu.find("SKP") == std::string::npos) break;
       ++r.next;
       if (nu.find("COLOR") != std::string::npos) {

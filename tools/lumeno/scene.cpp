@@ -10,6 +10,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
+#include "platform/text/fixed_text.h"
 #include "tools/lumeno/atom_positions.h"
 
 namespace lumeno {
@@ -24,11 +25,6 @@ float Reduce(float x) {
   return r;
 }
 Vec3 Reduce(const Vec3& v) { return {Reduce(v[0]), Reduce(v[1]), Reduce(v[2])}; }
-
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 void Update_Box_Centre() {
   Scene_State& s = Scene();
@@ -199,7 +195,7 @@ bool Set_Scene_Space_Group(const std::string& symbol, const std::vector<std::str
     gemlat::Set_SpaceGroup(symbol, g);
   }
   if (gemlat::Symmetry_Error || g.Multiplicity < 1 || g.Operators.empty()) {
-    std::string m = Trimmed(gemlat::Symmetry_Error_Message);
+    std::string m = ftext::Trimmed(gemlat::Symmetry_Error_Message);
     while (!m.empty() && m.front() == ' ') m.erase(m.begin());
     message = texts.empty() ? "The space group \"" + symbol + "\" cannot be built" : "The operators give no space group";
     if (!m.empty()) message += ": " + m;
@@ -247,17 +243,17 @@ void Reexpand_All_Atoms() {
 
 std::vector<const Scene_Atom_Type*> Find_Atoms_By_Label(const std::string& label) {
   std::vector<const Scene_Atom_Type*> r;
-  const std::string l = Trimmed(label.substr(0, 10));
+  const std::string l = ftext::Trimmed(label.substr(0, 10));
   for (const auto& a : Scene().Atoms)
-    if (Trimmed(a.Label) == l) r.push_back(&a);
+    if (ftext::Trimmed(a.Label) == l) r.push_back(&a);
   return r;
 }
 
 std::vector<const Scene_Atom_Type*> Find_Atoms_By_Symbol(const std::string& symbol) {
   std::vector<const Scene_Atom_Type*> r;
-  const std::string l = Trimmed(symbol.substr(0, 2));
+  const std::string l = ftext::Trimmed(symbol.substr(0, 2));
   for (const auto& a : Scene().Atoms)
-    if (Trimmed(a.Symbol) == l) r.push_back(&a);
+    if (ftext::Trimmed(a.Symbol) == l) r.push_back(&a);
   return r;
 }
 
@@ -267,7 +263,7 @@ std::vector<Bond_Type> Find_Bonds(const std::vector<const Scene_Atom_Type*>& a,
                                   bool by_symbol, const Colour4* colour) {
   std::vector<Bond_Type> out;
   if (a.empty() || b.empty()) return out;
-  const bool same = by_symbol ? Trimmed(a[0]->Symbol) == Trimmed(b[0]->Symbol) : Trimmed(a[0]->Label) == Trimmed(b[0]->Label);
+  const bool same = by_symbol ? ftext::Trimmed(a[0]->Symbol) == ftext::Trimmed(b[0]->Symbol) : ftext::Trimmed(a[0]->Label) == ftext::Trimmed(b[0]->Label);
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::size_t m = same ? i + 1 : b.size();
     for (std::size_t j = 0; j < m; ++j) {
@@ -308,7 +304,7 @@ bool Add_Bond_Spec(const std::string& name1, const std::string& name2, float dmi
   for (const auto* x : a) na += static_cast<double>(x->Equiv_Positions.size());
   for (const auto* x : b) nb += static_cast<double>(x->Equiv_Positions.size());
   if (27.0 * na * nb > Max_Bond_Search_Pairs) {
-    Scene().Warning = "The bonds " + Trimmed(name1) + " - " + Trimmed(name2) + " are not searched: " +
+    Scene().Warning = "The bonds " + ftext::Trimmed(name1) + " - " + ftext::Trimmed(name2) + " are not searched: " +
                       std::to_string(static_cast<long long>(na)) + " x " + std::to_string(static_cast<long long>(nb)) +
                       " positions are too many";
     return false;
@@ -337,9 +333,9 @@ namespace {
 // whose lower distance is below the longest element bond.
 std::vector<const Bond_Type*> Collect_Bonds_For_Label(const std::string& name) {
   std::vector<const Bond_Type*> r;
-  const std::string n = Trimmed(name);
+  const std::string n = ftext::Trimmed(name);
   for (const auto& s : Scene().Bonds)
-    if (Trimmed(s.Label1) == n && Trimmed(s.Label2) != n && s.Dmin < Scene().Max_Conn_Distance)
+    if (ftext::Trimmed(s.Label1) == n && ftext::Trimmed(s.Label2) != n && s.Dmin < Scene().Max_Conn_Distance)
       for (const auto& b : s.Bonds) r.push_back(&b);
   return r;
 }
@@ -619,7 +615,7 @@ std::string Scene_Dump_Text() {
   const Scene_State& s = Scene();
   std::ostringstream o;
   auto v3 = [](const Vec3& v) { return F(v[0], 9, 4) + F(v[1], 9, 4) + F(v[2], 9, 4); };
-  o << "group " << Trimmed(s.Spg.HM_Symbol) << " operators " << s.Spg.Multiplicity << '\n';
+  o << "group " << ftext::Trimmed(s.Spg.HM_Symbol) << " operators " << s.Spg.Multiplicity << '\n';
   if (s.Cell)
     o << "cell" << v3(s.Cell->Cell_Length) << v3(s.Cell->Cell_Angle) << " volume" << F(s.Cell->Volume, 10, 3)
       << (s.Cell->Hidden ? " hidden" : "") << (s.Cell->Multiple ? " multiple" : "") << '\n';

@@ -12,6 +12,7 @@
 #include "platform/kit/gl/gl_target.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "tools/lumeno/lmv_file.h"
 #include "tools/lumeno/scene.h"
 #include "tools/lumeno/scene_gl.h"
@@ -21,18 +22,6 @@ namespace lumeno {
 using namespace kit;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  std::size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Pad(const std::string& s, std::size_t n) {
   std::string r = s.substr(0, n);
@@ -72,7 +61,7 @@ void Fill_Kvector_List();
 void Fill_Atom_List() {
   const auto& atoms = Scene().Atoms;
   std::vector<std::string> e;
-  for (const auto& a : atoms) e.push_back(Pad(Trim(a.Symbol) + " " + Trim(a.Label), 13));
+  for (const auto& a : atoms) e.push_back(Pad(ftext::Trimmed_Both(a.Symbol) + " " + ftext::Trimmed_Both(a.Label), 13));
   e.push_back(Pad("-New atom-", 13));
   WDialogSelect(107);
   WDialogPutMenu(1069, e, static_cast<int>(atoms.size()));
@@ -82,7 +71,7 @@ void Fill_Atom_List() {
 void Fill_Bond_List() {
   const auto& bonds = Scene().Bonds;
   std::vector<std::string> e;
-  for (const auto& b : bonds) e.push_back(Pad(Trim(b.Label1) + "--" + Trim(b.Label2), 22));
+  for (const auto& b : bonds) e.push_back(Pad(ftext::Trimmed_Both(b.Label1) + "--" + ftext::Trimmed_Both(b.Label2), 22));
   e.push_back(Pad("-New bond-", 22));
   WDialogSelect(112);
   WDialogPutMenu(1139, e, static_cast<int>(bonds.size()));
@@ -145,13 +134,13 @@ void Atom_Insert() {
   WDialogGetReal(1084, z);
   WDialogSelect(114);
   WDialogGetReal(1103, r);
-  if (Trim(t) == "-New atom-") {
+  if (ftext::Trimmed_Both(t) == "-New atom-") {
     int shown = 1;
     WDialogGetCheckBox(1101, shown);
-    Add_Scene_Atom(Trim(label), Trim(symbol), {x, y, z}, 0.5f, r, shown == 0, nullptr);
+    Add_Scene_Atom(ftext::Trimmed_Both(label), ftext::Trimmed_Both(symbol), {x, y, z}, 0.5f, r, shown == 0, nullptr);
   } else if (Scene_Atom_Type* a = Atom_Node(k)) {
-    a->Label = Trim(label).substr(0, 10);
-    a->Symbol = Trim(symbol).substr(0, 2);
+    a->Label = ftext::Trimmed_Both(label).substr(0, 10);
+    a->Symbol = ftext::Trimmed_Both(symbol).substr(0, 2);
     a->Radius = r;
     a->Position = {x, y, z};
     int table = 0;
@@ -227,7 +216,7 @@ void Show_Selected_Bond() {
 void Bond_Insert() {
   std::string t;
   Selected(112, 1139, &t);
-  if (Trim(t) != "-New bond-") return;
+  if (ftext::Trimmed_Both(t) != "-New bond-") return;
   float r = 1, dmin = 0, dmax = 2;
   int shown = 1, by_symbol = 1;
   std::string l1, l2;
@@ -240,7 +229,7 @@ void Bond_Insert() {
   WDialogGetReal(1149, dmin);
   WDialogGetReal(1150, dmax);
   WDialogGetRadioButton(1144, by_symbol);
-  Add_Bond_Spec(Trim(l1), Trim(l2), dmin, dmax, r, shown == 0, by_symbol == 1, nullptr);
+  Add_Bond_Spec(ftext::Trimmed_Both(l1), ftext::Trimmed_Both(l2), dmin, dmax, r, shown == 0, by_symbol == 1, nullptr);
   Fill_Bond_List();
 }
 
@@ -255,7 +244,7 @@ void Kvector_Selection() {
   std::string t;
   const int k = Selected(110, 1113, &t);
   const auto& kv = Scene().Model.Kvectors;
-  if (k > 0 && Trim(t) != "-New k vector-" && k <= static_cast<int>(kv.size())) {
+  if (k > 0 && ftext::Trimmed_Both(t) != "-New k vector-" && k <= static_cast<int>(kv.size())) {
     for (int i = 0; i < 3; ++i) WDialogPutReal(1117 + i, kv[static_cast<std::size_t>(k) - 1][i], "(F10.4)");
   }
 }
@@ -276,7 +265,7 @@ void Kvector_Insert() {
   std::array<float, 3> v{};
   for (int i = 0; i < 3; ++i) WDialogGetReal(1117 + i, v[i]);
   auto& kv = Scene().Model.Kvectors;
-  if (Trim(t) == "-New k vector-") kv.push_back(v);
+  if (ftext::Trimmed_Both(t) == "-New k vector-") kv.push_back(v);
   else if (k >= 1 && k <= static_cast<int>(kv.size())) kv[static_cast<std::size_t>(k) - 1] = v;
   Fill_Kvector_List();
 }
@@ -285,7 +274,7 @@ void Kvector_Delete() {
   std::string t;
   const int k = Selected(110, 1113, &t);
   auto& kv = Scene().Model.Kvectors;
-  if (k > 0 && Trim(t) != "-New k vector-" && k <= static_cast<int>(kv.size())) {
+  if (k > 0 && ftext::Trimmed_Both(t) != "-New k vector-" && k <= static_cast<int>(kv.size())) {
     kv.erase(kv.begin() + (k - 1));
     Fill_Kvector_List();
   }
@@ -303,15 +292,15 @@ void Symmetry_Rule() {
       std::snprintf(lab, sizeof lab, "%3d", i + 1);
       WGridLabelRow(1012, i + 1, lab);
       WGridPutCellString(1012, 1, i + 1,
-                         i < static_cast<int>(g.Operator_Texts.size()) ? Trim(g.Operator_Texts[static_cast<std::size_t>(i)]) : "");
+                         i < static_cast<int>(g.Operator_Texts.size()) ? ftext::Trimmed_Both(g.Operator_Texts[static_cast<std::size_t>(i)]) : "");
     }
     WDialogFieldState(1012, Field_Disabled);
     WDialogPutRadioButton(1009);
-    const std::string hm = Trim(g.HM_Symbol);
-    WDialogPutString(1008, hm.empty() ? Trim(g.Hall_Symbol) : hm);
-    WDialogPutString(1061, Trim(g.HM_Symbol));
-    WDialogPutString(1057, Trim(g.Hall_Symbol));
-    WDialogPutString(1059, Trim(g.CrystalSys));
+    const std::string hm = ftext::Trimmed_Both(g.HM_Symbol);
+    WDialogPutString(1008, hm.empty() ? ftext::Trimmed_Both(g.Hall_Symbol) : hm);
+    WDialogPutString(1061, ftext::Trimmed_Both(g.HM_Symbol));
+    WDialogPutString(1057, ftext::Trimmed_Both(g.Hall_Symbol));
+    WDialogPutString(1059, ftext::Trimmed_Both(g.CrystalSys));
   } else {
     WDialogPutString(1008, "--Non valid--");
     for (int f : {1061, 1057, 1059}) WDialogPutString(f, "-NA-");
@@ -415,10 +404,10 @@ void Handle_Ok(int dialog) {
       WDialogSelect(102);
       std::string symbol;
       WDialogGetString(1008, symbol);
-      if (!Trim(symbol).empty()) {
+      if (!ftext::Trimmed_Both(symbol).empty()) {
         std::string msg;
-        if (Set_Scene_Space_Group(Trim(symbol).substr(0, 80), {}, false, msg)) {
-          Scene().Model.Space_Group = Trim(symbol);
+        if (Set_Scene_Space_Group(ftext::Trimmed_Both(symbol).substr(0, 80), {}, false, msg)) {
+          Scene().Model.Space_Group = ftext::Trimmed_Both(symbol);
           Scene().Model.Generators.clear();
           Scene().Model.Operators.clear();
           Reexpand_All_Atoms();
@@ -494,7 +483,7 @@ void Command_Save_As() {
 
 void Command_Close() {
   Viewer_State& v = Viewer();
-  if (Trim(v.Current_File).empty()) return;
+  if (ftext::Trimmed_Both(v.Current_File).empty()) return;
   WMessageBox(Box_Yes_No, Icon_Question, 1, "Do you want to save the changes ?", "Save");
   if (Exit_Button() == Exit_Ok) Save_Structure_File(v.Current_File);
   Clear_Scene();
@@ -514,13 +503,13 @@ void Command_Close() {
 
 void Command_Edit() {
   Viewer_State& v = Viewer();
-  if (Trim(v.Current_File).empty() || v.Edit_Window_Open) return;
+  if (ftext::Trimmed_Both(v.Current_File).empty() || v.Edit_Window_Open) return;
   int h = -1;
-  WindowOpenChild(h, Window_Spec{.title = "Edition of file: " + Trim(v.Current_File)});
+  WindowOpenChild(h, Window_Spec{.title = "Edition of file: " + ftext::Trimmed_Both(v.Current_File)});
   if (h <= 0) return;
   v.Editor_Window = h;
   WindowSelect(h);
-  WEditFile(Trim(v.Current_File), Edit_Modeless);
+  WEditFile(ftext::Trimmed_Both(v.Current_File), Edit_Modeless);
   WindowSelect(0);
   v.Edit_Window_Open = true;
 }
@@ -593,15 +582,15 @@ void Pick_Colour(Colour4& c) {
 
 void Command_Help() {
   const Viewer_State& v = Viewer();
-  if (Trim(v.Suite_Folder).empty()) return;
-  WHelpFile(Trim(v.Suite_Folder) + v.Dir_Separator + "Html" + v.Dir_Separator + "lumeno.html");
+  if (ftext::Trimmed_Both(v.Suite_Folder).empty()) return;
+  WHelpFile(ftext::Trimmed_Both(v.Suite_Folder) + v.Dir_Separator + "Html" + v.Dir_Separator + "lumeno.html");
 }
 
 }  // namespace
 
 void Poll_Structure_File() {
   Viewer_State& v = Viewer();
-  if (!v.Read_Continuously || Trim(v.Current_File).empty()) return;
+  if (!v.Read_Continuously || ftext::Trimmed_Both(v.Current_File).empty()) return;
   const std::string stamp = File_Stamp(v.Current_File);
   if (stamp.empty() || stamp == v.Read_Stamp) {
     v.Pending_Stamp.clear();
@@ -665,14 +654,14 @@ bool Command(int id) {
     case 40003: case 40117: Command_Open(); break;
     case 40006: Command_Close(); break;
     case 40004: case 40119:
-      if (!Trim(Viewer().Current_File).empty()) Save_Structure_File(Viewer().Current_File);
+      if (!ftext::Trimmed_Both(Viewer().Current_File).empty()) Save_Structure_File(Viewer().Current_File);
       else Command_Save_As();
       break;
     case 40005: case 40120: Command_Save_As(); break;
     case 40028: Command_Export(); break;
     case 40007: return false;
     case 40118:
-      if (!Trim(Viewer().Current_File).empty()) {
+      if (!ftext::Trimmed_Both(Viewer().Current_File).empty()) {
         Open_Structure_File(Viewer().Current_File, false, true);
         Refresh_All_Dialogs();
       }
@@ -765,8 +754,8 @@ std::string Command_Line_File(const std::string& argument) {
   while (!n.empty() && n.back() == ' ') n.pop_back();
   if (!n.empty() && n.front() == '"') n.front() = ' ';
   if (!n.empty() && n.back() == '"') n.back() = ' ';
-  n = Trim(n);
-  const std::string u = Upper(n);
+  n = ftext::Trimmed_Both(n);
+  const std::string u = ftext::Upper(n);
   if (!n.empty() && u.find(".LMV") == std::string::npos && u.find(".GMX") == std::string::npos) n += ".lmv";
   return n;
 }
@@ -835,18 +824,18 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
 
 bool Save_Structure_File(const std::string& file) {
   const Viewer_State& v = Viewer();
-  if (v.Edit_Window_Open && Trim(file) == Trim(v.Current_File)) {
+  if (v.Edit_Window_Open && ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File)) {
     Message(" The file is being edited! Please close the file before saving!");
     return false;
   }
   Lmv_Model m = Scene_Model();
   m.View = v.View_Quaternion;
   std::string msg;
-  if (!Write_Lmv_File(Trim(file), m, msg)) {
+  if (!Write_Lmv_File(ftext::Trimmed_Both(file), m, msg)) {
     Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
-  if (Trim(file) == Trim(v.Current_File)) Viewer().Read_Stamp = File_Stamp(Trim(file));
+  if (ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File)) Viewer().Read_Stamp = File_Stamp(ftext::Trimmed_Both(file));
   return true;
 }
 
@@ -922,7 +911,7 @@ int Run_Lumeno() {
   v.Gl_Ready = WglSelect(Wgl_Control, 1001, 2);
   if (v.Gl_Ready) Init_GL_Scene();
   else Message(" OpenGL is not available: " + Wgl_Message() + ". The scene is not drawn.");
-  if (!Trim(v.Current_File).empty()) {
+  if (!ftext::Trimmed_Both(v.Current_File).empty()) {
     Open_Structure_File(v.Current_File, true, true);
     Refresh_All_Dialogs();
   }

@@ -23,7 +23,6 @@ constexpr double Two_Pi = 6.283185307179586;
 constexpr std::string_view Coef_Letter = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
 constexpr int Len_Comp_Expr = 40, Len_Line = 256;
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 void L(std::string_view record) { units::Write_Record(Listing_Unit, record); }
 void R(std::string_view record) { units::Write_Record(Block_Unit, record); }
 template <class... A>
@@ -64,8 +63,8 @@ Work& W() {
 // One term appended to the expression of a component.
 void Append_Term(std::string& comp, char sign, const std::string& factor, int n, int& count) {
   // the expressions are listing text: they grow with the functions, without a fixed length
-  std::string term = Trimmed(comp) + sign + factor;
-  term = Trimmed(term) + Coef_Letter[n - 1];
+  std::string term = ftext::Trimmed(comp) + sign + factor;
+  term = ftext::Trimmed(term) + Coef_Letter[n - 1];
   comp = ftext::Fixed(term, std::max<std::size_t>(Len_Comp_Expr, term.size()));
   count += static_cast<int>(ftext::Len_Trim(comp));
 }
@@ -145,8 +144,8 @@ void Write_Expressions_And_Block(int s, int o) {
   for (int j = 1; j <= n_at && fits; ++j) {
     std::array<std::string, 3> c;
     int count = 0;
-    fits = Trimmed(Bas_Line_Of(j, false, c, count)).size() <= static_cast<std::size_t>(Len_Line) &&
-           Trimmed(Bas_Line_Of(j, true, c, count)).size() <= static_cast<std::size_t>(Len_Line);
+    fits = ftext::Trimmed(Bas_Line_Of(j, false, c, count)).size() <= static_cast<std::size_t>(Len_Line) &&
+           ftext::Trimmed(Bas_Line_Of(j, true, c, count)).size() <= static_cast<std::size_t>(Len_Line);
   }
   const std::string too_long = " => The " + std::to_string(w.nf) +
                                " basis functions of this representation need BASR/BASI lines longer than 256 "
@@ -178,21 +177,21 @@ void Write_Expressions_And_Block(int s, int o) {
     std::array<std::string, 3> comp;
     int v = 0, wcount = 0;
     const std::string basr = Bas_Line_Of(j, false, comp, v);
-    if (fits) R(Trimmed(basr));
+    if (fits) R(ftext::Trimmed(basr));
     std::string sk_line = fortio::Format("(a,i2,a)", "       Sk(", j, "): ");
-    if (v >= 1) sk_line += Trimmed(Factor_Common_Constant(comp));
+    if (v >= 1) sk_line += ftext::Trimmed(Factor_Common_Constant(comp));
     const std::string basi = Bas_Line_Of(j, true, comp, wcount);
     std::string sk_imag;
     if (wcount >= 1) {
       const std::string e = Factor_Common_Constant(comp);
-      sk_imag = (ftext::Len_Trim(sk_line) < 16 ? "    i  " : "  + i  ") + Trimmed(e);
+      sk_imag = (ftext::Len_Trim(sk_line) < 16 ? "    i  " : "  + i  ") + ftext::Trimmed(e);
     }
-    if (fits) R(Trimmed(basi));
+    if (fits) R(ftext::Trimmed(basi));
     std::string sk = No_Blanks(sk_line) + No_Blanks(sk_imag);
     const bool paired = Rewrite_Complex_Pair(sk);
     Rewrite_Colon_And_Imaginary(sk);
     if (paired) Append_Exponential_Form(sk, names, w.real_const);
-    L("       " + Trimmed(sk));
+    L("       " + ftext::Trimmed(sk));
   }
   if (!w.real_const.empty()) {
     LF("(/,/,a)", "        Values of real constants r0,r1,...");
@@ -253,7 +252,7 @@ void Write_Components(int s, int o) {
     const int a1 = 4 * b - 3, a2 = std::min(n_at, 4 * b);
     Record_Items symm("              SYMM  "), atoms("              Atoms:    ");
     for (int j = a1; j <= a2; ++j) {
-      symm.Add(Trimmed(a.Site_Op_Text(s, j)) + "   ");
+      symm.Add(ftext::Trimmed(a.Site_Op_Text(s, j)) + "   ");
       atoms.Add("  ");
       atoms.Add(a.Site_Label(s, j));
       atoms.Add("        ");

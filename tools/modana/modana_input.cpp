@@ -27,7 +27,6 @@ using gemlat::Vec3f;
 
 namespace {
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 void L(std::string_view record) { units::Write_Record(Listing_Unit, record); }
 template <class... A>
 void LF(std::string_view fmt, const A&... a) {
@@ -75,7 +74,7 @@ bool Read_Ints(std::string_view text, std::vector<int>& v, int n) {
 std::string Fraction_Triplet(const Vec3f& v) {
   std::string t;
   gemlat::Get_Fraction_Triplet_Text(v, t);
-  return Trimmed(t);
+  return ftext::Trimmed(t);
 }
 
 std::string I1or2(int n) { return fortio::Format(n < 10 ? "(i1)" : "(i2)", n); }
@@ -91,26 +90,26 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
   const std::string rest = After_Keyword(head);
   std::vector<int> counts;
   if (!Read_Ints(rest, counts, 2))
-    Fatal_Stop(" => Error reading the numbers of operators and irreps in: " + Trimmed(head));
+    Fatal_Stop(" => Error reading the numbers of operators and irreps in: " + ftext::Trimmed(head));
   const int m = counts[0], r = counts[1];
   if (m < 1 || m > Max_Gk_Ops)
-    Fatal_Stop(" => The number of operators must be from 1 to " + std::to_string(Max_Gk_Ops) + " in: " + Trimmed(head));
+    Fatal_Stop(" => The number of operators must be from 1 to " + std::to_string(Max_Gk_Ops) + " in: " + ftext::Trimmed(head));
   if (r < 1 || r > Max_Irreps)
-    Fatal_Stop(" => The number of irreps must be from 1 to " + std::to_string(Max_Irreps) + " in: " + Trimmed(head));
+    Fatal_Stop(" => The number of irreps must be from 1 to " + std::to_string(Max_Irreps) + " in: " + ftext::Trimmed(head));
   std::vector<int> all;
-  if (!Read_Ints(rest, all, 2 + r)) Fatal_Stop(" => Error reading the dimensions of the irreps in: " + Trimmed(head));
+  if (!Read_Ints(rest, all, 2 + r)) Fatal_Stop(" => Error reading the dimensions of the irreps in: " + ftext::Trimmed(head));
   std::vector<int> dims(all.begin() + 2, all.end());
   for (int d : dims)
     if (d == 0 || std::abs(d) > Max_Irrep_Dim)
       Fatal_Stop(" => The dimension of an irrep must be from 1 to " + std::to_string(Max_Irrep_Dim) +
-                 " (negative: phases given) in: " + Trimmed(head));
+                 " (negative: phases given) in: " + ftext::Trimmed(head));
   a.Num_Gk_Ops = m;
   a.Num_Irreps = r;
   int biggest = 1;
   for (int d : dims) biggest = std::max(biggest, std::abs(d));
   a.Size_Irrep_Store(biggest);
   auto next = [&]() -> const std::string& {
-    if (li + 1 >= lines.size()) Fatal_Stop(" => The input ends inside the block of irreps started by: " + Trimmed(head));
+    if (li + 1 >= lines.size()) Fatal_Stop(" => The input ends inside the block of irreps started by: " + ftext::Trimmed(head));
     return lines[++li];
   };
   std::vector<float> vals;
@@ -121,13 +120,13 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
     gemlat::Symmetry_Error = false;
     gemlat::Mat3i rot{};
     Vec3f tr{};
-    if (ftext::Trim(optext).empty()) Fatal_Stop(" => Error reading the operator line: " + Trimmed(opl));
-    gemlat::Read_Symop_Text(Trimmed(optext), 1, rot, &tr);
+    if (ftext::Trim(optext).empty()) Fatal_Stop(" => Error reading the operator line: " + ftext::Trimmed(opl));
+    gemlat::Read_Symop_Text(ftext::Trimmed(optext), 1, rot, &tr);
     if (gemlat::Symmetry_Error || gemlat::Determinant3_I(rot) == 0)
-      Fatal_Stop(" => Error reading the operator line: " + Trimmed(opl));
+      Fatal_Stop(" => Error reading the operator line: " + ftext::Trimmed(opl));
     for (float x : tr)
       if (!std::isfinite(x) || std::fabs(x) > 10.0f)
-        Fatal_Stop(" => The translation of the operator is out of range in: " + Trimmed(opl));
+        Fatal_Stop(" => The translation of the operator is out of range in: " + ftext::Trimmed(opl));
     a.Gk_Rot[i - 1] = rot;
     a.Gk_Trans[i - 1] = tr;
     for (int j = 1; j <= r; ++j) {
@@ -136,9 +135,9 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
         const std::string& vl = next();
         const std::size_t colon = vl.find(':');
         const std::string_view txt = colon == std::string::npos ? std::string_view(vl) : std::string_view(vl).substr(colon + 1);
-        if (!Read_Reals(txt, vals, d * d)) Fatal_Stop(" => Error reading " + Trimmed(vl));
+        if (!Read_Reals(txt, vals, d * d)) Fatal_Stop(" => Error reading " + ftext::Trimmed(vl));
         for (float x : vals)
-          if (std::fabs(x) > 100.f) Fatal_Stop(" => A value of an irrep matrix is out of range in: " + Trimmed(vl));
+          if (std::fabs(x) > 100.f) Fatal_Stop(" => A value of an irrep matrix is out of range in: " + ftext::Trimmed(vl));
         for (int v = 0; v < d * d; ++v) {
           const int p = v % d + 1, q = v / d + 1;
           (part == 0 ? a.Irrep_Mod(p, q, j, i) : a.Irrep_Phase(p, q, j, i)) = vals[v];
@@ -164,9 +163,9 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
   const std::string& line = lines[li];
   const std::string rest = After_Keyword(line);
   std::vector<float> k;
-  if (!Read_Reals(rest, k, 3)) Fatal_Stop(" => Error reading the three components of the propagation vector in: " + Trimmed(line));
+  if (!Read_Reals(rest, k, 3)) Fatal_Stop(" => Error reading the three components of the propagation vector in: " + ftext::Trimmed(line));
   for (int i = 0; i < 3; ++i) {
-    if (std::fabs(k[i]) > 100.f) Fatal_Stop(" => A component of the propagation vector is out of range in: " + Trimmed(line));
+    if (std::fabs(k[i]) > 100.f) Fatal_Stop(" => A component of the propagation vector is out of range in: " + ftext::Trimmed(line));
     const float ak = std::fabs(k[i]);
     for (float f : {0.5f, 1.0f / 3, 2.0f / 3, 0.25f, 0.75f, 1.0f / 6, 5.0f / 6, 0.125f, 0.375f, 0.625f, 0.875f})
       if (std::fabs(ak - f) <= 0.001f) {
@@ -175,7 +174,7 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       }
     a.Kvec[i] = k[i];
   }
-  const std::string t = Trimmed(line);
+  const std::string t = ftext::Trimmed(line);
   a.Kvec_Label = ftext::Fixed(t.size() >= 2 ? t.substr(t.size() - 2) : " " + t, 5);
   LF("(a,3f8.4,/,a,a2)", " => Propagation vector: ", a.Kvec[0], a.Kvec[1], a.Kvec[2], " => BZ-point labelled as ",
      a.Kvec_Label);
@@ -279,7 +278,7 @@ int New_Site() {
 
 void Read_Atom(const std::string& line) {
   Analysis_State& a = Analysis();
-  if (!a.Kvec_Given) Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + Trimmed(line));
+  if (!a.Kvec_Given) Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + ftext::Trimmed(line));
   std::string t = ftext::Adjustl(line);
   gemlat::Cut_First_Word(t);
   t = ftext::Adjustl(t);
@@ -292,10 +291,10 @@ void Read_Atom(const std::string& line) {
   int n = 0;
   gemlat::Strings_Error = false;
   gemlat::GETNUM(t, reals, ints, n);
-  if (gemlat::Strings_Error || n < 3) Fatal_Stop(" => Error reading the position of the atom in: " + Trimmed(line));
+  if (gemlat::Strings_Error || n < 3) Fatal_Stop(" => Error reading the position of the atom in: " + ftext::Trimmed(line));
   Vec3f x{reals[0], reals[1], reals[2]};
   for (float v : x)
-    if (!std::isfinite(v) || std::fabs(v) > 1000.f) Fatal_Stop(" => The position of the atom is out of range in: " + Trimmed(line));
+    if (!std::isfinite(v) || std::fabs(v) > 1000.f) Fatal_Stop(" => The position of the atom is out of range in: " + ftext::Trimmed(line));
   if (a.Cell_Option) x = gemlat::Reduce_Modulo_Lattice(x);
   std::vector<int> ops;
   if (a.Full_Group_Irreps || a.Extended_Group_Irreps) {
@@ -319,7 +318,7 @@ void Read_Atom(const std::string& line) {
       a.Split_Messages.push_back(ftext::Fixed(
           fortio::Format("(a,i2,a)", "   -> The atom site: " + ftext::Fixed(label, 5) + " is split in ", n_orbits, " orbits"),
           80));
-    label = ftext::Fixed(Trimmed(label) + "1", 5);
+    label = ftext::Fixed(ftext::Trimmed(label) + "1", 5);
   }
   a.Atoms_Given = true;
   const int s = New_Site();
@@ -328,7 +327,7 @@ void Read_Atom(const std::string& line) {
   for (int o = 2; o <= n_orbits; ++o) {
     const int so = New_Site();
     if (so == 0) return;
-    std::string lab = Trimmed(label);
+    std::string lab = ftext::Trimmed(label);
     if (!lab.empty()) lab.back() = o < 10 ? static_cast<char>('0' + o) : '*';
     label = ftext::Fixed(lab, 5);
     Vec3f rep = x;
@@ -344,7 +343,7 @@ void Read_Atom(const std::string& line) {
 void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
   Analysis_State& a = Analysis();
   const std::string& line = lines[li];
-  if (!a.Kvec_Given) Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + Trimmed(line));
+  if (!a.Kvec_Given) Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + ftext::Trimmed(line));
   std::string t = ftext::Adjustl(line);
   gemlat::Cut_First_Word(t);
   t = ftext::Adjustl(t);
@@ -352,11 +351,11 @@ void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
   const std::string label = t.substr(0, std::min<std::size_t>(b == std::string::npos ? t.size() : b, 5));
   gemlat::Cut_First_Word(t);
   std::vector<int> nv;
-  if (!Read_Ints(t, nv, 1)) Fatal_Stop(" => Error reading the number of positions in: " + Trimmed(line));
+  if (!Read_Ints(t, nv, 1)) Fatal_Stop(" => Error reading the number of positions in: " + ftext::Trimmed(line));
   const int n = nv[0];
   if (n < 1 || n > Max_Site_Atoms)
     Fatal_Stop(" => The number of positions of a SUBL site must be from 1 to " + std::to_string(Max_Site_Atoms) +
-               " in: " + Trimmed(line));
+               " in: " + ftext::Trimmed(line));
   const int s = New_Site();
   if (s == 0) {
     li += static_cast<std::size_t>(std::min<std::size_t>(n, lines.size() - 1 - li));
@@ -373,13 +372,13 @@ void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
   for (int i = 1; i <= n; ++i) {
     if (li + 1 >= lines.size() || !position(lines[li + 1])) {
       L("  ERROR! -> exception occurred when reading sublattice positions ");
-      Fatal_Stop(" => Error reading position " + std::to_string(i) + " of the SUBL site " + Trimmed(label));
+      Fatal_Stop(" => Error reading position " + std::to_string(i) + " of the SUBL site " + ftext::Trimmed(label));
     }
     ++li;
     for (float x : v)
-      if (std::fabs(x) > 1000.f) Fatal_Stop(" => Position " + std::to_string(i) + " of the SUBL site " + Trimmed(label) + " is out of range");
+      if (std::fabs(x) > 1000.f) Fatal_Stop(" => Position " + std::to_string(i) + " of the SUBL site " + ftext::Trimmed(label) + " is out of range");
     a.Site_Xyz(s, i) = Vec3f{v[0], v[1], v[2]};
-    a.Site_Label(s, i) = ftext::Fixed(Trimmed(label) + "_" + I1or2(i), 8);
+    a.Site_Label(s, i) = ftext::Fixed(ftext::Trimmed(label) + "_" + I1or2(i), 8);
   }
   a.Site_Natoms[s - 1] = n;
   Check_Sublattice(s);
@@ -448,24 +447,24 @@ void Read_Modana_Input(const std::vector<std::string>& lines) {
     const std::string kw = ftext::Upper(line.substr(0, std::min<std::size_t>(b == std::string::npos ? line.size() : b, 25)));
     if (kw == "TITLE") {
       a.Title = ftext::Fixed(After_Keyword(line), 132);
-      L(" => Title:" + Trimmed(a.Title));
+      L(" => Title:" + ftext::Trimmed(a.Title));
     } else if (kw == "SHORT_OUTPUT") {
       L(" => Short output selected. ");
       a.Full_Output = false;
     } else if (kw == "SPGR") {
       const std::string sym = After_Keyword(line);
-      if (ftext::Len_Trim(sym) > 20) Fatal_Stop(" => The space-group symbol has more than 20 characters: " + Trimmed(sym));
+      if (ftext::Len_Trim(sym) > 20) Fatal_Stop(" => The space-group symbol has more than 20 characters: " + ftext::Trimmed(sym));
       a.Spgr_Symbol = ftext::Fixed(sym, 20);
-      L(" => Symbol of the space group: " + Trimmed(a.Spgr_Symbol));
+      L(" => Symbol of the space group: " + ftext::Trimmed(a.Spgr_Symbol));
       a.Spgr_Given = true;
       a.Generators_Given = false;
       gemlat::Reset_Spgr_Tables_Error();
       std::string gens = std::string(120, ' ');
-      gemlat::Get_Spgr_Generators(Trimmed(a.Spgr_Symbol), gens);
+      gemlat::Get_Spgr_Generators(ftext::Trimmed(a.Spgr_Symbol), gens);
       if (!gemlat::Spgr_Tables_Error) {
         a.Generators_Text = ftext::Fixed(ftext::Adjustl(gens), 120);
-        L(" => The given space group " + Trimmed(a.Spgr_Symbol) + " is standard, IT generators will be used ");
-        L(" => List of space group generators: " + Trimmed(a.Generators_Text));
+        L(" => The given space group " + ftext::Trimmed(a.Spgr_Symbol) + " is standard, IT generators will be used ");
+        L(" => List of space group generators: " + ftext::Trimmed(a.Generators_Text));
         a.Generators_Given = true;
       }
       gemlat::Reset_Spgr_Tables_Error();
@@ -473,7 +472,7 @@ void Read_Modana_Input(const std::vector<std::string>& lines) {
       const std::string g = After_Keyword(line);
       if (ftext::Len_Trim(g) > 120) Fatal_Stop(" => The list of generators has more than 120 characters");
       a.Generators_Text = ftext::Fixed(g, 120);
-      L(" => List of space group generators: " + Trimmed(a.Generators_Text));
+      L(" => List of space group generators: " + ftext::Trimmed(a.Generators_Text));
       a.Generators_Given = true;
     } else if (kw == "LITTLE_GROUP" || kw == "FULL_GROUP_IR" || kw == "EXTENDED_LITTLE_GROUP") {
       Read_Irreps_Block(lines, li, kw);
@@ -500,11 +499,11 @@ void Read_Modana_Input(const std::vector<std::string>& lines) {
 
 void Add_Site_Orbit(int keep_images, std::string_view label, const Vec3f& xyz, int s) {
   Analysis_State& a = Analysis();
-  const std::string lab = Trimmed(label);
+  const std::string lab = ftext::Trimmed(label);
   a.Site_Xyz(s, 1) = xyz;
   a.Site_Label(s, 1) = ftext::Fixed(lab + "_1", 8);
-  a.Site_Op_Symbol(s, 1) = ftext::Fixed("(" + Trimmed(a.Gk_Symbol[0]) + ")", 60);
-  a.Site_Op_Text(s, 1) = ftext::Fixed(Trimmed(a.Gk_Symbol[0]), 60);
+  a.Site_Op_Symbol(s, 1) = ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[0]) + ")", 60);
+  a.Site_Op_Text(s, 1) = ftext::Fixed(ftext::Trimmed(a.Gk_Symbol[0]), 60);
   int n = 1;
   const bool centred = a.Gk_Lattice[0] != 'P' && a.SpG.Num_Lattice >= 2;
   for (int w = 2; w <= a.Num_Gk_Ops; ++w) {
@@ -544,11 +543,11 @@ void Add_Site_Orbit(int keep_images, std::string_view label, const Vec3f& xyz, i
     const int m = n + 1;
     if (keep_images != 0) {
       a.Site_Xyz(s, m) = Vec3f{p[0] - T[0], p[1] - T[1], p[2] - T[2]};
-      a.Site_Op_Symbol(s, m) = ftext::Fixed("(" + Trimmed(a.Gk_Symbol[w - 1]) + ")", 60);
+      a.Site_Op_Symbol(s, m) = ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[w - 1]) + ")", 60);
       a.Site_Op_Text(s, m) = ftext::Fixed(No_Blanks(gemlat::Get_Symop_Text(r, t)), 60);
     } else {
       a.Site_Xyz(s, m) = p;
-      a.Site_Op_Symbol(s, m) = ftext::Fixed("(" + Trimmed(a.Gk_Symbol[w - 1]) + ")" + " + " + Fraction_Triplet(T), 60);
+      a.Site_Op_Symbol(s, m) = ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[w - 1]) + ")" + " + " + Fraction_Triplet(T), 60);
       a.Site_Op_Text(s, m) =
           ftext::Fixed(No_Blanks(gemlat::Get_Symop_Text(r, Vec3f{t[0] + T[0], t[1] + T[1], t[2] + T[2]})), 60);
     }
@@ -576,7 +575,7 @@ void Check_Sublattice(int s) {
       if (!gemlat::Is_Lattice_Vector(dv, a.Gk_Lattice.substr(0, 1))) continue;
       assigned[i - 1] = true;
       ++done;
-      a.Site_Op_Symbol(s, i) = ftext::Fixed("(" + Trimmed(a.Gk_Symbol[d - 1]) + ")" + " + " + Fraction_Triplet(dv), 60);
+      a.Site_Op_Symbol(s, i) = ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[d - 1]) + ")" + " + " + Fraction_Triplet(dv), 60);
       a.Site_Op_Text(s, i) =
           ftext::Fixed(No_Blanks(gemlat::Get_Symop_Text(r, Vec3f{t[0] + dv[0], t[1] + dv[1], t[2] + dv[2]})), 60);
       break;

@@ -23,7 +23,6 @@ namespace {
 constexpr double Two_Pi = 6.283185307179586;
 constexpr std::string_view Phase_Letters = "abcdefghkmnopqrstuvw";
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 void L(std::string_view record) { units::Write_Record(Listing_Unit, record); }
 template <class... A>
 void LF(std::string_view fmt, const A&... a) {
@@ -78,7 +77,7 @@ std::string Element_Cell(float re, float im) {
       blank = re > 0;
     }
   }
-  std::string cell = Trimmed(ftext::Adjustl(ftext::Fixed(real_part, 20))) + imag_part;
+  std::string cell = ftext::Trimmed(ftext::Adjustl(ftext::Fixed(real_part, 20))) + imag_part;
   cell = No_Blanks(cell);
   if (blank) cell = " " + cell;
   return cell.substr(0, 20);
@@ -186,9 +185,9 @@ void Write_Symbolic_Table() {
         row += "  ";
       }
       if (i == 1) {
-        LF("(a,i2,a,a)", " IRrep(", v, "):", Trimmed(row));
+        LF("(a,i2,a,a)", " IRrep(", v, "):", ftext::Trimmed(row));
       } else {
-        L(std::string(11, ' ') + Trimmed(row));
+        L(std::string(11, ' ') + ftext::Trimmed(row));
       }
     }
   }
@@ -211,7 +210,7 @@ void Write_Symbolic_Table() {
     if (f[0] == '+') f[0] = ' ';
     f = ftext::Adjustl(f);
     LF("(a,f8.5,a,2(f8.5,a),a)", "  Phase factor: " + a.Phase_Constant_Name[n] + " = exp{2.pi.i.", phi, "} = (",
-       std::cos(Two_Pi * phi), ",", std::sin(Two_Pi * phi), ")     Exponent(fraction 2pi) = ", Trimmed(f));
+       std::cos(Two_Pi * phi), ",", std::sin(Two_Pi * phi), ")     Exponent(fraction 2pi) = ", ftext::Trimmed(f));
   }
 }
 
@@ -267,13 +266,13 @@ void Write_Gk_Irreps() {
     gemlat::Get_Rotation_Seitz_Text(a.Gk_Rot[g - 1], t30);
     t30 = ftext::Fixed(t30, 30);
     a.Gk_Int_Symbol[g - 1] =
-        ftext::Fixed(ftext::Adjustl(gemlat::Get_Symmetry_Element_From_Text(Trimmed(a.Gk_Symbol[g - 1]))), 40);
+        ftext::Fixed(ftext::Adjustl(gemlat::Get_Symmetry_Element_From_Text(ftext::Trimmed(a.Gk_Symbol[g - 1]))), 40);
     std::string seitz;
-    Get_Seitz_Letter_Text(Trimmed(a.Gk_Symbol[g - 1]), seitz, &t30);
+    Get_Seitz_Letter_Text(ftext::Trimmed(a.Gk_Symbol[g - 1]), seitz, &t30);
     a.Gk_Seitz_Text[g - 1] = ftext::Fixed(seitz, 15);
     if (a.Full_Output) {
       LF("(a,a10,a,a25,3a)", " -> ", a.Gk_Op_Name[g - 1], ":  ", a.Gk_Symbol[g - 1], ": ", t30 + "  Int. symbol: ",
-         Trimmed(a.Gk_Int_Symbol[g - 1]));
+         ftext::Trimmed(a.Gk_Int_Symbol[g - 1]));
       LF("(a,f8.4)", "    Phase factor for correcting input data:", a.Phase_Correction[g - 1]);
     }
     for (int v = 1; v <= a.Num_Irreps; ++v) {
@@ -291,7 +290,7 @@ void Write_Gk_Irreps() {
           if (std::fabs(im) > 0.001f) Register_Phase(phi, letters);
           if (a.Full_Output) {
             row.Add(" ");
-            row.Add(Trimmed(Element_Cell(re, im)));
+            row.Add(ftext::Trimmed(Element_Cell(re, im)));
             row.Add(" ");
           }
         }

@@ -70,8 +70,6 @@ void Fatal_Stop_Lines(const std::vector<std::string>& lines) {
 
 namespace {
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 void L(std::string_view record) { units::Write_Record(Listing_Unit, record); }
 
 template <class... A>
@@ -103,7 +101,7 @@ void Write_General_Information(int s) {
   L("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
   {
     Record_Items it("       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ");
-    for (int j = 1; j <= a.Site_Natoms[s - 1]; ++j) it.Add(Trimmed(a.Site_Label(s, j)) + " ");
+    for (int j = 1; j <= a.Site_Natoms[s - 1]; ++j) it.Add(ftext::Trimmed(a.Site_Label(s, j)) + " ");
     units::Write_Items(Listing_Unit, "(a,48a)", it.view());
   }
   L("       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
@@ -189,7 +187,7 @@ int Run_Modana(const std::vector<std::string>& args) {
   if (const std::size_t bang = code.find('!'); bang != std::string::npos) code = code.substr(0, bang);
   code = ftext::Adjustl(code);
   a.Text_Line = ftext::Fixed(code, 132);
-  const std::string typed = Trimmed(code);
+  const std::string typed = ftext::Trimmed(code);
   if (typed.empty()) {
     units::Write_Record(units::STDOUT_UNIT, " => No code of an input file given");
     units::Flush(units::STDOUT_UNIT);

@@ -10,8 +10,6 @@ namespace modana {
 
 namespace {
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
 std::string No_Blanks(std::string_view s) {
   std::string r;
   for (char c : s)
@@ -186,7 +184,7 @@ std::string Negated(const std::string& b) {
 }  // namespace
 
 bool Rewrite_Complex_Pair(std::string& c) {
-  c = Trimmed(c);
+  c = ftext::Trimmed(c);
   const int i1 = Pos(c, "."), i2 = Pos(c, ".", true), i3 = Pos(c, "i");
   const int l = static_cast<int>(c.size());
   if (i1 == 0 || i2 == i1 || i3 == 0) return false;
@@ -212,7 +210,7 @@ bool Rewrite_Complex_Pair(std::string& c) {
 }
 
 void Join_Complex_Pair(std::string_view re_text, std::string_view im_text, std::string& out) {
-  out = Trimmed(re_text) + Trimmed(im_text);
+  out = ftext::Trimmed(re_text) + ftext::Trimmed(im_text);
   Rewrite_Complex_Pair(out);
 }
 
@@ -227,7 +225,7 @@ void Append_Exponential_Form(std::string& c, const std::vector<std::string>& nam
   const int t = Pos(c, ").(");
   if (t == 0 || t < 8) return;
   const std::string n1 = Part(c, t - 2, t - 1), n2 = Part(c, t - 7, t - 6);
-  const std::string tv = Trimmed(Part(c, t + 2, static_cast<int>(c.size())).substr(0, 40));
+  const std::string tv = ftext::Trimmed(Part(c, t + 2, static_cast<int>(c.size())).substr(0, 40));
   float c1 = 0, c2 = 0;
   for (std::size_t k = 0; k < names.size() && k < values.size(); ++k)
     if (names[k] == n1) {
@@ -241,7 +239,7 @@ void Append_Exponential_Form(std::string& c, const std::vector<std::string>& nam
     }
   const float y = c[t - 6] == '-' ? -c1 : c1;
   const float phi = static_cast<float>(std::atan2(y, c2) / (2.0f * 3.14159265358979f));
-  c = Trimmed(c) + " = " + tv;
+  c = ftext::Trimmed(c) + " = " + tv;
   char b[16];
   std::snprintf(b, sizeof b, "%10.7f", std::fabs(phi));
   std::string tail = phi < 0 ? " . exp{-2.pi.i.          }" : " . exp{ 2.pi.i.          }";

@@ -8,25 +8,13 @@
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace ondara {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Fixed(const std::string& s, std::size_t n) {
   std::string t = s.substr(0, std::min(n, s.size()));
   t.resize(n, ' ');
@@ -35,7 +23,7 @@ std::string Fixed(const std::string& s, std::size_t n) {
 // The line without its first word, left-adjusted.
 std::string Rest(const std::string& s) {
   const std::size_t b = s.find(' ');
-  return b == std::string::npos ? std::string() : Trim(s.substr(b));
+  return b == std::string::npos ? std::string() : ftext::Trimmed_Both_Tabs_Cr(s.substr(b));
 }
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> w;
@@ -78,14 +66,14 @@ std::string Fourier_Input_Text(const Fourier_Job& j) {
   line(" !---- Space Group ----!");
   line(" Spgr " + Fixed(j.Spg_Symbol, 20));
   line(" ");
-  if (!Trim(j.Atm_File).empty()) {
+  if (!ftext::Trimmed_Both_Tabs_Cr(j.Atm_File).empty()) {
     line(" !---- Atoms file ----!");
-    line(" File atom " + Trim(j.Atm_File));
+    line(" File atom " + ftext::Trimmed_Both_Tabs_Cr(j.Atm_File));
     line(" ");
   } else if (j.Map_Atoms.N_Atoms > 0) {
     line(" !---- Atoms list ----!");
     for (const auto& a : j.Map_Atoms.Atoms) {
-      const std::string label = Fixed(Trim(a.Label), 4);
+      const std::string label = Fixed(ftext::Trimmed_Both_Tabs_Cr(a.Label), 4);
       if (a.Occ > 0.0f)
         line(fortio::Format("(A5,2X,A4,3F8.4,F8.3)", std::string(" Atom "), label, a.X[0], a.X[1], a.X[2], a.Occ));
       else
@@ -105,14 +93,14 @@ std::string Fourier_Input_Text(const Fourier_Job& j) {
   if (std::fabs(j.Sigma_Cut) > 0.0001f) line(fortio::Format("(A,F10.4)", std::string(" Reflec Sigma "), j.Sigma_Cut));
   line(" ");
   line(" !---- Files Information ----!");
-  line(" File fou " + Trim(j.Fou_File));
+  line(" File fou " + ftext::Trimmed_Both_Tabs_Cr(j.Fou_File));
   line(" File bin ");
   std::string cols;
   for (int p = 1; p <= 9; ++p)
     for (int c = 0; c < 9; ++c)
-      if (j.Column_Order[static_cast<std::size_t>(c)] == p) cols += Trim(kColumns[c]) + " ";
+      if (j.Column_Order[static_cast<std::size_t>(c)] == p) cols += ftext::Trimmed_Both_Tabs_Cr(kColumns[c]) + " ";
   if (cols.empty()) cols = "h k l fo fc phase";
-  line(" Form " + Trim(cols));
+  line(" Form " + ftext::Trimmed_Both_Tabs_Cr(cols));
   line(" ");
   if (j.List_Code != 0) {
     line(" !---- Additional List ----!");
@@ -141,11 +129,11 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
   bool ok = true;
   for (std::size_t l = 0; l < lines.size() && ok; ++l) {
     std::string raw = lines[l].substr(0, std::min<std::size_t>(120, lines[l].size()));
-    raw = Trim(raw);
+    raw = ftext::Trimmed_Both_Tabs_Cr(raw);
     for (char& c : raw)
       if (c == '\t') c = ' ';
     if (raw.empty() || raw[0] == '!') continue;
-    const std::string low = Lower(raw);
+    const std::string low = ftext::Lower(raw);
     const std::string key = low.substr(0, std::min<std::size_t>(4, low.size()));
     const std::string rest = Rest(low);
     const std::string sub = rest.substr(0, std::min<std::size_t>(4, rest.size()));
@@ -160,7 +148,7 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
       else if (nums.size() == 1) j.F000 = nums[0];
       else if (nums.size() == 2) j.F000 = nums[0], j.Fourier_Scale = nums[1];
     } else if (key == "spgr") {
-      j.Spg_Symbol = Upper(rest.substr(0, std::min<std::size_t>(12, rest.size())));
+      j.Spg_Symbol = ftext::Upper(rest.substr(0, std::min<std::size_t>(12, rest.size())));
     } else if (key == "atom") {
       const std::vector<std::string> w = Words(rest);
       if (w.empty()) { ok = false; break; }
@@ -192,7 +180,7 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
         const std::vector<float> v = Numbers(Rest(rest));
         auto row_from = [&](int r) {
           if (l + 1 >= lines.size()) return false;
-          const std::vector<float> n = Numbers(Trim(lines[++l]));
+          const std::vector<float> n = Numbers(ftext::Trimmed_Both_Tabs_Cr(lines[++l]));
           if (n.size() != 3) return false;
           for (int c = 0; c < 3; ++c) j.Trans_Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = n[static_cast<std::size_t>(c)];
           return true;
@@ -238,7 +226,7 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
     } else if (key == "file") {
       // File names as written: names on a case-sensitive file system keep their case.
       const std::string named = Rest(Rest(raw));
-      const std::string what = Trim(sub);
+      const std::string what = ftext::Trimmed_Both_Tabs_Cr(sub);
       if (what == "bin") {
         j.Bin_Requested = true;
         if (!named.empty()) {

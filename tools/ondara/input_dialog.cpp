@@ -6,6 +6,7 @@
 
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 
 namespace ondara {
 
@@ -18,15 +19,6 @@ enum : int {
 };
 const int kPages[] = {kFiles, kCell, kSpg, kFourier, kAtoms, kRefl, kPeaks, kList};
 
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 void Error_Box(const std::string& text) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, text, "Error Message"); }
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Field_Enabled : kit::Field_Disabled); }
 int Radio(int first) {
@@ -42,7 +34,7 @@ int Check(int field) {
 std::string Text(int field) {
   std::string t;
   kit::WDialogGetString(field, t);
-  return Trim(t);
+  return ftext::Trimmed_Both(t);
 }
 bool Finite(std::initializer_list<float> v) {
   return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
@@ -131,8 +123,8 @@ bool Page_Space_Group(char a, Input_Edit& e, int changed) {
   if (a == 'i' || a == 'w') {
     std::vector<std::string> hm, hall;
     for (const auto& r : t) {
-      hm.push_back(Trim(r.HM_Symbol));
-      hall.push_back(Trim(r.Hall_Symbol));
+      hm.push_back(ftext::Trimmed_Both(r.HM_Symbol));
+      hall.push_back(ftext::Trimmed_Both(r.Hall_Symbol));
     }
     kit::WDialogPutMenu(1017, hm, 0);
     kit::WDialogPutMenu(1018, hall, 0);
@@ -148,12 +140,12 @@ bool Page_Space_Group(char a, Input_Edit& e, int changed) {
       State(1020, false);
       State(1018, false);
       State(1017, true);
-      e.Job.Spg_Symbol = Upper(e.Job.Spg_Symbol);
+      e.Job.Spg_Symbol = ftext::Upper(e.Job.Spg_Symbol);
       std::string sym = e.Job.Spg_Symbol.substr(0, std::min<std::size_t>(12, e.Job.Spg_Symbol.size()));
-      sym = Trim(sym);
+      sym = ftext::Trimmed_Both(sym);
       int k = 0;
       for (std::size_t i = 0; i < t.size() && k == 0; ++i)
-        if (Trim(t[i].HM_Symbol) == sym) k = static_cast<int>(i) + 1;
+        if (ftext::Trimmed_Both(t[i].HM_Symbol) == sym) k = static_cast<int>(i) + 1;
       if (k == 0) {
         kit::WDialogPutInteger(1020, 0);
         Error_Box("Space Group undetermined");
@@ -193,11 +185,11 @@ bool Page_Space_Group(char a, Input_Edit& e, int changed) {
         int n = 0;
         kit::WDialogGetInteger(1020, n);
         const int k = Entry_Of_Number(n);
-        if (k > 0) sym = Trim(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
+        if (k > 0) sym = ftext::Trimmed_Both(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
       } else {
         int k = 0;
         kit::WDialogGetMenu(1017, k);
-        if (k > 0 && k <= static_cast<int>(t.size())) sym = Trim(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
+        if (k > 0 && k <= static_cast<int>(t.size())) sym = ftext::Trimmed_Both(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
       }
       const bool ok = kit::Kit_Error() == 0 && !sym.empty();
       gemlat::Free_Spgr_Settings_Table();
@@ -285,7 +277,7 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
       return true;
     case 'w': {
       const int n = e.Job.Map_Atoms.N_Atoms;
-      if (!Trim(e.Job.Atm_File).empty()) {
+      if (!ftext::Trimmed_Both(e.Job.Atm_File).empty()) {
         kit::WDialogPutRadioButton(1004);
         State(1268, false);
         State(1007, false);
@@ -305,7 +297,7 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
         Atom_Rows(n);
         for (int r = 1; r <= n; ++r) {
           const gemlat::Atom_Type& at = e.Job.Map_Atoms.Atoms[static_cast<std::size_t>(r - 1)];
-          kit::WGridPutCellString(1007, 1, r, Trim(at.Label).substr(0, 4));
+          kit::WGridPutCellString(1007, 1, r, ftext::Trimmed_Both(at.Label).substr(0, 4));
           for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(1007, c + 2, r, at.X[static_cast<std::size_t>(c)], "(f8.4)");
           kit::WGridPutCellReal(1007, 5, r, at.Occ, "(f8.4)");
           kit::WGridPutCellReal(1007, 6, r, at.Biso, "(f8.4)");
@@ -364,8 +356,8 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
           kit::WGridGetCellString(1007, 1, row, label);
           float v[5] = {};
           for (int c = 0; c < 5; ++c) kit::WGridGetCellReal(1007, c + 2, row, v[c]);
-          ok = kit::Kit_Error() == 0 && !Trim(label).empty() && Finite({v[0], v[1], v[2], v[3], v[4]});
-          at.Label = Trim(label).substr(0, 4);
+          ok = kit::Kit_Error() == 0 && !ftext::Trimmed_Both(label).empty() && Finite({v[0], v[1], v[2], v[3], v[4]});
+          at.Label = ftext::Trimmed_Both(label).substr(0, 4);
           at.Label.resize(20, ' ');
           at.X = {v[0], v[1], v[2]};
           at.Occ = v[3];
@@ -469,7 +461,7 @@ bool Page_Search_Peaks(char a, Input_Edit& e, int changed) {
         kit::WDialogPutCheckBox(1031, 1);
         State(1030, true);
         kit::WDialogPutInteger(1030, e.Job.Npeaks);
-        kit::WDialogPutString(1123, Trim(e.Code_Name) + ".pks");
+        kit::WDialogPutString(1123, ftext::Trimmed_Both(e.Code_Name) + ".pks");
       }
       return true;
     case 'm':

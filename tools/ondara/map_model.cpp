@@ -12,6 +12,7 @@
 #include "lib/maps/density_maps.h"
 #include "lib/symmetry/space_groups.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace ondara {
@@ -21,10 +22,6 @@ namespace {
 constexpr int kUnit = 25;
 constexpr float kTol = 1.0e-4f;
 
-std::string Trim(const std::string& s) {
-  std::size_t e = s.find_last_not_of(" \0", std::string::npos, 2);
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 std::string Fixed(const std::string& s, std::size_t n) {
   std::string t = s.substr(0, std::min(n, s.size()));
   t.resize(n, ' ');
@@ -183,10 +180,10 @@ bool Read_Binary_Map(const std::string& path, std::string& message) {
     if (!Read_Text(n, 150)) return Fail(message, "Error reading the binary file...(Files...)");
   if (!Ints(m.Column_Order.data(), 9) || !Ints(&m.List_Code, 1) || !Reals(d, 3))
     return Fail(message, "Error reading the binary file...(Files...)");
-  m.Inp_File = Trim(names[0]);
-  m.Bin_File = Trim(names[1]);
-  m.Fou_File = Trim(names[2]);
-  m.Atm_File = Trim(names[3]);
+  m.Inp_File = ftext::Trimmed_Nul(names[0]);
+  m.Bin_File = ftext::Trimmed_Nul(names[1]);
+  m.Fou_File = ftext::Trimmed_Nul(names[2]);
+  m.Atm_File = ftext::Trimmed_Nul(names[3]);
   m.Dist_Min = d[0], m.Dist_Max = d[1], m.Angle_Dmax = d[2];
   float v2[2], v3[3];
   if (!Reals(v2, 2) || !Ints(&m.Fourier_Kind, 1) || !Reals(v3, 3) || !Ints(&m.Npeaks, 1))
@@ -286,7 +283,7 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(map_path, m.Map_Cell, m.Map_SpG, m.Map_Atoms, "gmx");
   if (gemlat::Structure_IO_Error) {
-    message = Trim(gemlat::Structure_IO_Message);
+    message = ftext::Trimmed_Nul(gemlat::Structure_IO_Message);
     return false;
   }
   std::ifstream in(map_path);

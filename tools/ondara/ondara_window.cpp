@@ -9,6 +9,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "tools/ondara/input_dialog.h"
 #include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
@@ -20,12 +21,6 @@ namespace ondara {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 std::string Base_Name(const std::string& path) {
   const std::size_t s = path.find_last_of("/\\");
   return s == std::string::npos ? path : path.substr(s + 1);
@@ -107,7 +102,7 @@ bool Read_Input(const std::string& name) {
 bool Open_File(const std::string& chosen) {
   Program_State& p = Program();
   p.Error_Flag = false;
-  p.Code_Name = Trim(chosen);
+  p.Code_Name = ftext::Trimmed_Both_Tabs(chosen);
   if (!kit::IOsFileExists(p.Code_Name)) {
     if (File_Kind_Of(p.Code_Name) < 0 && kit::IOsFileExists(p.Code_Name + ".inp")) p.Code_Name += ".inp";
     else {
@@ -180,7 +175,7 @@ void Save_Input() {
     return;
   }
   // The name with its extension before anything is replaced.
-  name = Trim(name);
+  name = ftext::Trimmed_Both_Tabs(name);
   if (Base_Name(name).find('.') == std::string::npos) name += ".inp";
   if (!osys::Write_File_Atomically(name, Fourier_Input_Text(p.Job))) {
     Error_Box("Cannot open the input file");
@@ -239,7 +234,7 @@ void New_Input_Data() {
     p.Error_Flag = true;
     return;
   }
-  p.Inp_File = Trim(p.Code_Name);
+  p.Inp_File = ftext::Trimmed_Both_Tabs(p.Code_Name);
   if (Base_Name(p.Inp_File).find('.') != std::string::npos) p.Inp_File = Stem(p.Inp_File);
   p.Inp_File += ".inp";
   p.File_Kind = 0;
@@ -373,7 +368,7 @@ int Run_Ondara(const std::vector<std::string>& args) {
   Read_Settings_File("RIVANO", unix_layout);
   Apply_Settings_Colours();
   bool running = true;
-  if (!args.empty() && !Trim(args[0]).empty()) {
+  if (!args.empty() && !ftext::Trimmed_Both_Tabs(args[0]).empty()) {
     // an input file is run at once; its map, or the map given, is drawn
     if (Open_File(args[0]) && (Program().File_Kind != 0 || Run_Fourier_Engine()) && Run_Plot_Window()) running = false;
   } else {
@@ -409,14 +404,14 @@ int Run_Ondara(const std::vector<std::string>& args) {
       case kCmd_Print: {
         std::string name;
         kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Sel_Must_Exist, name, "Print Fourier Files");
-        if (kit::Exit_Button() != kit::Exit_Ok || Trim(name).empty()) break;
+        if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed_Both_Tabs(name).empty()) break;
         kit::WHardcopyOptions(1);
-        if (kit::Exit_Button() == kit::Exit_Ok && !kit::IGrHardcopyTextFile(Trim(name)))
-          Error_Box("The file " + Trim(name) + " could not be printed");
+        if (kit::Exit_Button() == kit::Exit_Ok && !kit::IGrHardcopyTextFile(ftext::Trimmed_Both_Tabs(name)))
+          Error_Box("The file " + ftext::Trimmed_Both_Tabs(name) + " could not be printed");
         break;
       }
       case kCmd_Help: {   // the suite's manual, nothing without a suite folder
-        const std::string suite = Trim(kit::IOsVariable("RIVANO"));
+        const std::string suite = ftext::Trimmed_Both_Tabs(kit::IOsVariable("RIVANO"));
         if (!suite.empty()) {
           const std::string sep(1, kit::Os_Separator());
           kit::WHelpFile(suite + sep + "Html" + sep + "fourier.html");

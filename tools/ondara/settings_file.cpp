@@ -9,17 +9,12 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace ondara {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
 std::vector<long> Numbers(const std::string& s) {
   std::vector<long> v;
   std::istringstream in(s);
@@ -32,7 +27,7 @@ std::vector<long> Numbers(const std::string& s) {
   }
   return v;
 }
-std::string Home() { return Trim(kit::IOsVariable("HOME")); }
+std::string Home() { return ftext::Trimmed_Both_Tabs_Cr(kit::IOsVariable("HOME")); }
 
 }  // namespace
 
@@ -67,7 +62,7 @@ void Default_Settings() {
 
 std::string Settings_File_Name(const std::string& variable, bool unix_layout) {
   if (unix_layout) return Home() + "/.rvs/ondara.set";
-  const std::string folder = Trim(kit::IOsVariable(variable));
+  const std::string folder = ftext::Trimmed_Both_Tabs_Cr(kit::IOsVariable(variable));
   return folder.empty() ? std::string("ondara.set") : folder + kit::Os_Separator() + "ondara.set";
 }
 
@@ -109,7 +104,7 @@ void Read_Settings_File(const std::string& variable, bool unix_layout) {
   std::size_t at = 0;
   auto next_data = [&](std::string& out) {
     while (at < lines.size()) {
-      const std::string t = Trim(lines[at++]);
+      const std::string t = ftext::Trimmed_Both_Tabs_Cr(lines[at++]);
       if (t.empty() || t[0] == '!') continue;
       out = lines[at - 1];
       return true;
@@ -144,9 +139,9 @@ void Read_Settings_File(const std::string& variable, bool unix_layout) {
   }
   if (unix_layout)
     for (; at < lines.size(); ++at)
-      if (lines[at].compare(0, 4, "Brow") == 0 || Trim(lines[at]).compare(0, 4, "Brow") == 0) {
+      if (lines[at].compare(0, 4, "Brow") == 0 || ftext::Trimmed_Both_Tabs_Cr(lines[at]).compare(0, 4, "Brow") == 0) {
         const std::size_t eq = lines[at].find('=');
-        if (eq != std::string::npos) s.Browser_Command = Trim(lines[at].substr(eq + 1));
+        if (eq != std::string::npos) s.Browser_Command = ftext::Trimmed_Both_Tabs_Cr(lines[at].substr(eq + 1));
         break;
       }
 }
@@ -169,14 +164,14 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
     dir_file = Home() + "/.ondara_dir";
     toolbar = Home() + "/.rvs/trv.set";
   } else {
-    std::string folder = Trim(kit::IOsVariable("RIVANO"));
-    if (folder.empty()) folder = Trim(kit::IOsVariable("ONDARA"));
+    std::string folder = ftext::Trimmed_Both_Tabs_Cr(kit::IOsVariable("RIVANO"));
+    if (folder.empty()) folder = ftext::Trimmed_Both_Tabs_Cr(kit::IOsVariable("ONDARA"));
     if (folder.empty()) return {};
     dir_file = folder + kit::Os_Separator() + "ondara.dir";
     toolbar = folder + kit::Os_Separator() + "trv.set";
   }
   if (!mode.empty() && std::tolower(static_cast<unsigned char>(mode[0])) == 'w') {
-    osys::Write_File_Atomically(dir_file, Trim(kit::IOsDirName()) + "\n");
+    osys::Write_File_Atomically(dir_file, ftext::Trimmed_Both_Tabs_Cr(kit::IOsDirName()) + "\n");
     return {};
   }
   if (kit::IOsFileExists(toolbar)) {
@@ -185,7 +180,7 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
     while (std::getline(in, l)) {
       if (l.find("LastD") == std::string::npos) continue;
       const std::size_t eq = l.find('=');
-      const std::string d = eq == std::string::npos ? std::string() : Trim(l.substr(eq + 1));
+      const std::string d = eq == std::string::npos ? std::string() : ftext::Trimmed_Both_Tabs_Cr(l.substr(eq + 1));
       if (d.empty()) continue;
       kit::IOsDirChange(d);
       return d;
@@ -194,9 +189,9 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
   }
   std::ifstream in(dir_file);
   std::string l;
-  if (in && std::getline(in, l) && !Trim(l).empty()) {
-    kit::IOsDirChange(Trim(l));
-    return Trim(l);
+  if (in && std::getline(in, l) && !ftext::Trimmed_Both_Tabs_Cr(l).empty()) {
+    kit::IOsDirChange(ftext::Trimmed_Both_Tabs_Cr(l));
+    return ftext::Trimmed_Both_Tabs_Cr(l);
   }
   return {};
 }

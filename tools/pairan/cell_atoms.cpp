@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "lib/symmetry/site_symmetry.h"
+#include "platform/text/fixed_text.h"
 
 namespace pairan {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 struct Unit_Atom {
   std::string Label, Chem, Sfac, Th_Type;
@@ -67,7 +61,7 @@ void Build_Cell_Atom_Arrays(int phase_number, const gemlat::Atom_List_Type& asym
       Unit_Atom u;
       char idx[16];
       std::snprintf(idx, sizeof idx, "_%03d", (j + 1) % 1000);
-      u.Label = Trim(a.Label) + idx;
+      u.Label = ftext::Trimmed_Both(a.Label) + idx;
       u.Chem = a.Chem_Symbol;
       u.Sfac = a.Sfac_Symbol;
       u.Th_Type = a.Th_Type;

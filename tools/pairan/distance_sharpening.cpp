@@ -4,18 +4,13 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "tools/pairan/pdf_stops.h"
 
 namespace pairan {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 std::string Pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
@@ -55,7 +50,7 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
   for (int p = 0; p < NPhase; ++p) {
     const std::size_t pi = static_cast<std::size_t>(p);
     const int mode = modes[pi];
-    const std::string model = Trim(Sharp_Model[pi]);
+    const std::string model = ftext::Trimmed_Both(Sharp_Model[pi]);
     const float factor_value = Phases[pi].Sharp_Factor;
     const bool exponent = model == "EXPONENT";
     if (mode == 1) {
@@ -112,7 +107,7 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
     }
   }
   if (list) {
-    const std::string name = Trim(code) + "_dist_sharp.out";
+    const std::string name = ftext::Trimmed_Both(code) + "_dist_sharp.out";
     if (!osys::Write_File_Atomically(name, text)) Terminate_With_Message("Error opening the file: " + name);
   }
 }

@@ -5,19 +5,9 @@
 
 #include "lib/tables/chemical_tables.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 
 namespace pairan {
-
-namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-}  // namespace
 
 void Get_Chemical_Formula(const gemlat::Atom_List_Type& atoms, int mult, std::string& formula) {
   std::vector<std::string> species;
@@ -33,7 +23,7 @@ void Get_Chemical_Formula(const gemlat::Atom_List_Type& atoms, int mult, std::st
     }
   }
   formula.clear();
-  for (std::size_t i = 0; i < species.size(); ++i) formula += Trim(species[i]) + Trim(fortio::Format("(F10.3)", count[i]));
+  for (std::size_t i = 0; i < species.size(); ++i) formula += ftext::Trimmed_Both(species[i]) + ftext::Trimmed_Both(fortio::Format("(F10.3)", count[i]));
 }
 
 void Calc_Densities(const gemlat::Atom_List_Type& atoms, int mult, float volume, float& number_density,
@@ -71,7 +61,7 @@ int Build_Supercell_Atoms(int phase_index, const Supercell_Source& src, int n, c
           gemlat::Atom_Type& a = atoms_out.Atoms[static_cast<std::size_t>(k)];
           char cells[16];
           std::snprintf(cells, sizeof cells, "_%02d%02d%02d", ia, ib, ic);
-          a.Label = Trim(at(src.Labels, i, std::string())) + cells;
+          a.Label = ftext::Trimmed_Both(at(src.Labels, i, std::string())) + cells;
           a.Chem_Symbol = at(src.Chem_Symbols, i, std::string("  "));
           a.Sfac_Symbol = at(src.Sfac_Symbols, i, std::string("    "));
           a.Th_Type = at(src.Th_Types, i, std::string("isotr"));

@@ -15,6 +15,8 @@
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
 #include "tools/pairan/pdf_data.h"
@@ -26,19 +28,9 @@ namespace {
 
 constexpr std::size_t kWork_Len = 140;
 
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
 std::string Left_Adjust(std::string_view s) {
   std::size_t b = s.find_first_not_of(" \t");
   return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 std::string Fit(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
@@ -54,7 +46,7 @@ struct Keyword_Line {
   // The text after the keyword as written, left-adjusted.
   std::string Text() const {
     const std::size_t b = Line.find(' ');
-    return b == std::string::npos ? std::string() : Trim(Line.substr(b));
+    return b == std::string::npos ? std::string() : ftext::Trimmed_Both_Tabs(Line.substr(b));
   }
 };
 
@@ -64,7 +56,7 @@ Keyword_Line Split(const std::string& raw) {
   while (!k.Line.empty() && (k.Line.back() == ' ' || k.Line.back() == '\r')) k.Line.pop_back();
   for (char& c : k.Line)
     if (c == '\t') c = ' ';
-  k.Work = Upper(Fit(k.Line, kWork_Len));
+  k.Work = ftext::Upper(Fit(k.Line, kWork_Len));
   const std::size_t b = k.Work.find(' ');
   k.Key = b == std::string::npos ? k.Work : k.Work.substr(0, b);
   k.Args = b == std::string::npos ? std::string() : k.Work.substr(b);
@@ -74,7 +66,7 @@ Keyword_Line Split(const std::string& raw) {
 std::string Cut_Comment(const std::string& s) {
   std::size_t p = s.find('!');
   if (p == std::string::npos) p = s.find('#');
-  return Trim(p == std::string::npos ? s : s.substr(0, p));
+  return ftext::Trimmed_Both_Tabs(p == std::string::npos ? s : s.substr(0, p));
 }
 
 std::vector<std::string> Words(const std::string& s) {
@@ -122,8 +114,8 @@ int Values_Sigma(const Keyword_Line& k, float* v, float* s) {
   int n = 0;
   gemlat::Get_Values_Sigma(k.Args, vals, sigs, n);
   if (gemlat::Strings_Error)
-    Terminate_With_Message(Trim(gemlat::Strings_Error_Message) + " Line read as: " +
-                           Trim(Fit(k.Line, kWork_Len)));
+    Terminate_With_Message(ftext::Trimmed_Both_Tabs(gemlat::Strings_Error_Message) + " Line read as: " +
+                           ftext::Trimmed_Both_Tabs(Fit(k.Line, kWork_Len)));
   for (int i = 0; i < 6; ++i) v[i] = vals[i], s[i] = sigs[i];
   return n;
 }
@@ -163,18 +155,18 @@ bool Read_Pattern_Block(int p, int first, int last) {
         pat.Radiation = 0;
         Screen(" => X-rays Job ....");
       } else {
-        return Refuse("Unknown radiation type: " + Trim(word));
+        return Refuse("Unknown radiation type: " + ftext::Trimmed_Both_Tabs(word));
       }
     } else if (key == "PDFGETFILE") {
       pat.Data_File = Fit(Cut_Comment(k.Text()), 140);
       if (pat.Data_File.empty()) pat.Data_File = "pdf_pattern.dat";
       units::Write_Record(Lun_Out, " => Observed PDF patterns are taken from '" +
-                                       Trim(pat.Data_File) + "' file");
+                                       ftext::Trimmed_Both_Tabs(pat.Data_File) + "' file");
     } else if (key == "PDFFORMAT") {
       std::string f = Fit(k.Text(), 140);
       if (f.empty()) f = "pdfgui";
       pat.Data_Format = Cut_Comment(f);
-      units::Write_Record(Lun_Out, " => PDF pattern format is '" + Trim(pat.Data_Format) + "'");
+      units::Write_Record(Lun_Out, " => PDF pattern format is '" + ftext::Trimmed_Both_Tabs(pat.Data_Format) + "'");
     } else if (key == "PDF_RANGE") {
       float r[3];
       if (Reals(k.Args, 3, r) && r[1] > 0.0f && r[2] >= r[0]) {
@@ -184,7 +176,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
         const double n = std::floor(static_cast<double>((r[2] - r[0]) / r[1]) + 1.02);
         if (n > 10000000.0)
           Terminate_With_Message("The r grid of PDF_RANGE has too many points: " +
-                                 Trim(Fit(k.Line, kWork_Len)));
+                                 ftext::Trimmed_Both_Tabs(Fit(k.Line, kWork_Len)));
         pat.NPoints = static_cast<int>(n);
       } else {
         // Unreadable, a step that is not positive or an empty range: the default grid.
@@ -258,7 +250,7 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
       if (w.size() >= 4 && Int_Of(w[0], n[0]) && Int_Of(w[1], n[1]) && Int_Of(w[2], n[2])) {
         if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > 99 || n[1] > 99 || n[2] > 99)
           Terminate_With_Message("The instruction SUPCEL needs three repetitions from 1 to 99: " +
-                                 Trim(kl.Work));
+                                 ftext::Trimmed_Both_Tabs(kl.Work));
         ph.Supercell = {n[0], n[1], n[2]};
         gemlat::Cell_Type& cell = Cells[static_cast<std::size_t>(k)];
         const gemlat::Cell_Type& unit = Unit_Cells[static_cast<std::size_t>(k)];
@@ -311,7 +303,7 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
       const int n = Values_Sigma(kl, v, s);
       if (n < 2)
         Terminate_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
-                               Trim(kl.Work));
+                               ftext::Trimmed_Both_Tabs(kl.Work));
       const long order = std::lround(v[0]);
       ph.NSize = (order >= 3 && order <= 1000) ? static_cast<int>(order) : 5;
       ph.Diameter = v[1];
@@ -320,7 +312,7 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
       ph.Write_Pairs = true;
       ph.Pairs_File = Fit(kl.Text(), 140);
       if (ph.Pairs_File.empty()) ph.Pairs_File = "pdf_pairs.dat";
-      Screen(" => Information on calculated pairs is in '" + Trim(ph.Pairs_File) + "' file");
+      Screen(" => Information on calculated pairs is in '" + ftext::Trimmed_Both_Tabs(ph.Pairs_File) + "' file");
     } else if (key == "RESTR_FILE") {
       const std::string name = Fit(Cut_Comment(kl.Text()), 512);
       Restraint_File[static_cast<std::size_t>(k)] = name;
@@ -337,7 +329,7 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
         }
         gemlat::Read_File_Line_List(name, Restraint_Lines[static_cast<std::size_t>(k)]);
         if (gemlat::Structure_IO_Error) {
-          Screen(Trim(gemlat::Structure_IO_Message));
+          Screen(ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message));
           ok = false;
           return false;
         }
@@ -366,7 +358,7 @@ bool Setup_Atoms(int k) {
     gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     if (a.Th_Type.rfind("isotr", 0) == 0) {
       if (a.Biso <= 0.001f) {
-        Screen(" => Warning! Atom " + Trim(a.Label) +
+        Screen(" => Warning! Atom " + ftext::Trimmed_Both_Tabs(a.Label) +
                " has a zero or negative Biso -> changed to Biso=0.1");
         a.Biso = 0.1f;
       }
@@ -401,7 +393,7 @@ bool Phase_Report(int k) {
   units::Write_Record(Lun_Out, fortio::Format("(A,I2,A)", std::string(" ==============> Phase "), k + 1,
                                               std::string(" :")));
   units::Write_Record(Lun_Out, "");
-  Both(" => Concentration of the phase '" + Trim(ph.Title) + "' is " +
+  Both(" => Concentration of the phase '" + ftext::Trimmed_Both_Tabs(ph.Title) + "' is " +
        fortio::Format("(F5.2)", ph.Concentration));
   gemlat::Write_Cell_Metrics(Cells[static_cast<std::size_t>(k)], Lun_Out);
   gemlat::Write_SpaceGroup_Info(spg, Lun_Out);
@@ -424,8 +416,8 @@ bool Phase_Report(int k) {
     units::Flush(Lun_Out);
   }
   // Composition.
-  if (!Trim(ph.Formula).empty()) {
-    Screen(" => The formula you've entered is: " + Trim(ph.Formula));
+  if (!ftext::Trimmed_Both_Tabs(ph.Formula).empty()) {
+    Screen(" => The formula you've entered is: " + ftext::Trimmed_Both_Tabs(ph.Formula));
   } else {
     std::vector<std::string> syms;
     std::vector<float> sums;
@@ -441,9 +433,9 @@ bool Phase_Report(int k) {
     }
     std::string f;
     for (std::size_t i = 0; i < syms.size(); ++i)
-      f += Trim(syms[i]) + Trim(fortio::Format("(F12.3)", sums[i]));
+      f += ftext::Trimmed_Both_Tabs(syms[i]) + ftext::Trimmed_Both_Tabs(fortio::Format("(F12.3)", sums[i]));
     ph.Formula = Fit(f, 140);
-    Screen(" => The calculated formula is: " + Trim(ph.Formula));
+    Screen(" => The calculated formula is: " + ftext::Trimmed_Both_Tabs(ph.Formula));
   }
   std::vector<std::string> fsym;
   std::vector<float> fcount;
@@ -538,13 +530,13 @@ bool Parse_Chemical_Formula(std::string_view formula, std::vector<std::string>& 
   std::string cur;
   for (char c : formula) {
     if (c == '(' || c == ')') {
-      if (!Trim(cur).empty()) parts.push_back(Trim(cur));
+      if (!ftext::Trimmed_Both_Tabs(cur).empty()) parts.push_back(ftext::Trimmed_Both_Tabs(cur));
       cur.clear();
     } else if (c != ' ' && c != '\t') {
       cur += c;
     }
   }
-  if (!Trim(cur).empty()) parts.push_back(Trim(cur));
+  if (!ftext::Trimmed_Both_Tabs(cur).empty()) parts.push_back(ftext::Trimmed_Both_Tabs(cur));
   if (parts.size() > 20) {
     if (message) *message = " Formula is too long! Limited to 20 elements";
     return false;
@@ -592,11 +584,11 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
   No_Write_Sigma = false;
   Global_Iterations = 1;
   NPatt = NPhase = 0;
-  const std::string name = Trim(code) + ".gmx";
+  const std::string name = ftext::Trimmed_Both_Tabs(code) + ".gmx";
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_File_Line_List(name, Input_Lines);
   if (gemlat::Structure_IO_Error || Input_Lines.Nlines <= 0) {
-    Screen(Trim(gemlat::Structure_IO_Message));
+    Screen(ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message));
     ok = false;
     return;
   }
@@ -605,7 +597,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
   Phase_Start.fill(nlines);
   Pattern_Start[0] = Phase_Start[0] = 1;
   for (int l = 1; l <= nlines; ++l) {
-    const std::string w = Upper(Fit(Left_Adjust(Input_Lines.Line[static_cast<std::size_t>(l - 1)]), kWork_Len));
+    const std::string w = ftext::Upper(Fit(Left_Adjust(Input_Lines.Line[static_cast<std::size_t>(l - 1)]), kWork_Len));
     if (w.rfind("PHASE_", 0) == 0) {
       if (NPhase >= kMax_Phases) { ok = Refuse(" => Too many phases in this file "); return; }
       Phase_Start[static_cast<std::size_t>(NPhase++)] = l;
@@ -619,7 +611,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
   if (Phase_Start[0] > 1) Pattern_Start[static_cast<std::size_t>(NPatt)] = Phase_Start[0];
   Pattern_Active.assign(static_cast<std::size_t>(NPatt), true);
 
-  const std::string c = Trim(code);
+  const std::string c = ftext::Trimmed_Both_Tabs(code);
   Both(" => Initial information taken from '" + c + ".gmx' file");
   Both(" => Number of patterns found in file " + c + ".gmx :" + fortio::Format("(I2)", NPatt));
   Both(" => Number of phases   found in file " + c + ".gmx :" + fortio::Format("(I2)", NPhase));
@@ -661,7 +653,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     if (gemlat::Structure_IO_Error) {
       // A phase the structure reader could not read is not calculated on what it left.
       const std::string m = "Error reading the structure of phase " + std::to_string(k + 1) +
-                            ": " + Trim(gemlat::Structure_IO_Message);
+                            ": " + ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message);
       gemlat::Set_Structure_IO_Error(m);
       Screen(m);
       ok = false;

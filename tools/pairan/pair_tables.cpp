@@ -3,21 +3,11 @@
 #include <string>
 
 #include "lib/tables/chemical_tables.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/pdf_data.h"
 
 namespace pairan {
-
-namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-}  // namespace
 
 float Scattering_Weight(int radiation, std::string_view label, bool* ok) {
   if (ok) *ok = true;
@@ -66,8 +56,8 @@ bool Set_Pair_Tables() {
           tab.Index[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = k;
           tab.Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = k;
           const float fj = Scattering_Weight(rad, atoms.Atoms[static_cast<std::size_t>(j)].Chem_Symbol);
-          std::string name = Trim(atoms.Atoms[static_cast<std::size_t>(i)].Label) + "-" +
-                             Trim(atoms.Atoms[static_cast<std::size_t>(j)].Label);
+          std::string name = ftext::Trimmed_Both(atoms.Atoms[static_cast<std::size_t>(i)].Label) + "-" +
+                             ftext::Trimmed_Both(atoms.Atoms[static_cast<std::size_t>(j)].Label);
           name.resize(20, ' ');
           tab.Names[static_cast<std::size_t>(k - 1)] = name;
           tab.Factors[static_cast<std::size_t>(k - 1)] = {fi, fj};

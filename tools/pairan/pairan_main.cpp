@@ -7,6 +7,7 @@
 #include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/distance_sharpening.h"
 #include "tools/pairan/gmx_input.h"
@@ -20,13 +21,6 @@
 namespace pairan {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 void Both(const std::string& text) {
   units::Write_Record(units::STDOUT_UNIT, text);
@@ -67,7 +61,7 @@ int Run_Pairan(const std::vector<std::string>& args) {
     units::Write_Partial(units::STDOUT_UNIT, " => Code of the file xx.gmx (give xx): ");
     units::Flush(units::STDOUT_UNIT);
     std::string line;
-    if (units::Read_Record(units::STDIN_UNIT, line) != 0 || Trim(line).empty()) {
+    if (units::Read_Record(units::STDIN_UNIT, line) != 0 || ftext::Trimmed_Both(line).empty()) {
       units::Write_Record(units::STDOUT_UNIT, "");
       return osys::Usage_Error("Pairan", "no input file given");   // nothing to run
     }
@@ -88,10 +82,10 @@ int Run_Pairan(const std::vector<std::string>& args) {
     } else {
       units::Write_Record(units::STDOUT_UNIT, " => ERROR! the keyword is wrong. Try again. ");
       units::Flush(units::STDOUT_UNIT);
-      return osys::Usage_Error("Pairan", "unknown keyword " + Trim(Second_Arg) + " (calc, calcp or new)");
+      return osys::Usage_Error("Pairan", "unknown keyword " + ftext::Trimmed_Both(Second_Arg) + " (calc, calcp or new)");
     }
   }
-  Gmx_File = Trim(File_Code) + ".gmx";
+  Gmx_File = ftext::Trimmed_Both(File_Code) + ".gmx";
   if (!osys::File_Exists(Gmx_File)) Abort_Program(" File: " + Gmx_File + " doesn't exist!");
   const std::size_t pnew = File_Code.find("_new");
   Out_Code = pnew == std::string::npos ? File_Code : File_Code.substr(0, pnew);
@@ -99,11 +93,10 @@ int Run_Pairan(const std::vector<std::string>& args) {
   units::Open_Options opt;
   opt.status = "replace";
   opt.action = "write";
-  if (units::Open(Lun_Out, Trim(Out_Code) + "_pdf.out", opt) != 0)
-    Terminate_With_Message("Error opening the file: " + Trim(Out_Code) +
+  if (units::Open(Lun_Out, ftext::Trimmed_Both(Out_Code) + "_pdf.out", opt) != 0)
+    Terminate_With_Message("Error opening the file: " + ftext::Trimmed_Both(Out_Code) +
                            "! Check if the file is opened in another process!");
   Write_Banner(Lun_Out);
-
 
   bool ok = false;
   Read_GMX_Input(File_Code, "GMX", ok);
@@ -141,9 +134,9 @@ int Run_Pairan(const std::vector<std::string>& args) {
   pat.Sigma.assign(pat.R.size(), 0.0f);
   for (int k = 0; k < pat.NPoints; ++k)
     pat.R[static_cast<std::size_t>(k)] = pat.RMin + static_cast<float>(k) * pat.DR;
-  pat.Data_File = Trim(Out_Code);
+  pat.Data_File = ftext::Trimmed_Both(Out_Code);
   Phases[0].Write_Pairs = true;
-  Phases[0].Pairs_File = Trim(Out_Code) + "_pairs.lst";
+  Phases[0].Pairs_File = ftext::Trimmed_Both(Out_Code) + "_pairs.lst";
 
   if (std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; }))
     Set_Distance_Sharpening(Sharp_Dist_Mode, Out_Code, Write_Sharp_List);
@@ -153,7 +146,7 @@ int Run_Pairan(const std::vector<std::string>& args) {
   units::Write_Record(units::STDOUT_UNIT, " => Writing pairs-file in " + Phases[0].Pairs_File);
   Write_Pairs_List(1, 1, Pairs_PDF, Phases[0].Pairs_File);
   if (Second_Arg.find('p') != std::string::npos) {
-    std::string base = Trim(pat.Data_File);
+    std::string base = ftext::Trimmed_Both(pat.Data_File);
     const std::size_t dot = Extension_Dot(base);
     if (dot != std::string::npos) base = base.substr(0, dot);
     const std::string name = base + "_cmp_gr.dat";
@@ -176,9 +169,9 @@ int Run_Pairan(const std::vector<std::string>& args) {
       gemlat::Format_Value_Sigma(t * ph.Diameter, t * ph.Diameter_Sigma, b);
       gemlat::Format_Value_Sigma(t * ph.Diameter / std::sqrt(t), t * ph.Diameter_Sigma / std::sqrt(t), c);
       units::Write_Record(Lun_Out, fortio::Format("(A,I3)", std::string(" => Phase number "), n + 1));
-      units::Write_Record(Lun_Out, "         Refined  D-value: " + Trim(a) + " Angstroms");
-      units::Write_Record(Lun_Out, "         Average diameter: " + Trim(b) + " Angstroms");
-      units::Write_Record(Lun_Out, "    Width of distribution: " + Trim(c) + " Angstroms");
+      units::Write_Record(Lun_Out, "         Refined  D-value: " + ftext::Trimmed_Both(a) + " Angstroms");
+      units::Write_Record(Lun_Out, "         Average diameter: " + ftext::Trimmed_Both(b) + " Angstroms");
+      units::Write_Record(Lun_Out, "    Width of distribution: " + ftext::Trimmed_Both(c) + " Angstroms");
       units::Write_Record(Lun_Out, "");
       units::Write_Record(Lun_Out, "");
     }
@@ -186,12 +179,12 @@ int Run_Pairan(const std::vector<std::string>& args) {
 
   // Profiles.
   if (NPatt == 1) {
-    if (Pattern_Active[0]) Write_PRF_File(Patterns[0], Trim(Out_Code));
+    if (Pattern_Active[0]) Write_PRF_File(Patterns[0], ftext::Trimmed_Both(Out_Code));
   } else {
     for (int n = 0; n < NPatt; ++n)
       if (Pattern_Active[static_cast<std::size_t>(n)] && Patterns[static_cast<std::size_t>(n)].NPoints > 0)
         Write_PRF_File(Patterns[static_cast<std::size_t>(n)],
-                       Trim(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), n + 1));
+                       ftext::Trimmed_Both(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), n + 1));
   }
 
   const double elapsed = osys::Cpu_Seconds() - t_start;

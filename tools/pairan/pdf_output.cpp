@@ -2,18 +2,12 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "tools/pairan/pdf_stops.h"
 
 namespace pairan {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 std::string F(const char* fmt, float v) { return fortio::Format(fmt, v); }
 
@@ -23,7 +17,7 @@ std::string Pairs_List_Text(int ipat, int iph, const Pair_Histogram_Type& pairs)
   const PDF_Phase_Type& ph = Phases[static_cast<std::size_t>(iph - 1)];
   const Pair_Table_Type& tab = Pair_Tables[static_cast<std::size_t>(ipat - 1)][static_cast<std::size_t>(iph - 1)];
   std::string t;
-  t += "# List of generated pairs for given compound of formula: " + Trim(ph.Formula) + "\n";
+  t += "# List of generated pairs for given compound of formula: " + ftext::Trimmed_Both(ph.Formula) + "\n";
   t += "# Number of different kind of pairs: " + fortio::Format("(I5)", pairs.NKinds) + "\n";
   t += "# Number of distances for each kind: \n";
   auto name = [&](int k) {
@@ -32,7 +26,7 @@ std::string Pairs_List_Text(int ipat, int iph, const Pair_Histogram_Type& pairs)
   };
   for (int k = 1; k <= pairs.NKinds; ++k)
     t += fortio::Format("(I8)", pairs.Kinds[static_cast<std::size_t>(k - 1)].NDist) + "      " +
-         Trim(name(k)) + "\n";
+         ftext::Trimmed_Both(name(k)) + "\n";
   for (int k = 1; k <= pairs.NKinds; ++k) {
     const Pair_Kind_Type& kind = pairs.Kinds[static_cast<std::size_t>(k - 1)];
     std::string n8 = name(k);
@@ -72,11 +66,11 @@ std::string Calculated_PDF_Text(const PDF_Pattern& pat) {
 
 std::string PRF_Text(const PDF_Pattern& pat) {
   std::string t;
-  t += "Title: Observed-Calculated PDF(r) for " + Trim(pat.Data_File) + "\n";
+  t += "Title: Observed-Calculated PDF(r) for " + ftext::Trimmed_Both(pat.Data_File) + "\n";
   t += "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n";
   for (int n = 0; n < NPhase; ++n)
-    t += "Pairs file for phase '" + Trim(Phases[static_cast<std::size_t>(n)].Title) + "' : " +
-         Trim(Phases[static_cast<std::size_t>(n)].Pairs_File) + "\n";
+    t += "Pairs file for phase '" + ftext::Trimmed_Both(Phases[static_cast<std::size_t>(n)].Title) + "' : " +
+         ftext::Trimmed_Both(Phases[static_cast<std::size_t>(n)].Pairs_File) + "\n";
   t += "NPOINTS: " + fortio::Format("(I6)", pat.NPoints) + "\n";
   t += "Legend_X    Distance(Angstroms)\n";
   t += "Legend_Y      G(R)\n";
@@ -90,20 +84,20 @@ std::string PRF_Text(const PDF_Pattern& pat) {
 }
 
 void Write_Pairs_List(int ipat, int iph, const Pair_Histogram_Type& pairs, const std::string& file) {
-  const std::string name = Trim(file);
+  const std::string name = ftext::Trimmed_Both(file);
   if (!osys::Write_File_Atomically(name, Pairs_List_Text(ipat, iph, pairs)))
     Terminate_With_Message("Error opening the file: " + name +
                            " ... Check if the file is already opened in another process!");
 }
 
 void Write_Calculated_PDF(const PDF_Pattern& pat, const std::string& file) {
-  const std::string name = Trim(file);
+  const std::string name = ftext::Trimmed_Both(file);
   if (!osys::Write_File_Atomically(name, Calculated_PDF_Text(pat)))
     Terminate_With_Message("Error opening the file: " + name);
 }
 
 void Write_PRF_File(const PDF_Pattern& pat, const std::string& file) {
-  std::string name = Trim(file);
+  std::string name = ftext::Trimmed_Both(file);
   if (name.find(".prf") == std::string::npos) name += ".prf";
   if (!osys::Write_File_Atomically(name, PRF_Text(pat)))
     Terminate_With_Message("Error opening the file: " + name);

@@ -4,24 +4,19 @@
 
 #include "platform/os/command_line.h"
 #include "platform/os/stop.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace pairan {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
-
 [[noreturn]] void Stop_With(std::string_view message, std::string_view closing) {
   units::Write_Record(units::STDOUT_UNIT, "");
-  units::Write_Record(units::STDOUT_UNIT, " => " + Trimmed(message));
+  units::Write_Record(units::STDOUT_UNIT, " => " + ftext::Trimmed(message));
   units::Write_Record(units::STDOUT_UNIT, closing);
   units::Flush(units::STDOUT_UNIT);
-  std::string what = Trimmed(message);
+  std::string what = ftext::Trimmed(message);
   what.erase(0, what.find_first_not_of(' '));
   osys::Error_Line("Pairan", what);
   Wait_For_Enter();

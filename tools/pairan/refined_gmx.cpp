@@ -10,6 +10,8 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/pdf_data.h"
 #include "tools/pairan/pdf_stops.h"
@@ -18,24 +20,10 @@ namespace pairan {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-std::string Right_Trim(const std::string& s) {
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 // The working line of a file line: left-adjusted, upper case, 132 characters; its keyword.
 std::string Work(const std::string& line) {
-  const std::string t = Trim(line);
-  return Upper(t.substr(0, std::min<std::size_t>(132, t.size())));
+  const std::string t = ftext::Trimmed_Both_Tabs(line);
+  return ftext::Upper(t.substr(0, std::min<std::size_t>(132, t.size())));
 }
 std::string Key(const std::string& work) {
   const std::size_t b = work.find(' ');
@@ -44,7 +32,7 @@ std::string Key(const std::string& work) {
 std::string Sigma_Text(float v, float s) {
   std::string t;
   gemlat::Format_Value_Sigma(v, s, t);
-  return Trim(t);
+  return ftext::Trimmed_Both_Tabs(t);
 }
 // A number in full: the shortest text that reads back as the same single-precision value.
 std::string Full(float v) {
@@ -77,7 +65,7 @@ std::string Lower_Unquoted(const std::string& s) {
 }  // namespace
 
 std::string Filter_Global_Line(const std::string& line, bool pattern_block) {
-  std::string t = Lower_Unquoted(Trim(line));
+  std::string t = Lower_Unquoted(ftext::Trimmed_Both_Tabs(line));
   static const char* phase_names[] = {"xfract", "delta1", "delta2", "cell", "size", "sharpf", "model_sharpf"};
   static const char* pattern_names[] = {"scalef", "qdamp", "qbroad"};
   auto remove_word = [&](const std::string& w) {
@@ -99,12 +87,12 @@ std::string Filter_Global_Line(const std::string& line, bool pattern_block) {
     for (const char* w : pattern_names) remove_word(w);
   // Runs of blanks become one.
   std::string squeezed;
-  for (char c : Trim(t)) {
+  for (char c : ftext::Trimmed_Both_Tabs(t)) {
     if ((c == ' ' || c == '\t') && !squeezed.empty() && squeezed.back() == ' ') continue;
     squeezed += (c == '\t') ? ' ' : c;
   }
-  const std::string key = Key(Upper(squeezed));
-  if (Trim(squeezed).size() == key.size()) return {};
+  const std::string key = Key(ftext::Upper(squeezed));
+  if (ftext::Trimmed_Both_Tabs(squeezed).size() == key.size()) return {};
   return squeezed;
 }
 
@@ -134,10 +122,10 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
     for (int l = first; l <= last; ++l) {
       const std::string& raw = lines[static_cast<std::size_t>(l - 1)];
       const std::string w = Work(raw);
-      if (!w.empty() && w[0] == '#') line(Right_Trim(raw));
+      if (!w.empty() && w[0] == '#') line(ftext::Trim_Line(raw));
       if (w.empty() || w[0] == '!' || w[0] == '#') continue;
       const std::string k = Key(w);
-      if (k == "TITLE") line("TITLE  " + Trim(p.Title));
+      if (k == "TITLE") line("TITLE  " + ftext::Trimmed_Both_Tabs(p.Title));
       else if ((k == "NO_WRITE_SIGMA" || k == "JUST_CALC") && i == 0) line(k);
       else if (k == "GLOBAL_ITERATIONS" && i == 0) line(k + "  " + fortio::Format("(I3)", Global_Iterations));
       else if (k == "SCALE_FACTOR" || k == "DAMP" || k == "BROAD") {
@@ -150,7 +138,7 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
         // In full: a step of 0.005 written with two decimals would come back as 0.00 or 0.01.
         line(k + "  " + Full(p.RMin) + "  " + Full(p.DR) + "  " + Full(p.RMax));
       } else if (k == "JOBTYPE" || k == "PDFGETFILE" || k == "PDFFORMAT" || k == "PATT_NOACTIVE") {
-        line(Right_Trim(raw));
+        line(ftext::Trim_Line(raw));
       } else if (k == "GVARY" || k == "GFIX") {
         const std::string f = Filter_Global_Line(raw, true);
         if (!f.empty()) line(f);
@@ -180,15 +168,15 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
            Sigma_Text(ph.Concentration, ph.Conc_Sigma));
     }
     // The structure as the library's writer puts it.
-    for (const std::string& h : gemlat::io_detail::Gmx_Header_Lines(cell, Space_Groups[static_cast<std::size_t>(k)], Trim(ph.Title)))
-      line(Right_Trim(h));
-    for (const std::string& a : gemlat::io_detail::Gmx_Atom_Lines(atoms.Atoms, atoms.N_Atoms, nullptr)) line(Right_Trim(a));
+    for (const std::string& h : gemlat::io_detail::Gmx_Header_Lines(cell, Space_Groups[static_cast<std::size_t>(k)], ftext::Trimmed_Both_Tabs(ph.Title)))
+      line(ftext::Trim_Line(h));
+    for (const std::string& a : gemlat::io_detail::Gmx_Atom_Lines(atoms.Atoms, atoms.N_Atoms, nullptr)) line(ftext::Trim_Line(a));
     const int first = Phase_Start[static_cast<std::size_t>(k)];
     const int last = k + 1 < NPhase ? Phase_Start[static_cast<std::size_t>(k + 1)] : nlines;
     for (int l = first; l <= last && l <= nlines; ++l) {
       const std::string& raw = lines[static_cast<std::size_t>(l - 1)];
       const std::string w = Work(raw);
-      if (!w.empty() && w[0] == '#') line(Right_Trim(raw));
+      if (!w.empty() && w[0] == '#') line(ftext::Trim_Line(raw));
       if (w.empty() || w[0] == '!' || w[0] == '#' || w.rfind("PHASE_", 0) == 0 || w.rfind("PATTERN_", 0) == 0) continue;
       const std::string key = Key(w);
       if (key == "DELTAS") {
@@ -201,13 +189,13 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
         line(No_Write_Sigma ? key + " " + fortio::Format("(F12.5)", ph.Sharp_Factor)
                             : key + " " + Sigma_Text(ph.Sharp_Factor, ph.Sharp_Sigma));
       } else if (key == "CHEM_FORM") {
-        line(key + "  " + Trim(ph.Formula));
+        line(key + "  " + ftext::Trimmed_Both_Tabs(ph.Formula));
       } else if (key == "DNS") {
         line(key + "  " + fortio::Format("(F12.6)", ph.Mass_Density));
       } else if (key == "MODEL_SHARPF" || key == "SUPCEL" || key == "PAIRFILE" || key == "SRATIO" || key == "RCUT" ||
                  key == "RESTR_FILE" || key == "NOREST_ANGL" || key == "NOREST_DIST" || key == "VARY" || key == "FIX" ||
                  key == "EQUAL" || key == "LMV_CMD") {
-        line(Right_Trim(raw));
+        line(ftext::Trim_Line(raw));
       } else if (key == "GVARY" || key == "GFIX") {
         const std::string f = Filter_Global_Line(raw, false);
         if (!f.empty()) line(f);
@@ -230,13 +218,13 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
     const std::string key = Key(w);
     bool skip = false;
     for (const char* h : handled) skip = skip || key == h;
-    if (!skip) line(Right_Trim(raw));
+    if (!skip) line(ftext::Trim_Line(raw));
   }
   return t;
 }
 
 void Write_Refined_GMX(const std::string& file, std::optional<float> chi2) {
-  const std::string name = Trim(file);
+  const std::string name = ftext::Trimmed_Both_Tabs(file);
   if (!osys::Write_File_Atomically(name, Refined_GMX_Text(chi2))) Terminate_With_Message("Error opening the file: " + name);
 }
 

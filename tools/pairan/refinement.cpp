@@ -14,6 +14,7 @@
 #include "lib/codes/restraints.h"
 #include "lib/codes/write_back.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
 #include "tools/pairan/model_gr.h"
@@ -34,18 +35,6 @@ float Last_RF = 0.0f, Last_Chi2 = 0.0f, Last_Rest_Dist = 0.0f, Last_Rest_Ang = 0
 namespace {
 
 constexpr double kDeg = 0.017453292519943295;
-
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Left(const std::string& s) {
   const std::size_t b = s.find_first_not_of(' ');
@@ -84,11 +73,11 @@ std::string Name2(const char* text, int n) {
 }
 
 std::string System_Text(const gemlat::Space_Group_Type& spg) {
-  return Trim(spg.CrystalSys) + " " + Trim(spg.Table_Setting);
+  return ftext::Trimmed_Both(spg.CrystalSys) + " " + ftext::Trimmed_Both(spg.Table_Setting);
 }
 
 void Report_Codes_Error() {
-  if (gemlat::Codes_Error) Screen(" => " + Trim(gemlat::Codes_Error_Message));
+  if (gemlat::Codes_Error) Screen(" => " + ftext::Trimmed_Both(gemlat::Codes_Error_Message));
 }
 
 // Every record holding codes is renumbered when a parameter is deleted.
@@ -107,12 +96,12 @@ void Copy_Restraints() {
   Tor_Restraints.clear();
   for (int k = 0; k < gemlat::N_Dist_Restraints; ++k) {
     const auto& r = gemlat::Dist_Restraints[static_cast<std::size_t>(k)];
-    Dist_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], Trim(r.Sym_Codes[0])});
+    Dist_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], ftext::Trimmed_Both(r.Sym_Codes[0])});
   }
   for (int k = 0; k < gemlat::N_Angle_Restraints; ++k) {
     const auto& r = gemlat::Angle_Restraints[static_cast<std::size_t>(k)];
-    Ang_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], r.Atoms[2], Trim(r.Sym_Codes[0]),
-                              Trim(r.Sym_Codes[1])});
+    Ang_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], r.Atoms[2], ftext::Trimmed_Both(r.Sym_Codes[0]),
+                              ftext::Trimmed_Both(r.Sym_Codes[1])});
   }
 }
 
@@ -180,7 +169,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     }
     for (const auto& a : Asym_Atoms[fi].Atoms)
       if (a.Th_Type.rfind("isotr", 0) == 0 && !(a.Biso > 0.0f)) {
-        error = "Atom " + Trim(a.Label) + " of phase " + std::to_string(f + 1) +
+        error = "Atom " + ftext::Trimmed_Both(a.Label) + " of phase " + std::to_string(f + 1) +
                 " has no positive Biso: its pairs would have no width";
         return false;
       }
@@ -196,11 +185,11 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   const int nl = std::min<int>(Input_Lines.Nlines, static_cast<int>(Input_Lines.Line.size()));
   auto cut132 = [](const std::string& s) { return s.size() > 132 ? s.substr(0, 132) : s; };
   for (int i = 1; i <= nl; ++i) {
-    std::string buf = Left(Lower(cut132(Input_Lines.Line[static_cast<std::size_t>(i - 1)])));
+    std::string buf = Left(ftext::Lower(cut132(Input_Lines.Line[static_cast<std::size_t>(i - 1)])));
     if (buf.rfind("lsq_conditions", 0) == 0) {
       // At most six lines, and none past the end of the file.
       for (int j = 1; j <= 6 && i + j <= nl; ++j) {
-        buf = Lower(cut132(Input_Lines.Line[static_cast<std::size_t>(i + j - 1)]));
+        buf = ftext::Lower(cut132(Input_Lines.Line[static_cast<std::size_t>(i + j - 1)]));
         if (buf.rfind("end", 0) == 0) break;
         static const char* keys[] = {"boxp", "corrmax", "maxfun", "maxcyc", "tol"};
         for (int k = 0; k < 5; ++k) {
@@ -208,7 +197,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
           if (at == std::string::npos) continue;
           double v = 0.0;
           if (!Read_Value(buf.substr(at + std::string(keys[k]).size()), k == 1 || k == 2 || k == 3, v)) {
-            error = "Wrong value in the lsq_conditions block, line read as: " + Trim(buf);
+            error = "Wrong value in the lsq_conditions block, line read as: " + ftext::Trimmed_Both(buf);
             return false;
           }
           switch (k) {
@@ -311,12 +300,12 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     Out(unit, "");
     Out(unit, fortio::Format("(A,I3)", std::string(" => GVARY instructions read (Non-atomic parameters): "),
                              static_cast<int>(GVARY_Lines.size())));
-    for (const auto& l : GVARY_Lines) Out(unit, "       " + Trim(l));
+    for (const auto& l : GVARY_Lines) Out(unit, "       " + ftext::Trimmed_Both(l));
     if (!GVARY_Lines.empty()) gemlat::Write_NonAtomic_Refinable_Parameters(NonAtomic_Params, unit);
     Out(unit, "");
     Out(unit, fortio::Format("(A,I3)", std::string(" => VARY instructions read (Atomic parameters): "),
                              static_cast<int>(VARY_Lines.size())));
-    for (const auto& l : VARY_Lines) Out(unit, "       " + Trim(l));
+    for (const auto& l : VARY_Lines) Out(unit, "       " + ftext::Trimmed_Both(l));
     if (!VARY_Lines.empty())
       for (int f = 0; f < NPhase; ++f)
         gemlat::Write_Refinable_Parameters(Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], unit);
@@ -324,7 +313,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   if (n_vary && vary_lines) {
     *n_vary = static_cast<int>(VARY_Lines.size());
     vary_lines->clear();
-    for (const auto& l : VARY_Lines) vary_lines->push_back(Trim(l));
+    for (const auto& l : VARY_Lines) vary_lines->push_back(ftext::Trimmed_Both(l));
   }
   List_Model_Parameters(unit);
   return true;
@@ -388,14 +377,14 @@ void List_Model_Parameters(int unit) {
     // A phase without MODEL_SHARPF has the defaults: model "Factor", kind Intra_Dist.
     const int given = Sharp_Dist_Mode[static_cast<std::size_t>(f)];
     const int mode = given >= 1 && given <= 3 ? given : 2;
-    const std::string model = Trim(Sharp_Model[static_cast<std::size_t>(f)]).empty() ? "Factor" : Trim(Sharp_Model[static_cast<std::size_t>(f)]);
+    const std::string model = ftext::Trimmed_Both(Sharp_Model[static_cast<std::size_t>(f)]).empty() ? "Factor" : ftext::Trimmed_Both(Sharp_Model[static_cast<std::size_t>(f)]);
     Out(unit, "");
     Out(unit, " => Model and type of Sharpening: " + model + "  " + kinds[mode - 1]);
     Out(unit, "");
   }
   for (int f = 0; f < NPhase; ++f) {
     Out(unit, "");
-    Out(unit, fortio::Format("(A,I3.3)", std::string(" => PHASE #"), f + 1) + "  " + Trim(Phases[static_cast<std::size_t>(f)].Title));
+    Out(unit, fortio::Format("(A,I3.3)", std::string(" => PHASE #"), f + 1) + "  " + ftext::Trimmed_Both(Phases[static_cast<std::size_t>(f)].Title));
     Out(unit, "");
     Out(unit, "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
     const auto& atoms = Asym_Atoms[static_cast<std::size_t>(f)];
@@ -422,7 +411,7 @@ void Update_Phase_Cell(int f) {
   auto val = [&](int k) -> float& { return P[static_cast<std::size_t>(Phase_Param(h, k))].Value; };
   const gemlat::Space_Group_Type& spg = Space_Groups[static_cast<std::size_t>(h)];
   const std::string sys = spg.CrystalSys.substr(0, std::min<std::size_t>(12, spg.CrystalSys.size()));
-  const std::string name = Trim(sys);
+  const std::string name = ftext::Trimmed_Both(sys);
   if (name == "Monoclinic") {
     const std::string& t = spg.Table_Setting;
     if (t.find('b') != std::string::npos) val(7) = val(9) = 90.0f;
@@ -479,7 +468,7 @@ bool Apply_Refined_Vector(std::string_view mode) {
   // Every record's codes checked first: a wrong one leaves the whole model as it was.
   if (!Model_Codes_Valid()) {
     gemlat::Set_Codes_Error("Number of Refinable parameters is wrong");
-    Screen(" => " + Trim(gemlat::Codes_Error_Message));
+    Screen(" => " + ftext::Trimmed_Both(gemlat::Codes_Error_Message));
     return false;
   }
   gemlat::Apply_Refined_Values_NonAtomic(NonAtomic_Params, mode);

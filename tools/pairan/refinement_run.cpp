@@ -14,6 +14,7 @@
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/distance_sharpening.h"
 #include "tools/pairan/model_gr.h"
@@ -30,13 +31,6 @@ namespace pairan {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  const std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 void Both(const std::string& text) {
   units::Write_Record(units::STDOUT_UNIT, text);
   units::Write_Record(Lun_Out, text);
@@ -44,12 +38,12 @@ void Both(const std::string& text) {
 
 void Read_Observed_Pattern(int p) {
   PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
-  std::string fmt = Trim(pat.Data_Format);
+  std::string fmt = ftext::Trimmed_Both(pat.Data_Format);
   for (char& c : fmt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   bool ok = false;
   std::string msg;
   const float rmin = pat.RMin, rmax = pat.RMax;
-  pat.Data_File = Trim(pat.Data_File);
+  pat.Data_File = ftext::Trimmed_Both(pat.Data_File);
   if (pat.Data_File.empty()) Terminate_With_Message("Pattern " + std::to_string(p + 1) + " has no PDFGETFILE to refine against");
   if (fmt.empty() || fmt.rfind("pdfgui", 0) == 0) {
     Read_PDFgui_Data(pat, rmin, rmax, ok, &msg);
@@ -137,7 +131,7 @@ void Run_Refinement() {
       std::copy_n(gemlat::Ref_Values.begin(), n, x.begin());
       std::string info(256, ' ');
       gemlat::Levenberg_Marquardt_Der_Tikhonov(model, m, Lsq_Conditions, x, sx, chi2, true, info);
-      Both(" => " + Trim(info));
+      Both(" => " + ftext::Trimmed_Both(info));
       // The function keeps the best vector in the model: values and deviations from there.
       for (int i = 0; i < n; ++i) gemlat::Ref_Sigmas[static_cast<std::size_t>(i)] = sx[static_cast<std::size_t>(i)];
       std::fill(gemlat::Ref_Shifts.begin(), gemlat::Ref_Shifts.end(), 0.0f);
@@ -183,25 +177,25 @@ void Run_Refinement() {
 
   // Profiles.
   if (NPatt == 1) {
-    if (Patterns[0].NPoints > 0) Write_PRF_File(Patterns[0], Trim(Out_Code));
+    if (Patterns[0].NPoints > 0) Write_PRF_File(Patterns[0], ftext::Trimmed_Both(Out_Code));
   } else {
     for (int p = 0; p < NPatt; ++p)
       if (Patterns[static_cast<std::size_t>(p)].NPoints > 0)
-        Write_PRF_File(Patterns[static_cast<std::size_t>(p)], Trim(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), p + 1));
+        Write_PRF_File(Patterns[static_cast<std::size_t>(p)], ftext::Trimmed_Both(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), p + 1));
   }
   // Structures of the phases (phase 1 in the run's own CIF, which the 3D-viewer file reads).
   for (int f = 0; f < NPhase; ++f) {
     const std::size_t fi = static_cast<std::size_t>(f);
-    const std::string name = f == 0 ? Trim(Out_Code) + ".cif" : Trim(Out_Code) + fortio::Format("(A,I2.2,A)", std::string("_ph"), f + 1, std::string(".cif"));
+    const std::string name = f == 0 ? ftext::Trimmed_Both(Out_Code) + ".cif" : ftext::Trimmed_Both(Out_Code) + fortio::Format("(A,I2.2,A)", std::string("_ph"), f + 1, std::string(".cif"));
     gemlat::Reset_Structure_IO_Error();
     const bool unit = Phases[fi].Supercell == std::array<int, 3>{1, 1, 1} || Unit_Cells.size() <= fi;
-    gemlat::Write_Cif_Template(name, 2, Trim(Phases[fi].Title), unit ? Cells[fi] : Unit_Cells[fi], Space_Groups[fi],
+    gemlat::Write_Cif_Template(name, 2, ftext::Trimmed_Both(Phases[fi].Title), unit ? Cells[fi] : Unit_Cells[fi], Space_Groups[fi],
                                Asym_Atoms[fi]);
-    if (gemlat::Structure_IO_Error) Terminate_With_Message(Trim(gemlat::Structure_IO_Message));
+    if (gemlat::Structure_IO_Error) Terminate_With_Message(ftext::Trimmed_Both(gemlat::Structure_IO_Message));
   }
   Write_Vesta_File(Out_Code);
-  if (fitted) Write_Refined_GMX(Trim(Out_Code) + "_new.gmx", chi2);
-  else Write_Refined_GMX(Trim(Out_Code) + "_new.gmx");
+  if (fitted) Write_Refined_GMX(ftext::Trimmed_Both(Out_Code) + "_new.gmx", chi2);
+  else Write_Refined_GMX(ftext::Trimmed_Both(Out_Code) + "_new.gmx");
 }
 
 }  // namespace pairan

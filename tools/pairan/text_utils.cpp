@@ -5,16 +5,12 @@
 #include <cstdlib>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace pairan {
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 void Left_Adjust(std::string& s) {
   std::size_t b = s.find_first_not_of(" \t");
@@ -76,7 +72,7 @@ void Keep_Letters(std::string& text) {
 }
 
 void Read_Real8_Value(const std::string& text, double& value, int& code) {
-  std::string t = Trimmed(text);
+  std::string t = ftext::Trimmed(text);
   char last = t.empty() ? ' ' : t.back();
   if (t.find_first_of("eE") != std::string::npos && !Is_Digit_Char(last)) {
     code = kReadBadExponent;
@@ -136,7 +132,7 @@ void Shift_Text(std::string& text, int n) {
 }
 
 void Trim_Trailing_Zeros(std::string& text) {
-  std::string t = Trimmed(text);
+  std::string t = ftext::Trimmed(text);
   std::string expo;
   std::size_t e = t.find_first_of("eE");
   if (e != std::string::npos) {
@@ -153,7 +149,7 @@ void Trim_Trailing_Zeros(std::string& text) {
 void Insert_Text(std::string& text, const std::string& piece, int position) {
   const std::size_t len = text.size();
   if (position < 1 || static_cast<std::size_t>(position) > len + 1) return;
-  text.insert(static_cast<std::size_t>(position - 1), Trimmed(piece));
+  text.insert(static_cast<std::size_t>(position - 1), ftext::Trimmed(piece));
   text.resize(len);
 }
 
@@ -161,19 +157,19 @@ void Delete_First_Substring(std::string& text, const std::string& piece) {
   if (piece.empty()) return;
   std::size_t at = text.find(piece);
   if (at == std::string::npos) return;
-  text.erase(at, Trimmed(piece).size());
+  text.erase(at, ftext::Trimmed(piece).size());
 }
 
 void Delete_All_Substrings(std::string& text, const std::string& piece) {
   // Nothing is removed for a piece of blanks: repeating would never end.
-  if (Trimmed(piece).empty()) return;
+  if (ftext::Trimmed(piece).empty()) return;
   while (text.find(piece) != std::string::npos) Delete_First_Substring(text, piece);
 }
 
 namespace {
 
 void Case_Outside_Quotes(const std::string& text, std::string& result, bool upper) {
-  result = Trimmed(text);
+  result = ftext::Trimmed(text);
   char quote = 0;
   for (char& c : result) {
     if (quote) {
@@ -196,7 +192,7 @@ void Lower_Outside_Quotes(const std::string& text, std::string& result) { Case_O
 
 void Find_Matching_Delimiter(const std::string& text, int position, int& match) {
   static const std::string open = "([{<", close = ")]}>";
-  const std::string t = Trimmed(text);
+  const std::string t = ftext::Trimmed(text);
   if (position < 1 || static_cast<std::size_t>(position) > t.size()) {
     units::Write_Record(units::STDOUT_UNIT, "  is not a valid delimiter");
     return;
@@ -226,7 +222,7 @@ namespace {
 
 bool Format_Item(const fortio::Item& item, std::string& text, const std::string& descriptor) {
   text.clear();
-  std::string fmt = "(" + Trimmed(descriptor) + ")";
+  std::string fmt = "(" + ftext::Trimmed(descriptor) + ")";
   if (fmt.size() > 80) return false;
   if (!fortio::Check_Format(fmt)) return false;
   fortio::Status st;
@@ -235,7 +231,7 @@ bool Format_Item(const fortio::Item& item, std::string& text, const std::string&
   if (!st.ok() || recs.empty()) return false;
   text = recs.front();
   Left_Adjust(text);
-  text = Trimmed(text);
+  text = ftext::Trimmed(text);
   return true;
 }
 
@@ -245,7 +241,7 @@ void Write_Named(int unit, const std::string& name, const fortio::Item& item, co
   if (v.size() > 32) v.resize(32);
   Left_Adjust(v);
   Trim_Trailing_Zeros(v);
-  units::Write_Record(unit, " " + Trimmed(name) + " = " + Trimmed(v));
+  units::Write_Record(unit, " " + ftext::Trimmed(name) + " = " + ftext::Trimmed(v));
 }
 
 }  // namespace
@@ -300,7 +296,7 @@ void Remove_Backslashes(std::string& text) {
     }
     out += text[i];
   }
-  text = Trimmed(out);
+  text = ftext::Trimmed(out);
 }
 
 void Split_First_Word(std::string& text, const std::string& separators, std::string& word, char* separator_found) {

@@ -12,6 +12,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/command_line.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/dims/dimension_limits.h"
 #include "refine/pcr/control_file.h"
@@ -26,12 +27,6 @@ namespace {
 
 constexpr int kMax_Phases = 16;
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
 std::string Fit(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -47,8 +42,8 @@ void Wait_Enter() {
 int Fail(const std::string& text, int status = osys::Exit_Failed) {
   Screen(text);
   units::Flush(units::STDOUT_UNIT);
-  std::string what = Trim(text);
-  if (what.rfind("=>", 0) == 0) what = Trim(what.substr(2));
+  std::string what = ftext::Trimmed_Both_Tabs_Cr(text);
+  if (what.rfind("=>", 0) == 0) what = ftext::Trimmed_Both_Tabs_Cr(what.substr(2));
   if (status == osys::Exit_Usage) osys::Usage_Error("Peltra", what);
   else osys::Error_Line("Peltra", what);
   Wait_Enter();
@@ -68,7 +63,7 @@ std::size_t Extension_Dot(const std::string& s) {
 bool Read_Phase_Structure(int phase, const std::string& file, char mode, int first_atom,
                           int& atoms_read, std::string& message) {
   atoms_read = 0;
-  const std::string name = Trim(file);
+  const std::string name = ftext::Trimmed_Both_Tabs_Cr(file);
   const std::size_t dot = Extension_Dot(name);
   if (dot == std::string::npos) {
     message = "Impossible to detect the type of atoms data";
@@ -95,7 +90,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(name, cell, spg, atoms, kind);
   if (gemlat::Structure_IO_Error) {
-    message = Fit(Trim(gemlat::Structure_IO_Message), 180);
+    message = Fit(ftext::Trimmed_Both_Tabs_Cr(gemlat::Structure_IO_Message), 180);
     return false;
   }
   if (spg.Multiplicity <= 0 || cell.Direct_Volume <= 0.0f) {
@@ -113,22 +108,22 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
   ph.Nat = atoms.N_Atoms;
   ph.Constrained_Cell[0] = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                             cell.Angles[0], cell.Angles[1], cell.Angles[2]};
-  ph.Space_Group_Symbol = Fit(Trim(spg.HM_Symbol), 20);
+  ph.Space_Group_Symbol = Fit(ftext::Trimmed_Both_Tabs_Cr(spg.HM_Symbol), 20);
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int g = first_atom + i;
     rivano::Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
-    std::string label = Trim(a.Label);
+    std::string label = ftext::Trimmed_Both_Tabs_Cr(a.Label);
     if (mode == 'F' || mode == 'f') {
       for (char d = '1'; d <= '9'; ++d) {
         const std::size_t p = label.find(d);
         if (p != std::string::npos) label.erase(p, 1);
       }
-      label = Trim(label);
+      label = ftext::Trimmed_Both_Tabs_Cr(label);
     }
     if (mode == 'N' || mode == 'n' || mode == 'F' || mode == 'f') label = Fit(label, 6);
     rec.Label = label;
-    rec.Type = Fit(Trim(a.Chem_Symbol), 4);
+    rec.Type = Fit(ftext::Trimmed_Both_Tabs_Cr(a.Chem_Symbol), 4);
     auto& ap = m.Atom_Parameters;
     ap.V(g, 1) = a.X[0];
     ap.V(g, 2) = a.X[1];
@@ -162,13 +157,13 @@ int Run_Peltra(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::string code;
   if (const std::size_t b = arg1.find(".buf"); b != std::string::npos) {
-    std::ifstream in(Trim(arg1));
-    if (!in) return Fail(" => Error opening the file: " + Trim(arg1));
+    std::ifstream in(ftext::Trimmed_Both_Tabs_Cr(arg1));
+    if (!in) return Fail(" => Error opening the file: " + ftext::Trimmed_Both_Tabs_Cr(arg1));
     std::string line;
     while (static_cast<int>(files.size()) < kMax_Phases && std::getline(in, line)) {
       files.push_back(Fit(line, 256));
       Screen(fortio::Format("(A,I3,A)", std::string(" => Phase #"), static_cast<int>(files.size()),
-                            std::string("  file: ")) + Trim(line));
+                            std::string("  file: ")) + ftext::Trimmed_Both_Tabs_Cr(line));
     }
     Screen(fortio::Format("(A,I3)", std::string(" => TOTAL number of phases: "), static_cast<int>(files.size())));
     code = arg1.substr(0, b);
@@ -178,12 +173,12 @@ int Run_Peltra(const std::vector<std::string>& args) {
   } else {
     return Fail(invocation, osys::Exit_Usage);
   }
-  if (files.empty()) return Fail(" => The buffer file " + Trim(arg1) + " names no structure file");
+  if (files.empty()) return Fail(" => The buffer file " + ftext::Trimmed_Both_Tabs_Cr(arg1) + " names no structure file");
   int res = 0;
   std::string res_file = " ";
   if (args.size() > 1) {
     char* end = nullptr;
-    const std::string a2 = Trim(args[1]);
+    const std::string a2 = ftext::Trimmed_Both_Tabs_Cr(args[1]);
     const long v = std::strtol(a2.c_str(), &end, 10);
     if (a2.empty() || *end != '\0' || v < -1000000 || v > 1000000) return Fail(" => Bad number for the IRF file !", osys::Exit_Usage);
     res = static_cast<int>(v);
@@ -194,7 +189,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
   rivano::Init_Pcr_Defaults();
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   rivano::Run_Header& h = m.Head;
-  h.Title = Fit("COMM  Phases extracted from file: " + Trim(arg1), 150);
+  h.Title = Fit("COMM  Phases extracted from file: " + ftext::Trimmed_Both_Tabs_Cr(arg1), 150);
   h.Files[0].Data_Name = Fit(code, 512);
   h.Files[0].Data_Ext = ".dat  ";
   h.NPATT = 1;
@@ -242,8 +237,8 @@ int Run_Peltra(const std::vector<std::string>& args) {
     std::string message;
     int n = 0;
     if (!Read_Phase_Structure(ph, files[static_cast<std::size_t>(ph - 1)], 'N', next_atom, n, message)) {
-      Screen(" => ERROR: " + Trim(message));
-      if (failures == 0) first_failure = Trim(message);
+      Screen(" => ERROR: " + ftext::Trimmed_Both_Tabs_Cr(message));
+      if (failures == 0) first_failure = ftext::Trimmed_Both_Tabs_Cr(message);
       ++failures;
       continue;
     }
@@ -262,7 +257,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
   h.Chi2_Current = 99999.0f;
   if (failures > 0) {
     rivano::Leave_Editor_Model_Build();
-    return Fail(" => The control file " + Trim(code) + ".pcr is not written: " + std::to_string(failures) +
+    return Fail(" => The control file " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr is not written: " + std::to_string(failures) +
                 " of the phases could not be read (" + first_failure + ")");
   }
   rivano::Write_Control_File();
@@ -270,10 +265,10 @@ int Run_Peltra(const std::vector<std::string>& args) {
   rivano::Leave_Editor_Model_Build();
   if (error != 0) {
     for (int k = 0; k < gemlat::FindFMT_Messages.Count && k < 5; ++k)
-      Screen(Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]));
-    return Fail(" => The control file " + Trim(code) + ".pcr could not be written");
+      Screen(ftext::Trimmed_Both_Tabs_Cr(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]));
+    return Fail(" => The control file " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr could not be written");
   }
-  Screen(" => Control file written: " + Trim(code) + ".pcr");
+  Screen(" => Control file written: " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr");
   return 0;
 }
 

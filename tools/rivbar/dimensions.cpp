@@ -13,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "tools/rivbar/toolbar.h"
 
@@ -35,10 +36,6 @@ Dimension_Values Defaults() {
   for (const char* l : kDefaultLines) v.Lines.emplace_back(l);
   v.Shorten_Line = 4;
   return v;
-}
-std::string Right_Trim(std::string s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
 }  // namespace
@@ -130,7 +127,7 @@ std::string Dimension_Text(const Dimension_Values& v) {
         }
       }
     }
-    out += Right_Trim(l) + "\n";
+    out += ftext::Trimmed(l) + "\n";
   }
   return out;
 }

@@ -8,18 +8,14 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-std::string Code() { return Trim(State().Current_Code); }
+std::string Code() { return ftext::Trimmed_Both(State().Current_Code); }
 bool Exists(const std::string& f) { return osys::File_Exists(f); }
 // The first of the names (code + ending) that exists, empty when none does.
 std::string First_Existing(const std::vector<std::string>& names) {
@@ -30,7 +26,7 @@ std::string First_Existing(const std::vector<std::string>& names) {
 // A program as kept in the settings: a name or path, possibly quoted, possibly followed by
 // options ("C:\t\ed.exe -n", "\"my editor\" -x").
 std::vector<std::string> Program_Words(std::string_view program) {
-  const std::string p = Trim(program);
+  const std::string p = ftext::Trimmed_Both(program);
   if (p.find('"') != std::string::npos) return kit::Command_Words(p);
   return {p};
 }
@@ -52,18 +48,18 @@ constexpr File_Kind kKinds[] = {
 
 std::string Program_Path(std::string_view program) {
   const Toolbar_State& s = State();
-  std::string p = Trim(program);
+  std::string p = ftext::Trimmed_Both(program);
   p.erase(std::remove(p.begin(), p.end(), '"'), p.end());
   if (p.empty() || p.find(s.Path_Separator) != std::string::npos) return p;
   // A program of the suite: from the RIVANO folder when it is there, otherwise from this
   // program's own folder, then PATH.
-  const std::string in_folder = Trim(s.Rivano_Directory) + p;
-  if (!Trim(s.Rivano_Directory).empty() && !osys::Find_Program(in_folder).empty()) return in_folder;
+  const std::string in_folder = ftext::Trimmed_Both(s.Rivano_Directory) + p;
+  if (!ftext::Trimmed_Both(s.Rivano_Directory).empty() && !osys::Find_Program(in_folder).empty()) return in_folder;
   return osys::Suite_Program(p);
 }
 
 bool Program_Installed(std::string_view program) {
-  std::string p = Trim(program);
+  std::string p = ftext::Trimmed_Both(program);
   if (p.find('"') != std::string::npos) {
     const std::vector<std::string> w = kit::Command_Words(p);
     p = w.empty() ? std::string() : w[0];
@@ -87,9 +83,9 @@ std::vector<std::string> Launch_Command(std::string_view program, const std::vec
 }
 
 int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args, bool console) {
-  if (Trim(program).empty()) return -1;
+  if (ftext::Trimmed_Both(program).empty()) return -1;
   if (!Program_Installed(program)) {
-    gemlat::Info_Message("The program " + Trim(program) +
+    gemlat::Info_Message("The program " + ftext::Trimmed_Both(program) +
                          " is not installed: it is not part of this Rivano Suite, or not in its folder or on the PATH.");
     return -1;
   }
@@ -128,7 +124,7 @@ void Update_Program_Entries() {
 
 void Open_Document(std::string_view file) {
   const Toolbar_State& s = State();
-  const std::string f = Trim(file);
+  const std::string f = ftext::Trimmed_Both(file);
   if (!Exists(f)) {
     if (s.OS_Tag == "MACO") {
       kit::IOsCommand({"osascript", "-e",
@@ -192,7 +188,7 @@ void Run_Vesta(bool menu) {
 void Run_Dysnomia(bool with_files) {
   const Toolbar_State& s = State();
   const std::string c = Code();
-  const std::string d = Trim(s.Dysnomia_Program);
+  const std::string d = ftext::Trimmed_Both(s.Dysnomia_Program);
   if (d.empty()) return;
   std::vector<std::string> argv = kit::Command_Words(s.OS_Tag == "WIND" ? s.Console_Keep_Prefix : s.Console_Prefix);
   argv.push_back(d);
@@ -206,19 +202,19 @@ void Refresh_File_Menus() {
 
 void Take_Current_File(std::string_view full_in, bool last_dot) {
   Toolbar_State& s = State();
-  const std::string full = Trim(full_in);
+  const std::string full = ftext::Trimmed_Both(full_in);
   const std::size_t p = full.rfind(s.Path_Separator);
   if (p == std::string::npos) return;
   s.Working_Directory = full.substr(0, p + 1);
   s.Current_File_Name = full.substr(p + 1);
-  const std::string name = Trim(s.Current_File_Name);
+  const std::string name = ftext::Trimmed_Both(s.Current_File_Name);
   const std::size_t d = last_dot ? name.rfind('.') : name.find('.');
   if (d == std::string::npos) {
     s.Current_Code = name;
     s.Current_Kind.clear();
   } else {
     s.Current_Code = name.substr(0, d);
-    s.Current_Kind = Trim(name.substr(d + 1)).substr(0, 5);
+    s.Current_Kind = ftext::Trimmed_Both(name.substr(d + 1)).substr(0, 5);
   }
   for (char& ch : s.Current_Kind)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
@@ -257,23 +253,23 @@ void Clear_Current_File() {
 }
 
 std::vector<std::string> Editor_Command(std::string_view editor, std::string_view file) {
-  const std::string e = Trim(editor);
+  const std::string e = ftext::Trimmed_Both(editor);
   std::vector<std::string> argv;
   if (e.find('"') != std::string::npos || e.find('\'') != std::string::npos) {
     argv = kit::Command_Words(e);
   } else if (const std::size_t opt = e.find(" -"); opt != std::string::npos) {
-    argv.push_back(Trim(e.substr(0, opt)));
+    argv.push_back(ftext::Trimmed_Both(e.substr(0, opt)));
     for (const std::string& w : kit::Command_Words(e.substr(opt))) argv.push_back(w);
   } else {
     argv.push_back(e);
   }
-  if (!Trim(file).empty()) argv.push_back(std::string(file));
+  if (!ftext::Trimmed_Both(file).empty()) argv.push_back(std::string(file));
   return argv;
 }
 
 void Edit_File(std::string_view file) {
   Toolbar_State& s = State();
-  if (Trim(s.Editor_Program).empty()) {
+  if (ftext::Trimmed_Both(s.Editor_Program).empty()) {
     if (s.Editor_Window >= 1 && kit::Window_Exists(s.Editor_Window)) return;
     kit::Window_Spec w;
     w.title = "Rivano Suite Editor";
@@ -296,9 +292,9 @@ void Edit_File(std::string_view file) {
 
 void Open_Web_Page(std::string_view address) {
   const Toolbar_State& s = State();
-  if (Trim(s.Browser_Program).empty()) return;
+  if (ftext::Trimmed_Both(s.Browser_Program).empty()) return;
   std::vector<std::string> argv = Program_Words(s.Browser_Program);
-  argv.push_back(Trim(address));
+  argv.push_back(ftext::Trimmed_Both(address));
   kit::IOsCommand(argv);
 }
 

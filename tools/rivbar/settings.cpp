@@ -9,24 +9,16 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 std::string Left(std::string_view s) {
   const std::size_t b = s.find_first_not_of(' ');
   return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
-std::string Right_Trim(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
 }  // namespace
@@ -37,8 +29,8 @@ Toolbar_State& State() {
 }
 
 std::string Settings_File_For(const Toolbar_State& s, std::string_view home) {
-  if (s.OS_Tag == "WIND") return Trim(s.Rivano_Directory).empty() ? "trv.set" : Trim(s.Rivano_Directory) + "trv.set";
-  const std::string h = Trim(home.substr(0, std::min<std::size_t>(home.size(), 250)));
+  if (s.OS_Tag == "WIND") return ftext::Trimmed_Both(s.Rivano_Directory).empty() ? "trv.set" : ftext::Trimmed_Both(s.Rivano_Directory) + "trv.set";
+  const std::string h = ftext::Trimmed_Both(home.substr(0, std::min<std::size_t>(home.size(), 250)));
   return h + s.Path_Separator + ".rvs" + s.Path_Separator + "trv.set";
 }
 
@@ -51,7 +43,7 @@ void Parse_Settings(std::string_view text, Toolbar_State& s, bool change_directo
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     const std::string key = line.substr(0, 5);
     const std::size_t eq = line.find('=');
-    const std::string value = Right_Trim(Left(eq == std::string::npos ? line : line.substr(eq + 1)));
+    const std::string value = ftext::Trimmed(Left(eq == std::string::npos ? line : line.substr(eq + 1)));
     auto cut = [](const std::string& v, std::size_t n) { return v.substr(0, std::min(v.size(), n)); };
     if (key == "r_fou") s.r_fourier = true;
     else if (key == "r_w20") s.r_w2006 = true;
@@ -84,10 +76,10 @@ void Parse_Settings(std::string_view text, Toolbar_State& s, bool change_directo
       External_Tool& t = s.Tools[static_cast<std::size_t>(s.Tool_Count++)];
       const std::size_t tx = line.find("Text=");
       if (tx != std::string::npos && tx > eq) {
-        t.Program = cut(Trim(line.substr(eq + 1, tx - eq - 1)), 80);
-        t.Label = cut(Trim(line.substr(tx + 5)), 20);
+        t.Program = cut(ftext::Trimmed_Both(line.substr(eq + 1, tx - eq - 1)), 80);
+        t.Label = cut(ftext::Trimmed_Both(line.substr(tx + 5)), 20);
       } else {
-        t.Program = cut(Trim(line.substr(eq + 1)), 80);
+        t.Program = cut(ftext::Trimmed_Both(line.substr(eq + 1)), 80);
         t.Label = cut(t.Program, 20);
       }
     }
@@ -107,7 +99,7 @@ std::string Settings_Text(const Toolbar_State& s) {
   line(" ");
   auto value = [&](const char* comment, const char* key, const std::string& v) {
     line(comment);
-    line(std::string("  ") + key + " = " + Right_Trim(v));
+    line(std::string("  ") + key + " = " + ftext::Trimmed(v));
     line(" ");
   };
   value("! External ASCII Editor for the Toolbar", "Editor", s.Editor_Program);
@@ -121,8 +113,8 @@ std::string Settings_Text(const Toolbar_State& s) {
   if (s.Tool_Count > 0) {
     line("! External Programs");
     for (int i = 0; i < s.Tool_Count && i < 3; ++i)
-      line("  Tools Defined = " + Right_Trim(s.Tools[static_cast<std::size_t>(i)].Program) + " Text= " +
-           Right_Trim(s.Tools[static_cast<std::size_t>(i)].Label));
+      line("  Tools Defined = " + ftext::Trimmed(s.Tools[static_cast<std::size_t>(i)].Program) + " Text= " +
+           ftext::Trimmed(s.Tools[static_cast<std::size_t>(i)].Label));
     line(" ");
   }
   value("! Last Working Directory", "LastDirectory", s.Last_Directory);
@@ -157,12 +149,12 @@ bool Write_Settings(std::string_view mode) {
   s.Last_Directory = osys::Current_Directory();
   if (!s.Last_Directory.empty() && s.Last_Directory.back() != s.Path_Separator) s.Last_Directory += s.Path_Separator;
   if (!osys::Write_File_Atomically(s.Settings_File_Name, Settings_Text(s))) {
-    gemlat::Error_Message(" The settings could not be written in " + Trim(s.Settings_File_Name) + ": " + osys::Last_Error());
+    gemlat::Error_Message(" The settings could not be written in " + ftext::Trimmed_Both(s.Settings_File_Name) + ": " + osys::Last_Error());
     return false;
   }
-  const std::string m = Trim(mode);
+  const std::string m = ftext::Trimmed_Both(mode);
   if (m.size() >= 10 && m.substr(0, 10) == "dialog_box")
-    gemlat::Info_Message(" Preferences have been saved in " + Trim(s.Settings_File_Name) + " setting file");
+    gemlat::Info_Message(" Preferences have been saved in " + ftext::Trimmed_Both(s.Settings_File_Name) + " setting file");
   return true;
 }
 
@@ -171,7 +163,7 @@ void Init_Toolbar_Settings() {
   const std::string tag = osys::OS_Tag();
   s.OS_Tag = tag == "WIND" ? "WIND" : tag == "LINU" ? "LINU" : "MACO";
   s.Path_Separator = osys::Separator();
-  s.Rivano_Directory = Right_Trim(osys::Get_Env("RIVANO").value_or(""));
+  s.Rivano_Directory = ftext::Trimmed(osys::Get_Env("RIVANO").value_or(""));
   if (!s.Rivano_Directory.empty() && s.Rivano_Directory.back() != s.Path_Separator) s.Rivano_Directory += s.Path_Separator;
   s.Dimension_File_Name = s.Rivano_Directory + "rivano.dim";
   // Common defaults, then the system's.
@@ -226,26 +218,26 @@ void Read_Command_Line(const std::vector<std::string>& args) {
       s.Current_File_Name = s.Current_File_Name.substr(p + 1);
     }
   }
-  if (Trim(s.Working_Directory).empty()) {
+  if (ftext::Trimmed_Both(s.Working_Directory).empty()) {
     s.Working_Directory = osys::Current_Directory();
     if (s.Working_Directory.empty() || s.Working_Directory.back() != s.Path_Separator) s.Working_Directory += s.Path_Separator;
   } else {
-    osys::Change_Directory(Trim(s.Working_Directory));
+    osys::Change_Directory(ftext::Trimmed_Both(s.Working_Directory));
   }
-  if (!Trim(s.Current_File_Name).empty()) {
-    const std::string name = Trim(s.Current_File_Name);
+  if (!ftext::Trimmed_Both(s.Current_File_Name).empty()) {
+    const std::string name = ftext::Trimmed_Both(s.Current_File_Name);
     const std::size_t d = name.find('.');
     if (d == std::string::npos) {
       s.Current_Code = name;
     } else {
       s.Current_Code = name.substr(0, d);
-      s.Current_Kind = Trim(name.substr(d + 1)).substr(0, 5);
+      s.Current_Kind = ftext::Trimmed_Both(name.substr(d + 1)).substr(0, 5);
     }
   }
 }
 
 std::string Shown_Directory(std::string_view dir) {
-  const std::string d = Trim(dir);
+  const std::string d = ftext::Trimmed_Both(dir);
   if (d.size() < 76) return d;
   return d.substr(0, 5) + "..." + d.substr(d.size() - 67);
 }
@@ -254,8 +246,8 @@ void Show_Current_File() {
   const Toolbar_State& s = State();
   kit::WindowSelect(0);
   kit::WStatusBarText(2, Shown_Directory(s.Working_Directory));
-  kit::WStatusBarText(4, Trim(s.Current_Code));
-  kit::WStatusBarText(6, Trim(s.Current_Kind));
+  kit::WStatusBarText(4, ftext::Trimmed_Both(s.Current_Code));
+  kit::WStatusBarText(6, ftext::Trimmed_Both(s.Current_Kind));
 }
 
 void Open_Toolbar_Window() {

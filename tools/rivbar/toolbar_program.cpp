@@ -11,6 +11,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -19,12 +20,7 @@ namespace {
 
 using namespace kit;
 
-std::string Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-std::string Code() { return Trim(State().Current_Code); }
+std::string Code() { return ftext::Trimmed_Both(State().Current_Code); }
 bool Exists(const std::string& f) { return osys::File_Exists(f); }
 
 const char* const kNotDefined = "---- Not Defined ----";
@@ -332,7 +328,7 @@ void Update_External_Menu() {
   for (int i = 0; i < 3; ++i) {
     const bool defined = i < s.Tool_Count;
     WMenuSetState(items[i], Menu_Enabled, defined ? 1 : 0);
-    WMenuSetString(items[i], defined ? Trim(s.Tools[static_cast<std::size_t>(i)].Label) : kNotDefined);
+    WMenuSetString(items[i], defined ? ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(i)].Label) : kNotDefined);
   }
   WMenuSetState(40044, Menu_Enabled, s.Tool_Count > 0 ? 1 : 0);
 }
@@ -341,26 +337,26 @@ void Edit_Preferences() {
   Toolbar_State& s = State();
   const bool win = s.OS_Tag == "WIND";
   WDialogLoad(kPreferences);
-  WDialogPutString(1014, Trim(s.Editor_Program));
-  WDialogPutString(1015, Trim(s.Browser_Program));
-  WDialogPutString(1053, Trim(s.Vesta_Program));
-  WDialogPutString(1037, Trim(s.Dysnomia_Program));
+  WDialogPutString(1014, ftext::Trimmed_Both(s.Editor_Program));
+  WDialogPutString(1015, ftext::Trimmed_Both(s.Browser_Program));
+  WDialogPutString(1053, ftext::Trimmed_Both(s.Vesta_Program));
+  WDialogPutString(1037, ftext::Trimmed_Both(s.Dysnomia_Program));
   if (win) WDialogFieldState(1001, Field_Disabled);
-  else WDialogPutString(1001, Trim(s.PDF_Viewer_Program));
-  WDialogPutString(1003, Trim(s.PS_Viewer_Program));
+  else WDialogPutString(1001, ftext::Trimmed_Both(s.PDF_Viewer_Program));
+  WDialogPutString(1003, ftext::Trimmed_Both(s.PS_Viewer_Program));
   const int program_fields[3] = {1005, 1020, 1024}, label_fields[3] = {1019, 1023, 1027};
   for (int i = 0; i < 3; ++i) {
-    WDialogPutString(program_fields[i], Trim(s.Tools[static_cast<std::size_t>(i)].Program));
-    WDialogPutString(label_fields[i], Trim(s.Tools[static_cast<std::size_t>(i)].Label));
+    WDialogPutString(program_fields[i], ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(i)].Program));
+    WDialogPutString(label_fields[i], ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(i)].Label));
   }
-  WDialogPutCheckBox(1032, Trim(s.Window_Behaviour) == "onTop" ? 1 : 0);
+  WDialogPutCheckBox(1032, ftext::Trimmed_Both(s.Window_Behaviour) == "onTop" ? 1 : 0);
   WDialogPutCheckBox(1011, s.r_fourier);
   WDialogPutCheckBox(1029, s.r_lmv);
   WDialogPutCheckBox(1031, s.r_vesta);
   WDialogPutCheckBox(1028, s.r_win);
   WDialogPutCheckBox(1012, s.r_w2006);
   WDialogPutCheckBox(1030, s.r_rivanoc);
-  WDialogPutString(1045, Trim(s.Console_Prefix));
+  WDialogPutString(1045, ftext::Trimmed_Both(s.Console_Prefix));
   WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
   struct Browse {
     int button, field;
@@ -384,7 +380,7 @@ void Edit_Preferences() {
     auto get = [](int id) {
       std::string t;
       WDialogGetString(id, t);
-      return Trim(t);
+      return ftext::Trimmed_Both(t);
     };
     s.Editor_Program = get(1014);
     s.Browser_Program = get(1015);
@@ -440,13 +436,13 @@ void Edit_Preferences() {
     for (const Browse& b : browse) {
       if (b.button != m.value1) continue;
       if (b.button == 1042 && win) break;
-      std::string name = b.setting ? Trim(*b.setting) : Trim(s.Tools[static_cast<std::size_t>(b.tool)].Program);
+      std::string name = b.setting ? ftext::Trimmed_Both(*b.setting) : ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(b.tool)].Program);
       WSelectFile("Programs files|*.exe;*|", Sel_Must_Exist, name, b.title);
       if (Exit_Button() == 1) {
-        if (b.setting) *b.setting = Trim(name);
-        else s.Tools[static_cast<std::size_t>(b.tool)].Program = Trim(name).substr(0, 80);
+        if (b.setting) *b.setting = ftext::Trimmed_Both(name);
+        else s.Tools[static_cast<std::size_t>(b.tool)].Program = ftext::Trimmed_Both(name).substr(0, 80);
         WDialogSelect(kPreferences);
-        WDialogPutString(b.field, Trim(name).substr(0, b.setting ? std::string::npos : 80));
+        WDialogPutString(b.field, ftext::Trimmed_Both(name).substr(0, b.setting ? std::string::npos : 80));
       }
       WDialogSelect(kPreferences);
       break;
@@ -477,7 +473,7 @@ void Run_Script() {
       std::string name;
       WDialogGetString(1046, name);
       std::vector<std::string> argv = Command_Words(s.Console_Prefix);
-      if (!Trim(name).empty()) argv.push_back(Trim(name));
+      if (!ftext::Trimmed_Both(name).empty()) argv.push_back(ftext::Trimmed_Both(name));
       IOsCommand(argv);
       break;
     }
@@ -523,7 +519,7 @@ void Toolbar_Message_Loop() {
 
 int Launch_Refinement() {
   Toolbar_State& s = State();
-  const std::string p = Trim(s.Refinement_Program);
+  const std::string p = ftext::Trimmed_Both(s.Refinement_Program);
   const bool console = p == "rivanoc";
   const std::string c = Code();
   if (c.empty()) {
@@ -637,7 +633,7 @@ void Dispatch_Menu_Command(int command) {
       Refresh_File_Menus();
       return;
     case 40009: s.Exit_Requested = 1; return;
-    case 40003: Edit_File(Trim(s.Current_File_Name)); return;
+    case 40003: Edit_File(ftext::Trimmed_Both(s.Current_File_Name)); return;
     case 40011: {
       // The terminal starts in the toolbar's current directory, the working directory.
       std::vector<std::string> argv = Command_Words(s.Terminal_Program);
@@ -647,7 +643,7 @@ void Dispatch_Menu_Command(int command) {
     case 40122: {
       std::vector<std::string> argv = Command_Words(s.File_Manager_Program);
       if (argv.empty()) return;
-      argv.push_back(Trim(s.Working_Directory));
+      argv.push_back(ftext::Trimmed_Both(s.Working_Directory));
       IOsCommand(argv);
       return;
     }
@@ -705,7 +701,7 @@ void Dispatch_Menu_Command(int command) {
       Edit_File(s.Rivano_Directory + "Html" + s.Path_Separator + "Quilfor" + s.Path_Separator + "QUILFOR_news.txt");
       return;
     case 40050: {
-      const std::string h = Trim(s.Help_Directory);
+      const std::string h = ftext::Trimmed_Both(s.Help_Directory);
       std::string above;
       const std::size_t last = h.rfind(s.Path_Separator);
       if (last != std::string::npos && last > 0) {

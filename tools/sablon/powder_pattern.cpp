@@ -16,6 +16,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/sablon/profile_functions.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 constexpr float kDeg = 57.29578f;
 std::function<std::uint32_t()> Seed_Hook;
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
 
 }  // namespace
 
@@ -173,7 +167,7 @@ void Generate_Supercell_Atoms() {
           a.X = {(static_cast<float>(i1) + p.X[0] + (2.0f * r1 - 1.0f) * st.Hx) / static_cast<float>(j.N1),
                  (static_cast<float>(i2) + p.X[1] + (2.0f * r2 - 1.0f) * st.Hy) / static_cast<float>(j.N2),
                  (static_cast<float>(i3) + p.X[2] + (2.0f * r3 - 1.0f) * st.Hz) / static_cast<float>(j.N3)};
-          a.Label = Trim(p.Sym) + fortio::Format("(A,3I2.2)", std::string("_"), i1, i2, i3);
+          a.Label = ftext::Trimmed_Both(p.Sym) + fortio::Format("(A,3I2.2)", std::string("_"), i1, i2, i3);
           a.Chem_Symbol = p.Sym;
           a.Sfac_Symbol = p.Sym;
           a.Biso = p.Biso;
@@ -208,7 +202,7 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
   }
   const int n = static_cast<int>(npts);
   gemlat::Allocate_Diffraction_Pattern(pattern, n);
-  pattern.title = (Trim(c.Title) + "  => lambda,Ls,Gs: " + fortio::Format("(F7.4,2F7.1)", c.Lambda, c.Ls, c.Gs)).substr(0, 180);
+  pattern.title = (ftext::Trimmed_Both(c.Title) + "  => lambda,Ls,Gs: " + fortio::Format("(F7.4,2F7.1)", c.Lambda, c.Ls, c.Gs)).substr(0, 180);
   pattern.scattering_variable = "2-Theta";
   pattern.legend_y = "Calculated Pattern";
   pattern.xmin = c.Thmin;
@@ -227,7 +221,7 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
     const float two_theta = 2.0f * std::asin(st) * kDeg;
     const float hg2 = c.U * tt * tt + c.V * tt + c.W + gsize * gsize / (ct * ct);
     if (!(hg2 >= 0.0f)) {
-      message = "The Gaussian width is not defined at 2theta = " + Trim(fortio::Format("(F10.3)", two_theta)) +
+      message = "The Gaussian width is not defined at 2theta = " + ftext::Trimmed_Both(fortio::Format("(F10.3)", two_theta)) +
                 ": U tan^2 + V tan + W (with the size term) is negative there; check U, V and W";
       return 1;
     }
@@ -236,7 +230,7 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
     float h = 0.0f, eta = 0.0f;
     TCH_Width_And_Mixing(hg, hl, h, eta);
     if (!(h > 0.0f) || !std::isfinite(h)) {
-      message = "The peak width is zero or not defined at 2theta = " + Trim(fortio::Format("(F10.3)", two_theta));
+      message = "The peak width is zero or not defined at 2theta = " + ftext::Trimmed_Both(fortio::Format("(F10.3)", two_theta));
       return 1;
     }
     const int k = static_cast<int>(std::lround(10.0f * eta));
@@ -288,7 +282,7 @@ int Calculate_Powder_Pattern(std::string& message) {
   else
     gemlat::Setup_Structure_Factor_Tables(st.Atoms, "XRA", c.Lambda);
   if (gemlat::SF_Error) {
-    message = Trim(gemlat::SF_Error_Message);
+    message = ftext::Trimmed_Both(gemlat::SF_Error_Message);
     return 1;
   }
   const std::string rad = c.Job == 1 ? "N" : "X";
@@ -305,7 +299,7 @@ int Calculate_Powder_Pattern(std::string& message) {
     r.Phase = std::atan2(f.imag(), f.real()) * kDeg;
   }
   if (gemlat::SF_Error) {
-    message = Trim(gemlat::SF_Error_Message);
+    message = ftext::Trimmed_Both(gemlat::SF_Error_Message);
     return 1;
   }
   c.Recip_Volume = 1.0f / st.Cell.Direct_Volume;
@@ -313,17 +307,17 @@ int Calculate_Powder_Pattern(std::string& message) {
 
   // Data file.
   const gemlat::Diffraction_Pattern_Type& pat = st.Pattern;
-  std::string data = Trim(pat.title) + "\n" + fortio::Format("(3F10.4)", c.Thmin, c.Step, c.Thmax) + "\n";
+  std::string data = ftext::Trimmed_Both(pat.title) + "\n" + fortio::Format("(3F10.4)", c.Thmin, c.Step, c.Thmax) + "\n";
   std::vector<float> y(pat.ycalc.begin(), pat.ycalc.begin() + pat.npts);
   for (float& v : y) v += c.Background;
   fortio::Append_Records(data, "(8F16.4)", y);
-  const std::string out_name = Trim(j.Output_File).empty() ? Trim(j.Code) + "_sablon.dat" : Trim(j.Output_File);
+  const std::string out_name = ftext::Trimmed_Both(j.Output_File).empty() ? ftext::Trimmed_Both(j.Code) + "_sablon.dat" : ftext::Trimmed_Both(j.Output_File);
   if (!osys::Write_File_Atomically(out_name, data)) {
     message = "The file " + out_name + " could not be written: " + osys::Last_Error();
     return 1;
   }
   // Listing, written through unit 21 to a temporary file and renamed over the old one.
-  const std::string listing = Trim(j.Code) + ".powder";
+  const std::string listing = ftext::Trimmed_Both(j.Code) + ".powder";
   const std::string tmp = listing + ".tmp";
   units::Open_Options opt;
   opt.status = "replace";

@@ -8,21 +8,13 @@
 #include "lib/io/structure_io.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace sablon {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Fit(std::string s, std::size_t n) {
   if (s.size() > n) s.resize(n);
   return s;
@@ -74,13 +66,13 @@ void Set_Default_Conditions() {
 void Match_Default_Title(Pattern_Conditions_Type& c) {
   static const char* const kNeutrons = "Default Powder Pattern (neutrons)";
   static const char* const kXrays = "Default Powder Pattern (X-rays)";
-  const std::string t = Trim(c.Title);
+  const std::string t = ftext::Trimmed_Both_Tabs_Cr(c.Title);
   if (t.empty() || t == kNeutrons || t == kXrays) c.Title = c.Job == 1 ? kNeutrons : kXrays;
 }
 
 int Read_Pattern_Input_File(std::string& message) {
   Sablon_Job& j = Job();
-  std::string name = Trim(j.File_Name);
+  std::string name = ftext::Trimmed_Both_Tabs_Cr(j.File_Name);
   if (name.empty()) return 0;
   std::string kind;
   const std::size_t slash = name.find_last_of('/');
@@ -94,7 +86,7 @@ int Read_Pattern_Input_File(std::string& message) {
       name += ".gmx";
     }
   } else {
-    const std::string ext = Upper(name.substr(dot + 1, 3));
+    const std::string ext = ftext::Upper(name.substr(dot + 1, 3));
     if (ext == "CIF" || ext == "GMX") kind = ext;
   }
   if (kind.empty()) {
@@ -107,7 +99,7 @@ int Read_Pattern_Input_File(std::string& message) {
   gemlat::Read_Structure_File(name, j.Cell, j.Spg, j.Atoms, kind == "CIF" ? "cif" : "gmx", std::nullopt, nullptr,
                               kind == "GMX" ? &lines : nullptr);
   if (gemlat::Structure_IO_Error) {
-    message = Trim(gemlat::Structure_IO_Message);
+    message = ftext::Trimmed_Both_Tabs_Cr(gemlat::Structure_IO_Message);
     return 1;
   }
   if (kind == "GMX") {
@@ -116,12 +108,12 @@ int Read_Pattern_Input_File(std::string& message) {
       std::string line = raw;
       const std::size_t b = line.find_first_not_of(" \t");
       line = b == std::string::npos ? std::string() : line.substr(b);
-      const std::string up = Upper(line);
+      const std::string up = ftext::Upper(line);
       if (up.compare(0, 4, "ATOM") == 0) break;
-      const std::string key = Trim(up.substr(0, std::min<std::size_t>(7, up.size())));
+      const std::string key = ftext::Trimmed_Both_Tabs_Cr(up.substr(0, std::min<std::size_t>(7, up.size())));
       float v[4];
       if (key == "TITLE") {
-        c.Title = Fit(Trim(line.size() > 5 ? line.substr(5) : std::string()), 140);
+        c.Title = Fit(ftext::Trimmed_Both_Tabs_Cr(line.size() > 5 ? line.substr(5) : std::string()), 140);
       } else if (key == "SUPCEL") {
         const std::string rest = From_Column(up, 7);
         float n[3];
@@ -156,7 +148,7 @@ int Read_Pattern_Input_File(std::string& message) {
       } else if (key == "BACKGD") {
         c.Background = Numbers(From_Column(up, 7), 1, v) ? v[0] : 20.0f;
       } else if (key == "JOBTYPE") {
-        const std::string w = Trim(line.size() > 7 ? line.substr(7) : std::string());
+        const std::string w = ftext::Trimmed_Both_Tabs_Cr(line.size() > 7 ? line.substr(7) : std::string());
         c.Job = (!w.empty() && (w[0] == 'N' || w[0] == 'n')) ? 1 : 0;
       } else if (key == "PATTERN") {
         if (Numbers(From_Column(up, 8), 3, v)) c.Thmin = v[0], c.Step = v[1], c.Thmax = v[2];
@@ -165,8 +157,8 @@ int Read_Pattern_Input_File(std::string& message) {
         if (Numbers(From_Column(up, 8), 2, v)) c.Ls = v[0], c.Gs = v[1];
         else c.Ls = c.Gs = 4900.0f;
       } else if (key == "POWFILE") {
-        j.Output_File = Fit(Trim(line.size() > 7 ? line.substr(7) : std::string()), 80);
-        if (j.Output_File.empty()) j.Output_File = Trim(j.Code) + "_sablon.dat";
+        j.Output_File = Fit(ftext::Trimmed_Both_Tabs_Cr(line.size() > 7 ? line.substr(7) : std::string()), 80);
+        if (j.Output_File.empty()) j.Output_File = ftext::Trimmed_Both_Tabs_Cr(j.Code) + "_sablon.dat";
       }
     }
   }
@@ -179,15 +171,15 @@ std::string Pattern_Input_Text() {
   const Pattern_Conditions_Type& c = j.Cond;
   std::string t;
   auto line = [&](const std::string& s) { t += s + "\n"; };
-  line("Title  " + Trim(c.Title));
+  line("Title  " + ftext::Trimmed_Both_Tabs_Cr(c.Title));
   line("Cell " + fortio::Format("(3F10.4,3F10.2)", j.Cell.Lengths[0], j.Cell.Lengths[1], j.Cell.Lengths[2],
                                 j.Cell.Angles[0], j.Cell.Angles[1], j.Cell.Angles[2]));
-  line("Spgr " + Trim(Fit(j.Spg.HM_Symbol, 20)));
+  line("Spgr " + ftext::Trimmed_Both_Tabs_Cr(Fit(j.Spg.HM_Symbol, 20)));
   line(c.Job == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   line("Lambda " + fortio::Format("(F12.5)", c.Lambda));
   line("UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X));
   // The step in full: a fixed number of decimals would turn a small step into 0.
-  line("Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + Trim(fortio::Format("(G15.7)", c.Step)) +
+  line("Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + ftext::Trimmed_Both_Tabs_Cr(fortio::Format("(G15.7)", c.Step)) +
        fortio::Format("(F12.2)", c.Thmax));
   line("Backgd " + fortio::Format("(F12.3)", c.Background));
   line("Size_LG " + fortio::Format("(2F10.2)", c.Ls, c.Gs));
@@ -197,10 +189,10 @@ std::string Pattern_Input_Text() {
     line("RandomB " + fortio::Format("(F12.3)", j.RandomB));
   }
   for (const auto& a : j.Atoms.Atoms) {
-    std::string label = Trim(a.Label);
+    std::string label = ftext::Trimmed_Both_Tabs_Cr(a.Label);
     label = Fit(label, 8);
     label.resize(8, ' ');
-    std::string sym = Trim(a.Chem_Symbol);
+    std::string sym = ftext::Trimmed_Both_Tabs_Cr(a.Chem_Symbol);
     sym = std::string(4 - std::min<std::size_t>(4, sym.size()), ' ') + Fit(sym, 4);
     line("Atom " + label + sym + fortio::Format("(3F14.4,2F12.4)", a.X[0], a.X[1], a.X[2], a.Biso, a.Occ));
   }
@@ -226,7 +218,7 @@ int Write_Template_File(std::string& path, std::string& message) {
     const std::size_t d = path.find_last_of('.');
     if (d == std::string::npos || (s != std::string::npos && d < s)) {
       path += ".gmx";
-    } else if (Upper(path.substr(d + 1)) != "GMX") {
+    } else if (ftext::Upper(path.substr(d + 1)) != "GMX") {
       message = "A template is a GMX file: its name must end with .gmx (not " + path.substr(d) + ")";
       return 1;
     }
@@ -235,7 +227,7 @@ int Write_Template_File(std::string& path, std::string& message) {
   j.File_Name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::size_t dot = j.File_Name.find('.');
   j.Code = dot == std::string::npos ? j.File_Name : j.File_Name.substr(0, dot);
-  j.Output_File = Trim(j.Code) + "_sablon.dat";
+  j.Output_File = ftext::Trimmed_Both_Tabs_Cr(j.Code) + "_sablon.dat";
   const Pattern_Conditions_Type& c = j.Cond;
   std::string t;
   t += "Title  Powder diffraction pattern calculation for SrTiO3\n";
@@ -244,11 +236,11 @@ int Write_Template_File(std::string& path, std::string& message) {
   t += "Jobtype   neutrons\n";
   t += "Lambda " + fortio::Format("(F12.5)", c.Lambda) + "\n";
   t += "UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X) + "\n";
-  t += "Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + Trim(fortio::Format("(G15.7)", c.Step)) +
+  t += "Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + ftext::Trimmed_Both_Tabs_Cr(fortio::Format("(G15.7)", c.Step)) +
        fortio::Format("(F12.2)", c.Thmax) + "\n";
   t += "Backgd " + fortio::Format("(F12.3)", c.Background) + "\n";
   t += "Size_LG " + fortio::Format("(2F10.2)", c.Ls, c.Gs) + "\n";
-  t += "POWfile " + Trim(j.Output_File) + "\n";
+  t += "POWfile " + ftext::Trimmed_Both_Tabs_Cr(j.Output_File) + "\n";
   t += "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n";
   t += "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n";
   t += "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";

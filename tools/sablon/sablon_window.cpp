@@ -4,6 +4,7 @@
 
 #include "lib/symmetry/space_groups.h"
 #include "platform/kit/kit.h"
+#include "platform/text/line_text.h"
 #include "tools/sablon/powder_pattern.h"
 #include "tools/sablon/sablon_job.h"
 
@@ -11,12 +12,6 @@ namespace sablon {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 std::string Base_Name(const std::string& path) {
   const std::size_t s = path.find_last_of("/\\");
   return s == std::string::npos ? path : path.substr(s + 1);
@@ -43,9 +38,9 @@ void Atom_Grid_Rows(int n, int rows) {
 int Save_Job() {
   Sablon_Job& j = Job();
   std::string path;
-  if (!Trim(j.Code).empty()) {
-    path = Trim(j.Code) + ".gmx";
-    if (kit::IOsFileExists(path) && Base_Name(Trim(j.File_Name)) != path) {
+  if (!ftext::Trimmed_Both_Tabs(j.Code).empty()) {
+    path = ftext::Trimmed_Both_Tabs(j.Code) + ".gmx";
+    if (kit::IOsFileExists(path) && Base_Name(ftext::Trimmed_Both_Tabs(j.File_Name)) != path) {
       kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
                        "The file " + path + " exists and is not the file of this job: replace it?", "Saving the job");
       if (kit::Exit_Button() != kit::Exit_Ok) return 0;
@@ -92,7 +87,7 @@ int Calculate() {
     Error_Box(message);
     return 1;
   }
-  const std::string out = Trim(j.Output_File);
+  const std::string out = ftext::Trimmed_Both_Tabs(j.Output_File);
   if (!kit::IOsFileExists(out)) {
     Error_Box("Sorry, the file " + out + " was not found");
     return 1;
@@ -102,7 +97,7 @@ int Calculate() {
 }
 
 void View_Results() {
-  const std::string name = Trim(Job().Code) + ".powder";
+  const std::string name = ftext::Trimmed_Both_Tabs(Job().Code) + ".powder";
   if (!kit::IOsFileExists(name)) {
     Info_Box("The file " + name + " does not exist!");
     return;
@@ -219,7 +214,7 @@ int Read_Dialog_Values() {
   kit::WDialogGetString(kFld_Title, title);
   c.Title = title.substr(0, std::min<std::size_t>(140, title.size()));
   kit::WDialogGetString(kFld_Spgr, spgr);
-  spgr = Trim(spgr.substr(0, std::min<std::size_t>(40, spgr.size())));
+  spgr = ftext::Trimmed_Both_Tabs(spgr.substr(0, std::min<std::size_t>(40, spgr.size())));
   if (spgr.empty()) return fail("The space group symbol is missing!");
   gemlat::Set_SpaceGroup(spgr, j.Spg);
   if (j.Spg.Multiplicity <= 0) return fail(("Wrong space group symbol: " + spgr).c_str());
@@ -250,8 +245,8 @@ int Read_Dialog_Values() {
     std::string label, chem;
     kit::WGridGetCellString(kFld_Atoms, 1, r, label);
     kit::WGridGetCellString(kFld_Atoms, 2, r, chem);
-    a.Label = Trim(label).substr(0, 20);
-    chem = Trim(chem).substr(0, 2);
+    a.Label = ftext::Trimmed_Both_Tabs(label).substr(0, 20);
+    chem = ftext::Trimmed_Both_Tabs(chem).substr(0, 2);
     a.Chem_Symbol = chem;
     a.Sfac_Symbol = chem;
     kit::WGridGetCellReal(kFld_Atoms, 3, r, a.X[0]);
@@ -286,11 +281,11 @@ int Read_Dialog_Values() {
   if (kit::Kit_Error() != 0 || !(c.Ls > 0.0f) || !(c.Gs > 0.0f)) return fail("Problem reading Lorentzian/Gaussian size parameter!");
   std::string dir, out;
   kit::WDialogGetString(kFld_Work_Dir, dir);
-  j.Work_Dir = Trim(dir);
+  j.Work_Dir = ftext::Trimmed_Both_Tabs(dir);
   if (!j.Work_Dir.empty()) kit::IOsDirChange(j.Work_Dir);
   kit::WDialogGetString(kFld_Output, out);
-  out = Trim(out);
-  if (out.empty()) out = Trim(j.Code) + "_sablon";
+  out = ftext::Trimmed_Both_Tabs(out);
+  if (out.empty()) out = ftext::Trimmed_Both_Tabs(j.Code) + "_sablon";
   if (out.find(".dat") == std::string::npos) out += ".dat";
   j.Output_File = out;
   int flag = 0;
@@ -307,8 +302,8 @@ void Put_Dialog_Values() {
   const Sablon_Job& j = Job();
   const Pattern_Conditions_Type& c = j.Cond;
   Set_Job_Controls_State(1);
-  kit::WDialogPutString(kFld_Title, Trim(c.Title));
-  kit::WDialogPutString(kFld_Spgr, Trim(j.Spg.HM_Symbol.substr(0, 20)));
+  kit::WDialogPutString(kFld_Title, ftext::Trimmed_Both_Tabs(c.Title));
+  kit::WDialogPutString(kFld_Spgr, ftext::Trimmed_Both_Tabs(j.Spg.HM_Symbol.substr(0, 20)));
   for (int k = 0; k < 3; ++k) {
     kit::WGridPutCellReal(kFld_Cell, k + 1, 1, j.Cell.Lengths[k], "(F10.5)");
     kit::WGridPutCellReal(kFld_Cell, k + 4, 1, j.Cell.Angles[k], "(F10.5)");
@@ -331,8 +326,8 @@ void Put_Dialog_Values() {
     Atom_Grid_Rows(n, std::max(n, 5));
     for (int r = 1; r <= n; ++r) {
       const gemlat::Atom_Type& a = j.Atoms.Atoms[static_cast<std::size_t>(r - 1)];
-      kit::WGridPutCellString(kFld_Atoms, 1, r, Trim(a.Label));
-      kit::WGridPutCellString(kFld_Atoms, 2, r, Trim(a.Chem_Symbol));
+      kit::WGridPutCellString(kFld_Atoms, 1, r, ftext::Trimmed_Both_Tabs(a.Label));
+      kit::WGridPutCellString(kFld_Atoms, 2, r, ftext::Trimmed_Both_Tabs(a.Chem_Symbol));
       kit::WGridPutCellReal(kFld_Atoms, 3, r, a.X[0], "(F10.5)");
       kit::WGridPutCellReal(kFld_Atoms, 4, r, a.X[1], "(F10.5)");
       kit::WGridPutCellReal(kFld_Atoms, 5, r, a.X[2], "(F10.5)");
@@ -351,8 +346,8 @@ void Put_Dialog_Values() {
   kit::WDialogPutReal(kFld_Ls, c.Ls, "(F10.2)");
   kit::WDialogPutReal(kFld_Gs, c.Gs, "(F10.2)");
   kit::WDialogPutString(kFld_Work_Dir, kit::IOsDirName());
-  std::string out = Trim(j.Output_File);
-  if (out.empty() && !Trim(j.Code).empty()) out = Trim(j.Code) + "_sablon.dat";
+  std::string out = ftext::Trimmed_Both_Tabs(j.Output_File);
+  if (out.empty() && !ftext::Trimmed_Both_Tabs(j.Code).empty()) out = ftext::Trimmed_Both_Tabs(j.Code) + "_sablon.dat";
   kit::WDialogPutString(kFld_Output, out);
   kit::WDialogPutCheckBox(kFld_Atoms_List, j.Atoms_List ? 1 : 0);
   kit::WDialogPutCheckBox(kFld_Refl_List, j.Reflections_List ? 1 : 0);
@@ -442,7 +437,7 @@ int Run_Sablon(const std::vector<std::string>&) {
       std::string dir = kit::IOsDirName();
       kit::WSelectDir(0, dir, "Selecting Work Directory for Sablon");
       if (kit::Exit_Button() != kit::Exit_Ok) dir = kit::IOsDirName();
-      kit::WDialogPutString(kFld_Work_Dir, Trim(dir));
+      kit::WDialogPutString(kFld_Work_Dir, ftext::Trimmed_Both_Tabs(dir));
     } else if (kind == kit::Msg_Field_Changed) {
       if (msg.value1 == kFld_Super_On) {
         int on = 0;

@@ -14,16 +14,10 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/tables/spgr_settings_table.h"
+#include "platform/text/fixed_text.h"
 
 namespace selvane {
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
 
 std::string Fmt(const char* f, double v) {
   char buf[64];
@@ -49,7 +43,7 @@ std::vector<std::string> Split_Lines(const std::string& text) {
 
 // A fixed-width field: blank reads as zero; a real without a point has `implied` decimals.
 bool Int_Field(const std::string& line, size_t pos, size_t width, int& v) {
-  std::string f = pos < line.size() ? Trim(line.substr(pos, width)) : std::string();
+  std::string f = pos < line.size() ? ftext::Trimmed_Both(line.substr(pos, width)) : std::string();
   if (f.empty()) { v = 0; return true; }
   char* end = nullptr;
   long x = std::strtol(f.c_str(), &end, 10);
@@ -58,7 +52,7 @@ bool Int_Field(const std::string& line, size_t pos, size_t width, int& v) {
   return true;
 }
 bool Real_Field(const std::string& line, size_t pos, size_t width, int implied, float& v) {
-  std::string f = pos < line.size() ? Trim(line.substr(pos, width)) : std::string();
+  std::string f = pos < line.size() ? ftext::Trimmed_Both(line.substr(pos, width)) : std::string();
   if (f.empty()) { v = 0; return true; }
   char* end = nullptr;
   double x = std::strtod(f.c_str(), &end);
@@ -131,7 +125,7 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
     std::vector<std::string> t = lines.size() > 1 ? Tokens(lines[1]) : std::vector<std::string>{};
     int n = 0;
     if (t.empty() || !To_Int(t[0], n)) {
-      error = "Error reading the number of reflections in file " + Trim(s.hkl_file);
+      error = "Error reading the number of reflections in file " + ftext::Trimmed_Both(s.hkl_file);
       return false;
     }
     if (n <= 4) {
@@ -202,7 +196,7 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
 Run_Result Select_Space_Groups(Selection_Settings& s) {
   Run_Result r;
   auto fail = [&](Run_Result::Kind k, std::string m) { r.kind = k; r.message = std::move(m); return r; };
-  std::string name = Trim(s.hkl_file);
+  std::string name = ftext::Trimmed_Both(s.hkl_file);
   if (!s.cif_input && name.find('.') == std::string::npos) name += ".hkl";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec))
@@ -213,7 +207,7 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   if (!range) return fail(Run_Result::Error, "Please, choose a crystal system for the run");
   if (s.powder && !(s.lambda > 0.0f))
     return fail(Run_Result::Error, "The wavelength must be positive for powder data");
-  if (Trim(s.code).empty()) return fail(Run_Result::Error, "Please, give a code for the listing file");
+  if (ftext::Trimmed_Both(s.code).empty()) return fail(Run_Result::Error, "Please, give a code for the listing file");
 
   std::ifstream in(name, std::ios::binary);
   std::ostringstream buf;
@@ -236,15 +230,15 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   std::string out;
   auto both = [&](const std::string& line) {
     out += line + "\n";
-    r.info_lines.push_back(Trim(line));
+    r.info_lines.push_back(ftext::Trimmed_Both(line));
   };
   r.info_lines.push_back("");
-  for (const std::string& b : Banner()) { out += b + "\n"; r.info_lines.push_back(Trim(b)); }
+  for (const std::string& b : Banner()) { out += b + "\n"; r.info_lines.push_back(ftext::Trimmed_Both(b)); }
   both("    ");
   both("   Conditions: ");
   for (const std::string& c : cond) both(c);
   both("    ");
-  both(" => Title of the hkl file: " + Trim(s.title));
+  both(" => Title of the hkl file: " + ftext::Trimmed_Both(s.title));
   out += "\n => List of read reflections:\n\n";
 
   std::vector<int> good(d.n_ref, 0);
@@ -281,7 +275,7 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   if (n_good < 5) {
     std::string text = s.powder ? "... diminish de value of DFW, now DFW= " + Fmt("%8.4f", s.dfwhm)
                                 : std::string("Humm..., re-measure your crystal! ");
-    return fail(Run_Result::Notice, "Too few GOOD reflections! \r\n" + Trim(text));
+    return fail(Run_Result::Notice, "Too few GOOD reflections! \r\n" + ftext::Trimmed_Both(text));
   }
   s.threshold = s.threshold * 0.01f * d.i_max;
 
@@ -375,7 +369,7 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   }
 
   // The listing is replaced whole: written beside it, then renamed over it.
-  std::string listing = Trim(s.code) + ".spg";
+  std::string listing = ftext::Trimmed_Both(s.code) + ".spg";
   std::string tmp = listing + ".tmp";
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
@@ -402,7 +396,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
   notice = false;
   std::ifstream in(s.input_file, std::ios::binary);
   if (!in) {
-    message = "Error opening the file: " + Trim(s.input_file);
+    message = "Error opening the file: " + ftext::Trimmed_Both(s.input_file);
     return false;
   }
   std::string line;
@@ -414,12 +408,12 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     if (line.size() < 4) continue;
     std::string key = line.substr(0, 4);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string v5 = line.size() > 4 ? Trim(line.substr(4)) : std::string();
-    const std::string v6 = line.size() > 5 ? Trim(line.substr(5)) : std::string();
+    const std::string v5 = line.size() > 4 ? ftext::Trimmed_Both(line.substr(4)) : std::string();
+    const std::string v6 = line.size() > 5 ? ftext::Trimmed_Both(line.substr(5)) : std::string();
     auto real = [&](float& out) {
       std::vector<std::string> w = Tokens(v5);
       if (w.empty() || !To_Real(w[0], out)) {
-        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
         return false;
       }
       return true;
@@ -438,7 +432,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
       std::vector<std::string> w = Tokens(v6);
       int f = 0;
       if (w.empty() || !To_Int(w[0], f)) {
-        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
         return false;
       }
       s.hkl_format = f;
@@ -448,7 +442,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
       bool ok = w.size() >= 6;
       for (int i = 0; ok && i < 6; ++i) ok = To_Real(w[i], x[i]);
       if (!ok) {
-        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
         return false;
       }
       for (int i = 0; i < 3; ++i) { s.cell[i] = x[i]; s.angles[i] = x[3 + i]; }
@@ -498,7 +492,7 @@ File_Header Inspect_Reflection_Header(const std::string& line1_in, const std::st
     std::string t = line2.substr(p + 5);
     size_t m = t.find("<-");
     if (m != std::string::npos) {
-      std::string symbol = Trim(t.substr(0, m));
+      std::string symbol = ftext::Trimmed_Both(t.substr(0, m));
       if (!symbol.empty()) {
         gemlat::Space_Group_Type g;
         gemlat::Set_SpaceGroup(symbol, g);
@@ -530,7 +524,7 @@ std::string Get_Cif_Item(const std::string& cif_text, const std::string& key_in)
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string l = left(lines[i].substr(0, std::min<size_t>(256, lines[i].size())));
     if (l.rfind(tag, 0) != 0) continue;
-    std::string v = Trim(left(l.substr(tag.size())));
+    std::string v = ftext::Trimmed_Both(left(l.substr(tag.size())));
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '?') v.clear();
     // "_diffrn_radiation_wavelength_id" is another item.
@@ -548,7 +542,7 @@ std::string Get_Cif_Item(const std::string& cif_text, const std::string& key_in)
 }
 
 int Cell_Setting_Entry(const std::string& word_in) {
-  std::string w = Trim(word_in);
+  std::string w = ftext::Trimmed_Both(word_in);
   for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (w == "monoclinic") return 1;
   if (w == "orthorhombic") return 2;

@@ -14,17 +14,12 @@
 #include "lib/symmetry/space_group_types.h"
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 
 namespace selvane {
 namespace {
 
 Selection_Settings g_set;
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 void Field_States(bool powder) {
   kit::WDialogFieldState(1026, powder ? 0 : 1);
@@ -47,14 +42,14 @@ void Browse() {
   size_t p = name.find_last_of(sep);
   std::string bare = p == std::string::npos ? name : name.substr(p + 1);
   kit::WDialogPutString(1002, name);
-  g_set.hkl_file = Trim(bare);
+  g_set.hkl_file = ftext::Trimmed_Both(bare);
   size_t dot = bare.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : bare.substr(dot);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   g_set.cif_input = ext == ".cif";
   std::string code;
   kit::WDialogGetString(1008, code);
-  if (Trim(code).empty()) {
+  if (ftext::Trimmed_Both(code).empty()) {
     g_set.code = bare.substr(0, bare.find('.'));
     kit::WDialogPutString(1008, g_set.code);
   }
@@ -77,9 +72,9 @@ void Browse() {
       char c[96];
       std::snprintf(c, sizeof c, "%10.5f%10.5f%10.5f%10.4f%10.4f%10.4f", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                     cell.Angles[0], cell.Angles[1], cell.Angles[2]);
-      kit::WDialogPutString(1020, Trim(c));
+      kit::WDialogPutString(1020, ftext::Trimmed_Both(c));
     }
-    const std::string sys = Trim(group.CrystalSys).substr(0, 3);
+    const std::string sys = ftext::Trimmed_Both(group.CrystalSys).substr(0, 3);
     const std::vector<std::string> names = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
     const auto hit = std::find(names.begin(), names.end(), sys);
     if (hit != names.end()) kit::WDialogPutOption(1005, static_cast<int>(hit - names.begin()) + 1);
@@ -149,7 +144,7 @@ void Run() {
   } else {
     kit::WDialogGetReal(1027, g_set.nsigma);
   }
-  if (kit::Kit_Error() != 0 || Trim(g_set.hkl_file).empty()) {
+  if (kit::Kit_Error() != 0 || ftext::Trimmed_Both(g_set.hkl_file).empty()) {
     gemlat::Warning_Message("Please, Check your Input Information. Try again!");
     return;
   }
@@ -163,7 +158,7 @@ void Run() {
 
 // The help file of the suite's folder; nothing without the folder.
 void Help() {
-  const std::string suite = Trim(kit::IOsVariable("RIVANO"));
+  const std::string suite = ftext::Trimmed_Both(kit::IOsVariable("RIVANO"));
   if (suite.empty()) return;
   kit::WHelpFile(suite + kit::Os_Separator() + "Html" + kit::Os_Separator() + "selvane.html");
 }

@@ -1,5 +1,6 @@
 #include "tools/sifterc/sifterc.h"
 
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
 #include <cctype>
@@ -9,11 +10,6 @@
 
 namespace sifterc {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void Rotation(const float* axis, float angle_deg, float* m) {
   double x = axis[0], y = axis[1], z = axis[2];
@@ -131,7 +127,7 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     std::string line = lines[pos++];
     if (line.size() > 132) line.resize(132);
     if (!line.empty() && line[0] == '!') continue;
-    std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
+    std::string key = ftext::Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
     key.resize(5, ' ');
     const std::string value = ftext::From(line, 5);
     float v[9];

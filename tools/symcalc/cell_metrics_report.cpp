@@ -60,7 +60,7 @@ std::optional<std::string> Cell_From_Typed_Parameters(const std::vector<float>& 
   gemlat::Cell_Type c;
   gemlat::Metrics_Error = false;
   gemlat::Set_Cell_From_Params({axes[0], axes[1], axes[2]}, {angles[0], angles[1], angles[2]}, c);
-  if (gemlat::Metrics_Error) return Trim(gemlat::Metrics_Error_Message);
+  if (gemlat::Metrics_Error) return ftext::Trimmed_Both(gemlat::Metrics_Error_Message);
   cell = c;
   return std::nullopt;
 }
@@ -70,11 +70,11 @@ std::optional<std::string> Cell_In_Setting(std::string_view setting, gemlat::Cel
   gemlat::Mat3f m{};
   gemlat::Vec3f o{};
   gemlat::Get_Setting_Transformation(setting, m, o);
-  if (gemlat::Strings_Error) return Trim(gemlat::Strings_Error_Message);
+  if (gemlat::Strings_Error) return ftext::Trimmed_Both(gemlat::Strings_Error_Message);
   gemlat::Cell_Type t;
   gemlat::Metrics_Error = false;
   gemlat::Transform_Cell(cell, m, t);
-  if (gemlat::Metrics_Error) return Trim(gemlat::Metrics_Error_Message);
+  if (gemlat::Metrics_Error) return ftext::Trimmed_Both(gemlat::Metrics_Error_Message);
   cell = t;
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "tools/symcalc/cell_metrics_report.h"
 
 namespace symcalc {
@@ -30,31 +31,20 @@ void Put_At(std::string& line, int column, std::string_view text) {
   line.replace(at, std::min(text.size(), line.size() - at), text);
 }
 
-std::string Trim_Right(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string Trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  return Trim_Right(s.substr(a));
-}
-
 void Add_Line(std::string& text, std::string_view line) {
-  text += Trim_Right(line);
+  text += ftext::Trimmed(line);
   text += "\r\n";
 }
 
 std::string Cut_Output(std::string text) {
   if (text.size() > Max_Output_Text) text.resize(Max_Output_Text);
-  return Trim_Right(text);
+  return ftext::Trimmed(text);
 }
 
 std::string Operator_Element_Symbol(std::string_view op_text) {
   bool valid = false;
   std::string element;
-  const std::string op = Trim(op_text);
+  const std::string op = ftext::Trimmed_Both(op_text);
   gemlat::Get_Generator_Element_Type(op, valid, &element);
   std::string symbol = valid ? gemlat::Get_Symmetry_Element_From_Text(op) : element;
   symbol.resize(80, ' ');
@@ -64,8 +54,8 @@ std::string Operator_Element_Symbol(std::string_view op_text) {
 std::string Operator_Line(int i, std::string_view op_text, std::string_view symbol) {
   std::string line = "SymmOp" + I_Format(i, 4) + ":";
   Put_At(line, 14, op_text);
-  Put_At(line, 45, "Symbol: " + Trim(symbol));
-  return Trim_Right(line);
+  Put_At(line, 45, "Symbol: " + ftext::Trimmed_Both(symbol));
+  return ftext::Trimmed(line);
 }
 
 std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors) {
@@ -73,7 +63,7 @@ std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors) {
   for (std::size_t k = 1; k < vectors.size(); ++k) {
     std::string v;
     gemlat::Get_Fraction_Vector_Text(vectors[k], v);
-    Add_Line(t, "   Lattice centring vector # " + I_Format(static_cast<long long>(k), 3) + "   " + Trim(v));
+    Add_Line(t, "   Lattice centring vector # " + I_Format(static_cast<long long>(k), 3) + "   " + ftext::Trimmed_Both(v));
   }
   return t;
 }
@@ -92,7 +82,7 @@ std::string Dialog_Field(int id, std::size_t n) {
 }
 
 bool Is_Standard_Setting(std::string_view setting) {
-  return Trim(gemlat::Remove_Blanks(setting)) == "a,b,c;0,0,0";
+  return ftext::Trimmed_Both(gemlat::Remove_Blanks(setting)) == "a,b,c;0,0,0";
 }
 
 }  // namespace symcalc

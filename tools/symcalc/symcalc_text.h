@@ -16,8 +16,6 @@ namespace symcalc {
 std::string I_Format(long long v, int w);
 std::string F_Format(double v, int w, int d);
 void Put_At(std::string& line, int column, std::string_view text);
-std::string Trim_Right(std::string_view s);
-std::string Trim(std::string_view s);
 // A listing line: the text trimmed, then CR LF.
 void Add_Line(std::string& text, std::string_view line);
 // The text cut to the longest text a calculator shows (Max_Output_Text).

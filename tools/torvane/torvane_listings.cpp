@@ -7,6 +7,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 
 namespace torvane {
 
@@ -40,16 +41,16 @@ std::string Og_Bns_Line(int i, std::size_t width) {
   for (int j = 0; j < 3; ++j)
     origin[j] = e.Og_Bns_Origin_Den != 0 ? static_cast<float>(e.Og_Bns_Origin[j]) / e.Og_Bns_Origin_Den : 0.0f;
   std::string t = Pad(gemlat::Get_Setting_String(e.Og_Bns_Matrix, origin), width);
-  return "           OG-BNS transformation: " + Trim(t);
+  return "           OG-BNS transformation: " + ftext::Trimmed_Both(t);
 }
 
 int Family_Number(std::string_view symbol, bool og) {
   int n = 0;
   if (fortio::Read_List(symbol, n).ok()) return n;
-  const std::string want = Trim(symbol);
+  const std::string want = ftext::Trimmed_Both(symbol);
   for (int i = 1; i <= gemlat::Mag_Db_Num_Groups; ++i) {
     const gemlat::Mag_Db_Group_Entry& e = gemlat::Mag_Db_Group(i);
-    if (Trim(og ? e.Og_Symbol : e.Bns_Symbol) == want) return og ? e.Og_Number_Parts[0] : e.Bns_Number_Parts[0];
+    if (ftext::Trimmed_Both(og ? e.Og_Symbol : e.Bns_Symbol) == want) return og ? e.Og_Number_Parts[0] : e.Bns_Number_Parts[0];
   }
   return 0;
 }
@@ -59,14 +60,14 @@ int Family_Number(std::string_view symbol, bool og) {
 const Crystal_System_Range& System_Range(int index) { return kSystems[std::clamp(index, 1, 7) - 1]; }
 
 std::string Magnetic_Group_Summary(const gemlat::Magnetic_Space_Group_Type& g) {
-  std::string t = "\r\nSetting: " + Trim(g.Trn_From_Standard) + "\r\n\r\n";
+  std::string t = "\r\nSetting: " + ftext::Trimmed_Both(g.Trn_From_Standard) + "\r\n\r\n";
   const int nl = std::min<int>(g.Num_Lat, static_cast<int>(g.Latt.size()));
   t += Centring_Lines(std::vector<gemlat::Vec3f>(g.Latt.begin(), g.Latt.begin() + std::max(nl, 0)));
   const int na = std::min<int>(g.Num_aLat, static_cast<int>(g.aLatt.size()));
   for (int k = 0; k < na; ++k) {
     std::string v;
     gemlat::Get_Fraction_Vector_Text(g.aLatt[k], v);
-    Add_Line(t, "   Anti-centring vector # " + I_Format(k + 1, 3) + "   " + Trim(v));
+    Add_Line(t, "   Anti-centring vector # " + I_Format(k + 1, 3) + "   " + ftext::Trimmed_Both(v));
   }
   return t;
 }
@@ -81,7 +82,7 @@ std::string Full_Information_Heading(int number) {
 std::string Magnetic_Families_Listing(std::string_view symbol, bool og) {
   std::string t = std::string("\r\n") +
                   (og ? " List of the OG Family of Magnetic Space Group: " : " List of the BNS Family of Magnetic Space Group: ") +
-                  Trim(symbol) + "\r\n " + std::string(56, '=') + "\r\n\r\n";
+                  ftext::Trimmed_Both(symbol) + "\r\n " + std::string(56, '=') + "\r\n\r\n";
   const int family = Family_Number(symbol, og);
   int k = 0;
   for (int i = 1; i <= gemlat::Mag_Db_Num_Groups; ++i) {
@@ -113,7 +114,7 @@ std::string Magnetic_Groups_Listing(int system, int type_index) {
 }
 
 std::string Magnetic_Operators_Listing(const gemlat::Magnetic_Space_Group_Type& g) {
-  std::string t = "\r\n Full List of Symmetry Operators and Symbols of Group: " + Trim(g.BNS_Symbol) + "\r\n " +
+  std::string t = "\r\n Full List of Symmetry Operators and Symbols of Group: " + ftext::Trimmed_Both(g.BNS_Symbol) + "\r\n " +
                   std::string(66, '=') + "\r\n\r\n";
   const int n = std::min<int>({g.Multip, static_cast<int>(g.Symop_Text.size()), static_cast<int>(g.Msym_Ops.size())});
   for (int i = 0; i < n; ++i) {
@@ -124,7 +125,7 @@ std::string Magnetic_Operators_Listing(const gemlat::Magnetic_Space_Group_Type& 
       if (b != std::string::npos) symbol.replace(b, 1, "' ");
       symbol.resize(80, ' ');
     }
-    const std::string op = Trim(g.Symop_Text[i]) + "," + I_Format(std::lround(phase), 2);
+    const std::string op = ftext::Trimmed_Both(g.Symop_Text[i]) + "," + I_Format(std::lround(phase), 2);
     t += "\r\n" + Operator_Line(i + 1, op, symbol);
   }
   return t;

@@ -16,6 +16,7 @@
 #include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/symcalc/cell_metrics_report.h"
 #include "tools/torvane/torvane_listings.h"
@@ -87,36 +88,36 @@ void Update_Log_State() {
 
 void Log() {
   if (!g.log_open) return;
-  g.log += Trim_Right(g.output) + "\n";
+  g.log += ftext::Trimmed(g.output) + "\n";
   Write_Log_File();
 }
 
-std::string Trimmed_Message(const std::string& m, std::size_t n) { return Trim(m.substr(0, std::min(m.size(), n))); }
+std::string Trimmed_Message(const std::string& m, std::size_t n) { return ftext::Trimmed_Both(m.substr(0, std::min(m.size(), n))); }
 
 void Put_Group_Fields() {
   const gemlat::Magnetic_Space_Group_Type& m = g.group;
   kit::WDialogPutInteger(1011, m.Shubnikov_Number);
-  kit::WDialogPutString(1059, Trim(m.BNS_Number));
-  kit::WDialogPutString(1017, Trim(m.BNS_Symbol));
-  kit::WDialogPutString(1030, Trim(m.Mag_Point_Group));
-  kit::WDialogPutString(1023, Trim(m.Trn_To_Standard));
-  kit::WDialogPutString(1021, Trim(m.OG_Symbol));
-  kit::WDialogPutString(1005, Trim(m.Crystal_System));
-  kit::WDialogPutString(1024, Trim(m.Lattice_Kind));
+  kit::WDialogPutString(1059, ftext::Trimmed_Both(m.BNS_Number));
+  kit::WDialogPutString(1017, ftext::Trimmed_Both(m.BNS_Symbol));
+  kit::WDialogPutString(1030, ftext::Trimmed_Both(m.Mag_Point_Group));
+  kit::WDialogPutString(1023, ftext::Trimmed_Both(m.Trn_To_Standard));
+  kit::WDialogPutString(1021, ftext::Trimmed_Both(m.OG_Symbol));
+  kit::WDialogPutString(1005, ftext::Trimmed_Both(m.Crystal_System));
+  kit::WDialogPutString(1024, ftext::Trimmed_Both(m.Lattice_Kind));
   kit::WDialogPutInteger(1025, m.Multip);
-  kit::WDialogPutString(1028, Trim(m.Centre_Text));
+  kit::WDialogPutString(1028, ftext::Trimmed_Both(m.Centre_Text));
 }
 
 void Go() {
   const std::string symbol = Field(1001, 40);
-  if (Trim(symbol).empty()) {
+  if (ftext::Trimmed_Both(symbol).empty()) {
     gemlat::Error_Message("The symbol or the number of a group must be given");
     return;
   }
   const std::string setting = gemlat::Remove_Blanks(Field(1043, 90));
   gemlat::Magnetic_Space_Group_Type trial;
   gemlat::Reset_Magnetic_Error();
-  gemlat::Set_Shubnikov_Group(Trim(symbol), Trim(setting), trial, nullptr, nullptr, true);
+  gemlat::Set_Shubnikov_Group(ftext::Trimmed_Both(symbol), ftext::Trimmed_Both(setting), trial, nullptr, nullptr, true);
   if (gemlat::Mag_Error)
     gemlat::Error_Message(Trimmed_Message(gemlat::Mag_Error_Message, 150));
   else
@@ -143,14 +144,14 @@ void Full_Info() {
     return;
   }
   // the setting as typed, blanks kept: only the plain standard text is the standard setting
-  if (Trim(setting) == kStandard) {
+  if (ftext::Trimmed_Both(setting) == kStandard) {
     gemlat::write_magnetic_data(number, &unit, nullptr, nullptr, nullptr, og_box ? &og : nullptr);
   } else {
     gemlat::Mat3f m{};
     gemlat::Vec3f o{};
-    gemlat::Get_Setting_Transformation(Trim(setting), m, o);
+    gemlat::Get_Setting_Transformation(ftext::Trimmed_Both(setting), m, o);
     if (gemlat::Strings_Error) {
-      gemlat::Error_Message(Trim(gemlat::Strings_Error_Message));
+      gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Strings_Error_Message));
       units::Close(unit);
       return;
     }
@@ -162,7 +163,7 @@ void Full_Info() {
   std::string rec;
   while (units::Read_Record(unit, rec) == 0) {
     if (rec.size() > 180) rec.resize(180);
-    t += Trim_Right(rec) + "\r\n";
+    t += ftext::Trimmed(rec) + "\r\n";
     if (t.size() > Max_Output_Text) break;
   }
   Show(std::move(t));
@@ -172,7 +173,7 @@ void Full_Info() {
 
 bool Families(bool og) {
   const std::string symbol = Field(1001, 40);
-  if (Trim(symbol).empty()) {
+  if (ftext::Trimmed_Both(symbol).empty()) {
     gemlat::Error_Message("The symbol of a Crystallographic Space Group must be given!");
     return false;
   }
@@ -215,7 +216,7 @@ bool Orbit() {
 
 bool Metrics() {
   const std::string axes = Field(1045, 40);
-  if (Trim(axes).empty()) {
+  if (ftext::Trimmed_Both(axes).empty()) {
     gemlat::Error_Message("The unit cell parameters must be given");
     return false;
   }
@@ -225,7 +226,7 @@ bool Metrics() {
     return false;
   }
   const std::string angles = Field(1048, 40);
-  if (Trim(angles).empty()) return false;
+  if (ftext::Trimmed_Both(angles).empty()) return false;
   if (!Read_Reals(angles, 3, b)) {
     gemlat::Error_Message("Bad unit cell angles!");
     return false;
@@ -235,11 +236,11 @@ bool Metrics() {
     return false;
   }
   std::string setting = Field(1043, 90);
-  if (Trim(setting).empty()) {
+  if (ftext::Trimmed_Both(setting).empty()) {
     setting = kStandard;
     kit::WDialogPutString(1043, setting);
   }
-  setting = Trim(gemlat::Remove_Blanks(setting));
+  setting = ftext::Trimmed_Both(gemlat::Remove_Blanks(setting));
   if (const auto error = Cell_In_Setting(setting, g.cell)) gemlat::Error_Message(*error);
   Show(Cell_Metrics_Report(g.cell));
   return true;

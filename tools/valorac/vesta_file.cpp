@@ -21,11 +21,6 @@ std::string After(const std::string& line, const std::string& up, const char* wo
   return p == std::string::npos ? std::string() : line.substr(p + std::string(word).size());
 }
 
-std::string Ltrim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 }  // namespace
 
 bool Write_Vesta_Str_File(const std::string& code, const BV_Instructions& ins, int n_atoms, std::string& message) {
@@ -42,17 +37,17 @@ bool Write_Vesta_Str_File(const std::string& code, const BV_Instructions& ins, i
     const std::string up = ftext::Upper(line);
     if (up.find("CONN") != std::string::npos) {
       if (static_cast<int>(bonds.size()) >= n_atoms) continue;   // room for one bond per atom
-      std::string rest = Ltrim(After(line, up, "CONN"));
+      std::string rest = ftext::Trimmed_Left(After(line, up, "CONN"));
       const std::size_t b1 = rest.find(' ');
       const std::string s1 = ftext::Fixed(rest.substr(0, b1), 2);
-      rest = Ltrim(b1 == std::string::npos ? std::string() : rest.substr(b1));
+      rest = ftext::Trimmed_Left(b1 == std::string::npos ? std::string() : rest.substr(b1));
       const std::size_t b2 = rest.find(' ');
       const std::string s2 = rest.substr(0, b2 == std::string::npos ? rest.size() : b2 + 1);
       const std::string tail = b2 == std::string::npos ? std::string() : rest.substr(b2 + 1);
       bonds.push_back(ftext::Fixed(s1 + "  " + s2 + "  " + tail, 80));
     } else if (up.find("POLY") != std::string::npos) {
       if (static_cast<int>(centres.size()) >= n_atoms) continue;
-      centres.push_back(ftext::Fixed(Ltrim(After(line, up, "POLY")), 2));
+      centres.push_back(ftext::Fixed(ftext::Trimmed_Left(After(line, up, "POLY")), 2));
       poly = 1;
     }
   }

@@ -307,45 +307,37 @@ TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
   }
 }
 
-// Reflections at one position cannot be told apart by the pattern: they share their intensity
-// in the ratio they start with. Corundum's pairs h k l / k h l (R -3 c) stand at one position:
-// without atoms each pair is shared equally; a phase that carries atoms starts from their
-// squared structure factors and keeps their ratio (that of the truth's file). Its first cycle
-// then fits no worse than the calculation of the same model as a Rietveld phase: the free
-// intensities of a cycle are the least-squares ones of its profile.
-TEST_F(Free_Intensities, ReflectionsAtOnePositionKeepTheRatioTheyStartWith) {
-  ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm", "corundum_pm_atoms", "corundum_pm_truth"}));
-  const std::string truth_console = Run("corundum_pm_truth");
-  const std::vector<std::string> atoms = R_Factor_Lines(Run("corundum_pm_atoms"));
-  const std::vector<std::string> truth = R_Factor_Lines(truth_console);
-  ASSERT_FALSE(atoms.empty());
-  ASSERT_FALSE(truth.empty());
-  EXPECT_LE(Rwp_Of(atoms[0]), Rwp_Of(truth[0])) << atoms[0] << "\n" << truth[0];
-  Run("corundum_pm");
-  // F2 of every row (the last two fields are F2 and its deviation), by phase and indices.
-  auto read = [](const fs::path& path) {
-    std::map<Hkl_Key, Hkl_Row> rows;
-    std::istringstream in(Slurp(path));
-    std::string l;
-    int phase = 0;
-    while (std::getline(in, l)) {
-      if (l.rfind(">Phase no.:", 0) == 0) phase = std::stoi(l.substr(11, 4));
-      std::istringstream f(l);
-      std::vector<std::string> t;
-      for (std::string w; f >> w;) t.push_back(w);
-      if (phase == 0 || t.size() < 9 || l[0] == '!') continue;
-      try {
-        Hkl_Row r;
-        r.f2 = std::stod(t[t.size() - 2]);
-        rows[{phase, std::stoi(t[0]), std::stoi(t[1]), std::stoi(t[2])}] = r;
-      } catch (const std::exception&) {
-      }
+// F2 of every row of a reflection file (the last two fields are F2 and its deviation), by
+// phase and indices.
+std::map<Hkl_Key, Hkl_Row> Read_Hkl_F2(const fs::path& path) {
+  std::map<Hkl_Key, Hkl_Row> rows;
+  std::istringstream in(Slurp(path));
+  std::string l;
+  int phase = 0;
+  while (std::getline(in, l)) {
+    if (l.rfind(">Phase no.:", 0) == 0) phase = std::stoi(l.substr(11, 4));
+    std::istringstream f(l);
+    std::vector<std::string> t;
+    for (std::string w; f >> w;) t.push_back(w);
+    if (phase == 0 || t.size() < 9 || l[0] == '!') continue;
+    try {
+      Hkl_Row r;
+      r.f2 = std::stod(t[t.size() - 2]);
+      rows[{phase, std::stoi(t[0]), std::stoi(t[1]), std::stoi(t[2])}] = r;
+    } catch (const std::exception&) {
     }
-    return rows;
-  };
-  const std::map<Hkl_Key, Hkl_Row> free = read(dir_ / "corundum_pm.hkl");
-  const std::map<Hkl_Key, Hkl_Row> with_atoms = read(dir_ / "corundum_pm_atoms.hkl");
-  const std::map<Hkl_Key, Hkl_Row> calculated = read(dir_ / "corundum_pm_truth.hkl");
+  }
+  return rows;
+}
+
+// The pairs h k l / k h l of the truth's reflection file (at one position in corundum's R -3 c
+// and apatite's P 63/m) in the files of the runs `free` (no atoms) and `atoms` (with atoms):
+// each pair shared equally without atoms, in the truth's ratio with them. Returns the pairs
+// seen.
+int Check_Pairs(const fs::path& dir, const std::string& free_run, const std::string& atoms_run, const std::string& truth_run) {
+  const std::map<Hkl_Key, Hkl_Row> free = Read_Hkl_F2(dir / (free_run + ".hkl"));
+  const std::map<Hkl_Key, Hkl_Row> with_atoms = Read_Hkl_F2(dir / (atoms_run + ".hkl"));
+  const std::map<Hkl_Key, Hkl_Row> calculated = Read_Hkl_F2(dir / (truth_run + ".hkl"));
   int pairs = 0;
   for (const auto& [key, row] : calculated) {
     const auto [p, h, k, l] = key;
@@ -356,14 +348,41 @@ TEST_F(Free_Intensities, ReflectionsAtOnePositionKeepTheRatioTheyStartWith) {
     SCOPED_TRACE(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l));
     ++pairs;
     const double a = free.at(key).f2, b = free.at(twin).f2;
-    EXPECT_NEAR(a, b, 2.0e-3 * (a + b) + 0.02);
+    EXPECT_NEAR(a, b, 2.0e-3 * (a + b) + 0.002);
     const double ca = calculated.at(key).f2, cb = calculated.at(twin).f2;
     const double wa = with_atoms.at(key).f2, wb = with_atoms.at(twin).f2;
-    if (ca + cb > 1.0) {
+    // (A pair that the least squares leave without intensity has no ratio to keep.)
+    if (ca + cb > 1.0 && wa + wb > 0.01 * (ca + cb)) {
       EXPECT_NEAR(wa / (wa + wb), ca / (ca + cb), 2.0e-3);
     }
   }
-  EXPECT_GE(pairs, 1);
+  return pairs;
+}
+
+// Reflections at one position cannot be told apart by the pattern: they share their intensity
+// in the ratio they start with, equal without atoms, that of the squared structure factors of
+// a phase that carries atoms (the truth's file). A phase with atoms starts from their squared
+// structure factors, and its first cycle fits no worse than the calculation of the same model
+// as a Rietveld phase: the free intensities of a cycle are the least-squares ones of its
+// profile.
+TEST_F(Free_Intensities, ReflectionsAtOnePositionKeepTheRatioTheyStartWith) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm", "corundum_pm_atoms", "corundum_pm_truth"}));
+  const std::string truth_console = Run("corundum_pm_truth");
+  const std::vector<std::string> atoms = R_Factor_Lines(Run("corundum_pm_atoms"));
+  const std::vector<std::string> truth = R_Factor_Lines(truth_console);
+  ASSERT_FALSE(atoms.empty());
+  ASSERT_FALSE(truth.empty());
+  EXPECT_LE(Rwp_Of(atoms[0]), Rwp_Of(truth[0])) << atoms[0] << "\n" << truth[0];
+  Run("corundum_pm");
+  EXPECT_GE(Check_Pairs(dir_, "corundum_pm", "corundum_pm_atoms", "corundum_pm_truth"), 1);
+}
+
+// The same in Laue class 6/m, where every h k l with h and k apart has its k h l at its
+// position: the profile matching at the truth, without atoms and with them.
+TEST_F(Free_Intensities, PairsOfAHexagonalPhaseKeepTheirRatio) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("apatite_pm", {"apatite_pm_still", "apatite_pm_atoms", "apatite_pm_truth"}));
+  for (const char* r : {"apatite_pm_still", "apatite_pm_atoms", "apatite_pm_truth"}) Run(r);
+  EXPECT_GE(Check_Pairs(dir_, "apatite_pm_still", "apatite_pm_atoms", "apatite_pm_truth"), 50);
 }
 
 // With Opt 1 and a last phase with atoms the cycle report computes no R-factors, so the free
