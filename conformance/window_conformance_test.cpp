@@ -44,6 +44,8 @@ struct Program_Case {
   // cannot walk the thread storage such a module's threads hold (it stops with a fault of
   // its own at exit), so it leaves thread storage out for this program.
   bool windows_module = false;
+  // Texts the transcript shows (the same in both backends): the behaviour the case is for.
+  std::vector<std::string> shows = {};
 };
 
 void PrintTo(const Program_Case& c, std::ostream* out) { *out << c.name; }
@@ -64,6 +66,35 @@ const std::vector<Program_Case>& Cases() {
       {"rivbar", "rivbar", "examples/rutile", {}, {"rutile.pcr"}},
       {"gyrane", "gyrane", "examples/rutile", {}, {"rutile.pcr"}},
       {"torvane", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true},
+      // Nothing a user typed or opened is lost, and every reason is where the user looks:
+      // Escape, the close box of an edited form, a file that cannot be read.
+      {"cardel_keep", "cardel", "examples/rutile", {"rutile.pcr"}, {"rutile.pcr", "rutile.dat", "conformance/data/junk.pcr"},
+       false, false, false, {"dialog 181 escape: stays", "/junk.pcr cannot be read:", "\"Cardel Manual: CONTROL-FILE.md\""}},
+      {"rivanow_nosuch", "rivanow", "examples/rutile", {"nosuch.pcr"}, {}, false, false, true,
+       {"! The control file nosuch.pcr is not there (folder <folder>/) !", "<- close 1\nchild 1 close",
+        "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},
+      {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
+       {"cannot be read (line 2): Error in number of columns"}},
+      {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,
+       false, {"The file junk.gmx cannot be read: Bad Cell Parameters", "dialog 102 escape: stays",
+               "The job has changes that are not saved."}},
+      {"ondara_reason", "ondara", "examples/rutile", {"garb.inp"}, {"rutile.fou", "conformance/data/garb.inp"}, false, false,
+       false, {"fourier ended with status 1:\\r\\nfourier: garb.inp: Unknown command name: garb"}},
+      {"selvane_escape", "selvane", "tools/selvane/tests/data", {}, {"conformance/data/junk.hkl"}, false, false, false,
+       {"dialog 102 escape: stays", "\"Error Message\" \"The file junk.hkl holds no reflection: line 1"}},
+      {"valora_changes", "valora", "tools/valora/tests/data", {"rutile.gmx"}, {"rutile.gmx", "conformance/data/junk.gmx"}, true,
+       false, false, {"dialog 101 escape: stays", "The form has changes that are not saved.", "The file junk.gmx cannot be read: ",
+                      "No VESTA program is set"}},
+      {"modanaw_changes", "modanaw", "examples/modana", {"pnma_k0.smb"}, {"pnma_k0.smb", "conformance/data/junk.smb"}, true,
+       false, false, {"dialog 101 escape: stays", "The form has changes that are not saved.", "The file junk.smb is not a symbol file"}},
+      {"sifter_changes", "sifter", "tools/sifterc/tests/data", {"nio.red"},
+       {"nio_kind0.hkl", "conformance/data/nio.red", "conformance/data/junk.red"}, true, false, false,
+       {"dialog 102 escape: stays", "The document has changes that are not saved.", "The file junk.red is not a sifterc input file"}},
+      {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}, false, false, false,
+       {"The file nosuch.pcr is not there in the folder <folder>/"}},
+      {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}, false, false, false,
+       {"dialog 102 escape: stays", "put 102 1023 136"}},
+      {"torvane_escape", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true, false, {"dialog 102 escape: stays"}},
   };
   return cases;
 }
@@ -175,6 +206,8 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   EXPECT_EQ(headless.status, 0) << c.name << ": the script stopped";
   // Transcripts name their own folder; both become <folder>.
   EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
+  for (const std::string& text : c.shows)
+    EXPECT_NE(headless.transcript.find(text), std::string::npos) << c.name << ": no " << text << "\n" << headless.transcript;
 
   // Faults not mended yet are listed in known-faults/<case>.txt; any other is new, and a
   // listed one that is no longer found is to be taken off the list.

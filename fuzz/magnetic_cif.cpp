@@ -1,5 +1,7 @@
 // A magnetic CIF file read from outside text; after a success the group's lists match its
 // counts and the atoms' form-factor indices are within the table.
+#include <cmath>
+
 #include "fuzz/fuzz_units.h"
 #include "lib/magnetic/magnetic_cif.h"
 #include "lib/magnetic/magnetic_groups.h"
@@ -24,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write_Magnetic_SpaceGroup_Info(g, 6, true);
   for (const auto& a : atoms.Atoms) {
     FUZZ_CHECK(a.Indices[0] >= 0 && a.Indices[0] <= 119);
+    // A coordinate or a moment that is no number is refused.
+    FUZZ_CHECK(std::isfinite(a.X[0]) && std::isfinite(a.X[1]) && std::isfinite(a.X[2]));
+    FUZZ_CHECK(std::isfinite(a.Rk[0][0]) && std::isfinite(a.Rk[0][1]) && std::isfinite(a.Rk[0][2]));
     Vec3f moment = a.Rk[0], codes{1, 1, 1};
     int np = 0;
     Get_Magnetic_Site_Codes(a.X, moment, g, np, codes);

@@ -192,7 +192,7 @@ void Open_Prf_File(const std::string& name_in) {
   std::string msg;
   Read_Prf_File(name, Profile(n), Record(n), status, msg);
   if (status != 0) {
-    Error_Message(msg);
+    Error_Message(Prf_Failure_Text(name, msg));
     Clear_Data_Profile(Profile(n));
     Clear_Prf_Record(Record(n));
     l.nperfiles = n - 1;

@@ -2,6 +2,8 @@
 // unsaved-file editor and the run of the refinement program.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <unistd.h>
 
 #include "editor/patterns/pattern_slots.h"
 #include "editor/shell/editor_shell.h"
@@ -138,36 +140,28 @@ bool Confirm_Discard_Changes() {
   if (!Model_Changed()) return true;
   const Shell_State& sh = Shell();
   const std::string name = sh.Code_Name.empty() ? std::string("the new control file") : sh.Code_Name + ".pcr";
-  kit::WMessageBox(kit::Box_Yes_No_Cancel, kit::Icon_Question, 1,
-                   "The model has changes that are not saved.\r\nSave them to " + name + "?", "Cardel");
-  const int answer = kit::Exit_Button();
-  if (answer == kit::Exit_Cancel) return false;
-  if (answer == kit::Exit_No) return true;
-  return Save_Control_File();
+  return gemlat::Leave_Changed_Form(true, "model", name, "Cardel", [] { return Save_Control_File(); });
 }
 
-bool Load_Control_File() {
-  Shell_State& sh = Shell();
-  sh.File_Written = false;
-  sh.Is_New_File = false;
-  sh.Pcr_File_Info = {};
-  if (Trim_Right(sh.Code_Name).empty()) {
-    Enter_No_File_State();
-    return false;
-  }
-  const std::string pcr = sh.Code_Name + ".pcr";
-  if (!kit::IOsFileExists(pcr)) {
-    gemlat::Error_Message("The required input file wasn't found");
-    Enter_No_File_State();
-    return false;
-  }
-  sh.Pcr_File_Info = Info_Of(pcr);
+namespace {
+
+// The commands, the status line and the picture of a model that is open.
+void Show_Open_Model() {
+  Set_Main_Buttons_State(true);
+  Set_Menu_Items_State(true);
+  Update_View_Menu();
+  Update_Status_Line();
+  Show_Job_Picture();
+}
+
+// The control file pcr read into the editor's model; false with the reader's message.
+bool Read_Model_From(const std::string& pcr, const std::string& code, std::string& message) {
   Renumber_On_Save() = false;
   rivano::Enter_Editor_Model_Build();
   rivano::Init_Pcr_Defaults();
   rivano::Clear_Run_Error();
   rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
-  rivano::Pcr_Context().Code = Base_Name_Of(sh.Code_Name);
+  rivano::Pcr_Context().Code = code;
   units::Open_Options o;
   o.status = "old";
   o.action = "read";
@@ -180,24 +174,93 @@ bool Load_Control_File() {
     gemlat::FindFMT_Messages.Count = 1;
     gemlat::FindFMT_Messages.Lines[0] = " => Error opening file: " + pcr;
   }
-  if (!whole) {
-    const rivano::Run_Error_State& e = rivano::Run_Errors();
-    gemlat::Error_Message(e.Run_Error_Flag && !Trim_Right(e.Run_Error_Text).empty() ? Trim_Right(e.Run_Error_Text)
-                                                                                   : Reader_Message());
+  if (whole) return true;
+  const rivano::Run_Error_State& e = rivano::Run_Errors();
+  message = e.Run_Error_Flag && !Trim_Right(e.Run_Error_Text).empty() ? Trim_Right(e.Run_Error_Text) : Reader_Message();
+  return false;
+}
+
+// The model that was open before a file that cannot be read, back from its text as it was
+// composed (edits not saved included), with its file, folder and state; false when it
+// cannot be read again.
+bool Restore_Model(const Shell_State& before, const std::string& text, bool renumber) {
+  std::error_code ec;
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path(ec) / ("cardel_kept_" + std::to_string(::getpid()) + ".pcr");
+  if (!osys::Write_File_Atomically(scratch.string(), text)) return false;
+  const std::string folder = Folder_Of(before.Code_Name);
+  if (!folder.empty()) kit::IOsDirChange(folder);
+  std::string message;
+  const bool ok = Read_Model_From(scratch.string(), Base_Name_Of(before.Code_Name), message);
+  std::filesystem::remove(scratch, ec);
+  if (!ok) return false;
+  Shell() = before;
+  Renumber_On_Save() = renumber;
+  Show_Open_Model();
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// What is open, kept as its text before another file is read over it.
+struct Kept_Model {
+  Shell_State shell;
+  bool renumber = false;
+  std::string text;
+  bool usable = false;
+};
+Kept_Model Keep_Open_Model() {
+  Kept_Model k;
+  k.shell = Shell();
+  k.renumber = Renumber_On_Save();
+  k.usable = k.shell.File_Open && Compose_Model_Text(k.text);
+  return k;
+}
+
+// The file of the code name read into the model; one that cannot be read leaves the model
+// kept as it was.
+bool Load_Control_File_Over(const Kept_Model& kept) {
+  Shell_State& sh = Shell();
+  const Shell_State& before = kept.shell;
+  const bool renumber = kept.renumber;
+  const bool can_keep = kept.usable;
+  sh.File_Written = false;
+  sh.Is_New_File = false;
+  sh.Pcr_File_Info = {};
+  if (Trim_Right(sh.Code_Name).empty()) {
     Enter_No_File_State();
+    return false;
+  }
+  const std::string pcr = sh.Code_Name + ".pcr";
+  if (!kit::IOsFileExists(pcr)) {
+    gemlat::Error_Message("The required input file wasn't found: " + pcr);
+    if (!can_keep || !Restore_Model(before, kept.text, renumber)) Enter_No_File_State();
+    return false;
+  }
+  sh.Pcr_File_Info = Info_Of(pcr);
+  std::string message;
+  if (!Read_Model_From(pcr, Base_Name_Of(sh.Code_Name), message)) {
+    const std::string tried = sh.Code_Name;
+    const auto info = sh.Pcr_File_Info;
+    gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message);
+    if (!can_keep || !Restore_Model(before, kept.text, renumber)) Enter_No_File_State();
+    // the change of the file kept open is told once
+    else if (Shell().Code_Name == tried) Shell().Pcr_File_Info = info;
     return false;
   }
   std::string text;
   Compose_Model_Text(text);
   sh.Saved_Text = text;
   sh.File_Open = true;
-  Set_Main_Buttons_State(true);
-  Set_Menu_Items_State(true);
-  Update_View_Menu();
-  Update_Status_Line();
-  Show_Job_Picture();
+  Show_Open_Model();
   return true;
 }
+
+}  // namespace
+
+bool Load_Control_File() { return Load_Control_File_Over(Keep_Open_Model()); }
 
 void Open_Control_File() {
   if (!Confirm_Discard_Changes()) return;
@@ -207,8 +270,9 @@ void Open_Control_File() {
   kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
+  const Kept_Model kept = Keep_Open_Model();
   Take_File(name);
-  Load_Control_File();
+  Load_Control_File_Over(kept);
 }
 
 void Reload_Control_File() {
@@ -439,7 +503,7 @@ void Run_Refinement_Program() {
   const std::vector<std::string> argv = Refinement_Command(run, data);
   const int status = kit::IOsSuiteCommand(argv, kit::Os_Wait);
   Show_Run_Listing(argv, run, status);
-  gemlat::Show_Titled_Message("Re-load PCR File?");
+  gemlat::Show_Titled_Message("Re-load PCR File?", "Cardel");
   if (kit::Exit_Button() == kit::Exit_Ok) Load_Control_File();
 }
 

@@ -143,7 +143,7 @@ void Check_External_Change() {
   if (!decided) modified = now[0] != sh.Pcr_File_Info[0];
   sh.Pcr_File_Info = now;   // one change is told once
   if (!modified) return;
-  gemlat::Show_Titled_Message("The PCR File was modified by external program\r\nRe-load PCR File?");
+  gemlat::Show_Titled_Message("The PCR File was modified by external program\r\nRe-load PCR File?", "Cardel");
   if (kit::Exit_Button() == kit::Exit_Ok) Load_Control_File();
 }
 
@@ -152,6 +152,36 @@ void Show_About_Box() {
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   kit::WDialogUnload(kAboutDialog);
 }
+
+namespace {
+
+// The manual: the HTML help of the suite's folder when it is installed, otherwise the
+// documents that ship with the suite (the guide to control files, then the README) in a
+// text window; without any of them a box says that no manual is installed.
+void Show_Manual() {
+  const std::string html = Settings().Help_Folder + "index.htm";
+  if (kit::IOsFileExists(html)) {
+    kit::WHelpFile(html);
+    return;
+  }
+  const std::string suite = osys::Suite_Data_Folder();
+  for (const char* name : {"CONTROL-FILE.md", "README.md"}) {
+    const std::string file = suite + "/Docs/" + name;
+    if (suite.empty() || !kit::IOsFileExists(file)) continue;
+    int handle = -1;
+    kit::WindowOpenChild(handle, {.title = std::string("Cardel Manual: ") + name});
+    if (handle < 0) return;
+    kit::WindowSelect(handle);
+    kit::WEditFile(file, kit::Edit_Read_Only);
+    kit::WindowCloseChild(handle);
+    kit::WindowSelect(0);
+    return;
+  }
+  gemlat::Info_Message("No manual is installed: neither " + html + " nor the suite's documents " +
+                       (suite.empty() ? std::string("Docs/") : suite + "/Docs/") + "CONTROL-FILE.md and README.md are there");
+}
+
+}  // namespace
 
 bool Exit_Sequence() {
   if (!Confirm_Discard_Changes()) return false;
@@ -248,7 +278,7 @@ bool Run_Menu_Command(int id) {
       Show_Irf_Editor();
       Main_Current();
       break;
-    case kMenuManual: kit::WHelpFile(Settings().Help_Folder + "index.htm"); break;
+    case kMenuManual: Show_Manual(); break;
     case kMenuAbout:
       Show_About_Box();
       Main_Current();

@@ -172,8 +172,8 @@ TEST_F(Shell_Test, AMissingOrMalformedFileGivesTheMessageAndTheNoFileState) {
   EXPECT_TRUE(Saw("invalid character in a numeric field"));
   EXPECT_TRUE(Shell().Code_Name.empty());
   EXPECT_EQ(Slurp(Work("bad.pcr")), "COMM bad\n!Job Npr\n   1   5   x\n");   // never rewritten
-  // Reload of a file that went bad meanwhile: the reader's message and the no-file state
-  // (the file-dependent commands greyed: a Save would starve the script).
+  // Reload of a file that went bad meanwhile: the reader's message, and the model open
+  // before stays, with its file and its commands.
   Copy_Example("perovskite");
   osys::Set_Run_Hook([&](const std::vector<std::string>&, const osys::Run_Options&) {
     Put(Work("perovskite.pcr"), "COMM bad\n!Job Npr\n   1   5   x\n");
@@ -184,7 +184,43 @@ TEST_F(Shell_Test, AMissingOrMalformedFileGivesTheMessageAndTheNoFileState) {
   kit::headless::Clear_Transcript();
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40039\nbox no\nmenu 40036\nbox ok\nmenu 40005\n"), 0);
   EXPECT_TRUE(Saw("invalid character in a numeric field"));
-  EXPECT_TRUE(Shell().Code_Name.empty());
+  EXPECT_EQ(Shell().Code_Name, Work("perovskite").string());
+  EXPECT_TRUE(Shell().File_Open);
+}
+
+// Open of a file that is no control file: its name and the reader's reason, and the model
+// open before stays as it was, edits not saved included (Exit still asks about them, and
+// Save writes them to the file open before); Escape leaves the editor as it is.
+TEST_F(Shell_Test, AFileThatCannotBeReadLeavesTheOpenModel) {
+  Copy_Example("perovskite");
+  const std::string original = Slurp(Work("perovskite.pcr"));
+  Put(Work("junk.pcr"), "garbage that is no control file\n  x  y  z\n");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "escape 181\npush 181 \"Refinement\"\n"
+                       "field \"Refinement Information\" \"Cycles of Refinement\" 7\n"
+                       "push \"Refinement Information\" \"OK\"\n"
+                       "menu 40007\nbox no\nfile " + Work("junk.pcr").string() + "\nbox ok\nmenu 40005\nbox yes\n"),
+            0)
+      << kit::headless::Transcript();
+  EXPECT_NE(Slurp(Work("perovskite.pcr")), original);   // the edit kept and saved at Exit
+  EXPECT_TRUE(Saw("dialog 181 escape: stays"));
+  EXPECT_TRUE(Saw("The file " + Work("junk").string() + ".pcr cannot be read:")) << kit::headless::Transcript();
+  EXPECT_EQ(Shell().Code_Name, Work("perovskite").string());
+  EXPECT_EQ(Slurp(Work("junk.pcr")), "garbage that is no control file\n  x  y  z\n");
+}
+
+// Help > Manual: the suite's documents that ship beside its data, or a box that says no
+// manual is installed.
+TEST_F(Shell_Test, TheManualIsTheSuitesDocuments) {
+  fs::create_directories(dir_ / "suite" / "Docs");
+  Put(dir_ / "suite" / "Docs" / "CONTROL-FILE.md", "# Control files\n");
+  osys::Set_Env("RIVANO", (dir_ / "suite").string());
+  ASSERT_EQ(Run_Editor({}, "menu 40020\nedit close\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("\"Cardel Manual: CONTROL-FILE.md\"")) << kit::headless::Transcript();
+  osys::Set_Env("RIVANO", (dir_ / "nothing").string());
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({}, "menu 40020\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("No manual is installed")) << kit::headless::Transcript();
 }
 
 TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder) {

@@ -56,15 +56,41 @@ void Read_Cif_Cell(std::span<const std::string> lines, int& n_ini, int n_end,
                                            "_cell_angle_beta",  "_cell_angle_gamma"};
   cell6 = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
   std::array<float, 6> s{};
+  if (std6) *std6 = s;
   const int start = n_ini;
+  const Cif_Lines l = Cif_Prepare(lines, true);
   for (int k = 0; k < 6; ++k) {
-    int from = start;
+    // An item that is absent keeps the default; one that is present needs a number a cell
+    // can have: a positive length, an angle between 0 and 180 degrees.
+    int found = 0;
+    const std::string text = Cif_Item_Text(l.view, start, n_end, kItems[k], found);
+    if (found == 0) continue;
+    if (k == 5) n_ini = found;
+    const std::vector<std::string> words = Cif_Values(text);
     float v = 0, sv = 0;
-    if (Number_Item(lines, from, n_end, kItems[k], v, sv)) {
-      cell6[static_cast<std::size_t>(k)] = v;
-      s[static_cast<std::size_t>(k)] = sv;
+    const Cif_Number_Kind kind = words.size() > 1 ? Cif_Number_Kind::Not_A_Number
+                                 : words.empty()  ? Cif_Number_Kind::Absent
+                                                  : Cif_Number(words[0], v, sv);
+    const std::string where = " => " + std::string(kItems[k]) + " (line " + std::to_string(found) + "): ";
+    const std::string shown = std::string(ftext::Trim(text)).substr(0, 30);
+    if (kind == Cif_Number_Kind::Not_A_Number) {
+      Set_Structure_IO_Error(where + "'" + shown + "' is not a number");
+      return;
     }
-    if (k == 5 && from != start) n_ini = from;
+    if (kind != Cif_Number_Kind::Number) {
+      Set_Structure_IO_Error(where + "no value" + (shown.empty() ? std::string() : " ('" + shown + "')"));
+      return;
+    }
+    if (k < 3 && !(v > 0.0f)) {
+      Set_Structure_IO_Error(where + shown + " is no cell length: it must be positive");
+      return;
+    }
+    if (k >= 3 && !(v > 0.0f && v < 180.0f)) {
+      Set_Structure_IO_Error(where + shown + " is no cell angle: it must lie between 0 and 180 degrees");
+      return;
+    }
+    cell6[static_cast<std::size_t>(k)] = v;
+    s[static_cast<std::size_t>(k)] = sv;
   }
   if (std6) *std6 = s;
 }
@@ -188,19 +214,20 @@ void Read_Cif_Symm(std::span<const std::string> lines_in, int& n_ini, int n_end,
   if (found == 0) return;
 
   std::vector<std::string> texts;
-  int column = 0, ncol = 0, first_value = found + 1, stop = found;
+  int column = 0, ncol = 0, first_value = found + 1;
   Cif_Loop_Column(lines, found, n_end, column, ncol, first_value);
   const int top = std::min(n_end, static_cast<int>(lines.size()));
   if (column > 0) {
-    texts = Cif_Loop_Column_Values(lines, first_value, n_end, column, ncol, &stop);
+    texts = Cif_Loop_Column_Values(lines, first_value, n_end, column, ncol);
   } else {
-    // Not in a loop: the value on the item's line and the lines below it up to a blank
-    // line, one operator each (a leading sequence number is dropped).
+    // Not in a loop: the value on the item's line and the lines below it up to the next
+    // name or reserved word, one operator each (a leading sequence number is dropped).
     if (const std::string v = Cif_Symbol_Value(rest); !v.empty()) texts.push_back(v);
     int i = found + 1;
     for (; i <= top; ++i) {
       const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
-      if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
+      if (ftext::Len_Trim(a) == 0) continue;
+      if (Is_Cif_Reserved_Start(a)) break;
       if (a[0] == '#' || a[0] == '?') continue;
       std::vector<std::string> v = Cif_Values(a);
       if (v.size() > 1 && v[0].find_first_not_of("0123456789") == std::string::npos) v.erase(v.begin());
@@ -208,10 +235,9 @@ void Read_Cif_Symm(std::span<const std::string> lines_in, int& n_ini, int n_end,
       for (const std::string& w : v) t += (t.empty() ? "" : " ") + w;
       if (!t.empty()) texts.push_back(t);
     }
-    stop = i;
   }
-  const bool blank_stop = stop <= top && ftext::Len_Trim(lines[static_cast<std::size_t>(stop - 1)]) == 0;
-  n_ini = blank_stop ? stop + 1 : found;
+  if (Structure_IO_Error) return;
+  n_ini = found;
   for (const std::string& t : texts) {
     if (t.empty() || t == "?" || t == ".") continue;
     if (n_ops >= static_cast<int>(ops.size())) break;

@@ -26,57 +26,6 @@ using namespace io_detail;
 
 namespace {
 
-// A plain decimal with an optional deviation in parentheses, "-0.1234(5)": the common
-// form, read here directly; false for anything else.
-bool Plain_Value_Sigma(std::string_view w, float& v, float& s) {
-  const std::size_t open = w.find('(');
-  const std::string_view num = w.substr(0, open);
-  if (num.empty() || num.size() > 40) return false;
-  std::size_t i = (num[0] == '-' || num[0] == '+') ? 1 : 0;
-  int digits = 0, decimals = -1;
-  for (; i < num.size(); ++i) {
-    if (num[i] >= '0' && num[i] <= '9') {
-      ++digits;
-      if (decimals >= 0) ++decimals;
-    } else if (num[i] == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0) return false;
-  const std::string_view text = num[0] == '+' ? num.substr(1) : num;
-  if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) return false;
-  s = 0.0f;
-  if (open == std::string_view::npos) return true;
-  const std::string_view sd = w.substr(open + 1);
-  if (sd.size() < 2 || sd.back() != ')' || sd.size() > 12) return false;
-  long long d = 0;
-  for (std::size_t k = 0; k + 1 < sd.size(); ++k) {
-    if (sd[k] < '0' || sd[k] > '9') return false;
-    d = d * 10 + (sd[k] - '0');
-  }
-  float scale = 1.0f;
-  for (int k = 0; k < std::max(decimals, 0); ++k) scale *= 10.0f;
-  s = static_cast<float>(d) / scale;
-  return true;
-}
-
-// A value with its deviation from one word; 0 and 0 when it does not read.
-void Value_Sigma(std::string_view word, float& v, float& s) {
-  v = s = 0.0f;
-  if (word.empty()) return;
-  if (Plain_Value_Sigma(word, v, s)) return;
-  v = s = 0.0f;
-  std::array<float, 1> a{}, b{};
-  int n = 0;
-  Get_Values_Sigma(word, a, b, n);
-  if (n >= 1) {
-    v = a[0];
-    s = b[0];
-  }
-}
-
 // Header of the loop whose names include line `from`: the column of each of `items` (0
 // when absent), the number of columns and the first value line. Every name of the loop is
 // a column, those above `from` back to its "loop_" line included; names are compared whole
@@ -132,35 +81,38 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
   return h;
 }
 
-// Records of the loop whose values start on line `from`: each record is the next `need`
-// values (a value for every column of the loop; a text field is one value), however the
-// lines break them: a record may run over several lines, and a line may end one record and
-// begin the next. The loop ends at a blank line or a reserved start; comment lines and
-// records beginning with "?" on a line of their own are passed over.
+// Records of the loop whose values start on line `from` (Cif_Loop_Records: a text field is
+// one value, placeholder lines of "?" are passed over); the result is the line where the
+// loop ended, at most `last`.
 template <class F>
 int Scan_Records(std::span<const std::string> lines, int from, int last, int need, F&& take) {
   const int top = std::min(last, static_cast<int>(lines.size()));
-  need = std::max(need, 1);
-  std::vector<std::string> record;
-  auto add = [&](std::string v) {
-    record.push_back(std::move(v));
-    if (static_cast<int>(record.size()) < need) return;
-    take(record);
-    record.clear();
-  };
-  int i = from;
-  for (; i <= top; ++i) {
-    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
-    if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
-    if (Is_Text_Field_Start(a)) {
-      add(std::string());   // a text field: one value, not read
-    } else {
-      if (a[0] == '#') continue;
-      if (record.empty() && a[0] == '?') continue;
-      for (std::string& v : Cif_Values(a)) add(std::move(v));
-    }
-  }
+  const int i = Cif_Loop_Records(
+      lines, from, last, need, [&](std::vector<std::string>& rec, int line) { take(rec, line); }, false, true);
   return std::min(i, top);
+}
+
+// The number of a loop value: false after the error naming the item, the atom and the line
+// when the value is no number. A "?" or "." gives the default when there is one, and is
+// refused as well when there is none (dflt null).
+bool Loop_Number(std::string_view word, const char* item, std::string_view atom, int line, const float* dflt,
+                 float& v, float& s) {
+  const Cif_Number_Kind k = Cif_Number(word, v, s);
+  if (k == Cif_Number_Kind::Number) return true;
+  const std::string where = std::string(item) + " of " + std::string(ftext::Trim(atom)).substr(0, 20) + " (line " +
+                            std::to_string(line) + ")";
+  if (k == Cif_Number_Kind::Not_A_Number) {
+    Set_Structure_IO_Error(" => " + where + ": '" + std::string(ftext::Trim(word)).substr(0, 30) + "' is not a number");
+    return false;
+  }
+  s = 0.0f;
+  if (dflt) {
+    v = *dflt;
+    return true;
+  }
+  v = 0.0f;
+  Set_Structure_IO_Error(" => " + where + ": no value ('" + std::string(ftext::Trim(word)) + "')");
+  return false;
 }
 
 std::string_view Word(const std::vector<std::string>& rec, int column) {
@@ -282,7 +234,9 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
     Set_Structure_IO_Error(" Error reading atoms");
     return;
   }
-  n_ini = Scan_Records(lines, h.first_value, n_end, h.ncol, [&](const std::vector<std::string>& rec) {
+  bool bad = false;
+  n_ini = Scan_Records(lines, h.first_value, n_end, h.ncol, [&](const std::vector<std::string>& rec, int line) {
+    if (bad) return;
     static const Atom_Type blank = [] {
       Atom_Type b;
       Init_Atom(b);
@@ -300,26 +254,30 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
       a.Chem_Symbol = Chemical_Symbol_Of(label);
       ftext::Assign(a.Sfac_Symbol, a.Chem_Symbol);
     }
-    for (int k = 0; k < 3; ++k) Value_Sigma(Word(rec, h.column[static_cast<std::size_t>(2 + k)]), a.X[k], a.X_Std[k]);
-    if (c_occ) {
-      Value_Sigma(Word(rec, c_occ), a.Occ, a.Occ_Std);
-    } else {
-      a.Occ = 1.0f;
-      a.Occ_Std = 0.0f;
-    }
-    if (c_u) {
+    static constexpr const char* kXyz[] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
+    for (int k = 0; k < 3 && !bad; ++k)
+      bad = !Loop_Number(Word(rec, h.column[static_cast<std::size_t>(2 + k)]), kXyz[k], label, line, nullptr, a.X[k],
+                         a.X_Std[k]);
+    // An unknown or inapplicable occupancy is a full site, an unknown U none given.
+    static constexpr float full = 1.0f, none = 0.0f;
+    a.Occ = 1.0f;
+    a.Occ_Std = 0.0f;
+    if (!bad && c_occ) bad = !Loop_Number(Word(rec, c_occ), "_atom_site_occupancy", label, line, &full, a.Occ, a.Occ_Std);
+    if (!bad && c_u) {
       float u = 0, su = 0;
-      Value_Sigma(Word(rec, c_u), u, su);
+      bad = !Loop_Number(Word(rec, c_u), "_atom_site_U_iso_or_equiv", label, line, &none, u, su);
       a.U_Eq = u;
       a.Biso = kEight_Pi2 * u;
       a.Biso_Std = kEight_Pi2 * su;
-    } else if (c_b) {
-      Value_Sigma(Word(rec, c_b), a.Biso, a.Biso_Std);
+    } else if (!bad && c_b) {
+      bad = !Loop_Number(Word(rec, c_b), "_atom_site_B_iso_or_equiv", label, line, &none, a.Biso, a.Biso_Std);
       a.U_Eq = a.Biso / kEight_Pi2;
     }
+    if (bad) return;
     ftext::Assign(a.U_Type, "u_ij");
     read.push_back(std::move(a));
   });
+  if (Structure_IO_Error) return;
 
   int afound = 0;
   Cif_Item_Text(lines, n_ini, n_end, "_atom_site_aniso_", afound, false);
@@ -337,7 +295,8 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
         by_label.emplace(l, k);
         by_four.emplace(l.substr(0, 4), k);
       }
-      n_ini = Scan_Records(lines, ha.first_value, n_end, ha.ncol, [&](const std::vector<std::string>& rec) {
+      n_ini = Scan_Records(lines, ha.first_value, n_end, ha.ncol, [&](const std::vector<std::string>& rec, int line) {
+        if (bad) return;
         const std::string label = ftext::Fixed(Word(rec, ha.column[0]), 20);
         // The atom of that label; failing that, the first whose label agrees on its first
         // four characters.
@@ -345,11 +304,21 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
         if (auto it = by_label.find(std::string_view(label)); it != by_label.end()) target = &read[it->second];
         else if (auto i4 = by_four.find(std::string_view(label).substr(0, 4)); i4 != by_four.end()) target = &read[i4->second];
         if (!target) return;
-        for (int k = 0; k < 6; ++k) Value_Sigma(Word(rec, ha.column[static_cast<std::size_t>(1 + k)]), target->U[k], target->U_Std[k]);
+        static constexpr const char* kUij[] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                                               "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
+                                               "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+        Tensor6 u{}, su{};
+        for (int k = 0; k < 6 && !bad; ++k)
+          bad = !Loop_Number(Word(rec, ha.column[static_cast<std::size_t>(1 + k)]), kUij[k], label, line, nullptr, u[k],
+                             su[k]);
+        if (bad) return;
+        target->U = u;
+        target->U_Std = su;
         ftext::Assign(target->Th_Type, "aniso");
         target->Biso = 0.0f;
         target->Biso_Std = 0.0f;
       });
+      if (Structure_IO_Error) return;
     }
   }
 

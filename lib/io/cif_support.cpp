@@ -2,6 +2,9 @@
 #include "lib/io/cif_support.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
@@ -135,9 +138,12 @@ std::string Cif_Item_Text(std::span<const std::string> lines, int first, int las
     std::string rest(a.substr(static_cast<std::size_t>(p - 1)));
     Cut_First_Word(rest);
     std::string value(ftext::Trim(ftext::Adjustl(rest)));
-    if (value.empty() && next_line && i + 1 <= top) {
-      const std::string next = ftext::Adjustl(lines[static_cast<std::size_t>(i)]);
-      if (ftext::Len_Trim(next) > 0 && !Is_Cif_Reserved_Start(next)) value = std::string(ftext::Trim(next));
+    // A value may stand on a later line, after blank and comment lines.
+    for (int k = i + 1; value.empty() && next_line && k <= top; ++k) {
+      const std::string_view next = Left_Adjusted_View(lines[static_cast<std::size_t>(k - 1)]);
+      if (ftext::Len_Trim(next) == 0 || (next[0] == '#' && !Is_Text_Field_Start(next))) continue;
+      if (!Is_Cif_Reserved_Start(next)) value = std::string(ftext::Trim(next));
+      break;
     }
     return value;
   }
@@ -176,21 +182,43 @@ void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last
   first_value = k;
 }
 
+std::string Cif_Loop_Name(std::span<const std::string> lines, int first_value) {
+  std::string name;
+  for (int i = std::min(first_value, static_cast<int>(lines.size()) + 1) - 1; i >= 1; --i) {
+    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
+    if (a[0] != '_') break;
+    name = std::string(a.substr(0, a.find(' ')));
+  }
+  return std::string(ftext::Trim(name));
+}
+
 int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int last, int ncol,
-                     const std::function<void(std::vector<std::string>&)>& take) {
+                     const std::function<void(std::vector<std::string>&, int)>& take,
+                     bool glue_commas, bool skip_unknown_lines) {
   const int top = std::min(last, static_cast<int>(lines.size()));
   const std::size_t need = static_cast<std::size_t>(std::max(ncol, 1));
   std::vector<std::string> record;
+  int record_line = 0;
+  // The first line that does not hold exactly one record, after lines that each did: where
+  // a loop written one record a line lost or gained a value.
+  int whole_lines = 0, odd_line = 0, odd_count = 0;
+  long long values_read = 0;
   int i = std::max(first_value, 1);
   for (; i <= top; ++i) {
     const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
-    if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
+    if (ftext::Len_Trim(a) == 0) continue;
+    if (Is_Cif_Reserved_Start(a)) break;
     std::vector<std::string> values;
     if (Is_Text_Field_Start(a)) values.emplace_back();
     else if (a[0] == '#') continue;
     else values = Cif_Values(a);
+    if (values.empty()) continue;
+    if (skip_unknown_lines && record.empty() &&
+        std::all_of(values.begin(), values.end(), [](const std::string& v) { return v == "?"; }))
+      continue;
     // An operator written with blanks after its commas ("x, y, z") is one value.
-    for (std::size_t k = 1; k < values.size();) {
+    for (std::size_t k = 1; glue_commas && k < values.size();) {
       const bool glued = !values[k - 1].empty() && !values[k].empty() &&
                          (values[k - 1].back() == ',' || values[k].front() == ',');
       if (!glued) {
@@ -200,13 +228,31 @@ int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int la
       values[k - 1] += ' ' + values[k];
       values.erase(values.begin() + static_cast<std::ptrdiff_t>(k));
     }
+    if (odd_line == 0) {
+      if (record.empty() && values.size() == need) {
+        ++whole_lines;
+      } else {
+        odd_line = i;
+        odd_count = static_cast<int>(values.size());
+      }
+    }
+    values_read += static_cast<long long>(values.size());
     // Values past the end of a record begin the next one.
     for (std::string& v : values) {
+      if (record.empty()) record_line = i;
       record.push_back(std::move(v));
       if (record.size() < need) continue;
-      take(record);
+      take(record, record_line);
       record.clear();
     }
+  }
+  if (!record.empty()) {
+    const std::string where = whole_lines > 0 && odd_line > 0
+                                  ? "line " + std::to_string(odd_line) + " holds " + std::to_string(odd_count)
+                                  : "the record of line " + std::to_string(record_line) + " has " +
+                                        std::to_string(record.size());
+    Set_Structure_IO_Error(" => Loop " + Cif_Loop_Name(lines, first_value) + ": its " + std::to_string(values_read) +
+                           " values are not a whole number of records of " + std::to_string(need) + "; " + where);
   }
   return i;
 }
@@ -215,11 +261,77 @@ std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lin
                                                 int first_value, int last, int column, int ncol,
                                                 int* stop_line) {
   std::vector<std::string> out;
-  const int stop = Cif_Loop_Records(lines, first_value, last, ncol, [&](std::vector<std::string>& v) {
+  const int stop = Cif_Loop_Records(lines, first_value, last, ncol, [&](std::vector<std::string>& v, int) {
     if (column >= 1 && static_cast<int>(v.size()) >= column) out.push_back(v[static_cast<std::size_t>(column - 1)]);
   });
   if (stop_line) *stop_line = stop;
   return out;
+}
+
+namespace {
+
+// A plain decimal with an optional deviation in parentheses, "-0.1234(5)": the common
+// form, read here directly; false for anything else.
+bool Plain_Value_Sigma(std::string_view w, float& v, float& s) {
+  const std::size_t open = w.find('(');
+  const std::string_view num = w.substr(0, open);
+  if (num.empty() || num.size() > 40) return false;
+  std::size_t i = (num[0] == '-' || num[0] == '+') ? 1 : 0;
+  int digits = 0, decimals = -1;
+  for (; i < num.size(); ++i) {
+    if (num[i] >= '0' && num[i] <= '9') {
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (num[i] == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const std::string_view text = num[0] == '+' ? num.substr(1) : num;
+  if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) return false;
+  s = 0.0f;
+  if (open == std::string_view::npos) return true;
+  const std::string_view sd = w.substr(open + 1);
+  if (sd.size() < 2 || sd.back() != ')' || sd.size() > 12) return false;
+  long long d = 0;
+  for (std::size_t k = 0; k + 1 < sd.size(); ++k) {
+    if (sd[k] < '0' || sd[k] > '9') return false;
+    d = d * 10 + (sd[k] - '0');
+  }
+  float scale = 1.0f;
+  for (int k = 0; k < std::max(decimals, 0); ++k) scale *= 10.0f;
+  s = static_cast<float>(d) / scale;
+  return true;
+}
+
+}  // namespace
+
+Cif_Number_Kind Cif_Number(std::string_view word, float& value, float& sigma) {
+  value = sigma = 0.0f;
+  word = ftext::Trim(Left_Adjusted_View(word));
+  if (word.empty()) return Cif_Number_Kind::Absent;
+  if (word == "?") return Cif_Number_Kind::Unknown;
+  if (word == ".") return Cif_Number_Kind::Inapplicable;
+  float v = 0.0f, s = 0.0f;
+  if (Plain_Value_Sigma(word, v, s) && std::isfinite(v)) {
+    value = v;
+    sigma = s;
+    return Cif_Number_Kind::Number;
+  }
+  // Other forms of a number (an exponent, "1.5E3(2)"): one word that reads as exactly one
+  // finite number.
+  if (word.find_first_of(" #!") != std::string_view::npos) return Cif_Number_Kind::Not_A_Number;
+  std::array<float, 1> a{}, b{};
+  int n = 0;
+  Get_Values_Sigma(word, a, b, n);
+  const bool ok = n == 1 && !Strings_Error && std::isfinite(a[0]) && std::isfinite(b[0]);
+  Reset_Strings_Error();
+  if (!ok) return Cif_Number_Kind::Not_A_Number;
+  value = a[0];
+  sigma = b[0];
+  return Cif_Number_Kind::Number;
 }
 
 }  // namespace gemlat::io_detail

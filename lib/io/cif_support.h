@@ -52,8 +52,9 @@ bool Is_Text_Field_Start(std::string_view adjusted_line);
 bool Is_Cif_Reserved_Start(std::string_view adjusted_line);
 
 // The rest of the first line of first..last holding the item (as Read_Key_String finds
-// it) and, when that rest is blank, the next line when it holds a value (not a name or a
-// reserved word). found_line is the item's line, 0 when absent.
+// it) and, when that rest is blank, the next line that holds a value (blank and comment
+// lines between passed over; none when a name or a reserved word comes first). found_line
+// is the item's line, 0 when absent.
 std::string Cif_Item_Text(std::span<const std::string> lines, int first, int last,
                           std::string_view item, int& found_line, bool next_line = true);
 
@@ -63,15 +64,30 @@ std::string Cif_Item_Text(std::span<const std::string> lines, int first, int las
 void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last, int& column,
                      int& ncol, int& first_value);
 
-// The records of an operator loop from the value lines first_value..last: a record is the
-// next ncol values, however the lines break them (a record may run over several lines and
-// a line may end one record and begin the next); words joined by a comma at the end of one
-// or the start of the next are one value (an unquoted operator written with blanks,
-// "x, y, z"). The list ends at a blank line or a reserved start; comment lines are passed
-// over; the values of an unfinished last record are dropped. take receives each record;
-// the result is the line where the list ended.
+// The records of the loop whose values begin on line first_value: a record is the next ncol
+// values, however the lines break them (a record may run over several lines and a line may
+// end one record and begin the next). Blank lines and comment lines are white space; the
+// loop ends at the next data name, "loop_", "data_", "save_", "global_" or "stop_", or at
+// the end of the range. take receives each record and the line where it begins. With
+// glue_commas, words joined by a comma at the end of one or the start of the next are one
+// value (an unquoted operator written with blanks, "x, y, z"); with skip_unknown_lines, a
+// line that begins a record and holds nothing but "?" is passed over (a placeholder row).
+// Values that are not a whole number of records set the module error state with a message
+// naming the loop and the line, after the complete records were given to take. The result
+// is the line where the loop ended.
 int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int last, int ncol,
-                     const std::function<void(std::vector<std::string>&)>& take);
+                     const std::function<void(std::vector<std::string>&, int)>& take,
+                     bool glue_commas = true, bool skip_unknown_lines = false);
+
+// The first data name of the loop whose values begin on line first_value (the name after
+// its "loop_" line), trimmed; empty when there is none.
+std::string Cif_Loop_Name(std::span<const std::string> lines, int first_value);
+
+// What a word that should hold a number holds: a number with an optional deviation in
+// parentheses, "?" (unknown), "." (inapplicable), nothing (no such column), or a text that
+// is no finite number ("nan", "inf", "0.18820(5").
+enum class Cif_Number_Kind { Number, Unknown, Inapplicable, Absent, Not_A_Number };
+Cif_Number_Kind Cif_Number(std::string_view word, float& value, float& sigma);
 
 // The texts of one loop column from the records of Cif_Loop_Records. stop_line is the line
 // where the list ended.

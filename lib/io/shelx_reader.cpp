@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "lib/cell/cell_conversions.h"
@@ -126,35 +127,100 @@ void Read_Shx_Titl(std::span<const std::string> lines, int& n_ini, int n_end, st
   Store_Text(title, rest);
 }
 
+namespace {
+
+// The instructions of SHELX files: a line whose first word begins with one of these (its
+// first four characters, or three for REM and END) is no atom line.
+constexpr const char* kShx_Instructions[] = {
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS",
+    "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "DSUL", "EADP", "EGEN", "EQIV",
+    "ESEL", "EXTI", "EXYZ", "FEND", "FIND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF",
+    "HOPE", "HTAB", "INIT", "ISOR", "LATT", "LAUE", "LIST", "L.S.", "MERG", "MOLE", "MORE", "MOVE", "MPLA",
+    "NCSY", "NEUT", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "RESI", "RIGU", "RTAB", "SADI",
+    "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TEXP",
+    "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
+
+bool Is_Shx_Instruction(std::string_view word) {
+  const std::string w = ftext::Upper(word);
+  if (w.rfind("REM", 0) == 0 || w == "END") return true;
+  if (w.size() < 4) return false;
+  for (const char* k : kShx_Instructions)
+    if (w.compare(0, 4, k) == 0) return true;
+  return false;
+}
+
+// " => Line n (atom L): ", the start of the messages of an atom line.
+std::string Shx_Line(int i, std::string_view label) {
+  return " => Line " + std::to_string(i) + " (atom " + std::string(ftext::Trim(label)).substr(0, 20) + "): ";
+}
+
+}  // namespace
+
 void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, int n_fvar,
                     std::span<const float> fvar, std::span<const std::string> sfac,
                     const Cell_Type& cell, Atom_List_Type& atoms) {
   atoms = Atom_List_Type{};
   std::vector<Atom_Type> read;
   const int top = std::min(n_end, static_cast<int>(lines.size()));
+  // The scattering types the SFAC list names.
+  int ntypes = 0;
+  for (const std::string& t : sfac)
+    if (ftext::Len_Trim(t) > 0) ntypes = static_cast<int>(&t - sfac.data()) + 1;
+  bool continued = false;   // the line before ended with "=": this one continues it
   for (int i = std::max(n_ini, 1); i <= top; ++i) {
-    const std::string line = ftext::Fixed(lines[static_cast<std::size_t>(i - 1)], 80);
-    if (ftext::Len_Trim(line) == 0) continue;
+    const std::string& whole = lines[static_cast<std::size_t>(i - 1)];
+    const std::string line = ftext::Fixed(whole, 80);
+    const bool was_continued = continued;
+    const std::string_view trimmed = ftext::Trim(whole);
+    continued = !trimmed.empty() && trimmed.back() == '=';
+    if (ftext::Len_Trim(line) == 0 || was_continued) continue;
+    const std::string first = ftext::Adjustl(line);
+    if (first[0] == '!') continue;
     std::vector<std::string> w(15, std::string(30, ' '));
     int nw = 0;
     Split_Words_Quoted(line, w, nw);
-    if (nw < 5 || nw > 9) continue;
-    // Words 2 to the last number of the line must each be one number.
-    const int last_number = nw == 9 ? 8 : std::min(nw, 7);
-    std::array<float, 9> x{};
-    bool ok = true;
-    for (int k = 2; k <= last_number && ok; ++k) ok = One_Number(w[static_cast<std::size_t>(k - 1)], x[static_cast<std::size_t>(k)]);
-    if (nw == 9) ++i;   // the continuation line is consumed in any case
-    if (!ok) continue;
+    if (nw < 1 || Is_Shx_Instruction(ftext::Trim(w[0]))) continue;
+    // An atom line: a label, the number of its scattering type, then numbers. A line whose
+    // second word is no number is not one (a line of another program's text).
+    float type_real = 0.0f;
+    if (nw < 2 || !One_Number(w[1], type_real)) continue;
+    const std::string where = Shx_Line(i, w[0]);
     // An atom line is read in its 80 columns: text beyond them would be lost.
-    if (!io_detail::Lines_Within(lines, i - (nw == 9 ? 1 : 0), std::min(i, top), 80, false)) return;
-    const float type_real = x[2];
-    if (!(type_real >= 1.0f && type_real < static_cast<float>(kMax_Shx_Types) + 1.0f)) continue;
+    if (!io_detail::Lines_Within(lines, i, i, 80, false)) return;
+    if (nw < 5) {
+      Set_Structure_IO_Error(where + "the atom line is cut: x, y and z must follow the scattering type");
+      return;
+    }
+    if (nw == 9 && ftext::Trim(w[8]) != "=") nw = 10;   // nine words without the mark: refused below
+    if (nw > 9 && nw != 12) {
+      Set_Structure_IO_Error(where + std::to_string(nw) + " words: an atom line holds 5 to 8 (9 with '=', or 12)");
+      return;
+    }
+    // Words 2 to the last number of the line must each be one number.
+    const int last_number = nw == 9 ? 8 : nw == 12 ? 12 : std::min(nw, 7);
+    std::array<float, 13> x{};
+    for (int k = 2; k <= last_number; ++k) {
+      if (One_Number(w[static_cast<std::size_t>(k - 1)], x[static_cast<std::size_t>(k)]) &&
+          std::isfinite(x[static_cast<std::size_t>(k)]))
+        continue;
+      Set_Structure_IO_Error(where + "'" + std::string(ftext::Trim(w[static_cast<std::size_t>(k - 1)])).substr(0, 20) +
+                             "' is not a number");
+      return;
+    }
+    if (ntypes == 0) {
+      Set_Structure_IO_Error(where + "the atom has a scattering type, but the file has no SFAC instruction before it");
+      return;
+    }
+    if (!(type_real >= 1.0f && type_real <= static_cast<float>(ntypes)) || type_real != std::floor(type_real)) {
+      Set_Structure_IO_Error(where + "scattering type " + std::string(ftext::Trim(w[1])).substr(0, 10) +
+                             " is not in the SFAC list of " + std::to_string(ntypes));
+      return;
+    }
     const int type = static_cast<int>(type_real);
     Atom_Type a;
     Init_Atom(a);
     ftext::Assign(a.Label, ftext::Trim(w[0]));
-    const std::string sym = type <= static_cast<int>(sfac.size()) ? ftext::Fixed(sfac[static_cast<std::size_t>(type - 1)], 2) : "  ";
+    const std::string sym = ftext::Fixed(sfac[static_cast<std::size_t>(type - 1)], 2);
     a.Chem_Symbol = io_detail::Chemical_Symbol_Of(sym, "");
     a.X = {x[3], x[4], x[5]};
     if (nw >= 6) a.Occ = x[6];
@@ -162,13 +228,25 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
       a.U_Eq = x[7];
       ftext::Assign(a.Th_Type, "isotr");
     }
+    if (nw == 12) {   // U11 U22 U33 U23 U13 U12 on the atom's line
+      a.U = {x[7], x[8], x[9], x[12], x[11], x[10]};
+      ftext::Assign(a.Th_Type, "aniso");
+    }
     if (nw == 9) {
+      // The continuation line: U33 U23 U13 U12.
+      ++i;
       std::array<float, 6> c{};
       std::array<int, 6> ic{};
       int nc = 0;
-      if (i > top) continue;
-      GETNUM(ftext::Fixed(lines[static_cast<std::size_t>(i - 1)], 80), c, ic, nc);
-      if (nc != 4 || Strings_Error) continue;
+      if (i <= top) GETNUM(ftext::Fixed(lines[static_cast<std::size_t>(i - 1)], 80), c, ic, nc);
+      const bool finite = std::all_of(c.begin(), c.begin() + 4, [](float v) { return std::isfinite(v); });
+      if (i > top || nc != 4 || Strings_Error || !finite) {
+        Reset_Strings_Error();
+        Set_Structure_IO_Error(where + "the line after it must hold U33, U23, U13 and U12 (four numbers)");
+        return;
+      }
+      if (!io_detail::Lines_Within(lines, i, i, 80, false)) return;
+      continued = false;
       a.U = {x[7], x[8], c[0], c[3], c[2], c[1]};
       ftext::Assign(a.Th_Type, "aniso");
     }
@@ -230,6 +308,20 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
     Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
     return;
   }
+  // An angle must be a cell's angle: 0 would be taken for 90 by the cell setter.
+  int cell_line = 1;
+  {
+    std::vector<float> v;
+    Instruction_Numbers(l, cell_line, count, "CELL", v, 10);
+  }
+  for (int k = 3; k < 6; ++k) {
+    if (c6[static_cast<std::size_t>(k)] > 0.0f && c6[static_cast<std::size_t>(k)] < 180.0f) continue;
+    static constexpr const char* kAngle[] = {"alpha", "beta", "gamma"};
+    Set_Structure_IO_Error(" => Line " + std::to_string(cell_line) + " (CELL): the angle " + kAngle[k - 3] + " of " +
+                           (std::ostringstream() << c6[static_cast<std::size_t>(k)]).str() +
+                           " degrees is no cell angle: it must lie between 0 and 180");
+    return;
+  }
   const Vec3f ls{s6[0], s6[1], s6[2]}, as{s6[3], s6[4], s6[5]};
   Set_Cell_From_Params({c6[0], c6[1], c6[2]}, {c6[3], c6[4], c6[5]}, cell, frame ? frame : 'A', &ls, &as);
 
@@ -257,10 +349,22 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   std::vector<std::string> sfac(kMax_Shx_Types, std::string(2, ' '));
   int ntypes = 0;
   Read_Shx_Sfac_Unit(l, n_ini, count, ntypes, sfac);
+  // A list may go on over further SFAC lines; the atoms number the types over all of them.
+  for (int from = n_ini + 1; ntypes > 0 && ntypes < kMax_Shx_Types && from <= count;) {
+    int at = from, more = 0;
+    std::vector<std::string> next(static_cast<std::size_t>(kMax_Shx_Types - ntypes), std::string(2, ' '));
+    Read_Shx_Sfac_Unit(l, at, count, more, next);
+    if (more == 0 || at < from) break;
+    for (int k = 0; k < more; ++k) sfac[static_cast<std::size_t>(ntypes + k)] = next[static_cast<std::size_t>(k)];
+    ntypes += more;
+    n_ini = at;
+    from = at + 1;
+  }
   std::array<float, kMax_Shx_Fvar> fvar{};
   int nfvar = 1;
   Read_Shx_Fvar(l, n_ini, count, fvar, nfvar);
-  Read_Shx_Atoms(l, n_ini, count, nfvar, fvar, sfac, cell, atoms);
+  Read_Shx_Atoms(l, n_ini, count, nfvar, fvar, std::span<const std::string>(sfac).first(static_cast<std::size_t>(ntypes)), cell,
+                 atoms);
   if (Structure_IO_Error) return;
 
   for (Atom_Type& a : atoms.Atoms) {

@@ -1,8 +1,9 @@
 // Readers of SHELX instruction and result files (.ins, .res) held as lines: the whole
 // structure, its atom lines, and the single instructions CELL/ZERR, SFAC/UNIT, FVAR, LATT,
 // SYMM and TITL. An instruction is the first line of the range (not beginning with "!")
-// that holds its name anywhere, in any case; n_ini comes back as that line. None of these
-// readers sets the Structure_IO error state: missing instructions give their defaults.
+// that holds its name anywhere, in any case; n_ini comes back as that line. The single
+// instruction readers set no error state: missing instructions give their defaults. The
+// atom and structure readers refuse, naming the line, an atom line they cannot read whole.
 #pragma once
 
 #include <array>
@@ -40,13 +41,19 @@ void Read_Shx_Symm(std::span<const std::string> lines, int& n_ini, int n_end, in
                    std::span<std::string> ops);
 void Read_Shx_Titl(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title);
 
-// The atoms of lines n_ini..n_end with their scattering types (SFAC symbols), fixed
-// coordinates and occupancies, free variables and riding isotropic U values.
+// The atoms of lines n_ini..n_end with their scattering types (SFAC symbols, sfac the
+// list), fixed coordinates and occupancies, free variables and riding isotropic U values.
+// A line whose first word is no SHELX instruction and whose second is a number is an atom
+// line: label, type, x, y, z, [sof, [U | U11 U22 = / U33 U23 U13 U12 | U11 ... U12]], a
+// peak height after U in a result file. One that is cut, holds a word that is no number or
+// text beyond column 80, or names a type beyond the SFAC list, sets the Structure_IO error
+// state with its line.
 void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, int n_fvar,
                     std::span<const float> fvar, std::span<const std::string> sfac,
                     const Cell_Type& cell, Atom_List_Type& atoms);
 
-// The whole file: cell, space group (from LATT and SYMM), atoms.
+// The whole file: cell (an angle must lie between 0 and 180 degrees), space group (from
+// LATT and SYMM), atoms (the types of every SFAC line).
 void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms,
                         std::optional<char> frame = std::nullopt);

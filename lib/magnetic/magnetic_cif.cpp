@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "lib/io/cif_support.h"
 #include "lib/io/structure_io.h"
 #include "lib/magnetic/magnetic_completion.h"
 #include "lib/magnetic/magnetic_conversions.h"
@@ -73,6 +74,20 @@ bool Value_Sigma(std::string_view text, float& v, float& s) {
   v = vals[0];
   s = sig[0];
   return true;
+}
+
+// The number of a row value; "?" and "." give the default when there is one. False for a
+// value that is no number, or that is unknown where no default stands.
+bool Row_Number(std::string_view word, const float* dflt, float& v, float& s) {
+  using io_detail::Cif_Number_Kind;
+  const Cif_Number_Kind k = io_detail::Cif_Number(word, v, s);
+  if (k == Cif_Number_Kind::Number) return true;
+  if (dflt && (k == Cif_Number_Kind::Unknown || k == Cif_Number_Kind::Inapplicable || k == Cif_Number_Kind::Absent)) {
+    v = *dflt;
+    s = 0.0f;
+    return true;
+  }
+  return false;
 }
 
 // "x,-y,z" in a moment text "mx,-my,mz".
@@ -190,6 +205,7 @@ bool Read_Propagation_Vector(std::string text, Vec3f& k) {
 struct Tables {
   std::vector<std::string> ops, cen, atoms, moments, constraints, types, kvecs, irreps;
   std::vector<int> kvec_lines;   // the file line of each propagation vector
+  std::vector<int> atom_lines, moment_lines;   // ... of each atom and moment row
 };
 
 struct Columns {
@@ -219,6 +235,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   Columns col;
   Irrep_Columns icol;
   bool symmform = false, no_moment_centring = false;
+  std::array<bool, 3> angle_given{};
   int count_a = 0, count_b = 0;
 
   auto skip = [&](int i) { return lines[i].empty() || lines[i][0] == '!' || lines[i][0] == '#' || ftext::Len_Trim(lines[i]) == 0; };
@@ -240,19 +257,22 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     }
     return count;
   };
-  // Records of a loop from line first on, up to a blank line, the next item, loop or
-  // block: a record is complete once it holds a value for each of the loop's ncol names,
-  // however many lines it takes and wherever its lines break (its values are joined with a
-  // blank; the values after the last of a record on the same line begin the next record);
-  // an unfinished record at the end of the loop is kept as it is. at, when given, receives
-  // the line (1-based) where each record begins. A propagation vector written without
-  // brackets ("k1 1/2 0 0") is one value over several words: in its loop (whole_lines) a
-  // line that completes a record gives all its words to it.
+  // Records of a loop from line first on, up to the next item, loop, block or the end of
+  // the file (blank lines and comment lines are white space): a record is complete once it
+  // holds a value for each of the loop's ncol names, however many lines it takes and
+  // wherever its lines break (its values are joined with a blank; the values after the
+  // last of a record on the same line begin the next record). Values that do not make a
+  // whole number of records are an error naming the loop and the line. at, when given,
+  // receives the line (1-based) where each record begins. A propagation vector written
+  // without brackets ("k1 1/2 0 0") is one value over several words: in its loop
+  // (whole_lines) a line that completes a record gives all its words to it. A centring row
+  // given twice is taken once (dedupe).
   auto rows = [&](int first, std::vector<std::string>& table, std::size_t cap, int ncol,
                   std::vector<int>* at = nullptr, bool whole_lines = false) {
     int i = first;
     std::string record;
     int values = 0, start = 0;
+    const std::size_t need = static_cast<std::size_t>(std::max(ncol, 1));
     auto put = [&] {
       if (table.size() < cap) {
         table.push_back(io_detail::Padded(record, kWorking_Line_Len));
@@ -262,25 +282,27 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       values = 0;
     };
     for (; i < n; ++i) {
-      if (ftext::Len_Trim(lines[i]) == 0) break;
+      if (ftext::Len_Trim(lines[i]) == 0) continue;
       const std::string a = ftext::Adjustl(lines[i]);
       if (a[0] == '#') continue;
-      if (a[0] == '_' || ftext::Lower(a.substr(0, 5)) == "loop_" || ftext::Lower(a.substr(0, 5)) == "data_") break;
+      if (io_detail::Is_Cif_Reserved_Start(a)) break;
       const auto spans = Value_Spans(a);
       for (std::size_t v = 0; v < spans.size(); ++v) {
         if (values == 0) start = i + 1;
         if (whole_lines) {
           record += (record.empty() ? "" : " ") + a.substr(spans[v].first);
           values += static_cast<int>(spans.size() - v);
-          if (values >= std::max(ncol, 1)) put();
+          if (values >= static_cast<int>(need)) put();
           break;
         }
         record += (record.empty() ? "" : " ") + a.substr(spans[v].first, spans[v].second - spans[v].first);
-        if (++values >= std::max(ncol, 1)) put();
+        if (++values >= static_cast<int>(need)) put();
       }
     }
-    // An unfinished last record is kept: its reader says what it lacks.
-    if (!record.empty()) put();
+    if (!record.empty() && !Mag_Error)
+      Set_Magnetic_Error(" Error reading the loop " + io_detail::Cif_Loop_Name(lines, first) +
+                         ": its values are not a whole number of records of " + std::to_string(need) +
+                         "; the record of line " + std::to_string(start) + " has " + std::to_string(values));
     return i;   // first line not consumed
   };
   auto fail = [&](const std::string& m) {
@@ -288,11 +310,19 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   };
 
   for (int i = 0; i < n; ++i) {
+    if (Mag_Error) return;
     if (skip(i)) continue;
     const std::string w = as_written(i);
     const std::string item = name_of(i);
     const std::size_t sp = w.find(' ');
-    const std::string value = sp == std::string::npos ? std::string() : Tr(ftext::Adjustl(w.substr(sp)));
+    std::string value = sp == std::string::npos ? std::string() : Tr(ftext::Adjustl(w.substr(sp)));
+    // The value of an item may stand on a later line, after blank and comment lines.
+    for (int j = i + 1; value.empty() && item.size() > 1 && item[0] == '_' && j < n; ++j) {
+      if (skip(j)) continue;
+      const std::string next = ftext::Adjustl(lines[j]);
+      if (!io_detail::Is_Cif_Reserved_Start(next) && next[0] != ';') value = Tr(io_detail::Padded(next, kWorking_Line_Len));
+      break;
+    }
     const std::string lvalue = ftext::Lower(value);
     auto is = [&](std::initializer_list<const char*> names) {
       for (const char* nm : names)
@@ -300,8 +330,14 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       return false;
     };
     auto cell_value = [&](float& v, float& s, const char* what) {
-      if (!Value_Sigma(lvalue, v, s)) {
-        fail(std::string(" Error reading the magnetic unit cell parameter '") + what + "' -> " + Tr(Strings_Error_Message));
+      const auto words = io_detail::Cif_Values(lvalue);
+      if (!Row_Number(words.size() == 1 ? words[0] : lvalue, nullptr, v, s)) {
+        const std::string shown = "'" + Tr(value).substr(0, 30) + "'";
+        Value_Sigma(lvalue, v, s);   // the text module's reason, when it has one
+        const std::string why = value == "?" || value == "." || value.empty() ? "no value " + shown
+                                : Strings_Error                              ? Tr(Strings_Error_Message)
+                                                                             : shown + " is not a number";
+        fail(std::string(" Error reading the magnetic unit cell parameter '") + what + "' -> " + why);
         return false;
       }
       return true;
@@ -338,10 +374,13 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       if (!cell_value(len[2], len_s[2], "c")) return;
     } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha", "_cell.angle_alpha"})) {
       if (!cell_value(ang[0], ang_s[0], "alpha")) return;
+      angle_given[0] = true;
     } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta", "_cell.angle_beta"})) {
       if (!cell_value(ang[1], ang_s[1], "beta")) return;
+      angle_given[1] = true;
     } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma", "_cell.angle_gamma"})) {
       if (!cell_value(ang[2], ang_s[2], "gamma")) return;
+      angle_given[2] = true;
     } else if (item == "loop_" && i + 1 < n) {
       const int h = i + 1;
       const std::string head = name_of(h);
@@ -470,7 +509,8 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         while (h + k < n && ftext::Adjustl(lines[h + k]).rfind('_', 0) == 0) ++k;   // header lines beyond ten
         if (col.x == 0 || col.y == 0 || col.z == 0) return fail(" Error reading the asymmetric unit of magnetic atoms");
         tb.atoms.clear();
-        next = rows(h + k, tb.atoms, kMax_Rows, loop_names(h));
+        tb.atom_lines.clear();
+        next = rows(h + k, tb.atoms, kMax_Rows, loop_names(h), &tb.atom_lines);
       } else if (head == "_magnetic_atom_site_moment_label" || head == "_atom_site_moment_label" ||
                  head == "_atom_site_moment.label") {
         for (int k = 1; k <= 3; ++k)
@@ -482,7 +522,8 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
           k = 5;
         }
         tb.moments.clear();
-        next = rows(h + k, tb.moments, kMax_Rows, loop_names(h));
+        tb.moment_lines.clear();
+        next = rows(h + k, tb.moments, kMax_Rows, loop_names(h), &tb.moment_lines);
       }
       if (next == -1) return;
       if (next >= 0) i = next - 1;
@@ -490,7 +531,19 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     }
   }
 
-  // Second phase: cell.
+  if (Mag_Error) return;
+  // Second phase: cell. A length must be positive and an angle given must lie between 0 and
+  // 180 degrees; an angle not given is 90.
+  for (int k = 0; k < 3 && group.Magnetic_Cell; ++k) {
+    static constexpr const char* kLength[] = {"a", "b", "c"};
+    static constexpr const char* kAngle[] = {"alpha", "beta", "gamma"};
+    if (!(len[k] > 0.0f))
+      return fail(std::string(" Error reading the magnetic unit cell parameter '") + kLength[k] +
+                  "' -> a cell length must be positive");
+    if (angle_given[k] && !(ang[k] > 0.0f && ang[k] < 180.0f))
+      return fail(std::string(" Error reading the magnetic unit cell parameter '") + kAngle[k] +
+                  "' -> a cell angle must lie between 0 and 180 degrees");
+  }
   if (group.Magnetic_Cell) Set_Cell_From_Params(len, ang, cell, std::nullopt, &len_s, &ang_s);
   if (count_a == 0 && count_b == 0)
     return fail(" No symmetry operators have been provided in the MCIF file " + Tr(filename));
@@ -566,7 +619,12 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     Read_Symop_Text(f.substr(0, comma), 1, c.op.Rot, &c.op.Tr);
     if (Symmetry_Error) return fail(" Error reading the operator in line: " + Tr(row));
     const bool identity = c.op.Rot == Identity3 && t == 1 && Is_Lattice_Vector(c.op.Tr, "P");
-    if (!identity) centrings.push_back(c);
+    // A centring given twice (the same translation modulo the lattice, the same time
+    // inversion) is one centring.
+    const bool again = std::any_of(centrings.begin(), centrings.end(), [&](const Centring& o) {
+      return o.time == t && o.op.Rot == c.op.Rot && Is_Lattice_Vector(Sub(o.op.Tr, c.op.Tr), "P");
+    });
+    if (!identity && !again) centrings.push_back(c);
   }
   const int ncen = 1 + static_cast<int>(centrings.size());
   group.Multip = nrows * ncen;
@@ -656,13 +714,26 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     else if (!src.empty())
       at.Chem_Symbol = ftext::Fixed(std::string(1, ftext::Upper(src[0])), 2);
     at.Sfac_Symbol = ftext::Fixed(col.type ? word(col.type).substr(0, 4) : Tr(at.Chem_Symbol), 4);
-    for (int k = 0; k < 3; ++k) Value_Sigma(word(k == 0 ? col.x : k == 1 ? col.y : col.z), at.X[k], at.X_Std[k]);
+    // A coordinate must be a number; an unknown U or B is none given, an unknown
+    // occupancy a full site.
+    auto bad_value = [&](const char* item, int c) {
+      fail(" Error reading " + std::string(item) + " of the magnetic atom " + Tr(word(1)) + " (line " +
+           std::to_string(tb.atom_lines[static_cast<std::size_t>(a)]) + "): '" + Tr(word(c)).substr(0, 30) + "'");
+    };
+    static constexpr float none = 0.0f, full = 1.0f;
+    static constexpr const char* kXyz[] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
+    for (int k = 0; k < 3; ++k) {
+      const int c = k == 0 ? col.x : k == 1 ? col.y : col.z;
+      if (!Row_Number(word(c), nullptr, at.X[k], at.X_Std[k])) return bad_value(kXyz[k], c);
+    }
     float v = 0, s = 0;
-    if (col.u && Value_Sigma(word(col.u), v, s)) {
+    if (col.u) {
+      if (!Row_Number(word(col.u), &none, v, s)) return bad_value("_atom_site_U_iso_or_equiv", col.u);
       at.U_Eq = v;
       at.Biso = v * kEight_Pi2;
       at.Biso_Std = s * kEight_Pi2;
-    } else if (col.b && Value_Sigma(word(col.b), v, s)) {
+    } else if (col.b) {
+      if (!Row_Number(word(col.b), &none, v, s)) return bad_value("_atom_site_B_iso_or_equiv", col.b);
       at.Biso = v;
       at.Biso_Std = s;
       at.U_Eq = v / kEight_Pi2;
@@ -670,7 +741,8 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     at.U_Type = "u_ij";
     at.Occ = 1.0f;
     at.Occ_Std = 0.0f;
-    if (col.occ && Value_Sigma(word(col.occ), v, s)) at.Occ = v, at.Occ_Std = s;
+    if (col.occ && !Row_Number(word(col.occ), &full, at.Occ, at.Occ_Std))
+      return bad_value("_atom_site_occupancy", col.occ);
     int mult = 0;
     if (!(col.mult && Read_Integer(word(col.mult), mult) && mult > 0)) {
       std::vector<Vec3f> found = {at.X};
@@ -695,9 +767,15 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       return fail(" Error reading magnetic moment #" + fortio::Format("(i4)", static_cast<int>(r + 1)) +
                   " -> 4-5 items expected in this line: 'Label mx my mz', read: " + Tr(tb.moments[r]));
     const std::string label = ftext::Fixed(w[0], 10);
+    std::array<float, 3> m{}, sm{};
+    for (int k = 0; k < 3; ++k)
+      if (!Row_Number(w[1 + static_cast<std::size_t>(k)], nullptr, m[k], sm[k]))
+        return fail(" Error reading magnetic moment #" + fortio::Format("(i4)", static_cast<int>(r + 1)) + " (line " +
+                    std::to_string(tb.moment_lines[r]) + "): '" + Tr(w[1 + static_cast<std::size_t>(k)]).substr(0, 30) +
+                    "' is not a number");
     for (Magnetic_Atom_Type& at : atoms.Atoms) {
       if (at.Label != label) continue;
-      for (int k = 0; k < 3; ++k) Value_Sigma(w[1 + k], at.Rk[0][k], at.Rk_Std[0][k]);
+      for (int k = 0; k < 3; ++k) at.Rk[0][k] = m[k], at.Rk_Std[0][k] = sm[k];
       at.Ik[0] = {};
       at.Ik_Std[0] = {};
       at.Moment = 99.0f;

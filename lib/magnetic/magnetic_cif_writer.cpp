@@ -110,8 +110,10 @@ void Write_Magnetic_Group_Mcif(int lun, const Cell_Type& cell, const Magnetic_Sp
       std::string dim = I(g.Irrep_Dim[i], 4);
       if (g.Small_Irrep_Dim[i] > 0) dim += I(g.Small_Irrep_Dim[i], 4);
       else if (small) dim += "   ?";
-      std::string row = Tr(g.Irrep_Id[i]) + "  " + Tr(dim) + "   " +
-                        Tr(g.Irrep_Direction[i]) + "  " + Tr(g.Irrep_Action[i]);
+      // A text the group does not hold is written "?": every column keeps its value.
+      auto text = [](const std::string& t) { return Tr(t).empty() ? std::string("?") : Tr(t); };
+      std::string row = text(g.Irrep_Id[i]) + "  " + Tr(dim) + "   " + text(g.Irrep_Direction[i]) + "  " +
+                        text(g.Irrep_Action[i]);
       if (g.Irrep_Modes[i] > 0) row += I(g.Irrep_Modes[i], 4);
       else if (modes) row += "   ?";
       out(Tr(row));

@@ -34,7 +34,7 @@ bool Read_Counted_Points(int unit, Diffraction_Pattern_Type& pat, int n, std::st
     Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
     return false;
   }
-  if (!Allocate_Checked(pat, n)) return false;
+  if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return false;
   c.assign(static_cast<std::size_t>(n), 0);
   if (!Read_Pairs(unit, fmt, c, pat.y, n).ok()) {
     Set_Patterns_Error(bad);
@@ -165,7 +165,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Number of points too low! check your instr parameter!");
     return;
   }
-  if (!Allocate_Checked(pat, n)) return;
+  if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return;
   {
     fortio::Targets t;
     t.Add(std::span<float>(pat.y));
@@ -217,7 +217,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(bad);
     return;
   }
-  if (!Allocate_Checked(pat, n)) return;
+  if (!Count_Fits_File(unit, n, 5) || !Allocate_Checked(pat, n)) return;
   std::vector<float> t(n, 0.0f);
   {
     fortio::Targets tg;
@@ -267,7 +267,9 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
   }
   pat.monitor = M;
   const float f = R >= 1.0f ? M / R : 1.0f;
-  const int L = Nint_Of(18.0f / pat.step);
+  // The lines for 180 degrees, no more than the file has left: the marker ends them.
+  int L = Nint_Of(18.0f / pat.step);
+  if (const long long room = Lines_Room(unit); room >= 0 && L > room) L = static_cast<int>(room);
   const long long cap = 10LL * L;
   if (L <= 0 || cap <= 0) {
     Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");

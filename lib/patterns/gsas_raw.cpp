@@ -105,7 +105,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     Set_Patterns_Error(" Error in Intensity file, check your instr parameter!");
     return;
   }
-  if (!Allocate_Checked(pat, nchan)) return;
+  if (!Count_Fits_File(unit, nchan, 10) || !Allocate_Checked(pat, nchan)) return;
   const int n = nchan;
   std::vector<int> counts(static_cast<std::size_t>(n), 0);
   const std::string t(ftext::Trim(type)), b(ftext::Trim(bintyp));

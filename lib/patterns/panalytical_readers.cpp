@@ -1,9 +1,12 @@
 // The PANalytical export readers: CSV, JCP, UDF and XRDML.
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/panalytical_data.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -31,6 +34,15 @@ bool Value_From(std::string_view line, int c, A&... a) {
   return !v.empty() && Free_Values(v, a...);
 }
 
+// The lines of a unit cut to len, counted in number: what the data readers take.
+std::function<bool(std::string&)> Counted_Lines(int unit, std::size_t len, int& number) {
+  return [unit, len, &number](std::string& l) {
+    if (Next_Line(unit, l, len) != 0) return false;
+    ++number;
+    return true;
+  };
+}
+
 // Text between the tag and the closing tag on the same line ("" when either is missing).
 std::string Between(std::string_view line, std::string_view tag, std::string_view close) {
   const std::size_t p = line.find(tag);
@@ -48,8 +60,10 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
   pat.constant_step = false;
   const char* eof = " Error reading a profile CSV-DATA file: end of file";
   std::string line;
+  int lines = 0;   // of the file, read
+  const auto next = Counted_Lines(unit, 180, lines);
   for (;;) {
-    if (Next_Line(unit, line, 180) != 0) {
+    if (!next(line)) {
       Set_Patterns_Error(eof);
       return;
     }
@@ -62,7 +76,7 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
     else if (Starts(line, "Scan step size")) Value_From(line, 16, pat.step);
     else if (Starts(line, "No. of points")) Value_From(line, 15, pat.npts);
   }
-  if (Next_Line(unit, line, 180) != 0) {
+  if (!next(line)) {
     Set_Patterns_Error(eof);
     return;
   }
@@ -70,28 +84,28 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in (Csv)Intensity file, Number of points negative or zero!");
     return;
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
-  const int cap = pat.npts;
-  int n = 0;
-  while (n < cap && Next_Line(unit, line, 180) == 0) {
-    float xv = 0, yv = 0;
-    const std::size_t c = line.find(',');
-    bool ok;
-    if (c != std::string::npos) {
-      ok = ftext::Len_Trim(line.substr(0, c)) > 0 && ftext::Len_Trim(line.substr(c + 1)) > 0 &&
-           Free_Values(line.substr(0, c), xv) && Free_Values(line.substr(c + 1), yv);
-    } else {
-      ok = Free_Values(line, xv, yv);
-    }
-    if (!ok) break;
-    pat.x[n] = xv;
-    pat.y[n] = yv;
-    pat.sigma[n] = std::fabs(yv);
-    ++n;
+  // The points are those of the file's lines; "No. of points" must agree with them.
+  Csv_Data data;
+  Read_Csv_Points(next, lines + 1, Max_Pattern_Points, data);
+  const std::string file = units::Inquire_Unit(unit).name;
+  if (!data.error.empty()) {
+    Set_Patterns_Error(" Error reading a profile CSV-DATA file: " + data.error);
+    return;
   }
-  pat.npts = n;
-  Y_Extremes(pat, n);
-  if (n == 0) Set_Patterns_Error(" Error reading a profile CSV-DATA file: no scan point could be read");
+  if (data.beyond_limit) {
+    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+    return;
+  }
+  if (data.points != pat.npts) {
+    Set_Patterns_Error(" CSV-DATA file: No. of points " + std::to_string(pat.npts) + ", but the file holds " +
+                       std::to_string(data.points) + (data.points == 1 ? " point: " : " points: ") + file);
+    return;
+  }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  std::copy(data.x.begin(), data.x.end(), pat.x.begin());
+  std::copy(data.y.begin(), data.y.end(), pat.y.begin());
+  for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
+  Y_Extremes(pat, pat.npts);
 }
 
 void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
@@ -100,15 +114,21 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
   // A count left in the record by an earlier pattern must not size this one.
   pat.npts = 0;
   const char* other = " Error reading a profile XRDML-DATA file: end of file";
+  const std::string file = units::Inquire_Unit(unit).name;
   std::string line;
-  bool first = true, data = false;
-  // The points of the data block as read; a count line after it resizes nothing.
-  int points = 0;
+  bool first = true, data = false, have_line = false;
+  int number = 0;
+  const auto next = Counted_Lines(unit, 132, number);
+  // The counts the file states, before or after the data block: each must end in the
+  // block's last record. The points are those the records hold.
+  std::vector<int> counts;
+  Jcp_Data_Block block;
   for (;;) {
-    if (Next_Line(unit, line, 132) != 0) {
+    if (!have_line && !next(line)) {
       Set_Patterns_Error(" Error reading a profile JCP-DATA file: end of file");
       return;
     }
+    have_line = false;
     if (first) {
       Put(pat.title, line);
       first = false;
@@ -122,30 +142,32 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
       continue;
     }
     bool ok = true;
+    int count = 0;
     if (Starts(line, "##$WAVELENGTH ALPHA2=")) ok = Value_From(line, 22, pat.conversion[1]);
     else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) ok = Value_From(line, 34, pat.conversion[2]);
     else if (Starts(line, "## FIRSTX=")) ok = Value_From(line, 11, pat.xmin);
     else if (Starts(line, "## LASTX=") && line.size() >= 10 && line[9] == ' ') ok = Value_From(line, 11, pat.xmax);
-    else if (Starts(line, "## DELTAX=")) ok = Value_From(line, 11, pat.step);
-    else if (Starts(line, "## NPOINTS=")) ok = Value_From(line, 12, pat.npts) && pat.npts > 0;
-    else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
-      if (!Allocate_Checked(pat, pat.npts)) return;
-      points = pat.npts;
-      for (int j = 1; j <= pat.npts; j += 5) {
-        std::string rec;
-        float x0 = 0;
-        std::array<float, 5> v{};
-        if (Next_Line(unit, rec, 132) != 0 ||
-            !fortio::Read(rec, "(F9.3,1X,5F11.3)", x0, v[0], v[1], v[2], v[3], v[4]).ok()) {
-          Set_Patterns_Error(other);
-          return;
-        }
-        for (int k = 0; k < 5 && j + k <= pat.npts; ++k) {
-          pat.x[j + k - 1] = x0 + static_cast<float>(k) * pat.step;
-          pat.y[j + k - 1] = v[k];
-        }
+    else if (Starts(line, "## DELTAX=")) ok = !data && Value_From(line, 11, pat.step);
+    else if (Starts(line, "## NPOINTS=")) {
+      ok = Value_From(line, 12, count) && count > 0;
+      if (ok) counts.push_back(count);
+    } else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
+      if (data) {
+        Set_Patterns_Error(" Error reading a profile JCP-DATA file: a second data block at line " + std::to_string(number));
+        return;
+      }
+      int stop_line = 0;
+      Read_Jcp_Data_Block(next, number + 1, pat.step, Max_Pattern_Points, block, line, stop_line);
+      if (!block.error.empty()) {
+        Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + block.error);
+        return;
+      }
+      if (block.beyond_limit) {
+        Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+        return;
       }
       data = true;
+      have_line = stop_line > 0;
     }
     if (!ok) {
       Set_Patterns_Error(other);
@@ -156,7 +178,26 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error reading a profile JCP-DATA file: no data block before ## END=");
     return;
   }
-  pat.npts = points;
+  if (counts.empty()) {
+    Set_Patterns_Error(" Error reading a profile JCP-DATA file: no ## NPOINTS= in " + file);
+    return;
+  }
+  int points = -1;
+  for (const int c : counts) {
+    if (Jcp_Points_For_Count(block, c) < 0) {
+      Set_Patterns_Error(" JCP-DATA file: " + Jcp_Count_Disagreement(block, c) + ": " + file);
+      return;
+    }
+    if (points >= 0 && c != points) {
+      Set_Patterns_Error(" JCP-DATA file: ## NPOINTS= " + std::to_string(points) + " and ## NPOINTS= " + std::to_string(c) +
+                         " disagree: " + file);
+      return;
+    }
+    points = c;
+  }
+  if (!Allocate_Checked(pat, points)) return;
+  std::copy_n(block.x.begin(), points, pat.x.begin());
+  std::copy_n(block.y.begin(), points, pat.y.begin());
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
   Y_Extremes(pat, pat.npts);
 }
@@ -168,12 +209,14 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
   const char* eof = " Error reading a profile UDF-DATA file: end of file";
   std::string line;
   bool first = true;
+  int lines = 0;   // of the file, read
+  const auto next = Counted_Lines(unit, 132, lines);
   auto value_text = [](std::string_view l, int c) {
     const int h = static_cast<int>(ftext::Len_Trim(l));
     return Cols(l, c, h - 2);
   };
   for (;;) {
-    if (Next_Line(unit, line, 132) != 0) {
+    if (!next(line)) {
       Set_Patterns_Error(eof);
       return;
     }
@@ -201,23 +244,15 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
       break;
     }
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
-  const int full = pat.npts / 8, rest = pat.npts % 8;
-  for (int l = 0; l < full + (rest ? 1 : 0); ++l) {
-    const int cnt = l < full ? 8 : rest;
-    fortio::Targets t;
-    t.Add(std::span<float>(pat.y.data() + 8 * l, cnt));
-    std::string rec;
-    if (Next_Line(unit, rec, 132) != 0) {
-      Set_Patterns_Error(eof);
-      return;
-    }
-    fortio::String_Source src(rec);
-    if (!fortio::Read_Records(src, "(7(F8.0,1X),F8.0)", t.view()).ok()) {
-      Set_Patterns_Error(eof);
-      return;
-    }
+  // The points are the header's count; the records must hold them, and no more.
+  Udf_Data data;
+  Read_Udf_Intensities(next, lines + 1, pat.npts, Max_Pattern_Points, data);
+  if (!data.error.empty()) {
+    Set_Patterns_Error(" UDF-DATA file: " + data.error + ": " + units::Inquire_Unit(unit).name);
+    return;
   }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  std::copy(data.y.begin(), data.y.end(), pat.y.begin());
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
   Constant_Abscissae(pat, pat.npts);
   Y_Extremes(pat, pat.npts);

@@ -215,7 +215,7 @@ void Read_Pattern_Sigma_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
     return;
   }
-  if (!Allocate_Checked(pat, n)) return;
+  if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return;
   const int groups = (n + 9) / 10;
   for (int g = 0; g < groups; ++g) {
     const int i0 = g * 10, cnt = std::min(10, n - i0);

@@ -1,12 +1,14 @@
 // The pattern record's storage, the module error state and the shared reader pieces.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "lib/patterns/diffraction_patterns.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -159,6 +161,24 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
   }
   Allocate_Diffraction_Pattern(pat, n);
   return !Err_Patterns;
+}
+
+long long Lines_Room(int unit) {
+  const units::Unit_Info info = units::Inquire_Unit(unit);
+  if (info.name.empty()) return -1;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(info.name, ec);
+  const std::int64_t at = units::Byte_Offset(unit);
+  if (ec || at < 0) return -1;   // not a file of known size: the read decides
+  return std::max(static_cast<long long>(size) - at, 0LL) + 1;
+}
+
+bool Count_Fits_File(int unit, long long points, int per_line) {
+  const long long lines = Lines_Room(unit);
+  if (lines < 0 || points <= static_cast<long long>(per_line) * lines) return true;
+  Set_Patterns_Error(" The header announces " + std::to_string(points) + " points, more than the rest of " +
+                     units::Inquire_Unit(unit).name + " (" + std::to_string(lines - 1) + " bytes) can hold");
+  return false;
 }
 
 void Clear_Conditions(Diffraction_Pattern_Type& pat) {

@@ -50,6 +50,13 @@ void Constant_Abscissae(Diffraction_Pattern_Type& pat, int n);
 void Y_Extremes(Diffraction_Pattern_Type& pat, int n);
 // Allocation with the count checked against Max_Pattern_Points; false after a failure.
 bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
+// A point count from a file's header, for data of at most per_line points a line: false
+// after the message naming the file when the rest of the file has too few lines for it
+// (every line holds at least its end), so that no count sizes more than the file can hold.
+bool Count_Fits_File(int unit, long long points, int per_line);
+// The most lines the rest of the unit's file can hold (its bytes left, plus one); -1 when
+// its size is not known.
+long long Lines_Room(int unit);
 // Zero temperatures, scale and monitor (the entry step of most readers).
 void Clear_Conditions(Diffraction_Pattern_Type& pat);
 // Stores text into a fixed field (cut or padded to its length).

@@ -2,6 +2,7 @@
 // angle column, separated by TABs, semicolons, commas or blanks.
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
 #include "lib/patterns/pattern_support.h"
@@ -72,6 +73,8 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       return;
     }
   }
+  // The count the file states must be the points it holds.
+  const int stated = pat.npts;
   if (pat.npts <= 0) {
     if (pat.step > 1.0e-6f) {
       pat.npts = Nint_Of((160.0f - pat.xmin) / pat.step + 1.0f);
@@ -94,8 +97,14 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       }
     } while (Blank(line));
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
+  // The intensities are gathered as read: a count in the header bounds them, but sizes
+  // nothing before they are there.
+  if (pat.npts > Max_Pattern_Points) {
+    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+    return;
+  }
   const int capacity = pat.npts;
+  std::vector<float> ys;
 
   // The layout of the first data line.
   do {
@@ -136,7 +145,8 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       stop = true;
       return;
     }
-    pat.y[n++] = v;
+    ys.push_back(v);
+    ++n;
   };
   while (!stop && Next_Line(unit, line, 132) == 0) {
     if (Blank(line)) continue;
@@ -172,7 +182,12 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       }
     }
   }
-  pat.npts = n;
+  if (n == 0) {
+    Set_Patterns_Error(instr_err);
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  std::copy(ys.begin(), ys.end(), pat.y.begin());
   pat.xmax = static_cast<float>(pat.npts - 1) * pat.step + pat.xmin;
   const bool cps = sec == Section::Cps || sec == Section::Angle_Cps;
   for (int i = 0; i < n; ++i) {
@@ -184,8 +199,9 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   if (overflow) {
     Set_Patterns_Error(" Error on Socabim UXD Intensity file: more intensities than points announced (" +
                        std::string(ftext::Trim(ftext::Adjustl(fortio::Format("(I10)", capacity)))) + ")");
-  } else if (n == 0) {
-    Set_Patterns_Error(instr_err);
+  } else if (stated > 0 && n != stated) {
+    Set_Patterns_Error(" Error on Socabim UXD Intensity file: _STEPCOUNT=" + std::to_string(stated) +
+                       ", but the file holds " + std::to_string(n) + " intensities: " + units::Inquire_Unit(unit).name);
   }
 }
 

@@ -585,6 +585,16 @@ class Headless final : public Backend {
       Post_Message(Msg_Key_Down, m);
       return true;
     }
+    if (k == "escape") {
+      int id = 0;
+      if (!need(2) || !dialog_at(1, id)) return false;
+      if (!kit::Dialog_Shown(id) && !(Dialog_Owner(id) != 0 && kit::Dialog_Shown(Dialog_Owner(id)))) {
+        fault = "dialog " + std::to_string(id) + " is not on the screen";
+        return false;
+      }
+      Escape_Pressed(id);
+      return true;
+    }
     if (k == "close") {
       int id = 0;
       if (w.size() >= 3 && w[1] == "dialog") {

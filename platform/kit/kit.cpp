@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <chrono>
+#include <unistd.h>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/backend.h"
@@ -1100,6 +1102,37 @@ bool Dialog_Shown(int id) {
   Dialog* d = Find_Dialog(id);
   return d && d->shown;
 }
+bool Escape_Pressed(int id) {
+  const int top = Top_Dialog(id);
+  Dialog* d = Find_Dialog(top);
+  if (!d) return false;
+  bool content = false;
+  for (const auto& [handle, w] : S().windows) content = content || w.dialog == top;
+  const Window* root = Find_Window(0);
+  const bool main_form = content || (root && (root->flags & Win_Hidden) && d->show_kind != Dlg_Modal);
+  if (main_form) {
+    Note("dialog " + std::to_string(top) + " escape: stays");
+    return false;
+  }
+  Note("dialog " + std::to_string(top) + " escape: close request");
+  Win_Message m;
+  m.win = top;
+  Post_Message(Msg_Close_Request, m);
+  return true;
+}
+std::string Dialog_Values(int id) {
+  std::string out;
+  for (const auto& [page_id, d] : S().dialogs) {
+    if (page_id != id && Top_Dialog(page_id) != id) continue;
+    for (const Field& f : d.fields) {
+      out += std::to_string(page_id) + ":" + std::to_string(f.row.id) + "=" + f.text + "|" + std::to_string(f.value);
+      for (const auto& row : f.cells)
+        for (const Cell& c : row) out += "|" + c.text + "," + std::to_string(c.value);
+      out += "\n";
+    }
+  }
+  return out;
+}
 std::vector<int> Loaded_Dialogs() {
   std::vector<int> v;
   for (auto& [id, d] : S().dialogs) v.push_back(id);
@@ -2100,9 +2133,14 @@ void WHelpFile(std::string_view file, std::string_view topic) {
 }
 
 // ======================================================================= OS services
-int IOsCommand(const std::vector<std::string>& argv, int mode) {
+namespace {
+
+// The program run; with errors, what it writes on its standard error is collected in a
+// scratch file, handed back and written on this program's own standard error as well.
+int Run_Command(const std::vector<std::string>& argv, int mode, std::string* errors) {
   std::string shown;
   for (auto& a : argv) shown += " " + Quote(a);
+  if (errors) errors->clear();
   if (argv.empty() || argv[0].empty()) {
     Kit_Set_Error(Err_Command);
     Note("command" + shown + " -> not started (no program)");
@@ -2111,12 +2149,33 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   osys::Run_Options opt;
   opt.wait = (mode & Os_Wait) != 0;
   if ((mode & Os_No_Input) != 0) opt.stdin_file = "/dev/null";
+  std::filesystem::path scratch;
+  if (errors && opt.wait) {
+    static int count = 0;
+    std::error_code ec;
+    scratch = std::filesystem::temp_directory_path(ec) /
+              ("rvs_errors_" + std::to_string(::getpid()) + "_" + std::to_string(++count) + ".txt");
+    opt.stderr_file = scratch.string();
+  }
   osys::Run_Result r;
   if (opt.wait) {
     Show_Now();
     r = Current_Backend().Run_And_Wait(argv, opt);
   } else {
     r = osys::Run(argv, opt);
+  }
+  if (!scratch.empty()) {
+    std::ifstream in(scratch, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    *errors = text.str();
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    if (!errors->empty()) {
+      std::fwrite(errors->data(), 1, errors->size(), stderr);
+      std::fflush(stderr);
+    }
   }
   if (!r.started) {
     Kit_Set_Error(Err_Command);
@@ -2126,7 +2185,17 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   Note("command" + shown + (opt.wait ? " -> " + std::to_string(r.exit_status) : " -> started"));
   return opt.wait ? r.exit_status : 0;
 }
+
+}  // namespace
+
+int IOsCommand(const std::vector<std::string>& argv, int mode) { return Run_Command(argv, mode, nullptr); }
 int IOsSuiteCommand(const std::vector<std::string>& argv, int mode) { return IOsCommand(osys::Suite_Command(argv), mode); }
+int IOsCommand(const std::vector<std::string>& argv, int mode, std::string& errors) {
+  return Run_Command(argv, mode, &errors);
+}
+int IOsSuiteCommand(const std::vector<std::string>& argv, int mode, std::string& errors) {
+  return Run_Command(osys::Suite_Command(argv), mode, &errors);
+}
 std::vector<std::string> Command_Words(std::string_view text) {
   std::vector<std::string> words;
   std::string cur;

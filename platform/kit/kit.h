@@ -364,6 +364,16 @@ bool Dialog_Shown(int id);
 enum : int { Dlg_Modal = 1, Dlg_Semi_Modeless = 2, Dlg_Modeless = 3 };
 void WDialogShow(int x = -1, int y = -1, int first_field = 0, int kind = Dlg_Semi_Modeless);
 void WDialogHide();
+// The user pressed Escape in dialog id (the backends call it; a tab page stands for its
+// dialog). A modal dialog, or one that stands as a window of its own, is asked to close
+// (Msg_Close_Request, as its close box asks). The content of a window, and the dialog that
+// stands for a hidden main window, are the program's window: they stay as they are, so
+// that Escape never ends a program. True when the close request was queued.
+bool Escape_Pressed(int id);
+// Every value of a loaded dialog and of its tab pages (texts, values, items chosen, grid
+// cells) as one text, empty for a dialog not loaded: a program keeps it when its form is
+// loaded or saved and compares it later to tell whether the user has changed the form.
+std::string Dialog_Values(int id);
 void WDialogTitle(std::string_view title);
 std::string Dialog_Title(int id);
 // The height of the current dialog changed while it runs (dialog units), and the height it
@@ -543,6 +553,11 @@ int IOsCommand(const std::vector<std::string>& argv, int mode = 0);
 // IOsCommand for a program of the suite: argv[0] is taken from the running program's own
 // folder when it is there, otherwise from PATH (osys::Suite_Program).
 int IOsSuiteCommand(const std::vector<std::string>& argv, int mode = 0);
+// The same, waited for, with what the program wrote on its standard error given back in
+// errors (it goes on to this program's standard error too, so a terminal still shows it):
+// the reason a console program gives when it stops, for the window to show.
+int IOsCommand(const std::vector<std::string>& argv, int mode, std::string& errors);
+int IOsSuiteCommand(const std::vector<std::string>& argv, int mode, std::string& errors);
 // Splits a command template (as kept in settings files: "xterm -geometry 140 -e") into
 // words at blanks, double quotes grouping words; no shell expansion of any kind.
 std::vector<std::string> Command_Words(std::string_view text);

@@ -88,6 +88,27 @@ void Show_Titled_Notice(std::string_view message, std::optional<std::string_view
   kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Stop, 1, message, Notice_Title());
 }
 
+Unsaved_Changes Ask_About_Unsaved_Changes(std::string_view what, std::string_view file, std::string_view title) {
+  kit::WMessageBox(kit::Box_Yes_No_Cancel, kit::Icon_Question, 1,
+                   "The " + std::string(what) + " has changes that are not saved.\r\nSave them to " +
+                       std::string(file) + "?",
+                   title);
+  const int answer = kit::Exit_Button();
+  return answer == kit::Exit_Ok ? Unsaved_Changes::Save
+                                : answer == kit::Exit_No ? Unsaved_Changes::Discard : Unsaved_Changes::Stay;
+}
+
+bool Leave_Changed_Form(bool changed, std::string_view what, std::string_view file, std::string_view title,
+                        const std::function<bool()>& save) {
+  if (!changed) return true;
+  switch (Ask_About_Unsaved_Changes(what, file.empty() ? std::string_view("a new file") : file, title)) {
+    case Unsaved_Changes::Stay: return false;
+    case Unsaved_Changes::Discard: return true;
+    case Unsaved_Changes::Save: break;
+  }
+  return save();
+}
+
 void Write_Info_Window(std::string_view message, std::optional<int> mode) {
   int m = mode.value_or(0);
   // A window the user closed in some other way is opened afresh, so no line is lost.

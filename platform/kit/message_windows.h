@@ -6,6 +6,7 @@
 // yes/no boxes kit::Exit_Button() tells which button was pressed (kit::Exit_Ok for Yes).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ void Show_Titled_Message(std::string_view message,
                          std::optional<std::string_view> title = std::nullopt);
 void Show_Titled_Notice(std::string_view message,
                         std::optional<std::string_view> title = std::nullopt);
+// Before a form with changes that are not saved is closed or replaced: a box titled as
+// given, with Yes, No and Cancel, asks "The <what> has changes that are not saved.", then
+// "Save them to <file>?". Yes is Save, No Discard, Cancel (or the box closed) Stay.
+enum class Unsaved_Changes { Save, Discard, Stay };
+Unsaved_Changes Ask_About_Unsaved_Changes(std::string_view what, std::string_view file, std::string_view title);
+// The same question when changed: true when the form may go (nothing changed, the user
+// drops the changes, or save kept them), false when the user cancels or save fails. A
+// blank file is called "a new file".
+bool Leave_Changed_Form(bool changed, std::string_view what, std::string_view file, std::string_view title,
+                        const std::function<bool()>& save);
 // Appends one line to the Info Window, opening it (half the screen high, with a text
 // editor) on first use. mode 0 (the default) gives a read-only editor, 1 an editable one;
 // any other mode opens the window without an editor.

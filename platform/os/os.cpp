@@ -486,16 +486,22 @@ void Tell(int fd, char what, int value) {
 }
 
 // In the child, after fork: only async-signal-safe calls from here on.
-[[noreturn]] void Exec_Child(int note_fd, int in_fd, int out_fd, const char* dir,
+[[noreturn]] void Exec_Child(int note_fd, int in_fd, int out_fd, int err_fd, const char* dir,
                              char* const* argv) {
   if (in_fd == STDIN_FILENO) ::fcntl(in_fd, F_SETFD, 0);
   if (out_fd == STDOUT_FILENO) ::fcntl(out_fd, F_SETFD, 0);
+  if (err_fd == STDERR_FILENO) ::fcntl(err_fd, F_SETFD, 0);
   if (in_fd >= 0 && in_fd != STDIN_FILENO && ::dup2(in_fd, STDIN_FILENO) < 0) {
     Tell(note_fd, 's', STEP_DUP);
     Tell(note_fd, 'e', errno);
     ::_exit(127);
   }
   if (out_fd >= 0 && out_fd != STDOUT_FILENO && ::dup2(out_fd, STDOUT_FILENO) < 0) {
+    Tell(note_fd, 's', STEP_DUP);
+    Tell(note_fd, 'e', errno);
+    ::_exit(127);
+  }
+  if (err_fd >= 0 && err_fd != STDERR_FILENO && ::dup2(err_fd, STDERR_FILENO) < 0) {
     Tell(note_fd, 's', STEP_DUP);
     Tell(note_fd, 'e', errno);
     ::_exit(127);
@@ -535,10 +541,11 @@ Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt) {
   // What this program wrote must be on disk before another one reads it.
   units::Flush_All();
 
-  int in_fd = -1, out_fd = -1;
+  int in_fd = -1, out_fd = -1, err_fd = -1;
   auto close_fds = [&] {
     if (in_fd >= 0) ::close(in_fd);
     if (out_fd >= 0) ::close(out_fd);
+    if (err_fd >= 0) ::close(err_fd);
   };
   if (!opt.stdin_file.empty()) {
     in_fd = ::open(opt.stdin_file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -552,6 +559,15 @@ Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt) {
     out_fd = ::open(opt.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out_fd < 0) {
       res.message = "Cannot open '" + opt.stdout_file + "' for the output of " + argv[0] + ": " +
+                    Errno_Text(errno);
+      close_fds();
+      return res;
+    }
+  }
+  if (!opt.stderr_file.empty()) {
+    err_fd = ::open(opt.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (err_fd < 0) {
+      res.message = "Cannot open '" + opt.stderr_file + "' for the errors of " + argv[0] + ": " +
                     Errno_Text(errno);
       close_fds();
       return res;
@@ -579,7 +595,7 @@ Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt) {
   }
   if (child == 0) {
     ::close(pipefd[0]);
-    if (opt.wait) Exec_Child(pipefd[1], in_fd, out_fd, dir, cargv.data());
+    if (opt.wait) Exec_Child(pipefd[1], in_fd, out_fd, err_fd, dir, cargv.data());
     // Not waited for: a grandchild runs the program and is adopted by init, which reaps it,
     // so no zombie is left behind.
     ::setsid();
@@ -589,7 +605,7 @@ Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt) {
       Tell(pipefd[1], 'e', errno);
       ::_exit(127);
     }
-    if (grand == 0) Exec_Child(pipefd[1], in_fd, out_fd, dir, cargv.data());
+    if (grand == 0) Exec_Child(pipefd[1], in_fd, out_fd, err_fd, dir, cargv.data());
     Tell(pipefd[1], 'p', grand);
     ::_exit(0);
   }

@@ -99,6 +99,7 @@ struct Run_Options {
   // not from working_directory.
   std::string stdout_file;            // empty: inherit; otherwise redirected to this file
   std::string stdin_file;             // empty: inherit
+  std::string stderr_file;            // empty: inherit; otherwise the errors go to this file
 };
 struct Run_Result {
   bool started = false;

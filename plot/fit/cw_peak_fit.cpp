@@ -37,7 +37,7 @@ CW_Fit_Hooks Default_CW_Fit_Hooks() {
   h.error = [](const std::string& m) { gemlat::Error_Message(m); };
   h.info_window = [](const std::string& m) { gemlat::Write_Info_Window(m); };
   h.ask_continue = [](const std::string& m) {
-    gemlat::Show_Titled_Message(m);
+    gemlat::Show_Titled_Message(m, "Peak Fitting");
     return kit::Exit_Button() == kit::Exit_Ok;
   };
   return h;

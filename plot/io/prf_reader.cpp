@@ -916,8 +916,22 @@ int Count_Separators(std::string_view text) {
   return n;
 }
 
+namespace {
+int g_failure_line = 0;
+}  // namespace
+
+int Last_Prf_Failure_Line() { return g_failure_line; }
+
+std::string Prf_Failure_Text(std::string_view file, std::string_view message) {
+  const std::string name(ftext::Trim(file));
+  if (g_failure_line <= 0) return "The file " + name + " cannot be read: " + std::string(ftext::Trim(message));
+  return "The file " + name + " cannot be read (line " + std::to_string(g_failure_line) +
+         "): " + std::string(ftext::Trim(message));
+}
+
 void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pattern_Type& p, Prf_Record& r,
                    int& status, std::string& msg) {
+  g_failure_line = 0;
   Clear_Data_Profile(p);
   p = Diffraction_Pattern_Type{};
   r = Prf_Record{};
@@ -935,10 +949,12 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   std::string_view line1, line2;
   if (!lines.Next(line1)) {
     msg = "ERROR: Reading line 1";
+    g_failure_line = 1;
     return;
   }
   if (line1.substr(0, 4) == "IGOR") {
     msg = "ERROR: file type IGOR";
+    g_failure_line = 1;
     return;
   }
   std::string t(line1.substr(0, std::min<std::size_t>(line1.size(), 256)));
@@ -957,6 +973,7 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   }
   if (!lines.Next(line2)) {
     msg = "ERROR: Reading line 2";
+    g_failure_line = 2;
     return;
   }
   std::string two(line2.substr(0, std::min<std::size_t>(line2.size(), 256)));
@@ -970,6 +987,7 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   else if (head == "# R ") ok = Read_Distance_File(lines, p, r, msg);
   else ok = Read_Current(two, lines, p, r, msg);
   if (ok) status = 0;
+  else g_failure_line = static_cast<int>(std::max<std::size_t>(lines.at, 1));
 }
 
 void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Record& r, int& status,
@@ -980,7 +998,7 @@ void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Recor
     p = Diffraction_Pattern_Type{};
     r = Prf_Record{};
     status = -1;
-    std::ifstream probe(name);
+    g_failure_line = 0;
     msg = "ERROR 00: File not found";
     return;
   }

@@ -18,6 +18,11 @@ void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& profile, Prf
 // fit-file kind by its extension).
 void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pattern_Type& profile,
                    Prf_Record& record, int& status, std::string& message);
+// The line of the file at which the last read stopped on a failure (0 when the file was
+// not there), and the failure as a user reads it: "The file F cannot be read (line N): "
+// and the reader's message.
+int Last_Prf_Failure_Line();
+std::string Prf_Failure_Text(std::string_view file, std::string_view message);
 
 // The position shift at x: zero + cosine * cos(x/2) + sine * sin(x/2) (degrees); the zero
 // alone when zero_only.

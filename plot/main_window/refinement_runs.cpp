@@ -88,7 +88,8 @@ bool Load_Run_Profile(const std::string& prf) {
   std::string m;
   Read_Prf_File(prf, Profile(n), Record(n), status, m);
   if (status != 0) {
-    Error_Box(ftext::Trimmed_Both(m).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+    Error_Box(ftext::Trimmed_Both(m).rfind("ERROR 00", 0) == 0 ? "PRF File not found: " + ftext::Trimmed_Both(prf)
+                                                                 : "Unknown PRF Format: " + Prf_Failure_Text(prf, m));
     Clear_Data_Profile(Profile(n));
     Clear_Prf_Record(Record(n));
     l.nperfiles = n - 1;

@@ -51,8 +51,12 @@ std::string With_Separator(std::string s, char sep) {
 class Window_Sink : public rivano::Message_Sink {
  public:
   void Screen_Line(std::string_view text) override {
-    const Gui_State& st = State();
-    if (st.Text_Window < 0 || !kit::Window_Exists(st.Text_Window)) return;
+    Gui_State& st = State();
+    if (st.Text_Window < 0 || !kit::Window_Exists(st.Text_Window)) {
+      // the window was closed: the line is kept for when it is shown again
+      st.Messages_Text += Left(text) + "\n";
+      return;
+    }
     const int was = kit::Current_Window();
     kit::WindowSelect(st.Text_Window);
     kit::WEditPutTextPart(Left(text) + "\n", kit::Editor_Length() + 1);
@@ -74,6 +78,32 @@ Window_Sink& Sink() {
 }
 
 void Show_Error(const std::string& text) { rivano::Show_Error_Box(text); }
+
+// The messages window, with the lines written while it was closed.
+void Open_Messages_Window() {
+  Gui_State& st = State();
+  if (st.Text_Window >= 0 && kit::Window_Exists(st.Text_Window)) return;
+  kit::Window_Spec text;
+  text.title = "Rivano Program: messages";
+  kit::WindowOpenChild(st.Text_Window, text);
+  if (st.Text_Window >= 0) {
+    kit::WindowSelect(st.Text_Window);
+    kit::WEditFile("", kit::Edit_Modeless);
+    if (!st.Messages_Text.empty()) kit::WEditPutTextPart(st.Messages_Text, 1);
+    st.Messages_Text.clear();
+  }
+  kit::WindowSelect(0);
+}
+
+// The close box of the messages window closes it; its lines are kept.
+void Close_Messages_Window() {
+  Gui_State& st = State();
+  if (st.Text_Window < 0 || !kit::Window_Exists(st.Text_Window)) return;
+  st.Messages_Text = kit::Editor_Text(st.Text_Window);
+  kit::WindowCloseChild(st.Text_Window);
+  st.Text_Window = -1;
+  kit::WindowSelect(0);
+}
 
 void Mark_Mode(int mode) {
   State().Run_Mode = mode;
@@ -296,7 +326,12 @@ void Command_Line_Run(const std::vector<std::string>& args) {
   const std::string pcr = st.Run_File_Code + ".pcr";
   std::string text;
   if (!Read_File(pcr, text)) {
-    Show_Error("! Error opening the " + pcr + " file !");
+    // One message, and the program waits with nothing loaded (Load names another file).
+    Show_Error(Exists(pcr) ? "! The control file " + pcr + " cannot be read !"
+                           : "! The control file " + pcr + " is not there (folder " + st.Working_Folder + ") !");
+    st.Run_File_Code.clear();
+    Update_Run_Item();
+    return;
   } else {
     const Control_Head head = Scan_Command_Line_Head(text);
     st.Multi_Pattern_File = head.Multi_Pattern;
@@ -427,14 +462,7 @@ void Start_Up(const std::vector<std::string>& args) {
   main.height = static_cast<int>(std::lround(kit::Screen_Height() * st.Window_Fraction));
   kit::WindowOpen(main);
   kit::WMenu(kMainMenu);
-  kit::Window_Spec text;
-  text.title = "Rivano Program: messages";
-  kit::WindowOpenChild(st.Text_Window, text);
-  if (st.Text_Window >= 0) {
-    kit::WindowSelect(st.Text_Window);
-    kit::WEditFile("", kit::Edit_Modeless);
-    kit::WindowSelect(0);
-  }
+  Open_Messages_Window();
   Update_Run_Item();
   rivano::Set_Message_Sink(&Sink());
   rivano::Message_Unit = 6;
@@ -688,11 +716,18 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
           Save_Last_Directory();
           Start_Run();
           break;
+        case kMenuShowMessages: Open_Messages_Window(); break;
+        case kMenuShowPlot: Show_Plot_Window(); break;
         case kMenuExit: kind = kit::Msg_Close_Request; break;
         default: break;
       }
     }
     if (st.Run_Made && Plot_Exists() && msg.win == Plot_Window()) Plot_Mouse(kind, msg);
+    if (kind == kit::Msg_Close_Request && msg.win != 0) {
+      if (msg.win == st.Text_Window) Close_Messages_Window();
+      else if (Plot_Exists() && msg.win == Plot_Window()) Close_Plot_Window();
+      continue;
+    }
     if (kind == kit::Msg_Close_Request && msg.win == 0) {
       Save_Last_Directory();
       kit::Kit_Close();

@@ -21,6 +21,8 @@ enum : int {
   kMenuNormal = 40006,
   kMenuEditPcr = 40007,
   kMenuPlotPattern = 40008,
+  kMenuShowMessages = 40009,         // Window > Messages: the messages window shown again
+  kMenuShowPlot = 40010,             // Window > Pattern: the pattern window shown again
 };
 // The dialog that chooses the pattern of the live plot in a run of several patterns.
 enum : int {
@@ -72,6 +74,7 @@ struct Gui_State {
   std::string Dir_File;              // the last-directory file
   bool Dir_File_Usable = false;      // it could be opened: Run and Exit rewrite it
   int Text_Window = -1;              // child window holding the text editor
+  std::string Messages_Text;         // the messages while their window is closed
   bool Control_Read_Failed = false;  // the control file loaded last could not be read: no Run
   int Plot_Pattern = 0;              // the pattern the live plot shows (0: the control file's)
 };

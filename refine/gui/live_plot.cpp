@@ -508,6 +508,21 @@ void Reset_Plot_Zoom() {
   Draw_Plot(s.data, Locate_Plot_Range(s.data));
 }
 
+void Close_Plot_Window() {
+  Plot_State& s = P();
+  if (s.window >= 0 && kit::Window_Exists(s.window)) kit::WindowCloseChild(s.window);
+  if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
+  s.window = -1;
+  s.bitmap = 0;
+  kit::WindowSelect(0);
+}
+
+void Show_Plot_Window() {
+  Plot_State& s = P();
+  if (!s.data.X.empty()) Draw_Plot(s.data, s.range);
+  else Open_Plot_Window();
+}
+
 void Redraw_Plot() {
   Plot_State& s = P();
   if (!s.data.X.empty()) Draw_Plot(s.data, s.range);

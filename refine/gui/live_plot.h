@@ -91,6 +91,10 @@ void Update_Live_Plot(int cycle);
 // The plot window closed with its picture and title (a control file that could not be read
 // leaves no picture of another run); the next run opens it again.
 void Clear_Live_Plot();
+// The plot window closed by its close box: the picture is kept, and Show_Plot_Window (or
+// the next run) opens the window again with it.
+void Close_Plot_Window();
+void Show_Plot_Window();
 // Draws the picture of the last cycle when it was left out.
 void Finish_Live_Plot();
 // At the end of a run: the last cycle's picture, and the next run sets its range up afresh.

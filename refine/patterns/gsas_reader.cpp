@@ -55,6 +55,8 @@ void Item(const Bank_Items& b, int k, T& v) {
 // Reads the data block of npts points, per_record points a record, each point filling
 // its targets through add(i, targets). A block that ends before its last point (end of
 // file, the next BANK line or a record that does not fit) refuses the bank.
+// A block that holds more records than its points need (a line of numbers before the next
+// BANK line or the end of the file) refuses the bank too: NCHAN would drop its points.
 template <class Add>
 void Read_Block(int npts, int per_record, std::string_view fmt, Add add) {
   std::string line;
@@ -70,6 +72,18 @@ void Read_Block(int npts, int per_record, std::string_view fmt, Add add) {
     src.As_File();
     if (!fortio::Read_Records(src, fmt, t.view()).ok()) Gsas_Error("unreadable record in the data block");
   }
+  int blank = 0;
+  while (Next_Line(line)) {
+    if (ftext::Trim(line).empty()) {
+      ++blank;
+      continue;
+    }
+    if (line.compare(0, 4, "BANK") != 0)
+      Gsas_Error("the data block holds more records than its " + std::to_string(npts) + " points (NCHAN) take");
+    units::Backspace(Data_Unit);
+    break;
+  }
+  (void)blank;
 }
 
 }  // namespace
@@ -95,8 +109,12 @@ void Read_Gsas_Data(int n) {
     }
     if (!found) Gsas_Error("BANK not found!");
   } else {
-    if (!Next_Line(line)) Gsas_Error("BANK not found!");
+    // The next bank's line follows the last one's data block (blank lines passed over).
+    do {
+      if (!Next_Line(line)) Gsas_Error("BANK not found!");
+    } while (ftext::Trim(line).empty());
     line = Cols(line, 1, 80);
+    if (line.compare(0, 4, "BANK") != 0) Gsas_Error("BANK not found where the next bank begins: " + std::string(ftext::Trim(line)).substr(0, 40));
   }
 
   // 2. Its items.

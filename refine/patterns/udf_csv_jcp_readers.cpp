@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <vector>
 
+#include "lib/patterns/panalytical_data.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -21,9 +23,26 @@ using namespace reader;
 namespace {
 
 [[noreturn]] void Vendor_Error(std::string_view kind, std::string_view what) {
-  Write_Screen_Line(" Error reading a profile " + std::string(kind) + "-DATA file: " + std::string(what));
+  const std::string line = " Error reading a profile " + std::string(kind) + "-DATA file: " + std::string(what);
+  Write_Screen_Line(line);
+  Write_Fatal_Record(line);   // the listing, the summary and standard error
   Stop(" Program interrupted");
 }
+
+// The lines of the data file read by the reader that runs, counted from its start.
+int& Lines_Read() {
+  static int n = 0;
+  return n;
+}
+bool Read_Line(std::string& line) {
+  if (!Next_Line(line)) return false;
+  ++Lines_Read();
+  return true;
+}
+std::function<bool(std::string&)> Numbered_Lines() {
+  return [](std::string& line) { return Read_Line(line); };
+}
+std::string Data_File() { return units::Inquire_Unit(Data_Unit).name; }
 
 bool Key(const std::string& line, std::string_view key) { return line.compare(0, key.size(), key) == 0; }
 
@@ -61,6 +80,7 @@ void Count_Variances(int n, int npts) {
 }  // namespace
 
 void Read_Udf_Data(int n) {
+  Lines_Read() = 0;
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   Listing("");
@@ -70,7 +90,7 @@ void Read_Udf_Data(int n) {
   bool step_key = false;
   std::string line;
   for (;;) {
-    if (!Next_Line(line)) Vendor_Error("UDF", "end of file!");
+    if (!Read_Line(line)) Vendor_Error("UDF", "end of file!");
     const int L = Last_Column(line);
     float v = 0.0f, w = 0.0f;
     if (Key(line, "SampleIdent,")) {
@@ -98,25 +118,18 @@ void Read_Udf_Data(int n) {
   }
   if (!step_key) Vendor_Error("UDF", "no ScanStepSize, before RawScan");
   Check_Header("UDF", p, npts);
-  const int full = static_cast<int>(npts / 8), rest = static_cast<int>(npts % 8);
-  for (int j = 1; j <= full + (rest ? 1 : 0); ++j) {
-    if (!Next_Line(line)) break;   // the points not read keep the values below
-    const int count = j <= full ? 8 : rest;
-    std::vector<float> v(static_cast<std::size_t>(count), 0.0f);
-    fortio::Targets t;
-    for (float& x : v) t.Add(x);
-    fortio::String_Source src(line);
-    src.As_File();
-    if (!fortio::Read_Records(src, "(8(F8.0,1X))", t.view()).ok()) continue;
-    for (int k = 0; k < count; ++k)
-      if (std::isfinite(v[static_cast<std::size_t>(k)])) a.Y(8 * (j - 1) + k + 1, n) = v[static_cast<std::size_t>(k)];
-  }
+  // The points are the header's count; the records must hold them, and no more.
+  gemlat::Udf_Data data;
+  gemlat::Read_Udf_Intensities(Numbered_Lines(), Lines_Read() + 1, npts, Max_Point(), data);
+  if (!data.error.empty()) Vendor_Error("UDF", Data_File() + ": " + data.error);
+  for (long long i = 0; i < npts; ++i) a.Y(static_cast<int>(i + 1), n) = data.y[static_cast<std::size_t>(i)];
   p.NPTS = static_cast<int>(npts);
   Count_Variances(n, p.NPTS);
   for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
 }
 
 void Read_Csv_Data(int n) {
+  Lines_Read() = 0;
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   Listing("");
@@ -125,7 +138,7 @@ void Read_Csv_Data(int n) {
   long long npts = -1;   // from "No. of points"
   std::string line;
   for (;;) {
-    if (!Next_Line(line)) Vendor_Error("CSV", "end of file!");
+    if (!Read_Line(line)) Vendor_Error("CSV", "end of file!");
     const int L = Last_Column(line);
     float v = 0.0f, w = 0.0f;
     if (Key(line, "Title 1")) {
@@ -154,37 +167,43 @@ void Read_Csv_Data(int n) {
   }
   if (npts < 0) Vendor_Error("CSV", "no No. of points before [Scan points]");
   Check_Header("CSV", p, npts);
-  if (!Next_Line(line)) Vendor_Error("CSV", "no data after [Scan points]");
-  int i = 1;
-  for (; i <= npts; ++i) {
-    if (!Next_Line(line)) break;
-    const std::size_t c = line.find(',');
-    float x = 0.0f, y = 0.0f;
-    if (c != std::string::npos) {
-      if (!Values(line.substr(c + 1), y)) break;
-      Values(line.substr(0, c), x);
-    } else if (!Values(line, x, y)) {
-      break;
-    }
-    a.TXV(i, n) = x;
-    a.Y(i, n) = y;
+  if (!Read_Line(line)) Vendor_Error("CSV", "no data after [Scan points]");
+  // The points are those of the file's lines; "No. of points" must agree with them.
+  gemlat::Csv_Data data;
+  gemlat::Read_Csv_Points(Numbered_Lines(), Lines_Read() + 1, Max_Point(), data);
+  if (!data.error.empty()) Vendor_Error("CSV", Data_File() + ": " + data.error);
+  if (data.beyond_limit) Too_Many_Points(data.points);
+  if (data.points != npts)
+    Vendor_Error("CSV", Data_File() + ": No. of points " + std::to_string(npts) + ", but the file holds " +
+                            std::to_string(data.points) + (data.points == 1 ? " point" : " points"));
+  for (long long i = 0; i < data.points; ++i) {
+    a.TXV(static_cast<int>(i + 1), n) = data.x[static_cast<std::size_t>(i)];
+    a.Y(static_cast<int>(i + 1), n) = data.y[static_cast<std::size_t>(i)];
   }
-  p.NPTS = i - 1;
-  if (p.NPTS < 2) Vendor_Error("CSV", "fewer than two points in the data");
+  p.NPTS = static_cast<int>(data.points);
   Count_Variances(n, p.NPTS);
 }
 
 void Read_Jcp_Data(int n) {
+  Lines_Read() = 0;
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   Listing("");
   Listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   p.Constant_Step_Flag = 0;
-  long long npts = -1;   // from "## NPOINTS="
+  // The counts the file states ("## NPOINTS=", before or after the data block): each must
+  // end in the block's last record. The points are those the records hold.
+  std::vector<long long> counts;
   bool data = false;
+  gemlat::Jcp_Data_Block block;
+  const std::string file = Data_File();
+  const int& number = Lines_Read();   // the line of the file last read
+  const std::function<bool(std::string&)> next = Numbered_Lines();
   std::string line;
+  bool have_line = false;   // a line the data block ended on, not yet looked at
   for (;;) {
-    if (!Next_Line(line)) Vendor_Error("JCP", "end of file!");
+    if (!have_line && !next(line)) Vendor_Error("JCP", "end of file!");
+    have_line = false;
     const int L = Last_Column(line);
     float v = 0.0f;
     if (Key(line, "## TITLE=")) {
@@ -202,43 +221,44 @@ void Read_Jcp_Data(int n) {
       if (Values(Range(line, 11, L), v)) p.THMAX = v;
       Real_Line(" -> Final   angle: ", p.THMAX);
     } else if (Key(line, "## DELTAX=")) {
+      if (data) Vendor_Error("JCP", file + ": ## DELTAX= after the data block (line " + std::to_string(number) + ")");
       if (Values(Range(line, 11, L), v)) p.STEP = v;
       Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
     } else if (Key(line, "## NPOINTS=")) {
       int k = 0;
-      if (Values(Range(line, 12, L), k)) npts = k;
-      Listing(fortio::Format("(A,I5)", " -> No. of points: ", npts));
+      if (!Values(Range(line, 12, L), k))
+        Vendor_Error("JCP", file + ": no number after ## NPOINTS= (line " + std::to_string(number) + ")");
+      counts.push_back(k);
+      Listing(fortio::Format("(A,I5)", " -> No. of points: ", k));
     } else if (Key(line, "## XYDATA= X++<Y..Y>")) {
-      if (npts < 0) Vendor_Error("JCP", "no ## NPOINTS= before the data");
-      Check_Header("JCP", p, npts);
-      // Five points a record; the count ends on the first point of the last record.
-      int j = 0;
-      do {
-        ++j;
-        const int first = 5 * (j - 1) + 1;
-        if (!Next_Line(line)) break;
-        const int last = std::min(first + 4, Max_Point());
-        float x = a.TXV(first, n);
-        std::array<float, 5> y{};
-        for (int k = 0; first + k <= last; ++k) y[static_cast<std::size_t>(k)] = a.Y(first + k, n);
-        fortio::Targets t(x);
-        for (float& e : y) t.Add(e);
-        fortio::String_Source src(line);
-        src.As_File();
-        fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view());
-        if (std::isfinite(x)) a.TXV(first, n) = x;
-        for (int k = 0; first + k <= last; ++k)
-          if (std::isfinite(y[static_cast<std::size_t>(k)])) a.Y(first + k, n) = y[static_cast<std::size_t>(k)];
-        for (int k = 1; first + k <= last; ++k) a.TXV(first + k, n) = a.TXV(first, n) + static_cast<float>(k) * p.STEP;
-      } while (5 * j + 1 <= npts);
-      npts = 5 * ((npts - 1) / 5) + 1;
+      if (data) Vendor_Error("JCP", file + ": a second data block at line " + std::to_string(number));
+      if (!(p.STEP != 0.0f) || !std::isfinite(p.STEP)) Vendor_Error("JCP", "no usable scan step in the header");
+      int stop_line = 0;
+      gemlat::Read_Jcp_Data_Block(next, number + 1, p.STEP, Max_Point(), block, line, stop_line);
+      if (!block.error.empty()) Vendor_Error("JCP", file + ": " + block.error);
+      if (block.beyond_limit) Too_Many_Points(block.values);
       data = true;
+      if (stop_line == 0) Vendor_Error("JCP", "end of file!");
+      have_line = true;   // the line that ended the block is a key line
     } else if (Key(line, "## END=")) {
       break;
     }
   }
   if (!data) Vendor_Error("JCP", "no ## XYDATA= X++<Y..Y> block");
+  if (counts.empty()) Vendor_Error("JCP", file + ": no ## NPOINTS= in the file");
+  long long npts = -1;
+  for (const long long c : counts) {
+    if (gemlat::Jcp_Points_For_Count(block, c) < 0) Vendor_Error("JCP", file + ": " + gemlat::Jcp_Count_Disagreement(block, c));
+    if (npts >= 0 && c != npts)
+      Vendor_Error("JCP", file + ": ## NPOINTS= " + std::to_string(npts) + " and ## NPOINTS= " + std::to_string(c) +
+                              " disagree");
+    npts = c;
+  }
   if (npts < 2) Vendor_Error("JCP", "fewer than two points in the data");
+  for (long long i = 0; i < npts; ++i) {
+    a.TXV(static_cast<int>(i + 1), n) = block.x[static_cast<std::size_t>(i)];
+    a.Y(static_cast<int>(i + 1), n) = block.y[static_cast<std::size_t>(i)];
+  }
   p.NPTS = static_cast<int>(npts);
   Count_Variances(n, p.NPTS);
 }

@@ -8,6 +8,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
 
@@ -59,6 +60,7 @@ void Read_Uxd_Data(int n) {
   Listing("");
 
   bool two_theta = false, cps = false, have_start = false, have_step = false;
+  long long stated = -1;   // _STEPCOUNT: it must be the points the file holds
   float step_time = 1.0f;   // counts per second without a step time are taken per 1 s
   std::string line;
   for (;;) {
@@ -85,6 +87,7 @@ void Read_Uxd_Data(int n) {
       float count = 0.0f;
       if (Key_Value(line, count) && count > static_cast<float>(maxp))
         Too_Many_Points(count >= 2.0e9f ? 2000000000LL : static_cast<long long>(count));
+      stated = static_cast<long long>(count);
     }
     if (data) {
       if (line.find('=') != std::string::npos && !Next_Line(line)) Uxd_Error();
@@ -156,6 +159,13 @@ void Read_Uxd_Data(int n) {
     }
   }
   if (k < 2) Uxd_Error();
+  if (stated >= 0 && k != stated) {
+    const std::string what = " => The data file " + units::Inquire_Unit(Data_Unit).name + " says _STEPCOUNT=" +
+                             std::to_string(stated) + ", but holds " + std::to_string(k) + " intensities";
+    Write_Screen_Line(what);
+    Write_Fatal_Record(what);
+    Uxd_Error();
+  }
   p.NPTS = static_cast<int>(k);
   if (two_theta) {
     // The file's abscissae; the pattern counts as one of constant step only when they lie

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "lib/math/general_maths.h"
 #include "lib/text/text_utilities.h"
@@ -175,6 +176,7 @@ void Read_XY_Sigma(int n) {
   const float tmin = p.TOF_Range_Min, tmax = p.TOF_Range_Max;
   float x = 0.0f, y = 0.0f, s = 0.0f;
   bool more = false;
+  std::vector<int> zero_points;   // the points whose count is zero
   while (true) {
     if (!Next_Point(x, y, s)) break;
     if (lines == maxp) {  // a point beyond the arrays
@@ -194,6 +196,7 @@ void Read_XY_Sigma(int n) {
       a.Y(k, n) = 1.0e-5f;
       a.VAR(k, n) = 1.0f;
       v = 1.0f;
+      zero_points.push_back(k);
     } else {
       a.Y(k, n) = st.Y_Scale * y;
       a.VAR(k, n) = v;
@@ -208,18 +211,22 @@ void Read_XY_Sigma(int n) {
   const float mean_step = (a.TXV(k, n) - a.TXV(1, n)) / static_cast<float>(k - 1);
   if (variance_sum < 1.0e-5) {
     // No sigma column: the variances are the counts, 1 where a count is zero (as the other
-    // count formats take it), and the listing says how many points had it.
-    int zeros = 0;
-    for (int i = 1; i <= k; ++i) {
-      const bool zero = a.Y(i, n) <= 1.0e-5f;
-      zeros += zero ? 1 : 0;
-      a.VAR(i, n) = zero ? 1.0f : a.Y(i, n);
-    }
-    if (zeros > 0)
-      Listing(fortio::Format("(A,I0,A)", " => ", zeros, " point(s) with a zero count: their variance is taken as 1"));
+    // count formats take it).
+    for (int i = 1; i <= k; ++i) a.VAR(i, n) = a.Y(i, n) <= 1.0e-5f ? 1.0f : a.Y(i, n);
     p.Variance_Scale = 1.0f;
   } else {
     p.Variance_Scale = static_cast<float>(scale_sum / k);
+  }
+  // The listing names the points of a zero count (the first ten): a dead detector cell is
+  // left out of the fit by an excluded region around it.
+  if (!zero_points.empty()) {
+    std::string named;
+    for (std::size_t z = 0; z < zero_points.size() && z < 10; ++z)
+      named += fortio::Format("(A,I0,A,F0.4,A)", z == 0 ? " " : ", ", zero_points[z], " (x = ",
+                              a.TXV(zero_points[z], n), ")");
+    if (zero_points.size() > 10) named += ", ...";
+    Listing(fortio::Format("(A,I0,A)", " => ", static_cast<int>(zero_points.size()),
+                           " point(s) with a zero count: their variance is taken as 1; point(s)") + named);
   }
   if (interpolation == 0) {
     p.STEP = mean_step;

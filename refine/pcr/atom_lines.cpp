@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 
@@ -51,8 +52,10 @@ void Value_Warnings(int g, int skip_axis, float occupancy_below, const char* coo
   const std::string& label = Atom(g).Label;
   for (int s = 1; s <= 3; ++s)
     if (s != skip_axis && std::fabs(AP().V(g, s)) > 1.2f) Atom_Warning(coordinate, label, " exceeds 1.2!");
-  if (AP().V(g, 4) < -1.0f) Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
-  if (AP().V(g, 5) < occupancy_below) Atom_Warning(" Warning!!, Occupation factor of atom ", label, " is negative !");
+  if (AP().V(g, atom_slot::Biso) < -1.0f)
+    Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
+  if (AP().V(g, atom_slot::Occ) < occupancy_below)
+    Atom_Warning(" Warning!!, Occupation factor of atom ", label, " is negative !");
 }
 
 void Moment_Warning(int g) {
@@ -169,8 +172,9 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     Atom_Record& a = Atom(g);
     std::string label(6, ' '), typ(4, ' ');
     std::string line;
-    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, AP().V(g, 1), AP().V(g, 2), AP().V(g, 3),
-                      AP().V(g, 4), AP().V(g, 5), a.In, a.Fin, a.N_t, a.Spc);
+    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, AP().V(g, atom_slot::X), AP().V(g, atom_slot::Y),
+                      AP().V(g, atom_slot::Z), AP().V(g, atom_slot::Biso), AP().V(g, atom_slot::Occ), a.In, a.Fin,
+                      a.N_t, a.Spc);
     if (!Read_Data_Line("64fffffiiii", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
@@ -252,9 +256,10 @@ void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
     out.Put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4),
-            AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4],
-            a.In, a.Fin, a.N_t, a.Spc, ftext::Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
-            AP().C(g, 5));
+            AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1], AP().V(g, atom_slot::Z) * f[2],
+            AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], a.In, a.Fin, a.N_t, a.Spc,
+            ftext::Trimmed(a.Comment), AP().C(g, atom_slot::X), AP().C(g, atom_slot::Y), AP().C(g, atom_slot::Z),
+            AP().C(g, atom_slot::Biso), AP().C(g, atom_slot::Occ));
     // Beta lines only where the reader takes them: an atom whose N_t is -2 or -5 still
     // waits for its betas to be computed from Biso and has none on the file.
     if (a.N_t == 2) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)");

@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_commands.h"
 
 namespace rivano::atoms {
@@ -96,10 +97,13 @@ void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off) {
     // A blank before each coordinate: a negative fraction fills its eight columns and would
     // run into the number before it.
     out.Put("(a,1x,a,i3,1x,i2,4(1x,f8.5),f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
-            ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag, ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, 1) * f[0],
-            AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4], AP().V(g, 6),
-            AP().V(g, 7), AP().V(g, 8), ftext::Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
-            AP().C(g, 5), AP().C(g, 6), AP().C(g, 7), AP().C(g, 8), v2, c2);
+            ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag, ph.Nvk == 0 ? 0 : a.Vek,
+            AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1], AP().V(g, atom_slot::Z) * f[2],
+            AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], AP().V(g, atom_slot::Moment),
+            AP().V(g, atom_slot::Moment + 1), AP().V(g, atom_slot::Moment + 2), ftext::Trimmed(a.Comment),
+            AP().C(g, atom_slot::X), AP().C(g, atom_slot::Y), AP().C(g, atom_slot::Z), AP().C(g, atom_slot::Biso),
+            AP().C(g, atom_slot::Occ), AP().C(g, atom_slot::Moment), AP().C(g, atom_slot::Moment + 1),
+            AP().C(g, atom_slot::Moment + 2), v2, c2);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_commands.h"
 
 namespace rivano::atoms {
@@ -39,8 +40,9 @@ bool Read_Modulated_Atoms(int iph, int off) {
     const int g = off + j;
     Atom_Record& a = Atom(g);
     std::string label(4, ' '), typ(4, ' '), line;
-    fortio::Targets t(fortio::Chars{label, 4}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, 1), AP().V(g, 2),
-                      AP().V(g, 3), AP().V(g, 4), AP().V(g, 5), a.N_t, a.Nki);
+    fortio::Targets t(fortio::Chars{label, 4}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, atom_slot::X),
+                      AP().V(g, atom_slot::Y), AP().V(g, atom_slot::Z), AP().V(g, atom_slot::Biso),
+                      AP().V(g, atom_slot::Occ), a.N_t, a.Nki);
     if (!Read_Data_Line("44iifffffii", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
@@ -109,9 +111,11 @@ void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
     out.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", ftext::Fixed(a.Label, 4), ftext::Fixed(a.Type, 4), a.Mag, a.Vek,
-            AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4],
-            a.N_t, a.Nki, ftext::Trimmed(a.Comment));
-    out.Put("(22X,5F10.2)", AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4), AP().C(g, 5));
+            AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1], AP().V(g, atom_slot::Z) * f[2],
+            AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], a.N_t, a.Nki,
+            ftext::Trimmed(a.Comment));
+    out.Put("(22X,5F10.2)", AP().C(g, atom_slot::X), AP().C(g, atom_slot::Y), AP().C(g, atom_slot::Z),
+            AP().C(g, atom_slot::Biso), AP().C(g, atom_slot::Occ));
     const int nt = a.N_t;
     // Every block the reader takes is written, the form factor of N_type 4 and 5 and the
     // modulation lines after it included.

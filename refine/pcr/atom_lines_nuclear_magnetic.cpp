@@ -10,6 +10,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
 #include "refine/pcr/editor_model.h"
+#include "refine/pcr/parameter_slots.h"
 
 namespace rivano::atoms {
 namespace {
@@ -164,8 +165,9 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     const int g = off + j;
     Atom_Record& a = Atom(g);
     std::string label(6, ' '), typ(4, ' '), line;
-    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, 1), AP().V(g, 2),
-                      AP().V(g, 3), AP().V(g, 4), AP().V(g, 5), a.N_t, a.Spc);
+    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, atom_slot::X),
+                      AP().V(g, atom_slot::Y), AP().V(g, atom_slot::Z), AP().V(g, atom_slot::Biso),
+                      AP().V(g, atom_slot::Occ), a.N_t, a.Spc);
     if (!Read_Data_Line("64iifffffii", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
@@ -209,9 +211,11 @@ void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_wri
     const int g = off + j;
     const Atom_Record& a = Atom(g);
     out.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag,
-            ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3],
-            AP().V(g, 5) * f[4], a.N_t, a.Spc, ftext::Trimmed(a.Comment));
-    out.Put("(22X,5F10.2)", AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4), AP().C(g, 5));
+            ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1],
+            AP().V(g, atom_slot::Z) * f[2], AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], a.N_t,
+            a.Spc, ftext::Trimmed(a.Comment));
+    out.Put("(22X,5F10.2)", AP().C(g, atom_slot::X), AP().C(g, atom_slot::Y), AP().C(g, atom_slot::Z),
+            AP().C(g, atom_slot::Biso), AP().C(g, atom_slot::Occ));
     const int nt = a.N_t;
     if (nt == 1 || nt == 3) Write_Slots(out, g, 6, 7, "(2X,7F10.5,A,/,2X,7F10.2)", " <-MagPar");
     if (nt == 2 || nt == 3) Write_Slots(out, g, 13, 6, "(2X,6F10.5,A,/,2X,6F10.2)", " <-Betas");

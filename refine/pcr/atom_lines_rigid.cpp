@@ -12,6 +12,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_commands.h"
 
 namespace rivano {
@@ -88,9 +89,9 @@ int Kind_After(int kind) {
 
 void Convert(int g, int kind, int deg) {
   const std::string mode = deg >= 1 ? "D" : "";
-  float& a = AP().V(g, 9);
-  float& b = AP().V(g, 10);
-  float& c = AP().V(g, 11);
+  float& a = AP().V(g, atom_slot::Rigid_Internal);
+  float& b = AP().V(g, atom_slot::Rigid_Internal + 1);
+  float& c = AP().V(g, atom_slot::Rigid_Internal + 2);
   gemlat::Vec3f x{};
   switch (kind) {
     case -21: x = gemlat::Get_Cartesian_From_Cylindrical(a, b, c, mode); break;
@@ -155,7 +156,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
     for (int s = 1; s <= 8; ++s) AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
     const std::string padded = ftext::Fixed(label, 8);
     if (Is_Unnumbered_Label(padded)) {
-      a.N_t = static_cast<int>(std::lround(AP().V(g, 6)));
+      a.N_t = static_cast<int>(std::lround(AP().V(g, atom_slot::Rigid_P6)));
       a.Vek = a.Mag = 0;   // DEG and KIND
       if (!Read_Codes(g, 1, 5, "ffffff")) return false;
       if (a.N_t == 2 && !Read_Betas(g)) return false;
@@ -208,7 +209,8 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
 void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
   const Phase_Record& ph = Ph(iph);
   bool zmatrix = false;
-  for (int j = 1; j <= ph.Nat; ++j) zmatrix = zmatrix || std::abs(std::lround(AP().V(off + j, 6))) == 4;
+  for (int j = 1; j <= ph.Nat; ++j)
+    zmatrix = zmatrix || std::abs(std::lround(AP().V(off + j, atom_slot::Rigid_P6))) == 4;
   out.Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   out.Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                    : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");

@@ -8,6 +8,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/resolution_file.h"
@@ -112,8 +113,8 @@ bool Read_Wavelength_Line(int q) {
   if (in.Wdt < 3.0f) in.Wdt = 3.0f;   // stored files rely on it
   Read_Vary_Fix_Lines(q);
   if (Vary_Has(q, "ratio")) {
-    PG().V(13, q) = in.Weight[1];
-    PG().C(13, q) = 1.0f;
+    PG().V(global_slot::Ratio, q) = in.Weight[1];
+    PG().C(global_slot::Ratio, q) = 1.0f;
   }
   return true;
 }
@@ -200,8 +201,8 @@ bool Read_Background_And_Excluded() {
         float pos, val, code;
         if (!Read_Data("fff", pos, val, code)) return false;
         in.Background_Position.push_back(pos);
-        PG().V(13 + j, q) = val;
-        PG().C(13 + j, q) = code;
+        PG().V(global_slot::Background_Point_Base + j, q) = val;
+        PG().C(global_slot::Background_Point_Base + j, q) = code;
         if (std::fabs(code) > 0.5f) in.Background_Refined = true;
       }
     }
@@ -216,13 +217,14 @@ bool Read_Background_And_Excluded() {
         const float x = in.Background_Position[j];
         bool excluded = false;
         for (const auto& e : in.Excluded) excluded = excluded || (e[0] <= x && x <= e[1]);
-        float& c = PG().C(14 + static_cast<int>(j), q);
+        float& c = PG().C(global_slot::Background + static_cast<int>(j), q);
         if (!excluded && std::fabs(c) < 0.05f) c = 1.0f;
       }
       in.Background_Refined = true;
     }
     if (Fix_Has(q, "backgd")) {
-      for (std::size_t j = 0; j < in.Background_Position.size(); ++j) PG().C(14 + static_cast<int>(j), q) = 0.0f;
+      for (std::size_t j = 0; j < in.Background_Position.size(); ++j)
+        PG().C(global_slot::Background + static_cast<int>(j), q) = 0.0f;
       in.Background_Refined = false;
     }
   }
@@ -325,7 +327,8 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
     // The points read (a model whose reading stopped before them has none).
     const int n = std::min(in.Inc_Spect, static_cast<int>(in.Histogram_Wavelength.size()));
     for (int k = 0; k < n; ++k)
-      out.Put("(2F15.5,F15.2)", in.Histogram_Wavelength[static_cast<std::size_t>(k)], PG().V(41 + k, q), PG().C(41 + k, q));
+      out.Put("(2F15.5,F15.2)", in.Histogram_Wavelength[static_cast<std::size_t>(k)],
+              PG().V(global_slot::Laue_Spectrum + k, q), PG().C(global_slot::Laue_Spectrum + k, q));
   }
   if (in.Abs_Model == 1) {
     out.Line("!");
@@ -448,8 +451,8 @@ bool Read_Laue_File_Names(int q) {
       float w, v, c;
       if (!Read_Data("fff", w, v, c)) return false;
       in.Histogram_Wavelength.push_back(w);
-      PG().V(41 + k, q) = v;
-      PG().C(41 + k, q) = c;
+      PG().V(global_slot::Laue_Spectrum + k, q) = v;
+      PG().C(global_slot::Laue_Spectrum + k, q) = c;
     }
     in.Lambda_min = in.Histogram_Wavelength.front();
     in.Lambda_max = in.Histogram_Wavelength.back();

@@ -7,6 +7,7 @@
 #include "lib/cell/cell_types.h"
 #include "platform/fortio/fortio.h"
 #include "lib/text/text_utilities.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -40,7 +41,7 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
   auto& pp = m.Phase_Pattern_Parameters;
   std::array<float, 6>& c = Working_Cell().Cell;
   float* code[6];
-  for (int k = 0; k < 6; ++k) code[k] = &pp.C(phase, 6 + k, pattern);
+  for (int k = 0; k < 6; ++k) code[k] = &pp.C(phase, phase_slot::Cell + k, pattern);
   if (maximum_lcode) Number_Code(*code[0], *maximum_lcode);
   const float A = *code[0];
   auto right_angles = [&](std::initializer_list<int> which) {

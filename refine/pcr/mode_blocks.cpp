@@ -7,6 +7,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -246,7 +247,8 @@ void Write_Symmetry_Mode_Block(Pcr_Text& out, int iph) {
     for (int m = 1; m <= n; ++m) {
       const std::size_t k = static_cast<std::size_t>(first + m - 1);
       const std::string name = k < md.Amplitude_Names.size() ? md.Amplitude_Names[k] : std::string();
-      out.Put("(6X,A,2F14.6)", ftext::Fixed(name, 14), PP().V(iph, 97 + first + m, 1), PP().C(iph, 97 + first + m, 1));
+      out.Put("(6X,A,2F14.6)", ftext::Fixed(name, 14), PP().V(iph, phase_slot::Further_Base + first + m, 1),
+              PP().C(iph, phase_slot::Further_Base + first + m, 1));
     }
   };
   out.Line("! Polarisation Vectors of Symmetry Modes for each atom ");

@@ -6,6 +6,7 @@
 #include "lib/text/text_utilities.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 
@@ -77,11 +78,11 @@ void Init_Pcr_Profile_Defaults() {
   m.Phase_Pattern_Parameters.Size_For(Pattern_Slots());
   m.Pattern_Global_Parameters.Size_For(Pattern_Slots());
   auto& ppp = m.Phase_Pattern_Parameters;
-  ppp.V(1, 1, 1) = 0.001f;
-  ppp.V(1, 3, 1) = 0.004133f;
-  ppp.V(1, 4, 1) = -0.007618f;
-  ppp.V(1, 5, 1) = 0.006255f;
-  ppp.V(1, 15, 1) = 0.018961f;
+  ppp.V(1, phase_slot::Scale, 1) = 0.001f;
+  ppp.V(1, phase_slot::U, 1) = 0.004133f;
+  ppp.V(1, phase_slot::V, 1) = -0.007618f;
+  ppp.V(1, phase_slot::W, 1) = 0.006255f;
+  ppp.V(1, phase_slot::X_Tan, 1) = 0.018961f;
   Clear_Dynamic_Arrays();
 }
 

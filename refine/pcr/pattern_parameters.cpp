@@ -9,6 +9,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/resolution_file.h"
@@ -114,8 +115,9 @@ bool Read_Pattern_Block(int q) {
   Pattern_Header& p = Pat(q);
   Pattern_Instrument& in = Inst(q);
   auto& pg = PG();
-  if (!Read_Data("ffffffffi", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q), pg.C(3, q), pg.V(9, q),
-                 pg.C(9, q), in.MORE))
+  if (!Read_Data("ffffffffi", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q), pg.V(global_slot::SyCos, q),
+                 pg.C(global_slot::SyCos, q), pg.V(global_slot::SySin, q), pg.C(global_slot::SySin, q),
+                 pg.V(global_slot::Lambda, q), pg.C(global_slot::Lambda, q), in.MORE))
     return false;
   Keyword_Codes(q, {"zero"}, 1, 1);
   Keyword_Codes(q, {"sycos", "dtt1"}, 2, 2);
@@ -126,20 +128,20 @@ bool Read_Pattern_Block(int q) {
     // bank angle too.
     const Tof_Resolution& t = Resolution_Files()(q).Tof;
     const bool res = p.Res != 0;
-    in.Dtt1_Total = pg.V(2, q) + (res ? t.Dtt1_i : 0.0f);
-    in.Dtt2_Total = pg.V(3, q) + (res ? t.Dtt2_i : 0.0f);
-    if (p.Res == 1 || p.Res == 5 || p.Res == 6) pg.V(9, q) = t.TwoThetaBank;
-    const float a = pg.V(9, q);
+    in.Dtt1_Total = pg.V(global_slot::Dtt1, q) + (res ? t.Dtt1_i : 0.0f);
+    in.Dtt2_Total = pg.V(global_slot::Dtt2, q) + (res ? t.Dtt2_i : 0.0f);
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) pg.V(global_slot::Bank_Angle, q) = t.TwoThetaBank;
+    const float a = pg.V(global_slot::Bank_Angle, q);
     if (a > 2.0f) {
       in.Bank_Two_Theta = a;
-      pg.V(9, q) = 2.0f * Sind_sp(a / 2.0f);
+      pg.V(global_slot::Bank_Angle, q) = 2.0f * Sind_sp(a / 2.0f);
     } else {
       in.Bank_Two_Theta = 2.0f * Asind_sp(a / 2.0f);
     }
-    pg.C(9, q) = 0.0f;
-    if (p.Uni == 2 && p.Res == 0 && in.Dtt1_Total <= 1.0e-6f && pg.V(9, q) >= 0.001f) {
-      pg.V(2, q) = 12.398419f / pg.V(9, q);
-      in.Dtt1_Total = pg.V(2, q);
+    pg.C(global_slot::Bank_Angle, q) = 0.0f;
+    if (p.Uni == 2 && p.Res == 0 && in.Dtt1_Total <= 1.0e-6f && pg.V(global_slot::Bank_Angle, q) >= 0.001f) {
+      pg.V(global_slot::Dtt1, q) = 12.398419f / pg.V(global_slot::Bank_Angle, q);
+      in.Dtt1_Total = pg.V(global_slot::Dtt1, q);
     }
     if (p.Npr == 10) {
       if (!Read_Pair(q, 4, 5)) return false;
@@ -148,12 +150,15 @@ bool Read_Pattern_Block(int q) {
       Keyword_Codes(q, {"dtt2t"}, 6, 6);
       Keyword_Codes(q, {"xcross"}, 7, 7);
       Keyword_Codes(q, {"width"}, 8, 8);
-      in.Dtt1t_Total = pg.V(5, q) + (res ? t.Dtt1t_i : 0.0f);
-      in.Dtt2t_Total = pg.V(6, q) + (res ? t.Dtt2t_i : 0.0f);
+      in.Dtt1t_Total = pg.V(global_slot::Thermal + 1, q) + (res ? t.Dtt1t_i : 0.0f);
+      in.Dtt2t_Total = pg.V(global_slot::Thermal + 2, q) + (res ? t.Dtt2t_i : 0.0f);
     }
   }
   if (in.MORE == 1 || in.MORE == 3) {
-    if (!Read_Data("ffffff", pg.V(10, q), pg.C(10, q), pg.V(11, q), pg.C(11, q), pg.V(12, q), pg.C(12, q))) return false;
+    if (!Read_Data("ffffff", pg.V(global_slot::Microabsorption, q), pg.C(global_slot::Microabsorption, q),
+                   pg.V(global_slot::Microabsorption + 1, q), pg.C(global_slot::Microabsorption + 1, q),
+                   pg.V(global_slot::Microabsorption + 2, q), pg.C(global_slot::Microabsorption + 2, q)))
+      return false;
     Keyword_Codes(q, {"P0"}, 10, 10);
     Keyword_Codes(q, {"Cp"}, 11, 11);
     Keyword_Codes(q, {"Tau"}, 12, 12);
@@ -175,8 +180,8 @@ bool Read_Pattern_Block(int q) {
     if (!Read_Data("ffffffffff", c)) return false;
     in.Background_Profile_Count = n;
     for (int k = 0; k < n; ++k) {
-      pg.V(291 + k, q) = v[static_cast<std::size_t>(k)];
-      pg.C(291 + k, q) = c[static_cast<std::size_t>(k)];
+      pg.V(global_slot::Background_Profiles + k, q) = v[static_cast<std::size_t>(k)];
+      pg.C(global_slot::Background_Profiles + k, q) = c[static_cast<std::size_t>(k)];
     }
     Keyword_Codes(q, {"add_back"}, 291, 290 + n);
     std::string l;
@@ -219,11 +224,11 @@ bool Read_Pattern_Block(int q) {
         return false;
       break;
     case 1:
-      pg.V(14, q) = 1.0f;
+      pg.V(global_slot::Background, q) = 1.0f;
       for (int s = 15; s <= 17; ++s) pg.V(s, q) = 0.0f;
       for (int s = 14; s <= 17; ++s) pg.C(s, q) = 0.0f;
       if (!Read_Pair(q, 14, 4)) return false;
-      if (pg.V(14, q) < 1.0e-10f) pg.V(14, q) = 1.0f;
+      if (pg.V(global_slot::Background, q) < 1.0e-10f) pg.V(global_slot::Background, q) = 1.0f;
       break;
     default:
       break;
@@ -310,49 +315,58 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       if (p.Uni == 1) {
         if (p.Res == 5) {
           out.Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(1, q), t.Dtt1_i + pg.V(2, q), t.Dtt2_i + pg.V(3, q), t.TwoThetaBank);
+          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(global_slot::Zero, q), t.Dtt1_i + pg.V(global_slot::Dtt1, q),
+                  t.Dtt2_i + pg.V(global_slot::Dtt2, q), t.TwoThetaBank);
         } else if (p.Res == 6) {
           out.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-          out.Put("(A,3F14.5)", "!", t.Zero_i + pg.V(1, q), t.Dtt1_i + pg.V(2, q), t.TwoThetaBank);
+          out.Put("(A,3F14.5)", "!", t.Zero_i + pg.V(global_slot::Zero, q), t.Dtt1_i + pg.V(global_slot::Dtt1, q),
+                  t.TwoThetaBank);
         }
         out.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", q);
-        out.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q),
-                pg.C(3, q), in.Bank_Two_Theta, 0.0f, in.MORE);
+        out.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q),
+                pg.V(global_slot::Dtt1, q), pg.C(global_slot::Dtt1, q), pg.V(global_slot::Dtt2, q),
+                pg.C(global_slot::Dtt2, q), in.Bank_Two_Theta, 0.0f, in.MORE);
       } else {
         if (p.Res != 0) {
           out.Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(1, q), t.Dtt1_i + pg.V(2, q), t.Dtt2_i + pg.V(3, q), t.TwoThetaBank);
+          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(global_slot::Zero, q), t.Dtt1_i + pg.V(global_slot::Dtt1, q),
+                  t.Dtt2_i + pg.V(global_slot::Dtt2, q), t.TwoThetaBank);
         }
         out.Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", q);
-        out.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q),
-                pg.C(3, q), in.Bank_Two_Theta, 0.0f, in.MORE);
+        out.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q),
+                pg.V(global_slot::Dtt1, q), pg.C(global_slot::Dtt1, q), pg.V(global_slot::Dtt2, q),
+                pg.C(global_slot::Dtt2, q), in.Bank_Two_Theta, 0.0f, in.MORE);
       }
       if (p.Npr == 10) {   // read for both kinds, so written for both
         if (p.Res == 6) {
           out.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-          out.Put("(A,5F14.5)", "!", t.Zerot_i + pg.V(4, q), t.Dtt1t_i + pg.V(5, q), t.Dtt2t_i + pg.V(6, q),
-                  t.xcross_i + pg.V(7, q), t.wcross_i + pg.V(8, q));
+          out.Put("(A,5F14.5)", "!", t.Zerot_i + pg.V(global_slot::Thermal, q),
+                  t.Dtt1t_i + pg.V(global_slot::Thermal + 1, q), t.Dtt2t_i + pg.V(global_slot::Thermal + 2, q),
+                  t.xcross_i + pg.V(global_slot::Thermal + 3, q), t.wcross_i + pg.V(global_slot::Thermal + 4, q));
         }
         out.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
         Write_Values_Codes(out, q, 4, 5, "(5F14.4)", "(5F14.2)");
       }
     } else {
       out.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", q);
-      out.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q), pg.C(3, q),
-              pg.V(9, q), pg.C(9, q), in.MORE);
+      out.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q),
+              pg.V(global_slot::SyCos, q), pg.C(global_slot::SyCos, q), pg.V(global_slot::SySin, q),
+              pg.C(global_slot::SySin, q), pg.V(global_slot::Lambda, q), pg.C(global_slot::Lambda, q), in.MORE);
     }
     if (in.MORE == 1 || in.MORE == 3) {
       out.Line("!");
       out.Put("(A,I3)", "! Microabsorption coefficients for Pattern#", q);
       out.Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-      out.Put("(3(F8.4,F8.2))", pg.V(10, q), pg.C(10, q), pg.V(11, q), pg.C(11, q), pg.V(12, q), pg.C(12, q));
+      out.Put("(3(F8.4,F8.2))", pg.V(global_slot::Microabsorption, q), pg.C(global_slot::Microabsorption, q),
+              pg.V(global_slot::Microabsorption + 1, q), pg.C(global_slot::Microabsorption + 1, q),
+              pg.V(global_slot::Microabsorption + 2, q), pg.C(global_slot::Microabsorption + 2, q));
     }
     if (in.MORE == 2 || in.MORE == 3) {
       const int n = in.Background_Profile_Count;
       std::vector<float> v, c;
       for (int k = 0; k < n; ++k) {
-        v.push_back(pg.V(291 + k, q));
-        c.push_back(pg.C(291 + k, q));
+        v.push_back(pg.V(global_slot::Background_Profiles + k, q));
+        c.push_back(pg.C(global_slot::Background_Profiles + k, q));
       }
       if (c.empty()) c.push_back(0.0f);   // a blank codes line would be skipped on reading
       out.Line("!");

@@ -5,6 +5,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/symmetry_constraints.h"
@@ -111,11 +112,11 @@ void Init_Phase_Pattern_Defaults(bool records_as_built) {
   m.Phase_Pattern_Parameters.Size_For(npatt);
   m.Pattern_Global_Parameters.Size_For(npatt);
   auto& ppp = m.Phase_Pattern_Parameters;
-  ppp.V(1, 1, 1) = 0.001f;
-  ppp.V(1, 3, 1) = 0.004133f;
-  ppp.V(1, 4, 1) = -0.007618f;
-  ppp.V(1, 5, 1) = 0.006255f;
-  ppp.V(1, 15, 1) = 0.018961f;
+  ppp.V(1, phase_slot::Scale, 1) = 0.001f;
+  ppp.V(1, phase_slot::U, 1) = 0.004133f;
+  ppp.V(1, phase_slot::V, 1) = -0.007618f;
+  ppp.V(1, phase_slot::W, 1) = 0.006255f;
+  ppp.V(1, phase_slot::X_Tan, 1) = 0.018961f;
   const Refinable_Parameters par = Start_Values();
   std::fill(par.VALX, par.VALX + par.MaxPARAM + 1, 0.0f);
   // Every reflection slot of the file's patterns belongs to phase 1 until a multiphase data

@@ -1,5 +1,6 @@
 #include "refine/pcr/phase_pattern_lines.h"
 
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/resolution_file.h"
 
 #include <algorithm>
@@ -299,8 +300,8 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     if (!Read_Further_Scale_Lines(p, q, true)) return false;
   } else {
     if (!Read_Slot_Line("ffffffi", p, q, {1, 17, 2, 18, 19, 20}, false, {&pr.Strain_Model})) return false;
-    if (npr < 4 || npr == 7) pp.V(p, 17, q) = 0.0f;
-    if (npr == 5 && pp.V(p, 17, q) < 1.0e-5f) pp.V(p, 17, q) = 1.0e-5f;
+    if (npr < 4 || npr == 7) pp.V(p, phase_slot::Shape1, q) = 0.0f;
+    if (npr == 5 && pp.V(p, phase_slot::Shape1, q) < 1.0e-5f) pp.V(p, phase_slot::Shape1, q) = 1.0e-5f;
     if (!Read_Slot_Line("ffffff", p, q, {1, 17, 2, 18, 19, 20}, true)) return false;
     if (npr < 4)
       for (int s = 17; s <= 20; ++s) pp.C(p, s, q) = 0.0f;
@@ -308,14 +309,14 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     // this phase and pattern has no scale-factor count and no domains to count.
   }
   if (std::abs(ph.Jbt) == 2 && Is_Tof(q)) {
-    pp.V(p, 17, q) = 0.0f;
-    pp.C(p, 17, q) = 0.0f;
+    pp.V(p, phase_slot::Shape1, q) = 0.0f;
+    pp.C(p, phase_slot::Shape1, q) = 0.0f;
   }
   if (sx) {
     pr.Size_Model = 0;
     if (!Read_Slot_Line("fffffffi", p, q, Range(13, 7), false, {&pr.Ext_Model})) return false;
     if (!Read_Slot_Line("fffffff", p, q, Range(13, 7), true)) return false;
-    if (std::fabs(pp.C(p, 13, q)) > 0.001f && pr.Ext_Model == 0) pr.Ext_Model = 1;
+    if (std::fabs(pp.C(p, phase_slot::Extinction, q)) > 0.001f && pr.Ext_Model == 0) pr.Ext_Model = 1;
     return true;
   }
   const std::vector<int> widths = {3, 4, 5, 15, 16, 34, 51};
@@ -377,9 +378,10 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     if (!Hkl_File_Cell(hkl_file, file, found)) return false;
     if (found) {
       float diff = 0.0f;
-      for (int k = 0; k < 6; ++k) diff += std::fabs(pp.V(p, 6 + k, q) - file[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 6; ++k)
+        diff += std::fabs(pp.V(p, phase_slot::Cell + k, q) - file[static_cast<std::size_t>(k)]);
       if (diff > 4.0f)
-        for (int k = 0; k < 6; ++k) pp.V(p, 6 + k, q) = file[static_cast<std::size_t>(k)];
+        for (int k = 0; k < 6; ++k) pp.V(p, phase_slot::Cell + k, q) = file[static_cast<std::size_t>(k)];
     }
   }
   if (!Read_Slot_Line("ffffff", p, q, Range(6, 6), true)) return false;
@@ -391,13 +393,13 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     if (ph.N_Domains <= 18 && pq.Num_ScaleFact <= 18) return Read_Slot_Run(5, p, q, 35);
     std::array<float, 3> v{}, c{};
     for (int k = 0; k < 3; ++k) {
-      v[static_cast<std::size_t>(k)] = pp.V(p, 36 + k, q);
-      c[static_cast<std::size_t>(k)] = pp.C(p, 36 + k, q);
+      v[static_cast<std::size_t>(k)] = pp.V(p, phase_slot::X_Lambda_Half + 1 + k, q);
+      c[static_cast<std::size_t>(k)] = pp.C(p, phase_slot::X_Lambda_Half + 1 + k, q);
     }
     if (!Read_Slot_Run(5, p, q, 35)) return false;
     for (int k = 0; k < 3; ++k) {
-      pp.V(p, 36 + k, q) = v[static_cast<std::size_t>(k)];
-      pp.C(p, 36 + k, q) = c[static_cast<std::size_t>(k)];
+      pp.V(p, phase_slot::X_Lambda_Half + 1 + k, q) = v[static_cast<std::size_t>(k)];
+      pp.C(p, phase_slot::X_Lambda_Half + 1 + k, q) = c[static_cast<std::size_t>(k)];
     }
     return true;
   }
@@ -412,7 +414,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   if (Is_Tof(q) && npr == 10 && !Read_Slot_Pair("ffffff", p, q, Range(60, 4))) return false;
   if (ph.Pp[Ix(q)].Ph_Shift != 0 && !Read_Slot_Run(3, p, q, 95)) return false;
   const int nor = Pat(q).Nor;
-  if (nor == 1 && pp.V(p, 12, q) < 1.0e-5f) pp.V(p, 12, q) = 1.0f;
+  if (nor == 1 && pp.V(p, phase_slot::Pref1, q) < 1.0e-5f) pp.V(p, phase_slot::Pref1, q) = 1.0f;
   if (nor == 2 || nor == 3) {
     if (!Read_Data("ii", pq.naxes, pq.N_Int_steps)) return false;
     if (nor == 3 && pq.N_Int_steps == 0) pq.N_Int_steps = 20;
@@ -433,7 +435,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
       if (i == 1)
         for (int k = 0; k < 3; ++k) ph.Pp[Ix(q)].Pr[static_cast<std::size_t>(k)] = ax[static_cast<std::size_t>(k)];
     }
-    if (pq.naxes > 0) pp.C(p, 84 + 2 * pq.naxes, q) = 0.0f;
+    if (pq.naxes > 0) pp.C(p, phase_slot::Multi_Axial_Base + 1 + 2 * pq.naxes, q) = 0.0f;
   }
   return true;
 }
@@ -447,7 +449,8 @@ bool Read_Shift_Block(int p, int q) {
   if (m == 1 || m == -1) return Read_Data("fff", pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]);
   if (Has_Laue_Shift(m)) {
     if (!Read_Groups(Shift_Groups(m), p, q)) return false;
-    for (const std::string& w : Changed_Term_Warnings(p, 0, 0, 0.0f, m, pp.V(p, 64, q), pp.V(p, 73, q)))
+    for (const std::string& w : Changed_Term_Warnings(p, 0, 0, 0.0f, m, pp.V(p, phase_slot::Laue_Shift, q),
+                                                      pp.V(p, phase_slot::Laue_Quartic_Shift + 3, q)))
       Write_Screen_Line(w);
     return true;
   }
@@ -458,7 +461,9 @@ bool Read_Shift_Block(int p, int q) {
     }
     for (int i = 1; i <= -m; ++i) {
       auto& n = pr.Shift_Conditions[static_cast<std::size_t>(i - 1)];
-      if (!Read_Data("iiiiiff", n, pp.V(p, 63 + i, q), pp.C(p, 63 + i, q))) return false;
+      if (!Read_Data("iiiiiff", n, pp.V(p, phase_slot::Peak_Shift_Base + i, q),
+                     pp.C(p, phase_slot::Peak_Shift_Base + i, q)))
+        return false;
     }
   }
   return true;
@@ -476,7 +481,9 @@ bool Read_Microstructure(int p, int q) {
       pr.Null_Size_Conditions = 0;
       for (int i = 1; i <= -s; ++i) {
         Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
-        if (!Read_Data("iiifffffff", c.s, c.n, pp.V(p, 50 + i, q), pp.C(p, 50 + i, q))) return false;
+        if (!Read_Data("iiifffffff", c.s, c.n, pp.V(p, phase_slot::Size_Base + i, q),
+                       pp.C(p, phase_slot::Size_Base + i, q)))
+          return false;
         if (c.n[0] == 0.0f && c.n[1] == 0.0f && c.n[2] == 0.0f) ++pr.Null_Size_Conditions;
       }
     } else if (!Read_Groups(Size_Harmonic_Groups(s), p, q)) {
@@ -497,11 +504,14 @@ bool Read_Microstructure(int p, int q) {
     } else {
       if (ph.Str == -1 && !Read_Slot_Run(6, p, q, 51)) return false;
       if (!Read_Groups(Strain_Groups(sm, ph.Str == 4), p, q)) return false;
-      for (const std::string& w : Changed_Term_Warnings(p, ph.Str, sm, pp.V(p, 21, q), 0, 0.0f, 0.0f))
+      for (const std::string& w :
+           Changed_Term_Warnings(p, ph.Str, sm, pp.V(p, phase_slot::Further_Strain, q), 0, 0.0f, 0.0f))
         Write_Screen_Line(w);
     }
   }
-  if (Lorentzian_Strain_Present(p, q) && !Read_Data("ff", pp.V(p, 33, q), pp.C(p, 33, q))) return false;
+  if (Lorentzian_Strain_Present(p, q) &&
+      !Read_Data("ff", pp.V(p, phase_slot::Lor_Strain, q), pp.C(p, phase_slot::Lor_Strain, q)))
+    return false;
   return true;
 }
 
@@ -517,21 +527,21 @@ bool Complete_Cell(int p, int q) {
   Phase_Profile_Record& pr = Profile_Of(p);
   auto& pp = PP();
   Laue_Working_Cell& w = Working_Cell();
-  for (int k = 0; k < 6; ++k) w.Cell[static_cast<std::size_t>(k)] = pp.V(p, 6 + k, q);
+  for (int k = 0; k < 6; ++k) w.Cell[static_cast<std::size_t>(k)] = pp.V(p, phase_slot::Cell + k, q);
   if (!Apply_Laue_Cell_Constraints(p, q)) return false;
   ph.Constrained_Cell[Ix(q)] = w.Cell;
   const int aj = std::abs(ph.Jbt);
   if ((aj == 1 || aj == 5 || aj == 10 || aj == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
     const float d = std::fabs(w.Cell[3] - 90.0f) + std::fabs(w.Cell[4] - 90.0f) + std::fabs(w.Cell[5] - 120.0f);
-    if (d < 0.001f && std::fabs(pp.C(p, 11, q)) > 0.5f) ph.Laue = 10;
+    if (d < 0.001f && std::fabs(pp.C(p, phase_slot::Cell + 5, q)) > 0.5f) ph.Laue = 10;
   }
   const gemlat::Mat3f& Q = w.Q;
-  pp.V(p, 6, q) = Q[0][0];
-  pp.V(p, 7, q) = Q[1][1];
-  pp.V(p, 8, q) = Q[2][2];
-  pp.V(p, 9, q) = Q[1][2];
-  pp.V(p, 10, q) = Q[0][2];
-  pp.V(p, 11, q) = Q[0][1];
+  pp.V(p, phase_slot::Cell, q) = Q[0][0];
+  pp.V(p, phase_slot::Cell + 1, q) = Q[1][1];
+  pp.V(p, phase_slot::Cell + 2, q) = Q[2][2];
+  pp.V(p, phase_slot::Cell + 3, q) = Q[1][2];
+  pp.V(p, phase_slot::Cell + 4, q) = Q[0][2];
+  pp.V(p, phase_slot::Cell + 5, q) = Q[0][1];
   auto& pq = pr.Pp[Ix(q)];
   const auto& pr3 = ph.Pp[Ix(q)].Pr;
   pq.Pr_Length = Squared_Length(Q, pr3[0], pr3[1], pr3[2]);
@@ -577,7 +587,7 @@ bool Read_Propagation_Vectors(int p) {
     } else if (l.find("Chiral") != std::string::npos) {
       gemlat::Advance_Line_Counter(1);
       for (int m = 1; m <= H().NPATT; ++m)
-        if (!Read_Data("ff", PP().V(p, 39, m), PP().C(p, 39, m))) return false;
+        if (!Read_Data("ff", PP().V(p, phase_slot::Shift + 1, m), PP().C(p, phase_slot::Shift + 1, m))) return false;
     } else {
       pr.Chirality_Flag = false;
       Give_Back_Line();
@@ -615,7 +625,7 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
       sum += std::round(static_cast<double>(v) * 1e6) / 1e6;
     }
     f.push_back(static_cast<float>(1.0 - sum));
-    const float scale = PP().V(p, 1, q);
+    const float scale = PP().V(p, phase_slot::Scale, q);
     auto frac = [&](int from, int to) { return std::vector<float>(f.begin() + from - 1, f.begin() + to); };
     auto dom_comment = [&](int from, int to) {
       std::string t = "!";
@@ -730,8 +740,9 @@ void Write_Profile(Pcr_Text& out, int p, int q) {
     if (res.Res_List_SigGam)
       out.Line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
     else
-      out.Put("(A,F9.3,2F10.3,A)", "!", t.Gamma2_i + PP().V(p, 46, q), t.Gamma1_i + PP().V(p, 47, q),
-              t.Gamma0_i + PP().V(p, 48, q), " <- Instr. par. + shifts. Only shifts are refined");
+      out.Put("(A,F9.3,2F10.3,A)", "!", t.Gamma2_i + PP().V(p, phase_slot::Gamma, q),
+              t.Gamma1_i + PP().V(p, phase_slot::Gamma + 1, q), t.Gamma0_i + PP().V(p, phase_slot::Gamma + 2, q),
+              " <- Instr. par. + shifts. Only shifts are refined");
   }
   Put_Pair(out, "(5F10.3,/,5F10.2)", p, q, Range(46, 5));
 }
@@ -803,8 +814,10 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
     out.Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= pq.naxes; ++i) {
       const auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];
-      out.Put("(3F6.2,2(F12.4,F9.3))", ax[0], ax[1], ax[2], PP().V(p, 83 + 2 * i, q), PP().C(p, 83 + 2 * i, q),
-              PP().V(p, 84 + 2 * i, q), PP().C(p, 84 + 2 * i, q));
+      out.Put("(3F6.2,2(F12.4,F9.3))", ax[0], ax[1], ax[2], PP().V(p, phase_slot::Multi_Axial_Base + 2 * i, q),
+              PP().C(p, phase_slot::Multi_Axial_Base + 2 * i, q),
+              PP().V(p, phase_slot::Multi_Axial_Base + 1 + 2 * i, q),
+              PP().C(p, phase_slot::Multi_Axial_Base + 1 + 2 * i, q));
     }
   }
 }
@@ -825,8 +838,8 @@ void Write_Shift_Block(Pcr_Text& out, int p, int q) {
   } else if (m <= -2) {
     out.Line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
     for (int i = 1; i <= -m && i <= 10; ++i)
-      out.Put("(13X,5I7,F12.5,F10.3)", pr.Shift_Conditions[static_cast<std::size_t>(i - 1)], PP().V(p, 63 + i, q),
-              PP().C(p, 63 + i, q));
+      out.Put("(13X,5I7,F12.5,F10.3)", pr.Shift_Conditions[static_cast<std::size_t>(i - 1)],
+              PP().V(p, phase_slot::Peak_Shift_Base + i, q), PP().C(p, phase_slot::Peak_Shift_Base + i, q));
   }
 }
 
@@ -842,7 +855,8 @@ void Write_Microstructure(Pcr_Text& out, int p, int q) {
       out.Line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (int i = 1; i <= -s; ++i) {
         const Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
-        out.Put("(3I3,4X,5F7.2,F12.5,F10.3)", c.s, c.n, PP().V(p, 50 + i, q), PP().C(p, 50 + i, q));
+        out.Put("(3I3,4X,5F7.2,F12.5,F10.3)", c.s, c.n, PP().V(p, phase_slot::Size_Base + i, q),
+                PP().C(p, phase_slot::Size_Base + i, q));
       }
     } else {
       Write_Groups(out, Size_Harmonic_Groups(s), p, q);
@@ -883,7 +897,7 @@ void Write_Microstructure(Pcr_Text& out, int p, int q) {
   }
   if (Lorentzian_Strain_Present(p, q)) {
     out.Line("!  Lorentzian strain coeff.+ code ");
-    out.Put("(2F14.5)", PP().V(p, 33, q), PP().C(p, 33, q));
+    out.Put("(2F14.5)", PP().V(p, phase_slot::Lor_Strain, q), PP().C(p, phase_slot::Lor_Strain, q));
   }
 }
 
@@ -948,7 +962,8 @@ bool Read_Phase_Pattern_Parameters(int iph) {
     if (Inst(q).Ratio_Sign == 1 && !Read_Slot_Run(3, iph, q, 43)) return false;
     const int npr = Npr_Of(iph, q);
     if ((npr == 4 || npr >= 8) &&
-        !Read_Data("ffff", PP().V(iph, 41, q), PP().C(iph, 41, q), PP().V(iph, 42, q), PP().C(iph, 42, q)))
+        !Read_Data("ffff", PP().V(iph, phase_slot::Axial, q), PP().C(iph, phase_slot::Axial, q),
+                   PP().V(iph, phase_slot::Axial + 1, q), PP().C(iph, phase_slot::Axial + 1, q)))
       return false;
     if (Shift_Block_Present(iph) && !Read_Shift_Block(iph, q)) return false;
     if (!Read_Microstructure(iph, q)) return false;
@@ -961,7 +976,9 @@ bool Read_Phase_Pattern_Parameters(int iph) {
       pr.Further_Names.assign(static_cast<std::size_t>(ph.Furth), std::string());
       for (int j = 1; j <= ph.Furth; ++j) {
         std::string name(9, ' ');
-        if (!Read_Data("9ff", fortio::Chars{name, 9}, PP().V(iph, 97 + j, q), PP().C(iph, 97 + j, q))) return false;
+        if (!Read_Data("9ff", fortio::Chars{name, 9}, PP().V(iph, phase_slot::Further_Base + j, q),
+                       PP().C(iph, phase_slot::Further_Base + j, q)))
+          return false;
         pr.Further_Names[static_cast<std::size_t>(j - 1)] = ftext::Trimmed(name);
       }
       ph.Last_Further_Slot = 97 + ph.Furth;
@@ -994,12 +1011,14 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
     if (npr == 4 || npr >= 8) {
       if (Pat(q).Job == -1) {
         out.Line("!Absorption correction parameters");
-        out.Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", PP().V(iph, 41, q), PP().C(iph, 41, q),
-                PP().V(iph, 42, q), PP().C(iph, 42, q));
+        out.Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", PP().V(iph, phase_slot::Tof_Absorption, q),
+                PP().C(iph, phase_slot::Tof_Absorption, q), PP().V(iph, phase_slot::Tof_Absorption + 1, q),
+                PP().C(iph, phase_slot::Tof_Absorption + 1, q));
       } else {
         out.Line(npr != 12 ? "!Additional shape parameters" : "!Additional asymmetry parameters (S_L, D_L)");
-        out.Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", PP().V(iph, 41, q),
-                PP().C(iph, 41, q), PP().V(iph, 42, q), PP().C(iph, 42, q));
+        out.Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", PP().V(iph, phase_slot::Axial, q),
+                PP().C(iph, phase_slot::Axial, q), PP().V(iph, phase_slot::Axial + 1, q),
+                PP().C(iph, phase_slot::Axial + 1, q));
       }
     }
     if (Shift_Block_Present(iph)) Write_Shift_Block(out, iph, q);
@@ -1010,7 +1029,8 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
         const std::string name = static_cast<std::size_t>(j) <= pr.Further_Names.size()
                                      ? pr.Further_Names[static_cast<std::size_t>(j - 1)]
                                      : std::string();
-        out.Put("(A,F14.6,F14.6)", ftext::Fixed(name, 14), PP().V(iph, 97 + j, q), PP().C(iph, 97 + j, q));
+        out.Put("(A,F14.6,F14.6)", ftext::Fixed(name, 14), PP().V(iph, phase_slot::Further_Base + j, q),
+                PP().C(iph, phase_slot::Further_Base + j, q));
       }
     }
     const int n = ph.Pp[Ix(q)].Nsp_Ref;
@@ -1043,7 +1063,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
   if (pr.Chirality_Flag)
     for (int m = 1; m <= H().NPATT; ++m) {
       out.Line("! Chiral fraction + code");
-      out.Put("(2F14.5)", PP().V(iph, 39, m), PP().C(iph, 39, m));
+      out.Put("(2F14.5)", PP().V(iph, phase_slot::Shift + 1, m), PP().C(iph, phase_slot::Shift + 1, m));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -101,30 +102,32 @@ float Cosd(float a) { return static_cast<float>(std::cos(static_cast<double>(a) 
 void Perpendicular_Imaginary_Part(Pcr_Model& m, const Phase_Record& ph, int atom, float ca, float cb,
                                   float cg) {
   auto& ap = m.Atom_Parameters;
-  if (ph.Jbt == 1 && ap.N(atom, 8) != 0) {
-    const float rx = ap.V(atom, 6), ry = ap.V(atom, 7), rz = ap.V(atom, 8);
-    const float ix = ap.V(atom, 9), iy = ap.V(atom, 10);
+  if (ph.Jbt == 1 && ap.N(atom, atom_slot::Moment + 2) != 0) {
+    const float rx = ap.V(atom, atom_slot::Moment), ry = ap.V(atom, atom_slot::Moment + 1),
+                rz = ap.V(atom, atom_slot::Moment + 2);
+    const float ix = ap.V(atom, atom_slot::Moment + 3), iy = ap.V(atom, atom_slot::Moment + 4);
     const float div = rz + cb * rx + ca * ry;
     const float num = ix * rx + iy * ry + cg * (iy * rx + ix * ry) + rz * (cb * ix + ca * iy);
-    if (div != 0.0f && std::isfinite(num / div)) ap.V(atom, 11) = -num / div;
-    ap.C(atom, 11) = 0.0f;
-    ap.N(atom, 11) = 0;
-  } else if (ph.Jbt == -1 && ap.N(atom, 7) != 0) {
-    const float tr = ap.V(atom, 8), ti = ap.V(atom, 11);
+    if (div != 0.0f && std::isfinite(num / div)) ap.V(atom, atom_slot::Moment + 5) = -num / div;
+    ap.C(atom, atom_slot::Moment + 5) = 0.0f;
+    ap.N(atom, atom_slot::Moment + 5) = 0;
+  } else if (ph.Jbt == -1 && ap.N(atom, atom_slot::Moment + 1) != 0) {
+    const float tr = ap.V(atom, atom_slot::Moment + 2), ti = ap.V(atom, atom_slot::Moment + 5);
     if (std::fabs(tr - ti) > 90.0f) {
-      ap.V(atom, 10) = ap.V(atom, 7);
-      ap.V(atom, 11) = tr + 90.0f;
+      ap.V(atom, atom_slot::Moment + 4) = ap.V(atom, atom_slot::Moment + 1);
+      ap.V(atom, atom_slot::Moment + 5) = tr + 90.0f;
     } else {
       const double r = static_cast<double>(tr) * kPi / 180.0, i = static_cast<double>(ti) * kPi / 180.0;
       const double sr = std::sin(r), si = std::sin(i);
       if (std::fabs(sr) > 1.0e-12 && std::fabs(si) > 1.0e-12) {
         const double arg = -(std::cos(r) / sr) * (std::cos(i) / si);
         if (arg >= -1.0 && arg <= 1.0)
-          ap.V(atom, 10) = ap.V(atom, 7) + static_cast<float>(std::acos(arg) * 180.0 / kPi);
+          ap.V(atom, atom_slot::Moment + 4) =
+              ap.V(atom, atom_slot::Moment + 1) + static_cast<float>(std::acos(arg) * 180.0 / kPi);
       }
     }
-    ap.C(atom, 10) = 0.0f;
-    ap.N(atom, 10) = 0;
+    ap.C(atom, atom_slot::Moment + 4) = 0.0f;
+    ap.N(atom, atom_slot::Moment + 4) = 0;
   }
 }
 
@@ -334,8 +337,11 @@ void Decode_Refinement_Codes() {
   for (int q = 1; q <= npatt && !error; ++q) {
     const bool off = h.Files[static_cast<std::size_t>(q - 1)].Flag == 0;
     for (int p = 1; p <= nph && !error; ++p)
-      error = !Split_Slots(&pp.V(p, 1, q), &pp.C(p, 1, q), &pp.N(p, 1, q), lim::MPAR, off, highest, par);
-    if (!error) error = !Split_Slots(&pg.V(1, q), &pg.C(1, q), &pg.N(1, q), lim::NGL, off, highest, par);
+      error = !Split_Slots(&pp.V(p, phase_slot::Scale, q), &pp.C(p, phase_slot::Scale, q),
+                           &pp.N(p, phase_slot::Scale, q), lim::MPAR, off, highest, par);
+    if (!error)
+      error = !Split_Slots(&pg.V(global_slot::Zero, q), &pg.C(global_slot::Zero, q), &pg.N(global_slot::Zero, q),
+                           lim::NGL, off, highest, par);
   }
   Codes_Decoded = true;
   Codes_Decode_Failed = error || atom_errors;

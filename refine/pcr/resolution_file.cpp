@@ -11,6 +11,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 
@@ -282,9 +283,9 @@ bool Parametric_Keyword(int p, const std::string& adj) {
       if (n != 7) {
         auto& P = Pcr_Model_State().Phase_Pattern_Parameters;
         for (int ph = 1; ph <= std::min(pcr::H().Nph, lim::NPHT); ++ph) {
-          P.V(ph, 17, p) = a;
-          P.V(ph, 15, p) = b;
-          P.V(ph, 16, p) = c;
+          P.V(ph, phase_slot::Shape1, p) = a;
+          P.V(ph, phase_slot::X_Tan, p) = b;
+          P.V(ph, phase_slot::Y_Cos, p) = c;
         }
       }
     }

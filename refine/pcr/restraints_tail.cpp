@@ -10,6 +10,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/editor_model.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/profile_points.h"
 #include "refine/pcr/refinement_codes.h"
@@ -321,8 +322,8 @@ void Refresh_Cell_Parameter_Limits() {
         for (int k = 0; k < 6; ++k) {
           if (!cl.Given[static_cast<std::size_t>(k)]) continue;
           // The parameter number of the cell parameter, from either form of its code.
-          const int number = Codes_Decoded ? pp.N(p, 6 + k, q)
-                                           : static_cast<int>(std::fabs(pp.C(p, 6 + k, q)) / 10.0f);
+          const int number = Codes_Decoded ? pp.N(p, phase_slot::Cell + k, q)
+                                           : static_cast<int>(std::fabs(pp.C(p, phase_slot::Cell + k, q)) / 10.0f);
           if (number != n) continue;
           par.VLIM1(n) = cl.Limit[static_cast<std::size_t>(k)][0];
           par.VLIM2(n) = cl.Limit[static_cast<std::size_t>(k)][1];

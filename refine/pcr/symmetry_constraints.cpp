@@ -15,6 +15,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/laue_cell_constraints.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_commands.h"
@@ -171,8 +172,8 @@ void Thermal_Switches(int g, const Phase_Constraint_Commands& pc) {
     if (a.N_t == 2 || a.N_t == 5) {
       for (int s = 13; s <= 18; ++s)
         if (std::fabs(AP().C(g, s)) < 0.001f) AP().C(g, s) = Numbered(m);
-    } else if (std::fabs(AP().C(g, 4)) < 0.001f) {
-      AP().C(g, 4) = Numbered(m);
+    } else if (std::fabs(AP().C(g, atom_slot::Biso)) < 0.001f) {
+      AP().C(g, atom_slot::Biso) = Numbered(m);
     }
   };
   if (pc.vary_b) number(pc.m_b);
@@ -202,8 +203,8 @@ void Atom_Commands(int g, const Phase_Constraint_Commands& pc) {
   for (std::size_t k = 0; k + 1 < pc.same_words.size(); k += 2) {
     if (ftext::Fixed(pc.same_words[k], 4) != typ) continue;
     float b = 0.0f;
-    if (fortio::Read_List(pc.same_words[k + 1], b).ok() && b < 0.0f) ap.V(g, 4) = std::fabs(b);
-    ap.C(g, 4) = 10.0f * static_cast<float>(pc.same_numbers[k / 2]) + 1.0f;
+    if (fortio::Read_List(pc.same_words[k + 1], b).ok() && b < 0.0f) ap.V(g, atom_slot::Biso) = std::fabs(b);
+    ap.C(g, atom_slot::Biso) = 10.0f * static_cast<float>(pc.same_numbers[k / 2]) + 1.0f;
     break;
   }
   auto fix = [&](int from, int to) {
@@ -235,20 +236,20 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
     if (a.N_t == -2 || a.N_t == -5) {
       a.N_t = -a.N_t;
       std::array<float, 6> b{}, c{};
-      Convert_Biso_To_Betas(iph, ap.V(g, 4), ap.C(g, 4), b, c);
+      Convert_Biso_To_Betas(iph, ap.V(g, atom_slot::Biso), ap.C(g, atom_slot::Biso), b, c);
       for (int s = 13; s <= 18; ++s) {
         ap.V(g, s) = b[static_cast<std::size_t>(s - 13)];
         ap.C(g, s) = c[static_cast<std::size_t>(s - 13)];
       }
-      ap.V(g, 4) = ap.C(g, 4) = 0.0f;
+      ap.V(g, atom_slot::Biso) = ap.C(g, atom_slot::Biso) = 0.0f;
     }
     Thermal_Switches(g, pc);
-    const gemlat::Vec3f x{ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+    const gemlat::Vec3f x{ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)};
     // An atom on the site of an earlier one of the same kind takes its codes.
     int same = 0;
     for (int k = j - 1; k >= 1 && same == 0; --k) {
       const int h = off + k;
-      const gemlat::Vec3f y{ap.V(h, 1), ap.V(h, 2), ap.V(h, 3)};
+      const gemlat::Vec3f y{ap.V(h, atom_slot::X), ap.V(h, atom_slot::Y), ap.V(h, atom_slot::Z)};
       if (Atom(h).N_t == a.N_t && gemlat::Equal_Vector_R(x, y, 3)) same = h;
     }
     if (same != 0) {
@@ -259,13 +260,13 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
       if (Atom(same).N_t != 0)
         for (int s = 13; s <= 18; ++s) ap.C(g, s) = ap.C(same, s);
       else
-        ap.C(g, 4) = ap.C(same, 4);
+        ap.C(g, atom_slot::Biso) = ap.C(same, atom_slot::Biso);
       continue;
     }
     Site_Stabilizer st;
     gemlat::Get_Stabilizer(gemlat::Reduce_Modulo_Lattice(x), spg, st.N, st.ptr, st.atr);
     Atom_Commands(g, pc);
-    gemlat::Vec3f codes{ap.C(g, 1), ap.C(g, 2), ap.C(g, 3)};
+    gemlat::Vec3f codes{ap.C(g, atom_slot::X), ap.C(g, atom_slot::Y), ap.C(g, atom_slot::Z)};
     Get_atompos_ctr(x, spg, Maximum_Lcode, codes, &st);
     for (int s = 1; s <= 3; ++s) ap.C(g, s) = codes[static_cast<std::size_t>(s - 1)];
     if (a.N_t == 2 || a.N_t == 5) {
@@ -285,7 +286,8 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
       ms.order = st.N;
       ms.ops = st.ptr;
       ms.translations = st.atr;
-      gemlat::Vec3f mom{ap.V(g, 6), ap.V(g, 7), ap.V(g, 8)}, mc{ap.C(g, 6), ap.C(g, 7), ap.C(g, 8)};
+      gemlat::Vec3f mom{ap.V(g, atom_slot::Moment), ap.V(g, atom_slot::Moment + 1), ap.V(g, atom_slot::Moment + 2)},
+          mc{ap.C(g, atom_slot::Moment), ap.C(g, atom_slot::Moment + 1), ap.C(g, atom_slot::Moment + 2)};
       gemlat::Get_Magnetic_Site_Codes(x, mom, Symmetry_Of(iph).Magnetic_Group, Maximum_Lcode, mc, &ms);
       for (int s = 6; s <= 8; ++s) {
         ap.V(g, s) = mom[static_cast<std::size_t>(s - 6)];
@@ -321,7 +323,7 @@ int Same_Number(int iph, const std::string& word) {
   for (int j = 1; j <= Ph(iph).Nat; ++j) {
     const int g = off + j;
     if (ftext::Fixed(Atom(g).Type, 4) != typ) continue;
-    const float c = AP().C(g, 4);
+    const float c = AP().C(g, atom_slot::Biso);
     if (std::fabs(c) < 0.001f) continue;   // an atom on the site of another, or with betas
     const int n = Number_Of(c);
     if (n == 0 || std::fabs(std::fabs(c) - 10.0f * static_cast<float>(n) - 1.0f) > 0.001f || (shared != 0 && n != shared))

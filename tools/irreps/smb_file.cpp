@@ -1,5 +1,6 @@
 #include "tools/irreps/smb_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,15 +112,17 @@ bool Write_Smb_File(const Smb_Input_Type& in, std::string& message, const Irreps
   return true;
 }
 
-bool Read_Smb_File(Smb_Input_Type& in, std::string& message) {
+bool Read_Smb_File(Smb_Input_Type& state, std::string& message) {
   message.clear();
-  if (T(in.path).empty()) return true;
-  const std::string name = T(in.path) + ".smb";
+  if (T(state.path).empty()) return true;
+  const std::string name = T(state.path) + ".smb";
   std::ifstream f(name);
   if (!f) {
     message = "File not exists";
     return false;
   }
+  // read into a copy: a file that is no symbol file leaves the state as it was
+  Smb_Input_Type in = state;
   in.natoms = 0;
   in.full_pir = in.extended_little_group = false;
   // SHORT_OUTPUT only when the file asks for it
@@ -128,12 +131,21 @@ bool Read_Smb_File(Smb_Input_Type& in, std::string& message) {
   std::string raw;
   while (std::getline(f, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const auto odd = std::find_if(raw.begin(), raw.end(), [](unsigned char c) { return c < 32 && c != '\t'; });
+    if (odd != raw.end()) {
+      message = "The file " + name + " is not a symbol file: line " + std::to_string(lines.size() + 1) +
+                " holds characters that are not text";
+      return false;
+    }
     lines.push_back(ftext::Fixed(raw, 80));
   }
+  int keyword_lines = 0;
   std::vector<double> num;
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const std::string line = T(ftext::Adjustl(lines[li]));
     const std::string key = ftext::Upper(line.substr(0, std::min<std::size_t>(4, line.size())));
+    static const char* const kKeys[] = {"TITL", "SHOR", "SPGR", "GEN ", "FULL", "EXTE", "KVEC", "BASI", "ATOM", "SUBL"};
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys)) ++keyword_lines;
     if (key == "TITL") {
       in.title = ftext::Fixed(Cut_First_Word(line), 80);
     } else if (key == "SHOR") {
@@ -183,6 +195,11 @@ bool Read_Smb_File(Smb_Input_Type& in, std::string& message) {
       }
     }
   }
+  if (keyword_lines == 0) {
+    message = "The file " + name + " is not a symbol file: it has no TITLE, SPGR, GEN, KVEC, BASIR or ATOM line";
+    return false;
+  }
+  state = in;
   return true;
 }
 

@@ -38,8 +38,10 @@ using Irreps_Block_Writer =
 std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& in, const Irreps_Block_Writer& irreps = {});
 // Writes code + ".smb" whole. false with message when it cannot be written.
 bool Write_Smb_File(const Smb_Input_Type& in, std::string& message, const Irreps_Block_Writer& irreps = {});
-// Reads path + ".smb" into in. false with "File not exists" when there is no such file
-// (the state unchanged); true without reading when path is blank.
+// Reads path + ".smb" into in. false with "File not exists" when there is no such file,
+// and with the file's name and the reason when it is not a symbol file (a line that is not
+// text, or no line of the file's keywords); the state is then unchanged. true without
+// reading when path is blank.
 bool Read_Smb_File(Smb_Input_Type& in, std::string& message);
 
 }  // namespace modanaw

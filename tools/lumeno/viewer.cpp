@@ -12,6 +12,7 @@
 #include "platform/kit/gl/gl_target.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/message_windows.h"
 #include "platform/text/fixed_text.h"
 #include "tools/lumeno/lmv_file.h"
 #include "tools/lumeno/scene.h"
@@ -20,6 +21,8 @@
 namespace lumeno {
 
 using namespace kit;
+
+bool Leave_Scene();
 
 namespace {
 
@@ -450,6 +453,11 @@ void Close_Editor() {
   v.Edit_Window_Open = false;
 }
 
+// The scene as its file holds it when it was last read or written (the view left out).
+std::string g_saved_scene;
+void Mark_Scene_Saved() { g_saved_scene = Lmv_Text(Scene_Model()); }
+bool Scene_Changed() { return Lmv_Text(Scene_Model()) != g_saved_scene; }
+
 void Clear_Scene() {
   Reset_Box();
   Reset_Scene_Space_Group();
@@ -499,6 +507,7 @@ void Command_Close() {
   }
   Put_File_Field();
   Refresh_All_Dialogs();
+  Mark_Scene_Saved();   // nothing is left to lose
 }
 
 void Command_Edit() {
@@ -659,7 +668,7 @@ bool Command(int id) {
       break;
     case 40005: case 40120: Command_Save_As(); break;
     case 40028: Command_Export(); break;
-    case 40007: return false;
+    case 40007: return !Leave_Scene();
     case 40118:
       if (!ftext::Trimmed_Both(Viewer().Current_File).empty()) {
         Open_Structure_File(Viewer().Current_File, false, true);
@@ -819,7 +828,19 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     View().View_Matrix = Quaternion_To_Matrix(model.View);
   }
   Viewer().Read_Stamp = File_Stamp(file);
+  Mark_Scene_Saved();
   return true;
+}
+
+// Before the program ends: changes of the scene saved, dropped, or the program kept (false)
+// when the user cancels or the save does not happen.
+bool Leave_Scene() {
+  const std::string file = ftext::Trimmed_Both(Viewer().Current_File);
+  return gemlat::Leave_Changed_Form(Scene_Changed(), "structure", file, "Lumeno", [&file] {
+    if (file.empty()) Command_Save_As();
+    else Save_Structure_File(file);
+    return !Scene_Changed();
+  });
 }
 
 bool Save_Structure_File(const std::string& file) {
@@ -836,6 +857,7 @@ bool Save_Structure_File(const std::string& file) {
     return false;
   }
   if (ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File)) Viewer().Read_Stamp = File_Stamp(ftext::Trimmed_Both(file));
+  Mark_Scene_Saved();
   return true;
 }
 
@@ -905,6 +927,7 @@ int Run_Lumeno() {
   WMenuToolbar(30101, 2);
   for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) WDialogLoad(d);
   Refresh_All_Dialogs();
+  Mark_Scene_Saved();
   Message_Enable(Msg_Mouse_Move, true);
   Message_Enable(Msg_Mouse_Up, true);
   Message_Enable(Msg_Field_Changed, true);
@@ -940,7 +963,7 @@ int Run_Lumeno() {
       case Msg_Mouse_Move: Mouse_Move(m); break;
       case Msg_Expose: case Msg_Resize: Measure_View(); break;
       case Msg_Close_Request:
-        if (m.win == 0) go_on = false;
+        if (m.win == 0) go_on = !Leave_Scene();
         else if (m.win == 1) Close_Editor();
         else if (m.win > 100 && Dialog_Loaded(m.win)) Push_Button(m.win, 2);   // a dialog's close box: as Cancel
         break;

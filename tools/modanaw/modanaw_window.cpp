@@ -20,6 +20,7 @@ struct Program {
   std::string suite;
   bool tables_loaded = false;
   Smb_Input_Type in;
+  std::string saved_form;   // the form's values when its file was last read or written
 };
 Program p;
 
@@ -61,7 +62,9 @@ void Put_Dialog_Data() {
   kit::WDialogPutCheckBox(1026, s.explicit_sublattices);
   const int n = std::clamp(s.natoms, 0, kMaxAtoms);
   if (n == 0) {
-    kit::WDialogFieldState(1013, kit::Field_Disabled);
+    // no atom of an earlier file stays behind in the greyed grid
+    kit::WGridRows(1013, 0);
+    Atom_Rows(0);
     return;
   }
   Atom_Rows(n);
@@ -154,24 +157,31 @@ void Reset_Input() {
   p.in = fresh;
 }
 
-void Read_Smb() {
+void Mark_Form_Saved() { p.saved_form = kit::Dialog_Values(kForm); }
+
+bool Read_Smb() {
   std::string message;
   if (!Read_Smb_File(p.in, message)) {
     gemlat::Error_Message(message);
-    return;
+    return false;
   }
   if (!T(p.in.path).empty()) Put_Dialog_Data();
+  Mark_Form_Saved();
+  return true;
 }
 
-void Write_Smb() {
+bool Write_Smb() {
   std::string table_message;
   const std::string folder = T(p.suite).empty() ? std::string() : T(p.suite) + "/";
   const Irreps_Block_Writer irreps = [&](const Smb_Input_Type& in, bool extended, std::vector<std::string>& lines) {
     return pir_data_write_irreps(lines, folder, in.space_group, in.kvec, p.tables_loaded, extended, table_message);
   };
   std::string message;
-  if (!Write_Smb_File(p.in, message, irreps)) gemlat::Error_Message(message);
+  const bool written = Write_Smb_File(p.in, message, irreps);
+  if (!written) gemlat::Error_Message(message);
+  else Mark_Form_Saved();
   if (!table_message.empty()) gemlat::Error_Message(table_message);
+  return written;
 }
 
 // Path (the name up to its last ".") and code (the path after its last separator).
@@ -184,19 +194,37 @@ void Split_Name(const std::string& name, bool code_is_path) {
   p.in.code = ftext::Fixed(code_is_path || s2 == std::string::npos ? path : path.substr(s2 + 1), 150);
 }
 
-void Save_As() {
+bool Save_As() {
   std::string name = T(p.in.code);
   kit::WSelectFile("Modana Input File|*.smb|", kit::Sel_Save, name, "Modana Gui Interface");
   if (kit::Exit_Button() == kit::Exit_Ok) Split_Name(name, true);
-  Write_Smb();
+  return Write_Smb();
 }
 
+// The file chosen read into the form; a cancelled choice, or a file that cannot be read,
+// leaves the form and its file as they were.
 void Open() {
   std::string name;
   kit::WSelectFile("Modana Input File|*.smb|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "Modana Gui Interface");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
+  const Smb_Input_Type before = p.in;
+  Reset_Input();
   Split_Name(name, false);
-  Read_Smb();
+  if (!Read_Smb()) p.in = before;
+}
+
+// Before the form is closed or replaced: its changes saved, dropped, or the form kept
+// (false) when the user cancels or the save fails.
+bool Leave_Form() {
+  std::string code;
+  kit::WDialogSelect(kForm);
+  kit::WDialogGetString(1002, code);
+  code = T(code);
+  return gemlat::Leave_Changed_Form(kit::Dialog_Values(kForm) != p.saved_form, "form", code.empty() ? code : code + ".smb",
+                                    "Modana Gui Interface", [] {
+                                      Get_Dialog_Data();
+                                      return !p.in.input_error && Write_Smb();
+                                    });
 }
 
 void View_Text_File(const std::string& extension) {
@@ -319,13 +347,15 @@ int Run_Modanaw(const std::vector<std::string>& args) {
   kit::WStatusBarParts(3, status_widths);
   p.suite = T(kit::IOsVariable("RIVANO"));
   Read_Smb();
+  Mark_Form_Saved();
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   for (bool done = false; !done;) {
     int kind = 0;
     kit::Win_Message m;
     kit::WMessage(kind, m);
     if (kind == kit::Msg_Close_Request) {
-      if (m.win == 0 || m.win == kForm) done = true;
+      // the main window's close box; a text window closes itself
+      if (m.win == 0) done = Leave_Form();
     } else if (kind == kit::Msg_Field_Changed) {
       Atoms_Number_Changed(m.value1);
     } else if (kind == kit::Msg_Push_Button) {
@@ -335,20 +365,26 @@ int Run_Modanaw(const std::vector<std::string>& args) {
       switch (m.value1) {
         case 40002:
           Get_Dialog_Data();
-          if (p.in.input_error) break;
-          Write_Smb();
+          if (p.in.input_error || !Write_Smb()) break;
           Run_Modana("modana");
           View_Text_File("mdo");
           break;
-        case 40005: Reset_Input(); Put_Dialog_Data(); break;
-        case 40006: Reset_Input(); Open(); break;
+        case 40005:
+          if (!Leave_Form()) break;
+          Reset_Input();
+          Put_Dialog_Data();
+          Mark_Form_Saved();
+          break;
+        case 40006:
+          if (Leave_Form()) Open();
+          break;
         case 40008: Get_Dialog_Data(); if (!p.in.input_error) Write_Smb(); break;
         case 40009: Get_Dialog_Data(); if (!p.in.input_error) Save_As(); break;
         case 40007: case 40012: View_Text_File("mdo"); break;
         case 40010: View_Text_File("rv"); break;
         case 40102: View_Text_File("smb"); break;
         case 40003: Help(); break;
-        case 40004: case 40011: done = true; break;
+        case 40004: case 40011: done = Leave_Form(); break;
         default: break;
       }
     }

@@ -277,7 +277,8 @@ bool Run_Fourier_Engine() {
   kit::WCursorShape(1);
   kit::WStatusBarText(1, "Fourier Program is running...");
   kit::Kit_Clear_Error();
-  const int status = kit::IOsSuiteCommand({"fourier", p.Inp_File}, kit::Os_Wait | kit::Os_Hidden);
+  std::string reason;
+  const int status = kit::IOsSuiteCommand({"fourier", p.Inp_File}, kit::Os_Wait | kit::Os_Hidden, reason);
   const int err = kit::Kit_Error();
   kit::WStatusBarText(1, "");
   kit::WCursorShape(0);
@@ -287,7 +288,12 @@ bool Run_Fourier_Engine() {
     return false;
   }
   if (status != 0) {
-    Error_Box("Error executing Fourier Calculations: fourier ended with status " + std::to_string(status));
+    // the reason fourier gives on its standard error, where the user looks
+    std::string said;
+    for (char c : reason) said += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ')) said.pop_back();
+    Error_Box("Error executing Fourier Calculations: fourier ended with status " + std::to_string(status) +
+              (said.empty() ? std::string() : ":\r\n" + said));
     p.Error_Flag = true;
     return false;
   }

@@ -82,6 +82,19 @@ std::vector<std::string> Launch_Command(std::string_view program, const std::vec
   return argv;
 }
 
+bool Tell_Console_Prefix_Missing(std::string_view prefix) {
+  const std::vector<std::string> words = kit::Command_Words(prefix);
+  const std::string where = "; the prefix for console programs is set in Settings (\"Prefix for console programs\")";
+  if (words.empty()) {
+    gemlat::Error_Message("No prefix for console programs is set (a terminal such as xterm -e)" + where);
+    return true;
+  }
+  if (!osys::Find_Program(words[0]).empty()) return false;
+  gemlat::Error_Message("The program " + words[0] + " of the prefix for console programs (" + ftext::Trimmed_Both(prefix) +
+                        ") could not be started: it is not installed or not on the PATH" + where);
+  return true;
+}
+
 int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args, bool console) {
   if (ftext::Trimmed_Both(program).empty()) return -1;
   if (!Program_Installed(program)) {
@@ -93,7 +106,12 @@ int Launch_Program(std::string_view program, int mode, const std::vector<std::st
   int m = 0;
   if (mode == Mode_Wait) m = kit::Os_Wait | kit::Os_No_Input;
   if (mode == Mode_Wait_Hidden) m = kit::Os_Wait | kit::Os_Hidden | kit::Os_No_Input;
-  return kit::IOsCommand(argv, m);
+  const int status = kit::IOsCommand(argv, m);
+  // A start that failed is said, with the program of the console prefix when it is missing
+  // (the callers that wait say what the run was for).
+  if (status < 0 && !(console && Tell_Console_Prefix_Missing(State().Console_Prefix)) && mode == Mode_Go_On)
+    gemlat::Error_Message("The program " + (argv.empty() ? ftext::Trimmed_Both(program) : argv[0]) + " could not be started");
+  return status;
 }
 
 namespace {
@@ -190,10 +208,12 @@ void Run_Dysnomia(bool with_files) {
   const std::string c = Code();
   const std::string d = ftext::Trimmed_Both(s.Dysnomia_Program);
   if (d.empty()) return;
-  std::vector<std::string> argv = kit::Command_Words(s.OS_Tag == "WIND" ? s.Console_Keep_Prefix : s.Console_Prefix);
+  const std::string prefix = s.OS_Tag == "WIND" ? s.Console_Keep_Prefix : s.Console_Prefix;
+  std::vector<std::string> argv = kit::Command_Words(prefix);
   argv.push_back(d);
   if (with_files && Exists(c + "_dys.prf") && Exists(c + "_dys.mem")) argv.push_back(c + "_dys.prf");
-  kit::IOsCommand(argv);
+  if (kit::IOsCommand(argv) < 0 && !Tell_Console_Prefix_Missing(prefix))
+    gemlat::Error_Message("The program " + d + " could not be started");
 }
 
 void Refresh_File_Menus() {

@@ -60,6 +60,8 @@ bool Write_Settings(std::string_view mode);
 // ---- Start-up.
 void Init_Toolbar_Settings();
 void Read_Command_Line(const std::vector<std::string>& args);
+// A file named on the command line that is not there: a box says so and no file is current.
+void Check_Command_Line_File();
 void Open_Toolbar_Window();
 // A working directory as the status bar shows it: whole up to 75 characters, else its first
 // 5 characters, "..." and its last 67.
@@ -92,6 +94,10 @@ std::vector<std::string> Launch_Command(std::string_view program, const std::vec
 std::string Program_Path(std::string_view program);
 // The program (a name, a path, or a quoted path with options) can be started.
 bool Program_Installed(std::string_view program);
+// After a start through the prefix of console programs (a terminal: xterm -e) failed: when
+// the prefix or its program is missing, a box says which program could not be started and
+// where the prefix is set, and the answer is true.
+bool Tell_Console_Prefix_Missing(std::string_view prefix);
 // The Programs entries whose program is not installed here are greyed (and say so when
 // started from a tool-bar button).
 void Update_Program_Entries();

@@ -474,7 +474,8 @@ void Run_Script() {
       WDialogGetString(1046, name);
       std::vector<std::string> argv = Command_Words(s.Console_Prefix);
       if (!ftext::Trimmed_Both(name).empty()) argv.push_back(ftext::Trimmed_Both(name));
-      IOsCommand(argv);
+      if (IOsCommand(argv) < 0 && !Tell_Console_Prefix_Missing(s.Console_Prefix))
+        gemlat::Error_Message("The script " + ftext::Trimmed_Both(name) + " could not be started");
       break;
     }
   }
@@ -528,6 +529,8 @@ int Launch_Refinement() {
     return -1;
   }
   if (!Exists(c + ".pcr")) {
+    gemlat::Info_Message("The control file " + c + ".pcr is not there in the folder " + ftext::Trimmed_Both(s.Working_Directory) +
+                         ": " + p + " starts without a file");
     s.Current_Code.clear();
     Launch_Program(p, Mode_Go_On);
     Run_After_Refinement();
@@ -753,11 +756,25 @@ void Dispatch_Menu_Command(int command) {
   }
 }
 
+// A file of the command line that is not there is said, and no file is current.
+void Check_Command_Line_File() {
+  Toolbar_State& s = State();
+  const std::string name = ftext::Trimmed_Both(s.Current_File_Name);
+  if (name.empty() || Exists(name)) return;
+  gemlat::Error_Message("The file " + name + " is not there in the folder " + ftext::Trimmed_Both(s.Working_Directory) +
+                        ": the tool bar starts without a current file");
+  s.Current_File_Name.clear();
+  s.Current_Code.clear();
+  s.Current_Kind.clear();
+  Show_Current_File();
+}
+
 int Toolbar_Main(const std::vector<std::string>& args) {
   Register_Toolbar_Resources();
   Init_Toolbar_Settings();
   Read_Command_Line(args);
   Open_Toolbar_Window();
+  Check_Command_Line_File();
   Toolbar_Message_Loop();
   Write_Settings(" ");
   WindowClose();

@@ -4,6 +4,7 @@
 
 #include "lib/symmetry/space_groups.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/message_windows.h"
 #include "platform/text/line_text.h"
 #include "tools/sablon/powder_pattern.h"
 #include "tools/sablon/sablon_job.h"
@@ -33,6 +34,11 @@ void Atom_Grid_Rows(int n, int rows) {
     for (int c = 1; c <= 7; ++c) kit::WGridStateCell(kFld_Atoms, c, r, r <= n ? kit::Field_Enabled : kit::Field_Read_Only);
 }
 
+// What the dialog showed when its job was last read, written or made new.
+std::string g_saved_form;
+void Mark_Form_Saved() { g_saved_form = kit::Dialog_Values(kMain_Dialog); }
+bool Form_Changed() { return kit::Dialog_Values(kMain_Dialog) != g_saved_form; }
+
 // Writes the job file of the code; a file of that name other than the one the job was read
 // from is replaced only when the user says so.
 int Save_Job() {
@@ -56,6 +62,7 @@ int Save_Job() {
     Error_Box(message);
     return 1;
   }
+  Mark_Form_Saved();
   return 0;
 }
 
@@ -64,6 +71,8 @@ int Open_Job() {
   std::string name = kit::IOsDirName() + kit::Os_Separator() + "*.gmx";
   kit::WSelectFile(kFilter, kit::Sel_Must_Exist, name, "Powder Pattern Calculation");
   if (kit::Exit_Button() != kit::Exit_Ok) return 0;
+  // A file that cannot be read leaves the job open before, and the dialog, as they were.
+  const Sablon_Job before = j;
   j.File_Name = Base_Name(name);
   const std::size_t dot = j.File_Name.find_last_of('.');
   j.Code = dot == std::string::npos ? j.File_Name : j.File_Name.substr(0, dot);
@@ -72,11 +81,22 @@ int Open_Job() {
   j.Output_File.clear();
   std::string message;
   if (Read_Pattern_Input_File(message) != 0) {
-    Error_Box(message);
+    const std::string file = ftext::Trimmed_Both_Tabs(j.File_Name).empty() ? Base_Name(name) : ftext::Trimmed_Both_Tabs(j.File_Name);
+    j = before;
+    Error_Box(message.find(file) != std::string::npos ? message : "The file " + file + " cannot be read: " + message);
     return 1;
   }
   Put_Dialog_Values();
+  Mark_Form_Saved();
   return 0;
+}
+
+// Before the job is closed or replaced: its changes saved, dropped, or the job kept (false)
+// when the user cancels or the save does not happen.
+bool Leave_Job() {
+  const std::string code = ftext::Trimmed_Both_Tabs(Job().Code);
+  return gemlat::Leave_Changed_Form(Form_Changed(), "job", code.empty() ? code : code + ".gmx", "Powder Pattern Calculator",
+                                    [] { return Read_Dialog_Values() == 0 && Save_Job() == 0 && !Form_Changed(); });
 }
 
 int Calculate() {
@@ -382,6 +402,7 @@ int Run_Sablon(const std::vector<std::string>&) {
   kit::WDialogSelect(kMain_Dialog);
   Set_Default_Conditions();
   Set_Job_Controls_State(0);
+  Mark_Form_Saved();
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   int status = 0;
   bool running = true;
@@ -392,8 +413,13 @@ int Run_Sablon(const std::vector<std::string>&) {
     kit::WDialogSelect(kMain_Dialog);
     if (kind == kit::Msg_Menu_Select) {
       switch (msg.value1) {
-        case kMenu_New: Set_New_Job(); break;
+        case kMenu_New:
+          if (!Leave_Job()) break;
+          Set_New_Job();
+          Mark_Form_Saved();
+          break;
         case kMenu_Template: {
+          if (!Leave_Job()) break;
           std::string name = "SrTiO3_Template.gmx";
           kit::WSelectFile("GMX file|*.gmx;*.cif|", kit::Sel_Save, name, "Saving Template for Powder Pattern Calculation");
           if (kit::Exit_Button() != kit::Exit_Ok) break;
@@ -405,9 +431,12 @@ int Run_Sablon(const std::vector<std::string>&) {
             break;
           }
           Put_Dialog_Values();
+          Mark_Form_Saved();
           break;
         }
-        case kMenu_Open: status = Open_Job(); break;
+        case kMenu_Open:
+          if (Leave_Job()) status = Open_Job();
+          break;
         case kMenu_Save:
           status = Read_Dialog_Values();
           if (status == 0) status = Save_Job();
@@ -425,9 +454,18 @@ int Run_Sablon(const std::vector<std::string>&) {
           status = Save_Job();
           Set_New_Job();
           Set_Job_Controls_State(0);
+          Mark_Form_Saved();
           break;
-        case kMenu_Exit: status = -1; break;
-        case kMenu_Calculate: status = Calculate(); break;
+        case kMenu_Exit:
+          if (Leave_Job()) status = -1;
+          break;
+        case kMenu_Calculate: {
+          // what the calculation puts into the dialog is no edit of the user's
+          const bool edited = Form_Changed();
+          status = Calculate();
+          if (!edited) Mark_Form_Saved();
+          break;
+        }
         case kMenu_View: View_Results(); break;
         default: break;   // Print, About, Manual
       }
@@ -459,7 +497,7 @@ int Run_Sablon(const std::vector<std::string>&) {
         (msg.value1 == kFld_Atoms_List ? Job().Atoms_List : Job().Reflections_List) = on == 1;
       }
     } else if (kind == kit::Msg_Close_Request && msg.win == 0) {
-      running = false;
+      running = !Leave_Job();
     }
   }
   kit::Message_Enable(kit::Msg_Field_Changed, false);

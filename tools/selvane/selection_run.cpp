@@ -148,20 +148,33 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
       Push(d, h, k, l, in, sg, tt, fw);
     }
   } else if (s.hkl_format == 0 || s.hkl_format == 1) {
-    for (const std::string& line : lines) {
+    std::size_t stop = lines.size();
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+      const std::string& line = lines[li];
       int h, k, l;
       float in, sg;
       if (s.hkl_format == 0) {
         if (!Int_Field(line, 0, 4, h) || !Int_Field(line, 4, 4, k) || !Int_Field(line, 8, 4, l) ||
-            !Real_Field(line, 12, 8, 2, in) || !Real_Field(line, 20, 8, 2, sg))
+            !Real_Field(line, 12, 8, 2, in) || !Real_Field(line, 20, 8, 2, sg)) {
+          stop = li;
           break;
+        }
       } else {
         std::vector<std::string> w = Tokens(line);
         if (w.size() < 5 || !To_Int(w[0], h) || !To_Int(w[1], k) || !To_Int(w[2], l) ||
-            !To_Real(w[3], in) || !To_Real(w[4], sg))
+            !To_Real(w[3], in) || !To_Real(w[4], sg)) {
+          stop = li;
           break;
+        }
       }
       Push(d, h, k, l, in, sg);
+    }
+    // A list that stops at its first line is no reflection file of this layout: say where.
+    if (d.h.empty() && stop < lines.size() && !ftext::Trimmed_Both(lines[stop]).empty()) {
+      error = "The file " + ftext::Trimmed_Both(s.hkl_file) + " holds no reflection: line " + std::to_string(stop + 1) +
+              (s.hkl_format == 0 ? " is not h, k, l (3I4), intensity and sigma (2F8.2) of the Shelx layout"
+                                 : " is not h, k, l, intensity and sigma in free format");
+      return false;
     }
   } else {
     // The loop after the header item of the sigma of F squared.

@@ -152,7 +152,7 @@ void Run() {
   for (size_t i = 0; i < r.info_lines.size(); ++i)
     gemlat::Write_Info_Window(r.info_lines[i], i == 0 ? std::optional<int>(1) : std::nullopt);
   if (r.kind == Run_Result::Error) gemlat::Error_Message(r.message);
-  if (r.kind == Run_Result::Notice) gemlat::Show_Titled_Notice(r.message, " ");
+  if (r.kind == Run_Result::Notice) gemlat::Warning_Message(r.message);
   // The threshold shown stays in percent of the strongest reflection.
 }
 
@@ -234,7 +234,7 @@ int Run_Selvane(const std::vector<std::string>& args) {
     std::string message;
     bool notice = false;
     if (!Read_Selection_Input(g_set, message, notice)) {
-      if (notice) gemlat::Show_Titled_Notice(message, " ");
+      if (notice) gemlat::Warning_Message(message);
       else gemlat::Error_Message(message);
       gemlat::Free_Spgr_Settings_Table();
       kit::Kit_Close();

@@ -372,21 +372,29 @@ void Take_Red_Document() {
 
 void Load_Red_Document() {
   const std::string name = g_state.file_name;
-  if (!osys::File_Exists(name)) return Fail("Cannot Found the Input sifterc File!", -1);
+  if (!osys::File_Exists(name)) return Fail("Cannot Found the Input sifterc File " + name + "!", -1);
   std::ifstream in(name, std::ios::binary);
-  if (!in) return Fail("Open procedure was impossible for the Input sifterc File!", -1);
-  Red_Document& d = g_doc;
+  if (!in) return Fail("Open procedure was impossible for the Input sifterc File " + name + "!", -1);
+  // The file is read into a document of its own: one that cannot be read leaves the
+  // document shown as it was, and the box names the file and the line.
+  Red_Document d;
   std::string raw;
+  int number = 0;
+  bool not_text = false;
   auto next = [&](std::string& line) {
-    if (!std::getline(in, raw)) return false;
+    if (not_text || !std::getline(in, raw)) return false;
+    ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    not_text = std::any_of(raw.begin(), raw.end(), [](unsigned char c) { return c < 32 && c != '\t'; });
     line = ftext::Left_Line(ftext::Cut(raw, 132));
-    return true;
+    return !not_text;
   };
-  auto bad_value = [&](const std::string& line) {
-    Fail("A value cannot be read in the line: " + ftext::Trim_Line(line), -1);
+  auto fail = [&](const std::string& message) {
+    Fail("The file " + name + ", line " + std::to_string(number) + ": " + message, -1);
   };
+  auto bad_value = [&](const std::string& line) { fail("A value cannot be read in the line: " + ftext::Trim_Line(line)); };
   std::string line;
+  int keywords = 0;
   while (next(line)) {
     if (line.empty() || line[0] == '!') continue;
     std::string key = ftext::Cut(line, 5);
@@ -394,6 +402,9 @@ void Load_Red_Document() {
     key.resize(5, ' ');
     const auto blank = line.find(' ');
     float v[9];
+    static const char* const kKeys[] = {"TITLE", "INPFI", "OUTFI", "KVEC ", "TRANS", "SCALE", "EPSIL", "SPGR ",
+                                        "NFRDL", "CELL ", "WAVE ", "HKL_T", "WARN ", "POWDE", "DOMAI", "TWIN "};
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys)) ++keywords;
     if (key == "TITLE") {
       d.title = ftext::Cut(ftext::From(line, 5), 80);
     } else if (key == "INPFI" || key == "OUTFI") {
@@ -403,7 +414,7 @@ void Load_Red_Document() {
       // so saving a file read in keeps the code its runs are named by.
       if (key == "OUTFI") d.code = ftext::Cut(d.output_code, 40);
     } else if (key == "KVEC ") {
-      if (!Read_Free(ftext::From(line, 5), 3, v)) return Fail("Error reading the propagation vector!", -1);
+      if (!Read_Free(ftext::From(line, 5), 3, v)) return fail("Error reading the propagation vector!");
       std::copy(v, v + 3, d.kvec.begin());
       d.has_kvec = true;
     } else if (key == "TRANS") {
@@ -455,11 +466,11 @@ void Load_Red_Document() {
           fortio::Targets t(k);
           fortio::String_Source src(value);
           if (!fortio::Read_List_Records(src, t.view()).ok())
-            return Fail("Error reading the TWIN law file, item: TWIN_typ", -1);
-          if (k < 1 || k > 3) return Fail("Illegal TWIN_typ: It should be 1,2 or 3!", -1);
+            return fail("Error reading the TWIN law file, item: TWIN_typ");
+          if (k < 1 || k > 3) return fail("Illegal TWIN_typ: It should be 1,2 or 3!");
           d.twin_kind = k;
         } else if (item == "TWIN_trf" || item == "TWIN_mat" || item == "TWIN_ubm") {
-          if (!Read_Free(value, 9, v)) return Fail("Error reading the TWIN law file, item: " + item, -1);
+          if (!Read_Free(value, 9, v)) return fail("Error reading the TWIN law file, item: " + item);
           if (item == "TWIN_trf") {
             std::copy(v, v + 9, d.twin_trf.begin());
             d.has_twin_trf = true;
@@ -467,7 +478,7 @@ void Load_Red_Document() {
             std::copy(v, v + 9, d.ub.begin());
             d.has_ub = true;
           } else {
-            if (d.n_domains >= Max_Domains) return Fail("The twin law holds more than 24 domains!", -1);
+            if (d.n_domains >= Max_Domains) return fail("The twin law holds more than 24 domains!");
             std::copy(v, v + 9, d.domain_matrix[d.n_domains++].begin());
           }
         } else if (item == "TWIN_mac") {
@@ -480,6 +491,10 @@ void Load_Red_Document() {
       d.twin = true;
     }
   }
+  if (not_text) return fail("the line holds characters that are not text");
+  if (keywords == 0)
+    return Fail("The file " + name + " is not a sifterc input file: it has no TITLE, INPFIL, OUTFIL, CELL, SPGR or HKL_T line", -1);
+  g_doc = d;
   g_state.file_text = Red_Document_Text(d);
 }
 

@@ -110,35 +110,57 @@ void About() {
   kit::WDialogSelect(kDialog);
 }
 
+// What the dialog showed when its file was last read or written, or the document made new.
+std::string g_saved_form;
+void Mark_Form_Saved() { g_saved_form = kit::Dialog_Values(kDialog); }
+
 void Open() {
-  Clear_Red_Document();
   std::string name;
   kit::WSelectFile("sifterc Input Files (*.red) |*.red|", kit::Sel_Change_Dir, name, "Open sifterc Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
+  // A file that cannot be read leaves the document, its file and folder as they were.
+  const Program_State before = State();
   Take_File_Name(name);
   if (!State().working_directory.empty()) kit::IOsDirChange(State().working_directory);
   Load_Red_Document();
   if (State().end_request == 0) {
     Show_Red_Document();
     Enable(true, true, true);
+    Mark_Form_Saved();
   } else {
-    // A file that cannot be read leaves the program running on an empty document.
-    State().end_request = 0;
-    Enable(false, false, false);
+    State() = before;
+    if (!before.working_directory.empty()) kit::IOsDirChange(before.working_directory);
+    kit::WStatusBarText(2, before.working_directory);
+    kit::WStatusBarText(4, before.file_name);
   }
 }
 
-void Save() {
+bool Save() {
   Take_Red_Document();
-  if (State().end_request != 0) return;
+  if (State().end_request != 0) return false;
   Program_State& s = State();
   std::string name = ftext::Trim_Line(s.code).empty() ? std::string() : ftext::Trim_Line(s.code) + ".red";
   kit::WSelectFile("sifterc Input Files (*.red) |*.red|", kit::Sel_Save | kit::Sel_Change_Dir, name,
                    "Save sifterc Files");
-  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  if (kit::Exit_Button() != kit::Exit_Ok) return false;
   Take_File_Name(name);
   if (!s.working_directory.empty()) kit::IOsDirChange(s.working_directory);
   Save_Red_Document();
+  if (s.end_request != 0) return false;
+  Mark_Form_Saved();
+  return true;
+}
+
+// Before the document is closed or replaced: its changes saved, dropped, or the document
+// kept (false) when the user cancels or the save does not happen.
+bool Leave_Form() {
+  const std::string code = ftext::Trim_Line(State().code);
+  return gemlat::Leave_Changed_Form(kit::Dialog_Values(kDialog) != g_saved_form, "document", code.empty() ? code : code + ".red",
+                                    "GUI sifterc Program", [] {
+                                      const bool saved = Save();
+                                      State().end_request = 0;
+                                      return saved;
+                                    });
 }
 
 void Run() {
@@ -153,6 +175,7 @@ void Run() {
   if (Red_Document_Text(Document()) != State().file_text) {
     Save_Red_Document();
     if (State().end_request != 0) return;
+    Mark_Form_Saved();
   }
   Document().output_code = Document().code;
   const std::string code = ftext::Trim_Line(State().code);
@@ -171,11 +194,15 @@ void Run() {
 void Do_Menu_Command(int id) {
   switch (id) {
     case kNew:
+      if (!Leave_Form()) break;
       Clear_Red_Document();
       Enable(false, false, false);
       Show_Red_Document();
+      Mark_Form_Saved();
       break;
-    case kOpen: Open(); break;
+    case kOpen:
+      if (Leave_Form()) Open();
+      break;
     case kSave: Save(); break;
     case kPrint:
       if (!ftext::Trim_Line(State().file_name).empty()) {
@@ -185,7 +212,9 @@ void Do_Menu_Command(int id) {
           gemlat::Error_Message("The file " + State().file_name + " could not be printed!");
       }
       break;
-    case kExit: State().end_request = -1; break;
+    case kExit:
+      if (Leave_Form()) State().end_request = -1;
+      break;
     case kRun: Run(); break;
     case kViewOut: View_Text_File(ftext::Trim_Line(Document().output_code) + ".out"); break;
     case kViewRed: View_Text_File(ftext::Trim_Line(State().code) + ".red"); break;
@@ -269,6 +298,7 @@ int Run_Sifter(const std::vector<std::string>& args) {
     }
   }
   Show_Red_Document();
+  Mark_Form_Saved();
 
   for (;;) {
     int kind = 0;
@@ -284,7 +314,8 @@ int Run_Sifter(const std::vector<std::string>& args) {
       if (m.value1 == 1012) Browse();
       else if (m.value1 == 9) Help();
     } else if (kind == kit::Msg_Close_Request) {
-      break;
+      // the main window's close box (Escape leaves the form as it is)
+      if (m.win == 0 && Leave_Form()) break;
     }
   }
   kit::Kit_Close();

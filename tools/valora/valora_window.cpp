@@ -20,6 +20,7 @@ struct Program {
   std::string suite, settings_file, vesta, path, code;
   std::string line_sep = "\r ";
   Input_Model model;
+  std::string saved_form;   // the dialog's values when the file was last loaded or saved
 };
 Program p;
 
@@ -173,24 +174,53 @@ void Get_Model_From_Dialog() {
   }
 }
 
-void Load_Input_File() {
-  if (T(p.path).empty()) return;
+void Mark_Form_Saved() { p.saved_form = kit::Dialog_Values(kMain); }
+bool Form_Changed() { return kit::Dialog_Values(kMain) != p.saved_form; }
+
+// The structure file of the path read into the dialog. A file that cannot be read is said
+// (its name and the reader's reason) and leaves the model and the dialog as they were.
+bool Load_Input_File() {
+  if (T(p.path).empty()) return false;
   const std::string file = p.path + ".gmx";
   if (!kit::IOsFileExists(file)) {
-    gemlat::Error_Message("Operation Cancelled: File does not exist");
-    return;
+    gemlat::Error_Message("Operation Cancelled: the file " + file + " does not exist");
+    return false;
   }
   std::string message;
   std::vector<std::string> notes;
-  const bool ok = Read_Input_File(file, p.model, message, notes);
+  Input_Model read = p.model;
+  Reset_Model(read);
+  const bool ok = Read_Input_File(file, read, message, notes);
   for (const std::string& n : notes) gemlat::Info_Message(n);
-  if (!ok) gemlat::Error_Message(message);
+  if (!ok) {
+    gemlat::Error_Message("The file " + file + " cannot be read: " + message);
+    return false;
+  }
+  p.model = read;
   Put_Model_In_Dialog();
+  Mark_Form_Saved();
+  return true;
 }
 
-void Write_Input_File() {
+bool Write_Input_File() {
   std::string message;
-  if (!Write_Lines(T(p.code) + ".gmx", Input_File_Lines(p.model), message)) gemlat::Error_Message(message);
+  if (!Write_Lines(T(p.code) + ".gmx", Input_File_Lines(p.model), message)) {
+    gemlat::Error_Message(message);
+    return false;
+  }
+  Mark_Form_Saved();
+  return true;
+}
+
+// Before the form is closed or replaced: its changes saved, dropped, or the form kept
+// (false) when the user cancels or the save fails.
+bool Leave_Form() {
+  kit::WDialogSelect(kMain);
+  const std::string code = T(Get(1002));
+  return gemlat::Leave_Changed_Form(Form_Changed(), "form", code.empty() ? code : code + ".gmx", "valorac GUI-Interface", [] {
+    Get_Model_From_Dialog();
+    return !p.model.check && Write_Input_File();
+  });
 }
 
 void Write_Input_File_As() {
@@ -203,11 +233,18 @@ void Write_Input_File_As() {
   Write_Input_File();
 }
 
-void Select_Input_File() {
+// The file chosen opened; a cancelled choice or a file that cannot be read keeps the one
+// that was open.
+void Open_Input_File() {
   std::string name;
   kit::WSelectFile("valorac Input File|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "valorac GU-Interface");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
+  const std::string old_path = p.path, old_code = p.code;
   Split_Name(name, p.path, p.code);
+  if (T(p.code).empty() || !Load_Input_File()) {
+    p.path = old_path;
+    p.code = old_code;
+  }
 }
 
 void Select_Working_Directory() {
@@ -217,20 +254,26 @@ void Select_Working_Directory() {
   kit::WDialogPutString(1022, dir);
 }
 
+// A CIF file written as CODE_gmx.gmx and opened; a cancelled choice or a file that cannot
+// be converted keeps the one that was open.
 void Import_CIF_File() {
   std::string name;
   kit::WSelectFile("valorac Input File|*.cif|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "valorac GU-Interface");
-  if (kit::Exit_Button() != kit::Exit_Ok) {
-    p.code.clear();
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  const std::string old_path = p.path, old_code = p.code;
+  std::string path, code, message;
+  Split_Name(name, path, code);
+  Input_Model imported = p.model;
+  Reset_Model(imported);
+  if (!Import_CIF(path + ".cif", code, imported, message)) {
+    gemlat::Error_Message("The file " + path + ".cif cannot be read: " + message);
     return;
   }
-  Split_Name(name, p.path, p.code);
-  std::string message;
-  if (Import_CIF(p.path + ".cif", p.code, p.model, message)) {
-    p.code += "_gmx";
-    p.path = p.code;
-  } else {
-    gemlat::Error_Message(message);
+  p.code = code + "_gmx";
+  p.path = p.code;
+  if (!Load_Input_File()) {
+    p.path = old_path;
+    p.code = old_code;
   }
 }
 
@@ -268,7 +311,7 @@ int Run_Program_On_File(const std::string& program) {
 void Run() {
   Get_Model_From_Dialog();
   if (p.model.check) return;   // the edits stay in the dialog
-  Write_Input_File();
+  if (!Write_Input_File()) return;
   const int status = Run_Program_On_File("valorac");
   if (status < 0) gemlat::Error_Message("The program valorac could not be started");
   else if (status != 0) gemlat::Error_Message("The program valorac stopped with an error (status " + std::to_string(status) + ")");
@@ -430,6 +473,7 @@ int Run_Valora(const std::vector<std::string>& args) {
   p.settings_file = T(kit::IOsVariable("HOME")) + "/.rvs/trv.set";
   if (kit::IOsFileExists(p.settings_file)) Read_Settings();
   Load_Input_File();
+  Mark_Form_Saved();
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   for (bool done = false; !done;) {
     int kind = 0;
@@ -437,7 +481,8 @@ int Run_Valora(const std::vector<std::string>& args) {
     kit::WMessage(kind, m);
     switch (kind) {
       case kit::Msg_Close_Request:
-        if (m.win == 0 || m.win == kMain) done = true;
+        // the main window's close box; a child window's closes itself
+        if (m.win == 0) done = Leave_Form();
         break;
       case kit::Msg_Field_Changed:
         Update_Grid_Rows(m.value1);
@@ -456,24 +501,28 @@ int Run_Valora(const std::vector<std::string>& args) {
         break;
       case kit::Msg_Menu_Select:
         switch (m.value1) {
-          case 40005: Reset_Model(p.model); p.path.clear(); p.code.clear(); Put_Model_In_Dialog(); break;
-          case 40006:
+          case 40005:
+            if (!Leave_Form()) break;
             Reset_Model(p.model);
             p.path.clear();
             p.code.clear();
-            Select_Input_File();
-            if (!T(p.code).empty()) Load_Input_File();
+            Put_Model_In_Dialog();
+            Mark_Form_Saved();
+            break;
+          case 40006:
+            if (Leave_Form()) Open_Input_File();
             break;
           case 40013:
-            Reset_Model(p.model);
-            Import_CIF_File();
-            if (!T(p.code).empty()) Load_Input_File();
+            if (Leave_Form()) Import_CIF_File();
             break;
           case 40008: Get_Model_From_Dialog(); if (!p.model.check) Write_Input_File(); break;
           case 40009: Get_Model_From_Dialog(); if (!p.model.check) Write_Input_File_As(); break;
-          case 40011: case 40004: done = true; break;
+          case 40011: case 40004: done = Leave_Form(); break;
           case 40002: Run(); break;
-          case 40015: if (!T(p.vesta).empty()) Run_Vesta(); break;
+          case 40015:
+            if (!T(p.vesta).empty()) Run_Vesta();
+            else gemlat::Info_Message("No VESTA program is set: give its path in a line VESTA = /path/to/VESTA of " + p.settings_file);
+            break;
           case 40007: case 40012: View_Text_File("bvs"); break;
           case 40010: View_Text_File("", T(p.model.restr_file)); break;
           case 40014: View_Text_File("", T(p.code) + "_sum.bvs"); break;

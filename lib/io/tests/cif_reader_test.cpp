@@ -170,21 +170,32 @@ TEST(CifReader, BlocksAndFailures) {
   EXPECT_EQ(Msg(), " => No Space Group/No Symmetry information in this file");
   EXPECT_EQ(r.atoms.N_Atoms, 1);
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 0);
-  // a length missing, without a value or not positive: no full cell, each one named
+  // a length missing: no full cell, each one named; a length or an angle given without a
+  // value, as no number or out of range: the item named with its line
   const std::string atoms_p1 = "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
                                "_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n";
   const struct {
     const char* cell;
-    const char* missing;
+    const char* message;
   } partial[] = {
-      {"_cell_length_a 5\n", "_cell_length_b, _cell_length_c"},
-      {"_cell_length_a 5\n_cell_length_b ?\n_cell_length_c 7(1)\n", "_cell_length_b"},
-      {"_cell.length_a 5\n_cell.length_b 6\n_cell.length_c -7\n", "_cell_length_c"},
+      {"_cell_length_a 5\n", " => No full cell in this file: no positive value for _cell_length_b, _cell_length_c"},
+      {"_cell_length_a 5\n_cell_length_b ?\n_cell_length_c 7(1)\n", " => _cell_length_b (line 2): no value ('?')"},
+      {"_cell.length_a 5\n_cell.length_b 6\n_cell.length_c -7\n",
+       " => _cell_length_c (line 3): -7 is no cell length: it must be positive"},
+      {"_cell_length_a 5\n_cell_length_b nan\n_cell_length_c 7\n", " => _cell_length_b (line 2): 'nan' is not a number"},
+      {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 0\n",
+       " => _cell_angle_beta (line 4): 0 is no cell angle: it must lie between 0 and 180 degrees"},
+      {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha inf\n",
+       " => _cell_angle_alpha (line 4): 'inf' is not a number"},
+      {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_gamma 120.1(2\n",
+       " => _cell_angle_gamma (line 4): '120.1(2' is not a number"},
+      {"_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_gamma .\n",
+       " => _cell_angle_gamma (line 4): no value ('.')"},
   };
   for (const auto& c : partial) {
     SCOPED_TRACE(c.cell);
     Read(Lines(c.cell + atoms_p1));
-    EXPECT_EQ(Msg(), std::string(" => No full cell in this file: no positive value for ") + c.missing);
+    EXPECT_EQ(Msg(), c.message);
   }
   // atoms and symmetry but no cell length: no structure
   Read(Lines("_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
@@ -290,9 +301,10 @@ TEST(CifReader, AtomLoops) {
   EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 0.5f);
   EXPECT_FLOAT_EQ(r.atoms.Atoms[1].X[2], 0.6f);
   EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Occ, 0.25f);
-  // an unfinished last record makes no atom
+  // an unfinished last record is refused, the loop and the record's line named
   r = Read(Lines(head13 + "C1 C 0.1 0.2 0.3 0.01 1\nUiso d . . a 1\nC2 C 0.5 0.5\n"));
-  EXPECT_EQ(r.atoms.N_Atoms, 1);
+  EXPECT_EQ(Msg(), " => Loop _atom_site_label: its 17 values are not a whole number of records of 13; "
+                   "the record of line 20 has 4");
 
   // anisotropic records: the atom of that label, else the first that agrees on four characters
   const std::string aniso =
@@ -321,7 +333,7 @@ TEST(CifReader, AtomLoops) {
   Reset_Structure_IO_Error();
   Read_Cif_Atoms(l, n_ini, N(l), n, atoms);
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(n_ini, 13);
+  EXPECT_EQ(n_ini, 14);   // the next name: a blank line is white space
 }
 
 TEST(CifItems, DefaultsAndRules) {
@@ -601,6 +613,89 @@ TEST(CifReader, DotFormNames) {
   ASSERT_FALSE(Structure_IO_Error) << Msg();
   EXPECT_EQ(o.spg.Multiplicity, 4);
   EXPECT_EQ(o.atoms.Atoms[0].Mult, 4);
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// Blank lines inside the operator, atom and anisotropic loops are white space, and a value
+// may stand lines below its name: the file reads as an independent CIF parser (gemmi 0.5.7)
+// reads it, five sites, eight operators, every site anisotropic.
+TEST(CifReader, BlankLinesInsideLoops) {
+  const auto l = io_test::Fixture("pbso4_blank_lines.cif");
+  Read_Result r = Read(l);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 5.398f);
+  EXPECT_FLOAT_EQ(r.cell.Lengths_Std[1], 0.0002f);
+  EXPECT_FLOAT_EQ(r.cell.Angles[1], 90.0f);
+  EXPECT_EQ(r.spg.Multiplicity, 8);
+  EXPECT_EQ(r.spg.SG_Number, 62);
+  EXPECT_EQ(Listed_Operators(l).size(), 8u);
+  Expect_Sites(r, {{"Pb1", "Pb", 0.1879f, 0.25f, 0.167f, 1.0f, 0.015f},
+                   {"S1", "S", 0.0633f, 0.25f, 0.6842f, 1.0f, 0.009f},
+                   {"O1", "O", 0.9083f, 0.25f, 0.5953f, 1.0f, 0.018f},
+                   {"O2", "O", 0.1934f, 0.25f, 0.5437f, 1.0f, 0.017f},
+                   {"O3", "O", 0.0811f, 0.0272f, 0.8089f, 1.0f, 0.016f}},
+               8);
+  for (const Atom_Type& a : r.atoms.Atoms) EXPECT_EQ(a.Th_Type, "aniso") << a.Label;
+}
+
+// A loop whose values are not a whole number of its records, a value that is no number
+// where one is needed, and "?" or "." where no default stands: refused, the loop or the
+// item named with its line. Where a default stands ("." occupancy, "?" U) it is taken.
+TEST(CifReader, DamagedLoopsAndValues) {
+  const auto fixture = io_test::Fixture("pbso4_blank_lines.cif");
+  std::string text;
+  for (const std::string& line : fixture) text += std::string(T(line)) + "\n";
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+    return t;
+  };
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      // a truncated file: the last record cut
+      {text.substr(0, text.find("0.0020(5) 0.0010(5) -0.0030(5)")),
+       " => Loop _atom_site_aniso_label: its 32 values are not a whole number of records of 7; line 61 holds 4"},
+      // one value missing: O2 without its z (its U would become z, the next label its U)
+      {with("0.25 0.54370(40)", "0.25"),
+       " => Loop _atom_site_label: its 34 values are not a whole number of records of 7; line 43 holds 6"},
+      // one value too many
+      {with("S1 S 0.06330(9)", "S1 S 1 0.06330(9)"),
+       " => Loop _atom_site_label: its 36 values are not a whole number of records of 7; line 40 holds 8"},
+      // an operator lost
+      {with("6 x+1/2,y,-z+1/2", "6"),
+       " => Loop _symmetry_equiv_pos_site_id: its 15 values are not a whole number of records of 2; line 27 holds 1"},
+      {with("0.90830(30)", "nan"), " => _atom_site_fract_x of O1 (line 42): 'nan' is not a number"},
+      {with("0.0160(4)", "inf"), " => _atom_site_U_iso_or_equiv of O3 (line 45): 'inf' is not a number"},
+      {with("0.18790(2)", "0.18820(5"), " => _atom_site_fract_x of Pb1 (line 39): '0.18820(5' is not a number"},
+      {with("0.02720(30)", "?"), " => _atom_site_fract_y of O3 (line 45): no value ('?')"},
+      {with("0.0220(9)", "."), " => _atom_site_aniso_U_22 of O1 (line 58): no value ('.')"},
+      {with("8.4820(3)", "?"), " => _cell_length_a (line 5): no value ('?')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Read(Lines(c.text));
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(Msg(), c.message);
+  }
+  // a full site for an unknown occupancy, no U for an unknown one
+  const Read_Result r = Read(Lines(with("0.0170(6) 1", "? .")));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[3].Occ, 0.5f);   // a full site of multiplicity 4 of 8
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[3].U_Eq, 0.0f);
+  // a monoclinic cell with beta = 0 is refused, not read as 90
+  Read(Lines("_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 0.0\n"
+             "_symmetry_space_group_name_H-M 'P 21/c'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+             "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"));
+  EXPECT_EQ(Msg(), " => _cell_angle_beta (line 4): 0.0 is no cell angle: it must lie between 0 and 180 degrees");
 }
 
 }  // namespace

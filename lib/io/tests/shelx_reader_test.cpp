@@ -39,7 +39,8 @@ TEST(ShelxReader, ResultFile) {
   EXPECT_FLOAT_EQ(cell.Angles_Std[1], 0.01f);
   EXPECT_EQ(spg.Multiplicity, 4);
   EXPECT_EQ(spg.SG_Number, 14);
-  ASSERT_EQ(atoms.N_Atoms, 7);   // the C2 continuation has two numbers: no atom
+  ASSERT_EQ(atoms.N_Atoms, 8);
+  EXPECT_FLOAT_EQ(Find(atoms, "C2")->Occ, 0.5f);
 
   const Atom_Type* o1 = Find(atoms, "O1");
   ASSERT_TRUE(o1);
@@ -104,9 +105,7 @@ TEST(ShelxReader, ItemsAndOddLines) {
       "CELL 5 6 7 90 90 90\n"            // six numbers: no wavelength, the cell stays zero
       "SFAC C H\n"
       "UNIT 4 8 12 2\n"
-      "C1 1 0.1 0.2 0.3 11 0.02\n"
-      "X1 99 0.1 0.2 0.3 11 0.02\n"     // type out of range
-      "X2 1 0.1 abc 0.3 11 0.02\n");    // a word that is no number
+      "C1 1 0.1 0.2 0.3 11 0.02\n");
   int n = 1;
   std::array<float, 6> c6{};
   float lambda = -1;
@@ -140,16 +139,15 @@ TEST(ShelxReader, ItemsAndOddLines) {
   Reset_Structure_IO_Error();
   Read_Shx_Structure(l, N(l), cell, spg, atoms);
   EXPECT_TRUE(Structure_IO_Error);
-  // without FVAR the atom scan starts at SFAC, so the UNIT line reads as an atom
+  // without FVAR the atom scan starts at SFAC; the UNIT line is an instruction, no atom
   auto with_cell = l;
   with_cell[1] = ftext::Fixed("CELL 0.7 5 6 7 90 90 90", with_cell[1].size());
   Reset_Structure_IO_Error();
   Read_Shx_Structure(with_cell, N(with_cell), cell, spg, atoms);
   ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
-  ASSERT_EQ(atoms.N_Atoms, 2);
-  EXPECT_EQ(T(atoms.Atoms[0].Label), "UNIT");
-  EXPECT_EQ(T(atoms.Atoms[1].Label), "C1");
-  EXPECT_FLOAT_EQ(atoms.Atoms[1].Occ, 1.0f);
+  ASSERT_EQ(atoms.N_Atoms, 1);
+  EXPECT_EQ(T(atoms.Atoms[0].Label), "C1");
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Occ, 1.0f);
   // SYMM lines: n_ini comes back after the last one
   const auto s = Lines("LATT 1\nSYMM -x,y,-z\nREM\nSYMM x,-y,z\nSFAC C\n");
   std::vector<std::string> ops(1);
@@ -209,6 +207,66 @@ TEST(ShelxReader, CrLineEndsAndNoCell) {
     EXPECT_TRUE(Structure_IO_Error);
     EXPECT_NE(std::string(Structure_IO_Message).find("No cell in this file"), std::string::npos) << Structure_IO_Message;
   }
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// An atom line the reader cannot read whole is refused with its line, not passed over:
+// text beyond column 80 however long the line, a coordinate that is no number, a type
+// beyond the SFAC list or with no SFAC list at all, a cut line or continuation, an angle
+// of 0. Several SFAC lines make one list, and a one-line anisotropic atom is read.
+TEST(ShelxReader, AtomLinesReadWholeOrRefused) {
+  const std::string head = "TITL t\nCELL 0.71 5 6 7 90 100 90\nLATT 1\nSFAC C O\nUNIT 4 8\nFVAR 1.0\n";
+  const auto read = [](const std::string& text) {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Reset_Structure_IO_Error();
+    const auto l = Lines(text, 200);
+    Read_Shx_Structure(l, N(l), cell, spg, atoms);
+    return atoms;
+  };
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {head + "O1 2 0.1 0.2 0.3 11.0 0.02" + std::string(90, ' ') + "1.0\nHKLF 4\n",
+       " => Line 7 holds text beyond column 80, which this format does not read: O1 2 0.1 0.2 0.3 11.0 0.02..."},
+      {head + "O1 2 nan 0.2 0.3 11.0 0.02\nHKLF 4\n", " => Line 7 (atom O1): 'nan' is not a number"},
+      {head + "O1 99 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
+       " => Line 7 (atom O1): scattering type 99 is not in the SFAC list of 2"},
+      {head + "O1 2 0.1 0.2\nHKLF 4\n",
+       " => Line 7 (atom O1): the atom line is cut: x, y and z must follow the scattering type"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n  0.03 0.001\nHKLF 4\n",
+       " => Line 7 (atom C1): the line after it must hold U33, U23, U13 and U12 (four numbers)"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n",
+       " => Line 7 (atom C1): the line after it must hold U33, U23, U13 and U12 (four numbers)"},
+      {"TITL t\nCELL 0.71 5 6 7 90 90 90\nUNIT 4\nO1 2 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
+       " => Line 4 (atom O1): the atom has a scattering type, but the file has no SFAC instruction "
+       "before it"},
+      {"TITL t\nCELL 0.71 5 6 7 0 90 90\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => Line 2 (CELL): the angle alpha of 0 degrees is no cell angle: it must lie between 0 and 180"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    read(c.text);
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(T(Structure_IO_Message), T(c.message));
+  }
+  // two SFAC lines, a one-line anisotropic atom, instructions with continuations passed over
+  const Atom_List_Type atoms =
+      read("TITL t\nCELL 0.71 5 6 7 90 100 90\nSFAC C H\nSFAC O\nUNIT 4 8 2\nL.S. 4\nWGHT 0.1 =\n  0.2\n"
+           "FVAR 1.0\nO1 3 0.1 0.2 0.3 11.0 0.01 0.02 0.03 0.004 0.005 0.006\nHKLF 4\nEND\n"
+           "REM peaks of a result file after END\nQ1 1 0.5 0.5 0.5 11.0 0.05 1.23\n");
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "O ");
+  EXPECT_EQ(atoms.Atoms[0].Th_Type, "aniso");
+  EXPECT_EQ(T(atoms.Atoms[1].Label), "Q1");
 }
 
 }  // namespace

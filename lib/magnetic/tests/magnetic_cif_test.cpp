@@ -135,7 +135,8 @@ TEST(Magnetic_Cif, OperatorRulesAndErrors) {
     const char* message;
   };
   const Case cases[] = {
-      {{"data_t", "_cell_length_a 5.0"}, " No symmetry operators have been provided in the MCIF file t"},
+      {{"data_t", "_cell_length_a 5.0", "_cell_length_b 5.0", "_cell_length_c 5.0"},
+       " No symmetry operators have been provided in the MCIF file t"},
       {With_Ops({}, {"1 x,y,z"}), " Error reading the time inversion in line: 1 x,y,z"},
       {With_Ops({}, {"1 -x,y,z,+1"}), "The identity operator is not provided in the mCIF file"},
       {With_Ops({}, {"1 x,y,z,+1", "2 -x,y,-z,+1", "3 x+1/2,y+1/2,z,+1"}), " Warning! Multip=   3 Calculated Multip:    4"},
@@ -147,7 +148,8 @@ TEST(Magnetic_Cif, OperatorRulesAndErrors) {
                  "Fe1 0.1 0.2 0.3", "", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
                  "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z", "Fe1 1 2"},
                 {"1 x,y,z,+1"}),
-       " Error reading magnetic moment #   1 -> 4-5 items expected in this line: 'Label mx my mz', read: Fe1 1 2"},
+       " Error reading the loop _atom_site_moment.label: its values are not a whole number of records of 4; the "
+       "record of line 19 has 3"},
       {With_Ops({"loop_", "_atom_type_symbol", "_atom_type_x"}, {"1 x,y,z,+1"}), " Error reading the _atom_type_symbol in loop"},
       {With_Ops({}, {"1 x,y,z,+1", "2 9x,y,z,+1"}), " Error reading the operator in line: 2 9x,y,z,+1"},
   };
@@ -512,3 +514,86 @@ TEST(Magnetic_Cif, RecordsSharingLines) {
   EXPECT_FLOAT_EQ(atoms.Atoms[2].X[0], 0.7f);
   EXPECT_FLOAT_EQ(atoms.Atoms[1].Rk[0][2], 6.0f);
 }
+
+namespace {
+
+// Blank lines inside the operator, centring, atom and moment loops are white space, a value
+// may stand lines below its name, and a centring row given twice is one centring: the file
+// reads as anti_c.mcif.
+TEST(Magnetic_Cif, BlankLinesAndACentringGivenTwice) {
+  Cell_Type c1, c2;
+  Magnetic_Space_Group_Type g1, g2;
+  Magnetic_Atom_List_Type a1, a2;
+  Read_Magnetic_Cif_File(Data("anti_c.mcif"), c1, g1, a1);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  Read_Magnetic_Cif_File(Data("anti_c_blank_lines.mcif"), c2, g2, a2);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_EQ(g2.Multip, g1.Multip);
+  EXPECT_EQ(g2.Multip, 8);
+  EXPECT_EQ(g2.Num_aLat, g1.Num_aLat);
+  ASSERT_EQ(a2.N_Atoms, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(a2.Atoms[i].Label, a1.Atoms[i].Label);
+    EXPECT_FLOAT_EQ(a2.Atoms[i].Occ, a1.Atoms[i].Occ);
+    EXPECT_EQ(a2.Atoms[i].Rk[0], a1.Atoms[i].Rk[0]);
+  }
+  EXPECT_FLOAT_EQ(a2.Atoms[1].Rk[0][1], 3.1f);
+  EXPECT_FLOAT_EQ(c2.Lengths[1], 5.012f);   // its value two lines below the name
+}
+
+// A loop whose values are not a whole number of its records, a value that is no number
+// where one is needed, and an angle of 0 are refused with the loop or the item and the line.
+TEST(Magnetic_Cif, DamagedLoopsAndValues) {
+  std::vector<std::string> base;
+  {
+    std::ifstream in(Data("anti_c_blank_lines.mcif"));
+    for (std::string l; std::getline(in, l);) base.push_back(l);
+  }
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::vector<std::string> l = base;
+    bool found = false;
+    for (std::string& line : l)
+      if (const std::size_t at = line.find(from); at != std::string::npos && !found) {
+        line.replace(at, from.size(), to);
+        found = true;
+      }
+    EXPECT_TRUE(found) << from;
+    return l;
+  };
+  std::vector<std::string> cut = base;
+  cut.back() = "Fe2 0.0 3.1";   // a truncated file
+  const struct {
+    std::vector<std::string> lines;
+    const char* message;
+  } cases[] = {
+      {cut, " Error reading the loop _atom_site_moment.label: its values are not a whole number of records of 4; "
+            "the record of line 59 has 3"},
+      {with("0.3000 0.0050(4)", "0.0050(4)"),
+       " Error reading the loop _atom_site_label: its values are not a whole number of records of 7; the record of "
+       "line 49 has 6"},
+      {with("4 x,-y+1/2,z+1/2,-1", "4"),
+       " Error reading the loop _space_group_symop_magn_operation.id: its values are not a whole number of records "
+       "of 2; the record of line 28 has 1"},
+      {with("0.25 0.1 0.4", "nan 0.1 0.4"),
+       " Error reading _atom_site_fract_x of the magnetic atom O1 (line 49): 'nan'"},
+      {with("1.50(10) 0.0 2.0(2)", "1.50(10) inf 2.0(2)"),
+       " Error reading magnetic moment #   1 (line 57): 'inf' is not a number"},
+      {with("0.1000(2) 0.2000(3)", "0.1000(2) 0.20(3"),
+       " Error reading _atom_site_fract_y of the magnetic atom Fe1 (line 46): '0.20(3'"},
+      {with("_cell_angle_beta   96.25(1)", "_cell_angle_beta   0"),
+       " Error reading the magnetic unit cell parameter 'beta' -> a cell angle must lie between 0 and 180 degrees"},
+      {with("  5.0120(2)", "  ?"),
+       " Error reading the magnetic unit cell parameter 'b' -> no value '?'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_Cif_Lines(c.lines, "t", cell, g, atoms);
+    EXPECT_TRUE(Mag_Error);
+    EXPECT_EQ(T(Mag_Error_Message), c.message);
+  }
+}
+
+}  // namespace

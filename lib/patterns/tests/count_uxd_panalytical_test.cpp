@@ -114,10 +114,32 @@ std::string Marker_File(float M, float R, int marker_line) {
   return s;
 }
 
+// A count the header gives (a range and a step, or a number of points) sizes nothing the
+// rest of the file cannot hold: a tiny file announcing millions of points is refused with
+// the file named, before anything is allocated for them.
+TEST(PatternCountReaders, HeaderCountsBeyondTheFileAreRefused) {
+  const struct {
+    const char* format;
+    std::string text;
+  } cases[] = {
+      {"DMC", "title\nline2\n0 0.00001 100\n"},
+      {"R7AOLD", "0 0.00002 100\n 1  10\n"},
+      {"GSAS", "title\nBANK 1 9000000 900000 CONST 1000.0 2.0 0 0 STD\n 1  10. 2  20.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    Diffraction_Pattern_Type p = Read("big.dat", c.text, c.format);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Trim(Err_Patterns_Mess).rfind(" The header announces ", 0), 0u) << Err_Patterns_Mess;
+    EXPECT_EQ(p.y.size(), 0u);
+  }
+}
+
 TEST(PatternCountReaders, MarkerAndOldCellCounts) {
   Diffraction_Pattern_Type p = Read("m.dat", Marker_File(200, 100, 3), "R7A");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
-  EXPECT_EQ(p.x.size(), 3600u);
+  // room for the lines of 180 degrees that the file can hold (its bytes left), not 3600
+  EXPECT_LT(p.x.size(), 3600u);
   EXPECT_EQ(p.npts, 10);
   EXPECT_EQ(p.sigma[0], 80.0f);   // n 0 is 1, M = 2R
   EXPECT_EQ(p.sigma[1], 40.0f);
@@ -153,8 +175,12 @@ TEST(PatternUXD, SectionsAndSeparators) {
   for (int i = 0; i < 100; ++i) body += std::to_string(i) + "\n";
   Diffraction_Pattern_Type q = Read("u.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n" + body, "SOCABIM");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
-  EXPECT_EQ(q.x.size(), 7501u);
+  EXPECT_EQ(q.x.size(), 100u);   // sized to the points read, not to the 160-degree ceiling
   EXPECT_EQ(q.npts, 100);
+  // a count the file states must be the points it holds
+  Read("u.uxd", head + "_CPS\n50 100\n", "SOCABIM");
+  EXPECT_EQ(Trim(Err_Patterns_Mess).substr(0, 85),
+            " Error on Socabim UXD Intensity file: _STEPCOUNT=3, but the file holds 2 intensities:");
   Diffraction_Pattern_Type r = Read("u.uxd", head.substr(0, 28) + "_2THETACOUNTS\n10.0;5\n10.02;6\n10.04;7\n", "SOCABIM");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(r.npts, 3);
@@ -195,8 +221,14 @@ TEST(PatternUXD, MeasuredFileAgreesWithIndependentReader) {
 // ------------------------------------------------------------------ PANalytical
 TEST(PatternPanalytical, CsvJcpUdf) {
   const std::string csv =
-      "Title 1,My scan\nK-Alpha1 wavelength,1.5406\nData angle range,10,12\nScan step size,1\nNo. of points,5\n"
+      "Title 1,My scan\nK-Alpha1 wavelength,1.5406\nData angle range,10,12\nScan step size,1\nNo. of points,3\n"
       "[Scan points]\nAngle,Intensity\n10,100\n11,200\n12,150\n";
+  // The points are those of the lines: a count that disagrees with them is refused.
+  const std::string five = std::string(csv).replace(csv.find("points,3"), 8, "points,5");
+  Read("s.csv", five, "PANALYTICAL");
+  EXPECT_EQ(Err_Patterns_Mess.substr(0, 60), " CSV-DATA file: No. of points 5, but the file holds 3 points");
+  Read("s.csv", csv + "13,x\n", "PANALYTICAL");
+  EXPECT_EQ(Err_Patterns_Mess.substr(0, 55), " Error reading a profile CSV-DATA file: line 11 is no p");
   Diffraction_Pattern_Type c = Read("s.csv", csv, "PANALYTICAL");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(c.title.substr(0, 8), ",My scan");
@@ -225,19 +257,41 @@ TEST(PatternPanalytical, CsvJcpUdf) {
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile JCP-DATA file: end of file");
   Read("s.jcp", "t\n## END=\n", "PANALYTICAL");
   EXPECT_TRUE(Err_Patterns);
-  // A count line after the data block: the points read stay the pattern's points.
-  j = Read("s.jcp",
-           "t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
-               fortio::Format("(F9.3,1X,5F11.3)", 10.0f, 1.f, 2.f, 3.f, 0.f, 0.f) + "\n## NPOINTS= 4\n## END=\n",
-           "PANALYTICAL");
+  // A count line after the data block: it must agree with the records and with the count
+  // before them. The values of the last record beyond the count are no points.
+  const std::string one = fortio::Format("(F9.3,1X,5F11.3)", 10.0f, 1.f, 2.f, 3.f, 0.f, 0.f) + "\n";
+  j = Read("s.jcp", "t\n## XYDATA= X++<Y..Y>\n" + one + "## NPOINTS= 3\n## END=\n", "PANALYTICAL");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(j.npts, 3);
   EXPECT_EQ(j.sigma[2], 3.0f);
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" + one + "## NPOINTS= 4\n## END=\n",
+       " JCP-DATA file: ## NPOINTS= 3 and ## NPOINTS= 4 disagree: "},
+      {"t\n## XYDATA= X++<Y..Y>\n" + one + one + "## NPOINTS= 50000000\n## END=\n",
+       " JCP-DATA file: ## NPOINTS= 50000000, but its data block holds 10 values in 2 records: "},
+      {"t\n## NPOINTS= 4\n## XYDATA= X++<Y..Y>\n" + one + one + "## END=\n",
+       " JCP-DATA file: ## NPOINTS= 4, but its data block holds 10 values in 2 records: "},
+      {"t\n## XYDATA= X++<Y..Y>\n" + one + "## END=\n", " Error reading a profile JCP-DATA file: no ## NPOINTS= in "},
+      {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000      1.000  x\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 4 is no data record"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    Read("s.jcp", c.text, "PANALYTICAL");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Err_Patterns_Mess.substr(0, std::string(c.message).size()), c.message);
+  }
 
   std::string udf = "UDF title\nLabdaAlpha1,           1.5406,/\nDataAngleRange,5.0,80.0,/\nScanStepSize, 0.02,/\nRawScan\n";
   Diffraction_Pattern_Type u0 = Read("s.udf", udf, "PANALYTICAL");
-  EXPECT_EQ(u0.x.size(), 3751u);   // int(3750 + 1.2); the intensities are missing
+  // int(3750 + 1.2) points and no intensity: refused before anything is allocated for them
+  EXPECT_EQ(u0.x.size(), 0u);
   EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess).substr(0, 82),
+            " UDF-DATA file: the header's range and step give 3751 points, but its data records");
   std::string udf20 = "UDF title\nDataAngleRange,10.0,10.38,/\nScanStepSize,0.02,/\nRawScan\n";
   for (int l = 0; l < 3; ++l) {
     const int cnt = l < 2 ? 8 : 4;

@@ -287,7 +287,7 @@ class Dialog_Window : public QDialog {
     e->ignore();
     Request_Close();
   }
-  void reject() override { Request_Close(); }   // Escape
+  void reject() override { Escape_Pressed(id_); }   // Escape: the kit decides whether it closes
 
  private:
   void Request_Close() {
@@ -296,6 +296,16 @@ class Dialog_Window : public QDialog {
     Post_Message(Msg_Close_Request, m);
   }
 };
+
+// Escape pressed and released where the focus of a dialog is (the dialog itself when the
+// focus is elsewhere); the key travels up to the dialog as a typed one does.
+void Press_Escape_In(QDialog* d) {
+  QWidget* target = d->focusWidget() && d->isAncestorOf(d->focusWidget()) ? d->focusWidget() : d;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
 
 QString Filter_To_Qt(std::string_view filter) {
   const std::vector<std::string> parts = detail::Filter_Parts(filter);
@@ -692,6 +702,15 @@ class Qt_Backend final : public Backend {
       auto it = windows.find(win);
       if (it == windows.end() || !it->second->isVisible()) return false;
       it->second->close();
+      return true;
+    }
+    if (k == "escape") {
+      // the key pressed where the focus is in the dialog, as a user presses it
+      int id = 0;
+      if (!(in >> id)) return false;
+      auto it = dialogs.find(id);
+      if (it == dialogs.end() || !it->second || !it->second->isVisible()) return false;
+      Press_Escape_In(it->second.data());
       return true;
     }
     if (k == "snap") {
@@ -1970,6 +1989,14 @@ int Window_Cursor(int win) {
 int Progress_Value(int dialog, int field) {
   auto* bar = dynamic_cast<QProgressBar*>(Field_Widget(dialog, field));
   return bar ? bar->value() : -1;
+}
+bool Press_Escape(int dialog) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  if (it == g_qt->dialogs.end() || !it->second || !it->second->isVisible()) return false;
+  Press_Escape_In(it->second.data());
+  Process_Events();
+  return true;
 }
 bool Dialog_Visible(int dialog) {
   if (!g_qt) return false;

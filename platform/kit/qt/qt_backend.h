@@ -34,6 +34,7 @@ std::string Cell_Text(int dialog, int grid, int column, int row);
 bool Cell_Shown_Whole(int dialog, int grid, int column, int row);
 bool Choose_Tab(int dialog, int tab, int index);                      // index 1..pages
 bool Close_Window(int win);                    // the window's close box
+bool Press_Escape(int dialog);                 // Escape where the dialog's focus is
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
 bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows

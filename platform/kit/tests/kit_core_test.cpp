@@ -522,6 +522,75 @@ TEST_F(Kit, ModalDialogReturnsOnAPushButtonAndHoldsOtherWindows) {
   EXPECT_EQ(Exit_Button(), 2);   // closing counts as Cancel
 }
 
+// Escape: a modal dialog ends as with Cancel, a dialog standing as a window of its own is
+// asked to close, but a window's content and the dialog of a hidden main window stay, so
+// that Escape never ends a program.
+TEST_F(Kit, EscapeClosesDialogsButNeverTheProgramsWindow) {
+  using namespace kit;
+  static const Dialog_Resource content[] = {
+      {.id = 130, .caption = "Content", .rows = {{.id = 1001, .kind = Ctl_Edit}}}};
+  Register_Dialogs(content);
+  WindowOpen({.title = "Main", .dialog = 130});
+  WDialogLoad(102);
+  headless::Set_Script("escape 102\n");
+  WDialogShow(-1, -1, 0, Dlg_Modal);
+  EXPECT_EQ(Exit_Button(), 2);
+  // a modeless dialog, then the window's content, then the same dialog standing for a
+  // hidden main window
+  WDialogSelect(102);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  headless::Set_Script("escape 102\nescape \"Content\"\nmenu 40001\n");
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Close_Request);
+  EXPECT_EQ(m.win, 102);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Menu_Select);   // the content's Escape queued nothing
+  EXPECT_TRUE(headless::Transcript_Contains("dialog 130 escape: stays"));
+  WindowOpen({.title = "Hidden", .flags = Win_Hidden});
+  WDialogSelect(102);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  EXPECT_FALSE(Escape_Pressed(102));
+  EXPECT_EQ(Queue_Length(), 0u);
+  // a dialog that is not on the screen cannot be given the key
+  WDialogHide();
+  headless::Set_Script("escape 102\n");
+  EXPECT_THROW(WMessage(kind, m), Blocked);
+}
+
+// The values of a form, its tab pages with it, tell a change a user made.
+TEST_F(Kit, DialogValuesFollowEveryField) {
+  using namespace kit;
+  WDialogLoad(102);
+  const std::string at_load = Dialog_Values(102);
+  EXPECT_FALSE(at_load.empty());
+  EXPECT_TRUE(Dialog_Values(999).empty());
+  WDialogPutString(1008, "typed");
+  const std::string typed = Dialog_Values(102);
+  EXPECT_NE(typed, at_load);
+  WDialogPutString(1008, "");
+  EXPECT_EQ(Dialog_Values(102), at_load);
+  WGridPutCellReal(1259, 1, 2, 0.5);
+  EXPECT_NE(Dialog_Values(102), at_load);
+  WDialogLoad(102);
+  WDialogSelect(125);
+  WDialogPutReal(1400, 1.0);
+  EXPECT_NE(Dialog_Values(102), at_load);   // a page of its tab control
+}
+
+// A program's standard error comes back for the window to show, and still reaches ours.
+TEST_F(Kit, TheErrorsOfACommandComeBack) {
+  std::string errors = "old";
+  EXPECT_EQ(kit::IOsCommand({"/bin/sh", "-c", "echo out; echo 'Unknown command name: garb' >&2; exit 3"},
+                            kit::Os_Wait, errors),
+            3);
+  EXPECT_EQ(errors, "Unknown command name: garb\n");
+  EXPECT_EQ(kit::IOsCommand({"/bin/sh", "-c", "exit 0"}, kit::Os_Wait, errors), 0);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(kit::IOsCommand({"/no/such/program"}, kit::Os_Wait, errors), -1);
+}
+
 TEST_F(Kit, ABlockingCallWithoutAnAnswerFailsWithTheTranscript) {
   using namespace kit;
   std::string got_reason, got_transcript;

@@ -127,6 +127,17 @@ TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
   }
   Read missing = From_File("no-such.prf");
   EXPECT_EQ(missing.msg, "ERROR 00: File not found");
+  // what the user reads: the file and the line at which the reader stopped
+  From_Text("t\n1 2 3 4 5 6 7\n");
+  EXPECT_EQ(Prf_Failure_Text("bad.prf", "Error in number of columns"),
+            "The file bad.prf cannot be read (line 2): Error in number of columns");
+  From_Text("");
+  EXPECT_EQ(Last_Prf_Failure_Line(), 1);
+  From_Text(Current(1, "0 0 1", "  20.5 x\n"));
+  EXPECT_EQ(Last_Prf_Failure_Line(), 4);
+  From_File("no-such.prf");
+  EXPECT_EQ(Prf_Failure_Text("no-such.prf", "ERROR 00: File not found"),
+            "The file no-such.prf cannot be read: ERROR 00: File not found");
 }
 
 TEST(Prf_Reader, Header_Kinds_Title_And_Excluded_Points) {

@@ -222,6 +222,8 @@ TEST(GuiResources, MainMenuHoldsEveryCommand) {
       {rivanow::kMenuNormal, "Normal", "Normal Operation"},
       {rivanow::kMenuPlotPattern, "Pattern", "The pattern that the plot shows"},
       {rivanow::kMenuRun, "Run", "Execute Rivano Program"},
+      {rivanow::kMenuShowMessages, "Messages window", "Show the messages window"},
+      {rivanow::kMenuShowPlot, "Pattern window", "Show the pattern window"},
       {rivanow::kMenuExit, "Exit", "Quit of the Program"},
   };
   for (const Item& i : items) {
@@ -423,18 +425,37 @@ TEST_F(GuiSession, EditPcrBeforeAnyRunDoesNothing) {
   EXPECT_EQ(r.transcript.find("command"), std::string::npos) << r.transcript;
 }
 
-TEST_F(GuiSession, MissingControlFileShowsTheBoxesAndStops) {
-  const Result r = Run({"nothere.pcr"}, "file cancel\n");
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.transcript.find("! Error opening the nothere.pcr file !"), std::string::npos) << r.transcript;
-  EXPECT_NE(r.transcript.find("\"Stop/Warning Box\""), std::string::npos) << r.transcript;
+// A control file of the command line that is not there: one message, no file selection,
+// and the program waits with nothing loaded (Run greyed) until the user leaves it.
+TEST_F(GuiSession, MissingControlFileGetsOneMessageAndTheProgramStays) {
+  const Result r = Run({"nothere.pcr"}, "menu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("! The control file nothere.pcr is not there (folder " + Work().string() + "/) !"),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_EQ(r.transcript.find("select file"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("\"Stop/Warning Box\""), std::string::npos) << r.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "nothere.out"));
+}
+
+// The close boxes of the messages and pattern windows close them; the Window menu opens
+// them again, the messages with their lines and the pattern with its picture.
+TEST_F(GuiSession, MessagesAndPatternWindowsCloseAndComeBack) {
+  const Result r = Run({"rutile.pcr"}, "close 1\nclose 2\nmenu 40009\nmenu 40010\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  const std::size_t closed = r.transcript.find("<- close 2");
+  ASSERT_NE(closed, std::string::npos) << r.transcript;
+  const std::string after = r.transcript.substr(closed);
+  EXPECT_NE(after.find("child 1 open \"Rivano Program: messages\""), std::string::npos) << after;
+  EXPECT_NE(after.find("Convergence reached"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"Rivano Program: pattern\""), std::string::npos) << after;
 }
 
 TEST_F(GuiSession, CommandLineForms) {
   // An extension other than pcr stays part of the code.
-  const Result dat = Run({"rutile.dat"}, "file cancel\n");
-  EXPECT_NE(dat.status, 0);
-  EXPECT_NE(dat.transcript.find("! Error opening the rutile.dat.pcr file !"), std::string::npos) << dat.transcript;
+  const Result dat = Run({"rutile.dat"}, "menu 40004\n");
+  EXPECT_EQ(dat.status, 0);
+  EXPECT_NE(dat.transcript.find("! The control file rutile.dat.pcr is not there"), std::string::npos) << dat.transcript;
   // A calculation job looks for no data file (none exists here), and a path in quotes
   // names the folder of the run.
   const fs::path sim = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr";

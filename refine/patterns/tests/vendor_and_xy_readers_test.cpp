@@ -54,13 +54,17 @@ TEST_F(Patterns_Test, XYZeroIntensityAndMissingSigmas) {
   EXPECT_FLOAT_EQ(Y(1), 1.0e-5f);
   EXPECT_FLOAT_EQ(VAR(1), 1.0f);
   EXPECT_NEAR(P().Variance_Scale, (1000.0f + 0.25f / 5 + 0.25f / 6) / 3, 1e-3f);
+  EXPECT_NE(Listing().find(" => 1 point(s) with a zero count: their variance is taken as 1; point(s) 1 (x = 10.0000)"),
+            std::string::npos)
+      << Listing();
+  const std::size_t before = Listing().size();   // the listing of the next read follows
 
   One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 7 0\n11 5 0\n12 6 0\n");
   ASSERT_EQ(Read(), "");
   EXPECT_FLOAT_EQ(VAR(1), 7.0f);
   EXPECT_FLOAT_EQ(VAR(3), 6.0f);
   EXPECT_FLOAT_EQ(P().Variance_Scale, 1.0f);
-  EXPECT_EQ(Listing().find("zero count"), std::string::npos);
+  EXPECT_EQ(Listing().find("zero count", before), std::string::npos);
 
   // Two columns: the variances are the counts, and a zero count has variance 1 (not the
   // floor of its intensity, which would weigh it 100000 times a count of one).
@@ -70,7 +74,10 @@ TEST_F(Patterns_Test, XYZeroIntensityAndMissingSigmas) {
   EXPECT_FLOAT_EQ(Y(2), 1.0e-5f);
   EXPECT_FLOAT_EQ(VAR(2), 1.0f);
   EXPECT_FLOAT_EQ(VAR(4), 1.0f);
-  EXPECT_NE(Listing().find(" => 2 point(s) with a zero count: their variance is taken as 1"), std::string::npos);
+  EXPECT_NE(Listing().find(" => 2 point(s) with a zero count: their variance is taken as 1; point(s) 2 (x = 11.0000), "
+                           "4 (x = 13.0000)"),
+            std::string::npos)
+      << Listing();
 }
 
 TEST_F(Patterns_Test, XYInterpolationOntoAConstantStep) {
@@ -200,6 +207,7 @@ TEST_F(Patterns_Test, UxdRefusals) {
       {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=601\n_COUNTS\n5 6\n", "Too many points"},
       {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=1e30\n_COUNTS\n5 6\n", "Too many points"},
       {many, "Too many points"},
+      {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=3\n_COUNTS\n5 6\n", Uxd_Error},
   };
   for (const auto& [text, box] : cases) {
     SCOPED_TRACE(text.substr(0, 60));
@@ -207,6 +215,10 @@ TEST_F(Patterns_Test, UxdRefusals) {
     One_File(9, text);
     EXPECT_EQ(Read(), box);
   }
+  // The count the file states must be the points it holds: the file and both numbers.
+  EXPECT_EQ(sink_.lines.back(), " => The data file data.dat says _STEPCOUNT=3, but holds 2 intensities");
+  One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n5 6\n");
+  EXPECT_EQ(Read(), "");
 }
 
 TEST_F(Patterns_Test, MeasuredUxdFileMatchesAnIndependentReader) {

@@ -155,9 +155,11 @@ TEST_F(Patterns_Test, GsasEsdAndAltBanks) {
   EXPECT_FLOAT_EQ(P().THMIN, 100.0f);
 }
 
+// The banks of one file read in sequence; a blank line before the next BANK line is passed
+// over (a line of data there would be refused: see the refusals).
 TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
   std::string file = "two banks\n";
-  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n";
+  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n\n";
   file += Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  40. 1  50.\n";
   units_test::Put_File("two.gsa", file);
   Pattern(1, 12, "two", ".gsa");
@@ -188,6 +190,9 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n", "=> Error in the input GSAS-file: the data block ends before its last point"},
       {Bank("1 601 1 CONST 1 1 0 0") + data, "Too many points"},
       {Bank("1 1 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: a bank needs at least two points"},
+      // NCHAN below the records of the block: its further points would be dropped
+      {Bank("1 3 1 CONST 1 1 0 0") + data + " 1  40. 1  50.\n",
+       "=> Error in the input GSAS-file: the data block holds more records than its 3 points (NCHAN) take"},
   };
   for (const auto& [text, box] : cases) {
     SCOPED_TRACE(box);

@@ -331,7 +331,8 @@ TEST_F(Viewer, MagneticListLeavesTheFolderAlone) {
 TEST_F(Viewer, ToolBarListCommands) {
   Write("h.lmv", "CELL 5 5 5 90 90 90\nATOM H1 H 0 0 0\nATOM D1 D 0.5 0 0\nATOM Ho1 Ho 0 0.5 0\nATOM h2 h 0 0 0.5\n"
                  "BOND H1 D1 0 3\n");
-  Run("menu 40111\nmenu 40109\nmenu 40103\nmenu 40102\nmenu 40107\nmenu 40002\nmenu 40115\nmenu 40007\n",
+  // what the lists hid is a change of the file: Exit asks, and No drops it
+  Run("menu 40111\nmenu 40109\nmenu 40103\nmenu 40102\nmenu 40107\nmenu 40002\nmenu 40115\nmenu 40007\nbox no\n",
       {"h"});
   const auto& a = lumeno::Scene().Atoms;
   ASSERT_EQ(a.size(), 4u);
@@ -364,7 +365,7 @@ TEST_F(Viewer, DialogsEditTheScene) {
       "field 103 1017 2.0\n"
       "field 117 1175 12\n"
       "menu 40029\nclose dialog 117\n"
-      "menu 40007\n",
+      "menu 40007\nbox no\n",   // the edits not saved: Exit asks
       {"rutile"});
   const auto& s = lumeno::Scene();
   ASSERT_EQ(s.Atoms.size(), 3u);

@@ -51,9 +51,13 @@ struct Modanaw_Window : ::testing::Test {
     fs::remove_all(dir);
   }
   std::string Run(const std::vector<std::string>& args, const std::string& script) {
+    return Run_Whole(args, script + "menu 40004\n");
+  }
+  // A script that ends the program itself.
+  std::string Run_Whole(const std::vector<std::string>& args, const std::string& script) {
     kit::headless::Use();
     kit::headless::Clear_Transcript();
-    kit::headless::Set_Script(script + "menu 40004\n");
+    kit::headless::Set_Script(script);
     EXPECT_EQ(modanaw::Run_Modanaw(args), 0);
     return kit::headless::Transcript();
   }
@@ -90,6 +94,10 @@ TEST_F(Modanaw_Window, CommandLineFile) {
 // The checks: an empty code, a k cell that is not a number, an atom cell left empty; each
 // shows its message and nothing is written or run.
 TEST_F(Modanaw_Window, ChecksStopSaveAndRun) {
+  // the form keeps what was typed, so leaving it asks: No drops it
+  auto Run = [this](const std::vector<std::string>& args, const std::string& script) {
+    return Run_Whole(args, script + "menu 40004\nbox no\n");
+  };
   std::string t = Run({"pmmm.smb"}, "field 101 1002\nmenu 40008\nmenu 40002\n");
   EXPECT_TRUE(Has(t, "Codefil isn't defined, please enter a code for files!"));
   EXPECT_FALSE(Has(t, "command"));
@@ -135,6 +143,30 @@ TEST_F(Modanaw_Window, SaveWithTheIrrepsBlock) {
 }
 
 // Run: the file written, modana run on its code and waited for, its listing shown.
+// Nothing typed or opened is lost: Escape keeps the form, closing an edited form asks
+// (Cancel stays, Yes saves), and a file that is no symbol file is said with its name and
+// leaves the form and its atoms as they were.
+TEST_F(Modanaw_Window, ClosingAsksAndAJunkFileKeepsTheForm) {
+  const std::string before = Read(dir / "pmmm.smb");
+  std::string t = Run_Whole({"pmmm.smb"}, "field 101 1004 A new title\nescape 101\nclose 0\nbox cancel\nmenu 40004\nbox no\n");
+  EXPECT_TRUE(Has(t, "dialog 101 escape: stays")) << t;
+  EXPECT_TRUE(Has(t, "The form has changes that are not saved.\\r\\nSave them to pmmm.smb?")) << t;
+  EXPECT_EQ(Read(dir / "pmmm.smb"), before);
+  Run_Whole({"pmmm.smb"}, "field 101 1004 A new title\nclose 0\nbox yes\n");
+  EXPECT_TRUE(Has(Read(dir / "pmmm.smb"), "TITLE A new title")) << Read(dir / "pmmm.smb");
+  EXPECT_FALSE(Has(Run_Whole({"pmmm.smb"}, "close 0\n"), "not saved"));
+
+  for (const char* junk : {"garbage\nmore garbage\n", "TITLE x\n\x01\x02\n"}) {
+    std::ofstream(dir / "junk.smb") << junk;
+    t = Run({"pmmm.smb"}, "menu 40006\nfile junk.smb\n");
+    EXPECT_TRUE(Has(t, "The file junk.smb is not a symbol file")) << t;
+    const modanaw::Smb_Input_Type& in = modanaw::Input_State();
+    EXPECT_EQ(ftext::Trim(in.code), "pmmm");
+    EXPECT_EQ(in.natoms, 2);
+    EXPECT_EQ(ftext::Trim(in.title), "A new title");
+  }
+}
+
 TEST_F(Modanaw_Window, RunModana) {
 #ifdef MODANA_PROGRAM
   std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");

@@ -92,11 +92,14 @@ class Ondara_Window : public ::testing::Test {
       ADD_FAILURE() << reason << "\n" << transcript;
       throw std::runtime_error("starved");
     });
-    osys::Set_Run_Hook([this](const std::vector<std::string>& argv, const osys::Run_Options&) {
+    osys::Set_Run_Hook([this](const std::vector<std::string>& argv, const osys::Run_Options& o) {
       runs_.push_back(argv);
       osys::Run_Result r;
       r.started = engine_present_;
       r.exit_status = engine_status_;
+      // the reason a failing engine gives on its standard error
+      if (engine_present_ && engine_status_ != 0 && !o.stderr_file.empty())
+        std::ofstream(o.stderr_file) << "Unknown command name: garb\n";
       if (engine_present_ && engine_status_ == 0 && write_map_) Write_Engine_Output("rutile");
       return r;
     });
@@ -144,7 +147,8 @@ TEST_F(Ondara_Window, AFailedRunShowsNoMap) {
   Write_Engine_Output("rutile");   // the map of an earlier run
   engine_status_ = 3;
   Run("menu 40026\nfile rutile.inp\nmenu 40005\nbox ok\nmenu 40024\n");
-  EXPECT_TRUE(kit::headless::Transcript_Contains("fourier ended with status 3")) << kit::headless::Transcript();
+  EXPECT_TRUE(kit::headless::Transcript_Contains("fourier ended with status 3:\\r\\nUnknown command name: garb\""))
+      << kit::headless::Transcript();
   EXPECT_FALSE(ondara::Program().Map_Loaded);
   // A run that ends well but writes no new map does not show the old one either.
   engine_status_ = 0;

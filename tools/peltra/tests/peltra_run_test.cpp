@@ -103,6 +103,48 @@ TEST_F(Peltra_Run, AFailedPhaseLeavesTheControlFileAlone) {
   EXPECT_FALSE(fs::exists(dir_ / "pair.pcr"));
 }
 
+// Lead sulfate with a blank line in its operator and atom loops: every atom and operator
+// reaches the control file. A damaged copy (a loop cut short, a coordinate that is no
+// number, beta = 0 in a monoclinic group) ends with the reader's message and no control
+// file, so that rivanoc has none to run.
+TEST_F(Peltra_Run, BlankLinesAreReadAndDamagedCifFilesRefused) {
+  const std::string cell = "data_pbso4\n_cell_length_a 8.482\n_cell_length_b 5.398\n_cell_length_c 6.959\n";
+  const std::string ops = "_symmetry_space_group_name_H-M 'P n m a'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+                          "x,y,z\n-x+1/2,-y,z+1/2\n-x,y+1/2,-z\nx+1/2,-y+1/2,-z+1/2\n\n"
+                          "-x,-y,-z\nx+1/2,y,-z+1/2\nx,-y+1/2,z\n-x+1/2,y+1/2,z+1/2\n";
+  const std::string head = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                           "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n";
+  const std::string sites = "Pb1 Pb 0.1879 0.25 0.1670 1.2\nS1 S 0.0633 0.25 0.6842 0.7\n\n"
+                            "O1 O 0.9083 0.25 0.5953 1.4\nO2 O 0.1934 0.25 0.5437 1.3\n\nO3 O 0.0811 0.0272 0.8089 1.3\n";
+  std::ofstream(dir_ / "pbso4.cif") << cell << ops << head << sites;
+  ASSERT_EQ(Run(PELTRA_PATH, {"pbso4.cif"}), 0) << screen_;
+  const std::string pcr = Slurp(dir_ / "pbso4.pcr");
+  EXPECT_NE(pcr.find("P n m a"), std::string::npos) << pcr;
+  for (const char* label : {"Pb1 ", "S1 ", "O1 ", "O2 ", "O3 "}) EXPECT_NE(pcr.find(label), std::string::npos) << label;
+  EXPECT_EQ(pcr.find("Unknown"), std::string::npos) << pcr;
+
+  const struct {
+    std::string text;
+    const char* message;
+  } damaged[] = {
+      {cell + ops + head + sites.substr(0, sites.find(" 0.8089")),
+       "=> Loop _atom_site_label: its 28 values are not a whole number of records of 6; line 30 holds 4"},
+      {cell + ops + head + "Pb1 Pb nan 0.25 0.1670 1.2\n", "=> _atom_site_fract_x of Pb1 (line 24): 'nan' is not a number"},
+      {"data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 0\n"
+       "_symmetry_space_group_name_H-M 'P 21/c'\n" + head + "Pb1 Pb 0.1 0.2 0.3 1.0\n",
+       "=> _cell_angle_beta (line 5): 0 is no cell angle: it must lie between 0 and 180 degrees"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.message);
+    fs::remove(dir_ / "bad.pcr");
+    std::ofstream(dir_ / "bad.cif") << c.text;
+    EXPECT_NE(Run(PELTRA_PATH, {"bad.cif"}), 0);
+    EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / "bad.pcr"));
+    EXPECT_NE(Run(RIVANOC_PATH, {"bad"}), 0);
+  }
+}
+
 TEST_F(Peltra_Run, BadCommandLines) {
   struct Case {
     std::vector<std::string> args;

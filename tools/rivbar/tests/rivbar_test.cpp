@@ -407,6 +407,27 @@ TEST_F(Toolbar, CommandsOfTheProgramsMenu) {
   EXPECT_EQ(runs_.size(), before);
 }
 
+// Every reason where the user looks: a console program whose terminal program is missing
+// names that program and where the prefix is set; a control file of the command line that
+// is not there is said (no file is current), and so is Run Rivano on a missing file.
+TEST_F(Toolbar, MissingTerminalAndMissingFilesAreSaid) {
+  State().Console_Prefix = "no-such-terminal -e";
+  rivbar::Dispatch_Menu_Command(40118);
+  EXPECT_TRUE(Saw("The program no-such-terminal of the prefix for console programs (no-such-terminal -e) could not be "
+                  "started: it is not installed or not on the PATH; the prefix for console programs is set in Settings"))
+      << kit::headless::Transcript();
+  rivbar::Read_Command_Line({"nosuch.pcr"});
+  EXPECT_EQ(State().Current_Code, "nosuch");
+  rivbar::Check_Command_Line_File();
+  EXPECT_TRUE(Saw("The file nosuch.pcr is not there in the folder " + (dir_ / "work").string() + "/"))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(State().Current_Code.empty());
+  Record_Runs();
+  State().Current_Code = "gone";
+  rivbar::Launch_Refinement();
+  EXPECT_TRUE(Saw("The control file gone.pcr is not there in the folder")) << kit::headless::Transcript();
+}
+
 TEST_F(Toolbar, TheFileMenuFollowsTheKindsOfTheWorkingDirectory) {
   Touch("abc.xy");
   Touch("abc.pcr");

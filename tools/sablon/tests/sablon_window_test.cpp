@@ -138,7 +138,7 @@ TEST_F(Sablon_Window, AnXrayCalculationIsTitledForXrays) {
   // A job of the program's own start: the default title, for X-rays.
   sablon::Job() = sablon::Sablon_Job{};
   sablon::Set_Default_Conditions();
-  Run("menu 40002\nfile rutile.cif\nfield 102 1014 1\nmenu 40009\nmenu 40008\n");
+  Run("menu 40002\nfile rutile.cif\nfield 102 1014 1\nmenu 40009\nmenu 40008\nbox no\n");   // the edit not saved: Exit asks
   ASSERT_TRUE(fs::exists("rutile_sablon.dat")) << kit::headless::Transcript();
   const std::string data = Slurp("rutile_sablon.dat");
   EXPECT_NE(data.find("Default Powder Pattern (X-rays)"), std::string::npos) << data.substr(0, 200);
@@ -157,12 +157,24 @@ TEST_F(Sablon_Window, SavingAJobReadFromACifAsksBeforeReplacingAnotherJobFile) {
   EXPECT_NE(Slurp("rutile.gmx").find("Spgr P 42/m n m"), std::string::npos) << Slurp("rutile.gmx");
 }
 
+// A file that cannot be read is named and leaves the job open before; an edited job asks
+// before Exit (Cancel stays), a calculation alone is no edit.
+TEST_F(Sablon_Window, AJunkFileKeepsTheJobAndExitAsksAboutEdits) {
+  std::ofstream("junk.gmx") << "garbage that is no structure\nCell 1 2 x\n";
+  Run("menu 40002\nfile rutile.cif\nmenu 40002\nfile junk.gmx\nmenu 40009\n"
+      "field 102 1002 An edited title\nmenu 40008\nbox cancel\nmenu 40008\nbox no\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The file junk.gmx cannot be read: ")) << kit::headless::Transcript();
+  EXPECT_EQ(sablon::Job().Code, "rutile");
+  EXPECT_TRUE(fs::exists("rutile_sablon.dat"));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The job has changes that are not saved.\\r\\nSave them to rutile.gmx?"));
+}
+
 TEST_F(Sablon_Window, DialogValuesAreCheckedBeforeACalculation) {
   // A step of 0 in the range grid: the error box, nothing calculated.
   Run("menu 40002\nfile rutile.cif\n"
       "cell 102 1019 2 1 0\n"
       "menu 40009\nbox ok\n"
-      "menu 40008\n");
+      "menu 40008\nbox no\n");
   EXPECT_TRUE(kit::headless::Transcript_Contains("Problem reading Thmin, Step, Thmax parameters!")) << kit::headless::Transcript();
   EXPECT_TRUE(started_.empty());
   EXPECT_FALSE(fs::exists("rutile_sablon.dat"));

@@ -92,7 +92,7 @@ TEST(SelvaneDialog, KeywordFileStartsTheJob) {
   EXPECT_NE(listing.find("        62                   P n m a"), std::string::npos) << kit::headless::Transcript();
 
   kit::headless::Clear_Transcript();
-  kit::headless::Set_Script("box yes\n");
+  kit::headless::Set_Script("box ok\n");
   EXPECT_NE(selvane::Run_Selvane({(dir / "bad.gmx").string()}), 0);
   EXPECT_NE(kit::headless::Transcript().find("Illegal crystal system: A"), std::string::npos)
       << kit::headless::Transcript();
@@ -141,6 +141,28 @@ TEST(SelvaneDialog, CifCellAndHelp) {
 }  // namespace
 
 namespace {
+
+// Escape leaves the form on the screen; a reflection file that is not one says which line
+// it cannot read, in a titled box, and the next run of good data goes as before.
+TEST(SelvaneDialog, EscapeKeepsTheFormAndAJunkFileIsNamed) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_junk_" + std::to_string(::getpid()));
+  const fs::path old = Enter_Work_Folder(dir);
+  std::ofstream(dir / "junk.hkl") << "this is no reflection file\n1 2 3\n";
+  kit::headless::Set_Script(
+      "escape 102\n"
+      "field 102 1008 junk\nfield 102 1020 7.1 5.3 8.9 90 90 90\nfield 102 1005 2\n"
+      "field 102 1002 junk.hkl\npush 102 1028\n"
+      "field 102 1024 2\npush 102 1028\n"
+      "close dialog 102\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string t = kit::headless::Transcript();
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_NE(t.find("dialog 102 escape: stays"), std::string::npos) << t;
+  EXPECT_NE(t.find("\"Error Message\" \"The file junk.hkl holds no reflection: line 1 is not h, k, l (3I4)"), std::string::npos) << t;
+  EXPECT_NE(t.find("The file junk.hkl holds no reflection: line 1 is not h, k, l, intensity and sigma in free format"),
+            std::string::npos);
+}
 
 // The Info Window's close box closes that window only: the form stays, the next run opens the
 // window again and the program goes on until its own Exit.

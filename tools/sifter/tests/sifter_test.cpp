@@ -160,7 +160,7 @@ TEST_F(Sifter_Window, BadFilesAndTheDomainGrid) {
   // An illegal twin kind at start-up: the box, and the window stays on an empty document.
   std::ofstream(dir_ / "bad.red") << "TITLE x\nINPFIL a\nOUTFIL b\nTWIN\nTWIN_typ 4\nTWIN_end\n";
   EXPECT_EQ(Run("menu 40007\n", {"bad.red"}), 0);
-  EXPECT_TRUE(Said("\"Illegal TWIN_typ: It should be 1,2 or 3!\"")) << kit::headless::Transcript();
+  EXPECT_TRUE(Said("bad.red, line 5: Illegal TWIN_typ: It should be 1,2 or 3!\"")) << kit::headless::Transcript();
   // Opening an unreadable file from the menu keeps the program running, with Save greyed.
   kit::headless::Clear_Transcript();
   std::ofstream(dir_ / "odd.red") << "TITLE x\nCELL 1 2 three\n";
@@ -186,7 +186,7 @@ TEST_F(Sifter_Window, BadFilesAndTheDomainGrid) {
   EXPECT_EQ(count(dir_ / "four.red"), 4);
   EXPECT_NE(Slurp(dir_ / "four.red").find("TWIN_mat       0.0000      1.0000      0.0000      1.0000"), std::string::npos);
   kit::headless::Clear_Transcript();
-  EXPECT_EQ(Run("field 102 1037 2\nmenu 40005\nfile two.red\ncell 102 1038 1 1 1 2 3\nmenu 40005\nmenu 40007\n",
+  EXPECT_EQ(Run("field 102 1037 2\nmenu 40005\nfile two.red\ncell 102 1038 1 1 1 2 3\nmenu 40005\nmenu 40007\nbox no\n",
                 {"t.red"}), 0);
   EXPECT_EQ(count(dir_ / "two.red"), 2);
   EXPECT_TRUE(Said("\"Bad TWIN Matrix parameters!\"")) << kit::headless::Transcript();
@@ -250,6 +250,38 @@ TEST_F(Sifter_Window, RunSavesAnEditedFileFirstAndShowsAFailure) {
   EXPECT_NE(runs[0].find(" <"), std::string::npos);   // no input for the child
   EXPECT_EQ(Slurp(dir_ / "job.red").substr(0, 19), "TITLE edited title\n");
   EXPECT_TRUE(Said("sifterc stopped with an error (status 1)")) << kit::headless::Transcript();
+}
+
+// Nothing typed or opened is lost: an edited document asks before Exit, New or the close
+// box (Cancel stays, No drops it, Yes saves it under the name chosen); Escape keeps the
+// form; a file that is no .red file is said with its name and line and leaves the
+// document open before as it was.
+TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
+  std::ofstream(dir_ / "job.red") << "TITLE first\nINPFIL a.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\nHKL_T 0\n";
+  const std::string before = Slurp(dir_ / "job.red");
+  EXPECT_EQ(Run("field 102 1002 edited title\nescape 102\nclose 0\nbox cancel\nmenu 40007\nbox no\n", {"job.red"}), 0);
+  EXPECT_TRUE(Said("dialog 102 escape: stays")) << kit::headless::Transcript();
+  EXPECT_TRUE(Said("The document has changes that are not saved.\\r\\nSave them to job.red?"));
+  EXPECT_EQ(Slurp(dir_ / "job.red"), before);
+  kit::headless::Clear_Transcript();
+  EXPECT_EQ(Run("field 102 1002 edited title\nmenu 40002\nbox yes\nfile job.red\nmenu 40007\n", {"job.red"}), 0);
+  EXPECT_EQ(Slurp(dir_ / "job.red").substr(0, 19), "TITLE edited title\n");
+  kit::headless::Clear_Transcript();
+  EXPECT_EQ(Run("close 0\n", {"job.red"}), 0);
+  EXPECT_FALSE(Said("not saved"));
+
+  for (const char* junk : {"garbage\nmore garbage\n", "TITLE x\nCELL 1 2 three\n", "TITLE x\n\x01\x7f\x02\n"}) {
+    std::ofstream(dir_ / "junk.red") << junk;
+    kit::headless::Clear_Transcript();
+    EXPECT_EQ(Run("menu 40003\nfile " + (dir_ / "junk.red").string() + "\nmenu 40005\nfile job.red\nmenu 40007\n",
+                  {"job.red"}),
+              0)
+        << junk;
+    EXPECT_TRUE(Said((dir_ / "junk.red").filename().string())) << kit::headless::Transcript();
+    EXPECT_EQ(sifter::State().file_name, "job.red");
+    // (each save and reload adds the blank after the key to the title: see the reader)
+    EXPECT_NE(sifter::Document().title.find("edited title"), std::string::npos);
+  }
 }
 
 // Values that fill their whole field (five digits before the point of F12.6) would run into

@@ -51,9 +51,13 @@ struct Valora : ::testing::Test {
     fs::remove_all(dir);
   }
   std::string Run(const std::vector<std::string>& args, const std::string& script) {
+    return Run_Whole(args, script + "menu 40004\n");
+  }
+  // A script that ends the program itself.
+  std::string Run_Whole(const std::vector<std::string>& args, const std::string& script) {
     kit::headless::Use();
     kit::headless::Clear_Transcript();
-    kit::headless::Set_Script(script + "menu 40004\n");
+    kit::headless::Set_Script(script);
     EXPECT_EQ(valora::Run_Valora(args), 0);
     return kit::headless::Transcript();
   }
@@ -83,7 +87,7 @@ TEST_F(Valora, LoadFillsTheDialog) {
   EXPECT_TRUE(Has(Run({(dir / "run.1" / "phase1.gmx").string()}, ""), "put 101 1004 \"Li in rutile channels\""));
   // a name without a dot starts empty; a missing file says so
   EXPECT_FALSE(Has(Run({"phase1"}, ""), "put 101 1002 \"phase1\""));
-  EXPECT_TRUE(Has(Run({"none.gmx"}, ""), "Operation Cancelled: File does not exist"));
+  EXPECT_TRUE(Has(Run({"none.gmx"}, ""), "Operation Cancelled: the file none.gmx does not exist"));
 }
 
 // Save writes the model back whole; the percolation energy loaded from the file is written
@@ -127,6 +131,10 @@ TEST_F(Valora, SaveWritesTheInstructions) {
 // The checks of the dialog, each with its message; Save and Run do nothing then, and Run
 // no longer reloads the file over what was typed.
 TEST_F(Valora, ChecksStopSaveAndRun) {
+  // the form keeps what was typed, so leaving it asks: No drops it
+  auto Run = [this](const std::vector<std::string>& args, const std::string& script) {
+    return Run_Whole(args, script + "menu 40004\nbox no\n");
+  };
   const std::string before = Read(dir / "rutile.gmx");
   std::string t = Run({"rutile.gmx"}, "field 101 1002\nfield 101 1004 a title typed\nmenu 40002\n"
                                         "field 101 1006\nmenu 40008\n");
@@ -180,10 +188,46 @@ TEST_F(Valora, RunVesta) {
   EXPECT_TRUE(Has(t, "command \"" + stub.string() + "\" \"rutile_str.vesta\" -> started")) << t;
   for (int i = 0; i < 200 && !fs::exists(dir / "home" / "vesta_args"); ++i) ::usleep(10000);
   EXPECT_EQ(Read(dir / "home" / "vesta_args"), "rutile_str.vesta\n");
-  // without a VESTA line nothing happens
+  // without a VESTA line nothing starts, and the box says where to set one
   std::ofstream(dir / "home" / ".rvs" / "trv.set") << "vesta = " << stub.string() << "\n";
   t = Run({"rutile.gmx"}, "menu 40015\n");
   EXPECT_FALSE(Has(t, "command"));
+  EXPECT_TRUE(Has(t, "No VESTA program is set: give its path in a line VESTA = /path/to/VESTA of " +
+                         (dir / "home" / ".rvs" / "trv.set").string()))
+      << t;
+}
+
+// Nothing typed is lost: Escape leaves the form as it is, the close box and Exit ask
+// about an edited title (Cancel stays, No drops it, Yes saves it), an unchanged form
+// closes at once, and a file that cannot be read leaves the open one as it was.
+TEST_F(Valora, ClosingAsksAboutChangesAndAFailedOpenKeepsTheFile) {
+  const std::string before = Read(dir / "rutile.gmx");
+  std::string t = Run_Whole({"rutile.gmx"}, "field 101 1004 An edited title\nescape 101\nclose 0\nbox cancel\n"
+                                            "menu 40004\nbox no\n");
+  EXPECT_TRUE(Has(t, "dialog 101 escape: stays")) << t;
+  EXPECT_TRUE(Has(t, "The form has changes that are not saved.\\r\\nSave them to rutile.gmx?")) << t;
+  EXPECT_EQ(Read(dir / "rutile.gmx"), before);
+  t = Run_Whole({"rutile.gmx"}, "field 101 1004 An edited title\nclose 0\nbox yes\n");
+  EXPECT_TRUE(Has(Read(dir / "rutile.gmx"), "Title An edited title\n")) << Read(dir / "rutile.gmx");
+  t = Run_Whole({"rutile.gmx"}, "close 0\n");
+  EXPECT_FALSE(Has(t, "not saved")) << t;
+  // New and Open ask too; a Yes whose checks fail keeps the form
+  t = Run_Whole({"rutile.gmx"}, "field 101 1002\nmenu 40005\nbox yes\nmenu 40005\nbox no\nmenu 40004\n");
+  EXPECT_TRUE(Has(t, "Codefil is not defined")) << t;
+  EXPECT_TRUE(Has(t, "Save them to a new file?")) << t;
+
+  // a file that is no structure file: its name and the reason, and rutile stays open
+  std::ofstream(dir / "junk.gmx") << "garbage\nCell 1 2 x\n";
+  t = Run({"rutile.gmx"}, "menu 40006\nfile junk.gmx\nmenu 40008\n");
+  EXPECT_TRUE(Has(t, "The file junk.gmx cannot be read: ")) << t;
+  EXPECT_EQ(valora::Current_Code(), "rutile");
+  EXPECT_EQ(Read(dir / "junk.gmx"), "garbage\nCell 1 2 x\n");
+  EXPECT_TRUE(Has(Read(dir / "rutile.gmx"), "Title An edited title\n"));
+  // a CIF that cannot be read keeps the file too
+  std::ofstream(dir / "junk.cif") << "data_x\n";
+  t = Run({"rutile.gmx"}, "menu 40013\nfile junk.cif\n");
+  EXPECT_TRUE(Has(t, "The file junk.cif cannot be read: ")) << t;
+  EXPECT_EQ(valora::Current_Code(), "rutile");
 }
 
 // Symmetry given by operators: the box set, the list in the operators dialog, no group

@@ -126,6 +126,35 @@ TEST(Valorac_Run, Charges_Not_Given_And_Cif_Input) {
   EXPECT_FALSE(fs::exists(d / "neutral_sum.bvs"));
 }
 
+// A CIF with a blank line in its atom loop gives every atom; a damaged one (a loop cut
+// short, a coordinate that is no number) stops with the reader's message and a non-zero end.
+TEST(Valorac_Run, Blank_Lines_Read_And_Damaged_Cif_Refused) {
+  const fs::path d = Fresh("damaged_cif");
+  const std::string head = "data_r\n_cell_length_a 4.5937\n_cell_length_b 4.5937\n_cell_length_c 2.9587\n"
+                           "_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n_atom_site_label\n"
+                           "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  std::ofstream(d / "good.cif") << head << "Ti1 Ti4+ 0 0 0\n\nO1 O2- 0.3048 0.3048 0\n";
+  Result r = Run_In(d, {"good"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(Read_All(d / "good.bvs").find("O1"), std::string::npos);
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {head + "Ti1 Ti4+ 0 0 0\n\nO1 O2- 0.3048 0.3048\n",
+       "=> Loop _atom_site_label: its 9 values are not a whole number of records of 5; line 14 holds 4"},
+      {head + "Ti1 Ti4+ 0 0 0\nO1 O2- 0.3048 inf 0\n", "=> _atom_site_fract_y of O1 (line 13): 'inf' is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::ofstream(d / "bad.cif") << c.text;
+    r = Run_In(d, {"bad"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
+  }
+}
+
 // The energy landscape of a Li+ test ion in the c channels of our rutile: the percolation
 // search finds c alone. scipy.ndimage.label of the points below the level of the
 // _bvel.pgrid map (read with numpy.fromfile("<f4"), tiled three cells) joins the cells

@@ -170,6 +170,32 @@ TEST_F(Qt_Kit, ModalDialogReturnsTheButtonPressed) {
   EXPECT_FALSE(qt::Dialog_Visible(103));
 }
 
+// Escape typed where the focus is: the window's content stays (nothing is queued, so no
+// program ends on it), a dialog of its own is asked to close, a modal one ends as Cancel.
+TEST_F(Qt_Kit, EscapeNeverClosesTheProgramsWindow) {
+  using namespace kit;
+  WindowOpen({.title = "Main", .width = 400, .height = 300, .dialog = 102});
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Type_Into_Field(102, 1008, "typed"));
+  ASSERT_TRUE(qt::Press_Escape(102));
+  Win_Message m;
+  int kind = 0;
+  bool closing = false;
+  while ((kind = Next(m)) != 0) closing = closing || kind == Msg_Close_Request;
+  EXPECT_FALSE(closing);
+  EXPECT_TRUE(qt::Dialog_Visible(102));
+  WDialogLoad(105);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Press_Escape(105));
+  EXPECT_EQ(Next(m), Msg_Close_Request);
+  EXPECT_EQ(m.win, 105);
+  WDialogLoad(103);
+  qt::After(30, [] { qt::Press_Escape(103); });
+  WDialogShow(-1, -1, 0, Dlg_Modal);
+  EXPECT_EQ(Exit_Button(), 2);
+}
+
 // A click on the close box of window win: true when the program is asked to close it.
 bool Close_Box_Asks(int win) {
   if (!kit::qt::Close_Window(win)) return false;

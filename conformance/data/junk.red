@@ -1,0 +1,2 @@
+garbage
+more garbage

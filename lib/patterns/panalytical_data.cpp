@@ -1,0 +1,199 @@
+#include "lib/patterns/panalytical_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+namespace {
+
+// Columns a to b (1-based) of a line, blank-padded.
+std::string Columns(const std::string& line, std::size_t a, std::size_t b) {
+  std::string out(b - a + 1, ' ');
+  for (std::size_t c = a; c <= b && c <= line.size(); ++c) out[c - a] = line[c - 1];
+  return out;
+}
+
+}  // namespace
+
+void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int first_line, float step,
+                         long long limit, Jcp_Data_Block& block, std::string& stop, int& stop_line) {
+  block = Jcp_Data_Block{};
+  stop.clear();
+  stop_line = 0;
+  std::string line;
+  for (int number = first_line;; ++number) {
+    if (!next(line)) return;
+    if (line.compare(0, 2, "##") == 0) {
+      stop = line;
+      stop_line = number;
+      return;
+    }
+    if (ftext::Len_Trim(line) == 0) continue;
+    const std::string where = "line " + std::to_string(number);
+    if (ftext::Len_Trim(line) > 65) {
+      block.error = where + " holds text beyond column 65 (five intensities after the abscissa)";
+      return;
+    }
+    // The intensities of the record: its fields up to the last one that is not blank.
+    int count = 0;
+    for (int k = 0; k < 5; ++k)
+      if (ftext::Len_Trim(Columns(line, 11 + 11 * static_cast<std::size_t>(k), 21 + 11 * static_cast<std::size_t>(k))) > 0)
+        count = k + 1;
+    float x0 = 0.0f;
+    std::array<float, 5> v{};
+    fortio::Targets t(x0);
+    for (int k = 0; k < count; ++k) t.Add(v[static_cast<std::size_t>(k)]);
+    fortio::String_Source src(line);
+    src.As_File();
+    bool ok = ftext::Len_Trim(Columns(line, 1, 9)) > 0 && fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view()).ok() &&
+              std::isfinite(x0);
+    for (int k = 0; k < count && ok; ++k) ok = std::isfinite(v[static_cast<std::size_t>(k)]);
+    if (!ok || count == 0) {
+      block.error = where + " is no data record (an abscissa in columns 1-9 and up to five intensities of 11 columns)";
+      return;
+    }
+    block.before_last = block.values;
+    block.values += count;
+    ++block.records;
+    for (int k = 0; k < count; ++k) {
+      if (static_cast<long long>(block.x.size()) >= limit) {
+        block.beyond_limit = true;
+        break;
+      }
+      block.x.push_back(x0 + static_cast<float>(k) * step);
+      block.y.push_back(v[static_cast<std::size_t>(k)]);
+    }
+  }
+}
+
+long long Jcp_Points_For_Count(const Jcp_Data_Block& block, long long count) {
+  if (block.records == 0) return -1;
+  return count > block.before_last && count <= block.values ? count : -1;
+}
+
+std::string Jcp_Count_Disagreement(const Jcp_Data_Block& block, long long count) {
+  return "## NPOINTS= " + std::to_string(count) + ", but its data block holds " + std::to_string(block.values) +
+         (block.values == 1 ? " value in " : " values in ") + std::to_string(block.records) +
+         (block.records == 1 ? " record" : " records");
+}
+
+namespace {
+
+// Free-format numbers of a text: all of them read and finite, and the text not blank.
+template <class... A>
+bool Free_Numbers(std::string_view text, A&... a) {
+  if (ftext::Len_Trim(text) == 0) return false;
+  if (!fortio::Read_List(text, a...).ok()) return false;
+  bool finite = true;
+  ((finite = finite && std::isfinite(a)), ...);
+  return finite;
+}
+
+std::string Point_Counts(long long count, long long read) {
+  return "the header's range and step give " + std::to_string(count) + " points, but its data records hold " +
+         std::to_string(read);
+}
+
+}  // namespace
+
+namespace {
+
+// The values of a UDF record: its words between blanks and commas, a closing "/" left out.
+std::vector<std::string> Udf_Words(const std::string& line) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (const char c : line + " ") {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!cur.empty()) w.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!w.empty() && w.back() == "/") w.pop_back();
+  return w;
+}
+
+}  // namespace
+
+void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int first_line, long long count,
+                          long long limit, Udf_Data& data) {
+  data = Udf_Data{};
+  long long read = 0;
+  std::string line;
+  int number = first_line - 1;
+  while (read < count) {
+    if (!next(line)) {
+      data.error = Point_Counts(count, read);
+      return;
+    }
+    ++number;
+    if (ftext::Len_Trim(line) == 0) continue;
+    const int fields = static_cast<int>(std::min<long long>(8, count - read));
+    const std::vector<std::string> words = Udf_Words(line);
+    const std::string where = "line " + std::to_string(number) + " holds " + std::to_string(words.size()) + " of its " +
+                              std::to_string(fields) + " values: ";
+    if (static_cast<int>(words.size()) < fields) {
+      data.error = where + Point_Counts(count, read + static_cast<long long>(words.size()));
+      return;
+    }
+    if (static_cast<int>(words.size()) > fields) {
+      data.error = where + "a record holds eight, the last one what the count leaves";
+      return;
+    }
+    std::array<float, 8> v{};
+    bool ok = true;
+    for (int k = 0; k < fields && ok; ++k) ok = Free_Numbers(words[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)]);
+    if (!ok) {
+      data.error = "line " + std::to_string(number) + " holds a value that is not a number: " +
+                   std::string(ftext::Trim(line)).substr(0, 40);
+      return;
+    }
+    for (int k = 0; k < fields; ++k)
+      if (static_cast<long long>(data.y.size()) < limit) data.y.push_back(v[static_cast<std::size_t>(k)]);
+    read += fields;
+  }
+  // Numbers past the count: the header's range and step say fewer points than the file holds.
+  long long more = 0;
+  while (next(line)) {
+    for (const std::string& w : Udf_Words(line)) {
+      float v = 0.0f;
+      if (Free_Numbers(w, v)) ++more;
+    }
+  }
+  if (more > 0) data.error = Point_Counts(count, read + more);
+}
+
+void Read_Csv_Points(const std::function<bool(std::string&)>& next, int first_line, long long limit, Csv_Data& data) {
+  data = Csv_Data{};
+  std::string line;
+  for (int number = first_line; next(line); ++number) {
+    if (ftext::Len_Trim(line) == 0) continue;
+    float x = 0.0f, y = 0.0f;
+    const std::size_t c = line.find(',');
+    const bool ok = c != std::string::npos
+                        ? Free_Numbers(std::string_view(line).substr(0, c), x) &&
+                              Free_Numbers(std::string_view(line).substr(c + 1), y)
+                        : Free_Numbers(line, x, y);
+    if (!ok) {
+      data.error = "line " + std::to_string(number) + " is no point (an angle, a comma and an intensity): " +
+                   std::string(ftext::Trim(line)).substr(0, 40);
+      return;
+    }
+    ++data.points;
+    if (static_cast<long long>(data.x.size()) >= limit) {
+      data.beyond_limit = true;
+      continue;
+    }
+    data.x.push_back(x);
+    data.y.push_back(y);
+  }
+}
+
+}  // namespace gemlat
