@@ -3,13 +3,24 @@
 // screen with the kit's checks on (RVS_KIT_BACKEND=qt). The Qt backend does each action of
 // the script on the widgets a user would use and looks at every window, dialog and message
 // box before each action: a dialog fits 1280 x 800, no caption, label, tab or button is a
-// bare number, every input field has a label, no two texts overlap and none is cut, no
-// window covers the main window's menu, and a command or button the script uses is on the
-// screen. The case passes when the two transcripts agree, the checks found nothing and each
-// "snap" picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
+// bare number, every input field has a label and every label stands with the control it
+// names, no two texts overlap and none is cut, no field shows its text cut, the main
+// window's view takes a fair share of its client area, every box has a title, every grid
+// column a heading and every tool-bar button a tip, no window covers the main window's menu
+// but where its program put it, and a command or button the script uses is on the screen.
+// The case passes when the two transcripts agree, the checks found nothing and each "snap"
+// picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
+// With RVS_CONFORMANCE_X=1 (the test WindowConformanceOnX, on a virtual X server with a window
+// manager, which frames, places and sizes the windows as a user's desktop does) the Qt run is
+// on that display instead: the script runs to its end and the checks find nothing there too
+// (the window manager's sizes change the transcript's and the pictures', which are not
+// compared).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +139,12 @@ struct Run_Output {
 
 void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
+// The run on a real display (the X server of the test WindowConformanceOnX).
+bool On_X() {
+  const char* x = std::getenv("RVS_CONFORMANCE_X");
+  return x && std::string(x) == "1";
+}
+
 Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   const char* old_path = std::getenv("PATH");
   const std::string path = old_path ? old_path : "/usr/bin:/bin";
@@ -147,7 +164,8 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   const std::string display = old_display ? old_display : "";
   const char* old_wayland = std::getenv("WAYLAND_DISPLAY");
   const std::string wayland = old_wayland ? old_wayland : "";
-  unsetenv("DISPLAY");
+  const bool x = qt && On_X();
+  if (!x) unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   Set("RVS_KIT_SCRIPT", script.string());
   Set("RVS_KIT_TRANSCRIPT", (work / "transcript.txt").string());
@@ -158,10 +176,10 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   const std::string lsan = old_lsan ? old_lsan : "";
   if (c.windows_module) Set("LSAN_OPTIONS", lsan + (lsan.empty() ? "" : ":") + "use_tls=0");
   if (qt) {
-    // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen).
+    // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen), or the X server's.
     std::ofstream(work / "screen.json")
         << R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + (work / "screen.json").string());
+    Set("QT_QPA_PLATFORM", x ? std::string("xcb") : "offscreen:configfile=" + (work / "screen.json").string());
     Set("RVS_KIT_BACKEND", "qt");
     Set("RVS_KIT_CHECK", (work / "check.txt").string());
     fs::create_directories(work / "pictures");
@@ -196,8 +214,23 @@ class Window_Conformance : public ::testing::TestWithParam<Program_Case> {};
 
 TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   const Program_Case& c = GetParam();
-  const fs::path dir = fs::path(::testing::TempDir()) / (std::string("conformance_") + c.name);
+  // The working folder is on the screen (a field, a status bar) and fields are as wide as
+  // their texts: its name is of one width in every run (digits are), so that the pictures
+  // keep their size. It is removed after a passing case and kept after a failing one.
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "rvs_conformance_%08ld", static_cast<long>(getpid()) % 100000000L);
+  const fs::path dir = fs::path("/tmp") / stamp / (std::string("conformance_") + c.name);
   fs::remove_all(dir);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      if (!::testing::Test::HasFailure()) {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        fs::remove(dir.parent_path(), ignored);   // when it is empty
+      }
+    }
+  } cleanup{dir};
   const Run_Output headless = Run_Program(c, dir / "headless", false);
   const Run_Output qt = Run_Program(c, dir / "qt", true);
   ASSERT_FALSE(headless.transcript.empty()) << c.name << ": no transcript";
@@ -205,7 +238,7 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   // the script ran to its end (a line naming a dialog that is not there stops both alike)
   EXPECT_EQ(headless.status, 0) << c.name << ": the script stopped";
   // Transcripts name their own folder; both become <folder>.
-  EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
+  if (!On_X()) EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
   for (const std::string& text : c.shows)
     EXPECT_NE(headless.transcript.find(text), std::string::npos) << c.name << ": no " << text << "\n" << headless.transcript;
 
@@ -227,6 +260,7 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   for (const auto& o : opened) seen += "  " + o + "\n";
   std::printf("%s opened %zu windows, dialogs and message boxes:\n%s", c.name, opened.size(), seen.c_str());
 
+  if (On_X()) return;   // the window manager's sizes are not the pictures'
   for (const std::string& l : Lines_Starting(Read(fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit")), "snap ")) {
     std::istringstream in(l);
     std::string word, which, name;

@@ -11,6 +11,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -146,8 +147,8 @@ void Show_Background_Type_Dialog(int q) {
         const int k = std::abs(n);
         for (int i = 0; i < k; ++i) {
           in.Background_Position.push_back(in.Thmin + (in.Thmax - in.Thmin) * static_cast<float>(i) / static_cast<float>(k - 1));
-          m.Pattern_Global_Parameters.V(14 + i, q) = 0.0f;
-          m.Pattern_Global_Parameters.C(14 + i, q) = 0.0f;
+          m.Pattern_Global_Parameters.V(rivano::global_slot::Background + i, q) = 0.0f;
+          m.Pattern_Global_Parameters.C(rivano::global_slot::Background + i, q) = 0.0f;
         }
       } else if (std::abs(n) < 2) {
         in.Background_Position.clear();

@@ -14,6 +14,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -122,7 +123,8 @@ void Show_Background_Points_Dialog(int q) {
   // them here, the model only at OK.
   std::vector<Background_Point> model_points;
   for (std::size_t j = 0; j < in.Background_Position.size(); ++j)
-    model_points.push_back({in.Background_Position[j], g.V(14 + static_cast<int>(j), q), g.C(14 + static_cast<int>(j), q)});
+    model_points.push_back({in.Background_Position[j], g.V(rivano::global_slot::Background + static_cast<int>(j), q),
+                            g.C(rivano::global_slot::Background + static_cast<int>(j), q)});
   std::vector<Background_Point> shown = model_points;
   bool cubic = pat.Background_Sign < 0;
   WDialogLoad(kPoints);
@@ -289,8 +291,8 @@ void Show_Background_Points_Dialog(int q) {
     for (int r = 1; r <= n; ++r) {
       const Background_Point& p = out[static_cast<std::size_t>(r - 1)];
       in.Background_Position.push_back(p.position);
-      g.V(13 + r, q) = p.height;
-      g.C(13 + r, q) = p.code;
+      g.V(rivano::global_slot::Background_Base + r, q) = p.height;
+      g.C(rivano::global_slot::Background_Base + r, q) = p.code;
     }
     pat.Nba = n;
     pat.Background_Sign = as_cubic ? -1 : 1;
@@ -350,9 +352,11 @@ void Show_Background_Coefficients_Dialog(int q) {
   for (int grid : {kPolyGrid, kDebye1, kDebye2}) WGridLabelRow(grid, 1, "Coefficients");
   const Code_Count_Table counts;
   auto put = [&](const Cell& c, const std::string& state) {
-    Put_Grid_Cell_Coded(c.grid, c.column, 1, g.V(13 + c.parameter, q), state, kCoefficientFormat);
+    Put_Grid_Cell_Coded(c.grid, c.column, 1, g.V(rivano::global_slot::Background_Base + c.parameter, q), state,
+                        kCoefficientFormat);
   };
-  for (const Cell& c : cells) put(c, Get_Code_State(g.C(13 + c.parameter, q), &counts));
+  for (const Cell& c : cells)
+    put(c, Get_Code_State(g.C(rivano::global_slot::Background_Base + c.parameter, q), &counts));
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) { Update_Grid_Code_Cell(msg, msg.value1, 2, kCoefficientFormat); };
   ev.button = [&](int, int b) {
@@ -374,8 +378,8 @@ void Show_Background_Coefficients_Dialog(int q) {
       return false;
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      g.V(13 + cells[i].parameter, q) = v[i];
-      g.C(13 + cells[i].parameter, q) = code[i];
+      g.V(rivano::global_slot::Background_Base + cells[i].parameter, q) = v[i];
+      g.C(rivano::global_slot::Background_Base + cells[i].parameter, q) = code[i];
     }
     return true;
   };

@@ -11,6 +11,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -68,7 +69,8 @@ void Show_Further_Parameters_Dialog(int f, int q) {
     for (int k = 1; k <= n0; ++k) {
       WGridLabelRow(kGrid, k, Row_Label(k));
       WGridPutCellString(kGrid, 1, k, k <= static_cast<int>(pr.Further_Names.size()) ? pr.Further_Names[static_cast<std::size_t>(k - 1)] : "");
-      Put_Grid_Cell_Coded(kGrid, 2, k, pp.V(f, 97 + k, q), Get_Code_State(pp.C(f, 97 + k, q), &counts), kFormat);
+      Put_Grid_Cell_Coded(kGrid, 2, k, pp.V(f, rivano::phase_slot::Further_Base + k, q),
+                          Get_Code_State(pp.C(f, rivano::phase_slot::Further_Base + k, q), &counts), kFormat);
     }
   } else {
     WDialogFieldState(kGrid, Field_Disabled);
@@ -114,7 +116,7 @@ void Show_Further_Parameters_Dialog(int f, int q) {
       WGridGetCellString(kGrid, 1, k, name);
       names[static_cast<std::size_t>(k - 1)] = ftext::Trimmed_Both(name).substr(0, kNameLength);
       const bool known = k <= n0;
-      float v = known ? pp.V(f, 97 + k, q) : 0.0f;
+      float v = known ? pp.V(f, rivano::phase_slot::Further_Base + k, q) : 0.0f;
       if (known) {
         v = Cell_Real_Unless_Unchanged(kGrid, 2, k, v, kFormat, ok);
       } else {
@@ -124,7 +126,7 @@ void Show_Further_Parameters_Dialog(int f, int q) {
         if (!Parse_Real(t, d)) ok = false;
         v = static_cast<float>(d);
       }
-      float c = known ? pp.C(f, 97 + k, q) : 0.0f;
+      float c = known ? pp.C(f, rivano::phase_slot::Further_Base + k, q) : 0.0f;
       Get_Grid_Code_CheckBox(kGrid, 3, k, c);
       values[static_cast<std::size_t>(k - 1)] = v;
       codes[static_cast<std::size_t>(k - 1)] = c;
@@ -138,8 +140,8 @@ void Show_Further_Parameters_Dialog(int f, int q) {
     ph.Last_Further_Slot = 97 + n;
     pr.Further_Names = names;
     for (int k = 1; k <= n; ++k) {
-      pp.V(f, 97 + k, q) = values[static_cast<std::size_t>(k - 1)];
-      pp.C(f, 97 + k, q) = codes[static_cast<std::size_t>(k - 1)];
+      pp.V(f, rivano::phase_slot::Further_Base + k, q) = values[static_cast<std::size_t>(k - 1)];
+      pp.C(f, rivano::phase_slot::Further_Base + k, q) = codes[static_cast<std::size_t>(k - 1)];
     }
     return true;
   };

@@ -12,6 +12,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -202,7 +203,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     // then starts from them rather than from empty cells.
     if (ph.Sol != 0) WDialogPutCheckBox(kInUse, 1);
     for (int k = 1; k <= 3; ++k)
-      Put_Grid_Cell_Coded(kShiftGrid, 2 * k - 1, 1, pp.V(f, 37 + k, q), Get_Code_State(pp.C(f, 37 + k, q), &counts), kShiftFormat);
+      Put_Grid_Cell_Coded(kShiftGrid, 2 * k - 1, 1, pp.V(f, rivano::phase_slot::Shift - 1 + k, q),
+                          Get_Code_State(pp.C(f, rivano::phase_slot::Shift - 1 + k, q), &counts), kShiftFormat);
     if (mods == 1 || mods == -1) {
       show_page(kAxisPage);
       for (int k = 0; k < 3; ++k) WGridPutCellReal(kAxisGrid, k + 1, 1, pr.Shift_Axis[static_cast<std::size_t>(k)], kAxisFormat);
@@ -211,7 +213,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
       for (int r = 1; r <= -mods; ++r) {
         for (int k = 0; k < 5; ++k)
           WGridPutCellInteger(kRuleGrid, k + 1, r, pr.Shift_Conditions[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(k)]);
-        Put_Grid_Cell_Coded(kRuleGrid, 6, r, pp.V(f, 63 + r, q), Get_Code_State(pp.C(f, 63 + r, q), &counts), kTermFormat);
+        Put_Grid_Cell_Coded(kRuleGrid, 6, r, pp.V(f, rivano::phase_slot::Peak_Shift_Base + r, q),
+                            Get_Code_State(pp.C(f, rivano::phase_slot::Peak_Shift_Base + r, q), &counts), kTermFormat);
       }
     } else if (const Laue_Shift_Class* c = Class_Of(mods)) {
       show_page(kLauePage);
@@ -303,8 +306,9 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     bool ok = true;
     std::array<float, 3> shift{}, shift_code{};
     for (int k = 1; k <= 3; ++k) {
-      shift[static_cast<std::size_t>(k - 1)] = Cell_Real_Unless_Unchanged(kShiftGrid, 2 * k - 1, 1, pp.V(f, 37 + k, q), kShiftFormat, ok);
-      shift_code[static_cast<std::size_t>(k - 1)] = pp.C(f, 37 + k, q);
+      shift[static_cast<std::size_t>(k - 1)] = Cell_Real_Unless_Unchanged(
+          kShiftGrid, 2 * k - 1, 1, pp.V(f, rivano::phase_slot::Shift - 1 + k, q), kShiftFormat, ok);
+      shift_code[static_cast<std::size_t>(k - 1)] = pp.C(f, rivano::phase_slot::Shift - 1 + k, q);
       Get_Grid_Code_CheckBox(kShiftGrid, 2 * k, 1, shift_code[static_cast<std::size_t>(k - 1)]);
     }
     if (!ok) return refuse("Some cells are undefined");
@@ -339,10 +343,13 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
           complete = Kit_Error() == Err_None;
         }
         bool row_ok = true;
-        const float v = complete ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, 63 + r, q), kTermFormat, row_ok) : 0.0f;
+        const float v =
+            complete ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, rivano::phase_slot::Peak_Shift_Base + r, q),
+                                                  kTermFormat, row_ok)
+                     : 0.0f;
         Kit_Clear_Error();
         if (!complete || !row_ok) break;
-        float code = pp.C(f, 63 + r, q);
+        float code = pp.C(f, rivano::phase_slot::Peak_Shift_Base + r, q);
         Get_Grid_Code_CheckBox(kRuleGrid, 7, r, code);
         rules[static_cast<std::size_t>(r - 1)] = row;
         slots.push_back({63 + r, v, code});
@@ -373,8 +380,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     // file would hold the shift block without the flag that announces it.
     if (ph.More == 0) ph.More = 1;
     for (int k = 1; k <= 3; ++k) {
-      pp.V(f, 37 + k, q) = shift[static_cast<std::size_t>(k - 1)];
-      pp.C(f, 37 + k, q) = shift_code[static_cast<std::size_t>(k - 1)];
+      pp.V(f, rivano::phase_slot::Shift - 1 + k, q) = shift[static_cast<std::size_t>(k - 1)];
+      pp.C(f, rivano::phase_slot::Shift - 1 + k, q) = shift_code[static_cast<std::size_t>(k - 1)];
     }
     pr.ModS = new_mods;
     pr.Shift_Axis = axis;

@@ -13,6 +13,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -140,7 +141,9 @@ void Show_Integrated_Intensities_Dialog(int f, int q) {
   std::vector<Coded> cells;
   const int scale_slots[6] = {1, 2, 3, 4, 5, 12};
   for (int k = 0; k < 6; ++k) cells.push_back({kScaleGrid, 2 * k + 1, &pp.V(f, scale_slots[k], q), &pp.C(f, scale_slots[k], q), "(g10.5)"});
-  for (int k = 0; k < 7; ++k) cells.push_back({kExtGrid, 2 * k + 1, &pp.V(f, 13 + k, q), &pp.C(f, 13 + k, q), "(g10.5)"});
+  for (int k = 0; k < 7; ++k)
+    cells.push_back({kExtGrid, 2 * k + 1, &pp.V(f, rivano::phase_slot::Extinction + k, q),
+                     &pp.C(f, rivano::phase_slot::Extinction + k, q), "(g10.5)"});
   std::array<float, 6> new_cell = cell;
   Run_Coded_Dialog(
       kIntensities, "dialog_refphapatintensities.htm", cells, [] { return true; },
@@ -169,7 +172,9 @@ void Show_Micro_Absorption_Dialog(int q) {
   WDialogTitle("Micro-absorption parameters: Pattern " + std::string(t));
   WDialogPutCheckBox(kActive, active ? 1 : 0);
   std::vector<Coded> cells;
-  for (int k = 0; k < 3; ++k) cells.push_back({kMicroGrid, 2 * k + 1, &g.V(10 + k, q), &g.C(10 + k, q), "(f10.5)"});
+  for (int k = 0; k < 3; ++k)
+    cells.push_back({kMicroGrid, 2 * k + 1, &g.V(rivano::global_slot::Microabsorption + k, q),
+                     &g.C(rivano::global_slot::Microabsorption + k, q), "(f10.5)"});
   if (!active) WDialogFieldState(kMicroGrid, Field_Disabled);
   Run_Coded_Dialog(
       kMicro, "dialog_refpatmicroabs.htm", cells, [] { return Field_State(kMicroGrid) == Field_Enabled; },

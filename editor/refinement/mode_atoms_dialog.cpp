@@ -18,6 +18,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -234,7 +235,8 @@ void Show_Mode_Atoms_Dialog(int f) {
   for (int k = 1; k <= na0; ++k) {
     const std::size_t u = static_cast<std::size_t>(k - 1);
     WGridPutCellString(kAmplitudeGrid, 1, k, u < md.Amplitude_Names.size() ? md.Amplitude_Names[u] : std::string());
-    Put_Grid_Cell_Coded(kAmplitudeGrid, 2, k, pp.V(f, 97 + k, 1), Get_Code_State(pp.C(f, 97 + k, 1), &counts), kModeFormat);
+    Put_Grid_Cell_Coded(kAmplitudeGrid, 2, k, pp.V(f, rivano::phase_slot::Further_Base + k, 1),
+                        Get_Code_State(pp.C(f, rivano::phase_slot::Further_Base + k, 1), &counts), kModeFormat);
     WGridPutCellInteger(kAmplitudeGrid, 4, k, md.States[u]);
   }
 
@@ -411,8 +413,8 @@ void Show_Mode_Atoms_Dialog(int f) {
       WGridGetCellString(kAmplitudeGrid, 1, k, a.name);
       a.name = ftext::Trimmed_Both(a.name).substr(0, 14);
       if (a.name.empty()) ok = false;
-      a.v = old ? pp.V(f, 97 + k, 1) : 0.0f;
-      a.c = old ? pp.C(f, 97 + k, 1) : 0.0f;
+      a.v = old ? pp.V(f, rivano::phase_slot::Further_Base + k, 1) : 0.0f;
+      a.c = old ? pp.C(f, rivano::phase_slot::Further_Base + k, 1) : 0.0f;
       if (old) {
         a.v = Cell_Real_Unless_Unchanged(kAmplitudeGrid, 2, k, a.v, kModeFormat, ok);
       } else {
@@ -443,26 +445,28 @@ void Show_Mode_Atoms_Dialog(int f) {
     std::vector<Amplitude> magnetic(static_cast<std::size_t>(nm));
     for (int j = 1; j <= nm; ++j) {
       const std::size_t u = static_cast<std::size_t>(na0 + j - 1);
-      magnetic[static_cast<std::size_t>(j - 1)] = {u < md.Amplitude_Names.size() ? md.Amplitude_Names[u] : std::string(),
-                                                   pp.V(f, 97 + na0 + j, 1), pp.C(f, 97 + na0 + j, 1), 0};
+      magnetic[static_cast<std::size_t>(j - 1)] = {
+          u < md.Amplitude_Names.size() ? md.Amplitude_Names[u] : std::string(),
+          pp.V(f, rivano::phase_slot::Further_Base + na0 + j, 1),
+          pp.C(f, rivano::phase_slot::Further_Base + na0 + j, 1), 0};
     }
     for (int k = na + 1; k <= na0 + nm; ++k) {
-      pp.V(f, 97 + k, 1) = 0;
-      pp.C(f, 97 + k, 1) = 0;
+      pp.V(f, rivano::phase_slot::Further_Base + k, 1) = 0;
+      pp.C(f, rivano::phase_slot::Further_Base + k, 1) = 0;
     }
     md.Amplitude_Names.assign(static_cast<std::size_t>(na + nm), std::string());
     for (int k = 1; k <= na; ++k) {
       const Amplitude& a = amps[static_cast<std::size_t>(k - 1)];
-      pp.V(f, 97 + k, 1) = a.v;
-      pp.C(f, 97 + k, 1) = a.c;
+      pp.V(f, rivano::phase_slot::Further_Base + k, 1) = a.v;
+      pp.C(f, rivano::phase_slot::Further_Base + k, 1) = a.c;
       md.Amplitude_Names[static_cast<std::size_t>(k - 1)] = a.name;
       md.States[static_cast<std::size_t>(k - 1)] = a.state;
     }
     for (int k = na; k < rivano::kMaxAmplitudes; ++k) md.States[static_cast<std::size_t>(k)] = 0;
     for (int j = 1; j <= nm; ++j) {
       const Amplitude& a = magnetic[static_cast<std::size_t>(j - 1)];
-      pp.V(f, 97 + na + j, 1) = a.v;
-      pp.C(f, 97 + na + j, 1) = a.c;
+      pp.V(f, rivano::phase_slot::Further_Base + na + j, 1) = a.v;
+      pp.C(f, rivano::phase_slot::Further_Base + na + j, 1) = a.c;
       md.Amplitude_Names[static_cast<std::size_t>(na + j - 1)] = a.name;
     }
     md.N_amplitudes = na;

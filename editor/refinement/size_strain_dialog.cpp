@@ -15,6 +15,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -476,10 +477,10 @@ void Show_Size_Strain_Dialog(int f, int q) {
     std::vector<Slot> held;
     WDialogSelect(kStrainPage);
     for (int k = 0; k < 3; ++k) {
-      const float shown = str_terms ? pp.V(f, 18 + k, q) : 0.0f;
+      const float shown = str_terms ? pp.V(f, rivano::phase_slot::Strain + k, q) : 0.0f;
       float v = Cell_Real_Unless_Unchanged(kStrGrid, 2 * k + 1, 1, shown, kStrFormat, ok);
-      if (str_terms && v == shown) v = pp.V(f, 18 + k, q);
-      float code = str_terms ? pp.C(f, 18 + k, q) : 0.0f;
+      if (str_terms && v == shown) v = pp.V(f, rivano::phase_slot::Strain + k, q);
+      float code = str_terms ? pp.C(f, rivano::phase_slot::Strain + k, q) : 0.0f;
       Get_Grid_Code_CheckBox(kStrGrid, 2 * k + 2, 1, code);
       held.push_back({18 + k, v, code});
     }
@@ -550,9 +551,12 @@ void Show_Size_Strain_Dialog(int f, int q) {
         }
         Kit_Clear_Error();
         bool row_ok = true;
-        const float v = complete ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, 50 + r, q), kTermFormat, row_ok) : 0.0f;
+        const float v = complete
+                            ? Cell_Real_Unless_Unchanged(kRuleGrid, 6, r, pp.V(f, rivano::phase_slot::Size_Base + r, q),
+                                                         kTermFormat, row_ok)
+                            : 0.0f;
         if (!complete || !row_ok) break;
-        float code = pp.C(f, 50 + r, q);
+        float code = pp.C(f, rivano::phase_slot::Size_Base + r, q);
         Get_Grid_Code_CheckBox(kRuleGrid, 7, r, code);
         auto& line = rules[static_cast<std::size_t>(r - 1)];
         // A whole number shown as it was keeps the stored value.

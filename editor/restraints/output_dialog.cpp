@@ -61,7 +61,7 @@ std::vector<Grid_Column> Pattern_Columns() {
   return c;
 }
 std::vector<Grid_Column> Range_Columns() {
-  return {{.kind = Col_Check_Box, .caption = ""}, {.kind = Col_Real, .caption = "TH_min", .format = "(f10.3)"},
+  return {{.kind = Col_Check_Box, .caption = "On"}, {.kind = Col_Real, .caption = "TH_min", .format = "(f10.3)"},
           {.kind = Col_Real, .caption = "TH_max", .format = "(f10.3)"}};
 }
 
@@ -121,8 +121,8 @@ void Register_Output_Dialogs() {
                                      {.kind = Col_Check_Box, .caption = "BVS"}, {.kind = Col_Integer, .caption = "N. Cations"},
                                      {.kind = Col_Integer, .caption = "N. Anions"}, {.kind = Col_Real, .caption = "(%) Tolerance", .format = "(f8.3)"}},
                          .rows = 3},
-                        {.id = 1555, .kind = Ctl_Label, .caption = "GC= Active the Geometric Calculations"},
-                        {.id = 1556, .kind = Ctl_Label, .caption = "BVS= Active the Bond Valence Sum calculations"}}});
+                        {.id = 1555, .kind = Ctl_Label, .caption = "GC= Activate the Geometric Calculations"},
+                        {.id = 1556, .kind = Ctl_Label, .caption = "BVS= Activate the Bond Valence Sum calculations"}}});
   d.push_back({.id = kAtmPage, .caption = "Atoms Information File (ATM)",
                .rows = {{.id = kAtmGrid, .kind = Ctl_Grid, .columns = phase_cols, .rows = 3}}});
   static const std::map<int, const char*> captions = {

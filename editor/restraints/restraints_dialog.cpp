@@ -19,6 +19,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 
@@ -575,7 +576,8 @@ void Show_Restraints_Dialog() {
           for (int q = 1; q <= std::min(h.NPATT, m.Phase_Pattern_Parameters.patterns); ++q)
             for (int k = 0; k < 6; ++k)
               if (cl.Given[static_cast<std::size_t>(k)] &&
-                  static_cast<int>(std::fabs(m.Phase_Pattern_Parameters.C(ph, 6 + k, q)) / 10.0f) == p)
+                  static_cast<int>(std::fabs(m.Phase_Pattern_Parameters.C(ph, rivano::phase_slot::Cell + k, q)) /
+                                   10.0f) == p)
                 cl.Limit[static_cast<std::size_t>(k)] = {lim.low, lim.high};
         }
       }

@@ -48,11 +48,11 @@ void Take_File(const std::string& path) {
   Shell().Code_Name = kit::IOsDirName() + std::string(1, Settings().Path_Separator) + code;
 }
 
-// The reader's message lines joined for the error box (at most 800 characters).
-std::string Reader_Message() {
+// The reader's message lines joined for the error box, the file named (at most 800
+// characters).
+std::string Reader_Message(const std::string& file) {
   std::string text;
-  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i) {
-    const std::string line = Trim_Right(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+  for (const std::string& line : gemlat::FindFMT_User_Lines(Base_Name_Of(file))) {
     if (!text.empty()) text += "\r\n";
     text += line;
   }
@@ -93,7 +93,7 @@ bool Write_Model() {
   }
   const std::string pcr = sh.Code_Name + ".pcr", nw = sh.Code_Name + ".new";
   if (!rivano::Save_Control_Text(text, pcr, nw, true)) {
-    gemlat::Error_Message(Reader_Message());
+    gemlat::Error_Message(Reader_Message(pcr));
     return false;
   }
   sh.Saved_Text = text.Joined();
@@ -176,7 +176,7 @@ bool Read_Model_From(const std::string& pcr, const std::string& code, std::strin
   }
   if (whole) return true;
   const rivano::Run_Error_State& e = rivano::Run_Errors();
-  message = e.Run_Error_Flag && !Trim_Right(e.Run_Error_Text).empty() ? Trim_Right(e.Run_Error_Text) : Reader_Message();
+  message = e.Run_Error_Flag && !Trim_Right(e.Run_Error_Text).empty() ? Trim_Right(e.Run_Error_Text) : Reader_Message(pcr);
   return false;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -126,18 +127,19 @@ void Set_Up_Imported_Model(const gemlat::Cell_Type& cell, const gemlat::Space_Gr
     rivano::Atom_Record& r = m.Atoms[static_cast<std::size_t>(i)];
     r.Label = ftext::Trimmed_Both(a.Label).substr(0, 6);
     r.Type = Type_Of(a.Sfac_Symbol.empty() || ftext::Trimmed_Both(a.Sfac_Symbol).empty() ? a.Chem_Symbol : a.Sfac_Symbol);
-    for (int s = 0; s < 3; ++s) m.Atom_Parameters.V(i + 1, s + 1) = a.X[static_cast<std::size_t>(s)];
+    for (int s = 0; s < 3; ++s) m.Atom_Parameters.V(i + 1, rivano::atom_slot::X + s) = a.X[static_cast<std::size_t>(s)];
     // The structure reader gives the occupancy of the site (the file's occupancy times the
     // site's multiplicity over the general position's) and, for anisotropic atoms, the
     // betas (2 pi^2 U_ij a*_i a*_j).
-    m.Atom_Parameters.V(i + 1, 5) = a.Occ;
+    m.Atom_Parameters.V(i + 1, rivano::atom_slot::Occ) = a.Occ;
     if (ftext::Trimmed_Both(a.Th_Type).rfind("aniso", 0) == 0) {
       r.N_t = 2;
-      for (int k = 0; k < 6; ++k) m.Atom_Parameters.V(i + 1, 13 + k) = a.U[static_cast<std::size_t>(k)];
-      m.Atom_Parameters.V(i + 1, 4) = 0.0f;
+      for (int k = 0; k < 6; ++k)
+        m.Atom_Parameters.V(i + 1, rivano::atom_slot::Beta + k) = a.U[static_cast<std::size_t>(k)];
+      m.Atom_Parameters.V(i + 1, rivano::atom_slot::Biso) = 0.0f;
     } else {
       r.N_t = 0;
-      m.Atom_Parameters.V(i + 1, 4) = a.Biso;
+      m.Atom_Parameters.V(i + 1, rivano::atom_slot::Biso) = a.Biso;
     }
   }
 }
@@ -176,7 +178,7 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const float b = 78.956825f * a.U_Eq;
-    m.Atom_Parameters.V(i + 1, 4) = b < 0 ? 1.0f : b;
+    m.Atom_Parameters.V(i + 1, rivano::atom_slot::Biso) = b < 0 ? 1.0f : b;
     m.Atoms[static_cast<std::size_t>(i)].Type = ftext::Trimmed_Both(a.Chem_Symbol);
   }
   std::array<float, 6> c6{};

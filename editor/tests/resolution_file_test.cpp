@@ -128,6 +128,35 @@ TEST_F(Resolution_Read_Back, EveryKindIsReadByTheRefinementProgramsReader) {
   }
 }
 
+// The editor shows the page of the resolution kind only: at opening the time-of-flight and
+// table pages are disabled, a tab line to one is refused; IRESO 5 turns to the
+// time-of-flight page and disables the constant-wavelength one, whose fields then take no
+// input; back at 1 it is shown again.
+TEST_F(Resolution_Read_Back, OnlyThePageOfTheKindCanBeTurnedTo) {
+  ASSERT_EQ(Run_Editor({}, "menu 40045\nfield 305 1488 5\nfield 309 1475 1\nfield 305 1488 1\nfield 310 1466 1\n"
+                           "push 305 1486\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("tab 305 1131 page 309 disabled"));
+  EXPECT_TRUE(Saw("tab 305 1131 page 308 disabled"));
+  EXPECT_TRUE(Saw("tab 305 1131 page 309 enabled"));
+  EXPECT_TRUE(Saw("tab 305 1131 page 310 disabled"));
+  EXPECT_TRUE(Saw("tab 305 1131 page 309 shown"));
+  EXPECT_TRUE(Saw("tab 305 1131 page 310 shown"));
+  const std::pair<const char*, const char*> refused[] = {
+      {"menu 40045\ntab 305 1131 309\n", "page 309 of tab 1131 of dialog 305 is disabled: its tab cannot be turned to"},
+      {"menu 40045\ntab 305 1131 308\n", "page 308 of tab 1131 of dialog 305 is disabled"},
+      {"menu 40045\nfield 305 1488 5\nfield 310 1466 1\n", "dialog 310 is a disabled tab page"}};
+  for (const auto& [script, reason] : refused) {
+    kit::headless::Clear_Transcript();
+    try {
+      Run_Editor({}, script);
+      ADD_FAILURE() << script;
+    } catch (const Blocked& b) {
+      EXPECT_NE(std::string(b.what()).find(reason), std::string::npos) << b.what();
+    }
+  }
+}
+
 TEST_F(Resolution_Read_Back, TheEditorWritesAFileAndLoadsItBack) {
   const std::string name = Work("d2b").string();
   ASSERT_EQ(Run_Editor({}, "menu 40045\nfield 305 1460 " + name + "\nfield 305 1463 D2B at 1.594\nfield 305 1488 2\n"

@@ -223,6 +223,16 @@ TEST_F(Shell_Test, TheManualIsTheSuitesDocuments) {
   EXPECT_TRUE(Saw("No manual is installed")) << kit::headless::Transcript();
 }
 
+// The reader's message names the file it could not read, in place of the reader's own
+// name, with the line and the place in it.
+TEST_F(Shell_Test, TheReadersMessageNamesTheFile) {
+  Put(Work("bad.pcr"), "COMM bad\n!Job Npr\n   1   5   x\n");
+  ASSERT_EQ(Run_Editor({Work("bad.pcr").string()}, "box ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw(" bad.pcr: invalid character in a numeric field !"));
+  EXPECT_TRUE(Saw("Please check your input file at line:"));
+  EXPECT_FALSE(Saw("FindFMT"));
+}
+
 TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder) {
   Copy_Example("perovskite");
   fs::rename(Work("perovskite.pcr"), Work("my job.pcr"));

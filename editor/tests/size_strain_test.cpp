@@ -60,6 +60,29 @@ TEST_F(Size_Strain, AdditionalStrainAndSizeRulesReachTheFileAndTheRefinementRuns
   EXPECT_EQ(Refine("perovskite", &out), 0) << out;
 }
 
+// The pages of the formulations not chosen are disabled: a script cannot turn to the
+// quartic-form page (269) of a strain the phase does not have, nor to the size rules' page
+// (265) until "Size rules" is chosen, which enables it.
+TEST_F(Size_Strain, OnlyThePagesOfTheChosenFormulationsCanBeTurnedTo) {
+  Edit("push 198 1\n");
+  EXPECT_TRUE(Saw("tab 210 1410 page 269 disabled"));
+  EXPECT_FALSE(Saw("tab 210 1410 page 269 enabled"));
+  EXPECT_TRUE(Saw("tab 134 1290 page 265 disabled"));
+  kit::headless::Clear_Transcript();
+  Edit("field 134 1255 3\ntab 134 1290 265\npush 198 2\n");   // the page turned to; Cancel
+  EXPECT_TRUE(Saw("tab 134 1290 page 265 enabled"));
+  for (const auto& [line, reason] : {std::pair{"tab 210 1410 269\n", "page 269 of tab 1410 of dialog 210 is disabled"},
+                                     std::pair{"tab 134 1290 265\n", "page 265 of tab 1290 of dialog 134 is disabled"}}) {
+    kit::headless::Clear_Transcript();
+    try {
+      Run_Editor({Work("perovskite.pcr").string()}, std::string("push 181 1030\npush 263 1346\n") + line);
+      ADD_FAILURE() << line;
+    } catch (const Blocked& b) {
+      EXPECT_NE(std::string(b.what()).find(reason), std::string::npos) << b.what();
+    }
+  }
+}
+
 TEST_F(Size_Strain, TheQuarticFormOfACubicClassStoresTwoCoefficientsAndLeavesStr3) {
   Edit("field 198 1413 2\ncell 210 1385 5 1 0.7\nfield 210 1310 4\nfield 269 1392 15\n" +
        Cells(1402, 1, {{1, "0.01"}, {2, "1"}, {3, "0.02"}}, 269) + "push 198 1\n");

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/text/text_internal.h"
 #include "lib/text/text_utilities.h"
@@ -83,6 +84,20 @@ void Init_FindFMT(int start_line) {
 }
 
 void Advance_Line_Counter(int n) { FindFMT_Line_Number += n; }
+
+std::vector<std::string> FindFMT_User_Lines(std::string_view file) {
+  std::vector<std::string> out;
+  for (int k = 0; k < FindFMT_Messages.Count && k < 5; ++k) {
+    std::string l = FindFMT_Messages.Lines[static_cast<std::size_t>(k)];
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    // the routine's name at the head of a line gives way to the file's
+    const std::size_t at = l.find("FindFMT: ");
+    if (at != std::string::npos && l.find_first_not_of(' ') == at)
+      l = l.substr(0, at) + (file.empty() ? std::string() : std::string(file) + ": ") + l.substr(at + 9);
+    out.push_back(l);
+  }
+  return out;
+}
 
 void Compose_FindFMT_Error(std::string_view line, int p) {
   const int code = FindFMT_Error_Code;

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/math/math_types.h"
 
@@ -208,5 +209,11 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
 
 // Adds n lines read by the caller itself to the line counter.
 void Advance_Line_Counter(int n);
+
+// The message lines of the last failure as a window shows them to a user: the file named
+// where the reader's own name heads a line ("rutile.pcr: invalid character in a numeric
+// field !"), the echoed line, its pointer and the line number as they are, trailing blanks
+// cut; at most five lines.
+std::vector<std::string> FindFMT_User_Lines(std::string_view file);
 
 }  // namespace gemlat

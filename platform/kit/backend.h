@@ -94,6 +94,9 @@ std::vector<Toolbar_Bar> Toolbar_Bars(int win);
 int Status_Bar_Count(int win);
 std::vector<int> Loaded_Dialogs();
 int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none
+// Where the program asked the dialog to be shown (WDialogShow with x, y): the top left corner
+// of its frame in screen pixels; false for the kit's own place.
+bool Dialog_Placed(int dialog, int& x, int& y);
 std::vector<int> Dialog_Field_Ids(int dialog);
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
 int Grid_Row_Count(int dialog, int field);

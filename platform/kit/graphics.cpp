@@ -289,6 +289,7 @@ namespace {
 struct Picture_Field {
   std::shared_ptr<const Image> image;
   int width = 0, height = 0;
+  bool drawn_into = false;   // the program chose it as a drawing target
 };
 std::map<std::pair<int, int>, Picture_Field>& Picture_Fields() {
   static std::map<std::pair<int, int>, Picture_Field> p;
@@ -303,6 +304,16 @@ void Set_Field_Picture(int dialog, int field, std::shared_ptr<const Image> image
 std::shared_ptr<const Image> Field_Picture(int dialog, int field) {
   auto it = Picture_Fields().find({dialog, field});
   return it == Picture_Fields().end() ? nullptr : it->second.image;
+}
+void Mark_Drawing_Area(int dialog, int field) {
+  Picture_Field& p = Picture_Fields()[{dialog, field}];
+  if (p.drawn_into) return;
+  p.drawn_into = true;
+  Current_Backend().Dialog_Changed(dialog, field);
+}
+bool Is_Drawing_Area(int dialog, int field) {
+  auto it = Picture_Fields().find({dialog, field});
+  return it != Picture_Fields().end() && (it->second.drawn_into || it->second.image);
 }
 void Set_Field_Pixel_Size(int dialog, int field, int width, int height) {
   Picture_Field& p = Picture_Fields()[{dialog, field}];

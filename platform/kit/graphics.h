@@ -173,6 +173,10 @@ std::vector<Point2> Marker_Shape(int marker, double r);
 // that is the content of the main window the window's size, any other 400 x 300).
 void Set_Field_Picture(int dialog, int field, std::shared_ptr<const Image> image);
 std::shared_ptr<const Image> Field_Picture(int dialog, int field);
+// A picture field the program draws into (chosen as a drawing target, or given pixels): a
+// backend shows it; one that never is (a logo the suite has no picture of) takes no room.
+void Mark_Drawing_Area(int dialog, int field);
+bool Is_Drawing_Area(int dialog, int field);
 void Set_Field_Pixel_Size(int dialog, int field, int width, int height);
 void Field_Pixel_Size(int dialog, int field, int& width, int& height);
 // The picture of a bitmap replaced by pixels drawn elsewhere (an OpenGL frame); an image of

@@ -431,6 +431,12 @@ class Headless final : public Backend {
       if (i < w.size() && w.quoted[i]) return Field_Named(d, w[i], f, fault);
       return ints({{i, &f}});
     };
+    // The fields of a page whose tab is disabled take no input (true when d is no such page).
+    auto off_page = [&](int d) {
+      if (!kit::Dialog_Loaded(d) || Page_Reachable(d)) return true;
+      fault = "dialog " + std::to_string(d) + " is a disabled tab page: its fields take no input";
+      return false;
+    };
     if (k == "menu") {
       int item = 0, win = 0;
       if (!need(2)) return false;
@@ -453,6 +459,7 @@ class Headless final : public Backend {
         fault = "dialog " + std::to_string(d) + " is not loaded";
         return false;
       }
+      if (!off_page(d)) return false;
       Field_View v;
       if (Field_Query(d, b, v) && v.state != Field_Enabled) {
         fault = "button " + std::to_string(b) + " is not enabled";
@@ -475,6 +482,7 @@ class Headless final : public Backend {
         fault = "field " + std::to_string(f) + " is not enabled";
         return false;
       }
+      if (!off_page(d)) return false;
       // A menu or list takes its item by number, or by its text in quotes.
       int item = 0;
       if ((v.kind == Ctl_Menu || v.kind == Ctl_List) && w.size() >= 4 && w.quoted[3]) {
@@ -506,7 +514,7 @@ class Headless final : public Backend {
     }
     if (k == "cell") {
       int d = 0, g = 0, c = 0, r = 0;
-      if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}})) return false;
+      if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}}) || !off_page(d)) return false;
       if (!User_Set_Cell(d, g, c, r, w.Rest(5))) {
         fault = "no such grid cell, or a value the cell does not take";
         return false;
@@ -515,7 +523,7 @@ class Headless final : public Backend {
     }
     if (k == "enter") {
       int d = 0, g = 0, c = 0, r = 0;
-      if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}})) return false;
+      if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}}) || !off_page(d)) return false;
       if (!User_Enter_Cell(d, g, c, r)) {
         fault = "no such grid cell";
         return false;
@@ -526,8 +534,14 @@ class Headless final : public Backend {
       int d = 0, f = 0, p = 0;
       if (!need(4) || !dialog_at(1, d) || !field_at(d, 2, f)) return false;
       if (w.quoted[3] ? !Tab_Page_Named(d, f, w[3], p, fault) : !ints({{3, &p}})) return false;
+      if (!off_page(d)) return false;
+      if (Tab_Page_State(d, f, p) == 0) {
+        fault = "page " + std::to_string(p) + " of tab " + std::to_string(f) + " of dialog " + std::to_string(d) +
+                " is disabled: its tab cannot be turned to";
+        return false;
+      }
       if (!User_Choose(d, f, p)) {
-        fault = "no such tab";
+        fault = "no page " + std::to_string(p) + " in tab " + std::to_string(f) + " of dialog " + std::to_string(d);
         return false;
       }
       return true;

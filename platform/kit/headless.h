@@ -10,7 +10,9 @@
 //                                     for menus and lists, the value for track bars
 //   cell <dialog> <grid> <col> <row> <text>
 //   enter <dialog> <grid> <col> <row>  the user moves into a grid cell
-//   tab <dialog> <tab field> <page>   the user turns to another tab page
+//   tab <dialog> <tab field> <page>   the user turns to another tab page (not to a page the
+//                                     program disabled, whose fields take no input either:
+//                                     the line is a fault that says so)
 //   mouse down|up|move <win> <x> <y> [button [keys]]   pixels, y from the top; keys ctrl,
 //                                     shift, ctrl+shift or none; a move reports the
 //                                     buttons held since their scripted down

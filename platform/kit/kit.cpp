@@ -72,6 +72,7 @@ struct Field {
   std::vector<Tree_Item> tree;
   int fg = -1, bg = -1;                       // field colours, -1 the default look
   int cur_col = 0, cur_row = 0;               // grids: the current cell
+  std::vector<int> pages_off;                 // tabs: the pages the program disabled
 };
 struct Dialog {
   int id = 0;
@@ -79,6 +80,7 @@ struct Dialog {
   std::vector<Field> fields;
   bool shown = false;
   int show_kind = 0;
+  int x = -1, y = -1;        // where the program asked it to be shown (-1: the default place)
   int owner = 0;             // for a tab page: the dialog that holds the tab control
   int height = 0;            // dialog units (the resource's hint until changed)
 };
@@ -1138,6 +1140,13 @@ std::vector<int> Loaded_Dialogs() {
   for (auto& [id, d] : S().dialogs) v.push_back(id);
   return v;
 }
+bool Dialog_Placed(int id, int& x, int& y) {
+  Dialog* d = Find_Dialog(id);
+  if (!d || d->x < 0) return false;
+  x = d->x;
+  y = d->y;
+  return true;
+}
 int Dialog_Owner(int id) {
   Dialog* d = Find_Dialog(id);
   return d ? d->owner : 0;
@@ -1150,8 +1159,6 @@ std::vector<int> Dialog_Field_Ids(int id) {
 }
 
 void WDialogShow(int x, int y, int first_field, int kind) {
-  (void)x;
-  (void)y;
   (void)first_field;
   State& s = S();
   int id = s.current_dialog;
@@ -1163,8 +1170,13 @@ void WDialogShow(int x, int y, int first_field, int kind) {
   if (kind < Dlg_Modal || kind > Dlg_Modeless) kind = Dlg_Semi_Modeless;
   d->shown = true;
   d->show_kind = kind;
+  // A place the program gives (the top left corner of the frame, in screen pixels) is kept
+  // on the screen; -1 leaves the place to the kit.
+  d->x = x < 0 || y < 0 ? -1 : std::min(x, std::max(0, s.screen_w - 1));
+  d->y = x < 0 || y < 0 ? -1 : std::min(y, std::max(0, s.screen_h - 1));
   static const char* names[] = {"", "modal", "semi-modeless", "modeless"};
-  Note("dialog " + std::to_string(id) + " show " + names[kind]);
+  Note("dialog " + std::to_string(id) + " show " + names[kind] +
+       (d->x >= 0 ? " at " + std::to_string(d->x) + "," + std::to_string(d->y) : std::string()));
   Current_Backend().Dialog_Shown(id, kind);
   if (kind != Dlg_Modal) return;
 
@@ -1525,6 +1537,8 @@ void WDialogSetTab(int field, int page) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
   }
+  if (f->value != page)
+    Note("tab " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " page " + std::to_string(page) + " shown");
   f->value = page;
   Changed(S().current_dialog, field);
 }
@@ -1532,12 +1546,46 @@ int Dialog_Current_Tab(int field) {
   Field* f = Current_Field(field);
   return f ? f->value : 0;
 }
+namespace {
+bool Has_Page(const Field& f, int page) {
+  return f.row.kind == Ctl_Tab && std::find(f.row.pages.begin(), f.row.pages.end(), page) != f.row.pages.end();
+}
+bool Page_Off(const Field& f, int page) {
+  return std::find(f.pages_off.begin(), f.pages_off.end(), page) != f.pages_off.end();
+}
+}  // namespace
+// A disabled page keeps its fields and its values; the user cannot turn to it (its tab is
+// greyed), and when the program shows it anyway its fields take no input.
 void WDialogTabState(int field, int page, int state) {
   Field* f = Current_Field(field);
   if (!f) return;
-  (void)page;
-  (void)state;
+  if (!Has_Page(*f, page) || (state != 0 && state != 1)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  if (Page_Off(*f, page) == (state == 0)) return;
+  if (state == 0) f->pages_off.push_back(page);
+  else f->pages_off.erase(std::find(f->pages_off.begin(), f->pages_off.end(), page));
+  Note("tab " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " page " + std::to_string(page) +
+       (state == 0 ? " disabled" : " enabled"));
   Changed(S().current_dialog, field);
+}
+int Tab_Page_State(int dialog, int field, int page) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || !Has_Page(*f, page)) return -1;
+  return Page_Off(*f, page) ? 0 : 1;
+}
+bool Page_Reachable(int dialog) {
+  for (int guard = 0; guard < 16; ++guard) {
+    Dialog* d = Find_Dialog(dialog);
+    if (!d || d->owner == 0) return d != nullptr;
+    Dialog* owner = Find_Dialog(d->owner);
+    if (!owner) return false;
+    for (const Field& f : owner->fields)
+      if (Has_Page(f, dialog) && Page_Off(f, dialog)) return false;
+    dialog = d->owner;
+  }
+  return true;
 }
 void WDialogInsertTreeViewItem(int field, int parent, int id, std::string_view text) {
   Field* f = Current_Field(field);
@@ -1602,6 +1650,8 @@ bool User_Choose(int dialog, int field, int value) {
     f->value = value;
     f->text = std::to_string(value);
   } else if (k == Ctl_Tab) {
+    // the user turns only to a page the tab has and the program left enabled
+    if (!Has_Page(*f, value) || Page_Off(*f, value)) return false;
     int from = f->value;
     f->value = value;
     Win_Message m;

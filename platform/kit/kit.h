@@ -313,6 +313,8 @@ enum : int {
   Ctl_Read_Only = 1,           // field state 2 at load
   Ctl_Disabled = 2,            // field state 0 at load
   Ctl_Default = 4,             // the default push button
+  Ctl_Drawing = 8,             // a picture the program draws into (an OpenGL view): shown from
+                               // the start, the main view of a dialog that starts with it
 };
 struct Control_Row {
   int id = 0;
@@ -431,7 +433,14 @@ void WDialogSetField(int field);                      // input focus
 // Tabs: the page (dialog id) shown in tab control field; state 0/1 of a page.
 void WDialogSetTab(int field, int page);
 int Dialog_Current_Tab(int field);
+// state 0 disables a page (its tab is greyed: the user cannot turn to it), 1 enables it;
+// a page the tab does not have, or another state, sets Err_Out_Of_Range.
 void WDialogTabState(int field, int page, int state);
+// 1 enabled, 0 disabled, -1 for a page that tab field of the dialog does not have.
+int Tab_Page_State(int dialog, int field, int page);
+// False for a tab page that is disabled in its tab (or whose own tab page is), as for a
+// dialog that is not loaded: its fields take no input from the user.
+bool Page_Reachable(int dialog);
 // Tree views (a flat list of items with parents; value = id of the selected item).
 void WDialogInsertTreeViewItem(int field, int parent, int id, std::string_view text);
 void WDialogGetTreeView(int field, int& selected);

@@ -19,6 +19,7 @@ struct View_State {
   double rotation = 0, elevation = 22;
   std::uint32_t grey[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
   double x_angle = 0, y_angle = 0;
+  bool whole[3] = {false, false, false};   // an axis of counted things: whole numbers only
   int style = 5;
   std::uint32_t lattice = 0, zmin_colour = 0x0000FF, zmax_colour = 0xFF0000;
 };
@@ -122,6 +123,30 @@ bool Project3D(double x, double y, double z, Point2& p, double* depth) {
   return true;
 }
 
+void IPg3DWholeNumbers(int axis, bool on) {
+  if (axis >= 1 && axis <= 3) V().whole[axis - 1] = on;
+}
+
+namespace {
+// The vertical edge that carries the numbers of the vertical axis stands at the right of the
+// box as seen (else at its left): the numbers and the caption go outside, on that side.
+bool Vertical_Edge_At_Right(const Frame& f) {
+  const double su = f.sr >= 0 ? 1 : -1, sv = f.cr >= 0 ? 1 : -1;
+  return Project(f, su, -sv, 0, nullptr).x >= Project(f, 0, 0, 0, nullptr).x;
+}
+// The ticks of an axis from a to b; on an axis of whole numbers none falls between two.
+std::vector<Pg_Tick> Axis_Ticks(double a, double b, int which) {
+  std::vector<Pg_Tick> ticks = Pg_Ticks(a, b, Scale_Linear);
+  if (!V().whole[which]) return ticks;
+  const double step = ticks.size() >= 2 ? ticks[1].value - ticks[0].value : 0;
+  if (step >= 1) return ticks;   // nice steps of 1, 2, 5 ... fall on whole numbers
+  ticks.clear();
+  for (double v = std::ceil(std::min(a, b) - 1e-9); v <= std::max(a, b) + 1e-9 && ticks.size() < 1000; v += 1)
+    ticks.push_back({v, true});
+  return ticks;
+}
+}  // namespace
+
 void IPg3DAxes(std::string_view options) {
   Frame f;
   if (!Current_Frame(f)) return;
@@ -155,7 +180,7 @@ void IPg3DAxes(std::string_view options) {
   double cw = 0, ch = 0;
   Char_Cell_Pixels(cw, ch);
   auto axis = [&](double a, double b, int which, double angle) {
-    const std::vector<Pg_Tick> ticks = Pg_Ticks(a, b, Scale_Linear);
+    const std::vector<Pg_Tick> ticks = Axis_Ticks(a, b, which);
     const double step = ticks.size() >= 2 ? ticks[1].value - ticks[0].value : 0;
     for (const Pg_Tick& t : ticks) {
       const double n = Norm(t.value, a, b);
@@ -163,8 +188,13 @@ void IPg3DAxes(std::string_view options) {
       if (which == 0) p = Project(f, n, -sv * 1.08, -1, nullptr);
       else if (which == 1) p = Project(f, -su * 1.08, n, -1, nullptr);
       else p = Project(f, su, -sv * 1.0, n, nullptr);
-      Text({p.x, p.y + (which == 2 ? 0.3 * ch : ch)}, Pg_Number(t.value, step), which == 2 ? Justify_Right : Justify_Centre,
-           which == 0 ? V().x_angle : which == 1 ? V().y_angle : 0);
+      if (which == 2) {
+        // the vertical axis's numbers outside the box, beside its edge
+        const bool right = Vertical_Edge_At_Right(f);
+        Text({p.x + (right ? 0.5 : -0.5) * cw, p.y + 0.3 * ch}, Pg_Number(t.value, step), right ? Justify_Left : Justify_Right, 0);
+        continue;
+      }
+      Text({p.x, p.y + ch}, Pg_Number(t.value, step), Justify_Centre, which == 0 ? V().x_angle : V().y_angle);
     }
   };
   axis(f.m.u1, f.m.u2, 0, V().x_angle);
@@ -178,17 +208,35 @@ void IPg3DLabels(std::string_view xc, std::string_view yc, std::string_view zc) 
   double cw = 0, ch = 0;
   Char_Cell_Pixels(cw, ch);
   const double su = f.sr >= 0 ? 1 : -1, sv = f.cr >= 0 ? 1 : -1;
+  // Each caption stands clear of its axis's numbers (IPg3DAxes): a line of text below the
+  // numbers of a floor axis, and left of the widest number of the vertical axis.
+  // how far below its tick a number of a floor axis reaches: a line, or more when turned
+  const auto below = [&](double a, double b, int which, double angle) {
+    const std::vector<Pg_Tick> ticks = Axis_Ticks(a, b, which);
+    const double step = ticks.size() >= 2 ? ticks[1].value - ticks[0].value : 0;
+    std::size_t widest = 1;
+    for (const Pg_Tick& t : ticks) widest = std::max(widest, Pg_Number(t.value, step).size());
+    const double r = angle * M_PI / 180;
+    return ch + std::abs(std::sin(r)) * static_cast<double>(widest) * cw + std::abs(std::cos(r)) * ch;
+  };
   if (!xc.empty()) {
-    const Point2 p = Project(f, 0, -sv * 1.3, -1, nullptr);
-    Text({p.x, p.y + 2 * ch}, std::string(xc), Justify_Centre, 0);
+    const Point2 p = Project(f, 0, -sv * 1.3, -1, nullptr), numbers = Project(f, 0, -sv * 1.08, -1, nullptr);
+    Text({p.x, std::max(p.y + 2 * ch, numbers.y + below(f.m.u1, f.m.u2, 0, V().x_angle) + 1.4 * ch)}, std::string(xc),
+         Justify_Centre, 0);
   }
   if (!yc.empty()) {
-    const Point2 p = Project(f, -su * 1.3, 0, -1, nullptr);
-    Text({p.x, p.y + 2 * ch}, std::string(yc), Justify_Centre, 0);
+    const Point2 p = Project(f, -su * 1.3, 0, -1, nullptr), numbers = Project(f, -su * 1.08, 0, -1, nullptr);
+    Text({p.x, std::max(p.y + 2 * ch, numbers.y + below(f.m.v1, f.m.v2, 1, V().y_angle) + 1.4 * ch)}, std::string(yc),
+         Justify_Centre, 0);
   }
   if (!zc.empty()) {
     const Point2 p = Project(f, su, -sv, 0, nullptr);
-    Text({p.x - 5 * cw, p.y}, std::string(zc), Justify_Centre, 90);
+    const std::vector<Pg_Tick> ticks = Axis_Ticks(f.z1, f.z2, 2);
+    const double step = ticks.size() >= 2 ? ticks[1].value - ticks[0].value : 0;
+    std::size_t widest = 1;
+    for (const Pg_Tick& t : ticks) widest = std::max(widest, Pg_Number(t.value, step).size());
+    const double away = (static_cast<double>(widest) + 1.0) * cw + 1.2 * ch;
+    Text({p.x + (Vertical_Edge_At_Right(f) ? away : -away), p.y}, std::string(zc), Justify_Centre, 90);
   }
 }
 

@@ -20,6 +20,8 @@ bool Project3D(double x, double y, double z, Point2& p, double* depth = nullptr)
 // ticks with numbers ('N') on the two horizontal axes and the vertical one ('T' ticks).
 void IPgGreyShades(int shade1, int shade2, int shade3);
 void IPg3DAxes(std::string_view options);
+// Axis 1 (x), 2 (y) or 3 (z) counts things (patterns): its numbers are whole numbers only.
+void IPg3DWholeNumbers(int axis, bool on);
 // Number angles of the three axes (degrees).
 void IPg3DScaleAngles(double x_angle, double y_angle);
 void IPg3DLabels(std::string_view x_caption, std::string_view y_caption, std::string_view z_caption);

@@ -392,7 +392,9 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
       kit::IPgNewPlot(kit::Pg_Markers);
       kit::IPgStyle(1, 0, kit::Fill_Solid, st.Line_Colour, st.Marker_Colour);
       kit::IPgMarker(1, Marker_Number(st.Marker_Type));
-      kit::IGrColourN(st.Line_Colour);
+      // the sample in the profile's colours, the name in the legend's (a yellow name is not
+      // read on the light frame)
+      kit::IGrColourN(pr.Legend.colour);
       kit::IPgKeySingle(1, lx, ly, ftext::Trimmed_Both(Record(i).prf_file));
     }
   }

@@ -81,7 +81,8 @@ void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, double 
   if (n < 1 || u == std::numeric_limits<std::size_t>::max()) u = 0;
   if (!(xmax > xmin)) xmax = xmin + 1;
   if (!(zmax > zmin)) zmax = zmin + 1;
-  kit::IPgUnits(0, xmin, std::max(n - 1, 1), xmax);
+  // the patterns by their numbers, 1 to n, along the first axis
+  kit::IPgUnits(1, xmin, std::max(n, 2), xmax);
   kit::IPgUnitsZ(zmin, zmax);
   kit::IPgRotate(rotation);
   kit::IPgElevation(elevation);
@@ -91,7 +92,9 @@ void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, double 
   kit::IGrColourN(0);
   kit::WGrTextFont(102, 0, 0.008, 0.024);
   kit::IPg3DScaleAngles(0, 0);
+  kit::IPg3DWholeNumbers(1, true);
   kit::IPg3DAxes("NT");
+  kit::IPg3DWholeNumbers(1, false);
   kit::IPg3DLabels("Patterns", ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), "Intensity (arb. units)");
   // far patterns first, so that nearer curves lie over them
   std::vector<int> order;
@@ -99,13 +102,13 @@ void plot_graph3d(int n, float xmin, float xmax, float zmin, float zmax, double 
   auto depth = [&](int i) {
     double d = 0;
     kit::Point2 p;
-    kit::Project3D(i - 1, xmin, zmin, p, &d);
+    kit::Project3D(i, xmin, zmin, p, &d);
     return d;
   };
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth(a) > depth(b); });
   for (int i : order) {
     const auto& p = Profile(i);
-    std::vector<double> px(u, i - 1), py(p.x.begin(), p.x.begin() + static_cast<long>(u)),
+    std::vector<double> px(u, i), py(p.x.begin(), p.x.begin() + static_cast<long>(u)),
         pz(p.y.begin(), p.y.begin() + static_cast<long>(u));
     kit::IGrColourN(Style_Of_Profile(i).Line_Colour);
     kit::IPg3DCurve(i, px, py, pz);

@@ -792,9 +792,9 @@ void Register_Preferences_Dialogs() {
   const std::vector<kit::Control_Row> prf = {
       {.id = 1694, .kind = kit::Ctl_Group_Box, .caption = "Yobs"},
       Name("Profile # :"), Label(1240, "---"), Name("Filename :"), Label(1241, "--- No file PRF loaded --"),
-      {.id = 1695, .kind = kit::Ctl_Group_Box, .caption = " Reflexions preferences ."},
-      Push(1256, "Reflexions"), Label(1252, ""), Name("Pitch"), Menu(1253),
-      {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflexions"},
+      {.id = 1695, .kind = kit::Ctl_Group_Box, .caption = " Reflections preferences ."},
+      Push(1256, "Reflections"), Label(1252, ""), Name("Pitch"), Menu(1253),
+      {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflections"},
       {.id = 1696, .kind = kit::Ctl_Group_Box, .caption = " Ycalc / Ydif preferences ."},
       Name("Calculated profile"), Push(1255, "Ycalc"), Label(1251, ""), Name("Line style"), Menu(1243),
       Name("Pitch"), Menu(1242), Name("Marker style"), Menu(1244), Name("Marker size"), Spin(1194, 1, 30),

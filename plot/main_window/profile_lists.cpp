@@ -83,7 +83,7 @@ void Register_Profile_List_Dialogs() {
        {{.id = 1032, .kind = kit::Ctl_Group_Box, .caption = "File PRF : <<< none >>>", .flags = kit::Ctl_Disabled},
         {.id = 1040, .kind = kit::Ctl_Check_Box, .caption = "Y calc.", .flags = kit::Ctl_Disabled},
         {.id = 1042, .kind = kit::Ctl_Check_Box, .caption = "Y obs. - Y calc.", .flags = kit::Ctl_Disabled},
-        {.id = 1044, .kind = kit::Ctl_Check_Box, .caption = "Reflexions", .flags = kit::Ctl_Disabled},
+        {.id = 1044, .kind = kit::Ctl_Check_Box, .caption = "Reflections", .flags = kit::Ctl_Disabled},
         {.id = 1739, .kind = kit::Ctl_Check_Box, .caption = "Background", .flags = kit::Ctl_Disabled},
         {.id = 1034, .kind = kit::Ctl_Group_Box, .caption = "Files Loaded"},
         {.id = 1033, .kind = kit::Ctl_Grid, .columns = show, .rows = 0},

@@ -180,7 +180,7 @@ kit::Toolbar_Button Gap() { return {0, "", ""}; }
 std::vector<kit::Toolbar_Button> Tail_None() {
   return {B(40104, "Edit a PCR file"), B(40117, "Launch PCR editor"), B(40129, "Run valorac"), B(40134, "Run Ondara"),
           B(40142, "Run  Modana"), B(40135, "Run Rivano"), B(40016, "Select a PRF file"), B(40108, "Run Lumeno"),
-          B(40112), B(40161, "Run Rivano sequential refinement"), B(40155, "View result of sequential refinements"),
+          B(40161, "Run Rivano sequential refinement"), B(40155, "View result of sequential refinements"),
           Gap(), B(40188, "Run DicVol"), Gap(), B(40140), B(40128, "Open a console window"),
           B(40132, "File manager"), B(40107, "Text editor"), Gap(), B(40130, "Go Grafel-2006 home page"), Gap(),
           B(40019, "Reset program"), Gap(), B(40005, "Exit Program")};
@@ -202,7 +202,7 @@ void Register_Resources() {
                                              B(40096, "Peak detection enabled"), B(40097, "Peak detection disabled"), Gap(),
                                              B(40138, "Background detection enabled"),
                                              B(40139, "Background detection disabled"), Gap(),
-                                             B(40110, "Set a excluded region"), Gap()};
+                                             B(40110, "Set an excluded region"), Gap()};
   for (auto& b : Tail_None()) single.push_back(b);
   std::vector<kit::Toolbar_Button> multi = {
       B(40014), B(40044), Gap(), B(40122), Gap(), B(40027, "Graphic 2D"), B(40227, "Graphic 2D contour (Log-Scale)"),
@@ -213,7 +213,7 @@ void Register_Resources() {
       Gap(), B(40005)};
   std::vector<kit::Toolbar_Button> nav = {B(40133, "All left"), B(40106, "Left"), B(40109, "Right"), B(40116, "All right"),
                                           Gap(), B(40118, "Go Up"), B(40119, "Go Down"), Gap(),
-                                          B(40136, "Contract graph"), B(40137, "Expand graph"), Gap(), B(40113),
+                                          B(40136, "Contract graph"), B(40137, "Expand graph"), Gap(), B(40113, "End the shift of profiles"),
                                           B(40105, "Shift all profiles graphically"), Gap(), B(40021, "Focus option")};
   const std::vector<kit::Toolbar_Resource> bars = {
       {Bar_None, none}, {Bar_Single, single}, {Bar_Multi, multi}, {Bar_Navigation, nav}};

@@ -302,6 +302,24 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour_log\""), std::string::npos);
   Expect_Picture(r.dir + "multi.png", "series_multi.png");
+  {
+    // the legend's names are read in its own colour on the light frame, a yellow profile's
+    // too; the samples beside them keep the profiles' colours
+    kit::Image img;
+    ASSERT_TRUE(kit::Read_PNG(r.dir + "multi.png", img));
+    int yellow_text = 0, dark_text = 0, yellow_sample = 0;
+    for (int y = 92; y < 136 && y < img.height; ++y)
+      for (int x = 560; x < 670 && x < img.width; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 3;
+        const int cr = img.rgb[i], cg = img.rgb[i + 1], cb = img.rgb[i + 2];
+        const bool yellow = cr > 200 && cg > 200 && cb < 80, dark = cr < 80 && cg < 80 && cb < 80;
+        (x >= 588 ? yellow_text : yellow_sample) += yellow;
+        if (x >= 588) dark_text += dark;
+      }
+    EXPECT_EQ(yellow_text, 0);
+    EXPECT_GT(dark_text, 100);
+    EXPECT_GT(yellow_sample, 5);
+  }
   Expect_Picture(r.dir + "multi_log.png", "series_multi_log.png");
   EXPECT_NE(r.transcript.find("status 0 5 \"multi_log\""), std::string::npos);
   EXPECT_NE(r.transcript.find("status 0 2 \"Pointed Pattern    4\""), std::string::npos) << r.transcript;
@@ -331,6 +349,18 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   Expect_Picture(t.dir + "surface.png", "series_surface.png");
   Expect_Picture(t.dir + "turned.png", "series_turned.png");
   Expect_Picture(t.dir + "zoomed_map.png", "series_zoomed_map.png");
+  // two patterns stacked: the "Patterns" axis counts them, 1 and 2 (not 0.0, 0.1 ... 1.0),
+  // and the intensity caption stands clear of its numbers
+  std::string two = "box ok\nmenu 40014\nfile series_1.xy\nmenu 40014\nfile series_2.xy\nmenu 40028\n" +
+                    Export_Png("two.png") + "menu 40005\n";
+  osys::Make_Directory(::testing::TempDir() + "grafel_two/");
+  for (int k = 1; k <= 2; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, ::testing::TempDir() + "grafel_two/" + f));
+  }
+  Program_Run w = Grafel("two", two, {});
+  ASSERT_EQ(w.status, 0) << w.transcript;
+  Expect_Picture(w.dir + "two.png", "series_two_stacked.png");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include <fstream>
+#include <stdexcept>
 #include "plot/io/recent_files.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
@@ -147,6 +148,50 @@ TEST_F(Preferences_File, The_Dialog_Keeps_Marker_Types_A_Row_Cannot_Show_And_App
   EXPECT_EQ(Prefs().Contour_Custom_Colours[7], RGB(255, 0, 0));
   EXPECT_EQ(Prefs().Contour_Custom_Colours[8], RGB(103, 254, 213));   // beyond the granularity: kept
   EXPECT_EQ(Prefs().Surf3D_Lattice_Colour, RGB(1, 2, 3));
+}
+
+// The page the dialog opens on and the pages it disables follow the plot mode: in the 2D
+// contour, 3D and 3D surface modes "Profiles Data" (116) and "Profile PRF" (117) cannot be
+// turned to, by a click or a script's tab line; in the other modes every page can.
+TEST_F(Preferences_File, The_Plot_Mode_Chooses_The_Page_And_The_Disabled_Pages) {
+  Register_Resources();
+  Register_Preferences_Dialogs();
+  kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+  struct Case {
+    const char* mode;
+    int page;        // shown at opening (0: the first, "Environment")
+    bool off;        // 116 and 117 disabled
+  };
+  const Case cases[] = {{"none", 0, false},          {"single", 111, false},        {"multi_log", 111, false},
+                        {"graph2dcontour", 125, true}, {"graph_2dcontour", 125, true}, {"graph3d", 112, true},
+                        {"graph3dsurf", 114, true},    {"calculation", 0, false}};
+  for (const Case& c : cases) {
+    State().PlotMode = c.mode;
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Script("push 115 2\n");
+    Open_Preferences_Dialog();
+    const std::string t = kit::headless::Transcript();
+    EXPECT_EQ(t.find("tab 115 1075 page 116 disabled") != std::string::npos, c.off) << c.mode << "\n" << t;
+    EXPECT_EQ(t.find("tab 115 1075 page 117 disabled") != std::string::npos, c.off) << c.mode;
+    if (c.page) EXPECT_NE(t.find("tab 115 1075 page " + std::to_string(c.page) + " shown"), std::string::npos) << c.mode;
+    else EXPECT_EQ(t.find("tab 115 1075 page"), std::string::npos) << c.mode;
+    // a script that turns to the profiles' page: refused where it is disabled
+    std::string reason;
+    kit::headless::Set_Starved_Hook([&](const std::string& r, const std::string&) {
+      reason = r;
+      throw std::runtime_error(r);
+    });
+    kit::headless::Set_Script("tab 115 1075 116\npush 115 2\n");
+    if (c.off) {
+      EXPECT_THROW(Open_Preferences_Dialog(), std::runtime_error) << c.mode;
+      EXPECT_NE(reason.find("page 116 of tab 1075 of dialog 115 is disabled"), std::string::npos) << reason;
+      kit::WDialogUnload(115);
+    } else {
+      Open_Preferences_Dialog();
+      EXPECT_EQ(kit::headless::Remaining_Lines(), 0u) << c.mode;
+    }
+    kit::headless::Set_Starved_Hook(nullptr);
+  }
 }
 
 TEST_F(Preferences_File, A_Failed_Write_Is_Reported_And_Linux_Opens_Files_With_Xdg_Open) {

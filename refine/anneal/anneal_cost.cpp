@@ -7,6 +7,7 @@
 
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/pcr/pcr_model.h"
@@ -66,12 +67,12 @@ void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset) {
   else s.Magnetic = Strf_Mag_Phase{};
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   s.G = {};
-  s.G[0][0] = pp.V(phase, 6, pattern);
-  s.G[1][1] = pp.V(phase, 7, pattern);
-  s.G[2][2] = pp.V(phase, 8, pattern);
-  s.G[1][2] = pp.V(phase, 9, pattern);
-  s.G[0][2] = pp.V(phase, 10, pattern);
-  s.G[0][1] = pp.V(phase, 11, pattern);
+  s.G[0][0] = pp.V(phase, phase_slot::Cell, pattern);
+  s.G[1][1] = pp.V(phase, phase_slot::Cell + 1, pattern);
+  s.G[2][2] = pp.V(phase, phase_slot::Cell + 2, pattern);
+  s.G[1][2] = pp.V(phase, phase_slot::Cell + 3, pattern);
+  s.G[0][2] = pp.V(phase, phase_slot::Cell + 4, pattern);
+  s.G[0][1] = pp.V(phase, phase_slot::Cell + 5, pattern);
   s.Lambda = Integrated_Intensities()(phase, pattern).Lambda;
   std::set<int> numbers;
   For_Each_Model_Location(pattern, phase, atom_offset, [&](const Model_Location& l) {
@@ -141,7 +142,7 @@ double Magnetic_Sum(Anneal_Phase_Setup& s, const std::array<double, 3>& H, doubl
   Mag_Domain opposite;
   opposite.Chirality_Switch = true;
   const double m2 = Magnetic_Term(s, H, ss, nu, &opposite, ff);
-  const double f = m.Phase_Pattern_Parameters.V(s.Phase, 39, s.Pattern);
+  const double f = m.Phase_Pattern_Parameters.V(s.Phase, phase_slot::Chiral_Fraction, s.Pattern);
   return (1 - f) * m1 + f * m2;
 }
 
@@ -271,13 +272,13 @@ float Profile_Groups_Cost(int pattern, int phase, bool plot) {
   };
   // 1. The analytic scale: slot 1 follows the observed total.
   if (Restraints_Tail().Tail.Nscalef != 0) {
-    const float u = pp.V(phase, 1, pattern);
+    const float u = pp.V(phase, phase_slot::Scale, pattern);
     double sc = 0;
     for (const Profile_Point_Record& g : groups.Profiles) sc += u * weighted(g);
-    if (sc > 0) pp.V(phase, 1, pattern) = static_cast<float>(u * groups.Total / sc);
+    if (sc > 0) pp.V(phase, phase_slot::Scale, pattern) = static_cast<float>(u * groups.Total / sc);
   }
   // 2.-4. The calculated intensity of every group, and the agreement or the chi-square.
-  const float u = pp.V(phase, 1, pattern);
+  const float u = pp.V(phase, phase_slot::Scale, pattern);
   const int iwg = pcr::Pat(pattern).Iwg;
   const auto& w = Dims().Arrays.Pattern_Arrays.WGHT(pattern).Coefficient;
   const double c1 = w[0], c2 = w[1], c4 = w[3], c6 = w[5];

@@ -16,6 +16,7 @@
 #include "refine/anneal/anneal_listings.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -174,26 +175,30 @@ std::vector<std::string> Magnetic_Structure_Lines(int phase, int atom_offset) {
     const Atom_Record& rec = m.Atoms[Z(g)];
     if (rec.Mag < 1) continue;
     const int set = rec.Mag;
-    std::array<float, 3> x{ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)}, p{};
+    std::array<float, 3> x{ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)}, p{};
     std::array<int, 3> T{};
-    Moment_Vector R{ap.V(g, 6), ap.V(g, 7), ap.V(g, 8)}, I{ap.V(g, 9), ap.V(g, 10), ap.V(g, 11)}, A{};
+    Moment_Vector R{ap.V(g, atom_slot::Moment), ap.V(g, atom_slot::Moment + 1), ap.V(g, atom_slot::Moment + 2)},
+        I{ap.V(g, atom_slot::Moment + 3), ap.V(g, atom_slot::Moment + 4), ap.V(g, atom_slot::Moment + 5)}, A{};
     int v = rec.Vek;
     if (v < 0) v = pairs ? -v + nvk / 2 : -v + 1;
     if (v == 0 || v > 384) v = 1;
-    float phi0 = ap.V(g, 12);
+    float phi0 = ap.V(g, atom_slot::Mag_Phase);
     if (cone) {
       const int first = atom_offset + 1;
-      const float phic = ap.V(first, 9), thc = ap.V(first, 10), mu = ap.V(g, 6);
+      const float phic = ap.V(first, atom_slot::Moment + 3), thc = ap.V(first, atom_slot::Moment + 4),
+                  mu = ap.V(g, atom_slot::Moment);
       Spherical_To_Crystal_Moment(mu, phic + 180.0f, 90.0f - thc, gamma, R);
       Spherical_To_Crystal_Moment(mu, phic - 90.0f, 90.0f, gamma, I);
       Moment_Vector u{};
       Spherical_To_Crystal_Moment(1.0f, phic, thc, gamma, u);
       if (irf == 0)
-        for (int c = 0; c < 3; ++c) A[static_cast<std::size_t>(c)] = std::cos(ap.V(g, 7) * 0.017453292f) * mu * u[static_cast<std::size_t>(c)];
+        for (int c = 0; c < 3; ++c)
+          A[static_cast<std::size_t>(c)] =
+              std::cos(ap.V(g, atom_slot::Moment + 1) * 0.017453292f) * mu * u[static_cast<std::size_t>(c)];
       p = x;
     } else {
       Reduce_Into_Cell(x, p, T);
-      phi0 = ap.V(g, 12) + dot(kvec(v), T);
+      phi0 = ap.V(g, atom_slot::Mag_Phase) + dot(kvec(v), T);
       if (ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15) {
         Moment_Vector r2{}, i2{};
         Get_Moment_From_Spherical(R[0], R[1], R[2], cr, lengths, r2);
@@ -224,7 +229,7 @@ std::vector<std::string> Magnetic_Structure_Lines(int phase, int atom_offset) {
       Moment_Vector Rp = R, Ip = I;
       if (cone) {
         const auto k = kvec(v);
-        psi = ap.V(g, 8) + psi + phi0 - (qc[0] * k[0] + qc[1] * k[1] + qc[2] * k[2]);
+        psi = ap.V(g, atom_slot::Moment + 2) + psi + phi0 - (qc[0] * k[0] + qc[1] * k[1] + qc[2] * k[2]);
       } else {
         psi += phi0;
         const int src = ops.Source[static_cast<std::size_t>(e)];
@@ -310,7 +315,7 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
     std::string line = ftext::Fixed("Atom " + ftext::Fixed(rec.Label, 6) + " ", 12) + ftext::Fixed(rec.Type, 4);
     const std::string label = Trim_Right(ftext::Fixed(rec.Label, 6));
     for (int j = 0; j < 3; ++j) {
-      double x = ap.V(g, j + 1);
+      double x = ap.V(g, atom_slot::X + j);
       for (const Mode_Vector& v : modes.Vectors) {
         if (Trim_Right(ftext::Fixed(v.Atm, 6)) != label) continue;
         const int slot = 97 + v.Nm;
@@ -401,7 +406,7 @@ void Write_Structure_Frame(int phase, int atom_offset) {
   const int nat = std::clamp(ph.Nat, 0, lim::NATS - atom_offset);
   for (int n = 1; n <= nat; ++n) {
     const int g = atom_offset + n;
-    const gemlat::Vec3f x{ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+    const gemlat::Vec3f x{ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)};
     int mult = 0;
     std::vector<gemlat::Vec3f> orbit;
     gemlat::Get_Orbit(x, ph.Space_Group, mult, orbit);

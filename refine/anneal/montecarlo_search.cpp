@@ -21,6 +21,7 @@
 #include "refine/anneal/solution_files.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -63,12 +64,12 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
   views.Magnetic.Derivatives = false;
   auto& pp = m.Phase_Pattern_Parameters;
   Metric_Coefficients G{};
-  G[0][0] = pp.V(phase, 6, pattern);
-  G[1][1] = pp.V(phase, 7, pattern);
-  G[2][2] = pp.V(phase, 8, pattern);
-  G[1][2] = pp.V(phase, 9, pattern);
-  G[0][2] = pp.V(phase, 10, pattern);
-  G[0][1] = pp.V(phase, 11, pattern);
+  G[0][0] = pp.V(phase, phase_slot::Cell, pattern);
+  G[1][1] = pp.V(phase, phase_slot::Cell + 1, pattern);
+  G[2][2] = pp.V(phase, phase_slot::Cell + 2, pattern);
+  G[1][2] = pp.V(phase, phase_slot::Cell + 3, pattern);
+  G[0][2] = pp.V(phase, phase_slot::Cell + 4, pattern);
+  G[0][1] = pp.V(phase, phase_slot::Cell + 5, pattern);
   const int jtyp = ph.Pp[Z(pattern)].Jtyp;
   const float lambda = Integrated_Intensities()(phase, pattern).Lambda;
   // Flipping ratios: the calculated value is the ratio itself (its scale factors are inside

@@ -9,6 +9,7 @@
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -60,8 +61,9 @@ void Search_Extinction(int pattern, int i, int phase, const std::array<double, 3
   in.iPow = Integrated_Intensities()(phase, pattern).iPow;
   in.Model = Profile_Of(phase).Ext_Model;
   for (int k = 0; k < 6; ++k) {
-    in.Ext[static_cast<std::size_t>(k)] = m.Phase_Pattern_Parameters.V(phase, 13 + k, pattern);
-    in.Ext_Number[static_cast<std::size_t>(k)] = m.Phase_Pattern_Parameters.N(phase, 13 + k, pattern);
+    in.Ext[static_cast<std::size_t>(k)] = m.Phase_Pattern_Parameters.V(phase, phase_slot::Extinction + k, pattern);
+    in.Ext_Number[static_cast<std::size_t>(k)] =
+        m.Phase_Pattern_Parameters.N(phase, phase_slot::Extinction + k, pattern);
   }
   for (std::size_t c = 0; c < 3; ++c) in.H[c] = static_cast<float>(H[c]);
   in.S2 = static_cast<float>(ss);
@@ -148,11 +150,12 @@ double Nuclear_Sum(const Strf_Phase& ph, int pattern, int last, int i, int atom_
   double A1 = 0, B1 = 0, A2 = 0, B2 = 0;   // A', B', A'', B''
   for (int n = 1; n <= nat; ++n) {
     const int g = atom_offset + n;
-    double x[3] = {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+    double x[3] = {ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)};
     if (positions && static_cast<std::size_t>(n) <= positions->size())
       for (int c = 0; c < 3; ++c) x[c] = (*positions)[Z(n)][static_cast<std::size_t>(c)];
-    const double beta[6] = {ap.V(g, 13), ap.V(g, 14), ap.V(g, 15), ap.V(g, 16), ap.V(g, 17), ap.V(g, 18)};
-    const double T = ap.V(g, 5) * std::exp(-ap.V(g, 4) * ss);
+    const double beta[6] = {ap.V(g, atom_slot::Beta),     ap.V(g, atom_slot::Beta + 1), ap.V(g, atom_slot::Beta + 2),
+                            ap.V(g, atom_slot::Beta + 3), ap.V(g, atom_slot::Beta + 4), ap.V(g, atom_slot::Beta + 5)};
+    const double T = ap.V(g, atom_slot::Occ) * std::exp(-ap.V(g, atom_slot::Biso) * ss);
     double C = 0, S = 0;
     for (const Strf_Operator& o : ph.Ops) {
       double hr[3];
@@ -212,7 +215,7 @@ void Build_Mode_Positions(int phase, int atom_offset) {
     const int g = atom_offset + n;
     const std::string label = ftext::Fixed(m.Atoms[Z(g)].Label, 6);
     auto& x = mp.X[Z(n)];
-    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] = ap.V(g, c + 1);
+    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] = ap.V(g, atom_slot::X + c);
     for (const Mode_Vector& v : modes.Vectors) {
       if (ftext::Fixed(v.Atm, 6) != label) continue;
       const int slot = 97 + v.Nm;

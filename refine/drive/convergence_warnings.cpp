@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -54,7 +55,7 @@ std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
       const float occ = ap.V(g, kOcc);
       float full = 0.0f;
       if (G > 0) {
-        const gemlat::Vec3f x{ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+        const gemlat::Vec3f x{ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)};
         full = static_cast<float>(gemlat::Get_Site_Multiplicity(x, ph.Space_Group)) / static_cast<float>(G);
       }
       if (occ < 0.0f || (full > 0.0f && occ > full * (1.0f + kOccupancySlack)))

@@ -58,6 +58,7 @@
 #include "refine/output/simulated_anomalous_difference.h"
 #include "refine/output/spin_density_map.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/resolution_file.h"
 #include "refine/pcr/reflection_sort.h"
@@ -100,7 +101,7 @@ std::string Data_Name(int n) { return ftext::Trimmed_Nul(pcr::Files(n).Data_Name
 // The zero of the point files: the refined zero and the zero of the resolution file.
 float Point_File_Zero(int n) {
   const float zr = pcr::Pat(n).Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
-  return pcr::PG().V(1, n) + zr;
+  return pcr::PG().V(global_slot::Zero, n) + zr;
 }
 
 void Write_Point_File(int n, float z) {
@@ -442,7 +443,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
     const auto u = static_cast<std::size_t>(n - 1);
-    const float z = pcr::PG().V(1, n);
+    const float z = pcr::PG().V(global_slot::Zero, n);
     if (Profile_Text_Ahead::Applies(n, nph)) profile_ahead.Start(n, profile_reflections(n), z, st.Ymax[u], Sum_Nvk(nph));
     // 9.1: the bank block of the template.
     if (st.Tof_Template[u]) Write_Tof_Bank_Block(n);

@@ -31,6 +31,7 @@
 #include "refine/lsq/restraints.h"
 #include "refine/output/end_of_run.h"
 #include "refine/lsq/shift_application.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/rigid/rigid_groups.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
@@ -122,7 +123,7 @@ bool Converge_By_Shifts() {
     if (std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) continue;
     for (int q = 1; q <= npatt; ++q)
       if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0 &&
-          m.Phase_Pattern_Parameters.N(p, 1, q) == 0)
+          m.Phase_Pattern_Parameters.N(p, phase_slot::Scale, q) == 0)
         return false;
   }
   return true;

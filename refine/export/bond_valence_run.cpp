@@ -23,6 +23,7 @@
 #include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -113,8 +114,8 @@ std::vector<std::string> Bond_Valence_Gmx_Lines(int k) {
       Place_Apart(line, 11, species);
       const std::size_t cols[5] = {17, 31, 45, 59, 73};
       for (int j = 0; j < 5; ++j) {
-        const int code = ap.N(g, j + 1);
-        Place_Apart(line, cols[j], Cif_Value_Text(ap.V(g, j + 1), code != 0 ? Cif_Svalx(code) : 0.0f));
+        const int code = ap.N(g, atom_slot::X + j);
+        Place_Apart(line, cols[j], Cif_Value_Text(ap.V(g, atom_slot::X + j), code != 0 ? Cif_Svalx(code) : 0.0f));
       }
       o.push_back(ftext::Trimmed(line));
     }

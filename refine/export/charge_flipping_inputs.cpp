@@ -10,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -51,7 +52,7 @@ std::string Composition_Line(int n) {
   for (int i = 1; i <= nat; ++i) {
     const int s = std::abs(tab.Scattering_Species[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(n - 1)]);
     if (s < 1 || s > Max_Species) continue;
-    count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, 5);
+    count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, atom_slot::Occ);
     if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
     seen.push_back(s);
     std::string name = ftext::Fixed(tab(n).Name[static_cast<std::size_t>(s - 1)], 4);

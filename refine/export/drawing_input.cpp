@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/pcr_model.h"
@@ -42,8 +43,8 @@ std::vector<std::string> Drawing_Input_Lines(int k) {
     if (nat == 0) o.emplace_back();
     for (int i = 1; i <= nat; ++i) {
       const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(offset + i - 1)];
-      o.push_back(fortio::Format("(A,A6,1X,3F10.5)", "ATOM ", ftext::Fixed(a.Label, 6), ap.V(offset + i, 1),
-                                 ap.V(offset + i, 2), ap.V(offset + i, 3)));
+      o.push_back(fortio::Format("(A,A6,1X,3F10.5)", "ATOM ", ftext::Fixed(a.Label, 6), ap.V(offset + i, atom_slot::X),
+                                 ap.V(offset + i, atom_slot::Y), ap.V(offset + i, atom_slot::Z)));
     }
     const auto& ops = ph.Space_Group.Operators;
     const int nsym = std::min(ph.Nsym > 0 ? ph.Nsym : static_cast<int>(sy.Ops.size()), static_cast<int>(ops.size()));
@@ -90,8 +91,8 @@ std::vector<std::string> Drawing_Input_Lines(int k) {
         element = lab.substr(0, 2);
         number = " 1";
       }
-      o.push_back(fortio::Format("(A,1X,A,3F10.5)", element, number, ap.V(offset + i, 1), ap.V(offset + i, 2),
-                                 ap.V(offset + i, 3)));
+      o.push_back(fortio::Format("(A,1X,A,3F10.5)", element, number, ap.V(offset + i, atom_slot::X),
+                                 ap.V(offset + i, atom_slot::Y), ap.V(offset + i, atom_slot::Z)));
     }
   }
   return o;

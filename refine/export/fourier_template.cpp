@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/pcr_access.h"
@@ -44,11 +45,17 @@ std::vector<std::string> Fourier_Template_Lines(int n) {
     const int multip = std::max(ph.Space_Group.Multiplicity, 1);
     std::vector<float> occ(static_cast<std::size_t>(nat));
     for (int i = 1; i <= nat; ++i) {
-      const int m = gemlat::Get_Site_Multiplicity({ap.V(i, 1), ap.V(i, 2), ap.V(i, 3)}, ph.Space_Group);
-      occ[static_cast<std::size_t>(i - 1)] = m > 0 ? ap.V(i, 5) / (static_cast<float>(m) / static_cast<float>(multip)) : ap.V(i, 5);
+      const int m = gemlat::Get_Site_Multiplicity({ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)},
+                                                  ph.Space_Group);
+      occ[static_cast<std::size_t>(i - 1)] =
+          m > 0 ? ap.V(i, atom_slot::Occ) / (static_cast<float>(m) / static_cast<float>(multip))
+                : ap.V(i, atom_slot::Occ);
     }
     float e = occ[0];
-    if (nat >= 2 && std::abs(ap.V(1, 1) - ap.V(2, 1)) + std::abs(ap.V(1, 2) - ap.V(2, 2)) + std::abs(ap.V(1, 3) - ap.V(2, 3)) < 0.001f)
+    if (nat >= 2 && std::abs(ap.V(1, atom_slot::X) - ap.V(2, atom_slot::X)) +
+                            std::abs(ap.V(1, atom_slot::Y) - ap.V(2, atom_slot::Y)) +
+                            std::abs(ap.V(1, atom_slot::Z) - ap.V(2, atom_slot::Z)) <
+                        0.001f)
       e = occ[0] + occ[1];
     if (!(e > 0.0f) || !std::isfinite(e)) {
       // An empty first site cannot normalise the others: they are written as they are.
@@ -59,7 +66,8 @@ std::vector<std::string> Fourier_Template_Lines(int n) {
     o.push_back("  ! Atoms in the asymmetric unit ");
     for (int i = 1; i <= nat; ++i) {
       const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
-      o.push_back(fortio::Format("(A,A6,4F10.5)", "Atom  ", ftext::Fixed(a.Label, 6), ap.V(i, 1), ap.V(i, 2), ap.V(i, 3),
+      o.push_back(fortio::Format("(A,A6,4F10.5)", "Atom  ", ftext::Fixed(a.Label, 6), ap.V(i, atom_slot::X),
+                                 ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z),
                                  occ[static_cast<std::size_t>(i - 1)] / e));
     }
   }

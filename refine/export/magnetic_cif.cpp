@@ -13,6 +13,7 @@
 #include "refine/output/cif_values.h"
 #include "refine/export/structure_cif.h"
 #include "refine/lsq/magnetic_results.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -122,9 +123,9 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
     const float f = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-    float occ = ap.V(i, 5) / f / scale;
+    float occ = ap.V(i, atom_slot::Occ) / f / scale;
     if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
-    const int c5 = ap.N(i, 5);
+    const int c5 = ap.N(i, atom_slot::Occ);
     const float socc = c5 != 0 ? Cif_Svalx(c5) / f / scale : 0.0f;
     const std::string symbol = Cif_Type_Symbol(a, true);
     std::string row = " " + ftext::Trimmed_Both(a.Label) + " " + ftext::Trimmed_Both(symbol);

@@ -14,6 +14,7 @@
 #include "refine/export/structure_viewer_file.h"
 #include "refine/lsq/magnetic_results.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -92,11 +93,14 @@ void Write_Mode_Structures(int k, int nat_arg) {
     Out(7, " => Phase " + std::to_string(k) + ": more than 1000 mode amplitudes; the mode structures are not written");
     return;
   }
-  auto amplitude = [&](int m) { return m >= 1 && m <= namp ? pp.V(k, 97 + m, 1) : 0.0f; };
-  auto amp_code = [&](int m) { return m >= 1 && m <= namp ? pp.N(k, 97 + m, 1) : 0; };
+  auto amplitude = [&](int m) { return m >= 1 && m <= namp ? pp.V(k, phase_slot::Further_Base + m, 1) : 0.0f; };
+  auto amp_code = [&](int m) { return m >= 1 && m <= namp ? pp.N(k, phase_slot::Further_Base + m, 1) : 0; };
   auto flag = [&](int m) { return m >= 1 && m <= static_cast<int>(md.States.size()) ? md.States[static_cast<std::size_t>(m - 1)] : 0; };
   auto atom = [&](int i) -> const Atom_Record& { return Pcr_Model_State().Atoms[static_cast<std::size_t>(offset + i - 1)]; };
-  auto x0 = [&](int i) { return std::array<float, 3>{ap.V(offset + i, 1), ap.V(offset + i, 2), ap.V(offset + i, 3)}; };
+  auto x0 = [&](int i) {
+    return std::array<float, 3>{ap.V(offset + i, atom_slot::X), ap.V(offset + i, atom_slot::Y),
+                                ap.V(offset + i, atom_slot::Z)};
+  };
   const gemlat::Cell_Type& cell = ph.Cell;
   auto dist = [&](const std::array<float, 3>& d) {
     double s = 0.0;
@@ -334,14 +338,14 @@ void Write_Mode_Structures(int k, int nat_arg) {
     for (int q = 0; q < 3; ++q)
       Place(line, static_cast<std::size_t>(19 + 14 * q),
             Cif_Value_Text(p[static_cast<std::size_t>(q)], static_cast<float>(std::sqrt(var[static_cast<std::size_t>(q)]))));
-    const int cb = ap.N(offset + i, 4), co = ap.N(offset + i, 5);
-    Place(line, 61, Cif_Value_Text(ap.V(offset + i, 4), cb != 0 ? Cif_Svalx(cb) : 0.0f));
-    Place(line, 75, Cif_Value_Text(ap.V(offset + i, 5), co != 0 ? Cif_Svalx(co) : 0.0f));
+    const int cb = ap.N(offset + i, atom_slot::Biso), co = ap.N(offset + i, atom_slot::Occ);
+    Place(line, 61, Cif_Value_Text(ap.V(offset + i, atom_slot::Biso), cb != 0 ? Cif_Svalx(cb) : 0.0f));
+    Place(line, 75, Cif_Value_Text(ap.V(offset + i, atom_slot::Occ), co != 0 ? Cif_Svalx(co) : 0.0f));
     gmx.push_back(ftext::Trimmed(line));
     Out(8, "     " + ftext::Trimmed(line));
     const std::array<float, 3> d = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     Out(7, "     " + ftext::Trimmed(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
-    for (int q = 0; q < 3; ++q) ap.V(offset + i, q + 1) = p[static_cast<std::size_t>(q)];
+    for (int q = 0; q < 3; ++q) ap.V(offset + i, atom_slot::X + q) = p[static_cast<std::size_t>(q)];
   }
   gmx.push_back("!");
   Out(8, "");

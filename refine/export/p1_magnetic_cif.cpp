@@ -18,6 +18,7 @@
 #include "refine/output/cif_values.h"
 #include "refine/export/moment_routines.h"
 #include "refine/export/structure_cif.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -149,7 +150,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   const char* cell_names[6] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
                                "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
   for (int j = 0; j < 6; ++j) {
-    const int code = 1 <= pp.patterns ? pp.N(p, 6 + j, 1) : 0;
+    const int code = 1 <= pp.patterns ? pp.N(p, phase_slot::Cell + j, 1) : 0;
     const float f = j < 3 ? static_cast<float>(m[static_cast<std::size_t>(j)]) : 1.0f;
     const float s = code > 0 && refined ? Cif_Svalx(code) : 0.0f;
     o.push_back(cell_names[j] + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(f * cv[static_cast<std::size_t>(j)], f * s))));
@@ -188,9 +189,10 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const int i = offset + j;
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     if (ph.Isy == -2 && (a.N_t == 0 || a.N_t == 2)) continue;
-    const V3 x = {ap.V(i, 1), ap.V(i, 2), ap.V(i, 3)};
-    const float magph = ap.V(i, 12);
-    V3 re = {ap.V(i, 6), ap.V(i, 7), ap.V(i, 8)}, im = {ap.V(i, 9), ap.V(i, 10), ap.V(i, 11)};
+    const V3 x = {ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)};
+    const float magph = ap.V(i, atom_slot::Mag_Phase);
+    V3 re = {ap.V(i, atom_slot::Moment), ap.V(i, atom_slot::Moment + 1), ap.V(i, atom_slot::Moment + 2)},
+       im = {ap.V(i, atom_slot::Moment + 3), ap.V(i, atom_slot::Moment + 4), ap.V(i, atom_slot::Moment + 5)};
     if (ph.Jbt == -1 || ph.Jbt == -10) {
       Moment_Vector r{}, s{};
       Get_Moment_From_Spherical(re[0], re[1], re[2], orth, abc, r);

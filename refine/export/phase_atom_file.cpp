@@ -11,6 +11,7 @@
 #include "refine/lsq/refined_cell.h"
 #include "refine/export/moment_routines.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/pcr_access.h"
@@ -149,18 +150,19 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
     const int i = offset + j;
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     if ((ajbt == 10 || ajbt == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
-    const V3 x = {ap.V(i, 1), ap.V(i, 2), ap.V(i, 3)};
-    V3 re = {ap.V(i, 6), ap.V(i, 7), ap.V(i, 8)}, im = {ap.V(i, 9), ap.V(i, 10), ap.V(i, 11)}, cone{};
+    const V3 x = {ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)};
+    V3 re = {ap.V(i, atom_slot::Moment), ap.V(i, atom_slot::Moment + 1), ap.V(i, atom_slot::Moment + 2)},
+       im = {ap.V(i, atom_slot::Moment + 3), ap.V(i, atom_slot::Moment + 4), ap.V(i, atom_slot::Moment + 5)}, cone{};
     if (ajbt == 5) {
       if (j == 1) {
-        const float phi = ap.V(i, 9), theta = ap.V(i, 10);
+        const float phi = ap.V(i, atom_slot::Moment + 3), theta = ap.V(i, atom_slot::Moment + 4);
         const float cp = std::cos(phi / 57.29578f), sp = std::sin(phi / 57.29578f);
         const float ct = std::cos(theta / 57.29578f), st = std::sin(theta / 57.29578f);
         e1 = {cp * ct, sp * ct, -st};
         e2 = {-sp, cp, 0.0f};
         e3 = {cp * st, sp * st, ct};
       }
-      const float mom = ap.V(i, 6), phic = ap.V(i, 7) / 57.29578f;
+      const float mom = ap.V(i, atom_slot::Moment), phic = ap.V(i, atom_slot::Moment + 1) / 57.29578f;
       const float s = mom * std::sin(phic), cc = mom * std::cos(phic);
       re = axes({s * e1[0], s * e1[1], s * e1[2]});
       im = axes({s * e2[0], s * e2[1], s * e2[2]});
@@ -194,7 +196,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
         continue;
       }
       // The moment and magnetic phase of the image.
-      float phase = ap.V(i, 12) + kv[0] * L[0] + kv[1] * L[1] + kv[2] * L[2];
+      float phase = ap.V(i, atom_slot::Mag_Phase) + kv[0] * L[0] + kv[1] * L[1] + kv[2] * L[2];
       V3 r = re, s = im;
       if (a.Mag >= 1) {
         const Phase_Operator& so = sy.Ops[static_cast<std::size_t>(std::clamp(op.source, 0, static_cast<int>(sy.Ops.size()) - 1))];
@@ -205,9 +207,12 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
         r = Rotate(m, re);
         s = Rotate(m, im);
       }
-      if (ajbt == 5) phase = ap.V(i, 8) + ap.V(i, 12) - (kv[0] * x[0] + kv[1] * x[1] + kv[2] * x[2]);
-      const std::string atom_line = fortio::Format("(A,A,1X,5F9.5,5X,A)", "ATOM ", ftext::Fixed(a.Label, 6), pc[0], pc[1], pc[2],
-                                                   ap.V(i, 4), 1.0f, ftext::Fixed(a.Type, 4));
+      if (ajbt == 5)
+        phase = ap.V(i, atom_slot::Moment + 2) + ap.V(i, atom_slot::Mag_Phase) -
+                (kv[0] * x[0] + kv[1] * x[1] + kv[2] * x[2]);
+      const std::string atom_line =
+          fortio::Format("(A,A,1X,5F9.5,5X,A)", "ATOM ", ftext::Fixed(a.Label, 6), pc[0], pc[1], pc[2],
+                         ap.V(i, atom_slot::Biso), 1.0f, ftext::Fixed(a.Type, 4));
       auto mk = [&](int n, const V3& u, const V3& w, float ph_) {
         return fortio::Format("(A,I3,1X,6F9.3,F9.5)", "MK_P ", n, u[0], u[1], u[2], w[0], w[1], w[2], ph_);
       };
@@ -224,12 +229,14 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
         o.push_back(mk(vk, r, s, phase));
       } else {
         // The magnetic atom block of the control file, with the image's moment and phase.
-        o.push_back(fortio::Format("(A,1X,A,I3,1X,I2,1X,5F8.5,3F8.3)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag, vk,
-                                   pc[0], pc[1], pc[2], ap.V(i, 4), 1.0f, r[0], r[1], r[2]));
+        o.push_back(fortio::Format("(A,1X,A,I3,1X,I2,1X,5F8.5,3F8.3)", ftext::Fixed(a.Label, 6),
+                                   ftext::Fixed(a.Type, 4), a.Mag, vk, pc[0], pc[1], pc[2], ap.V(i, atom_slot::Biso),
+                                   1.0f, r[0], r[1], r[2]));
         std::string l2 = std::string(16, ' ');
         for (int q = 0; q < 8; ++q) l2 += fortio::Format("(F8.2)", ap.C(i, q + 1));
         o.push_back(l2);
-        o.push_back(fortio::Format("(6F8.3,F8.5)", s[0], s[1], s[2], ap.V(i, 13), ap.V(i, 14), ap.V(i, 15), phase));
+        o.push_back(fortio::Format("(6F8.3,F8.5)", s[0], s[1], s[2], ap.V(i, atom_slot::Beta),
+                                   ap.V(i, atom_slot::Beta + 1), ap.V(i, atom_slot::Beta + 2), phase));
         std::string l4;
         for (int q = 0; q < 7; ++q) l4 += fortio::Format("(F8.2)", ap.C(i, q + 9));
         o.push_back(l4);

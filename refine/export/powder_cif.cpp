@@ -16,6 +16,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/resolution_file.h"
@@ -168,7 +169,8 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   auto& pa = Dims().Arrays.Pattern_Arrays;
   auto& ra = Dims().Arrays.Reflection_Arrays;
   const std::string data = ftext::Trimmed(pcr::Files(n).Data_Name);
-  const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
+  const float zero =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
   const float thmin = obs.NPTS > 0 ? obs.THMIN : inst.Thmin;
   const float thmax = obs.NPTS > 0 ? obs.THMAX : inst.Thmax;
   const float step = obs.NPTS > 0 ? obs.STEP : inst.Step;

@@ -12,6 +12,7 @@
 #include "platform/units/units.h"
 #include "refine/output/cif_values.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -87,7 +88,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   for (int i = 1; i <= nat; ++i) {
     const int s = species(i);
     if (s < 1 || s > Max_Species) continue;
-    count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, 5);
+    count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, atom_slot::Occ);
     if (std::find(seen.begin(), seen.end(), s) == seen.end()) {
       seen.push_back(s);
       // Element symbols as SHELX programs print them (Ti, not ti or TI).
@@ -127,7 +128,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   // The occupancy scale of the first atom: a fully occupied first site gives 1.
   float f = 1.0f;
   if (nat >= 1) {
-    const float d = static_cast<float>(std::max(sg.Multiplicity, 1)) * ap.V(1, 5);
+    const float d = static_cast<float>(std::max(sg.Multiplicity, 1)) * ap.V(1, atom_slot::Occ);
     const float g = d != 0.0f ? static_cast<float>(Atom_Site_Data().Mult[0]) / d : 0.0f;
     if (g > 0.0f && std::isfinite(g)) {
       f = g;
@@ -141,16 +142,18 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
     // The SFAC number of the atom: the magnitude of its species number (an object atom
     // holds its species negated).
     const int stored = species(i);
-    const float sof = 10.0f + f * ap.V(i, 5);
+    const float sof = 10.0f + f * ap.V(i, atom_slot::Occ);
     const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
     if (a.N_t == 2 && !iso_only) {
       gemlat::Tensor6 beta{};
-      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
+      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
       const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
-      o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, 1), ap.V(i, 2), ap.V(i, 3), sof, u[0], u[1], " = "));
+      o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y),
+                                        ap.V(i, atom_slot::Z), sof, u[0], u[1], " = "));
       o.push_back("          " + fortio::Format("(4F12.5)", u[2], u[5], u[4], u[3]));
     } else {
-      o.push_back(head + fortio::Format("(5F12.5)", ap.V(i, 1), ap.V(i, 2), ap.V(i, 3), sof, ap.V(i, 4) / 78.95683f));
+      o.push_back(head + fortio::Format("(5F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z),
+                                        sof, ap.V(i, atom_slot::Biso) / 78.95683f));
     }
   }
   // SHELX reads the reflections of CODE.ins from CODE.hkl; the run writes them to the Fourier

@@ -25,6 +25,7 @@
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -506,7 +507,8 @@ void Experiment_And_Refinement(Cif_Out& o, const Phase_Context& c) {
     o(fortio::Format("(A,I12)", Pad("_refine_ls_number_restraints", 34),
                      static_cast<int>(rs.Distances.size() + rs.Angles.size())));
     if (pat.Uni == 0) {
-      const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
+      const float zero =
+          n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
       o.Blank();
       o("# The following four items apply to angular dispersive measurements.");
       o("# 2theta minimum, maximum and increment (in degrees) are for the ");
@@ -582,7 +584,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
   for (int i = c.first + 1; i <= c.first + c.nat; ++i) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
-    const int c5 = ap.N(i, 5);
+    const int c5 = ap.N(i, atom_slot::Occ);
     std::string row = " " + ftext::Trimmed(a.Label);
     const std::string symbol = Cif_Type_Symbol(a, magnetic_phase);
     for (const std::string& x : Cif_Coordinate_Texts(c.p, i, false)) row += " " + x;
@@ -599,7 +601,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
       if (a.N_t != 5) aniso.push_back({ftext::Trimmed(a.Label), symbol, d.Uij, d.Sij});
     }
     const std::string adp = d.Adp;
-    row += " " + Cif_Occupancy_Text(ap.V(i, 5), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip);
+    row += " " + Cif_Occupancy_Text(ap.V(i, atom_slot::Occ), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip);
     const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
     for (const std::string& part : parts) o(part);
   }

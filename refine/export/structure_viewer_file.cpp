@@ -19,6 +19,7 @@
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -172,7 +173,7 @@ void Atom_Lines(Phase_View& v) {
     if (pm) {
       for (const Mode_Vector& mv : pm->Vectors) {
         if (ftext::Trimmed(mv.Atm) != ftext::Trimmed(a.Label) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
-        const float amp = pp.V(v.k, 97 + mv.Nm, 1);
+        const float amp = pp.V(v.k, phase_slot::Further_Base + mv.Nm, 1);
         for (std::size_t j = 0; j < 3; ++j) x[j] += mv.Coeff * amp * mv.V[j];
       }
     }

@@ -7,6 +7,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -56,7 +57,7 @@ Atom_Phase_Report Atom_Report_From_Model(int phase, const std::vector<Slot_Shift
     e.N_t = a.N_t;
     e.Nki = a.Nki;
     if (a.Nki > 0) rep.Displacement_Waves = true;
-    e.Slots = {&md.Atom_Parameters.V(g, 1), shifts[i].Shift.data(), shifts[i].Deviation.data()};
+    e.Slots = {&md.Atom_Parameters.V(g, atom_slot::X), shifts[i].Shift.data(), shifts[i].Deviation.data()};
     rep.Atoms.push_back(e);
   }
   return rep;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -141,7 +142,9 @@ bool Get_Cell_Covariances(int pattern, Cell_Matrix& covariance, std::array<float
   std::array<Refined_Term, 6> c{};
   if (phase >= 1 && phase <= lim::NPHT && pattern >= 1 && pattern <= pp.patterns)
     for (int i = 0; i < 6; ++i)
-      c[static_cast<std::size_t>(i)] = {pp.V(phase, 6 + i, pattern), pp.N(phase, 6 + i, pattern), pp.C(phase, 6 + i, pattern)};
+      c[static_cast<std::size_t>(i)] = {pp.V(phase, phase_slot::Cell + i, pattern),
+                                        pp.N(phase, phase_slot::Cell + i, pattern),
+                                        pp.C(phase, phase_slot::Cell + i, pattern)};
   return Get_Cell_Covariances(c, solution, covariance, cell);
 }
 

@@ -13,6 +13,7 @@
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 
@@ -76,7 +77,7 @@ bool Phase_Block(Cycle_Shift_Pass& pass, int j, const Report_Switches& sw) {
   if (!f.Structural && ph.Nat > 0) {
     const int first = md.Atom_Offset(j) + 1;
     for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
-      if (md.Atom_Parameters.V(g, 12) > 1.0f && ph.Jbt == -6) f.Spherical = 1;
+      if (md.Atom_Parameters.V(g, atom_slot::Mag_Phase) > 1.0f && ph.Jbt == -6) f.Spherical = 1;
       if (md.Atoms[Z(g - 1)].N_t == 3) {
         f.ADP_Trigger = true;
         break;
@@ -179,7 +180,7 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
   if (h.NLI >= 1 && hooks.Linear_Restraints) hooks.Linear_Restraints(sw);
 
   const float chi2 = h.Chi2_Current;
-  const char* chi_text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  const char* chi_text = " => Global user-weighted Chi2 (Bragg contrib.): ";
   if (sw.Listing) {
     if (pass.Box_Limits && pass.n > 0) Write_Out_Of_Limits_Warning(sw.Final, pass.n, pass.npar);
     units::Write(7, "(/,A,G10.3)", chi_text, chi2);

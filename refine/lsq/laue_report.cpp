@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -31,7 +32,7 @@ Laue_Report_Input Laue_Report_From_Model(int q, const Slot_Shifts<300>& sh) {
   r.Det_Eff = in.Det_Eff;
   r.Job = md.Head.Pat[static_cast<std::size_t>(q - 1)].Job;
   r.Wavelength = in.Histogram_Wavelength;
-  r.Slots = {&md.Pattern_Global_Parameters.V(1, q), sh.Shift.data(), sh.Deviation.data()};
+  r.Slots = {&md.Pattern_Global_Parameters.V(global_slot::Zero, q), sh.Shift.data(), sh.Deviation.data()};
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/units/units.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 
@@ -214,7 +215,9 @@ std::vector<Refined_Slot> Amplitudes_Of(int phase) {
   const int n = std::clamp(modes.N_amplitudes + modes.N_magnetic_amplitudes, 0, kMaxAmplitudes);
   auto& pp = md.Phase_Pattern_Parameters;
   std::vector<Refined_Slot> a;
-  for (int i = 1; i <= n; ++i) a.push_back({pp.V(phase, 97 + i, 1), pp.C(phase, 97 + i, 1), pp.N(phase, 97 + i, 1)});
+  for (int i = 1; i <= n; ++i)
+    a.push_back({pp.V(phase, phase_slot::Further_Base + i, 1), pp.C(phase, phase_slot::Further_Base + i, 1),
+                 pp.N(phase, phase_slot::Further_Base + i, 1)});
   return a;
 }
 
@@ -236,7 +239,10 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments_Of_Phase(int phase, const No
   for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
     const Atom_Record& a = md.Atoms[static_cast<std::size_t>(g - 1)];
     auto& ap = md.Atom_Parameters;
-    atoms.push_back({a.Label, a.N_t, ap.V(g, 5), {ap.V(g, 6), ap.V(g, 7), ap.V(g, 8)}});
+    atoms.push_back({a.Label,
+                     a.N_t,
+                     ap.V(g, atom_slot::Occ),
+                     {ap.V(g, atom_slot::Moment), ap.V(g, atom_slot::Moment + 1), ap.V(g, atom_slot::Moment + 2)}});
   }
   return Write_Mode_Moments(ph.Cell, atoms, Modes(modes.Magnetic_Vectors), Amplitudes_Of(phase), modes.N_amplitudes,
                             ne, sw);
@@ -287,7 +293,8 @@ std::vector<Displaced_Atom> Displaced_Positions_For_Phase(int j) {
   const int first = md.Atom_Offset(p) + 1;
   for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
     auto& ap = md.Atom_Parameters;
-    atoms.push_back({md.Atoms[static_cast<std::size_t>(g - 1)].Label, {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)}});
+    atoms.push_back({md.Atoms[static_cast<std::size_t>(g - 1)].Label,
+                     {ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)}});
   }
   // Displacive amplitudes are numbered without the magnetic offset.
   return Displaced_Positions(atoms, Modes(Modes_Of(p).Vectors), Amplitudes_Of(p));

@@ -11,6 +11,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/lsq/magnetic_derived.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 
@@ -225,7 +226,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
     for (const Magnetic_Atom_Shifts& a : sh.Atoms) {
       std::array<float, 3> pos{};
       if (!displaced.empty() && Displaced_Position_Of(displaced, md.Atoms[Z(a.Atom - 1)].Label, pos))
-        for (int c = 0; c < 3; ++c) ap.V(a.Atom, 1 + c) = pos[Z(c)];
+        for (int c = 0; c < 3; ++c) ap.V(a.Atom, atom_slot::X + c) = pos[Z(c)];
     }
     // Crystallographic components of a spherical moment (real or imaginary part).
     auto components = [&](int g, bool imaginary, Magnetisation_Entry& e) {

@@ -12,6 +12,7 @@
 #include "refine/lsq/normal_equations.h"
 #include "refine/model/propagation_vectors.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -189,13 +190,13 @@ void Shift_Magnetic_Parameters(Cycle_Shift_Pass& pass, int phase, int spherical,
 
     if (desc == Moment_Description::Cartesian || desc == Moment_Description::Spherical) {
       const bool not_basis = !(std::abs(ph.Jbt) == 1 && ph.Isy == -2);
-      if (not_basis && ph.Jbt == 1 && ph.Hel == 1 && ap.N(g, 8) != 0 && std::abs(ph.Isy) != 2) {
+      if (not_basis && ph.Jbt == 1 && ph.Hel == 1 && ap.N(g, atom_slot::Moment + 2) != 0 && std::abs(ph.Isy) != 2) {
         const std::array<float, 6> r{val(6), val(7), val(8), val(9), val(10), val(11)};
         if (!Helix_Cartesian(r, ca, cb, cg, val(11)))
           Safeguard_Warning({" WARNING, helix condition undetermined: the real moment leaves Iz free, Iz kept"},
                             (" WARNING, helix condition undetermined for atom " + at.Label + ": Iz kept").c_str());
       }
-      if (not_basis && ph.Jbt == -1 && ph.Hel == 1 && ap.N(g, 7) != 0 && std::abs(ph.Isy) != 2) {
+      if (not_basis && ph.Jbt == -1 && ph.Hel == 1 && ap.N(g, atom_slot::Moment + 1) != 0 && std::abs(ph.Isy) != 2) {
         if (!Helix_Spherical(val(7), val(8), val(10), val(11)))
           Safeguard_Warning({" WARNING, helix condition undetermined: the real moment leaves Iphi free, Iphi kept"},
                             (" WARNING, helix condition undetermined for atom " + at.Label + ": Iphi kept").c_str());

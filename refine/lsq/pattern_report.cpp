@@ -1,6 +1,7 @@
 #include "refine/lsq/pattern_report.h"
 
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -20,7 +21,7 @@ Pattern_View View(int q, const Slot_Shifts<300>& sh) {
   Pattern_View v;
   v.q = q;
   v.pg = &md.Pattern_Global_Parameters;
-  v.src = {&v.pg->V(1, q), sh.Shift.data(), sh.Deviation.data()};
+  v.src = {&v.pg->V(global_slot::Zero, q), sh.Shift.data(), sh.Deviation.data()};
   v.pat = &md.Head.Pat[static_cast<std::size_t>(q - 1)];
   v.in = &md.Head.Inst[static_cast<std::size_t>(q - 1)];
   return v;

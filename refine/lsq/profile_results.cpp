@@ -19,6 +19,7 @@
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -48,7 +49,7 @@ Profile_Report_Input Report_Input(const Profile_Report_Data& d) {
   const Phase_Record& ph = md.Phases[Z(d.Phase - 1)];
   const Phase_Record::Per_Pattern& per = ph.Pp[Z(d.Pattern - 1)];
   Profile_Report_Input in;
-  in.Slots.Value1 = &md.Phase_Pattern_Parameters.V(d.Phase, 1, d.Pattern);
+  in.Slots.Value1 = &md.Phase_Pattern_Parameters.V(d.Phase, phase_slot::Scale, d.Pattern);
   in.Slots.Shift = d.Shifts.Slots.Shift.data();
   in.Slots.Deviation = d.Shifts.Slots.Deviation.data();
   in.Cell = d.Cell;
@@ -83,8 +84,8 @@ Report_Switches Switches_Of(const Profile_Report_Data& d) {
 }
 
 Slot_Source Slots_Of(const Profile_Report_Data& d) {
-  return {&Pcr_Model_State().Phase_Pattern_Parameters.V(d.Phase, 1, d.Pattern), d.Shifts.Slots.Shift.data(),
-          d.Shifts.Slots.Deviation.data()};
+  return {&Pcr_Model_State().Phase_Pattern_Parameters.V(d.Phase, phase_slot::Scale, d.Pattern),
+          d.Shifts.Slots.Shift.data(), d.Shifts.Slots.Deviation.data()};
 }
 
 bool Integrated(const Profile_Report_Data& d) {
@@ -194,7 +195,7 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
         const bool nuclear = i <= mo.N_amplitudes;
         const bool clamp = nuclear ? mo.Max_Given : mo.Max_Magnetic_Given;
         const float L = nuclear ? mo.Max_Amplitude : mo.Max_Magnetic_Amplitude;
-        float& v = pp.V(phase, 97 + i, q);
+        float& v = pp.V(phase, phase_slot::Further_Base + i, q);
         if (clamp) v = std::min(L, std::max(-L, v));
       }
       // A TLS phase has its group parameters there (its further parameters).
@@ -221,7 +222,9 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
     hooks.Cell_Covariances(q, phase, cell, sigma);
   } else {
     std::array<Refined_Term, 6> coeff{};
-    for (int i = 0; i < 6; ++i) coeff[Z(i)] = {pp.V(phase, 6 + i, q), pp.N(phase, 6 + i, q), pp.C(phase, 6 + i, q)};
+    for (int i = 0; i < 6; ++i)
+      coeff[Z(i)] = {pp.V(phase, phase_slot::Cell + i, q), pp.N(phase, phase_slot::Cell + i, q),
+                     pp.C(phase, phase_slot::Cell + i, q)};
     Cell_Matrix cov{};
     Normal_Equations none;
     const bool lattice =
@@ -242,14 +245,14 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
   std::array<float, 6>& line = ph.Constrained_Cell[Z(q - 1)];
   for (int i = 0; i < 6; ++i) {
     d.Cell_Shift[Z(i)] = cell[Z(i)] - previous[Z(i)];
-    if (pp.N(phase, 6 + i, q) != 0) line[Z(i)] = cell[Z(i)];
+    if (pp.N(phase, phase_slot::Cell + i, q) != 0) line[Z(i)] = cell[Z(i)];
   }
   const bool hexagonal_axes = ph.Laue >= 8 && ph.Laue <= 12;
   if (hexagonal_axes) sigma[3] = sigma[4] = sigma[5] = 0.0f;
   auto& par = Dims().Arrays.Refinable_Parameters;
   for (int i = 0; i < 6; ++i) {
     if (hexagonal_axes && i != 0 && i != 2) continue;
-    const int k = pp.N(phase, 6 + i, q);
+    const int k = pp.N(phase, phase_slot::Cell + i, q);
     if (k <= 0 || !par.VALX.Allocated() || k > par.VALX.Extent(0) - 1) continue;
     par.VALX(k) = cell[Z(i)];
     par.SVALX(k) = sigma[Z(i)];
@@ -301,11 +304,12 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
       for (int i = 1; i < n; ++i) sum += d.Directions[Z(i - 1)].Fraction;
       const float last = 1.0f - sum;
       d.Directions[Z(n - 1)].Fraction = last;
-      pp.V(phase, 84 + 2 * n, q) = last;
+      pp.V(phase, phase_slot::Multi_Axial_Base + 1 + 2 * n, q) = last;
       if (last < 0.0f) {
         Safeguard_Warning({" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"},
                           " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
-        for (int i = 1; i <= n; ++i) pp.V(phase, 84 + 2 * i, q) = 1.0f / static_cast<float>(n);
+        for (int i = 1; i <= n; ++i)
+          pp.V(phase, phase_slot::Multi_Axial_Base + 1 + 2 * i, q) = 1.0f / static_cast<float>(n);
       }
     }
     if (hooks.Multi_Axial) hooks.Multi_Axial(d);

@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/reflection_sort.h"
@@ -70,7 +71,7 @@ Cell_Volume_Value Refined_Cell_Volume(int p, int n) {
   std::map<int, double> slope;   // parameter number -> dV/d(parameter)
   for (int i = 0; i < 6; ++i) {
     if (hexagonal_axes && i >= 3) continue;
-    const int k = pp.N(p, 6 + i, n);
+    const int k = pp.N(p, phase_slot::Cell + i, n);
     if (k <= 0 || k >= par.SVALX.Extent(0)) continue;
     slope[k] += g[static_cast<std::size_t>(i)];
   }

@@ -10,6 +10,7 @@
 #include "refine/lsq/pattern_report.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -50,7 +51,8 @@ void Write_Phase_Amplitudes(int phase, const Profile_Shifts& sh, const Report_Sw
   Pcr_Model& md = Pcr_Model_State();
   const Phase_Modes& modes = Modes_Of(phase);
   Amplitude_Report_Input in;
-  in.Slots = {&md.Phase_Pattern_Parameters.V(phase, 1, 1), sh.Slots.Shift.data(), sh.Slots.Deviation.data()};
+  in.Slots = {&md.Phase_Pattern_Parameters.V(phase, phase_slot::Scale, 1), sh.Slots.Shift.data(),
+              sh.Slots.Deviation.data()};
   in.Jbt = md.Phases[static_cast<std::size_t>(phase - 1)].Jbt;
   in.N = std::min(modes.N_amplitudes + modes.N_magnetic_amplitudes, kMaxAmplitudes);
   in.Nuclear = modes.N_amplitudes;
@@ -73,7 +75,7 @@ void Write_Profile_Report_Blocks(int q, int phase, const Profile_Shifts& sh, con
   const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
   const Phase_Profile_Record& prof = Profile_Of(phase);
   const Phase_Profile_Record::Per_Pattern& pp = prof.Pp[static_cast<std::size_t>(q - 1)];
-  const Slot_Source slots{&md.Phase_Pattern_Parameters.V(phase, 1, q), sh.Slots.Shift.data(),
+  const Slot_Source slots{&md.Phase_Pattern_Parameters.V(phase, phase_slot::Scale, q), sh.Slots.Shift.data(),
                           sh.Slots.Deviation.data()};
 
   Profile_Report_Input in;

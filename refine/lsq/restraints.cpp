@@ -6,6 +6,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/sfac/magnetic_structure_factor.h"
 
@@ -127,8 +128,10 @@ Restraint_Model Restraint_Model_From_Pcr(int npar) {
   for (int g = 1; g <= natoms; ++g) {
     Restraint_Atom& a = m.Atoms[static_cast<std::size_t>(g - 1)];
     for (int c = 0; c < 3; ++c) {
-      a.X[static_cast<std::size_t>(c)] = {ap.V(g, c + 1), ap.N(g, c + 1), ap.C(g, c + 1)};
-      a.M[static_cast<std::size_t>(c)] = {ap.V(g, c + 6), ap.N(g, c + 6), ap.C(g, c + 6)};
+      a.X[static_cast<std::size_t>(c)] = {ap.V(g, atom_slot::X + c), ap.N(g, atom_slot::X + c),
+                                          ap.C(g, atom_slot::X + c)};
+      a.M[static_cast<std::size_t>(c)] = {ap.V(g, atom_slot::Moment + c), ap.N(g, atom_slot::Moment + c),
+                                          ap.C(g, atom_slot::Moment + c)};
     }
     a.Label = md.Atoms[static_cast<std::size_t>(g - 1)].Label;
     a.N_t = md.Atoms[static_cast<std::size_t>(g - 1)].N_t;

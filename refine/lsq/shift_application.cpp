@@ -12,6 +12,7 @@
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/laue_cell_constraints.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -97,27 +98,34 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
   Run_Header& h = md.Head;
   const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
   Pattern_Instrument& in = h.Inst[static_cast<std::size_t>(q - 1)];
-  const std::array<float, 7> before{0.0f, pg.V(1, q), pg.V(2, q), pg.V(3, q), pg.V(4, q), pg.V(5, q), pg.V(6, q)};
+  const std::array<float, 7> before{0.0f,
+                                    pg.V(global_slot::Zero, q),
+                                    pg.V(global_slot::SyCos, q),
+                                    pg.V(global_slot::SySin, q),
+                                    pg.V(global_slot::Thermal, q),
+                                    pg.V(global_slot::Thermal + 1, q),
+                                    pg.V(global_slot::Thermal + 2, q)};
   for (int s = 1; s <= 300; ++s)
     Shift_Value(pass, pg.V(s, q), pg.C(s, q), pg.N(s, q), h.R_gl, out.Deviation[static_cast<std::size_t>(s)],
                 out.Shift[static_cast<std::size_t>(s)]);
   if (pat.Uni == 10) return;
 
   // Wavelength and ratio: the doublet is scaled as a whole, so lambda2/lambda1 is kept.
-  if (pg.N(9, q) != 0 && pg.V(9, q) > 0.0f) {
-    const float now = pg.V(9, q);
+  if (pg.N(global_slot::Lambda, q) != 0 && pg.V(global_slot::Lambda, q) > 0.0f) {
+    const float now = pg.V(global_slot::Lambda, q);
     const float old = in.Lambda[0];
     in.Lambda[1] = old > 0.0f ? in.Lambda[1] * (now / old) : now;
     in.Lambda[0] = now;
   }
-  if (pg.N(13, q) != 0 && pg.V(13, q) > 0.0f) in.Weight[1] = pg.V(13, q);
+  if (pg.N(global_slot::Ratio, q) != 0 && pg.V(global_slot::Ratio, q) > 0.0f)
+    in.Weight[1] = pg.V(global_slot::Ratio, q);
 
   if (in.MORE == 1 || in.MORE == 3) {
     auto back = [&](int s) {
       pg.V(s, q) = pg.V(s, q) - out.Shift[static_cast<std::size_t>(s)];
       Halve(pg.C(s, q));
     };
-    if (pg.V(10, q) > 1.0f) {
+    if (pg.V(global_slot::Microabsorption, q) > 1.0f) {
       back(10);
       Write_Screen_Line(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
       Listing_Lines({" ----> Warning! Microabsorption parameter P0 >1 !",
@@ -138,12 +146,12 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
 
   // Transformation of a background read from a file: c and d far out are reset.
   if (pat.Nba == 1 && pat.Background_Sign == 1) {
-    if (pg.N(16, q) != 0 && std::fabs(pg.V(16, q)) > 0.1f) {
-      pg.V(16, q) = 0.0f;
+    if (pg.N(global_slot::Background + 2, q) != 0 && std::fabs(pg.V(global_slot::Background + 2, q)) > 0.1f) {
+      pg.V(global_slot::Background + 2, q) = 0.0f;
       out.Deviation[16] = 0.9999f;
     }
-    if (pg.N(17, q) != 0 && std::fabs(pg.V(17, q)) > 3.0f) {
-      pg.V(17, q) = 0.0f;
+    if (pg.N(global_slot::Background + 3, q) != 0 && std::fabs(pg.V(global_slot::Background + 3, q)) > 3.0f) {
+      pg.V(global_slot::Background + 3, q) = 0.0f;
       out.Deviation[17] = 0.9999f;
     }
   }
@@ -151,11 +159,11 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
   // The effective calibration terms are the slot values plus the base values of the
   // pattern, so they follow the slots' moves.
   if (pat.Uni == 1 || pat.Uni == 2) {
-    in.Dtt1_Total += pg.V(2, q) - before[2];
-    in.Dtt2_Total += pg.V(3, q) - before[3];
+    in.Dtt1_Total += pg.V(global_slot::Dtt1, q) - before[2];
+    in.Dtt2_Total += pg.V(global_slot::Dtt2, q) - before[3];
     if (pat.Uni == 1 && pat.Npr == 10) {
-      in.Dtt1t_Total += pg.V(5, q) - before[5];
-      in.Dtt2t_Total += pg.V(6, q) - before[6];
+      in.Dtt1t_Total += pg.V(global_slot::Thermal + 1, q) - before[5];
+      in.Dtt2t_Total += pg.V(global_slot::Thermal + 2, q) - before[6];
     }
   }
 }
@@ -269,7 +277,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   sh.fill(0.0f);
 
   std::array<float, 6> terms_before{};
-  for (int i = 0; i < 6; ++i) terms_before[static_cast<std::size_t>(i)] = pp.V(phase, 6 + i, q);
+  for (int i = 0; i < 6; ++i) terms_before[static_cast<std::size_t>(i)] = pp.V(phase, phase_slot::Cell + i, q);
   for (int s = 1; s <= 1800; ++s) {
     const auto si = static_cast<std::size_t>(s);
     float& value = pp.V(phase, s, q);
@@ -309,13 +317,14 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   // the cell they describe. Fixed parameters keep the values the constraints gave them (90
   // and 120 degree angles stay exact).
   std::array<float, 6> terms{};
-  for (int i = 0; i < 6; ++i) terms[static_cast<std::size_t>(i)] = pp.V(phase, 6 + i, q);
+  for (int i = 0; i < 6; ++i) terms[static_cast<std::size_t>(i)] = pp.V(phase, phase_slot::Cell + i, q);
   if (terms != terms_before) {
     std::array<float, 6> refined{};
     auto& cell = ph.Constrained_Cell[static_cast<std::size_t>(q - 1)];
     if (Cell_From_Reciprocal_Terms(terms, refined))
       for (int i = 0; i < 6; ++i)
-        if (pp.N(phase, 6 + i, q) != 0) cell[static_cast<std::size_t>(i)] = refined[static_cast<std::size_t>(i)];
+        if (pp.N(phase, phase_slot::Cell + i, q) != 0)
+          cell[static_cast<std::size_t>(i)] = refined[static_cast<std::size_t>(i)];
   }
 
   if (out.Before_Safeguards) out.Before_Safeguards();
@@ -341,36 +350,36 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
   } else {
-    if (pp.V(phase, 1, q) < 0.0f) {
+    if (pp.V(phase, phase_slot::Scale, q) < 0.0f) {
       reset(1, 1.0e-10f);
       Write_Screen_Line(" WARNING, Negative Scale factor for phase: " + pn);
       Write_Screen_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
     if (tof) {
-      if (pp.V(phase, 17, q) < 0.0f) {
+      if (pp.V(phase, phase_slot::Shape1, q) < 0.0f) {
         reset(17, 0.0001f);
         Write_Screen_Line(" WARNING, Negative Extinction for phase: " + pn);
         Write_Screen_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         units::Write_Record(7, " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
       }
-      if (in.Iabscor == 4 && pp.V(phase, 41, q) < 0.0f) {
+      if (in.Iabscor == 4 && pp.V(phase, phase_slot::Axial, q) < 0.0f) {
         reset(41, 0.0001f);
         Write_Screen_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         units::Write_Record(7, " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
       }
     }
-    if (pp.V(phase, 13, q) < 0.0f) {
+    if (pp.V(phase, phase_slot::Pref2, q) < 0.0f) {
       reset(13, 0.0f);
       Safeguard_Warning({" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2"},
                         " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
     }
-    if (pp.V(phase, 13, q) > 1.0f) {
+    if (pp.V(phase, phase_slot::Pref2, q) > 1.0f) {
       reset(13, 1.0f);
       Safeguard_Warning({" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2"},
                         " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
     }
-    if (pat.Nor == 1 && pp.V(phase, 12, q) < 0.0f) {
+    if (pat.Nor == 1 && pp.V(phase, phase_slot::Pref1, q) < 0.0f) {
       reset(12, 1.0f);
       Safeguard_Warning({" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2"},
                         " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");

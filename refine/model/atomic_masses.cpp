@@ -1,4 +1,5 @@
 #include "refine/model/atomic_masses.h"
+#include "refine/pcr/parameter_slots.h"
 
 #include <cmath>
 #include <string>
@@ -27,7 +28,7 @@ std::string Two_Upper(const std::string& s, std::size_t from) {
 
 gemlat::Vec3f Position(Pcr_Model& m, int a) {
   gemlat::Vec3f x;
-  for (int k = 0; k < 3; ++k) x[k] = m.Atom_Parameters.V(a, k + 1);
+  for (int k = 0; k < 3; ++k) x[k] = m.Atom_Parameters.V(a, atom_slot::X + k);
   return x;
 }
 
@@ -47,7 +48,7 @@ std::string Atom_Element(int a, float& mass_factor) {
   if (at.N_t == 4) {
     std::string type = at.Type;
     for (char& c : type) c = ftext::Upper(c);
-    if (type.rfind("MULT", 0) != 0) mass_factor = m.Atom_Parameters.V(a, 20);
+    if (type.rfind("MULT", 0) != 0) mass_factor = m.Atom_Parameters.V(a, atom_slot::Form_Factor + 1);
     return Two_Upper(at.Label, 0);
   }
   return Two_Upper(at.Type, 0);
@@ -65,8 +66,8 @@ void Write_Atomic_Masses(int& p, float& cell_mass, float& scaled_mass, int* /*un
   const float G = static_cast<float>(spg.Multiplicity);
   Site_Occupation_State& so = Site_Occupations();
 
-  float o = m.Atom_Parameters.V(first, 5);
-  if (nat >= 2 && Same_Site(m, first, first + 1)) o += m.Atom_Parameters.V(first + 1, 5);
+  float o = m.Atom_Parameters.V(first, atom_slot::Occ);
+  if (nat >= 2 && Same_Site(m, first, first + 1)) o += m.Atom_Parameters.V(first + 1, atom_slot::Occ);
   const int m1 = gemlat::Get_Site_Multiplicity(Position(m, first), spg);
   if (m1 <= 0 || G <= 0.0f) return;
   const float f = G * o / static_cast<float>(m1);
@@ -77,7 +78,7 @@ void Write_Atomic_Masses(int& p, float& cell_mass, float& scaled_mass, int* /*un
   for (int a = first; a < first + nat; ++a) {
     const int mj = gemlat::Get_Site_Multiplicity(Position(m, a), spg);
     so.Mult[static_cast<std::size_t>(a - 1)] = mj;
-    const float r = mj > 0 ? m.Atom_Parameters.V(a, 5) / (static_cast<float>(mj) / G) / f : 0.0f;
+    const float r = mj > 0 ? m.Atom_Parameters.V(a, atom_slot::Occ) / (static_cast<float>(mj) / G) / f : 0.0f;
     so.Occupation[static_cast<std::size_t>(a - 1)] = r;
     float factor = 1.0f;
     const std::string el = Atom_Element(a, factor);

@@ -8,6 +8,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/model/profile_block_parts.h"
@@ -48,7 +49,7 @@ bool Write_Integrated_Phase_Heading(int p, int n) {
 
 void Fix_Profile_Matching_Scale(int p, int n) {
   if (std::abs(Ph(p).Jbt) != 2) return;
-  float& code = Pcr_Model_State().Phase_Pattern_Parameters.C(p, 1, n);
+  float& code = Pcr_Model_State().Phase_Pattern_Parameters.C(p, phase_slot::Scale, n);
   if (std::fabs(code) < 1.0e-7f) return;
   Write_Screen_Line(fortio::Format("(A,I3)", " Scale factor fixed for phase:", p));
   code = 0.0f;

@@ -12,6 +12,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -154,8 +155,8 @@ void Write_Laue_Pattern_Report(int n) {
     L("    Wavelength       Flux             Code ");
     const int points = std::min<int>(spect, static_cast<int>(in.Histogram_Wavelength.size()));
     for (int d = 1; d <= points; ++d)
-      L(fortio::Format("(2F15.5,F15.2)", in.Histogram_Wavelength[static_cast<std::size_t>(d - 1)], PG().V(40 + d, n),
-                       PG().C(40 + d, n)));
+      L(fortio::Format("(2F15.5,F15.2)", in.Histogram_Wavelength[static_cast<std::size_t>(d - 1)],
+                       PG().V(global_slot::Laue_Spectrum - 1 + d, n), PG().C(global_slot::Laue_Spectrum - 1 + d, n)));
     if (points > 0) {
       in.Lambda_min = in.Histogram_Wavelength[0];
       in.Lambda_max = in.Histogram_Wavelength[static_cast<std::size_t>(points - 1)];

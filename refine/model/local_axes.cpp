@@ -8,6 +8,7 @@
 
 #include "lib/text/text_utilities.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -81,7 +82,8 @@ void Set_Local_Axes_From_Atoms(int atom_offset, int p, std::string_view line, ge
       const int k = atom_offset + i;
       if (k < 1 || k > lim::NATS) break;
       if (Six(m.Atoms[static_cast<std::size_t>(k - 1)].Label) != want) continue;
-      P[static_cast<std::size_t>(e)] = {m.Atom_Parameters.V(k, 1), m.Atom_Parameters.V(k, 2), m.Atom_Parameters.V(k, 3)};
+      P[static_cast<std::size_t>(e)] = {m.Atom_Parameters.V(k, atom_slot::X), m.Atom_Parameters.V(k, atom_slot::Y),
+                                        m.Atom_Parameters.V(k, atom_slot::Z)};
       found = true;
     }
     if (!found) return unusable();

@@ -11,6 +11,7 @@
 #include "platform/units/units.h"
 #include "refine/patterns/absorption_coefficients.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/model/local_axes.h"
@@ -128,7 +129,8 @@ void Write_Phase_Profile_Block(int p) {
     if (std::abs(irf) == 4 || cry == 4) {
       Write_Integrated_Phase_Lines(p, n);
     } else {
-      if (pat.Nor == 1 && Refined(p, 12, n) && std::fabs(pp.V(p, 12, n) - 1.0f) < 1.0e-5f) pp.V(p, 12, n) = 0.999f;
+      if (pat.Nor == 1 && Refined(p, 12, n) && std::fabs(pp.V(p, phase_slot::Pref1, n) - 1.0f) < 1.0e-5f)
+        pp.V(p, phase_slot::Pref1, n) = 0.999f;
       if (pat.Uni == 1) {
         Write_Tof_Profile_Lines(p, n);
       } else {

@@ -12,6 +12,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -101,8 +102,8 @@ void Size_Conditions(int p, int n, int m) {
   for (int i = 1; i <= -m; ++i) {
     const Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
     L(F("(F6.2,A,F6.2,A,F6.2,A,F6.2,A,F6.2,A,A,F12.5,A,F10.3,A,3I3)", c.n[0], " H + ", c.n[1], " K + ", c.n[2],
-        " L = ", c.n[3], " n +/- ", c.n[4], " ; ", "   Size-param:", PP().V(p, 50 + i, n), "  Code: ",
-        PP().C(p, 50 + i, n), "  Additional condition:", c.s[0], c.s[1], c.s[2]));
+        " L = ", c.n[3], " n +/- ", c.n[4], " ; ", "   Size-param:", PP().V(p, phase_slot::Size_Base + i, n),
+        "  Code: ", PP().C(p, phase_slot::Size_Base + i, n), "  Additional condition:", c.s[0], c.s[1], c.s[2]));
   }
 }
 
@@ -135,21 +136,27 @@ void Write_Further_Profile_Lines(int p, int n) {
   auto& pp = PP();
   const int npr = Npr_Of(p, n);
   const Pattern_Header& pat = Pat(n);
-  if (Inst(n).Ratio_Sign == 1) L(F("(A,3F10.5)", " => U2,V2,W2 for lambda(2) :", pp.V(p, 43, n), pp.V(p, 44, n), pp.V(p, 45, n)));
+  if (Inst(n).Ratio_Sign == 1)
+    L(F("(A,3F10.5)", " => U2,V2,W2 for lambda(2) :", pp.V(p, phase_slot::Lambda2_Widths, n),
+        pp.V(p, phase_slot::Lambda2_Widths + 1, n), pp.V(p, phase_slot::Lambda2_Widths + 2, n)));
   if (npr == 11) {
-    L(F("(A,3F10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", pp.V(p, 46, n), pp.V(p, 47, n),
-        pp.V(p, 48, n)));
-    L(F("(A,2F10.5)", " => Split pV right EtaR0 and Xr parameters: ", pp.V(p, 49, n), pp.V(p, 50, n)));
-    L(F("(A,2F10.5)", " => Left and right Par (FWHM ~ Par/tanT):", pp.V(p, 41, n), pp.V(p, 42, n)));
+    L(F("(A,3F10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", pp.V(p, phase_slot::Right_Widths, n),
+        pp.V(p, phase_slot::Right_Widths + 1, n), pp.V(p, phase_slot::Right_Widths + 2, n)));
+    L(F("(A,2F10.5)", " => Split pV right EtaR0 and Xr parameters: ", pp.V(p, phase_slot::Right_Widths + 3, n),
+        pp.V(p, phase_slot::Right_Widths + 4, n)));
+    L(F("(A,2F10.5)", " => Left and right Par (FWHM ~ Par/tanT):", pp.V(p, phase_slot::Axial, n),
+        pp.V(p, phase_slot::Axial + 1, n)));
   } else if (npr == 4) {
-    L(F("(A,2F10.5)", " => Further shape parameters :", pp.V(p, 41, n), pp.V(p, 42, n)));
+    L(F("(A,2F10.5)", " => Further shape parameters :", pp.V(p, phase_slot::Axial, n),
+        pp.V(p, phase_slot::Axial + 1, n)));
   }
   if (npr == 12 || (npr == 7 && pat.Uni == 0)) {
-    L(F("(A,2F10.5)", " => Further shape parameters (S_L and D_L):", pp.V(p, 41, n), pp.V(p, 42, n)));
+    L(F("(A,2F10.5)", " => Further shape parameters (S_L and D_L):", pp.V(p, phase_slot::Axial, n),
+        pp.V(p, phase_slot::Axial + 1, n)));
     L("    S_L is source width/detector distance");
     L("    D_L is detector width/detector distance");
   }
-  if (npr == 7 && (pp.V(p, 15, n) < 0.0f || pp.V(p, 16, n) < 0.0f)) {
+  if (npr == 7 && (pp.V(p, phase_slot::X_Tan, n) < 0.0f || pp.V(p, phase_slot::Y_Cos, n) < 0.0f)) {
     Write_Screen_Line(" Input X and/or Y parameters negative!");
     Write_Screen_Line("                (value fixed at 0.001)");
     for (int s : {15, 16})

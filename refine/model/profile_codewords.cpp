@@ -12,6 +12,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/model/profile_block_parts.h"
@@ -159,7 +160,9 @@ void Further_Parameters(int p, int n) {
     const auto& names = Profile_Of(p).Further_Names;
     for (int j = 1; j <= ph.Furth && 97 + j <= lim::MPAR; ++j) {
       const std::string name = j <= static_cast<int>(names.size()) ? names[static_cast<std::size_t>(j - 1)] : "";
-      L("  " + ftext::Fixed(name, 14) + fortio::Format("(2F12.4)", PPP().V(p, 97 + j, n), PPP().C(p, 97 + j, n)));
+      L("  " + ftext::Fixed(name, 14) +
+        fortio::Format("(2F12.4)", PPP().V(p, phase_slot::Further_Base + j, n),
+                       PPP().C(p, phase_slot::Further_Base + j, n)));
     }
   } else if (std::abs(ph.Jbt) == 6) {
     const Phase_Modes& m = Modes_Of(p);
@@ -283,7 +286,7 @@ void Write_Profile_Codewords(int p, int n) {
   if (str == 2 || str >= 3) Size_Block(p, n);
   if (model != 0 && ph.Pp[static_cast<std::size_t>(n - 1)].Npr >= 7) {
     L(" =>  Lorentzian strain coeff.+ code ");
-    L(fortio::Format("(2F14.6)", PPP().V(p, 33, n), PPP().C(p, 33, n)));
+    L(fortio::Format("(2F14.6)", PPP().V(p, phase_slot::Lor_Strain, n), PPP().C(p, phase_slot::Lor_Strain, n)));
   }
 }
 

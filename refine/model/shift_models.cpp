@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/refinement_codes.h"
@@ -93,7 +94,8 @@ void Write_Shift_Model_Block(int p, int n) {
   Out("");
   Write_Shift_Model_Description(mods);
   Out("");
-  Out(F("(A,3F10.5)", " => Shift parameters: ", pp.V(p, 38, n), pp.V(p, 39, n), pp.V(p, 40, n)));
+  Out(F("(A,3F10.5)", " => Shift parameters: ", pp.V(p, phase_slot::Shift, n), pp.V(p, phase_slot::Shift + 1, n),
+        pp.V(p, phase_slot::Shift + 2, n)));
   Out(F("(A,3F10.5)", "              Codes : ", Code_Of(p, 38, n), Code_Of(p, 39, n), Code_Of(p, 40, n)));
   Out("");
   if (mods == 1 || mods == -1) {
@@ -109,7 +111,8 @@ void Write_Shift_Model_Block(int p, int n) {
       const auto& c = pr.Shift_Conditions[static_cast<std::size_t>(j - 1)];
       if (c[0] == 0 && c[1] == 0 && c[2] == 0) ++zero;
       Out(F("(I3,A,I3,A,I3,A,I3,A,I3,A,A,F12.5,A,F10.3)", c[0], "H + ", c[1], "K + ", c[2], "L = ", c[3], "n +/- ",
-            c[4], " ; ", "   Shift-param:", pp.V(p, 63 + j, n), "  Code: ", Code_Of(p, 63 + j, n)));
+            c[4], " ; ", "   Shift-param:", pp.V(p, phase_slot::Peak_Shift_Base + j, n),
+            "  Code: ", Code_Of(p, 63 + j, n)));
     }
   }
 }

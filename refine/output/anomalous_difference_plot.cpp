@@ -12,6 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/cif_values.h"
 #include "refine/output/point_background.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/base/run_clock.h"
@@ -109,7 +110,7 @@ std::vector<std::string> Anomalous_Difference_Lines(int n, int m, int np_n, int 
     Curve cv;
     np = std::clamp(np, 0, pa.Y.Allocated() && p <= pa.Y.Extent(1) ? static_cast<int>(pa.Y.Extent(0)) : 0);
     const std::vector<float> b = Get_Point_Backgrounds(p, np);
-    const float zero = p <= pg.patterns ? pg.V(1, p) : 0.0f;
+    const float zero = p <= pg.patterns ? pg.V(global_slot::Zero, p) : 0.0f;
     const float lambda = pcr::Inst(p).Lambda[0];
     const float K = pcr::Inst(p).Rpolarz;
     for (int k = 1; k <= np; ++k) {

@@ -13,6 +13,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_ort_file.h"
@@ -76,7 +77,7 @@ int Cell_Code(int p, int n, int j) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   const Phase_Record& ph = Phase(p);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
-  const int code = n <= pp.patterns ? pp.N(p, 6 + j, n) : 0;
+  const int code = n <= pp.patterns ? pp.N(p, phase_slot::Cell + j, n) : 0;
   return code > 0 && !(hexagonal && j >= 3) ? code : 0;
 }
 
@@ -130,8 +131,8 @@ std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced) {
       for (const Mode_Vector& mv : Modes_Of(p).Vectors) {
         if (ftext::Fixed(mv.Atm, 6) != ftext::Fixed(a.Label, 6) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
         const float vj = mv.V[static_cast<std::size_t>(j - 1)];
-        if (displaced) v += pp.V(p, 97 + mv.Nm, 1) * mv.Coeff * vj;
-        const int cc = pp.N(p, 97 + mv.Nm, 1);
+        if (displaced) v += pp.V(p, phase_slot::Further_Base + mv.Nm, 1) * mv.Coeff * vj;
+        const int cc = pp.N(p, phase_slot::Further_Base + mv.Nm, 1);
         if (cc == 0) continue;
         const double t = static_cast<double>(mv.Coeff) * vj * Cif_Svalx(cc);
         sum += t * t;
@@ -182,15 +183,15 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
   }
   if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
     d.Adp = "Uiso";
-    const int cb = ap.N(i, 4);
-    d.U = static_cast<float>((cb != 0 ? Cif_Valx(cb) : ap.V(i, 4)) / Eight_Pi2);
+    const int cb = ap.N(i, atom_slot::Biso);
+    d.U = static_cast<float>((cb != 0 ? Cif_Valx(cb) : ap.V(i, atom_slot::Biso)) / Eight_Pi2);
     d.Sigma = cb != 0 ? static_cast<float>(Cif_Svalx(cb) / Eight_Pi2) : 0.0f;
   } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
     d.Adp = "Uani";
     gemlat::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
-      beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
-      const int cj = ap.N(i, 13 + j);
+      beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
+      const int cj = ap.N(i, atom_slot::Beta + j);
       sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Cif_Svalx(cj) : 0.0f;
     }
     d.Uij = gemlat::Convert_Beta_To_U(beta, cell);
@@ -267,13 +268,14 @@ float Cif_Occupancy_Scale(int p) {
   auto share = [&](int i) {
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
     const float m = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-    return ap.V(i, 5) / m;
+    return ap.V(i, atom_slot::Occ) / m;
   };
   float s = share(first);
   // A second atom on the same position shares the site.
   if (ph.Nat >= 2 && first + 1 <= NATS) {
-    const float d = std::abs(ap.V(first, 1) - ap.V(first + 1, 1)) + std::abs(ap.V(first, 2) - ap.V(first + 1, 2)) +
-                    std::abs(ap.V(first, 3) - ap.V(first + 1, 3));
+    const float d = std::abs(ap.V(first, atom_slot::X) - ap.V(first + 1, atom_slot::X)) +
+                    std::abs(ap.V(first, atom_slot::Y) - ap.V(first + 1, atom_slot::Y)) +
+                    std::abs(ap.V(first, atom_slot::Z) - ap.V(first + 1, atom_slot::Z));
     if (d < 0.001f) s += share(first + 1);
   }
   if (s > 0.0f && std::isfinite(s)) return s;

@@ -1,4 +1,5 @@
 #include "refine/output/end_of_run_analysis.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/profile/peak_shapes.h"
 
 #include <algorithm>
@@ -71,9 +72,9 @@ void Write_End_Of_Run_Analysis(int n, int npar, const std::vector<float>* held_b
   for (const auto& e : inst.Excluded) a.Excluded.emplace_back(e[0], e[1]);
   a.Wdt = inst.Wdt;
   a.Dum = head.Dum;
-  a.Zero = pcr::PG().V(1, n);
-  a.SyCos = pcr::PG().V(2, n);
-  a.SySin = pcr::PG().V(3, n);
+  a.Zero = pcr::PG().V(global_slot::Zero, n);
+  a.SyCos = pcr::PG().V(global_slot::SyCos, n);
+  a.SySin = pcr::PG().V(global_slot::SySin, n);
   a.Cos_Two_Theta = pat.Cos_Shift_Form();
   a.G = inst.Dtt1_Total;
   a.Dc = inst.Dtt2_Total;
@@ -191,9 +192,9 @@ Rf_Pattern End_Of_Run_Rf_Pattern(int n) {
   p.Uni = pat.Uni == 1 || pat.Uni == 2 ? pat.Uni : 0;
   p.Wdt = inst.Wdt;
   p.RLIM = inst.AsyLim;
-  p.Zero = pcr::PG().V(1, n);
-  p.SyCos = pcr::PG().V(2, n);
-  p.SySin = pcr::PG().V(3, n);
+  p.Zero = pcr::PG().V(global_slot::Zero, n);
+  p.SyCos = pcr::PG().V(global_slot::SyCos, n);
+  p.SySin = pcr::PG().V(global_slot::SySin, n);
   p.Cos2theta_Shift = pat.Cos_Shift_Form();
   if (p.Uni != 0) {
     // Time of flight and energy: positions from the second-order coefficient (with the

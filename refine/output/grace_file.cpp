@@ -11,6 +11,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/cif_values.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/resolution_file.h"
@@ -223,9 +224,12 @@ std::vector<std::string> Grace_File_Lines(int n, int nref, float imax, int np, c
   }
   o.push_back("@target G0.S3");
   o.push_back("@type xy");
-  const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
-  const float p2 = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(2, n) : 0.0f;
-  const float p3 = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(3, n) : 0.0f;
+  const float zero =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
+  const float p2 =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::SyCos, n) : 0.0f;
+  const float p3 =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::SySin, n) : 0.0f;
   for (int k = 1; k <= nref; ++k) {
     const float t = ra.REFS(k, 2, n), dsp = ra.REFS(k, 4, n);
     float s = 0.0f, z = 0.0f;

@@ -11,6 +11,7 @@
 #include "refine/output/cif_values.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -47,7 +48,8 @@ std::vector<std::string> Igor_File_Lines(int n, int nref, int nph, int np, const
   const bool tof = pat.Job < 0;
   const float thmin = obs.NPTS > 0 ? obs.THMIN : inst.Thmin;
   const float thmax = obs.NPTS > 0 ? obs.THMAX : inst.Thmax;
-  const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
+  const float zero =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
   np = std::clamp(np, 0, pa.Y.Allocated() && n <= pa.Y.Extent(1) ? static_cast<int>(pa.Y.Extent(0)) : 0);
   nref = std::clamp(nref, 0, ra.IREFS.Allocated() && n <= ra.IREFS.Extent(1) ? static_cast<int>(ra.IREFS.Extent(0)) : 0);
 

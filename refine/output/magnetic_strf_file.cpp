@@ -10,6 +10,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -131,7 +132,8 @@ std::vector<std::string> Magnetic_Reflection_Lines(int n, int nref, int k) {
   }
   const auto& obs = Pattern_Readers()(n);
   const auto& inst = pcr::Inst(n);
-  const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
+  const float zero =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
   const float thmin = obs.NPTS > 0 ? obs.THMIN : inst.Thmin, thmax = obs.NPTS > 0 ? obs.THMAX : inst.Thmax;
   const int nex = std::min<int>(std::max(pcr::Pat(n).Nex, 0), static_cast<int>(inst.Excluded.size()));
   auto counts = [&](const Entry& e) {

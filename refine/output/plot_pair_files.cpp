@@ -10,6 +10,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/reflections/reflection_code.h"
@@ -50,9 +51,9 @@ Pair_Context Context_Of(int n, int nref) {
   c.nref = ra.IREFS.Allocated() && n <= ra.IREFS.Extent(1) ? std::clamp(nref, 0, static_cast<int>(ra.IREFS.Extent(0))) : 0;
   auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
   if (n <= pg.patterns) {
-    c.zero = pg.V(1, n);
-    c.sycos = pg.V(2, n);
-    c.sysin = pg.V(3, n);
+    c.zero = pg.V(global_slot::Zero, n);
+    c.sycos = pg.V(global_slot::SyCos, n);
+    c.sysin = pg.V(global_slot::SySin, n);
   }
   const auto& inst = pcr::Inst(n);
   const int nex = std::min<int>(std::max(pcr::Pat(n).Nex, 0), static_cast<int>(inst.Excluded.size()));

@@ -5,6 +5,7 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -14,10 +15,10 @@ Point_Background Pattern_Point_Background(int n) {
   if (n < 1 || n > NPATT) return p;
   const auto& pat = pcr::Pat(n);
   p.Transformed = pat.Nba == 1 && pat.Background_Sign > 0;
-  p.a = pcr::PG().V(14, n);
-  p.b = pcr::PG().V(15, n);
-  p.c = pcr::PG().V(16, n);
-  p.d = pcr::PG().V(17, n);
+  p.a = pcr::PG().V(global_slot::Background, n);
+  p.b = pcr::PG().V(global_slot::Background + 1, n);
+  p.c = pcr::PG().V(global_slot::Background + 2, n);
+  p.d = pcr::PG().V(global_slot::Background + 3, n);
   const auto& obs = Pattern_Readers()(n);
   p.Constant_Step = obs.Constant_Step_Flag != 0;
   p.Thmin = obs.THMIN;

@@ -13,6 +13,7 @@
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/reflections/reflection_code.h"
@@ -305,9 +306,9 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref, bool columns) {
   p.Npr = pat.Npr;
   p.Lambda1 = inst.Lambda[0];
   p.Lambda2 = inst.Lambda[1];
-  p.Zero = pcr::PG().V(1, n);
-  p.SyCos = pcr::PG().V(2, n);
-  p.SySin = pcr::PG().V(3, n);
+  p.Zero = pcr::PG().V(global_slot::Zero, n);
+  p.SyCos = pcr::PG().V(global_slot::SyCos, n);
+  p.SySin = pcr::PG().V(global_slot::SySin, n);
   p.Dtt1 = inst.Dtt1_Total;
   p.Dtt2 = inst.Dtt2_Total;
   p.Displacement = pat.Cos_Shift_Form();

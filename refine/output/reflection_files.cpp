@@ -9,6 +9,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/microstructure_output.h"
@@ -113,9 +114,9 @@ void Write_Tof_Bank_Block(int n) {
   units::Write_Record(u, "!       Tof-min(us)       step      Tof-max(us)");
   units::Write(u, "(A,3F14.5)", "TOFRG", obs.THMIN, obs.STEP, obs.THMAX);
   units::Write_Record(u, "!             Zero        Dtt1              Dtt2");
-  units::Write(u, "(A,3F14.5)", "ZD2TOF", pcr::PG().V(1, n), inst.Dtt1_Total, inst.Dtt2_Total);
+  units::Write(u, "(A,3F14.5)", "ZD2TOF", pcr::PG().V(global_slot::Zero, n), inst.Dtt1_Total, inst.Dtt2_Total);
   units::Write_Record(u, "!     TOF-TWOTH of the bank");
-  units::Write(u, "(A,F12.3)", "TWOTH", pcr::PG().V(9, n));
+  units::Write(u, "(A,F12.3)", "TWOTH", pcr::PG().V(global_slot::Bank_Angle, n));
   units::Write(u, "(A,I2)",
                "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #", n);
   units::Write_Record(u, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");

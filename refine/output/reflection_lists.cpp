@@ -18,6 +18,7 @@
 #include "refine/lsq/profile_results.h"
 #include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/output/point_background.h"
@@ -345,8 +346,8 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const int max_point = static_cast<int>(have ? pa.BK.Extent(0) : 0);
   const bool refined = std::abs(pat.Job) < 2 || pat.Job == 4;
   const bool tof = pat.Uni == 1;
-  const float z = pcr::PG().V(1, n);
-  const float sycos = pcr::PG().V(2, n), sysin = pcr::PG().V(3, n);
+  const float z = pcr::PG().V(global_slot::Zero, n);
+  const float sycos = pcr::PG().V(global_slot::SyCos, n), sysin = pcr::PG().V(global_slot::SySin, n);
   const bool cos2 = pat.Cos_Shift_Form();
   const float wdt = inst.Wdt;
   // The excluded regions take the peak tails only when the run asks for it (Dum 3).
@@ -915,7 +916,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         setup.muR = inst.muR;
         setup.Cthm = inst.Cthm;
         setup.Rpolarz = inst.Rpolarz;
-        setup.Tof_2SinTh = pcr::PG().V(9, n);
+        setup.Tof_2SinTh = pcr::PG().V(global_slot::Bank_Angle, n);
         Group_Overlapped_Reflections(compact, p, n, setup);
       }
     }

@@ -18,6 +18,7 @@
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/base/run_clock.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/peak_shapes.h"
@@ -149,15 +150,17 @@ void Write_Simulated_Anomalous_Difference(int n, int m, int points) {
   }
   int nkv = 0;
   for (const auto& ph : pp.Phases) nkv += static_cast<int>(ph.Kvec.size());
-  const float zero = n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(1, n) : 0.0f;
+  const float zero =
+      n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::Zero, n) : 0.0f;
   std::vector<std::string> prf = Profile_File_Lines(pp, nkv, zero, 100.0f);   // F7.3 blocks
   std::string title = ftext::Trimmed(pcr::H().Title);
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   if (prf.size() >= 4) {
     prf[0] = "Anomalous-Difference patterns for : " + title;
-    prf[3] = fortio::Format("(I3,I7,5F10.5)", static_cast<int>(pp.Phases.size()), npts, pp.Lambda1, pp.Lambda2, zero,
-                            n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(2, n) : 0.0f,
-                            n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(3, n) : 0.0f);
+    prf[3] = fortio::Format(
+        "(I3,I7,5F10.5)", static_cast<int>(pp.Phases.size()), npts, pp.Lambda1, pp.Lambda2, zero,
+        n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::SyCos, n) : 0.0f,
+        n <= Pcr_Model_State().Pattern_Global_Parameters.patterns ? pcr::PG().V(global_slot::SySin, n) : 0.0f);
   }
   units::Open_Options o;
   o.status = "replace";

@@ -201,8 +201,8 @@ bool Read_Background_And_Excluded() {
         float pos, val, code;
         if (!Read_Data("fff", pos, val, code)) return false;
         in.Background_Position.push_back(pos);
-        PG().V(global_slot::Background_Point_Base + j, q) = val;
-        PG().C(global_slot::Background_Point_Base + j, q) = code;
+        PG().V(global_slot::Background_Base + j, q) = val;
+        PG().C(global_slot::Background_Base + j, q) = code;
         if (std::fabs(code) > 0.5f) in.Background_Refined = true;
       }
     }

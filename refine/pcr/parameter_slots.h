@@ -32,6 +32,12 @@ constexpr int Rigid_Internal = 9;
 constexpr int Rigid_Origin = 12;
 constexpr int Rigid_Chi = 15;
 constexpr int Rigid_Connectivity = 16;
+// With P6 3 the group's frame is given by three points: the head's position and the points
+// in 9-11 and 12-14.
+constexpr int Rigid_Frame_Point_2 = 9, Rigid_Frame_Point_3 = 12;
+// A free atom of a rigid-body phase: 7 says how its anisotropic values 13-18 are given (1:
+// Cartesian Uij, turned into betas by the set-up), a negative 8 lists the betas.
+constexpr int Free_Atom_Uij = 7, Free_Atom_List_Betas = 8;
 }  // namespace atom_slot
 
 // Phase_Pattern_Parameters(phase, slot, pattern), slot 1..MPAR. The names are those of a
@@ -92,7 +98,7 @@ constexpr int Bank_Angle = 9;
 constexpr int Microabsorption = 10;  // 10-12: P0, Cp, Tau
 constexpr int Ratio = 13;
 constexpr int Background = 14;             // 14-37: the coefficients (Nba 1: 14-17)
-constexpr int Background_Point_Base = 13;  // background point j (1..IBACP) in 13 + j
+constexpr int Background_Base = 13;        // background coefficient or point j (1..IBACP) in 13 + j
 constexpr int Background_Profiles = 291;   // 291-300: the additional background profiles
 // Laue patterns.
 constexpr int Laue_Efficiency = 1;   // 1-12 (1 is the synchrotron polarisation rho)

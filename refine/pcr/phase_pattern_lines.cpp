@@ -587,7 +587,8 @@ bool Read_Propagation_Vectors(int p) {
     } else if (l.find("Chiral") != std::string::npos) {
       gemlat::Advance_Line_Counter(1);
       for (int m = 1; m <= H().NPATT; ++m)
-        if (!Read_Data("ff", PP().V(p, phase_slot::Shift + 1, m), PP().C(p, phase_slot::Shift + 1, m))) return false;
+        if (!Read_Data("ff", PP().V(p, phase_slot::Chiral_Fraction, m), PP().C(p, phase_slot::Chiral_Fraction, m)))
+          return false;
     } else {
       pr.Chirality_Flag = false;
       Give_Back_Line();
@@ -1063,7 +1064,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
   if (pr.Chirality_Flag)
     for (int m = 1; m <= H().NPATT; ++m) {
       out.Line("! Chiral fraction + code");
-      out.Put("(2F14.5)", PP().V(iph, phase_slot::Shift + 1, m), PP().C(iph, phase_slot::Shift + 1, m));
+      out.Put("(2F14.5)", PP().V(iph, phase_slot::Chiral_Fraction, m), PP().C(iph, phase_slot::Chiral_Fraction, m));
     }
 }
 

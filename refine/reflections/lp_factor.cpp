@@ -5,6 +5,7 @@
 #include <span>
 
 #include "lib/math/general_maths.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -25,7 +26,7 @@ LP_Settings LP_Settings_Of_Pattern(int q) {
   p.Rpolarz = in.Rpolarz;
   p.muR = in.muR;
   p.muR2 = in.muR2;
-  if (q <= pcr::PG().patterns) p.Tof_2SinTh = pcr::PG().V(9, q);
+  if (q <= pcr::PG().patterns) p.Tof_2SinTh = pcr::PG().V(global_slot::Bank_Angle, q);
   return p;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_groups.h"
 
@@ -79,7 +80,7 @@ int Calc_Group_Position_Derivatives(int group, int row, Position_Derivatives& d)
     j = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   } else if (kind == 2) {
     Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
-    const double rho = ap.V(row, 9), p = ap.V(row, 10);
+    const double rho = ap.V(row, atom_slot::Rigid_Internal), p = ap.V(row, atom_slot::Rigid_Internal + 1);
     j = {{{std::cos(p), -rho * std::sin(p), 0}, {std::sin(p), rho * std::cos(p), 0}, {0, 0, 1}}};
   }
   const Mat3d e = To_Double(g.Group_Euler[group]);

@@ -10,6 +10,7 @@
 #include "lib/math/geometry_3d.h"
 #include "platform/fortio/fortio.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/rigid/rigid_setup_listing.h"
@@ -85,9 +86,9 @@ void Stop(const std::string& screen, const std::string& box) {
 }
 
 Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
-Vec3f Position(int row) { return {AP().V(row, 1), AP().V(row, 2), AP().V(row, 3)}; }
+Vec3f Position(int row) { return {AP().V(row, atom_slot::X), AP().V(row, atom_slot::Y), AP().V(row, atom_slot::Z)}; }
 void Set_Position(int row, const Vec3f& x) {
-  for (int k = 0; k < 3; ++k) AP().V(row, k + 1) = x[k];
+  for (int k = 0; k < 3; ++k) AP().V(row, atom_slot::X + k) = x[k];
 }
 
 // (r, theta, phi) of a Cartesian vector, radians.
@@ -191,7 +192,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
   if (listing) {
     bool asks = false;
     for (int k = 1; k <= n_atoms; ++k)
-      if (s.Atom_Label_Number[ix(row_of(k))] == 1 && Nint(AP().V(row_of(k), 6)) < 0) asks = true;
+      if (s.Atom_Label_Number[ix(row_of(k))] == 1 && Nint(AP().V(row_of(k), atom_slot::Rigid_P6)) < 0) asks = true;
     if (asks) {
       out.Both(std::string());
       out.Both("==========> Phase " + I_Field(phase, 2), " ==========> Phase " + I_Field(phase, 2));
@@ -212,8 +213,9 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
     const std::string& label = model.Atoms[ix(i)].Label;
     const int number = s.Atom_Label_Number[ix(i)];
     s.Atom_Group[ix(i)] = 0;
-    if (listing && number == 0 && AP().V(i, 6) < 0.0f)
-      out.Both(" " + label_of(i) + f63(AP().V(i, 1)) + f63(AP().V(i, 2)) + f63(AP().V(i, 3)) + "  Biso:" + f63(AP().V(i, 4)));
+    if (listing && number == 0 && AP().V(i, atom_slot::Rigid_P6) < 0.0f)
+      out.Both(" " + label_of(i) + f63(AP().V(i, atom_slot::X)) + f63(AP().V(i, atom_slot::Y)) +
+               f63(AP().V(i, atom_slot::Z)) + "  Biso:" + f63(AP().V(i, atom_slot::Biso)));
     if (number == 0) {
       s.Atom_Cartesian_Offset[ix(i)] = Mat_Vec(cr_orth, Position(i));
       continue;
@@ -225,8 +227,8 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       }
       const int c = ++s.Group_Count;
       g.Group_Name[c] = s.Atom_Group_Prefix[ix(i)];
-      if (std::abs(model.Head.Cry) >= 2) AP().V(i, 6) = std::fabs(AP().V(i, 6));
-      const float p6 = AP().V(i, 6);
+      if (std::abs(model.Head.Cry) >= 2) AP().V(i, atom_slot::Rigid_P6) = std::fabs(AP().V(i, atom_slot::Rigid_P6));
+      const float p6 = AP().V(i, atom_slot::Rigid_P6);
       const int opt = Nint(p6);
       if (opt < 0) listed = true;
       g.IPG[c] = std::abs(Nint((static_cast<double>(p6) - opt) * 100.0));
@@ -238,7 +240,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       g.Ref_Group[c] = g.Ref_Atom_1[c] = g.Ref_Atom_2[c] = 0;
       if (opt == 0) {
         g.Group_Option[c] = 1;
-        AP().V(i, 6) = 1.0f;
+        AP().V(i, atom_slot::Rigid_P6) = 1.0f;
       } else {
         g.Group_Option[c] = opt;
       }
@@ -249,9 +251,9 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       float theta = 0, phi = 0, chi = 0;
       const int option = std::abs(g.Group_Option[c]);
       if (option == 1 || option == 4 || option == 5) {
-        theta = AP().V(i, 7);
-        phi = AP().V(i, 8);
-        chi = AP().V(i, 15);
+        theta = AP().V(i, atom_slot::Rigid_Theta);
+        phi = AP().V(i, atom_slot::Rigid_Phi);
+        chi = AP().V(i, atom_slot::Rigid_Chi);
         if (option == 5) {
           const int first = tls_cursor + 1;
           if (first + Tls_Block_Length - 1 > MPAR) {
@@ -293,8 +295,9 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
           ++molecules;
         }
       } else if (option == 3) {
-        const Vec3f p1 = Position(i), p2{AP().V(i, 9), AP().V(i, 10), AP().V(i, 11)},
-                    p3{AP().V(i, 12), AP().V(i, 13), AP().V(i, 14)};
+        const int s2 = atom_slot::Rigid_Frame_Point_2, s3 = atom_slot::Rigid_Frame_Point_3;
+        const Vec3f p1 = Position(i), p2{AP().V(i, s2), AP().V(i, s2 + 1), AP().V(i, s2 + 2)},
+                    p3{AP().V(i, s3), AP().V(i, s3 + 1), AP().V(i, s3 + 2)};
         // Coincident or collinear points leave no frame: refuse the group by its atom.
         const Vec3f a = Mat_Vec(cr_orth, Sub(p1, p3)), b = Mat_Vec(cr_orth, Sub(p2, p3));
         const Vec3f n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -309,13 +312,13 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
         Mat3f frame{};
         gemlat::Get_Frame_Orientation_Angles(p1, p2, p3, cr_orth, phi, theta, chi, &frame);
         s.Three_Point_Frame = frame;
-        AP().V(i, 7) = theta;
-        AP().V(i, 8) = phi;
-        AP().V(i, 15) = chi;
-        AP().V(i, 6) = p6 >= 0.0f ? 1.0f : -1.0f;
+        AP().V(i, atom_slot::Rigid_Theta) = theta;
+        AP().V(i, atom_slot::Rigid_Phi) = phi;
+        AP().V(i, atom_slot::Rigid_Chi) = chi;
+        AP().V(i, atom_slot::Rigid_P6) = p6 >= 0.0f ? 1.0f : -1.0f;
       } else {   // satellite
         g.Ref_Group[c] = g.IPG[c];
-        const float p16 = AP().V(i, 16);
+        const float p16 = AP().V(i, atom_slot::Rigid_Connectivity);
         const int r1 = Nint(p16);
         const int r2 = Nint((static_cast<double>(p16) - r1) * 100.0);
         g.Ref_Atom_1[c] = r1;
@@ -342,7 +345,8 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
           return;
         }
         g.Ref_Atom_1_Pos[c] = Position(r1);
-        for (int n = 0; n < 3; ++n) AP().V(i, 12 + n) = g.Ref_Atom_1_Pos[c][static_cast<std::size_t>(n)];
+        for (int n = 0; n < 3; ++n)
+          AP().V(i, atom_slot::Rigid_Origin + n) = g.Ref_Atom_1_Pos[c][static_cast<std::size_t>(n)];
         if (r2 == 0) {
           theta = g.Group_Theta[g.Ref_Group[c]];
           phi = g.Group_Phi[g.Ref_Group[c]];
@@ -352,12 +356,15 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
           theta = sp[1];
           phi = sp[2];
         }
-        AP().V(i, 7) = theta;
-        AP().V(i, 8) = phi;
-        chi = AP().V(i, 15);
+        AP().V(i, atom_slot::Rigid_Theta) = theta;
+        AP().V(i, atom_slot::Rigid_Phi) = phi;
+        chi = AP().V(i, atom_slot::Rigid_Chi);
       }
       Set_Group_Frames(c, theta, phi, chi);
-      g.Group_Origin[c] = option == 2 ? g.Ref_Atom_1_Pos[c] : Vec3f{AP().V(i, 12), AP().V(i, 13), AP().V(i, 14)};
+      g.Group_Origin[c] = option == 2
+                              ? g.Ref_Atom_1_Pos[c]
+                              : Vec3f{AP().V(i, atom_slot::Rigid_Origin), AP().V(i, atom_slot::Rigid_Origin + 1),
+                                      AP().V(i, atom_slot::Rigid_Origin + 2)};
       const int code = g.Group_Option[c];
       if (listing && code < 0) {
         if (option == 1 || option == 3 || option == 5) {
@@ -398,11 +405,12 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
     if (option == 3) {
       const Vec3f d = Mat_Vec(cr_orth, Sub(Position(i), g.Group_Origin[c]));
       sph = Spherical(Mat_T_Vec(s.Three_Point_Frame, d));
-      for (int n = 0; n < 3; ++n) AP().V(i, 9 + n) = sph[static_cast<std::size_t>(n)];
+      for (int n = 0; n < 3; ++n) AP().V(i, atom_slot::Rigid_Internal + n) = sph[static_cast<std::size_t>(n)];
     } else if (option == 4) {
       ++s.Mol_Atom_Count[static_cast<std::size_t>(s.Mol_Counter)];
     } else {
-      const float a = AP().V(i, 9), b = AP().V(i, 10), z = AP().V(i, 11);
+      const float a = AP().V(i, atom_slot::Rigid_Internal), b = AP().V(i, atom_slot::Rigid_Internal + 1),
+                  z = AP().V(i, atom_slot::Rigid_Internal + 2);
       switch (model.Atoms[ix(i)].Mag) {
         case 0: sph = {a, b, z}; break;
         case 1: sph = Spherical({a, b, z}); break;
@@ -422,8 +430,9 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
     }
     const int code = g.Group_Option[c];
     if (listing && (code == -1 || code == -3 || code == -5))
-      out.Both(" " + I_Field(number, 2) + f63(AP().V(i, 1)) + f63(AP().V(i, 2)) + f63(AP().V(i, 3)) +
-               fortio::Format("(4F8.3)", AP().V(i, 4), sph[0], sph[1], sph[2]));
+      out.Both(" " + I_Field(number, 2) + f63(AP().V(i, atom_slot::X)) + f63(AP().V(i, atom_slot::Y)) +
+               f63(AP().V(i, atom_slot::Z)) +
+               fortio::Format("(4F8.3)", AP().V(i, atom_slot::Biso), sph[0], sph[1], sph[2]));
     if (listing && code == -2) {
       const int r1 = g.Ref_Atom_1[c], r2 = g.Ref_Atom_2[c];
       const auto length = [&](int a, int b) { return gemlat::Calc_Transformed_Length(cr_orth, Sub(Position(a), Position(b))); };
@@ -432,9 +441,10 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       };
       const float d1 = length(i, r1);
       if (d1 < 1e-6f) zero(i, r1);
-      const std::string head = " " + I_Field(number, 2) + f63(AP().V(i, 1)) + f63(AP().V(i, 2)) + f63(AP().V(i, 3)) +
-                               fortio::Format("(F8.3)", AP().V(i, 4)) + " D(" + I_Field(number, 2) + "-" +
-                               I_Field(s.Atom_Label_Number[ix(r1)], 2) + ") :" + f63(d1);
+      const std::string head = " " + I_Field(number, 2) + f63(AP().V(i, atom_slot::X)) + f63(AP().V(i, atom_slot::Y)) +
+                               f63(AP().V(i, atom_slot::Z)) + fortio::Format("(F8.3)", AP().V(i, atom_slot::Biso)) +
+                               " D(" + I_Field(number, 2) + "-" + I_Field(s.Atom_Label_Number[ix(r1)], 2) +
+                               ") :" + f63(d1);
       float angle = 0.0f;
       if (r2 != 0) {
         const float d2 = length(r1, r2), d3 = length(i, r2);
@@ -525,25 +535,28 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
     const int i = row_of(k);
     if (s.Atom_Label_Number[ix(i)] != 0) continue;
     float sum = 0.0f;
-    for (int n = 13; n <= 18; ++n) sum += std::fabs(AP().V(i, n));
+    for (int n = 0; n < 6; ++n) sum += std::fabs(AP().V(i, atom_slot::Beta + n));
     if (!(sum >= 1.0e-7f)) continue;
-    const int kind = Nint(AP().V(i, 7));
-    const bool list_betas = listing && AP().V(i, 8) < 0.0f;
+    const int kind = Nint(AP().V(i, atom_slot::Free_Atom_Uij));
+    const bool list_betas = listing && AP().V(i, atom_slot::Free_Atom_List_Betas) < 0.0f;
     if (kind == 1) {
-      const float u11 = AP().V(i, 13), u22 = AP().V(i, 14), u33 = AP().V(i, 15), u12 = AP().V(i, 16),
-                  u13 = AP().V(i, 17), u23 = AP().V(i, 18);
+      const float u11 = AP().V(i, atom_slot::Beta), u22 = AP().V(i, atom_slot::Beta + 1),
+                  u33 = AP().V(i, atom_slot::Beta + 2), u12 = AP().V(i, atom_slot::Beta + 3),
+                  u13 = AP().V(i, atom_slot::Beta + 4), u23 = AP().V(i, atom_slot::Beta + 5);
       const std::array<double, 6> b =
           Cartesian_U_To_Betas({{{u11, u12, u13}, {u12, u22, u23}, {u13, u23, u33}}}, orth_cr);
-      for (int n = 0; n < 6; ++n) AP().V(i, 13 + n) = static_cast<float>(b[static_cast<std::size_t>(n)]);
+      for (int n = 0; n < 6; ++n) AP().V(i, atom_slot::Beta + n) = static_cast<float>(b[static_cast<std::size_t>(n)]);
       model.Head.Dum = 1;
     } else if (kind != 0) {
       Stop("Error in converting atomic temperature factors", "Parameter xl(iat,15) is 1 (Uij)");
       return;
     }
-    AP().V(i, 7) = 0.0f;
+    AP().V(i, atom_slot::Free_Atom_Uij) = 0.0f;
     if (list_betas) {
-      const std::string bt = " Betaij: " + fortio::Format("(6F10.5)", AP().V(i, 13), AP().V(i, 14), AP().V(i, 15),
-                                                          AP().V(i, 16), AP().V(i, 17), AP().V(i, 18));
+      const std::string bt =
+          " Betaij: " + fortio::Format("(6F10.5)", AP().V(i, atom_slot::Beta), AP().V(i, atom_slot::Beta + 1),
+                                       AP().V(i, atom_slot::Beta + 2), AP().V(i, atom_slot::Beta + 3),
+                                       AP().V(i, atom_slot::Beta + 4), AP().V(i, atom_slot::Beta + 5));
       const std::string cv = "==> Converting Uij factors into Betaij factors";
       if (kind == 1) out.Listing.push_back(cv);
       out.Listing.push_back(bt);

@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/rigid/rigid_groups.h"
@@ -303,8 +304,10 @@ bool Set_Zmatrix_Molecules(int phase, bool listing, Molecule_Jacobian* jacobian)
     mol.Is_Connected = true;
     mol.Coor_Kind = 'Z';
     mol.Thermal_Kind = "ISO";
-    mol.Centre = {ap.V(t, 12), ap.V(t, 13), ap.V(t, 14)};
-    const float phi = ap.V(t, 8), the = ap.V(t, 7), chi = ap.V(t, 15);
+    mol.Centre = {ap.V(t, atom_slot::Rigid_Origin), ap.V(t, atom_slot::Rigid_Origin + 1),
+                  ap.V(t, atom_slot::Rigid_Origin + 2)};
+    const float phi = ap.V(t, atom_slot::Rigid_Phi), the = ap.V(t, atom_slot::Rigid_Theta),
+                chi = ap.V(t, atom_slot::Rigid_Chi);
     mol.Orient = {static_cast<float>(phi * kDeg), static_cast<float>(the * kDeg), static_cast<float>(chi * kDeg)};
     mol.Euler = gemlat::Calc_Euler_Rotation_Matrix(phi, the, chi);
     mol.Is_Placed = true;
@@ -316,11 +319,14 @@ bool Set_Zmatrix_Molecules(int phase, bool listing, Molecule_Jacobian* jacobian)
       const auto i = static_cast<std::size_t>(w - 1);
       mol.Label[i] = model.Atoms[Ix(q)].Label;
       mol.Species[i] = model.Atoms[Ix(q)].Type;
-      mol.Coor[i] = {ap.V(q, 9), static_cast<float>(ap.V(q, 10) * kDeg), static_cast<float>(ap.V(q, 11) * kDeg)};
-      mol.Biso[i] = ap.V(q, 4);
-      mol.Occ[i] = ap.V(q, 5);
+      mol.Coor[i] = {ap.V(q, atom_slot::Rigid_Internal),
+                     static_cast<float>(ap.V(q, atom_slot::Rigid_Internal + 1) * kDeg),
+                     static_cast<float>(ap.V(q, atom_slot::Rigid_Internal + 2) * kDeg)};
+      mol.Biso[i] = ap.V(q, atom_slot::Biso);
+      mol.Occ[i] = ap.V(q, atom_slot::Occ);
       for (int j = 0; j < 3; ++j) mol.Conn[i][static_cast<std::size_t>(j)] = Nint(ap.V(q, 6 + j));
-      values.zm.push_back({ap.V(q, 9), ap.V(q, 10) * kDeg, ap.V(q, 11) * kDeg});
+      values.zm.push_back({ap.V(q, atom_slot::Rigid_Internal), ap.V(q, atom_slot::Rigid_Internal + 1) * kDeg,
+                           ap.V(q, atom_slot::Rigid_Internal + 2) * kDeg});
     }
     mol.Conn[0] = {0, 0, 0};
     // Every reference is an earlier atom of the molecule, and the three references of an
@@ -369,7 +375,7 @@ bool Set_Zmatrix_Molecules(int phase, bool listing, Molecule_Jacobian* jacobian)
     }
     Cartesian_to_Fractional_Rigid(work, orth_cr);
     for (int w = 1; w <= n; ++w)
-      for (int c = 0; c < 3; ++c) ap.V(t + w - 1, c + 1) = work.Coor[static_cast<std::size_t>(w - 1)][c];
+      for (int c = 0; c < 3; ++c) ap.V(t + w - 1, atom_slot::X + c) = work.Coor[static_cast<std::size_t>(w - 1)][c];
     if (listing) To_Listing(work);
 
     if (jacobian == nullptr) continue;

@@ -8,6 +8,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_groups.h"
 #include "refine/rigid/tls_tensors.h"
@@ -108,12 +109,13 @@ void Write_Ort_File(int phase, int n_atoms, int offset) {
     auto& ap = model.Atom_Parameters;
     std::array<float, 6> beta{};
     if (free_atom) {
-      for (int n = 0; n < 6; ++n) beta[static_cast<std::size_t>(n)] = ap.V(i, 13 + n);
+      for (int n = 0; n < 6; ++n) beta[static_cast<std::size_t>(n)] = ap.V(i, atom_slot::Beta + n);
     } else {
       const std::array<double, 6> b = Rigid_Tls_Betas(i, phase);
       for (std::size_t n = 0; n < 6; ++n) beta[n] = static_cast<float>(b[n]) + 0.0f;   // no signed zeros
     }
-    text += fortio::Format("(A,A2,I2,3F8.5)", std::string("ATOM      "), species, k, ap.V(i, 1), ap.V(i, 2), ap.V(i, 3));
+    text += fortio::Format("(A,A2,I2,3F8.5)", std::string("ATOM      "), species, k, ap.V(i, atom_slot::X),
+                           ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z));
     text += '\n';
     text += fortio::Format("(A,A2,I2,1X,6F8.5)", std::string("BETA      "), species, k, beta[0], beta[1], beta[2],
                            beta[3], beta[4], beta[5]);

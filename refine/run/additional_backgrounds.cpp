@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/pattern_run_flags.h"
 
@@ -198,8 +199,8 @@ void Setup_Additional_Backgrounds(int n) {
   units::Write_Record(kListing, "    Coefficients of the linear combination and codes : ");
   std::string values, codes;
   for (int b = 1; b <= nb; ++b) {
-    values += fortio::Format("(F12.4)", pg.V(290 + b, n));
-    codes += fortio::Format("(F12.4)", pg.C(290 + b, n));
+    values += fortio::Format("(F12.4)", pg.V(global_slot::Background_Profiles - 1 + b, n));
+    codes += fortio::Format("(F12.4)", pg.C(global_slot::Background_Profiles - 1 + b, n));
   }
   units::Write_Record(kListing, values);
   units::Write_Record(kListing, codes);
@@ -222,7 +223,7 @@ void Add_Additional_Backgrounds(int n) {
   auto& bk = Dims().Arrays.Pattern_Arrays.BK;
   for (int i = 1; i <= npts; ++i) {
     float sum = 0.0f;
-    for (int b = 1; b <= nb; ++b) sum += pg.V(290 + b, n) * t(i, b, n);
+    for (int b = 1; b <= nb; ++b) sum += pg.V(global_slot::Background_Profiles - 1 + b, n) * t(i, b, n);
     bk(i, n) += sum;
   }
 }

@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/atom_extra_lines.h"
 #include "refine/model/atom_sites.h"
@@ -216,14 +217,14 @@ void Rigid_Body_Table(int p) {
 int Store_Site_Multiplicity(int p, int g, int j, bool occupation) {
   const Phase_Record& ph = Ph(p);
   Atom_Site_State& s = Atom_Site_Data();
-  const gemlat::Vec3f x{AP().V(g, 1), AP().V(g, 2), AP().V(g, 3)};
+  const gemlat::Vec3f x{AP().V(g, atom_slot::X), AP().V(g, atom_slot::Y), AP().V(g, atom_slot::Z)};
   const int mult = ph.Space_Group.Multiplicity > 0 ? gemlat::Get_Site_Multiplicity(x, ph.Space_Group) : 1;
   if (g >= 1 && g <= lim::NATS) s.Mult[static_cast<std::size_t>(g - 1)] = mult;
   if (occupation && j >= 1) {
     if (static_cast<int>(s.Normalised_Occupation.size()) < j) s.Normalised_Occupation.resize(static_cast<std::size_t>(j), 0.0f);
     const int gm = ph.Space_Group.Multiplicity;
     const float site = gm > 0 ? static_cast<float>(mult) / static_cast<float>(gm) : 1.0f;
-    s.Normalised_Occupation[static_cast<std::size_t>(j - 1)] = site > 0.0f ? AP().V(g, 5) / site : 0.0f;
+    s.Normalised_Occupation[static_cast<std::size_t>(j - 1)] = site > 0.0f ? AP().V(g, atom_slot::Occ) / site : 0.0f;
   }
   return mult;
 }

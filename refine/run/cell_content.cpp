@@ -13,6 +13,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/model/atomic_masses.h"
@@ -58,7 +59,7 @@ void Write_Cell_Content(int p) {
   Site_Occupation_State& so = Site_Occupations();
   auto pos = [&](int a) {
     gemlat::Vec3f x;
-    for (int k = 0; k < 3; ++k) x[k] = ap.V(a, k + 1);
+    for (int k = 0; k < 3; ++k) x[k] = ap.V(a, atom_slot::X + k);
     return x;
   };
   auto same_site = [&] {
@@ -78,7 +79,7 @@ void Write_Cell_Content(int p) {
   auto occupation = [&](int a) {
     const int mult = multiplicity(a);
     so.Mult[static_cast<std::size_t>(a - 1)] = mult;
-    return mult > 0 ? ap.V(a, 5) / (static_cast<float>(mult) / G) : 0.0f;
+    return mult > 0 ? ap.V(a, atom_slot::Occ) / (static_cast<float>(mult) / G) : 0.0f;
   };
 
   // 1-2: the first site and the average occupation.
@@ -104,8 +105,8 @@ void Write_Cell_Content(int p) {
 
   // 4: the normalisation factor.
   const int m1 = multiplicity(first);
-  float o = ap.V(first, 5);
-  if (same_site()) o += ap.V(first + 1, 5);
+  float o = ap.V(first, atom_slot::Occ);
+  if (same_site()) o += ap.V(first + 1, atom_slot::Occ);
   const float f = m1 > 0 ? o * G / static_cast<float>(m1) : 0.0f;
   so.First_Site[static_cast<std::size_t>(p - 1)] = f;
   if (f == 0.0f) {

@@ -13,6 +13,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
@@ -133,7 +134,7 @@ void Rescale_After_Flipping(int p, int npar) {
                                                    ": scale left unchanged"));
       continue;
     }
-    if (ppp.N(j, 1, p) != 0 || npar == 0) {
+    if (ppp.N(j, phase_slot::Scale, p) != 0 || npar == 0) {
       if (ph.Jbt == 1) continue;
       auto scale = [&](int s) {
         if (ppp.N(j, s, p) != 0) ppp.V(j, s, p) *= x;

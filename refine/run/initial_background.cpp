@@ -14,6 +14,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/run_files.h"
 
@@ -164,7 +165,7 @@ void Setup_Initial_Background(int n) {
   const int anba = ph.Nba;
   const int sign = ph.Background_Sign;
   const bool special = (anba == 1 && sign == 1) || ((anba == 2 || anba == 3) && sign == -1);
-  auto B = [&](int k) { return pg.V(14 + k, n); };   // coefficient Bk is parameter k+1
+  auto B = [&](int k) { return pg.V(global_slot::Background + k, n); };  // coefficient Bk is parameter k+1
 
   if (anba == 0) return;
   if ((anba == 1 || anba == 3) && sign == -1) {
@@ -174,7 +175,8 @@ void Setup_Initial_Background(int n) {
     for (int i = 0; i < d.N; ++i) {
       const float q = 12.566371f * gemlat::Sind_sp(d.x[static_cast<std::size_t>(i)] / 2.0f) / lambda;
       for (int k = 1; k <= 6; ++k) {
-        const float a = pg.V(13 + 12 + k, n), r = pg.V(13 + 18 + k, n);
+        const float a = pg.V(global_slot::Background_Base + 12 + k, n),
+                    r = pg.V(global_slot::Background_Base + 18 + k, n);
         const float v = q * r;
         d.y[static_cast<std::size_t>(i)] += std::fabs(v) < 1.0e-4f ? a : a * std::sin(v) / v;
       }
@@ -215,7 +217,7 @@ void Setup_Initial_Background(int n) {
   const int count = std::min<int>(anba, static_cast<int>(in.Background_Position.size()));
   std::vector<float> P(in.Background_Position.begin(), in.Background_Position.begin() + std::max(count, 0));
   std::vector<float> H;
-  for (int j = 1; j <= count; ++j) H.push_back(pg.V(13 + j, n));
+  for (int j = 1; j <= count; ++j) H.push_back(pg.V(global_slot::Background_Base + j, n));
   if (sign == -1) {
     if (count < 3) {
       Background_Error(n, "a spline background needs at least 3 points");

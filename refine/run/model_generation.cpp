@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -495,7 +496,7 @@ Int_Setup Integrated_Intensities_From_Model(int pattern, int phase) {
     s.Time_Reversal = s.Time_Reversal || sym.Time_Reversal[static_cast<std::size_t>(k)] == -1;
   s.X_Lamb1_2 = Slot(phase, 35, pattern);
   auto& ppa = Pcr_Model_State().Phase_Pattern_Parameters;
-  s.X_Lamb1_2_Refined = pattern <= ppa.patterns && ppa.C(phase, 35, pattern) != 0.0f;
+  s.X_Lamb1_2_Refined = pattern <= ppa.patterns && ppa.C(phase, phase_slot::X_Lambda_Half, pattern) != 0.0f;
   s.Npts = obs.NPTS;
   s.Thmin = obs.NPTS > 0 ? obs.THMIN : pcr::Inst(pattern).Thmin;
   s.Thmax = obs.NPTS > 0 ? obs.THMAX : pcr::Inst(pattern).Thmax;

@@ -11,6 +11,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/names/parameter_name_table.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/restraints_tail.h"
@@ -48,8 +49,8 @@ bool Valid_Parameter(int n) { return n >= 1 && n <= Max_Param(); }
 // Parameter number of cell parameter m (1..6) of phase j in pattern p, 0 when not refined.
 int Cell_Code(int j, int m, int p) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  if (Codes_Decoded) return pp.N(j, 5 + m, p);
-  return static_cast<int>(std::fabs(pp.C(j, 5 + m, p)) / 10.0f);
+  if (Codes_Decoded) return pp.N(j, phase_slot::Cell - 1 + m, p);
+  return static_cast<int>(std::fabs(pp.C(j, phase_slot::Cell - 1 + m, p)) / 10.0f);
 }
 
 bool Build_Cell(const std::array<float, 6>& c, gemlat::Cell_Type& cell) {

@@ -4,6 +4,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -22,8 +23,8 @@ Pattern_Global_Parameter_Array& PG() { return Pcr_Model_State().Pattern_Global_P
 void Coefficients(int n, int first, int count, const char* value_edit) {
   std::string v, c;
   for (int j = first; j < first + count; ++j) {
-    v += fortio::Format(value_edit, PG().V(13 + j, n));
-    c += fortio::Format("(F12.2)", PG().C(13 + j, n));
+    v += fortio::Format(value_edit, PG().V(global_slot::Background_Base + j, n));
+    c += fortio::Format("(F12.2)", PG().C(global_slot::Background_Base + j, n));
   }
   L(v);
   L(c);
@@ -48,8 +49,10 @@ void Write_Microabsorption_Lines(int n) {
   if (more != 1 && more != 3) return;
   if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
   units::Write_Record(kSummary, " => Microabsorption is refined");
-  L(fortio::Format("(A,3(F8.4,F8.2))", " => Microabsorption parameters P0,Cp,Tau: ", PG().V(10, n), PG().C(10, n),
-                   PG().V(11, n), PG().C(11, n), PG().V(12, n), PG().C(12, n)));
+  L(fortio::Format("(A,3(F8.4,F8.2))", " => Microabsorption parameters P0,Cp,Tau: ",
+                   PG().V(global_slot::Microabsorption, n), PG().C(global_slot::Microabsorption, n),
+                   PG().V(global_slot::Microabsorption + 1, n), PG().C(global_slot::Microabsorption + 1, n),
+                   PG().V(global_slot::Microabsorption + 2, n), PG().C(global_slot::Microabsorption + 2, n)));
 }
 
 void Write_Background_Coefficient_Lines(int n) {
@@ -107,19 +110,22 @@ void Write_Calibration_Lines(int n) {
   const Pattern_Header& p = Pat(n);
   const Pattern_Instrument& in = Inst(n);
   if (p.Uni == 2) {
-    L(Pair(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", in.Dtt1_Total, PG().C(2, n)));
-    L(Pair(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", in.Dtt2_Total, PG().C(3, n)));
+    L(Pair(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", in.Dtt1_Total, PG().C(global_slot::Dtt1, n)));
+    L(Pair(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", in.Dtt2_Total, PG().C(global_slot::Dtt2, n)));
     L(fortio::Format("(A,F10.3)", " => X-rays Energy Dispersive 2theta detector angle: ", in.Bank_Two_Theta));
   } else if (p.Uni == 1) {
-    L(Pair(" => D-spacing to T.O.F. coefficient dtt1 and code: ", in.Dtt1_Total, PG().C(2, n)));
-    L(Pair(" => D-spacing to T.O.F. coefficient dtt2 and code: ", in.Dtt2_Total, PG().C(3, n)));
+    L(Pair(" => D-spacing to T.O.F. coefficient dtt1 and code: ", in.Dtt1_Total, PG().C(global_slot::Dtt1, n)));
+    L(Pair(" => D-spacing to T.O.F. coefficient dtt2 and code: ", in.Dtt2_Total, PG().C(global_slot::Dtt2, n)));
     L(fortio::Format("(A,F10.3)", " => T.O.F. 2theta average detector angle      : ", in.Bank_Two_Theta));
     if (p.Npr == 10) {
-      L(Pair(" => T.O.F. Zero for Thermal spectrum and code : ", PG().V(4, n), PG().C(4, n)));
-      L(Pair(" => D-spacing to T.O.F. coefficient 1 and code: ", in.Dtt1t_Total, PG().C(5, n)));
-      L(Pair(" => D-spacing to T.O.F. coefficient 2 and code: ", in.Dtt2t_Total, PG().C(6, n)));
-      L(Pair(" => Cross-over position in s=1/d      and code: ", PG().V(7, n), PG().C(7, n)));
-      L(Pair(" => Width of the cross-over region    and code: ", PG().V(8, n), PG().C(8, n)));
+      L(Pair(" => T.O.F. Zero for Thermal spectrum and code : ", PG().V(global_slot::Thermal, n),
+             PG().C(global_slot::Thermal, n)));
+      L(Pair(" => D-spacing to T.O.F. coefficient 1 and code: ", in.Dtt1t_Total, PG().C(global_slot::Thermal + 1, n)));
+      L(Pair(" => D-spacing to T.O.F. coefficient 2 and code: ", in.Dtt2t_Total, PG().C(global_slot::Thermal + 2, n)));
+      L(Pair(" => Cross-over position in s=1/d      and code: ", PG().V(global_slot::Thermal + 3, n),
+             PG().C(global_slot::Thermal + 3, n)));
+      L(Pair(" => Width of the cross-over region    and code: ", PG().V(global_slot::Thermal + 4, n),
+             PG().C(global_slot::Thermal + 4, n)));
     }
   }
 }

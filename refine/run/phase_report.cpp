@@ -11,6 +11,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/run/atom_extra_lines.h"
@@ -64,19 +65,19 @@ void Atom_Table(int p) {
   Out("                             B11       B22       B33       B12       B13       B23");
   for (int a = first; a < first + ph.Nat && a <= lim::NATS; ++a) {
     const Atom_Record& at = m.Atoms[static_cast<std::size_t>(a - 1)];
-    const gemlat::Vec3f x{ap.V(a, 1), ap.V(a, 2), ap.V(a, 3)};
+    const gemlat::Vec3f x{ap.V(a, atom_slot::X), ap.V(a, atom_slot::Y), ap.V(a, atom_slot::Z)};
     // The stored multiplicity is the site's own when the group has operators.
     const int stored = Store_Site_Multiplicity(p, a, a - first + 1, true);
     const int mult = ph.Space_Group.Multiplicity > 0 ? stored : gemlat::Get_Site_Multiplicity(x, ph.Space_Group);
     so.Mult[static_cast<std::size_t>(a - 1)] = mult;
     so.Occupation[static_cast<std::size_t>(a - 1)] =
-        mult > 0 && M > 0.0f ? ap.V(a, 5) / (static_cast<float>(mult) / M) : 0.0f;
+        mult > 0 && M > 0.0f ? ap.V(a, atom_slot::Occ) / (static_cast<float>(mult) / M) : 0.0f;
     if (pcr::H().Sym == 1) Write_Atom_Site_Symmetry(p, a);
     Out(F("(A,A,A,A,A,5F10.5,A,4I5)", " ", Padded(at.Label, 6), " ", Padded(at.Type, 4), std::string(12, ' '),
-          ap.V(a, 1), ap.V(a, 2), ap.V(a, 3), ap.V(a, 4), ap.V(a, 5), std::string(7, ' '), at.In, at.Fin, at.Spc,
-          mult));
-    Out(F("(A,A,5F10.5)", std::string(17, ' '), "Codes: ", ap.C(a, 1), ap.C(a, 2), ap.C(a, 3), ap.C(a, 4),
-          ap.C(a, 5)));
+          ap.V(a, atom_slot::X), ap.V(a, atom_slot::Y), ap.V(a, atom_slot::Z), ap.V(a, atom_slot::Biso),
+          ap.V(a, atom_slot::Occ), std::string(7, ' '), at.In, at.Fin, at.Spc, mult));
+    Out(F("(A,A,5F10.5)", std::string(17, ' '), "Codes: ", ap.C(a, atom_slot::X), ap.C(a, atom_slot::Y),
+          ap.C(a, atom_slot::Z), ap.C(a, atom_slot::Biso), ap.C(a, atom_slot::Occ)));
     Write_Atom_Extra_Lines(a, Atom_Table_Model::Default);
   }
 }

@@ -8,6 +8,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -41,7 +42,7 @@ void Start_From_Calculated_Intensities(int p, int n, int first, int last) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   // The reciprocal metric: 1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k.
   std::array<double, 6> G{};
-  for (int i = 0; i < 6; ++i) G[static_cast<std::size_t>(i)] = pp.V(p, 6 + i, n);
+  for (int i = 0; i < 6; ++i) G[static_cast<std::size_t>(i)] = pp.V(p, phase_slot::Cell + i, n);
   auto& r = Dims().Arrays.Reflection_Arrays;
   for (int i = std::max(first, 1); i <= last; ++i) {
     const Reflection_Code_Fields f = Decode_Reflection_Code(r.IREFS(i, n));
@@ -103,19 +104,21 @@ void Setup_Phase_Scattering(int p) {
     Pattern_Profile_Setup& prof = Pattern_Profile(n);
     const bool own_lambda2 = pcr::Inst(n).Ratio_Sign == 1;
     for (int k = 0; k < 3; ++k) {
-      prof.UVW[0][static_cast<std::size_t>(k)] = pp.V(p, 3 + k, n);
-      prof.UVW[1][static_cast<std::size_t>(k)] = own_lambda2 ? pp.V(p, 43 + k, n) : pp.V(p, 3 + k, n);
+      prof.UVW[0][static_cast<std::size_t>(k)] = pp.V(p, phase_slot::U + k, n);
+      prof.UVW[1][static_cast<std::size_t>(k)] =
+          own_lambda2 ? pp.V(p, phase_slot::Lambda2_Widths + k, n) : pp.V(p, phase_slot::U + k, n);
     }
     if (ph.Pp[ni].Npr == 7) {
-      prof.X = pp.V(p, 15, n);
-      prof.Y = pp.V(p, 16, n);
+      prof.X = pp.V(p, phase_slot::X_Tan, n);
+      prof.Y = pp.V(p, phase_slot::Y_Cos, n);
     }
     Microstructure_Work& w = Microstructure_Terms();
     w.Matrix = {};
-    for (int k = 0; k < 3; ++k) w.Matrix[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] = pp.V(p, 6 + k, n);
-    w.P9 = pp.V(p, 9, n);
-    w.P10 = pp.V(p, 10, n);
-    w.P11 = pp.V(p, 11, n);
+    for (int k = 0; k < 3; ++k)
+      w.Matrix[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] = pp.V(p, phase_slot::Cell + k, n);
+    w.P9 = pp.V(p, phase_slot::Cell + 3, n);
+    w.P10 = pp.V(p, phase_slot::Cell + 4, n);
+    w.P11 = pp.V(p, phase_slot::Cell + 5, n);
 
     Phase_Reflection_Input(p, n);
 

@@ -12,6 +12,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/atom_sites.h"
 #include "refine/run/phase_symmetry_report.h"
@@ -53,7 +54,7 @@ void Write_Atom_Site_Symmetry(int p, int g) {
   const gemlat::Space_Group_Type& spg = Ph(p).Space_Group;
   const Atom_Record& a = m.Atoms[static_cast<std::size_t>(g - 1)];
   Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
-  const gemlat::Vec3f x{ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+  const gemlat::Vec3f x{ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)};
   const gemlat::Vec3f xr = gemlat::Reduce_Modulo_Lattice(x);
   int mult = 0, order = 0;
   std::vector<gemlat::Vec3f> orbit, lattice;

@@ -7,6 +7,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 
@@ -66,8 +67,10 @@ void Amplitudes(int p, int from, int count) {
         static_cast<std::size_t>(i - 1) < md.Amplitude_Names.size() ? md.Amplitude_Names[static_cast<std::size_t>(i - 1)] : "";
     float value = 0, code = 0;
     if (i >= 1 && i <= kMaxAmplitudes) {
-      value = pp.V(p, 97 + i, 1);
-      code = Codes_Decoded ? Code_Word(pp.N(p, 97 + i, 1), pp.C(p, 97 + i, 1), false) : pp.C(p, 97 + i, 1);
+      value = pp.V(p, phase_slot::Further_Base + i, 1);
+      code = Codes_Decoded
+                 ? Code_Word(pp.N(p, phase_slot::Further_Base + i, 1), pp.C(p, phase_slot::Further_Base + i, 1), false)
+                 : pp.C(p, phase_slot::Further_Base + i, 1);
     }
     Out(F("(A,F14.6,F10.4)", "   " + Field(name, 14), value, code));
   }

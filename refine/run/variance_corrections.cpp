@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -103,7 +104,7 @@ void Read_Variance_Corrections(int n, int npts) {
   }
 
   const Pattern_Header& p = pcr::Pat(n);
-  const float zero = pcr::PG().V(1, n);
+  const float zero = pcr::PG().V(global_slot::Zero, n);
   const float lambda1 = pcr::Inst(n).Lambda[0];
   const float dtt1 = pcr::Inst(n).Dtt1_Total;
   float a = 1.0f, b = 0.0f;

@@ -12,6 +12,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -132,7 +133,7 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
     const Density_Model_Atom model = Density_Model_Of(row);
     const bool aspherical = Is_Aspherical(model.Model) || model.Model == Form_Factor_Model::Octu;
     const bool mpol = g < 1 && model.Model == Form_Factor_Model::Mpol;
-    const double tiso = std::exp(-static_cast<double>(ap.V(row, 4)) * s2);
+    const double tiso = std::exp(-static_cast<double>(ap.V(row, atom_slot::Biso)) * s2);
     const int sidx = std::abs(g);
     double b_re = 0, b_im = 0;
     if (sidx >= 1 && sidx <= Max_Species) {
@@ -168,9 +169,11 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
     // The coefficient derivatives of an operator's factor (Calc_Multipole_Terms clears them).
     Ff_Derivatives o_re{}, o_im{};
     // The atom's position and anisotropic terms, read once for its operators.
-    const double x = ap.V(row, 1), y = ap.V(row, 2), z = ap.V(row, 3);
-    const double b11 = ap.V(row, 13), b22 = ap.V(row, 14), b33 = ap.V(row, 15);
-    const double b12 = ap.V(row, 16), b13 = ap.V(row, 17), b23 = ap.V(row, 18);
+    const double x = ap.V(row, atom_slot::X), y = ap.V(row, atom_slot::Y), z = ap.V(row, atom_slot::Z);
+    const double b11 = ap.V(row, atom_slot::Beta), b22 = ap.V(row, atom_slot::Beta + 1),
+                 b33 = ap.V(row, atom_slot::Beta + 2);
+    const double b12 = ap.V(row, atom_slot::Beta + 3), b13 = ap.V(row, atom_slot::Beta + 4),
+                 b23 = ap.V(row, atom_slot::Beta + 5);
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
       double hr[3];
@@ -217,7 +220,7 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
           }
         }
     }
-    const double occ = ap.V(row, 5);
+    const double occ = ap.V(row, atom_slot::Occ);
     const double br = b_re * tiso * occ, bi = b_im * tiso * occ;
     s.ar = at_re * tiso * occ;
     s.ai = at_im * tiso * occ;
@@ -280,8 +283,8 @@ Multipole_Flipping_Value Form_Factor_Of(const Multipole_Flipping_Reflection& r, 
     ei.Data_Type = 0;   // the type of data of a flipping-ratio file
     ei.Model = ext_model;
     for (int k = 0; k < 6; ++k) {
-      ei.Ext[static_cast<std::size_t>(k)] = pp_ok ? pp.V(p, 13 + k, n) : 0.0f;
-      ext_number[static_cast<std::size_t>(k)] = pp_ok ? pp.N(p, 13 + k, n) : 0;
+      ei.Ext[static_cast<std::size_t>(k)] = pp_ok ? pp.V(p, phase_slot::Extinction + k, n) : 0.0f;
+      ext_number[static_cast<std::size_t>(k)] = pp_ok ? pp.N(p, phase_slot::Extinction + k, n) : 0;
     }
     ei.Refined = {ext_number[0] != 0, ext_number[1] != 0};
     ei.Q2 = r.Q2;

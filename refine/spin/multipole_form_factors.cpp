@@ -8,6 +8,7 @@
 
 #include "lib/math/general_maths.h"
 #include "lib/reflections/harmonics.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/spin/orbital_form_factors.h"
 #include "refine/spin/radial_functions.h"
@@ -131,11 +132,11 @@ void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, floa
   Calc_Tabulated_Jn_Integrals(pattern, entry, s2, jl, djl);
   Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
   float sum = 0.0f;
-  for (int q = 0; q < 4; ++q) sum += ap.V(atom, 19 + q) * jl[static_cast<std::size_t>(q)];
+  for (int q = 0; q < 4; ++q) sum += ap.V(atom, atom_slot::Form_Factor + q) * jl[static_cast<std::size_t>(q)];
   f_re = Magnetic_Length_Factor * sum;
   if (df_re)
     for (int q = 0; q < 4; ++q)
-      if (ap.N(atom, 19 + q) != 0)
+      if (ap.N(atom, atom_slot::Form_Factor + q) != 0)
         (*df_re)[static_cast<std::size_t>(18 + q)] = Magnetic_Length_Factor * jl[static_cast<std::size_t>(q)];
 }
 

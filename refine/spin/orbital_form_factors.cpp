@@ -9,6 +9,7 @@
 
 #include "lib/reflections/harmonics.h"
 #include "refine/base/message_sink.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/scattering_tables.h"
 #include "refine/spin/radial_functions.h"
@@ -219,7 +220,7 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const gemlat::V
   Orbital_Density d;
   Density_Coefficients(l, no, an.data(), phi.data(), d);
 
-  const float occ = ap.V(atom, 19);
+  const float occ = ap.V(atom, atom_slot::Form_Factor);
   const float zeff = ap.V(atom, zeff_slot);
   const int model = Radial_Integers(atom)[1];
   std::array<float, 4> jl{}, djl{};
@@ -337,8 +338,8 @@ void Calc_Sp_Orbital_Form_Factor(int atom, float s2, const gemlat::Vec3f& u, flo
     }
   };
 
-  const float occ = ap.V(atom, 19);
-  const float zp = ap.V(atom, 27), zs = ap.V(atom, 28);
+  const float occ = ap.V(atom, atom_slot::Form_Factor);
+  const float zp = ap.V(atom, atom_slot::Form_Factor + 8), zs = ap.V(atom, atom_slot::Form_Factor + 9);
   const std::array<int, 6> ri = Radial_Integers(atom);
   auto magnitude = [](int v) { return v == INT_MIN ? INT_MAX : std::abs(v); };
   const int np = magnitude(ri[0]), ns = magnitude(ri[1]), model = ri[2];

@@ -14,6 +14,7 @@
 #include "lib/symmetry/site_symmetry.h"
 #include "refine/base/thread_pool.h"
 #include "refine/dims/zeroed_array.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/model/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
@@ -184,9 +185,10 @@ double Spin_Density_Cell_Factor(int phase) {
   double w = 1.0;
   if (nat >= 1 && sg.Multiplicity > 0) {
     const int first = offset + 1;
-    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
+    const gemlat::Vec3f x{ap.V(first, atom_slot::X), ap.V(first, atom_slot::Y), ap.V(first, atom_slot::Z)};
     const int site = gemlat::Get_Site_Multiplicity(x, sg);
-    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
+    if (site > 0 && ap.V(first, atom_slot::Occ) != 0.0f)
+      w = static_cast<double>(sg.Multiplicity) * ap.V(first, atom_slot::Occ) / site;
   }
   return static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
 }
@@ -216,7 +218,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
     if (g >= 1) continue;
     const Density_Model_Atom model = Density_Model_Of(row);
-    const double tiso = std::exp(-static_cast<double>(ap.V(row, 4)) * s2);
+    const double tiso = std::exp(-static_cast<double>(ap.V(row, atom_slot::Biso)) * s2);
     float at_re = 1, at_im = 0;
     const bool mpol = model.Model == Form_Factor_Model::Mpol;
     if (mpol) {
@@ -228,9 +230,11 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
     const gemlat::Vec3f base = aspherical ? Local_Direction_Base(h, ph.Cell, model.Frame) : gemlat::Vec3f{};
     double Rr = 0, Ri = 0, Sr = 0, Si = 0;
     // The atom's position and anisotropic terms, read once for its operators.
-    const double x = ap.V(row, 1), y = ap.V(row, 2), z = ap.V(row, 3);
-    const double b11 = ap.V(row, 13), b22 = ap.V(row, 14), b33 = ap.V(row, 15);
-    const double b12 = ap.V(row, 16), b13 = ap.V(row, 17), b23 = ap.V(row, 18);
+    const double x = ap.V(row, atom_slot::X), y = ap.V(row, atom_slot::Y), z = ap.V(row, atom_slot::Z);
+    const double b11 = ap.V(row, atom_slot::Beta), b22 = ap.V(row, atom_slot::Beta + 1),
+                 b33 = ap.V(row, atom_slot::Beta + 2);
+    const double b12 = ap.V(row, atom_slot::Beta + 3), b13 = ap.V(row, atom_slot::Beta + 4),
+                 b23 = ap.V(row, atom_slot::Beta + 5);
     for (int k = 0; k < nops; ++k) {
       const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
       double hr[3];
@@ -263,7 +267,7 @@ std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat:
         Si += f_im * T * sp;
       }
     }
-    const double ar = at_re * tiso * ap.V(row, 5), ai = at_im * tiso * ap.V(row, 5);
+    const double ar = at_re * tiso * ap.V(row, atom_slot::Occ), ai = at_im * tiso * ap.V(row, atom_slot::Occ);
     fm += std::complex<double>(ar * (Rr - Si) - ai * (Sr + Ri), ar * (Sr + Ri) + ai * (Rr - Si));
   }
   fm *= cell_factor;

@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -131,7 +132,7 @@ void Calc_Laue_Corrections(int n, int iref, int ip, const std::array<float, 3>& 
         if (x < 0.0f) {
           x = 1.0e-5f;
           auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-          if (n <= pp.patterns) pp.V(ip, 13, n) = x;
+          if (n <= pp.patterns) pp.V(ip, phase_slot::Extinction, n) = x;
         }
         const float arg = 1.0f + x * U;
         ext = arg > 0.0f ? 1.0f / std::sqrt(arg) : 1.0f;
@@ -222,11 +223,12 @@ void Calc_Laue_Corrections(int n, int iref, int ip, const std::array<float, 3>& 
     std::array<float, kEfficiencyTerms> d{};
     Chebyshev_Differences(n, lambda, kEfficiencyTerms, d);
     float sum = 0.0f;
-    for (int i = 0; i < kEfficiencyTerms; ++i) sum += pg.V(1 + i, n) * d[static_cast<std::size_t>(i)];
+    for (int i = 0; i < kEfficiencyTerms; ++i)
+      sum += pg.V(global_slot::Laue_Efficiency + i, n) * d[static_cast<std::size_t>(i)];
     E = cos_nu != 0.0f ? 1.0f + sum / cos_nu : 1.0f;
     const float inv = E < 1.0e-10f ? 0.0f : 1.0f / E;
     for (int i = 0; i < kEfficiencyTerms; ++i)
-      if (const int num = pg.N(1 + i, n); num && cos_nu != 0.0f)
+      if (const int num = pg.N(global_slot::Laue_Efficiency + i, n); num && cos_nu != 0.0f)
         Set_Deriv(deriv, num, d[static_cast<std::size_t>(i)] / cos_nu * inv);
   }
   if (obs) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -149,8 +150,8 @@ Sc_Extinction_Terms Sc_Extinction_Terms_Of(int n, int p) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   if (n <= pp.patterns)
     for (int k = 0; k < 6; ++k) {
-      in.Ext[static_cast<std::size_t>(k)] = pp.V(p, 13 + k, n);
-      in.Ext_Number[static_cast<std::size_t>(k)] = pp.N(p, 13 + k, n);
+      in.Ext[static_cast<std::size_t>(k)] = pp.V(p, phase_slot::Extinction + k, n);
+      in.Ext_Number[static_cast<std::size_t>(k)] = pp.N(p, phase_slot::Extinction + k, n);
     }
   return e;
 }
@@ -177,7 +178,7 @@ void Sc_Extinction(Sc_Extinction_Terms& e, int j, const std::array<float, 3>& H,
   if (r.Ext1_Raised) {
     auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
     if (n <= pp.patterns) {
-      pp.V(p, 13, n) = 1.0e-5f;
+      pp.V(p, phase_slot::Extinction, n) = 1.0e-5f;
       e.Phase.Ext[0] = 1.0e-5f;
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/sfac/rigid_structure_factor.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -412,8 +413,8 @@ void Prepare_Sc_Strf_Phase(int n, int p, int cycle, Sc_Strf_Phase& ph) {
   ph.Flipping_Cell_Factor = std::abs(ph.Jbt) == 10 && ph.Itypdata == 2 ? Spin_Density_Cell_Factor(p) : 1.0;
   auto& pp = m.Phase_Pattern_Parameters;
   ph.Chirality = Profile_Of(p).Chirality_Flag;
-  ph.Chiral_Fraction = n <= pp.patterns ? pp.V(p, 39, n) : 0.0f;
-  ph.Chiral_Number = n <= pp.patterns ? pp.N(p, 39, n) : 0;
+  ph.Chiral_Fraction = n <= pp.patterns ? pp.V(p, phase_slot::Chiral_Fraction, n) : 0.0f;
+  ph.Chiral_Number = n <= pp.patterns ? pp.N(p, phase_slot::Chiral_Fraction, n) : 0;
   const int set = rec.Domain_Set_Of_Phase;
   if (set >= 1 && set <= lim::N_DOMAIN_SETS) {
     ph.Domains = m.Domain_Sets[static_cast<std::size_t>(set - 1)];

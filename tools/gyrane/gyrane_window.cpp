@@ -196,7 +196,16 @@ void Register_Gyrane_Resources() {
                 {.id = 1012, .kind = Ctl_Label, .caption = "(Hermann-Mauguin, Hall, IT Number)   Setting:"},
                 {.id = 1043, .kind = Ctl_Edit, .caption = "a,b,c ;  0,0,0", .rows = 90},
                 {.id = 1009, .kind = Ctl_Push_Button, .caption = "Go!", .flags = Ctl_Default},
-                {.id = 1001, .kind = Ctl_Group_Box},
+                {.id = 1003, .kind = Ctl_Group_Box, .caption = "Calculations"},
+                {.id = 1006, .kind = Ctl_Push_Button, .caption = "Symbol Operators"},
+                {.id = 1051, .kind = Ctl_Push_Button, .caption = "Metrics Data"},
+                {.id = 1002, .kind = Ctl_Push_Button, .caption = "Wyckoff positions"},
+                {.id = 1039, .kind = Ctl_Push_Button, .caption = "Systematic Extinctions"},
+                {.id = 1040, .kind = Ctl_Push_Button, .caption = "Orbit of an Atom"},
+                {.id = 1041, .kind = Ctl_Label, .caption = "Atom coordinates (x, y, z):"},
+                {.id = 1042, .kind = Ctl_Edit, .rows = 90},
+                {.id = 1001, .kind = Ctl_Group_Box, .caption = "Space Group from Generators"},
+                {.id = 1052, .kind = Ctl_Label, .caption = "Generators, separated by semicolons:"},
                 {.id = 1037, .kind = Ctl_Edit, .rows = 512},
                 {.id = 1004, .kind = Ctl_Push_Button, .caption = "SG from Generators"},
                 {.id = 1010, .kind = Ctl_Group_Box, .caption = "General Information"},
@@ -227,21 +236,14 @@ void Register_Gyrane_Resources() {
                 {.id = 1050, .kind = Ctl_Label, .caption = "Cell angles"},
                 {.id = 1048, .kind = Ctl_Edit, .rows = 40},
                 {.id = 1011, .kind = Ctl_Group_Box, .caption = "Symmetry Operators"},
-                {.id = 1034, .kind = Ctl_Grid, .columns = {{.kind = Col_String, .caption = "Operator"}}, .rows = 6},
                 {.id = 1032, .kind = Ctl_Radio, .caption = "Full List", .group = 1, .value = 1},
                 {.id = 1046, .kind = Ctl_Radio, .caption = "Reduced set", .group = 1},
                 {.id = 1047, .kind = Ctl_Radio, .caption = "No centring", .group = 1},
-                {.id = 1003, .kind = Ctl_Group_Box, .caption = "Calculations"},
-                {.id = 1006, .kind = Ctl_Push_Button, .caption = "Symbol Operators"},
-                {.id = 1051, .kind = Ctl_Push_Button, .caption = "Metrics Data"},
-                {.id = 1002, .kind = Ctl_Push_Button, .caption = "Wyckoff positions"},
-                {.id = 1039, .kind = Ctl_Push_Button, .caption = "Systematic Extinctions"},
-                {.id = 1040, .kind = Ctl_Push_Button, .caption = "Orbit of an Atom"},
-                {.id = 1041, .kind = Ctl_Label, .caption = "(x, y, z)"},
-                {.id = 1042, .kind = Ctl_Edit, .caption = "Enter coordinates in this field", .rows = 90},
+                {.id = 1034, .kind = Ctl_Grid, .columns = {{.kind = Col_String, .caption = "Operator"}}, .rows = 6},
                 {.id = 1033, .kind = Ctl_Group_Box, .caption = "Other Information"},
                 {.id = 1036, .kind = Ctl_Multi_Edit, .flags = Ctl_Read_Only,
-                 .rows = static_cast<int>(Max_Output_Text)}},
+                 .rows = static_cast<int>(Max_Output_Text)},
+                {.id = 1055, .kind = Ctl_Push_Button, .caption = "Exit"}},
        .width = 620,
        .height = 420}};
   Register_Dialogs(dialogs);
@@ -257,7 +259,8 @@ int Run_Gyrane() {
     int kind = 0;
     kit::Win_Message m;
     kit::WMessage(kind, m);
-    if (kind == kit::Msg_Close_Request) break;
+    // the window's close box, or its Exit button
+    if (kind == kit::Msg_Close_Request || (kind == kit::Msg_Push_Button && m.value1 == 1055)) break;
     if (kind == kit::Msg_Field_Changed) {
       if (m.value1 == m.value2 && (m.value1 == 1032 || m.value1 == 1046 || m.value1 == 1047)) Show_Space_Group();
       continue;

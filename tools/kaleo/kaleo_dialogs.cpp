@@ -121,10 +121,10 @@ const std::vector<kit::Dialog_Resource>& Kaleo_Dialog_Resources() {
     std::vector<kit::Grid_Column> circle_cols;
     for (int half = 0; half < 2; ++half) {
       circle_cols.push_back({kit::Col_String, "N"});
-      circle_cols.push_back({kit::Col_Check_Box, ""});
+      circle_cols.push_back({kit::Col_Check_Box, "Show"});
       circle_cols.push_back({kit::Col_Real, "D", "(F8.4)"});
       circle_cols.push_back({kit::Col_String, "Color"});
-      circle_cols.push_back({kit::Col_Check_Box, ""});
+      circle_cols.push_back({kit::Col_Check_Box, "Change"});
     }
     d.push_back({Dlg_Circles, "Resolution Circles Plot",
                  {R{.id = 1004, .kind = kit::Ctl_Label, .caption = "Resolution d_min:"},

@@ -925,7 +925,7 @@ int Run_Lumeno() {
   WindowOpen(Window_Spec{.title = "Lumeno Ver-2.0", .menu = 30001, .dialog = 101});
   WMenuToolbar(30102, 1);
   WMenuToolbar(30101, 2);
-  for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) WDialogLoad(d);
+  for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 120}) WDialogLoad(d);
   Refresh_All_Dialogs();
   Mark_Scene_Saved();
   Message_Enable(Msg_Mouse_Move, true);
@@ -938,17 +938,9 @@ int Run_Lumeno() {
     Open_Structure_File(v.Current_File, true, true);
     Refresh_All_Dialogs();
   }
-  // The first picture is drawn before the splash's pause, so that the window is not blank
-  // behind it.
+  // No splash stands over the window (the suite has no picture for one): the structure is
+  // drawn at once.
   Measure_View();
-  Draw_Frame();
-  v.Frames_Before_Splash = v.Frames_Drawn;
-  // The splash picture, centred on the screen.
-  WDialogSelect(119);
-  WDialogShow((Screen_Width() - 483) / 2, (Screen_Height() - 427) / 2 + 42, 0, Dlg_Modeless);
-  IOsWait(200);
-  WDialogHide();
-  WDialogSelect(101);
   Draw_Frame();
   for (;;) {
     int kind = 0;

@@ -23,7 +23,6 @@ struct Viewer_State {
   Vec3 Track_Start{}, Track_Current{};
   bool Gl_Ready = false;
   int Frames_Drawn = 0;          // pictures put on the screen
-  int Frames_Before_Splash = 0;  // of them, those drawn before the splash's pause
   // Continuous re-reading: the file's stamp (size and time) read last, and the stamp seen at
   // the previous timer tick; a changed file is read once it has kept one stamp for a tick.
   std::string Read_Stamp, Pending_Stamp;

@@ -106,7 +106,7 @@ void Register_Viewer_Resources() {
   static const std::vector<Dialog_Resource> dialogs = {
       {.id = 101,
        .caption = "",
-       .rows = {{.id = 1001, .kind = Ctl_Picture},
+       .rows = {{.id = 1001, .kind = Ctl_Picture, .flags = Ctl_Drawing},
                 {.id = 1002, .kind = Ctl_Radio, .caption = "Rotate", .group = 1, .value = 1},
                 {.id = 1003, .kind = Ctl_Radio, .caption = "Zoom", .group = 1},
                 {.id = 1004, .kind = Ctl_Radio, .caption = "Move", .group = 1},
@@ -251,7 +251,6 @@ void Register_Viewer_Resources() {
                                spinner(1191, "Z", "50.0", -1000, 1000, "(F8.2)"),
                                {{.kind = Ctl_Group_Box, .caption = "Color"}},
                                track(1196, "Red"), track(1197, "Green"), track(1198, "Blue")}))},
-      {.id = 119, .caption = "Lumeno", .rows = {{.id = 1199, .kind = Ctl_Picture}}},
       {.id = 120,
        .caption = "Magnetic moment...",
        .rows = ok_cancel(join({track(1202, "Arrow length"), track(1203, "Arrow width"), track(1207, "Moment radius")}))}};

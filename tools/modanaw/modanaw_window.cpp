@@ -294,9 +294,9 @@ void Register_Modanaw_Resources() {
                    {40012, "View results of Modana calculations", "view"}, {0, "", ""}, {40003, "Help", "help"},
                    {40102, "Edit current input file", "edit"}, {0, "", ""}, {40004, "Quit of program", "exit"}}}};
   Register_Toolbars(bars);
-  const std::vector<Grid_Column> k_columns = {{.kind = Col_Real, .format = "(f9.5)"},
-                                              {.kind = Col_Real, .format = "(f9.5)"},
-                                              {.kind = Col_Real, .format = "(f9.5)"}};
+  const std::vector<Grid_Column> k_columns = {{.kind = Col_Real, .caption = "kx", .format = "(f9.5)"},
+                                              {.kind = Col_Real, .caption = "ky", .format = "(f9.5)"},
+                                              {.kind = Col_Real, .caption = "kz", .format = "(f9.5)"}};
   const std::vector<Grid_Column> atom_columns = {{.kind = Col_String, .caption = "Symbol"},
                                                  {.kind = Col_Real, .caption = "x/a", .format = "(f9.5)"},
                                                  {.kind = Col_Real, .caption = "y/a", .format = "(f9.5)"},

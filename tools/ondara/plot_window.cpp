@@ -508,13 +508,13 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Layer_Down, .caption = "Actual Layer -1"},
            {.level = 1, .id = kCmd_Show_All, .caption = "Simulation Show"},
            {.level = 1, .id = kCmd_Legend, .caption = "On/OFF Legends"},
-           {.level = 1, .id = kCmd_Pointer, .caption = "Active the Pointer"},
+           {.level = 1, .id = kCmd_Pointer, .caption = "Activate the Pointer"},
            {.level = 1, .id = kCmd_Reset_View, .caption = "Initialize all graphics parameters"},
            {.level = 1, .id = kCmd_Levels, .caption = "Defining Levels on Maps"},
            {.level = 1, .id = kCmd_Limits, .caption = "Limits of the Fourier Map"},
            {.level = 1, .id = kCmd_Add_Layers, .caption = "Adding layers to one"},
            {.level = 1, .id = kCmd_Plane, .caption = "Defining a Plane"},
-           {.level = 1, .id = kCmd_Atoms, .caption = "Active the Atoms Representation"},
+           {.level = 1, .id = kCmd_Atoms, .caption = "Activate the Atoms Representation"},
            {.level = 1, .id = kCmd_Back_Colour, .caption = "Background colours"},
            {.level = 1, .id = kCmd_Fore_Colour, .caption = "Foreground Colours"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
@@ -534,8 +534,8 @@ void Register_Plot_Resources() {
                    {kCmd_Layer_Up, "Actual Layer +1", "up"}, {kCmd_Layer_Down, "Actual Layer -1", "down"},
                    {kCmd_Add_Layers, "Adding layers to one", "sum"},
                    {kCmd_Show_All, "Simulation Show", "movie"}, {0, "", ""},
-                   {kCmd_Pointer, "Active the Pointer", "pointer"},
-                   {kCmd_Atoms, "Active the Atoms Representation", "atoms"}, {0, "", ""},
+                   {kCmd_Pointer, "Activate the Pointer", "pointer"},
+                   {kCmd_Atoms, "Activate the Atoms Representation", "atoms"}, {0, "", ""},
                    {kCmd_Print_View, "Print the actual view", "print"},
                    {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
                    {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
@@ -544,7 +544,7 @@ void Register_Plot_Resources() {
                    {kCmd_Leave_Plot, "Exit on Graphics part", "exit"}}},
       {.id = kPlot_Bar2,
        .buttons = {{kCmd_Limits, "Limits of the Fourier Map", "limits"}, {kCmd_Plane, "Defining a Plane", "plane"},
-                   {kCmd_Levels, "Defining Levels on Maps", "levels"}, {kCmd_Unused, "", "blank"}, {0, "", ""},
+                   {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
                    {kCmd_Legend, "On/OFF Legends", "legend"}, {0, "", ""},
                    {kCmd_Back_Colour, "Background colours", "background"},
                    {kCmd_Fore_Colour, "Foreground Colours", "foreground"}}},
@@ -597,7 +597,6 @@ bool Run_Plot_Window() {
   kit::WMenu(kPlot_Menu);
   kit::WMenuToolbar(kPlot_Bar1, 1);
   kit::WMenuToolbar(kPlot_Bar2, 2);
-  kit::WMenuSetState(kCmd_Unused, kit::Menu_Enabled, 0);
   std::string caption = "Ondara Program: " + Map().Map_Title;
   if (caption.size() > 105) caption.resize(105);
   while (!caption.empty() && caption.back() == ' ') caption.pop_back();

@@ -17,7 +17,7 @@ enum : int {
   kCmd_Layer_Down = 40037, kCmd_Print_View = 40040, kCmd_Export_Wmf = 40041, kCmd_Export_Ps = 40042,
   kCmd_Export_Ascii = 40043, kCmd_Reset_View = 40044, kCmd_Levels = 40047, kCmd_Legend = 40049, kCmd_Mode_Contour = 40072, kCmd_Mode_Fill = 40074,
   kCmd_Mode_3D = 40075, kCmd_Mode_Iso = 40076, kPlot_Bar2 = 30103, kCmd_Limits = 40035, kCmd_Plane = 40038,
-  kCmd_Add_Layers = 40048, kCmd_Unused = 40006,
+  kCmd_Add_Layers = 40048,
 };
 
 void Register_Plot_Resources();

@@ -18,6 +18,7 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -125,10 +126,10 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
     rec.Label = label;
     rec.Type = Fit(ftext::Trimmed_Both_Tabs_Cr(a.Chem_Symbol), 4);
     auto& ap = m.Atom_Parameters;
-    ap.V(g, 1) = a.X[0];
-    ap.V(g, 2) = a.X[1];
-    ap.V(g, 3) = a.X[2];
-    ap.V(g, 5) = a.Occ;
+    ap.V(g, rivano::atom_slot::X) = a.X[0];
+    ap.V(g, rivano::atom_slot::Y) = a.X[1];
+    ap.V(g, rivano::atom_slot::Z) = a.X[2];
+    ap.V(g, rivano::atom_slot::Occ) = a.Occ;
     if (a.Th_Type.rfind("aniso", 0) == 0) {
       // The betas from the values in the kind the reader left them: U, B or betas.
       gemlat::Tensor6 beta = a.U;
@@ -137,12 +138,12 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
       else if (a.U_Type.rfind("b_ij", 0) == 0)
         beta = gemlat::Convert_U_To_Beta(gemlat::Convert_B_To_U(a.U), cell);
       rec.N_t = 2;
-      ap.V(g, 4) = 0.0f;
-      for (int s = 0; s < 6; ++s) ap.V(g, 13 + s) = beta[static_cast<std::size_t>(s)];
+      ap.V(g, rivano::atom_slot::Biso) = 0.0f;
+      for (int s = 0; s < 6; ++s) ap.V(g, rivano::atom_slot::Beta + s) = beta[static_cast<std::size_t>(s)];
     } else {
       rec.N_t = 0;
       // The readers keep B through U (B = 8 pi^2 U): 0.005 may come back a rounding below.
-      ap.V(g, 4) = a.Biso < 0.005f * (1.0f - 1.0e-5f) ? 1.0f : a.Biso;
+      ap.V(g, rivano::atom_slot::Biso) = a.Biso < 0.005f * (1.0f - 1.0e-5f) ? 1.0f : a.Biso;
     }
   }
   atoms_read = atoms.N_Atoms;
@@ -220,7 +221,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
   in.AsyLim = 180.0f;
   in.Cthm = in.muR = in.Rpolarz = in.muR2 = 0.0f;
   in.Excluded = {{0.0f, 4.0f}, {120.0f, 180.0f}};
-  m.Pattern_Global_Parameters.V(14, 1) = 100.0f;
+  m.Pattern_Global_Parameters.V(rivano::global_slot::Background, 1) = 100.0f;
   for (int ph = 0; ph < kMax_Phases; ++ph) {
     rivano::Phase_Record& r = m.Phases[static_cast<std::size_t>(ph)];
     r.Nat = r.Jbt = 0;
@@ -246,13 +247,13 @@ int Run_Peltra(const std::vector<std::string>& args) {
   }
   for (int ph = 1; ph <= kMax_Phases; ++ph) {
     auto& pp = m.Phase_Pattern_Parameters;
-    pp.V(ph, 1, 1) = 0.001f;
+    pp.V(ph, rivano::phase_slot::Scale, 1) = 0.001f;
     const bool built_in = res == 0;
-    pp.V(ph, 3, 1) = built_in ? 0.004133f : 0.0f;    // U
-    pp.V(ph, 4, 1) = built_in ? -0.007618f : 0.0f;   // V
-    pp.V(ph, 5, 1) = built_in ? 0.006255f : 0.0f;    // W
-    pp.V(ph, 15, 1) = built_in ? 0.018961f : 0.0f;   // X
-    pp.V(ph, 12, 1) = 1.0f;                           // Pref1
+    pp.V(ph, rivano::phase_slot::U, 1) = built_in ? 0.004133f : 0.0f;      // U
+    pp.V(ph, rivano::phase_slot::V, 1) = built_in ? -0.007618f : 0.0f;     // V
+    pp.V(ph, rivano::phase_slot::W, 1) = built_in ? 0.006255f : 0.0f;      // W
+    pp.V(ph, rivano::phase_slot::X_Tan, 1) = built_in ? 0.018961f : 0.0f;  // X
+    pp.V(ph, rivano::phase_slot::Pref1, 1) = 1.0f;                         // Pref1
   }
   h.Chi2_Current = 99999.0f;
   if (failures > 0) {

@@ -1,6 +1,8 @@
 #include "tools/sablon/sablon_window.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "lib/symmetry/space_groups.h"
 #include "platform/kit/kit.h"
@@ -318,6 +320,12 @@ int Read_Dialog_Values() {
   return 0;
 }
 
+std::string Step_Text(float step) {
+  char b[48];
+  const auto r = std::to_chars(b, b + sizeof b, step, std::chars_format::fixed);
+  return r.ec == std::errc() ? std::string(b, r.ptr) : std::string("0");
+}
+
 void Put_Dialog_Values() {
   const Sablon_Job& j = Job();
   const Pattern_Conditions_Type& c = j.Cond;
@@ -360,7 +368,7 @@ void Put_Dialog_Values() {
   const float uvwx[4] = {c.U, c.V, c.W, c.X};
   for (int k = 0; k < 4; ++k) kit::WGridPutCellReal(kFld_UVWX, k + 1, 1, uvwx[k], "(F10.5)");
   kit::WGridPutCellReal(kFld_Range, 1, 1, c.Thmin, "(F10.5)");
-  kit::WGridPutCellReal(kFld_Range, 2, 1, c.Step, "(G14.7)");
+  kit::WGridPutCellString(kFld_Range, 2, 1, Step_Text(c.Step));
   kit::WGridPutCellReal(kFld_Range, 3, 1, c.Thmax, "(F10.5)");
   kit::WDialogPutReal(kFld_Background, c.Background, "(F10.3)");
   kit::WDialogPutReal(kFld_Ls, c.Ls, "(F10.2)");

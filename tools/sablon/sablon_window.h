@@ -30,5 +30,8 @@ int Read_Dialog_Values();
 void Put_Dialog_Values();
 void Set_New_Job();
 void Set_Job_Controls_State(int state);
+// The step of the range grid as a user writes it: the shortest decimal that reads back as
+// the same value (0.05, not 0.5000000E-01).
+std::string Step_Text(float step);
 
 }  // namespace sablon

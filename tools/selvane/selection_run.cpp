@@ -286,7 +286,7 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   }
   r.n_good = n_good;
   if (n_good < 5) {
-    std::string text = s.powder ? "... diminish de value of DFW, now DFW= " + Fmt("%8.4f", s.dfwhm)
+    std::string text = s.powder ? "... diminish the value of DFW, now DFW= " + Fmt("%8.4f", s.dfwhm)
                                 : std::string("Humm..., re-measure your crystal! ");
     return fail(Run_Result::Notice, "Too few GOOD reflections! \r\n" + ftext::Trimmed_Both(text));
   }

@@ -112,6 +112,22 @@ TEST(FindFMT, MessageLinesOfTheWorkedExample) {
   EXPECT_EQ(Trim(FindFMT_Messages.Lines[2]), " => Please check your input file at line:      5 !");
 }
 
+// What a window shows of the same failure: the file named in place of the reader's name,
+// the line, its pointer and the line number as they are; without a file the message alone.
+TEST(FindFMT, UserLinesNameTheFile) {
+  Init_FindFMT(26);
+  Fmt("12 3x", "ii");
+  const std::vector<std::string> lines = FindFMT_User_Lines("rutile.pcr");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " rutile.pcr: invalid character in a numeric field !");
+  EXPECT_EQ(lines[1], " '12 3x'");
+  EXPECT_EQ(lines[2], " -----^");
+  EXPECT_EQ(lines[3], " => Please check your input file at line:     27 !");
+  EXPECT_EQ(FindFMT_User_Lines("")[0], " invalid character in a numeric field !");
+  Init_FindFMT();
+  EXPECT_TRUE(FindFMT_User_Lines("rutile.pcr").empty());
+}
+
 TEST(FindFMT, MessageTextOfEveryCode) {
   const char* texts[] = {
       "FindFMT: empty format descriptor (0 field) !",

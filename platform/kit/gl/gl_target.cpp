@@ -49,6 +49,7 @@ bool WglSelect(int kind, int id, int option) {
       Kit_Set_Error(Err_No_Field);
       return false;
     }
+    Mark_Drawing_Area(dialog, id);
     Field_Pixel_Size(dialog, id, w, h);
     t.dialog = dialog;
   } else if (kind == Wgl_Window) {

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -49,6 +50,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -59,6 +61,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -104,9 +107,12 @@ QSize Largest_Size(bool dialog) {
 // area: without the frame's room its title bar would stand above p (off the top of the
 // screen for a window at 0, 0).
 void Move_Frame(QWidget* w, QPoint p, const QMargins& frame) {
-  if (w->frameGeometry() == w->geometry())
-    p += QPoint(frame.left(), frame.top());
-  w->move(p);   // otherwise the position includes the frame
+  (void)frame;
+  if (w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry() && w->windowHandle()) {
+    w->windowHandle()->setFramePosition(p);
+    return;
+  }
+  w->move(p);   // otherwise the position includes the frame (a window not made yet gets it so)
 }
 
 // ---------------------------------------------------------------- windows
@@ -195,6 +201,8 @@ class Picture_Area : public QWidget {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
+  // a view asks for a good part of a window, so that fields beside it give way first
+  QSize sizeHint() const override { return {640, 480}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -270,8 +278,9 @@ class Field_Scroll : public QScrollArea {
   QSize sizeHint() const override {
     if (!widget()) return QScrollArea::sizeHint();
     const QSize z = widget()->sizeHint();
-    return z + QSize(2 * frameWidth(), 2 * frameWidth());
+    return z + QSize(2 * frameWidth() + (side_panel ? verticalScrollBar()->sizeHint().width() + 4 : 0), 2 * frameWidth());
   }
+  bool side_panel = false;   // beside a view: room for its scroll bar too
 };
 
 class Dialog_Window : public QDialog {
@@ -279,8 +288,10 @@ class Dialog_Window : public QDialog {
   explicit Dialog_Window(int id) : id_(id) {}
   int id_;
   std::map<int, QWidget*> widgets;
+  std::vector<QWidget*> rows;   // the widget of each resource row, in the rows' order
   std::map<int, QButtonGroup*> groups;
   bool syncing = false;
+  bool grows = false;           // a field of it takes the room it is given (a view, a text area)
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -319,6 +330,25 @@ QString Filter_To_Qt(std::string_view filter) {
 }
 
 bool Grab(QWidget* w, std::string_view file);
+
+// A picture the resource says the program draws into.
+bool Drawing_Row(int dialog, int field) {
+  if (const Dialog_Resource* r = Find_Dialog_Resource(dialog))
+    for (const Control_Row& row : r->rows)
+      if (row.id == field && row.kind == Ctl_Picture) return (row.flags & Ctl_Drawing) != 0;
+  return false;
+}
+
+// The width a one-line field needs to show text whole: the text, the frame and the margins
+// inside it, and the cursor.
+int Text_Room_Needed(const QLineEdit* e, const QString& text) {
+  const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+  const QMargins m = e->textMargins();
+  return e->fontMetrics().horizontalAdvance(text) + 2 * frame + 2 * 2 + m.left() + m.right() + 4;
+}
+// The widest a one-line field is made for the text the program puts into it; a longer text (a
+// deep folder) scrolls inside it, its start shown.
+int Widest_Field() { return 760; }
 
 // A number field that the user clicks into shows its whole value selected, so that the
 // digits typed replace the value shown ("0" and a typed 1 is 1, not 10 or 01); a further
@@ -419,13 +449,25 @@ class Qt_Backend final : public Backend {
   std::set<std::string> said;
   std::string pictures;
 
+  std::vector<std::string>* collect = nullptr;   // Screen_Faults: every line, each time
   void Say(const std::string& line) {
+    if (collect) {
+      collect->push_back(line);
+      return;
+    }
     if (!said.insert(line).second || !check) return;
     check << line << '\n';
     check.flush();
   }
   static void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // a window manager frames and moves the windows a moment later: what it does in that
+    // time is what a user sees
+    if (QGuiApplication::platformName() == "xcb")
+      for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+      }
   }
   // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
   static bool On_Screen(const QWidget* w) {
@@ -475,11 +517,50 @@ class Qt_Backend final : public Backend {
       else if (main && !screen.isEmpty() && (size.width() > screen.width() || size.height() > screen.height()))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than the screen");
-      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip))
+      // (a dialog the program placed stands where it asked)
+      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip) && !top->property("kit_placed").toBool())
         Say("fault: " + who + " covers the main window's menu");
       if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
+      // a box or dialog of its own tells in its title bar what it is about
+      if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && top->windowTitle().trimmed().isEmpty())
+        Say("fault: " + who + " has no title");
+      if (root) Inspect_Main_View(main, who);
+      if (main)
+        for (QToolBar* tb : main->findChildren<QToolBar*>())
+          for (QAction* a : tb->actions())
+            if (a->property("kit_untold").toBool())
+              Say("fault: " + who + ": the tool-bar button " + Quote(S(a->text())) + " (command " +
+                  std::to_string(a->property("kit_id").toInt()) + ") tells nothing of what it does");
       Inspect_Pages(top, who, 0);
     }
+  }
+  // The main window's client area is given to what it shows: its view (a drawing, a picture,
+  // the text area of a result) takes a fair share of it, and a form without one is not
+  // lost in an empty window.
+  void Inspect_Main_View(Main_Window* w, const std::string& who) {
+    QWidget* c = w->centralWidget();
+    if (!c || !c->isVisible() || c->height() < 32) return;   // a tool-bar window
+    auto* content = dynamic_cast<Dialog_Window*>(c);
+    if (!content) return;   // a drawing or a text fills it by itself
+    const QRect client(c->mapTo(w, QPoint(0, 0)), c->size());
+    const auto area = [](const QRect& r) { return static_cast<double>(std::max(0, r.width())) * std::max(0, r.height()); };
+    QRect view, fields;
+    for (QWidget* f : content->findChildren<QWidget*>()) {
+      if (!f->isVisible() || f->property("kit_field").isNull()) continue;
+      const QRect seen = f->visibleRegion().boundingRect();
+      if (seen.isEmpty()) continue;
+      const QRect r = seen.translated(f->mapTo(w, QPoint(0, 0)));
+      fields |= r;
+      const bool is_view = dynamic_cast<Picture_Area*>(f) || qobject_cast<QPlainTextEdit*>(f) ||
+                           qobject_cast<QListWidget*>(f) || qobject_cast<QTreeWidget*>(f);
+      if (is_view && area(r) > area(view)) view = r;
+    }
+    const double whole = area(client);
+    if (whole <= 0) return;
+    const double share = area(view.isEmpty() ? fields : view) / whole;
+    if (share < 0.3)
+      Say("fault: " + who + ": its " + (view.isEmpty() ? "fields take" : "main view takes") + " only " +
+          std::to_string(static_cast<int>(share * 100)) + "% of the client area");
   }
   // Looks at what a window shows and at every page of its tabs, as a user turning them would
   // (the tabs turned back after; the program hears nothing of it).
@@ -492,7 +573,7 @@ class Qt_Backend final : public Backend {
       QSignalBlocker quiet(t);
       t->setProperty("kit_turning", true);
       for (int i = 0; i < t->count(); ++i) {
-        if (i == keep) continue;
+        if (i == keep || !t->isTabEnabled(i)) continue;   // a greyed tab cannot be turned to
         t->setCurrentIndex(i);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         Inspect_Pages(top, who, depth + 1);
@@ -541,6 +622,19 @@ class Qt_Backend final : public Backend {
         } else if (auto* bar = qobject_cast<QTabBar*>(c)) {
           for (int i = 0; i < bar->count(); ++i)
             if (Bare_Number(bar->tabText(i))) Say("fault: " + who + ": tab " + Quote(S(bar->tabText(i))) + " is a number");
+        } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
+          // a field that hides part of what the program put into it (a user reads only the
+          // end of "7.1000 5.3000 8.9000 ...", or its start), while it could be wider
+          const QString shown = e->displayText();
+          if (!shown.trimmed().isEmpty() && e->width() < Widest_Field() && Text_Room_Needed(e, shown) > e->width() + 1)
+            Say("fault: " + who + ": field " + std::to_string(Field_Of(e)) + " shows " + Quote(S(shown)) + " cut");
+        } else if (auto* box = qobject_cast<QComboBox*>(c); box && !box->isEditable()) {
+          QStyleOptionComboBox opt;
+          opt.initFrom(box);
+          const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+          const QString shown = box->currentText();
+          if (!shown.trimmed().isEmpty() && box->fontMetrics().horizontalAdvance(shown) > room.width() + 1)
+            Say("fault: " + who + ": list " + std::to_string(Field_Of(box)) + " shows " + Quote(S(shown)) + " cut");
         }
         if (!text.trimmed().isEmpty()) {
           if (caption && Bare_Number(text))
@@ -556,6 +650,13 @@ class Qt_Backend final : public Backend {
           for (int k = 0; k < grid->rowCount() && !named; ++k)
             if (QTableWidgetItem* h = grid->verticalHeaderItem(k); h && !Bare_Number(h->text())) named = true;
           if (!named && grid->columnCount() > 0) inputs.push_back(c);
+          // with several columns, each tells by its heading what it holds
+          if (grid->columnCount() > 1)
+            for (int k = 0; k < grid->columnCount(); ++k)
+              if (QTableWidgetItem* h = grid->horizontalHeaderItem(k); !h || h->text().trimmed().isEmpty()) {
+                Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " has a column without a heading");
+                break;
+              }
         }
         const bool in_grid = c->parentWidget() && qobject_cast<QAbstractItemView*>(c->parentWidget()->parentWidget());
         if (!in_grid && (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c) ||
@@ -594,6 +695,65 @@ class Qt_Backend final : public Backend {
           labelled = left_of(rt, rf) || (above && t.label && !names_right[k]);
         }
         if (!labelled) Say("fault: " + who + ": field " + std::to_string(Field_Of(f)) + " has no label");
+      }
+    }
+    Inspect_Labels(top, who);
+  }
+  // Every label stands with the control it names: a label written before a field at the
+  // field's left on its line or just above it; a label after a push button that names no
+  // field (it tells what the button does) at the button's right, on its line.
+  void Inspect_Labels(QWidget* top, const std::string& who) {
+    const QList<Dialog_Window*> inner = top->findChildren<Dialog_Window*>();
+    std::vector<Dialog_Window*> shown(inner.begin(), inner.end());
+    if (auto* self = dynamic_cast<Dialog_Window*>(top)) shown.push_back(self);
+    // a one-line field (a text, a number, a menu) is named by the label before it; a larger
+    // one (a grid, a list) too, unless the label stands after a button and tells of it
+    const auto one_line = [](Control_Kind k) {
+      switch (k) {
+        case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Integer_Spinner: case Ctl_Real_Spinner:
+        case Ctl_Menu: return true;
+        default: return false;
+      }
+    };
+    const auto large = [](Control_Kind k) {
+      return k == Ctl_Multi_Edit || k == Ctl_List || k == Ctl_Trackbar || k == Ctl_Grid || k == Ctl_Tree_View;
+    };
+    const auto place = [top](QWidget* w) {
+      const QRect seen = w->visibleRegion().boundingRect();
+      return seen.isEmpty() ? QRect() : seen.translated(w->mapTo(top, QPoint(0, 0)));
+    };
+    const auto same_line = [](const QRect& a, const QRect& b) {
+      const int v = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+      return v >= std::min(a.height(), b.height()) / 3;
+    };
+    for (Dialog_Window* dw : shown) {
+      const Dialog_Resource* res = Find_Dialog_Resource(dw->id_);
+      if (!res || dw->rows.size() != res->rows.size() || !dw->isVisible()) continue;
+      const auto& rows = res->rows;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(dw->rows[i]);
+        if (rows[i].kind != Ctl_Label || !label || label->text().trimmed().isEmpty() || !label->isVisible()) continue;
+        const QRect rl = place(label);
+        if (rl.isEmpty()) continue;
+        const bool after_button = i > 0 && rows[i - 1].kind == Ctl_Push_Button;
+        if (i + 1 < rows.size() && (one_line(rows[i + 1].kind) || (large(rows[i + 1].kind) && !after_button))) {
+          QWidget* f = dw->rows[i + 1];
+          const QRect rf = place(f);
+          if (rf.isEmpty() || !f->isVisible()) continue;
+          const bool left = rl.right() <= rf.left() + 2 && rf.left() - rl.right() < 320 && same_line(rl, rf);
+          const int h = std::min(rl.right(), rf.right()) - std::max(rl.left(), rf.left());
+          const bool above = rl.bottom() <= rf.top() + 2 && rf.top() - rl.bottom() < 24 && h > 0;
+          if (!left && !above)
+            Say("fault: " + who + ": the label " + Quote(S(label->text())) + " is not beside the field " +
+                std::to_string(rows[i + 1].id) + " it names");
+        } else if (after_button) {
+          auto* b = qobject_cast<QAbstractButton*>(dw->rows[i - 1]);
+          const QRect rb = b ? place(b) : QRect();
+          if (!b || rb.isEmpty() || !b->isVisible() || rows[i - 1].id == 1 || rows[i - 1].id == 2) continue;
+          if (!(rb.right() <= rl.left() + 2 && rl.left() - rb.right() < 320 && same_line(rb, rl)))
+            Say("fault: " + who + ": the label " + Quote(S(label->text())) + " does not stand by the button " +
+                Quote(S(b->text())) + " it tells of");
+        }
       }
     }
   }
@@ -685,6 +845,29 @@ class Qt_Backend final : public Backend {
       if (k == "field" || !b || !b->isEnabled()) return false;
       b->click();
       return true;
+    }
+    if (k == "tab") {
+      // a click on the tab, which a greyed one does not take (the headless kit then says so)
+      int d = 0, f = 0, page = 0;
+      if (!(in >> d >> f >> page)) return false;
+      QTabWidget* t = nullptr;
+      if (auto it = dialogs.find(d); it != dialogs.end() && it->second)
+        if (auto fw = it->second->widgets.find(f); fw != it->second->widgets.end()) t = qobject_cast<QTabWidget*>(fw->second);
+      const Dialog_Resource* res = Find_Dialog_Resource(d);
+      if (!t || !res || !On_Screen(t)) {
+        Say("fault: tab " + std::to_string(f) + " of dialog " + std::to_string(d) + " is not on the screen");
+        return false;
+      }
+      for (const Control_Row& r : res->rows)
+        if (r.id == f)
+          for (std::size_t i = 0; i < r.pages.size() && static_cast<int>(i) < t->count(); ++i)
+            if (r.pages[i] == page) {
+              if (!t->isTabEnabled(static_cast<int>(i)) || !t->isEnabled()) return false;
+              if (t->currentIndex() == static_cast<int>(i)) return false;   // no change: the kit notes the line
+              t->tabBar()->setCurrentIndex(static_cast<int>(i));
+              return true;
+            }
+      return false;
     }
     if (k == "close") {
       std::string what;
@@ -1015,6 +1198,89 @@ class Qt_Backend final : public Backend {
       if (room > 100 && w->height() > room) w->resize(w->width(), room);
     }
   }
+  // Window w with the top left corner of its frame at p, moved back as far as needed for the
+  // whole frame to stand within the screen's free area.
+  void Place_On_Screen(QWidget* w, QPoint p) {
+    const QMargins m = Frame_Margins(w);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect free = s->availableGeometry();
+      const QSize frame = w->size().grownBy(m);
+      p.setX(std::max(free.left(), std::min(p.x(), free.right() + 1 - frame.width())));
+      p.setY(std::max(free.top(), std::min(p.y(), free.bottom() + 1 - frame.height())));
+    }
+    Move_Frame(w, p, m);
+  }
+  // A window whose content is a form is as large as the form and the menu bar, tool bars and
+  // status bar around it need (within the screen), once they are laid out: at first exactly
+  // that, later (a tool bar added) no smaller than it.
+  void Fit_Later(Main_Window* w, bool first) {
+    QPointer<Main_Window> keep(w);
+    QTimer::singleShot(0, w, [keep, first] {
+      if (!keep || !keep->property("kit_fits").toBool()) return;
+      Main_Window* w = keep.data();
+      auto* d = dynamic_cast<Dialog_Window*>(w->centralWidget());
+      if (!d) return;
+      // the scrolling body's hint as its fields have it now (a scroll area does not hear of it)
+      for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->updateGeometry();
+      for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
+      if (d->layout()) d->layout()->activate();
+      QSize want = d->sizeHint();
+      int bars = 0;
+      if (w->menuWidget()) {
+        want.setWidth(std::max(want.width(), w->menuWidget()->sizeHint().width()));
+        bars += w->menuWidget()->sizeHint().height();
+      }
+      for (QToolBar* tb : w->findChildren<QToolBar*>()) {
+        const Qt::ToolBarArea a = w->toolBarArea(tb);
+        if (a == Qt::TopToolBarArea || a == Qt::BottomToolBarArea) {
+          want.setWidth(std::max(want.width(), tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent)));
+          bars += tb->sizeHint().height();
+        } else {
+          want.setWidth(want.width() + tb->sizeHint().width());
+        }
+      }
+      if (w->statusBar() && !w->statusBar()->isHidden()) bars += w->statusBar()->sizeHint().height();
+      want.setHeight(want.height() + bars);
+      // a form taller than the screen scrolls: room for its scroll bar beside it
+      if (want.height() > Largest_Size(false).height())
+        want.setWidth(want.width() + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+      want = want.boundedTo(Largest_Size(false));
+      // a window its user has resized since is only ever made larger
+      const bool kept = first || w->property("kit_fitted").toSize() == w->size();
+      if (!kept) want = want.expandedTo(w->size());
+      if (want != w->size()) w->resize(want);
+      w->setProperty("kit_fitted", want);
+    });
+  }
+  // The size of a dialog that wants `want`: a dialog taller than the largest one scrolls
+  // its fields, and has the room for the scroll bar beside them.
+  static QSize With_Scroll_Bar(QWidget* d, QSize want) {
+    if (want.height() > Largest_Size(true).height())
+      want.setWidth(want.width() + d->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    return want;
+  }
+  // A dialog on the screen whose fields came to need more room (a text put into it after it
+  // was shown) grows to its fields' size, within the largest dialog; a form in a main window
+  // makes its window larger.
+  void Grow_Later(Dialog_Window* d) {
+    QPointer<Dialog_Window> keep(d);
+    QTimer::singleShot(0, d, [this, keep] {
+      if (!keep || !keep->isVisible()) return;
+      Dialog_Window* d = keep.data();
+      if (auto* m = dynamic_cast<Main_Window*>(d->window()); m && m->property("kit_fits").toBool()) {
+        Fit_Later(m, false);
+        return;
+      }
+      if (!d->isWindow()) return;
+      for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->updateGeometry();
+      for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
+      if (d->layout()) d->layout()->activate();
+      const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true)).expandedTo(d->size());
+      if (want == d->size()) return;
+      d->resize(want);
+      if (!d->property("kit_placed").toBool()) Keep_Clear_Of_Main_Menu(d);
+    });
+  }
   // Help files and manuals open in the desktop's viewer for their kind, from an argument
   // vector (the file is one argument, whatever it holds).
   void Help(std::string_view file, std::string_view) override {
@@ -1096,6 +1362,8 @@ class Qt_Backend final : public Backend {
         QAction* a = tb->addAction(Toolbar_Caption(b));
         a->setToolTip(Q(b.tip.empty() ? Menu_Status_Text(b.id) : b.tip));
         a->setProperty("kit_id", b.id);
+        // neither a tip nor a menu item tells what it does: it shows its picture's name
+        a->setProperty("kit_untold", Q(b.tip).trimmed().isEmpty() && Q(Menu_Caption(b.id)).trimmed().isEmpty());
         a->setEnabled(!Command_Greyed(b.id));
         int id = b.id;
         QObject::connect(a, &QAction::triggered, [win, id](bool) {
@@ -1116,6 +1384,7 @@ class Qt_Backend final : public Backend {
       const int frame = std::max(0, w->frameGeometry().width() - w->width());
       if (need > w->width()) w->resize(std::min(need, Largest_Size(false).width() - frame), w->height());
     }
+    if (w->property("kit_fits").toBool()) Fit_Later(w, false);
   }
   // What a tool-bar button shows: its tip, else the caption of the menu item it sends (the
   // '&' marks and the accelerator after a tab left out), else its picture's name; never
@@ -1147,6 +1416,7 @@ class Qt_Backend final : public Backend {
     if (!Window_Query(win).open) return;
     Main_Window* w = Window_Widget(win);
     int n = Status_Bar_Count(win);
+    if (part == 0 && w->property("kit_fits").toBool()) Fit_Later(w, false);   // the bar's room
     if (part == 0) {
       // New parts: each takes its share of the width (the stretch decides, not the text) and
       // a sunken frame for style 1.
@@ -1268,6 +1538,12 @@ class Qt_Backend final : public Backend {
       }
       case Ctl_Multi_Edit: {
         auto* e = new QPlainTextEdit;
+        if (r.flags & Ctl_Read_Only) {
+          // the listing of a result: its columns in a fixed-width font, its lines unbroken
+          QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+          e->setFont(mono);
+          e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        }
         QObject::connect(e, &QPlainTextEdit::textChanged, [dw, dialog, id, e]() {
           if (!dw->syncing) User_Set_Field(dialog, id, S(e->toPlainText()));
         });
@@ -1315,6 +1591,7 @@ class Qt_Backend final : public Backend {
       }
       case Ctl_Menu: {
         auto* c = new QComboBox;
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // as wide as its items, also those put later
         QObject::connect(c, &QComboBox::activated, [dialog, id](int i) { User_Choose(dialog, id, i + 1); });
         w = c;
         break;
@@ -1338,6 +1615,7 @@ class Qt_Backend final : public Backend {
       case Ctl_Progress_Bar: w = new QProgressBar; break;
       case Ctl_Grid: {
         auto* t = new QTableWidget;
+        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // sized by its cells
         QObject::connect(t, &QTableWidget::cellChanged, [dw, dialog, id, t](int row, int col) {
           if (dw->syncing) return;
           QTableWidgetItem* it = t->item(row, col);
@@ -1382,6 +1660,7 @@ class Qt_Backend final : public Backend {
     w->setProperty("kit_dialog", dialog);
     w->setProperty("kit_field", id);
     dw->widgets[id] = w;
+    dw->rows.push_back(w);
     return w;
   }
 
@@ -1418,10 +1697,40 @@ class Qt_Backend final : public Backend {
       ++row;
       line.clear();
     };
+    // A field that shows more the more room it has (a text area, a list, a tree, tab pages)
+    // takes the free height of its dialog, shared with the others of its kind.
+    bool grows = false;
     auto whole_line = [&](QWidget* w) {
       flush();
-      grid->addWidget(w, row++, 0, 1, 2);
+      const bool tall = qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QListWidget*>(w) ||
+                        qobject_cast<QTreeWidget*>(w) || qobject_cast<QTabWidget*>(w);
+      if (tall) {
+        grid->setRowStretch(row, 1);
+        grows = true;
+      }
+      // a grid as wide as its columns, at the left (not a band of empty cells across)
+      if (qobject_cast<QTableWidget*>(w)) grid->addWidget(w, row++, 0, 1, 2, Qt::AlignLeft);
+      else grid->addWidget(w, row++, 0, 1, 2);
     };
+    // A drawing area that the dialog starts with is its main view: it takes the room of the
+    // dialog, the other fields stand in a panel at its right.
+    QWidget* view = nullptr;
+    if (res && res->rows.size() > 1 && res->rows.front().kind == Ctl_Picture && (res->rows.front().flags & Ctl_Drawing))
+      view = Build_Field(d, id, res->rows.front());
+    // A read-only text area in a group of its own after the form (the results of a
+    // calculator) stands at the form's right with its caption, and takes the room.
+    std::size_t pane_at = 0;
+    QWidget *pane = nullptr, *pane_caption = nullptr;
+    if (res && !view) {
+      const auto& rows = res->rows;
+      std::size_t last = rows.size();
+      while (last > 0 && rows[last - 1].kind == Ctl_Push_Button) --last;
+      int groups = 0;
+      for (std::size_t i = 0; i + 2 < last; ++i) groups += rows[i].kind == Ctl_Group_Box;
+      if (last >= 3 && groups > 0 && rows[last - 1].kind == Ctl_Multi_Edit && (rows[last - 1].flags & Ctl_Read_Only) &&
+          rows[last - 2].kind == Ctl_Group_Box)
+        pane_at = last - 1;
+    }
     if (res) {
       const auto& rows = res->rows;
       std::size_t last_field = 0;
@@ -1437,15 +1746,27 @@ class Qt_Backend final : public Backend {
           default: return false;
         }
       };
-      for (std::size_t i = 0; i < rows.size(); ++i) {
+      // A caption label after a push button that names no field tells what the button does.
+      auto tells_button = [&](std::size_t i) {
+        return i + 1 < rows.size() && rows[i + 1].kind == Ctl_Label && !rows[i + 1].caption.empty() &&
+               !named_next(i + 1);
+      };
+      for (std::size_t i = view ? 1 : 0; i < rows.size(); ++i) {
         const Control_Row& r = rows[i];
         QWidget* w = Build_Field(d, id, r);
+        if (pane_at > 0 && (i == pane_at - 1 || i == pane_at)) {
+          (i == pane_at ? pane : pane_caption) = w;
+          continue;
+        }
         switch (r.kind) {
           case Ctl_Push_Button:
             if (r.id == 1 || r.id == 2 || i >= last_field) {
               bottom.push_back(w);
               continue;
             }
+            // a button with the label that tells what it does starts a line of its own,
+            // unless the line so far holds buttons only
+            if (!line.empty() && !only_buttons && tells_button(i)) flush();
             if (line.empty()) only_buttons = true;
             if (line.size() >= 6) {
               flush();
@@ -1501,21 +1822,54 @@ class Qt_Backend final : public Backend {
     }
     if (!bottom.empty()) buttons->setColumnStretch(0, 1);
     auto* v = new QVBoxLayout(d);
+    if (view || pane) {
+      // The main view takes the room; the other fields stand in a panel beside it that
+      // scrolls by itself when it is taller than the window.
+      auto* side = new QHBoxLayout;
+      auto* form = new QWidget;
+      auto* form_lines = new QVBoxLayout(form);
+      form_lines->setContentsMargins(0, 0, 0, 0);
+      form_lines->addLayout(grid, grows ? 1 : 0);
+      if (!grows) form_lines->addStretch(1);
+      auto* panel = new Field_Scroll;
+      panel->side_panel = true;
+      panel->setWidget(form);
+      // as wide as its fields when the window has the room, narrower (and scrolling) in a
+      // small window, where the view keeps the larger part
+      panel->setMinimumWidth(std::min(form->sizeHint().width() + panel->verticalScrollBar()->sizeHint().width() + 4, 240));
+      panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      if (view) side->addWidget(view, 1);
+      side->addWidget(panel, 0);
+      if (pane) {
+        auto* results = new QVBoxLayout;
+        results->addWidget(pane_caption);
+        results->addWidget(pane, 1);
+        side->addLayout(results, 1);
+      }
+      v->addLayout(side, 1);
+      v->addLayout(buttons);
+      d->grows = true;
+      d->setWindowTitle(Q(Dialog_Title(id)));
+      Sync_Dialog(id, 0);
+      return d;
+    }
+    QLayout* fields = grid;
     if (Dialog_Owner(id) != 0) {
       // A tab page: its dialog scrolls as a whole.
       v->setContentsMargins(4, 4, 4, 4);
-      v->addLayout(grid);
-      v->addStretch(1);
+      v->addLayout(fields);
+      if (!grows) v->addStretch(1);
     } else {
       auto* body = new QWidget;
       auto* inner = new QVBoxLayout(body);
-      inner->addLayout(grid);
-      inner->addStretch(1);
+      inner->addLayout(fields, grows ? 1 : 0);
+      if (!grows) inner->addStretch(1);
       auto* scroll = new Field_Scroll;
       scroll->setWidget(body);
       v->addWidget(scroll, 1);
     }
     v->addLayout(buttons);
+    d->grows = grows;
     d->setWindowTitle(Q(Dialog_Title(id)));
     Sync_Dialog(id, 0);
     return d;
@@ -1539,10 +1893,20 @@ class Qt_Backend final : public Backend {
       if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
     }
     w->setEnabled(v.state == Field_Enabled || v.state == Field_Read_Only);
-    w->setVisible(v.state != Field_Hidden);
+    if (!dynamic_cast<Picture_Area*>(w)) w->setVisible(v.state != Field_Hidden);   // a picture: below
     if (auto* e = dynamic_cast<QLineEdit*>(w)) {
       e->setReadOnly(v.state == Field_Read_Only);
-      if (e->text() != Q(v.text)) e->setText(Q(v.text));
+      if (e->text() != Q(v.text)) {
+        e->setText(Q(v.text));
+        // as wide as the text needs, up to the widest field a dialog gives; a longer text is
+        // read from its start
+        const int need = Text_Room_Needed(e, e->text());
+        if (need > Widest_Field()) e->setCursorPosition(0);
+        if (std::min(need, Widest_Field()) > e->minimumWidth()) {
+          e->setMinimumWidth(std::min(need, Widest_Field()));
+          if (d->isVisible()) Grow_Later(d);   // the dialog shown already makes room for it
+        }
+      }
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
       pe->setReadOnly(v.state == Field_Read_Only);
       QString t = Q(v.text).replace("\r\n", "\n");
@@ -1570,12 +1934,19 @@ class Qt_Backend final : public Backend {
       if (v.lo < v.hi) pb->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
       pb->setValue(v.value);
     } else if (auto* tw = dynamic_cast<QTabWidget*>(w)) {
+      // A disabled page has its tab greyed (and its fields with it); the page shown is the
+      // model's, set after the states, since Qt turns away from a page it disables.
       const Dialog_Resource* res = Find_Dialog_Resource(dialog);
       if (res)
         for (auto& r : res->rows)
-          if (r.id == field)
+          if (r.id == field) {
+            for (std::size_t i = 0; i < r.pages.size() && static_cast<int>(i) < tw->count(); ++i) {
+              QSignalBlocker quiet(tw->tabBar());
+              tw->setTabEnabled(static_cast<int>(i), Tab_Page_State(dialog, field, r.pages[i]) != 0);
+            }
             for (std::size_t i = 0; i < r.pages.size(); ++i)
               if (r.pages[i] == v.value) tw->setCurrentIndex(static_cast<int>(i));
+          }
     } else if (auto* t = dynamic_cast<QTableWidget*>(w)) {
       const Dialog_Resource* res = Find_Dialog_Resource(dialog);
       std::vector<Grid_Column> cols;
@@ -1628,6 +1999,13 @@ class Qt_Backend final : public Backend {
         }
       // Each column as wide as its widest cell or heading, so no cell is cut.
       t->resizeColumnsToContents();
+      // As large as its cells, and never so low that it shows fewer than its rows (up to
+      // eight, the others scroll).
+      const int shown = std::min(rows, 8);
+      const int low = (t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height()) +
+                      shown * t->verticalHeader()->defaultSectionSize() + 2 * t->frameWidth() +
+                      (t->horizontalScrollBar()->isVisible() ? t->horizontalScrollBar()->sizeHint().height() : 0);
+      t->setMinimumHeight(std::max(low, 24));
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
       tree->clear();
       std::map<int, QTreeWidgetItem*> made;
@@ -1643,11 +2021,62 @@ class Qt_Backend final : public Backend {
     } else if (auto* l = dynamic_cast<QLabel*>(w)) {
       Field_View fv = v;
       if (fv.kind == Ctl_Label) l->setText(Q(fv.text));
-      else if (fv.kind == Ctl_Group_Box) l->setText("<b>" + Q(fv.text).toHtmlEscaped() + "</b>");
+      else if (fv.kind == Ctl_Group_Box) {
+        l->setText("<b>" + Q(fv.text).toHtmlEscaped() + "</b>");
+        // a frame without a caption takes no line of its own
+        if (Q(fv.text).trimmed().isEmpty()) l->setVisible(false);
+      }
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
       b->setText(Q(v.text));
     }
-    if (auto* pa = dynamic_cast<Picture_Area*>(w)) pa->update();
+    if (auto* pa = dynamic_cast<Picture_Area*>(w)) {
+      // shown once the program draws into it; a logo the suite has no picture of takes no room
+      const bool drawn = v.state != Field_Hidden && (Is_Drawing_Area(dialog, field) || Drawing_Row(dialog, field));
+      if (pa->isHidden() == drawn) {
+        pa->setVisible(drawn);
+        if (drawn) {
+          Let_Grow(pa);
+          d->grows = true;
+          // a window fitted to its form while the area was not drawn into gets the size its
+          // program gave it back
+          if (auto* m = dynamic_cast<Main_Window*>(pa->window()); m && m->property("kit_fits").toBool()) {
+            m->setProperty("kit_fits", false);
+            const Window_Info wi = Window_Query(m->win_);
+            m->resize(QSize(wi.width, wi.height).boundedTo(Largest_Size(false)));
+          }
+        }
+        // laid out at once, so that the program measures the area it is given
+        if (QWidget* top = pa->window(); top->layout()) top->layout()->activate();
+        if (d->layout()) d->layout()->activate();
+      }
+      pa->update();
+    }
+  }
+  // A drawing area shown in a dialog's lines takes the free height of the dialog.
+  static void Let_Grow(QWidget* w) {
+    QWidget* holder = w->parentWidget();
+    if (!holder || !holder->layout()) return;
+    for (QGridLayout* g : holder->findChildren<QGridLayout*>()) {
+      const int at = g->indexOf(w);
+      if (at < 0) continue;
+      int row = 0, column = 0, rows = 0, columns = 0;
+      g->getItemPosition(at, &row, &column, &rows, &columns);
+      g->setRowStretch(row, 1);
+      // the lines take the room the stretch below them took
+      for (QBoxLayout* box : holder->findChildren<QBoxLayout*>())
+        for (int k = 0; k < box->count(); ++k) {
+          if (box->itemAt(k)->layout() == g) box->setStretch(k, 1);
+          else if (box->itemAt(k)->spacerItem()) box->setStretch(k, 0);
+        }
+      if (auto* top = holder->layout()) {
+        if (auto* box = qobject_cast<QBoxLayout*>(top))
+          for (int k = 0; k < box->count(); ++k) {
+            if (box->itemAt(k)->layout() == g) box->setStretch(k, 1);
+            else if (box->itemAt(k)->spacerItem()) box->setStretch(k, 0);
+          }
+      }
+      return;
+    }
   }
   void Sync_Dialog(int dialog, int field) {
     auto it = dialogs.find(dialog);
@@ -1696,6 +2125,14 @@ class Qt_Backend final : public Backend {
       w->setCentralWidget(d);   // the main window's content; the canvas goes
       w->canvas = nullptr;
       d->show();
+      // A form (no view, no text area that takes the room) makes its window as large as it
+      // needs, within the screen, instead of standing in an empty one.
+      if (!d->grows) {
+        w->setProperty("kit_fits", true);
+        Fit_Later(w, true);
+      } else {
+        w->setProperty("kit_fits", false);
+      }
       return;
     }
     d->setWindowModality(kind == Dlg_Modal ? Qt::ApplicationModal : Qt::NonModal);
@@ -1709,10 +2146,20 @@ class Qt_Backend final : public Backend {
       QSize want = d->sizeHint();
       const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
       want.setWidth(std::max(want.width(), title));
-      d->resize(want.boundedTo(Largest_Size(true)));
-      Keep_Clear_Of_Main_Menu(d);
-      d->show();
-      Keep_Clear_Of_Main_Menu(d);   // its frame as the window system gives it
+      d->resize(With_Scroll_Bar(d, want).boundedTo(Largest_Size(true)));
+      int px = 0, py = 0;
+      const bool placed = Dialog_Placed(id, px, py);
+      d->setProperty("kit_placed", placed);
+      if (placed) {
+        // where the program puts it, its whole frame on the screen
+        Place_On_Screen(d, QPoint(px, py));
+        d->show();
+        Place_On_Screen(d, QPoint(px, py));   // its frame as the window system gives it
+      } else {
+        Keep_Clear_Of_Main_Menu(d);
+        d->show();
+        Keep_Clear_Of_Main_Menu(d);   // its frame as the window system gives it
+      }
     }
     d->show();
     d->raise();
@@ -1942,7 +2389,29 @@ bool Cell_Shown_Whole(int dialog, int grid, int column, int row) {
 bool Choose_Tab(int dialog, int tab, int index) {
   auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
   if (!t || index < 1 || index > t->count()) return false;
-  t->setCurrentIndex(index - 1);
+  // a click on the tab bar: a greyed tab does not take it
+  const QRect r = t->tabBar()->tabRect(index - 1);
+  QMouseEvent press(QEvent::MouseButtonPress, r.center(), t->tabBar()->mapToGlobal(r.center()), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, r.center(), t->tabBar()->mapToGlobal(r.center()), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(t->tabBar(), &press);
+  QApplication::sendEvent(t->tabBar(), &release);
+  Process_Events();
+  return t->currentIndex() == index - 1;
+}
+bool Tab_Shown_Enabled(int dialog, int tab, int index) {
+  auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
+  return t && index >= 1 && index <= t->count() && t->isTabEnabled(index - 1);
+}
+int Tab_Shown(int dialog, int tab) {
+  auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
+  return t ? t->currentIndex() + 1 : 0;
+}
+bool Resize_Window(int win, int width, int height) {
+  Main_Window* w = Window_Of(win);
+  if (!w || !w->isVisible()) return false;
+  w->resize(width, height);
   Process_Events();
   return true;
 }
@@ -1962,6 +2431,10 @@ std::string Widget_Text(int dialog, int field) {
   if (auto* b = dynamic_cast<QAbstractButton*>(w)) return b->isCheckable() && b->isChecked() ? "1" : S(b->text());
   if (auto* l = dynamic_cast<QLabel*>(w)) return S(l->text());
   return {};
+}
+bool Widget_Shown(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w && !w->isHidden();
 }
 bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
@@ -2079,6 +2552,33 @@ bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height) {
   if (!g_qt) return false;
   auto it = g_qt->dialogs.find(dialog);
   return it != g_qt->dialogs.end() && Geometry_Of(it->second.data(), x, y, width, height);
+}
+bool Dialog_Frame_Origin(int dialog, int& x, int& y) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  if (it == g_qt->dialogs.end() || !it->second || !it->second->isVisible()) return false;
+  const QPoint p = it->second->frameGeometry().topLeft();
+  x = p.x();
+  y = p.y();
+  return true;
+}
+std::vector<std::string> Screen_Faults() {
+  std::vector<std::string> lines, faults;
+  if (!g_qt) return faults;
+  g_qt->collect = &lines;
+  g_qt->Inspect();
+  g_qt->collect = nullptr;
+  for (const std::string& l : lines)
+    if (l.rfind("fault: ", 0) == 0) faults.push_back(l);
+  return faults;
+}
+bool Fix_Widget_Geometry(int dialog, int field, int x, int y, int width, int height) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w) return false;
+  const QRect g = w->geometry();
+  w->setMinimumSize(0, 0);
+  w->setGeometry(x >= 0 ? x : g.x(), y >= 0 ? y : g.y(), width > 0 ? width : g.width(), height > 0 ? height : g.height());
+  return true;
 }
 int Main_Menu_Bottom() {
   if (!g_qt) return 0;

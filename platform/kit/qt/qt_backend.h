@@ -32,13 +32,18 @@ bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text)
 std::string Cell_Text(int dialog, int grid, int column, int row);
 // True when the grid's column is as wide as the cell's text (the text is not cut).
 bool Cell_Shown_Whole(int dialog, int grid, int column, int row);
-bool Choose_Tab(int dialog, int tab, int index);                      // index 1..pages
+// A click on tab index 1..pages: false when the tab stays where it was (a greyed tab).
+bool Choose_Tab(int dialog, int tab, int index);
+bool Tab_Shown_Enabled(int dialog, int tab, int index);   // the tab is not greyed
+int Tab_Shown(int dialog, int tab);                       // the tab shown, 1..pages
 bool Close_Window(int win);                    // the window's close box
+bool Resize_Window(int win, int width, int height);   // as a user drags its corner (pixels)
 bool Press_Escape(int dialog);                 // Escape where the dialog's focus is
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
 bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
 bool Widget_Enabled(int dialog, int field);
+bool Widget_Shown(int dialog, int field);      // not hidden (a picture nothing is drawn into is)
 bool Dialog_Visible(int dialog);
 // The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
 // Cancel, No or Abort. False when no message box is shown.
@@ -69,8 +74,18 @@ bool Window_Geometry(int win, int& x, int& y, int& width, int& height);
 // window's client area (or is not shown).
 bool Window_Stands_Alone(int win);
 bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
+// The top left corner of a shown dialog's frame (its title bar's corner) on the screen.
+bool Dialog_Frame_Origin(int dialog, int& x, int& y);
 // The bottom of the main window's title, menu bar and tool bars on the screen (pixels).
 int Main_Menu_Bottom();
+// The faults the checks of a scripted run (RVS_KIT_CHECK) find on the screen now, one line
+// each: a cut text or field, a label away from its control, a main view with a small share
+// of its window, a box or dialog without a title, a grid column without a heading ...
+std::vector<std::string> Screen_Faults();
+// Puts a field's widget at another place or size in its dialog (pixels; -1 or 0 keeps a
+// value), as a layout that went wrong would, until its dialog is laid out again: tests of
+// the checks.
+bool Fix_Widget_Geometry(int dialog, int field, int x, int y, int width, int height);
 // Runs fn once from Qt's event loop after delay_ms (lets a test act while the program
 // blocks in a modal call).
 void After(int delay_ms, void (*fn)());

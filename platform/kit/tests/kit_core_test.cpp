@@ -334,6 +334,83 @@ TEST_F(Kit, GridsAndTabPages) {
   EXPECT_EQ(Kit_Error(), Err_No_Dialog);
 }
 
+// A page the program disables cannot be turned to, by a click on its tab or by a script's
+// "tab" line, which says why; its fields take no input, keep their values and are read by
+// the program as before. The transcript records each change of a page's state.
+TEST_F(Kit, ADisabledTabPageCannotBeTurnedTo) {
+  using namespace kit;
+  WindowOpen({.title = "Main"});
+  WDialogLoad(102);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  EXPECT_EQ(Tab_Page_State(102, 1300, 125), 1);
+  WDialogTabState(1300, 125, 0);
+  EXPECT_EQ(Tab_Page_State(102, 1300, 125), 0);
+  EXPECT_TRUE(headless::Transcript_Contains("tab 102 1300 page 125 disabled"));
+  WDialogTabState(1300, 125, 0);   // no change, nothing more to record
+  WDialogTabState(1300, 999, 0);   // a page the tab does not have
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  WDialogTabState(1300, 124, 2);
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  EXPECT_EQ(Tab_Page_State(102, 1300, 999), -1);
+  EXPECT_FALSE(Page_Reachable(125));
+  EXPECT_TRUE(Page_Reachable(124));
+  EXPECT_TRUE(Page_Reachable(102));
+
+  EXPECT_FALSE(User_Choose(102, 1300, 125));
+  EXPECT_FALSE(User_Choose(102, 1300, 777));   // not a page of the tab either
+  EXPECT_EQ(Dialog_Current_Tab(1300), 124);
+  int kind = 0;
+  Win_Message m;
+  std::string reason;
+  headless::Set_Starved_Hook([&](const std::string& r, const std::string&) {
+    reason = r;
+    throw Blocked(r);
+  });
+  for (const char* line : {"tab 102 1300 125", "tab \"Selection Program\" 1300 \"Pattern 2\"", "field 125 1400 2.5"}) {
+    headless::Set_Script(line);
+    EXPECT_THROW(WMessage(kind, m), Blocked) << line;
+    EXPECT_NE(reason.find("disabled"), std::string::npos) << line << ": " << reason;
+  }
+  // the program still reads and writes the page's fields
+  WDialogSelect(125);
+  double v = 0;
+  WDialogGetReal(1400, v);
+  EXPECT_DOUBLE_EQ(v, 0.7093);
+
+  WDialogSelect(102);
+  WDialogTabState(1300, 125, 1);
+  EXPECT_TRUE(headless::Transcript_Contains("tab 102 1300 page 125 enabled"));
+  Message_Enable(Msg_Field_Changed, true);
+  headless::Set_Script("tab 102 1300 \"Pattern 2\"\nfield 125 1400 2.5\n");
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Tab_Changed);
+  EXPECT_EQ(m.value1, 124);
+  EXPECT_EQ(m.value2, 125);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Field_Changed);
+  EXPECT_EQ(m.win, 125);
+}
+
+// A dialog shown at a place the program gives stands there, kept on the screen; the
+// transcript says where.
+TEST_F(Kit, ADialogShownAtAPlaceKeepsItOnTheScreen) {
+  using namespace kit;
+  WindowOpen({.title = "Main"});
+  WDialogLoad(102);
+  WDialogShow(200, 100, 0, Dlg_Modeless);
+  int x = -1, y = -1;
+  EXPECT_TRUE(Dialog_Placed(102, x, y));
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 100);
+  EXPECT_TRUE(headless::Transcript_Contains("dialog 102 show modeless at 200,100"));
+  WDialogShow(5000, 4000, 0, Dlg_Modeless);
+  EXPECT_TRUE(Dialog_Placed(102, x, y));
+  EXPECT_LT(x, Screen_Width());
+  EXPECT_LT(y, Screen_Height());
+  WDialogShow(-1, -1, 0, Dlg_Modeless);   // the kit's own place again
+  EXPECT_FALSE(Dialog_Placed(102, x, y));
+}
+
 TEST_F(Kit, ScriptedEventsAndSwitchedKinds) {
   using namespace kit;
   WindowOpen({.title = "Main", .width = 1200, .height = 800});

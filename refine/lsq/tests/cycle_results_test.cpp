@@ -81,7 +81,7 @@ TEST_F(Cycle_Results_Test, ShortOutputCyclesWriteNothingButTheScreen) {
   EXPECT_TRUE(Read(7, "run.out").empty());
   EXPECT_TRUE(Read(8, "run.sum").empty());
   ASSERT_FALSE(sink_.lines.empty());
-  EXPECT_NE(sink_.lines.back().find("Global user-weigthed Chi2 (Bragg contrib.):"), std::string::npos);
+  EXPECT_NE(sink_.lines.back().find("Global user-weighted Chi2 (Bragg contrib.):"), std::string::npos);
 }
 
 TEST_F(Cycle_Results_Test, FinalCycleFrameOfListingSummaryAndRecords) {
@@ -97,7 +97,7 @@ TEST_F(Cycle_Results_Test, FinalCycleFrameOfListingSummaryAndRecords) {
   EXPECT_EQ(out.rfind(" " + std::string(120, '+') + "\n\n => CYCLE No.:    5\n", 0), 0u) << out;
   EXPECT_NE(out.find(" " + std::string(87, '-') + "\n => Phase  1 Name: Silicon"), std::string::npos);
   EXPECT_NE(out.find("\n ==> GLOBAL PARAMETERS FOR PATTERN#  1\n\n"), std::string::npos);
-  EXPECT_NE(out.find("\n => Global user-weigthed Chi2 (Bragg contrib.):   1.25    \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n => Global user-weighted Chi2 (Bragg contrib.):   1.25    \n"), std::string::npos) << out;
   const std::string sum = Read(8, "run.sum");
   EXPECT_EQ(sum.rfind("\n ==> RESULTS OF REFINEMENT:\n\n\n => No. of fitted parameters:    3\n\n", 0), 0u) << sum;
   EXPECT_NE(sum.find("\n" + std::string(78, '-') + "\n => Phase No.  1 Silicon" + std::string(33, ' ') +

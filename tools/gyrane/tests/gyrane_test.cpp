@@ -139,3 +139,21 @@ TEST(Gyrane, OrbitAndMetrics) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Exit button ends the program as the window's close box does, and the generators field
+// is named by its label, as a user (and a script) reads it.
+TEST(Gyrane, ExitButtonAndTheGeneratorsLabel) {
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script(
+      "field \"Symmetry Calculator\" \"Generators, separated by semicolons\" -x,y,-z;x+1/2,y+1/2,z\n"
+      "push \"Symmetry Calculator\" \"SG from Generators\"\npush \"Symmetry Calculator\" \"Exit\"\n");
+  EXPECT_EQ(gyrane::Run_Gyrane(), 0);
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  EXPECT_TRUE(Has(kit::headless::Transcript(), "<- push \"Symmetry Calculator\" \"Exit\"\nwindow 0 close"))
+      << kit::headless::Transcript();
+}
+
+}  // namespace

@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "tools/lumeno/scene.h"
+#include "tools/lumeno/scene_gl.h"
 #include "tools/lumeno/viewer.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,24 @@ namespace {
 int g_coloured = -1;
 bool g_exit_sent = false;
 lumeno::Quaternion g_view_before{};
+int g_window_w = 0, g_window_h = 0, g_view_w = 0, g_view_h = 0, g_resized_view_w = 0;
+
+void Look_And_Exit();
+// After the window was made wider by its user: the program drew into the wider view.
+void After_Resize() {
+  g_resized_view_w = lumeno::View().View_Width;
+  Look_And_Exit();
+}
+// The OpenGL area is the window's main view: it takes most of the client area beside the
+// panel, and follows the window when the user makes it larger.
+void Measure_And_Resize() {
+  int x = 0, y = 0;
+  kit::qt::Window_Geometry(0, x, y, g_window_w, g_window_h);
+  g_view_w = lumeno::View().View_Width;
+  g_view_h = lumeno::View().View_Height;
+  kit::qt::Resize_Window(0, g_window_w + 200, g_window_h);
+  kit::qt::After(300, After_Resize);
+}
 
 void Look_And_Exit() {
   kit::Image shot;
@@ -46,7 +66,10 @@ void Look_And_Exit() {
 }
 
 TEST(ViewerQt, OpensDrawsTurnsAndExits) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // a screen of 1600 x 1000, as a user has (the offscreen platform's own is 800 x 600)
+  const std::string screen = ::testing::TempDir() + "lumeno_screen.json";
+  std::ofstream(screen) << R"({"screens":[{"name":"s","x":0,"y":0,"width":1600,"height":1000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).c_str(), 0);
   if (!kit::qt::Use()) GTEST_SKIP() << "Qt cannot start";
   const fs::path old = fs::current_path();
   const fs::path dir = fs::temp_directory_path() / ("lumeno_qt_" + std::to_string(::getpid()));
@@ -56,7 +79,7 @@ TEST(ViewerQt, OpensDrawsTurnsAndExits) {
   fs::current_path(dir);
   const char* argv[] = {"lumeno", "rutile"};
   kit::Set_Arguments(2, argv);
-  kit::qt::After(3000, Look_And_Exit);   // after the two seconds of the splash
+  kit::qt::After(1000, Measure_And_Resize);
   const int status = lumeno::Run_Lumeno();
   fs::current_path(old);
   fs::remove_all(dir);
@@ -65,6 +88,10 @@ TEST(ViewerQt, OpensDrawsTurnsAndExits) {
   EXPECT_TRUE(g_exit_sent);
   EXPECT_GT(g_coloured, 500) << "the OpenGL area shows the scene";
   EXPECT_NE(lumeno::Viewer().View_Quaternion, g_view_before) << "the drag turned the view";
+  // the view beside the panel takes most of the window's width and nearly all its height
+  EXPECT_GT(g_view_w, g_window_w / 2) << g_view_w << " of " << g_window_w;
+  EXPECT_GT(g_view_h, g_window_h * 3 / 4) << g_view_h << " of " << g_window_h;
+  EXPECT_GE(g_resized_view_w, g_view_w + 150) << "the view follows the window's new width";
 }
 
 }  // namespace

@@ -318,9 +318,10 @@ TEST_F(Viewer, MagneticListLeavesTheFolderAlone) {
   fs::copy_file(Src + "/tools/lumeno/examples/chain.lmv", "chain.lmv");
   const std::string t = Run("menu 40017\nclose 1\nmenu 40007\n", {"chain"});
   EXPECT_NE(t.find("Lumeno Magnetic list"), std::string::npos) << t;
-  EXPECT_NE(t.find("dialog 119 show modeless\nwait 2000 ms\n"), std::string::npos);   // the splash
-  // The structure was drawn before the splash's pause: the window is not blank behind it.
-  EXPECT_GE(lumeno::Viewer().Frames_Before_Splash, 1);
+  // No splash box stands over the window: the structure is drawn at once.
+  EXPECT_EQ(t.find("dialog 119"), std::string::npos) << t;
+  EXPECT_EQ(t.find("wait 2000 ms"), std::string::npos) << t;
+  EXPECT_GE(lumeno::Viewer().Frames_Drawn, 1);
   EXPECT_NE(t.find("edit 1 open"), std::string::npos) << t;
   EXPECT_FALSE(fs::exists("temp.dat"));
   std::size_t files = 0;

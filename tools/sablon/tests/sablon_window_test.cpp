@@ -217,3 +217,19 @@ TEST(Sablon_Program, RunsAScriptAndNeedsADisplayWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The range grid shows the step as a user writes it, read back as the same value.
+TEST(Sablon_Step, ShownAsAUserWritesIt) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {0.05f, "0.05"}, {0.025f, "0.025"}, {0.01f, "0.01"}, {0.0001f, "0.0001"}, {0.2f, "0.2"}, {1.0f, "1"}};
+  for (const auto& [step, text] : cases) {
+    EXPECT_EQ(sablon::Step_Text(step), text);
+    double back = 0;
+    ASSERT_TRUE(kit::Parse_Real(sablon::Step_Text(step), back));
+    EXPECT_EQ(static_cast<float>(back), step);
+  }
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
 // The Qt backend under the offscreen platform: dialogs driven through real widgets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -236,6 +238,11 @@ TEST_F(Qt_Kit, PictureAreaShowsTheProgramsPixels) {
   WindowOpen({.title = "Viewer", .width = 240, .height = 200, .dialog = 104});
   Message_Enable(Msg_Mouse_Move, true);
   qt::Process_Events();
+  // a picture the program never draws into (a logo the suite has no picture of) takes no room
+  EXPECT_FALSE(qt::Widget_Shown(104, 1001));
+  Mark_Drawing_Area(104, 1001);   // the program chooses it as its drawing target (WglSelect)
+  qt::Process_Events();
+  EXPECT_TRUE(qt::Widget_Shown(104, 1001));
   int w = 0, h = 0;
   Field_Pixel_Size(104, 1001, w, h);
   ASSERT_GT(w, 100);
@@ -302,6 +309,136 @@ TEST_F(Qt_Kit, GridCellsAndTabPages) {
   EXPECT_DOUBLE_EQ(w, 0.55941);
   WDialogUnload(146);
   EXPECT_FALSE(qt::Dialog_Visible(146));
+}
+
+// A page the program disables has its tab greyed: a click on it leaves the page shown, its
+// fields take no typing, and the program hears nothing; enabled again, it turns as before.
+TEST_F(Qt_Kit, ADisabledTabPageIsGreyedAndCannotBeTurnedTo) {
+  using namespace kit;
+  WindowOpen({.title = "Editor", .width = 400, .height = 300});
+  WDialogLoad(146);
+  WDialogTabState(1300, 125, 0);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  EXPECT_TRUE(qt::Tab_Shown_Enabled(146, 1300, 1));
+  EXPECT_FALSE(qt::Tab_Shown_Enabled(146, 1300, 2));
+  EXPECT_FALSE(qt::Choose_Tab(146, 1300, 2));
+  EXPECT_EQ(qt::Tab_Shown(146, 1300), 1);
+  EXPECT_EQ(Next(m), 0);
+  EXPECT_EQ(Dialog_Current_Tab(1300), 124);
+  EXPECT_FALSE(qt::Widget_Enabled(125, 1400));
+  // the program may still show the page it disabled, and disabling the page shown keeps it
+  WDialogSelect(146);
+  WDialogTabState(1300, 124, 0);
+  EXPECT_EQ(qt::Tab_Shown(146, 1300), 1);
+  WDialogTabState(1300, 124, 1);
+  WDialogTabState(1300, 125, 1);
+  EXPECT_TRUE(qt::Tab_Shown_Enabled(146, 1300, 2));
+  ASSERT_TRUE(qt::Choose_Tab(146, 1300, 2));
+  EXPECT_EQ(Next(m), Msg_Tab_Changed);
+  EXPECT_EQ(m.value2, 125);
+  EXPECT_TRUE(qt::Widget_Enabled(125, 1400));
+  // the program turns to a page and then disables the others: the page it chose is shown
+  WDialogSelect(146);
+  WDialogSetTab(1300, 124);
+  WDialogTabState(1300, 125, 0);
+  EXPECT_EQ(qt::Tab_Shown(146, 1300), 1);
+  WDialogUnload(146);
+}
+
+// A dialog the program shows at a place stands with its frame there; one asked for beyond
+// the screen's edge is moved back until it is all on the screen.
+TEST_F(Qt_Kit, ADialogShownAtAPlaceStandsThereOnTheScreen) {
+  using namespace kit;
+  WindowOpen({.title = "Main", .x = 300, .y = 300, .width = 600, .height = 400});
+  qt::Process_Events();
+  WDialogLoad(105);
+  WDialogShow(200, 100, 0, Dlg_Modeless);
+  int x = 0, y = 0, w = 0, h = 0, fx = 0, fy = 0;
+  // a window manager frames a new window a moment after it is shown
+  for (int i = 0; i < 100; ++i) {
+    qt::Process_Events();
+    ASSERT_TRUE(qt::Dialog_Geometry(105, x, y, w, h));
+    ASSERT_TRUE(qt::Dialog_Frame_Origin(105, fx, fy));
+    if (std::getenv("DISPLAY") == nullptr || fx != x || fy != y) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(fx, 200);
+  EXPECT_EQ(fy, 100);
+  EXPECT_GE(x, 200);
+  EXPECT_GE(y, 100);
+  WDialogUnload(105);
+  WDialogLoad(105);
+  WDialogShow(Screen_Width() - 10, Screen_Height() - 10, 0, Dlg_Modeless);
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Dialog_Geometry(105, x, y, w, h));
+  EXPECT_LE(x + w, Screen_Width());
+  EXPECT_LE(y + h, Screen_Height());
+  EXPECT_GT(x, Screen_Width() / 2);
+  WDialogUnload(105);
+}
+
+// The checks of the conformance runs find what a user cannot read or place: a field that
+// shows its text cut, a label away from the field it names or from the button it tells
+// of, a dialog without a title, a grid column without a heading, a main view that takes a
+// small share of its window. A dialog as the kit lays it out has none of them.
+TEST_F(Qt_Kit, TheChecksFindCutFieldsLostLabelsAndSmallViews) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 150,
+       .caption = "Patterns Information",
+       .rows = {{.id = 1011, .kind = Ctl_Label, .caption = "Cell Parameters:"},
+                {.id = 1020, .kind = Ctl_Edit, .rows = 80},
+                {.id = 1136, .kind = Ctl_Push_Button, .caption = "First Pattern"},
+                {.id = 1057, .kind = Ctl_Label, .caption = "Initial"},
+                {.id = 1137, .kind = Ctl_Push_Button, .caption = "Previous Pattern"},
+                {.id = 1021, .kind = Ctl_Label, .caption = "Previous"},
+                {.id = 1007, .kind = Ctl_Grid, .columns = {{.kind = Col_Real}, {.kind = Col_Real}}, .rows = 1},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}},
+      {.id = 151, .caption = "", .rows = {{.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}},
+      {.id = 152,
+       .caption = "",
+       .rows = {{.id = 1001, .kind = Ctl_Picture, .flags = Ctl_Drawing},
+                {.id = 1002, .kind = Ctl_Radio, .caption = "Rotate", .group = 1, .value = 1}}},
+  };
+  Register_Dialogs(d);
+  auto has = [](const std::vector<std::string>& faults, const std::string& part) {
+    for (const std::string& f : faults)
+      if (f.find(part) != std::string::npos) return true;
+    return false;
+  };
+  WDialogLoad(150);
+  WDialogPutString(1020, "   7.1000   5.3000   8.9000   90.000   90.000   90.000");
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  std::vector<std::string> faults = qt::Screen_Faults();
+  EXPECT_TRUE(has(faults, "grid 1007 has a column without a heading")) << faults.size();
+  for (const char* laid_out : {"cut", "is not beside", "does not stand by"}) EXPECT_FALSE(has(faults, laid_out)) << laid_out;
+  // the field narrower than its numbers, the labels moved away from their controls
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(150, 1020, -1, -1, 90, 0));
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(150, 1057, 0, 0, 0, 0));
+  faults = qt::Screen_Faults();
+  EXPECT_TRUE(has(faults, "field 1020 shows \"   7.1000   5.3000")) << (faults.empty() ? "" : faults[0]);
+  EXPECT_TRUE(has(faults, "the label \"Initial\" does not stand by the button \"First Pattern\""));
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(150, 1020, 0, 110, 0, 0));
+  faults = qt::Screen_Faults();
+  EXPECT_TRUE(has(faults, "the label \"Cell Parameters:\" is not beside the field 1020"));
+  WDialogUnload(150);
+
+  WDialogLoad(151);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  EXPECT_TRUE(has(qt::Screen_Faults(), "dialog 151 \"\" has no title"));
+  WDialogUnload(151);
+
+  // the main view beside its panel takes most of the window; squeezed, it is found
+  WindowOpen({.title = "Viewer", .width = 800, .height = 600, .dialog = 152});
+  qt::Process_Events();
+  EXPECT_FALSE(has(qt::Screen_Faults(), "of the client area"));
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(152, 1001, -1, -1, 200, 100));
+  EXPECT_TRUE(has(qt::Screen_Faults(), "main view takes only"));
 }
 
 TEST_F(Qt_Kit, WaitingForACommandKeepsTheEventLoopRunning) {
@@ -611,9 +748,14 @@ TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
 TEST_F(Qt_Kit, AWindowAtTheCornerShowsItsTitleBar) {
   using namespace kit;
   WindowOpen({.title = "Rivano Suite ToolBar", .x = 0, .y = 0, .width = 600, .height = 80});
-  qt::Process_Events();
   int x = -1, y = -1, w = 0, h = 0;
-  ASSERT_TRUE(qt::Window_Geometry(0, x, y, w, h));
+  // a window manager frames a new window a moment after it is shown
+  for (int i = 0; i < 100; ++i) {
+    qt::Process_Events();
+    ASSERT_TRUE(qt::Window_Geometry(0, x, y, w, h));
+    if (std::getenv("DISPLAY") == nullptr || (x > 0 && y > 0)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_GT(x, 0);
   EXPECT_GT(y, 0);
 }
