@@ -375,13 +375,13 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (std::abs(Phase(k).Jbt) != 6) continue;
     const int first = atoms_before(k) + 1;
     for (int g = first; g < first + Phase(k).Nat && g <= NATS; ++g)
-      undistorted.push_back({g, {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)}});
+      undistorted.push_back({g, {ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)}});
     Write_Mode_Structures(k, Phase(k).Nat);
   }
   // Puts the undistorted positions in the model and returns the displaced ones (and back).
   auto swap_mode_positions = [&]() {
     for (Undistorted_Site& u : undistorted)
-      for (int c = 0; c < 3; ++c) std::swap(ap.V(u.atom, c + 1), u.x[static_cast<std::size_t>(c)]);
+      for (int c = 0; c < 3; ++c) std::swap(ap.V(u.atom, atom_slot::X + c), u.x[static_cast<std::size_t>(c)]);
   };
   for (int k = 1; k <= nph; ++k)
     if (Phase(k).Domain_Set_Of_Phase != 0) Write_Magnetic_Domain_Files(k);
