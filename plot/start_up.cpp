@@ -115,7 +115,9 @@ void init_directories() {
   Config& c = Cfg();
   if (!kit::IOsDirExists(c.Suite_Folder) || ftext::Trimmed_Both(c.Suite_Folder).empty()) {
     const std::string r = kit::IOsVariable("RIVANO");
-    c.Suite_Folder = (!ftext::Trimmed_Both(r).empty() && kit::IOsDirExists(ftext::Trimmed_Both(r))) ? ftext::Trimmed_Both(r) : std::string();
+    c.Suite_Folder = (!ftext::Trimmed_Both(r).empty() && kit::IOsDirExists(ftext::Trimmed_Both(r)))
+                         ? ftext::Trimmed_Both(r)
+                         : std::string();
   }
   const std::string home = ftext::Trimmed_Both(kit::IOsVariable("HOME"));
   c.Settings_Folder = home.empty() ? std::string() : home + c.Path_Sep + ".rvs";
@@ -166,7 +168,9 @@ void init_directories() {
     if (!ok) return;
     const auto lines = Lines_Of(text);
     const std::string l1 = lines.empty() ? std::string() : lines[0];
-    const std::string l2 = lines.size() < 2 ? std::string() : ftext::Trimmed_Both(lines[1].substr(0, std::min<std::size_t>(lines[1].size(), 132)));
+    const std::string l2 = lines.size() < 2
+                               ? std::string()
+                               : ftext::Trimmed_Both(lines[1].substr(0, std::min<std::size_t>(lines[1].size(), 132)));
     if (l2.empty()) c.Last_Control_File.clear();
     else if (l2.find(c.Path_Sep) != std::string::npos) c.Last_Control_File = l2;
     else c.Last_Control_File = ftext::Trimmed_Both(l1) + l2;
@@ -201,7 +205,8 @@ void Open_Prf_File(const std::string& name_in) {
   if (l.prf_loaded) {
     if (l.ProfilePRFactive == 0) osys::Stop_Program("Fault /grafo_io_files/Open_Prf_File/37", osys::Stop_Kind::Fatal);
     kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
-                     std::string("The main window contain a PRF profile:\r\r") + ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) +
+                     std::string("The main window contain a PRF profile:\r\r") +
+                         ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) +
                          "\r\rDo you want overwrite this profile?",
                      "Warning");
     if (kit::Exit_Button() == kit::Exit_Ok) {
@@ -284,7 +289,8 @@ void Exit_Handling() {
   c.Last_Directory = kit::IOsDirName();
   // Only into a settings folder that start-up found: never a folder-less "/grafel.dir".
   if (!ftext::Trimmed_Both(c.Settings_Folder).empty() && kit::IOsDirExists(c.Settings_Folder))
-    (void)osys::Write_File_Atomically(Join(c.Settings_Folder, "grafel.dir"), ftext::Trimmed_Both(c.Last_Directory) + "\n");
+    (void)osys::Write_File_Atomically(Join(c.Settings_Folder, "grafel.dir"),
+                                      ftext::Trimmed_Both(c.Last_Directory) + "\n");
   (void)Write_Recent_Files_List(State().RecentFiles, Recent_List_Path());
   kit::WindowClose();
   g_exit = true;
@@ -313,7 +319,8 @@ void Export_Graphics_Dialog() {
   Plot_Refresh();
   Draw_Version_Label();
   kit::IGrHardCopy("S");
-  if (kit::Kit_Error() == kit::Err_File) Error_Message("The graphic could not be written to " + ftext::Trimmed_Both(file));
+  if (kit::Kit_Error() == kit::Err_File)
+    Error_Message("The graphic could not be written to " + ftext::Trimmed_Both(file));
 }
 
 void Print_Graph() {
@@ -349,7 +356,7 @@ void Navigate(int cmd) {
   }
   const bool x = cmd == 40106 || cmd == 40109 || cmd == 40116 || cmd == 40133;
   osys::Stop_Program(x ? "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted"
-                       : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permited",
+                       : "/Fault: /grafo_win_root/ihand_winroot/035 Op. not permitted",
                      osys::Stop_Kind::Fatal);
 }
 
@@ -423,7 +430,8 @@ void Command(int cmd) {
       std::string name(1024, ' ');
       kit::WSelectFile("Input RawData File (*.5k7,*.h66,*.5k7o)|*.5k7;*.h66|", kit::Sel_Must_Exist, name,
                        "Select RawData file to open");
-      if (kit::Exit_Button() == kit::Exit_Ok) Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); });
+      if (kit::Exit_Button() == kit::Exit_Ok)
+        Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); });
       Rebuild_Plot();
       break;
     }
@@ -471,7 +479,7 @@ void Command(int cmd) {
     case 40021:
       Autoscale_Y_Limits();
       if (Mode_Is("single") || Mode_Starts("multi") || Mode_Is("calculation")) Plot_Refresh();
-      else osys::Stop_Program("Fault: grafo_win_root/ihand_win_root/017 focus no permited", osys::Stop_Kind::Fatal);
+      else osys::Stop_Program("Fault: grafo_win_root/ihand_win_root/017 focus not permitted", osys::Stop_Kind::Fatal);
       break;
     case 40111:
       s.ViewTargetAtCentre = !s.ViewTargetAtCentre;
@@ -751,8 +759,10 @@ int Run_Grafel(const std::vector<std::string>& args) {
   }
   if (width < 1) width = kit::Screen_Width() * 8 / 10;
   if (height < 1) height = kit::Screen_Height() * 8 / 10;
-  kit::WindowOpen({.title = ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + "-2012", .width = width,
-                   .height = height, .menu = Menu_Root});
+  kit::WindowOpen({.title = ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + "-2012",
+                   .width = width,
+                   .height = height,
+                   .menu = Menu_Root});
   kit::WindowSelect(0);
   static const int status_widths[] = {4500, 1500, 1500, 1500, -1};
   kit::WStatusBarParts(5, status_widths);
@@ -770,9 +780,10 @@ int Run_Grafel(const std::vector<std::string>& args) {
                      "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
                      "Loading preferences file");
   else if (failed)
-    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
-                     "ERROR: loading preferences file.\r" + ftext::Trimmed_Both(pmsg) + "\rDefault preferences will be used",
-                     "Loading preferences file");
+    kit::WMessageBox(
+        kit::Box_Ok, kit::Icon_Information, 1,
+        "ERROR: loading preferences file.\r" + ftext::Trimmed_Both(pmsg) + "\rDefault preferences will be used",
+        "Loading preferences file");
   Draw_Title_Screen();
   Clear_All_Profiles();
   Set_PlotMode_None();

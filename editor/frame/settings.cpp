@@ -124,7 +124,8 @@ bool Write_Cardel_Settings() {
     const std::string dir = kit::IOsVariable("HOME") + sep + ".rvs";
     if (!kit::IOsDirExists(dir)) kit::IOsDirMake(dir);
   }
-  if (ftext::Trimmed_Line(s.Refinement_Program).empty()) s.Refinement_Program = s.Os_Tag == "WIND" ? "rivanow" : "rivanoc";
+  if (ftext::Trimmed_Line(s.Refinement_Program).empty())
+    s.Refinement_Program = s.Os_Tag == "WIND" ? "rivanow" : "rivanoc";
   s.Last_Directory = kit::IOsDirName();
   return osys::Write_File_Atomically(path, Cardel_Settings_Text(s));
 }

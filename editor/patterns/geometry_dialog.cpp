@@ -39,7 +39,7 @@ const std::vector<Radio> kCor = {{1291, 0, "None"}, {1292, 1, "Linear Interpolat
 const std::vector<Radio> kNor = {{1110, 0, "Rietveld-Toraya (Exponential Function)"}, {1187, 1, "Modified March's Function"},
                                  {1188, 2, "March-Dollase Multiaxial Function"}, {1189, 3, "March-Dollase Numeric Multiaxial Function"}};
 const char* const kMosaic = "Fraction of mosaic-crystal(transmission):";
-const char* const kSynchrotron = "Polarisation factor (Synchroton):";
+const char* const kSynchrotron = "Polarisation factor (Synchrotron):";
 
 int Position_Of(const std::vector<Radio>& radios, int code) {
   for (std::size_t i = 0; i < radios.size(); ++i)
@@ -80,7 +80,7 @@ void Register_Geometry_Dialogs() {
                 .rows = {{.id = 1015, .kind = Ctl_Group_Box, .caption = "Diffraction Geometry"},
                          {.id = kIlo, .kind = Ctl_List,
                           .items = {"Bragg-Brentano or Debye-Scherrer  Geometry", "Flat Plate PSD Geometry",
-                                    "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
+                                    "Lorentz Polarization NOT performed", "Transmission Geometry (Stoe Geometry)",
                                     "Special Polarization Correction (Synchrotron)"}},
                          {.id = kTabs, .kind = Ctl_Tab, .pages = {kIrfPage, kCorrPage}},
                          {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},

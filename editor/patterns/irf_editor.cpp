@@ -41,7 +41,7 @@ enum : int { kPoints = 1493, kTableGrid = 1489 };
 const std::vector<std::string> kJobs = {"X-Ray", "X-Ray - Pattern calculation", "Neutron", "Neutron - Pattern Calculation",
                                         "T.O.F.", "T.O.F. - Pattern Calculation"};
 const std::vector<std::string> kJobWords = {"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
-const std::vector<std::string> kGeometries = {"Bragg-Bretano (BB)", "Debye-Scherrer (DS)", "Synchroton (BB, DS)",
+const std::vector<std::string> kGeometries = {"Bragg-Brentano (BB)", "Debye-Scherrer (DS)", "Synchrotron (BB, DS)",
                                               "Flat plate PSD Geometry", "Transmission bisecting Geometry", "Transmission fixed Geometry"};
 const std::vector<std::string> kGeomWords = {"BRAG", "DEBY", "SYNC", "PSD", "TRMB", "TRMF"};
 constexpr int kItemNprof[13] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};

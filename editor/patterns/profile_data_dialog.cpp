@@ -37,7 +37,7 @@ const std::vector<Radio> kFormats = {
     {1100, 1, "R7A/R8B (Old Format)"}, {1101, 6, "R7A/R8B/5K7/H64"}, {1102, 2, "R7B (Old Format)"}, {1142, 3, "R7B/R52"},
     {1143, 7, "R6/R52L"}, {1144, 8, "DMC/HRPD (P.S.I.)"}, {1145, 0, "Free Format (2thetaI, step, 2ThetaF)"},
     {1146, 5, "Two Axis Instrument, H63"}, {1147, 12, "GSAS Format"}, {1148, 9, "Socabim Software"},
-    {1149, 4, "Synchroton (Brookhaven)"}, {1150, -4, "Synchroton (DBWS Software)"}, {1151, 11, "Variable Time X-ray Data"},
+    {1149, 4, "Synchrotron (Brookhaven)"}, {1150, -4, "Synchrotron (DBWS Software)"}, {1151, 11, "Variable Time X-ray Data"},
     {1152, 10, "X,Y,SIGMA (XYDATA)"}, {1170, 13, "X'Celerator (PANalytical)"}, {1171, 14, "ISIS multi-bank normalized"}};
 const std::vector<Radio> kJobs = {{1153, 0, "X-Ray"}, {1154, 1, "Neutron - CW (Nuclear and Magnetic)"},
                                   {1155, -1, "Neutron - T.O.F (Nuclear and Magnetic)"}, {1156, 2, "Pattern Calculation (X-Ray)"},
@@ -145,7 +145,8 @@ void Show_Profile_Data_Dialog(int q) {
   // of the file found beside the control file complete what the model holds.
   std::string file_shown = ftext::Trimmed_Both(files.Data_Name) + ftext::Trimmed_Both(files.Data_Ext);
   if (h.Single_Pattern_Layout)
-    file_shown = (ftext::Trimmed_Both(files.Data_Name).empty() ? code : ftext::Trimmed_Both(files.Data_Name)) + (ftext::Trimmed_Both(files.Data_Ext).empty() ? ext : ftext::Trimmed_Both(files.Data_Ext));
+    file_shown = (ftext::Trimmed_Both(files.Data_Name).empty() ? code : ftext::Trimmed_Both(files.Data_Name)) +
+                 (ftext::Trimmed_Both(files.Data_Ext).empty() ? ext : ftext::Trimmed_Both(files.Data_Ext));
   WDialogPutString(kDataFile, file_shown);
   if (int p = Position_Of(kFormats, pat.Ins); p > 0) WDialogPutRadioButton(kFormats[static_cast<std::size_t>(p - 1)].id);
   // Page 303: job and wavelengths.
@@ -257,7 +258,8 @@ void Show_Profile_Data_Dialog(int q) {
     if (page != kFilePage || b != kBrowse) return;
     std::string name = text_of(kFilePage, kDataFile);
     kit::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", kit::Sel_Must_Exist, name, "Rivano Input Files");
-    if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos) name = ftext::Trimmed_Both(name) + ext;
+    if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos)
+      name = ftext::Trimmed_Both(name) + ext;
     // A file of the control file's folder is named by its name alone.
     if (Folder_Of(name) == kit::IOsDirName()) name = Base_Name_Of(name);
     WDialogSelect(kFilePage);

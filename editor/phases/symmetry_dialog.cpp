@@ -63,7 +63,9 @@ void Split_Matrix(const std::string& text, std::string& rot, double& phase) {
     if (fortio::Read_List(text.substr(c + 1), p).ok()) phase = p;
   }
 }
-std::string Phase_Text(double phase) { return ftext::Trimmed_Both(fortio::Format("(F6.3)", static_cast<float>(phase))); }
+std::string Phase_Text(double phase) {
+  return ftext::Trimmed_Both(fortio::Format("(F6.3)", static_cast<float>(phase)));
+}
 
 }  // namespace
 
@@ -412,8 +414,9 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     std::string s;
     WDialogGetString(kSymbol, s);
     if (!list(ftext::Trimmed_Both(s))) {
-      gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + ftext::Trimmed_Both(s) + " gives no space group"
-                                                                         : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message));
+      gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
+                                ? "The symbol " + ftext::Trimmed_Both(s) + " gives no space group"
+                                : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message));
       WDialogSelect(kSymmetryDialog);
     }
   };
@@ -435,8 +438,9 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       return !gemlat::Symmetry_Error && spg.Multiplicity >= 1;
     };
     auto refuse_symbol = [&]() {
-      return refuse(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + s + " gives no space group"
-                                                                 : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message),
+      return refuse(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
+                        ? "The symbol " + s + " gives no space group"
+                        : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message),
                     false);
     };
     const int isy = editable ? current_isy() : ph.Isy;

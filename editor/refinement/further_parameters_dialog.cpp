@@ -60,7 +60,7 @@ void Show_Further_Parameters_Dialog(int f, int q) {
   WDialogLoad(kFurther);
   WDialogColour(kCount, -1, 65535);
   WDialogRangeInteger(kCount, 0, kMaxFurther);
-  WDialogTitle(Phase_Pattern_Title("Futher Parameters: ", f, q));
+  WDialogTitle(Phase_Pattern_Title("Further Parameters: ", f, q));
   const int n0 = std::clamp(ph.Furth, 0, kMaxFurther);
   const Code_Count_Table counts;
   if (n0 > 0) {

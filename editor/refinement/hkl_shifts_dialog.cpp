@@ -171,7 +171,7 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
   WDialogSelect(kAxisPage);
   WGridLabelRow(kAxisGrid, 1, "Parameters");
   WDialogSelect(kShifts);
-  WGridLabelRow(kShiftGrid, 1, "Coefficents");
+  WGridLabelRow(kShiftGrid, 1, "Coefficients");
   const Code_Count_Table counts;
   auto show_page = [](int page) {
     WDialogSelect(kShifts);

@@ -351,7 +351,8 @@ void Show_Refinement_Dialog() {
     for (std::size_t i = 0; i < reals.size(); ++i) {
       std::string now;
       WDialogGetString(reals[i].field, now);
-      if (ftext::Trimmed_Both(now) != ftext::Trimmed_Both(reals[i].shown)) *reals[i].target = static_cast<float>(values[i]);
+      if (ftext::Trimmed_Both(now) != ftext::Trimmed_Both(reals[i].shown))
+        *reals[i].target = static_cast<float>(values[i]);
     }
     // A setting the dialog does not offer (Ias, Dum or Iwg out of its choices) stays as
     // it was unless the user chose another.

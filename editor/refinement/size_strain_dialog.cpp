@@ -135,7 +135,7 @@ void Set_Add_Columns(int count) {
   if (Columns_Of(kAddPage, kAddGrid) == 2 * count) return;
   WGridColumns(kAddGrid, Coded_Columns(Numbered("Str", count == 12 ? 1 : 4, count == 12 ? 12 : 3 + count), kTermFormat));
   WGridRows(kAddGrid, 1);
-  WGridLabelRow(kAddGrid, 1, "Coefficents");
+  WGridLabelRow(kAddGrid, 1, "Coefficients");
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ void Show_Size_Strain_Dialog(int f, int q) {
       Get_Grid_Code_CheckBox(kStrGrid, 2 * k + 2, 1, code);
       held.push_back({18 + k, v, code});
     }
-    if (!ok) return refuse("Undefine Values parameters");
+    if (!ok) return refuse("Undefined Values parameters");
     WDialogSelect(kStrainPage);
     if (Field_State(kXiGrid) == Field_Enabled) {
       read(kStrainPage, kXiGrid, 1, 33, kTermFormat);
@@ -516,7 +516,7 @@ void Show_Size_Strain_Dialog(int f, int q) {
       if (const Laue_Terms* c = Class_Of_Item(Strain_Classes(), cls)) {
         new_sm = c->code;
         for (int k = 0; k < c->count; ++k) read(kQuarticPage, kQuarticGrid, 2 * k + 1, 18 + k, kTermFormat);
-        if (!ok) return refuse("Broadening model was not completly fill");
+        if (!ok) return refuse("Broadening model was not completely filled");
       }
     }
     if (new_str == 0 || new_str == 3 || (new_str == 1 && new_sm == 0)) slots.insert(slots.end(), held.begin(), held.end());

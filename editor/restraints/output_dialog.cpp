@@ -50,7 +50,7 @@ const std::vector<Option_Grid>& Option_Grids() {
        {"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)", "h,k,l,mult,sin_TH/Lambda,2TH, FWHM,F**2,Sigm(F**2)",
         "h,k,l,mult,F_real,F_imag,2Theta,Intensity", "h,k,l,F**2,Sigma(F**2)", "h,k,l,mult,F_calc,T_hkl,d_hkl,Q_hkl"}},
       {kPrfPage, kPrfGrid, {"GRAFEL", "GRAFEL+IGOR", "GRAFEL+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"}},
-      {kSubPage, kSubGrid, {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"}},
+      {kSubPage, kSubGrid, {"Calculate Profile for each Phase", "Calculate Profile + Background for each Phase"}},
   };
   return g;
 }
@@ -383,7 +383,8 @@ void Show_Output_Dialog() {
           }
           for (int k = 0; k < max_anions; ++k) {
             if (k < static_cast<int>(ph.Anion_Names.size()) && k < ph.N_anions)
-              WGridPutCellString(kDisGrid, 8 + max_cations + k, f, ftext::Trimmed_Both(ph.Anion_Names[static_cast<std::size_t>(k)]));
+              WGridPutCellString(kDisGrid, 8 + max_cations + k, f,
+                                 ftext::Trimmed_Both(ph.Anion_Names[static_cast<std::size_t>(k)]));
             else WGridStateCell(kDisGrid, 8 + max_cations + k, f, Field_Read_Only);
           }
         } else {

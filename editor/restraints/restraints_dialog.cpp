@@ -292,7 +292,8 @@ void Show_Restraints_Dialog() {
     if (na > 0) WGridRows(kAngleGrid, na);
     for (int i = 1; i <= na; ++i) {
       const rivano::Angle_Restraint& a = r.Angles[static_cast<std::size_t>(i - 1)];
-      for (int k = 0; k < 3; ++k) WGridPutCellString(kAngleGrid, k + 1, i, ftext::Trimmed_Both(a.Labels[static_cast<std::size_t>(k)]));
+      for (int k = 0; k < 3; ++k)
+        WGridPutCellString(kAngleGrid, k + 1, i, ftext::Trimmed_Both(a.Labels[static_cast<std::size_t>(k)]));
       for (int k = 0; k < 2; ++k) {
         WGridPutCellOption(kAngleGrid, 4 + 2 * k, i, Entry_Of_Code(a.Operators[static_cast<std::size_t>(k)]));
         WGridPutCellCheckBox(kAngleGrid, 5 + 2 * k, i, a.Operators[static_cast<std::size_t>(k)] < 0 ? 1 : 0);

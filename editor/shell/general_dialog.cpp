@@ -150,7 +150,8 @@ void Show_General_Dialog() {
     text = text.substr(0, 80);
     // A title the user left as shown is kept whole (its prefix and any text past 80
     // characters included).
-    if (ftext::Trimmed_Both(text) != ftext::Trimmed_Both(shown)) h.Title = h.Single_Pattern_Layout ? "COMM " + ftext::Trimmed_Both(text) : ftext::Trimmed_Both(text);
+    if (ftext::Trimmed_Both(text) != ftext::Trimmed_Both(shown))
+      h.Title = h.Single_Pattern_Layout ? "COMM " + ftext::Trimmed_Both(text) : ftext::Trimmed_Both(text);
     int chosen = 0;
     WDialogGetRadioButton(kCryProfile, chosen);
     const int cry = chosen == 2 ? 1 : chosen == 3 ? 3 : 0;

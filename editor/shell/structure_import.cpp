@@ -82,8 +82,9 @@ bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& 
   }
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
     // The space-group builder's own words.
-    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
-                                                         : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
+    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
+                ? std::string("The space group of the file cannot be built")
+                : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
   if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
@@ -126,7 +127,8 @@ void Set_Up_Imported_Model(const gemlat::Cell_Type& cell, const gemlat::Space_Gr
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     rivano::Atom_Record& r = m.Atoms[static_cast<std::size_t>(i)];
     r.Label = ftext::Trimmed_Both(a.Label).substr(0, 6);
-    r.Type = Type_Of(a.Sfac_Symbol.empty() || ftext::Trimmed_Both(a.Sfac_Symbol).empty() ? a.Chem_Symbol : a.Sfac_Symbol);
+    r.Type =
+        Type_Of(a.Sfac_Symbol.empty() || ftext::Trimmed_Both(a.Sfac_Symbol).empty() ? a.Chem_Symbol : a.Sfac_Symbol);
     for (int s = 0; s < 3; ++s) m.Atom_Parameters.V(i + 1, rivano::atom_slot::X + s) = a.X[static_cast<std::size_t>(s)];
     // The structure reader gives the occupancy of the site (the file's occupancy times the
     // site's multiplicity over the general position's) and, for anisotropic atoms, the
@@ -163,8 +165,9 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
   }
   if (!gemlat::Symmetry_Error && spg.Multiplicity >= 1) gemlat::Identify_Group_From_Operators(spg);
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
-    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
-                                                         : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
+    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
+                ? std::string("The space group of the file cannot be built")
+                : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
   if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
@@ -264,7 +267,9 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
   gemlat::Symmetry_Error = false;
   gemlat::Set_SpaceGroup(spgr, spg);
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
-    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + spgr + " gives no space group" : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
+    error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
+                ? "The symbol " + spgr + " gives no space group"
+                : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
   if (static_cast<int>(atoms.size()) > Editor_Atom_Limit_For_Import()) {
@@ -293,7 +298,9 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
 void Select_Keyword_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty() ? std::string("*.*") : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.*";
+  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty()
+                         ? std::string("*.*")
+                         : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.*";
   kit::WSelectFile("Ascii Input File|*.*|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
@@ -322,7 +329,9 @@ void Select_Keyword_File() {
 void Select_Shelx_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty() ? std::string() : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator;
+  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty()
+                         ? std::string()
+                         : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator;
   kit::WSelectFile("SHELX Input File|*.ins;*.res;*.INS;*.RES|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   // Of job.ins and job.res the instruction file is taken, whatever case the extension has.
@@ -369,7 +378,9 @@ int Editor_Atom_Limit_For_Import() { return std::min(830, rivano::lim::NATS.Valu
 void Select_Cif_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty() ? std::string("*.cif") : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.cif";
+  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty()
+                         ? std::string("*.cif")
+                         : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.cif";
   kit::WSelectFile("Crystallographic Input File|*.cif;*.CIF|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   if (!Has_Extension(name, ".cif")) {

@@ -32,7 +32,8 @@ void Param_Line(int unit, const std::string& name, int c, float mult) {
 }
 
 std::string Field_Name(int code_name, const Atom_Type& a) {
-  return Fixed_Text(ftext::Trimmed(Atom_Code_Names[static_cast<std::size_t>(code_name - 1)]) + ftext::Trimmed(a.Label), 20);
+  return Fixed_Text(ftext::Trimmed(Atom_Code_Names[static_cast<std::size_t>(code_name - 1)]) + ftext::Trimmed(a.Label),
+                    20);
 }
 
 std::string Label_Of(const Atom_List_Type& atoms, int index) {
@@ -169,10 +170,14 @@ void Relations(int unit, int n, const std::vector<std::vector<Listed>>& atoms, c
 
 std::vector<Listed> Free_Atom_Constraint_Fields(const Atom_Type& a) {
   std::vector<Listed> f;
-  for (int k = 0; k < 3; ++k) f.push_back({ftext::Trimmed(Field_Name(k + 1, a)), a.X_Code[static_cast<std::size_t>(k)], a.X_Mult[static_cast<std::size_t>(k)]});
+  for (int k = 0; k < 3; ++k)
+    f.push_back({ftext::Trimmed(Field_Name(k + 1, a)), a.X_Code[static_cast<std::size_t>(k)],
+                 a.X_Mult[static_cast<std::size_t>(k)]});
   f.push_back({ftext::Trimmed(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult});
   f.push_back({ftext::Trimmed(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult});
-  for (int k = 0; k < 6; ++k) f.push_back({ftext::Trimmed(Field_Name(k + 6, a)), a.U_Code[static_cast<std::size_t>(k)], a.U_Mult[static_cast<std::size_t>(k)]});
+  for (int k = 0; k < 6; ++k)
+    f.push_back({ftext::Trimmed(Field_Name(k + 6, a)), a.U_Code[static_cast<std::size_t>(k)],
+                 a.U_Mult[static_cast<std::size_t>(k)]});
   return f;
 }
 
@@ -247,7 +252,9 @@ void Write_Refinable_Parameters_Magnetic(const Magnetic_Atom_List_Type& atoms, c
   static const char* crystal_names[6] = {"Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_"};
   static const char* spherical_names[6] = {"Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_"};
   const int na = std::clamp<int>(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
-  auto label_of = [](const Magnetic_Atom_Type& a) { return ftext::Trimmed(a.Label.substr(0, std::min<std::size_t>(10, a.Label.size()))); };
+  auto label_of = [](const Magnetic_Atom_Type& a) {
+    return ftext::Trimmed(a.Label.substr(0, std::min<std::size_t>(10, a.Label.size())));
+  };
   for (int i = 0; i < na; ++i) {
     const Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int k = std::clamp(a.N_Sk, 0, kMax_Mag_Sk);
@@ -395,7 +402,8 @@ void Write_NonAtomic_Refinable_Parameters(const NonAtomic_Parameter_List_Type& l
   const int n = std::min<int>(list.NPar, static_cast<int>(list.Par.size()));
   for (int i = 0; i < n; ++i) {
     const NonAtomic_Parameter_Type& e = list.Par[static_cast<std::size_t>(i)];
-    if (Param_Ok(e.Code)) Param_Line(unit, ftext::Trimmed(Fixed_Text(ftext::Trimmed(e.Name), 20)), e.Code, e.Multiplier);
+    if (Param_Ok(e.Code))
+      Param_Line(unit, ftext::Trimmed(Fixed_Text(ftext::Trimmed(e.Name), 20)), e.Code, e.Multiplier);
   }
 }
 

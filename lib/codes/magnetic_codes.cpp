@@ -110,7 +110,8 @@ void Split_Magnetic_Option_Groups(std::string_view line, int& count, std::vector
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> out;
-  if (found.front() > 0 && !ftext::Trim(line.substr(0, found.front())).empty()) out.push_back(ftext::Trimmed_Left(line.substr(0, found.front())));
+  if (found.front() > 0 && !ftext::Trim(line.substr(0, found.front())).empty())
+    out.push_back(ftext::Trimmed_Left(line.substr(0, found.front())));
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::size_t e = i + 1 < found.size() ? found[i + 1] : line.size();
     out.push_back(ftext::Trimmed_Left(line.substr(found[i], e - found[i])));
@@ -158,8 +159,8 @@ void Set_Magnetic_Atom_Code(int option, std::string_view action, int atom, int c
       continue;
     }
     if (*r.code != 0) continue;
-    const int p = Append_Refinable_Parameter(r.value, Magnetic_Code_Names[static_cast<std::size_t>(f - 1)], ftext::Trim(a.Label), lower,
-                                             upper, step, condition, atom);
+    const int p = Append_Refinable_Parameter(r.value, Magnetic_Code_Names[static_cast<std::size_t>(f - 1)],
+                                             ftext::Trim(a.Label), lower, upper, step, condition, atom);
     if (p == 0) return;
     *r.code = p;
     *r.mult = 1.0f;

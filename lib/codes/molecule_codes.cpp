@@ -331,7 +331,8 @@ void Vary_Aniso_Component(Atom_Type& a, std::size_t k, const Space_Group_Type& s
     if (a.U_Code[m] > R) a.U_Code[m] = a.U_Code[m] == handed ? p : 0;
     if (a.U_Code[m] == 0) a.U_Mult[m] = 0.0f;
   }
-  if (p > 0) Set_Refinable_Entry(p, a.U[k], ftext::Trim(Atom_Code_Names[5 + k]), label, lower, upper, step, condition, owner);
+  if (p > 0)
+    Set_Refinable_Entry(p, a.U[k], ftext::Trim(Atom_Code_Names[5 + k]), label, lower, upper, step, condition, owner);
 }
 
 }  // namespace
@@ -400,8 +401,9 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
       else molecular = {code_name};
       break;
   }
-  const std::string label(ftext::Trim(ftext::Trimmed_Left(mol_atom ? c.Mol[static_cast<std::size_t>(m - 1)].Atom_Label[static_cast<std::size_t>(j - 1)]
-                                             : c.Atoms[static_cast<std::size_t>(j - 1)].Label)));
+  const std::string label(ftext::Trim(
+      ftext::Trimmed_Left(mol_atom ? c.Mol[static_cast<std::size_t>(m - 1)].Atom_Label[static_cast<std::size_t>(j - 1)]
+                                   : c.Atoms[static_cast<std::size_t>(j - 1)].Label)));
   for (int f : own) {
     Field_Ref r = mol_atom ? Field(c.Mol[static_cast<std::size_t>(m - 1)], j, f) : Free_Field(c.Atoms[static_cast<std::size_t>(j - 1)], f);
     if (fix) {
@@ -430,8 +432,8 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
       if (!Take_Number(p)) return;
       *r.code = p;
       *r.mult = 1.0f;
-      Set_Refinable_Entry(p, *r.value, ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), label, lower, upper, step,
-                          condition, atom);
+      Set_Refinable_Entry(p, *r.value, ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), label, lower,
+                          upper, step, condition, atom);
     }
     if (Codes_Error) return;
   }
@@ -469,8 +471,8 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
     *r.mult = 1.0f;
     const bool short_name = option == 0 && f <= 15 && selector == 0;
     const std::string tail = (f <= 15 ? (short_name ? "Mol" : "entre_Mol") : "Orient_Mol") + Mol_Number_Text(q);
-    Set_Refinable_Entry(p, *r.value, ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), tail, lower, upper, step,
-                        condition, -q);
+    Set_Refinable_Entry(p, *r.value, ftext::Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]), tail, lower, upper,
+                        step, condition, -q);
   }
 }
 
@@ -777,7 +779,8 @@ bool Find_Population(const Magnetic_Domain_Type& d, const std::string& name, std
   bool found = false;
   for (int i = 0; i < Domains(d); ++i)
     for (int j = 0; j < Populations(d); ++j)
-      if (Fixed_Text(ftext::Upper(d.Lab[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), 10).substr(0, len) == key)
+      if (Fixed_Text(ftext::Upper(d.Lab[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), 10)
+              .substr(0, len) == key)
         di = i, pj = j, found = true;
   return found;
 }

@@ -333,15 +333,15 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
       Line(unit, "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
       for (const Atom_Type& at : f.ac.Atoms)
         if (at.Active)
-          Put(unit, "(a5,a6,a6,t20,6f12.5)", "Atom ", ftext::Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso, at.Occ,
-              at.Vars[0]);
+          Put(unit, "(a5,a6,a6,t20,6f12.5)", "Atom ", ftext::Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso,
+              at.Occ, at.Vars[0]);
       Line(unit, "");
       Line(unit, " Expanded List of atoms  ");
       Line(unit, "    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
       for (int n = 0; n < f.ex.N_Atoms; ++n) {
         const Atom_Type& at = f.ex.Atoms[n];
-        Put(unit, "(i5,a6,a6,a6,t23,6f12.5)", n + 1, " Atom ", ftext::Trimmed(at.Label), " " + at.Sfac_Symbol, at.X, at.Biso,
-            at.Occ, at.Vars[0]);
+        Put(unit, "(i5,a6,a6,a6,t23,6f12.5)", n + 1, " Atom ", ftext::Trimmed(at.Label), " " + at.Sfac_Symbol, at.X,
+            at.Biso, at.Occ, at.Vars[0]);
       }
       if (window) {
         Line(unit, "");
@@ -475,8 +475,8 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
     const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
     for (int n = 0; n < natoms; ++n) {
       const Atom_Type& at = a.Atom[n];
-      Put(unit, "(a,t20,5f12.5)", "Atom " + ftext::Trimmed(at.Label) + "  " + ftext::Fixed(at.Sfac_Symbol, 4), at.X, at.Biso,
-          at.Occ);
+      Put(unit, "(a,t20,5f12.5)", "Atom " + ftext::Trimmed(at.Label) + "  " + ftext::Fixed(at.Sfac_Symbol, 4), at.X,
+          at.Biso, at.Occ);
     }
     if (delta) {
       if (vol) {

@@ -70,7 +70,8 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
   if (Spgr_Notation_Table.empty()) Load_Schoenflies_Table();
   text_from.assign(35, ' ');
   text_to.assign(35, ' ');
-  const std::string from = ftext::Upper(ftext::Trimmed(from_code.substr(0, std::min<std::size_t>(2, from_code.size()))));
+  const std::string from =
+      ftext::Upper(ftext::Trimmed(from_code.substr(0, std::min<std::size_t>(2, from_code.size()))));
   const std::string to = ftext::Upper(ftext::Trimmed(to_code.substr(0, std::min<std::size_t>(2, to_code.size()))));
   if (from.empty() || to.empty()) {
     Set_Symmetry_Error(" Blank Option");

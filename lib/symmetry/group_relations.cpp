@@ -46,7 +46,8 @@ bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {
     return false;
   for (int i = 0; i < n; ++i) {
     bool found = false;
-    for (int j = 0; j < n && !found; ++j) found = ftext::Trimmed(a.Operator_Texts[i]) == ftext::Trimmed(b.Operator_Texts[j]);
+    for (int j = 0; j < n && !found; ++j)
+      found = ftext::Trimmed(a.Operator_Texts[i]) == ftext::Trimmed(b.Operator_Texts[j]);
     if (!found) return false;
   }
   return true;

@@ -944,7 +944,8 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         if (Is_Minus_Identity(spg.Operators[j].Rot)) k = j;
     }
     if (k >= 0 && k < spg.Multiplicity)
-      spg.Centre_Text = ftext::Fixed(ftext::Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
+      spg.Centre_Text =
+          ftext::Fixed(ftext::Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
   }
   if (kind == "GEN") Identify_Group_From_Operators(spg);
   if (itc_check_row) {

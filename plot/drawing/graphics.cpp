@@ -178,7 +178,8 @@ void Profile_File_Curves(int n, float x1, float x2, float y1, float y2) {
                                    RGB(0, 0, 191),   RGB(234, 234, 0),  RGB(255, 62, 62), RGB(255, 0, 0),
                                    RGB(249, 87, 9),  RGB(206, 86, 0),   RGB(28, 209, 67), RGB(179, 21, 0),
                                    RGB(7, 178, 1),   RGB(41, 130, 0),   RGB(75, 46, 10),  RGB(246, 90, 1)};
-  const bool dist = ftext::Trimmed_Both(p.scattering_variable) == "Distance" && p.legend_x.find("ixel") == std::string::npos;
+  const bool dist =
+      ftext::Trimmed_Both(p.scattering_variable) == "Distance" && p.legend_x.find("ixel") == std::string::npos;
   struct Group {
     int colour;
     std::vector<double> x, lo, hi;
@@ -323,7 +324,8 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
   kit::IGrColourN(pr.Title_Text.colour);
   Font(pr.Title_Text);
   std::string candidate = n >= 1 ? ftext::Trimmed_Both(Profile(n).title) : std::string();
-  if (const std::size_t c = candidate.find("CELL:"); c != std::string::npos) candidate = ftext::Trimmed_Both(candidate.substr(0, c));
+  if (const std::size_t c = candidate.find("CELL:"); c != std::string::npos)
+    candidate = ftext::Trimmed_Both(candidate.substr(0, c));
   if (pr.Title_Text.position >= 2 && pr.Title_Text.position <= 4) {
     const char j = "LCR"[pr.Title_Text.position - 2];
     std::string title;
@@ -355,7 +357,8 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
   kit::IPgXScale("TN");
   // Captions.
   if (pr.Label_Y.position != 1) {
-    if (n >= 1 && !ftext::Trimmed_Both(Profile(1).legend_y).empty() && !l.prf_loaded) Xspace_Now().Yaxis_Caption = ftext::Trimmed_Both(Profile(1).legend_y);
+    if (n >= 1 && !ftext::Trimmed_Both(Profile(1).legend_y).empty() && !l.prf_loaded)
+      Xspace_Now().Yaxis_Caption = ftext::Trimmed_Both(Profile(1).legend_y);
     kit::IGrColourN(pr.Label_Y.colour);
     Font(pr.Label_Y);
     static const char* const codes[11] = {"", "", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};

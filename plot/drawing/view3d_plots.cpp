@@ -141,7 +141,8 @@ void plot_graph3dsurf(double rotation, double elevation) {
     kit::IPgSurf3Data(g.z, static_cast<int>(g.x.size()), static_cast<int>(g.y.size()));
     kit::IGrColour("Black");
     kit::WGrTextFont(101, 0, 0.02, 0.04);
-    kit::IPg3DLabels(ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), ftext::Trimmed_Both(g.caption), "Intensity (arb. units)");
+    kit::IPg3DLabels(ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption), ftext::Trimmed_Both(g.caption),
+                     "Intensity (arb. units)");
   }
   kit::IGrColour("Blue");
   kit::WGrTextFont(103, 0, 0.02, 0.04);

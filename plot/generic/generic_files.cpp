@@ -236,7 +236,8 @@ int Read_Generic_Data_Lines(std::vector<std::string> lines) {
     {
       const std::string l = ftext::Left_Line(L[static_cast<std::size_t>(first - 1)]);
       const std::size_t end = l.find_first_of(" \t");
-      g.Curve_Name[static_cast<std::size_t>(n)] = end == std::string::npos ? std::string() : Cut(ftext::Trimmed_Both_Tabs(l.substr(end)), 40);
+      g.Curve_Name[static_cast<std::size_t>(n)] =
+          end == std::string::npos ? std::string() : Cut(ftext::Trimmed_Both_Tabs(l.substr(end)), 40);
     }
     const int found = Key_Values(L, first + 1, last - 1, "N_POINTS", line, fv, iv);
     if (found != 1 || iv < 0) return Fail("Error in the number of points for this data set");
@@ -264,7 +265,8 @@ int Read_Generic_Data_Lines(std::vector<std::string> lines) {
       }
     }
     for (int i = first + 1; i <= last - 1; ++i) {
-      const std::string o = ftext::Trimmed_Both_Tabs(ftext::Lower(Cut(ftext::Left_Line(L[static_cast<std::size_t>(i - 1)]), 7)));
+      const std::string o =
+          ftext::Trimmed_Both_Tabs(ftext::Lower(Cut(ftext::Left_Line(L[static_cast<std::size_t>(i - 1)]), 7)));
       const std::size_t k = static_cast<std::size_t>(n);
       if (o == "marker") g.Marker_On[k] = true;
       else if (o == "scatter") g.Marker_On[k] = g.Scatter_On[k] = true;

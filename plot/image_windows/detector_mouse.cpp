@@ -152,7 +152,8 @@ void Readout(bool inside, float x, float y) {
   if (Image_NX >= 1 && Image_NY >= 1 && Image.size() >= static_cast<std::size_t>(Image_NX) * Image_NY) {
     i = std::clamp(i, 1, Image_NX);
     j = std::clamp(j, 1, Image_NY);
-    Status(2, " Int= " + ftext::Trimmed(fortio::Format("(F10.2)", Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)])));
+    Status(2, " Int= " + ftext::Trimmed(
+                             fortio::Format("(F10.2)", Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)])));
   } else {
     Status(2, " ");
   }

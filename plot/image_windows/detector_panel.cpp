@@ -219,7 +219,8 @@ void Search_Numor() {
   const bool both = year >= 0 && cycle >= 0;
   {
     kit::Busy_Cursor busy;
-    gemlat::Locate_Numor_File(numor, ftext::Trimmed_Both(Instrument_Name), path, both ? &year : nullptr, both ? &cycle : nullptr);
+    gemlat::Locate_Numor_File(numor, ftext::Trimmed_Both(Instrument_Name), path, both ? &year : nullptr,
+                              both ? &cycle : nullptr);
   }
   gemlat::Reset_Numor_Error();
   Panel();

@@ -125,7 +125,7 @@ void Register_Detector_Resources() {
         {40182, "3D Plot"},
         {},
         {40183, "Linear intensity scale"},
-        {40185, "Logarithimic intensity scale"},
+        {40185, "Logarithmic intensity scale"},
         {40184, "Root square intensity scale"},
         {},
         {40186, "rectangle select"},

@@ -443,8 +443,11 @@ bool Model3D_Open() {
   g_grid.x_caption = ftext::Trimmed_Both(Xspace_Now().Xaxis_Caption).substr(0, 40);
   g_grid.y_caption = ftext::Trimmed_Both(pg.caption).substr(0, 30);
 
-  kit::WindowOpenChild(Model3D_Window, {.title = ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version), .width = 800,
-                                        .height = 600, .menu = Menu_Model3D});
+  kit::WindowOpenChild(Model3D_Window,
+                       {.title = ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version),
+                        .width = 800,
+                        .height = 600,
+                        .menu = Menu_Model3D});
   if (Model3D_Window <= 0) {
     Model3D_Window = -1;
     Error_Box("The 3D model window cannot be opened");

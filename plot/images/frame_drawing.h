@@ -12,7 +12,7 @@ namespace grafel {
 struct Contour_Look {
   int background = 16777215;    // "Background"
   int foreground = 16777215;    // "Foreground" (the plot area)
-  int min_colour = 16711680;    // "Minimun Z"
+  int min_colour = 16711680;    // "Minimum Z"
   int max_colour = 255;         // "Maximum Z"
   int type_graph = 4;           // 1..5
   int levels = 8;               // "# Levels" (custom)

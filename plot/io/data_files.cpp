@@ -209,7 +209,8 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
   const std::size_t last = list.find_last_of('\0');
   const int by_extension = Data_Format_From_Extension(list.substr(last + 1));
   if (by_extension > 0) Data_Format_Index = by_extension;
-  else if (!Choose_Data_Format(Data_Format_From_Content(ftext::Trimmed_Both(folder) + Path_Separator + ftext::Trimmed_Both(list.substr(last + 1)))))
+  else if (!Choose_Data_Format(Data_Format_From_Content(ftext::Trimmed_Both(folder) + Path_Separator +
+                                                        ftext::Trimmed_Both(list.substr(last + 1)))))
     return;
   const int index = Data_Format_Index;
   const std::string key = Key(index);

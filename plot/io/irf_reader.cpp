@@ -200,7 +200,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
   std::error_code ec;
   std::ifstream in(name, std::ios::binary);
   if (!std::filesystem::is_regular_file(name, ec) || !in) {
-    Report("Error when openning the IRF File: " + name);
+    Report("Error when opening the IRF File: " + name);
     status = 1;
     return;
   }

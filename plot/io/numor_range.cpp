@@ -221,7 +221,7 @@ const std::vector<std::string>& Types(int group) {
   static const std::vector<std::vector<std::string>> t = {
       {"Powder Diffractometers", "Single-crystal Diffractometers"},
       {"Large-scale structure Diffractometers", "Reflectometers"},
-      {"Time of Flight Spectrometers", "High-resolution Spectometers"},
+      {"Time of Flight Spectrometers", "High-resolution Spectrometers"},
       {"Three-axis Spectrometers", " "}};
   return t[static_cast<std::size_t>(std::clamp(group, 1, 4) - 1)];
 }

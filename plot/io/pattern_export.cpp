@@ -140,8 +140,9 @@ void Write_Xys_File() {
   const std::string name = Ask_File_Name("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
   const std::string var = ftext::Trimmed(p.scattering_variable);
-  std::string text = "XYDATA\nTITLE: " + ftext::Trimmed(p.title) + "\n! File saved from Grafel-2006\n! File name: " + name +
-                     "\n! Scattering variable: " + var + "\n! " + var + "     Intensity\n";
+  std::string text = "XYDATA\nTITLE: " + ftext::Trimmed(p.title) +
+                     "\n! File saved from Grafel-2006\n! File name: " + name + "\n! Scattering variable: " + var +
+                     "\n! " + var + "     Intensity\n";
   for (int i = 0; i < npts; ++i) {
     const float xi = p.x[static_cast<std::size_t>(i)];
     if (xi < lo || xi > hi) continue;

@@ -114,12 +114,12 @@ const char* const kNoPeaksFile = "Unable to write peaks data file!";
 
 // ---- free format
 bool Free_Format(std::string& name, std::string& message) {
-  const Save_Result r = Save_File("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File",
-                                  kit::Sel_Save | kit::Sel_Change_Dir, kit::Icon_Question, name, [] {
-                                    return Data_File_Line() + "\n! Format    : " + ftext::Trimmed(Profile(1).format_label) +
-                                           "\n! peak_position   peak_intensity    peak_background\n" +
-                                           Peak_Lines("(3f15.5)");
-                                  });
+  const Save_Result r =
+      Save_File("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", kit::Sel_Save | kit::Sel_Change_Dir,
+                kit::Icon_Question, name, [] {
+                  return Data_File_Line() + "\n! Format    : " + ftext::Trimmed(Profile(1).format_label) +
+                         "\n! peak_position   peak_intensity    peak_background\n" + Peak_Lines("(3f15.5)");
+                });
   if (r == Save_Result::Cancelled) message = kCancelled;
   else if (r == Save_Result::Failed) message = kNoPeaksFile;
   return r == Save_Result::Written;
@@ -165,15 +165,20 @@ bool Kovane_Format(std::string& name, std::string& message) {
   const Save_Result r = Save_File(
       "kovane.sat", "kovane data file (*.sat)|*.sat|", "Save Satellites Data File", kit::Sel_Save | kit::Sel_Change_Dir,
       kit::Icon_Question, name, [&] {
-        std::string s = "! Input file for KOVANE\n! created by Grafel-2006:" + ftext::Trimmed(stamp) + "\n" + Data_File_Line() +
-                        "\nTITLE " + ftext::Trimmed(d_title) + "\nSPGR    " + ftext::Trimmed(d_lattice) + "\nCELL    " + ftext::Trimmed(d_cell) +
-                        "\n";
-        if (output == 1) s += "SHORT-OUTPUT\n";
-        else if (output == 2) s += "LONG-OUTPUT\n";
-        else if (output == 3) s += "NO-OUTPUT\n";
+        std::string s = "! Input file for KOVANE\n! created by Grafel-2006:" + ftext::Trimmed(stamp) + "\n" +
+                        Data_File_Line() + "\nTITLE " + ftext::Trimmed(d_title) + "\nSPGR    " +
+                        ftext::Trimmed(d_lattice) + "\nCELL    " + ftext::Trimmed(d_cell) + "\n";
+        if (output == 1)
+          s += "SHORT-OUTPUT\n";
+        else if (output == 2)
+          s += "LONG-OUTPUT\n";
+        else if (output == 3)
+          s += "NO-OUTPUT\n";
         if (special == 1) s += "K_COMMENSURATE\n";
-        if (var == "2theta") s += "CWTOL " + ftext::Trimmed(d_wave) + "  " + ftext::Trimmed(d_tol) + "\n";
-        else if (var == "TOF") s += "TOFTOL " + ftext::Trimmed(d_wave) + "  " + ftext::Trimmed(d_tol) + "\n";
+        if (var == "2theta")
+          s += "CWTOL " + ftext::Trimmed(d_wave) + "  " + ftext::Trimmed(d_tol) + "\n";
+        else if (var == "TOF")
+          s += "TOFTOL " + ftext::Trimmed(d_wave) + "  " + ftext::Trimmed(d_tol) + "\n";
         s += "K_RANGE " + ftext::Trimmed(d_range) + "\nK_DIV   " + ftext::Trimmed(d_div) +
              "\n! peak_position  peak_intensity  peak_background\n";
         const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
@@ -235,9 +240,10 @@ bool Dicvol_Format(std::string& name, std::string& message) {
   const Save_Result res = Save_File(
       Default_Name(".dic"), "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File",
       kit::Sel_Save | kit::Sel_Change_Dir, kit::Icon_Question, name, [&] {
-        std::string s = "# Input file for WDICVOL06\n# created by Grafel-2006:" + ftext::Trimmed(stamp) + "\n! DATA FILE: " +
-                        ftext::Trimmed(Record(1).prf_file) + "\n! INSTRM: " + ftext::Trimmed(p1.format_label) + "\n" + Wave_Comment() +
-                        " " + ftext::Trimmed(title) + "\n";
+        std::string s = "# Input file for WDICVOL06\n# created by Grafel-2006:" + ftext::Trimmed(stamp) +
+                        "\n! DATA FILE: " + ftext::Trimmed(Record(1).prf_file) +
+                        "\n! INSTRM: " + ftext::Trimmed(p1.format_label) + "\n" + Wave_Comment() + " " +
+                        ftext::Trimmed(title) + "\n";
         s += fortio::Format("(8(1x,i3),22x,a)", n, itype, js[0], js[1], js[2], js[3], js[4], js[5],
                             "! N,ITYPE,JC,JT,JH,JO,JM,JTR") + "\n";
         s += fortio::Format("(3f6.1,2f9.1,2f6.1,6x,a)", r[0], r[1], r[2], r[5], r[6], r[3], r[4],
@@ -313,19 +319,21 @@ bool Treor_Format(std::string& name, std::string& message) {
   const float vol = Get_Real(1608), mono = Get_Real(1609), wave = Get_Real(1611), merit = Get_Real(1613);
   kit::WDialogUnload(168);
   if (cem <= 0.001f) cem = 20.0f;
-  const Save_Result res = Save_File(
-      Default_Name(".inp"), "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", kit::Sel_Save,
-      kit::Icon_Question, name, [&] {
-        std::string s = "! DATA FILE: " + ftext::Trimmed(Record(1).prf_file) + "\n! INSTRM: " + ftext::Trimmed(p1.format_label) + "\n" +
-                        Wave_Comment() + title + "\n" + Peak_Lines("(3(2x,f12.5))") + " \n";
-        s += fortio::Format("(2x,a,i1,a)", "CHOICE=", choice, ",") + "\n";
-        s += fortio::Format("(2x,a,f8.5,a)", "WAVE=", wave, ",") + "\n";
-        if (mono > 0.0f) s += fortio::Format("(2x,a,f6.2,a)", "MONO=", mono, ",") + "\n";
-        s += fortio::Format("(2x,a,f7.0,a)", "VOL=", vol, ",") + "\n";
-        s += fortio::Format("(2x,a,f5.0,a)", "CEM=", cem, ",") + "\n";
-        if (merit > 0.001f) s += fortio::Format("(2x,a,f5.0,a)", "MERIT=", merit, ",") + "\n";
-        return s + "  END*\n";
-      });
+  const Save_Result res = Save_File(Default_Name(".inp"), "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File",
+                                    kit::Sel_Save, kit::Icon_Question, name, [&] {
+                                      std::string s = "! DATA FILE: " + ftext::Trimmed(Record(1).prf_file) +
+                                                      "\n! INSTRM: " + ftext::Trimmed(p1.format_label) + "\n" +
+                                                      Wave_Comment() + title + "\n" + Peak_Lines("(3(2x,f12.5))") +
+                                                      " \n";
+                                      s += fortio::Format("(2x,a,i1,a)", "CHOICE=", choice, ",") + "\n";
+                                      s += fortio::Format("(2x,a,f8.5,a)", "WAVE=", wave, ",") + "\n";
+                                      if (mono > 0.0f) s += fortio::Format("(2x,a,f6.2,a)", "MONO=", mono, ",") + "\n";
+                                      s += fortio::Format("(2x,a,f7.0,a)", "VOL=", vol, ",") + "\n";
+                                      s += fortio::Format("(2x,a,f5.0,a)", "CEM=", cem, ",") + "\n";
+                                      if (merit > 0.001f)
+                                        s += fortio::Format("(2x,a,f5.0,a)", "MERIT=", merit, ",") + "\n";
+                                      return s + "  END*\n";
+                                    });
   if (res == Save_Result::Cancelled) message = kCancelled;
   else if (res == Save_Result::Failed) message = kNoPeaksFile;
   return res == Save_Result::Written;
@@ -368,7 +376,7 @@ void Write_Peaks_File(std::string_view format, bool& error, std::string& message
              : format == "TreorFormat"  ? Treor_Format
                                         : nullptr;
   if (!w) {
-    message = "File format unknow!";
+    message = "File format unknown!";
     return;
   }
   if (Profiles().nperfiles < 1) {
@@ -457,7 +465,7 @@ void Register_Peak_File_Dialogs() {
       {167, "Input parameters for ITO",
        {label(1003, "Title"), edit(1594), label(1004, "Wavelength (A):"), real(1598), label(1005, "zero shift:"),
         real(1602), ok, cancel}},
-      {168, "Input paramaters for TREOR",
+      {168, "Input parameters for TREOR",
        {label(1003, "Title"), edit(1603), Control_Row{.id = 1001, .kind = kit::Ctl_Group_Box, .caption = "Spacing"},
         radio(1604, "Theta Bragg (\xc2\xba)", 1), radio(1605, "2Theta angle (\xc2\xba)", 1, 1),
         radio(1606, "d- spacing (A)", 1), label(1004, "Cell edge max (A):"),

@@ -353,7 +353,8 @@ bool Read_Current(std::string_view line2, Lines& lines, Diffraction_Pattern_Type
     return false;
   }
   if (len != 46 && len != 52) {
-    msg = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + ftext::Trimmed(heading.substr(0, std::min<std::size_t>(heading.size(), 200)));
+    msg = "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " +
+          ftext::Trimmed(heading.substr(0, std::min<std::size_t>(heading.size(), 200)));
     return false;
   }
   const bool plus = len == 46;
@@ -725,7 +726,8 @@ bool Read_Fit_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std
       ok = Text_Reals(text, 10, v);
       if (ok) {
         const std::size_t open = text.find('(');
-        const std::string label = open == std::string::npos ? std::string() : ftext::Trimmed(text.substr(open)).substr(0, 60);
+        const std::string label =
+            open == std::string::npos ? std::string() : ftext::Trimmed(text.substr(open)).substr(0, 60);
         const std::size_t k = static_cast<std::size_t>(i - 1);
         r.refl_pos[k] = v[5];
         r.refl_label[k] = Pad(fortio::Format("(A,F10.1,A,F8.2,A,F7.3)", " " + label + " Int.:", v[7], " Fwhm:", v[8], " Eta:", v[9]), 80);

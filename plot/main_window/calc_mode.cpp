@@ -316,11 +316,13 @@ void Start_Peak_Fit(int step) {
   if (Profiles().nperfiles < 1) return;
   if (step <= 1 && !c.Fit_Peaks_Ready && l.nbkg_points >= 2 && l.npeaks >= 1) {
     const Window_State& w = Win();
-    Auto_Detect_Fit_Peaks(w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(ftext::Trimmed_Both(m)); },
-                          [](const std::string& m) { Info_Box(ftext::Trimmed_Both(m)); });
+    Auto_Detect_Fit_Peaks(
+        w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(ftext::Trimmed_Both(m)); },
+        [](const std::string& m) { Info_Box(ftext::Trimmed_Both(m)); });
     c.Fit_Peaks_Ready = true;
   }
-  const std::string v = ftext::Lower(ftext::Trimmed_Both(Profile(1).scattering_variable.substr(0, std::min<std::size_t>(20, Profile(1).scattering_variable.size()))));
+  const std::string v = ftext::Lower(ftext::Trimmed_Both(
+      Profile(1).scattering_variable.substr(0, std::min<std::size_t>(20, Profile(1).scattering_variable.size()))));
   const std::string file = ftext::Trimmed_Both(Record(1).prf_file);
   int status = 0;
   if (step == 2 && (v == "2theta" || v == "distance" || v == "tof")) {
@@ -374,8 +376,9 @@ bool Calculation_Command(int cmd) {
       Check_Item(40194, true);
       Status("Insert or delete peaks can be done before fitting procedure");
       const Window_State& w = Win();
-      Auto_Detect_Fit_Peaks(w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(ftext::Trimmed_Both(m)); },
-                            [](const std::string& m) { Info_Box(ftext::Trimmed_Both(m)); });
+      Auto_Detect_Fit_Peaks(
+          w.ViewXmin, w.ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Box(ftext::Trimmed_Both(m)); },
+          [](const std::string& m) { Info_Box(ftext::Trimmed_Both(m)); });
       c.Fit_Peaks_Ready = true;
       c.Peaks_Detected = true;
       Plot_Refresh();

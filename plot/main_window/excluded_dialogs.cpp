@@ -159,7 +159,9 @@ void Admin_Excluded_Regions() {
       Prf_Record& r = Record(k);
       if (r.nexcl == 0) continue;
       if (j == 0) {
-        if (!Confirm("Do you want to delete ALL excluded regions\rof profile: " + ftext::Trimmed_Both(r.prf_file) + " ?")) continue;
+        if (!Confirm("Do you want to delete ALL excluded regions\rof profile: " + ftext::Trimmed_Both(r.prf_file) +
+                     " ?"))
+          continue;
         Clear_Regions(r);
       } else {
         if (j > r.nexcl) continue;

@@ -545,7 +545,7 @@ void MouseMovement_DragPlot(int kind, const kit::Win_Message& msg) {
       w.ViewYmin += dy;
       w.ViewYmax += dy;
       if (Mode_Is("single") || Mode_Starts("multi")) Plot_Refresh();
-      else osys::Stop_Program("Fault /grafo_win_root/MouseMovement_DragPlot/026 operation not permited", osys::Stop_Kind::Fatal);
+      else osys::Stop_Program("Fault /grafo_win_root/MouseMovement_DragPlot/026 operation not permitted", osys::Stop_Kind::Fatal);
     }
     d.x = p;
     d.y = q;
@@ -597,7 +597,8 @@ void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg) {
     } else {
       bool failed = false;
       Insert_Excluded_Region_Dialog(static_cast<float>(a), static_cast<float>(c), failed, m);
-      if (failed && ftext::Trimmed(m) != "Cancelled") kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, ftext::Trimmed(m), "Error");
+      if (failed && ftext::Trimmed(m) != "Cancelled")
+        kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, ftext::Trimmed(m), "Error");
     }
     if (Mode_Is("single") || Mode_Starts("multi")) {
       if (Prefs().Excluded_At_Sides_Ignored) Plot_ReMake();

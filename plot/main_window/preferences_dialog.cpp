@@ -24,7 +24,7 @@ const std::vector<std::string> kFonts = {"Courier", "Helvetica/Arial", "Times Ro
 const std::vector<std::string> kStyles = {"Normal", "Bold", "Italic", "Underline", "Opaque", "B+I", "B+I+U", "I+U", "B+U"};
 const std::vector<std::string> kOrientations = {" -none-",   "Top/Vert",  "Top/Rot-",  "Top/Rot+",  "Cent/Vert",
                                                 "Cent/Rot-", "Cent/Rot+", "Bott/Vert", "Bott/Rot-", "Bott/Rot+"};
-const std::vector<std::string> kLegend = {"No leyend", "In left", "In right", "Out right"};
+const std::vector<std::string> kLegend = {"No legend", "In left", "In right", "Out right"};
 
 // The colours of the working copy the "Graphic 2D" page edits, and the slots of the
 // "Profiles Data" page.
@@ -636,7 +636,8 @@ void Button(int id) {
       Read_Preferences_File(path, failed, m);
       if (failed) {
         kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
-                         "ERROR: Reading local preferences file.\r" + ftext::Trimmed(m) + "\rThe preferences default will be restore",
+                         "ERROR: Reading local preferences file.\r" + ftext::Trimmed(m) +
+                             "\rThe preferences default will be restore",
                          "Loading preferences file");
         Set_Default_Preferences();
       }
@@ -682,7 +683,7 @@ std::vector<kit::Control_Row> Contour_Controls() {
                                      Name("Type graph"), Menu(1281),
                                      Name("Background"), Push(1277, "Change"), Label(1273, ""),
                                      Name("Foreground"), Push(1278, "Change"), Label(1274, ""),
-                                     Name("Minimun Z"), Push(1279, "Change"), Label(1275, ""),
+                                     Name("Minimum Z"), Push(1279, "Change"), Label(1275, ""),
                                      Name("Maximum Z"), Push(1280, "Change"), Label(1276, ""),
                                      {.id = 1691, .kind = kit::Ctl_Group_Box, .caption = "Type graph Fill Custom setting"},
                                      Name("Granularity"), Menu(1442), Name("# Levels"), Spin(1484, 3, 50),
@@ -788,7 +789,7 @@ void Register_Preferences_Dialogs() {
       {.id = 1693, .kind = kit::Ctl_Group_Box, .caption = "Plot 3D Surface"},
       Name("Title for graph multi file 3D surface"), Edit(1287, 50), Name("Type graph"), Menu(1222),
       Name("Background"), Push(1065, "Change"), Label(1061, ""), Name("Lattice"), Push(1066, "Change"), Label(1062, ""),
-      Name("Minimun Z"), Push(1067, "Change"), Label(1063, ""), Name("Maximum Z"), Push(1068, "Change"), Label(1064, "")};
+      Name("Minimum Z"), Push(1067, "Change"), Label(1063, ""), Name("Maximum Z"), Push(1068, "Change"), Label(1064, "")};
   const std::vector<kit::Control_Row> prf = {
       {.id = 1694, .kind = kit::Ctl_Group_Box, .caption = "Yobs"},
       Name("Profile # :"), Label(1240, "---"), Name("Filename :"), Label(1241, "--- No file PRF loaded --"),
@@ -807,7 +808,7 @@ void Register_Preferences_Dialogs() {
       {.id = 1698, .kind = kit::Ctl_Group_Box, .caption = "Axe Y"},
       {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}};
   const std::vector<kit::Control_Row> quick = {
-      {.id = 1699, .kind = kit::Ctl_Group_Box, .caption = "Windowd QuickView PRF"},
+      {.id = 1699, .kind = kit::Ctl_Group_Box, .caption = "Windowed QuickView PRF"},
       Name("Background"), Push(1071, "Change"), Label(1069, ""), Name("Foreground"), Push(1072, "Change"), Label(1070, "")};
   const std::vector<kit::Dialog_Resource> d = {
       {115, "Preferences",

@@ -250,7 +250,9 @@ void ShowProfile_Config() {
       }
     } else if (id == 40009) {
       Data_Load_Hooks h;
-      h.error = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, ftext::Trimmed_Both(m), "Error"); };
+      h.error = [](const std::string& m) {
+        kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, ftext::Trimmed_Both(m), "Error");
+      };
       Write_Buf_File(h);
     }
     kit::WDialogSelect(119);

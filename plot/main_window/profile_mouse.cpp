@@ -248,7 +248,8 @@ void Scale(int kind, const kit::Win_Message& msg, const std::vector<int>& sel, b
 }  // namespace
 
 std::string Scaling_Equation(const char* axis, float f) {
-  return std::string(axis) + "' = " + ftext::Trimmed_Both(kit::Real_To_String(f, "(F12.4)")) + axis + ftext::Trimmed_Both(kit::Real_To_String(0.0, "(F12.4)"));
+  return std::string(axis) + "' = " + ftext::Trimmed_Both(kit::Real_To_String(f, "(F12.4)")) + axis +
+         ftext::Trimmed_Both(kit::Real_To_String(0.0, "(F12.4)"));
 }
 
 void MouseMovement_OffsetAlign(int kind, const kit::Win_Message& msg, const std::vector<int>& sel) {
@@ -307,7 +308,8 @@ void MouseMovement_OffsetAlign(int kind, const kit::Win_Message& msg, const std:
   Units_To_Plot_Point(g.sx, g.sy, x1, y1);
   Units_To_Plot_Point(g.ex, g.ey, x2, y2);
   const float dx = static_cast<float>(x2 - x1), dy = static_cast<float>(y2 - y1);
-  const std::string tx = ftext::Trimmed(kit::Real_To_String(dx, "(F8.3)")), ty = ftext::Trimmed(kit::Real_To_String(dy, "(F8.1)"));
+  const std::string tx = ftext::Trimmed(kit::Real_To_String(dx, "(F8.3)")),
+                    ty = ftext::Trimmed(kit::Real_To_String(dy, "(F8.1)"));
   const std::string m =
       "The following profiles will be shift to\rthe relative position: " + tx + " , " + ty + "\r" + Selected_Names(sel);
   if (Confirm(m))

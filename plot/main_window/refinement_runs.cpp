@@ -312,7 +312,8 @@ void Prepare_Sequential_Run(std::string& arguments, bool& failed, std::string& m
       if (words) *words = w;
       if (script == 1) {
         // typed without a browse: the name comes from the control file given
-        if (ftext::Trimmed_Both(script_name).empty() || Before_Last_Dot(ftext::Trimmed_Both(script_name)).find(Before_Last_Dot(ftext::Trimmed_Both(pcr))) != 0)
+        if (ftext::Trimmed_Both(script_name).empty() ||
+            Before_Last_Dot(ftext::Trimmed_Both(script_name)).find(Before_Last_Dot(ftext::Trimmed_Both(pcr))) != 0)
           script_name = Sequential_Script_Name(ftext::Trimmed_Both(pcr));
         // names the shell would split or expand stand quoted in the script
         std::string line = "rivanoc seq";
@@ -357,7 +358,8 @@ void Run_PDF_Calculation(std::string& file, bool& failed) {
   // x-space is left to the check that follows (a first profile sets it there, a foreign one
   // is converted or refused), never replaced by the file's kind.
   Diffraction_Pattern_Type& np = Profile(Profiles().nperfiles);
-  const std::string word = Xspace_Now().Xspace, xc = ftext::Trimmed_Both(np.legend_x), yc = ftext::Trimmed_Both(np.legend_y);
+  const std::string word = Xspace_Now().Xspace, xc = ftext::Trimmed_Both(np.legend_x),
+                    yc = ftext::Trimmed_Both(np.legend_y);
   if (word == ftext::Trimmed_Both(np.scattering_variable)) {
     if (!xc.empty() && !yc.empty()) Set_Xspace_Captions(word, true, &xc, &yc);
     else if (!xc.empty()) Set_Xspace_Captions(word, true, &xc);

@@ -176,7 +176,7 @@ void Set_HKLGen_SpaceGroup(bool& error, std::string& message) {
   gemlat::Set_SpaceGroup(symbol, spg);
   g.HKLGen_CrystalSys = ftext::Trimmed_Both(spg.CrystalSys);
   if (System_Of(g.HKLGen_CrystalSys) == Sys::Other) {
-    message = "Bad SPGR, unknow CrystalSys";
+    message = "Bad SPGR, unknown CrystalSys";
     return;
   }
   g.HKLGen_Symbol = ftext::Trimmed_Both(spg.HM_Symbol.substr(0, 20));
@@ -223,7 +223,7 @@ void Update_HKLGen_Reflections(float xmin, float xmax, bool& error, std::string&
     s_min = xmin / 2;
     s_max = xmax / 2;
   } else {
-    message = "xspace not permited";
+    message = "xspace not permitted";
     return;
   }
   // 3. A window reaching 0 in d or in time of flight without dtt2 has no upper limit in s:

@@ -19,7 +19,8 @@ void Fail(Detection_Result& r, const std::string& m) {
 }
 
 std::string Header(const Diffraction_Pattern_Type& p, const char* third) {
-  return "! Data file: " + ftext::Trimmed(p.file_name) + "\n! Format:    " + ftext::Trimmed(p.format_label) + "\n" + third + "\n";
+  return "! Data file: " + ftext::Trimmed(p.file_name) + "\n! Format:    " + ftext::Trimmed(p.format_label) + "\n" +
+         third + "\n";
 }
 
 std::string Path(const std::string& folder, const char* name) {

@@ -185,8 +185,8 @@ bool Maps_Finite(const Diffraction_Pattern_Type& p, const Prf_Record& r, const s
 }
 
 std::string Unmappable(const Prf_Record& r) {
-  return "The profile " + ftext::Trimmed_Both(r.prf_file) + " holds points that cannot be converted to this x-space." + kBreak +
-         "Nothing has been converted.";
+  return "The profile " + ftext::Trimmed_Both(r.prf_file) + " holds points that cannot be converted to this x-space." +
+         kBreak + "Nothing has been converted.";
 }
 
 }  // namespace
@@ -408,7 +408,7 @@ void Convert_Xspace(std::string_view target_in, int& ierr, std::string& m) {
     return;
   }
   if (cur == "mono") {
-    m = target == "s-space" ? "Conversion not posible" : "Conversion not possible";
+    m = "Conversion not possible";
     return;
   }
   if (target == "2theta" || target == "TOF") {
@@ -528,7 +528,7 @@ void Check_Xspace_New_Profile(Diffraction_Pattern_Type& p, Prf_Record& r, int& i
       return refuse(tt ? "Present Space: 2theta, file type Integrated Intensity,"
                        : "Present space: TOF, file type Integrated Intensity,",
                     "conversion of xspace is not permitted");
-    return refuse(tt ? "Present Space: 2theta, file type: General Abcisa," : "Present Space: TOF, file type: General Abcisa,",
+    return refuse(tt ? "Present Space: 2theta, file type: General Abscissa," : "Present Space: TOF, file type: General Abscissa,",
                   merge_x);
   }
   if (cur == "mono") {
@@ -537,7 +537,7 @@ void Check_Xspace_New_Profile(Diffraction_Pattern_Type& p, Prf_Record& r, int& i
     if (nw == "mono")
       return refuse("Present space: Integrated Intensity, file type Integrated Intensity,",
                     "only one profile of type Integrated Intensity can be plotted at same time");
-    return refuse("Present Space: Integrated Intensity, file type: General Abcisa,", merge_x);
+    return refuse("Present Space: Integrated Intensity, file type: General Abscissa,", merge_x);
   }
   if (cur == "d-space" || cur == "q-space" || cur == "s-space") {
     if (nw == "mono") {
@@ -552,7 +552,7 @@ void Check_Xspace_New_Profile(Diffraction_Pattern_Type& p, Prf_Record& r, int& i
     }
     if (General(nw)) {
       const std::string name = cur == "d-space" ? "d-spacing" : cur;
-      return refuse("Present Space: " + name + ", file type: General Abcisa,", merge_x);
+      return refuse("Present Space: " + name + ", file type: General Abscissa,", merge_x);
     }
     const bool tof = nw == "TOF";
     int e = 0;
@@ -575,7 +575,7 @@ void Check_Xspace_New_Profile(Diffraction_Pattern_Type& p, Prf_Record& r, int& i
     if (nw == "TOF") return refuse("Present space: " + cur + ", file in TOF,", merge_x);
     if (nw == "mono") return refuse("Present Space: " + cur + ", file type Integrated Intensity ", merge_x);
     if (nw == cur) return accept();
-    return refuse("Present Space: " + cur + ", file type General Abcisa ", merge_x);
+    return refuse("Present Space: " + cur + ", file type General Abscissa ", merge_x);
   }
   m = "Grafel in unknown X-space ";
 }

@@ -155,8 +155,8 @@ std::string Crystal_Atom_Text(const gemlat::Atom_List_Type& atoms) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     std::string sym = a.Chem_Symbol;
     sym.resize(2, ' ');
-    t += "Atom " + ftext::Trimmed_Both_Tabs(a.Label) + "  " + sym + "  " + F(a.X[0], 9, 5) + F(a.X[1], 9, 5) + F(a.X[2], 9, 5) +
-         F(a.Biso, 9, 5) + F(a.Occ, 9, 5) + "\r\n";
+    t += "Atom " + ftext::Trimmed_Both_Tabs(a.Label) + "  " + sym + "  " + F(a.X[0], 9, 5) + F(a.X[1], 9, 5) +
+         F(a.X[2], 9, 5) + F(a.Biso, 9, 5) + F(a.Occ, 9, 5) + "\r\n";
     if (ftext::Trimmed_Both_Tabs(a.Th_Type) == "aniso") {
       std::string kind = a.U_Type;
       kind.resize(4, ' ');
@@ -287,7 +287,8 @@ void Prepare_PDF_GMX_File(std::string& file, bool& run) {
   kit::WDialogLoad(Dlg_PDF_GMX);
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Semi_Modeless);
   kit::Message_Enable(kit::Msg_Field_Changed, true);
-  if (!ftext::Trimmed_Both_Tabs(s.cell_text).empty() && !ftext::Trimmed_Both_Tabs(s.group_text).empty() && !ftext::Trimmed_Both_Tabs(s.atom_text).empty()) {
+  if (!ftext::Trimmed_Both_Tabs(s.cell_text).empty() && !ftext::Trimmed_Both_Tabs(s.group_text).empty() &&
+      !ftext::Trimmed_Both_Tabs(s.atom_text).empty()) {
     kit::WDialogPutString(F_Cell, s.cell_text);
     kit::WDialogPutString(F_Group, s.group_text);
     kit::WDialogPutString(F_Atoms, s.atom_text);

@@ -74,14 +74,17 @@ void Put_Bitmap(bool graph) {
 void Read_Entry(int index, int& status) {
   QuickView_State& q = QuickView();
   std::string message;
-  const std::string path = ftext::Trimmed_Both(q.QuickView_Folder) + Cfg().Path_Sep + ftext::Trimmed_Both(q.QuickView_Files[static_cast<std::size_t>(index - 1)]);
+  const std::string path = ftext::Trimmed_Both(q.QuickView_Folder) + Cfg().Path_Sep +
+                           ftext::Trimmed_Both(q.QuickView_Files[static_cast<std::size_t>(index - 1)]);
   Read_Prf_File(path, q.QuickView_Profile, q.QuickView_Record, status, message);
 }
 
 void Show_Entry_Status() {
   QuickView_State& q = QuickView();
-  kit::WStatusBarText(1, ftext::Trimmed_Both(q.QuickView_Record.prf_dir) + Cfg().Path_Sep + ftext::Trimmed_Both(q.QuickView_Record.prf_file) +
-                             ftext::Trimmed_Both(q.QuickView_Temperatures[static_cast<std::size_t>(q.QuickView_Index - 1)]));
+  kit::WStatusBarText(
+      1, ftext::Trimmed_Both(q.QuickView_Record.prf_dir) + Cfg().Path_Sep +
+             ftext::Trimmed_Both(q.QuickView_Record.prf_file) +
+             ftext::Trimmed_Both(q.QuickView_Temperatures[static_cast<std::size_t>(q.QuickView_Index - 1)]));
 }
 
 void Draw_At(const std::array<float, 4>& l) {
@@ -228,7 +231,8 @@ void Set_To_Main() {
   if (l.prf_loaded) {
     if (l.ProfilePRFactive == 0) osys::Stop_Program("Fault /grafo_win_qvprf/ihand_winqvprf/20", osys::Stop_Kind::Fatal);
     kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
-                     "The main window contain a PRF profile:\r" + ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) +
+                     "The main window contain a PRF profile:\r" +
+                         ftext::Trimmed_Both(Record(l.ProfilePRFactive).prf_file) +
                          "\r\rDo you want overwrite this profile?",
                      "Warning");
     if (kit::Exit_Button() != kit::Exit_Ok) return;
@@ -287,7 +291,7 @@ void Register_QuickView_Resources() {
         {40114, "Close QuickView PRF window", "close"}}}};
   kit::Register_Toolbars(bars);
   const std::vector<kit::Dialog_Resource> d = {
-      {Dlg_QuickView_Scan, "Analizing directory for PRF files",
+      {Dlg_QuickView_Scan, "Analysing directory for PRF files",
        {{.id = 1221, .kind = kit::Ctl_Progress_Bar, .lo = 1, .hi = 100}}}};
   kit::Register_Dialogs(d);
 }

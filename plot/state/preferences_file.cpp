@@ -33,7 +33,8 @@ std::string Preferences_Text() {
   const Config& c = Cfg();
   std::vector<std::string> l;
   l.push_back("<<<<< Preferences setting file (do not edit and modify) >>>>>");
-  l.push_back(ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + " " + ftext::Trimmed_Both(c.Prog_Date));
+  l.push_back(ftext::Trimmed_Both(c.Prog_Name) + " " + ftext::Trimmed_Both(c.Prog_Version) + " " +
+              ftext::Trimmed_Both(c.Prog_Date));
   l.push_back("<-- Main window Preferences -->");
   l.push_back(fortio::Format("(i5,i5,2i10,l3)", p.Width, p.Height, c.Title_Background, c.Title_Foreground, c.Spare_Flag));
   l.push_back("<-- Environment Preferences -->");
@@ -139,7 +140,7 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     if (!next(line)) break;
     *s = ftext::Trimmed(line);
   }
-  if (!next(line)) return fail("Error reading enviroment preferences values");
+  if (!next(line)) return fail("Error reading environment preferences values");
   c.Compressor = ftext::Trimmed(line);
   // Lines 14 and 15: by position when the line after them is the title of the profile
   // section (files this version writes); by their content only in older files without them.
@@ -151,11 +152,11 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
     next(line);
     c.Console_Prefix = ftext::Trimmed(line);
   } else {
-    if (!next(line)) return fail("Error reading enviroment preferences values");
+    if (!next(line)) return fail("Error reading environment preferences values");
     if (line.find("rivanow") != std::string::npos || line.find("rivanoc") != std::string::npos)
       c.Refinement_Exe = ftext::Trimmed(line);
     else --at;
-    if (!next(line)) return fail("Error reading enviroment preferences values");
+    if (!next(line)) return fail("Error reading environment preferences values");
     if (line.find('<') != std::string::npos) --at;
     else if (!ftext::Trimmed_Both(line).empty()) c.Console_Prefix = ftext::Trimmed(line);
   }

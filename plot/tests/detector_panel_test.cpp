@@ -281,7 +281,7 @@ TEST_F(DetectorWindowRun, ResourcesHoldEveryControlTheWindowUses) {
                                               {40182, "3D Plot"},
                                               {40183, "Linear intensity scale"},
                                               {40184, "Root square intensity scale"},
-                                              {40185, "Logarithimic intensity scale"},
+                                              {40185, "Logarithmic intensity scale"},
                                               {40186, "rectangle select"},
                                               {40187, "line select"},
                                               {40189, "Contour Plot"},

@@ -126,6 +126,12 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
   return true;
 }
 
+bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
+  if (patterns.empty()) return false;
+  const int job = std::abs(patterns.front().Job);
+  return job >= 2 && job != 4;
+}
+
 Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
@@ -187,10 +193,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       out.Abnormal_End = 1;
       return out;
     }
-    if (!m.Patterns->empty()) {
-      const int job = std::abs(m.Patterns->front().Job);
-      if (job >= 2 && job != 4) break;
-    }
+    if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     float chi2 = Global_Chi2(m, out, c, 0);
     // Step control: the shifts of the previous cycle raised Chi2. They are undone and the
@@ -313,7 +316,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     const bool shifts_settled = std::abs(rmax) <= 1.0f;
     if (!shifts_settled) {
-      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
+                                   ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
+                                   : std::string();
       Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                        ")/(eps*Sigma)=", rmax, " abs> 1"));
     }
@@ -356,7 +361,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
         if (stuck) add("nothing could change Chi2");
         if (!shifts_settled) {
-          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+          const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
+                                       ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
+                                       : std::string();
           add(fortio::Format("(A,A,A,F10.2,A)", "the shift of ", name, " was", std::abs(rmax), " times eps times its deviation"));
         }
         if (!stuck && rose) add("Chi2 rose in the last cycle");

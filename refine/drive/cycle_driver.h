@@ -111,6 +111,10 @@ struct Cycle_Outcome {
 // prepares them from the run's state): what it did comes back as the outcome record.
 Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 
+// True when the cycles end after their first pass, whatever the parameters: the job of the
+// first pattern is a calculation (|Job| of 2 or more, 4 apart).
+bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
+
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);

@@ -351,6 +351,7 @@ void Fill_Reflections(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
       c.Refl[j].Special = v;
   }
   d.Corr.assign(static_cast<std::size_t>(total) + 1, 1.0f);
+  d.Final_Strf.assign(std::max(c.Refl.size(), c.Tof_Refl.size()), {});
   d.Magnetic.assign(static_cast<std::size_t>(total) + 1, 0.0f);
   d.Has_Magnetic.assign(static_cast<std::size_t>(total) + 1, 0);
 }
@@ -572,8 +573,9 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   d.Work.assign(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
 
   Cycle_Pattern_Data* dp = &d;
+  const Cycle_Pattern* pass = &c;
   const std::vector<Cw_Phase>* phases = h.Uni == 0 ? &c.Phases : &d.Micro;
-  c.Intensity = [dp, phases](int index, const Cw_Reflection& r, float s2, std::vector<std::pair<int, float>>& dI) -> float {
+  c.Intensity = [dp, pass, phases](int index, const Cw_Reflection& r, float s2, std::vector<std::pair<int, float>>& dI) -> float {
     const auto pi = static_cast<std::size_t>(r.Phase - 1);
     const Cw_Phase& ph = (*phases)[pi];
     // Each thread of a parallel pass has its own derivative row.
@@ -583,10 +585,24 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     std::fill(work.begin(), work.end(), 0.0f);
     float I = 0.0f;
     if (dp->Has_Strf[pi]) {
-      const Strf_Result res =
-          Calc_Strf_Nuclear(dp->Strf[pi], {static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)},
-                            static_cast<double>(s2), 0.0, 0.0, work);
-      I = static_cast<float>(res.fc2);
+      const Strf_Phase& sp = dp->Strf[pi];
+      const std::array<double, 3> hkl{static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)};
+      const auto j = static_cast<std::size_t>(index);
+      // A pass that keeps no derivatives (the final profile, the passes of the free
+      // intensities) takes the value alone.
+      const std::span<float> deriv = pass->Peak_Derivatives ? std::span<float>(work) : std::span<float>();
+      const bool value_only = !(sp.Derivatives && !deriv.empty());
+      if (dp->Keep_Final_Strf && value_only && !sp.Form_Factor && j < dp->Final_Strf.size() && s2 > 0.0f) {
+        // The reflection's d-spacing is the peak's, 1 / sqrt(4 s2). (A form-factor model reads
+        // the model's slots in place: the end of the run forms its phases' values itself.)
+        const float dsp = 1.0f / std::sqrt(4.0f * s2);
+        const double ss_end = 0.25 / (static_cast<double>(dsp) * dsp);
+        const std::array<Strf_Result, 2> two = Calc_Strf_Nuclear_Two(sp, hkl, static_cast<double>(s2), ss_end);
+        I = static_cast<float>(two[0].fc2);
+        dp->Final_Strf[j] = {dp->Strf_Generation, r.Phase, {r.h, r.k, r.l}, ss_end, two[1].ASFA, two[1].BSFA};
+      } else {
+        I = static_cast<float>(Calc_Strf_Nuclear(sp, hkl, static_cast<double>(s2), 0.0, 0.0, deriv).fc2);
+      }
     } else if (dp->Dispatched[pi]) {
       const Reflection_Vector v = Vector_Of<Cw_Slot>(r, ph);
       Strf_Reflection sr;
@@ -763,6 +779,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     Cycle_Pattern_Data& d = run.Data[k];
     if (!d.Built || d.Integrated) continue;
     const int q = d.Pattern;
+    ++d.Strf_Generation;   // the structure factors kept for the end of the run no longer hold
     if (d.Uni == 1 || d.Uni == 2) {
       Refresh_Dispersive(c, d, src);
       continue;

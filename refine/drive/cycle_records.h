@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,6 +89,29 @@ struct Cycle_Pattern_Data {
   };
   std::vector<Background_Term> Background_Terms;
   int npar = 0;
+  // The end of the run forms the structure factor of every reflection of a phase with its
+  // own nuclear table once more, at the s^2 of the reflection's d-spacing. A pass without
+  // derivatives whose model the run may end with (Keep_Final_Strf: a calculation, the final
+  // profile) forms it beside the intensity, the atoms' phase factors serving both, and keeps
+  // it here by reflection (the place in the pattern's list). An entry holds for the tables
+  // of its generation (Strf_Generation, moved on by every refresh of the tables) and for its
+  // own phase, reflection and s^2 only.
+  struct Final_Strf_Value {
+    std::uint64_t Generation = 0;
+    int Phase = 0;
+    std::array<int, 3> Hkl{};
+    double Ss = 0.0;
+    double ASFA = 0.0, BSFA = 0.0;
+  };
+  bool Keep_Final_Strf = false;
+  std::uint64_t Strf_Generation = 0;
+  std::vector<Final_Strf_Value> Final_Strf;
+  // The kept value of reflection j (phase, hkl) at s^2 ss, or null.
+  const Final_Strf_Value* Kept_Final_Strf(std::size_t j, int phase, const std::array<int, 3>& hkl, double ss) const {
+    if (j >= Final_Strf.size()) return nullptr;
+    const Final_Strf_Value& v = Final_Strf[j];
+    return v.Generation == Strf_Generation && v.Phase == phase && v.Hkl == hkl && v.Ss == ss ? &v : nullptr;
+  }
 };
 
 struct Cycle_Run {

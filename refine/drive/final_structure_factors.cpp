@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "refine/base/thread_pool.h"
@@ -71,18 +70,24 @@ void Store_Final_Structure_Factors(Cycle_Run& run) {
       a.FF(e, q) = ff;
       a.FHASEN(e, q) = static_cast<float>(Structure_Factor_Phase(a.ASFA(e, q), a.BSFA(e, q)));
     };
-    // The reflections with their d-spacings (0: not computed).
-    std::vector<std::pair<const Cw_Reflection*, float>> refl;
+    // The reflections with their d-spacings (0: not computed) and their places in the
+    // pattern's list.
+    struct Final_Reflection {
+      const Cw_Reflection* r;
+      float dsp;
+      std::size_t place;
+    };
+    std::vector<Final_Reflection> refl;
     if (dispersive) {
       for (std::size_t j = 0; j < c.Tof_Refl.size(); ++j) {
         float dsp = 0.0f;
         if (d.Uni == 1 && j < c.Tof_Peaks.size() && c.Tof_Peaks[j].Computed) dsp = c.Tof_Peaks[j].d;
         if (d.Uni == 2 && j < c.Energy_Peaks.size() && c.Energy_Peaks[j].Computed) dsp = c.Energy_Peaks[j].d;
-        refl.emplace_back(&c.Tof_Refl[j], dsp);
+        refl.push_back({&c.Tof_Refl[j], dsp, j});
       }
     } else {
       for (std::size_t j = 0; j < c.Refl.size() && j < c.Peaks.size(); ++j)
-        if (c.Peaks[j].Computed) refl.emplace_back(&c.Refl[j], c.Peaks[j].d);
+        if (c.Peaks[j].Computed) refl.push_back({&c.Refl[j], c.Peaks[j].d, j});
     }
     // The structure factors from the phases' own nuclear tables are formed on the run's
     // threads, each reflection's alone; all are stored below in the reflections' order.
@@ -90,21 +95,27 @@ void Store_Final_Structure_Factors(Cycle_Run& run) {
     std::vector<unsigned char> formed(refl.size(), 0);
     Run_In_Ranges(refl.size(), Run_Threads(), [&](std::size_t first, std::size_t last) {
       for (std::size_t j = first; j < last; ++j) {
-        const auto [r, dsp] = refl[j];
+        const auto [r, dsp, place] = refl[j];
         const Strf_Phase* ph = table_phase(*r, dsp);
         if (!ph) continue;
         const double ss = 0.25 / (static_cast<double>(dsp) * dsp);
-        nuclear[j] = Calc_Strf_Nuclear(
-            *ph, {static_cast<double>(r->h), static_cast<double>(r->k), static_cast<double>(r->l)}, ss, 0.0, 0.0, {});
+        // The last pass may have formed it already, for the same tables and s^2.
+        if (const Cycle_Pattern_Data::Final_Strf_Value* kept = d.Kept_Final_Strf(place, r->Phase, {r->h, r->k, r->l}, ss)) {
+          nuclear[j].ASFA = kept->ASFA;
+          nuclear[j].BSFA = kept->BSFA;
+        } else {
+          nuclear[j] = Calc_Strf_Nuclear(
+              *ph, {static_cast<double>(r->h), static_cast<double>(r->k), static_cast<double>(r->l)}, ss, 0.0, 0.0, {});
+        }
         formed[j] = 1;
       }
     });
     for (std::size_t j = 0; j < refl.size(); ++j) {
       if (!formed[j]) {
-        dispatched(*refl[j].first, refl[j].second);
+        dispatched(*refl[j].r, refl[j].dsp);
         continue;
       }
-      const int e = refl[j].first->Entry;
+      const int e = refl[j].r->Entry;
       a.ASFA(e, q) = static_cast<float>(nuclear[j].ASFA);
       a.BSFA(e, q) = static_cast<float>(nuclear[j].BSFA);
       a.FHASEN(e, q) = static_cast<float>(Structure_Factor_Phase(a.ASFA(e, q), a.BSFA(e, q)));

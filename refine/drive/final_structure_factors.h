@@ -1,7 +1,10 @@
 // The structure factors of the final model, for the files that other programs read: after
 // the last profile of a run every reflection of a refined powder pattern gets the real and
 // imaginary parts of its structure factor (ASFA, BSFA) and their phase (FHASEN, radians in
-// [0, 2 pi)) from the model the outputs write. The cycles themselves keep only F^2.
+// [0, 2 pi)) from the model the outputs write. The cycles themselves keep only F^2, but a
+// pass without derivatives whose model the run ends with (a calculation, the final profile)
+// forms the nuclear ones beside the intensities (Cycle_Pattern_Data::Final_Strf), and those
+// are taken as they are.
 #pragma once
 
 #include "refine/drive/cycle_records.h"

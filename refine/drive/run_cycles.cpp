@@ -602,6 +602,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // What the magnetic block of the report reads of the set-up; no moment of an earlier run.
   Set_Magnetic_Flags_From_Model();
   Reset_Magnetisation_Store();
+  // A calculation moves nothing: the model of every pass is the one the run ends with.
+  const bool calculation = npar == 0 || Cycles_End_After_First_Pass(run.Patterns);
+  for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = calculation;
 
   Cycle_Model m;
   m.npar = npar;
@@ -761,6 +764,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
   if (s.Final_Profile) {
     Refresh_Cycle_Run(run);
+    for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = true;
     // The free intensities of the final values: the least-squares ones of their profile.
     if (extracted) {
       for (Cycle_Pattern& p : run.Patterns) p.Keep_Rows = !p.Integrated;

@@ -84,14 +84,17 @@ std::vector<std::string> Bond_Valence_Gmx_Lines(int k) {
   o.push_back(ftext::Trimmed("Title  GMX-file generated from Rivano for phase: " + ftext::Trimmed(ph.Phase_Name)));
   o.push_back("!");
   std::string c = "Cell  ";
-  for (int j = 0; j < 3; ++j) c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
-  for (int j = 0; j < 3; ++j) c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
+  for (int j = 0; j < 3; ++j)
+    c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
+  for (int j = 0; j < 3; ++j)
+    c += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
   o.push_back(c);
   o.push_back("!");
   const std::string hm = ftext::Trimmed(ftext::Adjustl(sg.HM_Symbol));
   if (hm.empty() || hm.find("unknown") != std::string::npos) {
     const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-    for (int i = 0; i < m; ++i) o.push_back("Symm  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < m; ++i)
+      o.push_back("Symm  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
   } else {
     o.push_back("SpGR  " + hm);
   }

@@ -89,7 +89,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
   o.push_back("    _space_group_symop_magn_operation.id");
   o.push_back("    _space_group_symop_magn_operation.xyz");
   for (int i = 0; i < nred; ++i)
-    o.push_back(fortio::Format("(I4,A)", i + 1, "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+    o.push_back(fortio::Format("(I4,A)", i + 1,
+                               "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
   if ((mg.Num_Lat > 1 || mg.Num_aLat > 0) && nops >= 1) {
     o.push_back("");
     o.push_back("loop_");
@@ -100,7 +101,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     for (int i = nred; i < nops; ++i) {
       if (!Identity(mg.Sym_Ops[static_cast<std::size_t>(i)].Rot)) continue;
       ++c;
-      o.push_back(fortio::Format("(I4,A)", c, "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+      o.push_back(fortio::Format("(I4,A)", c,
+                                 "  " + ftext::Trimmed_Both(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
     }
   }
 
@@ -148,7 +150,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     for (const Aniso_Row& r : aniso) {
       std::string row = " " + r.label;
       for (int j = 0; j < 6; ++j)
-        row += " " + ftext::Trimmed_Both(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
+        row += " " +
+               ftext::Trimmed_Both(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
       o.push_back(row + "  " + r.symbol);
     }
   }

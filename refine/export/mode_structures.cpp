@@ -122,17 +122,21 @@ void Write_Mode_Structures(int k, int nat_arg) {
   }
   // 2, 3. Names and the head of the structure file.
   const std::string stem = ftext::Trimmed(Pcr_Context().Code) + "_" + std::to_string(k);
-  std::vector<std::string> gmx = {"!", ftext::Trimmed("Title  GMX-file generated from Rivano for phase: " + ftext::Trimmed(ph.Phase_Name))};
+  std::vector<std::string> gmx = {
+      "!", ftext::Trimmed("Title  GMX-file generated from Rivano for phase: " + ftext::Trimmed(ph.Phase_Name))};
   std::string cl = "CELL";
-  for (int j = 0; j < 3; ++j) cl += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
-  for (int j = 0; j < 3; ++j) cl += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
+  for (int j = 0; j < 3; ++j)
+    cl += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Lengths[j], cell.Lengths_Std[j])));
+  for (int j = 0; j < 3; ++j)
+    cl += " " + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(cell.Angles[j], cell.Angles_Std[j])));
   gmx.push_back(cl);
   gmx.push_back("!");
   std::vector<std::string> head_sym;
   if (mcif) {
     head_sym.push_back("! Symmetry operators of the Shubnikov Group " + ftext::Trimmed(ftext::Adjustl(mg.BNS_Symbol)));
     const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-    for (int i = 0; i < m; ++i) head_sym.push_back("SYMM  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < m; ++i)
+      head_sym.push_back("SYMM  " + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])));
   } else {
     head_sym.push_back("SpGR  " + ftext::Trimmed(ph.Space_Group_Symbol));
   }
@@ -151,7 +155,8 @@ void Write_Mode_Structures(int k, int nat_arg) {
     ops.push_back(ftext::Fixed("SYMM " + ftext::Fixed(t, 50), 80));
     ops.push_back(ftext::Fixed(Msym_Of(t), 80));
     if (mcif && i < static_cast<int>(mg.Msymop_Text.size()))
-      ops.push_back(ftext::Fixed("MSYM " + ftext::Trimmed(ftext::Adjustl(mg.Msymop_Text[static_cast<std::size_t>(i)])) + ", 0.0", 80));
+      ops.push_back(ftext::Fixed(
+          "MSYM " + ftext::Trimmed(ftext::Adjustl(mg.Msymop_Text[static_cast<std::size_t>(i)])) + ", 0.0", 80));
   }
   auto viewer_head = [&](std::vector<std::string>& v) {
     if (mcif) {
@@ -243,7 +248,9 @@ void Write_Mode_Structures(int k, int nat_arg) {
   if (nat >= 1 && std::abs(flag1) < 2) {
     for (int m = 1; m <= namp; ++m) {
       const int f = flag(m);
-      const std::string name = m - 1 < static_cast<int>(md.Amplitude_Names.size()) ? ftext::Trimmed(md.Amplitude_Names[static_cast<std::size_t>(m - 1)]) : "";
+      const std::string name = m - 1 < static_cast<int>(md.Amplitude_Names.size())
+                                   ? ftext::Trimmed(md.Amplitude_Names[static_cast<std::size_t>(m - 1)])
+                                   : "";
       const std::string title = fortio::Format("(A,I3,A,F10.5)", "single mode #", m, " with amplitude " + name + " :", amplitude(m));
       std::vector<std::string> v;
       if (f >= 0) {
@@ -285,14 +292,16 @@ void Write_Mode_Structures(int k, int nat_arg) {
         s2 += (v * sg2) * (v * sg2);
       }
       const double ga = std::sqrt(s1), sga = ga > 1.0e-6 ? std::sqrt(s2) / ga : s2;
-      std::vector<std::string> v = {"!Title: Structure corresponding to the single Irreducible representation:" + ftext::Trimmed(lab)};
+      std::vector<std::string> v = {"!Title: Structure corresponding to the single Irreducible representation:" +
+                                    ftext::Trimmed(lab)};
       viewer_head(v);
       Out(7, "");
       Out(7, " => Structure corresponding to the single Irreducible representation:" + ftext::Trimmed(lab));
       Out(7, header);
       const auto arrow = structure([&lab](const Mode_Vector& mv) { return ftext::Fixed(mv.Irrep, 12) == lab; }, flag1 == 2, &v);
-      const std::string gl = "   => Global Amplitude of Representation " + lab + " : " +
-                             ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(static_cast<float>(ga), static_cast<float>(sga))));
+      const std::string gl =
+          "   => Global Amplitude of Representation " + lab + " : " +
+          ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(static_cast<float>(ga), static_cast<float>(sga))));
       Out(7, "");
       Out(7, gl);
       Out(8, gl);
@@ -344,7 +353,8 @@ void Write_Mode_Structures(int k, int nat_arg) {
     gmx.push_back(ftext::Trimmed(line));
     Out(8, "     " + ftext::Trimmed(line));
     const std::array<float, 3> d = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
-    Out(7, "     " + ftext::Trimmed(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
+    Out(7,
+        "     " + ftext::Trimmed(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
     for (int q = 0; q < 3; ++q) ap.V(offset + i, atom_slot::X + q) = p[static_cast<std::size_t>(q)];
   }
   gmx.push_back("!");

@@ -153,7 +153,8 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const int code = 1 <= pp.patterns ? pp.N(p, phase_slot::Cell + j, 1) : 0;
     const float f = j < 3 ? static_cast<float>(m[static_cast<std::size_t>(j)]) : 1.0f;
     const float s = code > 0 && refined ? Cif_Svalx(code) : 0.0f;
-    o.push_back(cell_names[j] + ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(f * cv[static_cast<std::size_t>(j)], f * s))));
+    o.push_back(cell_names[j] +
+                ftext::Trimmed(ftext::Adjustl(Cif_Value_Text(f * cv[static_cast<std::size_t>(j)], f * s))));
   }
   o.push_back("");
 

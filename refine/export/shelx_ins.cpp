@@ -65,7 +65,8 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   static constexpr int Shelx_Lattice[8] = {1, 5, 6, 7, 2, 3, 4, 1};   // P A B C I R F, then any other
   int code = gemlat::Current_Lattice_Number;
   if (code < 1 || code > 7) {
-    Listing_Line(" => SHELX file: the lattice of " + ftext::Trimmed(ph.Space_Group_Symbol) + " has no SHELX number; LATT 1 is written");
+    Listing_Line(" => SHELX file: the lattice of " + ftext::Trimmed(ph.Space_Group_Symbol) +
+                 " has no SHELX number; LATT 1 is written");
     code = 8;
   }
   const int points = code == 8 ? 1 : std::max(gemlat::Current_Num_Lattice, 1);

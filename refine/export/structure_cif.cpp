@@ -279,7 +279,8 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   if (unnamed(hm) || unnamed(hall)) {
     gemlat::Space_Group_Type probe = sg;
     gemlat::Identify_Group_From_Operators(probe);
-    const bool tabulated = !gemlat::Symmetry_Error && ftext::Trimmed(ftext::Adjustl(probe.Setting_Type)) == "Tabulated Setting";
+    const bool tabulated =
+        !gemlat::Symmetry_Error && ftext::Trimmed(ftext::Adjustl(probe.Setting_Type)) == "Tabulated Setting";
     gemlat::Reset_Symmetry_Error();
     if (tabulated) {
       if (unnamed(hm)) hm = ftext::Trimmed(ftext::Adjustl(probe.HM_Symbol));
@@ -292,7 +293,8 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   o("loop_");
   o("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
   const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
-  for (int k = 0; k < m; ++k) o("'" + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(k)])) + "'");
+  for (int k = 0; k < m; ++k)
+    o("'" + ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(k)])) + "'");
   o.Blank();
   const std::array<std::string, 6> t = Cif_Cell_Texts(c.p, c.n, std::abs(pcr::Pat(c.n).Job) < 2);
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
@@ -615,7 +617,8 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
     o("    _atom_site_aniso_type_symbol");
     for (const Aniso_Row& r : aniso) {
       std::string row = " " + r.label;
-      for (int j = 0; j < 6; ++j) row += " " + ftext::Trimmed_Left(Vs(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
+      for (int j = 0; j < 6; ++j)
+        row += " " + ftext::Trimmed_Left(Vs(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
       o(row + "  " + r.symbol);
     }
   }
@@ -630,7 +633,8 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
       const Tls_Block b = Group_Tls_Block(t);
       std::string labels;
       for (int i = c.first + 1; i <= c.first + c.nat; ++i)
-        if (Rigid_Tls_Group_Of(i) == t) labels += " " + ftext::Trimmed(Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)].Label);
+        if (Rigid_Tls_Group_Of(i) == t)
+          labels += " " + ftext::Trimmed(Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)].Label);
       o.Blank();
       o("# TLS group " + std::to_string(t) + " (Cartesian axes; L in rad^2, S in rad.A) of" + labels);
       auto tensor = [&](const char* name, std::size_t first, std::size_t count) {

@@ -203,7 +203,8 @@ std::string Operator_Line(const std::string& line) {
 std::string Inverted_Operator_Line(const std::string& line) {
   const std::string a = ftext::Trimmed(ftext::Adjustl(line));
   const std::size_t b = a.find(' ');
-  const std::string op = b == std::string::npos ? std::string() : ftext::Trimmed(gemlat::Remove_Blanks(a.substr(b + 1)));
+  const std::string op =
+      b == std::string::npos ? std::string() : ftext::Trimmed(gemlat::Remove_Blanks(a.substr(b + 1)));
   gemlat::Mat3i rot{};
   gemlat::Vec3f tr{};
   gemlat::Read_Symop_Text(op, 1, rot, &tr, false);
@@ -380,7 +381,8 @@ void Basis_Atoms(Phase_View& v) {
     for (std::size_t so = 0; so < s.Ops.size(); ++so) {
       const Phase_Operator& op = s.Ops[so];
       const Moment_Vector p = Operated(op, x);
-      const std::string label = ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(a.Label) + "_" + std::to_string(so + 1)));
+      const std::string label =
+          ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(a.Label) + "_" + std::to_string(so + 1)));
       Moment_Vector re{}, im{};
       Basis_Moment(v, i, op, a.Mag, nb, re, im);
       v.Line(Matom_Line(v, label, true, a, p));
@@ -493,7 +495,8 @@ void Structure_Part(Phase_View& v, const std::string& view, const std::string& b
         default: break;
       }
     } else if (v.ph->Isy == 2) {
-      v.Line("!Symmetry Operators of the Shubnikov Group: " + ftext::Trimmed(ftext::Adjustl(v.sym->Magnetic_Group.BNS_Symbol)));
+      v.Line("!Symmetry Operators of the Shubnikov Group: " +
+             ftext::Trimmed(ftext::Adjustl(v.sym->Magnetic_Group.BNS_Symbol)));
       const auto& sg = v.ph->Space_Group;
       const int n = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
       for (int i = 0; i < n; ++i) v.Line("SYMM  " + ftext::Trimmed(sg.Operator_Texts[static_cast<std::size_t>(i)]));
@@ -545,7 +548,8 @@ void Domain_Block(Phase_View& v, const Magnetic_Domain& dom, bool translations) 
         const Moment_Vector p = Operated(op, x);
         Moment_Vector re{}, im{};
         Basis_Moment(v, i, op, a.Mag, nb, re, im);
-        const std::string label = ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(a.Label) + "_" + std::to_string(so + 1)));
+        const std::string label =
+            ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(a.Label) + "_" + std::to_string(so + 1)));
         v.Line(Matom_Line(v, label, true, a, p));
         v.Line(Moment_Line(std::max(std::abs(a.Vek), 1), 1, rot(re), rot(im), v.P(i, 12), &text));
       }

@@ -94,7 +94,8 @@ std::vector<std::string> Vesta_File_Lines(bool magnetic, int k) {
   for (std::size_t i = 0; i < c.text.size(); ++i) {
     // A connection draws polyhedra round its first species when some atom asks for them.
     const bool poly = !c.first[i].empty() && std::find(c.poly.begin(), c.poly.end(), c.first[i]) != c.poly.end();
-    out.push_back(fortio::Format("(I3,A,5I3)", static_cast<int>(i + 1), "  " + ftext::Trimmed(c.text[i]), 0, 1, poly ? 1 : 0, 0, 1));
+    out.push_back(fortio::Format("(I3,A,5I3)", static_cast<int>(i + 1), "  " + ftext::Trimmed(c.text[i]), 0, 1,
+                                 poly ? 1 : 0, 0, 1));
   }
   out.push_back("  0 0 0 0");
   out.push_back(" ");

@@ -238,6 +238,7 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
                         Normal_Equations* ne, int threads, int listing_unit) {
   const bool measured = std::abs(p.Job) < 2;
   const bool with_deriv = derivatives && measured && npar > 0 && ne != nullptr;
+  p.Peak_Derivatives = with_deriv;
   p.Width_Flags = {};
   p.Other_Shape = p.No_Structure_Factor = 0;
   // The count at point i (0-based) with its derivatives (deriv empty: none).

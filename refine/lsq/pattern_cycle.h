@@ -40,6 +40,9 @@ struct Cycle_Pattern {
   std::vector<Cw_Reflection> Refl;
   Cw_Intensity_Function Intensity;
   Cw_Angle_Factor Angle_Factor;
+  // Whether the peak pass in progress keeps the derivatives of the intensities (set by
+  // Calc_Pattern_Cycle): when not, the intensity function need not form them.
+  bool Peak_Derivatives = true;
   // The intensity function may run for several reflections at once (constant wavelength):
   // the peak data are then computed on the run's threads. Peak_Pass, when set, is called
   // with true before such a pass and with false after it.

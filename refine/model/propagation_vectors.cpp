@@ -131,8 +131,9 @@ void Write_Soft_Constraints(int p) {
     Sum(title);
     for (int i = 0; i < ndis; ++i) {
       const Distance_Restraint& d = r.Distances[static_cast<std::size_t>(i)];
-      const std::string line = F("(A,A,A,A,A,F9.5,A,F9.5)", "    Distance between ", ftext::Trimmed_Both(d.Labels[0]), " and ",
-                                 ftext::Trimmed_Both(d.Labels[1]), " is ", d.Distance, " with standard error: ", d.Sigma);
+      const std::string line =
+          F("(A,A,A,A,A,F9.5,A,F9.5)", "    Distance between ", ftext::Trimmed_Both(d.Labels[0]), " and ",
+            ftext::Trimmed_Both(d.Labels[1]), " is ", d.Distance, " with standard error: ", d.Sigma);
       Out(line);
       Out(" -> The following operation will be applied to the second atom:");
       Out(heading);
@@ -149,9 +150,9 @@ void Write_Soft_Constraints(int p) {
     Sum(title);
     for (int i = 0; i < nang; ++i) {
       const Angle_Restraint& g = r.Angles[static_cast<std::size_t>(i)];
-      const std::string line =
-          F("(A,A,A,A,A,A,A,F9.5,A,F9.5)", "    Angle between atoms ", ftext::Trimmed_Both(g.Labels[0]), ", ", ftext::Trimmed_Both(g.Labels[1]),
-            " and ", ftext::Trimmed_Both(g.Labels[2]), " is ", g.Angle, " with standard error: ", g.Sigma);
+      const std::string line = F("(A,A,A,A,A,A,A,F9.5,A,F9.5)", "    Angle between atoms ",
+                                 ftext::Trimmed_Both(g.Labels[0]), ", ", ftext::Trimmed_Both(g.Labels[1]), " and ",
+                                 ftext::Trimmed_Both(g.Labels[2]), " is ", g.Angle, " with standard error: ", g.Sigma);
       Out(line);
       Out(" -> The following operation will be applied to the second and third atoms:");
       Out(heading);
@@ -170,8 +171,8 @@ void Write_Soft_Constraints(int p) {
     Sum(title);
     for (int i = 0; i < nmom; ++i) {
       const Moment_Restraint& mr = r.Moments[static_cast<std::size_t>(i)];
-      const std::string line = F("(A,A,A,F8.3,A,F8.5)", "    Moment of ", ftext::Trimmed_Both(mr.Label), " is ", mr.Moment,
-                                 " with standard error: ", mr.Sigma);
+      const std::string line = F("(A,A,A,F8.3,A,F8.5)", "    Moment of ", ftext::Trimmed_Both(mr.Label), " is ",
+                                 mr.Moment, " with standard error: ", mr.Sigma);
       Out(line);
       Out("");
       Sum(line);

@@ -166,7 +166,8 @@ std::vector<std::string> Anomalous_Difference_Lines(int n, int m, int np_n, int 
   }
   const float e = 1.2f * omin;
   for (int j = 0; j < N; ++j) dd[static_cast<std::size_t>(j)] = dO[static_cast<std::size_t>(j)] - dC[static_cast<std::size_t>(j)] + e;
-  const std::string names = ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
+  const std::string names =
+      ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
   std::vector<Ggf_Curve> curves = {
       {1, " Observed: " + names, " Delta{Yobs(res)-Yobs(nres)} ", "1.0", "RGB(  0,  0,255)", 0, gx, dO},
       {2, " Calculated: " + names, " Delta{Ycal(res)-Ycal(nres)}", "0.0", "RGB(  0,  0,  0) ", 1, gx, dC},

@@ -142,7 +142,8 @@ std::vector<std::string> Igor_File_Lines(int n, int nref, int nph, int np, const
   std::string phases;
   for (int i = 1; i <= nph; ++i) {
     if (i > 1) phases += "\\r";
-    phases += ftext::Trimmed(ftext::Fixed(ftext::Trimmed(Pcr_Model_State().Phases[static_cast<std::size_t>(i - 1)].Phase_Name), 30));
+    phases += ftext::Trimmed(
+        ftext::Fixed(ftext::Trimmed(Pcr_Model_State().Phases[static_cast<std::size_t>(i - 1)].Phase_Name), 30));
   }
   if (phases.size() > 240) phases.resize(240);
   phases = ftext::Trimmed(phases);

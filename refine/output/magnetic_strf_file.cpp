@@ -182,7 +182,8 @@ std::vector<std::string> Magnetic_Reflection_Lines(int n, int nref, int k) {
 void Write_Magnetic_Strf_File(int n, int reflections, int k) {
   if (k < 1 || k > NPHT) return;
   if (n == 1 && Commands_Of(k).Save_Mag_Strf) {
-    const std::string name = ftext::Trimmed(gemlat::Remove_Blanks(ftext::Trimmed(Pcr_Context().Code) + "_ph" + fortio::Format("(I2)", k) + ".mstf"));
+    const std::string name = ftext::Trimmed(
+        gemlat::Remove_Blanks(ftext::Trimmed(Pcr_Context().Code) + "_ph" + fortio::Format("(I2)", k) + ".mstf"));
     int unit = 0;
     gemlat::Get_Free_Logical_Unit(unit);
     units::Open_Options o;

@@ -52,7 +52,8 @@ std::vector<std::string> Phase_Reflection_Head(const Reflection_File_Phase& ph) 
       fortio::Items(" Pattern#", ph.Pattern, " Phase No: ", ph.Number, Cut(ph.Name, 20), " Lambda: ", ph.Lambda1,
                     " CELL: ", ph.Cell[0], ph.Cell[1], ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
   Put(out, "(2I8,F8.2,3A)",
-      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp, "  SPGr: ", ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)),
+      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp,
+                    "  SPGr: ", ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)),
                     "  <-- The number of effective reflections may be lower"));
   if (!ph.Kvec.empty()) {
     Put(out, "(A,I3)", fortio::Items(" Number of propagation vectors:", static_cast<int>(ph.Kvec.size())));
@@ -223,8 +224,9 @@ std::vector<std::string> Reflection_File_Head(int hkl, bool refined, const Refle
   Put(out, "(A,I3,1X,A15,1X,I6,A,I8,F8.2,A)",
       fortio::Items(">Phase no.: ", ph.Number, Cut(ph.Name, 15), ph.Reflections, " reflections, N&T: ", ph.Numor,
                     ph.Tsamp, "    (The # of eff. reflections may be lower)"));
-  Put(out, "(A,6F12.5)", fortio::Items("!  SPGR: " + ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)) + ";  CELL: ", ph.Cell[0], ph.Cell[1],
-                                       ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
+  Put(out, "(A,6F12.5)",
+      fortio::Items("!  SPGR: " + ftext::Trimmed_Left(ftext::Trimmed_Nul(ph.Space_Group)) + ";  CELL: ", ph.Cell[0],
+                    ph.Cell[1], ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
   const bool kv = !ph.Kvec.empty();
   auto vectors = [&](const char* fmt) {
     for (std::size_t i = 0; i < ph.Kvec.size(); ++i)

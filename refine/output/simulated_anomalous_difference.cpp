@@ -186,7 +186,8 @@ void Write_Simulated_Anomalous_Difference(int n, int m, int points) {
     ymin = std::min(ymin, ob[u] - sn[u] - cr[u] + cn[u]);
     d2[u] = cr[u] - cn[u] + e;
   }
-  const std::string names = ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
+  const std::string names =
+      ftext::Trimmed(pcr::Files(n).Data_Name) + " minus " + ftext::Trimmed(pcr::Files(m).Data_Name);
   const std::vector<Ggf_Curve> curves = {
       {1, " Observed: " + names, " Yobs(res) ", "1.5", "RGB(  0,  0,255)", 0, x, ob},
       {1, " Observed: " + names, " Ycal(res) ", "0.0", "RGB(  0,  0,255)", 1, x, cr},

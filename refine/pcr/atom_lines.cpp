@@ -156,11 +156,12 @@ void Atom_Lines_Ended(int iph, int nat, int j, const std::string& line) {
   }
   float v = 0.0f;
   if (!fortio::Read_List(first, v).ok()) return;
-  Set_Pcr_Error({fortio::Format("(A,I0,A,I0,A,I0,A)", " Nat = ", nat, " atoms were expected for phase ", iph, ", but the atom lines ended after ",
-                                j - 1, " atom(s)"),
-                 " The line where atom " + std::to_string(j) + " was expected: '" + ftext::Trimmed(line).substr(0, 60) + "'",
-                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number,
-                                " ! (or lower Nat on the phase line)")});
+  Set_Pcr_Error(
+      {fortio::Format("(A,I0,A,I0,A,I0,A)", " Nat = ", nat, " atoms were expected for phase ", iph,
+                      ", but the atom lines ended after ", j - 1, " atom(s)"),
+       " The line where atom " + std::to_string(j) + " was expected: '" + ftext::Trimmed(line).substr(0, 60) + "'",
+       fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number,
+                      " ! (or lower Nat on the phase line)")});
 }
 
 bool Read_Nuclear_Atoms(int iph, int off) {

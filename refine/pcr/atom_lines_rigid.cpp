@@ -229,7 +229,8 @@ void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) 
     }
     auto V = [g](int s) { return AP().V(g, s); };
     auto C = [g](int s) { return AP().C(g, s); };
-    const std::string label = ftext::Fixed(a.Label, 6), typ = ftext::Fixed(a.Type, 4), comment = ftext::Trimmed(a.Comment);
+    const std::string label = ftext::Fixed(a.Label, 6), typ = ftext::Fixed(a.Type, 4),
+                      comment = ftext::Trimmed(a.Comment);
     if (free) {
       out.Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, V(1) * f[0], V(2) * f[1], V(3) * f[2], V(4) * f[3],
               V(5) * f[4], a.N_t, 0, 0, a.Spc, comment, C(1), C(2), C(3), C(4), C(5));

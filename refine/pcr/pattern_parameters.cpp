@@ -193,7 +193,8 @@ bool Read_Pattern_Block(int q) {
         fortio::Targets t;
         for (auto& s : codes) t.Add(fortio::Chars{s, 9});
         if (!Read_Data_Line("9999999999", t)) return false;
-        for (int k = 0; k < 10; ++k) in.Background_Profile_Codes[static_cast<std::size_t>(k)] = ftext::Trimmed(codes[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < 10; ++k)
+          in.Background_Profile_Codes[static_cast<std::size_t>(k)] = ftext::Trimmed(codes[static_cast<std::size_t>(k)]);
       } else {
         Give_Back_Line();
       }
@@ -376,7 +377,8 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       if (!in.Background_Profile_Codes[0].empty()) {
         out.Line("! Codes of files containing additional background profiles");
         std::string l = "    ";
-        for (int k = 0; k < n; ++k) l += ftext::Trimmed(in.Background_Profile_Codes[static_cast<std::size_t>(k)]) + "  ";
+        for (int k = 0; k < n; ++k)
+          l += ftext::Trimmed(in.Background_Profile_Codes[static_cast<std::size_t>(k)]) + "  ";
         out.Line(l);
       }
     }
@@ -386,7 +388,8 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       out.Put("(F10.2,A,I3)", in.Fourier_Window, "    Window for Fourier filtering for Pattern#", q);
     } else if (nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5) {
       if (nba == -4 || nba == -5) out.Line("!");
-      out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q, ftext::Trimmed(Background_Kind_Text(nba)));
+      out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q,
+              ftext::Trimmed(Background_Kind_Text(nba)));
       Write_Values_Codes(out, q, 14, 6, "(6F12.3)", "(6F12.2)");
       if (nba == -3 || nba == -4 || nba == -5) Write_Values_Codes(out, q, 20, 6, "(6F12.3)", "(6F12.2)");
       if (nba == -4 || nba == -5) Write_Values_Codes(out, q, 26, 6, "(6F12.3)", "(6F12.2)");

@@ -256,7 +256,8 @@ bool Read_Phase_Header(int iph) {
   Phase_Symmetry& sym = Symmetry_Of(iph);
   sym = Phase_Symmetry{};
   if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(sg, 256)));
-  std::string symbol = ph.Magnetic_Group_Given ? ftext::Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  std::string symbol =
+      ph.Magnetic_Group_Given ? ftext::Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
   if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
   if (std::abs(ph.Jbt) == 2 && Reading_For_Run()) {

@@ -213,7 +213,8 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
   int n = 0;
   gemlat::Split_Words_Quoted(line, w, n);
   if (n < 2 || n > 4) {
-    Phase_Error(fortio::Format("(A,I2)", " Error in Shubnikov operator: " + ftext::Trimmed(raw) + ", for phase: ", iph));
+    Phase_Error(
+        fortio::Format("(A,I2)", " Error in Shubnikov operator: " + ftext::Trimmed(raw) + ", for phase: ", iph));
     return false;
   }
   int theta = 1;
@@ -223,7 +224,9 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
     const std::size_t c = s.rfind(',');
     text = c == std::string::npos ? s : s.substr(0, c);
     if (c == std::string::npos || !fortio::Read_List(s.substr(c + 1), theta).ok()) {
-      Phase_Error(fortio::Format("(A,I2)", " Error Reading the time inversion part of the operator: " + ftext::Trimmed(raw) + "  for phase: ", iph));
+      Phase_Error(fortio::Format(
+          "(A,I2)",
+          " Error Reading the time inversion part of the operator: " + ftext::Trimmed(raw) + "  for phase: ", iph));
       return false;
     }
     if (!Read_Symop(text, op.R, op.t)) return false;

@@ -347,7 +347,8 @@ void Write_Run_Tail(Pcr_Text& out) {
       const int n = par.ILI(l);
       float step = par.DVX(l);
       if (par.VX(l) > 0.01f) step = -std::max(par.DVX(l), 0.001f);
-      out.Put("(I4,3F12.4,I4,2X,A)", n, par.VLIM1(n), par.VLIM2(n), step, par.JPOUT(l), ftext::Trimmed(par.NAMPAR(n).View()));
+      out.Put("(I4,3F12.4,I4,2X,A)", n, par.VLIM1(n), par.VLIM2(n), step, par.JPOUT(l),
+              ftext::Trimmed(par.NAMPAR(n).View()));
     }
   }
   if (h.Cry == 2) {

@@ -486,7 +486,8 @@ void Write_Run_Header(Pcr_Text& out) {
   out.Put("(A)", ftext::Trimmed(h.Title));
   if (h.Chi2_Current > 0.0f) out.Put("(A,G14.4)", kChi2Text, h.Chi2_Current);
   if (single)
-    out.Put("(A,A,A,A)", "! Files => DAT-file: ", ftext::Trimmed(Files(1).Data_Name) + ftext::Trimmed(Files(1).Data_Ext),
+    out.Put("(A,A,A,A)",
+            "! Files => DAT-file: ", ftext::Trimmed(Files(1).Data_Name) + ftext::Trimmed(Files(1).Data_Ext),
             ",  PCR-file: ", ftext::Trimmed(ctx.Code));
   if (!single) {
     std::vector<int> flags;
@@ -539,7 +540,8 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A)", "!File names of data(patterns) files");
     for (int q = 1; q <= h.NPATT; ++q) {
       Pattern_Files& f = Files(q);
-      if (ctx.Sequential && ctx.Multi_Pattern) f.Data_Name = Next_Sequence_Name(ftext::Trimmed(f.Data_Name), ftext::Trimmed(f.Data_Ext));
+      if (ctx.Sequential && ctx.Multi_Pattern)
+        f.Data_Name = Next_Sequence_Name(ftext::Trimmed(f.Data_Name), ftext::Trimmed(f.Data_Ext));
       out.Put("(A)", ftext::Trimmed(f.Data_Name) + ftext::Trimmed(f.Data_Ext));
     }
   }

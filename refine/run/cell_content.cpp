@@ -148,8 +148,8 @@ void Write_Cell_Content(int p) {
     const Atom_Record& at = m.Atoms[static_cast<std::size_t>(a - 1)];
     const float n = so.Occupation[static_cast<std::size_t>(a - 1)];
     const bool last = a == first + nat - 1;
-    content += Number(static_cast<float>(so.Mult[static_cast<std::size_t>(a - 1)]) * n) + " " + ftext::Trimmed_Both(at.Type) +
-               (last ? "   " : " + ");
+    content += Number(static_cast<float>(so.Mult[static_cast<std::size_t>(a - 1)]) * n) + " " +
+               ftext::Trimmed_Both(at.Type) + (last ? "   " : " + ");
     percent += Number(100.0f * n) + " " + ftext::Trimmed_Both(at.Label) + (last ? "   " : " : ");
   }
   Out(" => The chemical content of the unit cell is: ");

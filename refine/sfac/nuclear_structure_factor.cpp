@@ -30,8 +30,9 @@ struct Strf_Scratch {
   std::vector<double> dslot;
   // The amplitudes f and f'' of each species at the reflection, computed at the first atom
   // of the species that needs them (every atom of a species has the same): they are those
-  // of the reflection when their stamp is the reflection's.
-  std::vector<std::array<double, 2>> amp;
+  // of the reflection when their stamp is the reflection's. (A reflection summed at two
+  // values of s^2 keeps those of the second in amp_b, under the same stamp.)
+  std::vector<std::array<double, 2>> amp, amp_b;
   // Per operator h R and the products h_i t_i, formed for every operator at the start of a
   // reflection (every atom sums the same).
   struct Op_Terms {
@@ -39,7 +40,7 @@ struct Strf_Scratch {
     std::array<double, 3> ht;
   };
   std::vector<Op_Terms> ops;
-  std::vector<std::uint64_t> amp_stamp;
+  std::vector<std::uint64_t> amp_stamp, amp_b_stamp;
   std::uint64_t stamp = 0;
   void Size(std::size_t nat, bool deriv) {
     sums.assign(nat, Atom_Sums{});
@@ -53,16 +54,16 @@ Strf_Scratch& Scratch() {
   return s;
 }
 
-// The operators an atom is summed over: the identity, then operators s_lo..s_hi (2..nsym,
-// or In+1..Fin within the list); Op(q) is the q-th of the count as an index into Ops.
+// The operators an atom is summed over, of the n_ops of the list: the identity, then operators
+// s_lo..s_hi (2..n_ops, or In+1..Fin within the list); Op(q) is the q-th of the count as an
+// index into Ops.
 struct Operator_Range {
   int count = 0, s_lo = 2;
   int Op(int q) const { return q == 0 ? 0 : s_lo - 2 + q; }
 };
 
-Operator_Range Operators_Of(const Strf_Phase& ph, const Strf_Atom& at) {
+inline Operator_Range Operators_Of(int n_ops, const Strf_Atom& at) {
   Operator_Range r;
-  const int n_ops = static_cast<int>(ph.Ops.size());
   if (n_ops == 0) return r;
   int s_hi = n_ops;
   r.count = 1;
@@ -76,10 +77,17 @@ Operator_Range Operators_Of(const Strf_Phase& ph, const Strf_Atom& at) {
 }
 
 template <class F>
-void For_Each_Operator(const Strf_Phase& ph, const Strf_Atom& at, F&& fn) {
-  const Operator_Range r = Operators_Of(ph, at);
+void For_Each_Operator(int n_ops, const Strf_Atom& at, F&& fn) {
+  const Operator_Range r = Operators_Of(n_ops, at);
   for (int q = 0; q < r.count; ++q) fn(r.Op(q));
 }
+
+// The cosine and the sine of a phase, taken side by side: the compiler forms the pair with
+// one sincos call (each of the two has the bits that cos and sin give alone).
+struct Cos_Sin {
+  double c, s;
+};
+inline Cos_Sin Phase_Factor(double phi) { return {std::cos(phi), std::sin(phi)}; }
 
 // F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
 // from its operator sums: A = a Cre - a s Sim - a'' s Sre - a'' Cim,
@@ -106,9 +114,55 @@ std::uint64_t Start_Reflection(const Strf_Phase& ph, const std::array<double, 3>
     for (int c = 0; c < 3; ++c) t.ht[c] = h[c] * o.t[c];
   }
   const std::size_t nsp = ph.Species.size();
-  if (w.amp.size() < nsp) w.amp.resize(nsp);
-  if (w.amp_stamp.size() < nsp) w.amp_stamp.resize(nsp, 0);
+  for (auto* a : {&w.amp, &w.amp_b})
+    if (a->size() < nsp) a->resize(nsp);
+  for (auto* a : {&w.amp_stamp, &w.amp_b_stamp})
+    if (a->size() < nsp) a->resize(nsp, 0);
   return ++w.stamp;
+}
+
+// The amplitudes f and f'' of an atom at the reflection whose stamp is `stamp`: those of a
+// species are formed at its first atom and kept in amp for the others (every atom of a
+// species has the same).
+// (nsp is the number of the phase's species.)
+inline void Atom_Amplitudes(const Strf_Phase& ph, std::size_t nsp, const Strf_Atom& at, double ss, std::uint64_t stamp,
+                            std::vector<std::array<double, 2>>& amp, std::vector<std::uint64_t>& amp_stamp,
+                            double& f, double& fpp) {
+  if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
+    const auto J = static_cast<std::size_t>(at.Species - 1);
+    if (amp_stamp[J] != stamp) {
+      Scattering_Amplitude(ph, at, ss, amp[J][0], amp[J][1]);
+      amp_stamp[J] = stamp;
+    }
+    f = amp[J][0];
+    fpp = amp[J][1];
+  } else {
+    Scattering_Amplitude(ph, at, ss, f, fpp);
+  }
+}
+
+// True when a beta of the atom is non-zero.
+inline bool Has_Betas(const Strf_Atom& at) {
+  return at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
+         at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
+}
+
+// The anisotropic factor of an atom at the turned reflection h': without betas the sum is
+// zero and exp(-0) is 1 exactly.
+inline double Beta_Factor(const Strf_Atom& at, bool betas, const std::array<double, 3>& hr) {
+  if (!betas) return 1.0;
+  double q = 0;
+  for (int b = 0; b < 6; ++b) {
+    const double cab = b < 3 ? 1.0 : 2.0;
+    q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+  }
+  return q != 0.0 ? std::exp(-q) : 1.0;
+}
+
+// The phase 2 pi (h' x + h t) of an atom under one operator.
+inline double Phase_Of(const Strf_Atom& at, const Strf_Scratch::Op_Terms& t) {
+  const std::array<double, 3>& hr = t.hr;
+  return Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] + t.ht[0] + t.ht[1] + t.ht[2]);
 }
 
 // Fills the operator sums of every atom at reflection h (and their slot derivatives).
@@ -119,52 +173,32 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   const bool acentric = ph.Cen == 1;
   // The form-factor slot derivatives of one operator: cleared before each use.
   std::array<double, Atom_Slots> dgr, dgi;
+  const int n_ops = static_cast<int>(ph.Ops.size());
   const std::size_t nsp = ph.Species.size();
   const std::uint64_t stamp = Start_Reflection(ph, h, w);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
     Atom_Sums& s = w.sums[j];
     double f = 1, fpp = 0;
-    if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
-      const auto J = static_cast<std::size_t>(at.Species - 1);
-      if (w.amp_stamp[J] != stamp) {
-        Scattering_Amplitude(ph, at, ss, w.amp[J][0], w.amp[J][1]);
-        w.amp_stamp[J] = stamp;
-      }
-      f = w.amp[J][0];
-      fpp = w.amp[J][1];
-    } else {
-      Scattering_Amplitude(ph, at, ss, f, fpp);
-    }
+    Atom_Amplitudes(ph, nsp, at, ss, stamp, w.amp, w.amp_stamp, f, fpp);
     const double D = std::exp(-ss * at.Slot[3]);
     s.f_unit = f * D;
     s.fpp_unit = fpp * D;
     s.a = s.f_unit * at.Slot[4];
     s.app = s.fpp_unit * at.Slot[4];
     const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
-    const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
-                       at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
+    const bool aniso = Has_Betas(at);
     const bool slots_13 = deriv && at.N_t > 1;
     double* dCre = deriv ? w.D(j, 0) : nullptr;
     double* dCim = deriv ? w.D(j, 1) : nullptr;
     double* dSre = deriv ? w.D(j, 2) : nullptr;
     double* dSim = deriv ? w.D(j, 3) : nullptr;
-    For_Each_Operator(ph, at, [&](int op) {
+    For_Each_Operator(n_ops, at, [&](int op) {
       const Strf_Scratch::Op_Terms& t = w.ops[static_cast<std::size_t>(op)];
       const std::array<double, 3>& hr = t.hr;
-      // Without anisotropic terms the sum is zero and exp(-0) is 1 exactly.
-      double T = 1.0;
-      if (aniso) {
-        double q = 0;
-        for (int b = 0; b < 6; ++b) {
-          const double cab = b < 3 ? 1.0 : 2.0;
-          q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
-        }
-        if (q != 0.0) T = std::exp(-q);
-      }
-      const double phi = Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] +
-                                        t.ht[0] + t.ht[1] + t.ht[2]);
-      const double cp = std::cos(phi), sp = std::sin(phi);
+      const double T = Beta_Factor(at, aniso, hr);
+      const Cos_Sin e = Phase_Factor(Phase_Of(at, t));
+      const double cp = e.c, sp = e.s;
       Form_Factor_Value g;
       if (model_ff) {
         if (slots_13) {
@@ -216,74 +250,92 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   }
 }
 
+// The operator sums of one atom for the value-only pass, with the operations of Atom_Terms
+// in its order. Each kind of phase has its own loop: an acentric one takes the cosine and
+// the sine of every phase as a pair (one sincos call, as the derivative pass makes), a
+// centric one the cosine alone (the bits of the cosine of the pair).
+template <bool Acentric>
+[[gnu::always_inline]] inline void Value_Sums(const Strf_Phase& ph, const Strf_Atom& at, std::size_t j, Operator_Range ops,
+                                              double ss, bool model_ff, bool aniso, const Strf_Scratch& w, double& Cre,
+                                              double& Cim, double& Sre, double& Sim) {
+  for (int q = 0; q < ops.count; ++q) {
+    const Strf_Scratch::Op_Terms& t = w.ops[static_cast<std::size_t>(ops.Op(q))];
+    const std::array<double, 3>& hr = t.hr;
+    const double T = Beta_Factor(at, aniso, hr);
+    const double phi = Phase_Of(at, t);
+    Form_Factor_Value g;
+    if constexpr (Acentric) {
+      const Cos_Sin e = Phase_Factor(phi);
+      if (model_ff) g = ph.Form_Factor(static_cast<int>(j), hr, ss, nullptr, nullptr);
+      Cre += T * g.re * e.c;
+      Cim += T * g.im * e.c;
+      Sre += T * g.re * e.s;
+      Sim += T * g.im * e.s;
+    } else {
+      const double cp = std::cos(phi);
+      if (model_ff) g = ph.Form_Factor(static_cast<int>(j), hr, ss, nullptr, nullptr);
+      Cre += T * g.re * cp;
+      Cim += T * g.im * cp;
+    }
+  }
+}
+
 // The value-only sums of Atom_Terms (no derivatives, -h by Friedel's rule), with the same
 // operations in the same order: each atom's F(h) and F(-h) are added to F as its sums
-// are complete. A centric phase forms cos(phi) alone (the cosine that sincos gives, bit
-// for bit), an acentric one both.
-void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, Strf_Scratch& w, F_Pair& F) {
+// are complete. With two values of s^2 (N = 2, a phase without a form-factor model, whose
+// operator sums do not depend on s^2) the sums of each atom serve both, and F[k] is the F
+// of ss[k] alone.
+template <bool Acentric, std::size_t N>
+void Atom_Values_Of(const Strf_Phase& ph, const std::array<double, 3>& h, const std::array<double, N>& ss,
+                    Strf_Scratch& w, std::array<F_Pair, N>& F) {
+  static_assert(N == 1 || N == 2);
   const std::size_t nat = ph.Atoms.size();
-  const bool acentric = ph.Cen == 1;
+  const bool form_factor = static_cast<bool>(ph.Form_Factor);
+  const int n_ops = static_cast<int>(ph.Ops.size());
   const std::size_t nsp = ph.Species.size();
   const std::uint64_t stamp = Start_Reflection(ph, h, w);
+  // The amplitudes a, a'' of an atom at s^2 ss (its species' f, f'' kept in amp) and what it
+  // adds to F(h) and F(-h) from its operator sums.
+  struct Amplitudes {
+    double a, app;
+  };
+  auto amplitudes = [&](const Strf_Atom& at, double s, std::vector<std::array<double, 2>>& amp,
+                        std::vector<std::uint64_t>& amp_stamp) {
+    double f = 1, fpp = 0;
+    Atom_Amplitudes(ph, nsp, at, s, stamp, amp, amp_stamp, f, fpp);
+    const double D = std::exp(-s * at.Slot[3]);
+    return Amplitudes{f * D * at.Slot[4], fpp * D * at.Slot[4]};
+  };
+  auto add = [](const Amplitudes& m, double Cre, double Cim, double Sre, double Sim, F_Pair& f) {
+    double A, B;
+    Atom_F(m.a, m.app, Cre, Cim, Sre, Sim, 1.0, A, B);
+    f.Ap += A;
+    f.Bp += B;
+    Atom_F(m.a, m.app, Cre, Cim, Sre, Sim, -1.0, A, B);
+    f.Am += A;
+    f.Bm += B;
+  };
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
-    double f = 1, fpp = 0;
-    if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
-      const auto J = static_cast<std::size_t>(at.Species - 1);
-      if (w.amp_stamp[J] != stamp) {
-        Scattering_Amplitude(ph, at, ss, w.amp[J][0], w.amp[J][1]);
-        w.amp_stamp[J] = stamp;
-      }
-      f = w.amp[J][0];
-      fpp = w.amp[J][1];
-    } else {
-      Scattering_Amplitude(ph, at, ss, f, fpp);
-    }
-    const double D = std::exp(-ss * at.Slot[3]);
-    const double a = f * D * at.Slot[4];
-    const double app = fpp * D * at.Slot[4];
-    const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
-    const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
-                       at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
-    const Operator_Range ops = Operators_Of(ph, at);
+    const Amplitudes m0 = amplitudes(at, ss[0], w.amp, w.amp_stamp);
+    Amplitudes m1{};
+    if constexpr (N == 2) m1 = amplitudes(at, ss[1], w.amp_b, w.amp_b_stamp);
+    const bool model_ff = at.Species < 0 && form_factor;
+    const bool aniso = Has_Betas(at);
     double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
-    const double x = at.Slot[0], y = at.Slot[1], z = at.Slot[2];
-    for (int q = 0; q < ops.count; ++q) {
-      const Strf_Scratch::Op_Terms& t = w.ops[static_cast<std::size_t>(ops.Op(q))];
-      const std::array<double, 3>& hr = t.hr;
-      double T = 1.0;
-      if (aniso) {
-        double qa = 0;
-        for (int b = 0; b < 6; ++b) {
-          const double cab = b < 3 ? 1.0 : 2.0;
-          qa += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
-        }
-        if (qa != 0.0) T = std::exp(-qa);
-      }
-      const double phi = Two_Pi_Strf * (hr[0] * x + hr[1] * y + hr[2] * z + t.ht[0] + t.ht[1] + t.ht[2]);
-      Form_Factor_Value g;
-      if (acentric) {
-        const double cp = std::cos(phi), sp = std::sin(phi);
-        if (model_ff) g = ph.Form_Factor(static_cast<int>(j), hr, ss, nullptr, nullptr);
-        Cre += T * g.re * cp;
-        Cim += T * g.im * cp;
-        Sre += T * g.re * sp;
-        Sim += T * g.im * sp;
-      } else {
-        const double cp = std::cos(phi);
-        if (model_ff) g = ph.Form_Factor(static_cast<int>(j), hr, ss, nullptr, nullptr);
-        Cre += T * g.re * cp;
-        Cim += T * g.im * cp;
-      }
-    }
-    double A, B;
-    Atom_F(a, app, Cre, Cim, Sre, Sim, 1.0, A, B);
-    F.Ap += A;
-    F.Bp += B;
-    Atom_F(a, app, Cre, Cim, Sre, Sim, -1.0, A, B);
-    F.Am += A;
-    F.Bm += B;
+    Value_Sums<Acentric>(ph, at, j, Operators_Of(n_ops, at), ss[0], model_ff, aniso, w, Cre, Cim, Sre, Sim);
+    add(m0, Cre, Cim, Sre, Sim, F[0]);
+    if constexpr (N == 2) add(m1, Cre, Cim, Sre, Sim, F[1]);
   }
+}
+
+template <std::size_t N>
+void Atom_Values(const Strf_Phase& ph, const std::array<double, 3>& h, const std::array<double, N>& ss,
+                 Strf_Scratch& w, std::array<F_Pair, N>& F) {
+  if (ph.Cen == 1)
+    Atom_Values_Of<true, N>(ph, h, ss, w, F);
+  else
+    Atom_Values_Of<false, N>(ph, h, ss, w, F);
 }
 
 // F(h) and F(-h) summed over the atoms. In `minus`, the second pass (explicit F(-h))
@@ -322,24 +374,10 @@ bool Needs_Explicit_Minus(const Strf_Phase& ph) {
   return std::any_of(ph.Atoms.begin(), ph.Atoms.end(), [](const Strf_Atom& a) { return a.Species < 0; });
 }
 
-// The shared body: value, and d fc2/d slot for every (atom, slot) into w.dslot.
-Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, double ss, double asfa,
-                    double bsfa, bool deriv) {
-  Strf_Scratch& wp = Scratch();
-  thread_local Strf_Scratch wm_store;
-  const bool explicit_minus = Needs_Explicit_Minus(ph);
-  F_Pair F;
-  Strf_Scratch* wm = nullptr;
-  if (!deriv && !explicit_minus) {
-    Atom_Values(ph, hkl, ss, wp, F);
-  } else {
-    Atom_Terms(ph, hkl, ss, deriv, wp);
-    if (explicit_minus) {
-      Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
-      wm = &wm_store;
-    }
-    F = Sum_F(wp, wm);
-  }
+// The result of a reflection from F (F(h) and F(-h) summed over the atoms): the fixed
+// contribution asfa, bsfa added to F when the phase has one, then A, B, ASFA, BSFA, the phase
+// when asked for and fc2.
+Strf_Result Value_Of(const Strf_Phase& ph, F_Pair& F, double asfa, double bsfa) {
   Strf_Result r;
   const bool fixed = ph.Irf == 3 || ph.Irf == -4;
   if (fixed && ph.K != 0) {
@@ -371,9 +409,34 @@ Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, doub
   const bool exact = Exact_Hkl(ph);
   const double I = exact ? F.Ap * F.Ap + F.Bp * F.Bp
                          : 0.5 * (F.Ap * F.Ap + F.Bp * F.Bp + F.Am * F.Am + F.Bm * F.Bm);
-  const double K2 = static_cast<double>(ph.K2);
-  r.fc2 = K2 * I;
+  r.fc2 = static_cast<double>(ph.K2) * I;
+  return r;
+}
+
+// The shared body: value, and d fc2/d slot for every (atom, slot) into w.dslot.
+Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, double ss, double asfa,
+                    double bsfa, bool deriv) {
+  Strf_Scratch& wp = Scratch();
+  thread_local Strf_Scratch wm_store;
+  const bool explicit_minus = Needs_Explicit_Minus(ph);
+  F_Pair F;
+  Strf_Scratch* wm = nullptr;
+  if (!deriv && !explicit_minus) {
+    std::array<F_Pair, 1> F1;
+    Atom_Values<1>(ph, hkl, {ss}, wp, F1);
+    F = F1[0];
+  } else {
+    Atom_Terms(ph, hkl, ss, deriv, wp);
+    if (explicit_minus) {
+      Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
+      wm = &wm_store;
+    }
+    F = Sum_F(wp, wm);
+  }
+  const Strf_Result r = Value_Of(ph, F, asfa, bsfa);
   if (!deriv) return r;
+  const bool exact = Exact_Hkl(ph);
+  const double K2 = static_cast<double>(ph.K2);
 
   const std::size_t nat = ph.Atoms.size();
   wp.dslot.assign(nat * Atom_Slots, 0.0);
@@ -493,6 +556,15 @@ Strf_Result Calc_Strf_Nuclear(const Strf_Phase& ph, const std::array<double, 3>&
     }
   }
   return r;
+}
+
+std::array<Strf_Result, 2> Calc_Strf_Nuclear_Two(const Strf_Phase& ph, const std::array<double, 3>& hkl,
+                                                double ss_a, double ss_b) {
+  if (ph.Form_Factor)
+    return {Compute(ph, hkl, ss_a, 0.0, 0.0, false), Compute(ph, hkl, ss_b, 0.0, 0.0, false)};
+  std::array<F_Pair, 2> F;
+  Atom_Values<2>(ph, hkl, {ss_a, ss_b}, Scratch(), F);
+  return {Value_Of(ph, F[0], 0.0, 0.0), Value_Of(ph, F[1], 0.0, 0.0)};
 }
 
 void Calc_Strf_Nuclear_List(const Strf_Phase& ph, std::span<const std::array<double, 3>> hkl,

@@ -100,6 +100,13 @@ Strf_Result Calc_Strf_Nuclear_Slots(const Strf_Phase& ph, const std::array<doubl
                                     double ss, double asfa, double bsfa,
                                     std::span<double> dslot);
 
+// The values of reflection hkl at two values of s^2, without derivatives and without a fixed
+// contribution: each has the bits of Calc_Strf_Nuclear(ph, hkl, ss, 0, 0, {}) at its own s^2.
+// In a phase without a form-factor model the atoms' operator sums, which s^2 does not move,
+// are formed once for both (the cosines and sines of the phases are most of the work).
+std::array<Strf_Result, 2> Calc_Strf_Nuclear_Two(const Strf_Phase& ph, const std::array<double, 3>& hkl,
+                                                double ss_a, double ss_b);
+
 // Many reflections at once on `threads` threads (1: in the calling thread); the results
 // are those of one call per reflection, in order, whatever the thread count. deriv rows
 // are reflection-major, `nparam` per reflection (empty: no derivatives). No fixed

@@ -88,7 +88,8 @@ std::string Reflection_Conditions_Listing(const gemlat::Space_Group_Type& g) {
   std::vector<std::string> lines(100, std::string(132, ' '));
   gemlat::Write_Reflection_Conditions(g, count, lines);
   std::string t;
-  for (int i = 0; i < std::min<int>(count, static_cast<int>(lines.size())); ++i) Add_Line(t, ftext::Trimmed_Both(lines[i]));
+  for (int i = 0; i < std::min<int>(count, static_cast<int>(lines.size())); ++i)
+    Add_Line(t, ftext::Trimmed_Both(lines[i]));
   return t;
 }
 

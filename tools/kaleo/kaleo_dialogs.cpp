@@ -444,7 +444,8 @@ void Update_Dynamic_Cell_Dialog(int& status) {
   std::string text;
   kit::WDialogGetString(1050, text);
   const gemlat::Space_Group_Type copy = St.Space_Group;
-  if (!ftext::Trimmed_Both_Tabs(text).empty() && ftext::Trimmed(text) != ftext::Trimmed_Both_Tabs(St.Space_Group.HM_Symbol)) {
+  if (!ftext::Trimmed_Both_Tabs(text).empty() &&
+      ftext::Trimmed(text) != ftext::Trimmed_Both_Tabs(St.Space_Group.HM_Symbol)) {
     gemlat::Reset_Symmetry_Error();
     gemlat::Set_SpaceGroup(ftext::Trimmed_Both_Tabs(text), St.Space_Group);
     if (gemlat::Symmetry_Error) {

@@ -133,7 +133,7 @@ void chull3D(int m, std::span<const float> points, bool edge, Hull_Drawing& out)
     Vec_Cross(c, Sub(p[(i + 1) % n], p[i]), Sub(p[(i + 2) % n], p[i]));
     if (std::fabs(c[0]) >= 1.0e-4f || std::fabs(c[1]) >= 1.0e-4f || std::fabs(c[2]) >= 1.0e-4f) i1 = i;
   }
-  if (i1 < 0) return Fail("All points are colinear.");
+  if (i1 < 0) return Fail("All points are collinear.");
   const int i2 = (i1 + 1) % n, i3 = (i1 + 2) % n;
   int i4 = -1;
   for (int k = 3; k < n + 3 && i4 < 0; ++k) {

@@ -263,7 +263,8 @@ std::vector<Bond_Type> Find_Bonds(const std::vector<const Scene_Atom_Type*>& a,
                                   bool by_symbol, const Colour4* colour) {
   std::vector<Bond_Type> out;
   if (a.empty() || b.empty()) return out;
-  const bool same = by_symbol ? ftext::Trimmed(a[0]->Symbol) == ftext::Trimmed(b[0]->Symbol) : ftext::Trimmed(a[0]->Label) == ftext::Trimmed(b[0]->Label);
+  const bool same = by_symbol ? ftext::Trimmed(a[0]->Symbol) == ftext::Trimmed(b[0]->Symbol)
+                              : ftext::Trimmed(a[0]->Label) == ftext::Trimmed(b[0]->Label);
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::size_t m = same ? i + 1 : b.size();
     for (std::size_t j = 0; j < m; ++j) {

@@ -74,7 +74,8 @@ void Fill_Atom_List() {
 void Fill_Bond_List() {
   const auto& bonds = Scene().Bonds;
   std::vector<std::string> e;
-  for (const auto& b : bonds) e.push_back(Pad(ftext::Trimmed_Both(b.Label1) + "--" + ftext::Trimmed_Both(b.Label2), 22));
+  for (const auto& b : bonds)
+    e.push_back(Pad(ftext::Trimmed_Both(b.Label1) + "--" + ftext::Trimmed_Both(b.Label2), 22));
   e.push_back(Pad("-New bond-", 22));
   WDialogSelect(112);
   WDialogPutMenu(1139, e, static_cast<int>(bonds.size()));
@@ -295,7 +296,9 @@ void Symmetry_Rule() {
       std::snprintf(lab, sizeof lab, "%3d", i + 1);
       WGridLabelRow(1012, i + 1, lab);
       WGridPutCellString(1012, 1, i + 1,
-                         i < static_cast<int>(g.Operator_Texts.size()) ? ftext::Trimmed_Both(g.Operator_Texts[static_cast<std::size_t>(i)]) : "");
+                         i < static_cast<int>(g.Operator_Texts.size())
+                             ? ftext::Trimmed_Both(g.Operator_Texts[static_cast<std::size_t>(i)])
+                             : "");
     }
     WDialogFieldState(1012, Field_Disabled);
     WDialogPutRadioButton(1009);
@@ -856,7 +859,8 @@ bool Save_Structure_File(const std::string& file) {
     Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
-  if (ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File)) Viewer().Read_Stamp = File_Stamp(ftext::Trimmed_Both(file));
+  if (ftext::Trimmed_Both(file) == ftext::Trimmed_Both(v.Current_File))
+    Viewer().Read_Stamp = File_Stamp(ftext::Trimmed_Both(file));
   Mark_Scene_Saved();
   return true;
 }

@@ -93,11 +93,14 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
     Fatal_Stop(" => Error reading the numbers of operators and irreps in: " + ftext::Trimmed(head));
   const int m = counts[0], r = counts[1];
   if (m < 1 || m > Max_Gk_Ops)
-    Fatal_Stop(" => The number of operators must be from 1 to " + std::to_string(Max_Gk_Ops) + " in: " + ftext::Trimmed(head));
+    Fatal_Stop(" => The number of operators must be from 1 to " + std::to_string(Max_Gk_Ops) +
+               " in: " + ftext::Trimmed(head));
   if (r < 1 || r > Max_Irreps)
-    Fatal_Stop(" => The number of irreps must be from 1 to " + std::to_string(Max_Irreps) + " in: " + ftext::Trimmed(head));
+    Fatal_Stop(" => The number of irreps must be from 1 to " + std::to_string(Max_Irreps) +
+               " in: " + ftext::Trimmed(head));
   std::vector<int> all;
-  if (!Read_Ints(rest, all, 2 + r)) Fatal_Stop(" => Error reading the dimensions of the irreps in: " + ftext::Trimmed(head));
+  if (!Read_Ints(rest, all, 2 + r))
+    Fatal_Stop(" => Error reading the dimensions of the irreps in: " + ftext::Trimmed(head));
   std::vector<int> dims(all.begin() + 2, all.end());
   for (int d : dims)
     if (d == 0 || std::abs(d) > Max_Irrep_Dim)
@@ -109,7 +112,8 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
   for (int d : dims) biggest = std::max(biggest, std::abs(d));
   a.Size_Irrep_Store(biggest);
   auto next = [&]() -> const std::string& {
-    if (li + 1 >= lines.size()) Fatal_Stop(" => The input ends inside the block of irreps started by: " + ftext::Trimmed(head));
+    if (li + 1 >= lines.size())
+      Fatal_Stop(" => The input ends inside the block of irreps started by: " + ftext::Trimmed(head));
     return lines[++li];
   };
   std::vector<float> vals;
@@ -137,7 +141,8 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
         const std::string_view txt = colon == std::string::npos ? std::string_view(vl) : std::string_view(vl).substr(colon + 1);
         if (!Read_Reals(txt, vals, d * d)) Fatal_Stop(" => Error reading " + ftext::Trimmed(vl));
         for (float x : vals)
-          if (std::fabs(x) > 100.f) Fatal_Stop(" => A value of an irrep matrix is out of range in: " + ftext::Trimmed(vl));
+          if (std::fabs(x) > 100.f)
+            Fatal_Stop(" => A value of an irrep matrix is out of range in: " + ftext::Trimmed(vl));
         for (int v = 0; v < d * d; ++v) {
           const int p = v % d + 1, q = v / d + 1;
           (part == 0 ? a.Irrep_Mod(p, q, j, i) : a.Irrep_Phase(p, q, j, i)) = vals[v];
@@ -163,9 +168,11 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
   const std::string& line = lines[li];
   const std::string rest = After_Keyword(line);
   std::vector<float> k;
-  if (!Read_Reals(rest, k, 3)) Fatal_Stop(" => Error reading the three components of the propagation vector in: " + ftext::Trimmed(line));
+  if (!Read_Reals(rest, k, 3))
+    Fatal_Stop(" => Error reading the three components of the propagation vector in: " + ftext::Trimmed(line));
   for (int i = 0; i < 3; ++i) {
-    if (std::fabs(k[i]) > 100.f) Fatal_Stop(" => A component of the propagation vector is out of range in: " + ftext::Trimmed(line));
+    if (std::fabs(k[i]) > 100.f)
+      Fatal_Stop(" => A component of the propagation vector is out of range in: " + ftext::Trimmed(line));
     const float ak = std::fabs(k[i]);
     for (float f : {0.5f, 1.0f / 3, 2.0f / 3, 0.25f, 0.75f, 1.0f / 6, 5.0f / 6, 0.125f, 0.375f, 0.625f, 0.875f})
       if (std::fabs(ak - f) <= 0.001f) {
@@ -278,7 +285,8 @@ int New_Site() {
 
 void Read_Atom(const std::string& line) {
   Analysis_State& a = Analysis();
-  if (!a.Kvec_Given) Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + ftext::Trimmed(line));
+  if (!a.Kvec_Given)
+    Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + ftext::Trimmed(line));
   std::string t = ftext::Adjustl(line);
   gemlat::Cut_First_Word(t);
   t = ftext::Adjustl(t);
@@ -291,10 +299,12 @@ void Read_Atom(const std::string& line) {
   int n = 0;
   gemlat::Strings_Error = false;
   gemlat::GETNUM(t, reals, ints, n);
-  if (gemlat::Strings_Error || n < 3) Fatal_Stop(" => Error reading the position of the atom in: " + ftext::Trimmed(line));
+  if (gemlat::Strings_Error || n < 3)
+    Fatal_Stop(" => Error reading the position of the atom in: " + ftext::Trimmed(line));
   Vec3f x{reals[0], reals[1], reals[2]};
   for (float v : x)
-    if (!std::isfinite(v) || std::fabs(v) > 1000.f) Fatal_Stop(" => The position of the atom is out of range in: " + ftext::Trimmed(line));
+    if (!std::isfinite(v) || std::fabs(v) > 1000.f)
+      Fatal_Stop(" => The position of the atom is out of range in: " + ftext::Trimmed(line));
   if (a.Cell_Option) x = gemlat::Reduce_Modulo_Lattice(x);
   std::vector<int> ops;
   if (a.Full_Group_Irreps || a.Extended_Group_Irreps) {
@@ -343,7 +353,8 @@ void Read_Atom(const std::string& line) {
 void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
   Analysis_State& a = Analysis();
   const std::string& line = lines[li];
-  if (!a.Kvec_Given) Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + ftext::Trimmed(line));
+  if (!a.Kvec_Given)
+    Fatal_Stop(" => The propagation vector (KVEC) must be given before the atoms: " + ftext::Trimmed(line));
   std::string t = ftext::Adjustl(line);
   gemlat::Cut_First_Word(t);
   t = ftext::Adjustl(t);
@@ -376,7 +387,9 @@ void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
     }
     ++li;
     for (float x : v)
-      if (std::fabs(x) > 1000.f) Fatal_Stop(" => Position " + std::to_string(i) + " of the SUBL site " + ftext::Trimmed(label) + " is out of range");
+      if (std::fabs(x) > 1000.f)
+        Fatal_Stop(" => Position " + std::to_string(i) + " of the SUBL site " + ftext::Trimmed(label) +
+                   " is out of range");
     a.Site_Xyz(s, i) = Vec3f{v[0], v[1], v[2]};
     a.Site_Label(s, i) = ftext::Fixed(ftext::Trimmed(label) + "_" + I1or2(i), 8);
   }
@@ -453,7 +466,8 @@ void Read_Modana_Input(const std::vector<std::string>& lines) {
       a.Full_Output = false;
     } else if (kw == "SPGR") {
       const std::string sym = After_Keyword(line);
-      if (ftext::Len_Trim(sym) > 20) Fatal_Stop(" => The space-group symbol has more than 20 characters: " + ftext::Trimmed(sym));
+      if (ftext::Len_Trim(sym) > 20)
+        Fatal_Stop(" => The space-group symbol has more than 20 characters: " + ftext::Trimmed(sym));
       a.Spgr_Symbol = ftext::Fixed(sym, 20);
       L(" => Symbol of the space group: " + ftext::Trimmed(a.Spgr_Symbol));
       a.Spgr_Given = true;
@@ -547,7 +561,8 @@ void Add_Site_Orbit(int keep_images, std::string_view label, const Vec3f& xyz, i
       a.Site_Op_Text(s, m) = ftext::Fixed(No_Blanks(gemlat::Get_Symop_Text(r, t)), 60);
     } else {
       a.Site_Xyz(s, m) = p;
-      a.Site_Op_Symbol(s, m) = ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[w - 1]) + ")" + " + " + Fraction_Triplet(T), 60);
+      a.Site_Op_Symbol(s, m) =
+          ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[w - 1]) + ")" + " + " + Fraction_Triplet(T), 60);
       a.Site_Op_Text(s, m) =
           ftext::Fixed(No_Blanks(gemlat::Get_Symop_Text(r, Vec3f{t[0] + T[0], t[1] + T[1], t[2] + T[2]})), 60);
     }
@@ -575,7 +590,8 @@ void Check_Sublattice(int s) {
       if (!gemlat::Is_Lattice_Vector(dv, a.Gk_Lattice.substr(0, 1))) continue;
       assigned[i - 1] = true;
       ++done;
-      a.Site_Op_Symbol(s, i) = ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[d - 1]) + ")" + " + " + Fraction_Triplet(dv), 60);
+      a.Site_Op_Symbol(s, i) =
+          ftext::Fixed("(" + ftext::Trimmed(a.Gk_Symbol[d - 1]) + ")" + " + " + Fraction_Triplet(dv), 60);
       a.Site_Op_Text(s, i) =
           ftext::Fixed(No_Blanks(gemlat::Get_Symop_Text(r, Vec3f{t[0] + dv[0], t[1] + dv[1], t[2] + dv[2]})), 60);
       break;

@@ -137,7 +137,7 @@ void Get_Dialog_Data() {
         if (kit::Kit_Error() != 0) bad = true;
       }
     }
-    if (bad) fail("Maybe some cells on Atoms informations aren't defined");
+    if (bad) fail("Maybe some cells on Atoms information aren't defined");
   }
 }
 

@@ -189,7 +189,8 @@ bool Page_Space_Group(char a, Input_Edit& e, int changed) {
       } else {
         int k = 0;
         kit::WDialogGetMenu(1017, k);
-        if (k > 0 && k <= static_cast<int>(t.size())) sym = ftext::Trimmed_Both(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
+        if (k > 0 && k <= static_cast<int>(t.size()))
+          sym = ftext::Trimmed_Both(t[static_cast<std::size_t>(k - 1)].HM_Symbol);
       }
       const bool ok = kit::Kit_Error() == 0 && !sym.empty();
       gemlat::Free_Spgr_Settings_Table();
@@ -336,7 +337,7 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
       if (r == 2) {
         const std::string f = Text(1006);
         if (f.empty()) {
-          Error_Box("Some fields on Atoms informations are undefined");
+          Error_Box("Some fields on Atoms information are undefined");
           return false;
         }
         e.Job.Atm_File = f;
@@ -366,7 +367,7 @@ bool Page_Atoms(char a, Input_Edit& e, int changed) {
         }
       }
       if (!ok) {
-        Error_Box("Some fields on Atoms informations are undefined");
+        Error_Box("Some fields on Atoms information are undefined");
         return false;
       }
       e.Job.Map_Atoms = list;

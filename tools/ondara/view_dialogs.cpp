@@ -60,11 +60,11 @@ bool Layer_Ranges(float from, float to, Layer_Sum& sum, std::string& message) {
   }
   const float lo = std::min(from, to), hi = std::max(from, to);
   if (hi - lo > 2) {
-    message = "Interval exceedes 2 units";
+    message = "Interval exceeds 2 units";
     return false;
   }
   if (hi > 1) {
-    message = "Upper conditions exceedes the unit";
+    message = "Upper conditions exceed the unit";
     return false;
   }
   sum.Nranges = 2;

@@ -23,7 +23,8 @@ void Get_Chemical_Formula(const gemlat::Atom_List_Type& atoms, int mult, std::st
     }
   }
   formula.clear();
-  for (std::size_t i = 0; i < species.size(); ++i) formula += ftext::Trimmed_Both(species[i]) + ftext::Trimmed_Both(fortio::Format("(F10.3)", count[i]));
+  for (std::size_t i = 0; i < species.size(); ++i)
+    formula += ftext::Trimmed_Both(species[i]) + ftext::Trimmed_Both(fortio::Format("(F10.3)", count[i]));
 }
 
 void Calc_Densities(const gemlat::Atom_List_Type& atoms, int mult, float volume, float& number_density,

@@ -82,7 +82,8 @@ int Run_Pairan(const std::vector<std::string>& args) {
     } else {
       units::Write_Record(units::STDOUT_UNIT, " => ERROR! the keyword is wrong. Try again. ");
       units::Flush(units::STDOUT_UNIT);
-      return osys::Usage_Error("Pairan", "unknown keyword " + ftext::Trimmed_Both(Second_Arg) + " (calc, calcp or new)");
+      return osys::Usage_Error("Pairan",
+                               "unknown keyword " + ftext::Trimmed_Both(Second_Arg) + " (calc, calcp or new)");
     }
   }
   Gmx_File = ftext::Trimmed_Both(File_Code) + ".gmx";

@@ -168,9 +168,11 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
            Sigma_Text(ph.Concentration, ph.Conc_Sigma));
     }
     // The structure as the library's writer puts it.
-    for (const std::string& h : gemlat::io_detail::Gmx_Header_Lines(cell, Space_Groups[static_cast<std::size_t>(k)], ftext::Trimmed_Both_Tabs(ph.Title)))
+    for (const std::string& h : gemlat::io_detail::Gmx_Header_Lines(cell, Space_Groups[static_cast<std::size_t>(k)],
+                                                                    ftext::Trimmed_Both_Tabs(ph.Title)))
       line(ftext::Trim_Line(h));
-    for (const std::string& a : gemlat::io_detail::Gmx_Atom_Lines(atoms.Atoms, atoms.N_Atoms, nullptr)) line(ftext::Trim_Line(a));
+    for (const std::string& a : gemlat::io_detail::Gmx_Atom_Lines(atoms.Atoms, atoms.N_Atoms, nullptr))
+      line(ftext::Trim_Line(a));
     const int first = Phase_Start[static_cast<std::size_t>(k)];
     const int last = k + 1 < NPhase ? Phase_Start[static_cast<std::size_t>(k + 1)] : nlines;
     for (int l = first; l <= last && l <= nlines; ++l) {

@@ -100,8 +100,8 @@ void Copy_Restraints() {
   }
   for (int k = 0; k < gemlat::N_Angle_Restraints; ++k) {
     const auto& r = gemlat::Angle_Restraints[static_cast<std::size_t>(k)];
-    Ang_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], r.Atoms[2], ftext::Trimmed_Both(r.Sym_Codes[0]),
-                              ftext::Trimmed_Both(r.Sym_Codes[1])});
+    Ang_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], r.Atoms[2],
+                              ftext::Trimmed_Both(r.Sym_Codes[0]), ftext::Trimmed_Both(r.Sym_Codes[1])});
   }
 }
 
@@ -377,14 +377,17 @@ void List_Model_Parameters(int unit) {
     // A phase without MODEL_SHARPF has the defaults: model "Factor", kind Intra_Dist.
     const int given = Sharp_Dist_Mode[static_cast<std::size_t>(f)];
     const int mode = given >= 1 && given <= 3 ? given : 2;
-    const std::string model = ftext::Trimmed_Both(Sharp_Model[static_cast<std::size_t>(f)]).empty() ? "Factor" : ftext::Trimmed_Both(Sharp_Model[static_cast<std::size_t>(f)]);
+    const std::string model = ftext::Trimmed_Both(Sharp_Model[static_cast<std::size_t>(f)]).empty()
+                                  ? "Factor"
+                                  : ftext::Trimmed_Both(Sharp_Model[static_cast<std::size_t>(f)]);
     Out(unit, "");
     Out(unit, " => Model and type of Sharpening: " + model + "  " + kinds[mode - 1]);
     Out(unit, "");
   }
   for (int f = 0; f < NPhase; ++f) {
     Out(unit, "");
-    Out(unit, fortio::Format("(A,I3.3)", std::string(" => PHASE #"), f + 1) + "  " + ftext::Trimmed_Both(Phases[static_cast<std::size_t>(f)].Title));
+    Out(unit, fortio::Format("(A,I3.3)", std::string(" => PHASE #"), f + 1) + "  " +
+                  ftext::Trimmed_Both(Phases[static_cast<std::size_t>(f)].Title));
     Out(unit, "");
     Out(unit, "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
     const auto& atoms = Asym_Atoms[static_cast<std::size_t>(f)];

@@ -181,16 +181,19 @@ void Run_Refinement() {
   } else {
     for (int p = 0; p < NPatt; ++p)
       if (Patterns[static_cast<std::size_t>(p)].NPoints > 0)
-        Write_PRF_File(Patterns[static_cast<std::size_t>(p)], ftext::Trimmed_Both(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), p + 1));
+        Write_PRF_File(Patterns[static_cast<std::size_t>(p)],
+                       ftext::Trimmed_Both(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), p + 1));
   }
   // Structures of the phases (phase 1 in the run's own CIF, which the 3D-viewer file reads).
   for (int f = 0; f < NPhase; ++f) {
     const std::size_t fi = static_cast<std::size_t>(f);
-    const std::string name = f == 0 ? ftext::Trimmed_Both(Out_Code) + ".cif" : ftext::Trimmed_Both(Out_Code) + fortio::Format("(A,I2.2,A)", std::string("_ph"), f + 1, std::string(".cif"));
+    const std::string name = f == 0 ? ftext::Trimmed_Both(Out_Code) + ".cif"
+                                    : ftext::Trimmed_Both(Out_Code) +
+                                          fortio::Format("(A,I2.2,A)", std::string("_ph"), f + 1, std::string(".cif"));
     gemlat::Reset_Structure_IO_Error();
     const bool unit = Phases[fi].Supercell == std::array<int, 3>{1, 1, 1} || Unit_Cells.size() <= fi;
-    gemlat::Write_Cif_Template(name, 2, ftext::Trimmed_Both(Phases[fi].Title), unit ? Cells[fi] : Unit_Cells[fi], Space_Groups[fi],
-                               Asym_Atoms[fi]);
+    gemlat::Write_Cif_Template(name, 2, ftext::Trimmed_Both(Phases[fi].Title), unit ? Cells[fi] : Unit_Cells[fi],
+                               Space_Groups[fi], Asym_Atoms[fi]);
     if (gemlat::Structure_IO_Error) Terminate_With_Message(ftext::Trimmed_Both(gemlat::Structure_IO_Message));
   }
   Write_Vesta_File(Out_Code);

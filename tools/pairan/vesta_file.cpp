@@ -46,10 +46,12 @@ std::string Vesta_Text(const std::string& out_code) {
   line("SBOND");
   int n = 0;
   for (const std::string& c : Lmv_Commands)
-    if (const std::size_t p = After_Word(c, "CONN"); p != std::string::npos) line("  " + std::to_string(++n) + " " + ftext::Trimmed_Both_Tabs(c.substr(p)));
+    if (const std::size_t p = After_Word(c, "CONN"); p != std::string::npos)
+      line("  " + std::to_string(++n) + " " + ftext::Trimmed_Both_Tabs(c.substr(p)));
   int m = 0;
   for (const std::string& c : Lmv_Commands)
-    if (const std::size_t p = After_Word(c, "POLY"); p != std::string::npos) line("  " + std::to_string(n + ++m) + " " + ftext::Trimmed_Both_Tabs(c.substr(p)));
+    if (const std::size_t p = After_Word(c, "POLY"); p != std::string::npos)
+      line("  " + std::to_string(n + ++m) + " " + ftext::Trimmed_Both_Tabs(c.substr(p)));
   line("  0 0 0 0");
   line("");
   line("STYLE");

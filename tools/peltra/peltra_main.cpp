@@ -174,7 +174,8 @@ int Run_Peltra(const std::vector<std::string>& args) {
   } else {
     return Fail(invocation, osys::Exit_Usage);
   }
-  if (files.empty()) return Fail(" => The buffer file " + ftext::Trimmed_Both_Tabs_Cr(arg1) + " names no structure file");
+  if (files.empty())
+    return Fail(" => The buffer file " + ftext::Trimmed_Both_Tabs_Cr(arg1) + " names no structure file");
   int res = 0;
   std::string res_file = " ";
   if (args.size() > 1) {
@@ -258,8 +259,8 @@ int Run_Peltra(const std::vector<std::string>& args) {
   h.Chi2_Current = 99999.0f;
   if (failures > 0) {
     rivano::Leave_Editor_Model_Build();
-    return Fail(" => The control file " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr is not written: " + std::to_string(failures) +
-                " of the phases could not be read (" + first_failure + ")");
+    return Fail(" => The control file " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr is not written: " +
+                std::to_string(failures) + " of the phases could not be read (" + first_failure + ")");
   }
   rivano::Write_Control_File();
   const int error = gemlat::FindFMT_Error_Code;

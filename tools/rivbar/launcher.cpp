@@ -258,7 +258,7 @@ void Select_With(std::string_view filter, bool last_dot) {
 
 void Select_Input_File() {
   Select_With("Input Control Files (*.pcr)|*.pcr|Faults Input Files (*.flts)|*.flts|General Input Files (*.gmx)|*.gmx|"
-              "Cristallographic Information Files (*.cif)|*.cif|Input Modana Files (*.smb)|*.smb|Fourier Input Files "
+              "Crystallographic Information Files (*.cif)|*.cif|Input Modana Files (*.smb)|*.smb|Fourier Input Files "
               "(*.inp)|*.inp|General Output Information (*.out)|*.out|",
               true);
 }

@@ -29,7 +29,9 @@ Toolbar_State& State() {
 }
 
 std::string Settings_File_For(const Toolbar_State& s, std::string_view home) {
-  if (s.OS_Tag == "WIND") return ftext::Trimmed_Both(s.Rivano_Directory).empty() ? "trv.set" : ftext::Trimmed_Both(s.Rivano_Directory) + "trv.set";
+  if (s.OS_Tag == "WIND")
+    return ftext::Trimmed_Both(s.Rivano_Directory).empty() ? "trv.set"
+                                                           : ftext::Trimmed_Both(s.Rivano_Directory) + "trv.set";
   const std::string h = ftext::Trimmed_Both(home.substr(0, std::min<std::size_t>(home.size(), 250)));
   return h + s.Path_Separator + ".rvs" + s.Path_Separator + "trv.set";
 }
@@ -149,12 +151,14 @@ bool Write_Settings(std::string_view mode) {
   s.Last_Directory = osys::Current_Directory();
   if (!s.Last_Directory.empty() && s.Last_Directory.back() != s.Path_Separator) s.Last_Directory += s.Path_Separator;
   if (!osys::Write_File_Atomically(s.Settings_File_Name, Settings_Text(s))) {
-    gemlat::Error_Message(" The settings could not be written in " + ftext::Trimmed_Both(s.Settings_File_Name) + ": " + osys::Last_Error());
+    gemlat::Error_Message(" The settings could not be written in " + ftext::Trimmed_Both(s.Settings_File_Name) + ": " +
+                          osys::Last_Error());
     return false;
   }
   const std::string m = ftext::Trimmed_Both(mode);
   if (m.size() >= 10 && m.substr(0, 10) == "dialog_box")
-    gemlat::Info_Message(" Preferences have been saved in " + ftext::Trimmed_Both(s.Settings_File_Name) + " setting file");
+    gemlat::Info_Message(" Preferences have been saved in " + ftext::Trimmed_Both(s.Settings_File_Name) +
+                         " setting file");
   return true;
 }
 

@@ -439,7 +439,8 @@ void Edit_Preferences() {
     for (const Browse& b : browse) {
       if (b.button != m.value1) continue;
       if (b.button == 1042 && win) break;
-      std::string name = b.setting ? ftext::Trimmed_Both(*b.setting) : ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(b.tool)].Program);
+      std::string name = b.setting ? ftext::Trimmed_Both(*b.setting)
+                                   : ftext::Trimmed_Both(s.Tools[static_cast<std::size_t>(b.tool)].Program);
       WSelectFile("Programs files|*.exe;*|", Sel_Must_Exist, name, b.title);
       if (Exit_Button() == 1) {
         if (b.setting) *b.setting = ftext::Trimmed_Both(name);

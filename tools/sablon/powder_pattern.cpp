@@ -202,7 +202,9 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
   }
   const int n = static_cast<int>(npts);
   gemlat::Allocate_Diffraction_Pattern(pattern, n);
-  pattern.title = (ftext::Trimmed_Both(c.Title) + "  => lambda,Ls,Gs: " + fortio::Format("(F7.4,2F7.1)", c.Lambda, c.Ls, c.Gs)).substr(0, 180);
+  pattern.title =
+      (ftext::Trimmed_Both(c.Title) + "  => lambda,Ls,Gs: " + fortio::Format("(F7.4,2F7.1)", c.Lambda, c.Ls, c.Gs))
+          .substr(0, 180);
   pattern.scattering_variable = "2-Theta";
   pattern.legend_y = "Calculated Pattern";
   pattern.xmin = c.Thmin;
@@ -221,8 +223,9 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
     const float two_theta = 2.0f * std::asin(st) * kDeg;
     const float hg2 = c.U * tt * tt + c.V * tt + c.W + gsize * gsize / (ct * ct);
     if (!(hg2 >= 0.0f)) {
-      message = "The Gaussian width is not defined at 2theta = " + ftext::Trimmed_Both(fortio::Format("(F10.3)", two_theta)) +
-                ": U tan^2 + V tan + W (with the size term) is negative there; check U, V and W";
+      message =
+          "The Gaussian width is not defined at 2theta = " + ftext::Trimmed_Both(fortio::Format("(F10.3)", two_theta)) +
+          ": U tan^2 + V tan + W (with the size term) is negative there; check U, V and W";
       return 1;
     }
     const float hg = std::sqrt(hg2);
@@ -230,7 +233,8 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
     float h = 0.0f, eta = 0.0f;
     TCH_Width_And_Mixing(hg, hl, h, eta);
     if (!(h > 0.0f) || !std::isfinite(h)) {
-      message = "The peak width is zero or not defined at 2theta = " + ftext::Trimmed_Both(fortio::Format("(F10.3)", two_theta));
+      message = "The peak width is zero or not defined at 2theta = " +
+                ftext::Trimmed_Both(fortio::Format("(F10.3)", two_theta));
       return 1;
     }
     const int k = static_cast<int>(std::lround(10.0f * eta));
@@ -307,11 +311,13 @@ int Calculate_Powder_Pattern(std::string& message) {
 
   // Data file.
   const gemlat::Diffraction_Pattern_Type& pat = st.Pattern;
-  std::string data = ftext::Trimmed_Both(pat.title) + "\n" + fortio::Format("(3F10.4)", c.Thmin, c.Step, c.Thmax) + "\n";
+  std::string data =
+      ftext::Trimmed_Both(pat.title) + "\n" + fortio::Format("(3F10.4)", c.Thmin, c.Step, c.Thmax) + "\n";
   std::vector<float> y(pat.ycalc.begin(), pat.ycalc.begin() + pat.npts);
   for (float& v : y) v += c.Background;
   fortio::Append_Records(data, "(8F16.4)", y);
-  const std::string out_name = ftext::Trimmed_Both(j.Output_File).empty() ? ftext::Trimmed_Both(j.Code) + "_sablon.dat" : ftext::Trimmed_Both(j.Output_File);
+  const std::string out_name = ftext::Trimmed_Both(j.Output_File).empty() ? ftext::Trimmed_Both(j.Code) + "_sablon.dat"
+                                                                          : ftext::Trimmed_Both(j.Output_File);
   if (!osys::Write_File_Atomically(out_name, data)) {
     message = "The file " + out_name + " could not be written: " + osys::Last_Error();
     return 1;

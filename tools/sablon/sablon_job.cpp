@@ -179,8 +179,8 @@ std::string Pattern_Input_Text() {
   line("Lambda " + fortio::Format("(F12.5)", c.Lambda));
   line("UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X));
   // The step in full: a fixed number of decimals would turn a small step into 0.
-  line("Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + ftext::Trimmed_Both_Tabs_Cr(fortio::Format("(G15.7)", c.Step)) +
-       fortio::Format("(F12.2)", c.Thmax));
+  line("Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " +
+       ftext::Trimmed_Both_Tabs_Cr(fortio::Format("(G15.7)", c.Step)) + fortio::Format("(F12.2)", c.Thmax));
   line("Backgd " + fortio::Format("(F12.3)", c.Background));
   line("Size_LG " + fortio::Format("(2F10.2)", c.Ls, c.Gs));
   if (j.Reflections_List) line("Reflist ");
@@ -236,8 +236,8 @@ int Write_Template_File(std::string& path, std::string& message) {
   t += "Jobtype   neutrons\n";
   t += "Lambda " + fortio::Format("(F12.5)", c.Lambda) + "\n";
   t += "UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X) + "\n";
-  t += "Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + ftext::Trimmed_Both_Tabs_Cr(fortio::Format("(G15.7)", c.Step)) +
-       fortio::Format("(F12.2)", c.Thmax) + "\n";
+  t += "Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " +
+       ftext::Trimmed_Both_Tabs_Cr(fortio::Format("(G15.7)", c.Step)) + fortio::Format("(F12.2)", c.Thmax) + "\n";
   t += "Backgd " + fortio::Format("(F12.3)", c.Background) + "\n";
   t += "Size_LG " + fortio::Format("(2F10.2)", c.Ls, c.Gs) + "\n";
   t += "POWfile " + ftext::Trimmed_Both_Tabs_Cr(j.Output_File) + "\n";

@@ -426,7 +426,8 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     auto real = [&](float& out) {
       std::vector<std::string> w = Tokens(v5);
       if (w.empty() || !To_Real(w[0], out)) {
-        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
+        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " +
+                  ftext::Trimmed_Both(s.input_file);
         return false;
       }
       return true;
@@ -445,7 +446,8 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
       std::vector<std::string> w = Tokens(v6);
       int f = 0;
       if (w.empty() || !To_Int(w[0], f)) {
-        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
+        message =
+            "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
         return false;
       }
       s.hkl_format = f;
@@ -455,7 +457,8 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
       bool ok = w.size() >= 6;
       for (int i = 0; ok && i < 6; ++i) ok = To_Real(w[i], x[i]);
       if (!ok) {
-        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
+        message =
+            "Error reading the value of CELL at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
         return false;
       }
       for (int i = 0; i < 3; ++i) { s.cell[i] = x[i]; s.angles[i] = x[3 + i]; }

@@ -183,7 +183,7 @@ void Register_Selvane_Resources() {
                 {.id = 1022, .kind = Ctl_Real_Edit, .caption = "0.0000"},
                 {.id = 1004, .kind = Ctl_Label, .caption = "Crystallographic System:"},
                 {.id = 1005, .kind = Ctl_Menu,
-                 .items = {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "},
+                 .items = {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rhombohedral", "Hexagonal", "Cubic", " "},
                  .value = 1},
                 {.id = 1006, .kind = Ctl_Check_Box, .caption = "Check centred lattices", .value = 1},
                 {.id = 1001, .kind = Ctl_Group_Box, .caption = "Reflection File"},

@@ -63,7 +63,8 @@ std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors) {
   for (std::size_t k = 1; k < vectors.size(); ++k) {
     std::string v;
     gemlat::Get_Fraction_Vector_Text(vectors[k], v);
-    Add_Line(t, "   Lattice centring vector # " + I_Format(static_cast<long long>(k), 3) + "   " + ftext::Trimmed_Both(v));
+    Add_Line(t,
+             "   Lattice centring vector # " + I_Format(static_cast<long long>(k), 3) + "   " + ftext::Trimmed_Both(v));
   }
   return t;
 }

@@ -50,7 +50,8 @@ int Family_Number(std::string_view symbol, bool og) {
   const std::string want = ftext::Trimmed_Both(symbol);
   for (int i = 1; i <= gemlat::Mag_Db_Num_Groups; ++i) {
     const gemlat::Mag_Db_Group_Entry& e = gemlat::Mag_Db_Group(i);
-    if (ftext::Trimmed_Both(og ? e.Og_Symbol : e.Bns_Symbol) == want) return og ? e.Og_Number_Parts[0] : e.Bns_Number_Parts[0];
+    if (ftext::Trimmed_Both(og ? e.Og_Symbol : e.Bns_Symbol) == want)
+      return og ? e.Og_Number_Parts[0] : e.Bns_Number_Parts[0];
   }
   return 0;
 }
@@ -114,8 +115,8 @@ std::string Magnetic_Groups_Listing(int system, int type_index) {
 }
 
 std::string Magnetic_Operators_Listing(const gemlat::Magnetic_Space_Group_Type& g) {
-  std::string t = "\r\n Full List of Symmetry Operators and Symbols of Group: " + ftext::Trimmed_Both(g.BNS_Symbol) + "\r\n " +
-                  std::string(66, '=') + "\r\n\r\n";
+  std::string t = "\r\n Full List of Symmetry Operators and Symbols of Group: " + ftext::Trimmed_Both(g.BNS_Symbol) +
+                  "\r\n " + std::string(66, '=') + "\r\n\r\n";
   const int n = std::min<int>({g.Multip, static_cast<int>(g.Symop_Text.size()), static_cast<int>(g.Msym_Ops.size())});
   for (int i = 0; i < n; ++i) {
     std::string symbol = Operator_Element_Symbol(g.Symop_Text[i]);

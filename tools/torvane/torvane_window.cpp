@@ -92,7 +92,9 @@ void Log() {
   Write_Log_File();
 }
 
-std::string Trimmed_Message(const std::string& m, std::size_t n) { return ftext::Trimmed_Both(m.substr(0, std::min(m.size(), n))); }
+std::string Trimmed_Message(const std::string& m, std::size_t n) {
+  return ftext::Trimmed_Both(m.substr(0, std::min(m.size(), n)));
+}
 
 void Put_Group_Fields() {
   const gemlat::Magnetic_Space_Group_Type& m = g.group;

@@ -1210,6 +1210,13 @@ class Qt_Backend final : public Backend {
     }
     Move_Frame(w, p, m);
   }
+  // The layouts of dialog d computed again from its fields as they are now (a scroll area
+  // does not hear of its body's new hint by itself).
+  static void Lay_Out_Again(QWidget* d) {
+    for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->updateGeometry();
+    for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
+    if (d->layout()) d->layout()->activate();
+  }
   // A window whose content is a form is as large as the form and the menu bar, tool bars and
   // status bar around it need (within the screen), once they are laid out: at first exactly
   // that, later (a tool bar added) no smaller than it.
@@ -1220,10 +1227,7 @@ class Qt_Backend final : public Backend {
       Main_Window* w = keep.data();
       auto* d = dynamic_cast<Dialog_Window*>(w->centralWidget());
       if (!d) return;
-      // the scrolling body's hint as its fields have it now (a scroll area does not hear of it)
-      for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->updateGeometry();
-      for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
-      if (d->layout()) d->layout()->activate();
+      Lay_Out_Again(d);
       QSize want = d->sizeHint();
       int bars = 0;
       if (w->menuWidget()) {
@@ -1272,9 +1276,7 @@ class Qt_Backend final : public Backend {
         return;
       }
       if (!d->isWindow()) return;
-      for (QScrollArea* a : d->findChildren<QScrollArea*>()) a->updateGeometry();
-      for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
-      if (d->layout()) d->layout()->activate();
+      Lay_Out_Again(d);
       const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true)).expandedTo(d->size());
       if (want == d->size()) return;
       d->resize(want);
@@ -1847,22 +1849,16 @@ class Qt_Backend final : public Backend {
         side->addLayout(results, 1);
       }
       v->addLayout(side, 1);
-      v->addLayout(buttons);
-      d->grows = true;
-      d->setWindowTitle(Q(Dialog_Title(id)));
-      Sync_Dialog(id, 0);
-      return d;
-    }
-    QLayout* fields = grid;
-    if (Dialog_Owner(id) != 0) {
+      grows = true;
+    } else if (Dialog_Owner(id) != 0) {
       // A tab page: its dialog scrolls as a whole.
       v->setContentsMargins(4, 4, 4, 4);
-      v->addLayout(fields);
+      v->addLayout(grid);
       if (!grows) v->addStretch(1);
     } else {
       auto* body = new QWidget;
       auto* inner = new QVBoxLayout(body);
-      inner->addLayout(fields, grows ? 1 : 0);
+      inner->addLayout(grid, grows ? 1 : 0);
       if (!grows) inner->addStretch(1);
       auto* scroll = new Field_Scroll;
       scroll->setWidget(body);
@@ -2063,18 +2059,13 @@ class Qt_Backend final : public Backend {
       g->getItemPosition(at, &row, &column, &rows, &columns);
       g->setRowStretch(row, 1);
       // the lines take the room the stretch below them took
-      for (QBoxLayout* box : holder->findChildren<QBoxLayout*>())
+      QList<QBoxLayout*> boxes = holder->findChildren<QBoxLayout*>();
+      if (auto* top = qobject_cast<QBoxLayout*>(holder->layout())) boxes.push_back(top);
+      for (QBoxLayout* box : boxes)
         for (int k = 0; k < box->count(); ++k) {
           if (box->itemAt(k)->layout() == g) box->setStretch(k, 1);
           else if (box->itemAt(k)->spacerItem()) box->setStretch(k, 0);
         }
-      if (auto* top = holder->layout()) {
-        if (auto* box = qobject_cast<QBoxLayout*>(top))
-          for (int k = 0; k < box->count(); ++k) {
-            if (box->itemAt(k)->layout() == g) box->setStretch(k, 1);
-            else if (box->itemAt(k)->spacerItem()) box->setStretch(k, 0);
-          }
-      }
       return;
     }
   }

@@ -232,10 +232,10 @@ TEST(Irf_Reader, File_Names) {
   EXPECT_TRUE(Irf_Resolution.wave);
   Read_Irf_File((dir / "inst.res").string(), status);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(reported.back(), "Error when openning the IRF File: " + (dir / "inst.res").string());
+  EXPECT_EQ(reported.back(), "Error when opening the IRF File: " + (dir / "inst.res").string());
   EXPECT_FALSE(Irf_Resolution.wave);
   Read_Irf_File((dir / "none").string(), status);
-  EXPECT_EQ(reported.back(), "Error when openning the IRF File: " + (dir / "none.irf").string());
+  EXPECT_EQ(reported.back(), "Error when opening the IRF File: " + (dir / "none.irf").string());
   std::ofstream((dir / "empty.irf").string());
   Read_Irf_File((dir / "empty.irf").string(), status);
   EXPECT_EQ(status, 1);

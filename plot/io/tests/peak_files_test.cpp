@@ -105,7 +105,7 @@ TEST_F(Peak_Files, Nothing_To_Write_Or_An_Unknown_Format_Asks_Nothing) {
   Set_Peaks(2);
   for (const char* f : {"freeformat", "Free", "DicvolFormat "}) {
     EXPECT_FALSE(Write(f, "", msg)) << f;
-    EXPECT_EQ(msg, "File format unknow!");
+    EXPECT_EQ(msg, "File format unknown!");
   }
   bool error = false;
   Calc_Lists().nbkg_points = 0;

@@ -208,7 +208,7 @@ TEST_F(HKL, Windows_And_Cells_That_Are_Refused_Keep_The_Markers) {
       {"s-space", 0.0f, 0.4f, 0.0f, "Error liminf*limsup < 0.0001"},
       {"q-space", 0.0f, 2.0f, 0.0f, "Error liminf*limsup < 0.0001"},
       {"d-space", 1.0e-6f, 3.0f, 0.0f, "Too many reflections in the plotted window: zoom in or take a smaller cell"},
-      {"Energy", 1.0f, 3.0f, 0.0f, "xspace not permited"},
+      {"Energy", 1.0f, 3.0f, 0.0f, "xspace not permitted"},
   };
   for (const Case& c : cases) {
     Xspace_Now().Xspace = c.xspace;
@@ -257,7 +257,7 @@ TEST_F(HKL, Space_Group_Dialog) {
       {"2theta", "push 157 2\n", "Cancelled"},
       {"2theta", "field 157 1421 0\npush 157 1\n", "Bad wavelength"},
       {"2theta", "field 157 1424  \npush 157 1\n", "Empty SPGR field"},
-      {"2theta", "field 157 1424 Q z 7\npush 157 1\n", "Bad SPGR, unknow CrystalSys"},
+      {"2theta", "field 157 1424 Q z 7\npush 157 1\n", "Bad SPGR, unknown CrystalSys"},
       {"TOF", "field 157 1422 0\nfield 157 1435 0\npush 157 1\n", "Error: if dtt2=0 then dtt1 must be > 0"},
       {"Energy", "", "xspace not permitted for this operation"},
   };

@@ -234,7 +234,7 @@ TEST_F(Xspace_Check, A_Point_No_Formula_Maps_Refuses_The_Conversion_Naming_The_P
   EXPECT_EQ(m, "Same xspace...");
   Xspace_Now().Xspace = "mono";
   Convert_Xspace("s-space", ierr, m);
-  EXPECT_EQ(m, "Conversion not posible");
+  EXPECT_EQ(m, "Conversion not possible");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +24,7 @@
 #include "refine/profile/cw_profile.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/drive/cycle_records.h"
+#include "refine/drive/final_structure_factors.h"
 #include "refine/sfac/model_strf.h"
 #include "refine/drive/run_cycles.h"
 #include "refine/run/run_setup.h"
@@ -263,6 +266,73 @@ TEST_F(Run_Cycles_Test, CalculationKeepsTheProfileOfItsOnePass) {
     Run_Refinement_Cycles(abnormal, job == 0 ? pcr::H().Refined_Parameter_Count : 0);
     EXPECT_EQ(abnormal, 0);
     EXPECT_EQ(Last_Cycle_Summary().Final_Profile, job == 0);
+  }
+}
+
+// A pass without derivatives whose model the run may end with keeps the structure factor of
+// every reflection of a phase with its own nuclear table at the s^2 of the reflection's
+// d-spacing, and the end of the run takes those instead of forming them again: the same bits
+// as it forms itself, for a constant-wavelength pattern with two wavelengths, a time-of-flight
+// and an energy-dispersive one. A refresh of the tables (a moved atom) leaves them out.
+TEST_F(Run_Cycles_Test, KeptEndOfRunStructureFactorsAreThoseTheEndForms) {
+  struct Case {
+    const char* code;
+    float x0, step, x1;
+  };
+  for (const Case& c : {Case{"rutile_codes", 20.0f, 0.02f, 80.0f}, Case{"rutile_tof", 5000.0f, 4.0f, 15000.0f},
+                        Case{"rutile_ed", 22.0f, 0.02f, 78.0f}}) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
+    const int npar = pcr::H().Refined_Parameter_Count;
+    Cycle_Run run;
+    Build_Cycle_Run(run, npar);
+    Cycle_Pattern& p = run.Patterns[0];
+    Cycle_Pattern_Data& d = run.Data[0];
+    const bool dispersive = p.Uni != 0;
+    const std::size_t nref = dispersive ? p.Tof_Refl.size() : p.Refl.size();
+    ASSERT_GT(nref, 10u);
+    // The arrays the end of the run fills, as bits.
+    auto end_of_run = [&] {
+      Store_Cycle_Results(run);
+      Store_Final_Structure_Factors(run);
+      const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+      std::vector<std::uint32_t> bits;
+      for (std::size_t j = 0; j < nref; ++j) {
+        const int e = dispersive ? p.Tof_Refl[j].Entry : p.Refl[j].Entry;
+        for (const float v : {a.ASFA(e, 1), a.BSFA(e, 1), a.FHASEN(e, 1)}) {
+          std::uint32_t u;
+          std::memcpy(&u, &v, sizeof u);
+          bits.push_back(u);
+        }
+      }
+      return bits;
+    };
+    d.Keep_Final_Strf = true;
+    Calc_Pattern_Cycle(p, npar, true, false, nullptr, 1, 0);
+    int kept = 0;
+    for (std::size_t j = 0; j < nref; ++j) {
+      const Cw_Reflection& r = dispersive ? p.Tof_Refl[j] : p.Refl[j];
+      const bool computed = p.Uni == 1 ? p.Tof_Peaks[j].Computed : p.Uni == 2 ? p.Energy_Peaks[j].Computed : p.Peaks[j].Computed;
+      if (!computed) continue;
+      const float dsp = p.Uni == 1 ? p.Tof_Peaks[j].d : p.Uni == 2 ? p.Energy_Peaks[j].d : p.Peaks[j].d;
+      const double ss = 0.25 / (static_cast<double>(dsp) * dsp);
+      EXPECT_NE(d.Kept_Final_Strf(j, r.Phase, {r.h, r.k, r.l}, ss), nullptr) << r.h << " " << r.k << " " << r.l;
+      ++kept;
+    }
+    EXPECT_GT(kept, 10);
+    const std::vector<std::uint32_t> taken = end_of_run();
+    ++d.Strf_Generation;   // the end of the run forms every one itself
+    const std::vector<std::uint32_t> formed = end_of_run();
+    EXPECT_TRUE(taken == formed);
+    // An atom moved and the tables refreshed: the kept values are those of another model.
+    d.Strf_Generation -= 1;
+    const Pcr_Model& m = Pcr_Model_State();
+    const auto atom = std::find_if(m.Atom_Parameters.Number.begin(), m.Atom_Parameters.Number.end(),
+                                   [](int n) { return n > 0; });
+    ASSERT_NE(atom, m.Atom_Parameters.Number.end());
+    Move_Parameter(*atom, 0.05f);
+    Refresh_Cycle_Run(run);
+    EXPECT_FALSE(end_of_run() == formed);
   }
 }
 

@@ -390,7 +390,8 @@ TEST(NuclearStructureFactor, CosineAloneIsTheCosineOfThePair) {
 // The value alone (no derivatives wanted) gives the bits of the pass with derivatives, for
 // centric and acentric phases, operator ranges and special positions, isotropic and
 // anisotropic atoms, the amplitude kinds and model form factors, fixed parts and the phase,
-// over reflections with zeros of both signs.
+// over reflections with zeros of both signs; and the values at two s^2 at once give the bits
+// of the value at each.
 TEST(NuclearStructureFactor, ValueAloneGivesTheBitsOfTheDerivativePass) {
   struct Case {
     std::string name;
@@ -493,14 +494,23 @@ TEST(NuclearStructureFactor, ValueAloneGivesTheBitsOfTheDerivativePass) {
           const Strf_Result v = Calc_Strf_Nuclear(ph, hkl, ss, asfa, bsfa, {});
           ph.Derivatives = false;
           const Strf_Result w = Calc_Strf_Nuclear(ph, hkl, ss, asfa, bsfa, deriv);
-          for (const Strf_Result* r : {&v, &w}) {
-            ASSERT_EQ(Bits(r->A), Bits(g.A)) << h << " " << k << " " << l;
-            ASSERT_EQ(Bits(r->B), Bits(g.B)) << h << " " << k << " " << l;
-            ASSERT_EQ(Bits(r->fc2), Bits(g.fc2)) << h << " " << k << " " << l;
-            ASSERT_EQ(Bits(r->ASFA), Bits(g.ASFA));
-            ASSERT_EQ(Bits(r->BSFA), Bits(g.BSFA));
-            ASSERT_EQ(Bits(r->FHASEN), Bits(g.FHASEN));
-            ASSERT_EQ(r->Phase_Set, g.Phase_Set);
+          auto same = [&](const Strf_Result& r, const Strf_Result& e) {
+            ASSERT_EQ(Bits(r.A), Bits(e.A)) << h << " " << k << " " << l;
+            ASSERT_EQ(Bits(r.B), Bits(e.B)) << h << " " << k << " " << l;
+            ASSERT_EQ(Bits(r.fc2), Bits(e.fc2)) << h << " " << k << " " << l;
+            ASSERT_EQ(Bits(r.ASFA), Bits(e.ASFA));
+            ASSERT_EQ(Bits(r.BSFA), Bits(e.BSFA));
+            ASSERT_EQ(Bits(r.FHASEN), Bits(e.FHASEN));
+            ASSERT_EQ(r.Phase_Set, e.Phase_Set);
+          };
+          same(v, g);
+          same(w, g);
+          // The second s^2 a little off the first (as the end of a run takes it from the
+          // reflection's d), further off, and the two the same.
+          for (const double ss2 : {ss * (1.0 + 0x1p-40), ss + 0.013, ss}) {
+            const std::array<Strf_Result, 2> two = Calc_Strf_Nuclear_Two(ph, hkl, ss, ss2);
+            same(two[0], Calc_Strf_Nuclear(ph, hkl, ss, 0.0, 0.0, {}));
+            same(two[1], Calc_Strf_Nuclear(ph, hkl, ss2, 0.0, 0.0, {}));
           }
           ++n;
         }

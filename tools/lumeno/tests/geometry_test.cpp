@@ -176,12 +176,12 @@ TEST(ConvexHull, Failures) {
   EXPECT_EQ(Trimmed(lumeno::Hull_Message), " Points not of dimension 3");
   lumeno::chull3D(3, std::vector<float>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}, true, h);
   EXPECT_TRUE(lumeno::Hull_Error);
-  EXPECT_EQ(Trimmed(lumeno::Hull_Message), "All points are colinear.");
+  EXPECT_EQ(Trimmed(lumeno::Hull_Message), "All points are collinear.");
   EXPECT_TRUE(h.Triangles.empty());
   // The message stays through a later good hull.
   lumeno::chull3D(3, std::vector<float>{1, 1, 1, 1, -1, -1, -1, 1, -1, -1, -1, 1}, true, h);
   EXPECT_FALSE(lumeno::Hull_Error);
-  EXPECT_EQ(Trimmed(lumeno::Hull_Message), "All points are colinear.");
+  EXPECT_EQ(Trimmed(lumeno::Hull_Message), "All points are collinear.");
   EXPECT_EQ(lumeno::Hull_Message.size(), 120u);
 }
 

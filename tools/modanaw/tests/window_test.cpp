@@ -104,7 +104,7 @@ TEST_F(Modanaw_Window, ChecksStopSaveAndRun) {
   t = Run({"pmmm.smb"}, "cell 101 1007 2 1 abc\nmenu 40008\n");
   EXPECT_TRUE(Has(t, "K-Vector isn't defined")) << t;
   t = Run({"pmmm.smb"}, "field 101 1020 3\nmenu 40008\n");
-  EXPECT_TRUE(Has(t, "Maybe some cells on Atoms informations aren't defined")) << t;
+  EXPECT_TRUE(Has(t, "Maybe some cells on Atoms information aren't defined")) << t;
   EXPECT_EQ(Read(dir / "pmmm.smb"), Read(dir / "run.1" / "pmmm.smb"));   // never rewritten
   // the number of atoms back to 0 disables the grid
   t = Run({"pmmm.smb"}, "field 101 1020 0\n");

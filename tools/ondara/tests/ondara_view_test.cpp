@@ -68,8 +68,8 @@ TEST(Ondara_View, AddedLayerRanges) {
       {0.6f, 0.1f, true, 1, {{0.1f, 0.6f}, {0, 0}}, {0.1f, 0.6f}, ""},
       {-0.3f, -0.1f, true, 1, {{0.7f, 0.9f}, {0, 0}}, {0.7f, 0.9f}, ""},
       {-0.5f, 0.4f, true, 2, {{0, 0.4f}, {0.5f, 1}}, {-0.5f, 0.4f}, ""},
-      {-0.9f, 1.5f, false, 1, {}, {}, "Interval exceedes 2 units"},
-      {-0.2f, 1.5f, false, 1, {}, {}, "Upper conditions exceedes the unit"},
+      {-0.9f, 1.5f, false, 1, {}, {}, "Interval exceeds 2 units"},
+      {-0.2f, 1.5f, false, 1, {}, {}, "Upper conditions exceed the unit"},
   };
   for (const Case& c : cases) {
     Layer_Sum s;

@@ -569,7 +569,7 @@ TEST_F(Ondara_Window, ViewDialogsIsosurfaceAndAtoms) {
   EXPECT_EQ(ondara::Settings().Level_Style[2].Line_Type, 3);
   EXPECT_NEAR(ondara::Map().Map_Limits[0][1], 0.5f, 1e-6);
   EXPECT_NEAR(ondara::Map().Grid_Step[0], 0.5f / 24, 1e-6);
-  EXPECT_TRUE(kit::headless::Transcript_Contains("Upper conditions exceedes the unit"));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Upper conditions exceed the unit"));
   const ondara::View_State& v = ondara::View();
   EXPECT_TRUE(v.Add_Layers);
   EXPECT_TRUE(v.Sum_Positive);
