@@ -10,6 +10,9 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS  ?= $(JOBS)
 # make fuzz FUZZ_RUNS=N: N inputs per target from a fixed seed instead of FUZZ_SECONDS (CI).
 FUZZ_RUNS  ?=
+# Wall-clock seconds after which a target still running is killed and reported as failed
+# with its last input (default: FUZZ_SECONDS + 120, or 600 with FUZZ_RUNS).
+FUZZ_TARGET_LIMIT ?=
 
 .PHONY: test run deps configure build configure-asan build-asan configure-fuzz fuzz
 
@@ -40,7 +43,8 @@ configure-asan: deps
 # libFuzzer runs of the fuzz targets (clang), FUZZ_SECONDS each.
 fuzz: configure-fuzz
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target rvs_fuzz
-	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS=$(FUZZ_RUNS) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_TARGET_LIMIT=$(FUZZ_TARGET_LIMIT) \
+	  scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 configure-fuzz: deps
 	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja \

@@ -91,6 +91,8 @@ const std::vector<Program_Case>& Cases() {
       {"rivanow_nosuch", "rivanow", "examples/rutile", {"nosuch.pcr"}, {}, false, false, true,
        {"! The control file nosuch.pcr is not there (folder <folder>/) !", "<- close 1\nchild 1 close",
         "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},
+      {"rivanow_nopattern", "rivanow", "examples/rutile", {}, {}, false, false, true,
+       {"<- menu 40010\nchild 2 open \"Rivano Program: pattern\"", "Convergence reached"}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
       {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,

@@ -1,5 +1,6 @@
 // The .red files of Sifter: the input bytes as the file. A file read to its end gives a
-// document whose written text reads back as the same document.
+// document whose written text reads back as the same document, with the same texts, and
+// is written again as the same text.
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -25,8 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sifter::State().file_name = fuzz::Scratch_File("again.red", text);
     sifter::Load_Red_Document();
     FUZZ_CHECK(sifter::State().end_request == 0);
-    FUZZ_CHECK(sifter::Document().n_domains == first.n_domains);
-    FUZZ_CHECK(sifter::Document().has_cell == first.has_cell);
+    const sifter::Red_Document& again = sifter::Document();
+    FUZZ_CHECK(again.n_domains == first.n_domains);
+    FUZZ_CHECK(again.has_cell == first.has_cell);
+    // Texts as the writer leaves them (without trailing blanks) come back unchanged.
+    auto same = [](const std::string& read, const std::string& before) {
+      return read == before.substr(0, before.find_last_not_of(" \t\r") + 1);
+    };
+    FUZZ_CHECK(same(again.title, first.title));
+    FUZZ_CHECK(same(again.space_group, first.space_group));
+    if (first.twin) {
+      FUZZ_CHECK(same(again.twin_name, first.twin_name));
+      FUZZ_CHECK(same(again.diffractometer, first.diffractometer));
+      FUZZ_CHECK(same(again.twin_spg, first.twin_spg));
+    }
+    FUZZ_CHECK(sifter::Red_Document_Text(again) == text);
   }
   kit::Kit_Close();
   return 0;

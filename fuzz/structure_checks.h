@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <string>
-#include <string_view>
 
 #include "fuzz/fuzz_units.h"
 #include "lib/io/cif_writers.h"
@@ -38,10 +37,8 @@ inline void Read_Structure_Input(const std::uint8_t* data, std::size_t size, con
       const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
       FUZZ_CHECK(a.Label.size() == 20 && a.Chem_Symbol.size() == 2 && a.Sfac_Symbol.size() == 4);
       FUZZ_CHECK(a.Mult >= 0 && a.Mult <= std::max(spg.Multiplicity, 0));
-      // The CIF and SHELX readers refuse a value that is no number: an atom they read has
-      // finite coordinates.
-      if (std::string_view(mode) == "cif" || std::string_view(mode) == "shx")
-        FUZZ_CHECK(std::isfinite(a.X[0]) && std::isfinite(a.X[1]) && std::isfinite(a.X[2]));
+      // A value that is no finite number is refused: an atom read has finite coordinates.
+      FUZZ_CHECK(std::isfinite(a.X[0]) && std::isfinite(a.X[1]) && std::isfinite(a.X[2]));
     }
     const std::string gmx = Scratch_Dir() + "/out.gmx";
     if (units::Open(71, gmx, {.status = "replace"}) == 0) {

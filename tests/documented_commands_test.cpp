@@ -129,8 +129,10 @@ class Documented_Commands : public ::testing::TestWithParam<std::size_t> {
   void TearDown() override { fs::remove_all(root_); }
 
   // Runs one command line of a page in the folder; the outcome, or a failure when the line
-  // does not read as a command.
-  Run_Outcome Run_Line(const std::string& line, const fs::path& folder, const Documented_Command& c) {
+  // does not read as a command. With file_limit_kb, the program runs as from a shell whose
+  // "ulimit -f" is that many KB, its standard output to /dev/null.
+  Run_Outcome Run_Line(const std::string& line, const fs::path& folder, const Documented_Command& c,
+                       int file_limit_kb = 0) {
     std::string text = line;
     if (const std::size_t amp = text.find(" && "); amp != std::string::npos) {
       EXPECT_EQ(text.substr(0, amp), "cd " + c.folder) << line;
@@ -156,6 +158,9 @@ class Documented_Commands : public ::testing::TestWithParam<std::size_t> {
     }
     request.argv = {(fs::path(bin) / words[i]).string()};
     request.argv.insert(request.argv.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+    if (file_limit_kb > 0)
+      request.argv.insert(request.argv.begin(),
+                          {"/bin/sh", "-c", "ulimit -f " + std::to_string(file_limit_kb) + " && exec \"$0\" \"$@\" >/dev/null"});
     request.timeout_seconds = 300;
     return program_test::Run(request);
   }
@@ -200,6 +205,29 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
     }
     if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
+}
+
+// The same commands under a limit on the size of files that every output passes (1 KB, set
+// as a user sets it in a shell): no program is ended by the signal or crashes; a console
+// program says which file it could not write, and why, and ends with status 1 (the database
+// dump writes only its standard output, which the limit does not reach here).
+TEST_P(Documented_Commands, FileSizeLimitIsAFailedRun) {
+  const Documented_Command& c = Commands()[GetParam()];
+  SCOPED_TRACE(c.command);
+  if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
+    GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
+  fs::create_directories(folder.parent_path());
+  fs::create_directories(root_ / "home");
+  fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+  for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
+  const Run_Outcome r = Run_Line(c.command, folder, c, 1);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_LE(r.status, 2) << "ended by a signal\n" << r.err;
+  const bool windowed = c.command.find("RVS_KIT_SCRIPT=") != std::string::npos;
+  if (windowed || c.command.find("magnetic_group_dump") != std::string::npos) return;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
 }
 
 // Each command a test of its own, named by its page and its program: README_kovane_12.

@@ -50,7 +50,7 @@ const std::map<std::string, Program>& Programs() {
     m["rivanoc"] = {"rivanoc", false, 2, {"no-such-file"}, 1, false, false};
     m["fourier"] = {"fourier", false, 2, {"no-such-file"}, 1};
     m["modana"] = {"modana", false, 2, {"no-such-file"}, 1};
-    // kovane takes its documented default names, kovane.sat and kovane.kup.
+    // kovane takes its documented default names, kovane.sat and kovane.kup, without asking.
     m["kovane"] = {"kovane", false, 1, {"no-such-file"}, 1};
     m["Pairan"] = {"Pairan", false, 2, {"no-such-file"}, 1};
     m["pairan"] = m["Pairan"];
@@ -175,6 +175,10 @@ TEST_F(Programs_Test, CommandLineTable) {
         }
         EXPECT_EQ(r.out.find("Press <"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("press <"), std::string::npos) << r.out;
+        // Nor a question: a prompt leaves its line open for the answer, and what follows an
+        // unanswered one runs on in the same line.
+        EXPECT_TRUE(r.out.empty() || r.out.back() == '\n') << r.out;
+        EXPECT_EQ(r.out.find(":  => "), std::string::npos) << r.out;
       }
       {
         const Run_Outcome r = Run_In_Empty_Folder(name, p.missing, input);

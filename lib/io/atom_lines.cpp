@@ -1,6 +1,7 @@
 // Atom lines and anisotropic lines of structure files.
 #include "lib/io/atom_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -86,6 +87,13 @@ void Read_Atom_Line(std::string_view line_in, Atom_Type& atom) {
     Set_Structure_IO_Error("Error reading Coordinates of atom:" + label20);
     return;
   }
+  // A number too large for a real (1E99) or a product of it (0E99) is no value of the atom.
+  for (int k = 0; k < std::min(n, static_cast<int>(v.size())); ++k)
+    if (!std::isfinite(v[static_cast<std::size_t>(k)]) || !std::isfinite(s[static_cast<std::size_t>(k)])) {
+      Set_Structure_IO_Error("Error reading parameters of atom:" + std::string(ftext::Trim(label20)) +
+                             ": value " + std::to_string(k + 1) + " is not a finite number");
+      return;
+    }
   atom.X = {v[0], v[1], v[2]};
   atom.X_Std = {s[0], s[1], s[2]};
   if (n >= 4) {
@@ -109,7 +117,9 @@ void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string
   std::array<float, 6> v{}, s{};
   int n = 0;
   Values_After_Key("Uval", line, v, s, n);
-  if (n != 6) {
+  const bool finite = std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); }) &&
+                      std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); });
+  if (n != 6 || !finite) {
     Set_Structure_IO_Error("  Error reading the anisotropic thermal parameters of atom:" +
                            ftext::Fixed(atom.Label, 20));
     return;
@@ -121,7 +131,9 @@ void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string
 
 namespace {
 
-// Calls take(i, atom) for every atom line i of first..last that reads without failure.
+// Calls take(i, atom) for every atom line i of first..last, in order. An atom line that
+// cannot be read ends the scan with its error, as does take when it sets one: an atom left
+// out would be lost without a word.
 template <class F>
 void For_Each_Atom_Line(std::span<const std::string> lines, int first, int last, F&& take) {
   const int nl = static_cast<int>(lines.size());
@@ -130,7 +142,9 @@ void For_Each_Atom_Line(std::span<const std::string> lines, int first, int last,
     if (!Is_Atom_Line(line)) continue;
     Atom_Type atom;
     Read_Atom_Line(ftext::Adjustl(line), atom);
-    if (!Structure_IO_Error) take(i, atom);
+    if (Structure_IO_Error) return;
+    take(i, atom);
+    if (Structure_IO_Error) return;
   }
 }
 

@@ -32,14 +32,16 @@ void Read_Atom_Line(std::string_view line, Atom_Type& atom);
 void Read_Atom_Aniso_Line(std::string_view line, Atom_Type& atom, std::string_view kind);
 
 // Every atom line of lines first..last (columns 1-4 reading "ATOM" in any case), each with
-// the anisotropic line that may follow it, into atoms; a failing line is left out and the
-// scan goes on. The array is grown when the caller made it too small. N_Atoms is the
-// number stored; the error state is the one of the last line read.
+// the anisotropic line that may follow it, into atoms; a line that fails (no coordinates, a
+// value that is not a finite number, a broken anisotropic line) ends the scan with its
+// error, the atoms before it stored. The array is grown when the caller made it too small.
+// N_Atoms is the number stored.
 void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int last,
                            Atom_List_Type& atoms);
 
-// Every atom line of first..last that reads without failure as a point named by its label
-// (12 characters), tag 0. The arrays are grown when needed.
+// Every atom line of first..last as a point named by its label (12 characters), tag 0, up
+// to a line that fails, which ends the scan with its error. The arrays are grown when
+// needed.
 void Read_Point_List_From_Lines(std::span<const std::string> lines, int first, int last,
                                 Point_List_Type& points);
 

@@ -303,7 +303,13 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
         Atom_Type* target = nullptr;
         if (auto it = by_label.find(std::string_view(label)); it != by_label.end()) target = &read[it->second];
         else if (auto i4 = by_four.find(std::string_view(label).substr(0, 4)); i4 != by_four.end()) target = &read[i4->second];
-        if (!target) return;
+        // A tensor of no atom of the file would be lost: the file is refused instead.
+        if (!target) {
+          Set_Structure_IO_Error(" => Loop _atom_site_aniso_label (line " + std::to_string(line) + "): '" +
+                                 std::string(ftext::Trim(label)) + "' names no atom of the _atom_site_ loop");
+          bad = true;
+          return;
+        }
         static constexpr const char* kUij[] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
                                                "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
                                                "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};

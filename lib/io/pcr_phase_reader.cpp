@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <span>
 
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -32,6 +34,18 @@ int Numbers(std::string_view text, std::array<float, 30>& v, std::array<int, 30>
 std::string Before_Hash(const std::string& w) {
   const std::size_t h = w.find('#', 1);
   return h == std::string::npos ? w : w.substr(0, h);
+}
+
+// 1-based position of the first value that is not a finite number; 0 when all are.
+int First_Not_Finite(std::span<const float> v) {
+  for (std::size_t k = 0; k < v.size(); ++k)
+    if (!std::isfinite(v[k])) return static_cast<int>(k + 1);
+  return 0;
+}
+
+void Not_Finite_Atom_Value(const std::string& label, const char* what, int line) {
+  Set_Structure_IO_Error(" => Problems reading the atom " + std::string(ftext::Trim(label)).substr(0, 20) +
+                         " on PCR file: its " + what + " (line " + std::to_string(line) + ") is not a finite number");
 }
 
 // The first data line after line i, up to last; 0 when none.
@@ -117,6 +131,12 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
       Set_Structure_IO_Error(" => Problems reading Cell Parameters on PCR file ");
       return;
     }
+    if (const int c = First_Not_Finite(std::span<const float>(v).first(6)); c > 0) {
+      static constexpr const char* kCell[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+      Set_Structure_IO_Error(" => Problems reading Cell Parameters on PCR file: " + std::string(kCell[c - 1]) +
+                             " of line " + std::to_string(k) + " is not a finite number");
+      return;
+    }
     if (frame) Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
     else Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
     break;
@@ -171,6 +191,12 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
     Cut_First_Word(text, nullptr, &label);
     Cut_First_Word(text, nullptr, &type);
     if (Numbers(text, v, iv) < 5) continue;
+    // A number too large for a real (1E99) or a product of it (0E99) is no value of an atom.
+    if (const int c = First_Not_Finite(std::span<const float>(v).first(5)); c > 0) {
+      static constexpr const char* kValue[] = {"x", "y", "z", "Biso", "Occ"};
+      Not_Finite_Atom_Value(label, kValue[c - 1], i);
+      return;
+    }
     Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(stored++)];
     ftext::Assign(a.Label, label);
     a.Chem_Symbol = Chemical_Symbol_Of(type);
@@ -185,6 +211,11 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
       std::array<float, 30> b{};
       std::array<int, 30> ib{};
       Numbers(Before_Hash(Work(lines, i + 2)), b, ib);
+      if (const int c = First_Not_Finite(std::span<const float>(b).first(6)); c > 0) {
+        static constexpr const char* kBeta[] = {"beta11", "beta22", "beta33", "beta12", "beta13", "beta23"};
+        Not_Finite_Atom_Value(label, kBeta[c - 1], i + 2);
+        return;
+      }
       for (int k = 0; k < 6; ++k) a.U[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
     }
   }

@@ -205,7 +205,7 @@ bool Read_Propagation_Vector(std::string text, Vec3f& k) {
 struct Tables {
   std::vector<std::string> ops, cen, atoms, moments, constraints, types, kvecs, irreps;
   std::vector<int> kvec_lines;   // the file line of each propagation vector
-  std::vector<int> atom_lines, moment_lines;   // ... of each atom and moment row
+  std::vector<int> atom_lines, moment_lines, constraint_lines;   // ... of each atom, moment and constraint row
 };
 
 struct Columns {
@@ -277,6 +277,10 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       if (table.size() < cap) {
         table.push_back(io_detail::Padded(record, kWorking_Line_Len));
         if (at) at->push_back(start);
+      } else if (!Mag_Error) {
+        // Rows past the table would be lost: the file is refused instead.
+        Set_Magnetic_Error(" Error reading the loop " + io_detail::Cif_Loop_Name(lines, first) + ": more than " +
+                           std::to_string(cap) + " rows (line " + std::to_string(start) + ")");
       }
       record.clear();
       values = 0;
@@ -430,13 +434,13 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         continue;
       }
       auto fixed_header = [&](int count, std::initializer_list<const char*> texts, const char* message,
-                              std::vector<std::string>& table, std::size_t cap) {
+                              std::vector<std::string>& table, std::size_t cap, std::vector<int>* at = nullptr) {
         for (int k = 1; k <= count; ++k)
           if (!header(k, texts)) {
             fail(message);
             return -1;
           }
-        return rows(h + count + 1, table, cap, loop_names(h));
+        return rows(h + count + 1, table, cap, loop_names(h), at);
       };
       int next = -2;
       if (head == "_atom_type_symbol") {
@@ -444,7 +448,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       } else if (head == "_magnetic_atom_site_moment_symmetry_constraints_label") {
         next = fixed_header(1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"},
                             " Error reading the magnetic_atom_site_moment_symmetry_constraints loop", tb.constraints,
-                            kMax_Small_Rows);
+                            kMax_Small_Rows, &tb.constraint_lines);
         group.Moment_Constraints = true;
       } else if (head == "_magnetic_space_group_symop_id") {
         next = fixed_header(3, {"_magnetic_space_group_symop_operation"},
@@ -696,9 +700,24 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
                   Tr(tb.kvecs[r]));
   }
 
+  // A moment or a moment constraint joins its atom by the label: one that names no atom of
+  // the atom-site loop would be lost, and the file is refused.
+  auto no_atom = [&](const char* loop, const std::string& label, int line) {
+    fail(" Error reading the " + std::string(loop) + " loop (line " + std::to_string(line) + "): '" + Tr(label) +
+         "' names no atom of the atom-site loop");
+  };
   // Atoms.
   if (tb.atoms.empty()) {
     atoms.N_Atoms = 0;
+    if (!tb.moments.empty()) {
+      const auto w = Words(tb.moments[0], 1);
+      return no_atom("magnetic_atom_site_moment", w.empty() ? std::string() : w[0], tb.moment_lines[0]);
+    }
+    if (!tb.constraints.empty()) {
+      const auto w = Words(tb.constraints[0], 1);
+      return no_atom("magnetic_atom_site_moment_symmetry_constraints", w.empty() ? std::string() : w[0],
+                     tb.constraint_lines[0]);
+    }
     return;
   }
   const int na = static_cast<int>(tb.atoms.size());
@@ -773,17 +792,20 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         return fail(" Error reading magnetic moment #" + fortio::Format("(i4)", static_cast<int>(r + 1)) + " (line " +
                     std::to_string(tb.moment_lines[r]) + "): '" + Tr(w[1 + static_cast<std::size_t>(k)]).substr(0, 30) +
                     "' is not a number");
+    bool joined = false;
     for (Magnetic_Atom_Type& at : atoms.Atoms) {
       if (at.Label != label) continue;
       for (int k = 0; k < 3; ++k) at.Rk[0][k] = m[k], at.Rk_Std[0][k] = sm[k];
       at.Ik[0] = {};
       at.Ik_Std[0] = {};
       at.Moment = 99.0f;
+      joined = true;
     }
+    if (!joined) return no_atom("magnetic_atom_site_moment", w[0], tb.moment_lines[r]);
   }
   // Moment constraints.
-  for (const std::string& row0 : tb.constraints) {
-    std::string row = ftext::Adjustl(row0);
+  for (std::size_t r = 0; r < tb.constraints.size(); ++r) {
+    std::string row = ftext::Adjustl(tb.constraints[r]);
     std::string label;
     Cut_First_Word(row, nullptr, &label);
     const std::string text = Tr(row);
@@ -792,13 +814,16 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       if (c != 'm' && c != 'M' && c != ' ') t += c;
     Mat3f m{};
     Get_Matrix_From_Triplet(t, m, {'x', 'y', 'z'});
+    bool joined = false;
     for (Magnetic_Atom_Type& at : atoms.Atoms) {
       if (at.Label != ftext::Fixed(Tr(label), 10)) continue;
       for (auto& rk : at.Rk) rk = Mul(m, rk);
       at.Info = ftext::Fixed(text, 40);
       at.Moment = 99.0f;
+      joined = true;
       break;
     }
+    if (!joined) return no_atom("magnetic_atom_site_moment_symmetry_constraints", label, tb.constraint_lines[r]);
   }
   // Atom types.
   for (const std::string& row : tb.types) {

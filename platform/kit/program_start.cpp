@@ -18,7 +18,9 @@ std::string& Transcript_File() {
 
 void Write_Transcript() {
   if (Transcript_File().empty()) return;
-  osys::Write_File_Atomically(Transcript_File(), headless::Transcript());
+  if (!osys::Write_File_Atomically(Transcript_File(), headless::Transcript()))
+    std::fprintf(stderr, "kit: the transcript %s could not be written: %s\n", Transcript_File().c_str(),
+                 osys::Last_Error().c_str());
 }
 
 bool Set(const char* name) {

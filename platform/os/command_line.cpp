@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 
+#include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 
 #ifndef RVS_SUITE_VERSION
@@ -15,6 +18,11 @@
 
 namespace osys {
 namespace {
+
+std::string& Program_Name() {
+  static std::string name;
+  return name;
+}
 
 std::optional<bool>& Terminal_Override() {
   static std::optional<bool> t;
@@ -56,6 +64,7 @@ std::string Version_Line(std::string_view program) {
 std::optional<int> Standard_Options(const std::vector<std::string>& args, const Program_Usage& usage,
                                     std::ostream& out, std::ostream& err) {
   const std::string name(usage.name);
+  Program_Name() = name;
   // Help and version first, wherever they stand: "prog FILE --help" still only helps.
   for (const std::string& a : args) {
     if (a == "-h" || a == "--help") {
@@ -98,9 +107,26 @@ std::optional<int> Standard_Options(const std::vector<std::string>& args, const 
 }
 
 std::optional<int> Standard_Options(int argc, char** argv, const Program_Usage& usage) {
+  // A write past the limit on the size of a file (ulimit -f) would end the program by the
+  // signal, without a word and with the file cut: ignored, the write fails (EFBIG), and the
+  // program says which file it could not write, as it does for a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return Standard_Options(args, usage, std::cout, std::cerr);
+}
+
+int Checked_End_Status(int status) {
+  units::Flush_All();
+  std::cout.flush();
+  const bool stdout_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::cout.fail();
+  if (status != Exit_Done) return status;
+  std::string what;
+  if (const auto f = units::First_Write_Failure()) what = f->message;
+  else if (stdout_failed) what = "Error writing to the standard output";
+  if (what.empty()) return status;
+  Error_Line(Program_Name().empty() ? std::string_view("program") : std::string_view(Program_Name()), what);
+  return Exit_Failed;
 }
 
 void Error_Line(std::string_view program, std::string_view what) {

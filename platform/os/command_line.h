@@ -46,7 +46,18 @@ std::optional<int> Standard_Options(const std::vector<std::string>& args, const 
                                     std::ostream& out, std::ostream& err);
 // The same on main's arguments, standard output and standard error:
 //   if (const auto s = osys::Standard_Options(argc, argv, kUsage)) return *s;
+// It also sets what every program does with the limit on the size of its files (ulimit -f):
+// a write past it fails (EFBIG) and is reported like a full disk; the signal that would end
+// the program silently is ignored.
 std::optional<int> Standard_Options(int argc, char** argv, const Program_Usage& usage);
+
+// The status a program ends with once its output is flushed: status, or 1 when status is 0
+// and a file it wrote through the units, or its standard output, could not be written whole
+// (a full disk, the limit on the size of files); the failure is then said in one line on
+// standard error ("NAME: Error writing to file 'x.bvs' on unit 1: File too large"). The stop
+// of the program applies it to a normal end; a program that returns from main returns
+// Checked_End_Status(status). NAME is the name Standard_Options was given.
+int Checked_End_Status(int status);
 
 // One line on standard error, "NAME: what". A program's failures say what and where this way
 // besides what its listing says.

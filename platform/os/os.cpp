@@ -27,9 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Never destroyed: the handlers that run at the exit of a program (the kit writes its
+// transcript then) still write files, and fail, after the statics are gone.
 std::string& Error_Text() {
-  static std::string e;
-  return e;
+  static std::string* e = new std::string;
+  return *e;
 }
 
 bool Fail(std::string msg) {
@@ -403,30 +405,56 @@ std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view path_i
   return r;
 }
 
-bool File_Replacement::Complete() {
-  if (done_) return ok_;
-  done_ = true;
+void File_Replacement::Wait_For_Flush() {
+  if (waited_) return;
+  waited_ = true;
+  if (!flush_) return;   // refused at its beginning: nothing was left behind
   {
     std::lock_guard<std::mutex> lock(Pending_Mutex());
     auto& p = Pending();
     p.erase(std::remove(p.begin(), p.end(), this), p.end());
   }
   if (flush_->thread.joinable()) flush_->thread.join();
-  int e = flush_->error;
-  bool ok = e == 0;
-  if (::close(fd_) != 0 && ok) ok = false, e = errno;
-  if (ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) ok = false, e = errno;
-  if (!ok) {
+  flush_error_ = flush_->error;
+  if (::close(fd_) != 0 && flush_error_ == 0) flush_error_ = errno;
+  fd_ = -1;
+  if (flush_error_ != 0) {
+    ::unlink(tmp_.c_str());
+    done_ = true;
+    ok_ = false;
+  }
+}
+
+bool File_Replacement::Flushed() {
+  Wait_For_Flush();
+  if (flush_error_ != 0) Error_Text() = "Cannot write '" + path_ + "': " + Errno_Text(flush_error_);
+  return flush_error_ == 0 && (!done_ || ok_);
+}
+
+bool File_Replacement::Complete() {
+  if (done_) return ok_;
+  if (!Flushed()) return false;
+  done_ = true;
+  ok_ = ::rename(tmp_.c_str(), path_.c_str()) == 0;
+  if (!ok_) {
+    const int e = errno;
     ::unlink(tmp_.c_str());
     Error_Text() = "Cannot write '" + path_ + "': " + Errno_Text(e);
   }
-  ok_ = ok;
-  return ok;
+  return ok_;
 }
 
-File_Replacement::~File_Replacement() { Complete(); }
+void File_Replacement::Abandon() {
+  Wait_For_Flush();
+  if (done_) return;
+  done_ = true;
+  ok_ = false;
+  ::unlink(tmp_.c_str());
+}
 
-void Complete_File_Replacements() {
+File_Replacement::~File_Replacement() { Abandon(); }
+
+void Abandon_File_Replacements() {
   for (;;) {
     File_Replacement* r = nullptr;
     {
@@ -434,7 +462,7 @@ void Complete_File_Replacements() {
       if (Pending().empty()) return;
       r = Pending().front();
     }
-    r->Complete();
+    r->Abandon();
   }
 }
 

@@ -53,34 +53,41 @@ File_Attributes Get_Attributes(std::string_view path);
 // leaves the old file as it was. True on success.
 bool Write_File_Atomically(std::string_view path, std::string_view text);
 
-// Write_File_Atomically in two halves, so that the wait for the disk overlaps other work:
-// Begin_File_Replacement writes the text to the temporary file and has it flushed to the
-// disk on a thread of its own; Complete() waits for the flush and renames the file over its
-// target (the old file stays as it was when either fails; Last_Error says why). The
-// replacement completes when the object goes, and a stop of the program completes every
-// replacement still pending first, so one that was begun is never lost.
+// Write_File_Atomically in two halves, so that the wait for the disk overlaps other work and
+// the old file is replaced only when its owner says so: Begin_File_Replacement writes the
+// text to the temporary file and has it flushed to the disk on a thread of its own;
+// Flushed() waits for the flush and tells whether the text is on the disk whole; Complete()
+// waits as Flushed() does and renames the file over its target (the old file stays as it was
+// when either fails; Last_Error says why). A replacement not completed is abandoned: when the
+// object goes, or the program stops, the temporary file is removed and the old file stays as
+// it was, so a program that stops on an error never leaves a file replaced by its owner's
+// half-finished work.
 class File_Replacement {
  public:
   ~File_Replacement();
   File_Replacement(const File_Replacement&) = delete;
   File_Replacement& operator=(const File_Replacement&) = delete;
+  bool Flushed();
   bool Complete();
+  void Abandon();
   const std::string& Path() const { return path_; }
 
  private:
   friend std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view, std::string_view);
-  friend void Complete_File_Replacements();
+  friend void Abandon_File_Replacements();
   File_Replacement() = default;
+  void Wait_For_Flush();
   struct Flush;
   std::string path_, tmp_;
   int fd_ = -1;
-  bool done_ = false, ok_ = false;
+  bool waited_ = false, done_ = false, ok_ = false;
+  int flush_error_ = 0;
   std::unique_ptr<Flush> flush_;
 };
 // Null when the temporary file cannot be made or written (Last_Error says why).
 std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view path, std::string_view text);
-// Completes every replacement still pending (the stop of the program calls it).
-void Complete_File_Replacements();
+// Abandons every replacement still pending (the stop of the program calls it).
+void Abandon_File_Replacements();
 
 // ---- clock
 struct Date_Time {

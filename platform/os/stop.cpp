@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/units/units.h"
 
@@ -19,10 +20,12 @@ std::function<void(int)>& Stop_Hook() {
 void Set_Stop_Hook(std::function<void(int status)> hook) { Stop_Hook() = std::move(hook); }
 
 void Stop_Program(std::string_view message, Stop_Kind kind) {
-  const int status = kind == Stop_Kind::Usage ? 2 : kind == Stop_Kind::Fatal ? 1 : 0;
+  int status = kind == Stop_Kind::Usage ? 2 : kind == Stop_Kind::Fatal ? 1 : 0;
   if (!message.empty()) units::Write_Record(units::STDOUT_UNIT, message);
-  units::Flush_All();
-  Complete_File_Replacements();   // a file replacement begun is finished before the end
+  // A normal end whose files could not be written whole is a failed run.
+  status = Checked_End_Status(status);
+  // A replacement its owner did not complete is abandoned: the old file stays whole.
+  Abandon_File_Replacements();
   std::fflush(nullptr);
   if (Stop_Hook()) {
     Stop_Hook()(status);

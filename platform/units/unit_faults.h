@@ -25,5 +25,8 @@ struct Write_Failure {
 };
 std::optional<Write_Failure> First_Write_Failure();
 void Clear_Write_Failures();
+// " (" + the message of the first failed write + ")", empty when no write failed: what a
+// program adds to its line about a file it could not write.
+std::string Write_Failure_Reason();
 
 }  // namespace units

@@ -1051,6 +1051,10 @@ const std::string& Last_Message() { return R().message; }
 
 std::optional<Write_Failure> First_Write_Failure() { return R().first_write_failure; }
 void Clear_Write_Failures() { R().first_write_failure.reset(); }
+std::string Write_Failure_Reason() {
+  const auto& f = R().first_write_failure;
+  return f ? " (" + f->message + ")" : std::string();
+}
 
 void Reset_All() {
   Registry& r = Reg();

@@ -295,7 +295,7 @@ void Write_Simulated_Pattern(int n) {
 
 }  // namespace
 
-void Finish_Refinement_Run(int& nphase_slots) {
+void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
   auto& st = End_Of_Run();
   auto& head = pcr::H();
   auto& pa = Dims().Arrays.Pattern_Arrays;
@@ -521,14 +521,11 @@ void Finish_Refinement_Run(int& nphase_slots) {
 
   // 10. The refined control file; unit 1 is closed afterwards. It is saved once the pattern
   // loop has set the Bragg R-factors it records ("Current R_Bragg"). The save waits for the
-  // disk while the later files are written, and is completed at the end (by the guard,
-  // however this ends).
-  struct Save_Guard {
-    Deferred_Control_Save d;
-    ~Save_Guard() {
-      if (!Complete_Control_Save(d)) Report_Control_Save_Faults();
-    }
-  } pending_save;
+  // disk while the later files are written; at the end it is completed here, or, when the
+  // caller holds it, left for the caller to complete once its own outputs are whole. A save
+  // that is not completed (this ends on an error) is abandoned and the control file stays.
+  Deferred_Control_Save own_save;
+  Deferred_Control_Save& save_file = pending ? *pending : own_save;
   Control_Save_Inputs save;
   save.Pcr = head.Pcr;
   save.Cry = head.Cry;
@@ -541,7 +538,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     prf_now[static_cast<std::size_t>(n - 1)] = pcr::Pat(n).Prf;
     pcr::Pat(n).Prf = prf_read[static_cast<std::size_t>(n - 1)];
   }
-  Save_Refined_Control_File(save, &pending_save.d);
+  Save_Refined_Control_File(save, &save_file);
   for (int n = 1; n <= npatt; ++n) pcr::Pat(n).Prf = prf_now[static_cast<std::size_t>(n - 1)];
   units::Close(1);
 
@@ -638,7 +635,8 @@ void Finish_Refinement_Run(int& nphase_slots) {
   if (units::Inquire_Unit(7).opened) Write_Dimension_Report(7);
   units::Flush(7);
   units::Flush(8);
-  Complete_Control_Save(pending_save.d);
+  const bool saved = pending ? Flush_Control_Save(save_file) : Complete_Control_Save(save_file);
+  if (!saved) Report_Control_Save_Faults();
 }
 
 }  // namespace rivano

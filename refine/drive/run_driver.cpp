@@ -12,6 +12,7 @@
 #include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/control_file.h"
+#include "refine/output/control_file_save.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
@@ -37,13 +38,21 @@ void Stop_On_Open_Error() {
 }
 
 // A run whose output could not be written whole (a full disk, a file-size limit) ends with
-// an error that names the file; the outputs of the last complete run stay as they were kept.
-void Stop_On_Output_Failure() {
+// an error that names the file; the outputs of the last complete run stay as they were kept,
+// and a refined control file waiting to replace the one read is dropped. True when the run
+// goes on (no failure, or a sink that declines the stop).
+bool Stop_On_Output_Failure(Deferred_Control_Save& pending_save) {
   const std::string failure = Output_Failure();
-  if (failure.empty()) return;
+  if (failure.empty()) return true;
   Write_Screen_Line(failure);
   Write_Fatal_Record(failure);
+  if (Abandon_Control_Save(pending_save)) {
+    const std::string kept = " => The control file is not written: an output of the run could not be written";
+    Write_Screen_Line(kept);
+    Write_Fatal_Record(kept);
+  }
   Show_Stop_Warning_Box(" => The outputs of this run are incomplete: a file could not be written", true);
+  return false;
 }
 
 // One run of a code at a time in a folder: the lock on ".CODE.lock" beside the control file
@@ -157,12 +166,11 @@ void Run_Refinement(const Run_Request& request) {
   // What a killed save left beside the control file goes (no other run of the code is
   // writing it: this one holds the lock); the results of the last complete run are kept
   // before this one replaces them.
-  const int stale = Remove_Stale_Control_Temporaries();
-  const std::string stale_line =
-      stale > 0 ? " => Removed " + std::to_string(stale) + " temporary file(s) that an interrupted run of " + Run_File_Code() +
-                      " left beside its control file"
-                : std::string();
-  if (!stale_line.empty()) Write_Screen_Line(stale_line);
+  std::vector<std::string> stale_lines;
+  for (const std::string& f : Remove_Stale_Control_Temporaries())
+    stale_lines.push_back(" => Removed " + f + ", a temporary file that an interrupted run of " + Run_File_Code() +
+                          " left beside its control file");
+  for (const std::string& l : stale_lines) Write_Screen_Line(l);
   if (Keep_Complete_Run_Outputs() > 0)
     Write_Screen_Line(" => The outputs of the last complete run are kept as " + Run_File_Code() + ".out.bak, .sum.bak, ...");
   Open_Run_File(2, 0, 0);
@@ -180,7 +188,7 @@ void Run_Refinement(const Run_Request& request) {
   }
   Write_Date_Line(" => START Date:");
   Both(" => PCR file code: " + Run_File_Code());
-  if (!stale_line.empty()) units::Write_Record(kListing, stale_line);
+  for (const std::string& l : stale_lines) units::Write_Record(kListing, l);
   Write_Screen_Line(" => Reading control file *.PCR ...");
 
   Read_Control_File(request.Live_Plot);
@@ -195,6 +203,9 @@ void Run_Refinement(const Run_Request& request) {
 
   int Abnormal_End = 0;
   Last_Cycle_Summary() = Cycle_Summary{};
+  // The refined control file is written first into a temporary file beside it, and put in
+  // place last, once the listing, the summary and every other output are whole.
+  Deferred_Control_Save pending_save;
   switch (std::abs(h.Cry)) {
     case 3: Run_Simulated_Annealing(1, h.Nre); break;
     case 2: Run_Montecarlo_Search(1); break;
@@ -207,14 +218,14 @@ void Run_Refinement(const Run_Request& request) {
     e.Sequential_Mode = request.Sequential;
     e.Refined_Parameters = h.Refined_Parameter_Count;
     int phase_slots = 16;
-    Finish_Refinement_Run(phase_slots);
+    Finish_Refinement_Run(phase_slots, &pending_save);
     Write_Convergence_Warnings(Last_Cycle_Summary(), kSummary);
   }
   if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 
   Report_Cpu_Time(2);
   // Only a run whose outputs are whole ends its listing as finished.
-  Stop_On_Output_Failure();
+  Stop_On_Output_Failure(pending_save);
   {
     std::string date, time;
     Get_Date_Time_Text(date, time);
@@ -224,7 +235,13 @@ void Run_Refinement(const Run_Request& request) {
   Write_Date_Line(" => END   Date:");
   units::Close(kListing);
   units::Close(kSummary);
-  Stop_On_Output_Failure();
+  // A file some writer left open is flushed now, so that its failure is known before the
+  // control file is replaced.
+  units::Flush_All();
+  if (Stop_On_Output_Failure(pending_save) && !Complete_Control_Save(pending_save)) {
+    Report_Control_Save_Faults();
+    Stop_On_Output_Failure(pending_save);
+  }
   Release_Run_Lock();
   if (reads_requests) End_Stop_Requests();
 }

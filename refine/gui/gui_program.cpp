@@ -462,6 +462,7 @@ void Start_Up(const std::vector<std::string>& args) {
   main.height = static_cast<int>(std::lround(kit::Screen_Height() * st.Window_Fraction));
   kit::WindowOpen(main);
   kit::WMenu(kMainMenu);
+  Clear_Live_Plot();   // no pattern calculated yet
   Open_Messages_Window();
   Update_Run_Item();
   rivano::Set_Message_Sink(&Sink());
@@ -722,7 +723,11 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
         default: break;
       }
     }
-    if (st.Run_Made && Plot_Exists() && msg.win == Plot_Window()) Plot_Mouse(kind, msg);
+    // The mouse zooms the plot of a run; a repaint or a resize of the window is taken
+    // before any run too (it may show that no pattern has been calculated yet).
+    if (Plot_Exists() && msg.win == Plot_Window() &&
+        (st.Run_Made || kind == kit::Msg_Expose || kind == kit::Msg_Resize))
+      Plot_Mouse(kind, msg);
     if (kind == kit::Msg_Close_Request && msg.win != 0) {
       if (msg.win == st.Text_Window) Close_Messages_Window();
       else if (Plot_Exists() && msg.win == Plot_Window()) Close_Plot_Window();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
@@ -123,6 +124,7 @@ void Clear_Live_Plot() {
   s.window = -1;
   s.bitmap = 0;
   s.data = Plot_Data{};
+  s.patterns.clear();
   s.reset = true;
   s.drawn_in_run = false;
   kit::WindowSelect(0);
@@ -193,34 +195,71 @@ std::string Cycle_Caption(int cycle, float chi2, float temperature, const std::s
   return std::string(ftext::Trim(c));
 }
 
-void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
+namespace {
+
+// The plot window, opened when it is not, and a bitmap of its size to draw into (another
+// size needs a new one); false when either cannot be had.
+bool Window_And_Bitmap(int& w, int& h) {
   Plot_State& s = P();
   Open_Plot_Window();
-  if (s.window < 0) return;
-  if (&d != &s.data) s.data = d;
-  s.range = r;
-  int w = 0, h = 0;
+  if (s.window < 0) return false;
   kit::Target_Size(kit::Target_Window, s.window, w, h);
-  if (w <= 0 || h <= 0) return;
-  // A bitmap of the window's size is drawn afresh; another size needs a new one.
+  if (w <= 0 || h <= 0) return false;
   int bw = 0, bh = 0;
   if (s.bitmap > 0) kit::Target_Size(kit::Target_Bitmap, s.bitmap, bw, bh);
   if (bw != w || bh != h) {
     if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
     kit::WBitmapCreate(s.bitmap, w, h);
   }
-  if (s.bitmap <= 0) return;
-  // The picture is drawn into the bitmap, the saved picture that an expose puts back, and
-  // the same into the window, where the kit shows it whole when the window is painted
-  // next (between two cycles, or in the menu loop): putting the bitmap would turn it into
-  // pixels at every cycle.
+  return s.bitmap > 0;
+}
+
+// One picture drawn twice: into the bitmap, the saved picture that an expose puts back, and
+// the same into the window, where the kit shows it whole when the window is painted next
+// (between two cycles, or in the menu loop): putting the bitmap would turn it into pixels at
+// every cycle. Each time on a white target with the whole of it as area and units.
+template <class Paint>
+void Paint_Bitmap_And_Window(const Paint& paint) {
+  Plot_State& s = P();
   const int was = kit::Current_Window();
-  const auto paint = [&](int target, int id) {
-    kit::IGrSelect(target, id);
+  for (const auto& [kind, id] : {std::pair{kit::Target_Bitmap, s.bitmap}, std::pair{kit::Target_Window, s.window}}) {
+    if (kind == kit::Target_Window) kit::WindowSelect(s.window);
+    kit::IGrSelect(kind, id);
     kit::IGrBackground(0xFFFFFF);
     kit::IGrClear();
     kit::IGrArea(0, 0, 1, 1);
     kit::IGrUnits(0, 0, 1, 1);
+    paint();
+  }
+  kit::WindowSelect(was);
+}
+
+// The plot window before any pattern has been calculated: it says so, and how to get one,
+// instead of standing empty.
+void Draw_No_Pattern() {
+  int w = 0, h = 0;
+  if (!Window_And_Bitmap(w, h)) return;
+  Paint_Bitmap_And_Window([] {
+    kit::IGrColourN(0);
+    kit::WGrTextFont(0, 0, 0.012, 0.036);
+    kit::IGrCharJustify(kit::Justify_Centre);
+    kit::IGrCharOut(0.5, 0.55, kNo_Pattern_Yet);
+    kit::IGrCharOut(0.5, 0.45, "Load runs a control file: the pattern of its cycles is drawn here.");
+    kit::IGrCharJustify(kit::Justify_Left);
+  });
+}
+
+}  // namespace
+
+void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
+  Plot_State& s = P();
+  int w = 0, h = 0;
+  const bool drawable = Window_And_Bitmap(w, h);
+  if (s.window < 0) return;
+  if (&d != &s.data) s.data = d;
+  s.range = r;
+  if (!drawable) return;
+  Paint_Bitmap_And_Window([&] {
     double ux1, uy1, ux2, uy2;
     Plot_Units_Of(r, ux1, uy1, ux2, uy2);
     kit::IPgArea(kLo, kLo, kHi, kHi);
@@ -360,11 +399,7 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
     kit::IPgXLabel(s.data.X_Title, 'R');
     kit::IPgYLabel(s.data.Y_Title, "C9");
     kit::IPgTitle(s.data.Caption, 'R');
-  };
-  paint(kit::Target_Bitmap, s.bitmap);
-  kit::WindowSelect(s.window);
-  paint(kit::Target_Window, s.window);
-  kit::WindowSelect(was);
+  });
 }
 
 int Live_Plot_Patterns() {
@@ -488,6 +523,7 @@ void Update_Live_Plot(int cycle) {
 
 void Zoom_Plot(double gx1, double gy1, double gx2, double gy2) {
   Plot_State& s = P();
+  if (s.data.X.empty()) return;   // nothing calculated yet: the window keeps saying so
   double ux1, uy1, ux2, uy2;
   Plot_Units_Of(s.range, ux1, uy1, ux2, uy2);
   auto to_x = [&](double g) { return ux1 + (g - kLo) * (ux2 - ux1) / (kHi - kLo); };
@@ -505,6 +541,7 @@ void Zoom_Plot(double gx1, double gy1, double gx2, double gy2) {
 
 void Reset_Plot_Zoom() {
   Plot_State& s = P();
+  if (s.data.X.empty()) return;
   Draw_Plot(s.data, Locate_Plot_Range(s.data));
 }
 
@@ -520,12 +557,13 @@ void Close_Plot_Window() {
 void Show_Plot_Window() {
   Plot_State& s = P();
   if (!s.data.X.empty()) Draw_Plot(s.data, s.range);
-  else Open_Plot_Window();
+  else Draw_No_Pattern();
 }
 
 void Redraw_Plot() {
   Plot_State& s = P();
   if (!s.data.X.empty()) Draw_Plot(s.data, s.range);
+  else if (Plot_Exists()) Draw_No_Pattern();
 }
 
 void Repaint_Plot() {

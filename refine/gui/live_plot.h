@@ -88,13 +88,17 @@ bool Choose_Live_Plot_Pattern(int pattern);
 // about a fiftieth of the run at most), and the last cycle's picture, when it was left
 // out, is drawn when the run ends (Finish_Live_Plot).
 void Update_Live_Plot(int cycle);
-// The plot window closed with its picture and title (a control file that could not be read
-// leaves no picture of another run); the next run opens it again.
+// The plot window closed with its picture and title, and the pictures of the other patterns
+// dropped (a control file that could not be read leaves no picture of another run, and a
+// program starts without one); the next run opens it again.
 void Clear_Live_Plot();
 // The plot window closed by its close box: the picture is kept, and Show_Plot_Window (or
-// the next run) opens the window again with it.
+// the next run) opens the window again with it. Before any pattern has been calculated
+// (or after a control file that could not be read) the window shows kNo_Pattern_Yet, with
+// how to get one, and the mouse does not zoom.
 void Close_Plot_Window();
 void Show_Plot_Window();
+inline constexpr const char* kNo_Pattern_Yet = "No pattern has been calculated yet.";
 // Draws the picture of the last cycle when it was left out.
 void Finish_Live_Plot();
 // At the end of a run: the last cycle's picture, and the next run sets its range up afresh.

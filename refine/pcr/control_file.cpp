@@ -145,7 +145,12 @@ bool Save_Failed(const std::string& body, const std::string& path_pcr, const std
                    " The control file is kept unchanged; the model is written to: " + path_new});
     return false;
   }
-  Set_Pcr_Error({"Error opening file: " + target, " " + osys::Last_Error()});
+  if (in_place)
+    Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + reason,
+                   " The control file is kept unchanged; the model could not be written to " + path_new + " either: " +
+                       osys::Last_Error()});
+  else
+    Set_Pcr_Error({" Error writing the file: " + target, " " + reason});
   return false;
 }
 
@@ -167,6 +172,19 @@ bool Complete_Control_Save(Deferred_Control_Save& d) {
   d.File.reset();
   if (ok) return true;
   return Save_Failed(d.Body, d.Path_Pcr, d.Path_New, d.In_Place);
+}
+
+bool Flush_Control_Save(Deferred_Control_Save& d) {
+  if (!d.File || d.File->Flushed()) return true;
+  d.File.reset();
+  return Save_Failed(d.Body, d.Path_Pcr, d.Path_New, d.In_Place);
+}
+
+bool Abandon_Control_Save(Deferred_Control_Save& d) {
+  if (!d.File) return false;
+  d.File->Abandon();
+  d.File.reset();
+  return true;
 }
 
 bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place,

@@ -47,5 +47,11 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
 // Save_Control_Text's (the text to the .new file, the error lines). True when the target
 // was written; true as well when nothing was pending.
 bool Complete_Control_Save(Deferred_Control_Save& deferred);
+// Waits for the disk only: true when the text is there whole, and the save stays pending for
+// Complete_Control_Save; a failure takes the same way as there. True when nothing was pending.
+bool Flush_Control_Save(Deferred_Control_Save& deferred);
+// Drops a pending save: the target stays as it was and no temporary file is left. True when
+// a save was pending.
+bool Abandon_Control_Save(Deferred_Control_Save& deferred);
 
 }  // namespace rivano

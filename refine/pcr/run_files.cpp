@@ -1,5 +1,6 @@
 #include "refine/pcr/run_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -165,22 +166,25 @@ int Keep_Complete_Run_Outputs() {
   return kept;
 }
 
-int Remove_Stale_Control_Temporaries() {
+std::vector<std::string> Remove_Stale_Control_Temporaries() {
+  std::vector<std::string> removed;
   const std::string C = Run_File_Code();
-  if (C.empty()) return 0;
+  if (C.empty()) return removed;
   fs::path dir;
   std::string base;
   Split_Code(C, dir, base);
-  int removed = 0;
   std::error_code ec;
-  std::vector<fs::path> stale;
+  std::vector<std::string> stale;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     for (const std::string& head : {"." + base + ".pcr.tmp", "." + base + ".new.tmp"})
-      if (name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0) stale.push_back(it->path());
+      if (name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0) stale.push_back(name);
   }
-  for (const fs::path& f : stale)
-    if (fs::is_regular_file(f, ec) && fs::remove(f, ec)) ++removed;
+  std::sort(stale.begin(), stale.end());
+  // Named as the code names its folder: "run/.x.pcr.tmpAb12Cd", or the bare name.
+  const fs::path given = fs::path(C).parent_path();
+  for (const std::string& name : stale)
+    if (fs::is_regular_file(dir / name, ec) && fs::remove(dir / name, ec)) removed.push_back((given / name).string());
   return removed;
 }
 

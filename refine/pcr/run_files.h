@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rivano {
 
@@ -51,8 +52,8 @@ void Open_Run_File(int option, int n = 0, int q = 0, std::optional<std::string_v
 int Keep_Complete_Run_Outputs();
 // Temporary files a killed rewrite of the control file (or of CODE.new) left beside it
 // (".CODE.pcr.tmpXXXXXX"), removed at the start of the next run of that code. Returns the
-// number removed.
-int Remove_Stale_Control_Temporaries();
+// names of those removed, with the folder of the code, in the order of their names.
+std::vector<std::string> Remove_Stale_Control_Temporaries();
 
 // " => Error opening file: " + the last name tried + " Unit:" + unit (I2), into the
 // open-error state; the system's reason follows in parentheses when the system refused the

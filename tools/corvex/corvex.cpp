@@ -19,6 +19,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
+#include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 
 namespace corvex {
@@ -345,7 +346,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
   if (!written || !osys::Rename_File(temp, names.output)) {
     osys::Delete_File(temp);
     screen << " => The output file " << names.output << " cannot be written\n";
-    return Failed(screen, "the output file " + names.output + " cannot be written");
+    return Failed(screen, "the output file " + names.output + " cannot be written" + units::Write_Failure_Reason());
   }
   screen << " => Program finished ... see output file: " << names.output << '\n';
   return 0;

@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
   if (const auto status = osys::Standard_Options(argc, argv, kCorvex_Usage)) return *status;
   // Nothing to ask for without a terminal.
   if (argc < 2 && !osys::Terminal_Input()) return osys::Usage_Error("corvex", "no input file given");
-  return corvex::Run_Corvex(std::vector<std::string>(argv + 1, argv + argc), osys::Console_Input(), std::cout);
+  return osys::Checked_End_Status(
+      corvex::Run_Corvex(std::vector<std::string>(argv + 1, argv + argc), osys::Console_Input(), std::cout));
 }

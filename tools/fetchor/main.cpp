@@ -40,5 +40,5 @@ error), 2 for a wrong command line.
 int main(int argc, char** argv) {
   if (const auto status = osys::Standard_Options(argc, argv, kFetchor_Usage)) return *status;
   std::vector<std::string> args(argv + 1, argv + argc);
-  return fetchor::Run_Fetchor(args, osys::Console_Input(), std::cout);
+  return osys::Checked_End_Status(fetchor::Run_Fetchor(args, osys::Console_Input(), std::cout));
 }

@@ -20,6 +20,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/fourier/fourier_state.h"
 
@@ -613,7 +614,7 @@ void Write_Binary_Map() {
   if (bad == 0) std::filesystem::rename(temp, name, ec);
   if (bad != 0 || ec) {
     std::filesystem::remove(temp, ec);
-    Fourier_Fail("Writing the Binary File: " + name);
+    Fourier_Fail("Writing the Binary File: " + name + units::Write_Failure_Reason());
   }
 }
 

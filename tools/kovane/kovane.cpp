@@ -759,6 +759,11 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
   File_Names names;
   if (!Trim_Right(argument).empty()) {
     names = Names_From_Argument(argument);
+  } else if (!osys::Is_Terminal(input)) {
+    // No one to ask: the default names, said once, and no prompt.
+    names.input = "kovane.sat";
+    names.output = "kovane.kup";
+    Line(screen, " => No file given and no terminal to ask at: the input is kovane.sat, the listing kovane.kup");
   } else {
     std::string answer;
     screen << " => Name of the  input file: " << std::flush;
@@ -798,7 +803,7 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
     }
     if (readable && !osys::Write_File_Atomically(names.output, listing)) {
       Line(screen, " => The listing file " + names.output + " cannot be written");
-      osys::Error_Line("kovane", "the listing file " + names.output + " cannot be written");
+      osys::Error_Line("kovane", "the listing file " + names.output + " cannot be written (" + osys::Last_Error() + ")");
       status = 1;
     }
   }

@@ -87,8 +87,9 @@ std::array<int, 3> Index_Widening(const Sat_Run& run);
 Search_Result Search_Propagation_Vectors(const Sat_Run& run, std::ostream& screen,
                                          std::string& listing);
 
-// The whole program on one argument (empty: the names are asked on input); returns the
-// exit status. The listing is replaced whole at the end of the run.
+// The whole program on one argument (empty: the names are asked on input when it is the
+// terminal, otherwise the defaults kovane.sat and kovane.kup are taken without a prompt);
+// returns the exit status. The listing is replaced whole at the end of the run.
 int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& screen);
 
 }  // namespace kovane

@@ -31,5 +31,5 @@ for a wrong command line.
 
 int main(int argc, char** argv) {
   if (const auto status = osys::Standard_Options(argc, argv, kKovane_Usage)) return *status;
-  return kovane::Run_Kovane(argc > 1 ? argv[1] : "", osys::Console_Input(), std::cout);
+  return osys::Checked_End_Status(kovane::Run_Kovane(argc > 1 ? argv[1] : "", osys::Console_Input(), std::cout));
 }

@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/modana/modana_items.h"
 #include "tools/modana/modana_state.h"
@@ -272,18 +273,21 @@ int Run_Modana(const std::vector<std::string>& args) {
   } else {
     units::Close(Block_Unit, "delete");
   }
+  std::string listing_failure;
   if (!listing_ok || !osys::Rename_File(mdo_part, a.Output_File)) {
     osys::Delete_File(mdo_part);
+    listing_failure = "the listing " + a.Output_File + " could not be written" + units::Write_Failure_Reason();
     units::Write_Record(units::STDOUT_UNIT, " => The listing " + a.Output_File + " could not be written");
     status = 1;
   }
   if (status == 0) {
     units::Write(units::STDOUT_UNIT, "(a,a)", " => Normal End ... Results in file: ", a.Output_File);
-  } else {
+  } else if (listing_failure.empty()) {
     units::Write(units::STDOUT_UNIT, "(a,a)", " => The program has finished with errors! See the file: ", a.Output_File);
   }
   units::Flush(units::STDOUT_UNIT);
-  if (status != 0) osys::Error_Line("modana", a.Input_File + ": the analysis failed (the listing " + a.Output_File + " says why)");
+  if (!listing_failure.empty()) osys::Error_Line("modana", a.Input_File + ": " + listing_failure);
+  else if (status != 0) osys::Error_Line("modana", a.Input_File + ": the analysis failed (the listing " + a.Output_File + " says why)");
   return status;
 }
 

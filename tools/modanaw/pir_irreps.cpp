@@ -40,5 +40,5 @@ int main(int argc, char** argv) {
   std::string failure;
   const int status = modanaw::pir_data_write_irreps_interactive(std::cin, std::cout, &failure);
   if (status != 0) osys::Error_Line(kPir_Irreps_Usage.name, failure);
-  return status;
+  return osys::Checked_End_Status(status);
 }

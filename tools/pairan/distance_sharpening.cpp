@@ -108,7 +108,8 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
   }
   if (list) {
     const std::string name = ftext::Trimmed_Both(code) + "_dist_sharp.out";
-    if (!osys::Write_File_Atomically(name, text)) Terminate_With_Message("Error opening the file: " + name);
+    if (!osys::Write_File_Atomically(name, text))
+      Terminate_With_Message("Error opening the file: " + name + " (" + osys::Last_Error() + ")");
   }
 }
 

@@ -1,6 +1,8 @@
 #include "tools/pairan/lattice_translations.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "lib/math/general_maths.h"
@@ -38,8 +40,35 @@ float Longest_Cell_Diagonal(const gemlat::Cell_Type& cell) {
   return dmax;
 }
 
+float Pair_Window_Margin(float diagonal, float rhigh) { return std::min(diagonal, std::max(rhigh, 5.0f)); }
+
+Pair_Reach Pair_Vector_Reach(const gemlat::Atom_List_Type& asym, const gemlat::Atom_List_Type& cell_atoms,
+                             const float sc[3], float r) {
+  Pair_Reach p;
+  p.r = r;
+  const int na = std::min<int>(asym.N_Atoms, static_cast<int>(asym.Atoms.size()));
+  const int nc = std::min<int>(cell_atoms.N_Atoms, static_cast<int>(cell_atoms.Atoms.size()));
+  if (na <= 0 || nc <= 0) return p;
+  for (int k = 0; k < 3; ++k) {
+    float amin = std::numeric_limits<float>::max(), amax = -amin, cmin = amin, cmax = -amin;
+    for (int i = 0; i < na; ++i) {
+      const float x = asym.Atoms[static_cast<std::size_t>(i)].X[k] / sc[k];
+      amin = std::min(amin, x);
+      amax = std::max(amax, x);
+    }
+    for (int j = 0; j < nc; ++j) {
+      const float x = cell_atoms.Atoms[static_cast<std::size_t>(j)].X[k];
+      cmin = std::min(cmin, x);
+      cmax = std::max(cmax, x);
+    }
+    p.lo[static_cast<std::size_t>(k)] = cmin - amax;
+    p.hi[static_cast<std::size_t>(k)] = cmax - amin;
+  }
+  return p;
+}
+
 void Calc_Lattice_Translations(const gemlat::Cell_Type& cell, float rlow, float rhigh, int& n,
-                               std::vector<Translation>& t, float* diag) {
+                               std::vector<Translation>& t, float* diag, const Pair_Reach* reach) {
   const float dmax = Longest_Cell_Diagonal(cell);
   const float rhi = rhigh + dmax;
   const float rlo = (rlow - dmax > 0.1f) ? rlow - dmax : 0.1f;
@@ -47,11 +76,23 @@ void Calc_Lattice_Translations(const gemlat::Cell_Type& cell, float rlow, float 
   const int na = Nint(rhi / cell.Lengths[0]) + 2;
   const int nb = Nint(rhi / cell.Lengths[1]) + 2;
   const int nc = Nint(rhi / cell.Lengths[2]) + 2;
+  // The box of the search; a reach narrows it to the translations t whose pair vectors
+  // t + d can lie within its distance: |t_k + d_k| <= r a*_k, d_k within [lo_k, hi_k]
+  // (a tolerance of a hundredth of a cell keeps the rounding of the limits out).
+  int from[3] = {-na, -nb, -nc}, to[3] = {na, nb, nc};
+  if (reach)
+    for (int k = 0; k < 3; ++k) {
+      const double span = static_cast<double>(reach->r) * cell.Recip_Lengths[k] + 0.01;
+      const double lo = std::ceil(-span - reach->hi[static_cast<std::size_t>(k)]);
+      const double hi = std::floor(span - reach->lo[static_cast<std::size_t>(k)]);
+      if (std::isfinite(lo)) from[k] = static_cast<int>(std::max<double>(from[k], lo));
+      if (std::isfinite(hi)) to[k] = static_cast<int>(std::min<double>(to[k], hi));
+    }
   std::vector<Translation> cand{{0.0f, 0.0f, 0.0f}};
   std::vector<float> len2{0.0f};
-  for (int i = -na; i <= na; ++i)
-    for (int j = -nb; j <= nb; ++j)
-      for (int k = -nc; k <= nc; ++k) {
+  for (int i = from[0]; i <= to[0]; ++i)
+    for (int j = from[1]; j <= to[1]; ++j)
+      for (int k = from[2]; k <= to[2]; ++k) {
         const float fi = static_cast<float>(i), fj = static_cast<float>(j),
                     fk = static_cast<float>(k);
         const float r2 = Squared_Length(cell, fi, fj, fk);

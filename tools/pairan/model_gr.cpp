@@ -280,8 +280,16 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
 
     int ntr = 0;
     std::vector<Translation> trans;
+    // The pair windows reach beyond each pattern's r range by the cell's diagonal, bounded by
+    // the range (0.5 A in the basic model); the translations are those that can bring a pair
+    // into the widest of them.
+    const float diagonal = Longest_Cell_Diagonal(cell);
+    const float scf[3] = {static_cast<float>(sc[0]), static_cast<float>(sc[1]), static_cast<float>(sc[2])};
     float margin = 0.0f;
-    if (!basic) Calc_Lattice_Translations(cell, RMin_All, RMax_All, ntr, trans, &margin);
+    if (!basic) {
+      const Pair_Reach reach = Pair_Vector_Reach(asym, cella, scf, RMax_All + Pair_Window_Margin(diagonal, RMax_All));
+      Calc_Lattice_Translations(cell, RMin_All, RMax_All, ntr, trans, nullptr, &reach);
+    }
 
     for (int p = 0; p < npat; ++p) {
       PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
@@ -291,8 +299,11 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
                                          ? &Pair_Tables[static_cast<std::size_t>(p)][hi] : nullptr;
       const float* R = pat.R.data();
       if (basic) {
-        Calc_Lattice_Translations(cell, pat.RMin, pat.RMax, ntr, trans);
         margin = 0.5f;
+        const Pair_Reach reach = Pair_Vector_Reach(asym, cella, scf, pat.RMax + margin);
+        Calc_Lattice_Translations(cell, pat.RMin, pat.RMax, ntr, trans, nullptr, &reach);
+      } else {
+        margin = Pair_Window_Margin(diagonal, pat.RMax);
       }
       const double lo = std::max(static_cast<double>(pat.RMin) - margin, 0.1), hi_r = static_cast<double>(pat.RMax) + margin;
       const double lo2 = lo * lo, hi2 = hi_r * hi_r;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lib/math/general_maths.h"
-
 namespace pairan {
 
 void Pack_Pair_Words(std::span<std::int64_t> words, std::span<const int> cell_index,
@@ -40,14 +38,17 @@ std::string Check_Pair_Word_Fields(int n_cell_atoms, int n_asym_atoms, int n_tra
 
 void Build_Pair_Histogram(std::vector<Recorded_Pair>& pairs, bool write_pairs, int n_kinds,
                           float dr, Pair_Histogram_Type& hist) {
+  // By distance; pairs at the same distance keep the order they were found in (asymmetric
+  // atom, cell atom, translation), so that the first pair of a group, whose width the list
+  // shows, does not depend on how many other pairs there are.
   const int n = static_cast<int>(pairs.size());
-  std::vector<float> keys(pairs.size());
-  for (std::size_t p = 0; p < pairs.size(); ++p) keys[p] = pairs[p].Dist;
-  std::vector<int> perm(pairs.size());
-  if (n > 0) gemlat::Sort_Real(keys, n, perm);
+  std::vector<std::size_t> perm(pairs.size());
+  for (std::size_t p = 0; p < perm.size(); ++p) perm[p] = p;
+  std::stable_sort(perm.begin(), perm.end(),
+                   [&pairs](std::size_t a, std::size_t b) { return pairs[a].Dist < pairs[b].Dist; });
   std::vector<Recorded_Pair> sorted;
   sorted.reserve(pairs.size());
-  for (int p = 0; p < n; ++p) sorted.push_back(pairs[static_cast<std::size_t>(perm[static_cast<std::size_t>(p)] - 1)]);
+  for (std::size_t p : perm) sorted.push_back(pairs[p]);
   pairs.swap(sorted);
 
   hist.Words.assign(pairs.size(), 0);

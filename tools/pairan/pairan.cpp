@@ -40,5 +40,5 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const int status = pairan::Run_Pairan(args);
   units::Flush_All();
-  return status;
+  return osys::Checked_End_Status(status);
 }

@@ -87,20 +87,20 @@ void Write_Pairs_List(int ipat, int iph, const Pair_Histogram_Type& pairs, const
   const std::string name = ftext::Trimmed_Both(file);
   if (!osys::Write_File_Atomically(name, Pairs_List_Text(ipat, iph, pairs)))
     Terminate_With_Message("Error opening the file: " + name +
-                           " ... Check if the file is already opened in another process!");
+                           " ... Check if the file is already opened in another process! (" + osys::Last_Error() + ")");
 }
 
 void Write_Calculated_PDF(const PDF_Pattern& pat, const std::string& file) {
   const std::string name = ftext::Trimmed_Both(file);
   if (!osys::Write_File_Atomically(name, Calculated_PDF_Text(pat)))
-    Terminate_With_Message("Error opening the file: " + name);
+    Terminate_With_Message("Error opening the file: " + name + " (" + osys::Last_Error() + ")");
 }
 
 void Write_PRF_File(const PDF_Pattern& pat, const std::string& file) {
   std::string name = ftext::Trimmed_Both(file);
   if (name.find(".prf") == std::string::npos) name += ".prf";
   if (!osys::Write_File_Atomically(name, PRF_Text(pat)))
-    Terminate_With_Message("Error opening the file: " + name);
+    Terminate_With_Message("Error opening the file: " + name + " (" + osys::Last_Error() + ")");
 }
 
 }  // namespace pairan

@@ -111,12 +111,20 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
     Size_Envelope(std::span<const float>(pat.R.data(), static_cast<std::size_t>(np)),
                   phase.Diameter, phase.NSize, env);
 
-  float dmax = 0.0f;
-  Calc_Lattice_Translations(cell, pat.RMin, pat.RMax, N_Translations, Lattice_Translations,
-                            &dmax);
-  const float rlo = std::max(pat.RMin - dmax, 0.1f);
-  const float rhi = pat.RMax + dmax;
+  // With a super-cell the cell is the super-cell while the asymmetric atoms keep their
+  // unit-cell coordinates: they are placed in the super-cell's frame, and the pair sum is
+  // divided by the atoms of one unit cell (those the site multiplicities count).
+  const float sc[3] = {static_cast<float>(std::max(1, phase.Supercell[0])),
+                       static_cast<float>(std::max(1, phase.Supercell[1])),
+                       static_cast<float>(std::max(1, phase.Supercell[2]))};
+  // The pair window: the r range and a margin beyond it (the cell's diagonal, bounded by the
+  // range); the translations are those that can bring a pair into it.
+  const float margin = Pair_Window_Margin(Longest_Cell_Diagonal(cell), pat.RMax);
+  const float rlo = std::max(pat.RMin - margin, 0.1f);
+  const float rhi = pat.RMax + margin;
   const float rlo2 = rlo * rlo, rhi2 = rhi * rhi;
+  const Pair_Reach reach = Pair_Vector_Reach(asym, cella, sc, rhi);
+  Calc_Lattice_Translations(cell, pat.RMin, pat.RMax, N_Translations, Lattice_Translations, nullptr, &reach);
 
   const int na = asym.N_Atoms, nc = cella.N_Atoms;
   const std::string field_error = Check_Pair_Word_Fields(nc, na, N_Translations, phase.NPairs);
@@ -139,12 +147,6 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
   for (int k = 0; uniform && k < np; ++k)
     uniform = std::fabs(R[k] - (pat.RMin + static_cast<float>(k) * pat.DR)) <= 1.0e-3f * pat.DR;
   std::vector<Recorded_Pair> pairs;   // grows as pairs are found
-  // With a super-cell the cell is the super-cell while the asymmetric atoms keep their
-  // unit-cell coordinates: they are placed in the super-cell's frame, and the pair sum is
-  // divided by the atoms of one unit cell (those the site multiplicities count).
-  const float sc[3] = {static_cast<float>(std::max(1, phase.Supercell[0])),
-                       static_cast<float>(std::max(1, phase.Supercell[1])),
-                       static_cast<float>(std::max(1, phase.Supercell[2]))};
   const float n_unit = static_cast<float>(nc) / (sc[0] * sc[1] * sc[2]);
   for (int i = 0; i < na; ++i) {
     gemlat::Atom_Type& ai = asym.Atoms[static_cast<std::size_t>(i)];

@@ -227,7 +227,8 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
 
 void Write_Refined_GMX(const std::string& file, std::optional<float> chi2) {
   const std::string name = ftext::Trimmed_Both_Tabs(file);
-  if (!osys::Write_File_Atomically(name, Refined_GMX_Text(chi2))) Terminate_With_Message("Error opening the file: " + name);
+  if (!osys::Write_File_Atomically(name, Refined_GMX_Text(chi2)))
+    Terminate_With_Message("Error opening the file: " + name + " (" + osys::Last_Error() + ")");
 }
 
 }  // namespace pairan

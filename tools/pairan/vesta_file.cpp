@@ -64,7 +64,8 @@ std::string Vesta_Text(const std::string& out_code) {
 
 void Write_Vesta_File(const std::string& out_code) {
   const std::string name = ftext::Trimmed_Both_Tabs(out_code) + ".vesta";
-  if (!osys::Write_File_Atomically(name, Vesta_Text(out_code))) Terminate_With_Message("Error opening the file: " + name);
+  if (!osys::Write_File_Atomically(name, Vesta_Text(out_code)))
+    Terminate_With_Message("Error opening the file: " + name + " (" + osys::Last_Error() + ")");
 }
 
 }  // namespace pairan

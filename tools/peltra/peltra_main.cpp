@@ -268,7 +268,11 @@ int Run_Peltra(const std::vector<std::string>& args) {
   if (error != 0) {
     for (int k = 0; k < gemlat::FindFMT_Messages.Count && k < 5; ++k)
       Screen(ftext::Trimmed_Both_Tabs_Cr(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]));
-    return Fail(" => The control file " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr could not be written");
+    // The reader's lines say why (the second one the system's reason, when a write failed).
+    const std::string why = gemlat::FindFMT_Messages.Count >= 2
+                                ? " (" + ftext::Trimmed_Both_Tabs_Cr(gemlat::FindFMT_Messages.Lines[1]) + ")"
+                                : std::string();
+    return Fail(" => The control file " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr could not be written" + why);
   }
   Screen(" => Control file written: " + ftext::Trimmed_Both_Tabs_Cr(code) + ".pcr");
   return 0;

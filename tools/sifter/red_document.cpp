@@ -65,6 +65,16 @@ std::string File_Number(std::string_view fmt, float v) { return File_Numbers(fmt
 
 std::string Domain_Label(int n) { return "Domain " + std::to_string(n); }
 
+// The text of a line after its key of `key` columns: the writer puts one blank between
+// the key and the text, and that blank is no part of the text. Blanks typed before the
+// text are, so a save and reload gives back exactly the text saved, and a file read again
+// and again keeps it as it is.
+std::string Text_After_Key(const std::string& line, std::size_t key) {
+  std::string text = ftext::From(line, key);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
 // The numbers of a dialog text; false unless exactly n are found.
 bool Numbers(const std::string& text, int n, float* out) {
   std::array<float, 32> reals{};
@@ -406,7 +416,7 @@ void Load_Red_Document() {
                                         "NFRDL", "CELL ", "WAVE ", "HKL_T", "WARN ", "POWDE", "DOMAI", "TWIN "};
     if (std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys)) ++keywords;
     if (key == "TITLE") {
-      d.title = ftext::Cut(ftext::From(line, 5), 80);
+      d.title = ftext::Cut(Text_After_Key(line, 5), 80);
     } else if (key == "INPFI" || key == "OUTFI") {
       if (blank == std::string::npos) continue;
       (key == "INPFI" ? d.reflection_file : d.output_code) = ftext::Cut(ftext::Trim_Line(ftext::Left_Line(line.substr(blank))), 256);
@@ -427,7 +437,7 @@ void Load_Red_Document() {
       (key == "SCALE" ? d.scale : d.epsil) = v[0];
       (key == "SCALE" ? d.has_scale : d.has_epsil) = true;
     } else if (key == "SPGR ") {
-      d.space_group = ftext::Cut(ftext::From(line, 5), 60);
+      d.space_group = ftext::Cut(Text_After_Key(line, 4), 60);
     } else if (key == "NFRDL") {
       d.friedel = false;
     } else if (key == "CELL ") {
@@ -455,12 +465,12 @@ void Load_Red_Document() {
       while (next(line)) {
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         const std::string item = ftext::Cut(line, 8);
-        std::string value = ftext::From(line, 8);
+        std::string value = Text_After_Key(line, 8);
         if (const auto bang = value.find('!'); bang != std::string::npos) value = value.substr(0, bang);
         value = ftext::Trim_Line(value);
         if (item == "TWIN_end") break;
         if (item == "TWIN_nam") {
-          d.twin_name = ftext::Cut(ftext::From(line, 8), 80);
+          d.twin_name = ftext::Cut(Text_After_Key(line, 8), 80);
         } else if (item == "TWIN_typ") {
           int k = 0;
           fortio::Targets t(k);

@@ -35,5 +35,5 @@ int main(int argc, char** argv) {
   if (const auto status = osys::Standard_Options(argc, argv, kSifterc_Usage)) return *status;
   // Nothing to ask for without a terminal.
   if (argc < 2 && !osys::Terminal_Input()) return osys::Usage_Error("sifterc", "no instruction file given");
-  return sifterc::Run_Sifterc(argc > 1 ? argv[1] : "", osys::Console_Input(), std::cout);
+  return osys::Checked_End_Status(sifterc::Run_Sifterc(argc > 1 ? argv[1] : "", osys::Console_Input(), std::cout));
 }

@@ -82,6 +82,21 @@ void Write_Banner(int unit) {
 
 }  // namespace
 
+double Expected_Distances(const gemlat::Cell_Type& cell, const gemlat::Space_Group_Type& spg,
+                          const gemlat::Atom_List_Type& atoms, float dmax, double* in_cell) {
+  const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
+  double cell_atoms = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const int m = atoms.Atoms[static_cast<std::size_t>(i)].Mult;
+    cell_atoms += m > 0 ? m : std::max(spg.Multiplicity, 1);
+  }
+  if (in_cell) *in_cell = cell_atoms;
+  const double v = cell.Direct_Volume;
+  const double d = std::max(0.0f, dmax);
+  if (!(v > 0.0)) return 0.0;
+  return static_cast<double>(n) * cell_atoms * (4.0 / 3.0 * 3.141592653589793) * d * d * d / v;
+}
+
 void Valorac_Main(const std::vector<std::string>& args) {
   gemlat::Set_Math_Tolerance(0.001f);
   std::string code;
@@ -127,6 +142,36 @@ void Valorac_Main(const std::vector<std::string>& args) {
     Scr("");
     Scr(" => PROGRAM VALORAC finished in error!");
     Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + T(gemlat::Structure_IO_Message));
+  }
+  // Every distance up to dmax is kept (and listed): their number grows with the atoms times
+  // their density, which atoms far denser than a crystal (overlapping or repeated sites) make
+  // grow with the square of the atoms. Such a structure is refused before any work or file,
+  // with the distance limit its instructions give (read again, with their faults, below).
+  {
+    BV_Instructions limits;
+    std::string ignored;
+    if (gmx) {
+      std::vector<std::string> lines(flines.Line.begin(),
+                                     flines.Line.begin() + std::min<int>(flines.Nlines, flines.Line.size()));
+      Read_BV_Instructions(lines, limits, ignored);
+    }
+    double in_cell = 0.0;
+    const double expected = Expected_Distances(cell, spg, atoms, limits.Dmax, &in_cell);
+    if (expected > Max_Distances) {
+      const double density = cell.Direct_Volume > 0.0f ? in_cell / cell.Direct_Volume : 0.0;
+      char what[320];
+      std::snprintf(what, sizeof what, "about %.3g distances up to %.3f angstrom, more than the %.0f valorac computes",
+                    expected, static_cast<double>(limits.Dmax), Max_Distances);
+      char why[320];
+      std::snprintf(why, sizeof why,
+                    "%d atoms, %.0f in the cell of %.2f angstrom^3: %.3g atoms per angstrom^3, where a crystal holds about 0.1",
+                    atoms.N_Atoms, in_cell, static_cast<double>(cell.Direct_Volume), density);
+      Scr("");
+      Scr(std::string(" => Too many distances: ") + what);
+      Scr(std::string("    ") + why);
+      Scr(" => PROGRAM VALORAC finished in error!");
+      Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + "too many distances: " + what + " (" + why + ")");
+    }
   }
   if (units::Open(Lst, code + ".bvs", {.status = "replace", .action = "write"}) != 0) {
     Scr(" => The listing " + code + ".bvs cannot be written: " + units::Last_Message());

@@ -144,17 +144,15 @@ TEST(AtomLine, AnisotropicLine) {
 }
 
 TEST(AtomLine, ListFromLines) {
-  const auto lines = Lines(
+  const std::string good =
       "Title line\n"
       "ATOM Fe1 Fe 0 0 0\n"
       "   u_ij 0.01 0.01 0.01 0 0 0\n"
       "  ATOM Fe9 Fe 0 0 0\n"            // indented: not an atom line
-      "ATOM O1 O 0.5 0.5\n"               // fails: left out
-      "ATOM O2 O 0.5 0.5 0.5\n"
-      "BETA 1 2 3 4 5\n"                  // five numbers: O2 dropped
       "Atom Mn1 Mn 0.25 0.25 0.25\n"
       "ATOM C1 C 0.1 0.1 0.1\n"
-      "Beta 1 2 3 4 5 6\n");
+      "Beta 1 2 3 4 5 6\n";
+  const auto lines = Lines(good);
   Atom_List_Type list;
   list.Atoms.resize(1);   // too small: the reader grows it
   Read_Atoms_From_Lines(lines, 1, static_cast<int>(lines.size()), list);
@@ -165,23 +163,45 @@ TEST(AtomLine, ListFromLines) {
   EXPECT_EQ(T(list.Atoms[1].Label), "Mn1");
   EXPECT_EQ(T(list.Atoms[2].Label), "C1");
   EXPECT_EQ(list.Atoms[2].U_Type, "beta");
-  EXPECT_FALSE(Structure_IO_Error);   // the state of the last line read
+  EXPECT_FALSE(Structure_IO_Error);
 
   // a range ending on an atom line still sees the anisotropic line after it
   Read_Atoms_From_Lines(lines, 2, 2, list);
   ASSERT_EQ(list.N_Atoms, 1);
   EXPECT_EQ(list.Atoms[0].Th_Type, "aniso");
-  // the last line failing leaves its message
-  Read_Atoms_From_Lines(lines, 1, 7, list);
-  EXPECT_EQ(list.N_Atoms, 1);
-  EXPECT_TRUE(Structure_IO_Error);
 
   Point_List_Type points;
   Read_Point_List_From_Lines(lines, 1, static_cast<int>(lines.size()), points);
-  ASSERT_EQ(points.Np, 4);   // O2 is a point: anisotropic lines are not looked at
-  EXPECT_EQ(points.Name[1], ftext::Fixed("O2", 12));
-  EXPECT_FLOAT_EQ(points.Xyz[1][2], 0.5f);
-  EXPECT_EQ(points.Tag[3], 0);
+  ASSERT_EQ(points.Np, 3);
+  EXPECT_EQ(points.Name[1], ftext::Fixed("Mn1", 12));
+  EXPECT_FLOAT_EQ(points.Xyz[1][2], 0.25f);
+  EXPECT_EQ(points.Tag[2], 0);
+
+  // A line that fails ends the list with its message: the atoms before it stay, none after
+  // it is read, and none is lost without a word.
+  const struct {
+    const char* line;
+    const char* message;
+    int points;   // anisotropic lines are not looked at for points
+  } broken[] = {
+      {"ATOM O1 O 0.5 0.5\n", "Error reading Coordinates of atom:O1", 1},
+      {"ATOM O2 O 0.5 0.5 0.5\nBETA 1 2 3 4 5\n", "  Error reading the anisotropic thermal parameters of atom:O2", 3},
+      {"ATOM O3 O 0.5 1E99 0.5\n", "Error reading parameters of atom:O3: value 2 is not a finite number", 1},
+      {"ATOM O4 O 0.5 0.5 0.5 0E99\n", "Error reading parameters of atom:O4: value 4 is not a finite number", 1},
+      {"ATOM O5 O 0.5 0.5 0.5\nU_IJ 1 2 3 1E99 5 6\n", "  Error reading the anisotropic thermal parameters of atom:O5",
+       3},
+  };
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.line);
+    const auto l = Lines("ATOM Fe1 Fe 0 0 0\n" + std::string(b.line) + "ATOM C1 C 0.1 0.1 0.1\n");
+    Read_Atoms_From_Lines(l, 1, static_cast<int>(l.size()), list);
+    EXPECT_EQ(list.N_Atoms, 1);
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(Msg(), b.message);
+    Point_List_Type p;
+    Read_Point_List_From_Lines(l, 1, static_cast<int>(l.size()), p);
+    EXPECT_EQ(p.Np, b.points);
+  }
 }
 
 }  // namespace

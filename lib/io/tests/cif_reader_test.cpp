@@ -313,10 +313,13 @@ TEST(CifReader, AtomLoops) {
   r = Read(Lines(std::string(kLoopHead) + "Fe1a1 0.1 0.1 0.1 1\n\n" + aniso + "Fe1a2 0.01 0.02 0.03 0 0 0\n"));
   EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
   r = Read(Lines(std::string(kLoopHead) + "Fe1a1 0.1 0.1 0.1 1\nFe1a2 0.2 0.2 0.2 1\n\n" + aniso +
-                 "Fe1a2 0.01 0.02 0.03 0 0 0\nXX 1 1 1 0 0 0\n"));
+                 "Fe1a2 0.01 0.02 0.03 0 0 0\n"));
   EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "isotr");
   EXPECT_EQ(r.atoms.Atoms[1].Th_Type, "aniso");
   EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Biso, 0.0f);
+  // a record of a label that no atom has, not even in its first four characters, is refused
+  r = Read(Lines(std::string(kLoopHead) + "Fe1a1 0.1 0.1 0.1 1\n\n" + aniso + "XX 1 1 1 0 0 0\n"));
+  EXPECT_EQ(Msg(), " => Loop _atom_site_aniso_label (line 22): 'XX' names no atom of the _atom_site_ loop");
 
   // no label column: the atoms are named after their type
   r = Read(Lines("_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_type_symbol\n"
@@ -679,6 +682,9 @@ TEST(CifReader, DamagedLoopsAndValues) {
       {with("0.02720(30)", "?"), " => _atom_site_fract_y of O3 (line 45): no value ('?')"},
       {with("0.0220(9)", "."), " => _atom_site_aniso_U_22 of O1 (line 58): no value ('.')"},
       {with("8.4820(3)", "?"), " => _cell_length_a (line 5): no value ('?')"},
+      // a tensor of an atom the file does not hold
+      {with("O3 0.0180(6)", "O4 0.0180(6)"),
+       " => Loop _atom_site_aniso_label (line 61): 'O4' names no atom of the _atom_site_ loop"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -562,6 +562,15 @@ TEST(Magnetic_Cif, DamagedLoopsAndValues) {
   };
   std::vector<std::string> cut = base;
   cut.back() = "Fe2 0.0 3.1";   // a truncated file
+  // a moment constraint loop after the moments, with rows of the given labels
+  auto constrained = [&](const std::vector<std::string>& labels) {
+    std::vector<std::string> l = base;
+    for (const char* h : {"", "loop_", "_magnetic_atom_site_moment_symmetry_constraints_label",
+                          "_atom_site_magnetic_moment_symmetry_constraints_mxmymz"})
+      l.push_back(h);
+    for (const std::string& label : labels) l.push_back(label + " mx,my,0");
+    return l;
+  };
   const struct {
     std::vector<std::string> lines;
     const char* message;
@@ -584,6 +593,15 @@ TEST(Magnetic_Cif, DamagedLoopsAndValues) {
        " Error reading the magnetic unit cell parameter 'beta' -> a cell angle must lie between 0 and 180 degrees"},
       {with("  5.0120(2)", "  ?"),
        " Error reading the magnetic unit cell parameter 'b' -> no value '?'"},
+      // a moment or a constraint of an atom the file does not hold
+      {with("Fe2 0.0 3.1", "Fe3 0.0 3.1"),
+       " Error reading the magnetic_atom_site_moment loop (line 59): 'Fe3' names no atom of the atom-site loop"},
+      {constrained({"Fe1", "Fe9"}),
+       " Error reading the magnetic_atom_site_moment_symmetry_constraints loop (line 65): 'Fe9' names no atom of "
+       "the atom-site loop"},
+      // more rows than the reader holds
+      {constrained(std::vector<std::string>(49, "Fe1")),
+       " Error reading the loop _magnetic_atom_site_moment_symmetry_constraints_label: more than 48 rows (line 112)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
     }
   }
   gemlat::Free_Magnetic_Database();
-  return 0;
+  return osys::Checked_End_Status(0);
 }

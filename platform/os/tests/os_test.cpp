@@ -171,16 +171,30 @@ TEST_F(Os, FileReplacementInTwoHalves) {
   EXPECT_EQ(Slurp("run.pcr"), "new text\n");
   EXPECT_EQ(fs::status("run.pcr").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  // Left pending: completed when the object goes, or by Complete_File_Replacements (as the
-  // stop of the program does), whichever comes first.
-  { auto r = osys::Begin_File_Replacement("a.txt", "a"); }
-  EXPECT_EQ(Slurp("a.txt"), "a");
+  // Flushed but not completed: the old file stays until Complete, and a replacement left
+  // pending is abandoned when the object goes or by Abandon_File_Replacements (as the stop
+  // of the program does), whichever comes first: the old file stays, no temporary is left.
+  ASSERT_TRUE(osys::Write_File_Atomically("a.txt", "old a"));
+  {
+    auto r = osys::Begin_File_Replacement("a.txt", "a");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->Flushed());
+    EXPECT_EQ(Slurp("a.txt"), "old a");
+  }
+  EXPECT_EQ(Slurp("a.txt"), "old a");
   auto b = osys::Begin_File_Replacement("b.txt", "b");
   auto c = osys::Begin_File_Replacement("c.txt", "c");
-  osys::Complete_File_Replacements();
+  osys::Abandon_File_Replacements();
+  EXPECT_FALSE(fs::exists("b.txt"));
+  EXPECT_FALSE(fs::exists("c.txt"));
+  EXPECT_FALSE(b->Complete());
+  EXPECT_FALSE(c->Flushed());
+  auto b2 = osys::Begin_File_Replacement("b.txt", "b");
+  auto c2 = osys::Begin_File_Replacement("c.txt", "c");
+  EXPECT_TRUE(b2->Complete());
+  EXPECT_TRUE(c2->Complete());
   EXPECT_EQ(Slurp("b.txt"), "b");
   EXPECT_EQ(Slurp("c.txt"), "c");
-  EXPECT_TRUE(b->Complete());
   // Refused at the start: nothing pending, nothing left behind.
   fs::create_directory("d");
   EXPECT_FALSE(osys::Begin_File_Replacement("d", "x"));

@@ -5,8 +5,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -592,15 +597,19 @@ struct Split_Child {
   int status = -1;
   std::string out, err;
 };
-// file_limit (bytes, 0 for none): the largest file the run may write, as a full disk allows
-// (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write past it fails instead of ending the run).
-Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0) {
+// file_limit (bytes, 0 for none): the largest file the run may write (RLIMIT_FSIZE, as
+// "ulimit -f" in a shell sets it), with the file-size signal at its default, as a user's
+// shell leaves it: the program itself must keep the signal from ending the run.
+// logs: the folder of the two files (dir when empty).
+Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
+                      const fs::path& logs = {}) {
   std::vector<std::string> argv = {RIVANOC_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
   for (auto& a : argv) cargs.push_back(a.data());
   cargs.push_back(nullptr);
-  const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+  const fs::path at = logs.empty() ? dir : logs;
+  const std::string out = (at / "stdout.txt").string(), err = (at / "stderr.txt").string();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -612,7 +621,7 @@ Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args,
     dup2(o, 1);
     dup2(e, 2);
     if (file_limit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit l{file_limit, file_limit};
       if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(126);
     }
@@ -622,8 +631,8 @@ Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args,
   Split_Child c;
   int st = 0;
   if (waitpid(pid, &st, 0) == pid) c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  c.out = Slurp(dir / "stdout.txt");
-  c.err = Slurp(dir / "stderr.txt");
+  c.out = Slurp(out);
+  c.err = Slurp(err);
   return c;
 }
 
@@ -775,11 +784,20 @@ TEST_F(User_Runs, StaleTemporariesOfTheCodeAreRemoved) {
   EXPECT_FALSE(fs::exists(d / ".rutile.pcr.tmpAb12Cd"));
   EXPECT_FALSE(fs::exists(d / ".rutile.new.tmpXy34Zw"));
   EXPECT_TRUE(fs::exists(d / ".other.pcr.tmpAb12Cd"));
-  // The run says what it removed, on the screen and in the listing.
-  const std::string said = " => Removed 2 temporary file(s) that an interrupted run of rutile left beside its control file";
-  EXPECT_TRUE(Has(r.out, said)) << r.out;
-  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), said));
+  // The run names each file it removed, on the screen and in the listing.
+  for (const char* f : {".rutile.new.tmpXy34Zw", ".rutile.pcr.tmpAb12Cd"}) {
+    const std::string said =
+        " => Removed " + std::string(f) + ", a temporary file that an interrupted run of rutile left beside its control file\n";
+    EXPECT_TRUE(Has(r.out, said)) << r.out;
+    EXPECT_TRUE(Has(Slurp(d / "rutile.out"), said));
+  }
   EXPECT_FALSE(Has(Run(d, {"rutile"}).out, "temporary file"));
+  // A code in another folder: the file is named with the folder the code gives.
+  const fs::path sub = Copy_Example("rutile", "run");
+  Put(sub / ".rutile.pcr.tmpQq11Rr", "half a control file");
+  const Child there = Run(dir_, {"run/rutile"});
+  EXPECT_TRUE(Has(there.out, " => Removed run/.rutile.pcr.tmpQq11Rr, a temporary file")) << there.out;
+  EXPECT_FALSE(fs::exists(sub / ".rutile.pcr.tmpQq11Rr"));
 }
 
 // A control file that never ends (a device, a stream) stops at its first line with the
@@ -820,6 +838,126 @@ TEST_F(User_Runs, FailedWriteIsAnErrorOfTheRun) {
   // With room again the run completes; its backups are still those of the complete run.
   ASSERT_EQ(Run(d, {"rutile"}).status, 0);
   EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
+}
+
+// The refined control file is put in place last, after every other output is whole. Here
+// the listing is the largest file (no profile file) and it meets a file-size limit only as
+// the run closes it, after the refined control file has been prepared: the control file
+// stays as it was, nothing is left beside it, and the run says so; with room it is replaced.
+TEST_F(User_Runs, ControlFileWaitsForTheListingAndSummary) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 5, 9, "0");   // Prf 0: no profile file
+  const std::string pcr = Slurp(d / "rutile.pcr");
+  const Split_Child r = Run_Split(d, {"rutile"}, 30 * 1024);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r.err, "Error writing to file 'rutile.out' on unit 7: File too large")) << r.err;
+  EXPECT_TRUE(Has(r.err, " => The control file is not written: an output of the run could not be written")) << r.err;
+  EXPECT_EQ(Slurp(d / "rutile.pcr"), pcr);
+  EXPECT_FALSE(fs::exists(d / "rutile.new"));
+  for (const auto& e : fs::directory_iterator(d)) EXPECT_FALSE(Has(e.path().filename().string(), ".tmp")) << e.path();
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  EXPECT_NE(Slurp(d / "rutile.pcr"), pcr);
+}
+
+// A file-size limit as a user sets it in a shell ("ulimit -f"), with nothing else done about
+// the signal it raises: the run is not killed, it ends with the file named and status 1.
+TEST_F(User_Runs, ShellFileSizeLimitEndsTheRunWithTheFileNamed) {
+  const fs::path d = Copy_Example("rutile");
+  const std::string pcr = Slurp(d / "rutile.pcr");
+  const std::string line = "ulimit -f 40 && exec \"$0\" rutile >console.txt 2>errors.txt";
+  const Child r = Run(d, {"-c", line, RIVANOC_PATH}, "/bin/sh");
+  EXPECT_EQ(r.status, 1);
+  const std::string err = Slurp(d / "errors.txt");
+  EXPECT_TRUE(Has(err, "Error writing to file 'rutile.prf' on unit 17: File too large")) << err;
+  EXPECT_TRUE(Has(err, " => The outputs of this run are incomplete: a file could not be written")) << err;
+  EXPECT_EQ(Slurp(d / "rutile.pcr"), pcr);
+}
+
+// A real full disk: a small filesystem of its own (tmpfs, in a mount namespace of a child)
+// filled up to leave from nothing to enough room, 8 KB at a time, so that every output of
+// the run (profile file, refined control file, listing, summary) is in turn the one that
+// cannot be written. Every failed run names the file, keeps the control file (the same
+// file, untouched), the backups of the complete run before and leaves no temporary file;
+// the first run with room completes. Skipped where this machine cannot mount one.
+TEST_F(User_Runs, FullFilesystemAtEveryPointOfTheRun) {
+  const fs::path report = dir_ / "report.txt", mnt = dir_ / "small";
+  fs::create_directories(mnt);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1024k") != 0)
+      _exit(77);
+    std::ofstream out(report);
+    std::error_code ec;
+    for (const char* f : {"rutile.pcr", "rutile.dat"}) fs::copy_file(Examples() / "rutile" / f, mnt / f, ec);
+    // Two complete runs: the outputs of the first are the backups that must stay.
+    for (int run = 0; run < 2; ++run)
+      if (Run_Split(mnt, {"rutile"}, 0, dir_).status != 0) _exit(3);
+    std::vector<std::string> complete;
+    for (const char* f : {"rutile.out.bak", "rutile.sum.bak", "rutile.prf.bak"}) complete.push_back(Slurp(mnt / f));
+    const std::string pcr = Slurp(mnt / "rutile.pcr");
+    struct stat pcr_stat {};
+    stat((mnt / "rutile.pcr").c_str(), &pcr_stat);
+    for (int free_kb = 0; free_kb <= 400; free_kb += 8) {
+      for (const char* f : {"rutile.out", "rutile.sum", "rutile.prf", "rutile1.lmv", "filler"}) fs::remove(mnt / f, ec);
+      struct statvfs v {};
+      statvfs(mnt.c_str(), &v);
+      const long long avail = static_cast<long long>(v.f_bavail) * static_cast<long long>(v.f_frsize);
+      {
+        std::ofstream filler(mnt / "filler", std::ios::binary);
+        const std::string block(4096, '\0');
+        for (long long left = avail - free_kb * 1024LL; left > 0; left -= 4096)
+          filler.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, 4096)));
+      }
+      const Split_Child r = Run_Split(mnt, {"rutile"}, 0, dir_);
+      struct stat now {};
+      stat((mnt / "rutile.pcr").c_str(), &now);
+      bool temporaries = false;
+      for (const auto& e : fs::directory_iterator(mnt)) temporaries = temporaries || Has(e.path().filename().string(), ".tmp");
+      const bool backups = Slurp(mnt / "rutile.out.bak") == complete[0] && Slurp(mnt / "rutile.sum.bak") == complete[1] &&
+                           Slurp(mnt / "rutile.prf.bak") == complete[2];
+      std::string named = "-";
+      if (const std::size_t at = r.err.find("Error writing"); at != std::string::npos) {
+        const std::size_t q = r.err.find('\'', at), e = q == std::string::npos ? q : r.err.find('\'', q + 1);
+        if (e != std::string::npos) named = r.err.substr(q + 1, e - q - 1);
+      }
+      const bool kept = now.st_ino == pcr_stat.st_ino && Slurp(mnt / "rutile.pcr") == pcr;
+      out << free_kb << ' ' << r.status << ' ' << kept << ' ' << temporaries << ' ' << backups << ' '
+          << fs::exists(mnt / "rutile.new") << ' ' << named << '\n';
+      if (r.status == 0) break;
+    }
+    out.close();
+    _exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  if (WEXITSTATUS(st) == 77) GTEST_SKIP() << "no filesystem of its own can be mounted here";
+  ASSERT_EQ(WEXITSTATUS(st), 0);
+  std::istringstream in(Slurp(report));
+  std::set<std::string> failed_files;
+  int runs = 0, last_status = -1;
+  for (std::string l; std::getline(in, l); ++runs) {
+    SCOPED_TRACE(l);
+    std::istringstream f(l);
+    int free_kb = 0, status = 0, kept = 0, temporaries = 0, backups = 0, new_file = 0;
+    std::string named;
+    f >> free_kb >> status >> kept >> temporaries >> backups >> new_file >> named;
+    last_status = status;
+    EXPECT_FALSE(temporaries);
+    if (status == 0) continue;
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(kept) << "the control file was replaced by a run that failed";
+    EXPECT_TRUE(backups);
+    EXPECT_FALSE(new_file);
+    EXPECT_NE(named, "-") << "no file named";
+    failed_files.insert(named);
+  }
+  EXPECT_EQ(last_status, 0) << "no run had room enough";
+  for (const char* f : {"rutile.prf", "rutile.out", "rutile.sum"}) EXPECT_TRUE(failed_files.count(f)) << f << " never failed";
+  std::printf("%d runs on a full filesystem; files that failed:", runs);
+  for (const std::string& f : failed_files) std::printf(" %s", f.c_str());
+  std::printf("\n");
 }
 
 // One run of a code at a time in a folder: while another holds the code's lock, a run says

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
@@ -259,6 +260,42 @@ TEST_F(LivePlotPicture, MarkersCurvesAndTicksAndTheZoomKeepsTheCurve) {
   EXPECT_GT(Count(f, 0xFF0000), 3);
 }
 
+// Before any pattern has been calculated, and again after a control file that could not be
+// read, the plot window says so instead of standing empty; the mouse and a resize leave the
+// note, and the first picture of a run takes its place.
+TEST_F(LivePlotPicture, TheWindowSaysWhenNoPatternHasBeenCalculated) {
+  auto shows_note = [](int kind, int id) {
+    const kit::Display_List* list = kit::Target_Display_List(kind, id);
+    if (!list) return false;
+    for (const kit::Primitive& p : list->items)
+      if (p.kind == kit::Prim_Kind::Text && p.text == rivanow::kNo_Pattern_Yet) return true;
+    return false;
+  };
+  for (int turn = 0; turn < 2; ++turn) {
+    rivanow::Clear_Live_Plot();
+    rivanow::Show_Plot_Window();
+    ASSERT_TRUE(rivanow::Plot_Exists()) << turn;
+    EXPECT_TRUE(shows_note(kit::Target_Window, rivanow::Plot_Window())) << turn;
+    EXPECT_TRUE(shows_note(kit::Target_Bitmap, rivanow::Plot_Bitmap())) << turn;   // what an expose puts back
+    rivanow::Zoom_Plot(0.3, 0.3, 0.6, 0.8);
+    rivanow::Reset_Plot_Zoom();
+    rivanow::Redraw_Plot();
+    EXPECT_TRUE(shows_note(kit::Target_Window, rivanow::Plot_Window())) << turn;
+    rivanow::Repaint_Plot();   // the bitmap put back as pixels
+    EXPECT_TRUE(shows_note(kit::Target_Bitmap, rivanow::Plot_Bitmap())) << turn;
+    const kit::Image note = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
+    EXPECT_GT(Count(note, 0x000000), 100) << turn;   // the text is there to read
+    const rivanow::Plot_Data d = Peaks();
+    rivanow::Draw_Plot(d, rivanow::Locate_Plot_Range(d));
+    EXPECT_FALSE(shows_note(kit::Target_Window, rivanow::Plot_Window())) << turn;
+    EXPECT_FALSE(shows_note(kit::Target_Bitmap, rivanow::Plot_Bitmap())) << turn;
+    rivanow::Close_Plot_Window();
+    rivanow::Show_Plot_Window();   // closed and shown again: the pattern, not the note
+    EXPECT_FALSE(shows_note(kit::Target_Window, rivanow::Plot_Window())) << turn;
+  }
+  rivanow::Clear_Live_Plot();
+}
+
 }  // namespace
 
 namespace {
@@ -277,15 +314,23 @@ void Expect_Picture(const kit::Image& im, const std::string& name) {
       << message;
 }
 
-TEST(LivePlotRun, RutileAfterTheLastCycle) {
+// A fresh folder of the test's own with the rutile example and an empty home folder
+// (HOME), for a whole run of the program in this process.
+std::filesystem::path Rutile_Folder(const std::string& name) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_run";
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "home");
   const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
   fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
   fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
   setenv("HOME", (dir / "home").c_str(), 1);
+  return dir;
+}
+
+TEST(LivePlotRun, RutileAfterTheLastCycle) {
+  namespace fs = std::filesystem;
+  const fs::path dir = Rutile_Folder("live_plot_run");
   const fs::path was = fs::current_path();
   fs::current_path(dir);
   kit::headless::Use();
@@ -371,7 +416,6 @@ namespace {
 // whole pattern again.
 TEST(LivePlotRun, MouseZoomClickAndReset) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_mouse";
   const fs::path was = fs::current_path();
   struct Case {
     const char* script;
@@ -384,13 +428,7 @@ TEST(LivePlotRun, MouseZoomClickAndReset) {
       {"umouse down 2 0.3 0.3 1\numouse up 2 0.6 0.7 1\nmouse down 2 10 10 3\n", 0, 0},
   };
   for (const Case& c : cases) {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
-    fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
-    fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
-    setenv("HOME", (dir / "home").c_str(), 1);
-    fs::current_path(dir);
+    fs::current_path(Rutile_Folder("live_plot_mouse"));
     kit::headless::Use();
     kit::headless::Set_Script(std::string(c.script) + "menu 40004\n");
     EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0) << c.script;
@@ -448,6 +486,58 @@ TEST(LivePlotRun, ThePatternShownIsTheOneChosen) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 102 1022 1")) << kit::headless::Transcript();
   rivanow::Choose_Live_Plot_Pattern(0);
   kit::Kit_Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The program's Window menu before any run: the pattern window says that no pattern has
+// been calculated yet, centred again after a resize; the run that Load starts then draws its
+// pattern in that window. What the window holds is looked at when the script has run out.
+TEST(LivePlotRun, PatternWindowBeforeAnyRunSaysSo) {
+  namespace fs = std::filesystem;
+  const fs::path dir = Rutile_Folder("live_plot_none_yet");
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  struct Seen {
+    bool note = false;
+    double note_x = 0;
+    int width = 0;
+    std::string transcript;
+  };
+  auto run_until_the_script_ends = [](const std::string& script) {
+    Seen seen;
+    kit::headless::Use();
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Script(script);
+    kit::headless::Set_Starved_Hook([&](const std::string&, const std::string& transcript) {
+      seen.transcript = transcript;
+      if (const kit::Display_List* w = kit::Target_Display_List(kit::Target_Window, rivanow::Plot_Window())) {
+        seen.width = w->width;
+        for (const kit::Primitive& p : w->items)
+          if (p.kind == kit::Prim_Kind::Text && p.text == rivanow::kNo_Pattern_Yet) {
+            seen.note = true;
+            seen.note_x = p.points.front().x;
+          }
+      }
+      throw std::runtime_error("the script has run out");
+    });
+    EXPECT_THROW(rivanow::Run_Gui_Program({}), std::runtime_error);
+    kit::headless::Set_Starved_Hook(nullptr);
+    kit::Kit_Close();
+    return seen;
+  };
+  const Seen none = run_until_the_script_ends("menu 40010\nresize 2 500 300\n");
+  EXPECT_NE(none.transcript.find("child 2 open \"Rivano Program: pattern\""), std::string::npos) << none.transcript;
+  EXPECT_TRUE(none.note) << none.transcript;
+  EXPECT_EQ(none.width, 500);
+  EXPECT_NEAR(none.note_x, 250, 2);
+  const Seen run = run_until_the_script_ends("menu 40010\nmenu 40001\nfile rutile.pcr\n");
+  EXPECT_NE(run.transcript.find("Convergence reached"), std::string::npos) << run.transcript;
+  EXPECT_FALSE(run.note) << run.transcript;
+  EXPECT_FALSE(rivanow::Last_Plot_Data().X.empty());
+  fs::current_path(was);
 }
 
 }  // namespace

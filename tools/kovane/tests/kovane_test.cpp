@@ -351,11 +351,13 @@ TEST(KovaneProgram, RunsAndEndsOnEndOfInput) {
   EXPECT_NE(kup.find("   *            PROGRAM KOVANE               *\n"), std::string::npos);
   EXPECT_NE(kup.find("             CPU-hours  : "), std::string::npos);
 
-  // Names asked on input; an input that cannot be opened leaves no listing and a failure
-  // status.
+  // Names asked at a terminal; an input that cannot be opened leaves no listing and a
+  // failure status.
+  osys::Set_Terminal_Input(true);
   std::istringstream answers("missing.sat\nout.kup\n\n");
   std::ostringstream screen2;
   EXPECT_EQ(kovane::Run_Kovane("", answers, screen2), 1);
+  EXPECT_NE(screen2.str().find(" => Name of the  input file:  => Name of the output file: "), std::string::npos);
   EXPECT_NE(screen2.str().find(" => Warning! ... File: missing.sat, not found! \n => Some errors have been found "),
             std::string::npos);
   EXPECT_FALSE(fs::exists("out.kup"));
@@ -366,6 +368,7 @@ TEST(KovaneProgram, RunsAndEndsOnEndOfInput) {
   std::ostringstream screen3;
   EXPECT_EQ(kovane::Run_Kovane("", same, screen3), 1);
   EXPECT_EQ(Slurp("same.kup"), Cubic_Half);
+  osys::Set_Terminal_Input(std::nullopt);
 
   // The program itself, with its input closed: the final prompt takes the end of input.
   osys::Run_Options opt;
@@ -380,6 +383,23 @@ TEST(KovaneProgram, RunsAndEndsOnEndOfInput) {
   run = osys::Run({KOVANE_PATH, "missing"}, opt);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(Slurp("screen.txt").find(" => Warning! ... File: missing.sat, not found! "), std::string::npos);
+  // No argument and no terminal (standard input a file of names, or closed): no prompt; the
+  // default names are taken and said.
+  { std::ofstream("kovane.sat") << Cubic_Half; }
+  { std::ofstream("names.txt") << "half.sat\nother.kup\n"; }
+  for (const char* in : {"/dev/null", "names.txt"}) {
+    SCOPED_TRACE(in);
+    fs::remove("kovane.kup");
+    opt.stdin_file = (dir / in).string();
+    run = osys::Run({KOVANE_PATH}, opt);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string shown = Slurp("screen.txt");
+    EXPECT_EQ(shown.find("Name of the"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" => No file given and no terminal to ask at: the input is kovane.sat, the listing kovane.kup\n"),
+              std::string::npos) << shown;
+    EXPECT_NE(Slurp("kovane.kup").find("k  = (  0.5000  0.0000  0.0000)"), std::string::npos);
+    EXPECT_FALSE(fs::exists("other.kup"));
+  }
   fs::current_path(old);
   fs::remove_all(dir);
 }

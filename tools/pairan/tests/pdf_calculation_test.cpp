@@ -208,6 +208,33 @@ TEST_F(Phase_PDF, IntramolecularPairsAreSharpened) {
   EXPECT_NEAR(Pairs_PDF.Kinds[1].FWHM[1], plain, 1e-5f);
 }
 
+// A cell much longer than the r range asked (a layer 6 x 6 A in a cell 2500 A long): the work
+// and the pairs list follow the range, not the cell. The G(r) of the layer (its pair sum,
+// without the density baseline, which the cell's volume sets) is the same for a cell of
+// 100, 925.9 or 2500 A, no pair is recorded beyond the range and its margin (the range
+// itself here), and the translations are a few hundred, not a million.
+TEST_F(Phase_PDF, ALongCellCostsWhatTheRangeAsks) {
+  std::vector<float> layer;
+  for (const char* c : {"100", "925.9", "2500"}) {
+    SCOPED_TRACE(c);
+    const std::string text = std::string("TITLE layer\nPDF_RANGE  1.0  0.01  20.0\nCell 6 6 ") + c +
+                             " 90 90 90\nSpgr P 1\nAtom Ni1 Ni 0 0 0 0.4 1\nAtom Ni2 Ni 0.5 0.5 0 0.4 1\n"
+                             "Atom Ni3 Ni 0.5 0 0.5 0.4 1\nAtom Ni4 Ni 0 0.5 0.5 0.4 1\n";
+    Calculate(text.c_str(), "layer");
+    const PDF_Pattern& pat = Patterns[0];
+    EXPECT_LT(N_Translations, 1000);
+    EXPECT_LT(N_Gauss, 20000);
+    std::vector<float> sum(pat.G_Calc.size());
+    for (std::size_t k = 0; k < sum.size(); ++k)
+      sum[k] = pat.G_Calc[k] + static_cast<float>(12.566370614359172 * Phases[0].Number_Density * pat.R[k]);
+    if (layer.empty()) layer = sum;
+    for (std::size_t k = 0; k < sum.size(); k += 7)
+      EXPECT_NEAR(sum[k], layer[k], 1e-4f * std::max(1.0f, std::fabs(layer[k]))) << pat.R[k];
+    for (const Pair_Kind_Type& kind : Pairs_PDF.Kinds)
+      for (int g = 0; g < kind.NDist; ++g) EXPECT_LE(kind.Dist[static_cast<std::size_t>(g)], 40.0f);
+  }
+}
+
 // ------------------------------------------------------------------ building blocks
 TEST(Lattice_Translations, ShortestFirstFromTheOrigin) {
   gemlat::Cell_Type cell;

@@ -99,14 +99,15 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   EXPECT_TRUE(Said("status 0 4 \"copy.red\""));
   EXPECT_TRUE(Said("status parts 0 6 widths 1000 5500 650 1400 420 -1 styles 0 0 0 0 0 0"));
   const sifter::Red_Document& d = sifter::Document();
-  EXPECT_EQ(d.title, " nickel oxide");
+  EXPECT_EQ(d.title, "nickel oxide");
   EXPECT_EQ(d.reflection_file, "nio.hkl");
   EXPECT_EQ(d.output_code, "nio_out");
   EXPECT_EQ(d.space_group, "F m -3 m");
   EXPECT_TRUE(d.has_kvec && d.domain && d.twin);
   EXPECT_EQ(d.n_domains, 2);   // the lower-case item is skipped
-  EXPECT_EQ(d.twin_name, "  two domains ! the law");
-  EXPECT_EQ(d.diffractometer, " D10");
+  // The blank after the key is none of the text; a second one, typed, is.
+  EXPECT_EQ(d.twin_name, " two domains ! the law");
+  EXPECT_EQ(d.diffractometer, "D10");
   EXPECT_FLOAT_EQ(d.domain_matrix[1][1], 1.0f);
   // The dialog shows the document in its edit descriptors.
   EXPECT_TRUE(Said("put 102 1006 \"    4.170000    4.170000    4.170000       90.0000     90.0000     90.0000\""))
@@ -115,10 +116,10 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   EXPECT_TRUE(Said("put 102 1016 0.80000"));
   EXPECT_TRUE(Said("put 102 1045 \"\"")) << kit::headless::Transcript();   // no scale factor given
   EXPECT_TRUE(Said("put 102 1004 \"nio_out\""));
-  // Saved: the records in order, the code in place of the output code; the fixed-column
-  // values keep the blank after their key.
+  // Saved: the records in order, the code in place of the output code; each text after
+  // one blank.
   EXPECT_EQ(Slurp(dir_ / "copy.red"),
-            "TITLE  nickel oxide\n"
+            "TITLE nickel oxide\n"
             "INPFIL nio.hkl\n"
             "OUTFIL nio_out\n"
             "CELL     4.170000    4.170000    4.170000     90.0000     90.0000     90.0000\n"
@@ -128,11 +129,11 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
             "KVEC       0.5000      0.5000      0.5000\n"
             "DOMAIN \n"
             "TWIN \n"
-            "TWIN_nam   two domains ! the law\n"
+            "TWIN_nam  two domains ! the law\n"
             "TWIN_typ    1\n"
             "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
             "TWIN_mat       0.0000      1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000      1.0000\n"
-            "TWIN_mac  D10\n"
+            "TWIN_mac D10\n"
             "TWIN_end \n");
 }
 
@@ -279,8 +280,81 @@ TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
         << junk;
     EXPECT_TRUE(Said((dir_ / "junk.red").filename().string())) << kit::headless::Transcript();
     EXPECT_EQ(sifter::State().file_name, "job.red");
-    // (each save and reload adds the blank after the key to the title: see the reader)
-    EXPECT_NE(sifter::Document().title.find("edited title"), std::string::npos);
+    // Each turn saves job.red again: the title stays as it was typed.
+    EXPECT_EQ(sifter::Document().title, "edited title");
+    EXPECT_EQ(Slurp(dir_ / "job.red").substr(0, 19), "TITLE edited title\n");
+  }
+}
+
+// The texts a user stores (the title, the space group, and the twin law's name,
+// diffractometer and space group) come back exactly as they were saved, however often the
+// file is saved and opened again: blank, one word, blanks typed before the text, the
+// longest each field holds. sifterc reads the same file: the title heads its .int file, the
+// symbols and the twin law's name are those of its listing.
+TEST_F(Sifter_Window, StoredTextsComeBackAsSavedRoundAfterRound) {
+  std::ofstream(dir_ / "nio.hkl") << Slurp(fs::path(RVS_SOURCE_DIR) / "tools/sifterc/examples/nio.hkl");
+  struct Texts {
+    std::string title, space_group, twin_name, diffractometer, twin_spg;
+  };
+  const std::string symbol_first = "F m -3 m            ";   // sifterc takes 20 characters
+  const std::vector<Texts> cases = {
+      {"", "", "", "", ""},
+      {"nickel", "225", "twofold", "D10", "225"},
+      {"   three blanks typed first", "  F m -3 m", "  two domains", " D10", "  F m -3 m"},
+      {" " + std::string(78, 'T') + "e", symbol_first + std::string(40, 's'), std::string(80, 'n'),
+       std::string(20, 'd'), symbol_first + std::string(20, 'g')},
+  };
+  auto left_trimmed = [](std::string t) {
+    t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
+    return t.substr(0, t.find_last_not_of(' ') + 1);
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Texts& c = cases[i];
+    const std::string code = "r" + std::to_string(i), file = code + ".red";
+    auto document_holds_the_texts = [&](const std::string& when) {
+      const sifter::Red_Document& d = sifter::Document();
+      EXPECT_EQ(d.title, c.title) << when;
+      EXPECT_EQ(d.space_group, c.space_group) << when;
+      EXPECT_EQ(d.twin_name, c.twin_name) << when;
+      EXPECT_EQ(d.diffractometer, c.diffractometer) << when;
+      EXPECT_EQ(d.twin_spg, c.twin_spg) << when;
+    };
+    ASSERT_EQ(Run("field 102 1004 " + code + "\nfield 102 1002 " + c.title +
+                  "\nfield 102 1006 4.17 4.17 4.17 90 90 90\nfield 102 1008 " + c.space_group +
+                  "\nfield 102 1016 1.2\nfield 102 1011 nio.hkl\nfield 102 1014 2\nfield 102 1025 1"
+                  "\nfield 102 1027 " + c.twin_name + "\nfield 102 1034 " + c.diffractometer +
+                  "\nfield 102 1032 " + c.twin_spg +
+                  "\nfield 102 1037 1\ncell 102 1038 1 1 1 0 0 0 1 0 0 0 1\nmenu 40005\nfile " + file +
+                  "\nmenu 40007\n"),
+              0);
+    document_holds_the_texts("typed, case " + std::to_string(i));
+    const std::string saved = Slurp(dir_ / file);
+    EXPECT_EQ(saved.rfind("TITLE " + c.title + "\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\nTWIN_nam " + c.twin_name + "\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nTWIN_mac " + c.diffractometer + "\n"), std::string::npos) << saved;
+    for (int round = 1; round <= 3; ++round) {
+      kit::headless::Clear_Transcript();
+      ASSERT_EQ(Run("menu 40005\nfile " + file + "\nmenu 40007\n", {file}), 0);
+      const std::string when = "case " + std::to_string(i) + ", round " + std::to_string(round);
+      document_holds_the_texts(when);
+      EXPECT_TRUE(Said("put 102 1002 \"" + c.title + "\"")) << when << "\n" << kit::headless::Transcript();
+      EXPECT_EQ(Slurp(dir_ / file), saved) << when;
+    }
+    if (c.space_group.empty()) continue;   // no symbol, no reduction
+    osys::Run_Options o;
+    o.working_directory = dir_.string();
+    o.stdin_file = "/dev/null";
+    o.stdout_file = (dir_ / (code + ".screen")).string();
+    ASSERT_EQ(osys::Run({SIFTERC_PATH, code}, o).exit_status, 0) << Slurp(dir_ / (code + ".screen"));
+    std::istringstream intensities(Slurp(dir_ / (code + ".int")));
+    std::string first;
+    std::getline(intensities, first);
+    EXPECT_EQ(first.substr(0, first.find_last_not_of(' ') + 1), "TITLE " + c.title);
+    const std::string listing = Slurp(dir_ / (code + ".out"));
+    EXPECT_NE(listing.find(" => Input Space Group Symbol: " + left_trimmed(left_trimmed(c.space_group).substr(0, 20)) + "\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(" => Name of the twin-law: " + left_trimmed(c.twin_name) + "\n"), std::string::npos) << listing;
   }
 }
 

@@ -1,6 +1,8 @@
 // valorac run as a child process on structures of ours.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,4 +200,56 @@ TEST(Valorac_Run, Polyhedra_And_Bond_Distributions_Of_Perovskite) {
   EXPECT_NE(l.find(" Bond type: TI - O       Num:    6\n  Num. Bonds         Distance\n     6                  1.9525"),
             std::string::npos);
   EXPECT_NE(l.find(" Bond type: O  - TI      Num:    2"), std::string::npos);
+}
+
+// The distances up to DMAX are all kept and listed: their number is bounded at the start,
+// from the atoms and their density. Far denser than a crystal (4000 atoms in a cell of
+// 3.9 angstrom, some 10^4 neighbours each and a listing of gigabytes) or with a distance
+// limit far beyond the structure's, the run ends at once with the numbers; the same atoms
+// at the density of a crystal run through.
+TEST(Valorac_Run, Distances_Bounded_From_The_Density) {
+  const fs::path d = Fresh("dense");
+  auto atoms = [](int n) {
+    std::string t;
+    unsigned s = 12345;
+    auto next = [&s] {
+      s = s * 1103515245u + 12345u;
+      return static_cast<double>((s >> 8) & 0xFFFF) / 65536.0;
+    };
+    for (int i = 1; i <= n; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "Atom O%d O %.5f %.5f %.5f 0.5\n", i, next(), next(), next());
+      t += line;
+    }
+    return t;
+  };
+  std::ofstream(d / "dense.gmx") << "Cell 3.905 3.905 3.905 90 90 90\nSpgr P 1\n" << atoms(4000);
+  std::ofstream(d / "sparse.gmx") << "Cell 60.0 60.0 60.0 90 90 90\nSpgr P 1\n" << atoms(4000);
+  std::ofstream(d / "far.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti4+ 0 0 0 0.4\n"
+                                  "Atom O1 O2- 0.3048 0.3048 0 0.5\nDMAX 400 0\n";
+  struct Case {
+    const char* code;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"dense", 1, " => Too many distances: about 3.69e+07 distances up to 3.200 angstrom, more than the 25000000 valorac computes"},
+      {"far", 1, " => Too many distances: about 5.15e+07 distances up to 400.000 angstrom"},
+      {"sparse", 0, " => Normal End of: PROGRAM VALORAC "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = Run_In(d, {c.code});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(r.status, c.status) << r.screen.substr(r.screen.size() > 2000 ? r.screen.size() - 2000 : 0);
+    EXPECT_NE(r.screen.find(c.said), std::string::npos) << r.screen.substr(r.screen.size() > 2000 ? r.screen.size() - 2000 : 0);
+  }
+  // Said before any file is written.
+  const Result dense = Run_In(d, {"dense"});
+  EXPECT_NE(dense.screen.find("    4000 atoms, 4000 in the cell of 59.55 angstrom^3: 67.2 atoms per angstrom^3, "
+                              "where a crystal holds about 0.1"),
+            std::string::npos)
+      << dense.screen;
+  EXPECT_FALSE(fs::exists(d / "dense.bvs"));
+  EXPECT_FALSE(fs::exists(d / "dense_gen.cif"));
 }
