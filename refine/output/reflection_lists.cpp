@@ -731,8 +731,6 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         part.C = 1.0f;
         simulated_seen = true;
       }
-      if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
-        ra.BSFA(W, n) = ri.Iobs / (L * S * K);
       {
         Reflection_File_Row fr;
         fr.h = f.h;
@@ -771,6 +769,10 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           if (tof) hr.Two_Theta = P;
           Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, hr));
         }
+        // The magnetic structure-factor file of a phase given by its operators reads the
+        // observed F2 from B once the rows above have taken the structure factor from it.
+        if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
+          ra.BSFA(W, n) = ri.Iobs / (L * S * K);
         // The extracted values of a profile-matching phase: the compact list of the
         // grouping, the per-phase reflection file and the save file.
         if (profile_matching && c == 1) {
