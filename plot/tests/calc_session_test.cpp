@@ -63,11 +63,12 @@ class Session : public ::testing::Test {
     kit::headless::Use();
     kit::headless::Clear_Transcript();
     // The calculation mode of a new process (the program is started in this one): its
-    // lists and switches, and the program's own fit, whatever stand-in a test before
+    // lists and switches, the HKL generator's cell, and the program's own fit, whatever stand-in a test before
     // installed.
     Calc_Lists() = Calculation_Lists{};
     Fit_Table() = Fit_Tables{};
     Calc_State() = Calc_Mode_State{};
+    HKLGen() = HKLGen_Model{};
     Reset_Fit_Hooks();
     // the first wait is where the program stands ready; a wait later, inside a step, fails it
     kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {

@@ -50,7 +50,9 @@ struct Export : ::testing::Test {
   std::filesystem::path dir;
   std::vector<std::string> errors;
   void SetUp() override {
+    // A new folder: the exports an earlier test wrote would be asked about as files to replace.
     dir = std::filesystem::path(::testing::TempDir()) / "exports";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     kit::headless::Use();
     Export_Error_Hook = [this](const std::string& m) { errors.push_back(m); };
