@@ -208,15 +208,11 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
     error = "No lines could be read";
     return false;
   }
-  auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
   auto first_word = [&](const std::string& l, std::string& rest) {
     const std::string t = ftext::Trimmed_Both(l);
     const std::size_t b = t.find(' ');
     rest = b == std::string::npos ? std::string() : ftext::Trimmed_Both(t.substr(b));
-    return lower(b == std::string::npos ? t : t.substr(0, b));
+    return ftext::Lower(b == std::string::npos ? t : t.substr(0, b));
   };
   std::string title, spgr;
   std::vector<double> cell;
