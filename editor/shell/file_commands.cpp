@@ -172,7 +172,8 @@ bool Read_Model_From(const std::string& pcr, const std::string& code, std::strin
   }
   if (whole) return true;
   const rivano::Run_Error_State& e = rivano::Run_Errors();
-  message = e.Run_Error_Flag && !ftext::Trimmed(e.Run_Error_Text).empty() ? ftext::Trimmed(e.Run_Error_Text) : Reader_Message(pcr);
+  message = e.Run_Error_Flag && !ftext::Trimmed(e.Run_Error_Text).empty() ? ftext::Trimmed(e.Run_Error_Text)
+                                                                          : Reader_Message(pcr);
   return false;
 }
 
@@ -261,8 +262,8 @@ bool Load_Control_File() { return Load_Control_File_Over(Keep_Open_Model()); }
 void Open_Control_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed(s.Last_Directory).empty() ? std::string("*.pcr")
-                                                          : ftext::Trimmed(s.Last_Directory) + s.Path_Separator + "*.pcr";
+  const std::string last = ftext::Trimmed(s.Last_Directory);
+  std::string name = last.empty() ? std::string("*.pcr") : last + s.Path_Separator + "*.pcr";
   kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);

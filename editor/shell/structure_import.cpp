@@ -284,7 +284,8 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
     m.Atoms[i].Label = atoms[i].label;
     m.Atoms[i].Type = atoms[i].type;
     m.Atoms[i].N_t = 0;
-    for (int s = 0; s < 5; ++s) m.Atom_Parameters.V(static_cast<int>(i) + 1, s + 1) = atoms[i].v[static_cast<std::size_t>(s)];
+    for (int s = 0; s < 5; ++s)
+      m.Atom_Parameters.V(static_cast<int>(i) + 1, rivano::atom_slot::X + s) = atoms[i].v[static_cast<std::size_t>(s)];
   }
   m.Head.Title = ("COMM " + ftext::Trimmed_Both(title)).substr(0, 150);
   m.Phases[0].Phase_Name = ftext::Trimmed_Both(title);

@@ -100,7 +100,8 @@ void Write_Molecule_Info(const Molecule_Type& m, int unit) {
   if (type == 'C' || type == 'F') {
     const float n = static_cast<float>(std::max(counted, 1));
     const Vec3f centre = {sum[0] / n, sum[1] / n, sum[2] / n};
-    units::Write(unit, "(/,/,a,3f10.5)", "  => Geometrical centre of molecule ( " + ftext::Trimmed(m.Molecule_Name) + " ):", centre);
+    units::Write(unit, "(/,/,a,3f10.5)",
+                 "  => Geometrical centre of molecule ( " + ftext::Trimmed(m.Molecule_Name) + " ):", centre);
   }
   units::Write(unit, "(/,a)", "  => Euler Matrix of molecule ( " + ftext::Trimmed(m.Molecule_Name) + " ):");
   for (int i = 0; i < 3; ++i) units::Write(unit, "(t29,3f10.5)", m.Euler_Matrix[i]);

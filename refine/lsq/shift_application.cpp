@@ -338,8 +338,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   // A phase of integrated intensities in this pattern holds scale sets (or twin fractions)
   // and extinction in these slots, not preferred orientation.
   if (std::abs(per.Jtyp) == 4 || std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) == 4) {
-    static constexpr std::array<int, 24> scale_slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    const auto& scale_slots = phase_slot::Scale_Factor_Slots;
     for (std::size_t i = 0; i < scale_slots.size(); ++i) {
       const int s = scale_slots[i];
       if (!(pp.V(phase, s, q) < 0.0f)) continue;

@@ -31,13 +31,11 @@ Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::siz
 Phase_Pattern_Parameter_Array& PP() { return Pcr_Model_State().Phase_Pattern_Parameters; }
 std::size_t Ix(int q) { return static_cast<std::size_t>(q - 1); }
 
-// The 24 slots of the integrated-intensity scale factors and domain fractions.
-constexpr std::array<int, 24> kScaleSequence = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
-                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-// Members from..from+n-1 of the sequence (those that exist).
+// Members from..from+n-1 of the scale-factor sequence (those that exist).
 std::vector<int> Scale_Slots(int from, int n) {
   std::vector<int> s;
-  for (int k = from; k < from + n && k < 24; ++k) s.push_back(kScaleSequence[static_cast<std::size_t>(k)]);
+  for (int k = from; k < from + n && k < 24; ++k)
+    s.push_back(phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(k)]);
   return s;
 }
 
@@ -628,7 +626,7 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
     std::vector<float> f;
     double sum = 0.0;
     for (int i = 1; i < h; ++i) {
-      const float v = PP().V(p, kScaleSequence[static_cast<std::size_t>(i)], q);
+      const float v = PP().V(p, phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(i)], q);
       f.push_back(v);
       sum += std::round(static_cast<double>(v) * 1e6) / 1e6;
     }
