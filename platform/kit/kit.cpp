@@ -1491,7 +1491,7 @@ void WDialogPutImage(int field, std::string_view image) {
   // control shows nothing. Anything else is a picture file, shown scaled to the control; a
   // file that cannot be read leaves the control empty and the transcript says why.
   std::shared_ptr<const Image> shown;
-  const std::string name = Trim_Both(image);
+  const std::string name = ftext::Trimmed_Both_Tabs(image);
   const bool resource = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
   if (!resource) {
     auto picture = std::make_shared<Image>();
