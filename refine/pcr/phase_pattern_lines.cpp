@@ -318,7 +318,7 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) pp.V(p, ps::Shape1, q) = 1.0e-5f;
     if (!Read_Slot_Line("ffffff", p, q, kProfileLine, true)) return false;
     if (npr < 4)
-      for (int s = 17; s <= 20; ++s) pp.C(p, s, q) = 0.0f;
+      for (int s = phase_slot::Shape1; s <= phase_slot::Strain + 2; ++s) pp.C(p, s, q) = 0.0f;
     // The further scale lines belong to integrated intensities only: a powder block of
     // this phase and pattern has no scale-factor count and no domains to count.
   }
@@ -399,7 +399,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   }
   if (!Read_Slot_Line("ffffff", p, q, Range(ps::Cell, 6), true)) return false;
   if (sx) {
-    for (int s = 6; s <= 11; ++s) pp.C(p, s, q) = 0.0f;
+    for (int s = phase_slot::Cell; s <= phase_slot::Cell + 5; ++s) pp.C(p, s, q) = 0.0f;
     // Slots 36-38 are also the last three of the scale-factor sequence. When the scale
     // lines gave them (more than 18 domains or scale factors) they keep those values,
     // written there with one decimal more, and this line only gives slots 35 and 39.
