@@ -145,6 +145,30 @@ std::vector<Pg_Tick> Axis_Ticks(double a, double b, int which) {
     ticks.push_back({v, true});
   return ticks;
 }
+// The numbers of a floor axis stand turned by angle (degrees) at the points of their ticks:
+// where neighbours would run into each other, every k-th tick only is numbered (k of 2, 5,
+// 10, 20, ...: round values), the least k that keeps them half a character apart.
+template <class At>
+std::size_t Numbers_Stride(const std::vector<Pg_Tick>& ticks, double step, double angle, At at, double cw, double ch) {
+  if (ticks.size() < 2 || !(step > 0)) return 1;
+  const Point2 p0 = at(ticks[0].value), p1 = at(ticks[1].value);
+  const double dx = p1.x - p0.x, dy = p1.y - p0.y, gap = std::hypot(dx, dy);
+  if (!(gap > 0)) return 1;
+  std::size_t widest = 1;
+  for (const Pg_Tick& t : ticks) widest = std::max(widest, Pg_Number(t.value, step).size());
+  // the box of a number: its baseline along (cos, -sin) on the screen (y down), its height
+  // across; a copy moved along the axis clears it after its width over the baseline's share
+  // of the axis, or its height over the share across
+  const double r = angle * M_PI / 180, ex = dx / gap, ey = dy / gap;
+  const double along = std::abs(ex * std::cos(r) - ey * std::sin(r)), across = std::abs(ex * std::sin(r) + ey * std::cos(r));
+  const double w = static_cast<double>(widest) * cw, need_along = along > 1e-9 ? w / along : 1e300,
+               need_across = across > 1e-9 ? ch / across : 1e300;
+  const double need = std::min(need_along, need_across) + 0.5 * cw;
+  for (std::size_t k : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000})
+    if (gap * static_cast<double>(k) >= need) return k;
+  return 1000;
+}
+
 }  // namespace
 
 void IPg3DAxes(std::string_view options) {
@@ -182,12 +206,16 @@ void IPg3DAxes(std::string_view options) {
   auto axis = [&](double a, double b, int which, double angle) {
     const std::vector<Pg_Tick> ticks = Axis_Ticks(a, b, which);
     const double step = ticks.size() >= 2 ? ticks[1].value - ticks[0].value : 0;
+    auto at = [&](double value) {
+      const double n = Norm(value, a, b);
+      if (which == 0) return Project(f, n, -sv * 1.08, -1, nullptr);
+      if (which == 1) return Project(f, -su * 1.08, n, -1, nullptr);
+      return Project(f, su, -sv * 1.0, n, nullptr);
+    };
+    const std::size_t every = which == 2 ? 1 : Numbers_Stride(ticks, step, angle, at, cw, ch);
     for (const Pg_Tick& t : ticks) {
-      const double n = Norm(t.value, a, b);
-      Point2 p;
-      if (which == 0) p = Project(f, n, -sv * 1.08, -1, nullptr);
-      else if (which == 1) p = Project(f, -su * 1.08, n, -1, nullptr);
-      else p = Project(f, su, -sv * 1.0, n, nullptr);
+      if (every > 1 && std::llround(t.value / step) % static_cast<long long>(every) != 0) continue;
+      const Point2 p = at(t.value);
       if (which == 2) {
         // the vertical axis's numbers outside the box, beside its edge
         const bool right = Vertical_Edge_At_Right(f);

@@ -103,6 +103,20 @@ TEST_F(Operator_Phase, MgI2ByOperatorsWritesTheFilesOfItsSymbol) {
   // |F|calc, phase).
   EXPECT_EQ(Comparable(dir_ / "mgi2_ops.hkl"), Comparable(dir_ / "mgi2_sym.hkl"));
   EXPECT_EQ(Comparable(dir_ / "mgi2_ops.fou"), Comparable(dir_ / "mgi2_sym.fou"));
+  // The other Fourier layouts (|F| and phases, A and B, the observed moduli of the
+  // partition): the |F| of each was that of the subgroup once.
+  std::string flags = kFlags;
+  for (const char* fou : {"   1", "  -1", "   3", "  -3", "  -4"}) {
+    SCOPED_TRACE(std::string("Fou") + fou);
+    const std::string next = std::string(kFlags).substr(0, 56) + fou + std::string(kFlags).substr(60);
+    for (const char* c : {"mgi2_sym", "mgi2_ops"}) {
+      Set_Flags(dir_ / (std::string(c) + ".pcr"), flags, next);
+      ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+    }
+    flags = next;
+    EXPECT_EQ(Comparable(dir_ / "mgi2_ops.fou"), Comparable(dir_ / "mgi2_sym.fou"));
+  }
+  for (const char* c : {"mgi2_sym", "mgi2_ops"}) Set_Flags(dir_ / (std::string(c) + ".pcr"), flags, kFlags);
   // The CIF names P -3 m 1 (not its acentric subgroup) and lists its twelve operators.
   const std::string cif_ops = Slurp(dir_ / "mgi2_ops.cif"), cif_sym = Slurp(dir_ / "mgi2_sym.cif");
   EXPECT_NE(cif_ops.find("_symmetry_space_group_name_H-M       'P -3 m 1'"), std::string::npos);
