@@ -664,40 +664,40 @@ TEST(CifReader, ChargesOfTheAtomTypes) {
   }
   EXPECT_EQ(r.atoms.Atoms[0].Chem_Symbol, "Ti");
   EXPECT_EQ(r.atoms.Atoms[4].Chem_Symbol, "O ");
-  // the atom-type items given once, outside a loop
-  const std::string one = "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n"
-                          "_atom_type_symbol Cu\n_atom_type_oxidation_number 2\nloop_\n_atom_site_label\n"
-                          "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                          "Cu1 Cu 0 0 0\n";
-  const Read_Result c = Read(Lines(one));
-  ASSERT_FALSE(Structure_IO_Error) << Msg();
-  EXPECT_FLOAT_EQ(c.atoms.Atoms[0].Charge, 2.0f);
-  // an oxidation number that is no number is refused, naming the item, the type and the line
-  std::string bad = one;
-  bad.replace(bad.find("_oxidation_number 2"), 19, "_oxidation_number two");
-  Read(Lines(bad));
-  EXPECT_EQ(Msg(), " => _atom_type_oxidation_number of Cu (line 6): 'two' is not a number");
-  // the symbol's own charge and the loop's number disagree; one type given two numbers
-  const std::pair<const char*, const char*> refused[] = {
-      {"Cu2+ 1", " => _atom_type_oxidation_number of Cu2+ (line 8): 1 disagrees with the charge +2 its symbol carries"},
-      {"Cu 2\nCu 1", " => _atom_type_oxidation_number of Cu (line 9): the type is given two oxidation numbers, +2 and +1"}};
-  for (const auto& [types, message] : refused) {
-    const std::string text = "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n"
-                             "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\n" + std::string(types) +
-                             "\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
-                             "_atom_site_fract_y\n_atom_site_fract_z\nCu1 Cu2+ 0 0 0\n";
-    Read(Lines(text));
-    EXPECT_TRUE(Structure_IO_Error) << types;
-    EXPECT_EQ(Msg(), message) << types;
+  // One Cu site of type symbol `site` after the atom-type items `types`: given once, outside
+  // a loop, or as a loop.
+  auto cu = [](const std::string& types, const char* site) {
+    return Lines("_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" + types +
+                 "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                 "_atom_site_fract_z\nCu1 " + site + " 0 0 0\n");
+  };
+  const std::string loop = "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\n";
+  struct Case {
+    std::string types;
+    const char* site;
+    float charge;          // when read
+    const char* message;   // when refused: the item, the type and the line
+  };
+  const Case cases[] = {
+      {"_atom_type_symbol Cu\n_atom_type_oxidation_number 2\n", "Cu", 2, nullptr},
+      {loop + "Cu2+ 2.0\n", "Cu2+", 2, nullptr},   // the two forms agree
+      {"_atom_type_symbol Cu\n_atom_type_oxidation_number two\n", "Cu", 0,
+       " => _atom_type_oxidation_number of Cu (line 6): 'two' is not a number"},
+      {loop + "Cu2+ 1\n", "Cu2+", 0,
+       " => _atom_type_oxidation_number of Cu2+ (line 8): 1 disagrees with the charge +2 its symbol carries"},
+      {loop + "Cu 2\nCu 1\n", "Cu", 0,
+       " => _atom_type_oxidation_number of Cu (line 9): the type is given two oxidation numbers, +2 and +1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.types);
+    const Read_Result got = Read(cu(c.types, c.site));
+    if (c.message) {
+      EXPECT_TRUE(Structure_IO_Error);
+      EXPECT_EQ(Msg(), c.message);
+    } else {
+      ASSERT_FALSE(Structure_IO_Error) << Msg();
+      EXPECT_FLOAT_EQ(got.atoms.Atoms[0].Charge, c.charge);
+    }
   }
-  // agreeing forms are one charge
-  const std::string agree = "_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n"
-                            "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\nCu2+ 2.0\nloop_\n_atom_site_label\n"
-                            "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                            "Cu1 Cu2+ 0 0 0\n";
-  const Read_Result g = Read(Lines(agree));
-  ASSERT_FALSE(Structure_IO_Error) << Msg();
-  EXPECT_FLOAT_EQ(g.atoms.Atoms[0].Charge, 2.0f);
 }
 
 // A loop whose values are not a whole number of its records, a value that is no number
