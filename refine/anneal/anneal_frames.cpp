@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,11 +48,6 @@ constexpr Viewer_Colour Viewer_Colour_Table[19] = {
     {"DEEPPINK", 1.00f, 0.08f, 0.57f}, {"MAGENTA", 1.00f, 0.00f, 1.00f},   {"PURPLE", 0.63f, 0.12f, 0.94f},
     {"GOLD", 1.00f, 0.84f, 0.00f},
 };
-
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The text of a value alone, without leading blanks.
 std::string Value_Text(float v) {
@@ -313,11 +307,11 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
         break;
       }
     std::string line = ftext::Fixed("Atom " + ftext::Fixed(rec.Label, 6) + " ", 12) + ftext::Fixed(rec.Type, 4);
-    const std::string label = Trim_Right(ftext::Fixed(rec.Label, 6));
+    const std::string label = ftext::Trimmed(ftext::Fixed(rec.Label, 6));
     for (int j = 0; j < 3; ++j) {
       double x = ap.V(g, atom_slot::X + j);
       for (const Mode_Vector& v : modes.Vectors) {
-        if (Trim_Right(ftext::Fixed(v.Atm, 6)) != label) continue;
+        if (ftext::Trimmed(ftext::Fixed(v.Atm, 6)) != label) continue;
         const int slot = 97 + v.Nm;
         if (v.Nm < 1 || slot > lim::MPAR) continue;
         x += static_cast<double>(v.Coeff) * v.V[static_cast<std::size_t>(j)] * pp.V(phase, slot, 1);
@@ -325,15 +319,15 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
       const std::string t = Value_Text(static_cast<float>(x));
       line = ftext::Fixed(line, static_cast<std::size_t>(16 + 12 * j)) + t.substr(0, 12);
     }
-    out.push_back(Trim_Right(line) + "  " + Trim_Right(kept));
+    out.push_back(ftext::Trimmed(line) + "  " + ftext::Trimmed(kept));
     directives.push_back(comment);
   }
   for (const std::string& comment : directives) {
-    if (Trim_Right(comment).empty()) continue;
+    if (ftext::Trimmed(comment).empty()) continue;
     const std::string up = ftext::Upper(comment);
     for (const char* w : {"BOND", "CONN", "POLY"}) {
       const std::size_t at = up.find(w);
-      if (at != std::string::npos) out.push_back(Trim_Right(comment.substr(at)));
+      if (at != std::string::npos) out.push_back(ftext::Trimmed(comment.substr(at)));
     }
   }
   return out;
@@ -377,22 +371,15 @@ void Write_Structure_Frame(int phase, int atom_offset) {
     else if (a == 1 || a == 5) mode = -1;
     else if (a == 10) mode = -10;
     else if (a != 6) return;   // the other job codes have no frame of this kind
-    const std::string temporary = "simann.lmv.tmp";
-    units::Open_Options o;
-    o.status = "replace";
-    o.action = "write";
-    if (units::Open(Viewer_Frame_Unit, temporary, o) != 0) return;
+    // The frame takes the old one's place when it is written whole.
+    if (units::Open_Replacement(Viewer_Frame_Unit, "simann.lmv", {.action = "write"}) != 0) return;
     if (a == 6) {
       units::Write_Records(Viewer_Frame_Unit, Current_Structure_Lines(phase));
     } else {
       int k = phase, before = atom_offset, unit = Viewer_Frame_Unit;
       Write_Structure_Viewer_File(k, before, unit, mode);
     }
-    units::Flush(Viewer_Frame_Unit);
     units::Close(Viewer_Frame_Unit);
-    std::error_code ec;
-    std::filesystem::rename(temporary, "simann.lmv", ec);
-    if (ec) std::filesystem::remove(temporary, ec);
     return;
   }
   if (ls2 == 6 && (a == 1 || a == 5 || a == 10)) {

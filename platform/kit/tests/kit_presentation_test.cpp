@@ -2,6 +2,8 @@
 // and the picture comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -505,6 +507,223 @@ TEST(View3D, Turned_Numbers_Of_The_Floor_Axes_Stand_Apart) {
                                << " to " << c.x2 << ", turned " << c.rotation;
       }
     }
+    WBitmapDestroy(bmp);
+  }
+}
+
+// A 3D view as the plotting program draws one on an 800 x 500 bitmap: the box, the numbers
+// of its three axes and their captions, and (curves) two patterns standing on the floor.
+struct Scene3D {
+  const char* what;
+  double x1, x2, y1, y2;           // the floor's units
+  double x_angle, y_angle;         // the turn of each floor axis's numbers
+  double rotation, elevation;
+  bool counted;                    // the first axis counts patterns: whole numbers only
+  double number_w, number_h;       // the numbers' font
+  double caption_w, caption_h;     // the captions' font
+  bool curves;
+};
+const Display_List& Draw_Scene3D(const Scene3D& s, int& bmp) {
+  View3D_Reset();
+  WBitmapCreate(bmp, 800, 500);
+  IGrSelect(Target_Bitmap, bmp);
+  IGrArea(0, 0, 1, 1);
+  IGrUnits(0, 0, 1, 1);
+  IPgArea(0.15, 0.15, 0.85, 0.85);
+  IPgUnits(s.x1, s.y1, s.x2, s.y2);
+  IPgUnitsZ(0, 2000);
+  IPgRotate(s.rotation);
+  IPgElevation(s.elevation);
+  IGrColourN(0);
+  WGrTextFont(102, 0, s.number_w, s.number_h);
+  IPg3DScaleAngles(s.x_angle, s.y_angle);
+  IPg3DWholeNumbers(1, s.counted);
+  IPg3DAxes("NT");
+  IPg3DWholeNumbers(1, false);
+  WGrTextFont(102, 0, s.caption_w, s.caption_h);
+  IPg3DLabels(s.counted ? "Patterns" : "Temperature", "2theta (deg)", "Intensity (arb. units)");
+  if (s.curves) {
+    for (int k = 1; k <= 2; ++k) {
+      std::vector<double> x, y, z;
+      for (int i = 0; i <= 200; ++i) {
+        const double t = s.y1 + (s.y2 - s.y1) * i / 200.0;
+        x.push_back(k == 1 ? s.x1 : s.x2);
+        y.push_back(t);
+        z.push_back(200 + 1500 * k / 2.0 * std::exp(-std::pow((t - (s.y1 + s.y2) / 2) / (0.02 * (s.y2 - s.y1)), 2)));
+      }
+      IGrColourN(k == 1 ? 12 : 9);
+      IPg3DCurve(k, x, y, z);
+    }
+    IGrColourN(0);
+  }
+  return *Target_Display_List(Target_Bitmap, bmp);
+}
+// The inked pixels of one text of a drawn scene, drawn alone on a blank picture of its size.
+struct Ink {
+  std::vector<std::pair<int, int>> pixels;
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Ink Ink_Of(const Display_List& all, const Primitive& text) {
+  Display_List one;
+  one.width = all.width;
+  one.height = all.height;
+  one.items = {text};
+  const Image img = Render(one);
+  Ink ink;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.Pixel(x, y) != 0xFFFFFFu) {
+        ink.pixels.push_back({x, y});
+        ink.x0 = std::min(ink.x0, x);
+        ink.x1 = std::max(ink.x1, x);
+        ink.y0 = std::min(ink.y0, y);
+        ink.y1 = std::max(ink.y1, y);
+      }
+  return ink;
+}
+// Whether two texts' ink comes within reach pixels of each other.
+bool Ink_Meets(const Ink& a, const Ink& b, int reach) {
+  if (a.x1 + reach < b.x0 || b.x1 + reach < a.x0 || a.y1 + reach < b.y0 || b.y1 + reach < a.y0) return false;
+  for (auto [x, y] : a.pixels)
+    for (auto [u, v] : b.pixels)
+      if (std::abs(x - u) <= reach && std::abs(y - v) <= reach) return true;
+  return false;
+}
+
+// The texts of a 3D view keep clear of each other however the box is turned or tilted and
+// however the numbers are turned: no two numbers touch, two pixels at least lie between a
+// caption's ink and a number's or another caption's, and each caption is whole inside the
+// picture. An axis seen end-on has neither numbers nor caption.
+TEST(View3D, Numbers_And_Captions_Stand_Clear_Of_Each_Other) {
+  headless::Use();
+  Kit_Init();
+  const std::vector<Scene3D> cases = {
+      {"two patterns stacked", 1, 2, 20, 40, 0, 0, 0, 22, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"two patterns, turned", 1, 2, 20, 40, 0, 0, 35, 22, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"two patterns, turned back", 1, 2, 20, 40, 0, 0, -50, 22, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"two patterns from high", 1, 2, 20, 40, 0, 0, 0, 45, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"forty patterns", 1, 40, 20, 40, 0, 0, 10, 15, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"stacked, an axis end-on", 1, 12, 20, 40, 0, 0, -45, 0, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"stacked, flat and turned", 1, 12, 20, 40, 0, 0, 120, 0, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"stacked, from the back", 1, 3, 20, 40, 0, 0, -180, 45, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"a surface, numbers turned", 160, 300, 20, 40, -30, 30, 0, 22, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, turned", 160, 300, 20, 40, -30, 30, 3, 22, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, from behind", 160, 300, 20, 40, -30, 30, 170, 30, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, low", 2, 300, 5, 120, -30, 30, -20, 5, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, flat", 2, 300, 5, 120, -30, 30, 60, 0, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, an axis end-on", 2, 300, 5, 120, -30, 30, -45, 0, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, from the side", 2, 300, 5, 120, -30, 30, 45, 45, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, from the other side", 2, 300, 5, 120, -30, 30, -135, 45, false, 0.015, 0.03, 0.02, 0.04, false},
+  };
+  const std::string dir = ::testing::TempDir() + "kit_view3d/";
+  osys::Make_Directory(dir);
+  for (const Scene3D& s : cases) {
+    int bmp = 0;
+    const Display_List& all = Draw_Scene3D(s, bmp);
+    const int failures_before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    std::vector<const Primitive*> texts;
+    std::vector<Ink> inks;
+    std::vector<bool> caption;
+    for (const Primitive& p : all.items)
+      if (p.kind == Prim_Kind::Text) {
+        texts.push_back(&p);
+        inks.push_back(Ink_Of(all, p));
+        caption.push_back(!std::isdigit(static_cast<unsigned char>(p.text.back())));
+      }
+    const long captions = std::count(caption.begin(), caption.end(), true);
+    EXPECT_EQ(captions, std::string(s.what).find("end-on") == std::string::npos ? 3 : 2) << s.what;
+    EXPECT_GT(texts.size() - static_cast<std::size_t>(captions), 3u) << s.what;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(Ink_Meets(inks[i], inks[j], caption[i] || caption[j] ? 2 : 1))
+            << s.what << ": \"" << texts[i]->text << "\" touches \"" << texts[j]->text << "\"";
+      if (!caption[i]) continue;
+      EXPECT_GT(inks[i].pixels.size(), 20u) << s.what << ": \"" << texts[i]->text << "\"";
+      EXPECT_TRUE(inks[i].x0 > 0 && inks[i].y0 > 0 && inks[i].x1 < all.width - 1 && inks[i].y1 < all.height - 1)
+          << s.what << ": \"" << texts[i]->text << "\" cut at the picture's edge";
+    }
+    // the view that failed, to be looked at
+    if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failures_before)
+      Write_PNG(Render(all), dir + s.what + ".png");
+    WBitmapDestroy(bmp);
+  }
+}
+
+// An axis that counts patterns reads their numbers, 1, 2, 3 ..., never 0.0, 0.1 ... 1.0 nor
+// 1.5: with few patterns every one, with many a round share of them.
+TEST(View3D, An_Axis_Of_Patterns_Reads_Their_Numbers) {
+  headless::Use();
+  Kit_Init();
+  struct Case {
+    int patterns;
+    double rotation;
+    std::vector<std::string> expected;   // empty: whole numbers, rising, within 1 .. patterns
+  };
+  const std::vector<Case> cases = {
+      {1, 0, {"1", "2"}},   // one pattern: the axis runs from 1 to 2, as the program draws it
+      {2, 0, {"1", "2"}},
+      {2, 40, {"1", "2"}},
+      {3, 0, {"1", "2", "3"}},
+      {4, -30, {"1", "2", "3", "4"}},
+      {7, 0, {}},
+      {12, 80, {}},
+      {40, 0, {}},
+      {150, 20, {}},
+  };
+  for (const Case& c : cases) {
+    const double last = std::max(c.patterns, 2);
+    // the other floor axis from 100 to 200: none of its numbers is a pattern's
+    const Scene3D s{"", 1, last, 100, 200, 0, 0, c.rotation, 22, true, 0.008, 0.024, 0.008, 0.024, false};
+    int bmp = 0;
+    const Display_List& all = Draw_Scene3D(s, bmp);
+    std::vector<std::string> read;
+    std::vector<const Primitive*> texts;
+    for (const Primitive& p : all.items)
+      if (p.kind == Prim_Kind::Text) texts.push_back(&p);
+    ASSERT_GT(texts.size(), 3u);
+    texts.resize(texts.size() - 3);   // not the captions
+    for (const Primitive* p : texts)
+      if (p->justify == Justify_Centre && std::stod(p->text) < 100) read.push_back(p->text);
+    const std::string where = std::to_string(c.patterns) + " patterns, turned " + std::to_string(c.rotation);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(read, c.expected) << where;
+    } else {
+      ASSERT_GE(read.size(), 2u) << where;
+      double before = 0;
+      for (const std::string& t : read) {
+        EXPECT_EQ(t.find_first_not_of("0123456789"), std::string::npos) << where << ": " << t;
+        const double v = std::stod(t);
+        EXPECT_GT(v, before) << where;
+        EXPECT_GE(v, 1) << where;
+        EXPECT_LE(v, last) << where;
+        before = v;
+      }
+    }
+    WBitmapDestroy(bmp);
+  }
+}
+
+// Two views as a user sees them, against pictures looked at and committed: two patterns
+// stacked (numbered 1 and 2, the captions clear) and a surface turned, its tilted numbers
+// standing apart.
+TEST(View3D, Two_Patterns_And_A_Turned_Surface_As_Committed) {
+  headless::Use();
+  Kit_Init();
+  const std::vector<std::pair<Scene3D, std::string>> cases = {
+      {{"two patterns stacked", 1, 2, 20, 40, 0, 0, 0, 22, true, 0.008, 0.024, 0.008, 0.024, true},
+       "view3d_two_patterns.png"},
+      {{"a surface turned", 160, 300, 20, 40, -30, 30, 3, 22, false, 0.015, 0.03, 0.02, 0.04, false},
+       "view3d_turned_numbers.png"},
+  };
+  const std::string dir = ::testing::TempDir() + "kit_view3d/";
+  osys::Make_Directory(dir);
+  for (const auto& [s, name] : cases) {
+    int bmp = 0;
+    const Image picture = Render(Draw_Scene3D(s, bmp));
+    std::string msg;
+    EXPECT_TRUE(Compare_Picture(picture, std::string(RVS_SOURCE_DIR) + "/platform/kit/tests/data/" + name, 16, 0.002,
+                                dir + name, msg))
+        << s.what << ": " << msg;
     WBitmapDestroy(bmp);
   }
 }

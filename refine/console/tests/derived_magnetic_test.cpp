@@ -192,6 +192,12 @@ TEST_F(Derived_Magnetic, MagneticExampleWritesTheMagnetisationOfItsAntiferromagn
   ASSERT_EQ(m.size(), 6u) << sum[v];
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(m[2 * i], cell[static_cast<std::size_t>(i)], 0.0015) << sum[v];
   EXPECT_NEAR(cell[2], 0.0, 1e-12);
+  // The head of the phase names its magnetic group without the label of a number cut off
+  // ("P4_2'/mnm'  number:" once).
+  const std::size_t head = Find(sum, " => Phase No.  2 MnF2 antiferromagnet");
+  ASSERT_LT(head, sum.size());
+  EXPECT_NE(sum[head].find("P4_2'/mnm'"), std::string::npos) << sum[head];
+  EXPECT_EQ(sum[head].find("number"), std::string::npos) << sum[head];
   // Only one phase has a magnetic space group.
   EXPECT_EQ(Find(sum, " => Vector Magnetization per unit cell:", v + 1), sum.size());
   EXPECT_NE(Find(sum, " -> K equivalent to -K"), sum.size());

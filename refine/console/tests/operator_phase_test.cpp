@@ -103,6 +103,20 @@ TEST_F(Operator_Phase, MgI2ByOperatorsWritesTheFilesOfItsSymbol) {
   // |F|calc, phase).
   EXPECT_EQ(Comparable(dir_ / "mgi2_ops.hkl"), Comparable(dir_ / "mgi2_sym.hkl"));
   EXPECT_EQ(Comparable(dir_ / "mgi2_ops.fou"), Comparable(dir_ / "mgi2_sym.fou"));
+  // The other Fourier layouts (|F| and phases, A and B, the observed moduli of the
+  // partition): the |F| of each was that of the subgroup once.
+  std::string flags = kFlags;
+  for (const char* fou : {"   1", "  -1", "   3", "  -3", "  -4"}) {
+    SCOPED_TRACE(std::string("Fou") + fou);
+    const std::string next = std::string(kFlags).substr(0, 56) + fou + std::string(kFlags).substr(60);
+    for (const char* c : {"mgi2_sym", "mgi2_ops"}) {
+      Set_Flags(dir_ / (std::string(c) + ".pcr"), flags, next);
+      ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+    }
+    flags = next;
+    EXPECT_EQ(Comparable(dir_ / "mgi2_ops.fou"), Comparable(dir_ / "mgi2_sym.fou"));
+  }
+  for (const char* c : {"mgi2_sym", "mgi2_ops"}) Set_Flags(dir_ / (std::string(c) + ".pcr"), flags, kFlags);
   // The CIF names P -3 m 1 (not its acentric subgroup) and lists its twelve operators.
   const std::string cif_ops = Slurp(dir_ / "mgi2_ops.cif"), cif_sym = Slurp(dir_ / "mgi2_sym.cif");
   EXPECT_NE(cif_ops.find("_symmetry_space_group_name_H-M       'P -3 m 1'"), std::string::npos);
@@ -134,6 +148,31 @@ TEST_F(Operator_Phase, RutileCalculationByOperatorsGivesTheStructureFactorsOfIts
   EXPECT_EQ(Comparable(dir_ / "rutile_ops_sim.fou"), Comparable(dir_ / "rutile_sim.fou"));
   EXPECT_EQ(Cif_Operators(Slurp(dir_ / "rutile_ops_sim.cif")), Cif_Operators(Slurp(dir_ / "rutile_sim.cif")));
   EXPECT_NE(Slurp(dir_ / "rutile_ops_sim.cif").find("'P 42/m n m'"), std::string::npos);
+}
+
+// A centred group with two origins given by its operators: anatase by the eight operators
+// of I 41/a m d in its second origin, the centre and the lattice letter, against the same
+// structure by its symbol. The CIF names the origin of the group the operators make (the
+// bare name, which readers take as the first origin, once stood there) and lists its 32
+// operators; the structure factors are those of the symbol.
+TEST_F(Operator_Phase, CentredGroupByOperatorsNamesItsOrigin) {
+  for (const char* c : {"anatase_sim", "anatase_ops_sim"}) {
+    fs::copy_file(Data() / (std::string(c) + ".pcr"), dir_ / (std::string(c) + ".pcr"));
+    ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  }
+  const std::string ops = Slurp(dir_ / "anatase_ops_sim.cif"), sym = Slurp(dir_ / "anatase_sim.cif");
+  for (const std::string* cif : {&ops, &sym})
+    EXPECT_NE(cif->find("_symmetry_space_group_name_H-M       'I 41/a m d :2'"), std::string::npos) << *cif;
+  EXPECT_EQ(Cif_Operators(ops).size(), 32u);
+  EXPECT_EQ(Cif_Operators(ops), Cif_Operators(sym));
+  const auto rows = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines(text))
+      if (l.size() > 12 && l[0] == ' ' && l.find("Phase") == std::string::npos && l.find("SPGR") == std::string::npos) out.push_back(l);
+    return out;
+  };
+  EXPECT_EQ(rows(Slurp(dir_ / "anatase_ops_sim.hkl")), rows(Slurp(dir_ / "anatase_sim.hkl")));
+  EXPECT_EQ(rows(Slurp(dir_ / "anatase_ops_sim.fou")), rows(Slurp(dir_ / "anatase_sim.fou")));
 }
 
 }  // namespace
