@@ -135,6 +135,39 @@ TEST(PatternCountReaders, HeaderCountsBeyondTheFileAreRefused) {
   }
 }
 
+// Values in free form may stand for many (a repeat count 1000001*5), so their count is not
+// bounded by the bytes of the file: the arrays grow with the values read, and a header that
+// announces more points than the file gives is refused with nothing sized from it.
+TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
+  const struct {
+    const char* format;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"H63", "Title\nline 2\nline 3\n9000000 295.0 300.0 1 0 0\n10.0 0.5 11.0\n10 20 30\n1 2 3\n",
+       " Error in Intensity file, check your instr parameter!"},
+      {"FREE", "title\n0 0.0001 100\n1 2 3\n", " Error in Intensity file, Number of intensities values is wrong!!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    Diffraction_Pattern_Type p = Read("big.dat", c.text, c.format);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Trim(Err_Patterns_Mess), c.message);
+    EXPECT_EQ(p.y.size(), 0u);
+  }
+  Diffraction_Pattern_Type p = Read("many.dat", "title\n0 0.0001 100\n3*1 999997*5 0\n", "FREE");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  ASSERT_EQ(p.npts, 1000001);
+  EXPECT_EQ(p.y[2], 1.0f);
+  EXPECT_EQ(p.y[3], 5.0f);
+  EXPECT_EQ(p.y[1000000], 0.0f);
+  EXPECT_EQ(p.y[999999], 5.0f);
+  p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n4*10\n2*2 2*3\n", "H63");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.y[3], 10.0f);
+  EXPECT_EQ(p.sigma[3], 9.0f);
+}
+
 TEST(PatternCountReaders, MarkerAndOldCellCounts) {
   Diffraction_Pattern_Type p = Read("m.dat", Marker_File(200, 100, 3), "R7A");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
