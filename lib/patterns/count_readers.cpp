@@ -119,17 +119,20 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
     return;
   }
-  if (!Allocate_Checked(pat, n)) return;
+  if (!Within_Point_Limit(n)) return;
+  // The values in free form grow their arrays as they are read (a repeat count such as
+  // 100*0 stands for many): the pattern is sized once the file has given its n values.
+  std::vector<float> y, sig;
   if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok() ||
-      !units::Read_List_Items(unit, std::span<float>(pat.y)).ok()) {
+      !units::Read_List_Items(unit, y, static_cast<std::size_t>(n)).ok() ||
+      (v != 0 && !units::Read_List_Items(unit, sig, static_cast<std::size_t>(n)).ok())) {
     Set_Patterns_Error(bad);
     return;
   }
+  if (!Allocate_Checked(pat, n)) return;
+  std::copy(y.begin(), y.end(), pat.y.begin());
   if (v != 0) {
-    if (!units::Read_List_Items(unit, std::span<float>(pat.sigma)).ok()) {
-      Set_Patterns_Error(bad);
-      return;
-    }
+    std::copy(sig.begin(), sig.end(), pat.sigma.begin());
     for (float& s : pat.sigma) {
       s = s * s;
       if (s < 1.0e-6f) s = 1.0f;

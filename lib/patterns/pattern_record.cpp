@@ -154,11 +154,14 @@ void Y_Extremes(Diffraction_Pattern_Type& pat, int n) {
   pat.ymax = hi;
 }
 
+bool Within_Point_Limit(long long n) {
+  if (n <= Max_Pattern_Points) return true;
+  Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+  return false;
+}
+
 bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
-  if (n > Max_Pattern_Points) {
-    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
-    return false;
-  }
+  if (!Within_Point_Limit(n)) return false;
   Allocate_Diffraction_Pattern(pat, n);
   return !Err_Patterns;
 }

@@ -48,6 +48,8 @@ int Nint_Of(float v);
 void Constant_Abscissae(Diffraction_Pattern_Type& pat, int n);
 // ymin, ymax over y(1..n): the largest real and its negative when n < 1.
 void Y_Extremes(Diffraction_Pattern_Type& pat, int n);
+// True when n is within Max_Pattern_Points; false after the message otherwise.
+bool Within_Point_Limit(long long n);
 // Allocation with the count checked against Max_Pattern_Points; false after a failure.
 bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
 // A point count from a file's header, for data of at most per_line points a line: false

@@ -366,11 +366,16 @@ void Read_Pattern_Free_Format(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
     return;
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
-  if (!units::Read_List_Items(unit, std::span<float>(pat.y)).ok()) {
+  if (!Within_Point_Limit(pat.npts)) return;
+  // The intensities in free form grow their array as they are read (a repeat count such
+  // as 100*0 stands for many): the pattern is sized once the file has given them all.
+  std::vector<float> y;
+  if (!units::Read_List_Items(unit, y, static_cast<std::size_t>(pat.npts)).ok()) {
     Set_Patterns_Error(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  std::copy(y.begin(), y.end(), pat.y.begin());
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = pat.y[i];
   Constant_Abscissae(pat, pat.npts);
   Y_Extremes(pat, pat.npts);

@@ -84,6 +84,132 @@ void Intensity_File_Error(int point, bool at_line) {
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
+void Count_Disagrees(long long held, std::string_view what, long long stated, std::string_view source) {
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  const std::string where = " => The data file " + info.name + " holds " + std::to_string(held) + " " +
+                            std::string(what) + ", but " + std::string(source) + " " + std::to_string(stated) +
+                            " points";
+  Write_Screen_Line(where);
+  Write_Fatal_Record(where);
+  Stop(" Error on Intensity file, check your instr parameter! ");
+}
+
+bool Next_Pattern_Reads_Same_File(int n) {
+  const Pcr_Model& model = Pcr_Model_State();
+  if (model.Head.NPATT < 2 || n >= model.Head.NPATT || n < 1) return false;
+  const Pattern_Files& a = model.Head.Files[static_cast<std::size_t>(n - 1)];
+  const Pattern_Files& b = model.Head.Files[static_cast<std::size_t>(n)];
+  return std::string(ftext::Trim(a.Data_Name)) + std::string(ftext::Trim(a.Data_Ext)) ==
+         std::string(ftext::Trim(b.Data_Name)) + std::string(ftext::Trim(b.Data_Ext));
+}
+
+namespace {
+
+bool Free_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '/'; }
+
+}  // namespace
+
+long long Free_Value_Count(std::string_view line) {
+  long long count = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '/') break;
+    if (Free_Separator(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < line.size() && !Free_Separator(line[j])) ++j;
+    const std::string_view word = line.substr(i, j - i);
+    // A repeat count: digits and a star before the value (the list reader's cap on it).
+    long long r = 1;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos && star > 0) {
+      long long d = 0;
+      bool digits = true;
+      for (std::size_t k = 0; k < star && digits; ++k) {
+        digits = word[k] >= '0' && word[k] <= '9';
+        if (digits && d < 1000000000) d = d * 10 + (word[k] - '0');
+      }
+      if (digits) r = std::max(d, 1LL);
+    }
+    count += r;
+    i = j;
+  }
+  return count;
+}
+
+long long Fixed_Fields(std::string_view line, int first, int width) {
+  const std::size_t last = line.find_last_not_of(" \t");
+  if (last == std::string_view::npos || width < 1) return 0;
+  const long long from = std::max(first, 1) - 1;
+  const long long p = static_cast<long long>(last);
+  return p < from ? 0 : (p - from) / width + 1;
+}
+
+long long Read_Free_Values(std::span<float> v) {
+  std::fill(v.begin(), v.end(), std::numeric_limits<float>::quiet_NaN());
+  std::size_t got = 0;
+  std::string line;
+  while (got < v.size()) {
+    if (!Next_Line(line)) return static_cast<long long>(got);
+    const long long k = Free_Value_Count(line);
+    if (k == 0) continue;
+    const std::size_t m = static_cast<std::size_t>(std::min<long long>(k, static_cast<long long>(v.size() - got)));
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_List_Records(src, v.subspan(got, m)).ok()) Intensity_File_Error();
+    got += m;
+    if (k > static_cast<long long>(m)) return static_cast<long long>(got) + (k - static_cast<long long>(m));
+  }
+  return static_cast<long long>(got);
+}
+
+long long Read_Fixed_Block(long long count, int per_line, int first, int width, std::string_view fmt,
+                           const std::function<void(long long, fortio::Targets&)>& add) {
+  long long got = 0;
+  std::string line;
+  while (got < count) {
+    if (!Next_Line(line)) return got;
+    const long long need = std::min<long long>(per_line, count - got);
+    const long long present = Fixed_Fields(line, first, width);
+    if (present != need) return got + present;
+    fortio::Targets t;
+    for (long long i = got + 1; i <= got + need; ++i) add(i, t);
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_Records(src, fmt, t.view()).ok()) Intensity_File_Error();
+    got += need;
+  }
+  return got;
+}
+
+Values_After Values_After_Data(int n, int first, int width, bool bank_ends, int padding_lines,
+                               long long padding_fields) {
+  Values_After after;
+  if (Next_Pattern_Reads_Same_File(n)) return after;
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  std::string line;
+  while (Next_Line(line)) {
+    if (bank_ends && line.compare(0, 4, "BANK") == 0) break;
+    float x = 0.0f;
+    if (!Free_Real(line, x)) continue;
+    const long long k = width == 0 ? Free_Value_Count(line) : Fixed_Fields(line, first, width);
+    if (padding_lines > 0 && k <= padding_fields) {
+      --padding_lines;
+      continue;
+    }
+    padding_lines = 0;
+    if (k > 0 && after.values == 0) after.line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
+    after.values += k;
+  }
+  return after;
+}
+
+void Check_Nothing_After(int n, long long npts, int first, int width, std::string_view what, std::string_view source) {
+  const Values_After after = Values_After_Data(n, first, width);
+  if (after.values > 0) Count_Disagrees(npts + after.values, what, npts, source);
+}
+
 void Too_Many_Points(long long npts) {
   const int maxp = Max_Point();
   Listing(fortio::Format("(A,I5,A,/,22X,I5,A)", " => Program can handle", maxp, " points, ", npts,
