@@ -166,6 +166,10 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
   return !Err_Patterns;
 }
 
+std::string File_Name_Of(int unit) {
+  return std::filesystem::path(units::Inquire_Unit(unit).name).filename().string();
+}
+
 long long Lines_Room(int unit) {
   const units::Unit_Info info = units::Inquire_Unit(unit);
   if (info.name.empty()) return -1;

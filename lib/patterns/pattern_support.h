@@ -56,6 +56,8 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
 // after the message naming the file when the rest of the file has too few lines for it
 // (every line holds at least its end), so that no count sizes more than the file can hold.
 bool Count_Fits_File(int unit, long long points, int per_line);
+// The name of the unit's file without its directories, for a message of a line.
+std::string File_Name_Of(int unit);
 // The most lines the rest of the unit's file can hold (its bytes left, plus one); -1 when
 // its size is not known.
 long long Lines_Room(int unit);

@@ -103,49 +103,6 @@ bool Next_Pattern_Reads_Same_File(int n) {
          std::string(ftext::Trim(b.Data_Name)) + std::string(ftext::Trim(b.Data_Ext));
 }
 
-namespace {
-
-bool Free_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '/'; }
-
-}  // namespace
-
-long long Free_Value_Count(std::string_view line) {
-  long long count = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == '/') break;
-    if (Free_Separator(line[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < line.size() && !Free_Separator(line[j])) ++j;
-    const std::string_view word = line.substr(i, j - i);
-    // A repeat count: digits and a star before the value (the list reader's cap on it).
-    long long r = 1;
-    if (const std::size_t star = word.find('*'); star != std::string_view::npos && star > 0) {
-      long long d = 0;
-      bool digits = true;
-      for (std::size_t k = 0; k < star && digits; ++k) {
-        digits = word[k] >= '0' && word[k] <= '9';
-        if (digits && d < 1000000000) d = d * 10 + (word[k] - '0');
-      }
-      if (digits) r = std::max(d, 1LL);
-    }
-    count += r;
-    i = j;
-  }
-  return count;
-}
-
-long long Fixed_Fields(std::string_view line, int first, int width) {
-  const std::size_t last = line.find_last_not_of(" \t");
-  if (last == std::string_view::npos || width < 1) return 0;
-  const long long from = std::max(first, 1) - 1;
-  const long long p = static_cast<long long>(last);
-  return p < from ? 0 : (p - from) / width + 1;
-}
-
 long long Read_Free_Values(std::span<float> v) {
   std::fill(v.begin(), v.end(), std::numeric_limits<float>::quiet_NaN());
   std::size_t got = 0;
@@ -166,21 +123,10 @@ long long Read_Free_Values(std::span<float> v) {
 
 long long Read_Fixed_Block(long long count, int per_line, int first, int width, std::string_view fmt,
                            const std::function<void(long long, fortio::Targets&)>& add) {
-  long long got = 0;
-  std::string line;
-  while (got < count) {
-    if (!Next_Line(line)) return got;
-    const long long need = std::min<long long>(per_line, count - got);
-    const long long present = Fixed_Fields(line, first, width);
-    if (present != need) return got + present;
-    fortio::Targets t;
-    for (long long i = got + 1; i <= got + need; ++i) add(i, t);
-    fortio::String_Source src(line);
-    src.As_File();
-    if (!fortio::Read_Records(src, fmt, t.view()).ok()) Intensity_File_Error();
-    got += need;
-  }
-  return got;
+  bool unreadable = false;
+  const long long held = gemlat::Read_Fixed_Block(Next_Line, count, per_line, first, width, fmt, add, unreadable);
+  if (unreadable) Intensity_File_Error();
+  return held;
 }
 
 Values_After Values_After_Data(int n, int first, int width, bool bank_ends, int padding_lines,

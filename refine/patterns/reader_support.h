@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 
 #include "refine/dims/dims_state.h"
@@ -40,12 +41,10 @@ void Listing(std::string_view text);
 // and what follows pattern n's data is the next pattern's.
 bool Next_Pattern_Reads_Same_File(int n);
 
-// The number of values of a line in free form: words between blanks, tabs, commas and
-// semicolons, a word r*v or r* counting r times; a slash ends the values of the line.
-long long Free_Value_Count(std::string_view line);
-// The number of fixed fields of width columns from column first on that a line holds: up
-// to the field of its last non-blank column (0 when it has none from column first on).
-long long Fixed_Fields(std::string_view line, int first, int width);
+// The values of a line in free form and the fixed fields it holds, as the plotting
+// program's readers count them.
+using gemlat::Fixed_Fields;
+using gemlat::Free_Value_Count;
 
 // Reads v.size() values in free form from the next lines of the data file (blank lines
 // passed over; a value not given stays a NaN). The result is the values the file holds
