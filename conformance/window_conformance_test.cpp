@@ -81,6 +81,13 @@ const std::vector<Program_Case>& Cases() {
       // Escape, the close box of an edited form, a file that cannot be read.
       {"cardel_keep", "cardel", "examples/rutile", {"rutile.pcr"}, {"rutile.pcr", "rutile.dat", "conformance/data/junk.pcr"},
        false, false, false, {"dialog 181 escape: stays", "/junk.pcr cannot be read:", "\"Cardel Manual: CONTROL-FILE.md\""}},
+      // The picture of the job beside its control file, shown scaled; one that cannot be
+      // read leaves the picture area empty.
+      {"cardel_picture", "cardel", "examples/rutile", {"rutile.pcr"}, {"rutile.pcr", "rutile.dat", "conformance/data/rutile.png"},
+       false, false, false, {"picture 181 1287 \"<folder>/rutile.png\" 1440 x 810, shown 400 x 225"}},
+      {"cardel_unreadable_picture", "cardel", "examples/rutile", {"rutile.pcr"},
+       {"rutile.pcr", "rutile.dat", "conformance/data/unreadable/rutile.png"}, false, false, false,
+       {"picture 181 1287 \"<folder>/rutile.png\" not shown: not a PNG or BMP picture"}},
       {"rivanow_nosuch", "rivanow", "examples/rutile", {"nosuch.pcr"}, {}, false, false, true,
        {"! The control file nosuch.pcr is not there (folder <folder>/) !", "<- close 1\nchild 1 close",
         "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},

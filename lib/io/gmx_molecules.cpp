@@ -26,9 +26,10 @@ std::string Upper_Adjusted(std::span<const std::string> lines, int i) {
   return ftext::Upper(ftext::Adjustl(io_detail::Line_At(lines, i)));
 }
 
-bool Is_Molecule_Line(const std::string& up) {
-  return ftext::Len_Trim(up) > 0 && up[0] != '!' && up.find("MOLE") != std::string::npos;
-}
+// A molecule block begins with its keyword (MOLE or MOLEX) as the first word of a line, the
+// line the molecules library reads it from; the letters inside a line (a title, a comment,
+// an atom's label) begin none.
+bool Is_Molecule_Line(const std::string& up) { return Starts_With(up, "MOLE"); }
 
 }  // namespace
 

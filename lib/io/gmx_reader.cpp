@@ -18,6 +18,36 @@ namespace gemlat {
 using io_detail::Starts_With;
 using io_detail::Sub;
 
+namespace {
+
+// A keyword of the file is the first word of its line, in any case, and may begin a longer
+// word (cellpar, spacegroup, wavelength); the same word inside a line (a title, a comment,
+// an atom's label) is no keyword. The keyword's line: the first of first..last whose first
+// word begins with it, as the range of that one line for the keyword readers; an empty
+// range (1..0) when no line of the range has it.
+struct Keyword_Range {
+  int first = 1, last = 0;
+};
+Keyword_Range Keyword_Line(std::span<const std::string> lines, int first, int last, std::string_view key) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  for (int i = std::max(first, 1); i <= top; ++i)
+    if (Starts_With(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]), key, true)) return {i, i};
+  return {};
+}
+
+// The text of the first line of the range that holds the keyword of spgr (or subg), or
+// failing that spaceg: blank when neither is there.
+void Read_Spgr_Text(std::span<const std::string> lines, int first, int last, std::string_view key,
+                    std::string& text) {
+  Keyword_Range k = Keyword_Line(lines, first, last, key);
+  Read_Key_String_Values(lines, k.first, k.last, key, text);
+  if (ftext::Len_Trim(text) > 0) return;
+  k = Keyword_Line(lines, first, last, "spaceg");
+  Read_Key_String_Values(lines, k.first, k.last, "spaceg", text);
+}
+
+}  // namespace
+
 void Get_Gmx_Phase_Range(std::span<const std::string> lines, int count, int phase, int& first,
                          int& last) {
   count = std::clamp(count, 0, static_cast<int>(lines.size()));
@@ -41,7 +71,8 @@ void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell
   Reset_Structure_IO_Error();
   std::array<float, 6> v{}, s{};
   int n = 0;
-  Read_Key_Values_Sigma(lines, first, last, "cell", v, s, n);
+  Keyword_Range k = Keyword_Line(lines, first, last, "cell");
+  Read_Key_Values_Sigma(lines, k.first, k.last, "cell", v, s, n);
   if (n != 6) {
     Set_Structure_IO_Error(" Bad Cell Parameters...");
     return;
@@ -69,12 +100,7 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
 
   Reset_Structure_IO_Error();
   std::string text(132, ' ');
-  int from = first;
-  Read_Key_String_Values(lines, from, last, "spgr", text);
-  if (ftext::Len_Trim(text) == 0) {
-    from = first;
-    Read_Key_String_Values(lines, from, last, "spaceg", text);
-  }
+  Read_Spgr_Text(lines, first, last, "spgr", text);
   if (ftext::Len_Trim(text) > 0) {
     Set_SpaceGroup(ftext::Fixed(text, 20), spg);
   } else {
@@ -127,7 +153,8 @@ void Read_GMX_Cell_Params(std::span<const std::string> lines, int first, int las
   std::array<float, 6> v{};
   std::array<int, 6> iv{};
   int n = 0;
-  Read_Key_Values(lines, first, last, "cell", v, iv, n);
+  Keyword_Range k = Keyword_Line(lines, first, last, "cell");
+  Read_Key_Values(lines, k.first, k.last, "cell", v, iv, n);
   if (n != 6) {
     Set_Structure_IO_Error(" Bad Cell Parameters...");
     return;
@@ -141,7 +168,8 @@ void Read_GMX_Wavelengths(std::span<const std::string> lines, int first, int las
   std::array<float, 3> v{};
   std::array<int, 3> iv{};
   int n = 0;
-  Read_Key_Values(lines, first, last, "wave", v, iv, n);
+  Keyword_Range k = Keyword_Line(lines, first, last, "wave");
+  Read_Key_Values(lines, k.first, k.last, "wave", v, iv, n);
   if (n <= 0) {
     lambda1 = lambda2 = 1.54056f;
     ratio = 0.0f;
@@ -165,7 +193,8 @@ void Read_GMX_Stl_Range(std::span<const std::string> lines, int first, int last,
   std::array<float, 2> v{};
   std::array<int, 2> iv{};
   int n = 0;
-  Read_Key_Values(lines, first, last, "rngsl", v, iv, n);
+  Keyword_Range k = Keyword_Line(lines, first, last, "rngsl");
+  Read_Key_Values(lines, k.first, k.last, "rngsl", v, iv, n);
   if (n <= 0) {
     stl_min = 0.0f;
     stl_max = 1.0f;
@@ -181,12 +210,7 @@ void Read_GMX_Stl_Range(std::span<const std::string> lines, int first, int last,
 void Read_GMX_Spgr(std::span<const std::string> lines, int first, int last, std::string& symbol,
                    const bool* subgroup) {
   Reset_Structure_IO_Error();
-  int from = first;
-  Read_Key_String_Values(lines, from, last, subgroup ? "subg" : "spgr", symbol);
-  if (ftext::Len_Trim(symbol) == 0) {
-    from = first;
-    Read_Key_String_Values(lines, from, last, "spaceg", symbol);
-  }
+  Read_Spgr_Text(lines, first, last, subgroup ? "subg" : "spgr", symbol);
   if (ftext::Len_Trim(symbol) == 0) Set_Structure_IO_Error(" Problems reading the Space Group symbol/number");
 }
 
@@ -197,7 +221,8 @@ void Read_GMX_Transformation(std::span<const std::string> lines, int first, int 
   std::array<int, 12> iv{};
   int n = 0;
   std::string rest(80, ' ');
-  Read_Key_Values(lines, first, last, "trans", v, iv, n, '#', &rest);
+  Keyword_Range k = Keyword_Line(lines, first, last, "trans");
+  Read_Key_Values(lines, k.first, k.last, "trans", v, iv, n, '#', &rest);
   if (n == 12 && !Strings_Error) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) matrix[i][j] = v[static_cast<std::size_t>(3 * i + j)];

@@ -34,7 +34,10 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
                         std::optional<char> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Info_Type* job = nullptr);
 
-// The cell of lines first..last (the first line holding "cell" with exactly six numbers).
+// The cell of lines first..last: the first line whose first word begins with "cell" (any
+// case), which must hold exactly six numbers. Every keyword of the file, here and in the item
+// readers below, is the first word of its line; the word inside a line (a title, a comment,
+// an atom's label) is none.
 void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell_Type& cell,
                    std::optional<char> frame = std::nullopt);
 

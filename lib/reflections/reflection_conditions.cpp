@@ -1,7 +1,10 @@
 #include "lib/reflections/reflection_conditions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 
 #include "lib/reflections/reflections.h"
 #include "platform/text/fixed_text.h"
@@ -235,6 +238,70 @@ void Glide(const Space_Group_Type& g, const Sink& out) {
   if (!any) out("      =====>>> no zonal reflection condition");
 }
 
+int Det(const Mat3i& r) {
+  return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+         r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+}
+
+// Whether the group has a screw axis n_m along cell axis `axis` (0 a, 1 b, 2 c): a proper
+// rotation by +360/n degrees about that axis (in any operator, centring copies included)
+// whose intrinsic translation, the sum of t, R t, ..., R^(n-1) t over n, is m/n along it.
+// A mirror or glide plane that holds the axis leaves it in place too, but is no rotation.
+bool Has_Screw_Axis(const Space_Group_Type& g, int axis, int n, int m) {
+  const int count = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  for (int k = 0; k < count; ++k) {
+    const Sym_Oper_Type& o = g.Operators[k];
+    bool fixed = true;   // R leaves the axis where it is
+    for (int i = 0; i < 3; ++i) fixed = fixed && o.Rot[i][axis] == (i == axis ? 1 : 0);
+    if (!fixed || Det(o.Rot) != 1) continue;
+    if (n > 2) {
+      // The sense: e, u and R u right-handed for u the next cell axis (the cell axes are).
+      const int a2 = (axis + 1) % 3;
+      Mat3i c{};
+      for (int i = 0; i < 3; ++i) {
+        c[i][0] = i == axis ? 1 : 0;
+        c[i][1] = i == a2 ? 1 : 0;
+        c[i][2] = o.Rot[i][a2];
+      }
+      if (Det(c) <= 0) continue;
+    }
+    // The order of the rotation, and the translation of its n-th power.
+    Mat3i p = o.Rot;
+    Vec3f tau = o.Tr;
+    int order = 1;
+    const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    while (p != one && order < 7) {
+      Vec3f next{};
+      for (int i = 0; i < 3; ++i) next[i] = o.Tr[i] + o.Rot[i][0] * tau[0] + o.Rot[i][1] * tau[1] + o.Rot[i][2] * tau[2];
+      tau = next;
+      Mat3i q{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) q[i][j] = o.Rot[i][0] * p[0][j] + o.Rot[i][1] * p[1][j] + o.Rot[i][2] * p[2][j];
+      p = q;
+      ++order;
+    }
+    if (order != n) continue;
+    const float want = static_cast<float>(m) / static_cast<float>(n);
+    float f = tau[axis] / static_cast<float>(n) - want;
+    f -= std::round(f);
+    if (std::fabs(f) < 1.0e-3f) return true;
+  }
+  return false;
+}
+
+// The screw axis of each serial condition 40-58: the cell axis, the order n and the
+// translation m/n; the modulus of its row condition is the denominator of m/n.
+struct Screw_Of_Condition {
+  int axis, n, m;
+};
+Screw_Of_Condition Screw_Axis_Of(int condition) {
+  static const Screw_Of_Condition table[] = {
+      {0, 2, 1}, {0, 4, 2}, {0, 4, 1}, {0, 4, 3}, {1, 2, 1}, {1, 4, 2}, {1, 4, 1}, {1, 4, 3}, {2, 2, 1}, {2, 4, 2},
+      {2, 4, 1}, {2, 4, 3}, {2, 6, 3}, {2, 3, 1}, {2, 3, 2}, {2, 6, 2}, {2, 6, 4}, {2, 6, 1}, {2, 6, 5}};
+  return table[condition - 40];
+}
+int Row_Modulus(const Screw_Of_Condition& a) { return a.n / std::gcd(a.n, a.m); }
+
 void Screw(const Space_Group_Type& g, const Sink& out) {
   Heading(out, " >>> Serial reflections conditions for screw axes:", 51);
   bool any = false;
@@ -245,19 +312,45 @@ void Screw(const Space_Group_Type& g, const Sink& out) {
       return Not_Multiple(a, n);
     });
   };
+  // A row condition is written with the screw axes of the group that cause it: first those
+  // of the conditions of its crystal system, else any screw axis of that translation along
+  // the row (the 2_1 that 6_1 cubed is). A condition the group has without such an axis
+  // (the 00l of P 1 21/c 1, from its c glide; the centring) is said to come from those.
   auto emit = [&](std::initializer_list<int> numbers) {
-    for (int k : numbers) Condition_Line(out, k);
+    bool axis = false;
+    for (int k : numbers) {
+      const Screw_Of_Condition a = Screw_Axis_Of(k);
+      if (!Has_Screw_Axis(g, a.axis, a.n, a.m)) continue;
+      Condition_Line(out, k);
+      axis = true;
+    }
+    const Screw_Of_Condition first = Screw_Axis_Of(*numbers.begin());
+    for (int k = 40; k <= 58 && !axis; ++k) {
+      const Screw_Of_Condition a = Screw_Axis_Of(k);
+      if (a.axis != first.axis || Row_Modulus(a) != Row_Modulus(first) || !Has_Screw_Axis(g, a.axis, a.n, a.m)) continue;
+      Condition_Line(out, k);
+      axis = true;
+    }
+    if (!axis) {
+      const int k = *numbers.begin();
+      const std::string& text = Reflection_Condition_Texts[k - 1];
+      char num[8];
+      std::snprintf(num, sizeof num, "%2d", k);
+      out("     #" + std::string(num) + ": " +
+          ftext::Fixed(text.substr(0, text.find(':') + 1) + " no screw axis: from the glide planes or the centring", 80));
+    }
     any = true;
   };
   const bool cubic = System_Is(g, "Cubic");
-  if (Mono_Ortho_Tetra_Cubic(g) && row(0, 2)) emit({40});
-  if (cubic && row(0, 2)) emit({41});
+  if (Mono_Ortho_Tetra_Cubic(g) && row(0, 2)) cubic ? emit({40, 41}) : emit({40});
   if (cubic && row(0, 4)) emit({42, 43});
-  if (Mono_Ortho_Tetra_Cubic(g) && row(1, 2)) emit({44});
-  if (cubic && row(1, 2)) emit({45});
+  if (Mono_Ortho_Tetra_Cubic(g) && row(1, 2)) cubic ? emit({44, 45}) : emit({44});
   if (cubic && row(1, 4)) emit({46, 47});
-  if ((System_Is(g, "Monoclinic") || System_Is(g, "Orthorhombic") || cubic) && row(2, 2)) emit({48});
-  if (Tetra_Cubic(g) && row(2, 2)) emit({49});
+  if (Mono_Ortho_Tetra_Cubic(g) && row(2, 2)) {
+    if (cubic) emit({48, 49});
+    else if (System_Is(g, "Tetragonal")) emit({49});
+    else emit({48});
+  }
   if (Tetra_Cubic(g) && row(2, 4)) emit({50, 51});
   if (Hexagonal_Family(g)) {
     if (row(2, 2)) emit({52});

@@ -260,6 +260,19 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
     }
   }
   if (fail) {
+    // Too many generators for a Hall symbol (a fixed list that holds its centring copies):
+    // the list may still be the operator set of a tabulated setting.
+    if (spg.Multiplicity > 0) {
+      const auto mine = Key_Of(spg.Operators, spg.Multiplicity);
+      const auto& keys = Row_Keys();
+      for (std::size_t r = 0; r < keys.size(); ++r)
+        if (keys[r] == mine) {
+          Fill_From_Settings_Row(spg, static_cast<int>(r));
+          spg.Setting_Type = ftext::Fixed("Tabulated Setting", Len_Setting_Type);
+          if (hall_text) *hall_text = ftext::Fixed(spg.Hall_Symbol, 20);
+          return;
+        }
+    }
     Set_Symmetry_Error(" Error in generators");
     return;
   }

@@ -290,6 +290,7 @@ struct Picture_Field {
   std::shared_ptr<const Image> image;
   int width = 0, height = 0;
   bool drawn_into = false;   // the program chose it as a drawing target
+  bool from_file = false;    // image is a picture file's, scaled to the control
 };
 std::map<std::pair<int, int>, Picture_Field>& Picture_Fields() {
   static std::map<std::pair<int, int>, Picture_Field> p;
@@ -298,8 +299,34 @@ std::map<std::pair<int, int>, Picture_Field>& Picture_Fields() {
 }  // namespace
 
 void Set_Field_Picture(int dialog, int field, std::shared_ptr<const Image> image) {
-  Picture_Fields()[{dialog, field}].image = std::move(image);
+  Picture_Field& p = Picture_Fields()[{dialog, field}];
+  p.image = std::move(image);
+  p.from_file = false;
   Current_Backend().Dialog_Changed(dialog, field);
+}
+void Set_Field_Picture_File(int dialog, int field, std::shared_ptr<const Image> image) {
+  Picture_Field& p = Picture_Fields()[{dialog, field}];
+  p.from_file = image != nullptr;
+  p.image = std::move(image);
+  Current_Backend().Dialog_Changed(dialog, field);
+}
+bool Is_Picture_File(int dialog, int field) {
+  auto it = Picture_Fields().find({dialog, field});
+  return it != Picture_Fields().end() && it->second.from_file && it->second.image;
+}
+void Forget_Picture_Files(int dialog) {
+  auto& all = Picture_Fields();
+  for (auto it = all.begin(); it != all.end();) {
+    if (it->first.first == dialog && it->second.from_file) it = all.erase(it);
+    else ++it;
+  }
+}
+void Fit_Picture(int width, int height, int room_w, int room_h, int& fit_w, int& fit_h) {
+  fit_w = fit_h = 0;
+  if (width <= 0 || height <= 0 || room_w <= 0 || room_h <= 0) return;
+  const double s = std::min({1.0, double(room_w) / width, double(room_h) / height});
+  fit_w = std::clamp(static_cast<int>(std::lround(width * s)), 1, room_w);
+  fit_h = std::clamp(static_cast<int>(std::lround(height * s)), 1, room_h);
 }
 std::shared_ptr<const Image> Field_Picture(int dialog, int field) {
   auto it = Picture_Fields().find({dialog, field});
@@ -313,7 +340,7 @@ void Mark_Drawing_Area(int dialog, int field) {
 }
 bool Is_Drawing_Area(int dialog, int field) {
   auto it = Picture_Fields().find({dialog, field});
-  return it != Picture_Fields().end() && (it->second.drawn_into || it->second.image);
+  return it != Picture_Fields().end() && (it->second.drawn_into || (it->second.image && !it->second.from_file));
 }
 void Set_Field_Pixel_Size(int dialog, int field, int width, int height) {
   Picture_Field& p = Picture_Fields()[{dialog, field}];

@@ -173,6 +173,18 @@ std::vector<Point2> Marker_Shape(int marker, double r);
 // that is the content of the main window the window's size, any other 400 x 300).
 void Set_Field_Picture(int dialog, int field, std::shared_ptr<const Image> image);
 std::shared_ptr<const Image> Field_Picture(int dialog, int field);
+// A picture control showing a picture file (WDialogPutImage): the picture is shown whole,
+// scaled down to fit the control with its proportions kept and centred in it. The control takes
+// the picture's size fitted into Picture_File_Room (it is no drawing area and does not grow
+// with its dialog); none (nullptr) leaves it empty. The pictures of a dialog's controls go
+// with the dialog when it is unloaded.
+inline constexpr int Picture_File_Room_Width = 400, Picture_File_Room_Height = 300;
+void Set_Field_Picture_File(int dialog, int field, std::shared_ptr<const Image> image);
+bool Is_Picture_File(int dialog, int field);
+void Forget_Picture_Files(int dialog);
+// The size a picture of width x height takes in a control of at most room_w x room_h: the
+// largest of its proportions that fits, and never larger than the picture.
+void Fit_Picture(int width, int height, int room_w, int room_h, int& fit_w, int& fit_h);
 // A picture field the program draws into (chosen as a drawing target, or given pixels): a
 // backend shows it; one that never is (a logo the suite has no picture of) takes no room.
 void Mark_Drawing_Area(int dialog, int field);

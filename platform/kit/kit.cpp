@@ -2,6 +2,7 @@
 #include "platform/kit/kit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit_internal.h"
+#include "platform/kit/picture.h"
 #include "platform/os/os.h"
 
 namespace kit {
@@ -298,6 +300,7 @@ void Unload_Dialog(int id) {
     if (pd.owner == id) pages.push_back(pid);
   for (int p : pages) Unload_Dialog(p);
   Current_Backend().Dialog_Unloaded(id);
+  Forget_Picture_Files(id);
   S().dialogs.erase(id);
   if (S().current_dialog == id) S().current_dialog = 0;
 }
@@ -1493,7 +1496,29 @@ void WDialogPutImage(int field, std::string_view image) {
   Field* f = Current_Field(field);
   if (!f) return;
   f->text = std::string(image);
-  Changed(S().current_dialog, field);
+  const int dialog = S().current_dialog;
+  // A number names a bitmap of the program's resources, of which the suite has none: the
+  // control shows nothing. Anything else is a picture file, shown scaled to the control; a
+  // file that cannot be read leaves the control empty and the transcript says why.
+  std::shared_ptr<const Image> shown;
+  const std::string name = Trim_Both(image);
+  const bool resource = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!resource) {
+    auto picture = std::make_shared<Image>();
+    std::string why;
+    const std::string head = "picture " + std::to_string(dialog) + " " + std::to_string(field) + " " + Quote(name);
+    if (Read_Picture_File(name, *picture, &why)) {
+      int w = 0, h = 0;
+      Fit_Picture(picture->width, picture->height, Picture_File_Room_Width, Picture_File_Room_Height, w, h);
+      Note(head + " " + std::to_string(picture->width) + " x " + std::to_string(picture->height) + ", shown " +
+           std::to_string(w) + " x " + std::to_string(h));
+      shown = std::move(picture);
+    } else {
+      Note(head + " not shown: " + why);
+    }
+  }
+  Set_Field_Picture_File(dialog, field, std::move(shown));
+  Changed(dialog, field);
 }
 void WDialogFieldState(int field, int state) {
   Field* f = Current_Field(field);

@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,6 +25,20 @@ std::uint32_t U32(std::string_view s, std::size_t at) {
 bool Fail(std::string* message, const std::string& why) {
   if (message) *message = why;
   return false;
+}
+
+bool Read_Bytes(std::string_view file, std::string& bytes, std::string* message) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::string(file), ec)) return Fail(message, std::string(file) + " is a folder");
+  std::ifstream in{std::string(file), std::ios::binary};
+  if (!in) return Fail(message, "cannot open " + std::string(file));
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {   // a read error of the file system
+    in.setstate(std::ios::badbit);
+  }
+  if (in.bad()) return Fail(message, "cannot read " + std::string(file));
+  return true;
 }
 
 int Paeth(int a, int b, int c) {
@@ -169,13 +185,119 @@ bool Decode_PNG(std::string_view data, Image& image, std::string* message) {
 }
 
 bool Read_PNG(std::string_view file, Image& image, std::string* message) {
-  std::ifstream in{std::string(file), std::ios::binary};
-  if (!in) {
-    image = Image{};
-    return Fail(message, "cannot open " + std::string(file));
+  image = Image{};
+  std::string bytes;
+  return Read_Bytes(file, bytes, message) && Decode_PNG(bytes, image, message);
+}
+
+namespace {
+std::uint32_t LE(std::string_view s, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+// The value of the bits of mask in pixel p, scaled to 0..255 (0 for an empty mask).
+int Masked(std::uint32_t p, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!(mask & 1u)) {
+    mask >>= 1;
+    ++shift;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Decode_PNG(bytes, image, message);
+  const std::uint64_t v = (p >> shift) & mask;
+  return static_cast<int>((v * 255 + mask / 2) / mask);
+}
+}  // namespace
+
+bool Decode_BMP(std::string_view data, Image& image, std::string* message) {
+  image = Image{};
+  if (data.substr(0, 2) != "BM") return Fail(message, "not a BMP file");
+  if (data.size() < 26) return Fail(message, "the file is truncated");
+  const std::uint32_t offset = LE(data, 10, 4), header = LE(data, 14, 4);
+  if (header != 12 && header < 40) return Fail(message, "the bitmap header is damaged");
+  if (data.size() < 14 + std::size_t(header)) return Fail(message, "the file is truncated");
+  std::int64_t width = 0, height = 0;
+  int bits = 0;
+  std::uint32_t compression = 0, colours = 0;
+  if (header == 12) {   // the old core header: 16-bit sizes, 3-byte palette entries
+    width = LE(data, 18, 2);
+    height = LE(data, 20, 2);
+    bits = static_cast<int>(LE(data, 24, 2));
+  } else {
+    width = static_cast<std::int32_t>(LE(data, 18, 4));
+    height = static_cast<std::int32_t>(LE(data, 22, 4));
+    bits = static_cast<int>(LE(data, 28, 2));
+    compression = LE(data, 30, 4);
+    colours = LE(data, 46, 4);
+  }
+  const bool top_down = height < 0;
+  if (top_down) height = -height;
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return Fail(message, "picture size out of range");
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return Fail(message, "a bitmap of " + std::to_string(bits) + " bits a pixel is not read");
+  // bit masks: given after the header (compression 3), else the usual ones
+  std::uint32_t red = 0x7C00, green = 0x03E0, blue = 0x001F;
+  if (bits == 32) red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
+  if (compression == 3 && (bits == 16 || bits == 32)) {
+    if (data.size() < 14 + std::size_t(40) + 12) return Fail(message, "the file is truncated");
+    red = LE(data, 54, 4);
+    green = LE(data, 58, 4);
+    blue = LE(data, 62, 4);
+  } else if (compression != 0) {
+    return Fail(message, "compressed bitmaps are not read");
+  }
+  std::vector<std::array<std::uint8_t, 3>> palette;
+  if (bits <= 8) {
+    const std::size_t entry = header == 12 ? 3 : 4;
+    std::size_t n = colours != 0 ? colours : (std::size_t(1) << bits);
+    if (n > 256) return Fail(message, "the palette is damaged");
+    std::size_t at = 14 + std::size_t(header);
+    if (at + n * entry > data.size()) return Fail(message, "the file is truncated");
+    for (std::size_t k = 0; k < n; ++k, at += entry)
+      palette.push_back({static_cast<std::uint8_t>(data[at + 2]), static_cast<std::uint8_t>(data[at + 1]),
+                         static_cast<std::uint8_t>(data[at])});
+  }
+  const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  const std::size_t row = (w * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+  if (offset > data.size() || row * h > data.size() - offset) return Fail(message, "the file is truncated");
+  image.width = static_cast<int>(w);
+  image.height = static_cast<int>(h);
+  image.rgb.assign(w * h * 3, 0);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::string_view line = data.substr(offset + row * (top_down ? y : h - 1 - y), row);
+    std::uint8_t* out = &image.rgb[y * w * 3];
+    for (std::size_t x = 0; x < w; ++x, out += 3) {
+      if (bits <= 8) {
+        const std::size_t bit = x * static_cast<std::size_t>(bits);
+        const int shift = 8 - bits - static_cast<int>(bit % 8);
+        const std::size_t k = (static_cast<unsigned char>(line[bit / 8]) >> shift) & ((1u << bits) - 1);
+        if (k >= palette.size()) {
+          image = Image{};
+          return Fail(message, "a palette index beyond the palette");
+        }
+        std::copy(palette[k].begin(), palette[k].end(), out);
+      } else if (bits == 24) {
+        out[0] = static_cast<std::uint8_t>(line[x * 3 + 2]);
+        out[1] = static_cast<std::uint8_t>(line[x * 3 + 1]);
+        out[2] = static_cast<std::uint8_t>(line[x * 3]);
+      } else {
+        const std::uint32_t p = LE(line, x * static_cast<std::size_t>(bits / 8), bits / 8);
+        out[0] = static_cast<std::uint8_t>(Masked(p, red));
+        out[1] = static_cast<std::uint8_t>(Masked(p, green));
+        out[2] = static_cast<std::uint8_t>(Masked(p, blue));
+      }
+    }
+  }
+  return true;
+}
+
+bool Read_Picture_File(std::string_view file, Image& image, std::string* message) {
+  image = Image{};
+  std::string bytes;
+  if (!Read_Bytes(file, bytes, message)) return false;
+  if (bytes.rfind("\x89PNG", 0) == 0) return Decode_PNG(bytes, image, message);
+  if (bytes.rfind("BM", 0) == 0) return Decode_BMP(bytes, image, message);
+  return Fail(message, bytes.empty() ? "the file is empty" : "not a PNG or BMP picture");
 }
 
 Picture_Difference Compare_Images(const Image& a, const Image& b, int tolerance) {

@@ -1,5 +1,5 @@
-// Reading PNG pictures and comparing a picture with a reference one, for the tests of the
-// programs that draw.
+// Reading PNG and BMP pictures (the pictures a dialog shows from a file), and comparing a
+// picture with a reference one, for the tests of the programs that draw.
 #pragma once
 
 #include <string>
@@ -14,6 +14,12 @@ namespace kit {
 // else or a damaged file; a picture over 16384 pixels a side is refused.
 bool Decode_PNG(std::string_view bytes, Image& image, std::string* message = nullptr);
 bool Read_PNG(std::string_view file, Image& image, std::string* message = nullptr);
+// Decodes a Windows bitmap: 1, 4 and 8 bits with a palette, 16, 24 and 32 bits (with or
+// without bit masks), rows from the bottom or the top, not compressed. False with a message
+// for anything else or a damaged file; a picture over 16384 pixels a side is refused.
+bool Decode_BMP(std::string_view bytes, Image& image, std::string* message = nullptr);
+// A picture file, PNG or BMP, told by its first bytes (not by its name).
+bool Read_Picture_File(std::string_view file, Image& image, std::string* message = nullptr);
 
 // Two pictures agree when they have the same size and at most allowed_fraction of their
 // pixels differ by more than tolerance in some channel.

@@ -17,13 +17,20 @@ void IPgElevation(double degrees);
 // viewer.
 bool Project3D(double x, double y, double z, Point2& p, double* depth = nullptr);
 // The back walls of the box in three grey shades (r + 256 g + 65536 b each), its edges, and
-// ticks with numbers ('N') on the two horizontal axes and the vertical one ('T' ticks).
+// ticks with numbers ('N') on the two horizontal axes and the vertical one ('T' ticks). The
+// numbers of a floor axis stand below its near edge however they are turned, every k-th only
+// where neighbours would meet; at the corner two axes share, the axis with more numbers leaves
+// out its one that would meet the other's; an axis seen end-on has none.
 void IPgGreyShades(int shade1, int shade2, int shade3);
 void IPg3DAxes(std::string_view options);
 // Axis 1 (x), 2 (y) or 3 (z) counts things (patterns): its numbers are whole numbers only.
 void IPg3DWholeNumbers(int axis, bool on);
 // Number angles of the three axes (degrees).
 void IPg3DScaleAngles(double x_angle, double y_angle);
+// The captions beyond the numbers IPg3DAxes drew last for the same view, each clear of every
+// number and of the captions before it and whole inside the picture (moved along its edge,
+// then farther out, where it would meet one); a floor caption reads upwards beside an edge
+// that runs steeper than its diagonal, and an axis seen end-on has none.
 void IPg3DLabels(std::string_view x_caption, std::string_view y_caption, std::string_view z_caption);
 // A curve through the points in the line colour of the data set (IPgStyle).
 void IPg3DCurve(int set, std::span<const double> x, std::span<const double> y, std::span<const double> z);

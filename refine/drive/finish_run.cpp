@@ -16,6 +16,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
@@ -361,9 +362,27 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
     if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
   }
 
-  // 5. Mode structures and magnetic-domain viewer files.
-  for (int k = 1; k <= nph; ++k)
-    if (std::abs(Phase(k).Jbt) == 6) Write_Mode_Structures(k, Phase(k).Nat);
+  // 5. Mode structures and magnetic-domain viewer files. The mode structures leave the
+  // displaced positions of a mode phase in the model for the files written after them;
+  // the refined control file keeps the undistorted ones, which its amplitudes displace.
+  struct Undistorted_Site {
+    int atom = 0;
+    std::array<float, 3> x{};
+  };
+  std::vector<Undistorted_Site> undistorted;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (int k = 1; k <= nph; ++k) {
+    if (std::abs(Phase(k).Jbt) != 6) continue;
+    const int first = atoms_before(k) + 1;
+    for (int g = first; g < first + Phase(k).Nat && g <= NATS; ++g)
+      undistorted.push_back({g, {ap.V(g, atom_slot::X), ap.V(g, atom_slot::Y), ap.V(g, atom_slot::Z)}});
+    Write_Mode_Structures(k, Phase(k).Nat);
+  }
+  // Puts the undistorted positions in the model and returns the displaced ones (and back).
+  auto swap_mode_positions = [&]() {
+    for (Undistorted_Site& u : undistorted)
+      for (int c = 0; c < 3; ++c) std::swap(ap.V(u.atom, atom_slot::X + c), u.x[static_cast<std::size_t>(c)]);
+  };
   for (int k = 1; k <= nph; ++k)
     if (Phase(k).Domain_Set_Of_Phase != 0) Write_Magnetic_Domain_Files(k);
   // The rigid-body orientation file holds the final positions and betas.
@@ -538,7 +557,9 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
     prf_now[static_cast<std::size_t>(n - 1)] = pcr::Pat(n).Prf;
     pcr::Pat(n).Prf = prf_read[static_cast<std::size_t>(n - 1)];
   }
+  swap_mode_positions();
   Save_Refined_Control_File(save, &save_file);
+  swap_mode_positions();
   for (int n = 1; n <= npatt; ++n) pcr::Pat(n).Prf = prf_now[static_cast<std::size_t>(n - 1)];
   units::Close(1);
 

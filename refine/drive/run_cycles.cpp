@@ -24,6 +24,8 @@
 #include "refine/drive/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
 #include "refine/lsq/free_intensity_coupling.h"
+#include "refine/lsq/magnetic_results.h"
+#include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
@@ -537,13 +539,28 @@ class Report_Hooks {
       Write_Linear_Restraints(Linear_Report_Lines(*cv.Restraints.Linear, cv.Pass), cv.Restraints.Linear_Restraint_Sum,
                               Pcr_Model_State().Head.Chi2_Current, static_cast<float>(cv.Residual), sw);
     };
+    // The sums of the moment restraints of a magnetic phase, beside its moment table.
+    Magnetic_Report_Hooks& mh = Magnetic_Hooks();
+    saved_magnetic_ = mh;
+    mh.Moment_Restraints = [&cv](int phase, const Report_Switches& sw) {
+      const auto pi = static_cast<std::size_t>(phase - 1);
+      const Restraint_Model& r = cv.Restraints;
+      if (pi >= r.Results.size()) return;
+      const Restraint_Statistics& st = r.Results[pi].Moments;
+      Write_Moment_Restraints({st.N, st.Mean_Weighted, st.Rms}, Pcr_Model_State().Head.Chi2_Current,
+                              static_cast<float>(cv.Residual), sw);
+    };
   }
-  ~Report_Hooks() { Cycle_Report_Hooks() = saved_; }
+  ~Report_Hooks() {
+    Cycle_Report_Hooks() = saved_;
+    Magnetic_Hooks() = saved_magnetic_;
+  }
   Report_Hooks(const Report_Hooks&) = delete;
   Report_Hooks& operator=(const Report_Hooks&) = delete;
 
  private:
   Cycle_Report_Hooks_Type saved_;
+  Magnetic_Report_Hooks saved_magnetic_;
 };
 
 }  // namespace
@@ -582,6 +599,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Count_Sc_Npar_Phases();
   Build_Cycle_Run(run, npar);
   Refuse_What_The_Cycles_Cannot_Compute(run);
+  // What the magnetic block of the report reads of the set-up; no moment of an earlier run.
+  Set_Magnetic_Flags_From_Model();
+  Reset_Magnetisation_Store();
   // A calculation moves nothing: the model of every pass is the one the run ends with.
   const bool calculation = npar == 0 || Cycles_End_After_First_Pass(run.Patterns);
   for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = calculation;
@@ -649,6 +669,16 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // only reports.
     cv.Keep_Free_Intensities = !extracted;
     cv.Free_Intensities_Changed = 0;
+    // The atoms of rigid bodies have their positions once the cycle has built them (the
+    // control file holds none): their sites are those positions' for the report and the
+    // files of the end of the run.
+    Pcr_Model& md = Pcr_Model_State();
+    for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
+      if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
+      const int first = md.Atom_Offset(k) + 1;
+      for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
+        Store_Site_Multiplicity(k, g, 0, false);
+    }
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     cv.Keep_Free_Intensities = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();

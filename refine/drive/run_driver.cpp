@@ -142,9 +142,9 @@ void Run_Refinement(const Run_Request& request) {
   End_Of_Run().Sequential_Calc_Output = request.Sequential_Calc_Output;
   Temperature_File_Data() = request.Temperature_File;
   // What an earlier run of this process left must not shape this one: its per-pattern
-  // names, its open error, its warnings and its stop or finish request.
-  Run_Files().Per_Pattern_Names = false;
-  Clear_Open_Error();
+  // names, its open error, the reflection-file name its phases were read from (which names
+  // the reflection files written), its warnings and its stop or finish request.
+  Reset_Run_Files();
   Run_Warning_State() = Run_Warnings{};
   // A shape error an earlier run left (it stopped before its cycles looked) is not this
   // run's: the first cycle of the next run would stop on it.

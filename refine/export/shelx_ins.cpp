@@ -108,7 +108,9 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   std::vector<int> units_of_cell;
   for (std::size_t k = 1; k <= seen.size(); ++k) {
     const float c = count[k];
-    const int u = std::isfinite(c) ? static_cast<int>(std::clamp(c, -999.0f, 9999.0f)) : 0;
+    // The atoms of a species in the cell, to the nearest count: occupancies typed to five
+    // decimals (12 x 0.08333) give a count a little below the whole one.
+    const int u = std::isfinite(c) ? static_cast<int>(std::lround(std::clamp(c, -999.0f, 9999.0f))) : 0;
     unit += fortio::Format("(I4)", u);
     units_of_cell.push_back(static_cast<int>(std::lround(std::isfinite(c) ? std::clamp(c, 0.0f, 9999.0f) : 0.0f)));
   }

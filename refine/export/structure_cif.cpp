@@ -247,6 +247,19 @@ void Atom_Types(Cif_Out& o, const Phase_Context& c, std::array<bool, Max_Species
   o.Blank();
 }
 
+// The Hermann-Mauguin name as the CIF dictionaries write it: the lattice letter in capitals,
+// the symmetry elements in small letters (the setting tables hold them in capitals), and
+// the origin choice after " :" when the group has two (its setting code 1 or 2), since a
+// reader takes the bare name as the first origin.
+std::string Cif_HM_Name(const std::string& hm, const std::string& setting) {
+  std::string name = hm;
+  const std::size_t colon = name.find(':');
+  for (std::size_t i = 1; i < std::min(colon, name.size()); ++i)
+    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  if (colon == std::string::npos && (setting == "1" || setting == "2")) name += " :" + setting;
+  return name;
+}
+
 void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   Phase_Record& ph = Phase(c.p);
   const auto& sg = ph.Space_Group;
@@ -274,7 +287,7 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
       if (unnamed(hall)) hall = ftext::Trimmed(ftext::Adjustl(probe.Hall_Symbol));
     }
   }
-  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + hm + "'");
+  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + Cif_HM_Name(hm, ftext::Trimmed(ftext::Adjustl(sg.Table_Setting))) + "'");
   if (!unnamed(hall)) o("_symmetry_space_group_name_Hall      '" + hall + "'");
   o.Blank();
   o("loop_");
@@ -547,7 +560,7 @@ void Experiment_And_Refinement(Cif_Out& o, const Phase_Context& c) {
   o.Blank();
 }
 
-void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
+void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
   Phase_Record& ph = Phase(c.p);
   auto& ap = Pcr_Model_State().Atom_Parameters;
   // The species of a magnetic atom is its form-factor name (MFE3): the element is read
@@ -573,10 +586,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
   for (int i = c.first + 1; i <= c.first + c.nat; ++i) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
-    const float m = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
     const int c5 = ap.N(i, atom_slot::Occ);
-    const float occ = ap.V(i, atom_slot::Occ) / m / occ_scale;
-    const float socc = c5 != 0 ? Svalx(c5) / m / occ_scale : 0.0f;
     std::string row = " " + ftext::Trimmed(a.Label);
     const std::string symbol = Cif_Type_Symbol(a, magnetic_phase);
     for (const std::string& x : Cif_Coordinate_Texts(c.p, i, false)) row += " " + x;
@@ -593,7 +603,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
       if (a.N_t != 5) aniso.push_back({ftext::Trimmed(a.Label), symbol, d.Uij, d.Sij});
     }
     const std::string adp = d.Adp;
-    row += " " + Vs(occ, socc);
+    row += " " + Cif_Occupancy_Text(ap.V(i, atom_slot::Occ), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip);
     const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
     for (const std::string& part : parts) o(part);
   }
@@ -738,7 +748,7 @@ std::vector<std::string> Structure_Cif_Lines(int phases, int n) {
     Atom_Types(o, c, listed);
     Crystal_Data(o, c);
     Experiment_And_Refinement(o, c);
-    Atom_Sites(o, c, Cif_Occupancy_Scale(p));
+    Atom_Sites(o, c);
     Geometry(o);
     o.Eq();
     o("# Additional structures (last six sections and associated data_? identifiers) ");

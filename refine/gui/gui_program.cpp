@@ -126,6 +126,7 @@ void Save_Last_Directory() {
 
 void Start_Run() {
   Gui_State& st = State();
+  Start_Live_Plot_Run();
   if (st.Run_Mode == 1) {
     // A series is a multi-pattern one when its line names one; a flag left by an earlier
     // control file would run every number of the series, files or not.

@@ -116,6 +116,8 @@ void Reset_Live_Plot() {
   P().drawn_in_run = false;
 }
 
+void Start_Live_Plot_Run() { P().drawn_in_run = false; }
+
 void Clear_Live_Plot() {
   Plot_State& s = P();
   s.pending = false;

@@ -103,6 +103,9 @@ inline constexpr const char* kNo_Pattern_Yet = "No pattern has been calculated y
 void Finish_Live_Plot();
 // At the end of a run: the last cycle's picture, and the next run sets its range up afresh.
 void Reset_Live_Plot();
+// At the start of a run: its first picture is drawn at once, whatever was drawn since the
+// last run (a pattern chosen to be shown).
+void Start_Live_Plot_Run();
 // Tests: called with the cycle after every picture the cycles draw.
 void Set_Live_Plot_Observer(std::function<void(int cycle)> observer);
 

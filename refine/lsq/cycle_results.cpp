@@ -49,8 +49,14 @@ bool Phase_Block(Cycle_Shift_Pass& pass, int j, const Report_Switches& sw) {
   }
   if (sw.Final) {
     std::string dashes(78, '-');
+    // A magnetic group is given as "P4_2'/mnm'  number: 136.499", of which the symbol keeps
+    // 20 columns: the label of a number that did not fit is left out.
+    std::string symbol = ph.Space_Group_Symbol;
+    const std::size_t number = symbol.find("number:");
+    if (number != std::string::npos && ftext::Trim(symbol.substr(number + 7)).empty())
+      symbol = std::string(ftext::Trim(symbol.substr(0, number)));
     units::Write(8, "(/,A,/,A,I2,1X,A40,A20,/,A,/)", dashes, " => Phase No. ", j, ftext::Fixed(name, 40),
-                 ftext::Fixed(ph.Space_Group_Symbol, 20), dashes);
+                 ftext::Fixed(symbol, 20), dashes);
     for (int p = 1; p <= h.NPATT && p <= lim::NPATT; ++p) {
       if (!Active(h, p) || ph.Phase_Contribution[Z(p - 1)] != 1) continue;
       const Pattern_Instrument& in = h.Inst[Z(p - 1)];

@@ -9,6 +9,7 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 namespace {
@@ -52,7 +53,7 @@ bool Same_Label(const std::string& a, const std::string& b) { return Padded(a, 6
 
 }  // namespace
 
-Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, const std::array<Refined_Value, 3>& p,
+Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, const std::array<Refined_Slot, 3>& p,
                                               const Normal_Equations& ne) {
   const float kappa = 3.141592653589793f / 180.0f;
   const float rm = p[0].Value, phi = p[1].Value * kappa, theta = p[2].Value * kappa;
@@ -82,7 +83,7 @@ Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, con
 std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cell,
                                                      const std::vector<Mode_Moment_Atom>& atoms,
                                                      const std::vector<Symmetry_Mode>& modes,
-                                                     const std::vector<Refined_Value>& amplitudes, int offset,
+                                                     const std::vector<Refined_Slot>& amplitudes, int offset,
                                                      const Normal_Equations& ne, const Report_Switches& sw) {
   std::vector<Magnetisation_Entry> store;
   const V3 abc{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
@@ -96,7 +97,7 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cel
       if (!Same_Label(q.Label, a.Label)) continue;
       const int n = q.Amplitude + offset;
       if (n < 1 || n > static_cast<int>(amplitudes.size())) continue;
-      const Refined_Value& amp = amplitudes[static_cast<std::size_t>(n - 1)];
+      const Refined_Slot& amp = amplitudes[static_cast<std::size_t>(n - 1)];
       for (std::size_t i = 0; i < 3; ++i) e.M[i] += q.Vector[i] * q.Coefficient * amp.Value * abc[i];
       if (amp.Code != 0) {
         // The deviation of the amplitude is |m| sqrt(RJAC(k, k)); its variance m^2 RJAC(k, k).
@@ -136,7 +137,7 @@ int Find_Mode_Phase(const std::vector<std::string>& names, const std::vector<int
 
 std::vector<Displaced_Atom> Displaced_Positions(const std::vector<Displaced_Atom>& atoms,
                                                 const std::vector<Symmetry_Mode>& modes,
-                                                const std::vector<Refined_Value>& amplitudes) {
+                                                const std::vector<Refined_Slot>& amplitudes) {
   std::vector<Displaced_Atom> out = atoms;
   for (Displaced_Atom& t : out)
     for (const Symmetry_Mode& q : modes) {
@@ -187,11 +188,13 @@ void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<M
         const float t = e.Occupancy * rs;
         var[i] += 3.0f * t * t;
       }
-  const float multip = static_cast<float>(moment_matrices.size());
+  // An occupancy is the site's share of the general position (multiplicity over the
+  // operators): summed over the operators, each atom gives the moments of its whole orbit,
+  // and the sum is the moment of the cell.
   V3 mcell{}, scell{};
   for (std::size_t i = 0; i < 3; ++i) {
-    mcell[i] = multip > 0.0f ? sum[i] / multip : 0.0f;
-    scell[i] = multip > 0.0f ? std::sqrt(std::fabs(var[i])) / multip : 0.0f;
+    mcell[i] = sum[i];
+    scell[i] = std::sqrt(std::fabs(var[i]));
   }
   const float module = Cartesian_Length(cell, Per_Length(cell, mcell));
   const float smodule = Cartesian_Length(cell, Per_Length(cell, scell));
@@ -206,12 +209,12 @@ void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<M
 
 namespace {
 
-std::vector<Refined_Value> Amplitudes_Of(int phase) {
+std::vector<Refined_Slot> Amplitudes_Of(int phase) {
   Pcr_Model& md = Pcr_Model_State();
   const Phase_Modes& modes = Modes_Of(phase);
   const int n = std::clamp(modes.N_amplitudes + modes.N_magnetic_amplitudes, 0, kMaxAmplitudes);
   auto& pp = md.Phase_Pattern_Parameters;
-  std::vector<Refined_Value> a;
+  std::vector<Refined_Slot> a;
   for (int i = 1; i <= n; ++i)
     a.push_back({pp.V(phase, phase_slot::Further_Base + i, 1), pp.C(phase, phase_slot::Further_Base + i, 1),
                  pp.N(phase, phase_slot::Further_Base + i, 1)});
@@ -243,6 +246,35 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments_Of_Phase(int phase, const No
   }
   return Write_Mode_Moments(ph.Cell, atoms, Modes(modes.Magnetic_Vectors), Amplitudes_Of(phase), modes.N_amplitudes,
                             ne, sw);
+}
+
+std::vector<std::array<std::array<int, 3>, 3>> Phase_Moment_Matrices(int phase) {
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  const gemlat::Magnetic_Space_Group_Type& mg = Symmetry_Of(phase).Magnetic_Group;
+  std::vector<std::array<std::array<int, 3>, 3>> out;
+  if (mg.Multip > 0) {
+    const std::size_t n = std::min(static_cast<std::size_t>(mg.Multip), mg.Msym_Ops.size());
+    for (std::size_t k = 0; k < n; ++k) out.push_back(mg.Msym_Ops[k].Rot);
+    return out;
+  }
+  const gemlat::Space_Group_Type& g = ph.Space_Group;
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(g.Multiplicity, 0)), g.Operators.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    std::array<std::array<int, 3>, 3> r = g.Operators[k].Rot;
+    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    if (det < 0)
+      for (auto& row : r)
+        for (int& x : row) x = -x;
+    out.push_back(r);
+  }
+  return out;
+}
+
+void Write_Cell_Magnetisation_Of_Phase(int phase, const std::vector<Magnetisation_Entry>& store,
+                                       const Report_Switches& sw) {
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  Write_Cell_Magnetisation(ph.Cell, store, Phase_Moment_Matrices(phase), sw);
 }
 
 std::vector<Displaced_Atom> Displaced_Positions_For_Phase(int j) {

@@ -17,7 +17,7 @@ namespace rivano {
 struct Normal_Equations;
 
 // A refined quantity as the model holds it: value, multiplier and parameter number (0 fixed).
-struct Refined_Value {
+struct Refined_Slot {
   float Value = 0.0f;
   float Multiplier = 0.0f;
   int Code = 0;
@@ -30,7 +30,7 @@ struct Moment_Components {
 
 // (Rm, phi, theta), angles in degrees, to components along the cell axes with deviations
 // from the covariance of the three parameters.
-Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, const std::array<Refined_Value, 3>& p,
+Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, const std::array<Refined_Slot, 3>& p,
                                               const Normal_Equations& ne);
 
 struct Symmetry_Mode {
@@ -60,7 +60,7 @@ struct Magnetisation_Entry {
 std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cell,
                                                      const std::vector<Mode_Moment_Atom>& atoms,
                                                      const std::vector<Symmetry_Mode>& modes,
-                                                     const std::vector<Refined_Value>& amplitudes, int offset,
+                                                     const std::vector<Refined_Slot>& amplitudes, int offset,
                                                      const Normal_Equations& ne, const Report_Switches& sw);
 
 // The mode phase of magnetic phase j (1-based): the first phase i < j with |Jbt| = 6 whose
@@ -75,7 +75,7 @@ struct Displaced_Atom {
 // is amplitudes[n - 1]).
 std::vector<Displaced_Atom> Displaced_Positions(const std::vector<Displaced_Atom>& atoms,
                                                 const std::vector<Symmetry_Mode>& modes,
-                                                const std::vector<Refined_Value>& amplitudes);
+                                                const std::vector<Refined_Slot>& amplitudes);
 // The first entry with the label; false when none.
 bool Displaced_Position_Of(const std::vector<Displaced_Atom>& list, const std::string& label,
                            std::array<float, 3>& position);
@@ -88,10 +88,20 @@ void Write_Moment_Restraints(const Moment_Restraint_Sums& r, float chi2, float s
 
 // Magnetisation per unit cell from the store and the moment matrices of the operators of
 // the magnetic space group (written on the final report only, to the listing and the
-// summary).
+// summary): the sum over the atoms and the operators of occupancy times the turned
+// moment, which with occupancies of site multiplicity over the operators is the sum of the
+// moments of the cell.
 void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
                               const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
                               const Report_Switches& sw);
+
+// The moment matrices of the operators of a phase with a magnetic space group: those of the
+// group as read (time inversion included); for a mode phase given by a plain symbol, the
+// space group's rotations turning a moment as the axial vector it is (det R times R).
+std::vector<std::array<std::array<int, 3>, 3>> Phase_Moment_Matrices(int phase);
+// Write_Cell_Magnetisation with the cell and the moment matrices of the phase.
+void Write_Cell_Magnetisation_Of_Phase(int phase, const std::vector<Magnetisation_Entry>& store,
+                                       const Report_Switches& sw);
 
 // From the model: the moments of the atoms of a symmetry-mode phase (Jbt -6), its
 // magnetic amplitudes following its nuclear ones in slots 98.. of pattern 1.

@@ -210,6 +210,8 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
   sw.Listing = listing;
   sw.Final = final;
   sw.Records = records;
+  // The magnetic atoms counted in this call: the entries of the store the magnetisation sums.
+  int counted = 0;
   if (desc == Moment_Description::Modes) {
     if (hooks.Mode_Moments) {
       hooks.Mode_Moments(phase);
@@ -217,6 +219,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
       const std::vector<Magnetisation_Entry> e = Write_Mode_Moments_Of_Phase(phase, *pass.Solution, sw);
       for (std::size_t i = 0; i < e.size() && i < static_cast<std::size_t>(Max_Magnetisation_Atoms); ++i)
         Magnetisation_Store(phase, static_cast<int>(i + 1)) = e[i];
+      counted = static_cast<int>(e.size());
     }
   } else {
     // The atoms of a symmetry-mode phase sit where its displacive modes put them.
@@ -230,7 +233,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
       if (hooks.Spherical_Components) return hooks.Spherical_Components(phase, g, imaginary, e);
       if (pass.Solution == nullptr) return false;
       const int s0 = imaginary ? 9 : 6;
-      std::array<Refined_Value, 3> p{};
+      std::array<Refined_Slot, 3> p{};
       for (int c = 0; c < 3; ++c) p[Z(c)] = {ap.V(g, s0 + c), ap.C(g, s0 + c), ap.N(g, s0 + c)};
       const Moment_Components mc = Spherical_Moment_Components(ph.Cell, p, *pass.Solution);
       e.M = mc.M;
@@ -242,6 +245,10 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
     bool full_store = false;
     for (const Magnetic_Atom_Shifts& a : sh.Atoms) {
       const int g = a.Atom;
+      counted = std::max(counted, a.Counted);
+      // The descriptions that give no components along the axes leave a zero entry, never
+      // the components of an earlier run.
+      if (a.Counted >= 1 && a.Counted <= Max_Magnetisation_Atoms) Magnetisation_Store(phase, a.Counted) = {};
       const std::string label = Label6(md.Atoms[Z(g - 1)].Label);
       auto v = [&](int s) { return ap.V(g, s); };
       auto d = [&](int s) { return a.Slots.Deviation[Z(s)]; };
@@ -411,8 +418,16 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
       }
     }
   }
-  if (ph.Mom != 0 && hooks.Moment_Restraints) hooks.Moment_Restraints(phase);
-  if (fl.Magnetic_Space_Group && final && hooks.Cell_Magnetisation) hooks.Cell_Magnetisation(phase);
+  if (ph.Mom != 0 && hooks.Moment_Restraints) hooks.Moment_Restraints(phase, sw);
+  if (fl.Magnetic_Space_Group && final) {
+    if (hooks.Cell_Magnetisation) {
+      hooks.Cell_Magnetisation(phase);
+    } else {
+      std::vector<Magnetisation_Entry> atoms;
+      for (int m = 1; m <= std::min(counted, Max_Magnetisation_Atoms); ++m) atoms.push_back(Magnetisation_Store(phase, m));
+      Write_Cell_Magnetisation_Of_Phase(phase, atoms, sw);
+    }
+  }
   return rep;
 }
 

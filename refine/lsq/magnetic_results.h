@@ -26,11 +26,13 @@ void Reset_Magnetisation_Store();
 // moment restraints, magnetisation per cell, crystallographic components of a spherical
 // moment) are computed elsewhere (magnetic_derived.h); each hook replaces the default
 // when set. Without hooks the crystallographic components of spherical moments, the
-// moments from symmetry modes and the displaced positions of a symmetry-mode phase come
-// from magnetic_derived.h; the moment restraints and the magnetisation per cell run only
-// through their hooks.
+// moments from symmetry modes, the displaced positions of a symmetry-mode phase and the
+// magnetisation per cell come from magnetic_derived.h; the sums of the moment restraints,
+// which the restraint step of the cycle leaves with the cycle driver, run only through
+// their hook (the run driver installs it).
 struct Magnetic_Report_Hooks {
-  std::function<void(int phase)> Displaced_Positions, Mode_Moments, Moment_Restraints, Cell_Magnetisation;
+  std::function<void(int phase)> Displaced_Positions, Mode_Moments, Cell_Magnetisation;
+  std::function<void(int phase, const Report_Switches& sw)> Moment_Restraints;
   // Components along a, b, c and their deviations of the real (imaginary false) or
   // imaginary part of the spherical moment of an atom; false when not available.
   std::function<bool(int phase, int atom, bool imaginary, Magnetisation_Entry& out)> Spherical_Components;

@@ -10,6 +10,8 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/model/propagation_vectors.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -45,6 +47,20 @@ std::array<float, 3> Magnetic_Phase_Angles(int phase) {
 Magnetic_Phase_Flags& Magnetic_Flags(int phase) { return flags[Z(std::clamp(phase, 1, lim::NPHT) - 1)]; }
 
 void Reset_Magnetic_Flags() { flags.fill(Magnetic_Phase_Flags{}); }
+
+void Set_Magnetic_Flags_From_Model() {
+  Reset_Magnetic_Flags();
+  const Pcr_Model& md = Pcr_Model_State();
+  const int nph = std::clamp(md.Head.Nph, 0, lim::NPHT);
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = md.Phases[Z(p - 1)];
+    Magnetic_Phase_Flags& f = flags[Z(p - 1)];
+    for (int e : K_Equiv_Minus_K_Flags(p)) f.Vector_Self_Opposite.push_back(e == 1 ? 1 : 0);
+    f.Mode_Block = Mode_Blocks().Mode_Phase_Flag;
+    f.Modes = ph.Jbt == -6 && Modes_Of(p).Magnetic_Refined;
+    f.Magnetic_Space_Group = ph.Magnetic_Group_Given;
+  }
+}
 
 Moment_Description Magnetic_Description(int phase, int spherical) {
   const Phase_Record& ph = Pcr_Model_State().Phases[Z(phase - 1)];

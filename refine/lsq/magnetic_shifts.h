@@ -23,6 +23,10 @@ struct Magnetic_Phase_Flags {
 // Phase 1..16; Reset_Magnetic_Flags clears all of them.
 Magnetic_Phase_Flags& Magnetic_Flags(int phase);
 void Reset_Magnetic_Flags();
+// The flags of every phase from the model once the run is set up: the vectors equivalent to
+// their opposites (propagation_vectors.h), the symmetry-mode block and the magnetic modes
+// with a refined amplitude, the magnetic space group.
+void Set_Magnetic_Flags_From_Model();
 
 struct Magnetic_Atom_Shifts {
   int Atom = 0;             // in the list of all atoms (1-based)

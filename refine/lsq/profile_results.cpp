@@ -15,6 +15,7 @@
 #include "refine/lsq/intensity_scale_report.h"
 #include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/mode_report.h"
+#include "refine/lsq/report_blocks.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
@@ -197,7 +198,12 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
         float& v = pp.V(phase, phase_slot::Further_Base + i, q);
         if (clamp) v = std::min(L, std::max(-L, v));
       }
-      if (total > 0 && hooks.Modes) hooks.Modes(d);
+      // A TLS phase has its group parameters there (its further parameters).
+      const bool tls = std::abs(ph.Jbt) == 4 && std::min(ph.Furth, lim::MPAR - 97) > 0;
+      if (total > 0 || tls) {
+        if (hooks.Modes) hooks.Modes(d);
+        else Write_Phase_Amplitudes(phase, d.Shifts, Switches_Of(d));
+      }
     }
     const char* head = std::abs(per.Jtyp) == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                                                : " ==> PROFILE PARAMETERS FOR PATTERN#";

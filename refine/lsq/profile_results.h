@@ -63,6 +63,8 @@ struct Profile_Report_Hooks_Type {
   std::function<void(const Profile_Report_Data&)> Multi_Axial = Write_Profile_Multi_Axial,
                                                   Microstructure = Write_Profile_Microstructure,
                                                   Special_Reflections = Write_Profile_Special_Reflections;
+  // The amplitudes of a symmetry-mode or TLS phase (pattern 1); Write_Phase_Amplitudes
+  // when not set.
   std::function<void(const Profile_Report_Data&)> Modes;
 };
 Profile_Report_Hooks_Type& Profile_Report_Hooks();

@@ -1,5 +1,6 @@
 #include "refine/lsq/report_blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "refine/lsq/anisotropy_report.h"
@@ -56,6 +57,11 @@ void Write_Phase_Amplitudes(int phase, const Profile_Shifts& sh, const Report_Sw
   in.N = std::min(modes.N_amplitudes + modes.N_magnetic_amplitudes, kMaxAmplitudes);
   in.Nuclear = modes.N_amplitudes;
   in.Names = modes.Amplitude_Names;
+  if (std::abs(in.Jbt) == 4 && in.N == 0) {
+    // The TLS parameters of the phase's groups are its further parameters.
+    in.N = std::clamp(md.Phases[static_cast<std::size_t>(phase - 1)].Furth, 0, kMaxAmplitudes);
+    in.Nuclear = in.N;
+  }
   if (std::abs(in.Jbt) == 4 && in.Names.empty()) in.Names = Profile_Of(phase).Further_Names;
   Write_Amplitude_Report(in, sw);
 }

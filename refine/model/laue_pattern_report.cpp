@@ -148,7 +148,7 @@ void Write_Laue_Pattern_Report(int n) {
     L("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
     L(fortio::Format("(3F20.5)", in.Lambda_min, in.Lambda_max, in.Lambda_norm));
     L(" -> Chebychev coefficients and refinement codes:  ");
-    for (int r = 1; r <= 10; ++r) Slots(n, 41 + 6 * (r - 1), 6, "(F12.5)", "(F12.2)");
+    for (int r = 1; r <= 10; ++r) Slots(n, global_slot::Laue_Spectrum + 6 * (r - 1), 6, "(F12.5)", "(F12.2)");
   } else if (spect >= 3) {
     L("");
     L("=> Histogram coefficients for interpolating the incident spectrum ");
@@ -178,18 +178,18 @@ void Write_Laue_Pattern_Report(int n) {
     L("!");
     L(" => Coefficients for modelling the absorption correction");
     L(" -> A, B, C, D coefficients (exponential) and codes");
-    Slots(n, 13, 4, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Absorption, 4, "(F12.5)", "(F12.2)");
     L(" -> Absorption Chebychev coefficients for horizontal variable ");
-    Slots(n, 17, 6, "(F12.5)", "(F12.2)");
-    Slots(n, 23, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Horizontal, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Horizontal + 6, 6, "(F12.5)", "(F12.2)");
     L(" -> Absorption Chebychev coefficients for vertical variable ");
-    Slots(n, 29, 6, "(F12.5)", "(F12.2)");
-    Slots(n, 35, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Vertical, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Vertical + 6, 6, "(F12.5)", "(F12.2)");
     L(" ");
   } else if (in.Abs_Model == 2) {
     L("");
     L(" =>  Absorption Coefficients for pseudo-spherical correction ");
-    Slots(n, 13, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Absorption, 6, "(F12.5)", "(F12.2)");
   }
 
   if (in.Det_Eff == 0) {
@@ -199,8 +199,8 @@ void Write_Laue_Pattern_Report(int n) {
     L("");
     L(" => Detector Efficiency correction coefficients and codes");
     if (p.Job == 0 || p.Job == 2) L(" -> The First coefficient is the synchrotron polarisation: rho ");
-    Slots(n, 1, 6, "(F12.5)", "(F12.2)");
-    Slots(n, 7, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Efficiency, 6, "(F12.5)", "(F12.2)");
+    Slots(n, global_slot::Laue_Efficiency + 6, 6, "(F12.5)", "(F12.2)");
   }
 }
 

@@ -39,6 +39,24 @@ std::string Cif_Value_Text(float v, float s) {
   return t;
 }
 
+std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity) {
+  const double ratio = site_multiplicity > 0 && group_multiplicity > 0
+                           ? static_cast<double>(group_multiplicity) / site_multiplicity
+                           : 1.0;
+  const float occ = static_cast<float>(value * ratio);
+  const float s = std::isfinite(sigma) ? static_cast<float>(std::fabs(sigma) * ratio) : 0.0f;
+  if (s > 0.0f) return Cif_Value_Text(occ, s);
+  // Rounded to the decimals the typed value carries, written with the five of the column.
+  const int decimals = std::clamp(static_cast<int>(std::floor(5.0 - std::log10(std::max(ratio, 1.0)) + 1e-9)), 0, 5);
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::isfinite(occ) ? std::round(static_cast<double>(occ) * scale) / scale : 0.0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.5f", rounded);
+  std::string t = text;
+  if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);   // no -0.0000
+  return t[0] == '-' ? t : " " + t;
+}
+
 float Cif_Valx(int c) {
   auto& par = Dims().Arrays.Refinable_Parameters;
   if (c <= 0 || !par.VALX.Allocated() || c >= par.VALX.Extent(0)) return 0.0f;

@@ -60,6 +60,13 @@ struct Cif_Displacement {
 // and S tensors give it at its place, without deviations.
 Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p = 0);
 
+// The occupancy of a site as a CIF gives it: the control file's value (the site's share of
+// the general position) times the multiplicity of the group over that of the site, with
+// its deviation scaled alike. A value that is not refined is rounded to the decimals its
+// five decimals carry through that factor (0.16667 on a site of 2 in a group of 12 is
+// 1.00000, not 1.00002).
+std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity);
+
 // The chemical occupancy of the first site of phase p (with a second atom on the same
 // position added), by which the occupancies are divided; 1 with a listing line when it is
 // not positive.

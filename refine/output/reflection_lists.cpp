@@ -238,6 +238,18 @@ void Weight_Fractions(std::span<Weight_Fraction_Input> ph, std::vector<float>& f
   }
 }
 
+namespace {
+
+// The relative deviation of the modulus of a reflection without an observed share: that of
+// a reflection observed at zero, the square root of the deviation of its square (v the
+// variance of the share, C the integral of its profile), or its whole size when nothing
+// was counted under it.
+float Unobserved_Deviation(float v, float C) {
+  return v > 0.0f && C > 0.0f ? std::pow(v, 0.25f) / std::sqrt(C) : 1.0f;
+}
+
+}  // namespace
+
 Partition_Result Partition_Reflection(std::span<const Partition_Point> pts, float yobs_max) {
   Partition_Result res;
   float sum_c = 0.0f, r = 0.0f, v = 0.0f;
@@ -257,6 +269,7 @@ Partition_Result Partition_Reflection(std::span<const Partition_Point> pts, floa
   if (!(r > 1.0e-8f)) {
     res.D = 1.0f;
     res.r = 1.0e-8f;
+    res.s = Unobserved_Deviation(res.v, res.C);
   } else {
     res.r = r;
     res.D = std::sqrt(res.C / r);
@@ -716,6 +729,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           if (var > 0.0) {
             part.v = static_cast<float>(var / (static_cast<double>(part.C) * static_cast<double>(part.C)));
             if (part.r > 1.0e-8f && part.D != 0.0f) part.s = 0.5f * std::sqrt(part.v) / (part.r * part.D);
+            else part.s = Unobserved_Deviation(part.v, part.C);
           }
         }
         ri = Intensity_From_Partition(part, S, L, FF, K);
@@ -731,8 +745,6 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         part.C = 1.0f;
         simulated_seen = true;
       }
-      if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
-        ra.BSFA(W, n) = ri.Iobs / (L * S * K);
       {
         Reflection_File_Row fr;
         fr.h = f.h;
@@ -771,6 +783,10 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           if (tof) hr.Two_Theta = P;
           Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, hr));
         }
+        // The magnetic structure-factor file of a phase given by its operators reads the
+        // observed F2 from B once the rows above have taken the structure factor from it.
+        if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
+          ra.BSFA(W, n) = ri.Iobs / (L * S * K);
         // The extracted values of a profile-matching phase: the compact list of the
         // grouping, the per-phase reflection file and the save file.
         if (profile_matching && c == 1) {

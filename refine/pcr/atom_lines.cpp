@@ -93,7 +93,7 @@ bool Read_Slots(int g, int first, int n) {
 }
 
 bool Read_Betas(int g) {
-  if (!Read_Slots(g, 13, 6)) return false;
+  if (!Read_Slots(g, atom_slot::Beta, 6)) return false;
   for (int s = 13; s <= 18; ++s)
     if (std::fabs(AP().V(g, s)) > 0.5f)
       Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", Atom(g).Label, " exceeds 0.5!");
@@ -187,7 +187,7 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
     if (a.N_t == 2 && !Read_Betas(g)) return false;
     if (Form_Factor_Kind(a.N_t)) {
-      if (!Read_Slots(g, 19, 7) || !Read_Slots(g, 26, 7)) return false;
+      if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
       if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
     }
     if (a.N_t == 5 && !Read_Betas(g)) return false;
@@ -263,13 +263,14 @@ void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
             AP().C(g, atom_slot::Biso), AP().C(g, atom_slot::Occ));
     // Beta lines only where the reader takes them: an atom whose N_t is -2 or -5 still
     // waits for its betas to be computed from Biso and has none on the file.
-    if (a.N_t == 2) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)");
+    if (a.N_t == 2) Write_Slots(out, g, atom_slot::Beta, 6, "(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)");
     if (Form_Factor_Kind(a.N_t)) {
       out.Line("! Form-factor refinable parameters");
-      Write_Slots(out, g, 19, 7, "(7F10.4,/,7F10.2)");
-      Write_Slots(out, g, 26, 7, "(7F10.4,/,7F10.2)");
+      Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.4,/,7F10.2)");
+      Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.4,/,7F10.2)");
       if (ftext::Fixed(a.Type, 4) == "SASH") Write_Sash(out, sash_written);
-      if (a.N_t == 5) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
+      if (a.N_t == 5)
+        Write_Slots(out, g, atom_slot::Beta, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
     }
   }
 }

@@ -65,11 +65,11 @@ bool Read_Modulated_Atoms(int iph, int off) {
     const int nt = a.N_t;
     if (nt == 2 && !Read_Betas(g)) return false;
     if (nt == 4 || nt == 5) {
-      if (!Read_Slots(g, 19, 7) || !Read_Slots(g, 26, 7)) return false;
+      if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
       if (nt == 5 && !Read_Betas(g)) return false;
     }
     if (Has_Moment(nt)) {
-      if (!Read_Slots(g, 6, 7)) return false;
+      if (!Read_Slots(g, atom_slot::Moment, 7)) return false;
       Moment_Warning(g);
     }
     // A magnetic and anisotropic atom: its betas follow its moment, as in the other layouts.
@@ -119,14 +119,14 @@ void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off) {
     const int nt = a.N_t;
     // Every block the reader takes is written, the form factor of N_type 4 and 5 and the
     // modulation lines after it included.
-    if (nt == 2) Write_Slots(out, g, 13, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
+    if (nt == 2) Write_Slots(out, g, atom_slot::Beta, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
     if (nt == 4 || nt == 5) {
-      Write_Slots(out, g, 19, 7, "(7F10.5,A,/,7F10.2)", " <-FormFactor");
-      Write_Slots(out, g, 26, 7, "(7F10.5,/,7F10.2)");
-      if (nt == 5) Write_Slots(out, g, 13, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
+      Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.5,A,/,7F10.2)", " <-FormFactor");
+      Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.5,/,7F10.2)");
+      if (nt == 5) Write_Slots(out, g, atom_slot::Beta, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
     }
-    if (Has_Moment(nt)) Write_Slots(out, g, 6, 7, "(7F10.5,A,/,7F10.2)", " <-MagPar");
-    if (nt == 3) Write_Slots(out, g, 13, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
+    if (Has_Moment(nt)) Write_Slots(out, g, atom_slot::Moment, 7, "(7F10.5,A,/,7F10.2)", " <-MagPar");
+    if (nt == 3) Write_Slots(out, g, atom_slot::Beta, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
     for (int i = 1; i <= a.Nki; ++i) {
       const int first = 12 + 7 * (i - 1) + 7;
       std::vector<float> v, c;

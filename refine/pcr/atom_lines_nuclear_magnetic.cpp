@@ -134,7 +134,7 @@ void Write_Form_Factor(Pcr_Text& out, int g, int& sash_written, int& frames_writ
     if (frame) Write_Frame(out, *frame, 6, "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
   } else if (typ == "DIPO") {
     Write_Group(out, g, "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", 19, 7, " <- p-orbital");
-    Write_Slots(out, g, 26, 7, "(7F10.5,/,7F10.2)");
+    Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.5,/,7F10.2)");
     if (frame) Write_Frame(out, *frame, 2, "! Exponent(n) & Radial Model :");
   } else if (typ == "QUAD") {
     Write_Group(out, g, "!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", 19, 7, " <- d-orbital");
@@ -150,8 +150,8 @@ void Write_Form_Factor(Pcr_Text& out, int g, int& sash_written, int& frames_writ
     Write_Group(out, g, "! Phi(00+)   Zeff(p)   Zeff(s)", 26, 3);
     if (frame) Write_Frame(out, *frame, 3, "! Exponents(np, ns) & Radial Model :");
   } else {
-    Write_Slots(out, g, 19, 7, "(7F10.5,A,/,7F10.2)", " <-FormFactor");
-    Write_Slots(out, g, 26, 7, "(7F10.5,/,7F10.2)");
+    Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.5,A,/,7F10.2)", " <-FormFactor");
+    Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.5,/,7F10.2)");
     if (typ == "SASH") Write_Sash(out, sash_written);
   }
   if (frame) ++frames_written;
@@ -180,13 +180,13 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     if (!Read_Data("fffff", c)) return false;
     for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
     const int nt = a.N_t;
-    if ((nt == 1 || nt == 3) && !Read_Slots(g, 6, 7)) return false;
+    if ((nt == 1 || nt == 3) && !Read_Slots(g, atom_slot::Moment, 7)) return false;
     if ((nt == 2 || nt == 3) && !Read_Layout_Betas(g, true)) return false;
     if (nt == 4 || nt == 5 || nt == -5) {
       const Form_Kind* kind = Aspherical(a.Type);
       const int lines = kind ? kind->lines : 2;
       for (int k = 0; k < lines; ++k)
-        if (!Read_Slots(g, 19 + 7 * k, 7)) return false;
+        if (!Read_Slots(g, atom_slot::Form_Factor + 7 * k, 7)) return false;
       if (ftext::Fixed(a.Type, 4) == "SASH" && !Read_Sash(g)) return false;
       if (kind && !Read_Frame(g, *kind)) return false;
     }
@@ -217,13 +217,13 @@ void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_wri
     out.Put("(22X,5F10.2)", AP().C(g, atom_slot::X), AP().C(g, atom_slot::Y), AP().C(g, atom_slot::Z),
             AP().C(g, atom_slot::Biso), AP().C(g, atom_slot::Occ));
     const int nt = a.N_t;
-    if (nt == 1 || nt == 3) Write_Slots(out, g, 6, 7, "(2X,7F10.5,A,/,2X,7F10.2)", " <-MagPar");
-    if (nt == 2 || nt == 3) Write_Slots(out, g, 13, 6, "(2X,6F10.5,A,/,2X,6F10.2)", " <-Betas");
+    if (nt == 1 || nt == 3) Write_Slots(out, g, atom_slot::Moment, 7, "(2X,7F10.5,A,/,2X,7F10.2)", " <-MagPar");
+    if (nt == 2 || nt == 3) Write_Slots(out, g, atom_slot::Beta, 6, "(2X,6F10.5,A,/,2X,6F10.2)", " <-Betas");
     // The form factor is written wherever the reader takes it, N_type -5 included.
     if (nt == 4 || nt == 5 || nt == -5) Write_Form_Factor(out, g, sash_written, frames_written);
     if (nt == 5) {
       out.Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
-      Write_Slots(out, g, 13, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
+      Write_Slots(out, g, atom_slot::Beta, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
     }
   }
 }

@@ -161,7 +161,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       if (!Read_Codes(g, 1, 5, "ffffff")) return false;
       if (a.N_t == 2 && !Read_Betas(g)) return false;
       if (Form_Factor_Kind(a.N_t)) {
-        if (!Read_Slots(g, 19, 7) || !Read_Slots(g, 26, 7)) return false;
+        if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
         if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
       }
       if (a.N_t == 5 && !Read_Betas(g)) return false;
@@ -234,13 +234,14 @@ void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) 
     if (free) {
       out.Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, V(1) * f[0], V(2) * f[1], V(3) * f[2], V(4) * f[3],
               V(5) * f[4], a.N_t, 0, 0, a.Spc, comment, C(1), C(2), C(3), C(4), C(5));
-      if (a.N_t == 2) Write_Slots(out, g, 13, 6, "(4X,6F9.5,/,4X,6F9.2)");
+      if (a.N_t == 2) Write_Slots(out, g, atom_slot::Beta, 6, "(4X,6F9.5,/,4X,6F9.2)");
       if (Form_Factor_Kind(a.N_t)) {
         out.Line("! Form-factor refinable parameters");
-        Write_Slots(out, g, 19, 7, "(7F10.4,/,7F10.2)");
-        Write_Slots(out, g, 26, 7, "(7F10.4,/,7F10.2)");
+        Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.4,/,7F10.2)");
+        Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.4,/,7F10.2)");
         if (typ == "SASH") Write_Sash(out, sash_written);
-        if (a.N_t == 5) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
+        if (a.N_t == 5)
+          Write_Slots(out, g, atom_slot::Beta, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
       }
       continue;
     }

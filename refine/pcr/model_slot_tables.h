@@ -5,8 +5,9 @@
 
 namespace rivano {
 
-// Registers the model's tables once (later calls do nothing), and Nat as the atom count
-// of each phase.
+// Registers the model's tables of each kind that the registry does not hold (a second call
+// adds nothing; the tables of a kind cleared since are registered again), and Nat as the
+// atom count of each phase.
 void Register_Model_Slot_Tables();
 
 }  // namespace rivano

@@ -25,6 +25,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 using namespace pcr;
+namespace gs = global_slot;
 
 // VARY then FIX: a VARY keyword asks to refine the codes that are still 0, a FIX keyword fixes them.
 void Keyword_Codes(int q, std::initializer_list<std::string_view> keys, int from, int to, bool vary = true) {
@@ -115,54 +116,53 @@ bool Read_Pattern_Block(int q) {
   Pattern_Header& p = Pat(q);
   Pattern_Instrument& in = Inst(q);
   auto& pg = PG();
-  if (!Read_Data("ffffffffi", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q), pg.V(global_slot::SyCos, q),
-                 pg.C(global_slot::SyCos, q), pg.V(global_slot::SySin, q), pg.C(global_slot::SySin, q),
-                 pg.V(global_slot::Lambda, q), pg.C(global_slot::Lambda, q), in.MORE))
+  if (!Read_Data("ffffffffi", pg.V(gs::Zero, q), pg.C(gs::Zero, q), pg.V(gs::SyCos, q), pg.C(gs::SyCos, q),
+                 pg.V(gs::SySin, q), pg.C(gs::SySin, q), pg.V(gs::Lambda, q), pg.C(gs::Lambda, q), in.MORE))
     return false;
-  Keyword_Codes(q, {"zero"}, 1, 1);
-  Keyword_Codes(q, {"sycos", "dtt1"}, 2, 2);
-  Keyword_Codes(q, {"sysin", "dtt2"}, 3, 3);
+  Keyword_Codes(q, {"zero"}, gs::Zero, gs::Zero);
+  Keyword_Codes(q, {"sycos", "dtt1"}, gs::SyCos, gs::SyCos);
+  Keyword_Codes(q, {"sysin", "dtt2"}, gs::SySin, gs::SySin);
   if (p.Uni == 1 || p.Uni == 2) {
     // The calibration in use is the slot (the refined shift) plus the initial value of the
     // resolution file; without one that value is 0. Resolution kinds 1, 5 and 6 give the
     // bank angle too.
     const Tof_Resolution& t = Resolution_Files()(q).Tof;
     const bool res = p.Res != 0;
-    in.Dtt1_Total = pg.V(global_slot::Dtt1, q) + (res ? t.Dtt1_i : 0.0f);
-    in.Dtt2_Total = pg.V(global_slot::Dtt2, q) + (res ? t.Dtt2_i : 0.0f);
-    if (p.Res == 1 || p.Res == 5 || p.Res == 6) pg.V(global_slot::Bank_Angle, q) = t.TwoThetaBank;
-    const float a = pg.V(global_slot::Bank_Angle, q);
+    in.Dtt1_Total = pg.V(gs::Dtt1, q) + (res ? t.Dtt1_i : 0.0f);
+    in.Dtt2_Total = pg.V(gs::Dtt2, q) + (res ? t.Dtt2_i : 0.0f);
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) pg.V(gs::Bank_Angle, q) = t.TwoThetaBank;
+    const float a = pg.V(gs::Bank_Angle, q);
     if (a > 2.0f) {
       in.Bank_Two_Theta = a;
-      pg.V(global_slot::Bank_Angle, q) = 2.0f * Sind_sp(a / 2.0f);
+      pg.V(gs::Bank_Angle, q) = 2.0f * Sind_sp(a / 2.0f);
     } else {
       in.Bank_Two_Theta = 2.0f * Asind_sp(a / 2.0f);
     }
-    pg.C(global_slot::Bank_Angle, q) = 0.0f;
-    if (p.Uni == 2 && p.Res == 0 && in.Dtt1_Total <= 1.0e-6f && pg.V(global_slot::Bank_Angle, q) >= 0.001f) {
-      pg.V(global_slot::Dtt1, q) = 12.398419f / pg.V(global_slot::Bank_Angle, q);
-      in.Dtt1_Total = pg.V(global_slot::Dtt1, q);
+    pg.C(gs::Bank_Angle, q) = 0.0f;
+    if (p.Uni == 2 && p.Res == 0 && in.Dtt1_Total <= 1.0e-6f && pg.V(gs::Bank_Angle, q) >= 0.001f) {
+      pg.V(gs::Dtt1, q) = 12.398419f / pg.V(gs::Bank_Angle, q);
+      in.Dtt1_Total = pg.V(gs::Dtt1, q);
     }
     if (p.Npr == 10) {
-      if (!Read_Pair(q, 4, 5)) return false;
-      Keyword_Codes(q, {"Zt"}, 4, 4);
-      Keyword_Codes(q, {"dtt1t"}, 5, 5);
-      Keyword_Codes(q, {"dtt2t"}, 6, 6);
-      Keyword_Codes(q, {"xcross"}, 7, 7);
-      Keyword_Codes(q, {"width"}, 8, 8);
-      in.Dtt1t_Total = pg.V(global_slot::Thermal + 1, q) + (res ? t.Dtt1t_i : 0.0f);
-      in.Dtt2t_Total = pg.V(global_slot::Thermal + 2, q) + (res ? t.Dtt2t_i : 0.0f);
+      if (!Read_Pair(q, gs::Thermal, 5)) return false;
+      Keyword_Codes(q, {"Zt"}, gs::Thermal, gs::Thermal);
+      Keyword_Codes(q, {"dtt1t"}, gs::Thermal + 1, gs::Thermal + 1);
+      Keyword_Codes(q, {"dtt2t"}, gs::Thermal + 2, gs::Thermal + 2);
+      Keyword_Codes(q, {"xcross"}, gs::Thermal + 3, gs::Thermal + 3);
+      Keyword_Codes(q, {"width"}, gs::Thermal + 4, gs::Thermal + 4);
+      in.Dtt1t_Total = pg.V(gs::Thermal + 1, q) + (res ? t.Dtt1t_i : 0.0f);
+      in.Dtt2t_Total = pg.V(gs::Thermal + 2, q) + (res ? t.Dtt2t_i : 0.0f);
     }
   }
   if (in.MORE == 1 || in.MORE == 3) {
-    if (!Read_Data("ffffff", pg.V(global_slot::Microabsorption, q), pg.C(global_slot::Microabsorption, q),
-                   pg.V(global_slot::Microabsorption + 1, q), pg.C(global_slot::Microabsorption + 1, q),
-                   pg.V(global_slot::Microabsorption + 2, q), pg.C(global_slot::Microabsorption + 2, q)))
+    if (!Read_Data("ffffff", pg.V(gs::Microabsorption, q), pg.C(gs::Microabsorption, q),
+                   pg.V(gs::Microabsorption + 1, q), pg.C(gs::Microabsorption + 1, q), pg.V(gs::Microabsorption + 2, q),
+                   pg.C(gs::Microabsorption + 2, q)))
       return false;
-    Keyword_Codes(q, {"P0"}, 10, 10);
-    Keyword_Codes(q, {"Cp"}, 11, 11);
-    Keyword_Codes(q, {"Tau"}, 12, 12);
-    Keyword_Codes(q, {"Microabs"}, 10, 12, false);
+    Keyword_Codes(q, {"P0"}, gs::Microabsorption, gs::Microabsorption);
+    Keyword_Codes(q, {"Cp"}, gs::Microabsorption + 1, gs::Microabsorption + 1);
+    Keyword_Codes(q, {"Tau"}, gs::Microabsorption + 2, gs::Microabsorption + 2);
+    Keyword_Codes(q, {"Microabs"}, gs::Microabsorption, gs::Microabsorption + 2, false);
   }
   for (auto& c : in.Background_Profile_Codes) c.clear();
   if (in.MORE == 2 || in.MORE == 3) {
@@ -180,10 +180,10 @@ bool Read_Pattern_Block(int q) {
     if (!Read_Data("ffffffffff", c)) return false;
     in.Background_Profile_Count = n;
     for (int k = 0; k < n; ++k) {
-      pg.V(global_slot::Background_Profiles + k, q) = v[static_cast<std::size_t>(k)];
-      pg.C(global_slot::Background_Profiles + k, q) = c[static_cast<std::size_t>(k)];
+      pg.V(gs::Background_Profiles + k, q) = v[static_cast<std::size_t>(k)];
+      pg.C(gs::Background_Profiles + k, q) = c[static_cast<std::size_t>(k)];
     }
-    Keyword_Codes(q, {"add_back"}, 291, 290 + n);
+    Keyword_Codes(q, {"add_back"}, gs::Background_Profiles, gs::Background_Profiles - 1 + n);
     std::string l;
     if (Read_Whole_Line(l)) {
       if (l.find("Codes") != std::string::npos) {
@@ -203,10 +203,12 @@ bool Read_Pattern_Block(int q) {
   const int nba = p.Background_Sign * p.Nba;
   switch (nba) {
     case 0:
-      if (!Read_Pair(q, 14, 6)) return false;
+      if (!Read_Pair(q, gs::Background, 6)) return false;
       break;
     case -1:
-      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 26, 6) || !Read_Pair(q, 32, 6)) return false;
+      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 12, 6) ||
+          !Read_Pair(q, gs::Background + 18, 6))
+        return false;
       for (int s = 32; s <= 37; ++s)
         if (pg.V(s, q) < 1.0e-5f) pg.V(s, q) = 1.0f;
       break;
@@ -214,22 +216,24 @@ bool Read_Pattern_Block(int q) {
       if (!Read_Data("f", in.Fourier_Window)) return false;
       break;
     case -3:
-      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 20, 6)) return false;
+      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 6, 6)) return false;
       break;
     case -4:
-      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 20, 6) || !Read_Optional_Pair(q, 26, 6)) return false;
+      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 6, 6) ||
+          !Read_Optional_Pair(q, gs::Background + 12, 6))
+        return false;
       break;
     case -5:
-      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 20, 6) || !Read_Optional_Pair(q, 26, 6) ||
-          !Read_Optional_Pair(q, 32, 6))
+      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 6, 6) ||
+          !Read_Optional_Pair(q, gs::Background + 12, 6) || !Read_Optional_Pair(q, gs::Background + 18, 6))
         return false;
       break;
     case 1:
-      pg.V(global_slot::Background, q) = 1.0f;
+      pg.V(gs::Background, q) = 1.0f;
       for (int s = 15; s <= 17; ++s) pg.V(s, q) = 0.0f;
       for (int s = 14; s <= 17; ++s) pg.C(s, q) = 0.0f;
-      if (!Read_Pair(q, 14, 4)) return false;
-      if (pg.V(global_slot::Background, q) < 1.0e-10f) pg.V(global_slot::Background, q) = 1.0f;
+      if (!Read_Pair(q, gs::Background, 4)) return false;
+      if (pg.V(gs::Background, q) < 1.0e-10f) pg.V(gs::Background, q) = 1.0f;
       break;
     default:
       break;
@@ -316,58 +320,55 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       if (p.Uni == 1) {
         if (p.Res == 5) {
           out.Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(global_slot::Zero, q), t.Dtt1_i + pg.V(global_slot::Dtt1, q),
-                  t.Dtt2_i + pg.V(global_slot::Dtt2, q), t.TwoThetaBank);
+          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(gs::Zero, q), t.Dtt1_i + pg.V(gs::Dtt1, q),
+                  t.Dtt2_i + pg.V(gs::Dtt2, q), t.TwoThetaBank);
         } else if (p.Res == 6) {
           out.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-          out.Put("(A,3F14.5)", "!", t.Zero_i + pg.V(global_slot::Zero, q), t.Dtt1_i + pg.V(global_slot::Dtt1, q),
-                  t.TwoThetaBank);
+          out.Put("(A,3F14.5)", "!", t.Zero_i + pg.V(gs::Zero, q), t.Dtt1_i + pg.V(gs::Dtt1, q), t.TwoThetaBank);
         }
         out.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", q);
-        out.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q),
-                pg.V(global_slot::Dtt1, q), pg.C(global_slot::Dtt1, q), pg.V(global_slot::Dtt2, q),
-                pg.C(global_slot::Dtt2, q), in.Bank_Two_Theta, 0.0f, in.MORE);
+        out.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", pg.V(gs::Zero, q), pg.C(gs::Zero, q), pg.V(gs::Dtt1, q),
+                pg.C(gs::Dtt1, q), pg.V(gs::Dtt2, q), pg.C(gs::Dtt2, q), in.Bank_Two_Theta, 0.0f, in.MORE);
       } else {
         if (p.Res != 0) {
           out.Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(global_slot::Zero, q), t.Dtt1_i + pg.V(global_slot::Dtt1, q),
-                  t.Dtt2_i + pg.V(global_slot::Dtt2, q), t.TwoThetaBank);
+          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(gs::Zero, q), t.Dtt1_i + pg.V(gs::Dtt1, q),
+                  t.Dtt2_i + pg.V(gs::Dtt2, q), t.TwoThetaBank);
         }
         out.Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", q);
-        out.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q),
-                pg.V(global_slot::Dtt1, q), pg.C(global_slot::Dtt1, q), pg.V(global_slot::Dtt2, q),
-                pg.C(global_slot::Dtt2, q), in.Bank_Two_Theta, 0.0f, in.MORE);
+        out.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", pg.V(gs::Zero, q), pg.C(gs::Zero, q), pg.V(gs::Dtt1, q),
+                pg.C(gs::Dtt1, q), pg.V(gs::Dtt2, q), pg.C(gs::Dtt2, q), in.Bank_Two_Theta, 0.0f, in.MORE);
       }
       if (p.Npr == 10) {   // read for both kinds, so written for both
         if (p.Res == 6) {
           out.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-          out.Put("(A,5F14.5)", "!", t.Zerot_i + pg.V(global_slot::Thermal, q),
-                  t.Dtt1t_i + pg.V(global_slot::Thermal + 1, q), t.Dtt2t_i + pg.V(global_slot::Thermal + 2, q),
-                  t.xcross_i + pg.V(global_slot::Thermal + 3, q), t.wcross_i + pg.V(global_slot::Thermal + 4, q));
+          out.Put("(A,5F14.5)", "!", t.Zerot_i + pg.V(gs::Thermal, q), t.Dtt1t_i + pg.V(gs::Thermal + 1, q),
+                  t.Dtt2t_i + pg.V(gs::Thermal + 2, q), t.xcross_i + pg.V(gs::Thermal + 3, q),
+                  t.wcross_i + pg.V(gs::Thermal + 4, q));
         }
         out.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-        Write_Values_Codes(out, q, 4, 5, "(5F14.4)", "(5F14.2)");
+        Write_Values_Codes(out, q, gs::Thermal, 5, "(5F14.4)", "(5F14.2)");
       }
     } else {
       out.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", q);
-      out.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", pg.V(global_slot::Zero, q), pg.C(global_slot::Zero, q),
-              pg.V(global_slot::SyCos, q), pg.C(global_slot::SyCos, q), pg.V(global_slot::SySin, q),
-              pg.C(global_slot::SySin, q), pg.V(global_slot::Lambda, q), pg.C(global_slot::Lambda, q), in.MORE);
+      out.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", pg.V(gs::Zero, q), pg.C(gs::Zero, q), pg.V(gs::SyCos, q),
+              pg.C(gs::SyCos, q), pg.V(gs::SySin, q), pg.C(gs::SySin, q), pg.V(gs::Lambda, q), pg.C(gs::Lambda, q),
+              in.MORE);
     }
     if (in.MORE == 1 || in.MORE == 3) {
       out.Line("!");
       out.Put("(A,I3)", "! Microabsorption coefficients for Pattern#", q);
       out.Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-      out.Put("(3(F8.4,F8.2))", pg.V(global_slot::Microabsorption, q), pg.C(global_slot::Microabsorption, q),
-              pg.V(global_slot::Microabsorption + 1, q), pg.C(global_slot::Microabsorption + 1, q),
-              pg.V(global_slot::Microabsorption + 2, q), pg.C(global_slot::Microabsorption + 2, q));
+      out.Put("(3(F8.4,F8.2))", pg.V(gs::Microabsorption, q), pg.C(gs::Microabsorption, q),
+              pg.V(gs::Microabsorption + 1, q), pg.C(gs::Microabsorption + 1, q), pg.V(gs::Microabsorption + 2, q),
+              pg.C(gs::Microabsorption + 2, q));
     }
     if (in.MORE == 2 || in.MORE == 3) {
       const int n = in.Background_Profile_Count;
       std::vector<float> v, c;
       for (int k = 0; k < n; ++k) {
-        v.push_back(pg.V(global_slot::Background_Profiles + k, q));
-        c.push_back(pg.C(global_slot::Background_Profiles + k, q));
+        v.push_back(pg.V(gs::Background_Profiles + k, q));
+        c.push_back(pg.C(gs::Background_Profiles + k, q));
       }
       if (c.empty()) c.push_back(0.0f);   // a blank codes line would be skipped on reading
       out.Line("!");
@@ -390,18 +391,19 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       if (nba == -4 || nba == -5) out.Line("!");
       out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q,
               ftext::Trimmed(Background_Kind_Text(nba)));
-      Write_Values_Codes(out, q, 14, 6, "(6F12.3)", "(6F12.2)");
-      if (nba == -3 || nba == -4 || nba == -5) Write_Values_Codes(out, q, 20, 6, "(6F12.3)", "(6F12.2)");
-      if (nba == -4 || nba == -5) Write_Values_Codes(out, q, 26, 6, "(6F12.3)", "(6F12.2)");
-      if (nba == -5) Write_Values_Codes(out, q, 32, 6, "(6F12.3)", "(6F12.2)");
+      Write_Values_Codes(out, q, gs::Background, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -3 || nba == -4 || nba == -5)
+        Write_Values_Codes(out, q, gs::Background + 6, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -4 || nba == -5) Write_Values_Codes(out, q, gs::Background + 12, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -5) Write_Values_Codes(out, q, gs::Background + 18, 6, "(6F12.3)", "(6F12.2)");
       if (nba == -1) {
         out.Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", q);
-        Write_Values_Codes(out, q, 26, 6, "(6F12.3)", "(6F12.2)");
-        Write_Values_Codes(out, q, 32, 6, "(6F12.3)", "(6F12.2)");
+        Write_Values_Codes(out, q, gs::Background + 12, 6, "(6F12.3)", "(6F12.2)");
+        Write_Values_Codes(out, q, gs::Background + 18, 6, "(6F12.3)", "(6F12.2)");
       }
     } else if (nba == 1) {
       out.Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", q);
-      Write_Values_Codes(out, q, 14, 4, "(4F14.5)", "(4F14.5)");
+      Write_Values_Codes(out, q, gs::Background, 4, "(4F14.5)", "(4F14.5)");
     }
   }
 }

@@ -25,6 +25,7 @@ namespace rivano {
 namespace {
 
 using namespace pcr;
+namespace ps = phase_slot;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 Phase_Pattern_Parameter_Array& PP() { return Pcr_Model_State().Phase_Pattern_Parameters; }
@@ -33,6 +34,21 @@ std::size_t Ix(int q) { return static_cast<std::size_t>(q - 1); }
 // The 24 slots of the integrated-intensity scale factors and domain fractions.
 constexpr std::array<int, 24> kScaleSequence = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
                                                 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// Members from..from+n-1 of the sequence (those that exist).
+std::vector<int> Scale_Slots(int from, int n) {
+  std::vector<int> s;
+  for (int k = from; k < from + n && k < 24; ++k) s.push_back(kScaleSequence[static_cast<std::size_t>(k)]);
+  return s;
+}
+
+// The slots of the powder lines, in the order of their fields: the first profile line, the
+// half-width line, and the preferred-orientation and asymmetry line (with S_L and D_L for
+// Npr 7).
+const std::vector<int> kProfileLine = {ps::Scale, ps::Shape1, ps::Bov, ps::Strain, ps::Strain + 1, ps::Strain + 2};
+const std::vector<int> kWidthsLine = {ps::U, ps::V, ps::W, ps::X_Tan, ps::Y_Cos, ps::Gau_Size, ps::Lor_Size};
+const std::vector<int> kOrientationLine = {ps::Pref1, ps::Pref2, ps::Asy1, ps::Asy2, ps::Asy3, ps::Asy4};
+const std::vector<int> kOrientationAxialLine = {ps::Pref1, ps::Pref2, ps::Asy1,  ps::Asy2,
+                                                ps::Asy3,  ps::Asy4,  ps::Axial, ps::Axial + 1};
 
 // Reads one line of pattern into the values (or the codes) of the given slots of (p, q):
 // each "f" of the pattern takes the next slot, an "i" the next integer target; fields
@@ -266,10 +282,10 @@ bool Read_Further_Scale_Lines(int p, int q, bool sx) {
   const int nsf = Profile_Of(p).Pp[Ix(q)].Num_ScaleFact;
   const int nd = sx ? ph.N_Domains : 0;
   if (nsf > 6 || nd > 6) {
-    if (!Read_Slot_Run(6, p, q, 20)) return false;
-    if ((nsf > 12 || nd > 12) && !Read_Slot_Run(6, p, q, 26)) return false;
+    if (!Read_Slot_Pair("ffffff", p, q, Scale_Slots(6, 6))) return false;
+    if ((nsf > 12 || nd > 12) && !Read_Slot_Pair("ffffff", p, q, Scale_Slots(12, 6))) return false;
   }
-  if ((nsf > 18 || nd > 18) && !Read_Slot_Pair("ffffff", p, q, {32, 33, 34, 36, 37, 38})) return false;
+  if ((nsf > 18 || nd > 18) && !Read_Slot_Pair("ffffff", p, q, Scale_Slots(18, 6))) return false;
   return true;
 }
 
@@ -287,39 +303,39 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     int& nsf = pr.Pp[Ix(q)].Num_ScaleFact;
     nsf = 0;
     if (ph.N_Domains != 0) {
-      if (!Read_Slot_Line("ffffff", p, q, {1, 2, 3, 4, 5, 12}, false)) return false;
+      if (!Read_Slot_Line("ffffff", p, q, Scale_Slots(0, 6), false)) return false;
     } else {
-      if (!Read_Slot_Line("ffffffi", p, q, {1, 2, 3, 4, 5, 12}, false, {&nsf})) return false;
+      if (!Read_Slot_Line("ffffffi", p, q, Scale_Slots(0, 6), false, {&nsf})) return false;
       if (nsf < 0 || nsf > 24) {
         Reject_Count(fortio::Format("(A,I0,A,I0,A)", "Number of scale factors of phase ", p, " in pattern ", q, ":"), nsf,
                      0, 24);
         return false;
       }
     }
-    if (!Read_Slot_Line("ffffff", p, q, {1, 2, 3, 4, 5, 12}, true)) return false;
+    if (!Read_Slot_Line("ffffff", p, q, Scale_Slots(0, 6), true)) return false;
     if (!Read_Further_Scale_Lines(p, q, true)) return false;
   } else {
-    if (!Read_Slot_Line("ffffffi", p, q, {1, 17, 2, 18, 19, 20}, false, {&pr.Strain_Model})) return false;
-    if (npr < 4 || npr == 7) pp.V(p, phase_slot::Shape1, q) = 0.0f;
-    if (npr == 5 && pp.V(p, phase_slot::Shape1, q) < 1.0e-5f) pp.V(p, phase_slot::Shape1, q) = 1.0e-5f;
-    if (!Read_Slot_Line("ffffff", p, q, {1, 17, 2, 18, 19, 20}, true)) return false;
+    if (!Read_Slot_Line("ffffffi", p, q, kProfileLine, false, {&pr.Strain_Model})) return false;
+    if (npr < 4 || npr == 7) pp.V(p, ps::Shape1, q) = 0.0f;
+    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) pp.V(p, ps::Shape1, q) = 1.0e-5f;
+    if (!Read_Slot_Line("ffffff", p, q, kProfileLine, true)) return false;
     if (npr < 4)
       for (int s = 17; s <= 20; ++s) pp.C(p, s, q) = 0.0f;
     // The further scale lines belong to integrated intensities only: a powder block of
     // this phase and pattern has no scale-factor count and no domains to count.
   }
   if (std::abs(ph.Jbt) == 2 && Is_Tof(q)) {
-    pp.V(p, phase_slot::Shape1, q) = 0.0f;
-    pp.C(p, phase_slot::Shape1, q) = 0.0f;
+    pp.V(p, ps::Shape1, q) = 0.0f;
+    pp.C(p, ps::Shape1, q) = 0.0f;
   }
   if (sx) {
     pr.Size_Model = 0;
-    if (!Read_Slot_Line("fffffffi", p, q, Range(13, 7), false, {&pr.Ext_Model})) return false;
-    if (!Read_Slot_Line("fffffff", p, q, Range(13, 7), true)) return false;
-    if (std::fabs(pp.C(p, phase_slot::Extinction, q)) > 0.001f && pr.Ext_Model == 0) pr.Ext_Model = 1;
+    if (!Read_Slot_Line("fffffffi", p, q, Range(ps::Extinction, 7), false, {&pr.Ext_Model})) return false;
+    if (!Read_Slot_Line("fffffff", p, q, Range(ps::Extinction, 7), true)) return false;
+    if (std::fabs(pp.C(p, ps::Extinction, q)) > 0.001f && pr.Ext_Model == 0) pr.Ext_Model = 1;
     return true;
   }
-  const std::vector<int> widths = {3, 4, 5, 15, 16, 34, 51};
+  const std::vector<int>& widths = kWidthsLine;
   if (!Read_Slot_Line("fffffffi", p, q, widths, false, {&pr.Size_Model})) return false;
   if (!Flag_In_Range("Size-Model", pr.Size_Model, -30, 30)) return false;
   float sum = 0.0f;
@@ -331,7 +347,7 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
   }
   if (!Read_Slot_Line("fffffff", p, q, widths, true)) return false;
   if (npr == 11 || Is_Tof(q))
-    if (!Read_Slot_Run(5, p, q, 46)) return false;
+    if (!Read_Slot_Run(5, p, q, ps::Right_Widths)) return false;
   return true;
 }
 
@@ -366,7 +382,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   auto& pq = pr.Pp[Ix(q)];
   const int npr = Npr_Of(p, q);
   std::string line;
-  if (!Read_Slot_Line("ffffff", p, q, Range(6, 6), false, {}, &line)) return false;
+  if (!Read_Slot_Line("ffffff", p, q, Range(ps::Cell, 6), false, {}, &line)) return false;
   if (q == 1) {
     const std::size_t h = line.find('#');
     pr.Cell_Info = h == std::string::npos ? std::string() : ftext::Trimmed(line.substr(h, 80));
@@ -378,43 +394,42 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     if (!Hkl_File_Cell(hkl_file, file, found)) return false;
     if (found) {
       float diff = 0.0f;
-      for (int k = 0; k < 6; ++k)
-        diff += std::fabs(pp.V(p, phase_slot::Cell + k, q) - file[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 6; ++k) diff += std::fabs(pp.V(p, ps::Cell + k, q) - file[static_cast<std::size_t>(k)]);
       if (diff > 4.0f)
-        for (int k = 0; k < 6; ++k) pp.V(p, phase_slot::Cell + k, q) = file[static_cast<std::size_t>(k)];
+        for (int k = 0; k < 6; ++k) pp.V(p, ps::Cell + k, q) = file[static_cast<std::size_t>(k)];
     }
   }
-  if (!Read_Slot_Line("ffffff", p, q, Range(6, 6), true)) return false;
+  if (!Read_Slot_Line("ffffff", p, q, Range(ps::Cell, 6), true)) return false;
   if (sx) {
     for (int s = 6; s <= 11; ++s) pp.C(p, s, q) = 0.0f;
     // Slots 36-38 are also the last three of the scale-factor sequence. When the scale
     // lines gave them (more than 18 domains or scale factors) they keep those values,
     // written there with one decimal more, and this line only gives slots 35 and 39.
-    if (ph.N_Domains <= 18 && pq.Num_ScaleFact <= 18) return Read_Slot_Run(5, p, q, 35);
+    if (ph.N_Domains <= 18 && pq.Num_ScaleFact <= 18) return Read_Slot_Run(5, p, q, ps::X_Lambda_Half);
     std::array<float, 3> v{}, c{};
     for (int k = 0; k < 3; ++k) {
-      v[static_cast<std::size_t>(k)] = pp.V(p, phase_slot::X_Lambda_Half + 1 + k, q);
-      c[static_cast<std::size_t>(k)] = pp.C(p, phase_slot::X_Lambda_Half + 1 + k, q);
+      v[static_cast<std::size_t>(k)] = pp.V(p, ps::X_Lambda_Half + 1 + k, q);
+      c[static_cast<std::size_t>(k)] = pp.C(p, ps::X_Lambda_Half + 1 + k, q);
     }
-    if (!Read_Slot_Run(5, p, q, 35)) return false;
+    if (!Read_Slot_Run(5, p, q, ps::X_Lambda_Half)) return false;
     for (int k = 0; k < 3; ++k) {
-      pp.V(p, phase_slot::X_Lambda_Half + 1 + k, q) = v[static_cast<std::size_t>(k)];
-      pp.C(p, phase_slot::X_Lambda_Half + 1 + k, q) = c[static_cast<std::size_t>(k)];
+      pp.V(p, ps::X_Lambda_Half + 1 + k, q) = v[static_cast<std::size_t>(k)];
+      pp.C(p, ps::X_Lambda_Half + 1 + k, q) = c[static_cast<std::size_t>(k)];
     }
     return true;
   }
   if (npr == 7) {
-    const std::vector<int> s = {12, 13, 14, 35, 36, 37, 41, 42};
-    if (!Read_Slot_Pair("ffffffff", p, q, s)) return false;
+    if (!Read_Slot_Pair("ffffffff", p, q, kOrientationAxialLine)) return false;
     if (Is_Tof(q))
-      for (int k : {14, 35, 36, 37, 41, 42}) pp.V(p, k, q) = pp.C(p, k, q) = 0.0f;
-  } else if (!Read_Slot_Pair("ffffff", p, q, {12, 13, 14, 35, 36, 37})) {
+      for (int k : {ps::Alpha0, ps::Beta0, ps::Alpha1, ps::Beta1, ps::Tof_Absorption, ps::Tof_Absorption + 1})
+        pp.V(p, k, q) = pp.C(p, k, q) = 0.0f;
+  } else if (!Read_Slot_Pair("ffffff", p, q, kOrientationLine)) {
     return false;
   }
-  if (Is_Tof(q) && npr == 10 && !Read_Slot_Pair("ffffff", p, q, Range(60, 4))) return false;
-  if (ph.Pp[Ix(q)].Ph_Shift != 0 && !Read_Slot_Run(3, p, q, 95)) return false;
+  if (Is_Tof(q) && npr == 10 && !Read_Slot_Pair("ffffff", p, q, Range(ps::Tof_Thermal_Widths, 4))) return false;
+  if (ph.Pp[Ix(q)].Ph_Shift != 0 && !Read_Slot_Run(3, p, q, ps::Phase_Zero)) return false;
   const int nor = Pat(q).Nor;
-  if (nor == 1 && pp.V(p, phase_slot::Pref1, q) < 1.0e-5f) pp.V(p, phase_slot::Pref1, q) = 1.0f;
+  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f) pp.V(p, ps::Pref1, q) = 1.0f;
   if (nor == 2 || nor == 3) {
     if (!Read_Data("ii", pq.naxes, pq.N_Int_steps)) return false;
     if (nor == 3 && pq.N_Int_steps == 0) pq.N_Int_steps = 20;
@@ -435,7 +450,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
       if (i == 1)
         for (int k = 0; k < 3; ++k) ph.Pp[Ix(q)].Pr[static_cast<std::size_t>(k)] = ax[static_cast<std::size_t>(k)];
     }
-    if (pq.naxes > 0) pp.C(p, phase_slot::Multi_Axial_Base + 1 + 2 * pq.naxes, q) = 0.0f;
+    if (pq.naxes > 0) pp.C(p, ps::Multi_Axial_Base + 1 + 2 * pq.naxes, q) = 0.0f;
   }
   return true;
 }
@@ -443,14 +458,14 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
 bool Read_Shift_Block(int p, int q) {
   Phase_Profile_Record& pr = Profile_Of(p);
   auto& pp = PP();
-  if (!Read_Slot_Line("fffi", p, q, {38, 39, 40}, false, {&pr.ModS})) return false;
-  if (!Read_Slot_Line("fff", p, q, {38, 39, 40}, true)) return false;
+  if (!Read_Slot_Line("fffi", p, q, Range(ps::Shift, 3), false, {&pr.ModS})) return false;
+  if (!Read_Slot_Line("fff", p, q, Range(ps::Shift, 3), true)) return false;
   const int m = pr.ModS;
   if (m == 1 || m == -1) return Read_Data("fff", pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]);
   if (Has_Laue_Shift(m)) {
     if (!Read_Groups(Shift_Groups(m), p, q)) return false;
-    for (const std::string& w : Changed_Term_Warnings(p, 0, 0, 0.0f, m, pp.V(p, phase_slot::Laue_Shift, q),
-                                                      pp.V(p, phase_slot::Laue_Quartic_Shift + 3, q)))
+    for (const std::string& w :
+         Changed_Term_Warnings(p, 0, 0, 0.0f, m, pp.V(p, ps::Laue_Shift, q), pp.V(p, ps::Laue_Quartic_Shift + 3, q)))
       Write_Screen_Line(w);
     return true;
   }
@@ -461,8 +476,7 @@ bool Read_Shift_Block(int p, int q) {
     }
     for (int i = 1; i <= -m; ++i) {
       auto& n = pr.Shift_Conditions[static_cast<std::size_t>(i - 1)];
-      if (!Read_Data("iiiiiff", n, pp.V(p, phase_slot::Peak_Shift_Base + i, q),
-                     pp.C(p, phase_slot::Peak_Shift_Base + i, q)))
+      if (!Read_Data("iiiiiff", n, pp.V(p, ps::Peak_Shift_Base + i, q), pp.C(p, ps::Peak_Shift_Base + i, q)))
         return false;
     }
   }
@@ -481,8 +495,7 @@ bool Read_Microstructure(int p, int q) {
       pr.Null_Size_Conditions = 0;
       for (int i = 1; i <= -s; ++i) {
         Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
-        if (!Read_Data("iiifffffff", c.s, c.n, pp.V(p, phase_slot::Size_Base + i, q),
-                       pp.C(p, phase_slot::Size_Base + i, q)))
+        if (!Read_Data("iiifffffff", c.s, c.n, pp.V(p, ps::Size_Base + i, q), pp.C(p, ps::Size_Base + i, q)))
           return false;
         if (c.n[0] == 0.0f && c.n[1] == 0.0f && c.n[2] == 0.0f) ++pr.Null_Size_Conditions;
       }
@@ -493,24 +506,24 @@ bool Read_Microstructure(int p, int q) {
   const int sm = pr.Strain_Model;
   if (ph.Str == 0) {
     if (sm == 7 && !Read_Data("fff", pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2])) return false;
-    if (sm > 8 && !Read_Slot_Run(5, p, q, 21)) return false;
+    if (sm > 8 && !Read_Slot_Run(5, p, q, ps::Further_Strain)) return false;
   }
-  if ((ph.Str == 2 || s == 30) && !Read_Slot_Run(6, p, q, 51)) return false;
+  if ((ph.Str == 2 || s == 30) && !Read_Slot_Run(6, p, q, ps::Size_Base + 1)) return false;
   if (ph.Str == 3) {
-    if (!Read_Slot_Run(6, p, q, 51) || !Read_Slot_Run(6, p, q, 21) || !Read_Slot_Run(6, p, q, 27)) return false;
+    if (!Read_Slot_Run(6, p, q, ps::Size_Base + 1) || !Read_Slot_Run(6, p, q, ps::Further_Strain) ||
+        !Read_Slot_Run(6, p, q, ps::Further_Strain + 6))
+      return false;
   } else if (Strain_Terms_Str(ph.Str)) {
     if (sm == 0) {
-      if (!Read_Slot_Run(6, p, q, 21) || !Read_Slot_Run(6, p, q, 27)) return false;
+      if (!Read_Slot_Run(6, p, q, ps::Further_Strain) || !Read_Slot_Run(6, p, q, ps::Further_Strain + 6)) return false;
     } else {
-      if (ph.Str == -1 && !Read_Slot_Run(6, p, q, 51)) return false;
+      if (ph.Str == -1 && !Read_Slot_Run(6, p, q, ps::Size_Base + 1)) return false;
       if (!Read_Groups(Strain_Groups(sm, ph.Str == 4), p, q)) return false;
-      for (const std::string& w :
-           Changed_Term_Warnings(p, ph.Str, sm, pp.V(p, phase_slot::Further_Strain, q), 0, 0.0f, 0.0f))
+      for (const std::string& w : Changed_Term_Warnings(p, ph.Str, sm, pp.V(p, ps::Further_Strain, q), 0, 0.0f, 0.0f))
         Write_Screen_Line(w);
     }
   }
-  if (Lorentzian_Strain_Present(p, q) &&
-      !Read_Data("ff", pp.V(p, phase_slot::Lor_Strain, q), pp.C(p, phase_slot::Lor_Strain, q)))
+  if (Lorentzian_Strain_Present(p, q) && !Read_Data("ff", pp.V(p, ps::Lor_Strain, q), pp.C(p, ps::Lor_Strain, q)))
     return false;
   return true;
 }
@@ -527,21 +540,21 @@ bool Complete_Cell(int p, int q) {
   Phase_Profile_Record& pr = Profile_Of(p);
   auto& pp = PP();
   Laue_Working_Cell& w = Working_Cell();
-  for (int k = 0; k < 6; ++k) w.Cell[static_cast<std::size_t>(k)] = pp.V(p, phase_slot::Cell + k, q);
+  for (int k = 0; k < 6; ++k) w.Cell[static_cast<std::size_t>(k)] = pp.V(p, ps::Cell + k, q);
   if (!Apply_Laue_Cell_Constraints(p, q)) return false;
   ph.Constrained_Cell[Ix(q)] = w.Cell;
   const int aj = std::abs(ph.Jbt);
   if ((aj == 1 || aj == 5 || aj == 10 || aj == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
     const float d = std::fabs(w.Cell[3] - 90.0f) + std::fabs(w.Cell[4] - 90.0f) + std::fabs(w.Cell[5] - 120.0f);
-    if (d < 0.001f && std::fabs(pp.C(p, phase_slot::Cell + 5, q)) > 0.5f) ph.Laue = 10;
+    if (d < 0.001f && std::fabs(pp.C(p, ps::Cell + 5, q)) > 0.5f) ph.Laue = 10;
   }
   const gemlat::Mat3f& Q = w.Q;
-  pp.V(p, phase_slot::Cell, q) = Q[0][0];
-  pp.V(p, phase_slot::Cell + 1, q) = Q[1][1];
-  pp.V(p, phase_slot::Cell + 2, q) = Q[2][2];
-  pp.V(p, phase_slot::Cell + 3, q) = Q[1][2];
-  pp.V(p, phase_slot::Cell + 4, q) = Q[0][2];
-  pp.V(p, phase_slot::Cell + 5, q) = Q[0][1];
+  pp.V(p, ps::Cell, q) = Q[0][0];
+  pp.V(p, ps::Cell + 1, q) = Q[1][1];
+  pp.V(p, ps::Cell + 2, q) = Q[2][2];
+  pp.V(p, ps::Cell + 3, q) = Q[1][2];
+  pp.V(p, ps::Cell + 4, q) = Q[0][2];
+  pp.V(p, ps::Cell + 5, q) = Q[0][1];
   auto& pq = pr.Pp[Ix(q)];
   const auto& pr3 = ph.Pp[Ix(q)].Pr;
   pq.Pr_Length = Squared_Length(Q, pr3[0], pr3[1], pr3[2]);
@@ -587,8 +600,7 @@ bool Read_Propagation_Vectors(int p) {
     } else if (l.find("Chiral") != std::string::npos) {
       gemlat::Advance_Line_Counter(1);
       for (int m = 1; m <= H().NPATT; ++m)
-        if (!Read_Data("ff", PP().V(p, phase_slot::Chiral_Fraction, m), PP().C(p, phase_slot::Chiral_Fraction, m)))
-          return false;
+        if (!Read_Data("ff", PP().V(p, ps::Chiral_Fraction, m), PP().C(p, ps::Chiral_Fraction, m))) return false;
     } else {
       pr.Chirality_Flag = false;
       Give_Back_Line();
@@ -605,11 +617,6 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
   const Phase_Profile_Record& pr = Profile_Of(p);
   const int h = ph.N_Domains;
   out.Put("(A,I3)", "!-------> Scale, Extinction and  Cell Parameters for Pattern #", q);
-  auto seq = [](int from, int n) {
-    std::vector<int> s;
-    for (int k = from; k < from + n && k < 24; ++k) s.push_back(kScaleSequence[static_cast<std::size_t>(k)]);
-    return s;
-  };
   if (h != 0) {
     out.Line("!  Scale Factor + Domain Fractions ");
     std::string c = "!    Scale   ";
@@ -626,7 +633,7 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
       sum += std::round(static_cast<double>(v) * 1e6) / 1e6;
     }
     f.push_back(static_cast<float>(1.0 - sum));
-    const float scale = PP().V(p, phase_slot::Scale, q);
+    const float scale = PP().V(p, ps::Scale, q);
     auto frac = [&](int from, int to) { return std::vector<float>(f.begin() + from - 1, f.begin() + to); };
     auto dom_comment = [&](int from, int to) {
       std::string t = "!";
@@ -635,58 +642,59 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
     };
     if (h <= 6) {
       out.Put("(1X,G12.4,6F12.6)", scale, f);
-      out.Put("(1X,6F12.2)", Codes(p, q, seq(0, h)));
+      out.Put("(1X,6F12.2)", Codes(p, q, Scale_Slots(0, h)));
       return;
     }
-    out.Put("(1X,G12.4,5F12.6,/,1X,6F12.2)", scale, frac(1, 5), Codes(p, q, seq(0, 6)));
+    out.Put("(1X,G12.4,5F12.6,/,1X,6F12.2)", scale, frac(1, 5), Codes(p, q, Scale_Slots(0, 6)));
     if (h <= 12) {
       dom_comment(6, h);
       out.Put("(1X,7F12.6)", frac(6, h));
-      out.Put("(1X,6F12.2)", Codes(p, q, seq(6, h - 6)));
+      out.Put("(1X,6F12.2)", Codes(p, q, Scale_Slots(6, h - 6)));
       return;
     }
     dom_comment(6, 11);
-    out.Put("(1X,6F12.6,/,1X,6F12.2)", frac(6, 11), Codes(p, q, seq(6, 6)));
+    out.Put("(1X,6F12.6,/,1X,6F12.2)", frac(6, 11), Codes(p, q, Scale_Slots(6, 6)));
     if (h <= 18) {
       dom_comment(12, h);
       out.Put("(1X,7F12.6)", frac(12, h));
-      out.Put("(1X,6F12.2)", Codes(p, q, seq(12, h - 12)));
+      out.Put("(1X,6F12.2)", Codes(p, q, Scale_Slots(12, h - 12)));
       return;
     }
     dom_comment(12, 17);
-    out.Put("(1X,6F12.6,/,1X,6F12.2)", frac(12, 17), Codes(p, q, seq(12, 6)));
+    out.Put("(1X,6F12.6,/,1X,6F12.2)", frac(12, 17), Codes(p, q, Scale_Slots(12, 6)));
     dom_comment(18, h);
     out.Put("(1X,7F12.6)", frac(18, h));
-    out.Put("(1X,6F12.2)", Codes(p, q, seq(18, 6)));
+    out.Put("(1X,6F12.2)", Codes(p, q, Scale_Slots(18, 6)));
     return;
   }
   out.Line("!  Scale Factors ");
   const int nsf = pr.Pp[Ix(q)].Num_ScaleFact;
   if (nsf != 0) {
     out.Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-    out.Put("(6G12.4,I6,/,6F12.2)", Values(p, q, seq(0, 6)), nsf, Codes(p, q, seq(0, 6)));
+    out.Put("(6G12.4,I6,/,6F12.2)", Values(p, q, Scale_Slots(0, 6)), nsf, Codes(p, q, Scale_Slots(0, 6)));
     if (nsf >= 7) {
       out.Line("!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
-      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, seq(6, 6));
+      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(6, 6));
     }
     if (nsf >= 13) {
       out.Line("!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
-      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, seq(12, 6));
+      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(12, 6));
     }
     if (nsf >= 19) {
       out.Line("!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
-      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, seq(18, 6));
+      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(18, 6));
     }
   } else {
     out.Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-    Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, seq(0, 6));
+    Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(0, 6));
   }
 }
 
 void Write_Extinction(Pcr_Text& out, int p, int q) {
   out.Line("!  Extinction Parameters ");
   out.Put("(A,A)", "! Ext1       Ext2       Ext3       Ext4", "       Ext5       Ext6       Ext7   Ext-Model");
-  out.Put("(7G11.4,I4,/,7F11.2)", Values(p, q, Range(13, 7)), Profile_Of(p).Ext_Model, Codes(p, q, Range(13, 7)));
+  out.Put("(7G11.4,I4,/,7F11.2)", Values(p, q, Range(ps::Extinction, 7)), Profile_Of(p).Ext_Model,
+          Codes(p, q, Range(ps::Extinction, 7)));
 }
 
 void Write_Profile(Pcr_Text& out, int p, int q) {
@@ -695,7 +703,7 @@ void Write_Profile(Pcr_Text& out, int p, int q) {
   const bool tof = Is_Tof(q);
   const int npr = Npr_Of(p, q);
   out.Put("(A,I3)", "!-------> Profile Parameters for Pattern #", q);
-  std::vector<float> v = Values(p, q, {1, 17, 2, 18, 19, 20}), c = Codes(p, q, {1, 17, 2, 18, 19, 20});
+  std::vector<float> v = Values(p, q, kProfileLine), c = Codes(p, q, kProfileLine);
   const bool str_terms = ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && pr.Strain_Model == 0);
   if (!str_terms)
     for (std::size_t k = 3; k < 6; ++k) v[k] = c[k] = 0.0f;
@@ -706,7 +714,7 @@ void Write_Profile(Pcr_Text& out, int p, int q) {
     out.Put("(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
     out.Put("(G12.5,5F9.4,I8,/,F12.5,5F9.2)", v, pr.Strain_Model, c);
   }
-  const std::vector<int> widths = {3, 4, 5, 15, 16, 34, 51};
+  const std::vector<int>& widths = kWidthsLine;
   v = Values(p, q, widths);
   c = Codes(p, q, widths);
   const int s = pr.Size_Model;
@@ -719,7 +727,7 @@ void Write_Profile(Pcr_Text& out, int p, int q) {
     out.Put("(7F11.6,I5,/,7F11.3)", v, s, c);
     if (npr == 11) {
       out.Line("!       Ur        Vr         Wr        Etar0       Xr   ");
-      Put_Pair(out, "(5F11.6,/,5F11.2)", p, q, Range(46, 5));
+      Put_Pair(out, "(5F11.6,/,5F11.2)", p, q, Range(ps::Right_Widths, 5));
     }
     return;
   }
@@ -741,11 +749,10 @@ void Write_Profile(Pcr_Text& out, int p, int q) {
     if (res.Res_List_SigGam)
       out.Line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
     else
-      out.Put("(A,F9.3,2F10.3,A)", "!", t.Gamma2_i + PP().V(p, phase_slot::Gamma, q),
-              t.Gamma1_i + PP().V(p, phase_slot::Gamma + 1, q), t.Gamma0_i + PP().V(p, phase_slot::Gamma + 2, q),
-              " <- Instr. par. + shifts. Only shifts are refined");
+      out.Put("(A,F9.3,2F10.3,A)", "!", t.Gamma2_i + PP().V(p, ps::Gamma, q), t.Gamma1_i + PP().V(p, ps::Gamma + 1, q),
+              t.Gamma0_i + PP().V(p, ps::Gamma + 2, q), " <- Instr. par. + shifts. Only shifts are refined");
   }
-  Put_Pair(out, "(5F10.3,/,5F10.2)", p, q, Range(46, 5));
+  Put_Pair(out, "(5F10.3,/,5F10.2)", p, q, Range(ps::Gamma, 5));
 }
 
 void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
@@ -755,19 +762,19 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
   const int npr = Npr_Of(p, q);
   out.Put("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
   out.Put("(6F11.6,3X,A)", ph.Constrained_Cell[Ix(q)], ftext::Trimmed(pr.Cell_Info));
-  out.Put("(6F11.5)", Codes(p, q, Range(6, 6)));   // a line of numbers alone: a code run into another is found
+  out.Put("(6F11.5)", Codes(p, q, Range(ps::Cell, 6)));  // a line of numbers alone: a code run into another is found
   if (sx) {
     out.Line("! x-Lambda/2  +          Not yet used parameters");
-    Put_Pair(out, "(5F12.5,/,5F12.2)", p, q, Range(35, 5));
+    Put_Pair(out, "(5F12.5,/,5F12.2)", p, q, Range(ps::X_Lambda_Half, 5));
     return;
   }
   if (!Is_Tof(q)) {
     if (npr != 7) {
       out.Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-      Put_Pair(out, "(6F9.5,/,6F9.2)", p, q, {12, 13, 14, 35, 36, 37});
+      Put_Pair(out, "(6F9.5,/,6F9.2)", p, q, kOrientationLine);
     } else {
       out.Line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-      Put_Pair(out, "(8F9.5,/,8F9.2)", p, q, {12, 13, 14, 35, 36, 37, 41, 42});
+      Put_Pair(out, "(8F9.5,/,8F9.2)", p, q, kOrientationAxialLine);
     }
   } else {
     out.Line(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
@@ -778,28 +785,28 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
       if (res.Res_List_AlfBet) {
         out.Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
       } else {
-        std::vector<float> sums = Values(p, q, {14, 35, 36, 37});
+        std::vector<float> sums = Values(p, q, {ps::Alpha0, ps::Beta0, ps::Alpha1, ps::Beta1});
         const std::array<float, 4> inst{t.Alpha0_i, t.Beta0_i, t.Alpha1_i, t.Beta1_i};
         for (std::size_t k = 0; k < 4; ++k) sums[k] += inst[k];
         out.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", sums, " <- Only shifts are refined");
       }
     }
-    Put_Pair(out, "(6F12.6,/,6F12.2)", p, q, {12, 13, 14, 35, 36, 37});
+    Put_Pair(out, "(6F12.6,/,6F12.2)", p, q, kOrientationLine);
     if (npr == 10) {
       out.Line("!     alph0t      beta0t      alph1t      beta1t");
       if (Pat(q).Res != 0) {
-        std::vector<float> sums = Values(p, q, Range(60, 4));
+        std::vector<float> sums = Values(p, q, Range(ps::Tof_Thermal_Widths, 4));
         const std::array<float, 4> inst{t.Alpha0t_i, t.Beta0t_i, t.Alpha1t_i, t.Beta1t_i};
         for (std::size_t k = 0; k < 4; ++k) sums[k] += inst[k];
         out.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", sums, " <- Only shifts are refined");
       }
-      Put_Pair(out, "(4F12.6,/,4F12.2)", p, q, Range(60, 4));
+      Put_Pair(out, "(4F12.6,/,4F12.2)", p, q, Range(ps::Tof_Thermal_Widths, 4));
     }
   }
   if (ph.Pp[Ix(q)].Ph_Shift != 0) {
     out.Line("!      Zero_ph      SyCos_ph      SySin_ph ");
-    out.Put("(3F14.6)", Values(p, q, Range(95, 3)));
-    out.Put("(3F14.6)", Codes(p, q, Range(95, 3)));
+    out.Put("(3F14.6)", Values(p, q, Range(ps::Phase_Zero, 3)));
+    out.Put("(3F14.6)", Codes(p, q, Range(ps::Phase_Zero, 3)));
   }
   const int nor = Pat(q).Nor;
   if (nor == 2 || nor == 3) {
@@ -815,10 +822,9 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
     out.Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= pq.naxes; ++i) {
       const auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];
-      out.Put("(3F6.2,2(F12.4,F9.3))", ax[0], ax[1], ax[2], PP().V(p, phase_slot::Multi_Axial_Base + 2 * i, q),
-              PP().C(p, phase_slot::Multi_Axial_Base + 2 * i, q),
-              PP().V(p, phase_slot::Multi_Axial_Base + 1 + 2 * i, q),
-              PP().C(p, phase_slot::Multi_Axial_Base + 1 + 2 * i, q));
+      out.Put("(3F6.2,2(F12.4,F9.3))", ax[0], ax[1], ax[2], PP().V(p, ps::Multi_Axial_Base + 2 * i, q),
+              PP().C(p, ps::Multi_Axial_Base + 2 * i, q), PP().V(p, ps::Multi_Axial_Base + 1 + 2 * i, q),
+              PP().C(p, ps::Multi_Axial_Base + 1 + 2 * i, q));
     }
   }
 }
@@ -826,7 +832,7 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
 void Write_Shift_Block(Pcr_Text& out, int p, int q) {
   const Phase_Profile_Record& pr = Profile_Of(p);
   out.Line("!   Shift1    Shift2    Shift3    ModS");
-  out.Put("(3F10.5,i8/3F10.2)", Values(p, q, {38, 39, 40}), pr.ModS, Codes(p, q, {38, 39, 40}));
+  out.Put("(3F10.5,i8/3F10.2)", Values(p, q, Range(ps::Shift, 3)), pr.ModS, Codes(p, q, Range(ps::Shift, 3)));
   const int m = pr.ModS;
   if (m == 1 || m == -1) {
     out.Put("(3F8.4,12X,A)", pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2], " Shift-cos(1) or Shift-sin(-1) axis");
@@ -840,7 +846,7 @@ void Write_Shift_Block(Pcr_Text& out, int p, int q) {
     out.Line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
     for (int i = 1; i <= -m && i <= 10; ++i)
       out.Put("(13X,5I7,F12.5,F10.3)", pr.Shift_Conditions[static_cast<std::size_t>(i - 1)],
-              PP().V(p, phase_slot::Peak_Shift_Base + i, q), PP().C(p, phase_slot::Peak_Shift_Base + i, q));
+              PP().V(p, ps::Peak_Shift_Base + i, q), PP().C(p, ps::Peak_Shift_Base + i, q));
   }
 }
 
@@ -856,8 +862,8 @@ void Write_Microstructure(Pcr_Text& out, int p, int q) {
       out.Line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (int i = 1; i <= -s; ++i) {
         const Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
-        out.Put("(3I3,4X,5F7.2,F12.5,F10.3)", c.s, c.n, PP().V(p, phase_slot::Size_Base + i, q),
-                PP().C(p, phase_slot::Size_Base + i, q));
+        out.Put("(3I3,4X,5F7.2,F12.5,F10.3)", c.s, c.n, PP().V(p, ps::Size_Base + i, q),
+                PP().C(p, ps::Size_Base + i, q));
       }
     } else {
       Write_Groups(out, Size_Harmonic_Groups(s), p, q);
@@ -869,36 +875,36 @@ void Write_Microstructure(Pcr_Text& out, int p, int q) {
       out.Put("(3F8.4,12X,A)", pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2], " Axial vector for microstrains");
     if (sm > 8) {
       out.Line("! 5 additional strain parameters (IstrainModel>8)");
-      Put_Pair(out, "(5F14.5,/,5F14.2)", p, q, Range(21, 5));
+      Put_Pair(out, "(5F14.5,/,5F14.2)", p, q, Range(ps::Further_Strain, 5));
     }
   }
   if (ph.Str == 2 || s == 30) {
     out.Line("! Generalised size parameters (quadratic form): ");
     out.Line("!      h2           k2           l2          2hk          2hl          2kl");
-    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(51, 6));
+    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Size_Base + 1, 6));
   }
   if (ph.Str == 3) {
     out.Line("! Generalised size parameters (quadratic form):");
-    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(51, 6));
+    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Size_Base + 1, 6));
     out.Line("! 12 Additional strain parameters:");
-    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(21, 6));
-    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(27, 6));
+    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Further_Strain, 6));
+    Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Further_Strain + 6, 6));
   } else if (Strain_Terms_Str(ph.Str)) {
     if (sm == 0) {
       out.Line("! 12 General strain parameters:");
-      Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(21, 6));
-      Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(27, 6));
+      Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Further_Strain, 6));
+      Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Further_Strain + 6, 6));
     } else {
       if (ph.Str == -1) {
         out.Line("! Generalised size parameters (quadratic form):");
-        Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(51, 6));
+        Put_Pair(out, "(6G13.5,/,6F13.2)", p, q, Range(ps::Size_Base + 1, 6));
       }
       Write_Groups(out, Strain_Groups(sm, ph.Str == 4), p, q);
     }
   }
   if (Lorentzian_Strain_Present(p, q)) {
     out.Line("!  Lorentzian strain coeff.+ code ");
-    out.Put("(2F14.5)", PP().V(p, phase_slot::Lor_Strain, q), PP().C(p, phase_slot::Lor_Strain, q));
+    out.Put("(2F14.5)", PP().V(p, ps::Lor_Strain, q), PP().C(p, ps::Lor_Strain, q));
   }
 }
 
@@ -960,11 +966,10 @@ bool Read_Phase_Pattern_Parameters(int iph) {
     const bool sx = Integrated_Layout(iph, q);
     if (!Read_Scale_And_Profile(iph, q, sx)) return false;
     if (!Read_Cell_And_Orientation(iph, q, sx)) return false;
-    if (Inst(q).Ratio_Sign == 1 && !Read_Slot_Run(3, iph, q, 43)) return false;
+    if (Inst(q).Ratio_Sign == 1 && !Read_Slot_Run(3, iph, q, ps::Lambda2_Widths)) return false;
     const int npr = Npr_Of(iph, q);
-    if ((npr == 4 || npr >= 8) &&
-        !Read_Data("ffff", PP().V(iph, phase_slot::Axial, q), PP().C(iph, phase_slot::Axial, q),
-                   PP().V(iph, phase_slot::Axial + 1, q), PP().C(iph, phase_slot::Axial + 1, q)))
+    if ((npr == 4 || npr >= 8) && !Read_Data("ffff", PP().V(iph, ps::Axial, q), PP().C(iph, ps::Axial, q),
+                                             PP().V(iph, ps::Axial + 1, q), PP().C(iph, ps::Axial + 1, q)))
       return false;
     if (Shift_Block_Present(iph) && !Read_Shift_Block(iph, q)) return false;
     if (!Read_Microstructure(iph, q)) return false;
@@ -977,8 +982,8 @@ bool Read_Phase_Pattern_Parameters(int iph) {
       pr.Further_Names.assign(static_cast<std::size_t>(ph.Furth), std::string());
       for (int j = 1; j <= ph.Furth; ++j) {
         std::string name(9, ' ');
-        if (!Read_Data("9ff", fortio::Chars{name, 9}, PP().V(iph, phase_slot::Further_Base + j, q),
-                       PP().C(iph, phase_slot::Further_Base + j, q)))
+        if (!Read_Data("9ff", fortio::Chars{name, 9}, PP().V(iph, ps::Further_Base + j, q),
+                       PP().C(iph, ps::Further_Base + j, q)))
           return false;
         pr.Further_Names[static_cast<std::size_t>(j - 1)] = ftext::Trimmed(name);
       }
@@ -1005,21 +1010,20 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
     Write_Cell_And_Orientation(out, iph, q, sx);
     if (Inst(q).Ratio_Sign == 1) {
       out.Line("!Additional U,V,W parameters for Lambda2");
-      out.Put("(3F11.6,A,/,3F11.6)", Values(iph, q, Range(43, 3)), "   <--  U2,V2,W2 for lambda(2) ",
-              Codes(iph, q, Range(43, 3)));
+      out.Put("(3F11.6,A,/,3F11.6)", Values(iph, q, Range(ps::Lambda2_Widths, 3)), "   <--  U2,V2,W2 for lambda(2) ",
+              Codes(iph, q, Range(ps::Lambda2_Widths, 3)));
     }
     const int npr = Npr_Of(iph, q);
     if (npr == 4 || npr >= 8) {
       if (Pat(q).Job == -1) {
         out.Line("!Absorption correction parameters");
-        out.Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", PP().V(iph, phase_slot::Tof_Absorption, q),
-                PP().C(iph, phase_slot::Tof_Absorption, q), PP().V(iph, phase_slot::Tof_Absorption + 1, q),
-                PP().C(iph, phase_slot::Tof_Absorption + 1, q));
+        out.Put("(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", PP().V(iph, ps::Tof_Absorption, q),
+                PP().C(iph, ps::Tof_Absorption, q), PP().V(iph, ps::Tof_Absorption + 1, q),
+                PP().C(iph, ps::Tof_Absorption + 1, q));
       } else {
         out.Line(npr != 12 ? "!Additional shape parameters" : "!Additional asymmetry parameters (S_L, D_L)");
-        out.Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", PP().V(iph, phase_slot::Axial, q),
-                PP().C(iph, phase_slot::Axial, q), PP().V(iph, phase_slot::Axial + 1, q),
-                PP().C(iph, phase_slot::Axial + 1, q));
+        out.Put("(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", PP().V(iph, ps::Axial, q),
+                PP().C(iph, ps::Axial, q), PP().V(iph, ps::Axial + 1, q), PP().C(iph, ps::Axial + 1, q));
       }
     }
     if (Shift_Block_Present(iph)) Write_Shift_Block(out, iph, q);
@@ -1030,8 +1034,8 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
         const std::string name = static_cast<std::size_t>(j) <= pr.Further_Names.size()
                                      ? pr.Further_Names[static_cast<std::size_t>(j - 1)]
                                      : std::string();
-        out.Put("(A,F14.6,F14.6)", ftext::Fixed(name, 14), PP().V(iph, phase_slot::Further_Base + j, q),
-                PP().C(iph, phase_slot::Further_Base + j, q));
+        out.Put("(A,F14.6,F14.6)", ftext::Fixed(name, 14), PP().V(iph, ps::Further_Base + j, q),
+                PP().C(iph, ps::Further_Base + j, q));
       }
     }
     const int n = ph.Pp[Ix(q)].Nsp_Ref;
@@ -1064,7 +1068,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
   if (pr.Chirality_Flag)
     for (int m = 1; m <= H().NPATT; ++m) {
       out.Line("! Chiral fraction + code");
-      out.Put("(2F14.5)", PP().V(iph, phase_slot::Chiral_Fraction, m), PP().C(iph, phase_slot::Chiral_Fraction, m));
+      out.Put("(2F14.5)", PP().V(iph, ps::Chiral_Fraction, m), PP().C(iph, ps::Chiral_Fraction, m));
     }
 }
 

@@ -111,6 +111,52 @@ bool Read_Matrix_Line(gemlat::Mat3i& m, float& phase) {
 }
 
 // The read operator and its matrices, before it is kept.
+// The texts of the whole group of a phase given by its operators: the operators as given,
+// then their products with the centre at the origin (centric) and with the centring
+// translations, each operator once (modulo whole translations). The file may give the
+// operators of one coset of the centre, leaving out the centring copies; the group that
+// the exported files describe has them all.
+std::vector<std::string> Whole_Group_Texts(const std::vector<gemlat::Sym_Oper_Type>& given, bool centric,
+                                           const std::vector<gemlat::Vec3f>& centring) {
+  std::vector<gemlat::Sym_Oper_Type> all;
+  auto reduced = [](gemlat::Vec3f t) {
+    for (float& x : t) {
+      x -= std::floor(x);
+      if (x > 0.9999f) x = 0.0f;
+    }
+    return t;
+  };
+  auto add = [&](const gemlat::Mat3i& R, const gemlat::Vec3f& t) {
+    const gemlat::Vec3f r = reduced(t);
+    for (const gemlat::Sym_Oper_Type& o : all) {
+      if (o.Rot != R) continue;
+      float d = 0.0f;
+      for (int i = 0; i < 3; ++i) {
+        const float e = std::fabs(o.Tr[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)]);
+        d += std::min(e, 1.0f - e);
+      }
+      if (d < 0.0006f) return;
+    }
+    all.push_back({R, r});
+  };
+  for (const gemlat::Sym_Oper_Type& o : given) add(o.Rot, o.Tr);
+  const std::size_t n = all.size();
+  if (centric)
+    for (std::size_t k = 0; k < n; ++k) {
+      gemlat::Mat3i R = all[k].Rot;
+      for (auto& row : R)
+        for (int& x : row) x = -x;
+      add(R, {-all[k].Tr[0], -all[k].Tr[1], -all[k].Tr[2]});
+    }
+  const std::size_t m = all.size();
+  for (const gemlat::Vec3f& L : centring)
+    for (std::size_t k = 0; k < m; ++k)
+      add(all[k].Rot, {all[k].Tr[0] + L[0], all[k].Tr[1] + L[1], all[k].Tr[2] + L[2]});
+  std::vector<std::string> texts;
+  for (const gemlat::Sym_Oper_Type& o : all) texts.push_back(gemlat::Get_Symop_Text(o.Rot, o.Tr));
+  return texts;
+}
+
 struct Read_Op {
   gemlat::Mat3i R{};
   gemlat::Vec3f t{};
@@ -244,6 +290,8 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   const bool magnetic = Is_Magnetic(ph.Jbt), modulated = Is_Modulated(ph.Jbt);
   gemlat::Reset_Current_Lattice();
   int first = 1, last = 24, n_ops = 0;
+  std::vector<gemlat::Vec3f> centring;              // the centring translations of the symbol
+  std::vector<gemlat::Sym_Oper_Type> given;         // every operator of the file
   if (ph.Isy == 0) {
     const gemlat::Space_Group_Type& g = ph.Space_Group;
     s.Laue = gemlat::Get_Laue_Number(ftext::Trimmed(g.Laue_Class));
@@ -305,6 +353,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     gemlat::Set_Lattice_From_Symbol(symbol);
     gemlat::Reset_Symmetry_Error();
     const int nlat = gemlat::Current_Num_Lattice;
+    for (int j = 2; j <= nlat; ++j) centring.push_back(gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(j - 1)]);
     if (s.MagMat == 0) {
       s.Centring_Factor = static_cast<float>(nlat * s.Cen);
       s.Centring_Factor_Squared = nlat * s.Cen * nlat * s.Cen;
@@ -372,6 +421,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       }
       s.Operator_Text.push_back(text);
     }
+    given.push_back({op.R, op.t});
     // Keeping the operator: a centring copy of one kept already is left out.
     const int c = Rotation_Table_Number(op.R, first, last);
     bool copy = false;
@@ -414,8 +464,17 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     s.Ops.push_back(std::move(kept));
   }
   if (ph.Isy != 0) {
-    const int n = static_cast<int>(s.Operator_Text.size());
-    gemlat::Set_SpaceGroup(symbol, ph.Space_Group, s.Operator_Text, n, generators ? "GEN" : "FIX");
+    // The group of the phase: its generators with the centre and the centring, or the whole
+    // list of the given operators times the centre and the centring.
+    std::vector<std::string> texts = s.Operator_Text;
+    if (generators) {
+      if (s.Cen == 2) texts.push_back("-x,-y,-z");
+      for (const gemlat::Vec3f& L : centring) texts.push_back(gemlat::Get_Symop_Text(gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, L));
+    } else if (s.Cen == 2 || !centring.empty()) {
+      texts = Whole_Group_Texts(given, s.Cen == 2, centring);
+    }
+    const int n = static_cast<int>(texts.size());
+    gemlat::Set_SpaceGroup(symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
     if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
       Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
                   ftext::Trimmed(gemlat::Symmetry_Error_Message));

@@ -8,8 +8,9 @@
 // tests them right after the call.
 //
 // Once a multi-pattern control file has been read, option 1000 switches on the per-pattern
-// names ("_n" after C). The run driver switches them off again at the start of every run,
-// so a later single-pattern run in the same process keeps its plain names.
+// names ("_n" after C). The run driver resets the whole state at the start of every run
+// (Reset_Run_Files), so a later run in the same process keeps its plain names and names its
+// reflection files after its own reading, not after an earlier run's.
 #pragma once
 
 #include <optional>

@@ -134,7 +134,7 @@ void Set_Pattern_Units(Model& md, int pattern) {
   md.Uni = pcr::Pat(pattern).Uni;
   md.Lambda = pcr::Inst(pattern).Lambda;
   md.Dtt1 = Pattern_Dtt1(pattern);
-  md.Global_3 = Global(3, pattern);
+  md.Global_3 = Global(global_slot::Dtt2, pattern);
 }
 
 }  // namespace
@@ -155,12 +155,12 @@ gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase) {
 
 Metric_Matrix Phase_Metric_From_Model(int pattern, int phase) {
   Metric_Matrix GR{};
-  GR[0][0] = Slot(phase, 6, pattern);
-  GR[1][1] = Slot(phase, 7, pattern);
-  GR[2][2] = Slot(phase, 8, pattern);
-  GR[1][2] = Slot(phase, 9, pattern);
-  GR[0][2] = Slot(phase, 10, pattern);
-  GR[0][1] = Slot(phase, 11, pattern);
+  GR[0][0] = Slot(phase, phase_slot::Cell, pattern);
+  GR[1][1] = Slot(phase, phase_slot::Cell + 1, pattern);
+  GR[2][2] = Slot(phase, phase_slot::Cell + 2, pattern);
+  GR[1][2] = Slot(phase, phase_slot::Cell + 3, pattern);
+  GR[0][2] = Slot(phase, phase_slot::Cell + 4, pattern);
+  GR[0][1] = Slot(phase, phase_slot::Cell + 5, pattern);
   return GR;
 }
 
@@ -169,8 +169,8 @@ Shift_Model_Data Shift_Model_From_Model(int pattern, int phase) {
   if (!Valid(pattern, phase)) return sh;
   const Phase_Profile_Record& pr = Profile_Of(phase);
   sh.ModS = pr.ModS;
-  sh.Shift1 = Slot(phase, 38, pattern);
-  for (int i = 0; i < 21; ++i) sh.T[static_cast<std::size_t>(i)] = Slot(phase, 64 + i, pattern);
+  sh.Shift1 = Slot(phase, phase_slot::Shift, pattern);
+  for (int i = 0; i < 21; ++i) sh.T[static_cast<std::size_t>(i)] = Slot(phase, phase_slot::Laue_Shift + i, pattern);
   sh.Shift_Axis_Vector = {pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]};
   sh.Shift_Axis_Length2 = pr.Shift_Axis[3];
   if (pr.ModS <= -2 && pr.ModS >= -10) {
@@ -197,7 +197,7 @@ Strain_Model_Data Strain_Model_From_Model(int pattern, int phase, const gemlat::
   st.Str = ph.Str;
   st.Strain_Model = pr.Strain_Model;
   st.Laue = ph.Laue;
-  for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = Slot(phase, 18 + i, pattern);
+  for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = Slot(phase, phase_slot::Strain + i, pattern);
   st.Cell = cell;
   st.Axial_Strain_Vector = {pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]};
   st.Axial_Strain_Length2 = pr.Strain_Axis[3];
@@ -219,7 +219,7 @@ Size_Model_Data Size_Model_From_Model(int pattern, int phase, const gemlat::Cell
   const Phase_Profile_Record& pr = Profile_Of(phase);
   sz.Str = ph.Str;
   sz.Size_Model = pr.Size_Model;
-  for (int i = 0; i < 9; ++i) sz.Q[static_cast<std::size_t>(i)] = Slot(phase, 51 + i, pattern);
+  for (int i = 0; i < 9; ++i) sz.Q[static_cast<std::size_t>(i)] = Slot(phase, phase_slot::Size_Base + 1 + i, pattern);
   sz.Size_Axis_Vector = {pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2]};
   sz.Size_Axis_Length2 = pr.Size_Axis[3];
   if (pr.Size_Model <= -2 && pr.Size_Model >= -9) {
@@ -242,9 +242,9 @@ PO_Settings PO_Settings_From_Model(int pattern, int phase) {
   const Pattern_Header& h = pcr::Pat(pattern);
   const Pattern_Instrument& in = pcr::Inst(pattern);
   po.NORI = h.Nor;
-  po.Bover = Refined_Slot(phase, 2, pattern);
-  po.Pref1 = Refined_Slot(phase, 12, pattern);
-  po.Pref2 = Refined_Slot(phase, 13, pattern);
+  po.Bover = Refined_Slot(phase, phase_slot::Bov, pattern);
+  po.Pref1 = Refined_Slot(phase, phase_slot::Pref1, pattern);
+  po.Pref2 = Refined_Slot(phase, phase_slot::Pref2, pattern);
   po.naxes = std::clamp(ppr.naxes, 0, 5);
   po.N_Int_steps = ppr.N_Int_steps;
   po.Axes[0].P = ph.Pp[Z(pattern)].Pr;
@@ -255,8 +255,8 @@ PO_Settings PO_Settings_From_Model(int pattern, int phase) {
       const auto& d = ppr.Pref_hkl[static_cast<std::size_t>(i)];
       a.P = {d[0], d[1], d[2]};
       a.Norm = d[3];
-      const Refined_Value r = Refined_Slot(phase, 85 + 2 * i, pattern);
-      const Refined_Value f = Refined_Slot(phase, 86 + 2 * i, pattern);
+      const Refined_Value r = Refined_Slot(phase, phase_slot::Multi_Axial_Base + 2 * (i + 1), pattern);
+      const Refined_Value f = Refined_Slot(phase, phase_slot::Multi_Axial_Base + 2 * (i + 1) + 1, pattern);
       a.r = r.Value;
       a.r_Number = r.Number;
       a.r_Mult = r.Multiplier;
@@ -265,19 +265,19 @@ PO_Settings PO_Settings_From_Model(int pattern, int phase) {
       a.f_Mult = f.Multiplier;
     }
   }
-  po.P0_mabs = Refined_Global(10, pattern);
-  po.Cp_mabs = Refined_Global(11, pattern);
-  po.Tau_mabs = Refined_Global(12, pattern);
-  po.Lambda_rat = Refined_Global(13, pattern);
+  po.P0_mabs = Refined_Global(global_slot::Microabsorption, pattern);
+  po.Cp_mabs = Refined_Global(global_slot::Microabsorption + 1, pattern);
+  po.Tau_mabs = Refined_Global(global_slot::Microabsorption + 2, pattern);
+  po.Lambda_rat = Refined_Global(global_slot::Ratio, pattern);
   po.Wavelength_Factor = {1.0f, in.Weight[1]};
   po.MORE = in.MORE;
   po.Ilo = h.Ilo;
   po.Job = h.Job;
-  po.Extinc = Refined_Slot(phase, 17, pattern);
-  po.ABSCOR1 = Refined_Slot(phase, 41, pattern);
-  po.ABSCOR2 = Refined_Slot(phase, 42, pattern);
+  po.Extinc = Refined_Slot(phase, phase_slot::Tof_Extinction, pattern);
+  po.ABSCOR1 = Refined_Slot(phase, phase_slot::Tof_Absorption, pattern);
+  po.ABSCOR2 = Refined_Slot(phase, phase_slot::Tof_Absorption + 1, pattern);
   po.Iabscor = in.Iabscor;
-  po.Tof_2SinTh = Global(9, pattern);
+  po.Tof_2SinTh = Global(global_slot::Bank_Angle, pattern);
   const gemlat::Cell_Type cell = Phase_Cell_From_Model(pattern, phase);
   po.Volume = cell.Direct_Volume > 0.0f ? cell.Direct_Volume : 1.0f;
   const gemlat::Space_Group_Type& G = ph.Space_Group;
@@ -327,19 +327,19 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
   pat.Wdt = in.Wdt;
   pat.Npr = h.Npr;
   pat.Excluded = in.Excluded;
-  pat.Zero = Global(1, pattern) + (with_res ? tof.Zero_i : 0.0f);
+  pat.Zero = Global(global_slot::Zero, pattern) + (with_res ? tof.Zero_i : 0.0f);
   if (h.Uni == 1 || h.Uni == 2) {
     pat.Dtt1 = in.Dtt1_Total;
     pat.Dtt2 = in.Dtt2_Total;
     pat.Dtt1t = in.Dtt1t_Total;
     pat.Dtt2t = in.Dtt2t_Total;
-    pat.Zerot = Global(4, pattern) + (with_res ? tof.Zerot_i : 0.0f);
-    pat.X_Cross = Global(7, pattern) + (with_res ? tof.xcross_i : 0.0f);
-    pat.Width = Global(8, pattern) + (with_res ? tof.wcross_i : 0.0f);
-    pat.Tof_2Theta = Global(9, pattern);
+    pat.Zerot = Global(global_slot::Thermal, pattern) + (with_res ? tof.Zerot_i : 0.0f);
+    pat.X_Cross = Global(global_slot::Thermal + 3, pattern) + (with_res ? tof.xcross_i : 0.0f);
+    pat.Width = Global(global_slot::Thermal + 4, pattern) + (with_res ? tof.wcross_i : 0.0f);
+    pat.Tof_2Theta = Global(global_slot::Bank_Angle, pattern);
   } else {
-    pat.SyCos = Global(2, pattern);
-    pat.SySin = Global(3, pattern);
+    pat.SyCos = Global(global_slot::SyCos, pattern);
+    pat.SySin = Global(global_slot::SySin, pattern);
   }
   pat.Cos_2Theta = h.Job_Ilo_Flag;
   pat.Res = h.Res;
@@ -494,7 +494,7 @@ Int_Setup Integrated_Intensities_From_Model(int pattern, int phase) {
   s.Time_Reversal = ph.Magnetic_Group_Given;
   for (int k = 0; k < std::min(sym.Time_Reversal_Count, kMaxTimeReversal); ++k)
     s.Time_Reversal = s.Time_Reversal || sym.Time_Reversal[static_cast<std::size_t>(k)] == -1;
-  s.X_Lamb1_2 = Slot(phase, 35, pattern);
+  s.X_Lamb1_2 = Slot(phase, phase_slot::X_Lambda_Half, pattern);
   auto& ppa = Pcr_Model_State().Phase_Pattern_Parameters;
   s.X_Lamb1_2_Refined = pattern <= ppa.patterns && ppa.C(phase, phase_slot::X_Lambda_Half, pattern) != 0.0f;
   s.Npts = obs.NPTS;

@@ -6,7 +6,9 @@
 #include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/refinement_codes.h"
+#include "refine/reflections/integrated_intensities.h"
 #include "refine/run/additional_backgrounds.h"
 #include "refine/run/cell_content.h"
 #include "refine/run/final_checks.h"
@@ -45,6 +47,11 @@ void Setup_Run_Conditions() {
   Reset_Numerical_Profile();
   Reset_Raw_Intensities();
   Reset_Laue_Data();
+  // What the data files and the phases' intensity files gave (a pattern's points and range;
+  // a phase's wavelength, data type and reflection count): a pattern or a phase that reads
+  // none in this run, or one this run does not have, starts empty.
+  Reset_Pattern_Readers();
+  Reset_Integrated_Intensities();
 
   // A code that cannot be decoded leaves the model half decoded: encoding it again would
   // turn the codes not yet reached into zeros and lose the error. The driver stops the run

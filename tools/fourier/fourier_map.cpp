@@ -130,10 +130,27 @@ void Calc_Fourier_Map() {
                 static_cast<std::size_t>(nx) * (Modulo(k, ny) + static_cast<std::size_t>(ny) * Modulo(l, nz))];
   };
   const bool patterson = s.Synthesis_Type == 4 || s.Synthesis_Type == 5;
+  // A centrosymmetric group allows each F one line of phases (0 or 180 degrees with the
+  // centre at the origin): the centre gives F(-h) = F(h) exp(-2 pi i h.t) and the density
+  // being real F(-h) = F(h)*. Anomalous scattering puts F off that line (its f'' part, the
+  // same at h and -h, is no part of a real density): the map takes the part of F along the
+  // line, as the real density of the structure has it. A coefficient off the line would be
+  // written at h and -h inconsistently, and the map would move its peaks off the atoms.
+  const gemlat::Sym_Oper_Type* centre = nullptr;
+  for (int op = 0; op < s.SpG.Multiplicity && op < static_cast<int>(s.SpG.Operators.size()) && !centre; ++op) {
+    const gemlat::Mat3i& r = s.SpG.Operators[op].Rot;
+    if (r == gemlat::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}) centre = &s.SpG.Operators[op];
+  }
   for (const Fourier_Reflection& f : s.Refl_List) {
     if (!Selected(s, f)) continue;
     ++s.Nref_Used;
-    const gemlat::Complex_F coef(f.Coef_Re / v, f.Coef_Im / v);
+    gemlat::Complex_F coef(f.Coef_Re / v, f.Coef_Im / v);
+    if (centre && !patterson) {
+      const float beta = 180.0f * (static_cast<float>(f.H[0]) * centre->Tr[0] + static_cast<float>(f.H[1]) * centre->Tr[1] +
+                                   static_cast<float>(f.H[2]) * centre->Tr[2]);
+      const gemlat::Complex_F along(gemlat::Cosd_sp(beta), gemlat::Sind_sp(beta));
+      coef = along * (coef * std::conj(along)).real();
+    }
     for (int op = 0; op < s.SpG.Multiplicity; ++op) {
       const gemlat::Sym_Oper_Type& o = s.SpG.Operators[op];
       std::array<int, 3> hp{};

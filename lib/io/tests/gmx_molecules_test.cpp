@@ -90,14 +90,19 @@ TEST_F(Molecules, FailuresAndUntouchedMolecules) {
   Read_GMX_Molecules(l, N(l), crystal);
   EXPECT_EQ(crystal.N_Mol, 1);
   EXPECT_EQ(crystal.Mol.size(), 1u);
-  // a title holding the letters MOLE counts as a molecule line: the molecule it stands
-  // for finds no block and stays empty
-  const auto lt = Lines(std::string("Title MOLECULE\n") + kWater);
+  // the letters MOLE inside a line (a title, a comment, a label) begin no block
+  const auto lt = Lines(std::string("Title MOLECULE of water\n# MOLEX 3 in a comment\nAtom MOLE1 O 0 0 0\n") + kWater);
   Read_GMX_Molecules(lt, N(lt), crystal);
   EXPECT_FALSE(Structure_IO_Error) << Msg();
-  ASSERT_EQ(crystal.N_Mol, 2);
+  ASSERT_EQ(crystal.N_Mol, 1);
   EXPECT_EQ(crystal.Mol[0].N_Atoms, 3);
-  EXPECT_EQ(crystal.Mol[1].N_Atoms, 0);
+  // a molecular crystal whose title names its molecules and which has none is read whole
+  Molecular_Crystal_Type titled;
+  Read_Molecular_Crystal_File(Make("titled.gmx", std::string("Title Molecular crystal without molecules\n") + kHead),
+                              titled);
+  EXPECT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(titled.N_Mol, 0);
+  EXPECT_EQ(titled.N_Free, 1);
   // no free atoms: the molecular-crystal writer writes no "No atoms" line
   Molecular_Crystal_Type empty;
   const std::string out = Path("empty.gmx");

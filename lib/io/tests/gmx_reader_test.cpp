@@ -156,7 +156,7 @@ TEST(GmxReader, Failures) {
     const char* message;
   } cases[] = {
       {"Cell 5 5 5 90 90 90\nSpgr P 1\n", 2, " Bad Cell Parameters..."},
-      {"Title my cell\nCell 5 5 5 90 90 90\nSpgr P 1\n", 1, " Bad Cell Parameters..."},
+      {"Title my cell\nSpgr P 1\n", 1, " Bad Cell Parameters..."},   // a title is no cell line
       {"Cell 5 5 5 90 90 90 90\nSpgr P 1\n", 1, " Bad Cell Parameters..."},
       {"Cell 5 5 5 90 90 90\nAtom C1 C 0 0 0\n", 1, " Problems reading the Space Group symbol/number"},
       {"Cell 5 5 5 90 90 90\nSpgr P 1\nAtom C1 C 0 0 0\nAtom C2 C 0 0\n", 1,
@@ -193,6 +193,95 @@ TEST(GmxReader, Failures) {
   const auto lm = Lines(many);
   Read_GMX_Structure(lm, N(lm), cell, spg, atoms);
   EXPECT_TRUE(Structure_IO_Error);
+}
+
+// A keyword is the first word of its line: the words of a title, a comment or an atom's
+// label that a look-up would find inside the line change nothing. Each file holds, before
+// its structure lines, lines that hold the keywords elsewhere.
+TEST(GmxReader, KeywordsOnlyAsTheFirstWord) {
+  const std::string rutile =
+      "Cell 4.5937 4.5937 2.9587 90 90 90\n"
+      "Spgr P 42/m n m\n"
+      "Atom Ti1 Ti4+ 0 0 0 0.4\n"
+      "Atom O1 O2- 0.3048 0.3048 0 0.5\n";
+  const char* before[] = {
+      "TITLE rutile supercell\n",
+      "Title  a cell of rutile, spgr 136, spacegroup P 42/m n m, generators and symm lines\n",
+      "TITLE gen symm atom wave rngsl trans subg mole\n",
+      "# cell 1 2 3 90 90 90 and Spgr P 1 in a comment\n",
+      "  # a comment: symm x,y,z\n",
+      "Atom cell Ti4+ 0 0 0 0.4\nAtom spgr O2- 0.3048 0.3048 0 0.5\n",   // labels
+      "Atom Spaceg Ti4+ 0 0 0 0.4\nAtom Gen1 O2- 0.3048 0.3048 0 0.5\n",
+      "NPATT 1 cell\nPATT_1 XRAY_2THE 1.5406 1.5444 0.5 10 120  spgr\n",
+  };
+  for (const char* b : before) {
+    SCOPED_TRACE(b);
+    const auto l = Lines(std::string(b) + rutile);
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Read_GMX_Structure(l, N(l), cell, spg, atoms);
+    ASSERT_FALSE(Structure_IO_Error) << Msg();
+    EXPECT_FLOAT_EQ(cell.Lengths[0], 4.5937f);
+    EXPECT_FLOAT_EQ(cell.Lengths[2], 2.9587f);
+    EXPECT_EQ(spg.SG_Number, 136);
+    EXPECT_EQ(atoms.N_Atoms, std::string(b).starts_with("Atom") ? 4 : 2);
+  }
+  // a longer word that begins with the keyword is still the keyword
+  const auto lw = Lines("Title wavelength cellpar\nCellpar 5 6 7 90 91 92\nSpacegroup P -1\n");
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_GMX_Structure(lw, N(lw), cell, spg, atoms);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(cell.Angles[2], 92.0f);
+  EXPECT_EQ(spg.SG_Number, 2);
+
+  // the item readers: every keyword in a title and a comment first, the item after them
+  const auto li = Lines(
+      "TITLE cell wave rngsl subg spgr spaceg trans of a test\n"
+      "# wave 2.0 rngsl 0.3 trans 2 0 0 0 2 0 0 0 2 0 0 0\n"
+      "Atom trans1 Ti4+ 0 0 0\n"
+      "Wavelength 1.2\n"
+      "rngsl 0.8\n"
+      "subgroup P 1 21 1\n"
+      "spgr P 21/c\n"
+      "trans 1 0 0 0 1 0 0 0 1 0.5 0 0\n"
+      "Cell 5.4 5.4 5.4 90 90 90\n");
+  std::array<float, 6> c6{};
+  Read_GMX_Cell_Params(li, 1, N(li), c6);
+  EXPECT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(c6[0], 5.4f);
+  float l1 = 0, l2 = 0, r = 0, s1 = 0, s2 = 0;
+  Read_GMX_Wavelengths(li, 1, N(li), l1, l2, r);
+  EXPECT_FLOAT_EQ(l1, 1.2f);
+  EXPECT_FLOAT_EQ(r, 0.0f);
+  Read_GMX_Stl_Range(li, 1, N(li), s1, s2);
+  EXPECT_FLOAT_EQ(s2, 0.8f);
+  std::string sym(20, ' ');
+  Read_GMX_Spgr(li, 1, N(li), sym);
+  EXPECT_EQ(T(sym), "P 21/c");
+  const bool sub = true;
+  Read_GMX_Spgr(li, 1, N(li), sym, &sub);
+  EXPECT_EQ(T(sym), "P 1 21 1");
+  Mat3f m{};
+  Vec3f o{};
+  Read_GMX_Transformation(li, 1, N(li), m, o);
+  EXPECT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(o[0], 0.5f);
+  // with the items gone, the title and the comment give none of them
+  const auto lt = Lines("TITLE cell 1 2 3 90 90 90 wave 2 rngsl 0.3 spgr P 1 trans 2 0 0 0 2 0 0 0 2 0 0 0\n");
+  Read_GMX_Cell_Params(lt, 1, N(lt), c6);
+  EXPECT_EQ(Msg(), " Bad Cell Parameters...");
+  Read_GMX_Wavelengths(lt, 1, N(lt), l1, l2, r);
+  EXPECT_FLOAT_EQ(l1, 1.54056f);
+  Read_GMX_Stl_Range(lt, 1, N(lt), s1, s2);
+  EXPECT_FLOAT_EQ(s2, 1.0f);
+  Read_GMX_Spgr(lt, 1, N(lt), sym);
+  EXPECT_EQ(Msg(), " Problems reading the Space Group symbol/number");
+  Read_GMX_Transformation(lt, 1, N(lt), m, o);
+  EXPECT_EQ(Msg(), " Bad matrix/origin setting...");
 }
 
 TEST(GmxReader, SiteMultiplicityOfFarCoordinates) {

@@ -167,19 +167,25 @@ TEST(ReflectionConditions, StandardGroups) {
     int hall;
     std::vector<int> integral, zonal, serial;
   };
+  // The serial conditions name the screw axes the group has: P 43 21 2 (373) the 21 along
+  // a and b, the 21 that 43 squared is and 43, not 41; P 31 2 1 (441) 31 alone; P 61 2 2
+  // (472) the 21 and 31 that 61 cubed and squared are, and 61; F d -3 m (526) no 42; P a -3
+  // (501) no 42 (it has no four-fold axis). A row condition without its screw axis (P 1 21/c
+  // 1, 00l from the c glide; R -3 c, 000l from the c glides) keeps its number on a line
+  // that says so (Screw lines below).
   const Case cases[] = {
       {2, {}, {}, {}},
       {81, {}, {12}, {44, 48}},
       {90, {1}, {7, 11, 12, 13, 17}, {40, 44, 48}},
       {292, {}, {9, 15}, {40, 44, 48}},
-      {373, {}, {}, {40, 44, 49, 50, 51}},
+      {373, {}, {}, {40, 44, 48, 51}},
       {424, {4}, {9, 13, 17, 25, 26, 27, 28, 30}, {40, 44, 49}},
-      {441, {}, {}, {53, 54}},
-      {472, {}, {}, Range(52, 58)},
+      {441, {}, {}, {53}},
+      {472, {}, {}, {48, 53, 57}},
       {488, {}, {22, 23, 24, 25}, {52}},
       {460, {6}, {19, 20, 21}, {52, 53, 54}},
-      {526, {1, 2, 3, 5}, Range(7, 18), Range(40, 51)},
-      {501, {}, {7, 12, 15}, {40, 41, 44, 45, 48, 49}},
+      {526, {1, 2, 3, 5}, Range(7, 18), {40, 42, 43, 44, 46, 47, 48, 50, 51}},
+      {501, {}, {7, 12, 15}, {40, 44, 48}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines(100, std::string(132, 'x'));
@@ -194,6 +200,31 @@ TEST(ReflectionConditions, StandardGroups) {
     EXPECT_EQ(count, 12 + conditions + messages);
     for (int i = count; i < 100; ++i) EXPECT_EQ(lines[i], std::string(132, ' '));
   }
+}
+
+// The serial lines of a group say which screw axis causes a row condition, and when none
+// does: P 1 21/c 1 has the 21 along b, and its 00l condition comes from the c glide.
+TEST(ReflectionConditions, ScrewLines) {
+  auto serial = [](int hall) {
+    std::vector<std::string> lines(100, std::string(132, ' ')), out;
+    int count = 0;
+    Write_Reflection_Conditions(By_Hall(hall), count, lines);
+    bool in = false;
+    for (int i = 0; i < count; ++i) {
+      in = in || lines[i].find(">>> Serial") != std::string::npos;
+      if (in && lines[i].rfind("     #", 0) == 0) out.push_back(std::string(ftext::Trim(lines[i].substr(5))));
+    }
+    return out;
+  };
+  EXPECT_EQ(serial(81), (std::vector<std::string>{
+                            "#44: (0 k 0)      k=2n : screw axis // [010] with  b/2 translation (21)",
+                            "#48: (0 0 l)      l=2n : no screw axis: from the glide planes or the centring"}));
+  const auto p6122 = serial(472);
+  ASSERT_EQ(p6122.size(), 3u);
+  EXPECT_EQ(p6122[2], "#57: (0 0 0 l)    l=6n : screw axis // [00l] axis with  c/6 translation (61)");
+  const auto r3c = serial(460);
+  ASSERT_FALSE(r3c.empty());
+  EXPECT_EQ(r3c[0], "#52: (0 0 0 l)    l=2n : no screw axis: from the glide planes or the centring");
 }
 
 TEST(ReflectionConditions, LinesOfTriclinicGroupAndUnitOutput) {

@@ -192,28 +192,49 @@ class Canvas : public QWidget {
 
 // A picture control that the program draws into (an OpenGL area): it paints the pixels the
 // program put there, tells the kit its size, and reports the mouse as the main window's
-// (window 0) in the area's pixels.
+// (window 0) in the area's pixels. One that shows a picture file is as large as the picture
+// fitted into the kit's room for it, and shows it whole in the size it is given.
 class Picture_Area : public QWidget {
  public:
   Picture_Area(int dialog, int field) : dialog_(dialog), field_(field) {
     setMouseTracking(true);
-    setMinimumSize(160, 120);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    Show_As_File(false);
   }
   // a view asks for a good part of a window, so that fields beside it give way first
-  QSize sizeHint() const override { return {640, 480}; }
+  QSize sizeHint() const override {
+    if (!file_) return {640, 480};
+    auto img = Field_Picture(dialog_, field_);
+    int w = 0, h = 0;
+    if (img) Fit_Picture(img->width, img->height, Picture_File_Room_Width, Picture_File_Room_Height, w, h);
+    return {w, h};
+  }
+  bool Shows_File() const { return file_; }
+  // a drawing area that grows with its window, or a picture file's control of its size
+  void Show_As_File(bool file) {
+    file_ = file;
+    setMinimumSize(file ? QSize(0, 0) : QSize(160, 120));
+    setSizePolicy(file ? QSizePolicy::Fixed : QSizePolicy::Expanding, file ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    updateGeometry();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     auto img = Field_Picture(dialog_, field_);
+    const bool has = img && img->width > 0 && img->height > 0;
     // no picture from the program yet (a logo the suite has no bitmap of): nothing shows
-    p.fillRect(rect(), img && img->width > 0 ? QColor(Qt::white) : palette().window().color());
-    if (img && img->width > 0 && img->height > 0) {
-      QImage q(img->rgb.data(), img->width, img->height, img->width * 3, QImage::Format_RGB888);
+    p.fillRect(rect(), has && !file_ ? QColor(Qt::white) : palette().window().color());
+    if (!has) return;
+    QImage q(img->rgb.data(), img->width, img->height, img->width * 3, QImage::Format_RGB888);
+    if (!file_) {
       p.drawImage(0, 0, q);
+      return;
     }
+    int w = 0, h = 0;
+    Fit_Picture(img->width, img->height, width(), height(), w, h);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect((width() - w) / 2, (height() - h) / 2, w, h), q);
   }
   void resizeEvent(QResizeEvent*) override {
     Set_Field_Pixel_Size(dialog_, field_, width(), height());
@@ -245,6 +266,7 @@ class Picture_Area : public QWidget {
     Post_Message(kind, m);
   }
   int dialog_, field_;
+  bool file_ = false;
 };
 
 class Main_Window : public QMainWindow {
@@ -269,6 +291,53 @@ class Main_Window : public QMainWindow {
 // ---------------------------------------------------------------- dialogs
 // The fields of a dialog scroll inside it; its size hint is that of all its fields, so a
 // dialog opens as large as its fields need until the kit's largest size.
+// A grid as large as its cells: every column, and its rows up to Grid_Rows_Shown (the others
+// scroll), with room for a scroll bar only where one is needed, so that no empty band
+// stands under its last row or beside its last column. One whose rows are all shown is
+// never made taller than they are.
+class Grid_Table : public QTableWidget {
+ public:
+  static constexpr int Grid_Rows_Shown = 8;
+  Grid_Table() {
+    // a grid narrower than its columns gets the height of the scroll bar that then shows
+    QObject::connect(horizontalScrollBar(), &QScrollBar::rangeChanged, [this](int, int) {
+      setMaximumHeight(Height_Of_Rows(rowCount()));
+      updateGeometry();
+    });
+  }
+  QSize sizeHint() const override {
+    const int rows = rowCount();
+    int width = 2 * frameWidth() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width()) +
+                horizontalHeader()->length();
+    if (rows > Grid_Rows_Shown) width += verticalScrollBar()->sizeHint().width();
+    return {width, Height_Of_Rows(std::min(rows, Grid_Rows_Shown))};
+  }
+  // never so low that it shows fewer rows; narrower, with a scroll bar
+  QSize minimumSizeHint() const override {
+    const QSize s = sizeHint();
+    return {std::min(s.width(), 120), s.height()};
+  }
+  // Called once the cells are filled: the size follows them.
+  void Fit_To_Cells() {
+    resizeColumnsToContents();
+    const bool all_rows = rowCount() <= Grid_Rows_Shown;
+    setVerticalScrollBarPolicy(all_rows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Preferred, all_rows ? QSizePolicy::Maximum : QSizePolicy::Expanding);
+    setMaximumHeight(Height_Of_Rows(rowCount()));
+    updateGeometry();
+  }
+
+ private:
+  // The height that shows the heading and n rows (and the scroll bar of a grid narrower
+  // than its columns).
+  int Height_Of_Rows(int n) const {
+    int height = 2 * frameWidth() + (horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height());
+    for (int r = 0; r < n && r < rowCount(); ++r) height += rowHeight(r);
+    if (horizontalScrollBar()->maximum() > 0) height += horizontalScrollBar()->sizeHint().height();
+    return std::max(height, 24);
+  }
+};
+
 class Field_Scroll : public QScrollArea {
  public:
   Field_Scroll() {
@@ -551,7 +620,8 @@ class Qt_Backend final : public Backend {
       if (seen.isEmpty()) continue;
       const QRect r = seen.translated(f->mapTo(w, QPoint(0, 0)));
       fields |= r;
-      const bool is_view = dynamic_cast<Picture_Area*>(f) || qobject_cast<QPlainTextEdit*>(f) ||
+      auto* picture = dynamic_cast<Picture_Area*>(f);   // a drawing; a picture file's is a field
+      const bool is_view = (picture && !picture->Shows_File()) || qobject_cast<QPlainTextEdit*>(f) ||
                            qobject_cast<QListWidget*>(f) || qobject_cast<QTreeWidget*>(f);
       if (is_view && area(r) > area(view)) view = r;
     }
@@ -650,6 +720,15 @@ class Qt_Backend final : public Backend {
           for (int k = 0; k < grid->rowCount() && !named; ++k)
             if (QTableWidgetItem* h = grid->verticalHeaderItem(k); h && !Bare_Number(h->text())) named = true;
           if (!named && grid->columnCount() > 0) inputs.push_back(c);
+          // its rows fill it: no empty band under the last row
+          if (grid->rowCount() > 0 && grid->columnCount() > 0) {
+            int rows_height = 0;
+            for (int k = 0; k < grid->rowCount(); ++k) rows_height += grid->rowHeight(k);
+            const int band = grid->viewport()->height() - rows_height;
+            if (band > 4)
+              Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " shows an empty band of " +
+                  std::to_string(band) + " pixels under its last row");
+          }
           // with several columns, each tells by its heading what it holds
           if (grid->columnCount() > 1)
             for (int k = 0; k < grid->columnCount(); ++k)
@@ -1616,8 +1695,7 @@ class Qt_Backend final : public Backend {
       }
       case Ctl_Progress_Bar: w = new QProgressBar; break;
       case Ctl_Grid: {
-        auto* t = new QTableWidget;
-        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);   // sized by its cells
+        auto* t = new Grid_Table;
         QObject::connect(t, &QTableWidget::cellChanged, [dw, dialog, id, t](int row, int col) {
           if (dw->syncing) return;
           QTableWidgetItem* it = t->item(row, col);
@@ -1993,15 +2071,9 @@ class Qt_Backend final : public Backend {
             item->setText(Q(text));
           }
         }
-      // Each column as wide as its widest cell or heading, so no cell is cut.
-      t->resizeColumnsToContents();
-      // As large as its cells, and never so low that it shows fewer than its rows (up to
-      // eight, the others scroll).
-      const int shown = std::min(rows, 8);
-      const int low = (t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->sizeHint().height()) +
-                      shown * t->verticalHeader()->defaultSectionSize() + 2 * t->frameWidth() +
-                      (t->horizontalScrollBar()->isVisible() ? t->horizontalScrollBar()->sizeHint().height() : 0);
-      t->setMinimumHeight(std::max(low, 24));
+      // Each column as wide as its widest cell or heading, so no cell is cut, and the grid as
+      // large as its cells.
+      if (auto* g = dynamic_cast<Grid_Table*>(t)) g->Fit_To_Cells();
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
       tree->clear();
       std::map<int, QTreeWidgetItem*> made;
@@ -2028,8 +2100,11 @@ class Qt_Backend final : public Backend {
     if (auto* pa = dynamic_cast<Picture_Area*>(w)) {
       // shown once the program draws into it; a logo the suite has no picture of takes no room
       const bool drawn = v.state != Field_Hidden && (Is_Drawing_Area(dialog, field) || Drawing_Row(dialog, field));
-      if (pa->isHidden() == drawn) {
-        pa->setVisible(drawn);
+      const bool file = !drawn && v.state != Field_Hidden && Is_Picture_File(dialog, field);
+      // a picture file, even another one of the same control, may have another size
+      if (pa->isHidden() == (drawn || file) || pa->Shows_File() != file || file) {
+        pa->Show_As_File(file);
+        pa->setVisible(drawn || file);
         if (drawn) {
           Let_Grow(pa);
           d->grows = true;
@@ -2044,6 +2119,7 @@ class Qt_Backend final : public Backend {
         // laid out at once, so that the program measures the area it is given
         if (QWidget* top = pa->window(); top->layout()) top->layout()->activate();
         if (d->layout()) d->layout()->activate();
+        if (file && d->isVisible()) Grow_Later(d);   // the dialog shown already makes room for it
       }
       pa->update();
     }
@@ -2426,6 +2502,13 @@ std::string Widget_Text(int dialog, int field) {
 bool Widget_Shown(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && !w->isHidden();
+}
+bool Field_Size(int dialog, int field, int& width, int& height) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w || w->isHidden()) return false;
+  width = w->width();
+  height = w->height();
+  return true;
 }
 bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);

@@ -44,6 +44,7 @@ bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
 bool Widget_Enabled(int dialog, int field);
 bool Widget_Shown(int dialog, int field);      // not hidden (a picture nothing is drawn into is)
+bool Field_Size(int dialog, int field, int& width, int& height);   // in pixels; false when hidden
 bool Dialog_Visible(int dialog);
 // The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
 // Cancel, No or Abort. False when no message box is shown.

@@ -2,17 +2,22 @@
 // and the picture comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/kit/contour.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/kit/presentation.h"
+#include "platform/kit/view3d.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -441,6 +446,288 @@ TEST_F(Presentation, Hard_Copies_In_Bmp_Pcx_Dxf_Cgm_And_No_Printer) {
   EXPECT_TRUE(headless::Transcript_Contains("not written: the print command failed"));
 }
 
+// ---- 3D axes
+// The numbers of the floor axes, turned as a 3D surface turns them, never run into each
+// other: no pixel of one number touches one of its neighbour's, however many ticks the axis
+// has; a few are numbered where all would crowd.
+TEST(View3D, Turned_Numbers_Of_The_Floor_Axes_Stand_Apart) {
+  headless::Use();
+  Kit_Init();
+  struct Case {
+    double x1, x2, y1, y2, x_angle, y_angle, rotation;
+  };
+  const std::vector<Case> cases = {
+      {20, 40, 160, 300, -30, 30, 0},     // 2theta and temperature of a series, as grafel turns them
+      {20, 40, 160, 300, -30, 30, 1},
+      {0, 1, 0, 1, -30, 30, 30},
+      {1, 40, 160, 300, 0, 30, 0},         // upright, forty patterns by their numbers
+      {0, 1000, 0, 0.001, 45, -45, -20},
+  };
+  for (const Case& c : cases) {
+    View3D_Reset();
+    int bmp = 0;
+    WBitmapCreate(bmp, 800, 500);
+    IGrSelect(Target_Bitmap, bmp);
+    IGrArea(0, 0, 1, 1);
+    IPgArea(0.15, 0.15, 0.85, 0.85);
+    IPgUnits(c.x1, c.y1, c.x2, c.y2);
+    IPgUnitsZ(0, 2000);
+    IPgRotate(c.rotation);
+    IPgElevation(22);
+    WGrTextFont(101, 0, 0.015, 0.03);
+    IPg3DScaleAngles(c.x_angle, c.y_angle);
+    IPg3DWholeNumbers(1, c.x_angle == 0);
+    IPg3DAxes("TN");
+    IPg3DWholeNumbers(1, false);
+    const Display_List& all = *Target_Display_List(Target_Bitmap, bmp);
+    // each floor axis's numbers in the order drawn, each alone on a blank picture
+    std::map<double, std::vector<Image>> axes;   // by their angle
+    for (const Primitive& p : all.items) {
+      // (the vertical axis's numbers stand beside it, not centred on their ticks)
+      if (p.kind != Prim_Kind::Text || p.justify != Justify_Centre) continue;
+      Display_List one;
+      one.width = all.width;
+      one.height = all.height;
+      one.items = {p};
+      axes[p.angle].push_back(Render(one));
+    }
+    ASSERT_EQ(axes.size(), 2u);
+    for (auto& [angle, numbers] : axes) {
+      EXPECT_GE(numbers.size(), 2u) << angle;
+      for (std::size_t k = 1; k < numbers.size(); ++k) {
+        const Image &a = numbers[k - 1], &b = numbers[k];
+        int touching = 0;
+        for (int y = 1; y + 1 < a.height; ++y)
+          for (int x = 1; x + 1 < a.width; ++x) {
+            if (a.Pixel(x, y) == 0xFFFFFFu) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+              for (int dx = -1; dx <= 1; ++dx) touching += b.Pixel(x + dx, y + dy) != 0xFFFFFFu;
+          }
+        EXPECT_EQ(touching, 0) << "numbers " << k << " and " << k + 1 << " at " << angle << " degrees, x from " << c.x1
+                               << " to " << c.x2 << ", turned " << c.rotation;
+      }
+    }
+    WBitmapDestroy(bmp);
+  }
+}
+
+// A 3D view as the plotting program draws one on an 800 x 500 bitmap: the box, the numbers
+// of its three axes and their captions, and (curves) two patterns standing on the floor.
+struct Scene3D {
+  const char* what;
+  double x1, x2, y1, y2;           // the floor's units
+  double x_angle, y_angle;         // the turn of each floor axis's numbers
+  double rotation, elevation;
+  bool counted;                    // the first axis counts patterns: whole numbers only
+  double number_w, number_h;       // the numbers' font
+  double caption_w, caption_h;     // the captions' font
+  bool curves;
+};
+const Display_List& Draw_Scene3D(const Scene3D& s, int& bmp) {
+  View3D_Reset();
+  WBitmapCreate(bmp, 800, 500);
+  IGrSelect(Target_Bitmap, bmp);
+  IGrArea(0, 0, 1, 1);
+  IGrUnits(0, 0, 1, 1);
+  IPgArea(0.15, 0.15, 0.85, 0.85);
+  IPgUnits(s.x1, s.y1, s.x2, s.y2);
+  IPgUnitsZ(0, 2000);
+  IPgRotate(s.rotation);
+  IPgElevation(s.elevation);
+  IGrColourN(0);
+  WGrTextFont(102, 0, s.number_w, s.number_h);
+  IPg3DScaleAngles(s.x_angle, s.y_angle);
+  IPg3DWholeNumbers(1, s.counted);
+  IPg3DAxes("NT");
+  IPg3DWholeNumbers(1, false);
+  WGrTextFont(102, 0, s.caption_w, s.caption_h);
+  IPg3DLabels(s.counted ? "Patterns" : "Temperature", "2theta (deg)", "Intensity (arb. units)");
+  if (s.curves) {
+    for (int k = 1; k <= 2; ++k) {
+      std::vector<double> x, y, z;
+      for (int i = 0; i <= 200; ++i) {
+        const double t = s.y1 + (s.y2 - s.y1) * i / 200.0;
+        x.push_back(k == 1 ? s.x1 : s.x2);
+        y.push_back(t);
+        z.push_back(200 + 1500 * k / 2.0 * std::exp(-std::pow((t - (s.y1 + s.y2) / 2) / (0.02 * (s.y2 - s.y1)), 2)));
+      }
+      IGrColourN(k == 1 ? 12 : 9);
+      IPg3DCurve(k, x, y, z);
+    }
+    IGrColourN(0);
+  }
+  return *Target_Display_List(Target_Bitmap, bmp);
+}
+// The inked pixels of one text of a drawn scene, drawn alone on a blank picture of its size.
+struct Ink {
+  std::vector<std::pair<int, int>> pixels;
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Ink Ink_Of(const Display_List& all, const Primitive& text) {
+  Display_List one;
+  one.width = all.width;
+  one.height = all.height;
+  one.items = {text};
+  const Image img = Render(one);
+  Ink ink;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.Pixel(x, y) != 0xFFFFFFu) {
+        ink.pixels.push_back({x, y});
+        ink.x0 = std::min(ink.x0, x);
+        ink.x1 = std::max(ink.x1, x);
+        ink.y0 = std::min(ink.y0, y);
+        ink.y1 = std::max(ink.y1, y);
+      }
+  return ink;
+}
+// Whether two texts' ink comes within reach pixels of each other.
+bool Ink_Meets(const Ink& a, const Ink& b, int reach) {
+  if (a.x1 + reach < b.x0 || b.x1 + reach < a.x0 || a.y1 + reach < b.y0 || b.y1 + reach < a.y0) return false;
+  for (auto [x, y] : a.pixels)
+    for (auto [u, v] : b.pixels)
+      if (std::abs(x - u) <= reach && std::abs(y - v) <= reach) return true;
+  return false;
+}
+
+// The texts of a 3D view keep clear of each other however the box is turned or tilted and
+// however the numbers are turned: no two numbers touch, two pixels at least lie between a
+// caption's ink and a number's or another caption's, and each caption is whole inside the
+// picture. An axis seen end-on has neither numbers nor caption.
+TEST(View3D, Numbers_And_Captions_Stand_Clear_Of_Each_Other) {
+  headless::Use();
+  Kit_Init();
+  const std::vector<Scene3D> cases = {
+      {"two patterns stacked", 1, 2, 20, 40, 0, 0, 0, 22, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"two patterns, turned", 1, 2, 20, 40, 0, 0, 35, 22, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"two patterns, turned back", 1, 2, 20, 40, 0, 0, -50, 22, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"two patterns from high", 1, 2, 20, 40, 0, 0, 0, 45, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"forty patterns", 1, 40, 20, 40, 0, 0, 10, 15, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"stacked, an axis end-on", 1, 12, 20, 40, 0, 0, -45, 0, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"stacked, flat and turned", 1, 12, 20, 40, 0, 0, 120, 0, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"stacked, from the back", 1, 3, 20, 40, 0, 0, -180, 45, true, 0.008, 0.024, 0.008, 0.024, false},
+      {"a surface, numbers turned", 160, 300, 20, 40, -30, 30, 0, 22, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, turned", 160, 300, 20, 40, -30, 30, 3, 22, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, from behind", 160, 300, 20, 40, -30, 30, 170, 30, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, low", 2, 300, 5, 120, -30, 30, -20, 5, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, flat", 2, 300, 5, 120, -30, 30, 60, 0, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, an axis end-on", 2, 300, 5, 120, -30, 30, -45, 0, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, from the side", 2, 300, 5, 120, -30, 30, 45, 45, false, 0.015, 0.03, 0.02, 0.04, false},
+      {"a surface, from the other side", 2, 300, 5, 120, -30, 30, -135, 45, false, 0.015, 0.03, 0.02, 0.04, false},
+  };
+  const std::string dir = ::testing::TempDir() + "kit_view3d/";
+  osys::Make_Directory(dir);
+  for (const Scene3D& s : cases) {
+    int bmp = 0;
+    const Display_List& all = Draw_Scene3D(s, bmp);
+    const int failures_before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    std::vector<const Primitive*> texts;
+    std::vector<Ink> inks;
+    std::vector<bool> caption;
+    for (const Primitive& p : all.items)
+      if (p.kind == Prim_Kind::Text) {
+        texts.push_back(&p);
+        inks.push_back(Ink_Of(all, p));
+        caption.push_back(!std::isdigit(static_cast<unsigned char>(p.text.back())));
+      }
+    const long captions = std::count(caption.begin(), caption.end(), true);
+    EXPECT_EQ(captions, std::string(s.what).find("end-on") == std::string::npos ? 3 : 2) << s.what;
+    EXPECT_GT(texts.size() - static_cast<std::size_t>(captions), 3u) << s.what;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(Ink_Meets(inks[i], inks[j], caption[i] || caption[j] ? 2 : 1))
+            << s.what << ": \"" << texts[i]->text << "\" touches \"" << texts[j]->text << "\"";
+      if (!caption[i]) continue;
+      EXPECT_GT(inks[i].pixels.size(), 20u) << s.what << ": \"" << texts[i]->text << "\"";
+      EXPECT_TRUE(inks[i].x0 > 0 && inks[i].y0 > 0 && inks[i].x1 < all.width - 1 && inks[i].y1 < all.height - 1)
+          << s.what << ": \"" << texts[i]->text << "\" cut at the picture's edge";
+    }
+    // the view that failed, to be looked at
+    if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failures_before)
+      Write_PNG(Render(all), dir + s.what + ".png");
+    WBitmapDestroy(bmp);
+  }
+}
+
+// An axis that counts patterns reads their numbers, 1, 2, 3 ..., never 0.0, 0.1 ... 1.0 nor
+// 1.5: with few patterns every one, with many a round share of them.
+TEST(View3D, An_Axis_Of_Patterns_Reads_Their_Numbers) {
+  headless::Use();
+  Kit_Init();
+  struct Case {
+    int patterns;
+    double rotation;
+    std::vector<std::string> expected;   // empty: whole numbers, rising, within 1 .. patterns
+  };
+  const std::vector<Case> cases = {
+      {1, 0, {"1", "2"}},   // one pattern: the axis runs from 1 to 2, as the program draws it
+      {2, 0, {"1", "2"}},
+      {2, 40, {"1", "2"}},
+      {3, 0, {"1", "2", "3"}},
+      {4, -30, {"1", "2", "3", "4"}},
+      {7, 0, {}},
+      {12, 80, {}},
+      {40, 0, {}},
+      {150, 20, {}},
+  };
+  for (const Case& c : cases) {
+    const double last = std::max(c.patterns, 2);
+    // the other floor axis from 100 to 200: none of its numbers is a pattern's
+    const Scene3D s{"", 1, last, 100, 200, 0, 0, c.rotation, 22, true, 0.008, 0.024, 0.008, 0.024, false};
+    int bmp = 0;
+    const Display_List& all = Draw_Scene3D(s, bmp);
+    std::vector<std::string> read;
+    std::vector<const Primitive*> texts;
+    for (const Primitive& p : all.items)
+      if (p.kind == Prim_Kind::Text) texts.push_back(&p);
+    ASSERT_GT(texts.size(), 3u);
+    texts.resize(texts.size() - 3);   // not the captions
+    for (const Primitive* p : texts)
+      if (p->justify == Justify_Centre && std::stod(p->text) < 100) read.push_back(p->text);
+    const std::string where = std::to_string(c.patterns) + " patterns, turned " + std::to_string(c.rotation);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(read, c.expected) << where;
+    } else {
+      ASSERT_GE(read.size(), 2u) << where;
+      double before = 0;
+      for (const std::string& t : read) {
+        EXPECT_EQ(t.find_first_not_of("0123456789"), std::string::npos) << where << ": " << t;
+        const double v = std::stod(t);
+        EXPECT_GT(v, before) << where;
+        EXPECT_GE(v, 1) << where;
+        EXPECT_LE(v, last) << where;
+        before = v;
+      }
+    }
+    WBitmapDestroy(bmp);
+  }
+}
+
+// Two views as a user sees them, against pictures looked at and committed: two patterns
+// stacked (numbered 1 and 2, the captions clear) and a surface turned, its tilted numbers
+// standing apart.
+TEST(View3D, Two_Patterns_And_A_Turned_Surface_As_Committed) {
+  headless::Use();
+  Kit_Init();
+  const std::vector<std::pair<Scene3D, std::string>> cases = {
+      {{"two patterns stacked", 1, 2, 20, 40, 0, 0, 0, 22, true, 0.008, 0.024, 0.008, 0.024, true},
+       "view3d_two_patterns.png"},
+      {{"a surface turned", 160, 300, 20, 40, -30, 30, 3, 22, false, 0.015, 0.03, 0.02, 0.04, false},
+       "view3d_turned_numbers.png"},
+  };
+  const std::string dir = ::testing::TempDir() + "kit_view3d/";
+  osys::Make_Directory(dir);
+  for (const auto& [s, name] : cases) {
+    int bmp = 0;
+    const Image picture = Render(Draw_Scene3D(s, bmp));
+    std::string msg;
+    EXPECT_TRUE(Compare_Picture(picture, std::string(RVS_SOURCE_DIR) + "/platform/kit/tests/data/" + name, 16, 0.002,
+                                dir + name, msg))
+        << s.what << ": " << msg;
+    WBitmapDestroy(bmp);
+  }
+}
+
 // ---- PNG reading and picture comparison
 // Three small files of another writer: a 2-bit palette picture, RGBA with row filters (the
 // last column fully transparent), and a 1-bit grey picture.
@@ -486,6 +773,164 @@ TEST(Picture, Decodes_Palette_Filters_Alpha_And_Bits) {
   EXPECT_FALSE(Decode_PNG(bad, img, &why));
   EXPECT_FALSE(Decode_PNG("GIF89a", img, &why));
   EXPECT_EQ(img.width, 0);
+}
+
+// ---- BMP reading: bitmaps laid out byte by byte as the format has them
+std::string Le(std::uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+// A bitmap with the 40-byte header: the palette (or the bit masks of compression 3) after
+// it, then the rows as given (each padded by the caller to 4 bytes).
+std::string Bmp(int width, int height, int bits, int compression, const std::string& table, int colours,
+                const std::string& rows) {
+  const std::uint32_t offset = 54 + static_cast<std::uint32_t>(table.size());
+  return "BM" + Le(offset + static_cast<std::uint32_t>(rows.size()), 4) + Le(0, 4) + Le(offset, 4) + Le(40, 4) +
+         Le(static_cast<std::uint32_t>(width), 4) + Le(static_cast<std::uint32_t>(height), 4) + Le(1, 2) +
+         Le(static_cast<std::uint32_t>(bits), 2) + Le(static_cast<std::uint32_t>(compression), 4) +
+         Le(static_cast<std::uint32_t>(rows.size()), 4) + Le(2835, 4) + Le(2835, 4) +
+         Le(static_cast<std::uint32_t>(colours), 4) + Le(0, 4) + table + rows;
+}
+
+TEST(Picture, Bitmaps_Of_Every_Depth_And_Row_Order) {
+  const std::string red_green = std::string("\x00\x00\xff\x00\x00\xff\x00\x00", 8);   // BGR0 entries
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int width, height;
+    std::vector<std::pair<std::pair<int, int>, std::uint32_t>> pixels;   // (x, y) from the top left
+  };
+  const std::vector<Case> cases = {
+      {"1 bit, 9 wide, rows from the bottom", Bmp(9, 2, 1, 0, red_green, 2, std::string("\x80\x80\0\0\x7f\x00\0\0", 8)),
+       9, 2, {{{0, 0}, 0xFF0000u}, {{1, 0}, 0x00FF00u}, {{0, 1}, 0x00FF00u}, {{8, 1}, 0x00FF00u}, {{8, 0}, 0xFF0000u}}},
+      {"4 bits", Bmp(3, 1, 4, 0, red_green, 2, std::string("\x01\x10\0\0", 4)), 3, 1,
+       {{{0, 0}, 0xFF0000u}, {{1, 0}, 0x00FF00u}, {{2, 0}, 0x00FF00u}}},
+      {"8 bits, rows from the top", Bmp(2, -2, 8, 0, red_green, 2, std::string("\x00\x01\0\0\x01\x01\0\0", 8)), 2, 2,
+       {{{0, 0}, 0xFF0000u}, {{1, 0}, 0x00FF00u}, {{0, 1}, 0x00FF00u}}},
+      {"16 bits, 5-5-5", Bmp(2, 1, 16, 0, "", 0, Le(0x7C00, 2) + Le(0x001F, 2)), 2, 1,
+       {{{0, 0}, 0xFF0000u}, {{1, 0}, 0x0000FFu}}},
+      {"16 bits, 5-6-5 masks", Bmp(1, 1, 16, 3, Le(0xF800, 4) + Le(0x07E0, 4) + Le(0x001F, 4), 0, Le(0x07E0, 2) + Le(0, 2)),
+       1, 1, {{{0, 0}, 0x00FF00u}}},
+      {"32 bits, masks", Bmp(1, 1, 32, 3, Le(0xFF, 4) + Le(0xFF00, 4) + Le(0xFF0000, 4), 0, Le(0x203040, 4)), 1, 1,
+       {{{0, 0}, 0x403020u}}},
+      {"24 bits, the old 12-byte header",
+       "BM" + Le(26 + 4, 4) + Le(0, 4) + Le(26, 4) + Le(12, 4) + Le(1, 2) + Le(1, 2) + Le(1, 2) + Le(24, 2) +
+           std::string("\x10\x20\x30\0", 4),
+       1, 1, {{{0, 0}, 0x302010u}}},
+  };
+  for (const Case& c : cases) {
+    Image img;
+    std::string why;
+    ASSERT_TRUE(Decode_BMP(c.bytes, img, &why)) << c.what << ": " << why;
+    EXPECT_EQ(img.width, c.width) << c.what;
+    EXPECT_EQ(img.height, c.height) << c.what;
+    for (auto& [at, rgb] : c.pixels) EXPECT_EQ(img.Pixel(at.first, at.second), rgb) << c.what << " " << at.first << "," << at.second;
+  }
+  // the kit's own writer, an odd width (padded rows)
+  Image a;
+  a.width = 3;
+  a.height = 2;
+  a.rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  const std::string dir = ::testing::TempDir() + "kit_bmp/";
+  osys::Make_Directory(dir);
+  ASSERT_TRUE(Write_BMP(a, dir + "a.bmp"));
+  Image back;
+  std::string why;
+  ASSERT_TRUE(Read_Picture_File(dir + "a.bmp", back, &why)) << why;
+  EXPECT_EQ(back.rgb, a.rgb);
+  ASSERT_TRUE(Write_PNG(a, dir + "a.png"));
+  ASSERT_TRUE(Read_Picture_File(dir + "a.png", back, &why)) << why;   // told by its bytes, not its name
+  EXPECT_EQ(back.rgb, a.rgb);
+}
+
+TEST(Picture, Damaged_Or_Unread_Bitmaps_Are_Refused_With_A_Reason) {
+  const std::string red_green = std::string("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+  const std::string good = Bmp(2, 2, 24, 0, "", 0, std::string(16, '\x7f'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {good.substr(0, good.size() - 1), "the file is truncated"},
+      {good.substr(0, 30), "the file is truncated"},
+      {Bmp(2, 1, 8, 1, red_green, 2, std::string(4, '\0')), "compressed bitmaps are not read"},
+      {Bmp(2, 1, 2, 0, red_green, 2, std::string(4, '\0')), "a bitmap of 2 bits a pixel is not read"},
+      {Bmp(0, 1, 24, 0, "", 0, std::string(4, '\0')), "picture size out of range"},
+      {Bmp(20000, 1, 1, 0, red_green, 2, std::string(2500, '\0')), "picture size out of range"},
+      {Bmp(2, 1, 8, 0, red_green, 1, std::string("\x00\x01\0\0", 4)), "a palette index beyond the palette"},
+      {Bmp(2, 1, 8, 0, red_green, 300, std::string(4, '\0')), "the palette is damaged"},
+      {"BM" + std::string(30, '\0'), "the bitmap header is damaged"},
+      {"GIF89a", "not a BMP file"},
+  };
+  for (auto& [bytes, reason] : cases) {
+    Image img;
+    std::string why;
+    EXPECT_FALSE(Decode_BMP(bytes, img, &why)) << reason;
+    EXPECT_EQ(why, reason);
+    EXPECT_EQ(img.width, 0) << reason;
+    EXPECT_TRUE(img.rgb.empty()) << reason;
+  }
+  Image img;
+  std::string why;
+  const std::string dir = ::testing::TempDir() + "kit_bmp/";
+  osys::Make_Directory(dir);
+  std::ofstream(dir + "empty.png").close();
+  EXPECT_FALSE(Read_Picture_File(dir + "empty.png", img, &why));
+  EXPECT_EQ(why, "the file is empty");
+  EXPECT_FALSE(Read_Picture_File(dir + "nosuch.bmp", img, &why));
+  EXPECT_EQ(why, "cannot open " + dir + "nosuch.bmp");
+  EXPECT_FALSE(Read_Picture_File(dir, img, &why));
+  EXPECT_EQ(why, dir + " is a folder");
+}
+
+// A picture control given a picture file keeps the picture, to be shown scaled into its
+// room, and the transcript says so; a number (a bitmap of the program's resources, of which
+// the suite has none), a file that cannot be read and the dialog's unloading empty it.
+TEST(Picture, A_Dialog_Shows_A_Picture_File_Scaled_And_None_For_A_Bad_One) {
+  headless::Use();
+  Kit_Init();
+  const std::vector<Dialog_Resource> d = {{.id = 181, .caption = "", .rows = {{.id = 1287, .kind = Ctl_Picture}}}};
+  Register_Dialogs(d);
+  const std::string dir = ::testing::TempDir() + "kit_put_image/";
+  osys::Make_Directory(dir);
+  Image tall;
+  tall.width = 100;
+  tall.height = 600;
+  tall.rgb.assign(100 * 600 * 3, 90);
+  ASSERT_TRUE(Write_PNG(tall, dir + "job.png"));
+  Image small = tall;
+  small.width = 40;
+  small.height = 30;
+  small.rgb.resize(40 * 30 * 3);
+  ASSERT_TRUE(Write_BMP(small, dir + "job.bmp"));
+  std::ofstream(dir + "junk.bmp") << "BM and nothing more";
+  headless::Clear_Transcript();
+  WDialogLoad(181);
+  struct Case {
+    std::string image;
+    int width;   // of the picture kept, 0 none
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {dir + "job.png", 100, "picture 181 1287 \"" + dir + "job.png\" 100 x 600, shown 50 x 300"},
+      {"1287", 0, ""},
+      {dir + "job.bmp", 40, "picture 181 1287 \"" + dir + "job.bmp\" 40 x 30, shown 40 x 30"},
+      {dir + "junk.bmp", 0, "picture 181 1287 \"" + dir + "junk.bmp\" not shown: the file is truncated"},
+      {dir + "job.png  ", 100, "\"" + dir + "job.png\" 100 x 600"},   // the blanks of a fixed-length name
+      {dir + "nosuch.png", 0, "\"" + dir + "nosuch.png\" not shown: cannot open " + dir + "nosuch.png"},
+  };
+  for (const Case& c : cases) {
+    WDialogPutImage(1287, c.image);
+    auto shown = Field_Picture(181, 1287);
+    EXPECT_EQ(shown ? shown->width : 0, c.width) << c.image;
+    EXPECT_EQ(Is_Picture_File(181, 1287), c.width > 0) << c.image;
+    EXPECT_FALSE(Is_Drawing_Area(181, 1287)) << c.image;   // no view that takes its dialog's room
+    if (!c.note.empty()) {
+      EXPECT_TRUE(headless::Transcript_Contains(c.note)) << c.note << "\n" << headless::Transcript();
+    }
+  }
+  WDialogPutImage(1287, dir + "job.png");
+  WDialogUnload(181);
+  EXPECT_EQ(Field_Picture(181, 1287), nullptr);
+  WDialogLoad(181);
+  EXPECT_FALSE(Is_Picture_File(181, 1287));
 }
 
 TEST(Picture, Round_Trip_And_Comparison_Writes_Actual_And_Difference) {

@@ -289,6 +289,43 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   EXPECT_EQ(sets, 4u);
 }
 
+// The refined control file keeps the undistorted positions of the phase described by
+// symmetry modes beside its amplitudes (it once kept the displaced ones, which the next run
+// displaced again): a second run from it gives the same final structure.
+TEST_F(Magnetic_Example, SavedModePhaseGivesTheSameStructureAgain) {
+  std::string console;
+  const fs::path d = Run_Copy("modes", "magnetic", console);
+  ASSERT_FALSE(HasFailure());
+  auto phase5_atoms = [](const std::string& pcr) {
+    const auto l = Lines(pcr);
+    std::vector<std::string> atoms;
+    for (std::size_t i = Index_Of(l, "CaTiO3 second perovskite, by symmetry modes"); i < l.size(); ++i) {
+      if (l[i].rfind("V_MODES", 0) == 0 || l[i].find("Polarisation Vectors") != std::string::npos) break;
+      for (const char* a : {"Ca ", "Ti ", "O1 "})
+        if (l[i].rfind(a, 0) == 0) {
+          std::istringstream w(l[i]);
+          std::string label, type, x, y, z;
+          w >> label >> type >> x >> y >> z;
+          atoms.push_back(label + " " + x + " " + y + " " + z);
+        }
+    }
+    return atoms;
+  };
+  const std::vector<std::string> start = phase5_atoms(Slurp(Example() / "magnetic.pcr"));
+  ASSERT_EQ(start.size(), 3u);
+  EXPECT_EQ(phase5_atoms(Slurp(d / "magnetic.pcr")), start);
+  auto final_structure = [&]() {
+    const auto l = Lines(Slurp(d / "magnetic.out"));
+    const std::size_t at = Index_Of(l, " => Final Complete Structure with contribution of all modes");
+    return Joined(l, at, at + 5);
+  };
+  const std::string first = final_structure();
+  EXPECT_NE(first.find("Atom Ca"), std::string::npos) << first;
+  ASSERT_EQ(Wait(Start(d, {"magnetic"})), 0) << Slurp(d / "console.txt");
+  EXPECT_EQ(final_structure(), first);
+  EXPECT_EQ(phase5_atoms(Slurp(d / "magnetic.pcr")), start);
+}
+
 // An end-of-run file that cannot be opened (a folder of its name is in the way) is named:
 // in the listing, the run going on, or through the stop box, which ends the run with
 // status 1; never a crash.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,28 @@ TEST_F(Rigid_Example, RefinesBackToTheTrueModelAndRepeats) {
   }
   // The TLS values are named in the listing as in the control file.
   EXPECT_NE(Slurp(a / "rigid.out").find("Parameter number    8 : T11_ph1_pat1"), std::string::npos);
+  // The summary reports the TLS values with their deviations (it once left them out): T11,
+  // T22, T33 and L33 are parameters 8 to 11.
+  {
+    std::istringstream sum(Slurp(a / "rigid.sum"));
+    std::map<std::string, std::pair<double, double>> tls;
+    bool in = false;
+    for (std::string line; std::getline(sum, line);) {
+      if (line.find(" => TLS parameters  ==>") != std::string::npos) in = true;
+      std::istringstream w(line);
+      std::string name;
+      double v = 0, sd = 0;
+      if (in && (w >> name >> v >> sd)) tls[name] = {v, sd};
+      if (in && line.find_first_not_of(' ') == std::string::npos && !tls.empty()) break;
+    }
+    ASSERT_EQ(tls.size(), 21u);
+    const char* refined[4] = {"T11", "T22", "T33", "L33"};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(tls[refined[k]].first, got[7 + k].value, 2e-6) << refined[k];
+      EXPECT_NEAR(tls[refined[k]].second, got[7 + k].sigma, 2e-6) << refined[k];
+    }
+    EXPECT_EQ(tls["T12"].second, 0.0);   // fixed
+  }
   for (const char* ext : {".out", ".sum", ".prf", ".pcr", "1.ort"})
     EXPECT_EQ(Masked(Slurp(a / (std::string("rigid") + ext))), Masked(Slurp(b / (std::string("rigid") + ext)))) << ext;
   // The orientation file holds the final model: the ring atoms (with their TLS betas) about

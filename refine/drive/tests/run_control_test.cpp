@@ -2,6 +2,7 @@
 // and finish requests, and the run driver on control files of our own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +57,10 @@ class Run_Control : public ::testing::Test {
     Reset_Run_Files();
     Pcr_Context() = Pcr_Run_Context{};
     Pcr_Context().Code = "run";
-    for (auto& f : Pcr_Model_State().Head.Files) f = Pattern_Files{};
+    // The header of a new model: the file names and the pattern switches (integrated
+    // intensities choose the reflection file's name) that an earlier test's run read must
+    // not steer the opens of this one.
+    Pcr_Model_State().Head = Run_Header{};
     osys::Set_Env("RIVANO", "");
   }
   void TearDown() override {
@@ -76,6 +80,12 @@ class Run_Control : public ::testing::Test {
       return s.status;
     }
     return -1;
+  }
+  // Runs code.pcr, which is to end normally.
+  void Run_To_Its_End(const std::string& code) {
+    sink_.boxes.clear();
+    EXPECT_EQ(Stop_Status([&] { Run_Refinement({.Code = code}); }), -1)
+        << code << ": " << (sink_.boxes.empty() ? "" : sink_.boxes.back());
   }
   fs::path old_, dir_;
   Capture_Sink sink_;
@@ -518,6 +528,68 @@ TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
   EXPECT_TRUE(code_line);
   EXPECT_EQ(sink_.boxes.back(), " Program interrupted");
   EXPECT_EQ(Slurp("cw.pcr"), text);
+}
+
+// A profile-matching run writes its phase's reflections as CODE1.hkl, or as hkl_out1.hkl
+// when that phase was read from hkl1.hkl. A run after one that read hkl1.hkl, in the same
+// process, names its file as a run of a new process does.
+TEST_F(Run_Control, ReflectionFileOfAnEarlierRunDoesNotNameThisRunsOutput) {
+  const std::string matching = Slurp(std::string(RVS_TEST_DATA) + "/rutile_profile_matching.pcr");
+  std::string reading = matching;
+  const std::string phase_line = "   2   0   0 0.0 0.0 1.0   2   0   0";
+  const std::size_t at = reading.find(phase_line);
+  ASSERT_NE(at, std::string::npos);
+  reading[at + phase_line.size() - 5] = '2';   // Irf 2: the reflections from a file
+  const std::string data = std::string(RVS_SOURCE_DIR) + "/examples/rutile/rutile.dat";
+  Put("pm.pcr", matching);
+  Put("pmr.pcr", reading);
+  fs::copy_file(data, "pm.dat");
+  fs::copy_file(data, "pmr.dat");
+
+  Run_To_Its_End("pm");
+  const std::string first = Slurp("pm1.hkl");
+  ASSERT_FALSE(first.empty());
+  fs::rename("pm1.hkl", "hkl1.hkl");
+  Run_To_Its_End("pmr");
+  ASSERT_TRUE(fs::exists("hkl_out1.hkl"));
+  EXPECT_FALSE(fs::exists("pmr1.hkl"));
+  const std::string read_run = Slurp("hkl_out1.hkl");
+  Run_To_Its_End("pm");
+  ASSERT_TRUE(fs::exists("pm1.hkl"));
+  EXPECT_EQ(Slurp("pm1.hkl"), first);
+  EXPECT_EQ(Slurp("hkl_out1.hkl"), read_run);
+}
+
+// Two single-crystal calculations in turn, twice: one without a wavelength on the line of
+// the calculation (it takes the instrument's), one with it. What the one run left (the
+// wavelength of its phase, the points and range of its pattern) does not reach the other:
+// a calculation reads no data, so its range is every angle, and each run writes the
+// intensity file it wrote first, as a process of its own does.
+TEST_F(Run_Control, CalculationsInTurnWriteWhatEachWritesAlone) {
+  // Both control files are kept as they are (Pcr 2), so each run starts from its file.
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string given =
+      replaced(Slurp(Fixture("sxtal_calculation.pcr")), "\n   0   0   1   0   1   0", "\n   0   0   1   0   2   0");
+  Put("given.pcr", given);
+  Put("none.pcr", replaced(given, "\n 0.8405 1 0 0.0 0.0 1\n", "\n 0.0 1 0 0.0 0.0 1\n"));
+
+  const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  std::string first[2];
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 2; ++k) {
+      const std::string code = k == 0 ? "none" : "given";
+      Run_To_Its_End(code);
+      const std::string written = Slurp(code + ".int");
+      if (round == 0) first[k] = written;
+      else EXPECT_EQ(written, first[k]) << code;
+    }
+  // The shorter wavelength reaches more reflections.
+  EXPECT_GT(lines(first[1]), lines(first[0]));
 }
 
 TEST_F(Run_Control, MultiPatternRunSwitchesOnPerPatternNamesAfterReading) {

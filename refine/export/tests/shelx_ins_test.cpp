@@ -66,9 +66,10 @@ TEST_F(Shelx_Test, InstructionFileOfPhaseOne) {
   EXPECT_EQ(l[3], "LATT   7");
   EXPECT_EQ(l[4], "SYMM " + ftext::Fixed(Ph().Space_Group.Operator_Texts[1], 50));
   EXPECT_EQ(l[7], "SFAC  Ca  O");
-  // Cen x lattice points x operators x occupancy: 4 + 3.99997 (7 once cut) for Ca, 8 for O;
-  // a first site of 4 in 16 at occupancy 0.25 is full: scale 1, sof 10.25.
-  EXPECT_EQ(l[8], "UNIT    7   8");
+  // Cen x lattice points x operators x occupancy: 4 + 3.99997 for Ca, to the nearest count
+  // (it was once cut to 7), 8 for O; a first site of 4 in 16 at occupancy 0.25 is full:
+  // scale 1, sof 10.25.
+  EXPECT_EQ(l[8], "UNIT    8   8");
   EXPECT_EQ(l[9], "OMIT  ");
   EXPECT_EQ(l[14], "FVAR  1.0");
   EXPECT_EQ(l[15], "Ca1     1      0.00000     0.10000     0.25000    10.25000     0.01000");

@@ -128,13 +128,14 @@ TEST_F(Structure_Cif_Test, MonoclinicPhaseBlock) {
   EXPECT_EQ(Item(l, "_pd_proc_ls_prof_R_factor"), "_pd_proc_ls_prof_R_factor                3.2100");
   EXPECT_EQ(Item(l, "_pd_proc_ls_prof_echi2"), "_pd_proc_ls_prof_echi2                2.1100");
   EXPECT_EQ(Item(l, "_refine_ls_number_parameters"), "_refine_ls_number_parameters                 5");
-  // Atom sites: occupancies scaled by the first site (0.5 of a general site), U of the
-  // refined B, and U_eq of the anisotropic atom from the metric (monoclinic: not the mean
-  // of the diagonal).
+  // Atom sites: the occupancy of each site as the model gives it (value times the group's
+  // multiplicity over the site's: a half occupied general site is 0.5, not scaled by the
+  // first site), U of the refined B, and U_eq of the anisotropic atom from the metric
+  // (monoclinic: not the mean of the diagonal).
   const auto rows = After(l, "    _atom_site_type_symbol", 2);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], " Fe1  0.2500(3)  0.10000  0.30000  0.0079(6)  1.00000 Uiso Fe+3  ");
-  EXPECT_EQ(rows[1], " O1 -0.1200  0.40000  0.05000  0.00535(9)  0.500(20) Uani O     ");
+  EXPECT_EQ(rows[0], " Fe1  0.2500(3)  0.10000  0.30000  0.0079(6)  0.50000 Uiso Fe+3  ");
+  EXPECT_EQ(rows[1], " O1 -0.1200  0.40000  0.05000  0.00535(9)  0.250(10) Uani O     ");
   const auto aniso = After(l, "    _atom_site_aniso_type_symbol", 1);
   ASSERT_EQ(aniso.size(), 1u);
   EXPECT_EQ(aniso[0].substr(0, 4), " O1 ");
@@ -299,6 +300,19 @@ TEST_F(Structure_Cif_Test, SpeciesAndTypeSymbols) {
   At(2).Type = "QUAD";
   const std::string o1 = After(Structure_Cif_Lines(1, 1), "    _atom_site_type_symbol", 2)[1];
   EXPECT_EQ(o1.substr(o1.size() - 12), " Uani O     ");
+}
+
+// The occupancy of a site from the typed value: rounded to the decimals the five of the
+// control file carry through the factor when it is not refined, as its deviation allows
+// when it is.
+TEST(Cif_Occupancy, TypedAndRefinedValues) {
+  EXPECT_EQ(Cif_Occupancy_Text(0.16667f, 0.0f, 2, 12), " 1.00000");    // not 1.00002
+  EXPECT_EQ(Cif_Occupancy_Text(0.08333f, 0.0f, 1, 12), " 1.00000");    // not 0.99996
+  EXPECT_EQ(Cif_Occupancy_Text(0.16667f, 0.0f, 12, 12), " 0.16667");   // a general position
+  EXPECT_EQ(Cif_Occupancy_Text(0.04000f, 0.0f, 1, 12), " 0.48000");
+  EXPECT_EQ(Cif_Occupancy_Text(0.25f, 0.01f, 4, 4), " 0.250(10)");
+  EXPECT_EQ(Cif_Occupancy_Text(0.0417f, 0.0012f, 2, 48), " 1.00(3)");
+  EXPECT_EQ(Cif_Occupancy_Text(0.5f, 0.0f, 0, 8), " 0.50000");        // no multiplicity: as given
 }
 
 TEST_F(Structure_Cif_Test, EmptyFirstSiteKeepsTheOccupancies) {

@@ -92,6 +92,11 @@ TEST(GuiQt, RunsTheExampleFromTheMenuAndPaintsTextAndPlot) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_dir = dir.string();
+  // What Look saw of an earlier run of this test in the process (--gtest_repeat) is not
+  // this run's: it would wait for a second run that it never asks for.
+  g_run_asked = g_grabbed_first = g_grabbed_at_end = false;
+  g_text_first.clear();
+  g_text_at_end.clear();
   kit::qt::After(0, Look);
   EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0);
   kit::qt::Stop();

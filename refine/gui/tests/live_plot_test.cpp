@@ -449,26 +449,32 @@ TEST(LivePlotRun, MouseZoomClickAndReset) {
 
 namespace {
 
-// A run of four patterns shows the control file's plot pattern; the Pattern command then
-// shows the one the user chooses, at once.
-TEST(LivePlotRun, ThePatternShownIsTheOneChosen) {
+// A folder of its own with the magnetic example (four patterns) cut to two cycles, and HOME
+// inside it.
+std::filesystem::path Magnetic_Folder(const std::string& name) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_patterns";
+  const fs::path dir = fs::path(::testing::TempDir()) / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "home");
   for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / "examples" / "magnetic"))
     fs::copy_file(e.path(), dir / e.path().filename());
-  {
-    std::ifstream in(dir / "magnetic.pcr");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string pcr = ss.str();
-    const std::size_t ncy = pcr.find("\n 20  0.01");
-    ASSERT_NE(ncy, std::string::npos);
-    pcr.replace(ncy, 4, "\n  2");
-    std::ofstream(dir / "magnetic.pcr") << pcr;
-  }
+  std::ifstream in(dir / "magnetic.pcr");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string pcr = ss.str();
+  const std::size_t ncy = pcr.find("\n 20  0.01");
+  EXPECT_NE(ncy, std::string::npos);
+  if (ncy != std::string::npos) pcr.replace(ncy, 4, "\n  2");
+  std::ofstream(dir / "magnetic.pcr") << pcr;
   setenv("HOME", (dir / "home").c_str(), 1);
+  return dir;
+}
+
+// A run of four patterns shows the control file's plot pattern; the Pattern command then
+// shows the one the user chooses, at once.
+TEST(LivePlotRun, ThePatternShownIsTheOneChosen) {
+  namespace fs = std::filesystem;
+  const fs::path dir = Magnetic_Folder("live_plot_patterns");
   const fs::path was = fs::current_path();
   fs::current_path(dir);
   kit::headless::Use();
@@ -486,6 +492,37 @@ TEST(LivePlotRun, ThePatternShownIsTheOneChosen) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 102 1022 1")) << kit::headless::Transcript();
   rivanow::Choose_Live_Plot_Pattern(0);
   kit::Kit_Close();
+}
+
+// The picture of the pattern chosen after a run is no picture of the next run: the next run
+// (here of another control file, loaded at once) draws its first cycle at once, as every
+// run does.
+TEST(LivePlotRun, RunAfterAChosenPatternDrawsItsFirstCycle) {
+  namespace fs = std::filesystem;
+  const fs::path dir = Magnetic_Folder("live_plot_rerun");
+  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
+  fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  kit::headless::Use();
+  kit::headless::Set_Script("menu 40008\nfield 102 1022 3\npush 102 1\nmenu 40001\nfile " + (dir / "rutile.pcr").string() +
+                            "\nmenu 40004\n");
+  std::vector<std::pair<int, std::string>> drawn;
+  rivanow::Set_Live_Plot_Observer([&](int cycle) { drawn.emplace_back(cycle, rivanow::Last_Plot_Data().Caption); });
+  EXPECT_EQ(rivanow::Run_Gui_Program({"magnetic.pcr"}), 0);
+  rivanow::Set_Live_Plot_Observer(nullptr);
+  fs::current_path(was);
+  rivanow::Choose_Live_Plot_Pattern(0);
+  kit::Kit_Close();
+  // The first run's pictures, the chosen pattern's, then the second run's from its cycle 1.
+  std::size_t second = 0;
+  while (second < drawn.size() && drawn[second].second.find("rutile.dat") == std::string::npos) ++second;
+  ASSERT_LT(second, drawn.size());
+  ASSERT_GE(second, 2u);
+  EXPECT_EQ(drawn.front().first, 1);
+  EXPECT_NE(drawn[second - 1].second.find("magnetic_170.dat"), std::string::npos) << drawn[second - 1].second;
+  EXPECT_EQ(drawn[second].first, 1) << drawn[second].second;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class Derived_Test : public report_test::Report_Test {
 std::array<float, 3> Components(const gemlat::Cell_Type& cell, float rm, float phi, float theta) {
   Normal_Equations ne;
   ne.Clear(1);
-  return Spherical_Moment_Components(cell, {Refined_Value{rm, 0, 0}, {phi, 0, 0}, {theta, 0, 0}}, ne).M;
+  return Spherical_Moment_Components(cell, {Refined_Slot{rm, 0, 0}, {phi, 0, 0}, {theta, 0, 0}}, ne).M;
 }
 
 TEST_F(Derived_Test, SphericalMomentDeviationsFollowTheJacobian) {
@@ -48,17 +48,17 @@ TEST_F(Derived_Test, SphericalMomentDeviationsFollowTheJacobian) {
   ne.A(1, 1) = 0.04f;   // sigma(Rm) = 0.2 with multiplier 1
   ne.A(2, 2) = 4.0f;    // sigma(phi) = 2 degrees with multiplier 1
   const float rm = 3.0f, phi = 30.0f, theta = 60.0f;
-  Moment_Components r = Spherical_Moment_Components(tric_, {Refined_Value{rm, 1, 1}, {phi, 0, 0}, {theta, 0, 0}}, ne);
+  Moment_Components r = Spherical_Moment_Components(tric_, {Refined_Slot{rm, 1, 1}, {phi, 0, 0}, {theta, 0, 0}}, ne);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(r.Sigma[i], std::fabs(r.M[i] / rm) * 0.2f, 1e-5f);
-  r = Spherical_Moment_Components(tric_, {Refined_Value{rm, 0, 0}, {phi, 1, 2}, {theta, 0, 0}}, ne);
+  r = Spherical_Moment_Components(tric_, {Refined_Slot{rm, 0, 0}, {phi, 1, 2}, {theta, 0, 0}}, ne);
   const float h = 0.01f;
   const auto up = Components(tric_, rm, phi + h, theta), dn = Components(tric_, rm, phi - h, theta);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(r.Sigma[i], std::fabs((up[i] - dn[i]) / (2 * h)) * 2.0f, 2e-3f);
   // Rm = 0: every column vanishes, whatever is refined.
-  r = Spherical_Moment_Components(tric_, {Refined_Value{0, 1, 1}, {phi, 1, 2}, {theta, 0, 0}}, ne);
+  r = Spherical_Moment_Components(tric_, {Refined_Slot{0, 1, 1}, {phi, 1, 2}, {theta, 0, 0}}, ne);
   for (float s : r.Sigma) EXPECT_EQ(s, 0.0f);
   // Nothing refined: no deviation.
-  r = Spherical_Moment_Components(ortho_, {Refined_Value{rm, 1, 0}, {phi, 1, 0}, {theta, 1, 0}}, ne);
+  r = Spherical_Moment_Components(ortho_, {Refined_Slot{rm, 1, 0}, {phi, 1, 0}, {theta, 1, 0}}, ne);
   for (float s : r.Sigma) EXPECT_EQ(s, 0.0f);
   EXPECT_NEAR(r.M[2], rm * 0.5f, 1e-5f);   // along c (orthogonal cell): Rm cos(theta)
 }
@@ -71,7 +71,7 @@ TEST_F(Derived_Test, ModeMomentVarianceCarriesTheSquaredMultiplier) {
   ne.A(1, 1) = 0.01f;
   const std::vector<Mode_Moment_Atom> atoms{{"Fe1", 1, 0.5f, {0.0f, 0.0f, 0.0f}}, {"O1", 0, 1.0f, {}}};
   const std::vector<Symmetry_Mode> modes{{1, "Fe1", 0.5f, {0.0f, 0.0f, 1.0f}}};
-  const std::vector<Refined_Value> amps{{0.0f, 0, 0}, {2.0f, 2.0f, 1}};   // offset 1: amplitude 2
+  const std::vector<Refined_Slot> amps{{0.0f, 0, 0}, {2.0f, 2.0f, 1}};   // offset 1: amplitude 2
   auto store = Write_Mode_Moments(ortho_, atoms, modes, amps, 1, ne, {true, true, false});
   ASSERT_EQ(store.size(), 1u);
   EXPECT_FLOAT_EQ(store[0].M[2], 0.5f * 2.0f * 6.0f);
@@ -114,15 +114,17 @@ TEST_F(Derived_Test, MomentRestraintsAndCellMagnetisation) {
   EXPECT_EQ(l[2], "         Sum{W(Mobs-Mcal)**2}/ 2 =   0.500         SM/S2 =     0.50000");
   EXPECT_EQ(l.back(), "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 2}=    0.1000");
   Fresh();
-  // Identity and a two-fold along c on moments: the in-plane components cancel.
+  // Identity and a two-fold along c on moments: the in-plane components cancel. The
+  // occupancy 1 is that of a general position, two atoms in the cell: the cell holds 2 x 3
+  // along c.
   std::vector<std::array<std::array<int, 3>, 3>> ops{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
                                                      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
   std::vector<Magnetisation_Entry> store{{{2.0f, 0.0f, 3.0f}, {0.1f, 0.0f, 0.2f}, 1.0f}};
   Write_Cell_Magnetisation(ortho_, store, ops, {false, true, false});
   const std::vector<std::string> expect{
       "", "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)",
-      " => Vector Magnetization per unit cell:   0.000( 0.122)    0.000( 0.000)    3.000( 0.245)",
-      " => Module of Magnetization per unit cell:   3.000( 0.274)"};
+      " => Vector Magnetization per unit cell:   0.000( 0.245)    0.000( 0.000)    6.000( 0.490)",
+      " => Module of Magnetization per unit cell:   6.000( 0.548)"};
   EXPECT_EQ(Summary(), expect);
   EXPECT_EQ(Listing(), expect);
   Fresh();

@@ -94,4 +94,23 @@ TEST_F(Model_Slot_Tables, PhaseAndItsAtomsLeave) {
   EXPECT_EQ(m.Atom_Offset(2), 2);
 }
 
+// The registration follows the registry: a second call adds nothing, and the tables of a
+// kind that was cleared since (as a test of the compactions does) come back, so that a
+// removal after it still moves every table of the model.
+TEST_F(Model_Slot_Tables, ClearedKindIsRegisteredAgain) {
+  using rivano::Slot_Kind;
+  using rivano::Slot_Table_Names;
+  const auto pattern = Slot_Table_Names(Slot_Kind::Pattern), phase = Slot_Table_Names(Slot_Kind::Phase),
+             atom = Slot_Table_Names(Slot_Kind::Atom);
+  ASSERT_FALSE(pattern.empty());
+  ASSERT_FALSE(phase.empty());
+  ASSERT_FALSE(atom.empty());
+  for (Slot_Kind k : {Slot_Kind::Phase, Slot_Kind::Atom}) rivano::Clear_Slot_Tables(k);
+  rivano::Register_Model_Slot_Tables();
+  rivano::Register_Model_Slot_Tables();
+  EXPECT_EQ(Slot_Table_Names(Slot_Kind::Pattern), pattern);
+  EXPECT_EQ(Slot_Table_Names(Slot_Kind::Phase), phase);
+  EXPECT_EQ(Slot_Table_Names(Slot_Kind::Atom), atom);
+}
+
 }  // namespace

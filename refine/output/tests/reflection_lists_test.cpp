@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
+#include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -83,6 +85,50 @@ TEST(Partition, ObservedShareFollowsTheObservedProfile) {
   EXPECT_EQ(p.D, 1.0f);
   ri = Intensity_From_Partition(p, 0.0f, 0.0f, 1.0f, 1.0f);
   EXPECT_TRUE(std::isfinite(ri.Fobs) && std::isfinite(ri.Sigma_F));
+}
+
+// A reflection observed at or below the background (no share, r at its floor) keeps a
+// deviation: that of a square observed at zero, sqrt(sigma(F^2)) / F = v^(1/4) / sqrt(C),
+// or its whole size when no point was counted. Its Fourier row of observed moduli (the
+// SHELX layout) once gave sigma 0.
+TEST(Partition, UnobservedReflectionKeepsItsDeviation) {
+  struct Case {
+    const char* what;
+    std::vector<Partition_Point> pts;
+    float s;
+  };
+  // Two points of net calculated 10 and 20, variance 25 and 36: v = (0.5/10)^2 25 + (0.5/20)^2 36.
+  const float v = 0.0025f * 25.0f + 0.000625f * 36.0f;
+  const Case cases[] = {
+      {"below the background", {{0.5f, 5.0f, 20.0f, 10.0f, 25.0f}, {0.5f, 8.0f, 30.0f, 10.0f, 36.0f}}, std::pow(v, 0.25f)},   // C = 1
+      {"at the background", {{0.5f, 10.0f, 20.0f, 10.0f, 25.0f}, {0.5f, 10.0f, 30.0f, 10.0f, 36.0f}}, std::pow(v, 0.25f)},
+      {"no point", {}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Partition_Result p = Partition_Reflection(c.pts, 100.0f);
+    EXPECT_EQ(p.D, 1.0f);
+    EXPECT_NEAR(p.s, c.s, 1e-6f * c.s);
+    Reflection_File_Phase ph;
+    ph.Jbt = 0;
+    ph.G = 1.0f;
+    Reflection_File_Row r;
+    r.h = 5;
+    r.k = 2;
+    r.c = 1;
+    r.Asfa = 0.6f;
+    r.Bsfa = 0.0f;
+    r.D = p.D;
+    r.s = p.s;
+    const std::vector<std::string> lines = Fourier_Row_Lines(-2, ph, r);
+    ASSERT_EQ(lines.size(), 1u);
+    std::istringstream w(lines[0]);
+    int h, k, l;
+    float f, sf;
+    w >> h >> k >> l >> f >> sf;
+    EXPECT_NEAR(f, 0.6f, 1e-4f) << lines[0];
+    EXPECT_NEAR(sf, 0.6f * p.s, 1e-4f) << lines[0];
+  }
 }
 
 class Reflection_List_Test : public units_test::Temp_Dir_Test {

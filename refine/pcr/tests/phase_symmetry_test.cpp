@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "lib/symmetry/standard_rotations.h"
+#include "platform/text/fixed_text.h"
+#include "lib/symmetry/symop_texts.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/group_identification.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/tests/phase_block_support.h"
 
@@ -107,6 +112,61 @@ TEST_F(PhaseSymmetry, MxFormAndTextBlocks) {
   Round_Trip(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) + "   2   1   2   0\nGEN  x,y,z\nGEN  -x,y+1/2,-z\n");
   EXPECT_FALSE(S().Operators_Complete);
   EXPECT_EQ(P().Space_Group.Multiplicity, 2);
+}
+
+// A phase given by its operators: the group of the phase (for the site multiplicities and
+// the exported files) is the whole group, the operators given times the centre (Cen 2) and
+// the centring of the symbol's lattice, named by the table setting they make; the
+// structure factors keep the operators as given, and the file is written back as read.
+TEST_F(PhaseSymmetry, WholeGroupOfGivenOperators) {
+  struct Case {
+    const char* symbol;
+    const char* block;
+    int given, whole;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"P -3 m 1", "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM -y,-x,z\nSYMM -x+y,y,z\nSYMM x,x-y,z\n",
+       6, 12, "P -3 M 1"},
+      {"P -3 m 1",
+       "  12   1   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM -y,-x,z\nSYMM -x+y,y,z\nSYMM x,x-y,z\n"
+       "SYMM -x,-y,-z\nSYMM y,-x+y,-z\nSYMM x-y,x,-z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n",
+       12, 12, "P -3 M 1"},
+      {"P 42/m n m",
+       "   8   2   5   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -y+1/2,x+1/2,z+1/2\nSYMM y+1/2,-x+1/2,z+1/2\n"
+       "SYMM -x+1/2,y+1/2,-z+1/2\nSYMM x+1/2,-y+1/2,-z+1/2\nSYMM y,x,-z\nSYMM -y,-x,-z\n",
+       8, 16, "P 42/M N M"},
+      // Centred: the operators of one coset of the centring.
+      {"I m m m", "   4   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\nSYMM x,-y,-z\n", 4, 16, "I M M M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol + std::string(" ") + std::to_string(c.given));
+    const std::string first = Round_Trip(kHead + Phase("Ops", 0, 0, 0, c.symbol, "", 3) + c.block);
+    const std::string ops = std::string(c.block).substr(std::string(c.block).find("SYMM"));
+    EXPECT_NE(first.find(ops), std::string::npos) << first;
+    EXPECT_EQ(static_cast<int>(S().Ops.size()), c.given);
+    const gemlat::Space_Group_Type& g = P().Space_Group;
+    ASSERT_EQ(g.Multiplicity, c.whole);
+    gemlat::Space_Group_Type probe = g;
+    gemlat::Identify_Group_From_Operators(probe);
+    EXPECT_EQ(ftext::Trim(probe.HM_Symbol), c.named);
+    // The operators given come first, in their order.
+    std::istringstream lines(c.block);
+    int k = 0;
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("SYMM ", 0) == 0) {
+        const gemlat::Sym_Oper_Type o = gemlat::Read_Symop(l.substr(5));
+        EXPECT_EQ(g.Operators[static_cast<std::size_t>(k)].Rot, o.Rot) << l;
+        ++k;
+      }
+    EXPECT_EQ(k, c.given);
+  }
+  // The site of I at 1/3 2/3 z counts its image through the centre.
+  EXPECT_EQ(gemlat::Get_Site_Multiplicity({1.0f / 3, 2.0f / 3, 0.246f}, [&] {
+              Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P -3 m 1", "", 3) + cases[0].block);
+              return P().Space_Group;
+            }()),
+            2);
 }
 
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {

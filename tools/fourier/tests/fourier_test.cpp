@@ -265,6 +265,107 @@ TEST_F(Fourier, PeaksAreTheExtremaOfTheSynthesis) {
   }
 }
 
+// A centrosymmetric structure with an anomalous scatterer: F = A + iB with B the f'' part,
+// the phases off 0 and 180 degrees, as the refinement writes them. The map is the real
+// part of the series over every index (F(-h) = F(h) with the centre at the origin), summed
+// here directly: its peaks are on the atoms (the f'' part once moved Fe 0.07 A off its
+// site) with the heights of that sum, and every peak listed is an extremum of it.
+TEST_F(Fourier, CentrosymmetricMapOfAnomalousScatterersIsTheRealSeries) {
+  struct Site {
+    std::array<double, 3> x;
+    double f, f2, b;
+  };
+  const std::vector<Site> sites = {{{0.12, 0.21, 0.33}, 26.0, 3.2, 4.0}, {{0.35, 0.05, 0.15}, 8.0, 0.0, 4.5}};
+  const double a = 5.1, b = 6.2, c = 7.3, beta = 101.5 * M_PI / 180.0;
+  // Reciprocal metric of the monoclinic cell (b unique).
+  const double sb = std::sin(beta), cb = std::cos(beta);
+  const double gr[3][3] = {{1 / (a * a * sb * sb), 0, -cb / (a * c * sb * sb)},
+                           {0, 1 / (b * b), 0},
+                           {-cb / (a * c * sb * sb), 0, 1 / (c * c * sb * sb)}};
+  const double volume = a * b * c * sb;
+  struct Term {
+    std::array<int, 3> h;
+    double re, im;
+  };
+  std::vector<Term> terms;
+  std::ostringstream fou;
+  fou << "! a P -1 structure with Fe, f'' 3.2\n  fe_p1\n";
+  for (int h = -11; h <= 11; ++h)
+    for (int k = -13; k <= 13; ++k)
+      for (int l = 0; l <= 15; ++l) {
+        if (l == 0 && (k < 0 || (k == 0 && h <= 0))) continue;   // one of h and -h, no 000
+        const int hv[3] = {h, k, l};
+        double q = 0.0;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) q += hv[i] * gr[i][j] * hv[j];
+        const double s2 = q / 4.0;
+        if (s2 > 1.0) continue;
+        double re = 0.0, im = 0.0;
+        for (const Site& t : sites) {
+          const double arg = 2 * M_PI * (h * t.x[0] + k * t.x[1] + l * t.x[2]);
+          const double w = 2.0 * std::cos(arg) * std::exp(-t.b * s2);   // x and -x
+          re += t.f * w;
+          im += t.f2 * w;
+        }
+        terms.push_back({{h, k, l}, re, im});
+        const double mod = std::hypot(re, im);
+        char line[80];
+        std::snprintf(line, sizeof line, "%4d%4d%4d %12.5f %12.5f %10.4f\n", h, k, l, mod, mod,
+                      std::atan2(im, re) * 180.0 / M_PI);
+        fou << line;
+      }
+  Put("fe.fou", fou.str());
+  // The file's rounding: the sum is made of the amplitudes and phases as written.
+  std::vector<Term> written;
+  {
+    std::istringstream in(fou.str());
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    for (Term t; std::getline(in, line);) {
+      std::istringstream w(line);
+      double fo, fc, ph;
+      w >> t.h[0] >> t.h[1] >> t.h[2] >> fo >> fc >> ph;
+      t.re = fc * std::cos(ph * M_PI / 180.0);
+      t.im = fc * std::sin(ph * M_PI / 180.0);
+      written.push_back(t);
+    }
+  }
+  auto rho = [&](const std::array<double, 3>& x) {
+    double sum = 0.0;
+    for (const Term& t : written) sum += 2.0 * t.re * std::cos(2 * M_PI * (t.h[0] * x[0] + t.h[1] * x[1] + t.h[2] * x[2]));
+    return sum / volume;
+  };
+  Put("fe.inp", "CELL 5.1 6.2 7.3 90 101.5 90\nSPGR P -1\nFOUR FCAL\nFILE FOU fe.fou\nGRID 48 60 72\nSCAN 10\n");
+  Map_Steps("fe");
+  fourier::Search_Map_Peaks();
+  const fourier::Fourier_State& s = fourier::State();
+  ASSERT_FALSE(s.Fourier_Error);
+  ASSERT_GE(s.Npeaks_Found, 2);
+  const double top = rho(sites[0].x);
+  for (std::size_t t = 0; t < sites.size(); ++t) {
+    const std::array<float, 3> x = {s.PEAKS(0, t), s.PEAKS(1, t), s.PEAKS(2, t)};
+    const std::array<float, 3> site = {static_cast<float>(sites[t].x[0]), static_cast<float>(sites[t].x[1]),
+                                       static_cast<float>(sites[t].x[2])};
+    EXPECT_LE(Distance_To_Images(s, x, site), 0.005) << "atom " << t + 1;
+  }
+  for (int p = 0; p < s.Npeaks_Found; ++p) {
+    const std::array<double, 3> x = {s.PEAKS(0, p), s.PEAKS(1, p), s.PEAKS(2, p)};
+    SCOPED_TRACE("peak " + std::to_string(p + 1) + " at " + std::to_string(x[0]) + " " + std::to_string(x[1]) + " " +
+                 std::to_string(x[2]));
+    EXPECT_NEAR(s.PEAKS(4, p), rho(x), 2e-4 * top);
+    // The slope along each axis per angstrom, against that of a point 0.002 A off the top.
+    const double lengths[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+      std::array<double, 3> up = x, down = x;
+      const double step = 1e-4;
+      up[static_cast<std::size_t>(i)] += step;
+      down[static_cast<std::size_t>(i)] -= step;
+      EXPECT_LE(std::fabs(rho(up) - rho(down)) / (2 * step * lengths[i]), 1e-2 * top) << "axis " << i;
+    }
+  }
+}
+
 // A density of a few cosines on a grid of 12 (no power of two: imported, not synthesised)
 // has one maximum and one minimum, between the grid points: both found where the cosines
 // put them, with their values.

@@ -64,6 +64,11 @@ TEST(Gyrane, WyckoffAndReflectionConditions) {
   Drive("field 102 1008 P n m a\npush 102 1009\npush 102 1039\n");
   EXPECT_TRUE(Has(gyrane::Output_Text(), "(  0  k  l)   k+l=2n : (100) glide plane"));
   EXPECT_TRUE(Has(gyrane::Output_Text(), "(h 0 0)      h=2n : screw axis // [100]"));
+  // P 1 21/c 1 has its 21 along b; its 00l condition comes from the c glide.
+  Drive("field 102 1008 P 1 21/c 1\npush 102 1009\npush 102 1039\n");
+  EXPECT_TRUE(Has(gyrane::Output_Text(), "(0 k 0)      k=2n : screw axis // [010]"));
+  EXPECT_TRUE(Has(gyrane::Output_Text(), "(0 0 l)      l=2n : no screw axis: from the glide planes or the centring"));
+  EXPECT_FALSE(Has(gyrane::Output_Text(), "(0 0 l)      l=2n : screw axis"));
   // The full symbol of a setting lists the orbits of its short symbol (the same Hall group).
   Drive("field 102 1008 P 1 21/c 1\npush 102 1009\npush 102 1002\n");
   EXPECT_EQ(gyrane::Output_Text(),

@@ -264,6 +264,57 @@ TEST_F(Qt_Kit, PictureAreaShowsTheProgramsPixels) {
   EXPECT_GT(green, w * h / 2);
 }
 
+// A picture file put into a picture control is shown whole, scaled into the size the kit
+// gives it (the size the headless transcript names too); a file that cannot be read, or a
+// bitmap of the program's resources, leaves the control empty.
+TEST_F(Qt_Kit, APictureFileIsShownScaledToItsControl) {
+  using namespace kit;
+  // 800 x 400: the left half red, the right half blue
+  Image picture;
+  picture.width = 800;
+  picture.height = 400;
+  picture.rgb.assign(800 * 400 * 3, 0);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 800; ++x) picture.rgb[(static_cast<std::size_t>(y) * 800 + x) * 3 + (x < 400 ? 0 : 2)] = 255;
+  const std::string dir = ::testing::TempDir();
+  ASSERT_TRUE(Write_BMP(picture, dir + "job.bmp"));
+  std::ofstream(dir + "junk.png") << "not a picture\n";
+  headless::Clear_Transcript();
+  WindowOpen({.title = "Editor", .width = 640, .height = 480, .dialog = 104});
+  qt::Process_Events();
+  WDialogSelect(104);
+  WDialogPutImage(1001, dir + "job.bmp");
+  for (int i = 0; i < 3; ++i) qt::Process_Events();   // the window grows to its form after
+  EXPECT_TRUE(headless::Transcript_Contains("picture 104 1001 \"" + dir + "job.bmp\" 800 x 400, shown 400 x 200"));
+  int w = 0, h = 0;
+  ASSERT_TRUE(qt::Field_Size(104, 1001, w, h));
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 200);
+  const std::string png = dir + "kit_qt_picture_file.png";
+  ASSERT_TRUE(qt::Grab_Dialog(104, png));
+  Image shot;
+  ASSERT_TRUE(Read_PNG(png, shot));
+  long red = 0, blue = 0;
+  for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) {
+    red += shot.rgb[i] > 230 && shot.rgb[i + 1] < 25 && shot.rgb[i + 2] < 25;
+    blue += shot.rgb[i] < 25 && shot.rgb[i + 1] < 25 && shot.rgb[i + 2] > 230;
+  }
+  // both halves whole, at a quarter of their pixels (the picture at half its size)
+  EXPECT_NEAR(red, 200 * 200, 200 * 200 / 20);
+  EXPECT_NEAR(blue, 200 * 200, 200 * 200 / 20);
+
+  for (const std::string& empty : {dir + "junk.png", dir + "nosuch.png", std::string("1287")}) {
+    WDialogPutImage(1001, dir + "job.bmp");
+    qt::Process_Events();
+    WDialogPutImage(1001, empty);
+    qt::Process_Events();
+    EXPECT_FALSE(qt::Widget_Shown(104, 1001)) << empty;
+    EXPECT_EQ(Field_Picture(104, 1001), nullptr) << empty;
+  }
+  EXPECT_TRUE(headless::Transcript_Contains("junk.png\" not shown: not a PNG or BMP picture"));
+  EXPECT_TRUE(headless::Transcript_Contains("nosuch.png\" not shown: cannot open "));
+}
+
 TEST_F(Qt_Kit, GridCellsAndTabPages) {
   using namespace kit;
   WindowOpen({.title = "Editor", .width = 400, .height = 300});

@@ -1,0 +1,153 @@
+// Phases given by their operators (Isy 3, the centre given as Cen 2) against the same phases
+// given by their symbols (tests/data/operators): MgI2 (P -3 m 1 by six operators) refined
+// against a pattern its calculation writes, and the calculation of rutile by eight
+// operators. The summary, the reflection and Fourier files, the CIF and the SHELX pair of
+// the two descriptions are the same: the exported group is the whole group, with its site
+// multiplicities. The files are read by independent readers in scripts/check-exchange-files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "refine/console/tests/child_run_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using console_tests::Slurp;
+
+fs::path Data() { return fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data" / "operators"; }
+
+// A file without the lines that differ between the two runs by their nature: dates, times,
+// the codes and titles of the runs, and the file names they give.
+std::string Comparable(const fs::path& path) {
+  std::istringstream in(Slurp(path));
+  std::string out;
+  for (std::string l; std::getline(in, l);) {
+    const bool varies = l.find("Date") != std::string::npos || l.find("Time") != std::string::npos ||
+                        l.find("minutes") != std::string::npos || l.find("mgi2_") != std::string::npos ||
+                        l.find("rutile_") != std::string::npos || l.find("given by") != std::string::npos ||
+                        l.find("rutile TiO2") != std::string::npos;
+    out += varies ? std::string("<varies>") : l;
+    out += "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The operator lines of a CIF, as a sorted list: the order of the listing follows the
+// description.
+std::vector<std::string> Cif_Operators(const std::string& cif) {
+  std::vector<std::string> ops;
+  for (const std::string& l : Lines(cif))
+    if (l.size() > 2 && l[0] == '\'' && l.back() == '\'' && l.find(',') != std::string::npos) ops.push_back(l);
+  std::sort(ops.begin(), ops.end());
+  return ops;
+}
+
+std::string Without_Operators(const std::string& text) {
+  std::string out;
+  for (const std::string& l : Lines(text))
+    if (!(l.size() > 2 && l[0] == '\'' && l.back() == '\'' && l.find(',') != std::string::npos)) out += l + "\n";
+  return out;
+}
+
+void Set_Flags(const fs::path& pcr, const std::string& from, const std::string& to) {
+  std::string text = Slurp(pcr);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  std::ofstream(pcr, std::ios::binary) << text;
+}
+
+class Operator_Phase : public console_tests::In_Own_Folder<> {
+ protected:
+  Operator_Phase() : In_Own_Folder("rivano_operators_") {}
+  static int Run(const fs::path& d, const std::string& code) {
+    return console_tests::Wait(console_tests::Start(d, {code}));
+  }
+};
+
+const char* kFlags = "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   4   0   0";
+
+TEST_F(Operator_Phase, MgI2ByOperatorsWritesTheFilesOfItsSymbol) {
+  for (const char* f : {"mgi2_sim.pcr", "mgi2_sym.pcr", "mgi2_ops.pcr"}) fs::copy_file(Data() / f, dir_ / f);
+  ASSERT_EQ(Run(dir_, "mgi2_sim"), 0) << Slurp(dir_ / "console.txt");
+  for (const char* c : {"mgi2_sym", "mgi2_ops"}) {
+    fs::copy_file(dir_ / "mgi2_sim.sim", dir_ / (std::string(c) + ".dat"));
+    ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  }
+  // The summary: I on 2d of P -3 m 1 (multiplicity 1 once, the centre left out) and the ATZ
+  // of the whole group.
+  EXPECT_EQ(Comparable(dir_ / "mgi2_ops.sum"), Comparable(dir_ / "mgi2_sym.sum"));
+  const auto sum = Lines(Slurp(dir_ / "mgi2_ops.sum"));
+  bool iodine = false;
+  for (const std::string& l : sum)
+    if (l.rfind(" I  ", 0) == 0 && l.find("0.66667") != std::string::npos) {
+      iodine = true;
+      EXPECT_EQ(l.substr(l.size() - 5), "    2") << l;
+    }
+  EXPECT_TRUE(iodine);
+  // Hkl 3 (A and B of each reflection: B was the observed F2 once) and Fou 4 (|F|obs,
+  // |F|calc, phase).
+  EXPECT_EQ(Comparable(dir_ / "mgi2_ops.hkl"), Comparable(dir_ / "mgi2_sym.hkl"));
+  EXPECT_EQ(Comparable(dir_ / "mgi2_ops.fou"), Comparable(dir_ / "mgi2_sym.fou"));
+  // The other Fourier layouts (|F| and phases, A and B, the observed moduli of the
+  // partition): the |F| of each was that of the subgroup once.
+  std::string flags = kFlags;
+  for (const char* fou : {"   1", "  -1", "   3", "  -3", "  -4"}) {
+    SCOPED_TRACE(std::string("Fou") + fou);
+    const std::string next = std::string(kFlags).substr(0, 56) + fou + std::string(kFlags).substr(60);
+    for (const char* c : {"mgi2_sym", "mgi2_ops"}) {
+      Set_Flags(dir_ / (std::string(c) + ".pcr"), flags, next);
+      ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+    }
+    flags = next;
+    EXPECT_EQ(Comparable(dir_ / "mgi2_ops.fou"), Comparable(dir_ / "mgi2_sym.fou"));
+  }
+  for (const char* c : {"mgi2_sym", "mgi2_ops"}) Set_Flags(dir_ / (std::string(c) + ".pcr"), flags, kFlags);
+  // The CIF names P -3 m 1 (not its acentric subgroup) and lists its twelve operators.
+  const std::string cif_ops = Slurp(dir_ / "mgi2_ops.cif"), cif_sym = Slurp(dir_ / "mgi2_sym.cif");
+  EXPECT_NE(cif_ops.find("_symmetry_space_group_name_H-M       'P -3 m 1'"), std::string::npos);
+  EXPECT_EQ(Cif_Operators(cif_ops).size(), 12u);
+  EXPECT_EQ(Cif_Operators(cif_ops), Cif_Operators(cif_sym));
+  const fs::path a = dir_ / "a.cif", b = dir_ / "b.cif";
+  std::ofstream(a, std::ios::binary) << Without_Operators(cif_ops);
+  std::ofstream(b, std::ios::binary) << Without_Operators(cif_sym);
+  EXPECT_EQ(Comparable(a), Comparable(b));
+  // The SHELX pair: the occupancies of the sites and UNIT of the whole group (1 Mg, 2 I;
+  // the I was doubled once, and 12 x 0.08333 Mg cut to 0).
+  for (const char* c : {"mgi2_sym", "mgi2_ops"}) {
+    Set_Flags(dir_ / (std::string(c) + ".pcr"), kFlags, "   0   0   1   0   0   0   0   0   0   1   0   0   0   0   2   0   0");
+    ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  }
+  EXPECT_EQ(Comparable(dir_ / "mgi2_ops.ins"), Comparable(dir_ / "mgi2_sym.ins"));
+  EXPECT_NE(Slurp(dir_ / "mgi2_ops.ins").find("\nUNIT    1   2\n"), std::string::npos) << Slurp(dir_ / "mgi2_ops.ins");
+}
+
+// The calculation of rutile by eight operators and its centre writes the reflection and
+// Fourier files of the example's calculation by its symbol (1 1 0 once had the intensity in
+// its B, and Fou 4 an |F| of 2905.69 for 38.11).
+TEST_F(Operator_Phase, RutileCalculationByOperatorsGivesTheStructureFactorsOfItsSymbol) {
+  fs::copy_file(Data() / "rutile_ops_sim.pcr", dir_ / "rutile_ops_sim.pcr");
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr", dir_ / "rutile_sim.pcr");
+  Set_Flags(dir_ / "rutile_sim.pcr", "   0   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0", kFlags);
+  for (const char* c : {"rutile_sim", "rutile_ops_sim"}) ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_EQ(Comparable(dir_ / "rutile_ops_sim.hkl"), Comparable(dir_ / "rutile_sim.hkl"));
+  EXPECT_EQ(Comparable(dir_ / "rutile_ops_sim.fou"), Comparable(dir_ / "rutile_sim.fou"));
+  EXPECT_EQ(Cif_Operators(Slurp(dir_ / "rutile_ops_sim.cif")), Cif_Operators(Slurp(dir_ / "rutile_sim.cif")));
+  EXPECT_NE(Slurp(dir_ / "rutile_ops_sim.cif").find("'P 42/m n m'"), std::string::npos);
+}
+
+}  // namespace
