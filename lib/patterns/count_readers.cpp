@@ -165,10 +165,28 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
   // The values in free form grow their arrays as they are read (a repeat count such as
   // 100*0 stands for many): the pattern is sized once the file has given its n values.
   std::vector<float> y, sig;
-  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok() ||
-      !units::Read_List_Items(unit, y, static_cast<std::size_t>(n)).ok() ||
-      (v != 0 && !units::Read_List_Items(unit, sig, static_cast<std::size_t>(n)).ok())) {
+  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
     Set_Patterns_Error(bad);
+    return;
+  }
+  // The intensities, then with v the standard deviations, n of each: the values the lines
+  // hold are the points, and nothing follows them.
+  const auto block = [&](std::vector<float>& out, const char* what) {
+    bool unreadable = false;
+    const long long held = Read_Free_Block(Lines_Of(unit), n, out, unreadable);
+    if (unreadable || !All_Finite(out)) {
+      Set_Patterns_Error(bad);
+      return false;
+    }
+    if (held != n) {
+      Count_Disagrees(unit, held, what, n);
+      return false;
+    }
+    return true;
+  };
+  if (!block(y, "intensities") || (v != 0 && !block(sig, "standard deviations"))) return;
+  if (const long long after = Values_In_Rest(Lines_Of(unit), 0, 0); after > 0) {
+    Count_Disagrees(unit, n + after, v != 0 ? "standard deviations" : "intensities", n);
     return;
   }
   if (!Allocate_Checked(pat, n)) return;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 
 namespace gemlat {
 
@@ -80,6 +82,33 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
     got += need;
   }
   return got;
+}
+
+long long Read_Free_Block(const std::function<bool(std::string&)>& next, long long max, std::vector<float>& values,
+                          bool& unreadable) {
+  unreadable = false;
+  values.clear();
+  std::vector<float> line_values;
+  std::string line;
+  while (static_cast<long long>(values.size()) < max) {
+    if (!next(line)) break;
+    const long long k = Free_Value_Count(line);
+    if (k == 0) continue;
+    const long long got = static_cast<long long>(values.size());
+    const long long m = std::min(k, max - got);
+    // The values of the line (as many as the values it gives, at most what is left): a null
+    // item keeps its NaN, for the caller to refuse.
+    line_values.assign(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_List_Records(src, std::span<float>(line_values)).ok()) {
+      unreadable = true;
+      break;
+    }
+    values.insert(values.end(), line_values.begin(), line_values.end());
+    if (k > m) return got + k;
+  }
+  return static_cast<long long>(values.size());
 }
 
 long long Values_In_Rest(const std::function<bool(std::string&)>& next, int first, int width) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fortio/fortio.h"
 
@@ -33,6 +34,15 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
                            int width, std::string_view fmt,
                            const std::function<void(long long, fortio::Targets&)>& add, bool& unreadable,
                            int fields_per_point = 1);
+
+// Reads at most max values in free form from the lines next gives (lines without values
+// passed over) into values, which grows as they are read (a repeat count r*v stands for r
+// of them). The result is the values the lines hold up to the line of the last value read:
+// max when they hold it; fewer when the lines end first; more when that line holds values
+// beyond max (counted, not stored). unreadable is set (and the reading ends) when a line
+// cannot be read; a null item reads as a NaN, and the caller refuses values out of range.
+long long Read_Free_Block(const std::function<bool(std::string&)>& next, long long max, std::vector<float>& values,
+                          bool& unreadable);
 
 // The values in the rest of the lines: blank lines and lines whose first word is no number
 // (a comment, a closing text) hold none; width 0 counts a line's values in free form, else

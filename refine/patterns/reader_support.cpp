@@ -104,21 +104,12 @@ bool Next_Pattern_Reads_Same_File(int n) {
 }
 
 long long Read_Free_Values(std::span<float> v) {
-  std::fill(v.begin(), v.end(), std::numeric_limits<float>::quiet_NaN());
-  std::size_t got = 0;
-  std::string line;
-  while (got < v.size()) {
-    if (!Next_Line(line)) return static_cast<long long>(got);
-    const long long k = Free_Value_Count(line);
-    if (k == 0) continue;
-    const std::size_t m = static_cast<std::size_t>(std::min<long long>(k, static_cast<long long>(v.size() - got)));
-    fortio::String_Source src(line);
-    src.As_File();
-    if (!fortio::Read_List_Records(src, v.subspan(got, m)).ok()) Intensity_File_Error();
-    got += m;
-    if (k > static_cast<long long>(m)) return static_cast<long long>(got) + (k - static_cast<long long>(m));
-  }
-  return static_cast<long long>(got);
+  std::vector<float> read;
+  bool unreadable = false;
+  const long long held = gemlat::Read_Free_Block(Next_Line, static_cast<long long>(v.size()), read, unreadable);
+  if (unreadable) Intensity_File_Error();
+  std::fill(std::copy(read.begin(), read.end(), v.begin()), v.end(), std::numeric_limits<float>::quiet_NaN());
+  return held;
 }
 
 long long Read_Fixed_Block(long long count, int per_line, int first, int width, std::string_view fmt,

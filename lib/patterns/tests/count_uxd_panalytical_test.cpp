@@ -145,8 +145,10 @@ TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
     const char* message;
   } cases[] = {
       {"H63", "Title\nline 2\nline 3\n9000000 295.0 300.0 1 0 0\n10.0 0.5 11.0\n10 20 30\n1 2 3\n",
-       " Error in Intensity file, check your instr parameter!"},
-      {"FREE", "title\n0 0.0001 100\n1 2 3\n", " Error in Intensity file, Number of intensities values is wrong!!"},
+       " Error in Intensity file: the data file big.dat holds 6 intensities, but its header gives 9000000 points"},
+      {"FREE", "title\n0 0.0001 100\n1 2 3\n",
+       " Error in Intensity file, Number of intensities values is wrong!! big.dat holds 3, but its header gives 1000001 "
+       "points"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
@@ -166,6 +168,36 @@ TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(p.y[3], 10.0f);
   EXPECT_EQ(p.sigma[3], 9.0f);
+  // One value more or fewer than the header gives, on the last line or a line of its own;
+  // a further BANK line after the points is not the pattern's.
+  const std::string h63 = "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n";
+  const std::string free = "title\n10.0 1.0 21.0\n";   // 12 points
+  const struct {
+    const char* format;
+    std::string text;
+    const char* message;   // nullptr: read
+  } more_or_fewer[] = {
+      {"H63", h63 + "1 2 3 4 5\n1 1 1 1\n", "holds 5 intensities, but its header gives 4 points"},
+      {"H63", h63 + "1 2 3 4\n1 1 1\n", "holds 3 standard deviations, but its header gives 4 points"},
+      {"H63", h63 + "1 2 3 4\n1 1 1 1\n7\n", "holds 5 standard deviations, but its header gives 4 points"},
+      {"H63", h63 + "1 2 3 4\n1 1 1 1\n! end\n\n", nullptr},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11 12 13\n", "holds 13, but its header gives 12 points"},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11 12\n13\n", "holds 13, but its header gives 12 points"},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11\n", "holds 11, but its header gives 12 points"},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11 12\n", nullptr},
+      {"FREE", "BANK 1 12" + std::string(37, ' ') + " 10.0 1.0\n1 2 3 4 5 6\n7 8 9 10 11 12\nBANK 2 2" +
+                   std::string(38, ' ') + " 30.0 1.0\n1 2\n",
+       nullptr},
+  };
+  for (const auto& c : more_or_fewer) {
+    SCOPED_TRACE(c.text);
+    Read("m.dat", c.text, c.format);
+    if (!c.message) {
+      EXPECT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+      continue;
+    }
+    EXPECT_NE(Err_Patterns_Mess.find(std::string("m.dat ") + c.message), std::string::npos) << Err_Patterns_Mess;
+  }
 }
 
 TEST(PatternCountReaders, MarkerAndOldCellCounts) {
@@ -222,6 +254,19 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
   const std::string time_head = "Title\n2\n3\n4\n10.0 1.0 21.0\n";  // 12 points
   const std::string old_head = "10, 0.1\n 11.1\n";                    // 12 points
   const std::string gsas = "T\nBANK 1 12 2 CONST 1000 5 0 0 STD\n";
+  // Blocks of ten: a line of intensities, a line of deviations; y_last values on the last
+  // intensity line and s_last on the last deviation line, blocks of them.
+  const auto nls = [](int blocks, int y_last, int s_last) {
+    std::string t = "! title\n10 0.1 11.4\n";   // 15 points
+    for (int b = 0; b < blocks; ++b) {
+      const int ny = b + 1 == blocks ? y_last : 10, ns = b + 1 == blocks ? s_last : 10;
+      for (int i = 0; i < ny; ++i) t += fortio::Format("(F8.1)", 4.0f);
+      t += "\n";
+      for (int i = 0; i < ns; ++i) t += fortio::Format("(F8.1)", 2.0f);
+      t += "\n";
+    }
+    return t;
+  };
   const struct {
     const char* name;
     const char* format;
@@ -256,6 +301,14 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
        0, "holds 13 points, but its header gives 12 points"},
       {"old two-axis, one pair fewer", "OLDR7A", old_head + pairs(11, "(I2,F6.0)"), 0,
        "holds 11 points, but its header gives 12 points"},
+      {"sigma blocks", "NLS", nls(2, 5, 5), 15, nullptr},
+      {"sigma blocks, the last block padded to ten", "NLS", nls(2, 10, 10), 15, nullptr},
+      {"sigma blocks, one deviation fewer", "NLS", nls(2, 5, 4), 0,
+       "holds 14 standard deviations, but its header gives 15 points"},
+      {"sigma blocks, eleven intensities on the last line", "NLS", nls(2, 11, 5), 0,
+       "holds 21 intensities, but its header gives 15 points"},
+      {"sigma blocks, a block past the last", "NLS", nls(3, 5, 5), 0, "holds 25 values, but its header gives 15 points"},
+      {"sigma blocks, a block short", "NLS", nls(1, 10, 10), 0, "holds 10 intensities, but its header gives 15 points"},
       {"GSAS", "GSAS", gsas + pairs(12, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, one pair fewer", "GSAS", gsas + pairs(11, "(I2,F6.0)"), 0,
        "holds 11 points, but its BANK line gives 12"},
