@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/fixed_text.h"
 #include "refine/names/parameter_names.h"
 #include "refine/names/phase_parameter_names.h"
 #include "refine/pcr/pcr_model.h"
@@ -158,12 +159,7 @@ float Cell_Real_Unless_Unchanged(int grid, int column, int row, float model_valu
   std::string text;
   kit::WGridGetCellString(grid, column, row, text);
   const std::string shown = kit::Real_To_String(model_value, format);
-  auto trim = [](std::string s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-  };
-  if (trim(text) == trim(shown)) return model_value;
+  if (ftext::Trim_Both(text) == ftext::Trim_Both(shown)) return model_value;
   double v = 0;
   if (!kit::Parse_Real(text, v) || !std::isfinite(v)) {
     ok = false;

@@ -139,7 +139,7 @@ void Show_Integrated_Intensities_Dialog(int f, int q) {
     WGridGetCellString(kCellGrid, k + 1, 1, cell_shown[static_cast<std::size_t>(k)]);
   }
   std::vector<Coded> cells;
-  const int scale_slots[6] = {1, 2, 3, 4, 5, 12};
+  const auto& scale_slots = rivano::phase_slot::Scale_Factor_Slots;
   for (int k = 0; k < 6; ++k) cells.push_back({kScaleGrid, 2 * k + 1, &pp.V(f, scale_slots[k], q), &pp.C(f, scale_slots[k], q), "(g10.5)"});
   for (int k = 0; k < 7; ++k)
     cells.push_back({kExtGrid, 2 * k + 1, &pp.V(f, rivano::phase_slot::Extinction + k, q),

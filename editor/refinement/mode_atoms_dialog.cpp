@@ -341,10 +341,10 @@ void Show_Mode_Atoms_Dialog(int f) {
       auto read_slot = [&](int grid, int col, int row, int slot) {
         r.values.Read(grid, col, row, mr, old, slot, kFormat, ok);
       };
-      for (int s = 1; s <= 5; ++s) {
-        if (s == 4 && e == 2) {
+      for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s) {
+        if (s == rivano::atom_slot::Biso && e == 2) {
           // An anisotropic atom shows B as 0, fixed.
-          r.values.Set(4, 0, 0);
+          r.values.Set(rivano::atom_slot::Biso, 0, 0);
           continue;
         }
         read_slot(kAtomGrid, 2 * s + 1, i, s);

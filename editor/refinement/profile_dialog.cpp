@@ -13,6 +13,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/parameter_slots.h"
 
 namespace cardel {
 
@@ -51,17 +52,21 @@ struct Shape_Layout {
 };
 Shape_Layout Layout_For(int npr) {
   Shape_Layout l;
-  l.fwhm = {{1, 3}, {3, 4}, {5, 5}, {7, 34}};
+  using namespace rivano::phase_slot;
+  constexpr int Shp1 = Axial, Shp2 = Axial + 1;
+  constexpr int Ur = Right_Widths, Vr = Right_Widths + 1, Wr = Right_Widths + 2, Eta0r = Right_Widths + 3,
+                Xr = Right_Widths + 4;
+  l.fwhm = {{1, U}, {3, V}, {5, W}, {7, Gau_Size}};
   l.captions = {"-", "-", "-", "-"};
   switch (npr) {
-    case 4: l.shape = {{1, 17}, {3, 15}, {5, 16}, {7, 41}}; l.captions = {"Eta_0", "X", "Y", "Shp1"}; break;
-    case 5: case 12: l.shape = {{1, 17}, {3, 15}}; l.captions = {"Eta_0", "X", "-", "-"}; break;
-    case 6: l.shape = {{1, 17}, {3, 15}, {5, 16}}; l.captions = {"m_0", "X", "Y", "-"}; break;
-    case 7: l.shape = {{1, 15}, {3, 16}, {5, 51}}; l.captions = {"X", "Y", "SZ", "-"}; break;
-    case 8: case 9: case 10: l.shape = {{1, 41}, {3, 42}}; l.captions = {"Shp1", "Shp2", "-", "-"}; break;
+    case 4: l.shape = {{1, Shape1}, {3, X_Tan}, {5, Y_Cos}, {7, Shp1}}; l.captions = {"Eta_0", "X", "Y", "Shp1"}; break;
+    case 5: case 12: l.shape = {{1, Shape1}, {3, X_Tan}}; l.captions = {"Eta_0", "X", "-", "-"}; break;
+    case 6: l.shape = {{1, Shape1}, {3, X_Tan}, {5, Y_Cos}}; l.captions = {"m_0", "X", "Y", "-"}; break;
+    case 7: l.shape = {{1, X_Tan}, {3, Y_Cos}, {5, Lor_Size}}; l.captions = {"X", "Y", "SZ", "-"}; break;
+    case 8: case 9: case 10: l.shape = {{1, Shp1}, {3, Shp2}}; l.captions = {"Shp1", "Shp2", "-", "-"}; break;
     case 11:
-      l.fwhm = {{1, 3}, {3, 4}, {5, 5}, {7, 34}, {9, 46}, {11, 47}, {13, 48}, {15, 41}, {17, 42}};
-      l.shape = {{1, 17}, {3, 15}, {5, 49}, {7, 50}};
+      l.fwhm = {{1, U}, {3, V}, {5, W}, {7, Gau_Size}, {9, Ur}, {11, Vr}, {13, Wr}, {15, Shp1}, {17, Shp2}};
+      l.shape = {{1, Shape1}, {3, X_Tan}, {5, Eta0r}, {7, Xr}};
       l.captions = {"Eta_0l", "X_l", "Eta_0r", "X_r "};
       break;
     default: break;
@@ -131,28 +136,34 @@ void Show_Profile_Parameters_Dialog(int f, int q) {
   // What the dialog shows, each coded value once; TOF and energy patterns get the
   // factors, the cell and the preferred-orientation factors (their other pages stay as
   // the control file has them).
-  std::vector<Coded_Value> values = {{kProfile, kFactors, 1, 1, "(g12.5)"}, {kProfile, kFactors, 3, 2, "(g12.5)"}};
+  namespace slot = rivano::phase_slot;
+  std::vector<Coded_Value> values = {{kProfile, kFactors, 1, slot::Scale, "(g12.5)"},
+                                     {kProfile, kFactors, 3, slot::Bov, "(g12.5)"}};
   for (int i = 0; i < 6; ++i) values.push_back({kProfile, kCell, 2 * i + 1, -(i + 1), i < 3 ? "(f11.6)" : "(f11.3)"});
   const Shape_Layout layout = Layout_For(npr);
   if (cw) {
     for (auto [c, s] : layout.fwhm) values.push_back({kShapePage, kFwhm, c, s, "(f12.6)"});
     for (auto [c, s] : layout.shape) values.push_back({kShapePage, kShape, c, s, "(f12.6)"});
-    for (int k = 0; k < 4; ++k) values.push_back({kAsymPage, kAsymGrid, 2 * k + 1, k == 0 ? 14 : 34 + k, "(f12.6)"});
+    for (int k = 0; k < 4; ++k)
+      values.push_back({kAsymPage, kAsymGrid, 2 * k + 1, k == 0 ? slot::Asy1 : slot::Asy2 - 1 + k, "(f12.6)"});
     if (npr == 7 || npr == 12) {
-      values.push_back({kAsymPage, kSlGrid, 1, 41, "(f12.6)"});
-      values.push_back({kAsymPage, kSlGrid, 3, 42, "(f12.6)"});
+      values.push_back({kAsymPage, kSlGrid, 1, slot::Axial, "(f12.6)"});
+      values.push_back({kAsymPage, kSlGrid, 3, slot::Axial + 1, "(f12.6)"});
     }
   }
-  values.push_back({kPrefPage, kPrefGrid, 1, 12, "(f12.6)"});
-  values.push_back({kPrefPage, kPrefGrid, 3, 13, "(f12.6)"});
+  values.push_back({kPrefPage, kPrefGrid, 1, slot::Pref1, "(f12.6)"});
+  values.push_back({kPrefPage, kPrefGrid, 3, slot::Pref2, "(f12.6)"});
   const bool second = inst.Ratio_Sign == 1;
   if (cw && second)
-    for (int k = 0; k < 3; ++k) values.push_back({kShapePage, kSecondGrid, 2 * k + 1, 43 + k, "(f12.6)"});
+    for (int k = 0; k < 3; ++k)
+      values.push_back({kShapePage, kSecondGrid, 2 * k + 1, slot::Lambda2_Widths + k, "(f12.6)"});
 
   auto value_of = [&](const Coded_Value& v) -> float& {
     return v.slot > 0 ? pp.V(f, v.slot, q) : ph.Constrained_Cell[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(-v.slot - 1)];
   };
-  auto code_of = [&](const Coded_Value& v) -> float& { return pp.C(f, v.slot > 0 ? v.slot : 5 - v.slot, q); };
+  auto code_of = [&](const Coded_Value& v) -> float& {
+    return pp.C(f, v.slot > 0 ? v.slot : slot::Cell - 1 - v.slot, q);
+  };
   const Code_Count_Table counts;
   // Grids of the pages that show nothing for this pattern.
   WDialogSelect(kShapePage);

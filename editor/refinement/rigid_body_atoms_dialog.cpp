@@ -17,6 +17,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -35,9 +36,12 @@ const char* const kFormat = "(f10.5)";
 
 // Slots of a block row: columns 3, 5, ..., 13 hold the centre (12, 13, 14) and the
 // orientation (7, 8, 15).
-constexpr int kBlockSlots[6] = {12, 13, 14, 7, 8, 15};
+namespace slot = rivano::atom_slot;
+constexpr int kBlockSlots[6] = {slot::Rigid_Origin, slot::Rigid_Origin + 1, slot::Rigid_Origin + 2,
+                                slot::Rigid_Theta,  slot::Rigid_Phi,        slot::Rigid_Chi};
 // Slots of a block-atom row in the spherical layout: columns 2, 4, ..., 10.
-constexpr int kBlockAtomSlots[5] = {9, 10, 11, 4, 5};
+constexpr int kBlockAtomSlots[5] = {slot::Rigid_Internal, slot::Rigid_Internal + 1, slot::Rigid_Internal + 2,
+                                    slot::Biso, slot::Occ};
 
 void Pairs(std::vector<Grid_Column>& c, std::initializer_list<const char*> names) {
   for (const Grid_Column& g : Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat)) c.push_back(g);
@@ -332,11 +336,12 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
         if (zmatrix) {
           // The connectivity of the Z matrix stands in slots 6-8.
           for (int s = 0; s < 3; ++s) {
+            const int link = slot::Zmatrix_Links + s;
             int c = 0;
             Kit_Clear_Error();
             WGridGetCellInteger(kBlockAtomGrid, 8 + s, atom_row, c);
             if (Kit_Error() != Err_None) ok = false;
-            a.values.push_back({6 + s, static_cast<float>(c), a.from > 0 ? m.Atom_Parameters.C(a.from, 6 + s) : 0.0f});
+            a.values.push_back({link, static_cast<float>(c), a.from > 0 ? m.Atom_Parameters.C(a.from, link) : 0.0f});
           }
           Kit_Clear_Error();
         } else {

@@ -10,6 +10,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "refine/names/parameter_names.h"
 #include "refine/names/phase_parameter_names.h"
 #include "refine/pcr/pcr_model.h"
@@ -34,11 +35,6 @@ constexpr std::array<Page, 4> kPages = {{{279, 1446, "gl", "Global Parameters"},
                                          {284, 1447, "pa", "Profile Parameters"},
                                          {281, 1445, "nv", "Propagation Vectors"}}};
 
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 int Number_Of(float c) {
   const double a = std::fabs(static_cast<double>(c));
   return a < 2.0e9 ? static_cast<int>(std::lround(a)) / 10 : 0;
@@ -48,7 +44,7 @@ float Multiplier_Of(float c) { return Split_Refinement_Code(c).m; }
 std::string Name(void (*f)(int, int, int, std::string&), int a, int b, int c) {
   std::string e(20, ' ');
   f(a, b, c, e);
-  return Trim_Right(e);
+  return ftext::Trimmed(e);
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ std::vector<Coded_Item> All_Coded_Items() {
   auto pattern_name = [](int i, int q, int) {
     std::string e(20, ' ');
     rivano::Name_Pattern_Parameters(i, q, e);
-    return Trim_Right(e);
+    return ftext::Trimmed(e);
   };
   for (int q = 1; q <= npatt; ++q) {
     if (q <= m.Phase_Pattern_Parameters.patterns)
@@ -116,7 +112,7 @@ std::string Relation_Label(const std::string& name, float factor, bool head) {
   t.resize(head ? 29 : 27, ' ');
   char b[32];
   std::snprintf(b, sizeof b, "%12.4f", static_cast<double>(factor));
-  return Trim_Right(t + "Factor: " + b);
+  return ftext::Trimmed(t + "Factor: " + b);
 }
 
 std::vector<Constraint_Relation> Build_Constraint_Relations(const std::string& kind) {

@@ -13,6 +13,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/control_file.h"
@@ -24,11 +25,6 @@
 namespace cardel {
 
 namespace {
-
-std::string Trim_Right(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 const char* const kPcrFilter = "Rivano Input File|*.pcr|";
 const char* const kPcrTitle = "Rivano Files (PCR)";
@@ -176,7 +172,8 @@ bool Read_Model_From(const std::string& pcr, const std::string& code, std::strin
   }
   if (whole) return true;
   const rivano::Run_Error_State& e = rivano::Run_Errors();
-  message = e.Run_Error_Flag && !Trim_Right(e.Run_Error_Text).empty() ? Trim_Right(e.Run_Error_Text) : Reader_Message(pcr);
+  message = e.Run_Error_Flag && !ftext::Trimmed(e.Run_Error_Text).empty() ? ftext::Trimmed(e.Run_Error_Text)
+                                                                          : Reader_Message(pcr);
   return false;
 }
 
@@ -229,7 +226,7 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
   sh.File_Written = false;
   sh.Is_New_File = false;
   sh.Pcr_File_Info = {};
-  if (Trim_Right(sh.Code_Name).empty()) {
+  if (ftext::Trimmed(sh.Code_Name).empty()) {
     Enter_No_File_State();
     return false;
   }
@@ -265,8 +262,8 @@ bool Load_Control_File() { return Load_Control_File_Over(Keep_Open_Model()); }
 void Open_Control_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = Trim_Right(s.Last_Directory).empty() ? std::string("*.pcr")
-                                                          : Trim_Right(s.Last_Directory) + s.Path_Separator + "*.pcr";
+  const std::string last = ftext::Trimmed(s.Last_Directory);
+  std::string name = last.empty() ? std::string("*.pcr") : last + s.Path_Separator + "*.pcr";
   kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
@@ -276,7 +273,7 @@ void Open_Control_File() {
 }
 
 void Reload_Control_File() {
-  if (Trim_Right(Shell().Code_Name).empty()) return;
+  if (ftext::Trimmed(Shell().Code_Name).empty()) return;
   if (!Confirm_Discard_Changes()) return;
   Load_Control_File();
 }
@@ -312,12 +309,12 @@ void Close_Control_File() {
 
 bool Save_Control_File() {
   Shell_State& sh = Shell();
-  if (Trim_Right(sh.Code_Name).empty()) {
+  if (ftext::Trimmed(sh.Code_Name).empty()) {
     const Cardel_Settings& s = Settings();
-    std::string name = Trim_Right(s.Last_Directory).empty() ? std::string()
-                                                            : Trim_Right(s.Last_Directory) + s.Path_Separator;
+    std::string name = ftext::Trimmed(s.Last_Directory).empty() ? std::string()
+                                                            : ftext::Trimmed(s.Last_Directory) + s.Path_Separator;
     kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);
-    if (kit::Exit_Button() != kit::Exit_Ok || Trim_Right(name).empty()) return false;
+    if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed(name).empty()) return false;
     Take_File(name);
   }
   if (!Write_Model()) return false;
@@ -329,11 +326,11 @@ bool Save_Control_File() {
 
 void Save_Control_File_As() {
   const Cardel_Settings& s = Settings();
-  std::string name = Trim_Right(s.Last_Directory).empty() ? std::string()
-                                                          : Trim_Right(s.Last_Directory) + s.Path_Separator;
+  std::string name = ftext::Trimmed(s.Last_Directory).empty() ? std::string()
+                                                          : ftext::Trimmed(s.Last_Directory) + s.Path_Separator;
   kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);
   // A cancelled selection writes nothing.
-  if (kit::Exit_Button() != kit::Exit_Ok || Trim_Right(name).empty()) return;
+  if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed(name).empty()) return;
   Settings().Last_Directory = Folder_Of(name);
   const std::string old = Shell().Code_Name;
   Take_File(name);
@@ -368,7 +365,7 @@ constexpr View_Item kViewItems[] = {
 }  // namespace
 
 void Update_View_Menu() {
-  const std::string code = Trim_Right(Shell().Code_Name);
+  const std::string code = ftext::Trimmed(Shell().Code_Name);
   const std::string folder = Folder_Of(code).empty() ? kit::IOsDirName() : Folder_Of(code);
   for (const View_Item& v : kViewItems) {
     const int n = code.empty() ? 0 : kit::IOsDirCount(folder, Base_Name_Of(code) + "*." + v.ext);
@@ -377,7 +374,7 @@ void Update_View_Menu() {
 }
 
 std::string Result_File_For(std::string_view extension) {
-  const std::string code = Trim_Right(Shell().Code_Name);
+  const std::string code = ftext::Trimmed(Shell().Code_Name);
   if (code.empty()) return {};
   const std::string exact = code + "." + std::string(extension);
   if (kit::IOsFileExists(exact)) return exact;
@@ -392,7 +389,7 @@ namespace {
 // Shows a file in the kit's editor window (waiting for it to be closed) or in the outside
 // editor of the settings (waited for).
 void Show_File(const std::string& file) {
-  const std::string command = Trim_Right(Settings().Editor_Command);
+  const std::string command = ftext::Trimmed(Settings().Editor_Command);
   if (command.empty()) {
     int handle = -1;
     kit::WindowOpenChild(handle, {.title = "External Cardel Text Editor"});
@@ -434,11 +431,11 @@ void Edit_Unsaved_Control_File() {
 }
 
 std::vector<std::string> Refinement_Command(std::string_view run_name, std::string_view data_name) {
-  std::string program = Trim_Right(Settings().Refinement_Program);
+  std::string program = ftext::Trimmed(Settings().Refinement_Program);
   if (program.empty()) program = Settings().Os_Tag == "WIND" ? "rivanow" : "rivanoc";
   std::vector<std::string> argv = kit::Command_Words(program);
   argv.emplace_back(run_name);
-  if (!Trim_Right(data_name).empty()) argv.emplace_back(Trim_Right(data_name));
+  if (!ftext::Trimmed(data_name).empty()) argv.emplace_back(ftext::Trimmed(data_name));
   return argv;
 }
 
@@ -472,7 +469,7 @@ void Show_Run_Listing(const std::vector<std::string>& argv, const std::string& r
 
 void Run_Refinement_Program() {
   Shell_State& sh = Shell();
-  if (Trim_Right(sh.Code_Name).empty()) {
+  if (ftext::Trimmed(sh.Code_Name).empty()) {
     std::string name;
     kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
     if (kit::Exit_Button() != kit::Exit_Ok) return;

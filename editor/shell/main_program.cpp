@@ -16,6 +16,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_io.h"
@@ -24,11 +25,6 @@
 namespace cardel {
 
 namespace {
-
-std::string Trim_Right(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 std::string Two(int v) {
   char b[8];
@@ -58,7 +54,7 @@ int Model_Patterns() { return rivano::Pcr_Model_State().Head.NPATT; }
 int Model_Phases() { return rivano::Pcr_Model_State().Head.Nph; }
 
 bool Has_Extension(std::string_view name, std::string_view ext) {
-  name = std::string_view(name).substr(0, Trim_Right(name).size());
+  name = std::string_view(name).substr(0, ftext::Trimmed(name).size());
   if (name.size() < ext.size()) return false;
   const std::string_view tail = name.substr(name.size() - ext.size());
   for (std::size_t i = 0; i < ext.size(); ++i)
@@ -71,7 +67,7 @@ void Update_Status_Line() {
   if (!kit::Window_Exists(0)) return;
   const int win = kit::Current_Window();
   kit::WindowSelect(0);
-  const std::string code = Trim_Right(Shell().Code_Name);
+  const std::string code = ftext::Trimmed(Shell().Code_Name);
   kit::WStatusBarText(1, code.empty() ? std::string(" ") : code);
   kit::WStatusBarText(2, "Profiles: " + Two(Model_Patterns()));
   kit::WStatusBarText(3, "Phases: " + Two(Model_Phases()));
@@ -101,7 +97,7 @@ void Set_Main_Buttons_State(bool enabled) {
 }
 
 void Show_Job_Picture() {
-  const std::string code = Trim_Right(Shell().Code_Name);
+  const std::string code = ftext::Trimmed(Shell().Code_Name);
   if (code.empty() || !kit::Dialog_Loaded(kMainDialog)) return;
   std::string picture;
   if (kit::IOsFileExists(code + ".png")) picture = code + ".png";
@@ -115,7 +111,7 @@ void Show_Job_Picture() {
 
 void Get_Command_Line_Code(std::string_view argument) {
   Shell().Code_Name.clear();
-  const std::string arg = Trim_Right(argument);
+  const std::string arg = ftext::Trimmed(argument);
   if (arg.empty()) return;
   // The editor works in the argument's folder: the file it opens, saves and runs is the
   // one the argument names.
@@ -129,7 +125,7 @@ void Get_Command_Line_Code(std::string_view argument) {
 
 void Check_External_Change() {
   Shell_State& sh = Shell();
-  const std::string code = Trim_Right(sh.Code_Name);
+  const std::string code = ftext::Trimmed(sh.Code_Name);
   if (code.empty()) return;
   const kit::File_Info f = kit::IOsFileInfo(code + ".pcr");
   const std::array<long long, 7> now = {f.size, f.year, f.month, f.day, f.hour, f.minute, f.second};
@@ -324,7 +320,7 @@ int Editor_Main(const std::vector<std::string>& args) {
   const std::string code = Shell().Code_Name;
   Enter_No_File_State();
   Shell().Code_Name = code;
-  if (!Trim_Right(code).empty()) Load_Control_File();
+  if (!ftext::Trimmed(code).empty()) Load_Control_File();
   Main_Current();
   for (;;) {
     int kind = 0;

@@ -208,15 +208,11 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
     error = "No lines could be read";
     return false;
   }
-  auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
   auto first_word = [&](const std::string& l, std::string& rest) {
     const std::string t = ftext::Trimmed_Both(l);
     const std::size_t b = t.find(' ');
     rest = b == std::string::npos ? std::string() : ftext::Trimmed_Both(t.substr(b));
-    return lower(b == std::string::npos ? t : t.substr(0, b));
+    return ftext::Lower(b == std::string::npos ? t : t.substr(0, b));
   };
   std::string title, spgr;
   std::vector<double> cell;
@@ -288,7 +284,8 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
     m.Atoms[i].Label = atoms[i].label;
     m.Atoms[i].Type = atoms[i].type;
     m.Atoms[i].N_t = 0;
-    for (int s = 0; s < 5; ++s) m.Atom_Parameters.V(static_cast<int>(i) + 1, s + 1) = atoms[i].v[static_cast<std::size_t>(s)];
+    for (int s = 0; s < 5; ++s)
+      m.Atom_Parameters.V(static_cast<int>(i) + 1, rivano::atom_slot::X + s) = atoms[i].v[static_cast<std::size_t>(s)];
   }
   m.Head.Title = ("COMM " + ftext::Trimmed_Both(title)).substr(0, 150);
   m.Phases[0].Phase_Name = ftext::Trimmed_Both(title);

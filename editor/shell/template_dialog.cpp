@@ -16,6 +16,7 @@
 #include "refine/base/run_error.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/resolution_file.h"
 
@@ -47,7 +48,7 @@ void Fill_Template_Structure_Pages() {
     WGridLabelRow(kAtomGrid, i, "Atom #" + std::to_string(i));
     WGridPutCellString(kAtomGrid, 1, i, m.Atoms[static_cast<std::size_t>(i - 1)].Label);
     WGridPutCellString(kAtomGrid, 2, i, m.Atoms[static_cast<std::size_t>(i - 1)].Type);
-    for (int s = 1; s <= 5; ++s)
+    for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s)
       WGridPutCellReal(kAtomGrid, 2 + s, i, const_cast<rivano::Pcr_Model&>(m).Atom_Parameters.V(i, s), "(f10.5)");
   }
   WDialogFieldState(kMagGrid, Field_Disabled);

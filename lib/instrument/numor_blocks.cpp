@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "lib/instrument/numor_records.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -138,13 +139,6 @@ bool Check_Marker(const std::vector<std::string>& lines, int first, int last, in
   return true;
 }
 
-std::string Rtrim80(const std::string& s) {
-  std::string t = s;
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  t.resize(80, ' ');
-  return t;
-}
-
 // t text lines after the count line; a line past the block's end fails with msg.
 bool Text_Lines(const std::vector<std::string>& lines, int first, int last, int t, const char* msg) {
   Block_Text_Count = t;
@@ -159,7 +153,7 @@ bool Text_Lines(const std::vector<std::string>& lines, int first, int last, int 
       Set_Numor_Error(msg);
       return false;
     }
-    Block_Text[static_cast<std::size_t>(j) - 1] = Rtrim80(Line(lines, li));
+    Block_Text[static_cast<std::size_t>(j) - 1] = ftext::Fixed(Line(lines, li), 80);
   }
   if (inside < t) {
     Set_Numor_Error(msg);

@@ -19,8 +19,6 @@ char Type_Letter(const Molecule_Type& m) {
   return m.Coordinates_Type.empty() ? ' ' : ftext::Upper(m.Coordinates_Type[0]);
 }
 
-std::string Trim_Name(const Molecule_Type& m) { return std::string(ftext::Trim(m.Molecule_Name)); }
-
 template <class T>
 T At(const std::vector<T>& v, int i) {
   return static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : T{};
@@ -29,7 +27,7 @@ T At(const std::vector<T>& v, int i) {
 }  // namespace
 
 void Write_Molecule_Info(const Molecule_Type& m, int unit) {
-  units::Write(unit, "(/,/,a,a)", " =>  MOLECULE of name :  ", Trim_Name(m));
+  units::Write(unit, "(/,/,a,a)", " =>  MOLECULE of name :  ", ftext::Trimmed(m.Molecule_Name));
   const char type = Type_Letter(m);
   const char* description = type == 'C'   ? "CARTESIAN COORDINATES"
                             : type == 'F' ? "FRACTIONAL COORDINATES"
@@ -102,9 +100,10 @@ void Write_Molecule_Info(const Molecule_Type& m, int unit) {
   if (type == 'C' || type == 'F') {
     const float n = static_cast<float>(std::max(counted, 1));
     const Vec3f centre = {sum[0] / n, sum[1] / n, sum[2] / n};
-    units::Write(unit, "(/,/,a,3f10.5)", "  => Geometrical centre of molecule ( " + Trim_Name(m) + " ):", centre);
+    units::Write(unit, "(/,/,a,3f10.5)",
+                 "  => Geometrical centre of molecule ( " + ftext::Trimmed(m.Molecule_Name) + " ):", centre);
   }
-  units::Write(unit, "(/,a)", "  => Euler Matrix of molecule ( " + Trim_Name(m) + " ):");
+  units::Write(unit, "(/,a)", "  => Euler Matrix of molecule ( " + ftext::Trimmed(m.Molecule_Name) + " ):");
   for (int i = 0; i < 3; ++i) units::Write(unit, "(t29,3f10.5)", m.Euler_Matrix[i]);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/fortio_internal.h"
+#include "platform/text/fixed_text.h"
 
 namespace fortio {
 namespace {
@@ -773,9 +774,7 @@ std::vector<std::string> Write_List_Records(std::span<const Item> items) {
         auto trimmed = [&](double v) {
           part.clear();
           detail::Edit_List_Real(part, v, kind, true);
-          std::size_t b = part.find_first_not_of(' ');
-          std::size_t e = part.find_last_not_of(' ');
-          return b == std::string::npos ? std::string() : part.substr(b, e - b + 1);
+          return ftext::Trimmed_Both(part);
         };
         std::string text = "(" + trimmed(it.re) + "," + trimmed(it.im) + ")";
         std::size_t width = kind == 4 ? 2 * 16 + 3 : 2 * 25 + 3;

@@ -21,6 +21,8 @@
 #include "platform/kit/kit_internal.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace kit {
 
@@ -117,18 +119,6 @@ std::map<int, Toolbar_Resource>& Toolbar_Table() {
   return t;
 }
 Backend* g_backend = nullptr;
-
-std::string Trim_Right(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
-std::string Trim_Both(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
-}
 
 Window* Find_Window(int h) {
   auto it = S().windows.find(h);
@@ -987,7 +977,7 @@ void WStatusBarText(int part, std::string_view text) {
     return;
   }
   if (static_cast<int>(w->status.size()) < part) w->status.resize(part);
-  w->status[part - 1] = Trim_Right(text);
+  w->status[part - 1] = ftext::Trimmed(text);
   Note("status " + std::to_string(host) + " " + std::to_string(part) + " " + Quote(w->status[part - 1]));
   Current_Backend().Status_Changed(host, part);
 }
@@ -1306,7 +1296,7 @@ void WDialogPutString(int field, std::string_view text) {
   if (Is_List_Kind(f->row.kind)) {
     // a list shows the entry equal to the text
     for (std::size_t i = 0; i < f->items.size(); ++i)
-      if (Trim_Right(f->items[i]) == Trim_Right(text)) f->value = static_cast<int>(i) + 1;
+      if (ftext::Trimmed(f->items[i]) == ftext::Trimmed(text)) f->value = static_cast<int>(i) + 1;
   } else {
     f->text = std::string(text);
   }
@@ -1344,7 +1334,7 @@ void WDialogPutReal(int field, double value, std::string_view format) {
   Field* f = Current_Field(field);
   if (!f) return;
   std::string fmt(format.empty() ? std::string_view(f->row.format) : format);
-  f->text = Trim_Both(Real_To_String(value, fmt));
+  f->text = ftext::Trimmed_Both_Tabs(Real_To_String(value, fmt));
   Note_Put(*f, f->text);
   Changed(S().current_dialog, field);
 }
@@ -1501,7 +1491,7 @@ void WDialogPutImage(int field, std::string_view image) {
   // control shows nothing. Anything else is a picture file, shown scaled to the control; a
   // file that cannot be read leaves the control empty and the transcript says why.
   std::shared_ptr<const Image> shown;
-  const std::string name = Trim_Both(image);
+  const std::string name = ftext::Trimmed_Both_Tabs(image);
   const bool resource = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
   if (!resource) {
     auto picture = std::make_shared<Image>();
@@ -1780,7 +1770,7 @@ void WGridPutCellReal(int field, int column, int row, double value, std::string_
     const Grid_Column& col = f->columns[column - 1];
     if (col.kind == Col_Real_Spinner && col.lo < col.hi) value = std::clamp(value, col.lo, col.hi);
     std::string fmt(format.empty() ? std::string_view(col.format) : format);
-    c->text = Trim_Both(Real_To_String(value, fmt));
+    c->text = ftext::Trimmed_Both_Tabs(Real_To_String(value, fmt));
     Changed(S().current_dialog, field);
   }
 }
@@ -1902,7 +1892,7 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
       int iv = 0;
       if (!Parse_Integer(text, iv) || static_cast<double>(iv) != v) return false;
     }
-    c.text = Trim_Both(text);
+    c.text = ftext::Trimmed_Both_Tabs(text);
   } else {
     c.text = std::string(text);
   }
@@ -2003,7 +1993,7 @@ void WEditFile(std::string_view file, int flags, int id, int font) {
   w->has_editor = true;
   w->edit_flags = flags;
   w->editor.clear();
-  std::string name = Trim_Right(file);
+  std::string name = ftext::Trimmed(file);
   if (!name.empty()) {
     std::ifstream in(name, std::ios::binary);
     if (!in) Kit_Set_Error(Err_File);
@@ -2123,7 +2113,7 @@ std::vector<std::string> Filter_Patterns(std::string_view filter) {
     std::string p;
     for (char c : parts[i] + ";") {
       if (c == ';' || c == ',') {
-        std::string t = Trim_Both(p);
+        std::string t = ftext::Trimmed_Both_Tabs(p);
         if (!t.empty()) pats.push_back(t);
         p.clear();
       } else {
@@ -2146,7 +2136,7 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
   Select_Request r;
   r.filter = std::string(filter);
   r.flags = flags;
-  r.name = Trim_Right(name);
+  r.name = ftext::Trimmed(name);
   r.title = std::string(title);
   int got = Current_Backend().Select(r);
   if (got < 0) {
@@ -2176,7 +2166,7 @@ void WSelectDir(int flags, std::string& dir, std::string_view title) {
   Select_Request r;
   r.directory = true;
   r.flags = flags;
-  r.name = Trim_Right(dir);
+  r.name = ftext::Trimmed(dir);
   r.title = std::string(title);
   int got = Current_Backend().Select(r);
   if (got < 0) {
@@ -2293,20 +2283,20 @@ std::vector<std::string> Command_Words(std::string_view text) {
 }
 std::string IOsVariable(std::string_view name) { return osys::Get_Env(name).value_or(""); }
 std::string IOsDirName() { return osys::Current_Directory(); }
-bool IOsDirChange(std::string_view dir) { return osys::Change_Directory(Trim_Right(dir)); }
-bool IOsDirMake(std::string_view dir) { return osys::Make_Directory(Trim_Right(dir)); }
-bool IOsDirExists(std::string_view dir) { return osys::Directory_Exists(Trim_Right(dir)); }
+bool IOsDirChange(std::string_view dir) { return osys::Change_Directory(ftext::Trimmed(dir)); }
+bool IOsDirMake(std::string_view dir) { return osys::Make_Directory(ftext::Trimmed(dir)); }
+bool IOsDirExists(std::string_view dir) { return osys::Directory_Exists(ftext::Trimmed(dir)); }
 bool IOsCopyFile(std::string_view from, std::string_view to) {
-  return osys::Copy_File(Trim_Right(from), Trim_Right(to));
+  return osys::Copy_File(ftext::Trimmed(from), ftext::Trimmed(to));
 }
-bool IOsDeleteFile(std::string_view file) { return osys::Delete_File(Trim_Right(file)); }
-bool IOsFileExists(std::string_view file) { return osys::File_Exists(Trim_Right(file)); }
+bool IOsDeleteFile(std::string_view file) { return osys::Delete_File(ftext::Trimmed(file)); }
+bool IOsFileExists(std::string_view file) { return osys::File_Exists(ftext::Trimmed(file)); }
 int IOsDirCount(std::string_view dir, std::string_view pattern) {
-  return static_cast<int>(osys::List_Directory(Trim_Right(dir), pattern).size());
+  return static_cast<int>(osys::List_Directory(ftext::Trimmed(dir), pattern).size());
 }
 std::vector<std::string> IOsDirInfo(std::string_view dir, std::string_view pattern) {
   std::vector<std::string> v;
-  for (auto& e : osys::List_Directory(Trim_Right(dir), pattern)) v.push_back(e.name);
+  for (auto& e : osys::List_Directory(ftext::Trimmed(dir), pattern)) v.push_back(e.name);
   return v;
 }
 char Os_Separator() { return osys::Separator(); }
@@ -2349,7 +2339,7 @@ std::string IntegerToString(int value, std::string_view format) {
   return std::to_string(value);
 }
 bool Parse_Real(std::string_view text, double& value) {
-  std::string t = Trim_Both(text);
+  std::string t = ftext::Trimmed_Both_Tabs(text);
   if (t.empty()) return false;
   for (char& c : t)
     if (c == 'd' || c == 'D' || c == 'q' || c == 'Q') c = 'e';
@@ -2363,7 +2353,7 @@ bool Parse_Real(std::string_view text, double& value) {
   return true;
 }
 bool Parse_Integer(std::string_view text, int& value) {
-  std::string t = Trim_Both(text);
+  std::string t = ftext::Trimmed_Both_Tabs(text);
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = b + t.size();

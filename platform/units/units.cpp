@@ -1,5 +1,6 @@
 // Logical units: the registry of unit numbers, formatted sequential records and unformatted
 // stream bytes on POSIX file descriptors, and the standard streams 0, 5 and 6.
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "platform/units/unit_offsets.h"
@@ -142,15 +143,8 @@ constexpr int IOSTAT_ERROR = 5000;   // generic run-time error when errno says n
 
 int Errno_Code(int e) { return e > 0 ? e : IOSTAT_ERROR; }
 
-std::string Lower_Trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  std::string out(s.substr(a, b - a));
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
+// An OPEN or CLOSE keyword's value as compared: lower case, without blanks and tabs at its ends.
+std::string Lower_Trim(std::string_view s) { return ftext::Lower(ftext::Trimmed_Both_Tabs(s)); }
 
 // Counts the connections that left the table (a connection's place in it is kept while it
 // stays: the map's nodes do not move).

@@ -42,18 +42,16 @@ bool Value_Code(const std::string& line, float& v, int& code) {
   return true;
 }
 
-std::string Trim_Copy(const std::string& s) { return std::string(ftext::Trim(s)); }
-
 }  // namespace
 
 void Read_Pik_File(const std::string& file_name, bool& error, std::string* message) {
-  std::ifstream in(Trim_Copy(file_name));
+  std::ifstream in(ftext::Trimmed(file_name));
   auto fail = [&](const std::string& msg) {
     if (message) *message = msg;
     else gemlat::Error_Message(msg);
     error = true;
   };
-  if (!in) return fail("ERROR opening the file: " + Trim_Copy(file_name));
+  if (!in) return fail("ERROR opening the file: " + ftext::Trimmed(file_name));
   Peak_Fit_Setup& s = Fit_Setup();
   gemlat::LSQ_Conditions_Type& c = Fit_Conditions();
   std::string line;
@@ -161,7 +159,7 @@ void Read_Pik_File(const std::string& file_name, bool& error, std::string* messa
 }
 
 std::string Fit_File_Root(const std::string& file_name) {
-  const std::string t = Trim_Copy(file_name);
+  const std::string t = ftext::Trimmed(file_name);
   const std::size_t p = t.rfind('.');
   if (p == std::string::npos || p == 0) return t;
   return t.substr(0, p);
@@ -239,7 +237,7 @@ std::string CW_Pik_File_Name(const std::string& file_name) {
 bool Write_CW_Pik_File(float chi2, const std::string& file_name, const std::string& title, std::string* written,
                        std::string* message) {
   const Peak_Fit_Setup& s = Fit_Setup();
-  std::string t = Trim_Copy(title) + "\n";
+  std::string t = ftext::Trimmed(title) + "\n";
   t += "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n";
   t += Counts_Line("F10.4", s);
   t += Line("(2F12.6,A)", fortio::Items(s.Lambda1, s.Lambda2, "  <=  Lambda1 & Lambda2"));
@@ -279,7 +277,7 @@ bool Write_TOF_Pik_File(float chi2, const std::string& file_name, const std::str
     }
     name = root + "_" + fortio::Format(n < 100 ? "(I2.2)" : "(I0)", n) + ".pik";
   }
-  std::string t = Trim_Copy(title) + "\n";
+  std::string t = ftext::Trimmed(title) + "\n";
   t += "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
   t += Counts_Line("F15.4", s);
   t += Line("(F14.6,A)", fortio::Items(s.d2tof, "  <=  d to T.O.F. coefficient"));

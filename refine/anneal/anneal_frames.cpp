@@ -50,11 +50,6 @@ constexpr Viewer_Colour Viewer_Colour_Table[19] = {
     {"GOLD", 1.00f, 0.84f, 0.00f},
 };
 
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The text of a value alone, without leading blanks.
 std::string Value_Text(float v) {
   std::string t;
@@ -313,11 +308,11 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
         break;
       }
     std::string line = ftext::Fixed("Atom " + ftext::Fixed(rec.Label, 6) + " ", 12) + ftext::Fixed(rec.Type, 4);
-    const std::string label = Trim_Right(ftext::Fixed(rec.Label, 6));
+    const std::string label = ftext::Trimmed(ftext::Fixed(rec.Label, 6));
     for (int j = 0; j < 3; ++j) {
       double x = ap.V(g, atom_slot::X + j);
       for (const Mode_Vector& v : modes.Vectors) {
-        if (Trim_Right(ftext::Fixed(v.Atm, 6)) != label) continue;
+        if (ftext::Trimmed(ftext::Fixed(v.Atm, 6)) != label) continue;
         const int slot = 97 + v.Nm;
         if (v.Nm < 1 || slot > lim::MPAR) continue;
         x += static_cast<double>(v.Coeff) * v.V[static_cast<std::size_t>(j)] * pp.V(phase, slot, 1);
@@ -325,15 +320,15 @@ std::vector<std::string> Current_Structure_Lines(int phase) {
       const std::string t = Value_Text(static_cast<float>(x));
       line = ftext::Fixed(line, static_cast<std::size_t>(16 + 12 * j)) + t.substr(0, 12);
     }
-    out.push_back(Trim_Right(line) + "  " + Trim_Right(kept));
+    out.push_back(ftext::Trimmed(line) + "  " + ftext::Trimmed(kept));
     directives.push_back(comment);
   }
   for (const std::string& comment : directives) {
-    if (Trim_Right(comment).empty()) continue;
+    if (ftext::Trimmed(comment).empty()) continue;
     const std::string up = ftext::Upper(comment);
     for (const char* w : {"BOND", "CONN", "POLY"}) {
       const std::size_t at = up.find(w);
-      if (at != std::string::npos) out.push_back(Trim_Right(comment.substr(at)));
+      if (at != std::string::npos) out.push_back(ftext::Trimmed(comment.substr(at)));
     }
   }
   return out;

@@ -11,6 +11,7 @@
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/profile/background_derivatives.h"
 #include "refine/profile/cw_model_map.h"
@@ -30,7 +31,7 @@ namespace rivano {
 namespace {
 
 // The first background coefficient b(1) is global slot 14.
-constexpr int kFirstBackgroundSlot = 14;
+constexpr int kFirstBackgroundSlot = global_slot::Background;
 
 int Phase_Count() { return std::clamp(pcr::H().Nph, 0, NPHT); }
 

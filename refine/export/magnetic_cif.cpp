@@ -171,7 +171,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     ++m;
     std::string row = " " + ftext::Trimmed_Both(a.Label);
     if (ph.Jbt == 10) {
-      for (int s = 6; s <= 8; ++s) {
+      for (int s = atom_slot::Moment; s <= atom_slot::Moment + 2; ++s) {
         const int code = ap.N(i, s);
         row += " " + ftext::Trimmed_Both(Cif_Value_Text(ap.V(i, s), code != 0 ? Cif_Svalx(code) : 0.0f));
       }

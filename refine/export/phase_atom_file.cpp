@@ -233,7 +233,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
                                    ftext::Fixed(a.Type, 4), a.Mag, vk, pc[0], pc[1], pc[2], ap.V(i, atom_slot::Biso),
                                    1.0f, r[0], r[1], r[2]));
         std::string l2 = std::string(16, ' ');
-        for (int q = 0; q < 8; ++q) l2 += fortio::Format("(F8.2)", ap.C(i, q + 1));
+        for (int q = 0; q < 8; ++q) l2 += fortio::Format("(F8.2)", ap.C(i, atom_slot::X + q));
         o.push_back(l2);
         o.push_back(fortio::Format("(6F8.3,F8.5)", s[0], s[1], s[2], ap.V(i, atom_slot::Beta),
                                    ap.V(i, atom_slot::Beta + 1), ap.V(i, atom_slot::Beta + 2), phase));

@@ -702,12 +702,8 @@ std::vector<std::string> Cif_Block_Codes(int phases) {
     // CIF block codes are single tokens.
     code.erase(std::remove_if(code.begin(), code.end(), [](unsigned char ch) { return ch < 33 || ch > 126; }), code.end());
     if (code.empty()) code = "phase" + std::to_string(p);
-    auto lower = [](std::string s) {
-      for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return s;
-    };
-    while (std::find(seen.begin(), seen.end(), lower(code)) != seen.end()) code += "_" + std::to_string(p);
-    seen.push_back(lower(code));
+    while (std::find(seen.begin(), seen.end(), ftext::Lower(code)) != seen.end()) code += "_" + std::to_string(p);
+    seen.push_back(ftext::Lower(code));
     codes.push_back(code);
   }
   return codes;

@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "platform/units/units.h"
+#include "refine/pcr/parameter_slots.h"
 
 namespace rivano {
-
-const std::array<int, 24> Scale_Factor_Slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 Domain_Fractions Compute_Domain_Fractions(const Intensity_Scale_Input& in) {
   Domain_Fractions d;
@@ -16,7 +14,7 @@ Domain_Fractions Compute_Domain_Fractions(const Intensity_Scale_Input& in) {
   if (n == 0) return d;
   float sum = 0.0f, var = 0.0f;
   for (int i = 1; i < n; ++i) {
-    const int s = Scale_Factor_Slots[static_cast<std::size_t>(i)];
+    const int s = phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(i)];
     d.Fraction[static_cast<std::size_t>(i - 1)] = in.Slots.V(s);
     d.Sigma[static_cast<std::size_t>(i - 1)] = in.Slots.D(s);
     sum += in.Slots.V(s);
@@ -37,7 +35,7 @@ void Group(int unit, const Intensity_Scale_Input& in, const char* head, int firs
   fortio::Items it(head);
   for (int i = first; i < first + count; ++i) {
     it.Add("     ");
-    const int s = Scale_Factor_Slots[static_cast<std::size_t>(i)];
+    const int s = phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(i)];
     triples ? Add_Triple(it, in.Slots, s) : Add_Pair(it, in.Slots, s);
   }
   Write_Out(unit, layout, it);

@@ -16,9 +16,6 @@ struct Intensity_Scale_Input {
   bool Laue = false;          // pattern type 10: no lambda/2 line
 };
 
-// The 24 scale-factor slots in order (domain fraction i is in the (i + 1)-th).
-extern const std::array<int, 24> Scale_Factor_Slots;
-
 // The fractions 1..N_Domains with their deviations (the last one computed).
 struct Domain_Fractions {
   std::array<float, 24> Fraction{}, Sigma{};

@@ -105,7 +105,7 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
                                     pg.V(global_slot::Thermal, q),
                                     pg.V(global_slot::Thermal + 1, q),
                                     pg.V(global_slot::Thermal + 2, q)};
-  for (int s = 1; s <= 300; ++s)
+  for (int s = 1; s <= lim::NGL; ++s)
     Shift_Value(pass, pg.V(s, q), pg.C(s, q), pg.N(s, q), h.R_gl, out.Deviation[static_cast<std::size_t>(s)],
                 out.Shift[static_cast<std::size_t>(s)]);
   if (pat.Uni == 10) return;
@@ -133,7 +133,7 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
     }
     // One negative parameter per cycle is returned; a second one waits for the next cycle.
     int negative = 0;
-    for (int s = 10; s <= 12 && negative == 0; ++s)
+    for (int s = global_slot::Microabsorption; s <= global_slot::Microabsorption + 2 && negative == 0; ++s)
       if (pg.V(s, q) < 0.0f) negative = s;
     if (negative != 0) {
       back(negative);
@@ -181,7 +181,7 @@ int Atom_Parameter_Level(int phase) {
     if (nt == 2 || nt == 3) aniso = true;
     if (nt == 4 || nt == 5) form = true;
     if (!rigid)
-      for (int s = 9; s <= 11; ++s)
+      for (int s = atom_slot::Moment + 3; s <= atom_slot::Moment + 5; ++s)
         if (md.Atom_Parameters.V(g, s) != 0.0f) moment = true;
   }
   if (form) return moment ? 4 : 3;
@@ -278,7 +278,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
 
   std::array<float, 6> terms_before{};
   for (int i = 0; i < 6; ++i) terms_before[static_cast<std::size_t>(i)] = pp.V(phase, phase_slot::Cell + i, q);
-  for (int s = 1; s <= 1800; ++s) {
+  for (int s = 1; s <= lim::MPAR; ++s) {
     const auto si = static_cast<std::size_t>(s);
     float& value = pp.V(phase, s, q);
     float& m = pp.C(phase, s, q);
@@ -338,8 +338,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   // A phase of integrated intensities in this pattern holds scale sets (or twin fractions)
   // and extinction in these slots, not preferred orientation.
   if (std::abs(per.Jtyp) == 4 || std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) == 4) {
-    static constexpr std::array<int, 24> scale_slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    const auto& scale_slots = phase_slot::Scale_Factor_Slots;
     for (std::size_t i = 0; i < scale_slots.size(); ++i) {
       const int s = scale_slots[i];
       if (!(pp.V(phase, s, q) < 0.0f)) continue;

@@ -34,7 +34,7 @@ gemlat::Vec3f Position(Pcr_Model& m, int a) {
 
 bool Same_Site(Pcr_Model& m, int a, int b) {
   float d = 0.0f;
-  for (int k = 1; k <= 3; ++k) d += std::fabs(m.Atom_Parameters.V(a, k) - m.Atom_Parameters.V(b, k));
+  for (int k = atom_slot::X; k <= atom_slot::Z; ++k) d += std::fabs(m.Atom_Parameters.V(a, k) - m.Atom_Parameters.V(b, k));
   return d < 0.001f;
 }
 

@@ -18,14 +18,11 @@ namespace rivano {
 namespace {
 
 constexpr int kListing = 7;
-// Slots of scale factors 1..24 (domain fraction j is the slot of scale factor j+1).
-constexpr std::array<int, 24> kScaleSlots = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
-                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 void L(const std::string& text) { units::Write_Record(kListing, text); }
 Phase_Record& Ph(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
 float V(int p, int s, int n) { return Pcr_Model_State().Phase_Pattern_Parameters.V(p, s, n); }
-float Scale(int p, int j, int n) { return V(p, kScaleSlots[static_cast<std::size_t>(j - 1)], n); }
+float Scale(int p, int j, int n) { return V(p, phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(j - 1)], n); }
 
 // Values first..last of a 1-based series, F10.5 each, after the label.
 template <class Get>

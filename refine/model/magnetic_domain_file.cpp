@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
@@ -17,12 +18,6 @@ std::string F(std::string_view fmt, const A&... a) {
 }
 void Out(const std::string& line) { units::Write_Record(Magnetic_Domain_Unit, line); }
 
-std::string Trim_Right(std::string s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  s.resize(e == std::string::npos ? 0 : e + 1);
-  return s;
-}
-
 }  // namespace
 
 bool Write_Magnetic_Domain_File(int p, std::string_view run_code) {
@@ -33,7 +28,7 @@ bool Write_Magnetic_Domain_File(int p, std::string_view run_code) {
   const Magnetic_Domain_Set& set =
       b >= 1 && b <= lim::N_DOMAIN_SETS ? m.Domain_Sets[static_cast<std::size_t>(b - 1)] : none;
 
-  const std::string name = Trim_Right(std::string(run_code)) + "_mdom.hkl";
+  const std::string name = ftext::Trimmed(std::string(run_code)) + "_mdom.hkl";
   units::Open_Options o;
   o.status = "replace";
   o.action = "readwrite";
@@ -73,13 +68,13 @@ bool Write_Magnetic_Domain_File(int p, std::string_view run_code) {
       "  =====================================================================================";
   Out("   ");
   Out(rule);
-  Out(Trim_Right(heading));
+  Out(ftext::Trimmed(heading));
   Out(rule);
   std::string labels(31, ' ');
   for (int j = 1; j <= n; ++j) labels += F("(A,I2)", "      D:", j);
   if (set.chirality)
     for (int j = 1; j <= n; ++j) labels += F("(A,I2)", "     Ch:", j);
-  Out(Trim_Right(labels));
+  Out(ftext::Trimmed(labels));
   return true;
 }
 

@@ -22,9 +22,6 @@ namespace rivano {
 namespace {
 
 constexpr int kListing = 7;
-// Slots of scale factors 1..24; domain fraction j is the slot of scale factor j+1.
-constexpr std::array<int, 24> kScaleSlots = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
-                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 constexpr std::array<const char*, 14> kLaueText = {" -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm", " -3 R", "-3m R",
                                                    " -3  ", " -3m1", " -31m", " 6/m ", "6/mmm", " m3  ", " m3m "};
 
@@ -58,7 +55,8 @@ void Integrated_Codewords(int p, int n) {
                                            " => Scale factors (13:18): ", " => Scale factors (19:24): "};
     for (int line = 0; line < 4; ++line) {
       if (line > 0 && count <= 6 * line) break;
-      std::vector<int> slots(kScaleSlots.begin() + 6 * line, kScaleSlots.begin() + 6 * line + 6);
+      const auto row = phase_slot::Scale_Factor_Slots.begin() + 6 * line;
+      std::vector<int> slots(row, row + 6);
       L("");
       L(kLabels[line] + Codes(p, n, slots, "(F8.3)"));
     }
@@ -70,7 +68,8 @@ void Integrated_Codewords(int p, int n) {
     const int fractions = nd - 1;
     auto slots_of = [&](int first, int last) {
       std::vector<int> s;
-      for (int j = first; j <= last; ++j) s.push_back(kScaleSlots[static_cast<std::size_t>(j)]);   // fraction j: slot j+1
+      // fraction j: the slot of scale factor j + 1
+      for (int j = first; j <= last; ++j) s.push_back(phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(j)]);
       return s;
     };
     if (nd <= 6) {

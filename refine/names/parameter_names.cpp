@@ -10,12 +10,6 @@
 
 namespace rivano {
 
-namespace {
-
-std::string_view Trim_Right(std::string_view s) { return s.substr(0, ftext::Len_Trim(s)); }
-
-}  // namespace
-
 void Write_Name(std::string& entry, std::initializer_list<std::string_view> items) {
   const std::size_t width = entry.size();
   std::string out;
@@ -28,7 +22,7 @@ void Write_Name(std::string& entry, std::initializer_list<std::string_view> item
     out.append(it);
   }
   if (!fits) {
-    out = std::string(Trim_Right(out)) + " ..?";
+    out = ftext::Trimmed(out) + " ..?";
     if (out.size() > width) out.resize(width);
   }
   out.resize(width, ' ');
@@ -38,7 +32,7 @@ void Write_Name(std::string& entry, std::initializer_list<std::string_view> item
 void Name_Atom_Parameters(const Atom_Name_Context& a, int m, int phase, std::string& entry) {
   entry.assign(entry.size(), ' ');
   if (m <= 0) return;
-  const std::string_view label = Trim_Right(a.Label.size() > 6 ? std::string_view(a.Label).substr(0, 6)
+  const std::string_view label = ftext::Trim(a.Label.size() > 6 ? std::string_view(a.Label).substr(0, 6)
                                                                : std::string_view(a.Label));
   const std::string ph = std::to_string(phase);
   if (m >= 19) {

@@ -13,8 +13,6 @@ namespace rivano {
 
 namespace {
 
-std::string Trim_Right(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
-
 // The base name (and number, -1 for none) of an index 1 to 97; empty base: blank name.
 struct Base {
   std::string name;
@@ -140,7 +138,7 @@ void Name_Phase_Parameters(const Phase_Name_Context& c, int phase, int index, in
     if (c.Furth > 0 && index <= c.Last_Further_Index) {
       const auto k = static_cast<std::size_t>(index - 98);
       const std::string nm = k < c.Further_Parameter_Names.size()
-                                 ? Trim_Right(c.Further_Parameter_Names[k].substr(0, 14))
+                                 ? ftext::Trimmed(c.Further_Parameter_Names[k].substr(0, 14))
                                  : std::string();
       Cut_Into(entry, nm + ph + pat);
       return;

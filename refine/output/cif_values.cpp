@@ -122,7 +122,7 @@ std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced) {
   const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
   const bool modes = std::abs(Phase(p).Jbt) == 6;
   std::array<std::string, 3> out;
-  for (int j = 1; j <= 3; ++j) {
+  for (int j = atom_slot::X; j <= atom_slot::Z; ++j) {
     float v = ap.V(i, j);
     const int code = ap.N(i, j);
     float s = code != 0 ? Cif_Svalx(code) : 0.0f;

@@ -50,7 +50,7 @@ bool Take_Atom_Line(Atom_Record& a, int iph, const std::string& label, const std
 
 void Value_Warnings(int g, int skip_axis, float occupancy_below, const char* coordinate) {
   const std::string& label = Atom(g).Label;
-  for (int s = 1; s <= 3; ++s)
+  for (int s = atom_slot::X; s <= atom_slot::Z; ++s)
     if (s != skip_axis && std::fabs(AP().V(g, s)) > 1.2f) Atom_Warning(coordinate, label, " exceeds 1.2!");
   if (AP().V(g, atom_slot::Biso) < -1.0f)
     Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
@@ -59,7 +59,7 @@ void Value_Warnings(int g, int skip_axis, float occupancy_below, const char* coo
 }
 
 void Moment_Warning(int g) {
-  for (int s = 6; s <= 11; ++s)
+  for (int s = atom_slot::Moment; s <= atom_slot::Moment + 5; ++s)
     if (std::fabs(AP().V(g, s)) > 14.0f)
       Atom_Warning(" Warning!!, Some magnetic moment component of atom ", Atom(g).Label, " exceeds 14 muB!");
 }
@@ -94,7 +94,7 @@ bool Read_Slots(int g, int first, int n) {
 
 bool Read_Betas(int g) {
   if (!Read_Slots(g, atom_slot::Beta, 6)) return false;
-  for (int s = 13; s <= 18; ++s)
+  for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s)
     if (std::fabs(AP().V(g, s)) > 0.5f)
       Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", Atom(g).Label, " exceeds 0.5!");
   return true;
@@ -184,7 +184,7 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     Value_Warnings(g, layer_axis, -1.0f);
     std::array<float, 5> c{};
     if (!Read_Data("fffff", c)) return false;
-    for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
+    for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     if (a.N_t == 2 && !Read_Betas(g)) return false;
     if (Form_Factor_Kind(a.N_t)) {
       if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;

@@ -14,8 +14,11 @@
 namespace rivano::atoms {
 namespace {
 
-// The slots of the second line, in file order.
-constexpr std::array<int, 7> kSecondLine{9, 10, 11, 13, 14, 15, 12};
+// The slots of the second line, in file order: the imaginary part of the moment, the first
+// three betas and the magnetic phase.
+constexpr std::array<int, 7> kSecondLine{atom_slot::Moment + 3, atom_slot::Moment + 4, atom_slot::Moment + 5,
+                                         atom_slot::Beta,       atom_slot::Beta + 1,   atom_slot::Beta + 2,
+                                         atom_slot::Mag_Phase};
 
 struct Heading {
   const char* first;
@@ -62,9 +65,9 @@ bool Read_Magnetic_Atoms(int iph, int off) {
     a.Comment = Comment_Of(line);
     if (!Check_Vector(ph, a, true)) return false;
     if (!Read_Data("ffffffff", c) || !Read_Data("fffffff", v2) || !Read_Data("fffffff", c2)) return false;
-    for (int s = 1; s <= 8; ++s) {
-      AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
-      AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
+    for (int s = atom_slot::X; s <= atom_slot::Moment + 2; ++s) {
+      AP().V(g, s) = v[static_cast<std::size_t>(s - atom_slot::X)];
+      AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     }
     for (std::size_t k = 0; k < kSecondLine.size(); ++k) {
       AP().V(g, kSecondLine[k]) = v2[k];
@@ -73,7 +76,7 @@ bool Read_Magnetic_Atoms(int iph, int off) {
     Mark_Used_Vector(iph, a);
     Value_Warnings(g, layer_axis, -1.0f);
     if (ph.Jbt == 1) Moment_Warning(g);
-    for (int s = 13; s <= 18; ++s)
+    for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s)
       if (std::fabs(AP().V(g, s)) > 0.5f)
         Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", a.Label, " exceeds 0.5!");
   }

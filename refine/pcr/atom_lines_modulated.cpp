@@ -60,7 +60,7 @@ bool Read_Modulated_Atoms(int iph, int off) {
     Value_Warnings(g, layer_axis, 0.0f);
     std::array<float, 5> c{};
     if (!Read_Data("fffff", c)) return false;
-    for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
+    for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     Mark_Used_Vector(iph, a);
     const int nt = a.N_t;
     if (nt == 2 && !Read_Betas(g)) return false;

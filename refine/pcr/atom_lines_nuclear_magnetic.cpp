@@ -88,11 +88,11 @@ bool Read_Frame(int g, const Form_Kind& kind) {
 bool Read_Layout_Betas(int g, bool seven_codes) {
   std::array<float, 6> v{}, c{};
   if (!Read_Data("ffffff", v) || !Read_Data(seven_codes ? "fffffff" : "ffffff", c)) return false;
-  for (int s = 13; s <= 18; ++s) {
-    AP().V(g, s) = v[static_cast<std::size_t>(s - 13)];
-    AP().C(g, s) = c[static_cast<std::size_t>(s - 13)];
+  for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s) {
+    AP().V(g, s) = v[static_cast<std::size_t>(s - atom_slot::Beta)];
+    AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::Beta)];
   }
-  for (int s = 13; s <= 18; ++s)
+  for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s)
     if (std::fabs(AP().V(g, s)) > 0.5f)
       Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", Atom(g).Label, " exceeds 0.5!");
   return true;
@@ -178,7 +178,7 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     Value_Warnings(g, 0, 0.0f, " Warning!!, Fractional coordinate of atom ");
     std::array<float, 5> c{};
     if (!Read_Data("fffff", c)) return false;
-    for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
+    for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     const int nt = a.N_t;
     if ((nt == 1 || nt == 3) && !Read_Slots(g, atom_slot::Moment, 7)) return false;
     if ((nt == 2 || nt == 3) && !Read_Layout_Betas(g, true)) return false;

@@ -153,7 +153,8 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       return false;
     }
     if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
-    for (int s = 1; s <= 8; ++s) AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
+    for (int s = atom_slot::X; s <= atom_slot::Rigid_Phi; ++s)
+      AP().V(g, s) = v[static_cast<std::size_t>(s - atom_slot::X)];
     const std::string padded = ftext::Fixed(label, 8);
     if (Is_Unnumbered_Label(padded)) {
       a.N_t = static_cast<int>(std::lround(AP().V(g, atom_slot::Rigid_P6)));
@@ -169,7 +170,8 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       if (!Read_Codes(g, 1, 8, "ffffffff")) return false;
       std::array<float, 8> w{};
       if (!Read_Data("ffffffffii", w, a.Vek, a.Mag)) return false;
-      for (int s = 9; s <= 16; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
+      for (int s = atom_slot::Rigid_Internal; s <= atom_slot::Rigid_Connectivity; ++s)
+        AP().V(g, s) = w[static_cast<std::size_t>(s - atom_slot::Rigid_Internal)];
       // Reported on the line that holds KIND, before its codes line is read.
       if (!Known_Kind(a.Mag)) {
         Reject_Count("Kind of internal coordinates (KIND) of atom " + a.Label +
@@ -190,8 +192,9 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       if (!Read_Codes(g, 1, 5, "ffffffff")) return false;
       std::array<float, 8> w{};
       if (!Read_Data("ffffffff", w)) return false;
-      for (int s = 9; s <= 11; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
-      if (!Read_Codes(g, 9, 3, "fffffff")) return false;
+      for (int s = atom_slot::Rigid_Internal; s <= atom_slot::Rigid_Internal + 2; ++s)
+        AP().V(g, s) = w[static_cast<std::size_t>(s - atom_slot::Rigid_Internal)];
+      if (!Read_Codes(g, atom_slot::Rigid_Internal, 3, "fffffff")) return false;
     }
     Value_Warnings(g, layer_axis, -1.0f);
     const bool is_head = head == g;

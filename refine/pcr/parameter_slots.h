@@ -7,6 +7,8 @@
 // parameter m).
 #pragma once
 
+#include <array>
+
 namespace rivano {
 
 // Atom_Parameters(atom, slot), slot 1..NAT_P.
@@ -35,6 +37,9 @@ constexpr int Rigid_Connectivity = 16;
 // With P6 3 the group's frame is given by three points: the head's position and the points
 // in 9-11 and 12-14.
 constexpr int Rigid_Frame_Point_2 = 9, Rigid_Frame_Point_3 = 12;
+// An atom of a Z-matrix molecule: 6-8 the atoms its distance, angle and torsion (9-11) are
+// taken from.
+constexpr int Zmatrix_Links = 6;
 // A free atom of a rigid-body phase: 7 says how its anisotropic values 13-18 are given (1:
 // Cartesian Uij, turned into betas by the set-up), a negative 8 lists the betas.
 constexpr int Free_Atom_Uij = 7, Free_Atom_List_Betas = 8;
@@ -85,6 +90,9 @@ constexpr int Tof_Thermal_Widths = 60;  // 60-63: alph0t, beta0t, alph1t, beta1t
 // scale-factor sequence (1-5, 12, 20-34, 36-38); 13-19 are the extinction Ext1-Ext7.
 constexpr int Extinction = 13;
 constexpr int X_Lambda_Half = 35;
+// Scale factors 1..24 in their sequence (domain fraction j is in scale factor j + 1).
+inline constexpr std::array<int, 24> Scale_Factor_Slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                           26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 }  // namespace phase_slot
 
 // Pattern_Global_Parameters(slot, pattern), slot 1..NGL.

@@ -103,7 +103,7 @@ bool Back_Keyword(int q, int nba) {
                    n, 0, room);
       return false;
     }
-    for (int s = 14; s <= 13 + n; ++s) {
+    for (int s = gs::Background; s <= gs::Background_Base + n; ++s) {
       float& c = PG().C(s, q);
       if (vary && std::fabs(c) < 0.001f) c = 1.0f;
       if (!vary) c = 0.0f;
@@ -209,7 +209,7 @@ bool Read_Pattern_Block(int q) {
       if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 12, 6) ||
           !Read_Pair(q, gs::Background + 18, 6))
         return false;
-      for (int s = 32; s <= 37; ++s)
+      for (int s = gs::Background + 18; s <= gs::Background + 23; ++s)
         if (pg.V(s, q) < 1.0e-5f) pg.V(s, q) = 1.0f;
       break;
     case -2:
@@ -230,8 +230,8 @@ bool Read_Pattern_Block(int q) {
       break;
     case 1:
       pg.V(gs::Background, q) = 1.0f;
-      for (int s = 15; s <= 17; ++s) pg.V(s, q) = 0.0f;
-      for (int s = 14; s <= 17; ++s) pg.C(s, q) = 0.0f;
+      for (int s = gs::Background + 1; s <= gs::Background + 3; ++s) pg.V(s, q) = 0.0f;
+      for (int s = gs::Background; s <= gs::Background + 3; ++s) pg.C(s, q) = 0.0f;
       if (!Read_Pair(q, gs::Background, 4)) return false;
       if (pg.V(gs::Background, q) < 1.0e-10f) pg.V(gs::Background, q) = 1.0f;
       break;

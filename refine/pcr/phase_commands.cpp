@@ -19,7 +19,6 @@ namespace {
 using namespace pcr;
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
-std::string Upper_Adjusted(std::string_view s) { return gemlat::To_Upper_Case(ftext::Adjustl(s)); }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
 void Phase_Error(const char* text, int iph) { Set_Pcr_Error({fortio::Format("(A,I3)", text, iph)}); }
@@ -128,7 +127,7 @@ bool Int_After(const std::string& up, std::size_t at, int& v) {
 
 bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
   Phase_Commands& pc = Commands_Of(iph);
-  const std::string up = Upper_Adjusted(line);
+  const std::string up = ftext::Upper(ftext::Adjustl(line));
   if (up.find("CONTENT") != std::string::npos) Read_Content(ftext::Adjustl(line), iph);
   std::size_t k = up.find("NN_GRID");
   if (k != std::string::npos) {
@@ -193,7 +192,7 @@ bool Read_Phase_Commands(int iph) {
   bool found = false;
   while (Read_Whole_Line(l)) {
     ++count;
-    const std::string up = Upper_Adjusted(ftext::Fixed(l, 132));
+    const std::string up = ftext::Upper(ftext::Adjustl(ftext::Fixed(l, 132)));
     if (!up.empty() && (up[0] == '!' || up[0] == '#')) continue;
     found = true;
     if (up.rfind("COMMANDS", 0) != 0) {
@@ -215,7 +214,7 @@ bool Read_Phase_Commands(int iph) {
   while (Read_Whole_Line(l)) {
     gemlat::Advance_Line_Counter(1);
     const std::string line = ftext::Fixed(l, 132);
-    if (Upper_Adjusted(line).rfind("END", 0) == 0) {
+    if (ftext::Upper(ftext::Adjustl(line)).rfind("END", 0) == 0) {
       ended = true;
       break;
     }
@@ -232,7 +231,7 @@ bool Read_Phase_Commands(int iph) {
   // then carries two populations, as the writer writes them.
   if (b >= 1 && b <= lim::N_DOMAIN_SETS)
     for (const std::string& line : lines) {
-      const std::string up = Upper_Adjusted(line);
+      const std::string up = ftext::Upper(ftext::Adjustl(line));
       const std::size_t at = up.find("MAGDOM");
       if (at == std::string::npos || up.find("MAGDOMT") != std::string::npos) continue;
       const std::size_t colon = up.find(':');

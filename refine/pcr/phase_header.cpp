@@ -24,7 +24,6 @@ using namespace pcr;
 constexpr int kMaxBvsNames = 16;   // names on one bond-valence line
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
-std::string Upper_Adjusted(std::string_view s) { return gemlat::To_Upper_Case(ftext::Adjustl(s)); }
 
 // Reads lines whole (cut to len) until one does not begin with "!" after left adjustment.
 bool Next_Line(std::string& line, std::size_t len, int& count) {
@@ -114,7 +113,7 @@ bool Read_Phase_Header(int iph) {
     return false;
   }
   ph.Phase_Name = ftext::Trimmed(name);
-  ph.Mag_Only = Upper_Adjusted(name).find("MAG_ONLY") != std::string::npos;
+  ph.Mag_Only = ftext::Upper(ftext::Adjustl(name)).find("MAG_ONLY") != std::string::npos;
   gemlat::Advance_Line_Counter(count);
   // 2. The COMMANDS block.
   if (!Read_Phase_Commands(iph)) return false;

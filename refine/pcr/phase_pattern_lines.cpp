@@ -31,13 +31,11 @@ Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::siz
 Phase_Pattern_Parameter_Array& PP() { return Pcr_Model_State().Phase_Pattern_Parameters; }
 std::size_t Ix(int q) { return static_cast<std::size_t>(q - 1); }
 
-// The 24 slots of the integrated-intensity scale factors and domain fractions.
-constexpr std::array<int, 24> kScaleSequence = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
-                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-// Members from..from+n-1 of the sequence (those that exist).
+// Members from..from+n-1 of the scale-factor sequence (those that exist).
 std::vector<int> Scale_Slots(int from, int n) {
   std::vector<int> s;
-  for (int k = from; k < from + n && k < 24; ++k) s.push_back(kScaleSequence[static_cast<std::size_t>(k)]);
+  for (int k = from; k < from + n && k < 24; ++k)
+    s.push_back(phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(k)]);
   return s;
 }
 
@@ -320,7 +318,7 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) pp.V(p, ps::Shape1, q) = 1.0e-5f;
     if (!Read_Slot_Line("ffffff", p, q, kProfileLine, true)) return false;
     if (npr < 4)
-      for (int s = 17; s <= 20; ++s) pp.C(p, s, q) = 0.0f;
+      for (int s = phase_slot::Shape1; s <= phase_slot::Strain + 2; ++s) pp.C(p, s, q) = 0.0f;
     // The further scale lines belong to integrated intensities only: a powder block of
     // this phase and pattern has no scale-factor count and no domains to count.
   }
@@ -401,7 +399,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   }
   if (!Read_Slot_Line("ffffff", p, q, Range(ps::Cell, 6), true)) return false;
   if (sx) {
-    for (int s = 6; s <= 11; ++s) pp.C(p, s, q) = 0.0f;
+    for (int s = phase_slot::Cell; s <= phase_slot::Cell + 5; ++s) pp.C(p, s, q) = 0.0f;
     // Slots 36-38 are also the last three of the scale-factor sequence. When the scale
     // lines gave them (more than 18 domains or scale factors) they keep those values,
     // written there with one decimal more, and this line only gives slots 35 and 39.
@@ -628,7 +626,7 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
     std::vector<float> f;
     double sum = 0.0;
     for (int i = 1; i < h; ++i) {
-      const float v = PP().V(p, kScaleSequence[static_cast<std::size_t>(i)], q);
+      const float v = PP().V(p, phase_slot::Scale_Factor_Slots[static_cast<std::size_t>(i)], q);
       f.push_back(v);
       sum += std::round(static_cast<double>(v) * 1e6) / 1e6;
     }

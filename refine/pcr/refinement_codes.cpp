@@ -392,8 +392,8 @@ void Flag_Fixed_Structure_Phases() {
       for (int s = 1; s <= lim::NAT_P && fixed; ++s) fixed = ap.N(g, s) == 0;
     const int ajbt = std::abs(ph.Jbt);
     if (fixed && (ajbt == 4 || ajbt == 6) && pp.patterns >= 1) {
-      const int last = std::min(97 + ph.Furth, lim::MPAR);
-      for (int s = 98; s <= last && fixed; ++s) fixed = pp.N(p, s, 1) == 0;
+      const int last = std::min(phase_slot::Further_Base + ph.Furth, lim::MPAR);
+      for (int s = phase_slot::Further_Base + 1; s <= last && fixed; ++s) fixed = pp.N(p, s, 1) == 0;
     }
     if (fixed) ph.Structure_Fixed = true;
   }

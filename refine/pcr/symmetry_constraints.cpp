@@ -170,7 +170,7 @@ void Thermal_Switches(int g, const Phase_Constraint_Commands& pc) {
   const Atom_Record& a = Atom(g);
   auto number = [&](float m) {
     if (a.N_t == 2 || a.N_t == 5) {
-      for (int s = 13; s <= 18; ++s)
+      for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s)
         if (std::fabs(AP().C(g, s)) < 0.001f) AP().C(g, s) = Numbered(m);
     } else if (std::fabs(AP().C(g, atom_slot::Biso)) < 0.001f) {
       AP().C(g, atom_slot::Biso) = Numbered(m);
@@ -237,9 +237,9 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
       a.N_t = -a.N_t;
       std::array<float, 6> b{}, c{};
       Convert_Biso_To_Betas(iph, ap.V(g, atom_slot::Biso), ap.C(g, atom_slot::Biso), b, c);
-      for (int s = 13; s <= 18; ++s) {
-        ap.V(g, s) = b[static_cast<std::size_t>(s - 13)];
-        ap.C(g, s) = c[static_cast<std::size_t>(s - 13)];
+      for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s) {
+        ap.V(g, s) = b[static_cast<std::size_t>(s - atom_slot::Beta)];
+        ap.C(g, s) = c[static_cast<std::size_t>(s - atom_slot::Beta)];
       }
       ap.V(g, atom_slot::Biso) = ap.C(g, atom_slot::Biso) = 0.0f;
     }
@@ -253,12 +253,12 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
       if (Atom(h).N_t == a.N_t && gemlat::Equal_Vector_R(x, y, 3)) same = h;
     }
     if (same != 0) {
-      for (int s = 1; s <= 3; ++s) {
+      for (int s = atom_slot::X; s <= atom_slot::Z; ++s) {
         ap.C(g, s) = ap.C(same, s);
         ap.V(g, s) = ap.V(same, s);
       }
       if (Atom(same).N_t != 0)
-        for (int s = 13; s <= 18; ++s) ap.C(g, s) = ap.C(same, s);
+        for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s) ap.C(g, s) = ap.C(same, s);
       else
         ap.C(g, atom_slot::Biso) = ap.C(same, atom_slot::Biso);
       continue;
@@ -268,17 +268,17 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
     Atom_Commands(g, pc);
     gemlat::Vec3f codes{ap.C(g, atom_slot::X), ap.C(g, atom_slot::Y), ap.C(g, atom_slot::Z)};
     Get_atompos_ctr(x, spg, Maximum_Lcode, codes, &st);
-    for (int s = 1; s <= 3; ++s) ap.C(g, s) = codes[static_cast<std::size_t>(s - 1)];
+    for (int s = atom_slot::X; s <= atom_slot::Z; ++s) ap.C(g, s) = codes[static_cast<std::size_t>(s - atom_slot::X)];
     if (a.N_t == 2 || a.N_t == 5) {
       std::array<float, 6> b{}, c{};
-      for (int s = 13; s <= 18; ++s) {
-        b[static_cast<std::size_t>(s - 13)] = ap.V(g, s);
-        c[static_cast<std::size_t>(s - 13)] = ap.C(g, s);
+      for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s) {
+        b[static_cast<std::size_t>(s - atom_slot::Beta)] = ap.V(g, s);
+        c[static_cast<std::size_t>(s - atom_slot::Beta)] = ap.C(g, s);
       }
       get_atombet_ctr(x, b, spg, Maximum_Lcode, c, &st);
-      for (int s = 13; s <= 18; ++s) {
-        ap.V(g, s) = b[static_cast<std::size_t>(s - 13)];
-        ap.C(g, s) = c[static_cast<std::size_t>(s - 13)];
+      for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s) {
+        ap.V(g, s) = b[static_cast<std::size_t>(s - atom_slot::Beta)];
+        ap.C(g, s) = c[static_cast<std::size_t>(s - atom_slot::Beta)];
       }
     }
     if ((a.N_t == 1 || a.N_t == 3) && ph.Magnetic_Group_Given && ph.Jbt != -10) {
@@ -289,9 +289,9 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
       gemlat::Vec3f mom{ap.V(g, atom_slot::Moment), ap.V(g, atom_slot::Moment + 1), ap.V(g, atom_slot::Moment + 2)},
           mc{ap.C(g, atom_slot::Moment), ap.C(g, atom_slot::Moment + 1), ap.C(g, atom_slot::Moment + 2)};
       gemlat::Get_Magnetic_Site_Codes(x, mom, Symmetry_Of(iph).Magnetic_Group, Maximum_Lcode, mc, &ms);
-      for (int s = 6; s <= 8; ++s) {
-        ap.V(g, s) = mom[static_cast<std::size_t>(s - 6)];
-        ap.C(g, s) = mc[static_cast<std::size_t>(s - 6)];
+      for (int s = atom_slot::Moment; s <= atom_slot::Moment + 2; ++s) {
+        ap.V(g, s) = mom[static_cast<std::size_t>(s - atom_slot::Moment)];
+        ap.C(g, s) = mc[static_cast<std::size_t>(s - atom_slot::Moment)];
       }
     }
   }
@@ -302,10 +302,10 @@ void Cell_Constraints(int iph, const Phase_Constraint_Commands& pc) {
   Phase_Record& ph = Ph(iph);
   for (int q = 1; q <= H().NPATT; ++q) {
     if (pc.vary_cell)
-      for (int s = 6; s <= 11; ++s)
+      for (int s = phase_slot::Cell; s <= phase_slot::Cell + 5; ++s)
         if (std::fabs(pp.C(iph, s, q)) < 0.001f) pp.C(iph, s, q) = 1.0f;
     if (pc.fix_cell)
-      for (int s = 6; s <= 11; ++s) pp.C(iph, s, q) = 0.0f;
+      for (int s = phase_slot::Cell; s <= phase_slot::Cell + 5; ++s) pp.C(iph, s, q) = 0.0f;
     Laue_Working_Cell& w = Working_Cell();
     w.Cell = ph.Constrained_Cell[static_cast<std::size_t>(q - 1)];
     Apply_Laue_Cell_Constraints(iph, q, &Maximum_Lcode);

@@ -324,7 +324,8 @@ bool Set_Zmatrix_Molecules(int phase, bool listing, Molecule_Jacobian* jacobian)
                      static_cast<float>(ap.V(q, atom_slot::Rigid_Internal + 2) * kDeg)};
       mol.Biso[i] = ap.V(q, atom_slot::Biso);
       mol.Occ[i] = ap.V(q, atom_slot::Occ);
-      for (int j = 0; j < 3; ++j) mol.Conn[i][static_cast<std::size_t>(j)] = Nint(ap.V(q, 6 + j));
+      for (int j = 0; j < 3; ++j)
+        mol.Conn[i][static_cast<std::size_t>(j)] = Nint(ap.V(q, atom_slot::Zmatrix_Links + j));
       values.zm.push_back({ap.V(q, atom_slot::Rigid_Internal), ap.V(q, atom_slot::Rigid_Internal + 1) * kDeg,
                            ap.V(q, atom_slot::Rigid_Internal + 2) * kDeg});
     }

@@ -65,7 +65,7 @@ void Write_Cell_Content(int p) {
   auto same_site = [&] {
     if (nat < 2) return false;
     float d = 0.0f;
-    for (int k = 1; k <= 3; ++k) d += std::fabs(ap.V(first + 1, k) - ap.V(first, k));
+    for (int k = atom_slot::X; k <= atom_slot::Z; ++k) d += std::fabs(ap.V(first + 1, k) - ap.V(first, k));
     return d < 0.001f;
   };
   // The multiplicity of each site, found once for the positions as they stand (the

@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/group_derivatives.h"
 #include "refine/rigid/rigid_atom_labels.h"
@@ -213,7 +214,7 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
       } else if (in_phase(r1) && in_phase(r2)) {
         // Its axis points from the second reference atom to the first.
         Vec3d w{};
-        for (int q = 1; q <= 3; ++q) w[static_cast<std::size_t>(q - 1)] = ap.V(r1, q) - ap.V(r2, q);
+        for (int q = atom_slot::X; q <= atom_slot::Z; ++q) w[static_cast<std::size_t>(q - atom_slot::X)] = ap.V(r1, q) - ap.V(r2, q);
         Vec3d gt, gp;
         Angle_Gradients(Mul(cr, w), gt, gp);
         Form3 dw = pos[local(r1)];

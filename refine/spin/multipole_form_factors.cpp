@@ -172,7 +172,7 @@ void Calc_Multipole_Terms(int pattern, const Density_Model_Atom& a, float s2, co
   }
   if (model && (df_re || df_im)) {
     Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
-    for (int i = 19; i <= 32; ++i)
+    for (int i = atom_slot::Form_Factor; i <= atom_slot::Form_Factor_Base + 14; ++i)
       if (ap.N(atom, i) == 0) {
         if (df_re) (*df_re)[static_cast<std::size_t>(i - 1)] = 0.0f;
         if (df_im) (*df_im)[static_cast<std::size_t>(i - 1)] = 0.0f;

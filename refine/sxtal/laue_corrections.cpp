@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMaxSpectrumTerms = 60;
 constexpr int kEfficiencyTerms = 12;
-constexpr int kFirstSpectrumSlot = 41;   // c_i (or F_i) in global element 40 + i
+constexpr int kFirstSpectrumSlot = global_slot::Laue_Spectrum;   // c_i (or F_i) in global element 40 + i
 
 std::array<bool, NPATT>& Told_Outside() {
   static std::array<bool, NPATT> t{};

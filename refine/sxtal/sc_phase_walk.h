@@ -11,14 +11,18 @@
 #include <array>
 #include <span>
 
+#include "refine/pcr/parameter_slots.h"
 #include "refine/reflections/extinction_correction.h"
 
 namespace rivano {
 
 // The slot of Phase_Pattern_Parameters that holds the scale of observations with scale
 // code c = 0..24 (further scale sets, or the twin-domain fractions of twinned crystals).
-inline constexpr std::array<int, 25> Scale_Set_Slot = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                       26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+inline constexpr std::array<int, 25> Scale_Set_Slot = [] {
+  std::array<int, 25> s{phase_slot::Scale};
+  for (std::size_t c = 1; c < s.size(); ++c) s[c] = phase_slot::Scale_Factor_Slots[c - 1];
+  return s;
+}();
 
 // The slot for scale code c; codes outside 0..24 take the overall scale.
 int Scale_Slot_Of_Code(int c);

@@ -13,6 +13,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/view3d.h"
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "tools/kaleo/kaleo_state.h"
 
 namespace kaleo {
@@ -35,12 +36,6 @@ std::string Three_Integers(const Vec3i& v) {
   std::snprintf(buf, sizeof buf, "%4d%4d%4d", v[0], v[1], v[2]);
   return buf;
 }
-std::string Trim_Both(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  std::size_t a = s.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a);
-}
-
 // Indices of a plane node for the absence test: component View_Dir put into the layer.
 Vec3i Layer_Indices(const Vec3i& h) {
   Vec3i r = h;
@@ -296,7 +291,7 @@ void Plot_Reciprocal_Plane() {
     static const char* names[3] = {"H= ", "K= ", "L= "};
     St.Plot_Title = std::string(names[St.View_Dir - 1]) + std::to_string(St.Layer[St.View_Dir - 1]);
   } else if (St.View_Dir == 4) {
-    St.Plot_Title = "View [uvw]= " + Trim_Both(Three_Integers(St.Zone_Axis));
+    St.Plot_Title = "View [uvw]= " + ftext::Trimmed_Both(Three_Integers(St.Zone_Axis));
   }
   double u[4];
   kit::Get_Units(u[0], u[1], u[2], u[3]);

@@ -11,6 +11,7 @@
 #include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace kovane {
 namespace {
@@ -24,11 +25,6 @@ void Line(std::string& out, const std::string& text) {
   out += '\n';
 }
 void Line(std::ostream& out, const std::string& text) { out << text << '\n'; }
-
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
-  return s;
-}
 
 // Reads exactly values.size() reals from free-format text; false when fewer are there or
 // one is no number.
@@ -49,7 +45,7 @@ bool Read_Integers(const std::string& text, std::vector<int>& values) {
 
 File_Names Names_From_Argument(const std::string& argument) {
   File_Names f;
-  const std::string arg = Trim_Right(argument);
+  const std::string arg = ftext::Trim_Line(argument);
   const std::size_t dot = arg.rfind('.');
   if (dot != std::string::npos) {
     f.input = arg;
@@ -200,7 +196,7 @@ bool Cell_Is_Valid(const std::array<float, 6>& c) {
 
 int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& name, Sat_Run& r,
                    std::ostream& screen, std::string& listing) {
-  const std::string trimmed_name = Trim_Right(name);
+  const std::string trimmed_name = ftext::Trim_Line(name);
   if (lines.empty()) {
     Line(screen, " => The file " + trimmed_name + " contains nothing");
     return 1;
@@ -349,7 +345,7 @@ int Read_Sat_File(const std::string& name, Sat_Run& run, std::ostream& screen,
                   std::string& listing) {
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    Line(screen, " => Warning! ... File: " + Trim_Right(name) + ", not found! ");
+    Line(screen, " => Warning! ... File: " + ftext::Trim_Line(name) + ", not found! ");
     return 1;
   }
   std::vector<std::string> lines;
@@ -757,7 +753,7 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
                               "   *******************************************",
                               "      (Rivano Suite, January 2009)"));
   File_Names names;
-  if (!Trim_Right(argument).empty()) {
+  if (!ftext::Trim_Line(argument).empty()) {
     names = Names_From_Argument(argument);
   } else if (!osys::Is_Terminal(input)) {
     // No one to ask: the default names, said once, and no prompt.
@@ -768,11 +764,11 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
     std::string answer;
     screen << " => Name of the  input file: " << std::flush;
     if (!std::getline(input, answer)) answer.clear();
-    answer = Trim_Right(answer);
+    answer = ftext::Trim_Line(answer);
     names.input = answer.empty() ? "kovane.sat" : answer;
     screen << " => Name of the output file: " << std::flush;
     if (!std::getline(input, answer)) answer.clear();
-    answer = Trim_Right(answer);
+    answer = ftext::Trim_Line(answer);
     names.output = answer.empty() ? "kovane.kup" : answer;
   }
   int status = 0;

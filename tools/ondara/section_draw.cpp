@@ -11,6 +11,7 @@
 #include "platform/kit/presentation.h"
 #include "platform/kit/view3d.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "lib/symmetry/atoms_in_cell.h"
 #include "tools/ondara/map_model.h"
 
@@ -391,18 +392,14 @@ std::string Section_Status_Text() {
     const V3 p0 = Plane_To_Cart(v.Plane, {v.Plane.Box[0], v.Plane.Box[2], v.Plane.Depth});
     const double d = -(static_cast<double>(n[0]) * p0[0] + static_cast<double>(n[1]) * p0[1] + static_cast<double>(n[2]) * p0[2]);
     std::string t = "Plane " + Fixed(n[0], 10, 3);
-    auto trim = [](std::string x) {
-      while (!x.empty() && x.back() == ' ') x.pop_back();
-      return x;
-    };
     auto term = [&](double c, int w) { return c >= 0 ? "+ " + Fixed(c, w, 3) : Fixed(c, w, 3); };
-    t = trim(t) + " X";
-    t = trim(t) + " " + term(n[1], 10);
-    t = trim(t) + " Y";
-    t = trim(t) + " " + term(n[2], 10);
-    t = trim(t) + " Z";
-    t = trim(t) + " " + term(d, 12);
-    t = trim(t) + " = 0";
+    t = ftext::Trimmed(t) + " X";
+    t = ftext::Trimmed(t) + " " + term(n[1], 10);
+    t = ftext::Trimmed(t) + " Y";
+    t = ftext::Trimmed(t) + " " + term(n[2], 10);
+    t = ftext::Trimmed(t) + " Z";
+    t = ftext::Trimmed(t) + " " + term(d, 12);
+    t = ftext::Trimmed(t) + " = 0";
     return t.substr(0, 100);
   }
   static const char* const names[] = {"Z", "X", "Y"};

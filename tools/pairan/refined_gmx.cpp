@@ -1,6 +1,5 @@
 #include "tools/pairan/refined_gmx.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/units/units.h"
 #include "tools/pairan/pdf_data.h"
 #include "tools/pairan/pdf_stops.h"
+#include "tools/pairan/text_utils.h"
 
 namespace pairan {
 
@@ -44,28 +44,11 @@ std::string Full(float v) {
   return buf;
 }
 
-// Lower case outside quotes.
-std::string Lower_Unquoted(const std::string& s) {
-  std::string out;
-  char quote = 0;
-  for (char c : s) {
-    if (quote) {
-      out += c;
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-      out += c;
-    } else {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string Filter_Global_Line(const std::string& line, bool pattern_block) {
-  std::string t = Lower_Unquoted(ftext::Trimmed_Both_Tabs(line));
+  std::string t;
+  Lower_Outside_Quotes(ftext::Trimmed_Both_Tabs(line), t);
   static const char* phase_names[] = {"xfract", "delta1", "delta2", "cell", "size", "sharpf", "model_sharpf"};
   static const char* pattern_names[] = {"scalef", "qdamp", "qbroad"};
   auto remove_word = [&](const std::string& w) {
