@@ -228,6 +228,15 @@ TEST_P(Documented_Commands, FileSizeLimitIsAFailedRun) {
   if (windowed || c.command.find("magnetic_group_dump") != std::string::npos) return;
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  // The file named is the one the user asked for, never the temporary it was written
+  // through; and no temporary is left behind.
+  for (const char* temp : {".tmp", ".part", "-tmp"}) EXPECT_EQ(r.err.find(temp), std::string::npos) << r.err;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.find(".part") == std::string::npos &&
+                name.find("-tmp") == std::string::npos)
+        << "left behind: " << e.path();
+  }
 }
 
 // Each command a test of its own, named by its page and its program: README_kovane_12.

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -120,6 +121,116 @@ std::string_view Word(const std::vector<std::string>& rec, int column) {
   return rec[static_cast<std::size_t>(column - 1)];
 }
 
+bool Is_Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The charge a type symbol carries: the element (one or two letters), then the oxidation
+// state as a number and its sign ("Ti4+", "O2-", "Cl1-", "Fe2.5+"), as its sign and a number
+// ("O-2") or as a sign alone ("Na+", one charge); what follows it, if anything, is no letter,
+// digit, sign or point ("O2-(w)"). 0 when the symbol carries no charge ("Ti", "H2O", "Sn4",
+// "dummy", "O--").
+float Type_Symbol_Charge(std::string_view type) {
+  std::size_t i = 0;
+  const std::size_t n = type.size();
+  if (n == 0 || !Is_Letter(type[0])) return 0.0f;
+  i = (n > 1 && Is_Letter(type[1])) ? 2 : 1;
+  auto number = [&](std::size_t& k) {
+    const std::size_t from = k;
+    while (k < n && Is_Digit(type[k])) ++k;
+    if (k > from && k + 1 < n && type[k] == '.' && Is_Digit(type[k + 1]))
+      for (++k; k < n && Is_Digit(type[k]);) ++k;
+    return k > from ? std::strtof(std::string(type.substr(from, k - from)).c_str(), nullptr) : 1.0f;
+  };
+  float q = 0.0f;
+  if (i < n && (type[i] == '+' || type[i] == '-')) {
+    const float sign = type[i] == '+' ? 1.0f : -1.0f;
+    ++i;
+    q = sign * number(i);
+  } else if (i < n && Is_Digit(type[i])) {
+    const float size = number(i);
+    if (i >= n || (type[i] != '+' && type[i] != '-')) return 0.0f;
+    q = type[i] == '+' ? size : -size;
+    ++i;
+  } else {
+    return 0.0f;
+  }
+  if (i < n && (Is_Letter(type[i]) || Is_Digit(type[i]) || type[i] == '+' || type[i] == '-' || type[i] == '.'))
+    return 0.0f;
+  return q;
+}
+
+// A charge as a user writes it: "+3", "-2", "+2.5".
+std::string Charge_Text(float q) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%+g", static_cast<double>(q));
+  return b;
+}
+
+// The oxidation numbers the block gives to its atom types (_atom_type_symbol with
+// _atom_type_oxidation_number, in a loop or as single items): the symbol in lower case and
+// the number. A "?" or "." gives none for its type; a value that is no number is an error
+// naming the item, the type and the line.
+struct Type_Oxidation {
+  std::string symbol;
+  float number = 0.0f;
+};
+std::vector<Type_Oxidation> Read_Type_Oxidation_Numbers(std::span<const std::string> lines, int first, int last) {
+  std::vector<Type_Oxidation> out;
+  int ox_line = 0, sym_line = 0;
+  Cif_Item_Text(lines, first, last, "_atom_type_oxidation_number", ox_line, false);
+  if (ox_line == 0) return out;
+  const std::string single_symbol = Cif_Item_Text(lines, first, last, "_atom_type_symbol", sym_line);
+  if (sym_line == 0) return out;
+  auto take = [&](std::string_view symbol, std::string_view word, int line) {
+    float v = 0.0f, sv = 0.0f;
+    const Cif_Number_Kind k = Cif_Number(word, v, sv);
+    if (k == Cif_Number_Kind::Not_A_Number) {
+      Loop_Number(word, "_atom_type_oxidation_number", symbol, line, nullptr, v, sv);
+      return false;
+    }
+    if (k != Cif_Number_Kind::Number || symbol.empty()) return true;
+    // Both forms of one charge must agree: a symbol with its own oxidation state and another
+    // number, or one type given two numbers, is refused rather than one of them guessed.
+    const std::string name(ftext::Trim(symbol));
+    const std::string where = " => _atom_type_oxidation_number of " + name.substr(0, 20) + " (line " + std::to_string(line) + "): ";
+    const float carried = Type_Symbol_Charge(name);
+    if (carried != 0.0f && std::fabs(carried - v) > 1.0e-4f) {
+      Set_Structure_IO_Error(where + std::string(ftext::Trim(word)).substr(0, 20) +
+                             " disagrees with the charge " + Charge_Text(carried) + " its symbol carries");
+      return false;
+    }
+    const std::string low = ftext::Lower(name);
+    for (const Type_Oxidation& t : out)
+      if (t.symbol == low && std::fabs(t.number - v) > 1.0e-4f) {
+        Set_Structure_IO_Error(where + "the type is given two oxidation numbers, " + Charge_Text(t.number) + " and " +
+                               Charge_Text(v));
+        return false;
+      }
+    out.push_back({low, v});
+    return true;
+  };
+  int c_ox = 0, n_ox = 0, first_ox = 0, c_sym = 0, n_sym = 0, first_sym = 0;
+  Cif_Loop_Column(lines, ox_line, last, c_ox, n_ox, first_ox);
+  Cif_Loop_Column(lines, sym_line, last, c_sym, n_sym, first_sym);
+  if (c_ox == 0 || c_sym == 0) {
+    // Single items: one type; both must be single for the number to be that type's.
+    if (c_ox == 0 && c_sym == 0) {
+      int line = 0;
+      const std::string number = Cif_Item_Text(lines, first, last, "_atom_type_oxidation_number", line);
+      const std::vector<std::string> w = Cif_Values(number);
+      const std::vector<std::string> sw = Cif_Values(single_symbol);
+      if (!w.empty() && !sw.empty()) take(sw.front(), w.front(), line);
+    }
+    return out;
+  }
+  if (first_ox != first_sym) return out;   // two loops: the numbers are not the symbols'
+  bool bad = false;
+  Cif_Loop_Records(lines, first_ox, last, n_ox, [&](std::vector<std::string>& rec, int line) {
+    if (!bad) bad = !take(Word(rec, c_sym), Word(rec, c_ox), line);
+  });
+  return out;
+}
+
 constexpr const char* kSite_Items[] = {
     "_atom_site_label",     "_atom_site_type_symbol", "_atom_site_fract_x",
     "_atom_site_fract_y",   "_atom_site_fract_z",     "_atom_site_occupancy",
@@ -224,6 +335,9 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
   const std::span<const std::string> lines = prepared.view;
   std::vector<Atom_Type> read;
 
+  // The oxidation numbers of the atom types, wherever the block gives them.
+  const std::vector<Type_Oxidation> oxidation = Read_Type_Oxidation_Numbers(lines, n_ini, n_end);
+  if (Structure_IO_Error) return;
   int found = 0;
   Cif_Item_Text(lines, n_ini, n_end, "_atom_site_", found, false);
   if (found > 0) n_ini = found;
@@ -250,6 +364,15 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
     if (c_type) {
       ftext::Assign(a.Sfac_Symbol, type);
       a.Chem_Symbol = Chemical_Symbol_Of(type);
+      // The charge: the oxidation number of the type where the block gives one, else the
+      // oxidation state the symbol carries.
+      a.Charge = Type_Symbol_Charge(type);
+      const std::string low = ftext::Lower(std::string(type));
+      for (const Type_Oxidation& t : oxidation)
+        if (t.symbol == low) {
+          a.Charge = t.number;
+          break;
+        }
     } else {
       a.Chem_Symbol = Chemical_Symbol_Of(label);
       ftext::Assign(a.Sfac_Symbol, a.Chem_Symbol);

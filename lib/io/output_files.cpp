@@ -1,9 +1,6 @@
 // Whole-file writer of the structure writers.
 #include "lib/io/output_files.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -23,18 +20,13 @@ bool Write_Text_File(std::string_view filename, const std::vector<std::string>& 
     Set_Structure_IO_Error(" No free logical unit to write the file " + name);
     return false;
   }
-  const std::string tmp = name + ".tmp";
-  if (units::Open(unit, tmp, {.status = "replace", .action = "write", .position = "rewind"}) != 0) {
+  if (units::Open_Replacement(unit, name, {.action = "write"}) != 0) {
     Set_Structure_IO_Error(" The file " + name + " cannot be written: " + units::Last_Message());
     return false;
   }
   bool ok = true;
   for (const std::string& l : lines) ok = ok && units::Write_Record(unit, l) == 0;
-  ok = units::Close(unit) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, name, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
+  if (units::Close(unit) != 0 || !ok) {
     Set_Structure_IO_Error(" Error writing the file " + name);
     return false;
   }

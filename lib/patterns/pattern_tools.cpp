@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "lib/math/general_maths.h"
@@ -76,15 +75,12 @@ void Fill_Excluded(Diffraction_Pattern_Type& pat, std::span<const bool> excl, in
   }
 }
 
-// A file written under a temporary name and renamed when complete.
+// A file that replaces the old one only when it is written whole.
 class Output_File {
  public:
-  explicit Output_File(std::string_view name) : name_(ftext::Trim(name)), tmp_(name_ + ".tmp") {
+  explicit Output_File(std::string_view name) : name_(ftext::Trim(name)) {
     Get_Free_Logical_Unit(unit_);
-    units::Open_Options o;
-    o.status = "replace";
-    o.action = "write";
-    if (unit_ < 0 || units::Open(unit_, tmp_, o) != 0) {
+    if (unit_ < 0 || units::Open_Replacement(unit_, name_, {.action = "write"}) != 0) {
       unit_ = -1;
       Set_Patterns_Error(" Error opening the file: " + name_ + " for writing!");
     }
@@ -98,20 +94,15 @@ class Output_File {
   }
   void Close() {
     if (unit_ < 0) return;
-    if (units::Close(unit_) != 0) failed_ = true;
+    if (units::Close(unit_, failed_ ? "delete" : "keep") != 0) failed_ = true;
     unit_ = -1;
-    std::error_code ec;
-    if (!failed_) std::filesystem::rename(tmp_, name_, ec);
-    if (failed_ || ec) {
-      std::filesystem::remove(tmp_, ec);
-      Set_Patterns_Error(" Error writing the file: " + name_);
-    }
+    if (failed_) Set_Patterns_Error(" Error writing the file: " + name_);
   }
   ~Output_File() { Close(); }
   const std::string& name() const { return name_; }
 
  private:
-  std::string name_, tmp_;
+  std::string name_;
   int unit_ = -1;
   bool failed_ = false;
 };

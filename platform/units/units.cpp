@@ -83,6 +83,9 @@ struct Connection {
   bool need_truncate = true;     // the next sequential write cuts the file at pos
   bool at_eof = false;           // the last read met the end of the file
   bool write_failed = false;     // a write or flush of the file failed: later writes are refused
+  // A replacement (Open_Replacement): the temporary file the unit writes, and the target it
+  // takes the place of on Close, both absolute; name and canonical are the target's.
+  std::string temp, target;
 
   // Standard input: the last record read, so that Backspace can deliver it again.
   std::string last_record;
@@ -389,6 +392,18 @@ int Close_Connection(int unit, Connection& c, bool remove) {
   }
   if (rc == 0 && c.write_failed) rc = Fail(IOSTAT_ERROR, "Error closing file '" + c.name + "': an earlier write failed");
   c.fd = -1;
+  if (!c.temp.empty()) {
+    // A replacement takes the target's place only whole; else it goes, the target kept.
+    if (remove || rc != 0 || c.write_failed) {
+      ::unlink(c.temp.c_str());
+    } else if (::rename(c.temp.c_str(), c.target.c_str()) != 0) {
+      const int e = errno;
+      ::unlink(c.temp.c_str());
+      rc = Write_Failed(unit, c, e, "Error writing to file '" + c.name + "': it cannot take the place of the old one: " +
+                                        std::strerror(e));
+    }
+    return rc;
+  }
   if (remove && !c.scratch && !c.canonical.empty()) ::unlink(c.canonical.c_str());
   return rc;
 }
@@ -406,7 +421,17 @@ int Disconnect(int unit, bool remove) {
   return rc;
 }
 
-void Flush_All_At_Exit() { Flush_All(); }
+// At the end of the program every unit is flushed, and a replacement still open is
+// abandoned: its temporary goes, the file it was to replace stays as it was.
+void Flush_All_At_Exit() {
+  Flush_All();
+  for (auto& [u, c] : Reg().units) {
+    if (c.temp.empty() || c.fd < 0) continue;
+    ::close(c.fd);
+    c.fd = -1;
+    ::unlink(c.temp.c_str());
+  }
+}
 
 int Check_Unit(int unit) {
   if (unit < 0) return Fail(IOSTAT_ERROR, "Invalid unit number " + std::to_string(unit));
@@ -589,6 +614,69 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
   }
   c.fd = fd;
   c.rbuf_off = c.pos;
+  r.units.erase(unit);
+  Note_Erased();
+  r.units.emplace(unit, std::move(c));
+  return 0;
+}
+
+int Open_Replacement(int unit, std::string_view target_in, const Open_Options& opt) {
+  if (int rc = Check_Unit(unit)) return rc;
+  const std::string target = ftext::Trimmed_Both_Tabs(target_in);
+  const std::string where = " in OPEN of " + Unit_Text(unit);
+  if (target.empty()) return Fail(IOSTAT_ERROR, "No file name given" + where);
+  const std::string access = Lower_Trim(opt.access);
+  const std::string form = Lower_Trim(opt.form);
+  if (access != "sequential" && access != "stream")
+    return Fail(IOSTAT_ERROR, "Bad ACCESS value '" + std::string(opt.access) + "'" + where);
+  if (form != "formatted" && form != "unformatted")
+    return Fail(IOSTAT_ERROR, "Bad FORM value '" + std::string(opt.form) + "'" + where);
+  if (access == "sequential" && form == "unformatted")
+    return Fail(IOSTAT_ERROR, "Unformatted sequential access is not supported (use stream)" + where);
+
+  Registry& r = Reg();
+  const std::string canon = Canonical_Name(target);
+  struct stat st {};
+  const bool exists = ::stat(canon.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return Fail(EISDIR, "Cannot open file '" + target + "': " + std::strerror(EISDIR));
+  for (auto& [u, c] : r.units)
+    if (u != unit && Same_File(c, canon, exists ? &st : nullptr))
+      return Fail(IOSTAT_ERROR, "File '" + target + "' is already connected to " + Unit_Text(u));
+  if (Connection* old = Find(unit); old && !old->std_stream) {
+    if (int rc = Disconnect(unit, false)) return rc;
+  }
+  // The temporary stands beside the target, so that putting it in place is one rename; it
+  // takes the target's permissions, or those of a new file.
+  std::error_code ec;
+  const fs::path abs = fs::absolute(fs::path(target), ec);
+  if (ec) return Fail(Errno_Code(ec.value()), "Cannot open file '" + target + "': " + ec.message());
+  std::string temp = (abs.parent_path() / ("." + abs.filename().string() + ".tmpXXXXXX")).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    return Fail(Errno_Code(e), "Cannot open file '" + target + "': " + std::strerror(e));
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) != 0) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Fail(Errno_Code(e), "Cannot open file '" + target + "': " + std::strerror(e));
+  }
+  Connection c;
+  c.name = target;
+  c.canonical = canon;
+  c.temp = std::move(temp);
+  c.target = abs.string();
+  c.access = access == "stream" ? Access::Stream : Access::Sequential;
+  c.formatted = form == "formatted";
+  c.can_read = Lower_Trim(opt.action) == "readwrite";
+  c.can_write = true;
+  c.action_text = c.can_read ? "readwrite" : "write";
+  c.access_text = access;
+  c.form_text = form;
+  c.fd = fd;
   r.units.erase(unit);
   Note_Erased();
   r.units.emplace(unit, std::move(c));
@@ -826,7 +914,7 @@ int Backspace(int unit) {
   // A write-only file cannot be read back through its own descriptor: scan a second one.
   int fd = c->fd;
   if (!c->can_read) {
-    fd = ::open(c->canonical.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open((c->temp.empty() ? c->canonical : c->temp).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       int e = errno;
       return Fail(Errno_Code(e), "Cannot BACKSPACE " + Unit_Text(unit) + ": " + std::strerror(e));

@@ -50,6 +50,16 @@ struct Open_Options {
 int Open(int unit, std::string_view file, const Open_Options& opt = {});
 // Disconnects; status "keep" (default) or "delete". Closing an unconnected unit is not an error.
 int Close(int unit, std::string_view status = "keep");
+// Connects unit, for writing, to a new file that is to replace target whole: a temporary
+// file beside it ("." + its name + ".tmpXXXXXX", in its folder), with the access and form
+// of opt (its status and position do not apply; action "readwrite" lets the unit read back
+// what it wrote). Every message of the unit, and the write failure it notes, name the
+// target, as do Inquire_Unit and Inquire_Name. Close (keep) puts the file in the target's
+// place when every write, the flush and the close succeeded; otherwise the file goes, the
+// target stays as it was and Close fails naming the target. Close(unit, "delete") drops
+// the file, and so does the end of the program for a replacement still open: a file its
+// program did not finish never takes the old one's place.
+int Open_Replacement(int unit, std::string_view target, const Open_Options& opt = {});
 
 struct Unit_Info {
   bool opened = false;

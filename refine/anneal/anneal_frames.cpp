@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -372,22 +371,15 @@ void Write_Structure_Frame(int phase, int atom_offset) {
     else if (a == 1 || a == 5) mode = -1;
     else if (a == 10) mode = -10;
     else if (a != 6) return;   // the other job codes have no frame of this kind
-    const std::string temporary = "simann.lmv.tmp";
-    units::Open_Options o;
-    o.status = "replace";
-    o.action = "write";
-    if (units::Open(Viewer_Frame_Unit, temporary, o) != 0) return;
+    // The frame takes the old one's place when it is written whole.
+    if (units::Open_Replacement(Viewer_Frame_Unit, "simann.lmv", {.action = "write"}) != 0) return;
     if (a == 6) {
       units::Write_Records(Viewer_Frame_Unit, Current_Structure_Lines(phase));
     } else {
       int k = phase, before = atom_offset, unit = Viewer_Frame_Unit;
       Write_Structure_Viewer_File(k, before, unit, mode);
     }
-    units::Flush(Viewer_Frame_Unit);
     units::Close(Viewer_Frame_Unit);
-    std::error_code ec;
-    std::filesystem::rename(temporary, "simann.lmv", ec);
-    if (ec) std::filesystem::remove(temporary, ec);
     return;
   }
   if (ls2 == 6 && (a == 1 || a == 5 || a == 10)) {

@@ -387,7 +387,10 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
         }
         for (const auto& [lo, hi] : pat.Excluded)
           if (M >= lo - pat.Widen * L && M <= hi + pat.Widen * U) out.excluded = true;
-        if (out.excluded) return;
+        // A free intensity whose peak stands in an excluded region still gives the counts of
+        // its tails outside it: its column holds those points (none when the whole peak is
+        // excluded), so that the least squares fit it there. The R-factors leave it out.
+        if (out.excluded && !run.Columns) return;
         int first = 0, last = -1;
         if (pat.Constant_Step && pat.Step > 0.0f) {
           first = Point_Index((static_cast<double>(M) - L - pat.X0) / pat.Step + 1.5);
@@ -501,10 +504,6 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           const Part& pt = parts[j];
           if (!pt.mine) continue;
           if (pt.error != 0) return false;
-          if (pt.excluded) {
-            earlier[pt.key] = j;
-            continue;
-          }
           const Rf_Reflection& r = pat.Refl[j];
           const float K = ph.Scale * r.REFS[2] * (run.Unit_Columns ? 1.0f : r.FF) * r.CORR;
           auto it = pat.Uni == 0 && pt.comp >= 2 ? earlier.find(pt.key) : earlier.end();

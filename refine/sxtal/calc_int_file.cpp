@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,14 +22,10 @@ void Write_Calc_Int_File(int p, int n) {
   const Int_State& all = Integrated_Intensities();
   auto& ra = Dims().Arrays.Reflection_Arrays;
   units::Close(Calc_Int_Unit);
-  // CODE.int may be the run's own observations: the blocks go to a temporary beside it, which
-  // replaces it only when every record was written, so that a failure keeps the old file.
+  // CODE.int may be the run's own observations: the blocks replace it only when every record
+  // was written, so that a failure keeps the old file.
   const std::string target = Run_File_Code() + ".int";
-  const std::string temporary = target + ".tmp";
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (units::Open(Calc_Int_Unit, temporary, o) != 0) return;
+  if (units::Open_Replacement(Calc_Int_Unit, target, {.action = "write"}) != 0) return;
   bool failed = false;
   auto put = [&failed](std::string_view fmt, const auto&... a) {
     if (units::Write(Calc_Int_Unit, fmt, a...) != 0) failed = true;
@@ -80,11 +75,7 @@ void Write_Calc_Int_File(int p, int n) {
   // The phases are evaluated in turn: the file holds the block of every phase up to this one,
   // so that after the last phase it has them all.
   for (int q = 1; q <= p; ++q) block(q);
-  if (units::Flush(Calc_Int_Unit) != 0) failed = true;
-  if (units::Close(Calc_Int_Unit) != 0) failed = true;
-  std::error_code ec;
-  if (!failed) std::filesystem::rename(temporary, target, ec);
-  if (failed || ec) std::filesystem::remove(temporary, ec);
+  units::Close(Calc_Int_Unit, failed ? "delete" : "keep");
 }
 
 }  // namespace rivano

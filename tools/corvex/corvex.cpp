@@ -317,12 +317,9 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
     return Failed(screen, names.input + ": no molecule is loaded (no MOLEC block)");
   }
   if (!st.has_cell) screen << " => No cell given! ... program interrupted!\n";
-  const std::string temp = names.output + ".part";
+  // The output takes the old one's place when it is written whole.
   const int out = units::Free_Unit(20);
-  units::Open_Options wo;
-  wo.status = "replace";
-  wo.action = "write";
-  if (units::Open(out, temp, wo) != 0) {
+  if (units::Open_Replacement(out, names.output, {.action = "write"}) != 0) {
     screen << " => The output file " << names.output << " cannot be written\n";
     return Failed(screen, "the output file " + names.output + " cannot be written");
   }
@@ -342,9 +339,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
     screen << "        Type of coordinates : " << st.molecules[i].Coordinates_Type << '\n';
   }
   Convert_Molecules(out, st, screen);
-  const bool written = units::Close(out) == 0;
-  if (!written || !osys::Rename_File(temp, names.output)) {
-    osys::Delete_File(temp);
+  if (units::Close(out) != 0) {
     screen << " => The output file " << names.output << " cannot be written\n";
     return Failed(screen, "the output file " + names.output + " cannot be written" + units::Write_Failure_Reason());
   }

@@ -575,14 +575,9 @@ void Write_Binary_Map() {
   const std::string name(ftext::Trim(s.Bin_File));
   int open_unit = -1;
   if (units::Inquire_Name(name, open_unit) && open_unit >= 0) units::Close(open_unit);
-  // The map is written beside the old one and put in its place when complete.
-  const std::string temp = name + ".part";
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  o.access = "stream";
-  o.form = "unformatted";
-  if (units::Open(kBin_Unit, temp, o) != 0) return Fourier_Fail("Opening the Binary File: " + name);
+  // The map takes the old one's place when it is written whole.
+  if (units::Open_Replacement(kBin_Unit, name, {.action = "write", .access = "stream", .form = "unformatted"}) != 0)
+    return Fourier_Fail("Opening the Binary File: " + name);
   int bad = 0;
   auto text = [&](const std::string& t, std::size_t n) {
     std::string p = t.substr(0, std::min(t.size(), n));
@@ -625,14 +620,8 @@ void Write_Binary_Map() {
     gemlat::Match_Peaks_To_Atoms(s.Cell, s.Atoms, s.Npeaks_Found, Peak_List(), s.SpG, merged);
     gemlat::Write_Bin_Atom_List(merged, kBin_Unit);
   }
-  bad |= units::Flush(kBin_Unit);
-  bad |= units::Close(kBin_Unit);
-  std::error_code ec;
-  if (bad == 0) std::filesystem::rename(temp, name, ec);
-  if (bad != 0 || ec) {
-    std::filesystem::remove(temp, ec);
-    Fourier_Fail("Writing the Binary File: " + name + units::Write_Failure_Reason());
-  }
+  bad |= units::Close(kBin_Unit, bad == 0 ? "keep" : "delete");
+  if (bad != 0) Fourier_Fail("Writing the Binary File: " + name + units::Write_Failure_Reason());
 }
 
 }  // namespace fourier

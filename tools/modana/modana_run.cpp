@@ -227,10 +227,9 @@ int Run_Modana(const std::vector<std::string>& args) {
   }
   a.Output_File = a.Input_Code + ".mdo";
   a.Block_File = a.Input_Code + ".rv";
-  // both files are written beside their final names and put in place when complete
-  const std::string mdo_part = a.Output_File + ".part", rv_part = a.Block_File + ".part";
-  if (units::Open(Listing_Unit, mdo_part, {.status = "replace", .action = "write"}) != 0 ||
-      units::Open(Block_Unit, rv_part, {.status = "replace", .action = "write"}) != 0) {
+  // both files take the place of the old ones when they are written whole
+  if (units::Open_Replacement(Listing_Unit, a.Output_File, {.action = "write"}) != 0 ||
+      units::Open_Replacement(Block_Unit, a.Block_File, {.action = "write"}) != 0) {
     units::Write_Record(units::STDOUT_UNIT, " => The output files " + a.Output_File + " and " + a.Block_File +
                                                 " cannot be created: " + units::Last_Message());
     units::Close(Listing_Unit, "delete");
@@ -264,20 +263,17 @@ int Run_Modana(const std::vector<std::string>& args) {
   }
   osys::Set_Stop_Hook({});
   g_listing_open = false;
-  const bool listing_ok = units::Flush(Listing_Unit) == 0;
-  const bool block_ok = units::Flush(Block_Unit) == 0;
-  units::Close(Listing_Unit);
-  if (status == 0 && block_ok) {
-    units::Close(Block_Unit);
-    if (!osys::Rename_File(rv_part, a.Block_File)) status = 1;
-  } else {
-    units::Close(Block_Unit, "delete");
-  }
+  const bool listing_ok = units::Close(Listing_Unit) == 0;
+  // The block file is kept only from a run that ended well.
+  const bool block_ok = status == 0 ? units::Close(Block_Unit) == 0 : (units::Close(Block_Unit, "delete"), true);
   std::string listing_failure;
-  if (!listing_ok || !osys::Rename_File(mdo_part, a.Output_File)) {
-    osys::Delete_File(mdo_part);
+  if (!listing_ok) {
     listing_failure = "the listing " + a.Output_File + " could not be written" + units::Write_Failure_Reason();
     units::Write_Record(units::STDOUT_UNIT, " => The listing " + a.Output_File + " could not be written");
+    status = 1;
+  } else if (!block_ok) {
+    listing_failure = "the file " + a.Block_File + " could not be written" + units::Write_Failure_Reason();
+    units::Write_Record(units::STDOUT_UNIT, " => The file " + a.Block_File + " could not be written");
     status = 1;
   }
   if (status == 0) {

@@ -17,6 +17,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/sablon/profile_functions.h"
 
@@ -322,14 +323,10 @@ int Calculate_Powder_Pattern(std::string& message) {
     message = "The file " + out_name + " could not be written: " + osys::Last_Error();
     return 1;
   }
-  // Listing, written through unit 21 to a temporary file and renamed over the old one.
+  // Listing, written through unit 21; it takes the old one's place when it is written whole.
   const std::string listing = ftext::Trimmed_Both(j.Code) + ".powder";
-  const std::string tmp = listing + ".tmp";
-  units::Open_Options opt;
-  opt.status = "replace";
-  opt.action = "write";
-  if (units::Open(21, tmp, opt) != 0) {
-    message = "The file " + listing + " could not be written";
+  if (units::Open_Replacement(21, listing, {.action = "write"}) != 0) {
+    message = "The file " + listing + " could not be written: " + units::Last_Message();
     return 1;
   }
   const int u = 21;
@@ -369,9 +366,9 @@ int Calculate_Powder_Pattern(std::string& message) {
   units::Write_Record(u, fortio::Format("(A,F10.5)", std::string(" => Maximum sin(Theta)/Lambda (for generating reflections): "),
                                         c.Sinthl_Max));
   if (j.Reflections_List) gemlat::Write_Structure_Factors_List(u, st.Reflections, c.Job == 1 ? "NUC" : "XRA");
-  units::Close(u);
-  if (!osys::Rename_File(tmp, listing)) {
-    message = "The file " + listing + " could not be written";
+  if (units::Close(u) != 0) {
+    const auto failed = units::First_Write_Failure();
+    message = "The file " + listing + " could not be written: " + (failed ? failed->message : units::Last_Message());
     return 1;
   }
   return 0;

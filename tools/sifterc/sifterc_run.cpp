@@ -21,6 +21,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "platform/os/os.h"
+#include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/sifterc/sifterc.h"
 
@@ -88,27 +89,24 @@ std::vector<std::string> Read_Lines(const std::string& path, bool& ok) {
   return lines;
 }
 
-// An output file written on a unit under a temporary name beside its own, put in place
-// whole at the end of a run that succeeds and removed when the run stops early.
+// An output file written on a unit, which takes the place of its old one whole at the end of
+// a run that succeeds and is dropped when the run stops early.
 struct Output_File {
   int unit = -1;
-  std::string path, tmp;
+  std::string failure;   // why it could not be put in place
   bool Open(int u, const std::string& p, int& error) {
     unit = u;
-    path = p;
-    tmp = p + ".sifterc-tmp";
-    units::Open_Options o;
-    o.status = "replace";
-    o.action = "write";
-    error = units::Open(u, tmp, o);
+    error = units::Open_Replacement(u, p, {.action = "write"});
     if (error != 0) unit = -1;
     return error == 0;
   }
   bool Finish() {
     if (unit < 0) return true;
-    units::Close(unit);
+    const bool ok = units::Close(unit) == 0;
+    // The first failed write says why (a full disk, a file-size limit), else the close.
+    if (!ok) failure = units::First_Write_Failure() ? units::First_Write_Failure()->message : units::Last_Message();
     unit = -1;
-    return osys::Rename_File(tmp, path);
+    return ok;
   }
   void Drop() {
     if (unit < 0) return;
@@ -733,7 +731,9 @@ int Run::Main(const std::string& argument) {
   // The files are put in place whole.
   const bool placed = out.Finish() & intf.Finish() & rej.Finish();
   if (!placed) {
-    screen << " => The output files could not be put in place: " << osys::Last_Error() << "\n";
+    const std::string why = !out.failure.empty() ? out.failure : !intf.failure.empty() ? intf.failure : rej.failure;
+    screen << " => The output files could not be put in place: " << why << "\n";
+    failure = "the output files could not be put in place: " + why;
     return 1;
   }
   // 19. Closing lines and the wait for Enter.

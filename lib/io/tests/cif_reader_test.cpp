@@ -646,6 +646,60 @@ TEST(CifReader, BlankLinesInsideLoops) {
   for (const Atom_Type& a : r.atoms.Atoms) EXPECT_EQ(a.Th_Type, "aniso") << a.Label;
 }
 
+// The charge of an atom is the oxidation state its type symbol carries (Ti4+, O2-, O-2,
+// Na+), or the oxidation number the block's atom-type loop gives that type; a type without
+// either has none. The two forms must agree, and a type has one number.
+TEST(CifReader, ChargesOfTheAtomTypes) {
+  const Read_Result r = Read(Fixture("charged_types.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  const std::pair<const char*, float> want[] = {
+      {"Ti1", 4},   {"O1", -2}, {"Fe1", 3},   {"Cl1", -1}, {"O2", -2},  {"Na1", 1}, {"Cl2", -1}, {"Fe2", 2.5f},
+      {"Ti2", 4},   {"Ow", -2}, {"Ti3", 0},   {"H1", 0},   {"Sn1", 0},  {"X1", 0},  {"O3", 0},   {"O4", 0},
+      {"Mn1", 3},   {"V1", 5}};
+  ASSERT_EQ(r.atoms.N_Atoms, static_cast<int>(std::size(want)));
+  for (std::size_t k = 0; k < std::size(want); ++k) {
+    const Atom_Type& a = r.atoms.Atoms[k];
+    EXPECT_EQ(T(a.Label), want[k].first);
+    EXPECT_FLOAT_EQ(a.Charge, want[k].second) << a.Label << " " << a.Sfac_Symbol;
+  }
+  EXPECT_EQ(r.atoms.Atoms[0].Chem_Symbol, "Ti");
+  EXPECT_EQ(r.atoms.Atoms[4].Chem_Symbol, "O ");
+  // One Cu site of type symbol `site` after the atom-type items `types`: given once, outside
+  // a loop, or as a loop.
+  auto cu = [](const std::string& types, const char* site) {
+    return Lines("_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_symmetry_space_group_name_H-M 'P 1'\n" + types +
+                 "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                 "_atom_site_fract_z\nCu1 " + site + " 0 0 0\n");
+  };
+  const std::string loop = "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\n";
+  struct Case {
+    std::string types;
+    const char* site;
+    float charge;          // when read
+    const char* message;   // when refused: the item, the type and the line
+  };
+  const Case cases[] = {
+      {"_atom_type_symbol Cu\n_atom_type_oxidation_number 2\n", "Cu", 2, nullptr},
+      {loop + "Cu2+ 2.0\n", "Cu2+", 2, nullptr},   // the two forms agree
+      {"_atom_type_symbol Cu\n_atom_type_oxidation_number two\n", "Cu", 0,
+       " => _atom_type_oxidation_number of Cu (line 6): 'two' is not a number"},
+      {loop + "Cu2+ 1\n", "Cu2+", 0,
+       " => _atom_type_oxidation_number of Cu2+ (line 8): 1 disagrees with the charge +2 its symbol carries"},
+      {loop + "Cu 2\nCu 1\n", "Cu", 0,
+       " => _atom_type_oxidation_number of Cu (line 9): the type is given two oxidation numbers, +2 and +1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.types);
+    const Read_Result got = Read(cu(c.types, c.site));
+    if (c.message) {
+      EXPECT_TRUE(Structure_IO_Error);
+      EXPECT_EQ(Msg(), c.message);
+    } else {
+      ASSERT_FALSE(Structure_IO_Error) << Msg();
+      EXPECT_FLOAT_EQ(got.atoms.Atoms[0].Charge, c.charge);
+    }
+  }
+}
+
 // A loop whose values are not a whole number of its records, a value that is no number
 // where one is needed, and "?" or "." where no default stands: refused, the loop or the
 // item named with its line. Where a default stands ("." occupancy, "?" U) it is taken.

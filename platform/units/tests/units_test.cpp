@@ -1,9 +1,12 @@
 #include "platform/units/units.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -629,6 +632,108 @@ TEST_F(Units, StandardUnitCanBeConnectedToAFileAndRestored) {
   units::Set_Output_Sink(6, [&](std::string_view t, bool) { got += t; });
   units::Write_Record(6, "back");
   EXPECT_EQ(got, "back");
+}
+
+// The names in the folder that are not the given ones: what a replacement left behind.
+std::vector<std::string> Others(const fs::path& dir, std::initializer_list<std::string> known) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), n) == known.end()) out.push_back(n);
+  }
+  return out;
+}
+
+// A replacement is written beside its target and takes its place whole on Close: until then
+// the old file stands; the unit, its inquiries and its messages know the target only; the new
+// file keeps the old one's permissions.
+TEST_F(Units, ReplacementTakesThePlaceOfTheTargetWhole) {
+  Put_File("out.txt", "old\n");
+  ::chmod("out.txt", 0640);
+  ASSERT_EQ(units::Open_Replacement(12, "out.txt", {.action = "write"}), 0) << units::Last_Message();
+  ASSERT_EQ(units::Write_Record(12, "new one"), 0);
+  ASSERT_EQ(units::Flush(12), 0);
+  EXPECT_EQ(Slurp("out.txt"), "old\n");
+  EXPECT_EQ(units::Inquire_Unit(12).name, "out.txt");
+  int unit = 0;
+  EXPECT_TRUE(units::Inquire_Name("out.txt", unit));
+  EXPECT_EQ(unit, 12);
+  // a second connection to the target is refused, naming it
+  EXPECT_NE(units::Open(13, "out.txt", {.status = "old"}), 0);
+  EXPECT_NE(units::Last_Message().find("'out.txt' is already connected to unit 12"), std::string::npos)
+      << units::Last_Message();
+  ASSERT_EQ(units::Close(12), 0) << units::Last_Message();
+  EXPECT_EQ(Slurp("out.txt"), "new one\n");
+  struct stat st {};
+  ASSERT_EQ(::stat("out.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Others(dir_, {"out.txt"}), std::vector<std::string>{});
+  // a new target, in a folder given with the name, and one dropped by Close "delete"
+  fs::create_directory("sub");
+  ASSERT_EQ(units::Open_Replacement(12, "sub/new.txt", {.action = "write"}), 0);
+  ASSERT_EQ(units::Write_Record(12, "made"), 0);
+  ASSERT_EQ(units::Close(12), 0);
+  EXPECT_EQ(Slurp("sub/new.txt"), "made\n");
+  ASSERT_EQ(units::Open_Replacement(12, "out.txt", {.action = "write"}), 0);
+  ASSERT_EQ(units::Write_Record(12, "dropped"), 0);
+  ASSERT_EQ(units::Close(12, "delete"), 0);
+  EXPECT_EQ(Slurp("out.txt"), "new one\n");
+  EXPECT_EQ(Others(dir_, {"out.txt", "sub"}), std::vector<std::string>{});
+  EXPECT_EQ(Others(dir_ / "sub", {"new.txt"}), std::vector<std::string>{});
+}
+
+// Every way a replacement fails names the target, never its temporary, keeps the old file
+// and leaves nothing behind: a folder that is not there, a target that is a folder, a target
+// whose place cannot be taken at the close, a write past the limit on the size of files (as
+// "ulimit -f" sets it, in a child process) and the end of the program before the close.
+TEST_F(Units, FailedReplacementNamesTheTargetAndKeepsTheOldFile) {
+  auto no_temporary_named = [](const std::string& m) { return m.find(".tmp") == std::string::npos; };
+  EXPECT_NE(units::Open_Replacement(12, "missing/out.txt", {.action = "write"}), 0);
+  EXPECT_NE(units::Last_Message().find("Cannot open file 'missing/out.txt': No such file or directory"), std::string::npos)
+      << units::Last_Message();
+  fs::create_directory("folder");
+  EXPECT_NE(units::Open_Replacement(12, "folder", {.action = "write"}), 0);
+  EXPECT_NE(units::Last_Message().find("'folder'"), std::string::npos) << units::Last_Message();
+  // the target becomes a folder while the unit writes
+  ASSERT_EQ(units::Open_Replacement(12, "later.txt", {.action = "write"}), 0);
+  ASSERT_EQ(units::Write_Record(12, "text"), 0);
+  fs::create_directory("later.txt");
+  Put_File("later.txt/inside", "x");
+  EXPECT_NE(units::Close(12), 0);
+  EXPECT_NE(units::Last_Message().find("'later.txt'"), std::string::npos) << units::Last_Message();
+  EXPECT_TRUE(no_temporary_named(units::Last_Message())) << units::Last_Message();
+  ASSERT_TRUE(units::First_Write_Failure().has_value());
+  EXPECT_EQ(units::First_Write_Failure()->file, "later.txt");
+  units::Clear_Write_Failures();
+  EXPECT_EQ(Others(dir_, {"folder", "later.txt"}), std::vector<std::string>{});
+
+  Put_File("big.txt", "old\n");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim;
+        lim.rlim_cur = lim.rlim_max = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        units::Open_Replacement(12, "big.txt", {.action = "write"});
+        for (int i = 0; i < 100; ++i) units::Write_Record(12, std::string(60, 'x'));
+        const int rc = units::Close(12);
+        const auto f = units::First_Write_Failure();
+        std::fprintf(stderr, "close %d [%s] [%s]\n", rc, f ? f->file.c_str() : "", f ? f->message.c_str() : "");
+        std::exit(rc != 0 && f && f->file == "big.txt" ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "\\[big.txt\\] \\[Error writing to file 'big.txt' on unit 12: File too large\\]");
+  EXPECT_EQ(Slurp("big.txt"), "old\n");
+  EXPECT_EQ(Others(dir_, {"folder", "later.txt", "big.txt"}), std::vector<std::string>{});
+
+  EXPECT_EXIT(
+      {
+        units::Open_Replacement(12, "big.txt", {.action = "write"});
+        units::Write_Record(12, "never finished");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Slurp("big.txt"), "old\n");
+  EXPECT_EQ(Others(dir_, {"folder", "later.txt", "big.txt"}), std::vector<std::string>{});
 }
 
 TEST_F(Units, UnclosedUnitsAreFlushedAtExit) {

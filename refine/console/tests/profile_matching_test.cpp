@@ -252,6 +252,34 @@ class Free_Intensities : public console_tests::In_Own_Folder<> {
       fs::copy_file(dir_ / "noise_1.sim", dir_ / (r + ".dat"), fs::copy_options::overwrite_existing);
     }
   }
+  // Runs `code` (its control file and data in dir_) on one thread and on seven, each in a folder
+  // of its own, and expects the same files from both apart from the lines of the clock; returns
+  // the two folders.
+  std::vector<fs::path> Same_On_One_And_Seven_Threads(const std::string& code) {
+    std::vector<fs::path> dirs;
+    for (const char* threads : {"1", "7"}) {
+      const fs::path d = dir_ / (code + "_threads_" + threads);
+      fs::create_directories(d);
+      for (const std::string& f : {code + ".pcr", code + ".dat"}) fs::copy_file(dir_ / f, d / f);
+      ::setenv("RIVANO_THREADS", threads, 1);
+      const int status = Wait(Start(d, {code}));
+      ::unsetenv("RIVANO_THREADS");
+      EXPECT_EQ(status, 0) << Slurp(d / "console.txt");
+      dirs.push_back(d);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dirs[0])) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& f : {code + ".out", code + ".sum", code + ".prf", code + ".hkl"})
+      EXPECT_TRUE(std::find(names.begin(), names.end(), f) != names.end()) << f;
+    for (const std::string& f : names) {
+      EXPECT_TRUE(fs::exists(dirs[1] / f)) << f;
+      if (fs::exists(dirs[1] / f))
+        EXPECT_TRUE(console_tests::Without_Clock(dirs[0] / f) == console_tests::Without_Clock(dirs[1] / f))
+            << f << " differs at 7 threads";
+    }
+    return dirs;
+  }
   // The screen of a run of `code` (exit status 0 expected).
   std::string Run(const std::string& code) {
     const int status = Wait(Start(dir_, {code}));
@@ -408,28 +436,33 @@ TEST_F(Free_Intensities, ChiSquaredThatCannotChangeIsNoConvergence) {
 // one thread and on seven, apart from the lines of the clock.
 TEST_F(Free_Intensities, TwoPhaseRunIsTheSameAtOneAndSevenThreads) {
   ASSERT_NO_FATAL_FAILURE(Calculate("two_phase_pm", {"two_phase_pm"}));
-  std::vector<fs::path> dirs;
-  for (const char* threads : {"1", "7"}) {
-    const fs::path d = dir_ / (std::string("threads_") + threads);
-    fs::create_directories(d);
-    for (const char* f : {"two_phase_pm.pcr", "two_phase_pm.dat"}) fs::copy_file(dir_ / f, d / f);
-    ::setenv("RIVANO_THREADS", threads, 1);
-    const int status = Wait(Start(d, {"two_phase_pm"}));
-    ::unsetenv("RIVANO_THREADS");
-    ASSERT_EQ(status, 0) << Slurp(d / "console.txt");
-    dirs.push_back(d);
-  }
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dirs[0])) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  for (const char* f : {"two_phase_pm.out", "two_phase_pm.sum", "two_phase_pm.prf", "two_phase_pm.hkl"})
-    EXPECT_TRUE(std::find(names.begin(), names.end(), f) != names.end()) << f;
+  const std::vector<fs::path> dirs = Same_On_One_And_Seven_Threads("two_phase_pm");
   EXPECT_NE(Slurp(dirs[0] / "console.txt").find("Convergence reached at this CYCLE"), std::string::npos);
-  for (const std::string& f : names) {
-    ASSERT_TRUE(fs::exists(dirs[1] / f)) << f;
-    EXPECT_TRUE(console_tests::Without_Clock(dirs[0] / f) == console_tests::Without_Clock(dirs[1] / f))
-        << f << " differs at 7 threads";
-  }
+}
+
+// Excluded regions over both ends of the pattern, round reflections whose tails reach outside
+// (2 2 2, 4 4 0) and round whole peaks: the free intensity of a reflection in a region is fitted
+// to its tails outside it (held at its start, those tails alone made Chi2 5.9), one wholly inside
+// has no points and keeps its value, and the run ends where the whole pattern's does, the
+// same on one thread and on seven.
+TEST_F(Free_Intensities, ExcludedRegionsTakeOnlyTheirPoints) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("y2o3_pm", {"y2o3_pm", "y2o3_pm_excluded"}));
+  const std::string whole = Run("y2o3_pm");
+  const std::vector<std::string> r = R_Factor_Lines(whole);
+  ASSERT_FALSE(r.empty());
+  auto chi2 = [](const std::string& l) { return std::stod(l.substr(l.find("Chi2:") + 5, 10)); };
+  const std::vector<fs::path> dirs = Same_On_One_And_Seven_Threads("y2o3_pm_excluded");
+  const std::string console = Slurp(dirs[0] / "console.txt");
+  EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+  const std::vector<std::string> e = R_Factor_Lines(console);
+  ASSERT_FALSE(e.empty());
+  EXPECT_LT(chi2(e.back()), 1.1 * chi2(r.back())) << e.back() << "\n" << r.back();
+  const std::string hkl = Slurp(dirs[0] / "y2o3_pm_excluded.hkl");
+  EXPECT_EQ(hkl.find("nan"), std::string::npos);
+  EXPECT_EQ(hkl.find("*"), std::string::npos);
+  // The reflections in the pattern's points are listed; 4 4 0 (in a region) is not.
+  EXPECT_NE(hkl.find("\n   2   1   1      24"), std::string::npos) << hkl;
+  EXPECT_EQ(hkl.find("\n   4   4   0"), std::string::npos) << hkl;
 }
 
 // The free intensities of a cycle are the least-squares ones of its profile, reached in the

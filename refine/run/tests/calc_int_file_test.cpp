@@ -2,7 +2,12 @@
 // rows that follow the format line 2 announces (read back with it, every value returns), the
 // q filter of phases without propagation vectors, and one block per phase in the one file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +15,8 @@
 #include <vector>
 
 #include "platform/fortio/fortio.h"
+#include "platform/units/unit_faults.h"
+#include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -164,26 +171,45 @@ TEST_F(Calc_Int_File_Test, TwoPhaseSimulationKeepsBothBlocks) {
   Pcr_Model_State().Head.Nph = 1;
 }
 
-// The file may be the run's own observations: it is replaced whole. A temporary that cannot
-// be written leaves the old file as it was; a complete write leaves no temporary behind.
+// The file may be the run's own observations: it is replaced whole. A write that fails (a
+// limit on the size of files, as "ulimit -f" sets it, in a child process) leaves the old file
+// as it was; a file of the user's whose name looks like a temporary is not touched; a complete
+// write leaves no temporary behind.
 TEST_F(Calc_Int_File_Test, FailedWriteKeepsTheOldFile) {
   Load("sx_perovskite");
   for (int k = 0; k < 6; ++k) {
     A().GAM(Max() - k, 1) = 0.5f;
     A().FOBS(Max() - k, 1) = static_cast<float>(k + 1);
   }
-  {
-    std::ofstream old("sx_perovskite.int");
-    old << "old observations\n";
-  }
-  std::filesystem::create_directory("sx_perovskite.int.tmp");   // the temporary cannot be opened
-  Write_Calc_Int_File(1, 1);
-  EXPECT_FALSE(units::Inquire_Unit(Calc_Int_Unit).opened);
+  std::ofstream("sx_perovskite.int") << "old observations\n";
+  std::ofstream("sx_perovskite.int.tmp") << "the user's own\n";
+  auto others = [] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename().string().find("sx_perovskite.int") != std::string::npos)
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = others();
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim;
+        lim.rlim_cur = lim.rlim_max = 100;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        Write_Calc_Int_File(1, 1);
+        const auto f = units::First_Write_Failure();
+        std::fprintf(stderr, "[%s]\n", f ? f->message.c_str() : "");
+        std::exit(units::Inquire_Unit(Calc_Int_Unit).opened ? 4 : 3);
+      },
+      ::testing::ExitedWithCode(3), "\\[Error writing to file 'sx_perovskite.int' on unit [0-9]+: File too large\\]");
   EXPECT_EQ(File_Lines("sx_perovskite.int"), std::vector<std::string>{"old observations"});
-  std::filesystem::remove("sx_perovskite.int.tmp");
+  EXPECT_EQ(others(), before);
   Write_Calc_Int_File(1, 1);
   EXPECT_FALSE(units::Inquire_Unit(Calc_Int_Unit).opened);
-  EXPECT_FALSE(std::filesystem::exists("sx_perovskite.int.tmp"));
+  EXPECT_EQ(others(), before);
+  EXPECT_EQ(File_Lines("sx_perovskite.int.tmp"), std::vector<std::string>{"the user's own"});
   const std::vector<std::string> lines = File_Lines("sx_perovskite.int");
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[1], "(3i4,2f13.4,i3,4f8.4)");

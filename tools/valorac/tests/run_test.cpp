@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,11 +122,54 @@ TEST(Valorac_Run, Charges_Not_Given_And_Cif_Input) {
   const fs::path d = Fresh("nocharge");
   std::ofstream(d / "neutral.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
                                       "Atom Ti1 Ti 0 0 0 0.4\nAtom O1 O 0.3048 0.3048 0 0.5\n";
-  const Result r = Run_In(d, {"neutral"});
-  EXPECT_EQ(r.status, 0) << r.screen;
-  EXPECT_NE(Read_All(d / "neutral.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
-            std::string::npos);
-  EXPECT_FALSE(fs::exists(d / "neutral_sum.bvs"));
+  // a CIF whose types carry no charge, and no oxidation number for them
+  std::ofstream(d / "neutral_cif.cif") << "data_r\n_cell_length_a 4.5937\n_cell_length_b 4.5937\n_cell_length_c 2.9587\n"
+                                          "_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n_atom_site_label\n"
+                                          "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                          "_atom_site_fract_z\nTi1 Ti 0 0 0\nO1 O 0.3048 0.3048 0\n";
+  for (const char* code : {"neutral", "neutral_cif"}) {
+    SCOPED_TRACE(code);
+    const Result r = Run_In(d, {code});
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(Read_All(d / (std::string(code) + ".bvs"))
+                  .find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(d / (std::string(code) + "_sum.bvs")));
+  }
+}
+
+// A CIF whose atom types carry their charges, in the type symbols (Ti4+, O2-) or as the
+// oxidation numbers of its atom-type loop, gets its bond-valence sums. They are checked
+// against the sums worked by hand from the geometry of rutile with the bond-valence table's
+// parameters of the pair Ti4+-O2- (R0 = 1.815 A, b = 0.37 A): Ti has two O at
+// sqrt(2) x a and four at sqrt(2 ((1/2 - x) a)^2 + (c/2)^2); O has one Ti at the first
+// distance and two at the second.
+TEST(Valorac_Run, Sums_Of_A_Cif_Whose_Types_Carry_Charges) {
+  const double a = 4.5937, c = 2.9587, x = 0.3048, r0 = 1.815, b = 0.37;
+  const double d1 = std::sqrt(2.0) * x * a;
+  const double d2 = std::sqrt(2.0 * std::pow((0.5 - x) * a, 2) + std::pow(c / 2.0, 2));
+  const double s1 = std::exp((r0 - d1) / b), s2 = std::exp((r0 - d2) / b);
+  const double ti = 2 * s1 + 4 * s2, o = s1 + 2 * s2;
+  ASSERT_NEAR(ti, 4.069, 0.001);   // the hand sums themselves, worked once on paper
+  ASSERT_NEAR(o, 2.034, 0.001);
+  for (const char* code : {"rutile_charges", "rutile_oxidation"}) {
+    SCOPED_TRACE(code);
+    const fs::path d = Fresh(code);
+    fs::copy_file(fs::path(RVS_TEST_DATA) / (std::string(code) + ".cif"), d / (std::string(code) + ".cif"));
+    const Result r = Run_In(d, {code});
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const std::string summary = Read_All(d / (std::string(code) + "_sum.bvs"));
+    EXPECT_NEAR(Sum_Of(summary, "Ti1"), ti, 0.002) << summary;
+    EXPECT_NEAR(Sum_Of(summary, "O1"), o, 0.002) << summary;
+    const std::string listing = Read_All(d / (std::string(code) + ".bvs"));
+    EXPECT_NE(listing.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos);
+    EXPECT_EQ(listing.find("imposible"), std::string::npos);
+    EXPECT_NE(r.screen.find(" => Summary of BVS in File: " + std::string(code) + "_sum.bvs"), std::string::npos);
+    // the structure file written from the CIF keeps the charges
+    const std::string gmx = Read_All(d / "GMX_file.gmx");
+    EXPECT_NE(gmx.find("    4.00"), std::string::npos) << gmx;
+    EXPECT_NE(gmx.find("   -2.00"), std::string::npos) << gmx;
+  }
 }
 
 // A CIF with a blank line in its atom loop gives every atom; a damaged one (a loop cut
