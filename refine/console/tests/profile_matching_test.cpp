@@ -457,12 +457,56 @@ TEST_F(Free_Intensities, ExcludedRegionsTakeOnlyTheirPoints) {
   const std::vector<std::string> e = R_Factor_Lines(console);
   ASSERT_FALSE(e.empty());
   EXPECT_LT(chi2(e.back()), 1.1 * chi2(r.back())) << e.back() << "\n" << r.back();
+  // Zero, 3 background coefficients, U, V, W, a: within four deviations of the truth.
+  const std::vector<double> truth = {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604};
+  const std::vector<Refined> got = Refined_Parameters(Slurp(dirs[0] / "y2o3_pm_excluded.out"));
+  ASSERT_EQ(got.size(), truth.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
+    EXPECT_LE(std::abs(got[k].value - truth[k]) / got[k].sigma, 4.0)
+        << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma << ", true " << truth[k];
+  }
   const std::string hkl = Slurp(dirs[0] / "y2o3_pm_excluded.hkl");
   EXPECT_EQ(hkl.find("nan"), std::string::npos);
   EXPECT_EQ(hkl.find("*"), std::string::npos);
   // The reflections in the pattern's points are listed; 4 4 0 (in a region) is not.
   EXPECT_NE(hkl.find("\n   2   1   1      24"), std::string::npos) << hkl;
   EXPECT_EQ(hkl.find("\n   4   4   0"), std::string::npos) << hkl;
+}
+
+// The next run of a profile matching from the control file it wrote (Pcr 2: CODE.new, whose
+// phase reads its reflections and intensities from the per-phase file CODE1.hkl, Irf 2) fits
+// as the run did: the file lists the whole reflection list of the phase, those in the excluded
+// regions and beyond the ends of the pattern too, and the reading keeps them (it lost 2 2 2
+// and 4 4 0, whose tails outside their regions then stood unfitted: Chi2 22.3 for 1.01).
+TEST_F(Free_Intensities, RunFromItsOwnFilesFitsAsItDid) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("y2o3_pm", {"y2o3_pm_excluded"}));
+  // Pcr is the fifth value of the flag line, the fifth line of the file.
+  std::istringstream in(Slurp(dir_ / "y2o3_pm_excluded.pcr"));
+  std::string text, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    if (n == 5) l.replace(19, 1, "2");
+    text += l + "\n";
+  }
+  std::ofstream(dir_ / "y2o3_pm_excluded.pcr", std::ios::binary) << text;
+  const std::vector<std::string> first = R_Factor_Lines(Run("y2o3_pm_excluded"));
+  ASSERT_FALSE(first.empty());
+  const std::string phase_file = Slurp(dir_ / "y2o3_pm_excluded1.hkl");
+  EXPECT_NE(phase_file.find("\n   4   4   0   12"), std::string::npos) << phase_file;
+  const std::string generated = " => The number of reflections generated is:    130";
+  ASSERT_NE(Slurp(dir_ / "y2o3_pm_excluded.out").find(generated), std::string::npos);
+  fs::copy_file(dir_ / "y2o3_pm_excluded.new", dir_ / "again.pcr");
+  fs::copy_file(dir_ / "y2o3_pm_excluded1.hkl", dir_ / "again1.hkl");
+  fs::copy_file(dir_ / "y2o3_pm_excluded.dat", dir_ / "again.dat");
+  const std::string console = Run("again");
+  EXPECT_NE(Slurp(dir_ / "again.out").find("The Number of Reflections read for phase     1 and pattern#   1 is:    130"),
+            std::string::npos);
+  EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+  const std::vector<std::string> again = R_Factor_Lines(console);
+  ASSERT_FALSE(again.empty());
+  auto chi2 = [](const std::string& s) { return std::stod(s.substr(s.find("Chi2:") + 5, 10)); };
+  EXPECT_LT(chi2(again.front()), 1.02 * chi2(first.back())) << again.front() << "\n" << first.back();
+  EXPECT_LT(chi2(again.back()), 1.02 * chi2(first.back())) << again.back() << "\n" << first.back();
 }
 
 // The free intensities of a cycle are the least-squares ones of its profile, reached in the
