@@ -238,7 +238,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
         o.push_back(fortio::Format("(6F8.3,F8.5)", s[0], s[1], s[2], ap.V(i, atom_slot::Beta),
                                    ap.V(i, atom_slot::Beta + 1), ap.V(i, atom_slot::Beta + 2), phase));
         std::string l4;
-        for (int q = 0; q < 7; ++q) l4 += fortio::Format("(F8.2)", ap.C(i, q + 9));
+        for (int q : atom_slot::Magnetic_Second_Line) l4 += fortio::Format("(F8.2)", ap.C(i, q));
         o.push_back(l4);
       }
     }

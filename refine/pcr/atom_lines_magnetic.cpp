@@ -14,11 +14,7 @@
 namespace rivano::atoms {
 namespace {
 
-// The slots of the second line, in file order: the imaginary part of the moment, the first
-// three betas and the magnetic phase.
-constexpr std::array<int, 7> kSecondLine{atom_slot::Moment + 3, atom_slot::Moment + 4, atom_slot::Moment + 5,
-                                         atom_slot::Beta,       atom_slot::Beta + 1,   atom_slot::Beta + 2,
-                                         atom_slot::Mag_Phase};
+constexpr const auto& kSecondLine = atom_slot::Magnetic_Second_Line;
 
 struct Heading {
   const char* first;

@@ -23,6 +23,10 @@ constexpr int Moment = 6;
 constexpr int Mag_Phase = 12;
 // 13-18: beta11, beta22, beta33, beta12, beta13, beta23 (with basis functions, 13-15 C7-C9).
 constexpr int Beta = 13;
+// The second line of a magnetic atom in the control file, its values and its codes in file
+// order: the imaginary part of the moment, the first three betas, the magnetic phase.
+constexpr std::array<int, 7> Magnetic_Second_Line{Moment + 3, Moment + 4, Moment + 5, Beta, Beta + 1, Beta + 2,
+                                                  Mag_Phase};
 // From 19: form-factor parameters, seven a line (19-25, 26-32, multipoles to 50), or the
 // modulation parameters of a modulated phase (19-60); parameter n is Form_Factor_Base + n.
 constexpr int Form_Factor = 19;

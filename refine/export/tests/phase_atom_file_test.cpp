@@ -7,6 +7,7 @@
 
 #include "lib/symmetry/space_groups.h"
 #include "refine/export/tests/export_test_support.h"
+#include "refine/pcr/parameter_slots.h"
 
 namespace rivano {
 namespace {
@@ -65,6 +66,36 @@ TEST_F(Export_Test, AtomFileOfAMagneticPhase) {
   EXPECT_EQ(l[6], "ATOM Mn1      0.00000  0.20000  0.30000  0.00000  1.00000     MMN3");
   // The magnetic phase of the image in the cell: 0.1 + k . L = 0.1 - 0.5.
   EXPECT_EQ(l[7], "MK_P   1     3.000    0.000    0.000    0.000    0.000    0.000 -0.40000");
+}
+
+// The magnetic atom block of an image: the codes of its fourth line stand under the values of
+// its third (the imaginary moment, beta11-beta33, MagPh), in the order the control file reads.
+TEST_F(Export_Test, AtomFileCodesOfAMagneticAtomStandUnderTheirValues) {
+  Orthorhombic_Phase();
+  auto& ph = Ph(1);
+  ph.Jbt = 1;
+  ph.Jdi = 1;
+  ph.Nat = 1;
+  ph.Nvk = 1;
+  ph.Propagation_Vectors = {{0.0f, 0.0f, 0.0f}};
+  Symmetry_Of(1).Cen = 1;
+  Phase_Operator id;
+  id.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Symmetry_Of(1).Ops = {id};
+  Set_Atom(1, "Mn1", "MMN3", {0.1f, 0.2f, 0.3f}, "", 1);
+  At(1).Vek = 1;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  // each value and its code tell their slot: value slot / 100, code 10 * slot + 1
+  for (int slot = atom_slot::Moment + 3; slot <= atom_slot::Beta + 2; ++slot) {
+    ap.V(1, slot) = static_cast<float>(slot) / 100.0f;
+    ap.C(1, slot) = static_cast<float>(10 * slot + 1);
+  }
+  const auto l = Phase_Atom_Lines(1, 0);
+  ASSERT_GE(l.size(), 4u);
+  const std::string& values = l[l.size() - 2];
+  const std::string& codes = l[l.size() - 1];
+  EXPECT_EQ(values, "   0.090   0.100   0.110   0.130   0.140   0.150 0.12000");
+  EXPECT_EQ(codes, "   91.00  101.00  111.00  131.00  141.00  151.00  121.00");
 }
 
 }  // namespace
