@@ -142,8 +142,7 @@ void init_directories() {
     for (std::string line : Lines_Of(text)) {
       line = ftext::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 132)));
       if (line.empty() || line[0] == '!') continue;
-      std::string key = line.substr(0, 5);
-      for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      std::string key = ftext::Upper(line.substr(0, 5));
       if (key != "LASTD") continue;
       const std::size_t eq = line.find('=');
       const std::string value = ftext::Trimmed_Both(eq == std::string::npos ? line : line.substr(eq + 1));
@@ -795,8 +794,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
     if (dot == std::string::npos) {
       kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, "ERROR: Unknown Data File format", "Grafel-2006");
     } else {
-      std::string ext = file.substr(dot + 1, 6);
-      for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      std::string ext = ftext::Lower(file.substr(dot + 1, 6));
       if (ext == "prf" || ext == "lnt") {
         Open_Prf_File(file);
         Plot_ReMake();

@@ -169,8 +169,7 @@ float Cell_Real_Unless_Unchanged(int grid, int column, int row, float model_valu
 }
 
 std::vector<std::string> Build_Parameter_Name_List(std::string_view kind) {
-  std::string k;
-  for (char c : kind.substr(0, 2)) k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string k = ftext::Lower(kind.substr(0, 2));
   std::vector<std::string> names;
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);

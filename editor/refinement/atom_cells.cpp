@@ -6,6 +6,7 @@
 
 #include "platform/kit/message_windows.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/parameter_slots.h"
 
 namespace cardel {
 
@@ -129,7 +130,8 @@ void Put_Magnetic_Atom_Row(int grid, int i, int atom_row, const Code_Count_Table
   const rivano::Atom_Record& a = rivano::Pcr_Model_State().Atoms[static_cast<std::size_t>(atom_row - 1)];
   WGridLabelRow(grid, i, Atom_Row_Header(i));
   Put_Atom_Names(grid, i, a, true);
-  for (int s = 1; s <= 5; ++s) Put_Atom_Parameter(grid, 3 + 2 * s, i, atom_row, s, counts, format);
+  for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s)
+    Put_Atom_Parameter(grid, 3 + 2 * s, i, atom_row, s, counts, format);
   if (a.N_t >= 0 && a.N_t <= 5) WGridPutCellOption(grid, 15, i, a.N_t + 1);
 }
 

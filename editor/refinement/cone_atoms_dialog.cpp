@@ -11,6 +11,7 @@
 #include "editor/frame/dialog_loop.h"
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -65,8 +66,9 @@ void Show_Cone_Atoms_Dialog(int f) {
   WDialogPutInteger(kCount, nat0);
   // The coded cells of one row: slots 1-5 in the atom grid, 6-10 in the moment grid.
   std::vector<Slot_Cell> cells;
-  for (int s = 1; s <= 5; ++s) cells.push_back({kAtomGrid, 1 + 2 * s, s});
-  for (int s = 6; s <= 10; ++s) cells.push_back({kMomentGrid, 2 * (s - 6) + 1, s});
+  for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s) cells.push_back({kAtomGrid, 1 + 2 * s, s});
+  for (int s = rivano::atom_slot::Moment; s <= rivano::atom_slot::Moment + 4; ++s)
+    cells.push_back({kMomentGrid, 2 * (s - rivano::atom_slot::Moment) + 1, s});
   const std::vector<int> grids = {kAtomGrid, kMomentGrid};
   auto set_rows = [&](int n) {
     for (int g : grids) {

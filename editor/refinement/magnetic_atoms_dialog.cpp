@@ -12,6 +12,7 @@
 #include "editor/frame/dialog_loop.h"
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -70,7 +71,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
   WDialogPutInteger(kCount, nat0);
   // The coded cells of one row.
   std::vector<Slot_Cell> cells;
-  for (int s = 1; s <= 5; ++s) cells.push_back({kAtomGrid, 3 + 2 * s, s});
+  for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s) cells.push_back({kAtomGrid, 3 + 2 * s, s});
   if (basis) {
     WDialogFieldState(kMomentGrid, Field_Disabled);
     WDialogPutString(kOtherLabel, "Basis Functions Coefficients");

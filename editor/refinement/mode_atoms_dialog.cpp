@@ -192,7 +192,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
       WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
       Put_Atom_Names(kAtomGrid, i, a, false);
-      for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
+      for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
       const int e = Nuclear_Menu_Entry(a.N_t);
       if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
       if (e == 2) aniso_b(i, true);

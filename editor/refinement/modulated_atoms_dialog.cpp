@@ -18,6 +18,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -285,7 +286,8 @@ void Show_Modulated_Atoms_Dialog(int f) {
       const int e = entry_of(i);
       row.nt = e >= 1 ? e - 1 : (old ? old->N_t : 0);
       if (old) row.dep = old->Dep, row.dvek = old->Dvek;
-      for (int s = 1; s <= 5; ++s) read(row, kAtomGrid, 3 + 2 * s, i, r, known, s);
+      for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s)
+        read(row, kAtomGrid, 3 + 2 * s, i, r, known, s);
       if (Magnetic(e)) {
         ++mag_row;
         if (static_cast<int>(mag_row) > Grid_Rows(kMagGrid) || Field_State(kMagGrid) == Field_Disabled) ok = false;

@@ -14,6 +14,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -172,7 +173,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     const int r = offset + i;
     const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
     Put_Atom_Names(kAtomGrid, i, a, false);
-    for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
+    for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
     const int e = Nuclear_Menu_Entry(a.N_t);
     if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
     if (e == 2) {
@@ -430,7 +431,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       auto read_slot = [&](int grid, int col, int row, int slot) {
         r.values.Read(grid, col, row, mr, old, slot, kFormat, ok);
       };
-      for (int s = 1; s <= 5; ++s) {
+      for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s) {
         // An anisotropic atom's isotropic B is not shown for editing: it stays as it was.
         if (s == 4 && e == 2) continue;
         read_slot(kAtomGrid, 2 * s + 1, i, s);

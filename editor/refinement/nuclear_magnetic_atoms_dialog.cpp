@@ -14,6 +14,7 @@
 #include "editor/frame/dialog_loop.h"
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -215,7 +216,8 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
       if (Kit_Error() != Err_None) ok = false;
       const int e = entry_of(i);
       row.nt = e >= 1 ? e - 1 : (known ? m.Atoms[static_cast<std::size_t>(r - 1)].N_t : 0);
-      for (int s = 1; s <= 5; ++s) read(row, kAtomGrid, 3 + 2 * s, i, r, known, s);
+      for (int s = rivano::atom_slot::X; s <= rivano::atom_slot::Occ; ++s)
+        read(row, kAtomGrid, 3 + 2 * s, i, r, known, s);
       if (Magnetic(e)) {
         ++mag_row;
         if (static_cast<int>(mag_row) > Grid_Rows(kMagGrid)) ok = false;

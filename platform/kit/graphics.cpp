@@ -15,6 +15,7 @@
 #include "platform/kit/charts.h"
 #include "platform/kit/view3d.h"
 #include "platform/kit/colour_image.h"
+#include "platform/text/fixed_text.h"
 
 namespace kit {
 
@@ -819,8 +820,7 @@ void IGrHardCopy(std::string_view what) {
         break;
       case Hard_Metafile: {
         // the enhanced metafile when asked for (option 27 = 2) or named .emf
-        std::string ext = has_ext ? file.substr(dot + 1) : std::string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string ext = ftext::Lower(has_ext ? file.substr(dot + 1) : std::string());
         if (Hardcopy_Option(27) == 2 || ext == "emf")
           ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
         else
@@ -847,8 +847,7 @@ void IGrHardCopy(std::string_view what) {
       }
       case Hard_Bitmap: {
         std::string f = has_ext ? file : file + ".png";
-        std::string ext = f.substr(f.find_last_of('.') + 1);
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string ext = ftext::Lower(f.substr(f.find_last_of('.') + 1));
         Image img = Render(dl);
         if (file.empty()) break;
         if (ext == "jpg" || ext == "jpeg") ok = Write_JPEG(img, f);

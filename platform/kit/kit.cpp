@@ -2076,8 +2076,7 @@ std::vector<std::string> Box_Button_Names(int buttons) {
 }
 int Box_Answer_Code(int buttons, std::string_view answer) {
   auto names = Box_Button_Names(buttons);
-  std::string a;
-  for (char c : answer) a += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string a = ftext::Lower(answer);
   if (std::find(names.begin(), names.end(), a) == names.end()) return -1;
   if (a == "ok" || a == "yes" || a == "retry") return Exit_Ok;
   if (a == "no" || a == "ignore") return Exit_No;

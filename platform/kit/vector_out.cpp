@@ -6,6 +6,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 
 namespace kit {
 
@@ -610,9 +611,7 @@ bool Save_Target(int kind, int id, std::string_view file) {
   std::string f(file);
   while (!f.empty() && f.back() == ' ') f.pop_back();
   auto dot = f.find_last_of('.');
-  std::string ext;
-  if (dot != std::string::npos)
-    for (char c : f.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = dot == std::string::npos ? std::string() : ftext::Lower(f.substr(dot + 1));
   if (ext == "png") return Write_PNG(Render(*dl), f);
   if (ext == "jpg" || ext == "jpeg") return Write_JPEG(Render(*dl), f);
   if (ext == "svg") return Write_SVG(*dl, f);

@@ -250,8 +250,7 @@ int Open_Generic_File() {
   if (kit::Exit_Button() != kit::Exit_Ok) return 1;
   g.File_Name = name.substr(0, 255);
   const std::size_t dot = name.find_last_of('.');
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot, 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string ext = ftext::Lower(dot == std::string::npos ? std::string() : name.substr(dot, 4));
   int e = 1;
   if (ext == ".gdf") e = Read_Generic_Data_File(name);
   else if (ext == ".seq") e = Read_Sequential_Summary(name);

@@ -108,7 +108,7 @@ int Data_Format_From_Extension(std::string_view name) {
   if (const std::size_t nul = ext.find('\0'); nul != std::string::npos) ext.resize(nul);
   if (ext.size() > 10) ext.resize(10);
   ext = ftext::Trimmed_Both(ext);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ext = ftext::Upper(ext);
   if (ext == ".CSV" || ext == ".UDF" || ext == ".JCP" || ext == ".XRDML") return 12;
   if (ext == ".XY" || ext == ".XYS" || ext == ".XYE") return 9;
   if (ext == ".UXD") return 8;
@@ -139,8 +139,7 @@ int Data_Format_From_Content(const std::string& path) {
   std::string line;
   for (int n = 0; n < 40 && std::getline(in, line); ++n) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string up = ftext::Trimmed_Both(line);
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string up = ftext::Upper(ftext::Trimmed_Both(line));
     if (up.rfind("BANK", 0) == 0) return 10;
     // The leading numbers of the line (a title after them ends them).
     std::vector<double> v;

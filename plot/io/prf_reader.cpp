@@ -671,8 +671,7 @@ bool Read_Fit_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std
     std::string t(line.substr(at + 20));
     const std::size_t s = t.find_first_not_of(' ');
     var = s == std::string::npos ? std::string() : ftext::Trimmed(t.substr(s)).substr(0, 20);
-    std::string lower = var;
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string lower = ftext::Lower(var);
     if (lower == "2theta") var = lower;
   }
   p.scattering_variable = Pad(var, 20);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "plot/ops/peak_search.h"
 
 namespace grafel {
@@ -229,8 +230,7 @@ void Auto_Detect_Fit_Peaks(float xlow, float xhigh, const std::string& xspace,
   }
   if (l.npeaks >= 1) {
     const float w = p.step > 0 ? 10.0f * p.step : npts >= 2 ? 10.0f * (p.x[1] - p.x[0]) : 0.0f;
-    std::string var = p.scattering_variable;
-    for (char& c : var) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string var = ftext::Lower(p.scattering_variable);
     const std::size_t e = var.find_last_not_of(' ');
     var = e == std::string::npos ? std::string() : var.substr(0, e + 1);
     for (int i = 1; i <= l.npeaks; ++i) {

@@ -15,6 +15,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
 namespace grafel {
@@ -216,8 +217,7 @@ bool Read_Crystal_From_Texts(const std::string& cell_text, const std::string& gr
   }
   int n = 0;
   for (const std::string& l : lines) {
-    std::string w = ftext::Trimmed_Both_Tabs(l).substr(0, 4);
-    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string w = ftext::Upper(ftext::Trimmed_Both_Tabs(l).substr(0, 4));
     if (w == "ATOM") ++n;
   }
   int status = 0;

@@ -55,8 +55,7 @@ std::string Composition_Line(int n) {
     count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, atom_slot::Occ);
     if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
     seen.push_back(s);
-    std::string name = ftext::Fixed(tab(n).Name[static_cast<std::size_t>(s - 1)], 4);
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string name = ftext::Lower(ftext::Fixed(tab(n).Name[static_cast<std::size_t>(s - 1)], 4));
     const bool one = ftext::Len_Trim(name) <= 1;
     for (std::size_t c = 0; c < name.size(); ++c)
       if (c == 0 || one) name[c] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[c])));

@@ -247,19 +247,6 @@ void Atom_Types(Cif_Out& o, const Phase_Context& c, std::array<bool, Max_Species
   o.Blank();
 }
 
-// The Hermann-Mauguin name as the CIF dictionaries write it: the lattice letter in capitals,
-// the symmetry elements in small letters (the setting tables hold them in capitals), and
-// the origin choice after " :" when the group has two (its setting code 1 or 2), since a
-// reader takes the bare name as the first origin.
-std::string Cif_HM_Name(const std::string& hm, const std::string& setting) {
-  std::string name = hm;
-  const std::size_t colon = name.find(':');
-  for (std::size_t i = 1; i < std::min(colon, name.size()); ++i)
-    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-  if (colon == std::string::npos && (setting == "1" || setting == "2")) name += " :" + setting;
-  return name;
-}
-
 void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   Phase_Record& ph = Phase(c.p);
   const auto& sg = ph.Space_Group;
@@ -272,6 +259,7 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   // A group given by its operators is named by the tabulated setting those operators make;
   // a group that matches none gets no symbol items (its operators follow).
   std::string hm = ftext::Trimmed(ftext::Adjustl(sg.HM_Symbol)), hall = ftext::Trimmed(ftext::Adjustl(sg.Hall_Symbol));
+  std::string setting = ftext::Trimmed(ftext::Adjustl(sg.Table_Setting));
   const auto unnamed = [](std::string t) {
     gemlat::Convert_To_Lower(t);
     return t.empty() || t == "unknown";
@@ -283,11 +271,14 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
         !gemlat::Symmetry_Error && ftext::Trimmed(ftext::Adjustl(probe.Setting_Type)) == "Tabulated Setting";
     gemlat::Reset_Symmetry_Error();
     if (tabulated) {
-      if (unnamed(hm)) hm = ftext::Trimmed(ftext::Adjustl(probe.HM_Symbol));
+      if (unnamed(hm)) {
+        hm = ftext::Trimmed(ftext::Adjustl(probe.HM_Symbol));
+        setting = ftext::Trimmed(ftext::Adjustl(probe.Table_Setting));
+      }
       if (unnamed(hall)) hall = ftext::Trimmed(ftext::Adjustl(probe.Hall_Symbol));
     }
   }
-  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + Cif_HM_Name(hm, ftext::Trimmed(ftext::Adjustl(sg.Table_Setting))) + "'");
+  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + Cif_HM_Name(hm, setting) + "'");
   if (!unnamed(hall)) o("_symmetry_space_group_name_Hall      '" + hall + "'");
   o.Blank();
   o("loop_");

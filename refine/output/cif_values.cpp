@@ -39,6 +39,18 @@ std::string Cif_Value_Text(float v, float s) {
   return t;
 }
 
+std::string Cif_HM_Name(const std::string& hm, const std::string& setting) {
+  std::string name = hm;
+  const std::size_t colon = name.find(':');
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(name[i]);
+    name[i] = static_cast<char>(i > 0 && i < colon ? std::tolower(ch) : std::toupper(ch));
+  }
+  if (colon == std::string::npos && !setting.empty() && (setting[0] == '1' || setting[0] == '2'))
+    name += std::string(" :") + setting[0];
+  return name;
+}
+
 std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity) {
   const double ratio = site_multiplicity > 0 && group_multiplicity > 0
                            ? static_cast<double>(group_multiplicity) / site_multiplicity

@@ -67,6 +67,13 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
 // 1.00000, not 1.00002).
 std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity);
 
+// The Hermann-Mauguin name of a tabulated setting as the CIF dictionaries write it: the
+// lattice letter in capitals, the symmetry elements in small letters (the setting tables
+// hold them in capitals), the axes after ":" in capitals (R -3 m:R), and the origin choice
+// after " :" when the group has two (its setting code begins with the origin, "2" or
+// "2a-cb"), since a reader takes the bare name as the first origin.
+std::string Cif_HM_Name(const std::string& hm, const std::string& setting);
+
 // The chemical occupancy of the first site of phase p (with a second atom on the same
 // position added), by which the occupancies are divided; 1 with a listing line when it is
 // not positive.

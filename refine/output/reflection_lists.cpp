@@ -487,6 +487,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       float tan_th = 0, tan_2th = 0;
       bool asym = false;
       bool eta_carried = false;   // the mixing of the reflection before (Pearson VII at 2theta 0)
+      bool outside = false;       // of the phase, but beyond the pattern or in an excluded region
     };
     // False for a reflection of another phase, beyond the pattern or in an excluded region.
     auto prepare = [&](int W, Reflection_Setup& r) {
@@ -524,11 +525,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         P += (sysin + Val(cw, Cw_Slot::SySin_ph)) * std::sin(tt) + Val(cw, Cw_Slot::Zero_ph) +
              (sycos + Val(cw, Cw_Slot::SyCos_ph)) * cc;
       }
+      r.outside = true;
       if (P > obs.THMAX) return false;
       bool excluded = false;
       for (const auto& e : inst.Excluded)
         excluded = excluded || (P >= e[0] - excl_margin * left && P <= e[1] + excl_margin * right);
       if (excluded) return false;
+      r.outside = false;
       int& i1 = r.i1;
       int& i2 = r.i2;
       if (obs.Constant_Step_Flag != 0 && obs.STEP != 0.0f) {
@@ -689,7 +692,28 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     bool first_setup = true;
     for (int W = 1; W <= nref; ++W) {
       Reflection_Setup setup;
-      if (!prepare(W, setup)) continue;
+      if (!prepare(W, setup)) {
+        // The per-phase file of a profile-matching phase lists the whole list of the phase: a
+        // reflection beyond the end of the pattern or in an excluded region keeps the tails it
+        // has in the points when the file is read back. Its value is its free intensity as
+        // the run left it.
+        if (setup.outside && profile_matching && setup.c == 1) {
+          const float FF = ra.FF(W, n), I0 = std::abs(S * ra.REFS(W, 3, n) * FF * ra.CORR(W, n));
+          const float jb = static_cast<float>(ph.Jbt);
+          const float Q = std::max(1.0e-6f, I0) * (0.5f + jb / 4.0f) + std::sqrt(std::abs(FF)) * (0.5f - jb / 4.0f);
+          Reflection_File_Row fr;
+          fr.h = setup.f.h;
+          fr.k = setup.f.k;
+          fr.l = setup.f.l;
+          fr.c = setup.c;
+          fr.Ivk = setup.ivk;
+          fr.Mult = ra.MLT(W, n);
+          fr.Two_Theta = setup.pos0;
+          fr.Hw = setup.H;
+          Write_Lines(Phase_Reflection_Unit, Phase_Reflection_Row(rf, fr, Q, Q));
+        }
+        continue;
+      }
       const bool first_of_phase = first_setup;
       first_setup = false;
       const Reflection_Code_Fields& f = setup.f;

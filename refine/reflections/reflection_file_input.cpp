@@ -51,11 +51,14 @@ File_Range Range_Of(const Reflection_File_Setup& s) {
       const auto& uvw = pat.UVW[0];
       const float H2 = std::fabs(t * (uvw[0] * t + uvw[1]) + uvw[2]);
       float m = std::min(std::sqrt(H2) * pat.Wdt, 10.0f);
-      if (std::abs(ph.Jbt) == 2) m = 0.0f;
+      // A profile-matching phase with free intensities keeps the reflections within the
+      // margin of its generated list beyond both ends (a file it wrote lists them).
+      const bool free = std::abs(ph.Jbt) == 2;
+      if (free) m = Free_Intensity_Margin(pat, ph);
       const float theta = std::min((pat.Xmax * 0.5f + m * 0.5f) / 57.29578f, 1.5620697f);
       r.smax = std::sin(theta) / lam1;
       r.upper = 2.0f * theta * 57.29578f;
-      r.lower = pat.Xmin;
+      r.lower = free && pat.Xmin - m > 0.0f ? pat.Xmin - m : pat.Xmin;
       if (dmin) r.smax = std::min(r.smax, 0.5f / ph.Dmin_User);
       if (lam2 > 0.0f && lam2 < lam1) r.smax *= lam1 / lam2;
       r.rho0 = delta * V * 0.8772982f / (lam1 * lam1 * lam1);

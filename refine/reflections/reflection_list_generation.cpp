@@ -344,6 +344,23 @@ float Mean_Step(const Generation_Pattern& pat) {
   return pat.Step;
 }
 
+// The full width at half maximum of the phase's peaks at the middle of a 2theta pattern's
+// range (theta = Xmax / 4).
+float Mid_Range_Width(const Generation_Pattern& pat, const Generation_Phase& ph) {
+  const float half = pat.Xmax * 0.25f / 57.29578f;
+  const float t = std::tan(half), c = std::cos(half);
+  const auto& P = ph.P;
+  float hg2 = (P[P_U] * t + P[P_V]) * t + P[P_W] + P[P_GauSiz] / (c * c);
+  const float HG = hg2 < 1e-20f ? 1e-10f : std::sqrt(hg2);
+  float H = HG;
+  if (ph.Npr == 7) {
+    const float HL = P[P_X] * t + P[P_Y] / c;
+    float eta = 0.0f;
+    Calc_TCH_Fwhm_Eta(HG, HL, H, eta);
+  }
+  return H;
+}
+
 Limits Generation_Limits(const Generation_Setup& g) {
   const Generation_Pattern& pat = g.Pattern;
   const Generation_Phase& ph = g.Phase;
@@ -355,17 +372,7 @@ Limits Generation_Limits(const Generation_Setup& g) {
   switch (pat.Uni) {
     case 0: {
       L.smin = std::max(std::sin(pat.Xmin * 0.5f / 57.29578f) / lam1, 0.001f);
-      const float half = pat.Xmax * 0.25f / 57.29578f;
-      const float t = std::tan(half), c = std::cos(half);
-      const auto& P = ph.P;
-      float hg2 = (P[P_U] * t + P[P_V]) * t + P[P_W] + P[P_GauSiz] / (c * c);
-      const float HG = hg2 < 1e-20f ? 1e-10f : std::sqrt(hg2);
-      float H = HG;
-      if (ph.Npr == 7) {
-        const float HL = P[P_X] * t + P[P_Y] / c;
-        float eta = 0.0f;
-        Calc_TCH_Fwhm_Eta(HG, HL, H, eta);
-      }
+      const float H = Mid_Range_Width(pat, ph);
       float m = H * pat.Wdt * (ph.K.empty() ? 2.0f : 6.0f);
       if (lam1 < 0.5f) m *= 0.5f;
       if (lam1 > 2.5f) m *= 3.0f;
@@ -374,7 +381,7 @@ Limits Generation_Limits(const Generation_Setup& g) {
       // points, and a cell refined from a start a little off the truth moves reflections
       // across its ends (0.3 % of the cell moves a peak at 150 degrees by more than a degree).
       const bool free = std::abs(ph.Jbt) == 2;
-      if (free) m = 0.5f * H * pat.Wdt;
+      if (free) m = Free_Intensity_Margin(pat, ph);
       const float upper = std::min((pat.Xmax * 0.5f + m * 0.5f) / 57.29578f, Max_Bragg_Angle);
       L.smax = std::sin(upper) / lam1;
       L.xlo = pat.Xmin;
@@ -462,6 +469,10 @@ std::string Pattern_Tag(int p) { return fortio::Format("(I3)", p); }
 float Reciprocal_Or_Zero(float d) { return d > 0.0f && std::isfinite(d) ? 1.0f / d : 0.0f; }
 
 }  // namespace
+
+float Free_Intensity_Margin(const Generation_Pattern& pat, const Generation_Phase& ph) {
+  return 0.5f * Mid_Range_Width(pat, ph) * pat.Wdt;
+}
 
 void Build_Generation_Group(std::string_view symbol, gemlat::Space_Group_Type& G) {
   gemlat::Set_SpaceGroup(symbol, G);

@@ -153,6 +153,11 @@ void Mark_Special_Reflection(const Generation_Phase& ph, const std::array<int, 3
 float Reflection_PO_Correction(const Generation_Setup& g, const std::array<float, 3>& v, float s,
                                const Entry_Position& pos, int w);
 
+// The margin (degrees of 2theta) by which the reflection list of a profile-matching phase with
+// free intensities reaches beyond both ends of a constant-wavelength pattern: half the peak
+// window at the end of the pattern, so that the peaks whose tails reach its points are kept.
+float Free_Intensity_Margin(const Generation_Pattern& pat, const Generation_Phase& ph);
+
 // The observed point of a pattern at x: int((x - xmin)/step + 1.5) for a constant step,
 // else the interval search over TXV; always within 1..npts (npts >= 1).
 int Observed_Point_At(const Generation_Pattern& pat, float x);

@@ -18,6 +18,7 @@
 #include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
@@ -59,8 +60,7 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
     st.has_frame.push_back(false);
     std::string line;
     while (units::Read_Record(in, line) == 0) {
-      std::string low = line;
-      for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string low = ftext::Lower(line);
       const std::size_t first = low.find_first_not_of(" \t");
       low = first == std::string::npos ? std::string() : low.substr(first);
       if (low.rfind("xyz_frame", 0) == 0) {
@@ -84,8 +84,7 @@ void Cell_Pass(int in, Program_State& st) {
   units::Rewind(in);
   std::string line;
   while (units::Read_Record(in, line) == 0) {
-    std::string low = line;
-    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string low = ftext::Lower(line);
     const std::size_t first = low.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     low = low.substr(first);

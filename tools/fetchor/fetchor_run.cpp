@@ -359,8 +359,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
   // characters does not count).
   bool from_file = false;
   for (const auto& a : args) {
-    std::string w = a;
-    for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string w = ftext::Lower(a);
     from_file = from_file || w == "-fil";
   }
   std::string file_name;

@@ -12,6 +12,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "tools/kaleo/kaleo_cell_search.h"
 #include "tools/kaleo/kaleo_dialogs.h"
@@ -158,8 +159,7 @@ namespace {
 bool Settings_Line_Dir(const std::string& raw, std::string& dir) {
   const std::string l = ftext::Trimmed_Line(raw);
   if (l.empty() || l[0] == '!') return false;
-  std::string head = l.substr(0, 5);
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string head = ftext::Lower(l.substr(0, 5));
   if (head != "lastd") return false;
   const std::size_t eq = l.find('=');
   dir = ftext::Trimmed_Line(eq == std::string::npos ? l : l.substr(eq + 1));

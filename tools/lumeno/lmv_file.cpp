@@ -179,8 +179,7 @@ bool Read_Shubnikov(Reading& r, const std::string& first) {
     if (!l.empty() && l[0] != '!' && l[0] != '#') {
       const std::size_t bang = l.find('!');
       if (bang != std::string::npos) l = l.substr(0, bang);
-      std::string low = l;
-      for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string low = ftext::Lower(l);
       std::istringstream in(low);
       std::vector<std::string> w;
       for (std::string x; in >> x;) w.push_back(x);

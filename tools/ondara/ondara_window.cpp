@@ -9,6 +9,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "tools/ondara/input_dialog.h"
 #include "tools/ondara/isosurface_view.h"
@@ -256,8 +257,7 @@ int File_Kind_Of(const std::string& name) {
   const std::string base = Base_Name(name);
   const std::size_t dot = base.find_last_of('.');
   if (dot == std::string::npos) return -1;
-  std::string ext = base.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string ext = ftext::Lower(base.substr(dot + 1));
   if (ext == "inp") return 0;
   if (ext == "bin") return 1;
   if (ext == "asc") return 2;

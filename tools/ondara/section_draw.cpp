@@ -345,8 +345,7 @@ std::vector<Overlay_Atom> Atoms_Near_Section() {
     std::string label = at.Label;
     while (!label.empty() && label.back() == ' ') label.pop_back();
     label.erase(0, std::min(label.find_first_not_of(' '), label.size()));
-    std::string up = label;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string up = ftext::Upper(label);
     if (!v.Show_Peaks && up.rfind("PK", 0) == 0) continue;
     for (int tx = t0[0]; tx <= t1[0]; ++tx)
       for (int ty = t0[1]; ty <= t1[1]; ++ty)

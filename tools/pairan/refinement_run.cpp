@@ -38,8 +38,7 @@ void Both(const std::string& text) {
 
 void Read_Observed_Pattern(int p) {
   PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
-  std::string fmt = ftext::Trimmed_Both(pat.Data_Format);
-  for (char& c : fmt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string fmt = ftext::Lower(ftext::Trimmed_Both(pat.Data_Format));
   bool ok = false;
   std::string msg;
   const float rmin = pat.RMin, rmax = pat.RMax;

@@ -12,6 +12,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/command_line.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/dims/dimension_limits.h"
@@ -70,8 +71,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
     message = "Impossible to detect the type of atoms data";
     return false;
   }
-  std::string ext = name.substr(dot + 1, 3);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string ext = ftext::Lower(name.substr(dot + 1, 3));
   std::string kind;
   if (ext == "gmx") kind = "gmx";
   else if (ext == "cif") kind = "cif";

@@ -407,8 +407,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);
     if (line.size() < 4) continue;
-    std::string key = line.substr(0, 4);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string key = ftext::Upper(line.substr(0, 4));
     const std::string v5 = line.size() > 4 ? ftext::Trimmed_Both(line.substr(4)) : std::string();
     const std::string v6 = line.size() > 5 ? ftext::Trimmed_Both(line.substr(5)) : std::string();
     auto real = [&](float& out) {
@@ -516,8 +515,7 @@ File_Header Inspect_Reflection_Header(const std::string& line1_in, const std::st
 namespace selvane {
 
 std::string Get_Cif_Item(const std::string& cif_text, const std::string& key_in) {
-  std::string key = key_in;
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string key = ftext::Lower(key_in);
   const std::string tag = key == "wave" ? "_diffrn_radiation_wavelength" : key == "symmetry" ? "_symmetry_cell_setting" : "";
   if (tag.empty()) return {};
   std::vector<std::string> lines = Split_Lines(cif_text);
@@ -546,8 +544,7 @@ std::string Get_Cif_Item(const std::string& cif_text, const std::string& key_in)
 }
 
 int Cell_Setting_Entry(const std::string& word_in) {
-  std::string w = ftext::Trimmed_Both(word_in);
-  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string w = ftext::Lower(ftext::Trimmed_Both(word_in));
   if (w == "monoclinic") return 1;
   if (w == "orthorhombic") return 2;
   if (w == "tetragonal") return 3;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <fstream>
 
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
@@ -407,8 +408,7 @@ void Load_Red_Document() {
   int keywords = 0;
   while (next(line)) {
     if (line.empty() || line[0] == '!') continue;
-    std::string key = ftext::Cut(line, 5);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string key = ftext::Upper(ftext::Cut(line, 5));
     key.resize(5, ' ');
     const auto blank = line.find(' ');
     float v[9];

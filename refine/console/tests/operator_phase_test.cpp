@@ -150,4 +150,29 @@ TEST_F(Operator_Phase, RutileCalculationByOperatorsGivesTheStructureFactorsOfIts
   EXPECT_NE(Slurp(dir_ / "rutile_ops_sim.cif").find("'P 42/m n m'"), std::string::npos);
 }
 
+// A centred group with two origins given by its operators: anatase by the eight operators
+// of I 41/a m d in its second origin, the centre and the lattice letter, against the same
+// structure by its symbol. The CIF names the origin of the group the operators make (the
+// bare name, which readers take as the first origin, once stood there) and lists its 32
+// operators; the structure factors are those of the symbol.
+TEST_F(Operator_Phase, CentredGroupByOperatorsNamesItsOrigin) {
+  for (const char* c : {"anatase_sim", "anatase_ops_sim"}) {
+    fs::copy_file(Data() / (std::string(c) + ".pcr"), dir_ / (std::string(c) + ".pcr"));
+    ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  }
+  const std::string ops = Slurp(dir_ / "anatase_ops_sim.cif"), sym = Slurp(dir_ / "anatase_sim.cif");
+  for (const std::string* cif : {&ops, &sym})
+    EXPECT_NE(cif->find("_symmetry_space_group_name_H-M       'I 41/a m d :2'"), std::string::npos) << *cif;
+  EXPECT_EQ(Cif_Operators(ops).size(), 32u);
+  EXPECT_EQ(Cif_Operators(ops), Cif_Operators(sym));
+  const auto rows = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines(text))
+      if (l.size() > 12 && l[0] == ' ' && l.find("Phase") == std::string::npos && l.find("SPGR") == std::string::npos) out.push_back(l);
+    return out;
+  };
+  EXPECT_EQ(rows(Slurp(dir_ / "anatase_ops_sim.hkl")), rows(Slurp(dir_ / "anatase_sim.hkl")));
+  EXPECT_EQ(rows(Slurp(dir_ / "anatase_ops_sim.fou")), rows(Slurp(dir_ / "anatase_sim.fou")));
+}
+
 }  // namespace

@@ -465,6 +465,41 @@ TEST_F(Free_Intensities, ExcludedRegionsTakeOnlyTheirPoints) {
   EXPECT_EQ(hkl.find("\n   4   4   0"), std::string::npos) << hkl;
 }
 
+// The next run of a profile matching from the control file it wrote (Pcr 2: CODE.new, whose
+// phase reads its reflections and intensities from the per-phase file CODE1.hkl, Irf 2) fits
+// as the run did: the file lists the whole reflection list of the phase, those in the excluded
+// regions and beyond the ends of the pattern too, and the reading keeps them (it lost 2 2 2
+// and 4 4 0, whose tails outside their regions then stood unfitted: Chi2 22.3 for 1.01).
+TEST_F(Free_Intensities, RunFromItsOwnFilesFitsAsItDid) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("y2o3_pm", {"y2o3_pm_excluded"}));
+  // Pcr is the fifth value of the flag line, the fifth line of the file.
+  std::istringstream in(Slurp(dir_ / "y2o3_pm_excluded.pcr"));
+  std::string text, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    if (n == 5) l.replace(19, 1, "2");
+    text += l + "\n";
+  }
+  std::ofstream(dir_ / "y2o3_pm_excluded.pcr", std::ios::binary) << text;
+  const std::vector<std::string> first = R_Factor_Lines(Run("y2o3_pm_excluded"));
+  ASSERT_FALSE(first.empty());
+  const std::string phase_file = Slurp(dir_ / "y2o3_pm_excluded1.hkl");
+  EXPECT_NE(phase_file.find("\n   4   4   0   12"), std::string::npos) << phase_file;
+  const std::string generated = " => The number of reflections generated is:    130";
+  ASSERT_NE(Slurp(dir_ / "y2o3_pm_excluded.out").find(generated), std::string::npos);
+  fs::copy_file(dir_ / "y2o3_pm_excluded.new", dir_ / "again.pcr");
+  fs::copy_file(dir_ / "y2o3_pm_excluded1.hkl", dir_ / "again1.hkl");
+  fs::copy_file(dir_ / "y2o3_pm_excluded.dat", dir_ / "again.dat");
+  const std::string console = Run("again");
+  EXPECT_NE(Slurp(dir_ / "again.out").find("The Number of Reflections read for phase     1 and pattern#   1 is:    130"),
+            std::string::npos);
+  EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+  const std::vector<std::string> again = R_Factor_Lines(console);
+  ASSERT_FALSE(again.empty());
+  auto chi2 = [](const std::string& s) { return std::stod(s.substr(s.find("Chi2:") + 5, 10)); };
+  EXPECT_LT(chi2(again.front()), 1.02 * chi2(first.back())) << again.front() << "\n" << first.back();
+  EXPECT_LT(chi2(again.back()), 1.02 * chi2(first.back())) << again.back() << "\n" << first.back();
+}
+
 // The free intensities of a cycle are the least-squares ones of its profile, reached in the
 // cycle they are formed: with the profile held at the truth (nothing refined) the first
 // cycle's Chi2 is the run's, and the second cycle converges.

@@ -315,6 +315,23 @@ TEST(Cif_Occupancy, TypedAndRefinedValues) {
   EXPECT_EQ(Cif_Occupancy_Text(0.5f, 0.0f, 0, 8), " 0.50000");        // no multiplicity: as given
 }
 
+// The group's name as a reader takes it: the origin of a group with two follows the name,
+// also in a setting of other axes, where the code holds the origin and the axes; the axes
+// of a rhombohedral group are named in capitals.
+TEST(Cif_HM_Name, OriginAndAxes) {
+  const struct {
+    const char *hm, *setting, *name;
+  } cases[] = {
+      {"F D -3 M", "2", "F d -3 m :2"},     {"F D -3 M:1", "1", "F d -3 m:1"},
+      {"B B A B", "2a-cb", "B b a b :2"},   {"C C C B:1", "1ba-c", "C c c b:1"},
+      {"I 41/A M D", "2", "I 41/a m d :2"}, {"r -3 m:r", "R", "R -3 m:R"},
+      {"R -3 M", "H", "R -3 m"},            {"P 1 1 21/A", "c1", "P 1 1 21/a"},
+      {"P 21/C", "b1", "P 21/c"},           {"P N M A", "", "P n m a"},
+      {"A B A A", "2cab", "A b a a :2"},    {"P M -3 M", "", "P m -3 m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cif_HM_Name(c.hm, c.setting), c.name) << c.hm << " " << c.setting;
+}
+
 TEST_F(Structure_Cif_Test, EmptyFirstSiteKeepsTheOccupancies) {
   P(1, 5) = 0.0f;
   EXPECT_FLOAT_EQ(Cif_Occupancy_Scale(1), 1.0f);
