@@ -110,6 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const fortio::Status w = fortio::Read_List_Records(s2, std::span<float>(whole));
       FUZZ_CHECK(a.iostat == w.iostat && a.message == w.message);
       FUZZ_CHECK(std::memcmp(each.data(), whole.data(), n * sizeof(float)) == 0);
+      // Into an array that grows with the items read: the same status, at most n values,
+      // each what the fixed array got (a null item gives 0 there, and keeps -7 here).
+      fortio::String_Source s3(recs);
+      s3.As_File(as_file);
+      std::vector<float> grown;
+      const fortio::Status g = fortio::Read_List_Records(s3, grown, n);
+      FUZZ_CHECK(g.iostat == w.iostat && g.message == w.message);
+      FUZZ_CHECK(grown.size() <= n);
+      for (std::size_t k = 0; k < grown.size(); ++k)
+        FUZZ_CHECK(whole[k] == -7.0f || std::memcmp(&grown[k], &whole[k], sizeof(float)) == 0);
     }
   }
   // The reals are the conversions of the values the same read gives as texts, when both

@@ -188,22 +188,35 @@ void Value_Block(const std::vector<std::string>& lines, int first, int last, int
     return;
   }
   table.assign(static_cast<std::size_t>(v), T{});
+  // The values the block holds are its values: lines that end before the count is reached
+  // (a block cut short, a line that lost its last fields) or fields after the last value
+  // make a bad block, never a table padded with zeros or values left out. The table of a
+  // bad block is empty.
+  const auto bad = [&] {
+    table.clear();
+    count = 0;
+    Set_Numor_Error(Bad_Block(kind));
+  };
   const int t0 = std::max(t, 0);
-  if (last < first + t0 + 2) return;
-  const int nlines = (v + k - 1) / k;
   std::size_t next = 0;
-  for (int li = first + t0 + 2; li <= last && In_File(lines, li) && next < table.size(); ++li) {
-    const int n_here = li == last ? v - k * (nlines - 1) : k;
+  for (int li = first + t0 + 2; li <= last && In_File(lines, li); ++li) {
     const std::string l = Line(lines, li);
-    for (int q = 0; q < n_here && q < k && next < table.size(); ++q) {
+    const std::size_t end = l.find_last_not_of(' ');
+    const int fields = end == std::string::npos ? 0 : static_cast<int>(end) / width + 1;
+    if (fields == 0) {   // blank lines may close the block, not stand among its values
+      if (next < table.size()) return bad();
+      continue;
+    }
+    // k fields a line (the last line the rest), never more than the count leaves.
+    const std::size_t left = table.size() - next, here = static_cast<std::size_t>(fields);
+    if (here > left || here < std::min<std::size_t>(static_cast<std::size_t>(k), left)) return bad();
+    for (int q = 0; q < fields; ++q) {
       T val{};
-      if (!parse(l.substr(static_cast<std::size_t>(width * q), static_cast<std::size_t>(width)), val)) {
-        Set_Numor_Error(Bad_Block(kind));
-        return;
-      }
+      if (!parse(l.substr(static_cast<std::size_t>(width * q), static_cast<std::size_t>(width)), val)) return bad();
       table[next++] = val;
     }
   }
+  if (next < table.size()) return bad();
 }
 
 }  // namespace

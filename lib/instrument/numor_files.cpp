@@ -320,6 +320,9 @@ void Get_Cycle_Text(std::string& text, const bool* restart) {
 
 void Locate_Numor_File(int numor, const std::string& instrument, std::string& path, const int* year, const int* cycle,
                        std::string* archive_path) {
+  // The error of an earlier call (a failed expansion, a numor of the wrong format) is not
+  // this search's.
+  Reset_Numor_Error();
   path.clear();
   if (archive_path) archive_path->clear();
   if (!Data_Directory_Ok) Init_Numor_Directories();

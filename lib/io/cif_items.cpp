@@ -204,6 +204,8 @@ void Read_Cif_Z(std::span<const std::string> lines, int& n_ini, int n_end, int& 
 
 void Read_Cif_Symm(std::span<const std::string> lines_in, int& n_ini, int n_end, int& n_ops,
                    std::span<std::string> ops) {
+  // The error looked at below is this call's loop's, not one an earlier reading left.
+  Reset_Structure_IO_Error();
   for (std::string& o : ops) Store_Text(o, "");
   n_ops = 0;
   const Cif_Lines prepared = Cif_Prepare(lines_in, true);

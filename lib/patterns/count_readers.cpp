@@ -2,9 +2,12 @@
 // blocks, variable counting times, marker-terminated counts and old cell counts.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -15,20 +18,46 @@ using namespace patterns_detail;
 
 namespace {
 
-// Pairs (cells, counts) in a fixed layout over as many lines as needed.
-fortio::Status Read_Pairs(int unit, std::string_view fmt, std::vector<int>& c, std::vector<float>& y, int n) {
-  fortio::Targets t;
-  for (int i = 0; i < n; ++i) {
-    t.Add(c[i]);
-    t.Add(y[i]);
-  }
-  return units::Read_Items(unit, fmt, t.view());
+// The lines of the unit for the block readers of fixed_blocks.h.
+std::function<bool(std::string&)> Lines_Of(int unit) {
+  return [unit](std::string& l) { return Next_Line(unit, l, 512) == 0; };
 }
 
-// n points of cell counts and intensities in the given format, the pattern allocated for
-// them; false after the message when n is not positive or the records cannot be read.
-bool Read_Counted_Points(int unit, Diffraction_Pattern_Type& pat, int n, std::string_view fmt, const char* bad,
-                         std::vector<int>& c) {
+// " Error in Intensity file: the data file NAME holds HELD WHAT, but SOURCE STATED points":
+// the points a file holds are its points, and a count that disagrees is refused.
+void Count_Disagrees(int unit, long long held, std::string_view what, long long stated,
+                     std::string_view source = "its header gives") {
+  Set_Patterns_Error(" Error in Intensity file: the data file " + File_Name_Of(unit) + " holds " +
+                     std::to_string(held) + " " + std::string(what) + ", but " + std::string(source) + " " +
+                     std::to_string(stated) + " points");
+}
+
+// Reads the block of n points of fixed fields (width columns each, per_line a line) with
+// fmt, add giving the targets of point i; false after the message when the lines hold
+// another number of points (or, with nothing_after, values follow the block) or a line
+// cannot be read.
+bool Read_Block(int unit, long long n, int per_line, int width, std::string_view fmt, const char* bad,
+                const std::function<void(long long, fortio::Targets&)>& add, std::string_view what = "points",
+                bool nothing_after = true) {
+  bool unreadable = false;
+  long long held = Read_Fixed_Block(Lines_Of(unit), n, per_line, 1, width, fmt, add, unreadable);
+  if (unreadable) {
+    Set_Patterns_Error(bad);
+    return false;
+  }
+  if (held == n && nothing_after) held += Values_In_Rest(Lines_Of(unit), 1, width);
+  if (held != n) {
+    Count_Disagrees(unit, held, what, n);
+    return false;
+  }
+  return true;
+}
+
+// n points of cell counts and intensities in pairs of width columns, ten a line, with fmt,
+// the pattern allocated for them; false after the message when n is not positive or the
+// records do not hold n points.
+bool Read_Counted_Points(int unit, Diffraction_Pattern_Type& pat, int n, int width, std::string_view fmt,
+                         const char* bad, std::vector<int>& c, bool nothing_after) {
   pat.npts = n;
   if (n <= 0) {
     Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
@@ -36,11 +65,13 @@ bool Read_Counted_Points(int unit, Diffraction_Pattern_Type& pat, int n, std::st
   }
   if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return false;
   c.assign(static_cast<std::size_t>(n), 0);
-  if (!Read_Pairs(unit, fmt, c, pat.y, n).ok()) {
-    Set_Patterns_Error(bad);
-    return false;
-  }
-  return true;
+  return Read_Block(unit, n, 10, width, fmt, bad, [&](long long i, fortio::Targets& t) {
+    t.Add(c[static_cast<std::size_t>(i - 1)]).Add(pat.y[static_cast<std::size_t>(i - 1)]);
+  }, "points", nothing_after);
+}
+
+bool All_Finite(const std::vector<float>& v) {
+  return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
 
 }  // namespace
@@ -69,11 +100,22 @@ void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
     return;
   }
   std::vector<int> c;
-  if (!Read_Counted_Points(unit, pat, n, "(10(I2,F8.0))", bad1, c)) return;
+  if (!Read_Counted_Points(unit, pat, n, 10, "(10(I2,F8.0))", bad1, c, false)) return;
   pat.xmax = static_cast<float>(n - 1) * pat.step + pat.xmin;
+  // The closing line: one integer in columns 1-10. A line of pairs in its place, or values
+  // after it, are points beyond the count.
   std::string rest;
-  if (!units::Read_List(unit, rest).ok()) {
+  if (Next_Line(unit, rest, 512) != 0) {
     Set_Patterns_Error(bad2);
+    return;
+  }
+  if (const long long more = Fixed_Fields(rest, 1, 10) > 1 ? Fixed_Fields(rest, 1, 10) : 0;
+      more > 0 || Values_In_Rest(Lines_Of(unit), 1, 10) > 0) {
+    Count_Disagrees(unit, n + std::max(more, 1LL), "points", n);
+    return;
+  }
+  if (!All_Finite(pat.y)) {
+    Set_Patterns_Error(bad1);
     return;
   }
   for (int i = 0; i < n; ++i) {
@@ -119,17 +161,38 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
     return;
   }
-  if (!Allocate_Checked(pat, n)) return;
-  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok() ||
-      !units::Read_List_Items(unit, std::span<float>(pat.y)).ok()) {
+  if (!Within_Point_Limit(n)) return;
+  // The values in free form grow their arrays as they are read (a repeat count such as
+  // 100*0 stands for many): the pattern is sized once the file has given its n values.
+  std::vector<float> y, sig;
+  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
     Set_Patterns_Error(bad);
     return;
   }
-  if (v != 0) {
-    if (!units::Read_List_Items(unit, std::span<float>(pat.sigma)).ok()) {
+  // The intensities, then with v the standard deviations, n of each: the values the lines
+  // hold are the points, and nothing follows them.
+  const auto block = [&](std::vector<float>& out, const char* what) {
+    bool unreadable = false;
+    const long long held = Read_Free_Block(Lines_Of(unit), n, out, unreadable);
+    if (unreadable || !All_Finite(out)) {
       Set_Patterns_Error(bad);
-      return;
+      return false;
     }
+    if (held != n) {
+      Count_Disagrees(unit, held, what, n);
+      return false;
+    }
+    return true;
+  };
+  if (!block(y, "intensities") || (v != 0 && !block(sig, "standard deviations"))) return;
+  if (const long long after = Values_In_Rest(Lines_Of(unit), 0, 0); after > 0) {
+    Count_Disagrees(unit, n + after, v != 0 ? "standard deviations" : "intensities", n);
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  std::copy(y.begin(), y.end(), pat.y.begin());
+  if (v != 0) {
+    std::copy(sig.begin(), sig.end(), pat.sigma.begin());
     for (float& s : pat.sigma) {
       s = s * s;
       if (s < 1.0e-6f) s = 1.0f;
@@ -166,29 +229,51 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     return;
   }
   if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return;
-  {
-    fortio::Targets t;
-    t.Add(std::span<float>(pat.y));
-    fortio::Status st = units::Read_Items(unit, "(10F8.0)", t.view());
-    if (!st.ok() && !st.end_of_file()) {
-      Set_Patterns_Error(" Error in Intensity file (intensities), check your instr parameter!");
+  const char* bad_y = " Error in Intensity file (intensities), check your instr parameter!";
+  const char* bad_s = " Error in Intensity file (sigmas), check your instr parameter!";
+  if (!Read_Block(unit, n, 10, 8, "(10F8.0)", bad_y,
+                  [&](long long i, fortio::Targets& t) { t.Add(pat.y[static_cast<std::size_t>(i - 1)]); },
+                  "intensities", false))
+    return;
+  // The standard deviations follow as a block of their own; without them (nothing but
+  // blank lines after the intensities) they are the square roots of the counts.
+  std::vector<float> s(n, 0.0f);
+  std::string first;
+  bool have = false;
+  while (Next_Line(unit, first, 512) == 0)
+    if (!ftext::Trim(first).empty()) {
+      have = true;
+      break;
+    }
+  if (!have) {
+    for (int i = 0; i < n; ++i) s[i] = std::sqrt(pat.y[i]);
+  } else {
+    bool pending = true;
+    const auto lines = [&](std::string& l) {
+      if (pending) {
+        pending = false;
+        l = first;
+        return true;
+      }
+      return Next_Line(unit, l, 512) == 0;
+    };
+    bool unreadable = false;
+    long long held = Read_Fixed_Block(lines, n, 10, 1, 8, "(10F8.0)",
+                                      [&](long long i, fortio::Targets& t) { t.Add(s[static_cast<std::size_t>(i - 1)]); },
+                                      unreadable);
+    if (unreadable || !All_Finite(s)) {
+      Set_Patterns_Error(bad_s);
+      return;
+    }
+    if (held == n) held += Values_In_Rest(Lines_Of(unit), 1, 8);
+    if (held != n) {
+      Count_Disagrees(unit, held, "standard deviations", n);
       return;
     }
   }
-  std::vector<float> s(n, 0.0f);
-  std::array<float, 10> trial{};
-  fortio::Targets tt;
-  tt.Add(std::span<float>(trial));
-  if (!units::Read_Items(unit, "(10F8.0)", tt.view()).ok()) {
-    for (int i = 0; i < n; ++i) s[i] = std::sqrt(pat.y[i]);
-  } else {
-    units::Backspace(unit);
-    fortio::Targets ts;
-    ts.Add(std::span<float>(s));
-    if (!units::Read_Items(unit, "(10F8.0)", ts.view()).ok()) {
-      Set_Patterns_Error(" Error in Intensity file (sigmas), check your instr parameter!");
-      return;
-    }
+  if (!All_Finite(pat.y)) {
+    Set_Patterns_Error(bad_y);
+    return;
   }
   for (int i = 0; i < n; ++i) pat.sigma[i] = s[i] * s[i];
   Constant_Abscissae(pat, n);
@@ -219,16 +304,13 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
   }
   if (!Count_Fits_File(unit, n, 5) || !Allocate_Checked(pat, n)) return;
   std::vector<float> t(n, 0.0f);
-  {
-    fortio::Targets tg;
-    for (int i = 0; i < n; ++i) {
-      tg.Add(t[i]);
-      tg.Add(pat.y[i]);
-    }
-    if (!units::Read_Items(unit, "(5(F6.0,F10.0))", tg.view()).ok()) {
-      Set_Patterns_Error(bad);
-      return;
-    }
+  if (!Read_Block(unit, n, 5, 16, "(5(F6.0,F10.0))", bad, [&](long long i, fortio::Targets& tg) {
+        tg.Add(t[static_cast<std::size_t>(i - 1)]).Add(pat.y[static_cast<std::size_t>(i - 1)]);
+      }))
+    return;
+  if (!All_Finite(t) || !All_Finite(pat.y)) {
+    Set_Patterns_Error(bad);
+    return;
   }
   float sum = 0.0f;
   for (int i = 1; i <= n; ++i) {
@@ -304,9 +386,22 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
       marker = true;
       break;
     }
+    // Every data line holds its ten points: a short one would give zeros for points the
+    // file does not hold.
+    if (Fixed_Fields(rec, 1, 8) != 10) {
+      Set_Patterns_Error(" Error in Intensity file: the data file " + File_Name_Of(unit) + " has " +
+                         std::to_string(Fixed_Fields(rec, 1, 8)) + " points on its data line " + std::to_string(line) +
+                         ", not 10");
+      return;
+    }
     k += 10;
   }
-  (void)marker;
+  // Nothing follows the end marker.
+  if (marker && Values_In_Rest(Lines_Of(unit), 1, 8) > 0) {
+    Set_Patterns_Error(" Error in Intensity file: the data file " + File_Name_Of(unit) +
+                       " holds values after its end marker");
+    return;
+  }
   // The ten values of the last line before the marker are not kept. A marker on the first
   // data line would leave a negative count: no point is kept then.
   pat.npts = std::max(0, k - 10);
@@ -332,7 +427,11 @@ void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   Put(pat.title, " No title: data format -> old R7A");
   const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
   std::vector<int> c;
-  if (!Read_Counted_Points(unit, pat, n, "(10(I2,F6.0))", bad, c)) return;
+  if (!Read_Counted_Points(unit, pat, n, 8, "(10(I2,F6.0))", bad, c, true)) return;
+  if (!All_Finite(pat.y)) {
+    Set_Patterns_Error(bad);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     pat.x[i] = pat.xmin + static_cast<float>(i) * pat.step;
     if (c[i] == 0) c[i] = 1;

@@ -1,8 +1,11 @@
 // The GSAS raw-data reader: one bank in the STD, ESD or ALT layout.
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -38,11 +41,25 @@ bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
   return Free_Values(w[k], v);
 }
 
-// Reads the values through a fixed layout that continues on further lines. A failing
-// record ends the reading (what was read stays, the conversions still run); short is set
-// so that the caller reports the bank as incomplete.
-void Read_Data(int unit, std::string_view fmt, fortio::Targets& t, bool& short_data) {
-  if (!units::Read_Items(unit, fmt, t.view()).ok()) short_data = true;
+// Reads the bank's n points, per_line a record of 80 columns, each point of fpp fields of
+// width columns, through fmt; add gives the targets of point i. The points the records hold
+// are the bank's: short is set when the block ends first (the end of the file, the next BANK
+// line, a record short of its fields that the format would read as zeros) or a record cannot
+// be read, with held the points it holds; more values than the points, on the last record
+// or on records after it before the next BANK line, set held beyond n.
+void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_view fmt,
+               const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held) {
+  bool at_bank = false;
+  const auto next = [&](std::string& l) {
+    if (at_bank || Next_Line(unit, l, 80) != 0) return false;
+    if (!Starts(l, "BANK")) return true;
+    at_bank = true;
+    return false;
+  };
+  bool unreadable = false;
+  held = Read_Fixed_Block(next, n, per_line, 1, width, fmt, add, unreadable, fpp);
+  if (held == n) held += (Values_In_Rest(next, 1, width) + fpp - 1) / fpp;
+  short_data = unreadable || held < n;
 }
 
 }  // namespace
@@ -110,6 +127,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
   std::vector<int> counts(static_cast<std::size_t>(n), 0);
   const std::string t(ftext::Trim(type)), b(ftext::Trim(bintyp));
   bool short_data = false;
+  long long held = 0;
 
   if (t == "STD") {
     pat.constant_step = true;
@@ -120,17 +138,13 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.xmin = bc1 / D;
     pat.step = bc2 / D;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
-    fortio::Targets tg;
     if (tof) {
-      tg.Add(std::span<float>(pat.y));
-      Read_Data(unit, "(10F8.0)", tg, short_data);
+      Read_Data(unit, n, 10, 8, 1, "(10F8.0)", [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]); },
+                short_data, held);
       for (int& c : counts) c = 1;
     } else {
-      for (int i = 0; i < n; ++i) {
-        tg.Add(counts[i]);
-        tg.Add(pat.y[i]);
-      }
-      Read_Data(unit, "(10(I2,F6.0))", tg, short_data);
+      Read_Data(unit, n, 10, 8, 1, "(10(I2,F6.0))",
+                [&](long long i, fortio::Targets& tg) { tg.Add(counts[i - 1]).Add(pat.y[i - 1]); }, short_data, held);
     }
     for (int i = 1; i <= n; ++i) {
       pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
@@ -146,12 +160,8 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.xmin = bc1 / D;
     pat.constant_step = true;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
-    fortio::Targets tg;
-    for (int i = 0; i < n; ++i) {
-      tg.Add(pat.y[i]);
-      tg.Add(pat.sigma[i]);
-    }
-    Read_Data(unit, "(10F8.0)", tg, short_data);
+    Read_Data(unit, n, 5, 8, 2, "(10F8.0)",
+              [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); }, short_data, held);
     for (int i = 1; i <= n; ++i) {
       pat.sigma[i - 1] = pat.sigma[i - 1] * pat.sigma[i - 1];
       pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
@@ -162,13 +172,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
       Y_Extremes(pat, pat.npts);
       return;
     }
-    fortio::Targets tg;
-    for (int i = 0; i < n; ++i) {
-      tg.Add(pat.x[i]);
-      tg.Add(pat.y[i]);
-      tg.Add(pat.sigma[i]);
-    }
-    Read_Data(unit, "(4(F8.0,F7.0,F5.0))", tg, short_data);
+    Read_Data(unit, n, 4, 20, 1, "(4(F8.0,F7.0,F5.0))",
+              [&](long long i, fortio::Targets& tg) { tg.Add(pat.x[i - 1]).Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); },
+              short_data, held);
     for (float& xv : pat.x) xv /= 32.0f;
     if (b == "RALF") {
       pat.constant_step = false;
@@ -208,8 +214,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     return;
   }
   Y_Extremes(pat, pat.npts);
-  if (short_data)
-    Set_Patterns_Error(" Error in Intensity file, the GSAS data end before the points of the BANK line");
+  if (short_data || held > n)
+    Set_Patterns_Error(" Error in Intensity file: the GSAS bank of " + File_Name_Of(unit) + " holds " +
+                       std::to_string(held) + " points, but its BANK line gives " + std::to_string(n));
 }
 
 }  // namespace gemlat

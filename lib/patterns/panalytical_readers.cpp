@@ -87,7 +87,7 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
   // The points are those of the file's lines; "No. of points" must agree with them.
   Csv_Data data;
   Read_Csv_Points(next, lines + 1, Max_Pattern_Points, data);
-  const std::string file = units::Inquire_Unit(unit).name;
+  const std::string file = File_Name_Of(unit);
   if (!data.error.empty()) {
     Set_Patterns_Error(" Error reading a profile CSV-DATA file: " + data.error);
     return;
@@ -114,7 +114,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
   // A count left in the record by an earlier pattern must not size this one.
   pat.npts = 0;
   const char* other = " Error reading a profile XRDML-DATA file: end of file";
-  const std::string file = units::Inquire_Unit(unit).name;
+  const std::string file = File_Name_Of(unit);
   std::string line;
   bool first = true, data = false, have_line = false;
   int number = 0;
@@ -248,7 +248,7 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
   Udf_Data data;
   Read_Udf_Intensities(next, lines + 1, pat.npts, Max_Pattern_Points, data);
   if (!data.error.empty()) {
-    Set_Patterns_Error(" UDF-DATA file: " + data.error + ": " + units::Inquire_Unit(unit).name);
+    Set_Patterns_Error(" UDF-DATA file: " + data.error + ": " + File_Name_Of(unit));
     return;
   }
   if (!Allocate_Checked(pat, pat.npts)) return;
@@ -260,13 +260,17 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
 
 namespace {
 
+bool Scan_Separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
 // The blank- or comma-separated integers of a scan text, as a free-format read of count
-// values takes them; false when fewer than count can be read.
-bool Scan_Counts(std::string_view text, int count, std::vector<int>& out) {
+// values takes them; false when fewer than count can be read. more tells whether the text
+// holds values after them.
+bool Scan_Counts(std::string_view text, int count, std::vector<int>& out, bool& more) {
   out.clear();
   std::size_t p = 0;
+  more = false;
   while (static_cast<int>(out.size()) < count) {
-    while (p < text.size() && (text[p] == ' ' || text[p] == ',' || text[p] == '\t')) ++p;
+    while (p < text.size() && Scan_Separator(text[p])) ++p;
     if (p >= text.size()) return false;
     std::size_t q = p;
     while (q < text.size() && text[q] != ' ' && text[q] != ',' && text[q] != '\t') ++q;
@@ -279,6 +283,8 @@ bool Scan_Counts(std::string_view text, int count, std::vector<int>& out) {
     out.push_back(v);
     p = q;
   }
+  while (p < text.size() && Scan_Separator(text[p])) ++p;
+  more = p < text.size();
   return true;
 }
 
@@ -369,12 +375,20 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
   pat.step = n > 1 ? (pat.xmax - pat.xmin) / static_cast<float>(n - 1) : 0.0f;
   std::vector<int> counts;
   counts.reserve(static_cast<std::size_t>(n));
-  for (const std::string& t : scans) {
-    if (!Scan_Counts(t, n, counts)) {
+  for (std::size_t k = 0; k < scans.size(); ++k) {
+    bool more = false;
+    if (!Scan_Counts(scans[k], n, counts, more)) {
       Set_Patterns_Error(msg + "\"counts\"");
       return;
     }
-    for (int i = 0; i < n; ++i) pat.y[i] += static_cast<float>(counts[i]);
+    // Every scan holds the points of the first: counts beyond them would be dropped.
+    if (more) {
+      Set_Patterns_Error(" Error reading a profile XRDML-DATA file: scan " + std::to_string(k + 1) + " of " +
+                         File_Name_Of(unit) + " holds more counts than the " + std::to_string(n) +
+                         " of the first scan");
+      return;
+    }
+    for (int i = 0; i < n; ++i) pat.y[i] += static_cast<float>(counts[static_cast<std::size_t>(i)]);
   }
   for (int i = 0; i < n; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
   Constant_Abscissae(pat, n);

@@ -1,7 +1,12 @@
 // The pattern-file reader dispatcher and the blocked-sigma ("NLS") reader it carries.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <string>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -216,21 +221,60 @@ void Read_Pattern_Sigma_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     return;
   }
   if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return;
+  // One block per ten points: a line of intensities, then a line of standard deviations.
+  // The lines hold the points: a line short of its values (which the format would read as
+  // zeros) or with values beyond the count is refused naming the file and both numbers. The
+  // format's writers pad the last block to ten values and give a pattern of whole blocks one
+  // block more; neither holds points, values past them do.
   const int groups = (n + 9) / 10;
+  const auto disagree = [&](long long held, const char* what) {
+    Set_Patterns_Error(" Error in Intensity file: the data file " + File_Name_Of(unit) + " holds " + std::to_string(held) +
+                       " " + what + ", but its header gives " + std::to_string(n) + " points");
+  };
+  long long held = 0;
   for (int g = 0; g < groups; ++g) {
     const int i0 = g * 10, cnt = std::min(10, n - i0);
-    std::span<float> ys(pat.y.data() + i0, cnt), ss(pat.sigma.data() + i0, cnt);
+    const auto fits = [&](long long k) { return g + 1 < groups ? k == 10 : k >= cnt && k <= 10; };
+    std::string ly, ls;
+    if (Next_Line(unit, ly, 512) != 0) return disagree(held, "intensities");
+    if (const long long k = Fixed_Fields(ly, 1, 8); !fits(k)) return disagree(held + k, "intensities");
+    if (Next_Line(unit, ls, 512) != 0) return disagree(held, "standard deviations");
+    if (const long long k = Fixed_Fields(ls, 1, 8); !fits(k)) return disagree(held + k, "standard deviations");
+    held += cnt;
+    std::array<float, 10> y{}, sg{};
     fortio::Targets ty, ts;
-    ty.Add(ys);
-    ts.Add(ss);
-    if (!units::Read_Items(unit, "(10F8.0)", ty.view()).ok()) {
+    ty.Add(std::span<float>(y));
+    ts.Add(std::span<float>(sg));
+    fortio::String_Source sy(ly), ss(ls);
+    sy.As_File();
+    ss.As_File();
+    if (!fortio::Read_Records(sy, "(10F8.0)", ty.view()).ok()) {
       Set_Patterns_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
     }
-    if (!units::Read_Items(unit, "(10F8.0)", ts.view()).ok()) {
+    if (!fortio::Read_Records(ss, "(10F8.0)", ts.view()).ok()) {
       Set_Patterns_Error(" Error in (NLS) Intensity file, check your instr parameter!2");
       return;
     }
+    std::copy_n(y.begin(), cnt, pat.y.begin() + i0);
+    std::copy_n(sg.begin(), cnt, pat.sigma.begin() + i0);
+  }
+  {
+    int padding = n % 10 == 0 ? 2 : 0;
+    long long after = 0;
+    std::string l;
+    while (Next_Line(unit, l, 512) == 0) {
+      float x = 0.0f;
+      if (!Free_Values(l, x)) continue;
+      const long long k = Fixed_Fields(l, 1, 8);
+      if (padding > 0 && k <= 10) {
+        --padding;
+        continue;
+      }
+      padding = 0;
+      after += k;
+    }
+    if (after > 0) return disagree(n + after, "values");
   }
   pat.x[0] = xmin;
   pat.sigma[0] = pat.sigma[0] * pat.sigma[0];

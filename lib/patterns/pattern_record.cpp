@@ -154,13 +154,20 @@ void Y_Extremes(Diffraction_Pattern_Type& pat, int n) {
   pat.ymax = hi;
 }
 
+bool Within_Point_Limit(long long n) {
+  if (n <= Max_Pattern_Points) return true;
+  Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+  return false;
+}
+
 bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
-  if (n > Max_Pattern_Points) {
-    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
-    return false;
-  }
+  if (!Within_Point_Limit(n)) return false;
   Allocate_Diffraction_Pattern(pat, n);
   return !Err_Patterns;
+}
+
+std::string File_Name_Of(int unit) {
+  return std::filesystem::path(units::Inquire_Unit(unit).name).filename().string();
 }
 
 long long Lines_Room(int unit) {

@@ -48,12 +48,16 @@ int Nint_Of(float v);
 void Constant_Abscissae(Diffraction_Pattern_Type& pat, int n);
 // ymin, ymax over y(1..n): the largest real and its negative when n < 1.
 void Y_Extremes(Diffraction_Pattern_Type& pat, int n);
+// True when n is within Max_Pattern_Points; false after the message otherwise.
+bool Within_Point_Limit(long long n);
 // Allocation with the count checked against Max_Pattern_Points; false after a failure.
 bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
 // A point count from a file's header, for data of at most per_line points a line: false
 // after the message naming the file when the rest of the file has too few lines for it
 // (every line holds at least its end), so that no count sizes more than the file can hold.
 bool Count_Fits_File(int unit, long long points, int per_line);
+// The name of the unit's file without its directories, for a message of a line.
+std::string File_Name_Of(int unit);
 // The most lines the rest of the unit's file can hold (its bytes left, plus one); -1 when
 // its size is not known.
 long long Lines_Room(int unit);

@@ -99,10 +99,7 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   }
   // The intensities are gathered as read: a count in the header bounds them, but sizes
   // nothing before they are there.
-  if (pat.npts > Max_Pattern_Points) {
-    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
-    return;
-  }
+  if (!Within_Point_Limit(pat.npts)) return;
   const int capacity = pat.npts;
   std::vector<float> ys;
 

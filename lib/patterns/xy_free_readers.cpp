@@ -6,6 +6,7 @@
 
 #include "lib/math/general_maths.h"
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -366,11 +367,32 @@ void Read_Pattern_Free_Format(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
     return;
   }
-  if (!Allocate_Checked(pat, pat.npts)) return;
-  if (!units::Read_List_Items(unit, std::span<float>(pat.y)).ok()) {
+  if (!Within_Point_Limit(pat.npts)) return;
+  // The intensities in free form grow their array as they are read (a repeat count such
+  // as 100*0 stands for many): the pattern is sized once the file has given them all.
+  // The values the lines hold are the points: more or fewer than the header gives (up to a
+  // further BANK line) are refused naming the file and both numbers.
+  std::vector<float> y;
+  bool at_bank = false, unreadable = false;
+  const auto next = [&](std::string& l) {
+    if (at_bank || Next_Line(unit, l, 65536) != 0) return false;
+    at_bank = Starts(Left(l), "BANK");
+    return !at_bank;
+  };
+  long long held = Read_Free_Block(next, pat.npts, y, unreadable);
+  if (unreadable || !std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); })) {
     Set_Patterns_Error(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }
+  if (held == pat.npts) held += Values_In_Rest(next, 0, 0);
+  if (held != pat.npts) {
+    Set_Patterns_Error(" Error in Intensity file, Number of intensities values is wrong!! " + File_Name_Of(unit) +
+                       " holds " + std::to_string(held) + ", but its header gives " + std::to_string(pat.npts) +
+                       " points");
+    return;
+  }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  std::copy(y.begin(), y.end(), pat.y.begin());
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = pat.y[i];
   Constant_Abscissae(pat, pat.npts);
   Y_Extremes(pat, pat.npts);

@@ -333,6 +333,10 @@ Status Read(std::string_view text, std::string_view fmt, A&&... a) {
 Status Read_List_Records(Record_Source& src, std::span<Target> vars);
 // The same read into an array of reals, element by element.
 Status Read_List_Records(Record_Source& src, std::span<float> vars);
+// The same read of at most max_values reals into values, which grows as the items are read
+// (a null item reads as 0): a count that the records do not hold sizes nothing. At the end
+// of the records the values read are kept and the status is IOSTAT_END.
+Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::size_t max_values);
 
 template <class... A>
 Status Read_List(std::string_view text, A&&... a) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/input.h"
@@ -14,6 +15,20 @@ namespace fortio {
 namespace {
 
 using detail::Parse_Result;
+
+// Reals read into a growing array: element k exists once an item reaches it, so that the
+// array holds no more than the items the records gave, at most max of them.
+struct Growing_Reals {
+  std::vector<float>* v;
+  std::size_t max;
+  std::size_t size() const { return max; }
+  float& operator[](std::size_t k) const {
+    if (k >= v->size()) v->resize(k + 1, 0.0f);
+    return (*v)[k];
+  }
+};
+template <class Vars>
+constexpr bool kReal_Array = std::is_same_v<Vars, std::span<float>> || std::is_same_v<Vars, Growing_Reals>;
 
 constexpr int kEnd = -1;    // no more records
 constexpr int kEol = '\n';  // end of the current record
@@ -25,11 +40,15 @@ class List_Reader {
  public:
   List_Reader(Record_Source& src, Vars vars) : src_(src), vars_(vars) {}
 
+  // The items done: all of them after a read that ended well, those before the end of the
+  // records otherwise.
+  std::size_t Items_Done() const { return k_; }
+
   Status Run() {
     if (!src_.Next(rec_)) return End();
     Value v;   // one for all items, so that its texts keep their storage
     for (k_ = 0; k_ < vars_.size(); ++k_) {
-      if constexpr (std::is_same_v<Vars, std::span<float>>) {
+      if constexpr (kReal_Array<Vars>) {
         if (Short_Whole_Number()) continue;
       }
       Status fast;
@@ -310,7 +329,7 @@ class List_Reader {
   }
 
   Target Var(std::size_t k) const {
-    if constexpr (std::is_same_v<Vars, std::span<float>>) return Target(vars_[k]);
+    if constexpr (kReal_Array<Vars>) return Target(vars_[k]);
     else return vars_[k];
   }
 
@@ -381,6 +400,14 @@ class List_Reader {
 Status Read_List_Records(Record_Source& src, std::span<Target> vars) {
   List_Reader<std::span<Target>> r(src, vars);
   return r.Run();
+}
+
+Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::size_t max_values) {
+  values.clear();
+  List_Reader<Growing_Reals> r(src, Growing_Reals{&values, max_values});
+  const Status st = r.Run();
+  if (values.size() > r.Items_Done()) values.resize(r.Items_Done());
+  return st;
 }
 
 Status Read_List_Records(Record_Source& src, std::span<float> vars) {

@@ -68,7 +68,7 @@ std::vector<float> Resample_Constant_Step(const std::vector<float>& x, const std
 
 void Register_Export_Dialogs() {
   const std::vector<kit::Dialog_Resource> d = {
-      {166, "Export Data as *.xys",
+      {Dialog_Xys_Export, "Export Data as *.xys",
        {{.id = 1003, .kind = kit::Ctl_Label, .caption = "Xmin ="},
         {.id = 1291, .kind = kit::Ctl_Real_Edit, .format = "(F12.4)"},
         {.id = 1004, .kind = kit::Ctl_Label, .caption = "Xmax ="},
@@ -120,15 +120,15 @@ void Write_Xys_File() {
     if (!(p.sigma[static_cast<std::size_t>(i)] >= 0))
       return Report("The profile has a negative variance at point " + std::to_string(i + 1) +
                     ": the XY file cannot be written");
-  if (!kit::Find_Dialog_Resource(166)) Register_Export_Dialogs();
-  kit::WDialogLoad(166);
+  if (!kit::Find_Dialog_Resource(Dialog_Xys_Export)) Register_Export_Dialogs();
+  kit::WDialogLoad(Dialog_Xys_Export);
   kit::WDialogPutReal(1291, p.xmin);
   kit::WDialogPutReal(1292, p.xmax);
   kit::WDialogPutReal(1293, 0.0);
   kit::WDialogPutReal(1294, 0.0);
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   if (kit::Exit_Button() != kit::Exit_Ok) {
-    kit::WDialogUnload(166);
+    kit::WDialogUnload(Dialog_Xys_Export);
     return;
   }
   float lo = p.xmin, hi = p.xmax, a = 0, b = 0;
@@ -136,7 +136,7 @@ void Write_Xys_File() {
   kit::WDialogGetReal(1292, hi);
   kit::WDialogGetReal(1293, a);
   kit::WDialogGetReal(1294, b);
-  kit::WDialogUnload(166);
+  kit::WDialogUnload(Dialog_Xys_Export);
   const std::string name = Ask_File_Name("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
   const std::string var = ftext::Trimmed(p.scattering_variable);

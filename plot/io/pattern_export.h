@@ -12,6 +12,10 @@ namespace grafel {
 // Where the commands' error messages go (the program's error box).
 extern std::function<void(const std::string&)> Export_Error_Hook;
 
+// The window range dialog of the XY export. Its number is its own: the numor progress
+// dialog of the 2D window is 166, and one table holds the dialogs of every window.
+inline constexpr int Dialog_Xys_Export = 199;
+
 void Register_Export_Dialogs();
 void Write_Dat_File();
 void Write_Xys_File();

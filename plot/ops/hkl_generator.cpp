@@ -352,7 +352,9 @@ void Open_HKLGen() {
     return;
   }
   HKLGen_Model& g = HKLGen();
-  if (g.HKLGen_Active) return;
+  // Open while its window is: a window the kit no longer holds (a start of the program
+  // again in this process) is opened anew.
+  if (g.HKLGen_Active && kit::Dialog_Loaded(156)) return;
   g.HKLGen_Nref = 0;
   g.HKLGen_Refl.clear();
   if (HKLGen_Program_Hooks().calculation_mode) HKLGen_Program_Hooks().calculation_mode(4);

@@ -113,6 +113,10 @@ TEST(GrafelQt, The_Detector_Window_Reads_And_Shows_A_Numor) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_dir = dir.string();
+  // Nothing seen yet: what a repetition of the test in the process left (done, above all,
+  // which stops the answering of the boxes) would leave the program waiting.
+  g_tries = g_pane_width = g_boxes = 0;
+  g_panel_seen = g_frame_drawn = g_grabbed = g_left = g_done = false;
   kit::qt::After(0, Open_The_Window);
   kit::qt::After(20, Answer_Boxes);
   EXPECT_EQ(grafel::Run_Grafel({}), 0);

@@ -151,6 +151,11 @@ TEST(GrafelQt, Focus_And_Offset_Dialogs) {
   }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
+  // From the first step, with nothing seen: a repetition of the test in the process would
+  // otherwise start at the step the last one ended on and wait for ever.
+  g_step = 0;
+  g_focus_seen = g_offset_seen = false;
+  g_view_min = g_first_x = g_view_before = 0;
   kit::qt::After(0, Drive);
   EXPECT_EQ(grafel::Run_Grafel({"series_1.xy"}), 0);
   EXPECT_TRUE(g_focus_seen);

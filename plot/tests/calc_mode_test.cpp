@@ -55,7 +55,11 @@ class Calc : public ::testing::Test {
     });
     kit::headless::Clear_Transcript();
   }
-  void TearDown() override { osys::Set_Run_Hook(nullptr); }
+  // The program's own fit again: a stand-in of a test holds references to its locals.
+  void TearDown() override {
+    osys::Set_Run_Hook(nullptr);
+    Reset_Fit_Hooks();
+  }
   // One 2theta pattern from 10 to 50 degrees: a peak at 30 on a flat background of 100.
   void Load_Pattern(const std::string& xvar = "2theta") {
     std::string xy = "XYDATA\nTITLE calc\nTEMP 0\nINTER 1.0 1.0 0 0.0\nCOMM a\nCOMM b\n";

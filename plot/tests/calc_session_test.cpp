@@ -5,6 +5,7 @@
 // overlays as seen on the screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,6 +47,7 @@ class Session : public ::testing::Test {
     here_ = osys::Current_Directory();
     home_ = osys::Get_Env("HOME").value_or("");
     dir_ = ::testing::TempDir() + "calc_session/";
+    std::filesystem::remove_all(dir_);   // nothing of an earlier run in it
     osys::Make_Directory(dir_);
     ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/cw_doublet.xy",
                                 dir_ + "cw_doublet.xy"));
@@ -60,6 +62,14 @@ class Session : public ::testing::Test {
     });
     kit::headless::Use();
     kit::headless::Clear_Transcript();
+    // The calculation mode of a new process (the program is started in this one): its
+    // lists and switches, the HKL generator's cell, and the program's own fit, whatever stand-in a test before
+    // installed.
+    Calc_Lists() = Calculation_Lists{};
+    Fit_Table() = Fit_Tables{};
+    Calc_State() = Calc_Mode_State{};
+    HKLGen() = HKLGen_Model{};
+    Reset_Fit_Hooks();
     // the first wait is where the program stands ready; a wait later, inside a step, fails it
     kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
       if (reason != "no scripted message left for the message wait") ADD_FAILURE() << reason << "\n" << transcript;

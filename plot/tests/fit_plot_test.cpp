@@ -99,6 +99,7 @@ TEST(FitPlot, FitResultShownOnceAsARefinementProfile) {
   EXPECT_EQ(l.nperfiles, 1);
   EXPECT_FALSE(l.prf_loaded);
   EXPECT_FALSE(Calc_State().FitDone);
+  Reset_Fit_Hooks();   // the program's own fit for the tests after this one
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // then the graph exported.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -40,6 +41,7 @@ Grafel_Run Run_Grafel(const std::string& dir, std::vector<std::string> args = {}
 
 TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
   const std::string dir = ::testing::TempDir() + "grafel_cw_fit/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   const std::string data = std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/";
   ASSERT_TRUE(osys::Copy_File(data + "cw_doublet.xy", dir + "cw_doublet.xy"));
@@ -66,6 +68,7 @@ TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
 // the fitted curve, the difference and one tick per peak.
 TEST(GrafelFit, ScriptedTimeOfFlightFitWritesItsFiles) {
   const std::string dir = ::testing::TempDir() + "grafel_tof_fit/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   const std::string data = std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/";
   ASSERT_TRUE(osys::Copy_File(data + "tof_b2b.xy", dir + "b2b.xy"));
@@ -97,6 +100,7 @@ namespace {
 
 TEST(GrafelNumors, HeaderViewAndLoadingFromAnArchiveFolder) {
   const std::string dir = ::testing::TempDir() + "grafel_numors/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   osys::Make_Directory(dir + "data");
   osys::Make_Directory(dir + "data/r52");
@@ -115,6 +119,7 @@ TEST(GrafelNumors, HeaderViewAndLoadingFromAnArchiveFolder) {
 
 TEST(GrafelNumors, SeveralFilesPickedAtOnce) {
   const std::string dir = ::testing::TempDir() + "grafel_numors_multi/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   osys::Make_Directory(dir + "data");
   osys::Make_Directory(dir + "data/r52");
@@ -149,6 +154,7 @@ namespace {
 
 TEST(GrafelFit, AutoDetectedPeaksFittedFromTheMenu) {
   const std::string dir = ::testing::TempDir() + "grafel_auto_fit/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/cw_doublet.xy", dir + "cw_doublet.xy"));
   // Without any width the peaks have no profile: the fit is refused, not "converged"; with W

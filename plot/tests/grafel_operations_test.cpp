@@ -4,6 +4,7 @@
 // reopened by their extension.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
+#include "plot/image_windows/detector_panel.h"
 #include "plot/io/pattern_export.h"
 #include "plot/io/peak_files.h"
 #include "plot/io/raw_detector_files.h"
@@ -48,6 +50,7 @@ Program_Result Run_Grafel_With(const std::string& name, const std::string& scrip
            const std::vector<std::pair<std::string, std::string>>& files = {}) {
   Program_Result r;
   r.dir = ::testing::TempDir() + "grafel_ops_" + name + "/";
+  std::filesystem::remove_all(r.dir);   // nothing of an earlier run in it
   osys::Make_Directory(r.dir);
   for (const auto& [from, to] : files) osys::Copy_File(from, r.dir + to);
   std::ofstream(r.dir + "script") << script;
@@ -83,7 +86,7 @@ TEST(Grafel_Operations, Peaks_Saved_Smoothing_Sum_Difference_Hkl_Generator_And_E
       "menu 40154\nfield 157 1424 P m -3 m\nfield 157 1421 1.5406\npush 157 1\n"
       "field 156 1423 4.0\npush 156 1437\nfield 156 1426 10\npush 156 2\n"
       // The first profile exported as .xys and as .dat.
-      "menu 40209\npush 166 1\nfile ours_export.xys\n"
+      "menu 40209\npush 199 1\nfile ours_export.xys\n"
       "menu 40208\nfile ours_export\n"
       "menu 40005\n";
   Program_Result r = Run_Grafel_With("all", script, {"ours.xy"}, {{kOps + "synthetic_peaks.xy", "ours.xy"}});
@@ -120,9 +123,12 @@ TEST(Grafel_Operations, Peaks_Saved_Smoothing_Sum_Difference_Hkl_Generator_And_E
 }
 
 // Every control the pattern operations, the peak files, the exports and the HKL generator use
-// is in their dialog resources, with the kind the code takes it for.
+// is in their dialog resources, with the kind the code takes it for; the 2D window's
+// resources, registered before them in one session, keep theirs (the numor progress dialog
+// is no export dialog).
 TEST(Grafel_Operations, Dialog_Resources_Hold_The_Controls_The_Code_Uses) {
   kit::headless::Use();
+  grafel::Register_Detector_Resources();
   grafel::Register_Peak_File_Dialogs();
   grafel::Register_HKLGen_Dialogs();
   grafel::Register_Smoothing_Dialog();
@@ -167,7 +173,8 @@ TEST(Grafel_Operations, Dialog_Resources_Hold_The_Controls_The_Code_Uses) {
   add(159, K::Ctl_Grid, {1527});
   add(159, K::Ctl_Real_Edit, {1530, 1531, 1666});
   add(159, K::Ctl_Push_Button, {1332, 1333, 1528, 1529, 1665, 1532, 1533, 1534});
-  add(166, K::Ctl_Real_Edit, {1291, 1292, 1293, 1294});
+  add(grafel::Dialog_Xys_Export, K::Ctl_Real_Edit, {1291, 1292, 1293, 1294});
+  add(grafel::Dialog_Numor_Progress, K::Ctl_Progress_Bar, {1595});
   add(158, K::Ctl_Radio, {1525, 1526});
   const std::vector<std::string> missing = kit::Check_Control_Uses(uses);
   EXPECT_TRUE(missing.empty()) << missing.front();

@@ -2,6 +2,7 @@
 // the pictures it writes, compared with committed ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,12 +25,21 @@ struct Program_Run {
   std::string transcript, dir;
 };
 
-// Runs the program in a fresh folder (also its HOME) with the script and arguments.
+// The folder of the runs called name, emptied: nothing an earlier test (or an earlier
+// repetition of this one) left there, preferences among it, changes what a run shows.
+std::string Fresh_Folder(const std::string& name) {
+  const std::string dir = ::testing::TempDir() + "grafel_" + name + "/";
+  std::filesystem::remove_all(dir);
+  osys::Make_Directory(dir);
+  return dir;
+}
+
+// Runs the program in its folder (also its HOME) with the script and arguments: a fresh one,
+// or with prepared, the folder as the test has filled it (Fresh_Folder, then its files).
 Program_Run Grafel(const std::string& name, const std::string& script, std::vector<std::string> args,
-           const std::vector<std::string>& copies = {}) {
+           const std::vector<std::string>& copies = {}, bool prepared = false) {
   Program_Run r;
-  r.dir = ::testing::TempDir() + "grafel_" + name + "/";
-  osys::Make_Directory(r.dir);
+  r.dir = prepared ? ::testing::TempDir() + "grafel_" + name + "/" : Fresh_Folder(name);
   for (const std::string& c : copies) osys::Copy_File(kPrfData + c, r.dir + c);
   std::ofstream(r.dir + "script") << script;
   osys::Run_Options o;
@@ -76,6 +86,7 @@ TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
 // file drawn by the plotting program.
 TEST(Grafel, The_Example_Run_Profile_File_Draws_As_The_Committed_Picture) {
   const std::string dir = ::testing::TempDir() + "grafel_example/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   const std::string ex = std::string(RVS_SOURCE_DIR) + "/examples/rutile/";
   ASSERT_TRUE(osys::Copy_File(ex + "rutile.pcr", dir + "rutile.pcr"));
@@ -159,11 +170,10 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = ::testing::TempDir() + "grafel_bad_" + c.name + "/";
-    osys::Make_Directory(dir);
+    const std::string dir = Fresh_Folder("bad_" + c.name);
     if (!c.text.empty()) std::ofstream(dir + c.arg) << c.text;
     // the box of the failure, then the program still answers its menu
-    Program_Run r = Grafel("bad_" + c.name, "box ok\nbox ok\nmenu 40019\nmenu 40005\n", {c.arg});
+    Program_Run r = Grafel("bad_" + c.name, "box ok\nbox ok\nmenu 40019\nmenu 40005\n", {c.arg}, {}, true);
     EXPECT_EQ(r.status, 0) << r.transcript;
     EXPECT_NE(r.transcript.find(c.expect), std::string::npos) << r.transcript;
     EXPECT_NE(r.transcript.find("<- menu 40005"), std::string::npos);
@@ -206,7 +216,7 @@ TEST(Grafel, The_Missing_Preferences_Are_Told_Once_And_Written) {
             std::string::npos)
       << r.transcript;
   EXPECT_TRUE(osys::File_Exists(r.dir + ".rvs/grafe050.set"));
-  Program_Run again = Grafel("prefs_once", "menu 40005\n", {});
+  Program_Run again = Grafel("prefs_once", "menu 40005\n", {}, {}, true);
   ASSERT_EQ(again.status, 0) << again.transcript;
   EXPECT_EQ(again.transcript.find("Loading preferences file"), std::string::npos) << again.transcript;
 }
@@ -269,10 +279,10 @@ TEST(Grafel, Preferences_Swatches_Follow_The_Working_Copy) {
 }
 
 TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {
-  const std::string dir = ::testing::TempDir() + "grafel_prefs/";
+  const std::string dir = Fresh_Folder("prefs");
   osys::Make_Directory(dir + ".rvs");
   std::ofstream(dir + ".rvs/grafe050.set") << "<<<<< Preferences >>>>>\nGrafel\n<-- Main -->\n  abc\n";
-  Program_Run r = Grafel("prefs", "box ok\nmenu 40005\n", {});
+  Program_Run r = Grafel("prefs", "box ok\nmenu 40005\n", {}, {}, true);
   EXPECT_EQ(r.status, 0) << r.transcript;
   EXPECT_NE(r.transcript.find("\"ERROR: loading preferences file.\\rError reading main window preferences values\\r"
                               "Default preferences will be used\""),
@@ -290,13 +300,12 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   script += "umouse down 0 574 584 1\numouse up 0 574 584 1\n";
   script += Export_Png("multi.png") + "menu 40226\n" + Export_Png("multi_log.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
             Export_Png("contour_log.png") + "menu 40027\nmenu 40005\n";
-  const std::string dir = ::testing::TempDir() + "grafel_series/";
-  osys::Make_Directory(dir);
+  const std::string dir = Fresh_Folder("series");
   for (int k = 1; k <= 4; ++k) {
     const std::string f = "series_" + std::to_string(k) + ".xy";
     ASSERT_TRUE(osys::Copy_File(kData + "/" + f, dir + f));
   }
-  Program_Run r = Grafel("series", script, {});
+  Program_Run r = Grafel("series", script, {}, {}, true);
   ASSERT_EQ(r.status, 0) << r.transcript;
   EXPECT_NE(r.transcript.find("status 0 5 \"multi\""), std::string::npos);
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
@@ -334,12 +343,12 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
           // a contour zoom: 24 to 32 degrees over all temperatures, then all again
           "menu 40031\numouse down 0 348 120 1\numouse move 0 684 680\numouse up 0 684 680 1\n" +
           Export_Png("zoomed_map.png") + "umouse down 0 600 400 3\nmenu 40005\n";
+  const std::string turn_dir = Fresh_Folder("turn");
   for (int k = 1; k <= 4; ++k) {
     const std::string f = "series_" + std::to_string(k) + ".xy";
-    osys::Make_Directory(::testing::TempDir() + "grafel_turn/");
-    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, ::testing::TempDir() + "grafel_turn/" + f));
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, turn_dir + f));
   }
-  Program_Run t = Grafel("turn", turn, {});
+  Program_Run t = Grafel("turn", turn, {}, {}, true);
   ASSERT_EQ(t.status, 0) << t.transcript;
   EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 1.00\""), std::string::npos);
   EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 23.00\""), std::string::npos);
@@ -353,12 +362,12 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   // and the intensity caption stands clear of its numbers
   std::string two = "box ok\nmenu 40014\nfile series_1.xy\nmenu 40014\nfile series_2.xy\nmenu 40028\n" +
                     Export_Png("two.png") + "menu 40005\n";
-  osys::Make_Directory(::testing::TempDir() + "grafel_two/");
+  const std::string two_dir = Fresh_Folder("two");
   for (int k = 1; k <= 2; ++k) {
     const std::string f = "series_" + std::to_string(k) + ".xy";
-    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, ::testing::TempDir() + "grafel_two/" + f));
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, two_dir + f));
   }
-  Program_Run w = Grafel("two", two, {});
+  Program_Run w = Grafel("two", two, {}, {}, true);
   ASSERT_EQ(w.status, 0) << w.transcript;
   Expect_Picture(w.dir + "two.png", "series_two_stacked.png");
 }
@@ -390,6 +399,7 @@ namespace {
 // generator opened and its cell moved.
 TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) {
   const std::string dir = ::testing::TempDir() + "grafel_calc_session/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/tests/data/series_1.xy", dir + "series_1.xy");
   std::ofstream(dir + "dicvol06") << "#!/bin/sh\necho \"ran on $1\" > dicvol_ran.txt\n";

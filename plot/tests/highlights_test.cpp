@@ -9,6 +9,7 @@
 #include "plot/drawing/graphics.h"
 #include "plot/drawing/highlights.h"
 #include "plot/main_window/mouse.h"
+#include "plot/state/mode_state.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/resources.h"
 #include "plot/start_up.h"
@@ -22,6 +23,9 @@ class Highlights : public ::testing::Test {
  protected:
   void SetUp() override {
     Open_Test_Root_Window();
+    // The calculation mode's switches of a new session: with the spectral lines on (a test
+    // before this one), a click draws those lines instead of logging reflections.
+    Calc_State() = Calc_Mode_State{};
     Prefs().Live_Reflections = true;
     Open_Prf_File(std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf");
     Plot_ReMake();

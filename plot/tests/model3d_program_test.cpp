@@ -2,6 +2,7 @@
 // window opened from the main window, its model saved and read back, the window closed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@ std::string Read(const std::string& f) {
 
 TEST(GrafelModel3D, OpensOnFourPatternsSavesItsModelAndCloses) {
   const std::string dir = ::testing::TempDir() + "grafel_model3d/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   osys::Make_Directory(dir);
   std::string script = "box ok\n";
   for (int k = 1; k <= 4; ++k) {

@@ -4,6 +4,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include "plot/io/recent_files.h"
@@ -157,6 +158,9 @@ TEST_F(Preferences_File, The_Plot_Mode_Chooses_The_Page_And_The_Disabled_Pages) 
   Register_Resources();
   Register_Preferences_Dialogs();
   kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+  // Patterns that are no profile file (a test before this one may have loaded one): the
+  // pattern modes open on "Profiles Data".
+  Profiles().prf_loaded = false;
   struct Case {
     const char* mode;
     int page;        // shown at opening (0: the first, "Environment")
@@ -198,6 +202,7 @@ TEST_F(Preferences_File, A_Failed_Write_Is_Reported_And_Linux_Opens_Files_With_X
   EXPECT_EQ(Cfg().File_Manager, "xdg-open");
   EXPECT_EQ(Cfg().Pdf_Reader, "xdg-open");
   const std::string home = ::testing::TempDir() + "pref_home";
+  std::filesystem::remove_all(home);   // nothing of an earlier run in it
   osys::Make_Directory(home);
   std::ofstream(home + "/.rvs") << "a file where the settings folder should be";
   const auto old = osys::Get_Env("HOME");
@@ -226,6 +231,7 @@ TEST(Recent_Files, Rules_Of_The_List_And_Its_File) {
   EXPECT_EQ(l[0], "n");
   // The whole path is used, however long: a cut one would name another file.
   const std::string dir = ::testing::TempDir() + std::string(230, 'd') + "/";
+  std::filesystem::remove_all(dir);   // nothing of an earlier run in it
   ASSERT_TRUE(osys::Make_Directory(dir));
   ASSERT_TRUE(Write_Recent_Files_List(l, dir + "grafel.mlf"));
   Recent_List back = {"-", "-", "-", "-", "-"};

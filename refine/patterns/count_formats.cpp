@@ -17,13 +17,18 @@ using namespace reader;
 namespace {
 
 // Reads NPTS intensities in free form from the lines that follow, straight into the
-// pattern's column of Y (npts is within MaxPOINT, checked by the caller).
-void Read_Free_Intensities(int n, int npts) {
+// pattern's column of Y (npts is within MaxPOINT, checked by the caller). The intensities
+// the file holds are the points: a header that gives another count is refused, and so are
+// values after the last point, up to a further BANK or the next pattern of the file.
+void Read_Free_Intensities(int n, int npts, std::string_view source) {
   const std::span<float> y(&Arrays().Y(1, n), static_cast<std::size_t>(npts));
-  if (!units::Read_List_Items(Data_Unit, y).ok()) Intensity_File_Error();
+  long long held = Read_Free_Values(y);
+  if (held >= npts) held += Values_After_Data(n, 0, 0, true).values;
+  if (held != npts) Count_Disagrees(held, "intensities", npts, source);
   for (std::size_t i = 0; i < y.size(); ++i)
     if (!std::isfinite(y[i])) Intensity_File_Error(static_cast<int>(i + 1), false);   // all were read
 }
+
 
 }  // namespace
 
@@ -33,6 +38,7 @@ void Read_Free_Format(int n) {
   std::string line;
   int bad = 0;
   long long npts = 0;
+  bool bank_line = false;
   for (;;) {
     if (!Next_Line(line)) Stop(" End of file *.DAT ");
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -44,6 +50,7 @@ void Read_Free_Format(int n) {
           !std::isfinite(step) || step == 0.0f)
         Intensity_File_Error();
       st.Bank_Number = bank;
+      bank_line = true;
       npts = count;
       p.THMIN = thmin;
       p.STEP = step;
@@ -67,7 +74,7 @@ void Read_Free_Format(int n) {
     Check_Point_Count(npts);
     break;
   }
-  Read_Free_Intensities(n, static_cast<int>(npts));
+  Read_Free_Intensities(n, static_cast<int>(npts), bank_line ? "its BANK line gives" : "its header gives");
   p.NPTS = static_cast<int>(npts);
   Pattern_Arrays_Type& a = Arrays();
   if (p.NPTS > 0) std::copy_n(&a.Y(1, n), p.NPTS, &a.VAR(1, n));
@@ -86,9 +93,11 @@ void Read_Two_Axis_Counts(int n) {
   p.STEP = step;
   p.THMAX = thmax;
   Pattern_Arrays_Type& a = Arrays();
-  fortio::Targets t;
-  for (int i = 1; i <= npts; ++i) t.Add(a.IWW(i, n)).Add(a.Y(i, n));
-  if (!units::Read_Items(Data_Unit, "(10(I2,F6.0))", t.view()).ok()) Intensity_File_Error();
+  const long long held = Read_Fixed_Block(npts, 10, 1, 8, "(10(I2,F6.0))", [&](long long i, fortio::Targets& t) {
+    t.Add(a.IWW(static_cast<int>(i), n)).Add(a.Y(static_cast<int>(i), n));
+  });
+  if (held != npts) Count_Disagrees(held, "points", npts, "its header gives");
+  Check_Nothing_After(n, npts, 1, 8, "points");
   p.NPTS = static_cast<int>(npts);
   Count_Variances(n, p.NPTS, false);
   Constant_Step_Abscissae(n);
@@ -125,9 +134,15 @@ void Read_Old_R7B(int n) {
 
   Pattern_Arrays_Type& a = Arrays();
   float start = 0.0f;
+  // Ten intensities a line after the start angle: every line holds its ten, and nothing
+  // follows the fortieth.
+  long long held = 0;
   for (int l = 1; l <= 40; ++l) {
     std::string line;
-    if (!Next_Line(line)) Intensity_File_Error();
+    if (!Next_Line(line)) Count_Disagrees(held, "intensities", channels, "the format has");
+    const long long present = Fixed_Fields(line, 8, 6);
+    held += present;
+    if (present != 10) Count_Disagrees(held, "intensities", channels, "the format has");
     float s = 0.0f;
     fortio::Targets t(s);
     for (int j = 1; j <= 10; ++j) t.Add(a.Y((l - 1) * 10 + j, n));
@@ -136,6 +151,7 @@ void Read_Old_R7B(int n) {
     if (!fortio::Read_Records(src, "(F7.3,10F6.0)", t.view()).ok()) Intensity_File_Error();
     if (l == 1) start = s;
   }
+  Check_Nothing_After(n, channels, 8, 6, "intensities", "the format has");
   for (int i = 1; i <= channels; ++i)
     if (!std::isfinite(a.Y(i, n))) Intensity_File_Error();
   if (!std::isfinite(start)) Intensity_File_Error();
@@ -172,9 +188,11 @@ void Read_Variable_Time(int n) {
   const long long npts = Point_Count(thmin, step, thmax);
   Listing(fortio::Format("(A,3F10.4,I8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax, npts));
   Check_Point_Count(npts);
-  fortio::Targets targets;
-  for (int i = 1; i <= npts; ++i) targets.Add(a.BK(i, n)).Add(a.Y(i, n));
-  if (!units::Read_Items(Data_Unit, "(5(F6.0,F10.0))", targets.view()).ok()) Intensity_File_Error();
+  const long long held = Read_Fixed_Block(npts, 5, 1, 16, "(5(F6.0,F10.0))", [&](long long i, fortio::Targets& t) {
+    t.Add(a.BK(static_cast<int>(i), n)).Add(a.Y(static_cast<int>(i), n));
+  });
+  if (held != npts) Count_Disagrees(held, "points", npts, "its header gives");
+  Check_Nothing_After(n, npts, 1, 16, "points");
   p.THMIN = thmin;
   p.STEP = step;
   p.THMAX = thmax;

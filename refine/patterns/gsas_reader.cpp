@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -52,26 +53,34 @@ void Item(const Bank_Items& b, int k, T& v) {
   v = x;
 }
 
-// Reads the data block of npts points, per_record points a record, each point filling
-// its targets through add(i, targets). A block that ends before its last point (end of
-// file, the next BANK line or a record that does not fit) refuses the bank.
+// Reads the data block of npts points, per_record points a record of width columns each,
+// each point filling its targets through add(i, targets). The points the records hold are
+// the bank's: a block that ends before its last point (end of file, the next BANK line, a
+// record short of its fields, which the format would read as zeros) or whose last record
+// holds values beyond NCHAN refuses the bank, naming the file and both counts.
 // A block that holds more records than its points need (a line of numbers before the next
 // BANK line or the end of the file) refuses the bank too: NCHAN would drop its points.
 template <class Add>
-void Read_Block(int npts, int per_record, std::string_view fmt, Add add) {
-  std::string line;
-  for (int first = 1; first <= npts; first += per_record) {
-    if (!Next_Line(line)) Gsas_Error("the data block ends before its last point");
-    if (line.compare(0, 4, "BANK") == 0) {
-      units::Backspace(Data_Unit);
-      Gsas_Error("the data block ends before its last point");
-    }
-    fortio::Targets t;
-    for (int i = first; i < first + per_record && i <= npts; ++i) add(i, t);
-    fortio::String_Source src(line);
-    src.As_File();
-    if (!fortio::Read_Records(src, fmt, t.view()).ok()) Gsas_Error("unreadable record in the data block");
+void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add add, int fields_per_point = 1) {
+  const auto next = [](std::string& l) {
+    if (!Next_Line(l)) return false;
+    l = Cols(l, 1, 80);   // the records of the format are 80 columns
+    if (l.compare(0, 4, "BANK") != 0) return true;
+    units::Backspace(Data_Unit);
+    return false;
+  };
+  bool unreadable = false;
+  const long long held = gemlat::Read_Fixed_Block(
+      next, npts, per_record, 1, width, fmt, [&](long long i, fortio::Targets& t) { add(static_cast<int>(i), t); },
+      unreadable, fields_per_point);
+  if (unreadable) Gsas_Error("unreadable record in the data block");
+  if (held != npts) {
+    const std::string counts = units::Inquire_Unit(Data_Unit).name + " holds " + std::to_string(held) +
+                               " points, but NCHAN gives " + std::to_string(npts);
+    Gsas_Error(held < npts ? "the data block ends before its last point: " + counts
+                           : "the data block holds more values than its points: " + counts);
   }
+  std::string line;
   int blank = 0;
   while (Next_Line(line)) {
     if (ftext::Trim(line).empty()) {
@@ -162,9 +171,9 @@ void Read_Gsas_Data(int n) {
     if (!is_const) Stop(" => Only BINTYP=CONST is allowed for standard data");
     constant_range();
     if (job >= 0) {
-      Read_Block(npts, 10, "(10(I2,F6.0))", [&](int i, fortio::Targets& t) { t.Add(a.IWW(i, n)).Add(a.Y(i, n)); });
+      Read_Block(npts, 10, 8, "(10(I2,F6.0))", [&](int i, fortio::Targets& t) { t.Add(a.IWW(i, n)).Add(a.Y(i, n)); });
     } else {
-      Read_Block(npts, 10, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)); });
+      Read_Block(npts, 10, 8, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)); });
       for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
     }
     for (int i = 1; i <= npts; ++i) {
@@ -181,7 +190,9 @@ void Read_Gsas_Data(int n) {
   if (kind == "ESD") {
     if (!is_const) Stop(" => Only BINTYP=CONST is allowed for ESD data");
     constant_range();
-    Read_Block(npts, 5, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)).Add(sigma[static_cast<std::size_t>(i)]); });
+    Read_Block(
+        npts, 5, 8, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)).Add(sigma[static_cast<std::size_t>(i)]); },
+        2);
     for (int i = 1; i <= npts; ++i) {
       const float sg = sigma[static_cast<std::size_t>(i)];
       a.VAR(i, n) = sg * sg;
@@ -205,7 +216,7 @@ void Read_Gsas_Data(int n) {
     } else {
       p.Constant_Step_Flag = 1;
     }
-    Read_Block(npts, 4, "(4(F8.0,F7.4,F5.4))", [&](int i, fortio::Targets& t) {
+    Read_Block(npts, 4, 20, "(4(F8.0,F7.4,F5.4))", [&](int i, fortio::Targets& t) {
       t.Add(a.TXV(i, n)).Add(a.Y(i, n)).Add(sigma[static_cast<std::size_t>(i)]);
     });
     for (int i = 1; i <= npts; ++i) a.TXV(i, n) *= 0.03125f;

@@ -43,16 +43,9 @@ void Common_Tail(int n) {
   Pattern_Reader_State& st = Pattern_Readers();
   Observed_Pattern_Values& p = st(n);
   const Pcr_Model& model = Pcr_Model_State();
-  const int npatt = model.Head.NPATT;
 
   // 1. Close the data file, or keep it open for the next pattern of the same file.
-  bool keep = false;
-  if (npatt >= 2 && n < npatt) {
-    const Pattern_Files& a = model.Head.Files[static_cast<std::size_t>(n - 1)];
-    const Pattern_Files& b = model.Head.Files[static_cast<std::size_t>(n)];
-    keep = std::string(ftext::Trim(a.Data_Name)) + std::string(ftext::Trim(a.Data_Ext)) ==
-           std::string(ftext::Trim(b.Data_Name)) + std::string(ftext::Trim(b.Data_Ext));
-  }
+  const bool keep = Next_Pattern_Reads_Same_File(n);
   if (!keep) units::Close(Data_Unit);
   st.Data_File_Kept_Open = keep;
   if (keep) st(n + 1).Data_File_Extension = p.Data_File_Extension;

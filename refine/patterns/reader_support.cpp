@@ -84,6 +84,69 @@ void Intensity_File_Error(int point, bool at_line) {
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
+void Count_Disagrees(long long held, std::string_view what, long long stated, std::string_view source) {
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  const std::string where = " => The data file " + info.name + " holds " + std::to_string(held) + " " +
+                            std::string(what) + ", but " + std::string(source) + " " + std::to_string(stated) +
+                            " points";
+  Write_Screen_Line(where);
+  Write_Fatal_Record(where);
+  Stop(" Error on Intensity file, check your instr parameter! ");
+}
+
+bool Next_Pattern_Reads_Same_File(int n) {
+  const Pcr_Model& model = Pcr_Model_State();
+  if (model.Head.NPATT < 2 || n >= model.Head.NPATT || n < 1) return false;
+  const Pattern_Files& a = model.Head.Files[static_cast<std::size_t>(n - 1)];
+  const Pattern_Files& b = model.Head.Files[static_cast<std::size_t>(n)];
+  return std::string(ftext::Trim(a.Data_Name)) + std::string(ftext::Trim(a.Data_Ext)) ==
+         std::string(ftext::Trim(b.Data_Name)) + std::string(ftext::Trim(b.Data_Ext));
+}
+
+long long Read_Free_Values(std::span<float> v) {
+  std::vector<float> read;
+  bool unreadable = false;
+  const long long held = gemlat::Read_Free_Block(Next_Line, static_cast<long long>(v.size()), read, unreadable);
+  if (unreadable) Intensity_File_Error();
+  std::fill(std::copy(read.begin(), read.end(), v.begin()), v.end(), std::numeric_limits<float>::quiet_NaN());
+  return held;
+}
+
+long long Read_Fixed_Block(long long count, int per_line, int first, int width, std::string_view fmt,
+                           const std::function<void(long long, fortio::Targets&)>& add) {
+  bool unreadable = false;
+  const long long held = gemlat::Read_Fixed_Block(Next_Line, count, per_line, first, width, fmt, add, unreadable);
+  if (unreadable) Intensity_File_Error();
+  return held;
+}
+
+Values_After Values_After_Data(int n, int first, int width, bool bank_ends, int padding_lines,
+                               long long padding_fields) {
+  Values_After after;
+  if (Next_Pattern_Reads_Same_File(n)) return after;
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  std::string line;
+  while (Next_Line(line)) {
+    if (bank_ends && line.compare(0, 4, "BANK") == 0) break;
+    float x = 0.0f;
+    if (!Free_Real(line, x)) continue;
+    const long long k = width == 0 ? Free_Value_Count(line) : Fixed_Fields(line, first, width);
+    if (padding_lines > 0 && k <= padding_fields) {
+      --padding_lines;
+      continue;
+    }
+    padding_lines = 0;
+    if (k > 0 && after.values == 0) after.line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
+    after.values += k;
+  }
+  return after;
+}
+
+void Check_Nothing_After(int n, long long npts, int first, int width, std::string_view what, std::string_view source) {
+  const Values_After after = Values_After_Data(n, first, width);
+  if (after.values > 0) Count_Disagrees(npts + after.values, what, npts, source);
+}
+
 void Too_Many_Points(long long npts) {
   const int maxp = Max_Point();
   Listing(fortio::Format("(A,I5,A,/,22X,I5,A)", " => Program can handle", maxp, " points, ", npts,

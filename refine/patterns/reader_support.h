@@ -2,9 +2,12 @@
 // point count of a range, free-form numbers from a piece of a line, and the "DATT " record.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 
 #include "refine/dims/dims_state.h"
@@ -27,6 +30,55 @@ void Listing(std::string_view text);
 // A data line FindFMT refused: " Error reading a profile DATA file:" and FindFMT's lines to
 // the screen, then " Program interrupted".
 [[noreturn]] void FindFMT_Stop();
+
+// The data file holds a number of values that disagrees with the count its header (or its
+// format) gives: a line naming the file and both numbers ("holds <held> <what>, but <source>
+// <stated> points") to the screen, the listing, the summary and standard error, then
+// " Error on Intensity file, check your instr parameter! ".
+[[noreturn]] void Count_Disagrees(long long held, std::string_view what, long long stated, std::string_view source);
+
+// True when pattern n+1 reads the same data file as pattern n: the file stays open for it,
+// and what follows pattern n's data is the next pattern's.
+bool Next_Pattern_Reads_Same_File(int n);
+
+// The values of a line in free form and the fixed fields it holds, as the plotting
+// program's readers count them.
+using gemlat::Fixed_Fields;
+using gemlat::Free_Value_Count;
+
+// Reads v.size() values in free form from the next lines of the data file (blank lines
+// passed over; a value not given stays a NaN). The result is the values the file holds
+// there: v.size(); fewer when the file ends first (those read are stored); more when the
+// last line read holds values beyond them (those are not stored). A line that cannot be
+// read takes the failure exit.
+long long Read_Free_Values(std::span<float> v);
+
+// Reads count points from lines of fixed fields (width columns from column first on),
+// per_line points a line, the last line holding what is left: each line is read with fmt
+// into the targets that add(i, targets) gives for its points i (1-based). The result is
+// the points the file holds there: count; fewer when the file ends or a line holds fewer
+// fields than its points; more when a line holds more. A field that cannot be read takes
+// the failure exit.
+long long Read_Fixed_Block(long long count, int per_line, int first, int width, std::string_view fmt,
+                           const std::function<void(long long, fortio::Targets&)>& add);
+
+// Values in the rest of the data file after a pattern's data, read to its end: none when
+// the next pattern reads the same file (Next_Pattern_Reads_Same_File). Blank lines and lines
+// whose first word is no number (a comment, a closing text) hold none; with bank_ends a
+// line beginning with BANK starts a further bank and ends the search. width 0 counts the
+// values of a line in free form, else its fixed fields of width columns from column first.
+// The first padding_lines lines of values that hold at most padding_fields each are a
+// format's padding, not values.
+struct Values_After {
+  long long values = 0;
+  long long line = 0;   // the first line that holds one
+};
+Values_After Values_After_Data(int n, int first, int width, bool bank_ends = false, int padding_lines = 0,
+                               long long padding_fields = 0);
+// Refuses values in the rest of the file (Values_After_Data) after the npts points of a
+// pattern whose data were the last thing to read: Count_Disagrees with npts and them.
+void Check_Nothing_After(int n, long long npts, int first, int width, std::string_view what,
+                         std::string_view source = "its header gives");
 
 // Number of points of a range, int((thmax - thmin)/step + bias) in single precision;
 // -1 when the step is zero or the result is not finite, and at most 2^31 - 1.

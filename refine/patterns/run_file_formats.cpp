@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_model.h"
@@ -17,13 +18,19 @@ using namespace reader;
 
 namespace {
 
-// One line of ten (divisor, intensity) pairs with the given format, stored from point
-// first on as far as the arrays reach.
-void Read_Pair_Line(int n, int first, std::string_view fmt, std::array<float, 10>& y) {
+// One line of ten (divisor, intensity) pairs of 8 columns, stored from point first on as far
+// as the arrays reach; the result is the pairs the line holds.
+long long Read_Pair_Line(int n, int first, std::array<float, 10>& y) {
   std::array<int, 10> iw{};
   fortio::Targets t;
   for (int j = 0; j < 10; ++j) t.Add(iw[static_cast<std::size_t>(j)]).Add(y[static_cast<std::size_t>(j)]);
-  if (!Read_Line_Items(fmt, t)) Intensity_File_Error();
+  std::string line;
+  if (!Next_Line(line)) Intensity_File_Error();
+  fortio::String_Source src(line);
+  src.As_File();
+  if (!fortio::Read_Records(src, "(10(I2,F6.0))", t.view()).ok()) Intensity_File_Error();
+  for (float v : y)
+    if (!std::isfinite(v)) Intensity_File_Error();
   Pattern_Arrays_Type& a = Arrays();
   for (int j = 0; j < 10; ++j) {
     const int i = first + j;
@@ -31,6 +38,7 @@ void Read_Pair_Line(int n, int first, std::string_view fmt, std::array<float, 10
     a.IWW(i, n) = iw[static_cast<std::size_t>(j)];
     a.Y(i, n) = y[static_cast<std::size_t>(j)];
   }
+  return Fixed_Fields(line, 1, 8);
 }
 
 }  // namespace
@@ -91,14 +99,26 @@ void Read_Run_File(int n) {
   Listing("");
   p.THMAX = p.THMIN + static_cast<float>(npts - 1) * p.STEP;
 
-  std::array<float, 10> y{};
-  for (int l = 0; l < lines; ++l) Read_Pair_Line(n, l * 10 + 1, "(10(I2,F8.0))", y);
+  Pattern_Arrays_Type& a = Arrays();
+  long long held = Read_Fixed_Block(npts, 10, 1, 10, "(10(I2,F8.0))", [&](long long i, fortio::Targets& t) {
+    t.Add(a.IWW(static_cast<int>(i), n)).Add(a.Y(static_cast<int>(i), n));
+  });
+  if (held != npts) Count_Disagrees(held, "points", npts, "its header gives");
+  // The closing line: an integer in columns 1-10 and nothing after it. A line of pairs in
+  // its place holds points beyond the count.
   int bank = 0;
   {
-    fortio::Targets t(bank);
-    if (!Read_Line_Items("(I10)", t)) Intensity_File_Error();
+    std::string line;
+    if (!Next_Line(line)) Intensity_File_Error();
+    const long long fields = Fixed_Fields(line, 1, 10);
+    float x = 0.0f;
+    if (fields > 1 || !fortio::Read(Cols(line, 1, 10), "(I10)", bank).ok()) {
+      if (Free_Real(line, x)) Count_Disagrees(held + fields, "points", npts, "its header gives");
+      Intensity_File_Error();
+    }
   }
   st.Bank_Number = bank;
+  Check_Nothing_After(n, npts, 1, 10, "points");
 
   p.NPTS = npts;
   Count_Variances(n, npts, true);
@@ -143,9 +163,13 @@ void Read_Summed_Monitors(int n) {
   const double max_lines = std::nearbyint(18.0 / static_cast<double>(step));
   std::array<float, 10> y{};
   long long full = 0;   // data lines before the end marker
+  bool marker = false;
   for (long long l = 0; l < max_lines; ++l) {
-    Read_Pair_Line(n, static_cast<int>(std::min<long long>(l * 10 + 1, Max_Point() + 1LL)), "(10(I2,F6.0))", y);
-    if (std::fabs(y[0] + 1000.0f) < 0.001f) break;
+    const long long pairs = Read_Pair_Line(n, static_cast<int>(std::min<long long>(l * 10 + 1, Max_Point() + 1LL)), y);
+    if ((marker = std::fabs(y[0] + 1000.0f) < 0.001f)) break;
+    // Every data line holds its ten points: a short one would give zeros for points the
+    // file does not hold, a long one lose points.
+    if (pairs != 10) Intensity_File_Error();
     ++full;
     // The count below can only grow: refuse as soon as it is too large.
     if (10 * full - 10 > Max_Point()) Too_Many_Points(10 * full - 10);
@@ -153,6 +177,14 @@ void Read_Summed_Monitors(int n) {
   // The last full line before the marker is not part of the pattern.
   const long long npts = 10 * full - 10;
   Check_Point_Count(npts);
+  // Nothing follows the marker but the next pattern of the file.
+  if (const Values_After after = marker ? Values_After_Data(n, 1, 8) : Values_After{}; after.values > 0) {
+    const std::string where = " => The data file " + units::Inquire_Unit(Data_Unit).name +
+                              " holds values after its end marker, at line " + std::to_string(after.line);
+    Write_Screen_Line(where);
+    Write_Fatal_Record(where);
+    Stop(" Error on Intensity file, check your instr parameter! ");
+  }
   p.NPTS = static_cast<int>(npts);
   p.STEP = step;
   p.THMIN = thmin;

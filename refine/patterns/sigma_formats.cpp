@@ -16,21 +16,19 @@ using namespace reader;
 
 namespace {
 
-// Reads one column (Y, VAR or TXV) or several interleaved, points 1 to npts, with a format
-// or in free form; any failure, an end of file included, is the failure exit: a file that
-// ends early would leave points of an earlier pattern in the columns.
-void Read_Columns(fortio::Targets& t, std::string_view fmt) {
-  const fortio::Status s =
-      fmt.empty() ? units::Read_List_Items(Data_Unit, t.view()) : units::Read_Items(Data_Unit, fmt, t.view());
-  if (!s.ok()) Intensity_File_Error();
-  for (const fortio::Target& v : t.view())
-    if (!std::isfinite(*static_cast<const float*>(v.p))) Intensity_File_Error();
-}
-
-fortio::Targets Column(Real_Array Pattern_Arrays_Type::*col, int n, int npts) {
-  fortio::Targets t;
-  for (int i = 1; i <= npts; ++i) t.Add((Arrays().*col)(i, n));
-  return t;
+// Reads one column (Y or VAR) of points 1 to npts in free form, or of fixed fields of
+// 8 columns, ten a line. The values the file holds there are the points: fewer (a file
+// that ends early would leave points of an earlier pattern in the column) or more than the
+// header gives are refused, naming both counts; so is a value that is not a finite number.
+void Read_Column(Real_Array Pattern_Arrays_Type::*col, int n, int npts, bool free_form, const char* what) {
+  Real_Array& c = Arrays().*col;
+  const long long held =
+      free_form ? Read_Free_Values(std::span<float>(&c(1, n), static_cast<std::size_t>(npts)))
+                : Read_Fixed_Block(npts, 10, 1, 8, "(10F8.0)",
+                                   [&](long long i, fortio::Targets& t) { t.Add(c(static_cast<int>(i), n)); });
+  if (held != npts) Count_Disagrees(held, what, npts, "its header gives");
+  for (int i = 1; i <= npts; ++i)
+    if (!std::isfinite(c(i, n))) Intensity_File_Error(i, false);
 }
 
 void Check_Range(float thmin, float step, float thmax) {
@@ -68,16 +66,13 @@ void Read_Two_Axis_Sigmas(int n) {
                          monitor));
   Check_Range(thmin, step, thmax);
   Check_Point_Count(npts);
-  {
-    fortio::Targets t = Column(&Pattern_Arrays_Type::Y, n, npts);
-    Read_Columns(t, "");
-  }
+  Read_Column(&Pattern_Arrays_Type::Y, n, npts, true, "intensities");
   float scale = 1.0f;
   if (ivar != 0) {
     Listing("   -> Standard deviations of Yi read from file ");
     Listing("");
-    fortio::Targets t = Column(&Pattern_Arrays_Type::VAR, n, npts);
-    Read_Columns(t, "");
+    Read_Column(&Pattern_Arrays_Type::VAR, n, npts, true, "standard deviations");
+    Check_Nothing_After(n, npts, 0, 0, "standard deviations");
     double sum = 0.0;
     for (int i = 1; i <= npts; ++i) {
       if (a.Y(i, n) < 1.0e-4f) a.Y(i, n) = 1.0e-4f;
@@ -88,6 +83,7 @@ void Read_Two_Axis_Sigmas(int n) {
     }
     scale = static_cast<float>(sum / npts);
   } else {
+    Check_Nothing_After(n, npts, 0, 0, "intensities");
     if (cnorm > 1.0f && monitor > 1.0f) {
       scale = cnorm / monitor;
       Listing("   -> Standard deviations of Yi assumed SQRT(Yi*Cnorm/Monitor) ");
@@ -118,9 +114,16 @@ void Read_Triplets(int n) {
     if (!Read_Line_Items("(I5,1X,F5.0,1X,A72)", t)) Intensity_File_Error();
   }
   Check_Point_Count(npts);
-  fortio::Targets t;
-  for (int i = 1; i <= npts; ++i) t.Add(a.TXV(i, n)).Add(a.Y(i, n)).Add(a.VAR(i, n));
-  Read_Columns(t, "(5(F7.2,1X,F8.1,1X,F5.1))");
+  const long long held =
+      Read_Fixed_Block(npts, 5, 1, 22, "(5(F7.2,1X,F8.1,1X,F5.1))", [&](long long j, fortio::Targets& t) {
+        const int i = static_cast<int>(j);
+        t.Add(a.TXV(i, n)).Add(a.Y(i, n)).Add(a.VAR(i, n));
+      });
+  if (held != npts) Count_Disagrees(held, "triplets", npts, "its header gives");
+  Check_Nothing_After(n, npts, 1, 22, "triplets");
+  for (int i = 1; i <= npts; ++i)
+    if (!std::isfinite(a.TXV(i, n)) || !std::isfinite(a.Y(i, n)) || !std::isfinite(a.VAR(i, n)))
+      Intensity_File_Error(i, false);
   p.TSAMP = tsamp;
   p.Constant_Step_Flag = 0;
   p.THMIN = a.TXV(1, n);
@@ -157,14 +160,9 @@ void Read_Dmc_Hrpt(int n) {
   if (npts < 20) Intensity_File_Error();
   Check_Point_Count(npts);
   const int np = static_cast<int>(npts);
-  {
-    fortio::Targets t = Column(&Pattern_Arrays_Type::Y, n, np);
-    Read_Columns(t, "(10F8.0)");
-  }
-  {
-    fortio::Targets t = Column(&Pattern_Arrays_Type::VAR, n, np);
-    Read_Columns(t, "(10F8.0)");
-  }
+  Read_Column(&Pattern_Arrays_Type::Y, n, np, false, "intensities");
+  Read_Column(&Pattern_Arrays_Type::VAR, n, np, false, "standard deviations");
+  Check_Nothing_After(n, np, 1, 8, "standard deviations");
   p.THMIN = thmin;
   p.STEP = step;
   p.THMAX = thmax;

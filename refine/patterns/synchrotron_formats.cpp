@@ -2,7 +2,9 @@
 // (INSTR 4), and raw files of several scan segments with counts and monitor counts per
 // point in a column layout chosen by a date code, normalised with a dead-time correction
 // (INSTR -4). Both have a constant step.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
@@ -39,18 +41,41 @@ void Read_Blocked_Sigmas(int n) {
   Check_Point_Count(npts);
   const int np = static_cast<int>(npts);
 
-  // One block per ten points (a last block of one to nine points included).
-  for (int b = 0; b < (np + 9) / 10; ++b) {
+  // One block per ten points (a last block of one to nine points included): a line of
+  // intensities, then a line of standard deviations. The format's writers pad the last
+  // block to ten values and give a pattern of whole blocks one block more; neither holds
+  // points, values past them do.
+  long long held = 0;
+  const int blocks = (np + 9) / 10;
+  for (int b = 0; b < blocks; ++b) {
     std::array<float, 10> y{}, s{};
+    const long long need = std::min(10, np - b * 10);
+    const auto fits = [&](long long k) { return b + 1 < blocks ? k == 10 : k >= need && k <= 10; };
+    std::string ly, ls;
+    if (!Next_Line(ly)) Count_Disagrees(held, "intensities", np, "its header gives");
+    if (const long long k = Fixed_Fields(ly, 1, 8); !fits(k)) Count_Disagrees(held + k, "intensities", np, "its header gives");
+    if (!Next_Line(ls)) Count_Disagrees(held, "standard deviations", np, "its header gives");
+    if (const long long k = Fixed_Fields(ls, 1, 8); !fits(k))
+      Count_Disagrees(held + k, "standard deviations", np, "its header gives");
+    held += need;
     fortio::Targets ty, ts;
     ty.Add(y);
     ts.Add(s);
-    if (!Read_Line_Items("(10F8.0)", ty) || !Read_Line_Items("(10F8.1)", ts)) Intensity_File_Error();
+    fortio::String_Source sy(ly), ss(ls);
+    sy.As_File();
+    ss.As_File();
+    if (!fortio::Read_Records(sy, "(10F8.0)", ty.view()).ok() || !fortio::Read_Records(ss, "(10F8.1)", ts.view()).ok())
+      Intensity_File_Error();
+    for (int j = 0; j < 10; ++j)
+      if (!std::isfinite(y[static_cast<std::size_t>(j)]) || !std::isfinite(s[static_cast<std::size_t>(j)]))
+        Intensity_File_Error();
     for (int j = 0; j < 10 && b * 10 + j < np; ++j) {
       a.Y(b * 10 + j + 1, n) = y[static_cast<std::size_t>(j)];
       a.VAR(b * 10 + j + 1, n) = s[static_cast<std::size_t>(j)];
     }
   }
+  if (const Values_After after = Values_After_Data(n, 1, 8, false, np % 10 == 0 ? 2 : 0, 10); after.values > 0)
+    Count_Disagrees(np + after.values, "values", np, "its header gives");
   p.THMIN = thmin;
   p.STEP = step;
   p.NPTS = np;
@@ -147,6 +172,8 @@ void Read_Raw_Segments(int n) {
     npts += added;
   }
   Check_Point_Count(npts);
+  // One point a line: a line of numbers after the last segment is a point beyond them.
+  Check_Nothing_After(n, npts, 1, 1 << 20, "point lines", "its segments give");
   p.NPTS = static_cast<int>(npts);
   p.Variance_Scale = static_cast<float>(sum / static_cast<double>(npts));
   Write_Datt(p.Numor, st.Bank_Number, p.TSAMP);

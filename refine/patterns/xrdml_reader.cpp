@@ -110,6 +110,11 @@ void Read_Xrdml_Data(int n) {
       if (!Next_Count(text, pos, v)) Xrdml_Error("error reading the intensities");
       a.Y(i, n) += v;
     }
+    // Every scan holds the points of the first: counts beyond them would be dropped.
+    while (pos < text.size() && Is_Blank(text[pos])) ++pos;
+    if (pos < text.size())
+      Xrdml_Error("scan " + std::to_string(s) + " of " + units::Inquire_Unit(Data_Unit).name +
+                  " holds more counts than the " + std::to_string(npts) + " of the first scan");
   }
   p.THMIN = thmin;
   p.THMAX = thmax;

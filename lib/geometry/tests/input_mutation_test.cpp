@@ -63,6 +63,7 @@ TEST(InputMutations, UserParameterLines) {
   BVS_Atom_Set_Type a;
   Allocate_BVS_Atom_Set(3, a);
   for (int i = 0; i < 3; ++i) a.Atom[i] = s.atoms.Atoms[i];
+  Reset_Bond_Valence_Error();   // the caller clears the flag the table sets on an error
   Build_Species_Table(a);
   ASSERT_FALSE(Bond_Valence_Error);
   const std::vector<std::string> seeds = {"FE+3 O-2 1.759 0.37", "fe+3 o-2 1.75", "\"CA+2\" O-2 1.967 0.37 x y",

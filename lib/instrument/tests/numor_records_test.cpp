@@ -317,17 +317,16 @@ TEST(NumorBlocks, ValuesTextAndFields) {
   Read_Block_J(w.lines, p[0], p[1]);
   EXPECT_EQ(Block_Ints.size(), 9u);
   EXPECT_EQ(Block_Ints[0], 100000);
-  // Implied decimals, a missing value line and letters in a field.
-  const auto lines = Lines({"FFFFFFFFFF", "       7       0", "       150000000       2.5", "IIIIIIIIII",
+  // Implied decimals and letters in a field.
+  const auto lines = Lines({"FFFFFFFFFF", "       2       0", "       150000000       2.5", "IIIIIIIIII",
                             "       3       0", "       1   abc       3"});
   Count_Numor_Blocks(lines, 6);
   Index_Numor_Blocks(lines, 6);
   Read_Block_F(lines, 1, 3);
   EXPECT_FALSE(Numor_Error);
-  ASSERT_EQ(Block_Reals.size(), 7u);
+  ASSERT_EQ(Block_Reals.size(), 2u);
   EXPECT_FLOAT_EQ(Block_Reals[0], 1.5f);
   EXPECT_FLOAT_EQ(Block_Reals[1], 2.5f);
-  EXPECT_EQ(Block_Reals[6], 0.0f);
   Read_Block_I(lines, 4, 6);
   EXPECT_TRUE(Numor_Error);
   EXPECT_EQ(Msg(), " A bad Block I-Type has been found");
@@ -337,6 +336,43 @@ TEST(NumorBlocks, ValuesTextAndFields) {
   Read_Block_R(short_r, 1, 3, numor, extra);
   EXPECT_EQ(Numor_Error_Message.substr(0, 43), "  Impossible to read a line for this block!");
   EXPECT_EQ(Block_Text.size(), 1u);   // the lines inside the block
+}
+
+// The values a block holds are its values: a count line that gives more or fewer than its
+// lines hold is a bad block with an empty table, never one padded with zeros or cut.
+TEST(NumorBlocks, CountsThatDisagreeWithTheValuesAreBadBlocks) {
+  const std::string ten = "       1       2       3       4       5       6       7       8       9      10";
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::size_t values;   // the table of a good block; 0 for a bad one
+  } cases[] = {
+      {"whole lines", {"IIIIIIIIII", "      12       0", ten, "      11      12"}, 12},
+      {"blank lines closing the block", {"IIIIIIIIII", "      12       0", ten, "      11      12", "", "  "}, 12},
+      {"a value line fewer", {"IIIIIIIIII", "      12       0", ten}, 0},
+      {"no value line", {"IIIIIIIIII", "      12       0"}, 0},
+      {"one value fewer on the last line", {"IIIIIIIIII", "      12       0", ten, "      11"}, 0},
+      {"one value fewer on a full line", {"IIIIIIIIII", "      12       0", ten.substr(0, 72), "      11      12"}, 0},
+      {"one value more on the last line", {"IIIIIIIIII", "      12       0", ten, "      11      12      13"}, 0},
+      {"a line more", {"IIIIIIIIII", "      12       0", ten, "      11      12", "      13"}, 0},
+      {"a blank line among the values", {"IIIIIIIIII", "      12       0", ten, "", "      11      12"}, 0},
+      {"text lines, then the values", {"IIIIIIIIII", "       2       1", "a text line", "       1       2"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read_Block_I(c.lines, 1, static_cast<int>(c.lines.size()));
+    EXPECT_EQ(Block_Ints.size(), c.values);
+    EXPECT_EQ(Numor_Error, c.values == 0);
+    if (c.values == 0) EXPECT_EQ(Msg(), " A bad Block I-Type has been found");
+    else EXPECT_EQ(Block_Ints.back(), static_cast<int>(c.values));
+  }
+  // F blocks, five values a line: a cut line of a frame's values.
+  const auto f = Lines({"FFFFFFFFFF", "       6       0", "  1.00000000E+00  2.00000000E+00  3.00000000E+00",
+                        "  6.00000000E+00"});
+  Read_Block_F(f, 1, 4);
+  EXPECT_TRUE(Numor_Error);
+  EXPECT_TRUE(Block_Reals.empty());
+  EXPECT_EQ(Block_Real_Count, 0);
 }
 
 // ------------------------------------------------------------------ powder readers

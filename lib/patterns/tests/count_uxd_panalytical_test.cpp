@@ -79,10 +79,10 @@ TEST(PatternCountReaders, RangeBlocks) {
   EXPECT_EQ(a.sigma[19], 16.0f);   // sqrt(y) squared
   Diffraction_Pattern_Type b = Read("d.dat", file(11.9f, 20, true), "HRPT");
   EXPECT_EQ(b.sigma[0], 9.0f);
-  Diffraction_Pattern_Type c = Read("d.dat", file(11.9f, 13, false), "DMC");
-  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
-  EXPECT_EQ(c.y[15], 0.0f);
-  EXPECT_EQ(c.sigma[15], 0.0f);
+  // Thirteen intensities for the twenty points of the range: refused, not seven zeros.
+  Read("d.dat", file(11.9f, 13, false), "DMC");
+  EXPECT_NE(Err_Patterns_Mess.find("d.dat holds 13 intensities, but its header gives 20 points"), std::string::npos)
+      << Err_Patterns_Mess;
   Read("d.dat", file(11.8f, 19, false), "DMC");
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Number of points too low! check your instr parameter!");
 }
@@ -135,6 +135,71 @@ TEST(PatternCountReaders, HeaderCountsBeyondTheFileAreRefused) {
   }
 }
 
+// Values in free form may stand for many (a repeat count 1000001*5), so their count is not
+// bounded by the bytes of the file: the arrays grow with the values read, and a header that
+// announces more points than the file gives is refused with nothing sized from it.
+TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
+  const struct {
+    const char* format;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"H63", "Title\nline 2\nline 3\n9000000 295.0 300.0 1 0 0\n10.0 0.5 11.0\n10 20 30\n1 2 3\n",
+       " Error in Intensity file: the data file big.dat holds 6 intensities, but its header gives 9000000 points"},
+      {"FREE", "title\n0 0.0001 100\n1 2 3\n",
+       " Error in Intensity file, Number of intensities values is wrong!! big.dat holds 3, but its header gives 1000001 "
+       "points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    Diffraction_Pattern_Type p = Read("big.dat", c.text, c.format);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Trim(Err_Patterns_Mess), c.message);
+    EXPECT_EQ(p.y.size(), 0u);
+  }
+  Diffraction_Pattern_Type p = Read("many.dat", "title\n0 0.0001 100\n3*1 999997*5 0\n", "FREE");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  ASSERT_EQ(p.npts, 1000001);
+  EXPECT_EQ(p.y[2], 1.0f);
+  EXPECT_EQ(p.y[3], 5.0f);
+  EXPECT_EQ(p.y[1000000], 0.0f);
+  EXPECT_EQ(p.y[999999], 5.0f);
+  p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n4*10\n2*2 2*3\n", "H63");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.y[3], 10.0f);
+  EXPECT_EQ(p.sigma[3], 9.0f);
+  // One value more or fewer than the header gives, on the last line or a line of its own;
+  // a further BANK line after the points is not the pattern's.
+  const std::string h63 = "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n";
+  const std::string free = "title\n10.0 1.0 21.0\n";   // 12 points
+  const struct {
+    const char* format;
+    std::string text;
+    const char* message;   // nullptr: read
+  } more_or_fewer[] = {
+      {"H63", h63 + "1 2 3 4 5\n1 1 1 1\n", "holds 5 intensities, but its header gives 4 points"},
+      {"H63", h63 + "1 2 3 4\n1 1 1\n", "holds 3 standard deviations, but its header gives 4 points"},
+      {"H63", h63 + "1 2 3 4\n1 1 1 1\n7\n", "holds 5 standard deviations, but its header gives 4 points"},
+      {"H63", h63 + "1 2 3 4\n1 1 1 1\n! end\n\n", nullptr},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11 12 13\n", "holds 13, but its header gives 12 points"},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11 12\n13\n", "holds 13, but its header gives 12 points"},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11\n", "holds 11, but its header gives 12 points"},
+      {"FREE", free + "1 2 3 4 5 6\n7 8 9 10 11 12\n", nullptr},
+      {"FREE", "BANK 1 12" + std::string(37, ' ') + " 10.0 1.0\n1 2 3 4 5 6\n7 8 9 10 11 12\nBANK 2 2" +
+                   std::string(38, ' ') + " 30.0 1.0\n1 2\n",
+       nullptr},
+  };
+  for (const auto& c : more_or_fewer) {
+    SCOPED_TRACE(c.text);
+    Read("m.dat", c.text, c.format);
+    if (!c.message) {
+      EXPECT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+      continue;
+    }
+    EXPECT_NE(Err_Patterns_Mess.find(std::string("m.dat ") + c.message), std::string::npos) << Err_Patterns_Mess;
+  }
+}
+
 TEST(PatternCountReaders, MarkerAndOldCellCounts) {
   Diffraction_Pattern_Type p = Read("m.dat", Marker_File(200, 100, 3), "R7A");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
@@ -160,6 +225,119 @@ TEST(PatternCountReaders, MarkerAndOldCellCounts) {
   EXPECT_EQ(o.sigma[100], 4.0f);
   EXPECT_EQ(Trim(o.title), " No title: data format -> old R7A");
   EXPECT_EQ(Trim(o.format_label), "  1  - OLDR7A");
+}
+
+// The points a file holds are its points: a count its header gives (a number of points, or
+// a range and a step) that disagrees with them, one value more or fewer, a line short of its
+// last field (which the fixed formats would read as zeros) or a line of values after the
+// data, is refused naming the file and both numbers.
+TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
+  const auto pairs = [](int n, const char* fmt) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += fortio::Format(fmt, 1, 100.0f + i) + (i % 10 == 9 || i + 1 == n ? "\n" : "");
+    return s;
+  };
+  const auto values = [](int n, float v) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += fortio::Format("(F8.0)", v) + (i % 10 == 9 || i + 1 == n ? "\n" : "");
+    return s;
+  };
+  const auto times = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += fortio::Format("(F6.0,F10.0)", 2.0f, 100.0f + i) + (i % 5 == 4 || i + 1 == n ? "\n" : "");
+    return s;
+  };
+  const std::string run_head = "line1\nSample A  \nrun 7\n" +
+                               fortio::Format("(F13.0,10X,F8.3,45X,4F9.3)", 12345.0f, 10.0f, 0.1f, 300.0f, 0.0f, 295.0f) +
+                               "\n  12\n";
+  const std::string dmc_head = "Title\nsecond\n10.0 0.1 12.4\n";   // 25 points
+  const std::string time_head = "Title\n2\n3\n4\n10.0 1.0 21.0\n";  // 12 points
+  const std::string old_head = "10, 0.1\n 11.1\n";                    // 12 points
+  const std::string gsas = "T\nBANK 1 12 2 CONST 1000 5 0 0 STD\n";
+  // Blocks of ten: a line of intensities, a line of deviations; y_last values on the last
+  // intensity line and s_last on the last deviation line, blocks of them.
+  const auto nls = [](int blocks, int y_last, int s_last) {
+    std::string t = "! title\n10 0.1 11.4\n";   // 15 points
+    for (int b = 0; b < blocks; ++b) {
+      const int ny = b + 1 == blocks ? y_last : 10, ns = b + 1 == blocks ? s_last : 10;
+      for (int i = 0; i < ny; ++i) t += fortio::Format("(F8.1)", 4.0f);
+      t += "\n";
+      for (int i = 0; i < ns; ++i) t += fortio::Format("(F8.1)", 2.0f);
+      t += "\n";
+    }
+    return t;
+  };
+  const struct {
+    const char* name;
+    const char* format;
+    std::string text;
+    int npts;              // the points read when accepted
+    const char* message;   // the end of the message when refused
+  } cases[] = {
+      {"run file", "R7B", run_head + pairs(12, "(I2,F8.0)") + "end\n", 12, nullptr},
+      {"run file, one pair fewer", "R7B", run_head + pairs(11, "(I2,F8.0)") + "end\n", 0,
+       "holds 11 points, but its header gives 12 points"},
+      {"run file, a line of pairs more", "R7B", run_head + pairs(20, "(I2,F8.0)") + "end\n", 0,
+       "holds 20 points, but its header gives 12 points"},
+      {"run file, a line of pairs for its closing line", "R7B", run_head + pairs(12, "(I2,F8.0)") + pairs(10, "(I2,F8.0)"),
+       0, "holds 22 points, but its header gives 12 points"},
+      {"run file, values after its closing line", "R7B", run_head + pairs(12, "(I2,F8.0)") + "end\n 1    100.\n", 0,
+       "holds 13 points, but its header gives 12 points"},
+      {"DMC with deviations", "DMC", dmc_head + values(25, 16.0f) + values(25, 3.0f), 25, nullptr},
+      {"DMC without deviations", "DMC", dmc_head + values(25, 16.0f) + "\n", 25, nullptr},
+      {"DMC, one intensity more", "DMC", dmc_head + values(26, 16.0f), 0,
+       "holds 26 intensities, but its header gives 25 points"},
+      {"DMC, one deviation fewer", "DMC", dmc_head + values(25, 16.0f) + values(24, 3.0f), 0,
+       "holds 24 standard deviations, but its header gives 25 points"},
+      {"DMC, one deviation more", "DMC", dmc_head + values(25, 16.0f) + values(26, 3.0f), 0,
+       "holds 26 standard deviations, but its header gives 25 points"},
+      {"variable time", "TIMEVARIABLE", time_head + times(12), 12, nullptr},
+      {"variable time, one pair fewer", "TIMEVARIABLE", time_head + times(11), 0,
+       "holds 11 points, but its header gives 12 points"},
+      {"variable time, one pair more", "TIMEVARIABLE", time_head + times(13), 0,
+       "holds 13 points, but its header gives 12 points"},
+      {"old two-axis", "OLDR7A", old_head + pairs(12, "(I2,F6.0)") + "\n", 12, nullptr},
+      {"old two-axis, one pair more on a line of its own", "OLDR7A", old_head + pairs(12, "(I2,F6.0)") + " 1  77.\n",
+       0, "holds 13 points, but its header gives 12 points"},
+      {"old two-axis, one pair fewer", "OLDR7A", old_head + pairs(11, "(I2,F6.0)"), 0,
+       "holds 11 points, but its header gives 12 points"},
+      {"sigma blocks", "NLS", nls(2, 5, 5), 15, nullptr},
+      {"sigma blocks, the last block padded to ten", "NLS", nls(2, 10, 10), 15, nullptr},
+      {"sigma blocks, one deviation fewer", "NLS", nls(2, 5, 4), 0,
+       "holds 14 standard deviations, but its header gives 15 points"},
+      {"sigma blocks, eleven intensities on the last line", "NLS", nls(2, 11, 5), 0,
+       "holds 21 intensities, but its header gives 15 points"},
+      {"sigma blocks, a block past the last", "NLS", nls(3, 5, 5), 0, "holds 25 values, but its header gives 15 points"},
+      {"sigma blocks, a block short", "NLS", nls(1, 10, 10), 0, "holds 10 intensities, but its header gives 15 points"},
+      {"GSAS", "GSAS", gsas + pairs(12, "(I2,F6.0)"), 12, nullptr},
+      {"GSAS, one pair fewer", "GSAS", gsas + pairs(11, "(I2,F6.0)"), 0,
+       "holds 11 points, but its BANK line gives 12"},
+      {"GSAS, one pair more", "GSAS", gsas + pairs(13, "(I2,F6.0)"), 0,
+       "holds 13 points, but its BANK line gives 12"},
+      {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Diffraction_Pattern_Type p = Read("d.dat", c.text, c.format);
+    if (c.npts > 0) {
+      ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+      EXPECT_EQ(p.npts, c.npts);
+      continue;
+    }
+    EXPECT_TRUE(Err_Patterns);
+    const std::string m(Trim(Err_Patterns_Mess));
+    EXPECT_TRUE(m.size() >= std::string(c.message).size() && m.substr(m.size() - std::string(c.message).size()) == c.message)
+        << m;
+    EXPECT_NE(m.find("d.dat"), std::string::npos) << m;
+  }
+  // Ten points a data line up to the end marker, and nothing after it.
+  std::string m = Marker_File(200, 100, 3);
+  m.insert(m.find('\n', m.find('\n', m.find('\n', m.find('\n') + 1) + 1) + 1) + 1, " 1  40.\n");
+  Read("m.dat", m, "R7A");
+  EXPECT_NE(Err_Patterns_Mess.find("m.dat has 1 points on its data line 1, not 10"), std::string::npos) << Err_Patterns_Mess;
+  Read("m.dat", Marker_File(200, 100, 3) + " 1  40.\n", "R7A");
+  EXPECT_NE(Err_Patterns_Mess.find("m.dat holds values after its end marker"), std::string::npos) << Err_Patterns_Mess;
 }
 
 // ------------------------------------------------------------------ UXD
@@ -320,6 +498,11 @@ TEST(PatternPanalytical, Xrdml) {
   EXPECT_EQ(p.sigma[1], 22.0f);
   EXPECT_EQ(p.step, 1.0f);
   EXPECT_FLOAT_EQ(p.conversion[3], 1.39f);
+  // A later scan of more counts than the first: refused, not cut to the first's.
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2 3 4</intensities>\n",
+       "PANALYTICAL");
+  EXPECT_NE(Err_Patterns_Mess.find("scan 2 of "), std::string::npos) << Err_Patterns_Mess;
+  EXPECT_NE(Err_Patterns_Mess.find("s.xrdml holds more counts than the 3 of the first scan"), std::string::npos);
   Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n",
        "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess),

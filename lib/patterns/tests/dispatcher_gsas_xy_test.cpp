@@ -71,7 +71,8 @@ TEST(PatternDispatcher, FreeFormatAbscissaNames) {
   EXPECT_TRUE(Err_Patterns);
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
   Read("f.dat", Free_File(10, 1, 30, 5), "");
-  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file, Number of intensities values is wrong!!");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error in Intensity file, Number of intensities values is wrong!! f.dat holds 5, but its header gives 21 points");
   Read("f.dat", "a\nb\nc\nd\ne\nf\ng\nh\n10 1 30\n", "");
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
 }

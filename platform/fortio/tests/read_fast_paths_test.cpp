@@ -133,6 +133,16 @@ void Expect_Same_List(const std::string& text, int n) {
   EXPECT_EQ(st1.message, st2.message) << text;
   for (int i = 0; i < n; ++i)
     EXPECT_EQ(Bits(x[static_cast<std::size_t>(i)]), Bits(y[static_cast<std::size_t>(i)])) << text << " item " << i + 1;
+  // Into an array that grows with the items read: the same values (0 for a null item),
+  // as many as were read before the records or a slash ended the read.
+  String_Source s3(recs);
+  std::vector<float> z;
+  const Status st3 = fortio::Read_List_Records(s3, z, static_cast<std::size_t>(n));
+  EXPECT_EQ(st3.iostat, st2.iostat) << text;
+  EXPECT_LE(z.size(), static_cast<std::size_t>(n)) << text;
+  if (st2.ok() && text.find('/') == std::string::npos) EXPECT_EQ(z.size(), static_cast<std::size_t>(n)) << text;
+  for (std::size_t i = 0; i < z.size(); ++i)
+    if (y[i] != -7.0f) EXPECT_EQ(Bits(z[i]), Bits(y[i])) << text << " grown item " << i + 1;
 }
 
 TEST(ReadFastPaths, ListReadIntoAnArrayOfRealsIsTheReadThroughTargets) {

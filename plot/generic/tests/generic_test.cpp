@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -519,7 +520,10 @@ namespace {
 // exported, then Exit), the tool-bar button that asks for a file at once, the quick view of
 // a folder, and the PDF structure dialog cancelled.
 TEST(Generic_Program, The_Windows_Open_From_The_Root_Window) {
+  // A new folder and HOME: the script answers the message of a first start (no preferences
+  // yet), which a run before this one in the folder would have written.
   const std::string dir = ::testing::TempDir() + "grafel_generic_program/";
+  std::filesystem::remove_all(dir);
   osys::Make_Directory(dir);
   osys::Make_Directory(dir + "prf");
   osys::Copy_File(kData + "/pie.gdf", dir + "pie.gdf");

@@ -36,7 +36,9 @@ struct Buffer : ::testing::Test {
   Recent_List recent{"-", "-", "-", "-", "-"};
   Data_Load_Hooks hooks;
   void SetUp() override {
+    // A new folder: the files an earlier test wrote in it (a buffer file saved) are not there.
     dir = std::filesystem::path(::testing::TempDir()) / "buffers";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "sub");
     kit::headless::Use();
     kit::headless::Clear_Transcript();

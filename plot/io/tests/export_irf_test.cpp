@@ -50,7 +50,9 @@ struct Export : ::testing::Test {
   std::filesystem::path dir;
   std::vector<std::string> errors;
   void SetUp() override {
+    // A new folder: the exports an earlier test wrote would be asked about as files to replace.
     dir = std::filesystem::path(::testing::TempDir()) / "exports";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     kit::headless::Use();
     Export_Error_Hook = [this](const std::string& m) { errors.push_back(m); };
@@ -114,7 +116,7 @@ TEST_F(Export, Free_Format_File) {
 
 TEST_F(Export, Xy_File_With_A_Window_And_A_Background_Line) {
   const std::string f = (dir / "first.xys").string();
-  Run(Write_Xys_File, "field 166 1291 20.2\nfield 166 1292 20.8\nfield 166 1293 0.5\nfield 166 1294 -3\npush 166 1\n"
+  Run(Write_Xys_File, "field 199 1291 20.2\nfield 199 1292 20.8\nfield 199 1293 0.5\nfield 199 1294 -3\npush 199 1\n"
                       "file " + f + "\n");
   ASSERT_TRUE(errors.empty()) << errors[0];
   std::string text = Slurp(f);
@@ -129,7 +131,7 @@ TEST_F(Export, Xy_File_With_A_Window_And_A_Background_Line) {
   Expect_Golden(f + ".cmp", "first.xys");
   // The whole range with no background: every point unchanged (read back as columns, as
   // xyconv reads them: 23 points, first 20.0000 50.0000 7.0711, last 21.1000 50.0000 7.0711).
-  Run(Write_Xys_File, "push 166 1\nfile " + f + "\nbox yes\n");
+  Run(Write_Xys_File, "push 199 1\nfile " + f + "\nbox yes\n");
   text = Slurp(f);
   EXPECT_NE(text.find("\n       20.0000           50.0000          7.0711\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n       21.1000           50.0000          7.0711\n"), std::string::npos) << text;
@@ -138,7 +140,7 @@ TEST_F(Export, Xy_File_With_A_Window_And_A_Background_Line) {
   EXPECT_EQ(points, 23);
   // Cancel in the dialog asks nothing more; a profile without variances, or with a
   // negative one, is refused before anything is asked.
-  Run(Write_Xys_File, "push 166 2\n");
+  Run(Write_Xys_File, "push 199 2\n");
   Profile(1).sigma[4] = -1.0f;
   Run(Write_Xys_File, "");
   EXPECT_EQ(errors.back(), "The profile has a negative variance at point 5: the XY file cannot be written");

@@ -535,7 +535,10 @@ TEST_F(New_File, ANewModelWithAPhaseRuns) {
   rivano::Init_Pcr_Defaults();
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   m.Head.Title = "COMM rutile in a new control file";
+  // One pattern, as the editor's new file has it: the reset keeps the pattern count of the
+  // model read before (an example of several patterns, in this process).
   m.Head.Single_Pattern_Layout = true;
+  m.Head.NPATT = 1;
   rivano::Phase_Record& ph = m.Phases[0];
   ph.Phase_Name = "TiO2 rutile";
   ph.Space_Group_Symbol = "P 42/m n m";

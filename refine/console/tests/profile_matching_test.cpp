@@ -457,6 +457,15 @@ TEST_F(Free_Intensities, ExcludedRegionsTakeOnlyTheirPoints) {
   const std::vector<std::string> e = R_Factor_Lines(console);
   ASSERT_FALSE(e.empty());
   EXPECT_LT(chi2(e.back()), 1.1 * chi2(r.back())) << e.back() << "\n" << r.back();
+  // Zero, 3 background coefficients, U, V, W, a: within four deviations of the truth.
+  const std::vector<double> truth = {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604};
+  const std::vector<Refined> got = Refined_Parameters(Slurp(dirs[0] / "y2o3_pm_excluded.out"));
+  ASSERT_EQ(got.size(), truth.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
+    EXPECT_LE(std::abs(got[k].value - truth[k]) / got[k].sigma, 4.0)
+        << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma << ", true " << truth[k];
+  }
   const std::string hkl = Slurp(dirs[0] / "y2o3_pm_excluded.hkl");
   EXPECT_EQ(hkl.find("nan"), std::string::npos);
   EXPECT_EQ(hkl.find("*"), std::string::npos);

@@ -86,7 +86,7 @@ TEST_F(Line_Ends, SmallFilesOfEveryTextFormat) {
   } cases[] = {
       {"free format", 0, "10.0 0.5 11.5\n1 2 3\n4\n", ".dat", 4},
       {"two-axis counts", 1,
-       "10.0 0.1\n10.3\n 1 10.0 1 20.0 1 30.0 1 40.0 1   5.0 1   6.0 1   7.0 1   8.0 1   9.0 1  10.0\n", ".dat", 4},
+       "10.0 0.1\n10.3\n 1  10.0 1  20.0 1  30.0 1  40.0\n", ".dat", 4},
       {"UXD counts", 9, "; head\n_START=10.0\n_STEPSIZE=0.02\n_COUNTS\n100 200 300\n400\n\n", ".uxd", 4},
       {"UXD 2theta column", 9, "_START=10.0\n_STEPSIZE=0.02\n_2THETACOUNTS\n10.00\t5\n10.021\t6\n10.039\t7\n", ".uxd", 3},
       {"X,Y,sigma", 10, "XYDATA\nh2\nh3\nh4\nh5\nh6\n10.0 5 1\n10.1 6 1\n10.2 7 1\n", ".dat", 3},

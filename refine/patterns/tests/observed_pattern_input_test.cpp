@@ -200,8 +200,7 @@ TEST_F(Patterns_Test, ReadClearsWhatAnEarlierReadLeft) {
 TEST_F(Patterns_Test, TwoAxisCountsFloorTheDivisorAndIntensity) {
   // Ten pairs a line, each I2 then F6.0; a real without a point is a whole number.
   std::string text = "10.0 0.1\n10.9\n";
-  text += " 0   0.0 2  100. 1    50 1 7.5  \n";
-  text += " 1   1.0 1   2.0 1   3.0 1   4.0 1   5.0 1   6.0 1   7.0 1   8.0 1   9.0 1  10.0\n";
+  text += " 0   0.0 2  100. 1    50 1 7.5   1   5.0 1   6.0 1   7.0 1   8.0 1   9.0 3  10.0\n";
   One_File(1, text);
   ASSERT_EQ(Read(), "");
   EXPECT_EQ(P().NPTS, 10);
@@ -212,12 +211,15 @@ TEST_F(Patterns_Test, TwoAxisCountsFloorTheDivisorAndIntensity) {
   EXPECT_FLOAT_EQ(VAR(2), 50.0f);
   EXPECT_FLOAT_EQ(Y(3), 50.0f);
   EXPECT_FLOAT_EQ(Y(4), 7.5f);
-  // Ten pairs a line: a short line reads as zeros to its end, so points 5-10 are floored
-  // and the second line is left unread.
-  EXPECT_FLOAT_EQ(Y(5), 1.0f);
-  EXPECT_EQ(IWW(10), 1);
-  EXPECT_FLOAT_EQ(Y(10), 1.0f);
+  EXPECT_FLOAT_EQ(Y(5), 5.0f);
+  EXPECT_EQ(IWW(10), 3);
+  EXPECT_FLOAT_EQ(VAR(10), 10.0f / 3.0f);
   EXPECT_NEAR(TXV(10), 10.9f, 1e-5f);
+  // A short line would read as zeros to its end, and the points on the next line would be
+  // lost: the file is refused instead.
+  One_File(1, "10.0 0.1\n10.9\n 0   0.0 2  100. 1    50 1 7.5  \n"
+              " 1   1.0 1   2.0 1   3.0 1   4.0 1   5.0 1   6.0 1   7.0 1   8.0 1   9.0 1  10.0\n");
+  EXPECT_EQ(Read(), "Error on Intensity file, check your instr parameter!");
 }
 
 TEST_F(Patterns_Test, OldR7BHasFourHundredChannels) {

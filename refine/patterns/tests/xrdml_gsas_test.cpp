@@ -1,6 +1,8 @@
 // The PANalytical XRDML and the GSAS readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "patterns_test_support.h"
 
 namespace patterns_test {
@@ -28,12 +30,19 @@ TEST_F(Patterns_Test, XrdmlSumsTheScansOnTheFirstAxis) {
   EXPECT_FLOAT_EQ(VAR(5), 1.0f);
   EXPECT_NE(Listing().find("      Extension:  .xrdml"), std::string::npos);
 
-  // Two scans, the second longer than the first; an extension in another case.
-  One_File(13, Xrdml({" 5 6 7 8 9 ", "1 1 1 1 1 100"}), 0, ".XRDml");
+  // Two scans; an extension in another case.
+  One_File(13, Xrdml({" 5 6 7 8 9 ", "1 1 1 1 1 "}), 0, ".XRDml");
   ASSERT_EQ(Read(), "");
   EXPECT_EQ(P().NPTS, 5);
   EXPECT_FLOAT_EQ(Y(5), 10.0f);
   EXPECT_FLOAT_EQ(VAR(1), 6.0f);
+  // A second scan longer than the first: its last count would be dropped from the sum.
+  One_File(13, Xrdml({" 5 6 7 8 9 ", "1 1 1 1 1 100"}), 0, ".xrdml");
+  EXPECT_EQ(Read(), "Program interrupted");
+  const std::string said =
+      " =>  Error reading a profile XRDML-DATA file: scan 2 of data.xrdml holds more counts than the 5 of the first scan";
+  EXPECT_NE(std::find(sink_.lines.begin(), sink_.lines.end(), said), sink_.lines.end())
+      << (sink_.lines.empty() ? "" : sink_.lines.back());
 }
 
 TEST_F(Patterns_Test, XrdmlLongRecordsAreReadWhole) {
@@ -175,6 +184,8 @@ TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
 
 TEST_F(Patterns_Test, GsasRefusals) {
   const std::string data = "\n 1  10. 1  20. 1  30.\n";
+  std::string nine_pairs;   // a full record short of its tenth point
+  for (int i = 1; i <= 9; ++i) nine_pairs += " 1   10.";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a\nb\nc\nd\ne\nf\ng\n" + Bank("1 3 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: BANK not found!"},
       {"", "=> Error in the input GSAS-file: BANK not found!"},
@@ -186,8 +197,24 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 3 1 CONST 1 1 0 0 std") + data,
        "=> Unknown DATTYP in the input GSAS-file: std (STD, ESD or ALT expected)"},
       {Bank("1 13 1 CONST 1 1 0 0") + data + Bank("2 3 1 CONST 1 1 0 0") + data,
-       "=> Error in the input GSAS-file: the data block ends before its last point"},
-      {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n", "=> Error in the input GSAS-file: the data block ends before its last point"},
+       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 3 points, but NCHAN "
+       "gives 13"},
+      {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n",
+       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 0 points, but NCHAN "
+       "gives 3"},
+      // a record short of its last point, which the format would read as a zero count
+      {Bank("1 4 1 CONST 1 1 0 0") + data,
+       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 3 points, but NCHAN "
+       "gives 4"},
+      {Bank("1 12 1 CONST 1 1 0 0") + "\n" + nine_pairs + "\n 1   10. 1   20. 1   30.\n",
+       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 9 points, but NCHAN "
+       "gives 12"},
+      {Bank("1 2 1 CONST 1 1 0 0") + data,
+       "=> Error in the input GSAS-file: the data block holds more values than its points: data.gsa holds 3 points, but "
+       "NCHAN gives 2"},
+      {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.      1.     30.\n",
+       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 2 points, but NCHAN "
+       "gives 3"},
       {Bank("1 601 1 CONST 1 1 0 0") + data, "Too many points"},
       {Bank("1 1 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: a bank needs at least two points"},
       // NCHAN below the records of the block: its further points would be dropped

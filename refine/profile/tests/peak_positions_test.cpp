@@ -665,6 +665,9 @@ TEST(BasicPeaks, CellAndWavelengthActThroughThePosition) {
 // mode, without them in the basic modes) placed and summed by both.
 void Compare_With_General_Routines(int npr, bool basic) {
   SCOPED_TRACE(testing::Message() << "shape " << npr << (basic ? " basic" : " pseudo-Voigt"));
+  // The shape state of a run's start: an error an earlier caller left would stop the general
+  // routines at the first point.
+  Reset_Peak_Shapes();
   Fixture f;
   f.ph.Npr = npr;
   f.ph.ModS = f.ph.Shift.ModS = 0;

@@ -22,9 +22,20 @@ namespace fs = std::filesystem;
 
 constexpr int Red = 255, Blue = 65536 * 255, Grey = 192 + 256 * 192 + 65536 * 192;
 
+// The view of a new process: a new model keeps the observer, the light, the opening, the
+// background and the edge colour that an earlier test set.
+void Default_View() {
+  kit::W3dObserver(0, 0, 20);
+  kit::W3dLight(0, 8.5f, 8.5f);
+  kit::W3dFieldOfView(30);
+  kit::W3dBackground(Grey);
+  kit::W3dEdgeColour(0);
+}
+
 // A square of side 2 about the origin in the plane z = 0, material 1 red, and a small
-// triangle of material 2 (blue) in front of its lower left corner.
+// triangle of material 2 (blue) in front of its lower left corner, in the default view.
 void Square_Model() {
+  Default_View();
   kit::W3dStart(8, 4, 30);
   const float x[] = {-1, 1, 1, -1, -0.9f, -0.5f, -0.9f};
   const float y[] = {-1, -1, 1, 1, -0.9f, -0.9f, -0.5f};
@@ -273,6 +284,7 @@ TEST(W3dRender, MethodsDrawTheModelInTheSelectedTarget) {
 TEST(W3dRender, TextsAndRodsAreDrawn) {
   kit::Gl_Surface s;
   if (!s.Open(120, 60)) GTEST_SKIP() << s.Message();
+  Default_View();
   kit::W3dStart(0, 0);
   kit::W3dMaterial(6, 0);
   kit::W3dMaterialN(6);
@@ -304,6 +316,7 @@ TEST(W3dRender, TextsAndRodsAreDrawn) {
 TEST(W3dRender, ThePerspectivePlacesPointsWhereExpected) {
   kit::Gl_Surface s;
   if (!s.Open(160, 120)) GTEST_SKIP() << s.Message();
+  Default_View();
   kit::W3dStart(4, 1);
   const float h = 0.05f;
   const float x[] = {0.7f - h, 0.7f + h, 0.7f + h, 0.7f - h}, y[] = {0.4f - h, 0.4f - h, 0.4f + h, 0.4f + h},

@@ -1,0 +1,124 @@
+// Counting and reading the data blocks of the instrument count formats.
+#include "lib/patterns/fixed_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+namespace gemlat {
+
+namespace {
+
+bool Free_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '/'; }
+
+// True when the first word of the line reads as a finite number.
+bool Starts_With_Number(std::string_view line) {
+  float x = 0.0f;
+  return fortio::Read_List(line, x).ok() && std::isfinite(x);
+}
+
+}  // namespace
+
+long long Free_Value_Count(std::string_view line) {
+  long long count = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '/') break;
+    if (Free_Separator(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < line.size() && !Free_Separator(line[j])) ++j;
+    const std::string_view word = line.substr(i, j - i);
+    // A repeat count: digits and a star before the value (the list reader's cap on it).
+    long long r = 1;
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos && star > 0) {
+      long long d = 0;
+      bool digits = true;
+      for (std::size_t k = 0; k < star && digits; ++k) {
+        digits = word[k] >= '0' && word[k] <= '9';
+        if (digits && d < 1000000000) d = d * 10 + (word[k] - '0');
+      }
+      if (digits) r = std::max(d, 1LL);
+    }
+    count += r;
+    i = j;
+  }
+  return count;
+}
+
+long long Fixed_Fields(std::string_view line, int first, int width) {
+  const std::size_t last = line.find_last_not_of(" \t\r");
+  if (last == std::string_view::npos || width < 1) return 0;
+  const long long from = std::max(first, 1) - 1;
+  const long long p = static_cast<long long>(last);
+  return p < from ? 0 : (p - from) / width + 1;
+}
+
+long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long long count, int per_line, int first,
+                           int width, std::string_view fmt,
+                           const std::function<void(long long, fortio::Targets&)>& add, bool& unreadable,
+                           int fields_per_point) {
+  unreadable = false;
+  const long long f = std::max(fields_per_point, 1);
+  long long got = 0;
+  std::string line;
+  while (got < count) {
+    if (!next(line)) return got;
+    const long long need = std::min<long long>(per_line, count - got);
+    const long long present = Fixed_Fields(line, first, width);
+    // A point short of its last field is a point the line does not hold.
+    if (present != need * f) return got + (present > need * f ? (present + f - 1) / f : present / f);
+    fortio::Targets t;
+    for (long long i = got + 1; i <= got + need; ++i) add(i, t);
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_Records(src, fmt, t.view()).ok()) {
+      unreadable = true;
+      return got;
+    }
+    got += need;
+  }
+  return got;
+}
+
+long long Read_Free_Block(const std::function<bool(std::string&)>& next, long long max, std::vector<float>& values,
+                          bool& unreadable) {
+  unreadable = false;
+  values.clear();
+  std::vector<float> line_values;
+  std::string line;
+  while (static_cast<long long>(values.size()) < max) {
+    if (!next(line)) break;
+    const long long k = Free_Value_Count(line);
+    if (k == 0) continue;
+    const long long got = static_cast<long long>(values.size());
+    const long long m = std::min(k, max - got);
+    // The values of the line (as many as the values it gives, at most what is left): a null
+    // item keeps its NaN, for the caller to refuse.
+    line_values.assign(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_List_Records(src, std::span<float>(line_values)).ok()) {
+      unreadable = true;
+      break;
+    }
+    values.insert(values.end(), line_values.begin(), line_values.end());
+    if (k > m) return got + k;
+  }
+  return static_cast<long long>(values.size());
+}
+
+long long Values_In_Rest(const std::function<bool(std::string&)>& next, int first, int width) {
+  long long values = 0;
+  std::string line;
+  while (next(line)) {
+    if (!Starts_With_Number(line)) continue;
+    values += width == 0 ? Free_Value_Count(line) : Fixed_Fields(line, first, width);
+  }
+  return values;
+}
+
+}  // namespace gemlat

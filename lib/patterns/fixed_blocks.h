@@ -1,0 +1,52 @@
+// The data blocks of the instrument count formats as the engine's and the plotting
+// program's readers both read them: values in fixed columns, a given number a line, or in
+// free form. The values the lines hold are counted, so that a header's count is checked
+// against them and never trusted to size or to bound the reading: a line short of its
+// fields (which a fixed format would read as zeros) or one more line of values tells.
+// Each reader takes the lines from a function (next: false at the end of the file).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fortio/fortio.h"
+
+namespace gemlat {
+
+// The fields of width columns from column first (1-based) a line holds, up to its last
+// character that is not blank.
+long long Fixed_Fields(std::string_view line, int first, int width);
+
+// The values of a line in free form: its items (a repeat count r*v stands for r), up to a
+// slash.
+long long Free_Value_Count(std::string_view line);
+
+// Reads count points of a fixed layout, per_line points a line (the last line the rest),
+// each of fields_per_point fields of width columns from column first: add(i, t) puts the
+// targets of point i (1-based) into t, and each line is read through fmt. The result is the points the lines held:
+// count when every line holds its points; fewer when the lines end or a line holds fewer
+// fields than its points; more when a line holds more (its fields counted, not read).
+// unreadable is set (and the reading ends) when a line of the right fields cannot be read
+// through fmt; the caller checks the values read for numbers out of range.
+long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long long count, int per_line, int first,
+                           int width, std::string_view fmt,
+                           const std::function<void(long long, fortio::Targets&)>& add, bool& unreadable,
+                           int fields_per_point = 1);
+
+// Reads at most max values in free form from the lines next gives (lines without values
+// passed over) into values, which grows as they are read (a repeat count r*v stands for r
+// of them). The result is the values the lines hold up to the line of the last value read:
+// max when they hold it; fewer when the lines end first; more when that line holds values
+// beyond max (counted, not stored). unreadable is set (and the reading ends) when a line
+// cannot be read; a null item reads as a NaN, and the caller refuses values out of range.
+long long Read_Free_Block(const std::function<bool(std::string&)>& next, long long max, std::vector<float>& values,
+                          bool& unreadable);
+
+// The values in the rest of the lines: blank lines and lines whose first word is no number
+// (a comment, a closing text) hold none; width 0 counts a line's values in free form, else
+// its fixed fields of width columns from column first.
+long long Values_In_Rest(const std::function<bool(std::string&)>& next, int first, int width);
+
+}  // namespace gemlat
