@@ -78,6 +78,9 @@ class DetectorWindowRun : public ::testing::Test {
   }
   void TearDown() override {
     kit::headless::Set_Starved_Hook(nullptr);
+    // A run the script cut short inside the window never gave the main plot its frame back,
+    // as the window's close does: the tests after this one plot in the frame of a new start.
+    Win() = Window_State{};
     fs::remove_all(root_);
   }
   std::string R12new_Dir() const { return (root_ / "data" / "R12new").string() + "/"; }

@@ -159,7 +159,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
     if (Is_Unnumbered_Label(padded)) {
       a.N_t = static_cast<int>(std::lround(AP().V(g, atom_slot::Rigid_P6)));
       a.Vek = a.Mag = 0;   // DEG and KIND
-      if (!Read_Codes(g, 1, 5, "ffffff")) return false;
+      if (!Read_Codes(g, atom_slot::X, 5, "ffffff")) return false;
       if (a.N_t == 2 && !Read_Betas(g)) return false;
       if (Form_Factor_Kind(a.N_t)) {
         if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
@@ -167,7 +167,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       }
       if (a.N_t == 5 && !Read_Betas(g)) return false;
     } else if (Is_First_Numbered_Label(padded)) {
-      if (!Read_Codes(g, 1, 8, "ffffffff")) return false;
+      if (!Read_Codes(g, atom_slot::X, 8, "ffffffff")) return false;
       std::array<float, 8> w{};
       if (!Read_Data("ffffffffii", w, a.Vek, a.Mag)) return false;
       for (int s = atom_slot::Rigid_Internal; s <= atom_slot::Rigid_Connectivity; ++s)
@@ -179,7 +179,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
                      a.Mag, 0, 3);
         return false;
       }
-      if (!Read_Codes(g, 9, 7, "fffffff")) return false;
+      if (!Read_Codes(g, atom_slot::Rigid_Internal, 7, "fffffff")) return false;
       head = g;
     } else {
       if (head == 0) {
@@ -189,7 +189,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       }
       a.Vek = Atom(head).Vek;
       a.Mag = Atom(head).Mag;
-      if (!Read_Codes(g, 1, 5, "ffffffff")) return false;
+      if (!Read_Codes(g, atom_slot::X, 5, "ffffffff")) return false;
       std::array<float, 8> w{};
       if (!Read_Data("ffffffff", w)) return false;
       for (int s = atom_slot::Rigid_Internal; s <= atom_slot::Rigid_Internal + 2; ++s)

@@ -350,7 +350,16 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
                    kMaxOperatorMatrices);
       return false;
     }
-    gemlat::Set_Lattice_From_Symbol(symbol);
+    // The centring of the group the symbol names: its first letter, but for the
+    // rhombohedral axes (R -3 m:R) the primitive lattice the setting has.
+    {
+      gemlat::Space_Group_Type named;
+      gemlat::Set_SpaceGroup(symbol, named);
+      const bool known = !gemlat::Symmetry_Error && named.Multiplicity > 0;
+      gemlat::Reset_Symmetry_Error();
+      if (known) gemlat::Set_Lattice_From_Symbol(std::string(1, named.Lattice_Letter[0]));
+      else gemlat::Set_Lattice_From_Symbol(symbol);
+    }
     gemlat::Reset_Symmetry_Error();
     const int nlat = gemlat::Current_Num_Lattice;
     for (int j = 2; j <= nlat; ++j) centring.push_back(gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(j - 1)]);
@@ -439,6 +448,31 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
           copy = sum < 0.0001f;
         }
       }
+    // A phase without magnetic or displacement matrices sums its kept operators times the
+    // centring and the centre: an operator that repeats one kept already, alone or times a
+    // centring translation or the centre (a list given whole), is left out, or its atoms
+    // would count twice. The listing names how many were left out.
+    if (!copy && ph.Isy != 0 && ph.Isy != 2 && s.MagMat == 0 && s.DepMat == 0 && i != 1)
+      for (const Phase_Operator& k : s.Ops) {
+        const auto same = [&](int sign) {
+          if (k.Rotation != sign * c || c == 0) return false;
+          for (std::size_t j = 0; j <= centring.size(); ++j) {
+            float sum = 0.0f;
+            for (std::size_t x = 0; x < 3; ++x) {
+              float f = sign * k.Tr[x] + (j == 0 ? 0.0f : centring[j - 1][x]) - op.t[x];
+              f -= std::floor(f + 0.5f);
+              sum += std::fabs(f);
+            }
+            if (sum < 0.0001f) return true;
+          }
+          return false;
+        };
+        if (same(1) || (s.Cen == 2 && same(-1))) {
+          copy = true;
+          ++s.Repeats_Left_Out;
+          break;
+        }
+      }
     if (copy && ph.Isy != 2) continue;
     if (static_cast<int>(s.Ops.size()) >= kMaxPhaseOperators) {
       Write_Screen_Line(" Warning!!, symmetry op. are possibly wrong!");
@@ -470,7 +504,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     if (generators) {
       if (s.Cen == 2) texts.push_back("-x,-y,-z");
       for (const gemlat::Vec3f& L : centring) texts.push_back(gemlat::Get_Symop_Text(gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, L));
-    } else if (s.Cen == 2 || !centring.empty()) {
+    } else if (s.Cen == 2 || !centring.empty() || s.Repeats_Left_Out > 0) {
       texts = Whole_Group_Texts(given, s.Cen == 2, centring);
     }
     const int n = static_cast<int>(texts.size());

@@ -37,6 +37,7 @@ struct Phase_Symmetry {
   int Cen = 1, Laue = 0, MagMat = 0, DepMat = 0, Ireps = 0, N_Bas = 0;
   int Irrep_Offset = 0;   // representations of the earlier phases
   int Nsym_Read = 0;      // operators on the file (centring copies included)
+  int Repeats_Left_Out = 0;  // given operators that repeat kept ones times the centring or the centre
   std::array<int, kMaxBasisFunctions> Ci_Indicators{};
   std::vector<Phase_Operator> Ops;                   // the kept list (Nsym entries)
   std::vector<std::string> Operator_Text;            // as given to the group builder

@@ -49,7 +49,9 @@ struct Peak_Files : ::testing::Test {
   std::filesystem::path old, dir;
   void SetUp() override {
     old = std::filesystem::current_path();
+    // A new folder: a file an earlier test saved would be asked about as one to replace.
     dir = std::filesystem::path(::testing::TempDir()) / "peak_files";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     kit::headless::Use();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,6 +174,100 @@ TEST_F(Operator_Phase, CentredGroupByOperatorsNamesItsOrigin) {
   };
   EXPECT_EQ(rows(Slurp(dir_ / "anatase_ops_sim.hkl")), rows(Slurp(dir_ / "anatase_sim.hkl")));
   EXPECT_EQ(rows(Slurp(dir_ / "anatase_ops_sim.fou")), rows(Slurp(dir_ / "anatase_sim.fou")));
+}
+
+// The rows of a reflection or Fourier file: the header lines left out.
+std::vector<std::string> Rows(const std::string& text) {
+  std::vector<std::string> out;
+  for (const std::string& l : Lines(text))
+    if (l.size() > 12 && l[0] == ' ' && l.find("Phase") == std::string::npos && l.find("SPGR") == std::string::npos) out.push_back(l);
+  return out;
+}
+
+// The rows as numbers, the same to the rounding of their last digit: a group summed as its
+// whole list of operators adds its terms in another order than the same group summed by its
+// centre.
+void Expect_Same_Rows(const fs::path& a, const fs::path& b) {
+  const auto ra = Rows(Slurp(a)), rb = Rows(Slurp(b));
+  ASSERT_EQ(ra.size(), rb.size()) << a;
+  ASSERT_FALSE(ra.empty()) << a;
+  for (std::size_t k = 0; k < ra.size(); ++k) {
+    std::istringstream x(ra[k]), y(rb[k]);
+    std::vector<double> u, v;
+    for (double d; x >> d;) u.push_back(d);
+    for (double d; y >> d;) v.push_back(d);
+    ASSERT_EQ(u.size(), v.size()) << ra[k] << "\n" << rb[k];
+    for (std::size_t i = 0; i < u.size(); ++i)
+      EXPECT_NEAR(u[i], v[i], i < 3 ? 0.0 : 3e-4 * std::max(1.0, std::fabs(v[i]))) << a.filename() << ": " << ra[k] << "\n" << rb[k];
+  }
+}
+
+std::string Density_Line(const std::string& sum) {
+  for (const std::string& l : Lines(sum))
+    if (l.find("density (volumic mass)") != std::string::npos) return l;
+  return "";
+}
+
+// A trigonal group in its rhombohedral axes by six operators and the centre, with the
+// symbol of the setting (R -3 m:R): its cell is primitive. The letter R once added the
+// centring of the hexagonal axes: 11 11 11 had an |F| of 195.13 for 21.68, the density was
+// three times its own, and the CIF named no group and listed 36 operators.
+TEST_F(Operator_Phase, RhombohedralAxesByOperatorsArePrimitive) {
+  for (const char* c : {"rhomb_sim", "rhomb_ops_sim"}) {
+    fs::copy_file(Data() / (std::string(c) + ".pcr"), dir_ / (std::string(c) + ".pcr"));
+    ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  }
+  EXPECT_EQ(Rows(Slurp(dir_ / "rhomb_ops_sim.hkl")), Rows(Slurp(dir_ / "rhomb_sim.hkl")));
+  EXPECT_EQ(Rows(Slurp(dir_ / "rhomb_ops_sim.fou")), Rows(Slurp(dir_ / "rhomb_sim.fou")));
+  const std::string ops = Slurp(dir_ / "rhomb_ops_sim.cif"), sym = Slurp(dir_ / "rhomb_sim.cif");
+  EXPECT_NE(ops.find("_symmetry_space_group_name_H-M       'R -3 m:R'"), std::string::npos) << ops;
+  EXPECT_EQ(Cif_Operators(ops).size(), 12u);
+  EXPECT_EQ(Cif_Operators(ops), Cif_Operators(sym));
+  const std::string density = Density_Line(Slurp(dir_ / "rhomb_ops_sim.sum"));
+  EXPECT_FALSE(density.empty());
+  EXPECT_EQ(density, Density_Line(Slurp(dir_ / "rhomb_sim.sum")));
+}
+
+// Anatase given by lists that hold what the centring or the centre makes of them: all 32
+// operators of the group with Cen 1, and 16 operators (the centre's products among them)
+// with Cen 2. Each kept operator is summed once, as by the eight operators and by the
+// symbol; the listing names the operators left out. The repeats were summed too once: the
+// structure factors were twice those of the group (2 2 8: -26.157 for -13.078).
+TEST_F(Operator_Phase, RepeatedOperatorsOfACentredGroupCountOnce) {
+  for (const char* c : {"anatase_sim", "anatase_ops_sim", "anatase_all_sim", "anatase_cen_sim"}) {
+    fs::copy_file(Data() / (std::string(c) + ".pcr"), dir_ / (std::string(c) + ".pcr"));
+    ASSERT_EQ(Run(dir_, c), 0) << Slurp(dir_ / "console.txt");
+  }
+  struct Form {
+    const char* code;
+    const char* left_out;   // the listing's line, or none
+  };
+  const Form forms[] = {
+      {"anatase_ops_sim", nullptr},
+      {"anatase_cen_sim", " -> Operators left out:   8"},
+      {"anatase_all_sim", " -> Operators left out:  16"},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.code);
+    const std::string code = f.code;
+    EXPECT_EQ(Cif_Operators(Slurp(dir_ / (code + ".cif"))), Cif_Operators(Slurp(dir_ / "anatase_sim.cif")));
+    EXPECT_EQ(Density_Line(Slurp(dir_ / (code + ".sum"))), Density_Line(Slurp(dir_ / "anatase_sim.sum")));
+    const std::string out = Slurp(dir_ / (code + ".out"));
+    if (f.left_out == nullptr) {
+      EXPECT_EQ(out.find("Operators left out"), std::string::npos);
+    } else {
+      EXPECT_NE(out.find(f.left_out), std::string::npos) << out.substr(0, 4000);
+    }
+    // Cen 2 sums the same terms as the symbol; the whole list with Cen 1 sums both halves of
+    // the centre one by one.
+    if (code == "anatase_all_sim") {
+      Expect_Same_Rows(dir_ / (code + ".hkl"), dir_ / "anatase_sim.hkl");
+      Expect_Same_Rows(dir_ / (code + ".fou"), dir_ / "anatase_sim.fou");
+    } else {
+      EXPECT_EQ(Rows(Slurp(dir_ / (code + ".hkl"))), Rows(Slurp(dir_ / "anatase_sim.hkl")));
+      EXPECT_EQ(Rows(Slurp(dir_ / (code + ".fou"))), Rows(Slurp(dir_ / "anatase_sim.fou")));
+    }
+  }
 }
 
 }  // namespace

@@ -169,6 +169,58 @@ TEST_F(PhaseSymmetry, WholeGroupOfGivenOperators) {
             2);
 }
 
+// A list that repeats its own operators, alone, times a centring translation of the
+// symbol's lattice or (Cen 2) times the centre, keeps each of them once: the structure
+// factors sum the kept list times the centring and the centre. The group is the same, and
+// the file is written back as read. The rhombohedral setting of a trigonal group is
+// primitive, whatever its first letter; a magnetic phase keeps its list as given.
+TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
+  struct Case {
+    const char* what;
+    int jbt;
+    const char* symbol;
+    const char* block;
+    int kept, left_out, whole;
+    float factor;
+  };
+  const Case cases[] = {
+      {"centring copies", 0, "I m m m",
+       "   8   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM x+1/2,y+1/2,z+1/2\nSYMM -x,y,-z\nSYMM x,-y,-z\n"
+       "SYMM -x+1/2,-y+1/2,z+1/2\nSYMM -x+1/2,y+1/2,-z+1/2\nSYMM x+1/2,-y+1/2,-z+1/2\n",
+       4, 4, 16, 4.0f},
+      {"products with the centre", 0, "I m m m",
+       "   8   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\nSYMM x,-y,-z\nSYMM -x,-y,-z\nSYMM x,y,-z\n"
+       "SYMM x,-y,z\nSYMM -x,y,z\n",
+       4, 4, 16, 4.0f},
+      {"the centre's products times the centring", 0, "I m m m",
+       "   5   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\nSYMM x,-y,-z\nSYMM -x+1/2,-y+1/2,-z+1/2\n", 4, 1, 16,
+       4.0f},
+      {"a line given twice", 0, "P 1 2 1", "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM -x,y,-z\n", 2, 1, 2, 1.0f},
+      {"the centre without Cen 2", 0, "P -1", "   2   1   1   0\nSYMM x,y,z\nSYMM -x,-y,-z\n", 2, 0, 2, 1.0f},
+      {"a translation that is none of the centring", 0, "C 1 2 1",
+       "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n", 3, 0, 0, 2.0f},
+      {"rhombohedral axes", 0, "R -3 m:R",
+       "   6   2   7   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -x,-z,-y\nSYMM -z,-y,-x\n", 6, 0, 12,
+       2.0f},
+      {"hexagonal axes", 0, "R -3 m",
+       "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n", 6, 0,
+       36, 6.0f},
+      {"a magnetic phase", 1, "P -1",
+       "   2   2   1   1\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n", 2, 0, 2, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string first = Round_Trip(kHead + Phase("Ops", 0, c.jbt, 0, c.symbol, "", 3) + c.block);
+    const std::string ops = std::string(c.block).substr(std::string(c.block).find("SYMM"));
+    EXPECT_NE(first.find(ops), std::string::npos) << first;
+    EXPECT_EQ(static_cast<int>(S().Ops.size()), c.kept);
+    EXPECT_EQ(P().Nsym, c.kept);
+    EXPECT_EQ(S().Repeats_Left_Out, c.left_out);
+    EXPECT_FLOAT_EQ(S().Centring_Factor, c.factor);
+    if (c.whole > 0) EXPECT_EQ(P().Space_Group.Multiplicity, c.whole);
+  }
+}
+
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {
   std::string block = "  2  1  1 -2  3\n  0 1 0\n";
   for (const char* op : {"SYMM x,y,z", "SYMM -x,-y,z"}) {

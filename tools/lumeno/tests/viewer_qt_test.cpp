@@ -25,19 +25,37 @@ bool g_exit_sent = false;
 lumeno::Quaternion g_view_before{};
 int g_window_w = 0, g_window_h = 0, g_view_w = 0, g_view_h = 0, g_resized_view_w = 0;
 
+int g_looks = 0;
+
 void Look_And_Exit();
-// After the window was made wider by its user: the program drew into the wider view.
+// After the window was made wider by its user: the program drew into the wider view. A slow
+// build (the sanitizer's) takes the resize in later, so look again for up to three seconds.
 void After_Resize() {
   g_resized_view_w = lumeno::View().View_Width;
+  if (g_resized_view_w < g_view_w + 150 && ++g_looks < 30) {
+    kit::qt::After(100, After_Resize);
+    return;
+  }
   Look_And_Exit();
 }
 // The OpenGL area is the window's main view: it takes most of the client area beside the
 // panel, and follows the window when the user makes it larger.
+// The window is measured once it has settled: two looks 200 ms apart that agree on the
+// window's and the view's size (a slow build lays the window out later than a second).
 void Measure_And_Resize() {
-  int x = 0, y = 0;
-  kit::qt::Window_Geometry(0, x, y, g_window_w, g_window_h);
-  g_view_w = lumeno::View().View_Width;
-  g_view_h = lumeno::View().View_Height;
+  int x = 0, y = 0, w = 0, h = 0;
+  kit::qt::Window_Geometry(0, x, y, w, h);
+  const int view_w = lumeno::View().View_Width, view_h = lumeno::View().View_Height;
+  const bool settled = w == g_window_w && h == g_window_h && view_w == g_view_w && view_h == g_view_h;
+  g_window_w = w;
+  g_window_h = h;
+  g_view_w = view_w;
+  g_view_h = view_h;
+  if (!settled && ++g_looks < 25) {
+    kit::qt::After(200, Measure_And_Resize);
+    return;
+  }
+  g_looks = 0;
   kit::qt::Resize_Window(0, g_window_w + 200, g_window_h);
   kit::qt::After(300, After_Resize);
 }
