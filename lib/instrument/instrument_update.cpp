@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "platform/os/os.h"
 
 namespace gemlat {
 
@@ -17,21 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Save_Whole(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = path + ".tmp~";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    for (const auto& l : lines) o << l << '\n';
-    o.flush();
-    if (!o) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  std::string text;
+  for (const auto& l : lines) text += l + '\n';
+  return osys::Write_File_Atomically(path, text);
 }
 
 std::string Key_Of(const std::string& line) {

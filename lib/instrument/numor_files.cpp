@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/os.h"
+
 namespace gemlat {
 
 bool Uncompress_LZW(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, std::string& message,
@@ -120,21 +122,7 @@ bool Expand_Compressed_Numor(const std::string& compressed, const std::string& o
     message = "Cannot expand the numor " + compressed + ": " + why;
     return false;
   }
-  const std::string tmp = out_path + ".tmp~";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    if (!o) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      message = "Cannot write the expanded numor: " + out_path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, out_path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
+  if (!osys::Write_File_Atomically(out_path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
     message = "Cannot write the expanded numor: " + out_path;
     return false;
   }

@@ -980,7 +980,9 @@ int Flush(int unit) {
     if (unit == STDERR_UNIT) std::fflush(stderr);
     return 0;
   }
-  return Flush_Buffer(unit, *c);
+  if (int r = Flush_Buffer(unit, *c)) return r;
+  if (c->write_failed) return Fail(IOSTAT_ERROR, "Error writing to file '" + c->name + "': an earlier write failed");
+  return 0;
 }
 
 void Flush_All() {

@@ -84,6 +84,7 @@ int Rewind(int unit);
 int Backspace(int unit);      // after end of file: back before the end only; on unit 5 the
                               // last record read is delivered again
 int End_File(int unit);                                               // truncate here
+// Writes out what the unit holds; fails, too, when an earlier write of the file failed.
 int Flush(int unit);
 void Flush_All();
 

@@ -11,6 +11,7 @@
 #include "plot/ops/detection.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/os/os.h"
 
 namespace grafel {
 
@@ -166,27 +167,7 @@ std::string Fit_File_Root(const std::string& file_name) {
 }
 
 bool Write_Whole_File(const std::string& path, const std::string& text) {
-  namespace fs = std::filesystem;
-  const std::string tmp = path + ".tmp~";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << text;
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return osys::Write_File_Atomically(path, text);
 }
 
 namespace {

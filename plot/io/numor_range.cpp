@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/os/os.h"
 
 namespace grafel {
 
@@ -35,20 +36,7 @@ bool Write_Retrieval_File(const std::string& folder, const std::string& file, co
   const std::string dir(ftext::Trim(folder));
   const std::string name(ftext::Trim(file));
   const std::string path = dir.empty() ? name : dir + "/" + name;
-  const std::string tmp = path + ".tmp~";
-  bool ok = false;
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (o) {
-      o << std::string(ftext::Trim(command)) << '\n';
-      o.flush();
-      ok = static_cast<bool>(o);
-    }
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
+  if (!osys::Write_File_Atomically(path, std::string(ftext::Trim(command)) + '\n')) {
     // The file cannot be created: the user is told which one.
     message = "The input file for Fetchor could not be created: " + path;
     return false;

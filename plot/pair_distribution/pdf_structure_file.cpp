@@ -256,27 +256,13 @@ std::vector<std::string> PDF_GMX_Lines() {
 }
 
 bool Write_PDF_GMX_File(const std::string& file) {
-  const std::string tmp = file + ".tmp~";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& l : PDF_GMX_Lines()) {
-      std::string t = l;
-      while (!t.empty() && t.back() == ' ') t.pop_back();
-      out << t << '\n';
-    }
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
+  std::string text;
+  for (const std::string& l : PDF_GMX_Lines()) {
+    std::string t = l;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    text += t + '\n';
   }
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return osys::Write_File_Atomically(file, text);
 }
 
 void Prepare_PDF_GMX_File(std::string& file, bool& run) {

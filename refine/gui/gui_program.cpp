@@ -525,23 +525,7 @@ bool Write_Last_Directory(const std::string& file, std::string_view folder, std:
       if (static_cast<std::size_t>(in.gcount()) == text.size() && old.compare(0, text.size(), text) == 0) return true;
     }
   }
-  const std::string tmp = file + ".tmp~";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return osys::Write_File_Atomically(file, text);
 }
 
 bool Open_Last_Directory(const std::string& file) {

@@ -14,6 +14,7 @@
 #include "refine/rigid/tls_tensors.h"
 #include "refine/model/phase_profile_report.h"
 #include "refine/pcr/run_files.h"
+#include "platform/os/os.h"
 
 namespace rivano {
 
@@ -122,23 +123,7 @@ void Write_Ort_File(int phase, int n_atoms, int offset) {
     text += '\n';
   }
   const std::string name = Rigid_Ort_File_Name(phase);
-  const std::string temporary = name + ".tmp";
-  bool ok = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << text;
-      out.close();
-      ok = static_cast<bool>(out);
-    }
-  }
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temporary, name, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::filesystem::remove(temporary, ec);
+  if (!osys::Write_File_Atomically(name, text)) {
     Write_Screen_Line(" => The rigid-body orientation file " + name + " cannot be written");
   }
 }

@@ -15,6 +15,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/text/fixed_text.h"
+#include "platform/os/os.h"
 
 namespace selvane {
 namespace {
@@ -381,23 +382,10 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
     for (const Accepted& a : order) group_line(a.record, Fmt("%8.2f", static_cast<double>(max_peaks) / a.n_peaks));
   }
 
-  // The listing is replaced whole: written beside it, then renamed over it.
-  std::string listing = ftext::Trimmed_Both(s.code) + ".spg";
-  std::string tmp = listing + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << out;
-    f.close();
-    if (!f) {
-      std::filesystem::remove(tmp, ec);
-      return fail(Run_Result::Error, "Sorry, the listing file " + listing + " cannot be written");
-    }
-  }
-  std::filesystem::rename(tmp, listing, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  // The listing is replaced whole.
+  const std::string listing = ftext::Trimmed_Both(s.code) + ".spg";
+  if (!osys::Write_File_Atomically(listing, out))
     return fail(Run_Result::Error, "Sorry, the listing file " + listing + " cannot be written");
-  }
   return r;
 }
 

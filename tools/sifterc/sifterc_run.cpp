@@ -100,11 +100,16 @@ struct Output_File {
     if (error != 0) unit = -1;
     return error == 0;
   }
+  // The first failed write says why (a full disk, a file-size limit), else the last call.
+  bool Noted(bool ok) {
+    if (!ok) failure = units::First_Write_Failure() ? units::First_Write_Failure()->message : units::Last_Message();
+    return ok;
+  }
+  // Every record on the disk: false (and why) when a write failed.
+  bool Flushed() { return unit < 0 || Noted(units::Flush(unit) == 0); }
   bool Finish() {
     if (unit < 0) return true;
-    const bool ok = units::Close(unit) == 0;
-    // The first failed write says why (a full disk, a file-size limit), else the close.
-    if (!ok) failure = units::First_Write_Failure() ? units::First_Write_Failure()->message : units::Last_Message();
+    const bool ok = Noted(units::Close(unit) == 0);
     unit = -1;
     return ok;
   }
@@ -728,8 +733,11 @@ int Run::Main(const std::string& argument) {
     units::Write(out.unit, "(A)", line);
     screen << line << "\n";
   }
-  // The files are put in place whole.
-  const bool placed = out.Finish() & intf.Finish() & rej.Finish();
+  // The files are put in place whole, and only together: when one of them could not be
+  // written, none replaces its old one.
+  const bool written = out.Flushed() & intf.Flushed() & rej.Flushed();
+  if (!written) out.Drop(), intf.Drop(), rej.Drop();
+  const bool placed = written && (out.Finish() & intf.Finish() & rej.Finish());
   if (!placed) {
     const std::string why = !out.failure.empty() ? out.failure : !intf.failure.empty() ? intf.failure : rej.failure;
     screen << " => The output files could not be put in place: " << why << "\n";

@@ -20,6 +20,7 @@
 #include "platform/units/units.h"
 #include "tools/symcalc/cell_metrics_report.h"
 #include "tools/torvane/torvane_listings.h"
+#include "platform/os/os.h"
 
 namespace torvane {
 
@@ -49,22 +50,7 @@ void Show(std::string text) {
 }
 
 void Write_Log_File() {
-  const std::string tmp = std::string(kLogFile) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << g.log;
-    if (!out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      gemlat::Error_Message(std::string("The log file ") + kLogFile + " cannot be written");
-      g.log_open = false;
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, kLogFile, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  if (!osys::Write_File_Atomically(kLogFile, g.log)) {
     gemlat::Error_Message(std::string("The log file ") + kLogFile + " cannot be written");
     g.log_open = false;
   }

@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "platform/os/os.h"
 
 namespace valora {
 
@@ -195,22 +196,10 @@ std::vector<std::string> Input_File_Lines(const Input_Model& m) {
 }
 
 bool Write_Lines(const std::string& file, const std::vector<std::string>& lines, std::string& message) {
-  const std::string tmp = file + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    if (!out.flush()) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      message = "The file " + file + " cannot be written";
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    message = "The file " + file + " cannot be written: " + ec.message();
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  if (!osys::Write_File_Atomically(file, text)) {
+    message = "The file " + file + " cannot be written: " + osys::Last_Error();
     return false;
   }
   return true;

@@ -2,9 +2,13 @@
 // their listing, integrated-intensity and reject files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -365,7 +369,32 @@ TEST(SiftercRun, ReductionWritesTheThreeFiles) {
   EXPECT_TRUE(found) << in;
   const std::string rej = Slurp(f / "res.rej");
   EXPECT_TRUE(Has(rej, "   0   1   0       6.000       2.000")) << rej;
-  EXPECT_FALSE(fs::exists(f / "res.out.sifterc-tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir), fs::directory_iterator()), 5);   // nothing more
+}
+
+// A run whose listing cannot be written whole (a limit on the size of files, as "ulimit -f"
+// sets it, in a child process) replaces none of the three files of an earlier run, and names
+// the listing, not a temporary, with the reason.
+TEST(SiftercRun, FailedWriteKeepsTheFilesOfTheEarlierRun) {
+  Folder f;
+  Put(f / "mono.hkl", Monoclinic_Hkl);
+  Put(f / "mono.red", "TITLE monoclinic test\nINPFIL" + (f / "mono.hkl") + "\nOUTFIL" + (f / "res") +
+                          "\nSPGR P 1 21/c 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\nHKL_T 1\n");
+  for (const char* e : {"out", "int", "rej"}) Put(f / (std::string("res.") + e), "earlier\n");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim;
+        lim.rlim_cur = lim.rlim_max = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        const auto o = Run_Program(f / "mono");
+        std::fprintf(stderr, "%s", o.screen.c_str());
+        std::exit(o.status);
+      },
+      ::testing::ExitedWithCode(1),
+      "output files could not be put in place: Error writing to file '[^']*/res.out' on unit [0-9]+: File too large");
+  for (const char* e : {"out", "int", "rej"}) EXPECT_EQ(Slurp(f / (std::string("res.") + e)), "earlier\n") << e;
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir), fs::directory_iterator()), 5);
 }
 
 TEST(SiftercRun, StopsLeaveNoOutputFiles) {
@@ -396,7 +425,7 @@ TEST(SiftercRun, StopsLeaveNoOutputFiles) {
       << o.screen;
   EXPECT_EQ(Slurp(f / "res.out"), "earlier listing\n");
   EXPECT_FALSE(fs::exists(f / "res.int"));
-  EXPECT_FALSE(fs::exists(f / "res.out.sifterc-tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir), fs::directory_iterator()), 5);   // nothing more
 
   // A kind outside 0 to 9 reads nothing; the cell is asked for before anything is read.
   struct Case {
