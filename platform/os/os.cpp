@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/text/line_text.h"
+#include "platform/units/temporary_files.h"
 #include "platform/units/units.h"
 #include "platform/os/file_lock.h"
 
@@ -87,29 +88,13 @@ bool Write_All(int fd, const char* data, std::size_t n) {
 }
 
 // A new temporary file beside path (same directory, so that rename is atomic).
-int Temp_Beside(const std::string& path, std::string& tmp) {
-  fs::path p(path);
-  fs::path dir = p.parent_path();
-  std::string base = p.filename().string();
-  tmp = (dir.empty() ? fs::path(".") : dir).string() + "/." + base + ".tmpXXXXXX";
-  return ::mkostemp(tmp.data(), O_CLOEXEC);
-}
-
-mode_t Current_Umask() {
-  mode_t m = ::umask(0);
-  ::umask(m);
-  return m;
-}
-
 // The mode a file written over path gets: that of the file it replaces, else 0666 less the
 // umask. False (and the error set) when path is a directory.
 bool Replacement_Mode(const std::string& path, mode_t& mode) {
-  mode = 0666 & ~Current_Umask();
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Fail("Cannot write '" + path + "': it is a directory");
-    mode = st.st_mode & 07777;   // the new file keeps the old one's permissions
-  }
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return Fail("Cannot write '" + path + "': it is a directory");
+  mode = units::Replacement_Permissions(exists ? &st : nullptr);   // the new file keeps the old one's
   return true;
 }
 
@@ -117,7 +102,7 @@ bool Replacement_Mode(const std::string& path, mode_t& mode) {
 template <class Body>
 bool Replace_File(const std::string& to, mode_t mode, Body write_body) {
   std::string tmp;
-  int fd = Temp_Beside(to, tmp);
+  int fd = units::Open_Temporary_Beside(to, tmp);
   if (fd < 0) return Fail("Cannot create a temporary file beside '" + to + "': " + Errno_Text(errno));
   bool ok = write_body(fd);
   int e = errno;
@@ -367,7 +352,7 @@ std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view path_i
   if (!Replacement_Mode(path, mode)) return nullptr;
   std::unique_ptr<File_Replacement> r(new File_Replacement);
   r->path_ = path;
-  r->fd_ = Temp_Beside(path, r->tmp_);
+  r->fd_ = units::Open_Temporary_Beside(path, r->tmp_);
   if (r->fd_ < 0) {
     Fail("Cannot create a temporary file beside '" + path + "': " + Errno_Text(errno));
     r->done_ = true;

@@ -6,6 +6,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/unit_names.h"
+#include "platform/units/temporary_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -650,15 +651,13 @@ int Open_Replacement(int unit, std::string_view target_in, const Open_Options& o
   std::error_code ec;
   const fs::path abs = fs::absolute(fs::path(target), ec);
   if (ec) return Fail(Errno_Code(ec.value()), "Cannot open file '" + target + "': " + ec.message());
-  std::string temp = (abs.parent_path() / ("." + abs.filename().string() + ".tmpXXXXXX")).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  const int fd = Open_Temporary_Beside(abs.string(), temp);
   if (fd < 0) {
     const int e = errno;
     return Fail(Errno_Code(e), "Cannot open file '" + target + "': " + std::strerror(e));
   }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) != 0) {
+  if (::fchmod(fd, Replacement_Permissions(exists ? &st : nullptr)) != 0) {
     const int e = errno;
     ::close(fd);
     ::unlink(temp.c_str());
