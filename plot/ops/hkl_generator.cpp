@@ -232,6 +232,9 @@ void Update_HKLGen_Reflections(float xmin, float xmax, bool& error, std::string&
     message = "Bad window limits";
     return;
   }
+  // A window given right to left, or a time-of-flight law that falls, has its limits in s
+  // the other way round: the generator takes the larger as its top, and so must the room check.
+  if (s_min > s_max) std::swap(s_min, s_max);
   if (s_min <= 1.0e-4f) s_min = 2.0e-4f;
   if (s_min * s_max < 1.0e-4f) {
     message = "Error liminf*limsup < 0.0001";

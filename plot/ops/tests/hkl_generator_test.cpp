@@ -208,6 +208,9 @@ TEST_F(HKL, Windows_And_Cells_That_Are_Refused_Keep_The_Markers) {
       {"s-space", 0.0f, 0.4f, 0.0f, "Error liminf*limsup < 0.0001"},
       {"q-space", 0.0f, 2.0f, 0.0f, "Error liminf*limsup < 0.0001"},
       {"d-space", 1.0e-6f, 3.0f, 0.0f, "Too many reflections in the plotted window: zoom in or take a smaller cell"},
+      // The same windows given right to left: the room is counted up to the larger s.
+      {"d-space", 3.0f, 1.0e-6f, 0.0f, "Too many reflections in the plotted window: zoom in or take a smaller cell"},
+      {"TOF", 9000.0f, 1.0f, 0.0f, "Too many reflections in the plotted window: zoom in or take a smaller cell"},
       {"Energy", 1.0f, 3.0f, 0.0f, "xspace not permitted"},
   };
   for (const Case& c : cases) {
@@ -219,6 +222,12 @@ TEST_F(HKL, Windows_And_Cells_That_Are_Refused_Keep_The_Markers) {
     EXPECT_EQ(msg, c.message) << c.xspace << " " << c.lo;
     EXPECT_EQ(HKLGen().HKLGen_Nref, before);
   }
+  // A window given right to left gives every marker of the window.
+  Xspace_Now().Xspace = "2theta";
+  Lambda1(Profile(1)) = 1.5406f;
+  Update_HKLGen_Reflections(80.0f, 20.0f, error, msg);
+  EXPECT_FALSE(error) << msg;
+  EXPECT_EQ(HKLGen().HKLGen_Nref, before);
   // From 0 in s-space the lower limit is raised to 2e-4: a window up to 1.0 (s_max 0.5) works.
   Xspace_Now().Xspace = "s-space";
   Update_HKLGen_Reflections(0.0f, 1.0f, error, msg);
