@@ -172,7 +172,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
       Y_Extremes(pat, pat.npts);
       return;
     }
-    Read_Data(unit, n, 4, 20, 1, "(4(F8.0,F7.0,F5.0))",
+    Read_Data(unit, n, 4, 20, 1, "(4(F8.0,F7.4,F5.4))",
               [&](long long i, fortio::Targets& tg) { tg.Add(pat.x[i - 1]).Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); },
               short_data, held);
     for (float& xv : pat.x) xv /= 32.0f;

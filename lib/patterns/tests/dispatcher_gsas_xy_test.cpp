@@ -180,6 +180,17 @@ TEST(PatternGSAS, BanksLayoutsAndFailures) {
   EXPECT_FLOAT_EQ(r.sigma[0], 200.0f * 200.0f);
   EXPECT_FLOAT_EQ(r.xmax, r.x[3]);
   EXPECT_FALSE(r.constant_step);
+  // Fields written without a decimal point carry the layout's implied decimals (four for the
+  // intensity and its deviation), as the refinement program reads the same file.
+  const std::string alt_const = "T\nBANK 1 2 1 CONST 100 5 0 0 ALT\n    3200  20000 2000    3360  25000 3000\n";
+  Diffraction_Pattern_Type ac = Read("g.gsa", alt_const, "GSAS");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(ac.npts, 2);
+  EXPECT_FLOAT_EQ(ac.x[1], 105.0f);
+  EXPECT_FLOAT_EQ(ac.y[0], 2.0f);
+  EXPECT_FLOAT_EQ(ac.y[1], 2.5f);
+  EXPECT_FLOAT_EQ(ac.sigma[0], 0.2f * 0.2f);
+  EXPECT_FLOAT_EQ(ac.sigma[1], 0.3f * 0.3f);
 
   struct Bad {
     const char* what;
