@@ -132,10 +132,12 @@ bool Expand_Compressed_Numor(const std::string& compressed, const std::string& o
 }  // namespace gemlat
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/powder_numors.h"
 #include "platform/os/os.h"
+#include "platform/units/temporary_files.h"
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
@@ -208,8 +210,17 @@ bool Expand(const std::string& compressed, const std::string& out_path) {
     i = j;
   }
   argv.push_back(compressed);
-  // The output goes to a file beside the expanded numor, renamed over it when complete.
-  const std::string part = out_path + ".part";
+  // The output goes to a file of its own beside the expanded numor (two programs expanding
+  // one numor never share it), renamed over it when complete.
+  std::string part;
+  const int fd = units::Open_Temporary_Beside(out_path, part);
+  if (fd < 0) {
+    Set_Numor_Error("The expanded numor cannot be written: " + out_path);
+    return false;
+  }
+  struct stat old {};
+  ::fchmod(fd, units::Replacement_Permissions(::stat(out_path.c_str(), &old) == 0 ? &old : nullptr));
+  ::close(fd);
   osys::Run_Options o;
   o.stdout_file = part;
   const osys::Run_Result r = osys::Run(argv, o);

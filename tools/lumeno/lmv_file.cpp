@@ -2,6 +2,7 @@
 #include "tools/lumeno/lmv_file.h"
 
 #include "lib/symmetry/symop_texts.h"
+#include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "tools/lumeno/element_defaults.h"
 #include "tools/lumeno/vector_quaternion.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -651,36 +651,15 @@ std::string Lmv_Text(const Lmv_Model& m) {
 }
 
 bool Write_Lmv_File(const std::string& file_name, const Lmv_Model& model, std::string& message) {
-  namespace fs = std::filesystem;
-  std::string text = Lmv_Text(model);
-  fs::path target(file_name);
-  fs::path tmp = target;
-  tmp += ".tmp~";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      message = " Error opening the file " + file_name.substr(0, 80);
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      message = " Error writing the file " + file_name.substr(0, 80);
-      return false;
-    }
+  // Written beside the old file under a name of its own and renamed over it when whole, so a
+  // failed save leaves the old file as it was and two saves never share a temporary.
+  if (osys::Write_File_Atomically(file_name, Lmv_Text(model))) {
+    message.clear();
+    return true;
   }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    message = " Error replacing the file " + file_name.substr(0, 80);
-    return false;
-  }
-  message.clear();
-  return true;
+  const bool opened = osys::Last_Error().rfind("Cannot create a temporary", 0) != 0;
+  message = std::string(opened ? " Error writing the file " : " Error opening the file ") + file_name.substr(0, 80);
+  return false;
 }
 
 }  // namespace lumeno

@@ -216,8 +216,8 @@ TEST_F(Archive, CompressedNumorsAreExpandedAndAFailedExpansionReported) {
     EXPECT_EQ(Slurp(path), want);
     EXPECT_EQ(Search_Year, 15);
     EXPECT_EQ(Search_Cycle, 2);
-    EXPECT_FALSE(fs::exists(path + ".part"));
     fs::remove(path);
+    EXPECT_TRUE(fs::is_empty(root / "tmp"));   // no temporary left beside it
   }
   // A file the program cannot expand: its exit status is reported, no path and no file.
   Put(root / "kes" / "152" / "r7a" / "001235.Z", "not compressed at all\n");
@@ -226,8 +226,7 @@ TEST_F(Archive, CompressedNumorsAreExpandedAndAFailedExpansionReported) {
   EXPECT_EQ(Msg(), "The uncompress command 'gzip -d -c' failed on " + Kes() + "152/r7a/001235.Z (exit status 1)");
   EXPECT_EQ(path, "");
   EXPECT_EQ(archive, Kes() + "152/r7a/001235.Z");
-  EXPECT_FALSE(fs::exists(root / "tmp" / "001235"));
-  EXPECT_FALSE(fs::exists(root / "tmp" / "001235.part"));
+  EXPECT_TRUE(fs::is_empty(root / "tmp"));
   Set_Uncompress_Command("");
 }
 

@@ -156,16 +156,23 @@ TEST(LmvWriter, SceneReadsBackWithLongLabelsPotassiumAndWideValues) {
   EXPECT_NEAR(r.View[2], 0.70710678f, 1e-5);
   EXPECT_EQ(r.Polys.size(), 1u);
 
-  // A save that cannot be written (its temporary is blocked by a folder of that name)
-  // leaves the existing file whole.
-  std::string before = lumeno::Lmv_Text(m);
+  // A save that cannot be written leaves the existing file whole: here the target is a
+  // folder, which the finished temporary cannot replace, and nothing is left beside it.
+  const std::string folder = (dir / "folder.lmv").string();
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(lumeno::Write_Lmv_File(folder, m, msg));
+  EXPECT_EQ(msg, " Error writing the file " + folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  // A name left by another save (or another program) beside the file does not block a save.
   std::filesystem::create_directory(file + ".tmp~");
-  EXPECT_FALSE(lumeno::Write_Lmv_File(file, Lmv_Model{}, msg));
-  EXPECT_EQ(msg, " Error opening the file " + file);
+  ASSERT_TRUE(lumeno::Write_Lmv_File(file, Lmv_Model{}, msg)) << msg;
   std::ifstream in(file);
   std::stringstream ss;
   ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), before);
+  EXPECT_EQ(ss.str(), lumeno::Lmv_Text(Lmv_Model{}));
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0u);
   std::filesystem::remove_all(dir);
 }
 
