@@ -299,7 +299,12 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
   }
   out.Put("(4I10,3F17.5)", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb);
   out.Line("!   List of Intensity files:");
-  for (const auto& f : in.Intensity_Files) out.Line("     " + ftext::Trimmed(f));
+  // Each name after five blanks, fewer when a long name would reach past the 80 columns the
+  // reader takes.
+  for (const auto& f : in.Intensity_Files) {
+    const std::string name = ftext::Trimmed(f);
+    out.Line(std::string(name.size() < 75 ? 5 : name.size() < 80 ? 80 - name.size() : 0, ' ') + name);
+  }
   if (in.Vary) {
     out.Line("!");
     out.Line(ftext::Trimmed(in.Vary_Text));
@@ -318,7 +323,9 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
     for (int k = 0; k < 10; ++k) out.Put("(6F12.5)", Slot_Values(q, 41 + 6 * k, 6));
   } else if (in.Inc_Spect == 2) {
     out.Line("! The incident spectrum is fixed and stored in the file below");
-    out.Line("W_HISTOGRAM  " + ftext::Trimmed(in.Histogram_File));
+    // One blank less before a name that would otherwise reach past column 80.
+    const std::string name = ftext::Trimmed(in.Histogram_File);
+    out.Line((name.size() < 68 ? "W_HISTOGRAM  " : "W_HISTOGRAM ") + name);
     out.Line("!");
   } else if (in.Inc_Spect >= 3) {
     out.Line("!");

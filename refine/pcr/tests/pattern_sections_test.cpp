@@ -201,6 +201,27 @@ TEST_F(PatternSections, TimeOfFlightAndEnergyDispersiveCalibration) {
   EXPECT_EQ(Inst(1).Scattering[1].Name, "Si");   // neutron length: kept as written
 }
 
+// Names as long as the reader takes (80 columns for an intensity file, 68 after the
+// histogram keyword and its blank) are written so that they read back whole.
+TEST_F(PatternSections, LongFileNamesReadBackWhole) {
+  for (std::size_t laue : {74u, 75u, 76u, 79u, 80u}) {
+    const std::string hkl = std::string(laue - 4, 'h') + ".hkl", his = std::string(64, 'f') + ".his";
+    Put_File(hkl, "");
+    Put_File(his, "");
+    const std::string text = "COMM long names\n" + kJob1 +
+        "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0\n" + kOut1 +
+        "    1    2    0    0   0.0  0.8  0.0\n" + hkl + "\nW_HISTOGRAM " + his + "\n  2 0.1 1 1 1 1\n  0\n";
+    ASSERT_NE(Read_Text(text), 0);
+    ASSERT_TRUE(At_Phase_Blocks()) << laue << Msg(1);
+    const std::string first = Text();
+    ASSERT_NE(Read_Text(first), 0);
+    ASSERT_TRUE(At_Phase_Blocks()) << laue << first << Msg(1);
+    EXPECT_EQ(Inst(1).Intensity_Files, std::vector<std::string>{hkl}) << laue;
+    EXPECT_EQ(Inst(1).Histogram_File, his);
+    EXPECT_EQ(Text(), first);
+  }
+}
+
 TEST_F(PatternSections, LaueBlockKeywordsAndFiles) {
   ASSERT_NE(Read_Text(kLaue), 0);
   ASSERT_TRUE(At_Phase_Blocks()) << Msg(1) << Msg(2) << Msg(3);
