@@ -44,6 +44,10 @@ void Common_Tail(int n) {
   Observed_Pattern_Values& p = st(n);
   const Pcr_Model& model = Pcr_Model_State();
 
+  // The engine walks every pattern upwards in abscissa. The abscissae of a constant step
+  // stand in TXV as read unless interpolated, when only the step tells their direction.
+  if (p.Constant_Step_Flag == 0 || p.STEP < 0.0f) Abscissae_In_Order(n);
+
   // 1. Close the data file, or keep it open for the next pattern of the same file.
   const bool keep = Next_Pattern_Reads_Same_File(n);
   if (!keep) units::Close(Data_Unit);

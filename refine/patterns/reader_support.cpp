@@ -163,6 +163,39 @@ void FindFMT_Stop() {
   Stop(" Program interrupted");
 }
 
+void Abscissae_In_Order(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  Pattern_Arrays_Type& a = Arrays();
+  const int npts = std::clamp(p.NPTS, 0, Max_Point());
+  int back = 0, forward = 0;   // the first point below, and above, its predecessor
+  for (int i = 2; i <= npts && (back == 0 || forward == 0); ++i) {
+    if (back == 0 && a.TXV(i, n) < a.TXV(i - 1, n)) back = i;
+    if (forward == 0 && a.TXV(i, n) > a.TXV(i - 1, n)) forward = i;
+  }
+  if (back == 0) return;
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  if (forward != 0) {
+    const int at = std::max(back, forward);
+    const std::string where =
+        fortio::Format("(A,I0,A,F0.4,A,F0.4)", " => The abscissae of the data file " + info.name +
+                       " do not run in one direction: point ", at, " lies at ", a.TXV(at, n), " after ",
+                       a.TXV(at - 1, n));
+    Write_Screen_Line(where);
+    Write_Fatal_Record(where);
+    Stop(" Error on Intensity file, check your instr parameter! ");
+  }
+  const auto reverse = [&](auto& arr) { std::reverse(&arr(1, n), &arr(1, n) + npts); };
+  reverse(a.TXV);
+  reverse(a.Y);
+  reverse(a.VAR);
+  reverse(a.IWW);
+  p.THMIN = a.TXV(1, n);
+  p.THMAX = a.TXV(npts, n);
+  p.STEP = std::fabs(p.STEP);
+  Listing(fortio::Format("(A,I0,A)", " => The abscissae of the data file " + info.name + " run downwards: its ",
+                         npts, " points are taken in increasing order"));
+}
+
 long long Point_Count(float thmin, float step, float thmax, float bias) {
   if (step == 0.0f) return -1;
   const float q = (thmax - thmin) / step + bias;

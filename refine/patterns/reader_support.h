@@ -80,6 +80,12 @@ Values_After Values_After_Data(int n, int first, int width, bool bank_ends = fal
 void Check_Nothing_After(int n, long long npts, int first, int width, std::string_view what,
                          std::string_view source = "its header gives");
 
+// Puts the points of pattern n in increasing order of abscissa: a pattern whose abscissae
+// run downwards (a negative step, a scan recorded from the top) is taken reversed, with a
+// line in the listing; one whose abscissae go back somewhere and forward elsewhere is
+// refused, naming the file, the point and both abscissae. Equal neighbours are kept.
+void Abscissae_In_Order(int n);
+
 // Number of points of a range, int((thmax - thmin)/step + bias) in single precision;
 // -1 when the step is zero or the result is not finite, and at most 2^31 - 1.
 long long Point_Count(float thmin, float step, float thmax, float bias = 1.5f);

@@ -228,10 +228,9 @@ void Read_XY_Sigma(int n) {
     Listing(fortio::Format("(A,I0,A)", " => ", static_cast<int>(zero_points.size()),
                            " point(s) with a zero count: their variance is taken as 1; point(s)") + named);
   }
-  if (interpolation == 0) {
-    p.STEP = mean_step;
-    return;
-  }
+  p.STEP = mean_step;
+  Abscissae_In_Order(n);
+  if (interpolation == 0) return;
 
   // Interpolation onto the constant step.
   const int n0 = k;
