@@ -114,5 +114,62 @@ TEST_F(LongTexts, MagneticDomainLines) {
   EXPECT_EQ(Msg(1), " A magnetic domain line is too long for the line that holds it:");
 }
 
+// A structural mode phase (Jbt 6) with n amplitudes and the given text after the count on
+// the amplitude line.
+std::string Mode_Phase(const std::string& name, int n, const std::string& states) {
+  std::string t = kHead + "!-------\n" + name + "\n 2 0 0 0 0 0 6 0 0 0 0 0 0 0 0\nP n m a\n"
+                  "Mn  Mn  0.0 0.0 0.5 0.3 0.5 0 0 0 0\n 0 0 0 0 0\nO1  O   0.25 0.25 0.0 0.5 0.5 0 0 0 0\n 0 0 0 0 0\n"
+                  "V_MODES 1\n 1 O1 GM4+ 0.1 0.0 0.0 1.0\nA_MODES " + std::to_string(n) + " " + states + "\n";
+  for (int m = 1; m <= n; ++m) t += " A" + std::to_string(m) + " 0.01 0\n";
+  return t + kProfile;
+}
+
+// The states of the amplitudes as a list of modes: as many entries as the line holds, with
+// numbers of three digits and a sign, fill 512 columns only when written one blank apart.
+TEST_F(LongTexts, AmplitudeLineOfModeNumbers) {
+  for (int entries : {3, 50, 99}) {
+    std::string list = std::to_string(entries);
+    for (int k = 1; k <= entries; ++k) list += " " + std::to_string(k % 2 ? -(100 + k) : 100 + k);
+    const std::string first = Round_Trip(Mode_Phase("Distorted perovskite", 250, list), std::to_string(entries));
+    const Phase_Modes& md = Modes_Of(1);
+    ASSERT_EQ(md.N_amplitudes, 250);
+    EXPECT_EQ(md.States[0], -1);
+    EXPECT_EQ(md.States[100], 0);     // mode 101: fixed
+    EXPECT_EQ(md.States[101], 1);     // mode 102: refined
+    EXPECT_EQ(md.States[99 + entries], entries % 2 ? 0 : 1) << entries;
+    EXPECT_EQ(md.States[100 + entries], -1) << entries;
+    for (const std::string& l : {first}) {
+      const std::size_t at = l.find("A_MODES");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_LE(l.find('\n', at) - at, 512u) << entries << l.substr(at, l.find('\n', at) - at);
+    }
+  }
+}
+
+// A structural mode phase's name gets "FIX xyz" in columns 32-38 or one blank after the
+// name; where the 164 columns of the name line leave no room for that, in place of "VARY
+// xyz" or straight after the name. A name that leaves no room at all is not cut.
+TEST_F(LongTexts, ModePhaseNames) {
+  const struct {
+    std::string name, written;
+  } cases[] = {
+      {"Perovskite", "Perovskite                     FIX xyz"},
+      {std::string(156, 'n'), std::string(156, 'n') + " FIX xyz"},
+      {std::string(157, 'n'), std::string(157, 'n') + "FIX xyz"},
+      {"P VARY xyz " + std::string(153, 'n'), "P FIX xyz  " + std::string(153, 'n')},
+      {"P VARY xyz " + std::string(140, 'n'), "P          " + std::string(140, 'n') + " FIX xyz"},
+  };
+  for (const auto& c : cases) {
+    Round_Trip(Mode_Phase(c.name, 3, "1 1 1"), c.name);
+    EXPECT_EQ(Ph(1).Phase_Name, c.written);
+  }
+  // 158 characters: the keyword cannot stand on the name line.
+  ASSERT_EQ(Read_Text(Mode_Phase(std::string(158, 'n'), 3, "1 1 1")), 0) << Messages();
+  Pcr_Text out;
+  ASSERT_TRUE(Compose_Control_File(out));
+  EXPECT_EQ(out.Overflow_Text(), "The phase name");
+  EXPECT_EQ(out.Overflow_Line(), std::string(158, 'n') + " FIX xyz");
+}
+
 }  // namespace
 }  // namespace rivano
