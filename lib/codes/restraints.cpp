@@ -105,7 +105,8 @@ void Read_Line(const Kind& kind, std::string_view text, const Atom_List_Type& at
       std::string& l = labels[static_cast<std::size_t>(j)];
       const std::size_t p = l.find('_');
       if (p == std::string::npos) continue;
-      const std::string code = l.substr(p);
+      // The code is kept in 8 characters: what is checked against the group is what is kept.
+      const std::string code = Fixed_Text(l.substr(p), 8);
       if (spg) {
         int op = 0;
         Vec3f t{};
@@ -116,7 +117,7 @@ void Read_Line(const Kind& kind, std::string_view text, const Atom_List_Type& at
           return;
         }
       }
-      r.Sym_Codes[static_cast<std::size_t>(j - 1)] = Fixed_Text(code, 8);
+      r.Sym_Codes[static_cast<std::size_t>(j - 1)] = code;
       l.resize(p);
     }
     for (int j = 0; j < N; ++j) {

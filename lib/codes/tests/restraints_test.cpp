@@ -84,6 +84,12 @@ TEST(Restraints, UncountedLinesGrowTheLists) {
   EXPECT_TRUE(Codes_Error);
   EXPECT_EQ(Trimmed(Codes_Error_Message), "Symmetry operator 2 outside the group in 1.5 C1 C2_2");
   EXPECT_EQ(N_Dist_Restraints, 3);
+  // The code is kept in 8 characters, and those are what is checked: here the whole word
+  // holds no readable number (operator 1), the 8 characters kept name operator 1234567.
+  Read_Refinement_Codes(Lines({"DFIX 1.5 C1 C2_1234567x"}), 1, 1, const_cast<Atom_List_Type&>(atoms), spg);
+  EXPECT_TRUE(Codes_Error);
+  EXPECT_EQ(Trimmed(Codes_Error_Message), "Symmetry operator 1234567 outside the group in 1.5 C1 C2_1234567x");
+  EXPECT_EQ(N_Dist_Restraints, 3);
 }
 
 struct Error_Case {
