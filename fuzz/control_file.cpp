@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(h.NPATT >= 1 && h.NPATT <= rivano::lim::NPATT);
   FUZZ_CHECK(h.Nph >= 0 && h.Nph <= rivano::lim::NPHT);
   if (!At_Phase_Blocks()) return 0;
+  // Excluded regions read run upwards, whichever end the file gave first.
+  for (int q = 1; q <= h.NPATT; ++q)
+    for (const auto& e : h.Inst[static_cast<std::size_t>(q - 1)].Excluded) FUZZ_CHECK(!(e[1] < e[0]));
   rivano::Pcr_Text first;
   rivano::Compose_Control_File(first);
   if (first.Overflow()) return 0;   // asterisks do not read back: the writer keeps the old file

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(pairan::NPhase >= 1 && pairan::NPhase <= pairan::kMax_Phases);
     FUZZ_CHECK(static_cast<int>(pairan::Patterns.size()) == pairan::NPatt);
     FUZZ_CHECK(static_cast<int>(pairan::Phases.size()) == pairan::NPhase);
+    // A grid read runs upwards, whichever end of its range the line gave first.
+    for (const pairan::PDF_Pattern& p : pairan::Patterns) FUZZ_CHECK(p.NPoints <= 0 || p.RMin <= p.RMax);
     if (!pairan::Set_Pair_Tables()) return 0;
     const gemlat::Cell_Type& cell = pairan::Cells[0];
     const float amin = std::min({cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]});

@@ -323,6 +323,10 @@ void Focus_Window_Dialog(bool& failed, std::string& message) {
     kit::WDialogGetReal(1717, w.ViewXmax);
     kit::WDialogGetReal(1714, w.ViewYmin);
     kit::WDialogGetReal(1715, w.ViewYmax);
+    // Limits typed from the right or the top are the same window: everything that reads
+    // the view (the searches, the pointer's tolerance) takes its first limit as the lower.
+    if (w.ViewXmin > w.ViewXmax) std::swap(w.ViewXmin, w.ViewXmax);
+    if (w.ViewYmin > w.ViewYmax) std::swap(w.ViewYmin, w.ViewYmax);
     failed = false;
     message = " ";
   }

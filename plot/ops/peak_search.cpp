@@ -219,6 +219,8 @@ void Search_Peaks_And_Background(const Diffraction_Pattern_Type& pr, float xlow,
   const char* too_low = " The number of determined background points is too low, peak search impossible!";
   const int npts = std::min<int>(pr.npts, static_cast<int>(std::min(pr.x.size(), pr.y.size())));
   if (npts < 2) return Fail(result, too_low);
+  // A window given right to left is the same window.
+  if (xlow > xhigh) std::swap(xlow, xhigh);
   const bool sat = mode == "satellites";
   if (sat && (pr.ycalc.size() < static_cast<std::size_t>(npts) || pr.background.size() < static_cast<std::size_t>(npts)))
     return Fail(result, " The profile has no calculated pattern: satellite search impossible!");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 
@@ -387,6 +388,37 @@ TEST(Grafel, Opens_An_Instrument_File_And_Detects_Its_Peaks) {
   const std::string aps = Read(r.dir + "peak.aps");
   EXPECT_EQ(aps.rfind("! Data file: BT86_.UXD\n", 0), 0u) << aps;
   EXPECT_NE(aps.find("! peak_position   peak_intensity   background\n"), std::string::npos);
+}
+
+// A window typed into Focus from the right finds the peaks of the same window: right to left
+// the search took the points from the start of the pattern up to the smaller limit (16
+// peaks of 9 to 30 degrees instead of the 25 of 30 to 60).
+TEST(Grafel, Peaks_Of_A_Focused_Window_Typed_Either_Way_Round) {
+  const std::string uxd = std::string(RVS_SOURCE_DIR) + "/lib/patterns/tests/data/BT86_.UXD";
+  std::string first;
+  for (const char* limits : {"30 60", "60 30"}) {
+    SCOPED_TRACE(limits);
+    std::istringstream in(limits);
+    std::string lo, hi;
+    in >> lo >> hi;
+    const Program_Run r = Grafel("uxd_focus", "menu 40096\nmenu 40036\nfield 193 1716 " + lo + "\nfield 193 1717 " + hi +
+                                                  "\npush 193 1\nmenu 40092\npush 148 1\nmenu 40005\n",
+                                 {uxd});
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    const std::string aps = Read(r.dir + "peak.aps");
+    std::istringstream lines(aps);
+    std::string line, positions;
+    int count = 0;
+    while (std::getline(lines, line))
+      if (!line.empty() && line[0] != '!') {
+        ++count;
+        positions += line + "\n";
+        EXPECT_GE(std::stof(line), 30.0f) << line;
+      }
+    EXPECT_EQ(count, 25) << aps;
+    if (first.empty()) first = positions;
+    EXPECT_EQ(positions, first);
+  }
 }
 
 }  // namespace

@@ -211,6 +211,9 @@ bool Read_Background_And_Excluded() {
     for (int k = 1; k <= p.Nex; ++k) {
       float lo, hi;
       if (!Read_Data("ff", lo, hi)) return false;
+      // A region given from its high end is the same region: every reader of the list
+      // takes its first value as the low end.
+      if (hi < lo) std::swap(lo, hi);
       in.Excluded.push_back({lo, hi});
     }
     if (Vary_Has(q, "backgd")) {
@@ -417,6 +420,9 @@ bool Read_Laue_File_Names(int q) {
   Pattern_Instrument& in = Inst(q);
   if (!Read_Data("iiiifff", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb))
     return false;
+  // A sin(theta)/lambda range given from its top is the same range: the intensity files keep
+  // the reflections within it and the unique lists are sized for it, both from low to high.
+  if (in.Thmax < in.Thmin) std::swap(in.Thmin, in.Thmax);
   if (in.Delta_SinT_Lamb <= 1.0e-6f) in.Delta_SinT_Lamb = 0.01f;
   if (in.Laue_Sets < 0 || in.Laue_Sets > kMaxLaueSets) {
     Reject_Count("Number of intensity files (Laue_Sets):", in.Laue_Sets, 0, kMaxLaueSets);

@@ -169,7 +169,10 @@ bool Read_Pattern_Block(int p, int first, int last) {
       units::Write_Record(Lun_Out, " => PDF pattern format is '" + ftext::Trimmed_Both_Tabs(pat.Data_Format) + "'");
     } else if (key == "PDF_RANGE") {
       float r[3];
-      if (Reals(k.Args, 3, r) && r[1] > 0.0f && r[2] >= r[0]) {
+      // A range given from its upper end is the same range.
+      const bool read = Reals(k.Args, 3, r);
+      if (read && r[2] < r[0]) std::swap(r[0], r[2]);
+      if (read && r[1] > 0.0f) {
         pat.RMin = r[0];
         pat.DR = r[1];
         pat.RMax = r[2];
@@ -179,7 +182,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
                                  ftext::Trimmed_Both_Tabs(Fit(k.Line, kWork_Len)));
         pat.NPoints = static_cast<int>(n);
       } else {
-        // Unreadable, a step that is not positive or an empty range: the default grid.
+        // Unreadable or a step that is not positive: the default grid.
         pat.RMin = 0.1f;
         pat.DR = 0.01f;
         pat.RMax = 20.0f;

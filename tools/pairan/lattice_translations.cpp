@@ -6,6 +6,7 @@
 #include <span>
 
 #include "lib/math/general_maths.h"
+#include "tools/pairan/pair_histogram.h"
 
 namespace pairan {
 
@@ -90,8 +91,13 @@ void Calc_Lattice_Translations(const gemlat::Cell_Type& cell, float rlow, float 
     }
   std::vector<Translation> cand{{0.0f, 0.0f, 0.0f}};
   std::vector<float> len2{0.0f};
-  for (int i = from[0]; i <= to[0]; ++i)
-    for (int j = from[1]; j <= to[1]; ++j)
+  // A pair calculation takes at most kMax_Pair_Translation of them: the search stops one
+  // beyond, so that an r range far longer than the cell (each tenfold a thousand times the
+  // translations) is refused at once instead of filling the memory first.
+  const std::size_t most = static_cast<std::size_t>(kMax_Pair_Translation) + 1;
+  bool full = false;
+  for (int i = from[0]; i <= to[0] && !full; ++i)
+    for (int j = from[1]; j <= to[1] && !full; ++j)
       for (int k = from[2]; k <= to[2]; ++k) {
         const float fi = static_cast<float>(i), fj = static_cast<float>(j),
                     fk = static_cast<float>(k);
@@ -99,8 +105,22 @@ void Calc_Lattice_Translations(const gemlat::Cell_Type& cell, float rlow, float 
         if (r2 >= rlo2 && r2 <= rhi2) {
           cand.push_back({fi, fj, fk});
           len2.push_back(r2);
+          if (cand.size() > most) {
+            full = true;
+            break;
+          }
         }
       }
+  if (full) {
+    // The count the caller refuses: the lattice points of the shell, estimated from its volume.
+    const double shell = 4.0 * M_PI / 3.0 *
+                         (static_cast<double>(rhi) * rhi * rhi - static_cast<double>(rlo) * rlo * rlo) /
+                         std::max(static_cast<double>(cell.Direct_Volume), 1.0e-6);
+    t.assign(1, Translation{0.0f, 0.0f, 0.0f});
+    n = static_cast<int>(std::clamp(shell, static_cast<double>(most), 2.0e9));
+    if (diag) *diag = dmax;
+    return;
+  }
   const int m = static_cast<int>(cand.size());
   std::vector<int> perm(static_cast<std::size_t>(m));
   gemlat::Sort_Real(std::span<const float>(len2), m, std::span<int>(perm));

@@ -26,7 +26,9 @@ struct Pair_Reach {
 // 0.1), dmax the longest body diagonal of the cell (returned in diag when given), after
 // (0,0,0), in increasing length. With reach, only those that can bring one of its pair
 // vectors within its distance r: t_k + d_k within r a*_k along each axis, so that their
-// number grows with r and not with the length of the cell.
+// number grows with r and not with the length of the cell. More than a pair calculation can
+// take (kMax_Pair_Translation) are not collected: n is then their estimated number and t
+// holds (0,0,0) alone.
 void Calc_Lattice_Translations(const gemlat::Cell_Type& cell, float rlow, float rhigh, int& n,
                                std::vector<Translation>& t, float* diag = nullptr, const Pair_Reach* reach = nullptr);
 

@@ -7,6 +7,8 @@
 
 #include "lib/reflections/fourier_transforms.h"
 #include "tools/pairan/lattice_translations.h"
+#include "tools/pairan/pair_histogram.h"
+#include "tools/pairan/pdf_stops.h"
 #include "tools/pairan/pdf_data.h"
 #include "tools/pairan/size_envelope.h"
 
@@ -116,6 +118,12 @@ int Total_Points() {
   int n = 0;
   for (const auto& p : Patterns) n += std::max(0, p.NPoints);
   return n;
+}
+
+// A range whose translations a pair calculation cannot take ends the run, as a calculation
+// of the G(r) alone does.
+void Refuse_Too_Many_Translations(int ntr) {
+  if (ntr > kMax_Pair_Translation) Terminate_With_Message(Check_Pair_Word_Fields(0, 0, ntr, 0));
 }
 
 void Termination_Filter(std::vector<double>& y, float qmax, float dr) {
@@ -289,6 +297,7 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
     if (!basic) {
       const Pair_Reach reach = Pair_Vector_Reach(asym, cella, scf, RMax_All + Pair_Window_Margin(diagonal, RMax_All));
       Calc_Lattice_Translations(cell, RMin_All, RMax_All, ntr, trans, nullptr, &reach);
+      Refuse_Too_Many_Translations(ntr);
     }
 
     for (int p = 0; p < npat; ++p) {
@@ -302,6 +311,7 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
         margin = 0.5f;
         const Pair_Reach reach = Pair_Vector_Reach(asym, cella, scf, pat.RMax + margin);
         Calc_Lattice_Translations(cell, pat.RMin, pat.RMax, ntr, trans, nullptr, &reach);
+        Refuse_Too_Many_Translations(ntr);
       } else {
         margin = Pair_Window_Margin(diagonal, pat.RMax);
       }

@@ -122,6 +122,13 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       ins.Na = na;
       ins.Nb = nb;
       ins.Nc = nc;
+      // A grid without a point along an axis would be no map at all, and the run would name
+      // a map file it never wrote.
+      if (na < 1 || nb < 1 || nc < 1) {
+        message = "The grid of a map needs at least one point along each axis: " + std::to_string(na) + " x " +
+                  std::to_string(nb) + " x " + std::to_string(nc);
+        return false;
+      }
       ins.Species = ftext::Fixed(sp, 4);
       ins.Dd = dd;
       std::string chem(2, ' ');

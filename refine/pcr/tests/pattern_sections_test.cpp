@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fortio/fortio.h"
 #include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/tests/pcr_test_support.h"
 
@@ -179,6 +180,33 @@ TEST_F(PatternSections, ConstantWavelengthValuesAndKeywords) {
   EXPECT_NE(out.find("     1.50000      2.50000      0.00000"), std::string::npos) << out;   // the extra pair stays
 }
 
+// An excluded region given from its high end is the same region: the background point at 30
+// inside it stays fixed under VARY backgd, and the region is written back low end first.
+// (Read as it stood, 35 to 25 excluded nothing and the run fitted the points it named.)
+TEST_F(PatternSections, ExcludedRegionsGivenEitherWayRound) {
+  struct Case {
+    const char* line;
+    float lo, hi, code_at_30;
+  } cases[] = {
+      {" 25.00  35.00\n", 25.0f, 35.0f, 0.0f},
+      {" 35.00  25.00\n", 25.0f, 35.0f, 0.0f},
+      {" 30.00  30.00\n", 30.0f, 30.0f, 0.0f},
+      {" 40.00  31.00\n", 31.0f, 40.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = kCw;
+    text.replace(text.find(" 25.00  35.00\n"), 14, c.line);
+    ASSERT_NE(Read_Text(text), 0);
+    ASSERT_TRUE(At_Phase_Blocks()) << Msg(1);
+    ASSERT_EQ(Inst(1).Excluded.size(), 2u);
+    EXPECT_FLOAT_EQ(Inst(1).Excluded[1][0], c.lo);
+    EXPECT_FLOAT_EQ(Inst(1).Excluded[1][1], c.hi);
+    EXPECT_FLOAT_EQ(PG().C(15, 1), c.code_at_30);
+    EXPECT_NE(Text().find(fortio::Format("(2F12.2)", c.lo, c.hi)), std::string::npos) << Text();
+  }
+}
+
 TEST_F(PatternSections, TimeOfFlightAndEnergyDispersiveCalibration) {
   ASSERT_NE(Read_Text(kMulti), 0);
   ASSERT_TRUE(At_Phase_Blocks()) << Msg(1) << Msg(2) << Msg(3);
@@ -199,6 +227,27 @@ TEST_F(PatternSections, TimeOfFlightAndEnergyDispersiveCalibration) {
   ASSERT_EQ(Inst(1).Scattering.size(), 2u);
   EXPECT_EQ(Inst(1).Scattering[0].Table.size(), 2u);
   EXPECT_EQ(Inst(1).Scattering[1].Name, "Si");   // neutron length: kept as written
+}
+
+// SinTheta/L(min) and (max) given the other way round are the same range, low end first
+// (as they stood, the intensity files kept no reflection and the run stopped on "Zero
+// reflections!!").
+TEST_F(PatternSections, LaueRangeGivenEitherWayRound) {
+  struct Case {
+    const char* line;
+    float lo, hi;
+  } cases[] = {{"    2    4    1    1   0.0  0.8  0.0\n", 0.0f, 0.8f},
+               {"    2    4    1    1   0.8  0.0  0.0\n", 0.0f, 0.8f},
+               {"    2    4    1    1   0.5  0.5  0.0\n", 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = kLaue;
+    text.replace(text.find("    2    4    1    1   0.0  0.8  0.0\n"), 37, c.line);
+    ASSERT_NE(Read_Text(text), 0);
+    ASSERT_TRUE(At_Phase_Blocks()) << Msg(1);
+    EXPECT_FLOAT_EQ(Inst(1).Thmin, c.lo);
+    EXPECT_FLOAT_EQ(Inst(1).Thmax, c.hi);
+  }
 }
 
 // Names as long as the reader takes (80 columns for an intensity file, 68 after the

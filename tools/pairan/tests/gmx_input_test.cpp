@@ -33,6 +33,10 @@ TEST_F(Gmx_Input, PatternKeywordsAndTheirDefaults) {
       {"PDF_RANGE 1.5 0.02 30\n", 1.5f, 0.02f, 30.0f, 1426, 0.0f, false, 0},
       {"PDF_RANGE 1.5 0.02\n", 0.1f, 0.01f, 20.0f, 1991, 0.0f, false, 0},
       {"PDF_RANGE 0 0 0\nQMAX 25\n", 0.1f, 0.01f, 20.0f, 1991, 25.0f, true, 0},
+      // From its upper end: the same range, not the default one.
+      {"PDF_RANGE 30 0.02 1.5\n", 1.5f, 0.02f, 30.0f, 1426, 0.0f, false, 0},
+      {"PDF_RANGE 2.5 0.01 2.5\n", 2.5f, 0.01f, 2.5f, 1, 0.0f, false, 0},
+      {"PDF_RANGE 1.5 -0.02 30\n", 0.1f, 0.01f, 20.0f, 1991, 0.0f, false, 0},
       {"  qmax 2.5\n  jobtype neutrons\n", 0.0f, 0.0f, 0.0f, 0, 2.5f, false, 1},
       {"QMAX\nRADIATION xray\n", 0.0f, 0.0f, 0.0f, 0, 0.0f, false, 0},
   };

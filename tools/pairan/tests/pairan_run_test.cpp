@@ -2,6 +2,8 @@
 // calculated G(r) and profile; every fatal stop ends non-zero without waiting for input.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <cmath>
 #include <fstream>
@@ -106,6 +108,24 @@ TEST_F(Pairan_Run, FailuresEndNonZeroWithTheirMessage) {
   EXPECT_NE(Run({"big", "calcp"}), 0);
   EXPECT_NE(screen_.find("Too many atoms in the (super)cell"), std::string::npos) << screen_;
   EXPECT_FALSE(fs::exists(dir_ / "big_cmp_gr.dat"));
+}
+
+// An r range far longer than the cell asks for more lattice translations than a pair
+// calculation takes: the run says so at once, before the search has filled the memory
+// (to 2000 A it held more than 2 GB and ended in std::bad_alloc).
+TEST_F(Pairan_Run, RangesBeyondTheTranslationsAreRefusedAtOnce) {
+  for (const char* range : {"1.0 0.01 900", "1.0 0.01 2000", "2000 0.01 1.0"}) {
+    SCOPED_TRACE(range);
+    std::string text = Slurp(dir_ / "ni.gmx");
+    text.replace(text.find("PDF_RANGE"), text.find('\n', text.find("PDF_RANGE")) - text.find("PDF_RANGE"),
+                 std::string("PDF_RANGE ") + range);
+    std::ofstream(dir_ / "long.gmx") << text;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"long", "calc"}), 1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_NE(screen_.find("Too many lattice translations"), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / "long.prf"));
+  }
 }
 
 TEST_F(Pairan_Run, NoCodeWithoutATerminalIsAWrongCommandLine) {

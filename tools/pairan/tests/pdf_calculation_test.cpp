@@ -250,6 +250,14 @@ TEST(Lattice_Translations, ShortestFirstFromTheOrigin) {
     const Translation& v = t[static_cast<std::size_t>(i)];
     EXPECT_FLOAT_EQ(std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]), 1.0f) << i;
   }
+  // A 1 A cell to 500 A holds some 5e8 translations: the search stops past the most a
+  // pair calculation takes and gives their estimated number, (0,0,0) alone kept.
+  gemlat::Set_Cell_From_Params({1, 1, 1}, {90, 90, 90}, cell);
+  Calc_Lattice_Translations(cell, 0.0f, 500.0f, n, t, &diag);
+  EXPECT_GT(n, 5.0e8);
+  EXPECT_LT(n, 5.5e8);
+  EXPECT_EQ(t.size(), 1u);
+  EXPECT_FALSE(Check_Pair_Word_Fields(1, 1, n, 1).empty());
   // A 1 A cell to 20 A: every translation up to 21.732 A, none beyond.
   gemlat::Set_Cell_From_Params({1, 1, 1}, {90, 90, 90}, cell);
   Calc_Lattice_Translations(cell, 0.0f, 20.0f, n, t, &diag);

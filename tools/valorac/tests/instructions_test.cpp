@@ -80,6 +80,17 @@ TEST(Instructions, Map_Lines) {
   EXPECT_EQ(ins.Na, 32);
   EXPECT_FLOAT_EQ(ins.Dd, 4.0f);
   EXPECT_EQ(ins.Species, "    ");
+  // a grid without a point along an axis is refused with its dimensions
+  for (const char* line : {"MAP 0 32 32 LI+1 4", "MAP 32 -4 32 LI+1 4", "BVEL 16 16 0 LI+1 4 0.5"}) {
+    BV_Instructions none;
+    std::string why;
+    EXPECT_FALSE(Read_BV_Instructions({line}, none, why)) << line;
+    EXPECT_NE(why.find("The grid of a map needs at least one point along each axis: "), std::string::npos) << why;
+  }
+  std::string why;
+  BV_Instructions none;
+  EXPECT_FALSE(Read_BV_Instructions({"MAP 32 -4 32 LI+1 4"}, none, why));
+  EXPECT_NE(why.find("32 x -4 x 32"), std::string::npos) << why;
   // a sum map is of the soft sums also in instructions refused after it (here for a 16th
   // BVPAR line)
   std::vector<std::string> refused = {"MAP 40 40 40 LI+1 4.0"};

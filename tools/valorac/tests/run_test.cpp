@@ -113,6 +113,15 @@ TEST(Valorac_Run, Fatal_Stops_Exit_Non_Zero) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("Cation-Anion D0,b parameters must be provided"), std::string::npos) << r.screen;
   EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
+  // a map grid without a point along an axis: refused, no map named (it said "Bond
+  // Valence Map in File" and ended with 0)
+  std::ofstream(d / "nomap.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                                    "Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 O2- 0.3048 0.3048 0 0.5\nMAP 0 32 32 LI+1 4\n";
+  r = Run_In(d, {"nomap"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find("The grid of a map needs at least one point along each axis: 0 x 32 x 32"), std::string::npos)
+      << r.screen;
+  EXPECT_EQ(r.screen.find("Bond Valence Map in File"), std::string::npos);
   // no code, and no terminal to ask for one: a wrong command line
   r = Run_In(d, {});
   EXPECT_EQ(r.status, 2);
