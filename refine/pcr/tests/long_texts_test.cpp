@@ -171,5 +171,20 @@ TEST_F(LongTexts, ModePhaseNames) {
   EXPECT_EQ(out.Overflow_Line(), std::string(158, 'n') + " FIX xyz");
 }
 
+// The operator lines of a symmetry block are kept as the reader takes them: an operator
+// standing after many blanks is written back whole.
+TEST_F(LongTexts, SymmetryTextLines) {
+  const std::string block =
+      kHead + "!-------\nText\n 0 0 0 0 0 0 15 0 3 0 0 0 0 0 0\nC 1\n   2   1   2   1   1\nSYMM x,y,z\n"
+              "dsym u,v,w,0\nmsym u,v,w,0.5\n";
+  for (std::size_t indent : {0u, 200u, 240u, 250u}) {
+    const std::string op = std::string(indent, ' ') + "SYMM -x,y+1/2,-z";
+    const std::string text = block + op + "\ndsym -u,v,-w,0\nmsym -u,v,-w,0\n" + kProfile;
+    const std::string first = Round_Trip(text, std::to_string(indent));
+    EXPECT_NE(first.find("\n" + op + "\n"), std::string::npos) << indent;
+    EXPECT_EQ(Symmetry_Of(1).Operator_Text.size(), 2u) << indent;
+  }
+}
+
 }  // namespace
 }  // namespace rivano
