@@ -191,14 +191,17 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
                        Deferred_Control_Save* deferred) {
   const std::string body = text.Joined();
   if (text.Overflow()) {
-    // The next reading would stop at the asterisks: keep the user's file.
+    // The next reading would stop at the asterisks, or cut a text: keep the user's file.
     const bool saved = osys::Write_File_Atomically(path_new, body);
-    Set_Pcr_Error({" A value is too wide for its field in the line:", " '" + ftext::Trimmed(text.Overflow_Line()) + "'",
+    const bool number = text.Overflow_Text().empty();
+    Set_Pcr_Error({number ? " A value is too wide for its field in the line:"
+                          : " " + text.Overflow_Text() + " is too long for the line that holds it:",
+                   " '" + ftext::Trimmed(text.Overflow_Line()) + "'",
                    in_place ? " The control file is kept unchanged; the model is written to: " + path_new
                             : " The model is written with the faulty line to: " + path_new});
     // No control file that the next run can read holds the model: the run has failed.
     Note_Output_Failure(" => The refined model cannot be written as a control file that reads back: " + path_new +
-                        " holds a value too wide for its field");
+                        (number ? " holds a value too wide for its field" : " holds a text too long for its line"));
     return saved && !in_place;
   }
   const std::string& target = in_place ? path_pcr : path_new;

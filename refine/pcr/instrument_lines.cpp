@@ -20,6 +20,7 @@ constexpr int kMaxLaueSets = 100;     // intensity files of one pattern
 constexpr int kMaxHistogram = 260;    // points of the incident-spectrum histogram
 constexpr int kMaxTable = 59;         // lines of a scattering-factor table
 constexpr int kMaxExtraPairs = 59;
+constexpr std::size_t kNameLineWidth = 80;   // columns of a file-name line the reader takes
 
 using namespace pcr;
 
@@ -32,7 +33,7 @@ bool Next_Name_Line(std::string& text, int& count, std::string_view must_hold = 
   std::string l;
   while (Read_Whole_Line(l)) {
     ++count;
-    const std::string a = ftext::Trimmed(ftext::Adjustl(ftext::Fixed(l, 80)));
+    const std::string a = ftext::Trimmed(ftext::Adjustl(ftext::Fixed(l, kNameLineWidth)));
     if (a.empty() || a[0] == '!' || a[0] == '#') continue;
     if (!must_hold.empty() && !Has(a, must_hold)) continue;
     text = a;
@@ -306,7 +307,11 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
   // reader takes.
   for (const auto& f : in.Intensity_Files) {
     const std::string name = ftext::Trimmed(f);
-    out.Line(std::string(name.size() < 75 ? 5 : name.size() < 80 ? 80 - name.size() : 0, ' ') + name);
+    const std::size_t blanks = name.size() + 5 <= kNameLineWidth ? 5 : kNameLineWidth - std::min(name.size(), kNameLineWidth);
+    if (name.size() <= kNameLineWidth)
+      out.Line(std::string(blanks, ' ') + name);
+    else
+      out.Text_Too_Long(name, "The name of an intensity file");
   }
   if (in.Vary) {
     out.Line("!");
@@ -326,9 +331,15 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
     for (int k = 0; k < 10; ++k) out.Put("(6F12.5)", Slot_Values(q, 41 + 6 * k, 6));
   } else if (in.Inc_Spect == 2) {
     out.Line("! The incident spectrum is fixed and stored in the file below");
-    // One blank less before a name that would otherwise reach past column 80.
+    // Fewer blanks before a name that would otherwise reach past column 80 (the reader takes
+    // the name from just after the keyword); a longer name is not one the reader takes.
     const std::string name = ftext::Trimmed(in.Histogram_File);
-    out.Line((name.size() < 68 ? "W_HISTOGRAM  " : "W_HISTOGRAM ") + name);
+    const std::size_t room = kNameLineWidth - 11;
+    const std::string line = "W_HISTOGRAM" + std::string(name.size() + 2 <= room ? 2 : name.size() < room ? 1 : 0, ' ') + name;
+    if (line.size() <= kNameLineWidth)
+      out.Line(line);
+    else
+      out.Text_Too_Long(line, "The name of the spectrum file");
     out.Line("!");
   } else if (in.Inc_Spect >= 3) {
     out.Line("!");

@@ -186,6 +186,15 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   for (auto& r : recs) lines_.push_back(std::move(r));
 }
 
+void Pcr_Text::Text_Too_Long(std::string_view line, std::string_view what) {
+  if (!overflow_) {
+    overflow_line_ = std::string(line);
+    overflow_text_ = std::string(what);
+  }
+  overflow_ = true;
+  lines_.emplace_back(line);
+}
+
 std::string Pcr_Text::Joined() const {
   std::string out;
   std::size_t n = 0;

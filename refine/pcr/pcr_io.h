@@ -86,11 +86,19 @@ class Pcr_Text {
   // runs into the number before it.
   bool Overflow() const { return overflow_; }
   const std::string& Overflow_Line() const { return overflow_line_; }
+  // A text that no line the reader takes can hold whole (a name or a command too long for
+  // its line): the line is written as it stands and, as for a value too wide for its field,
+  // the file would not read back to the model; what names the text ("The phase name").
+  void Text_Too_Long(std::string_view line, std::string_view what);
+  // The text named when the first fault was a text too long for its line, else empty (a
+  // number too wide for its field).
+  const std::string& Overflow_Text() const { return overflow_text_; }
 
  private:
   std::vector<std::string> lines_;
   bool overflow_ = false;
   std::string overflow_line_;
+  std::string overflow_text_;
 };
 
 }  // namespace rivano

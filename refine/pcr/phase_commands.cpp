@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/sym_operators.h"
@@ -192,7 +194,7 @@ bool Read_Phase_Commands(int iph) {
   bool found = false;
   while (Read_Whole_Line(l)) {
     ++count;
-    const std::string up = ftext::Upper(ftext::Adjustl(ftext::Fixed(l, 132)));
+    const std::string up = ftext::Upper(ftext::Adjustl(ftext::Fixed(l, kCommandLineWidth)));
     if (!up.empty() && (up[0] == '!' || up[0] == '#')) continue;
     found = true;
     if (up.rfind("COMMANDS", 0) != 0) {
@@ -213,7 +215,7 @@ bool Read_Phase_Commands(int iph) {
   bool ended = false;
   while (Read_Whole_Line(l)) {
     gemlat::Advance_Line_Counter(1);
-    const std::string line = ftext::Fixed(l, 132);
+    const std::string line = ftext::Fixed(l, kCommandLineWidth);
     if (ftext::Upper(ftext::Adjustl(line)).rfind("END", 0) == 0) {
       ended = true;
       break;
@@ -305,6 +307,38 @@ bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
   return true;
 }
 
+namespace {
+
+// A domain line: the text up to its ":" and the populations and codes in their fields. A
+// line that would reach past the columns the reader takes loses first the blanks before
+// the ":", then the widths of the fields; one that still cannot fit is not a line the
+// reader takes back.
+void Write_Domain_Line(Pcr_Text& out, const std::string& head, const Magnetic_Domain& d, bool chiral, bool twin) {
+  std::vector<float> pop{d.population[0]}, code{d.code[0]};
+  if (chiral) {
+    pop.push_back(d.population[1]);
+    code.push_back(d.code[1]);
+  }
+  const std::string n = std::to_string(pop.size());
+  const std::string wide = "(A," + n + "F10.5," + n + "F8.2" + (twin ? ",4X,A)" : ")");
+  const std::string narrow = "(A," + n + "(1X,F0.5)," + n + "(1X,F0.2)" + (twin ? ",1X,A)" : ")");
+  const std::string tight = ftext::Trimmed(head.substr(0, head.size() - 1)) + ":";
+  auto record = [&](const std::string& fmt, const std::string& h) {
+    return twin ? fortio::Format(fmt, h, pop, code, "TWIN") : fortio::Format(fmt, h, pop, code);
+  };
+  for (const auto& [fmt, h] : {std::pair{wide, head}, std::pair{wide, tight}, std::pair{narrow, tight}})
+    if (record(fmt, h).size() <= static_cast<std::size_t>(kCommandLineWidth)) {
+      if (twin)
+        out.Put(fmt, h, pop, code, "TWIN");
+      else
+        out.Put(fmt, h, pop, code);
+      return;
+    }
+  out.Text_Too_Long(record(narrow, tight), "A magnetic domain line");
+}
+
+}  // namespace
+
 void Write_Phase_Commands(Pcr_Text& out, int iph) {
   const Phase_Commands& pc = Commands_Of(iph);
   if (pc.Command_Count() < 1) return;
@@ -318,16 +352,7 @@ void Write_Phase_Commands(Pcr_Text& out, int iph) {
     const std::string& line = pc.Command_Lines[n];
     const std::size_t colon = line.find(':');
     if (set && pc.Domain_Line[n] && colon != std::string::npos && k < set->domains.size()) {
-      const Magnetic_Domain& d = set->domains[k++];
-      const std::string head = line.substr(0, colon + 1);
-      if (set->chirality && set->twin)
-        out.Put("(A,2F10.5,2F8.2,4X,A)", head, d.population[0], d.population[1], d.code[0], d.code[1], "TWIN");
-      else if (set->chirality)
-        out.Put("(A,2F10.5,2F8.2)", head, d.population[0], d.population[1], d.code[0], d.code[1]);
-      else if (set->twin)
-        out.Put("(A,F10.5,F8.2,4X,A)", head, d.population[0], d.code[0], "TWIN");
-      else
-        out.Put("(A,F10.5,F8.2)", head, d.population[0], d.code[0]);
+      Write_Domain_Line(out, line.substr(0, colon + 1), set->domains[k++], set->chirality, set->twin);
       continue;
     }
     out.Line(ftext::Trimmed(line));

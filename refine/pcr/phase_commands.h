@@ -13,6 +13,7 @@
 namespace rivano {
 
 constexpr int kMaxCommandLines = 20;
+constexpr int kCommandLineWidth = 132;   // columns of a command line the reader takes
 constexpr int kMaxContentSpecies = 30;
 
 // A name per pattern (1..NPATT by index 0..NPATT-1), empty unless set. Held only as far as

@@ -22,6 +22,7 @@ namespace {
 using namespace pcr;
 
 constexpr int kMaxBvsNames = 16;   // names on one bond-valence line
+constexpr std::size_t kPhaseNameWidth = 164;   // columns of the name line the reader takes
 
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 
@@ -107,7 +108,7 @@ bool Read_Phase_Header(int iph) {
   // 1. Name line.
   int count = 0;
   std::string name;
-  if (!Next_Line(name, 164, count)) {
+  if (!Next_Line(name, kPhaseNameWidth, count)) {
     gemlat::Advance_Line_Counter(count);
     Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the phase name in PCR file. Phase: ", iph)});
     return false;
@@ -193,8 +194,18 @@ bool Read_Phase_Header(int iph) {
     const std::size_t v = n.find("VARY xyz");
     if (v != std::string::npos) n.replace(v, 8, 8, ' ');
     if (n.find("FIX xyz") == std::string::npos) {
+      // In columns 32-38, or one blank after the name; where the name line has no room for
+      // that, in place of "VARY xyz", or straight after the name, so that the name read
+      // next time holds the keyword whole. A name that leaves no room at all is written
+      // with the keyword beyond the line, and the writer refuses it.
       const std::size_t L = ftext::Len_Trim(n);
-      const std::size_t at = L < 31 ? 31 : L + 1;
+      std::size_t at = L < 31 ? 31 : L + 1;
+      if (at + 7 > kPhaseNameWidth) {
+        if (v != std::string::npos)
+          at = v;
+        else if (L + 7 <= kPhaseNameWidth)
+          at = L;
+      }
       if (n.size() < at + 7) n.resize(at + 7, ' ');
       n.replace(at, 7, "FIX xyz");
     }
@@ -314,7 +325,11 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       out.Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", iph, "  ==> Current R_Bragg for Pattern#", q, ": ",
               ph.Pp[static_cast<std::size_t>(q - 1)].R_Bragg);
   out.Line("!" + std::string(79, '-'));
-  out.Line(ftext::Trimmed(ph.Phase_Name));
+  const std::string name = ftext::Trimmed(ph.Phase_Name);
+  if (name.size() <= kPhaseNameWidth)
+    out.Line(name);
+  else
+    out.Text_Too_Long(name, "The phase name");
   out.Line("!");
   Write_Phase_Commands(out, iph);
   const int nvk = ph.Minus_K == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;

@@ -55,6 +55,8 @@ std::string Line_Ref() {
 
 void Phase_Error(const std::string& text) { Set_Pcr_Error({text, Line_Ref()}); }
 
+constexpr std::size_t kTextLineWidth = 512;   // columns of a text line of the block the reader takes
+
 // The next line of the block that is not a comment, left-adjusted; stored as read.
 bool Next_Text_Line(int iph, std::string& line) {
   Phase_Symmetry& s = Symmetry_Of(iph);
@@ -62,11 +64,12 @@ bool Next_Text_Line(int iph, std::string& line) {
   int count = 0;
   while (Read_Whole_Line(l)) {
     ++count;
-    const std::string a = ftext::Adjustl(ftext::Fixed(l, 512));
+    const std::string a = ftext::Adjustl(ftext::Fixed(l, kTextLineWidth));
     if (!a.empty() && a[0] == '!') continue;
     gemlat::Advance_Line_Counter(count);
     line = ftext::Trimmed(a);
-    s.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(l, 256)));
+    // Kept in the columns the line was read in, so that the line written back reads the same.
+    s.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(l, kTextLineWidth)));
     return true;
   }
   gemlat::Advance_Line_Counter(count);
@@ -586,7 +589,7 @@ bool Read_Shubnikov_Group_Text(int iph) {
       closed = true;
       break;
     }
-    s.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(l, 512)));
+    s.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(l, kTextLineWidth)));
   }
   gemlat::Advance_Line_Counter(count);
   auto append = [](const std::string& text) {

@@ -253,13 +253,15 @@ TEST_F(PatternSections, LaueRangeGivenEitherWayRound) {
 // Names as long as the reader takes (80 columns for an intensity file, 68 after the
 // histogram keyword and its blank) are written so that they read back whole.
 TEST_F(PatternSections, LongFileNamesReadBackWhole) {
-  for (std::size_t laue : {74u, 75u, 76u, 79u, 80u}) {
-    const std::string hkl = std::string(laue - 4, 'h') + ".hkl", his = std::string(64, 'f') + ".his";
+  // The spectrum file's name may fill the 69 columns after the keyword.
+  const std::pair<std::size_t, std::size_t> lengths[] = {{74, 66}, {75, 67}, {76, 68}, {79, 69}, {80, 69}};
+  for (const auto& [laue, spectrum] : lengths) {
+    const std::string hkl = std::string(laue - 4, 'h') + ".hkl", his = std::string(spectrum - 4, 'f') + ".his";
     Put_File(hkl, "");
     Put_File(his, "");
     const std::string text = "COMM long names\n" + kJob1 +
         "   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0\n" + kOut1 +
-        "    1    2    0    0   0.0  0.8  0.0\n" + hkl + "\nW_HISTOGRAM " + his + "\n  2 0.1 1 1 1 1\n  0\n";
+        "    1    2    0    0   0.0  0.8  0.0\n" + hkl + "\nW_HISTOGRAM" + his + "\n  2 0.1 1 1 1 1\n  0\n";
     ASSERT_NE(Read_Text(text), 0);
     ASSERT_TRUE(At_Phase_Blocks()) << laue << Msg(1);
     const std::string first = Text();
