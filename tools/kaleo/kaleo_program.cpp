@@ -1,6 +1,7 @@
 #include "tools/kaleo/kaleo_program.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -997,8 +998,11 @@ void Change_Xyz_Limits(int& status) {
     const float q = 1.0f / St.D_Min;
     St.Limits_XYZ = {-q, -q, -q, q, q, q};
   } else {
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 2; ++c) kit::WGridGetCellReal(1063, c + 1, r + 1, St.Limits_XYZ[c * 3 + r]);
+      // a box typed from its upper end along an axis is the same box: no point would lie in it
+      if (St.Limits_XYZ[r] > St.Limits_XYZ[r + 3]) std::swap(St.Limits_XYZ[r], St.Limits_XYZ[r + 3]);
+    }
   }
   kit::WDialogUnload(Dlg_Limits);
 }

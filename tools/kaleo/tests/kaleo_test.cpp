@@ -659,6 +659,31 @@ TEST_F(Kaleo_Test, ResolutionDialogRefusesANonPositiveDMin) {
   EXPECT_EQ(kit::Status_Bar_Text(0, 4), "F m -3 m");
 }
 
+TEST_F(Kaleo_Test, XyzLimitsTypedFromTheUpperEndAreTheSameBox) {
+  struct Case {
+    const char* name;
+    float lo, hi;      // typed along each axis
+    float min, max;    // kept
+  } cases[] = {
+      {"usual", -1.0f, 1.0f, -1.0f, 1.0f},
+      {"reversed", 1.0f, -1.0f, -1.0f, 1.0f},
+      {"equal", 0.0f, 0.0f, 0.0f, 0.0f},
+      {"reversed, off the origin", 0.9f, 0.1f, 0.1f, 0.9f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = "menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40025\n";
+    for (int r = 1; r <= 3; ++r)
+      script += "cell 116 1063 1 " + std::to_string(r) + " " + std::to_string(c.lo) + "\ncell 116 1063 2 " +
+                std::to_string(r) + " " + std::to_string(c.hi) + "\n";
+    Run(script + "push 116 1");
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_FLOAT_EQ(St.Limits_XYZ[r], c.min);
+      EXPECT_FLOAT_EQ(St.Limits_XYZ[r + 3], c.max);
+    }
+  }
+}
+
 TEST_F(Kaleo_Test, PlanesDialogShowsHidesAndIndexesThePlanes) {
   Run("menu 40007\nfile ortho_planes.gmx\nmenu 40023\n"
       "field 112 1049 3\nfield 112 1048 1");
