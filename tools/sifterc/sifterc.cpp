@@ -149,6 +149,11 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
       opt.has_trans = true;
     } else if (key == "SCALE") {
       if (!Read_Reals(value, 1, v)) return bad("SCALE");
+      // Every intensity and sigma is multiplied by it: a factor of 0 or below leaves no data.
+      if (!(v[0] > 0)) {
+        screen << " => The scale factor must be positive: " << ftext::Trim_Line(line) << "\n";
+        return 1;
+      }
       opt.scale = v[0];
       opt.has_scale = true;
     } else if (key == "STATI") {

@@ -85,6 +85,8 @@ TEST(RedFile, UnreadableValuesGiveAMessage) {
       {"KVEC 0.5 x 0", " => Error reading the propagation vector"},
       {"KVEC 0.5", " => Error reading the propagation vector"},
       {"SCALE abc", " => Error reading the value of SCALE"},
+      {"SCALE 0", " => The scale factor must be positive: SCALE 0"},
+      {"SCALE -1", " => The scale factor must be positive: SCALE -1"},
       {"CELL 5 5 5 90 90", " => Error reading the value of CELL"},
       {"CELL 5 5 -5 90 90 90", " => Error reading the value of CELL"},
       {"WAVE", " => Error reading the value of WAVE"},

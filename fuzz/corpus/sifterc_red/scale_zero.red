@@ -1,0 +1,8 @@
+TITLE scale 0
+INPFIL nio.hkl
+OUTFIL nio
+HKL_T 1
+SPGR F m -3 m
+CELL 4.17 4.17 4.17 90 90 90
+WAVE 1.2
+SCALE 0
