@@ -321,7 +321,10 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
     return 1;
   }
   if (!r.commensurate) {
+    std::int64_t points = 1;
     for (int a = 0; a < 3; ++a) {
+      // A range typed from its upper end is the same range.
+      if (r.k_range[2 * a] > r.k_range[2 * a + 1]) std::swap(r.k_range[2 * a], r.k_range[2 * a + 1]);
       const float range = r.k_range[2 * a + 1] - r.k_range[2 * a];
       if (!std::isfinite(range)) {
         Line(screen, " => Error reading the k-vectors range values");
@@ -329,6 +332,12 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       }
       if (range >= 0.000001f && r.divisions[a] < 1) {
         Line(screen, " => A k range needs at least one division in K_DIV");
+        return 1;
+      }
+      if (range >= 0.000001f) points *= std::min<std::int64_t>(r.divisions[a], Max_Grid_Points) + 1;
+      if (points > Max_Grid_Points) {
+        Line(screen, " => The grid of K_RANGE and K_DIV exceeds " +
+                                    std::to_string(Max_Grid_Points) + " points: give fewer divisions");
         return 1;
       }
     }

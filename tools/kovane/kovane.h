@@ -17,6 +17,8 @@ inline constexpr int Max_Observations = 80;
 inline constexpr int Max_Parents = 50000;
 inline constexpr int Max_Matches = 24;
 inline constexpr int Max_Solutions = 6000;
+// The grid search visits at most this many k (12 times the default grid of 201^3).
+inline constexpr std::int64_t Max_Grid_Points = 100000000;
 
 // The run state: the settings of the .sat file and the observations derived from it.
 struct Sat_Run {

@@ -154,6 +154,13 @@ TEST(KovaneRead, Errors) {
       {"CELL 5 5 5 90 90 90\nNSOL 0\n", " => NSOL must lie between 1 and 6000"},
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 0 0 0\nK_DIV 0 1 1\nD*_LIST 1\n0.1\n",
        " => A k range needs at least one division in K_DIV"},
+      // Grids beyond the bound of the search, however the divisions overflow.
+      {"CELL 5 5 5 90 90 90\nK_DIV 100000 100000 100000\nD*_LIST 1\n0.1\n",
+       " => The grid of K_RANGE and K_DIV exceeds 100000000 points: give fewer divisions"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 2147483647 2147483647 1\nD*_LIST 1\n0.1\n",
+       " => The grid of K_RANGE and K_DIV exceeds 100000000 points: give fewer divisions"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 0 0 0\nK_DIV 100000000 1 1\nD*_LIST 1\n0.1\n",
+       " => The grid of K_RANGE and K_DIV exceeds 100000000 points: give fewer divisions"},
   };
   for (const Case& c : cases) {
     auto o = Read(c.text);
@@ -212,6 +219,23 @@ TEST(KovaneSearch, GridFindsTheGeneralVector) {
   EXPECT_NE(listing.find("     1  1  1   1      0.2842      0.2842"), std::string::npos);
   EXPECT_NE(listing.find("                                   k  = (  0.1230  0.0000  0.5000) \n"),
             std::string::npos);
+}
+
+TEST(KovaneSearch, ARangeTypedFromItsUpperEndIsTheSameGrid) {
+  const std::string given = Cubic_General;
+  const std::string ranges[] = {"K_RANGE 0.492 0 0 0 0.5 0", "K_RANGE 0 0.492 0 0 0.5 0",
+                                "K_RANGE 0.492 0 0 0 0 0.5"};
+  for (const std::string& range : ranges) {
+    std::string text = given;
+    text.replace(text.find("K_RANGE 0 0.492 0 0 0 0.5"), 25, range);
+    std::string screen, listing;
+    const auto r = Search(text, screen, listing);
+    EXPECT_EQ(r.grid_points, 15) << range;
+    ASSERT_GE(r.solutions.size(), 1u);
+    EXPECT_FLOAT_EQ(r.solutions[0].kx, 0.123f) << range;
+    EXPECT_FLOAT_EQ(r.solutions[0].kz, 0.5f) << range;
+    EXPECT_NE(listing.find("for (Kxmin, Kxmax) = (  0.0000  0.4920)"), std::string::npos) << range;
+  }
 }
 
 TEST(KovaneSearch, LatticeCentringOfTheParents) {
