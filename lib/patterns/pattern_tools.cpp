@@ -50,6 +50,10 @@ bool Window_To_Write(const Diffraction_Pattern_Type& pat, std::optional<float> x
     return false;
   }
   Window(pat, xmin, xmax, i1, i2);
+  if (i1 > i2) {   // the limits hold no point between them (or stand the other way round)
+    Set_Patterns_Error(" No point of the pattern lies between the limits to write");
+    return false;
+  }
   return true;
 }
 

@@ -330,13 +330,21 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
     if (buffer.is_open()) buffer << name << "\n";
     const float own_min = pattern.xmin, own_max = pattern.xmax;
     for (int p = 0; p < pattern.npts && p < static_cast<int>(pattern.x.size()); ++p) pattern.x[p] += s.zero_shift;
-    const float lo = s.min_given ? s.min_angle : own_min;
-    const float hi = s.max_given ? s.max_angle : own_max;
+    float lo = s.min_given ? s.min_angle : own_min;
+    float hi = s.max_given ? s.max_angle : own_max;
+    if (s.min_given && s.max_given && lo > hi) std::swap(lo, hi);   // typed from the upper end
     const std::span<const bool> flags(s.excluded_cells.data(), s.excluded_cells.size());
     const int format = s.format_given ? s.format : 1;
+    gemlat::Reset_Patterns_Error();
     if (format == 0) gemlat::Write_Pattern_FreeFormat(name, pattern, flags, lo, hi);
     else if (format == 1) gemlat::Write_Pattern_XYSigma(name, pattern, flags, lo, hi);
     else if (format == 2) gemlat::Write_Pattern_Instrument_Format(name, pattern, flags, lo, hi);
+    if (gemlat::Err_Patterns) {
+      const std::string why = ftext::Trim_Line(gemlat::Err_Patterns_Mess);
+      Error_Line(console, "No file " + name + ": " + why);
+      log << " => No file " << name << ": " << why << "\n";
+      failed = true;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Fetchor: whole runs on numors of our own (made by the instrument library's test writer),
 // from the command line and from a directive file.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -135,6 +136,35 @@ TEST_F(Fetchor_Run, RefusalsOfTheCommandAndOfAnEmptyPattern) {
   EXPECT_EQ(Run(Words("-ins r8b -dir " + data + " -num 99 -cod r8")), 1) << console_;
   EXPECT_TRUE(Said("No file r8_000099.xys")) << console_;
   EXPECT_FALSE(fs::exists("r8_000099.xys"));
+}
+
+TEST_F(Fetchor_Run, AnAngleWindowFromItsUpperEndOrHoldingNoPoint) {
+  const std::string data = (dir_ / "data").string();
+  auto points = [](const std::string& file) {   // the point lines: all but the header
+    std::istringstream in(Slurp(file));
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      const auto c = line.find_first_not_of(' ');
+      n += c != std::string::npos && std::isdigit(static_cast<unsigned char>(line[c]));
+    }
+    return n;
+  };
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 -cod up -xmin 10 -xmax 20")), 0) << console_;
+  const int forward = points("up_012345.xys");
+  EXPECT_EQ(forward, 2);   // 13.5 and 17.5
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 -cod down -xmin 20 -xmax 10")), 0) << console_;
+  EXPECT_EQ(points("down_012345.xys"), forward);
+  EXPECT_EQ(Slurp("down_012345.xys").substr(Slurp("down_012345.xys").find("! Scatt")),
+            Slurp("up_012345.xys").substr(Slurp("up_012345.xys").find("! Scatt")));
+  // A window between two points (the points lie 4 degrees apart), given either way round,
+  // writes nothing and fails.
+  struct Case { const char* window; };
+  const Case cases[] = {{"-xmin 10.01 -xmax 10.02"}, {"-xmin 50 -xmax 50"}, {"-xmin 51 -xmax 50"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 -cod none " + c.window)), 1) << c.window << console_;
+    EXPECT_TRUE(Said("No file none_012345.xys:  No point of the pattern lies between the limits to write")) << console_;
+    EXPECT_FALSE(fs::exists("none_012345.xys")) << c.window;
+  }
 }
 
 TEST_F(Fetchor_Run, SingleCrystalNumorsAskForTheVolume) {
