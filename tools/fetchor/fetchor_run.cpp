@@ -25,6 +25,7 @@
 #include "lib/instrument/sxtal_settings.h"
 #include "lib/patterns/pattern_tools.h"
 #include "platform/os/os.h"
+#include "platform/units/unit_faults.h"
 #include "tools/fetchor/fetchor_output.h"
 #include "tools/fetchor/fetchor_settings.h"
 #include "tools/fetchor/r8b_integration.h"
@@ -340,7 +341,9 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
     else if (format == 1) gemlat::Write_Pattern_XYSigma(name, pattern, flags, lo, hi);
     else if (format == 2) gemlat::Write_Pattern_Instrument_Format(name, pattern, flags, lo, hi);
     if (gemlat::Err_Patterns) {
-      const std::string why = ftext::Trim_Line(gemlat::Err_Patterns_Mess);
+      std::string why = ftext::Trim_Line(gemlat::Err_Patterns_Mess);
+      // A write the system refused (a full disk, a limit on the size of files) says why.
+      if (const auto f = units::First_Write_Failure(); f && f->file == name) why += " (" + f->message + ")";
       Error_Line(console, "No file " + name + ": " + why);
       log << " => No file " << name << ": " << why << "\n";
       failed = true;
