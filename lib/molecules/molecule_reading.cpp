@@ -142,7 +142,9 @@ bool Read_Atom(Line_Source& src, Molecule_Type& m, int i, const std::string& nam
     rest = t.substr(0, blank);
   }
   const Numbers v = Read_Numbers(rest);
-  if (v.n > 8) {
+  // A word that is no number ("nan", "0.96a") would leave this and every later value at its
+  // default without a word.
+  if (v.n > 8 || v.n < Split(rest).n) {
     Fail("Error reading the atoms in the molecule: ", name);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <cmath>
 #include <system_error>
 
 #include "lib/cell/cell_io.h"
@@ -92,6 +93,8 @@ void Cell_Pass(int in, Program_State& st) {
     std::vector<float> v(6);
     fortio::String_Source src(low.substr(4));
     if (!fortio::Read_List_Records(src, std::span<float>(v)).ok()) continue;
+    // A length or angle that is no number is a bad cell, as one that gives no volume.
+    if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) break;
     Reset_Metrics_Error();
     Cell_Type cell{};
     Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, 'A');
@@ -99,6 +102,25 @@ void Cell_Pass(int in, Program_State& st) {
     st.cell = cell;
     st.has_cell = true;
   }
+}
+
+// True when P1 - P3 and P2 - P3 (fractional) span a plane in the cell's Cartesian axes.
+bool Frame_Is_Defined(const std::array<Vec3f, 3>& p, const Cell_Type& cell) {
+  auto cart = [&](int k) {
+    Vec3f d{}, c{};
+    for (int a = 0; a < 3; ++a) d[a] = p[k][a] - p[2][a];
+    for (int r = 0; r < 3; ++r)
+      for (int a = 0; a < 3; ++a) c[r] += cell.Cr_Orth_cel[r][a] * d[a];
+    return c;
+  };
+  const Vec3f u = cart(0), v = cart(1);
+  const double cx = double(u[1]) * v[2] - double(u[2]) * v[1], cy = double(u[2]) * v[0] - double(u[0]) * v[2],
+               cz = double(u[0]) * v[1] - double(u[1]) * v[0];
+  const double nu = std::sqrt(double(u[0]) * u[0] + double(u[1]) * u[1] + double(u[2]) * u[2]);
+  const double nv = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+  const double area = std::sqrt(cx * cx + cy * cy + cz * cz);
+  // The sine of the angle at P3 below 1e-4 (0.006 degrees) leaves the frame to rounding.
+  return std::isfinite(area) && nu > 1e-6 && nv > 1e-6 && area > 1e-4 * nu * nv;
 }
 
 void Copy_Into(const Molecule_Type& m, Molecule_Type& work) {
@@ -316,6 +338,21 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
     return Failed(screen, names.input + ": no molecule is loaded (no MOLEC block)");
   }
   if (!st.has_cell) screen << " => No cell given! ... program interrupted!\n";
+  // A frame is fixed in the crystal's Cartesian axes: without a cell, or with three points
+  // that fix no frame, its blocks would be undefined numbers.
+  for (std::size_t n = 0; n < st.molecules.size(); ++n) {
+    if (!st.has_frame[n]) continue;
+    const std::string which = names.input + ": the xyz_frame of molecule #" + std::to_string(n + 1);
+    if (!st.has_cell) {
+      screen << " => The xyz_frame of molecule #" << n + 1 << " needs the cell (no valid CELL line)\n";
+      return Failed(screen, which + " needs the cell (no valid CELL line)");
+    }
+    if (!Frame_Is_Defined(st.frames[n], st.cell)) {
+      screen << " => The xyz_frame points of molecule #" << n + 1 << " fix no frame\n";
+      return Failed(screen, which + " fixes no frame: its first point equals the third, or its "
+                                    "second lies on their line");
+    }
+  }
   // The output takes the old one's place when it is written whole.
   const int out = units::Free_Unit(20);
   if (units::Open_Replacement(out, names.output, {.action = "write"}) != 0) {

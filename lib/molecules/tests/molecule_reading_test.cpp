@@ -173,7 +173,11 @@ TEST(ReadMolecule, AtomLines) {
     bool conn_set;
   } cases[] = {
       {"C", {"C1 C 1 1 1", "C2 C 1.0 2.0 3.0"}, "", {1, 2, 3}, {0, 0, 0}, true},
-      {"C", {"C1 C 1 1 1", "C2 C 0.1(2) 0.2 0.3"}, "", {0, 0, 0}, {0, 0, 0}, true},
+      // A word that is no number is an error, not the atom at the origin with default values.
+      {"C", {"C1 C 1 1 1", "C2 C 0.1(2) 0.2 0.3"}, "Error reading the atoms in the molecule: w", {}, {}, true},
+      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 nan 1"}, "Error reading the atoms in the molecule: w", {}, {}, true},
+      {"Z", {"C1 C", "C2 C nan"}, "Error reading the atoms in the molecule: w", {}, {}, true},
+      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 2.0 x"}, "Error reading the atoms in the molecule: w", {}, {}, true},
       {"C", {"C1 C 1 1 1", ""}, "", {0, 0, 0}, {0, 0, 0}, true},
       {"C", {"C1 C 1 1 1", "C2 C 1 2 3 2 0 0"}, "", {1, 2, 3}, {2, 0, 0}, false},
       {"C", {"C1 C 1 1 1", "C2 C 1 2 3 -1 0 0"}, "", {1, 2, 3}, {-1, 0, 0}, false},

@@ -116,6 +116,41 @@ TEST_F(CorvexRun, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_NE(tpcr.find("a =       6.0000"), std::string::npos);
 }
 
+TEST_F(CorvexRun, AFrameWithoutACellOrWithoutAPlaneWritesNothing) {
+  const std::string molecule = "MOLE 1 m F\nX X 0.1 0.2 0.3\n";
+  const std::string frame = "xyz_frame 0.5 0 0  0 0.5 0  0 0 0\n";
+  struct Case {
+    std::string cell, frame, message;
+  };
+  const Case cases[] = {
+      {"", frame, " => The xyz_frame of molecule #1 needs the cell (no valid CELL line)"},
+      {"CELL 0 5 5 90 90 90\n", frame, " => The xyz_frame of molecule #1 needs the cell (no valid CELL line)"},
+      {"CELL nan 5 5 90 90 90\n", frame, " => The xyz_frame of molecule #1 needs the cell (no valid CELL line)"},
+      {"CELL 5 5 5 90 180 90\n", frame, " => The xyz_frame of molecule #1 needs the cell (no valid CELL line)"},
+      {"CELL 5 5 5 90 90 90\n", "xyz_frame 0 0 0  0 0.5 0  0 0 0\n",
+       " => The xyz_frame points of molecule #1 fix no frame"},   // P1 = P3
+      {"CELL 5 5 5 90 90 90\n", "xyz_frame 0.5 0 0  0.25 0 0  0 0 0\n",
+       " => The xyz_frame points of molecule #1 fix no frame"},   // P2 on the line P1-P3
+      {"CELL 5 5 5 90 90 90\n", "xyz_frame 0.5 0 0  0.5 0 0  0.5 0 0\n",
+       " => The xyz_frame points of molecule #1 fix no frame"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream("f.gmx") << c.cell << molecule << c.frame; }
+    { std::ofstream("f.tpcr") << "keep"; }
+    std::string screen;
+    EXPECT_EQ(Run({"f"}, screen), 1) << c.cell << c.frame << screen;
+    EXPECT_NE(screen.find(c.message + "\n"), std::string::npos) << screen;
+    EXPECT_EQ(Slurp("f.tpcr"), "keep") << c.cell << c.frame;
+  }
+  // The same molecule in a valid cell with a frame, and without a frame and cell, is converted.
+  { std::ofstream("g.gmx") << "CELL 5 5 5 90 90 90\n" << molecule << frame; }
+  std::string screen;
+  EXPECT_EQ(Run({"g"}, screen), 0) << screen;
+  EXPECT_EQ(Slurp("g.tpcr").find("NaN"), std::string::npos);
+  { std::ofstream("h.gmx") << molecule; }
+  EXPECT_EQ(Run({"h"}, screen), 0) << screen;
+}
+
 TEST_F(CorvexRun, Refusals) {
   std::string screen;
   // Three arguments: a wrong command line, no molecule, no file.
