@@ -20,6 +20,9 @@
 namespace selvane {
 namespace {
 
+// The reflections of the cell (over the whole sphere) a powder ranking may generate.
+constexpr int kMax_Powder_Reflections = 5000000;
+
 std::string Fmt(const char* f, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, f, v);
@@ -222,6 +225,27 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   if (s.powder && !(s.lambda > 0.0f))
     return fail(Run_Result::Error, "The wavelength must be positive for powder data");
   if (ftext::Trimmed_Both(s.code).empty()) return fail(Run_Result::Error, "Please, give a code for the listing file");
+  if (s.powder) {
+    // The ranking of a powder list generates the reflections of the cell up to the maximum
+    // angle: a cell that gives no volume would rank every group alike, and one too large
+    // for its angle would ask for reflections without end.
+    gemlat::Cell_Type cell;
+    gemlat::Metrics_Error = false;
+    gemlat::Set_Cell_From_Params(gemlat::Vec3f{s.cell[0], s.cell[1], s.cell[2]},
+                                 gemlat::Vec3f{s.angles[0], s.angles[1], s.angles[2]}, cell);
+    bool valid = !gemlat::Metrics_Error && std::isfinite(cell.Direct_Volume);
+    for (int i = 0; i < 3; ++i)
+      valid = valid && s.cell[i] > 0.0f && s.angles[i] > 0.0f && s.angles[i] < 180.0f;
+    // A volume below 1e-4 of a b c: the angles leave the cell flat.
+    valid = valid && cell.Direct_Volume > 1e-4 * double(s.cell[0]) * s.cell[1] * s.cell[2];
+    if (!valid)
+      return fail(Run_Result::Error, "The cell must give a volume for powder data (lengths and angles above 0)");
+    const float s_max = std::sin(std::min(s.max_angle, 180.0f) * 0.5f * 3.14159265f / 180.0f) / s.lambda;
+    if (gemlat::Estimate_Num_Reflections(s_max + 0.1f, cell.Direct_Volume) > kMax_Powder_Reflections)
+      return fail(Run_Result::Error, "The cell and the maximum angle give more than " +
+                                         std::to_string(kMax_Powder_Reflections) +
+                                         " reflections: lower the maximum angle");
+  }
 
   std::ifstream in(name, std::ios::binary);
   std::ostringstream buf;

@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -167,6 +168,33 @@ TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
     r = Select_Space_Groups(s);
     EXPECT_EQ(r.kind, Run_Result::Error);
     EXPECT_EQ(r.message, "The wavelength must be positive for powder data");
+  }
+  // A cell that gives no volume, or one too large for the angle, is refused at the start.
+  s.crys_sys = 'O';
+  s.lambda = 1.5406f;
+  struct Cell_Case {
+    float a, beta, max_angle;
+    const char* message;
+  };
+  const char* no_volume = "The cell must give a volume for powder data (lengths and angles above 0)";
+  const char* too_many = "The cell and the maximum angle give more than 5000000 reflections: lower the maximum angle";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Cell_Case cells[] = {{0.0f, 90.0f, 40.0f, no_volume},   {-7.1f, 90.0f, 40.0f, no_volume},
+                             {nan, 90.0f, 40.0f, no_volume},    {7.1f, 0.0f, 40.0f, no_volume},
+                             {7.1f, 180.0f, 40.0f, no_volume},  {1e30f, 90.0f, 40.0f, too_many},
+                             {1e5f, 90.0f, 40.0f, too_many},    {1e4f, 90.0f, 200.0f, too_many},
+                             {7.1f, 90.0f, 200.0f, nullptr}};
+  for (const Cell_Case& c : cells) {
+    s.cell[0] = c.a; s.cell[1] = 5.3f; s.cell[2] = 8.9f;
+    s.angles[0] = 90.0f; s.angles[1] = c.beta; s.angles[2] = 90.0f;
+    s.max_angle = c.max_angle;
+    r = Select_Space_Groups(s);
+    if (!c.message) {   // the usual cell reaches the list (too short here to rank)
+      EXPECT_EQ(r.message.rfind("Too few GOOD reflections!", 0), 0u) << r.message;
+      continue;
+    }
+    EXPECT_EQ(r.kind, Run_Result::Error) << c.a << " " << c.beta;
+    EXPECT_EQ(r.message, c.message) << c.a << " " << c.beta;
   }
   s.lambda = 1.5f;
   s.crys_sys = ' ';
