@@ -135,9 +135,15 @@ void Reset_Scene() {
 }
 
 // ---- cell and box
-void Set_Cell(const Vec3& l, const Vec3& a) {
+bool Set_Cell(const Vec3& l, const Vec3& a) {
   for (int i = 0; i < 3; ++i)
-    if (!(l[i] > 0) || !(a[i] > 0)) return;
+    if (!(l[i] > 0) || !(a[i] > 0) || !(a[i] < 180) || !std::isfinite(l[i])) return false;
+  {
+    // Angles that leave the cell flat (a volume below 1e-4 of a b c) give no frame.
+    const float d = Pi / 180.0f;
+    const double ca = std::cos(a[0] * d), cb = std::cos(a[1] * d), cg = std::cos(a[2] * d);
+    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-8)) return false;
+  }
   Scene_State& s = Scene();
   if (!s.Cell) s.Cell.emplace();
   Scene_Cell_Type& c = *s.Cell;
@@ -152,9 +158,15 @@ void Set_Cell(const Vec3& l, const Vec3& a) {
     for (int j = 0; j < 3; ++j) c.Frac_To_Cart[i][j] = c.Moment_To_Cart[i][j] * l[j];
   s.Cell_Changed = true;
   Update_Box_Centre();
+  return true;
 }
 
 void Set_Box(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax) {
+  // Limits typed from the upper end are the same box: every drawing loop runs from the
+  // lower limit to the upper one.
+  if (xmin > xmax) std::swap(xmin, xmax);
+  if (ymin > ymax) std::swap(ymin, ymax);
+  if (zmin > zmax) std::swap(zmin, zmax);
   Scene().Box_Limits = {xmin, xmax, ymin, ymax, zmin, zmax};
   Scene().Box_Changed = true;
   Update_Box_Centre();
@@ -301,6 +313,7 @@ bool Add_Bond_Spec(const std::string& name1, const std::string& name2, float dmi
   auto a = is_conn ? Find_Atoms_By_Symbol(name1) : Find_Atoms_By_Label(name1);
   auto b = is_conn ? Find_Atoms_By_Symbol(name2) : Find_Atoms_By_Label(name2);
   if (a.empty() || b.empty()) return false;
+  if (dmin > dmax) std::swap(dmin, dmax);   // a range typed from its upper end
   double na = 0, nb = 0;
   for (const auto* x : a) na += static_cast<double>(x->Equiv_Positions.size());
   for (const auto* x : b) nb += static_cast<double>(x->Equiv_Positions.size());
@@ -515,7 +528,11 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
     return false;
   }
   if (model.Has_Cell) {
-    Set_Cell({model.Cell[0], model.Cell[1], model.Cell[2]}, {model.Cell[3], model.Cell[4], model.Cell[5]});
+    if (!Set_Cell({model.Cell[0], model.Cell[1], model.Cell[2]}, {model.Cell[3], model.Cell[4], model.Cell[5]})) {
+      message = Bad_Cell_Message;
+      Scene() = std::move(old);
+      return false;
+    }
     if (s.Cell) {
       s.Cell->Hidden = model.Cell_Hidden;
       s.Cell->Multiple = model.Cell_Multiple;

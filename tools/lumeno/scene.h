@@ -144,7 +144,10 @@ void Reset_Scene();
 
 // ---- cell, box, conversions
 // Ignored when a value is not positive. Sets Cell_Changed and the box centre and size.
-void Set_Cell(const Vec3& lengths, const Vec3& angles);
+// False (the cell left as it was) for lengths or angles that give no cell.
+bool Set_Cell(const Vec3& lengths, const Vec3& angles);
+inline constexpr const char* Bad_Cell_Message =
+    "The cell gives no volume: lengths must be above 0 and angles between 0 and 180 degrees";
 void Set_Box(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
 void Reset_Box();
 bool Is_Inside_Box(const Vec3& p);

@@ -432,7 +432,7 @@ void Handle_Ok(int dialog) {
       WDialogSelect(105);
       float v[6] = {};
       for (int i = 0; i < 6; ++i) WDialogGetReal(1029 + 2 * i, v[i]);
-      Set_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]});
+      if (!Set_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) Message(Bad_Cell_Message);
       break;
     }
     case 118:

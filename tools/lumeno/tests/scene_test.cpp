@@ -71,9 +71,9 @@ TEST(Scene, CellBoxAndConversions) {
   auto b = lumeno::Frac_To_Cart_Point({0, 1, 0});
   EXPECT_NEAR(b[0], -1.5f, 1e-5);
   EXPECT_NEAR(b[1], 3 * std::sqrt(3.0f) / 2, 1e-5);
-  // A reversed box keeps its limits and measures its largest extent.
+  // A box typed from its upper end along an axis is the same box.
   lumeno::Set_Box(1, 0, 0, 2, 0, 1);
-  EXPECT_EQ(Scene().Box_Limits[0], 1);
+  EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{0, 1, 0, 2, 0, 1}));
   EXPECT_NEAR(Scene().Box_Size, 6, 1e-5);
 }
 
@@ -143,6 +143,51 @@ TEST(Scene, OversizedBondSearchIsRefusedWithAWarning) {
   EXPECT_NE(Scene().Warning.find("The bonds C - C are not searched"), std::string::npos) << Scene().Warning;
 }
 
+TEST(Scene, BoxAndBondRangesTypedFromTheirUpperEndAreTheSame) {
+  const std::string rutile = "CELL 4.5941 4.5941 2.9589 90 90 90\nSPACEG P 42/m n m\nATOM Ti1 Ti 0 0 0\n"
+                             "ATOM O1 O 0.3049 0.3049 0\n";
+  auto bonds = [] {
+    int n = 0;
+    for (const auto& t : Scene().Bonds.at(0).Bonds)
+      for (const auto& g : t.Segments) n += g != std::array<float, 6>{};
+    return n;
+  };
+  Load(rutile + "BOX -0.01 1.01 -0.01 1.01 -0.01 1.01\nBOND Ti1 O1 0 2.1\n");
+  const int forward = bonds();
+  const std::size_t drawn = Scene().Atoms[1].Equiv_Positions.size();
+  EXPECT_EQ(forward, 12);   // the six Ti-O bonds of the two Ti of the cell
+  for (const char* lines : {"BOX 1.01 -0.01 -0.01 1.01 -0.01 1.01\nBOND Ti1 O1 2.1 0\n",
+                            "BOX -0.01 1.01 1.01 -0.01 1.01 -0.01\nBOND Ti1 O1 0 2.1\n"}) {
+    Load(rutile + lines);
+    EXPECT_EQ(bonds(), forward) << lines;
+    EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{-0.01f, 1.01f, -0.01f, 1.01f, -0.01f, 1.01f})) << lines;
+    EXPECT_TRUE(lumeno::Is_Inside_Box({0.5f, 0.5f, 0.5f})) << lines;
+    EXPECT_TRUE(lumeno::Is_Inside_Box({1.01f, -0.01f, 1.01f})) << lines;
+    EXPECT_FALSE(lumeno::Is_Inside_Box({1.02f, 0.5f, 0.5f})) << lines;
+    EXPECT_EQ(Scene().Atoms[1].Equiv_Positions.size(), drawn) << lines;
+    EXPECT_EQ(Scene().Bonds[0].Dmin, 0.0f);
+    EXPECT_FLOAT_EQ(Scene().Bonds[0].Dmax, 2.1f);
+  }
+}
+
+TEST(Scene, ACellThatGivesNoVolumeIsRefused) {
+  for (const char* cell : {"CELL 0 4 4 90 90 90", "CELL -4 4 4 90 90 90", "CELL 4 4 4 0 90 90",
+                           "CELL 4 4 4 90 180 90", "CELL 4 4 4 90 200 90", "CELL 4 4 4 120 120 120"}) {
+    lumeno::Reset_Scene();
+    Load("CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\n");
+    lumeno::Lmv_Model m = Model_Of(std::string(cell) + "\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.3 0.3 0\nBOND Ti1 O1 0 2.1\n");
+    std::string msg;
+    EXPECT_FALSE(lumeno::Load_Scene(m, true, msg)) << cell;
+    EXPECT_EQ(msg, lumeno::Bad_Cell_Message) << cell;
+    ASSERT_TRUE(Scene().Cell.has_value());   // the scene shown before stays
+    EXPECT_EQ(Scene().Cell->Cell_Length[0], 5.0f);
+    EXPECT_EQ(Scene().Atoms.size(), 1u);
+    EXPECT_FALSE(lumeno::Set_Cell({4, 4, 4}, {90, 0, 90})) << cell;
+    EXPECT_EQ(Scene().Cell->Cell_Length[0], 5.0f);
+  }
+  EXPECT_TRUE(lumeno::Set_Cell({4, 4, 4}, {60, 60, 60}));   // a rhombohedral cell has a volume
+}
+
 TEST(Scene, BoxBeyondAHundredCellsIsRefused) {
   Load("CELL 4 4 4 90 90 90\nBOX -1e9 1e9 0 1 0 1\nATOM Fe1 Fe 0 0 0\n");
   EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f}));
@@ -196,8 +241,9 @@ TEST(Scene, MoleculeModeKeepsPositionsAndFitsTheBox) {
   EXPECT_EQ(Scene().Atoms[0].Position, (lumeno::Vec3{1.2f, -0.1f, 0.5f}));
   EXPECT_EQ(Scene().Atoms[0].Equiv_Positions.size(), 1u);
   EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{1.2f, 1.5f, -0.1f, 0.3f, 0.25f, 0.5f}));
+  // Without atoms the fitted limits (2 and -2 on each axis) are taken low end first.
   Load("MOLECULE\n");
-  EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{2, -2, 2, -2, 2, -2}));
+  EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{-2, 2, -2, 2, -2, 2}));
 }
 
 const char* Magnetic_Block =
