@@ -1,6 +1,7 @@
 #include "tools/symcalc/symcalc_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "lib/symmetry/group_identification.h"
@@ -72,7 +73,9 @@ std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors) {
 bool Read_Reals(std::string_view text, int n, std::vector<float>& values) {
   values.assign(static_cast<std::size_t>(n), 0.0f);
   fortio::String_Source src(text);
-  return fortio::Read_List_Records(src, std::span<float>(values)).ok();
+  if (!fortio::Read_List_Records(src, std::span<float>(values)).ok()) return false;
+  // "nan" and "inf" read as reals, but no coordinate, moment or cell is one.
+  return std::all_of(values.begin(), values.end(), [](float x) { return std::isfinite(x); });
 }
 
 std::string Dialog_Field(int id, std::size_t n) {
