@@ -56,6 +56,12 @@ void Set_Cell_From_Params(const Vec3f& lengths, const Vec3f& angles, Cell_Type& 
                           std::optional<char> frame = std::nullopt,
                           const Vec3f* lengths_std = nullptr, const Vec3f* angles_std = nullptr);
 
+// True when the six parameters are a cell a user can mean: finite lengths above 0, angles
+// strictly between 0 and 180 degrees (no angle taken as 90), and a volume of at least 1e-4
+// of a b c (angles that leave the cell flat give none). Set_Cell_From_Params is looser: it
+// serves readers that give absent angles as 0.
+bool Cell_Params_Give_Volume(const Vec3f& lengths, const Vec3f& angles);
+
 // Crystal-to-orthonormal matrix of the frame chosen by `frame`.
 void Calc_Cr_Orth_Matrix(const Vec3f& lengths, const Vec3f& angles, Mat3f& matrix,
                          std::optional<char> frame = std::nullopt);

@@ -118,6 +118,15 @@ void Calc_Volume_And_Sigma(const Vec3f& len, const Vec3f& ang, const Vec3f& slen
   sv = std::sqrt(t1 * t1 + t2 * t2 + t3 * t3 + t4 * t4 + t5 * t5 + t6 * t6);
 }
 
+bool Cell_Params_Give_Volume(const Vec3f& lengths, const Vec3f& angles) {
+  for (int i = 0; i < 3; ++i)
+    if (!(std::isfinite(lengths[i]) && lengths[i] > 0.0f && angles[i] > 0.0f && angles[i] < 180.0f)) return false;
+  const double d = M_PI / 180.0;
+  const double ca = std::cos(angles[0] * d), cb = std::cos(angles[1] * d), cg = std::cos(angles[2] * d);
+  const double v2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;   // (V / abc)^2
+  return v2 > 1e-8;
+}
+
 void Set_Cell_From_Params(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell,
                           std::optional<char> frame, const Vec3f* lengths_std,
                           const Vec3f* angles_std) {

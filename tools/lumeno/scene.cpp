@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "lib/cell/cell_types.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -136,14 +137,7 @@ void Reset_Scene() {
 
 // ---- cell and box
 bool Set_Cell(const Vec3& l, const Vec3& a) {
-  for (int i = 0; i < 3; ++i)
-    if (!(l[i] > 0) || !(a[i] > 0) || !(a[i] < 180) || !std::isfinite(l[i])) return false;
-  {
-    // Angles that leave the cell flat (a volume below 1e-4 of a b c) give no frame.
-    const float d = Pi / 180.0f;
-    const double ca = std::cos(a[0] * d), cb = std::cos(a[1] * d), cg = std::cos(a[2] * d);
-    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-8)) return false;
-  }
+  if (!gemlat::Cell_Params_Give_Volume({l[0], l[1], l[2]}, {a[0], a[1], a[2]})) return false;
   Scene_State& s = Scene();
   if (!s.Cell) s.Cell.emplace();
   Scene_Cell_Type& c = *s.Cell;

@@ -233,11 +233,9 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
     gemlat::Metrics_Error = false;
     gemlat::Set_Cell_From_Params(gemlat::Vec3f{s.cell[0], s.cell[1], s.cell[2]},
                                  gemlat::Vec3f{s.angles[0], s.angles[1], s.angles[2]}, cell);
-    bool valid = !gemlat::Metrics_Error && std::isfinite(cell.Direct_Volume);
-    for (int i = 0; i < 3; ++i)
-      valid = valid && s.cell[i] > 0.0f && s.angles[i] > 0.0f && s.angles[i] < 180.0f;
-    // A volume below 1e-4 of a b c: the angles leave the cell flat.
-    valid = valid && cell.Direct_Volume > 1e-4 * double(s.cell[0]) * s.cell[1] * s.cell[2];
+    const bool valid = !gemlat::Metrics_Error && std::isfinite(cell.Direct_Volume) &&
+                       gemlat::Cell_Params_Give_Volume({s.cell[0], s.cell[1], s.cell[2]},
+                                                       {s.angles[0], s.angles[1], s.angles[2]});
     if (!valid)
       return fail(Run_Result::Error, "The cell must give a volume for powder data (lengths and angles above 0)");
     const float s_max = std::sin(std::min(s.max_angle, 180.0f) * 0.5f * 3.14159265f / 180.0f) / s.lambda;

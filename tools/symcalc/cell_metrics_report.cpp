@@ -1,6 +1,5 @@
 #include "tools/symcalc/cell_metrics_report.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "lib/cell/cell_reduction.h"
@@ -58,11 +57,9 @@ std::string Cell_Metrics_Report(const gemlat::Cell_Type& c) {
 
 std::optional<std::string> Cell_From_Typed_Parameters(const std::vector<float>& axes, const std::vector<float>& angles,
                                        gemlat::Cell_Type& cell) {
-  // The library takes an angle of 0 for an absent one (90) and lets a length that is no
-  // number or not positive through; typed values are a cell only when each one can be.
-  for (int i = 0; i < 3; ++i)
-    if (!(std::isfinite(axes[i]) && axes[i] > 0.0f && angles[i] > 0.0f && angles[i] < 180.0f))
-      return std::string("Bad cell parameters");
+  // An angle of 0 is no absent angle here, and a flat cell no cell.
+  if (!gemlat::Cell_Params_Give_Volume({axes[0], axes[1], axes[2]}, {angles[0], angles[1], angles[2]}))
+    return std::string("Bad cell parameters");
   gemlat::Cell_Type c;
   gemlat::Metrics_Error = false;
   gemlat::Set_Cell_From_Params({axes[0], axes[1], axes[2]}, {angles[0], angles[1], angles[2]}, c);
