@@ -124,7 +124,8 @@ bool Cell_Params_Give_Volume(const Vec3f& lengths, const Vec3f& angles) {
   const double d = M_PI / 180.0;
   const double ca = std::cos(angles[0] * d), cb = std::cos(angles[1] * d), cg = std::cos(angles[2] * d);
   const double v2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;   // (V / abc)^2
-  return v2 > 1e-8;
+  // Flatter cells than this are lost in the single-precision metric (its volume can come out 0).
+  return v2 > 1e-5;
 }
 
 void Set_Cell_From_Params(const Vec3f& lengths, const Vec3f& angles, Cell_Type& cell,

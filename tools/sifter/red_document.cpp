@@ -418,8 +418,12 @@ void Load_Red_Document() {
     if (key == "TITLE") {
       d.title = ftext::Cut(Text_After_Key(line, 5), 80);
     } else if (key == "INPFI" || key == "OUTFI") {
-      if (blank == std::string::npos) continue;
-      (key == "INPFI" ? d.reflection_file : d.output_code) = ftext::Cut(ftext::Trim_Line(ftext::Left_Line(line.substr(blank))), 256);
+      // A name is taken from the whole line, not its first 132 columns: the field holds 256
+      // characters, and sifterc reads them all.
+      const std::string whole = ftext::Left_Line(raw);
+      const auto gap = whole.find(' ');
+      if (gap == std::string::npos) continue;
+      (key == "INPFI" ? d.reflection_file : d.output_code) = ftext::Cut(ftext::Trim_Line(ftext::Left_Line(whole.substr(gap))), 256);
       // The code field is what OUTFIL is written from: it starts as the file's output code,
       // so saving a file read in keeps the code its runs are named by.
       if (key == "OUTFI") d.code = ftext::Cut(d.output_code, 40);

@@ -358,6 +358,19 @@ TEST_F(Sifter_Window, StoredTextsComeBackAsSavedRoundAfterRound) {
   }
 }
 
+// A reflection file name fills the 256 characters of its field: it is read from the whole
+// line (sifterc reads it so), not its first 132 columns, and saved as read.
+TEST_F(Sifter_Window, LongReflectionFileNamesReadBackWhole) {
+  for (std::size_t n : {118u, 125u, 126u, 200u, 256u}) {
+    const std::string name = std::string(n - 4, 'h') + ".hkl";
+    const std::string text = "TITLE long\nINPFIL " + name + "\nOUTFIL long\nCELL 5 5 5 90 90 90\n";
+    std::ofstream(dir_ / "long.red") << text;
+    ASSERT_EQ(Run("menu 40005\nfile long.red\nmenu 40007\n", {"long.red"}), 0);
+    EXPECT_EQ(sifter::Document().reflection_file, name) << n;
+    EXPECT_NE(Slurp(dir_ / "long.red").find("\nINPFIL " + name + "\n"), std::string::npos) << n;
+  }
+}
+
 // Values that fill their whole field (five digits before the point of F12.6) would run into
 // the next field: the file takes them in exponent form, and what is written reads back.
 TEST_F(Sifter_Window, WideValuesReadBack) {

@@ -42,6 +42,9 @@ TEST(Cell_Metrics, TypedParametersThatGiveNoCellAreRefused) {
       {{nan, 4, 4}, {90, 90, 90}, false},   {{4, 4, 4}, {0, 90, 90}, false},   // not taken as 90
       {{4, 4, 4}, {-90, 90, 90}, false},    {{4, 4, 4}, {90, 180, 90}, false},
       {{4, 4, 4}, {nan, 90, 90}, false},    {{4, 4, 4}, {120, 120, 120}, false},
+      // All three angles of 1.16 degrees: flat beyond what the single-precision metric resolves.
+      {{1.1556f, 1.1556f, 1.1556f}, {1.1556f, 1.1556f, 1.1556f}, false},
+      {{4, 4, 4}, {90, 90, 0.5f}, true},
   };
   for (const Case& c : cases) {
     gemlat::Cell_Type cell;
