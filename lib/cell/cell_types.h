@@ -59,8 +59,8 @@ void Set_Cell_From_Params(const Vec3f& lengths, const Vec3f& angles, Cell_Type& 
 // True when the six parameters are a cell a user can mean: finite lengths above 0, angles
 // strictly between 0 and 180 degrees (no angle taken as 90), and a volume above 3e-3 of
 // a b c (angles that leave the cell flat give none, nor one the single-precision metric
-// cannot resolve). Set_Cell_From_Params is looser: it
-// serves readers that give absent angles as 0.
+// cannot resolve). Set_Cell_From_Params is looser: it serves readers that give absent
+// angles as 0.
 bool Cell_Params_Give_Volume(const Vec3f& lengths, const Vec3f& angles);
 
 // Crystal-to-orthonormal matrix of the frame chosen by `frame`.

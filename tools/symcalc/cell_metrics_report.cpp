@@ -64,7 +64,6 @@ std::optional<std::string> Cell_From_Typed_Parameters(const std::vector<float>& 
   gemlat::Metrics_Error = false;
   gemlat::Set_Cell_From_Params({axes[0], axes[1], axes[2]}, {angles[0], angles[1], angles[2]}, c);
   if (gemlat::Metrics_Error) return ftext::Trimmed_Both(gemlat::Metrics_Error_Message);
-  if (!(c.Direct_Volume > 0.0f)) return std::string("Bad cell parameters");
   cell = c;
   return std::nullopt;
 }
