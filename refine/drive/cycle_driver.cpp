@@ -261,10 +261,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       return out;
     }
     if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
-    if (m.Soft_Restraints) m.Soft_Restraints(ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
-    if (m.Linear_Restraints) m.Linear_Restraints(ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
     if (npar >= 1) {
       Symmetrise(ne);

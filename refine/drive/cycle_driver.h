@@ -33,11 +33,9 @@ struct Cycle_Model {
   std::vector<Cycle_Pattern>* Patterns = nullptr;
   // Fills the patterns' records from the current values, before each cycle.
   std::function<void(int cycle)> Prepare;
-  // Restraints of the model (distances, angles, moments and linear restraints), added with
-  // the cycle's Chi2 before the hooks below.
+  // Restraints of the model (distances, angles, moments and linear restraints), added to
+  // the normal equations of every cycle with the cycle's Chi2.
   Restraint_Model* Restraints = nullptr;
-  // Restraints, with the cycle's Chi2.
-  std::function<void(Normal_Equations&, float chi2)> Soft_Restraints, Linear_Restraints;
   // The cycle results: applies the shifts in VX (the covariance in RJAC) and reports them.
   std::function<void(int cycle, int end_code, const Normal_Equations&)> Write_Cycle_Results;
   // After each cycle that did not converge: the front end's live plot and its stop and

@@ -32,7 +32,6 @@ struct Cycle_Pattern {
   std::vector<float> x, y, var, bk, iww;   // per point (iww empty: all 1)
   Point_Background Background;
   bool Recompute_Bkg = false;
-  std::function<void(Cycle_Pattern&)> Compute_Background;   // fills bk
   // Adds the background derivatives at point i (0-based) to deriv.
   std::function<void(int i, float x, std::span<float> deriv)> Background_Derivatives;
   Cw_Pattern Pat;
