@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,45 @@ TEST_F(Mode_Phases, MagneticPhaseFollowsTheModePhaseAndModeMomentsFillTheMagneti
   ASSERT_GE(w2.size(), 3u) << pcr[at2];
   EXPECT_EQ(w1[2], 0.24) << pcr[at1];
   EXPECT_NEAR(w2[2], x, 1.5e-5) << pcr[at2];
+}
+
+// The magnetic amplitudes fixed at their true values: the moments are still those of the
+// modes (they are what the structure factors use), with no deviation, and so is the
+// magnetisation of the cell.
+TEST_F(Mode_Phases, FixedMagneticAmplitudesStillGiveTheModeMoments) {
+  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "modes";
+  Copy(ex, {"modes.pcr", "modes.dat"}, dir_);
+  std::string pcr = Slurp(dir_ / "modes.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {" M1  3.50 141.0", " M1  4.00 0.0"}, {" M2  4.50 151.0", " M2  5.00 0.0"},
+           {" M3 -1.50 161.0", " M3 -2.00 0.0"}, {"  17    !Number", "  14    !Number"},
+           {"    0.00  171.00", "    0.00  141.00"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  std::ofstream(dir_ / "modes.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(Run(dir_, "modes"), 0) << Slurp(dir_ / "console.txt");
+  const auto p = Refined_Parameters(Slurp(dir_ / "modes.out"));
+  ASSERT_EQ(p.size(), 14u);
+  const double a = p[8].value, b = p[9].value, c = p[10].value;
+  const auto sum = Lines(Slurp(dir_ / "modes.sum"));
+  const std::size_t mm = Find(sum, " => Magnetic Moment Components and Standard Deviations");
+  const std::size_t fe = Find(sum, " Fe1  ", mm);
+  ASSERT_LT(fe, sum.size()) << "no moment table of the modes";
+  const std::vector<double> m = Numbers_After(sum[fe], " Fe1");
+  ASSERT_EQ(m.size(), 8u) << sum[fe];
+  const double mx = a * (0.1 * 4.0 + 0.04 * -2.0);
+  EXPECT_NEAR(m[0], mx, 1e-4);
+  EXPECT_NEAR(m[2], b * 0.08 * 5.0, 1e-4);
+  EXPECT_NEAR(m[4], c * 0.06 * -2.0, 1e-4);
+  for (int i : {1, 3, 5, 7}) EXPECT_EQ(m[static_cast<std::size_t>(i)], 0.0) << sum[fe];
+  const std::size_t v = Find(sum, " => Vector Magnetization per unit cell:");
+  ASSERT_LT(v, sum.size());
+  const std::vector<double> cell = Numbers_After(sum[v], "unit cell:");
+  ASSERT_EQ(cell.size(), 6u) << sum[v];
+  EXPECT_NEAR(cell[0], 8.0 * mx, 1.5e-3) << sum[v];
+  for (int i : {1, 2, 3, 4, 5}) EXPECT_EQ(cell[static_cast<std::size_t>(i)], 0.0) << sum[v];
 }
 
 // Two mode phases, the one with one mode vector first or second: the run refines the same
