@@ -55,10 +55,6 @@ void Check_Observed_Grid(PDF_Pattern& pat) {
       Terminate_With_Message("Point " + std::to_string(k + 1) + " of " + pat.Data_File +
                              " has no positive standard deviation or no finite G(r)");
   }
-  // The readers keep room for the lines of the file; the pattern holds its points.
-  pat.R.resize(static_cast<std::size_t>(n));
-  pat.G_Obs.resize(static_cast<std::size_t>(n));
-  pat.Sigma.resize(static_cast<std::size_t>(n));
   pat.G_Calc.assign(static_cast<std::size_t>(n), 0.0f);
 }
 
