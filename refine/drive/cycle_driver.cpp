@@ -150,10 +150,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Normal_Equations applied;
   bool have_applied = false;
   float chi2_before = 0.0f;
-  // The profile pass of every refined pattern with the normal equations of the cycle; false
-  // on a failure that ends the cycles (reported here).
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
+  // The profile pass of every refined pattern with the normal equations of the cycle; false
+  // on a failure that ends the cycles (reported here).
   auto profile_pass = [&](int c) {
     ne.Clear(npar);
     if (m.Cry == 0) Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
