@@ -29,6 +29,11 @@ struct Cycle_Model {
   bool Conv_By_Shifts = true;
   int Listing_Unit = 7;
   int Threads = 0;                 // 0: Accumulation_Threads()
+  int Cry = 0;                     // 0: a powder refinement (its profile pass says so)
+  bool One_Pattern_Form = true;    // the control file has no NPATT keyword
+  // The heading of the run, written at the start of every cycle after the cycle's number:
+  // the control file's code, then a line for each pattern of the run refined.
+  std::vector<std::string> Headings;
   std::vector<std::string> NAMPAR; // NAMPAR(k) at [k - 1]
   std::vector<Cycle_Pattern>* Patterns = nullptr;
   // Fills the patterns' records from the current values, before each cycle.

@@ -302,6 +302,15 @@ TEST(Valorac_Run, Polyhedra_And_Bond_Distributions_Of_Perovskite) {
   EXPECT_NE(l.find(" Bond type: TI - O       Num:    6\n  Num. Bonds         Distance\n     6                  1.9525"),
             std::string::npos);
   EXPECT_NE(l.find(" Bond type: O  - TI      Num:    2"), std::string::npos);
+  // The heading of the neighbours and the note on the instability index, word for word as
+  // the readers of the listing look for them.
+  EXPECT_NE(l.find("\n Label         Fract. Coord.          Symm. Operator             Traslation                     "
+                   "Ext. Coord.               Cartesian Coord.           Distance\n",
+                   sr),
+            std::string::npos);
+  EXPECT_NE(l.find("\n => The Old Global Instability Index (GII) is calculated with the atoms of the asymetric unit "
+                   "(Num_Atoms).\n"),
+            std::string::npos);
 }
 
 // The distances up to DMAX are all kept and listed: their number is bounded at the start,
