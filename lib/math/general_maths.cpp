@@ -413,6 +413,19 @@ int Locate_T(std::span<const T> x, int n, T v) {
   return low;
 }
 template <class T>
+int Locate_At_Or_Below_T(std::span<const T> x, int n, T v) {
+  if (n < 1 || x.empty()) return 0;
+  if (static_cast<std::size_t>(n) > x.size()) n = static_cast<int>(x.size());
+  if (v <= x[0]) return 1;
+  if (v >= x[n - 1]) return n;
+  int low = 0, high = n + 1;
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    if (x[mid - 1] <= v) low = mid; else high = mid;
+  }
+  return low;
+}
+template <class T>
 Matrix<T> Triangle(const Matrix<T>& a, int n, bool lower) {
   if (n < 0) n = 0;
   Matrix<T> r(n, n, T{});
@@ -428,6 +441,10 @@ int Locate_Int_N(std::span<const int> x, int n, int v) { return Locate_T<int>(x,
 int Locate_Real_N(std::span<const float> x, int n, float v) { return Locate_T<float>(x, n, v); }
 int Locate_Int(std::span<const int> x, int v) { return Locate_T<int>(x, static_cast<int>(x.size()), v); }
 int Locate_Real(std::span<const float> x, float v) { return Locate_T<float>(x, static_cast<int>(x.size()), v); }
+int Locate_Real_N_At_Or_Below(std::span<const float> x, int n, float v) { return Locate_At_Or_Below_T<float>(x, n, v); }
+int Locate_Real_At_Or_Below(std::span<const float> x, float v) {
+  return Locate_At_Or_Below_T<float>(x, static_cast<int>(x.size()), v);
+}
 
 Matrix<int> Get_Lower_Triangle_I(const Matrix<int>& a, int n) { return Triangle(a, n, true); }
 Matrix<float> Get_Lower_Triangle_R(const Matrix<float>& a, int n) { return Triangle(a, n, true); }
