@@ -743,7 +743,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   // The last cycle's intensities refined together with its parameters.
   if (out.Abnormal_End == 0 && npar > 0 && out.Last.npar == npar)
-    Store_Free_Intensity_Variances(coupled, out.Last, out.Chi2_Current);
+    Store_Free_Intensity_Variances(coupled, out.Last, out.Covariance_Chi2);
   h.Chi2_Current = out.Chi2_Current;
   Cycle_Summary& s = Last_Cycle_Summary();
   s.Chi2_Initial = out.Chi2_Initial;

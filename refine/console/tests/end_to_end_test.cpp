@@ -40,6 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Counting_Level;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
@@ -310,21 +311,22 @@ std::vector<double> Values_After(const std::string& text, const std::string& key
 }
 
 // The true model of each example, by parameter number of its refinement (see the codes of
-// examples/<name>/<name>.pcr).
+// examples/<name>/<name>.pcr); the first background coefficient as the counting weights
+// reach it (Counting_Level).
 const std::vector<double>& True_Values(const std::string& example) {
   static const std::vector<double> structure = {0.0065, 0.9935, 0.0030, 0.0015, 0.0032, 0.0002, 0.35,
                                                 0.5711, 0.0086, 0.60,   0.2897, 0.0373, 0.7108, 0.62};
-  static const std::vector<double> rutile = {0.015, 150.0, -40.0, 60.0, 0.0, 0.0125, 0.012, -0.008, 0.0045,
+  static const std::vector<double> rutile = {0.015, Counting_Level(150.0), -40.0, 60.0, 0.0, 0.0125, 0.012, -0.008, 0.0045,
                                              4.5937, 2.9587, 0.3048, 0.42, 0.55};
   static const std::vector<double> perovskite = [] {
-    std::vector<double> v = {-0.010, 320.0, -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796};
+    std::vector<double> v = {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796};
     v.insert(v.end(), structure.begin(), structure.end());
     return v;
   }();
   static const std::vector<double> joint = [] {
-    std::vector<double> v = {0.010, 180.0, -25.0, 30.0, 0.0, 0.00125, 0.010, -0.006, 0.004, 5.4423, 7.6401, 5.3796};
+    std::vector<double> v = {0.010, Counting_Level(180.0), -25.0, 30.0, 0.0, 0.00125, 0.010, -0.006, 0.004, 5.4423, 7.6401, 5.3796};
     v.insert(v.end(), structure.begin(), structure.end());
-    const std::vector<double> neutron = {-0.010, 320.0, -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28};
+    const std::vector<double> neutron = {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28};
     v.insert(v.end(), neutron.begin(), neutron.end());
     return v;
   }();

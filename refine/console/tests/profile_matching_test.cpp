@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Counting_Level;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
@@ -56,6 +57,7 @@ struct Pm_Case {
 
 void PrintTo(const Pm_Case& c, std::ostream* os) { *os << c.code; }
 
+// The background levels of the truths as the counting weights reach them (Counting_Level).
 std::vector<Pm_Case> Cases() {
   std::vector<Pm_Case> c;
   // Zero, 14 background points, U, V, W, a, c.
@@ -63,23 +65,24 @@ std::vector<Pm_Case> Cases() {
                {0.015, 2624.8706, 2646.0396, 2757.9592, 2707.0438, 2427.5665, 2188.7741, 2058.8962, 1963.7427, 1872.6196,
                 1781.6923, 1690.7692, 1599.8462, 1508.9231, 1418.0, 0.06, -0.04, 0.03, 4.7589, 12.991},
                1.540560, 1.544390, 0.0, 10.0, 108.5, 8});
+  for (std::size_t k = 1; k <= 14; ++k) c.back().truth[k] = Counting_Level(c.back().truth[k]);
   // Zero, 3 background coefficients, U, V, W, a.
-  c.push_back({"y2o3_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
+  c.push_back({"y2o3_pm", {-0.010, Counting_Level(300.0), -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
   // Monoclinic, a dense pattern of broad peaks: zero, 3 background coefficients, U, V, W, a, b,
   // c, beta. A single reflection stands three widths clear of all others: the intensity check
   // takes those two widths clear.
-  c.push_back({"lapo4_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705, 6.5034, 103.27}, 1.594, 0.0,
+  c.push_back({"lapo4_pm", {-0.010, Counting_Level(300.0), -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705, 6.5034, 103.27}, 1.594, 0.0,
                0.0, 10.0, 150.0, 3, 2.0});
   // Orthorhombic and pseudo-cubic, its reflections in close groups: zero, 3 background
   // coefficients, U, V, W, a, b, c.
-  c.push_back({"catio3_pm", {-0.010, 320.0, -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
+  c.push_back({"catio3_pm", {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
                10.0, 150.0, 3});
   // Zero, 3 background coefficients, Sig-1, Sig-0, a, c.
-  c.push_back({"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
+  c.push_back({"rutile_tof_pm", {3.0, Counting_Level(1200.0), -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
                15000.0, 8, 6.0});
   // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile.
   c.push_back({"two_phase_pm",
-               {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
+               {0.010, Counting_Level(200.0), -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
                1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0});
   return c;
 }
@@ -458,7 +461,7 @@ TEST_F(Free_Intensities, ExcludedRegionsTakeOnlyTheirPoints) {
   ASSERT_FALSE(e.empty());
   EXPECT_LT(chi2(e.back()), 1.1 * chi2(r.back())) << e.back() << "\n" << r.back();
   // Zero, 3 background coefficients, U, V, W, a: within four deviations of the truth.
-  const std::vector<double> truth = {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604};
+  const std::vector<double> truth = {-0.010, Counting_Level(300.0), -25.0, 30.0, 0.078, -0.20, 0.25, 10.604};
   const std::vector<Refined> got = Refined_Parameters(Slurp(dirs[0] / "y2o3_pm_excluded.out"));
   ASSERT_EQ(got.size(), truth.size());
   for (std::size_t k = 0; k < got.size(); ++k) {
