@@ -34,6 +34,7 @@ namespace {
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
+using console_tests::Values_After;
 using console_tests::Start;
 using console_tests::Wait;
 
@@ -189,19 +190,6 @@ bool Invert(std::vector<std::vector<double>>& a) {
   }
   a = std::move(inv);
   return true;
-}
-
-// The number after `key` on the lines of a summary that hold it, in order.
-std::vector<double> Values_After(const std::string& text, const std::string& key) {
-  std::vector<double> out;
-  for (const std::string& l : Lines(text)) {
-    const std::size_t at = l.find(key);
-    if (at == std::string::npos) continue;
-    std::istringstream v(l.substr(at + key.size()));
-    double x = 0.0;
-    if (v >> x) out.push_back(x);
-  }
-  return out;
 }
 
 Location At(const std::string& prefix, int offset, int field) { return {prefix, offset, field}; }

@@ -44,6 +44,7 @@ using console_tests::Counting_Level;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
+using console_tests::Values_After;
 using console_tests::Start;
 using console_tests::Wait;
 using console_tests::Without_Clock;
@@ -295,20 +296,6 @@ std::vector<double> Residuals(const std::string& listing) {
   return out;
 }
 
-// The first number after `key` on each line of a text that holds it, in order.
-std::vector<double> Values_After(const std::string& text, const std::string& key) {
-  std::vector<double> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) {
-    const std::size_t at = l.find(key);
-    if (at == std::string::npos) continue;
-    std::istringstream v(l.substr(at + key.size()));
-    double x = 0.0;
-    if (v >> x) out.push_back(x);
-  }
-  return out;
-}
 
 // The true model of each example, by parameter number of its refinement (see the codes of
 // examples/<name>/<name>.pcr); the first background coefficient as the counting weights

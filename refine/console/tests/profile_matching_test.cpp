@@ -678,7 +678,7 @@ TEST_P(List_Follows_Cell, FromStartsWithTheCellOff) {
   std::vector<pid_t> pids;
   for (const std::string& r : runs) {
     fs::create_directories(dir_ / r);
-    for (const std::string& ext : {".pcr", ".dat"}) fs::rename(dir_ / (r + ext), dir_ / r / (r + ext));
+    for (const char* ext : {".pcr", ".dat"}) fs::rename(dir_ / (r + ext), dir_ / r / (r + ext));
     pids.push_back(Start(dir_ / r, {r}));
   }
   for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(Wait(pids[i]), 0) << Slurp(dir_ / runs[i] / "console.txt");
