@@ -317,7 +317,7 @@ void Merge_Numors_R6(const std::vector<Powder_Numor_Type>& numors, int n, const 
         if (bank && *bank != b) continue;
         const Bank& bk = per[static_cast<std::size_t>(b - 1)];
         if (bk.a.empty() || x < bk.a.front() || x > bk.a.back()) continue;
-        const int j = Locate_Real_N(bk.a, static_cast<int>(bk.a.size()), x);
+        const int j = Locate_Real_N_At_Or_Below(bk.a, static_cast<int>(bk.a.size()), x);
         float s = 0;
         Spline_Interpolate(bk.a, bk.c, bk.d2, static_cast<int>(bk.a.size()), x, s);
         y += s;

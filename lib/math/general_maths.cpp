@@ -399,7 +399,9 @@ int Get_Min_Index_R(std::span<const float> x) {
 }
 
 namespace {
-template <class T>
+// The bisection of Locate: the number of entries below v (at_or_below false) or at or below
+// it (true), clamped to 1..n.
+template <class T, bool at_or_below = false>
 int Locate_T(std::span<const T> x, int n, T v) {
   if (n < 1 || x.empty()) return 0;
   if (static_cast<std::size_t>(n) > x.size()) n = static_cast<int>(x.size());
@@ -408,7 +410,7 @@ int Locate_T(std::span<const T> x, int n, T v) {
   int low = 0, high = n + 1;
   while (high - low > 1) {
     const int mid = (low + high) / 2;
-    if (x[mid - 1] < v) low = mid; else high = mid;
+    if (at_or_below ? x[mid - 1] <= v : x[mid - 1] < v) low = mid; else high = mid;
   }
   return low;
 }
@@ -428,6 +430,10 @@ int Locate_Int_N(std::span<const int> x, int n, int v) { return Locate_T<int>(x,
 int Locate_Real_N(std::span<const float> x, int n, float v) { return Locate_T<float>(x, n, v); }
 int Locate_Int(std::span<const int> x, int v) { return Locate_T<int>(x, static_cast<int>(x.size()), v); }
 int Locate_Real(std::span<const float> x, float v) { return Locate_T<float>(x, static_cast<int>(x.size()), v); }
+int Locate_Real_N_At_Or_Below(std::span<const float> x, int n, float v) { return Locate_T<float, true>(x, n, v); }
+int Locate_Real_At_Or_Below(std::span<const float> x, float v) {
+  return Locate_T<float, true>(x, static_cast<int>(x.size()), v);
+}
 
 Matrix<int> Get_Lower_Triangle_I(const Matrix<int>& a, int n) { return Triangle(a, n, true); }
 Matrix<float> Get_Lower_Triangle_R(const Matrix<float>& a, int n) { return Triangle(a, n, true); }

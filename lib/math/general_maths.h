@@ -220,6 +220,12 @@ inline int Locate(std::span<const int> x, int n, int v) { return Locate_Int_N(x,
 inline int Locate(std::span<const float> x, int n, float v) { return Locate_Real_N(x, n, v); }
 inline int Locate(std::span<const int> x, int v) { return Locate_Int(x, v); }
 inline int Locate(std::span<const float> x, float v) { return Locate_Real(x, v); }
+// The same bisection with the other rule at an entry: the number of entries at or below v
+// (the index i with x(i) <= v < x(i+1)), clamped to 1..n; a v equal to an entry x(k) gives
+// k. An empty table gives 0. The point lookups of peak windows, excluded regions and
+// backgrounds take a bound that falls on a point as that point.
+int Locate_Real_N_At_Or_Below(std::span<const float> x, int n, float v);
+int Locate_Real_At_Or_Below(std::span<const float> x, float v);
 
 Matrix<int> Get_Lower_Triangle_I(const Matrix<int>& a, int n);
 Matrix<float> Get_Lower_Triangle_R(const Matrix<float>& a, int n);

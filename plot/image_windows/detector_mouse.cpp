@@ -142,8 +142,8 @@ void Readout(bool inside, float x, float y) {
   Status(4, " Y= " + ftext::Trimmed(fortio::Format("(F10.4)", y)));
   int i = 0, j = 0;
   if (Reciprocal_Mode) {
-    i = gemlat::Locate_Real(std::span<const float>(View_X_Axis()), x);
-    j = gemlat::Locate_Real(std::span<const float>(View_Y_Axis()), y);
+    i = gemlat::Locate_Real_At_Or_Below(std::span<const float>(View_X_Axis()), x);
+    j = gemlat::Locate_Real_At_Or_Below(std::span<const float>(View_Y_Axis()), y);
   } else {
     i = Nint(x);
     j = Nint(y);

@@ -43,6 +43,13 @@ float Integrated_Chi2(const Cycle_Pattern& p) {
   return p.W_PAT * sum;
 }
 
+// W_PAT S / dof of a powder pattern, dof the count less the parameters (left at 1 when it
+// would not be positive).
+float Pattern_Chi2_Term(const Cycle_Pattern& p, int count, int per, int& dof) {
+  dof = count - per;
+  return p.W_PAT * static_cast<float>(p.S) / static_cast<float>(std::max(dof, 1));
+}
+
 float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
   float chi2 = 0.0f;
   out.Weighted_Residual_Total = 0.0;
@@ -56,26 +63,26 @@ float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
       continue;
     }
     if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
-    int dof = p.Npts_Bragg - per;
+    int dof = 0;
+    chi2 += Pattern_Chi2_Term(p, p.Npts_Bragg, per, dof);
     if (dof <= 0) {
       const std::string line = fortio::Format(
           "(A,I3,A,I8,A,I6)", " WARNING, no degrees of freedom left in pattern:", p.Number,
           " Points:", p.Npts_Bragg, " Parameters:", per);
       Write_Screen_Line(line);
       if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-      dof = 1;
     }
-    chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
     out.Weighted_Residual_Total += p.W_PAT * p.S;
   }
   if (m.Chi2) *m.Chi2 = chi2;
   if (m.Weighted_Residual) *m.Weighted_Residual = out.Weighted_Residual_Total;
+  out.Covariance_Chi2 = Covariance_Chi2(*m.Patterns, m.npar, m.NPATT);
   return chi2;
 }
 
-}  // namespace
-
-float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
+// The global Chi2 (fitted points false: S over the points with Bragg contributions) or the
+// reduced Chi2 of every point fitted (true).
+float Sum_Of_Pattern_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT, bool fitted_points) {
   float chi2 = 0.0f;
   const int per = NPATT > 0 ? npar / NPATT : npar;
   for (const Cycle_Pattern& p : patterns) {
@@ -84,10 +91,20 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
       chi2 += Integrated_Chi2(p);
       continue;
     }
-    const int dof = std::max(p.Npts_Bragg - per, 1);
-    chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
+    int dof = 0;
+    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights : p.Npts_Bragg, per, dof);
   }
   return chi2;
+}
+
+}  // namespace
+
+float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
+  return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, false);
+}
+
+float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
+  return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, true);
 }
 
 bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
@@ -285,7 +302,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         return out;
       }
       if (m.Condition) *m.Condition = out.Cond_Number;
-      Scale_Covariance(ne, chi2);
+      Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control && c < m.NCY) applied = ne;
       Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }

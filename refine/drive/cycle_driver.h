@@ -99,6 +99,9 @@ struct Cycle_Outcome {
   // test found unsettled.
   std::string Unsettled;
   float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
+  // The reduced Chi2 of the points the last solution fitted (Covariance_Chi2), by which its
+  // inverse matrix was scaled into the covariance.
+  float Covariance_Chi2 = 0.0f;
   double Weighted_Residual_Total = 0.0;
   Normal_Equations Last;           // the last solution (shifts and covariance)
   int Retries = 0;                 // cycles computed again with halved shifts, in all
@@ -121,6 +124,17 @@ bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
+
+// The Chi2 by which the inverse normal matrix becomes the covariance of the parameters: the
+// reduced Chi2 of the points the least squares fitted, sum over the refined patterns of
+// W_PAT S / (N - npar div NPATT), N the points whose weighted residuals S sums (every point
+// outside the excluded regions with a finite weight). The global Chi2 divides S by the points
+// with Bragg contributions alone; where the background alone reaches many points (the gaps
+// between the peaks of a time-of-flight pattern at long times, the low angles below the
+// first reflection) that Chi2 is larger than the variance of the observations, and the
+// deviations scaled by it would be too large by its square root. An integrated-intensity
+// pattern gives the Chi2 of its phases, as in the global Chi2.
+float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
 
 // The intensity pass of an integrated-intensity pattern (with derivatives into ne when it is
 // given and npar >= 1) and the silent agreement of its phases, whose Chi2 the global Chi2

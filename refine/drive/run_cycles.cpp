@@ -42,6 +42,7 @@
 #include "refine/drive/cycle_records.h"
 #include "refine/drive/final_structure_factors.h"
 #include "refine/lsq/pattern_statistics.h"
+#include "refine/run/phase_scattering.h"
 #include "refine/run/reliability_report.h"
 #include "refine/model/stop_request.h"
 #include "refine/sxtal/laue_corrections.h"
@@ -472,6 +473,34 @@ void Store_Free_Intensity_Variances(const std::vector<Coupled_Intensities>& coup
   }
 }
 
+// The reflection lists of the patterns generated again at the current values (cycle 0: the
+// final ones), the records of the cycles built anew when a list changed. The deviations of
+// the free intensities that the last coupling left go with their reflections to the new
+// entries. True when a list changed.
+bool Generate_Lists_Again(Cycle_Run& run, int npar, int cycle, bool calculation) {
+  bool changed = false;
+  for (const Cycle_Pattern_Data& d : run.Data) {
+    if (!d.Built || d.Integrated) continue;
+    const Reflection_List_Change c = Generate_Reflection_List_Again(d.Pattern, cycle);
+    if (!c.Rebuilt) continue;
+    changed = true;
+    std::vector<double>& v = End_Of_Run().Free_Intensity_Variance[static_cast<std::size_t>(d.Pattern - 1)];
+    if (v.empty()) continue;
+    std::vector<double> moved;
+    for (std::size_t e = 0; e < c.New_Entry.size() && e < v.size(); ++e) {
+      const int to = c.New_Entry[e];
+      if (to < 1) continue;
+      if (moved.size() < static_cast<std::size_t>(to)) moved.resize(static_cast<std::size_t>(to), 0.0);
+      moved[static_cast<std::size_t>(to - 1)] = v[e];
+    }
+    v = std::move(moved);
+  }
+  if (!changed) return false;
+  Build_Cycle_Run(run, npar);
+  for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = calculation;
+  return true;
+}
+
 class Report_Hooks {
  public:
   Report_Hooks(Cycle_Run& run, Cycle_Values& cv) {
@@ -647,14 +676,20 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The cycle whose set-up of the oriented form-factor objects the listing holds (a retry of
   // a cycle computes it again without a new set-up).
   int objects_set_up = 0;
-  m.Prepare = [&run, &cv, &start, &start_taken, &formed, &objects_set_up, npar, free_intensities, extracted](int cycle) {
+  m.Prepare = [&run, &cv, &start, &start_taken, &formed, &objects_set_up, npar, free_intensities, extracted, calculation](int cycle) {
     Rigid_Bodies().Cycle = cycle;   // the rigid-body listings are written once per cycle
     if (cycle != objects_set_up) {
       Write_Object_Form_Factor_Setup(7);
       objects_set_up = cycle;
     }
+    // A refined cell that moved reflections of a profile-matching phase across the ends of
+    // the pattern: the list made anew, its records built as at the first cycle.
+    bool fresh = cycle == 1;
     if (cycle > 1) {
-      Refresh_Cycle_Run(run);
+      if (Generate_Lists_Again(run, npar, cycle, calculation))
+        fresh = true;
+      else
+        Refresh_Cycle_Run(run);
       cv.Restraints = Restraint_Model_From_Pcr(npar);
     }
     for (Cycle_Pattern& p : run.Patterns) p.Keep_Rows = free_intensities && !p.Integrated;
@@ -663,10 +698,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
       formed = Solve_Free_Intensities_Of_Run(run, start, start_taken);
       // The optimised calculation modes hold the intensity factors of the reflection list,
       // which a cycle's results replace by those of the cycle's peaks, the factors of the
-      // intensities' columns: before the first cycle the solution is formed again on them.
+      // intensities' columns: before the first cycle (and the first after a list was made
+      // anew) the solution is formed again on them.
       bool modes = false;
       for (const Cycle_Pattern& p : run.Patterns) modes = modes || (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General);
-      if (cycle == 1 && modes) {
+      if (fresh && modes) {
         const int changed = formed.Changed;
         Store_Cycle_Results(run);
         Refresh_Cycle_Run(run);
@@ -761,7 +797,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   // The last cycle's intensities refined together with its parameters.
   if (out.Abnormal_End == 0 && npar > 0 && out.Last.npar == npar)
-    Store_Free_Intensity_Variances(coupled, out.Last, out.Chi2_Current);
+    Store_Free_Intensity_Variances(coupled, out.Last, out.Covariance_Chi2);
   h.Chi2_Current = out.Chi2_Current;
   Cycle_Summary& s = Last_Cycle_Summary();
   s.Chi2_Initial = out.Chi2_Initial;
@@ -781,6 +817,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   if (free_intensities && Abnormal_End == 0 && !out.Converged && out.Cycles_Run > 0)
     s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
   if (s.Final_Profile) {
+    // The last shifts may have moved reflections across the ends of a pattern too.
+    Generate_Lists_Again(run, npar, 0, calculation);
     Refresh_Cycle_Run(run);
     for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = true;
     // The free intensities of the final values: the least-squares ones of their profile.

@@ -396,8 +396,8 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           first = Point_Index((static_cast<double>(M) - L - pat.X0) / pat.Step + 1.5);
           last = Point_Index((static_cast<double>(M) + U - pat.X0) / pat.Step + 1.5);
         } else if (npts > 0) {
-          first = gemlat::Locate_Real_N(pat.TXV, npts, M - L);
-          last = gemlat::Locate_Real_N(pat.TXV, npts, M + U);
+          first = gemlat::Locate_Real_N_At_Or_Below(pat.TXV, npts, M - L);
+          last = gemlat::Locate_Real_N_At_Or_Below(pat.TXV, npts, M + U);
         }
         first = std::clamp(first, 1, std::max(npts, 1));
         last = std::min(last, npts);

@@ -29,7 +29,7 @@ int Bound_Index(const Pattern_Points& pts, float bound, int np) {
     if (v > static_cast<double>(np) + 1.0) return np + 1;
     return static_cast<int>(v);
   }
-  return gemlat::Locate_Real_N(pts.x, np, bound);
+  return gemlat::Locate_Real_N_At_Or_Below(pts.x, np, bound);
 }
 
 struct Excluded_Test {

@@ -51,8 +51,8 @@ bool Fourier_Filter_Background(Rf_Pattern& p, float window, int capacity) {
         first = Point_Index((static_cast<double>(lo) - p.X0) / p.Step + 1.5);
         last = Point_Index((static_cast<double>(hi) - p.X0) / p.Step + 1.5);
       } else {
-        first = gemlat::Locate_Real_N(p.TXV, n, lo);
-        last = gemlat::Locate_Real_N(p.TXV, n, hi);
+        first = gemlat::Locate_Real_N_At_Or_Below(p.TXV, n, lo);
+        last = gemlat::Locate_Real_N_At_Or_Below(p.TXV, n, hi);
       }
       first = std::max(first, 1);
       last = std::min(last, n);

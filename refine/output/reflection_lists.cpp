@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/math/general_maths.h"
 #include "lib/peaks/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -188,18 +189,12 @@ void Write_Table_Row(Table t, bool tof, const Row& r) {
   units::Write_Items(Out_Unit, fmt, it.view());
 }
 
-// First point at or after x (bisection on ascending abscissae), 1-based.
+// The point of x among the ascending abscissae of pattern n: the last point below x (a
+// bound on a point gives the point before it), 1 at or below the first, npts at or above
+// the last.
 int Locate(const Real_Array& txv, int n, int npts, float x) {
-  int lo = 1, hi = npts;
   if (npts < 1) return 1;
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (txv(mid, n) < x)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return gemlat::Locate_Real_N(std::span<const float>(&txv(1, n), static_cast<std::size_t>(npts)), npts, x);
 }
 
 int Clamp_Index(double v) {

@@ -27,9 +27,19 @@ void Reset_Pattern_Readers() { Pattern_Readers() = Pattern_Reader_State{}; }
 
 namespace reader {
 
-void Listing(std::string_view text) {
-  if (units::Inquire_Unit(Listing_Unit).opened) units::Write_Record(Listing_Unit, text);
+namespace {
+bool& Listing_Quiet() {
+  static bool quiet = false;
+  return quiet;
 }
+}  // namespace
+
+void Listing(std::string_view text) {
+  if (!Listing_Quiet() && units::Inquire_Unit(Listing_Unit).opened) units::Write_Record(Listing_Unit, text);
+}
+
+Quiet_Listing::Quiet_Listing() : was_(Listing_Quiet()) { Listing_Quiet() = true; }
+Quiet_Listing::~Quiet_Listing() { Listing_Quiet() = was_; }
 
 void Stop(std::string_view message) {
   Show_Stop_Warning_Box(message, true);

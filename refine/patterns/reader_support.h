@@ -18,6 +18,19 @@ namespace rivano::reader {
 // One line to the listing (unit 7) when it is open.
 void Listing(std::string_view text);
 
+// While one lives, Listing writes nothing: a reflection list made again between cycles,
+// whose caller reports the change in a line of its own.
+class Quiet_Listing {
+ public:
+  Quiet_Listing();
+  ~Quiet_Listing();
+  Quiet_Listing(const Quiet_Listing&) = delete;
+  Quiet_Listing& operator=(const Quiet_Listing&) = delete;
+
+ private:
+  bool was_;
+};
+
 // The failure exits; none returns.
 [[noreturn]] void Stop(std::string_view message);
 // " Error on Intensity file, check your instr parameter! ", after a line naming the data file,

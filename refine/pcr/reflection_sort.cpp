@@ -35,6 +35,50 @@ std::int64_t Column(const Dyn_Array<T>& arr, int pattern) {
 
 }  // namespace
 
+namespace {
+
+// The arrays with a column per pattern: (entry, pattern), and REFS (entry, column, pattern).
+std::vector<Dyn_Array_Base*> Pattern_Columns(Reflection_Arrays_Type& a) {
+  return {&a.SPEC_REF, &a.IREFS, &a.extraSXinfo, &a.MLT,  &a.ICOD, &a.IHKL, &a.Code_ph, &a.FF,
+          &a.FHASEN,   &a.HALFL, &a.HALFG,       &a.GAM,  &a.GGI,  &a.CCI,  &a.ALFI,    &a.BETI,
+          &a.SL_I,     &a.DL_I,  &a.ASFA,        &a.BSFA, &a.FOBS, &a.SIGM, &a.CORR,    &a.REFS};
+}
+
+// The bytes of the pattern's column of an array: offset and length (0 when it has none).
+std::pair<std::size_t, std::size_t> Column_Bytes(const Dyn_Array_Base& arr, int pattern) {
+  if (!arr.Allocated() || arr.Elements() <= 0 || pattern < 1) return {0, 0};
+  const std::size_t element = arr.Bytes() / static_cast<std::size_t>(arr.Elements());
+  const int last = arr.Rank() >= 3 ? 2 : 1;
+  if (pattern > arr.Extent(last)) return {0, 0};
+  const std::size_t per = static_cast<std::size_t>(arr.Extent(0) * (last == 2 ? arr.Extent(1) : 1)) * element;
+  return {per * static_cast<std::size_t>(pattern - 1), per};
+}
+
+}  // namespace
+
+Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int pattern) {
+  Pattern_Reflections_Copy c;
+  c.Pattern = pattern;
+  for (Dyn_Array_Base* arr : Pattern_Columns(a)) {
+    const auto [at, n] = Column_Bytes(*arr, pattern);
+    const auto* p = static_cast<const unsigned char*>(arr->Raw());
+    c.Columns.emplace_back(n > 0 ? std::vector<unsigned char>(p + at, p + at + n) : std::vector<unsigned char>());
+  }
+  if (pattern >= 1 && pattern <= NPATT)
+    for (int f = 1; f <= NPHT; ++f) c.Counts[static_cast<std::size_t>(f - 1)] = Reflection_Count()(f, pattern);
+  return c;
+}
+
+void Restore_Pattern_Reflections(Reflection_Arrays_Type& a, const Pattern_Reflections_Copy& c) {
+  const std::vector<Dyn_Array_Base*> arrays = Pattern_Columns(a);
+  for (std::size_t k = 0; k < arrays.size() && k < c.Columns.size(); ++k) {
+    const auto [at, n] = Column_Bytes(*arrays[k], c.Pattern);
+    if (n > 0 && n == c.Columns[k].size()) std::copy(c.Columns[k].begin(), c.Columns[k].end(), static_cast<unsigned char*>(arrays[k]->Raw()) + at);
+  }
+  if (c.Pattern >= 1 && c.Pattern <= NPATT)
+    for (int f = 1; f <= NPHT; ++f) Reflection_Count()(f, c.Pattern) = c.Counts[static_cast<std::size_t>(f - 1)];
+}
+
 void Sort_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, int n,
                            const Sort_Arrays_Choice& choice) {
   if (n <= 1 || !a.REFS.Allocated()) return;

@@ -62,7 +62,7 @@ int Point_Of(const Window_Pattern& p, std::span<const float> txv, float x) {
   if (n == 0) return 0;
   if (x < txv[0]) return 0;
   if (x > txv[static_cast<std::size_t>(n - 1)]) return n + 1;
-  return gemlat::Locate_Real_N(txv, n, x);
+  return gemlat::Locate_Real_N_At_Or_Below(txv, n, x);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ float Numerical_Profile(float shp_var) {
   int j = 1;
   float s = 0.0f;
   if (nv > 1) {
-    j = gemlat::Locate_Real_N(st.Shp_V, nv, shp_var);
+    j = gemlat::Locate_Real_N_At_Or_Below(st.Shp_V, nv, shp_var);
     if (j >= nv) {
       // Beyond the last column the last column is used as it stands.
       j = nv - 1;
@@ -86,7 +86,7 @@ float Numerical_Profile(float shp_var) {
     }
   }
   const float u = w.Delta / w.Fwhm;
-  const int i = gemlat::Locate_Real_N(st.Shp_U, nu, u);
+  const int i = gemlat::Locate_Real_N_At_Or_Below(st.Shp_U, nu, u);
   if (i >= nu) return 0.0f;
   auto P = [&st](int ii, int jj) {
     return st.Shp_Table[static_cast<std::size_t>((jj - 1) * Shape_Table_U + (ii - 1))];

@@ -35,7 +35,7 @@ float Intensity_Correction_Factor(const Intensity_Correction_Data& c, int cor, f
     const int n = static_cast<int>(std::min(c.Position.size(), c.Value.size()));
     if (n == 0) return 1.0f;
     if (n == 1) return c.Value[0];
-    int i = gemlat::Locate(std::span<const float>(c.Position.data(), static_cast<std::size_t>(n)), n, x);
+    int i = gemlat::Locate_Real_N_At_Or_Below(std::span<const float>(c.Position.data(), static_cast<std::size_t>(n)), n, x);
     if (i < 1) i = 1;
     // At or past the last position the last interval is used (a linear extension).
     if (i > n - 1) i = n - 1;

@@ -69,7 +69,7 @@ int Observed_Point_At(const Generation_Pattern& pat, float x) {
   if (pat.Constant_Step && pat.Step != 0.0f) q = (static_cast<double>(x) - pat.Xmin) / pat.Step + 1.5;
   if (!std::isnan(q)) return static_cast<int>(std::clamp(q, 1.0, static_cast<double>(npts)));
   if (pat.TXV.empty() || std::isnan(x)) return 1;
-  return std::clamp(gemlat::Locate_Real_N(pat.TXV, npts, x), 1, npts);
+  return std::clamp(gemlat::Locate_Real_N_At_Or_Below(pat.TXV, npts, x), 1, npts);
 }
 
 // ------------------------------------------------------------------ one entry

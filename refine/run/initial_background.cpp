@@ -53,7 +53,7 @@ int Low_Fill_Count(const Data_View& d, float p1) {
     const float t = (p1 - d.xmin) / d.step + 1.5f;
     k1 = t >= static_cast<float>(d.N) ? d.N : static_cast<int>(t);
   } else {
-    k1 = gemlat::Locate_Real_N(std::span<const float>(d.x.data(), d.x.size()), d.N, p1);
+    k1 = gemlat::Locate_Real_N_At_Or_Below(std::span<const float>(d.x.data(), d.x.size()), d.N, p1);
   }
   return std::clamp(k1, 1, std::max(d.N, 1));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "refine/dims/dimension_limits.h"
 
@@ -36,6 +37,26 @@ int Anomalous_Column_Of(float lambda);
 void Set_Working_Range(float thmin, float thmax, const float (*excluded)[2], int nex, float& low, float& high);
 
 void Setup_Phase_Scattering(int p);
+
+// What generating the reflection list of a pattern again changed.
+struct Reflection_List_Change {
+  bool Rebuilt = false;
+  // By phase (phase p at [p - 1]): reflections that came into the list and that left it.
+  std::array<int, NPHT> Came{}, Left{};
+  // The entry of each entry of the old list in the new one (old entry e at [e - 1]; 0: it left).
+  std::vector<int> New_Entry;
+};
+
+// The reflection list of pattern n generated again from the current values of the model:
+// a refined cell moves reflections of a profile-matching phase across the ends of the
+// pattern, where the list built at the start cell has none, or one it holds out of them. Only
+// a pattern of a powder run that holds a phase refined by profile matching with free
+// intensities (|Jbt| 2), every phase contributing to it with its reflections generated (Irf
+// 0 or -1), is generated again. When the new list holds the reflections of the old one and no
+// other, the old one is kept as it was; otherwise the free intensities of the reflections in
+// both are kept, those that came in start from their estimates, and the listing and the
+// screen say what changed, at cycle `cycle` (0: at the final values).
+Reflection_List_Change Generate_Reflection_List_Again(int n, int cycle);
 
 // Laue wavelengths and the second decoding of the refinement codes. False (after the
 // warning line) when the codes could not be rebuilt: the set-up then ends at once.

@@ -215,6 +215,19 @@ TEST_F(MathState, ExtremesAndLocate) {
   std::vector<float> t{1, 2, 3, 4};
   struct { float v; int pos; } cases[] = {{0.5f, 1}, {1, 1}, {2, 1}, {2.5f, 2}, {4, 4}, {9, 4}, {3.5f, 3}};
   for (auto& c : cases) EXPECT_EQ(Locate_Real_N(t, 4, c.v), c.pos) << c.v;
+  // The other rule at an entry: a value on an inner entry gives that entry; between entries,
+  // below and above the table both rules agree.
+  struct { float v; int below, at_or_below; } both[] = {{0.5f, 1, 1}, {1, 1, 1}, {1.5f, 1, 1}, {2, 1, 2},
+                                                       {2.5f, 2, 2}, {3, 2, 3}, {3.999f, 3, 3}, {4, 4, 4},
+                                                       {9, 4, 4}};
+  for (auto& c : both) {
+    EXPECT_EQ(Locate_Real_N(t, 4, c.v), c.below) << c.v;
+    EXPECT_EQ(Locate_Real_N_At_Or_Below(t, 4, c.v), c.at_or_below) << c.v;
+    EXPECT_EQ(Locate_Real_At_Or_Below(t, c.v), c.at_or_below) << c.v;
+  }
+  EXPECT_EQ(Locate_Real_N_At_Or_Below(t, 3, 3.0f), 3);   // n bounds the table
+  EXPECT_EQ(Locate_Real_N_At_Or_Below(std::vector<float>{}, 1, 1.0f), 0);
+  EXPECT_EQ(Locate_Real_N_At_Or_Below(std::vector<float>{2}, 1, 2.0f), 1);
   EXPECT_EQ(Locate(std::vector<int>{1, 5, 9}, 6), 2);
   EXPECT_EQ(Locate_Real(std::vector<float>{}, 1.0f), 0);
 }

@@ -235,12 +235,13 @@ TEST_F(DetectorMouse, ReciprocalSpaceReadoutTakesTheAxesAndThePlane) {
     const char* hkl;
     double intensity;
   } cases[] = {
-      // The cell is the count of axis values below the pointer (at least 1): along L at
-      // plane 3 (l = 0) the pointer (1.2, 11) is in cell (2, 1) of the cut, grid cell
-      // (2, 1, 3) = 26; along K at plane 2 (k = 11), (2, -0.5) is in (2, 1): grid (2, 2, 1)
-      // = 6; along H at plane 4 (h = 3), (11.9, 0.45) is in (2, 3): grid (4, 2, 3) = 32.
-      {false, false, true, 3, 1.2f, 11.0f, " Last (h,k,l)-real :     1.200    11.000     0.000", 26},
-      {false, true, false, 2, 2.0f, -0.5f, " Last (h,k,l)-real :     2.000    11.000    -0.500", 6},
+      // The cell is the count of axis values at or below the pointer (at least 1): a
+      // pointer on an axis value is in that value's cell. Along L at plane 3 (l = 0) the
+      // pointer (1.2, 11) is in cell (2, 2) of the cut, grid cell (2, 2, 3) = 30; along K at
+      // plane 2 (k = 11), (2, -0.5) is in (3, 2): grid (3, 2, 2) = 19; along H at plane 4
+      // (h = 3), (11.9, 0.45) is in (2, 3): grid (4, 2, 3) = 32.
+      {false, false, true, 3, 1.2f, 11.0f, " Last (h,k,l)-real :     1.200    11.000     0.000", 30},
+      {false, true, false, 2, 2.0f, -0.5f, " Last (h,k,l)-real :     2.000    11.000    -0.500", 19},
       {true, false, false, 4, 11.9f, 0.45f, " Last (h,k,l)-real :     3.000    11.900     0.450", 32},
   };
   for (const Case& c : cases) {

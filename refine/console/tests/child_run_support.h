@@ -95,6 +95,28 @@ inline int Wait(pid_t pid) {
   return -1;
 }
 
+// The number after `key` on each line of a text that holds it, in order.
+inline std::vector<double> Values_After(const std::string& text, const std::string& key) {
+  std::vector<double> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    const std::size_t at = l.find(key);
+    if (at == std::string::npos) continue;
+    std::istringstream v(l.substr(at + key.size()));
+    double x = 0.0;
+    if (v >> x) out.push_back(x);
+  }
+  return out;
+}
+
+// The value that least squares weighted by the observed counts (w = 1/y, the weights of the
+// examples and the cases) reach for a background level whose true value is `level`: one count
+// below it. The minimum of sum (y - f)^2 / y over Poisson counts of mean m lies at their
+// harmonic mean, m - 1 to first order, so every fitted count comes out about one low; the
+// constant term of a polynomial background and each height of a background given by points
+// take it up (4 deviations of that term in the X-ray example, whose background is 150 counts).
+inline double Counting_Level(double level) { return level - 1.0; }
+
 // Final values and deviations of the refined parameters, by parameter number, from the list
 // at the end of the listing.
 struct Refined {

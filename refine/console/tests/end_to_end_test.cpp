@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,9 +40,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Counting_Level;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
+using console_tests::Values_After;
 using console_tests::Start;
 using console_tests::Wait;
 using console_tests::Without_Clock;
@@ -292,37 +296,24 @@ std::vector<double> Residuals(const std::string& listing) {
   return out;
 }
 
-// The first number after `key` on each line of a text that holds it, in order.
-std::vector<double> Values_After(const std::string& text, const std::string& key) {
-  std::vector<double> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) {
-    const std::size_t at = l.find(key);
-    if (at == std::string::npos) continue;
-    std::istringstream v(l.substr(at + key.size()));
-    double x = 0.0;
-    if (v >> x) out.push_back(x);
-  }
-  return out;
-}
 
 // The true model of each example, by parameter number of its refinement (see the codes of
-// examples/<name>/<name>.pcr).
+// examples/<name>/<name>.pcr); the first background coefficient as the counting weights
+// reach it (Counting_Level).
 const std::vector<double>& True_Values(const std::string& example) {
   static const std::vector<double> structure = {0.0065, 0.9935, 0.0030, 0.0015, 0.0032, 0.0002, 0.35,
                                                 0.5711, 0.0086, 0.60,   0.2897, 0.0373, 0.7108, 0.62};
-  static const std::vector<double> rutile = {0.015, 150.0, -40.0, 60.0, 0.0, 0.0125, 0.012, -0.008, 0.0045,
+  static const std::vector<double> rutile = {0.015, Counting_Level(150.0), -40.0, 60.0, 0.0, 0.0125, 0.012, -0.008, 0.0045,
                                              4.5937, 2.9587, 0.3048, 0.42, 0.55};
   static const std::vector<double> perovskite = [] {
-    std::vector<double> v = {-0.010, 320.0, -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796};
+    std::vector<double> v = {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796};
     v.insert(v.end(), structure.begin(), structure.end());
     return v;
   }();
   static const std::vector<double> joint = [] {
-    std::vector<double> v = {0.010, 180.0, -25.0, 30.0, 0.0, 0.00125, 0.010, -0.006, 0.004, 5.4423, 7.6401, 5.3796};
+    std::vector<double> v = {0.010, Counting_Level(180.0), -25.0, 30.0, 0.0, 0.00125, 0.010, -0.006, 0.004, 5.4423, 7.6401, 5.3796};
     v.insert(v.end(), structure.begin(), structure.end());
-    const std::vector<double> neutron = {-0.010, 320.0, -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28};
+    const std::vector<double> neutron = {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28};
     v.insert(v.end(), neutron.begin(), neutron.end());
     return v;
   }();
@@ -1145,6 +1136,108 @@ TEST_F(User_Runs, XyDataGetAProfileFileAndAWarnedHeading) {
     ASSERT_GE(f.size(), 11u) << l;
     EXPECT_EQ(f[9], 1) << l;
     EXPECT_EQ(f[10], 10) << l;
+  }
+}
+
+// An excluded region of a pattern with tabulated abscissae (X, Y, sigma data) takes the points
+// k with x(k) <= bound < x(k + 1) for each bound (1 below the first point, the last at or above
+// it): a bound on a point takes that point. 27.20-27.42 excludes 27.20 ... 27.42, where the
+// search that gave the point below a bound on a point took 27.18 ... 27.40 and lost 27.18, on
+// the flank of the 1 1 0 peak. Cases: both bounds on points, both between points, the lower
+// bound on the first point, the upper on the last, the lower below the first. The counts are
+// 100 but for markers (10^4 times a power of two) on the points within two steps of each bound,
+// so that the sum of the observed counts over the points left in (SumYobs of the reliability
+// block) tells which points the region took; with it the number of points left (N-P+C).
+TEST_F(User_Runs, ExcludedRegionBoundsOnPointsTakeThosePoints) {
+  struct Case {
+    const char* what;
+    const char* lo;
+    const char* hi;
+    bool rules_differ;   // the other search would take other points
+  } cases[] = {{"bounds on points", "27.20", "27.42", true},
+               {"bounds between points", "27.21", "27.41", false},
+               {"lower bound on the first point", "20.00", "20.30", false},
+               {"upper bound on the last point", "39.70", "40.00", true},
+               {"lower bound below the first point", "19.50", "20.10", false}};
+  const int n = 1001;   // 20 to 40 degrees, step 0.02
+  std::vector<float> x(n);
+  for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = std::strtof(fortio::Format("(F8.2)", 20.0 + 0.02 * i).c_str(), nullptr);
+  // The point of a bound by the rule of the peak windows and regions, and by the other one.
+  auto at_or_below = [&](float v) {
+    int k = 1;
+    while (k < n && x[static_cast<std::size_t>(k)] <= v) ++k;
+    return k;
+  };
+  auto below = [&](float v) {
+    if (v <= x[0]) return 1;
+    int k = 1;
+    while (k < n && x[static_cast<std::size_t>(k)] < v) ++k;
+    return k;
+  };
+  const std::string model = Slurp(Examples() / "rutile" / "rutile.pcr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path d = dir_ / (std::string(c.lo) + "_" + c.hi);
+    fs::create_directories(d);
+    const float lo = std::strtof(c.lo, nullptr), hi = std::strtof(c.hi, nullptr);
+    std::vector<double> y(static_cast<std::size_t>(n), 100.0);
+    double marker = 1.0e4;
+    for (int i = 0; i < n; ++i) {
+      const float xi = x[static_cast<std::size_t>(i)];
+      if (std::abs(xi - lo) < 0.045f || std::abs(xi - hi) < 0.045f) {
+        y[static_cast<std::size_t>(i)] = marker;
+        marker *= 2.0;
+      }
+    }
+    std::string xy = "XYDATA\nrutile markers as x y sigma\n\n\n\n\n";
+    for (int i = 0; i < n; ++i)
+      xy += fortio::Format("(F8.2,F14.1,F12.3)", static_cast<double>(x[static_cast<std::size_t>(i)]), y[static_cast<std::size_t>(i)],
+                           std::sqrt(y[static_cast<std::size_t>(i)])) + "\n";
+    Put(d / "rutile.dat", xy);
+    // The example's model with nothing refined, Ins 10 and one excluded region.
+    std::istringstream in(model);
+    std::string text, l;
+    for (int k = 1; std::getline(in, l); ++k) {
+      if (k == 3) l = "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+      if (k == 5) l = "   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0";
+      if (k == 9) l = "  1  0.01  1.00  1.00  1.00  1.00    20.0000   0.020000    40.0000   0.000   0.000";
+      if (k == 11) {
+        text += "! Excluded regions (LowT  HighT) for Pattern#  1\n";
+        text += std::string("  ") + c.lo + "  " + c.hi + "\n";
+        l = "   0    !Number of refined parameters";
+      }
+      text += l + "\n";
+    }
+    for (const char* code : {"11.0", "21.00", "31.00", "41.00", "51.00", "131.00", "121.00", "141.00", "61.00000",
+                             "71.000", "81.000", "91.000", "101.00000", "111.00000"})
+      for (std::size_t at = text.find(code); at != std::string::npos; at = text.find(code, at + 1))
+        if ((at == 0 || text[at - 1] == ' ') && (at + std::strlen(code) == text.size() || text[at + std::strlen(code)] == ' ' ||
+                                                 text[at + std::strlen(code)] == '\n'))
+          text.replace(at, std::strlen(code), std::string(std::strlen(code) - 4, ' ') + "0.00");
+    Put(d / "rutile.pcr", text);
+    const Child r = Run(d, {"rutile"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const int first = at_or_below(lo), last = at_or_below(hi);
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i)
+      if (i < first || i > last) sum += y[static_cast<std::size_t>(i - 1)];
+    if (c.rules_differ) {
+      double other = 0.0;
+      for (int i = 1; i <= n; ++i)
+        if (i < below(lo) || i > below(hi)) other += y[static_cast<std::size_t>(i - 1)];
+      ASSERT_GT(std::abs(other - sum), 0.01 * sum);
+    }
+    const std::string listing = Slurp(d / "rutile.out");
+    const std::size_t block = listing.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
+    ASSERT_NE(block, std::string::npos) << listing;
+    const std::size_t npc = listing.find("=> N-P+C:", block), sums = listing.find("SumYobs", block);
+    ASSERT_NE(npc, std::string::npos);
+    ASSERT_NE(sums, std::string::npos);
+    EXPECT_EQ(std::stoi(listing.substr(npc + 9, 12)), n - (last - first + 1)) << listing.substr(npc, 40);
+    std::istringstream row(listing.substr(listing.find('\n', sums) + 1));
+    double ydif = 0.0, yobs = 0.0;
+    ASSERT_TRUE(row >> ydif >> yobs);
+    EXPECT_NEAR(yobs, sum, 6.0e-4 * sum) << "points " << first << " to " << last << " excluded";
   }
 }
 

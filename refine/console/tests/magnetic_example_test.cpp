@@ -248,9 +248,9 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   const auto cif = Lines(Slurp(a / "magnetic_1.cif"));
   const std::size_t ca = Index_Of(cif, " Ca  ");
   ASSERT_LT(ca + 3, cif.size());
-  EXPECT_EQ(cif[ca], " Ca  0.00666(17)  0.25000  0.9938(3)  0.0044(4)  1.00000 Uani Ca    ");
-  EXPECT_EQ(cif[ca + 3], " O2  0.28983(14)  0.03716(9)  0.71089(11)  0.00771(14)  1.00000 Uiso O     ");
-  EXPECT_NE(Index_Of(cif, " Ca 0.0038(4) 0.0044(5) 0.0050(4) 0.00000 -0.0001(5) 0.00000  Ca"), cif.size());
+  EXPECT_EQ(cif[ca], " Ca  0.00666(16)  0.25000  0.9938(3)  0.0044(4)  1.00000 Uani Ca    ");
+  EXPECT_EQ(cif[ca + 3], " O2  0.28983(13)  0.03716(8)  0.71089(11)  0.00771(13)  1.00000 Uiso O     ");
+  EXPECT_NE(Index_Of(cif, " Ca 0.0038(4) 0.0044(4) 0.0050(4) 0.00000 -0.0001(4) 0.00000  Ca"), cif.size());
   EXPECT_NE(Index_Of(cif, " Fe1  0.12000  0.21000  0.33000  0.00507  1.00000 Uiso Fe"), cif.size());
   std::vector<std::string> blocks;
   for (const auto& l : cif)

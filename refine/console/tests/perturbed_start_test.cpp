@@ -9,7 +9,8 @@
 // The control files are written by scripts/make-perturbed-cases. The cases: an X-ray pattern with interpolated background points and Cu Ka1/Ka2 (R -3 c on
 // hexagonal axes, two atoms on special positions, 25 parameters), a neutron pattern with a
 // polynomial background (P n m a, 22 parameters), and a neutron pattern of a triclinic
-// model with nine atoms in general positions (51 parameters).
+// model with nine atoms in general positions (51 parameters), and a time-of-flight pattern
+// (back-to-back exponentials, polynomial background, 12 parameters).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Counting_Level;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
@@ -53,16 +55,18 @@ void PrintTo(const Perturbed_Case& c, std::ostream* os) { *os << c.code; }
 std::vector<Perturbed_Case> Cases() {
   std::vector<Perturbed_Case> c;
   // Zero, 14 background points, z(Al), B(Al), x(O), B(O), scale, U, V, W, a, c.
+  // The background levels as the counting weights reach them (Counting_Level).
   c.push_back({"corundum_xray",
                {0.015, 262.4871, 264.7396, 276.0382, 269.7624, 240.9534, 217.5971, 204.9614, 195.3986, 186.1541,
                 176.9231, 167.6923, 158.4615, 149.2308, 140.0000, 0.35216, 0.30, 0.30624, 0.35, 0.01, 0.06, -0.04,
                 0.03, 4.7589, 12.991}});
+  for (std::size_t k = 1; k <= 14; ++k) c.back().truth[k] = Counting_Level(c.back().truth[k]);
   // Zero, 3 background coefficients, Ca x z B, Ti B, O1 x z B, O2 x y z B, scale, U, V, W, a, b, c.
   c.push_back({"catio3_neutron",
-               {-0.010, 320.0, -30.0, 40.0, 0.0065, 0.9935, 0.55, 0.35, 0.5711, 0.0086, 0.60, 0.2897, 0.0373, 0.7108,
+               {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.0065, 0.9935, 0.55, 0.35, 0.5711, 0.0086, 0.60, 0.2897, 0.0373, 0.7108,
                 0.62, 2.8, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}});
   // Zero, 4 background coefficients, x y z B of nine atoms, scale, U, V, W, the six cell values.
-  Perturbed_Case t{"triclinic_neutron", {-0.010, 320.0, -30.0, 40.0, -12.0}};
+  Perturbed_Case t{"triclinic_neutron", {-0.010, Counting_Level(320.0), -30.0, 40.0, -12.0}};
   const double atoms[9][4] = {{0.1321, 0.2477, 0.3903, 0.45}, {0.3712, 0.0936, 0.8147, 0.40},
                               {0.6453, 0.4178, 0.2261, 0.42}, {0.2894, 0.3815, 0.0712, 0.60},
                               {0.8065, 0.1239, 0.5577, 0.65}, {0.0537, 0.6642, 0.7318, 0.58},
@@ -75,6 +79,12 @@ std::vector<Perturbed_Case> Cases() {
   // not of the refinement, so that case takes the next noise.
   t.seeds = {1, 2, 3, 5, 6};
   c.push_back(t);
+  // Time of flight: zero, 3 background coefficients, B(Ti), x(O), B(O), scale, Sig-1, Sig-0,
+  // a, c. Its long times hold few peaks far apart, so that many points see the background
+  // alone: the deviations are scaled by the Chi2 of the points fitted, not by that of the
+  // Bragg points over their number alone (which made them 6 % too large here), and the
+  // normalised errors of the five noises have their root mean square near 1.
+  c.push_back({"rutile_tof", {3.0, Counting_Level(1200.0), -200.0, 100.0, 0.42, 0.3048, 0.55, 5000.0, 40.0, 50.0, 4.5937, 2.9587}});
   return c;
 }
 

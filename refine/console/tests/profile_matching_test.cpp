@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Counting_Level;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
@@ -56,6 +57,7 @@ struct Pm_Case {
 
 void PrintTo(const Pm_Case& c, std::ostream* os) { *os << c.code; }
 
+// The background levels of the truths as the counting weights reach them (Counting_Level).
 std::vector<Pm_Case> Cases() {
   std::vector<Pm_Case> c;
   // Zero, 14 background points, U, V, W, a, c.
@@ -63,23 +65,24 @@ std::vector<Pm_Case> Cases() {
                {0.015, 2624.8706, 2646.0396, 2757.9592, 2707.0438, 2427.5665, 2188.7741, 2058.8962, 1963.7427, 1872.6196,
                 1781.6923, 1690.7692, 1599.8462, 1508.9231, 1418.0, 0.06, -0.04, 0.03, 4.7589, 12.991},
                1.540560, 1.544390, 0.0, 10.0, 108.5, 8});
+  for (std::size_t k = 1; k <= 14; ++k) c.back().truth[k] = Counting_Level(c.back().truth[k]);
   // Zero, 3 background coefficients, U, V, W, a.
-  c.push_back({"y2o3_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
+  c.push_back({"y2o3_pm", {-0.010, Counting_Level(300.0), -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
   // Monoclinic, a dense pattern of broad peaks: zero, 3 background coefficients, U, V, W, a, b,
   // c, beta. A single reflection stands three widths clear of all others: the intensity check
   // takes those two widths clear.
-  c.push_back({"lapo4_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705, 6.5034, 103.27}, 1.594, 0.0,
+  c.push_back({"lapo4_pm", {-0.010, Counting_Level(300.0), -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705, 6.5034, 103.27}, 1.594, 0.0,
                0.0, 10.0, 150.0, 3, 2.0});
   // Orthorhombic and pseudo-cubic, its reflections in close groups: zero, 3 background
   // coefficients, U, V, W, a, b, c.
-  c.push_back({"catio3_pm", {-0.010, 320.0, -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
+  c.push_back({"catio3_pm", {-0.010, Counting_Level(320.0), -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
                10.0, 150.0, 3});
   // Zero, 3 background coefficients, Sig-1, Sig-0, a, c.
-  c.push_back({"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
+  c.push_back({"rutile_tof_pm", {3.0, Counting_Level(1200.0), -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
                15000.0, 8, 6.0});
   // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile.
   c.push_back({"two_phase_pm",
-               {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
+               {0.010, Counting_Level(200.0), -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
                1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0});
   return c;
 }
@@ -458,7 +461,7 @@ TEST_F(Free_Intensities, ExcludedRegionsTakeOnlyTheirPoints) {
   ASSERT_FALSE(e.empty());
   EXPECT_LT(chi2(e.back()), 1.1 * chi2(r.back())) << e.back() << "\n" << r.back();
   // Zero, 3 background coefficients, U, V, W, a: within four deviations of the truth.
-  const std::vector<double> truth = {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604};
+  const std::vector<double> truth = {-0.010, Counting_Level(300.0), -25.0, 30.0, 0.078, -0.20, 0.25, 10.604};
   const std::vector<Refined> got = Refined_Parameters(Slurp(dirs[0] / "y2o3_pm_excluded.out"));
   ASSERT_EQ(got.size(), truth.size());
   for (std::size_t k = 0; k < got.size(); ++k) {
@@ -642,6 +645,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, User_Starts,
                                            User_Case{"triclinic_pm", {0.020, 250.0, -20.0, 25.0, 0.070, -0.18, 0.22, 5.1230,
                                                                        5.8320, 6.4710, 97.30, 103.80, 91.60}}),
                          [](const auto& info) { return info.param.code; });
+
+// Profile matching from a cell whose lengths alone are off, the other values true: the list
+// generated at the start cell holds none of the reflections that the refined cell brings
+// into the range of the pattern (at 0.2 % too small six at the high angles of the Y2O3
+// pattern, which ended at Chi2 1.079 where the list of the true cell reaches 1.071), and
+// holds those that it takes out. The list is generated again when that happens, and the
+// listing says so; every start then ends at the minimum of the run started from the true
+// cell: "convergence reached" with the last cycle not raising Chi2, the same global Chi2,
+// and the per-phase reflection files (the lists that the control file written reads next)
+// with the same reflections.
+std::vector<double> Global_Chi2_Values(const std::string& console) {
+  std::vector<double> out;
+  const std::string key = "Global user-weighted Chi2 (Bragg contrib.):";
+  for (std::size_t at = console.find(key); at != std::string::npos; at = console.find(key, at + 1))
+    out.push_back(std::stod(console.substr(at + key.size(), 14)));
+  return out;
+}
+
+class List_Follows_Cell : public Free_Intensities, public ::testing::WithParamInterface<std::pair<std::string, int>> {};
+
+TEST_P(List_Follows_Cell, FromStartsWithTheCellOff) {
+  const std::string code = GetParam().first;
+  const int phases = GetParam().second;
+  const std::vector<std::string> starts = code == "y2o3_pm"      ? std::vector<std::string>{"997", "998", "1003"}
+                                          : code == "two_phase_pm" ? std::vector<std::string>{"998", "1003"}
+                                                                   : std::vector<std::string>{"997"};
+  std::vector<std::string> runs = {code + "_cell1000"};
+  for (const std::string& f : starts) runs.push_back(code + "_cell" + f);
+  ASSERT_NO_FATAL_FAILURE(Calculate(code, runs));
+  // Each run in a folder of its own, the reference (the true cell) first.
+  std::vector<pid_t> pids;
+  for (const std::string& r : runs) {
+    fs::create_directories(dir_ / r);
+    for (const char* ext : {".pcr", ".dat"}) fs::rename(dir_ / (r + ext), dir_ / r / (r + ext));
+    pids.push_back(Start(dir_ / r, {r}));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(Wait(pids[i]), 0) << Slurp(dir_ / runs[i] / "console.txt");
+  const std::string said = "the reflection list is generated again with the refined cell";
+  const std::vector<double> reference = Global_Chi2_Values(Slurp(dir_ / runs[0] / "console.txt"));
+  ASSERT_FALSE(reference.empty());
+  EXPECT_EQ(Slurp(dir_ / runs[0] / (runs[0] + ".out")).find(said), std::string::npos);
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    const std::string& r = runs[i];
+    SCOPED_TRACE(r);
+    const std::string console = Slurp(dir_ / r / "console.txt");
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
+    EXPECT_NE(Slurp(dir_ / r / (r + ".out")).find(" => Phase  1 in pattern#  1: " + said), std::string::npos);
+    const std::vector<double> chi2 = Global_Chi2_Values(console);
+    ASSERT_GE(chi2.size(), 2u);
+    EXPECT_LE(chi2.back(), chi2[chi2.size() - 2] * (1.0 + 1.0e-5)) << "the last cycle raised Chi2";
+    EXPECT_NEAR(chi2.back(), reference.back(), 2.0e-4 * reference.back());
+    for (int p = 1; p <= phases; ++p) {
+      std::map<std::tuple<int, int, int>, std::pair<double, double>> got =
+          Read_Phase_Hkl(dir_ / r / (r + std::to_string(p) + ".hkl"));
+      const auto want = Read_Phase_Hkl(dir_ / runs[0] / (runs[0] + std::to_string(p) + ".hkl"));
+      ASSERT_FALSE(want.empty());
+      std::vector<std::tuple<int, int, int>> a, b;
+      for (const auto& [k, v] : got) a.push_back(k);
+      for (const auto& [k, v] : want) b.push_back(k);
+      EXPECT_EQ(a, b) << "phase " << p << ": " << a.size() << " reflections, " << b.size() << " from the true cell";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, List_Follows_Cell,
+                         ::testing::Values(std::make_pair(std::string("y2o3_pm"), 1), std::make_pair(std::string("two_phase_pm"), 2),
+                                           std::make_pair(std::string("rutile_tof_pm"), 1)),
+                         [](const auto& info) { return info.param.first; });
+
 
 INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.code; });

@@ -1,0 +1,352 @@
+// The standard deviations a refinement prints against the curvature of its own Chi2. The
+// curvature is taken from the program's calculated patterns alone: the refined control file
+// run with nothing refined (its codes set to 0) at the refined values and at values moved by
+// a step, the profile file giving the calculated counts of every point. The deviation of a
+// parameter is sqrt((A^-1)_kk max(chi2, 1)), A = J' W J the curvature matrix of the weighted
+// residual (half its second derivatives), J the derivatives of the counts by central
+// differences, W the weights 1/variance of the observed counts and chi2 the weighted residual
+// over the points fitted less the parameters.
+//
+// The time-of-flight case (rutile on a bank at 145 degrees, scripts/make-perturbed-cases)
+// has long times where the peaks stand far apart: many of its points are reached by the
+// background alone. Its Chi2 over the points with Bragg contributions, the global Chi2 of the
+// listing, is then well above the variance of the counts, and deviations scaled by it came
+// out too large by its square root.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "refine/console/tests/child_run_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using console_tests::Refined;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+using console_tests::Values_After;
+using console_tests::Start;
+using console_tests::Wait;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string f; in >> f;) out.push_back(f);
+  return out;
+}
+
+// A value of the control file: field `field` of the line `offset` lines after the first line
+// that begins with `prefix`.
+struct Location {
+  std::string prefix;
+  int offset = 0, field = 0;
+};
+// A refined parameter: where its values stand (two for a constrained pair) and its codes.
+struct Parameter {
+  std::string name;
+  std::vector<Location> values, codes;
+};
+
+std::size_t Line_Of(const std::vector<std::string>& lines, const Location& at) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(at.prefix, 0) == 0) return i + static_cast<std::size_t>(at.offset);
+  return lines.size();
+}
+
+bool Get(const std::vector<std::string>& lines, const Location& at, double& v) {
+  const std::size_t i = Line_Of(lines, at);
+  if (i >= lines.size()) return false;
+  const std::vector<std::string> f = Fields(lines[i]);
+  if (at.field >= static_cast<int>(f.size())) return false;
+  v = std::stod(f[static_cast<std::size_t>(at.field)]);
+  return true;
+}
+
+// The field replaced in place, the rest of the line as it stands (the prefixes that find the
+// lines stay; the control file is read in free format, so a wider field does no harm).
+bool Set(std::vector<std::string>& lines, const Location& at, const std::string& value) {
+  const std::size_t i = Line_Of(lines, at);
+  if (i >= lines.size()) return false;
+  std::string& l = lines[i];
+  std::size_t p = 0;
+  for (int f = 0;; ++f) {
+    p = l.find_first_not_of(' ', p);
+    if (p == std::string::npos) return false;
+    const std::size_t e = std::min(l.find(' ', p), l.size());
+    if (f == at.field) {
+      l.replace(p, e - p, value);
+      return true;
+    }
+    p = e;
+  }
+}
+
+std::string Number(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.9g", v);
+  return b;
+}
+
+// The refined control file with nothing refined: one cycle, every code of the parameters 0,
+// no parameter counted, the profile file in the column layout (Prf 3).
+std::vector<std::string> Evaluation(std::vector<std::string> lines, const std::vector<Parameter>& params) {
+  EXPECT_TRUE(Set(lines, {"!NCY", 1, 0}, "1"));
+  EXPECT_TRUE(Set(lines, {"!Ipr", 1, 9}, "3"));
+  for (const Parameter& p : params)
+    for (const Location& c : p.codes) EXPECT_TRUE(Set(lines, c, "0.0")) << p.name;
+  for (std::string& l : lines)
+    if (l.find("!Number of refined parameters") != std::string::npos) l = "   0    !Number of refined parameters";
+  return lines;
+}
+
+struct Profile {
+  std::vector<double> y, yc;
+};
+
+// The observed and calculated counts of the points of a profile file in the column layout.
+Profile Read_Profile(const fs::path& path) {
+  Profile p;
+  bool points = false;
+  for (const std::string& l : Lines(Slurp(path))) {
+    if (!points) {
+      points = l.find("Yobs") != std::string::npos;
+      continue;
+    }
+    if (l.find('(') != std::string::npos) break;
+    std::istringstream in(l);
+    double x = 0.0, y = 0.0, yc = 0.0;
+    if (!(in >> x >> y >> yc)) break;
+    p.y.push_back(y);
+    p.yc.push_back(yc);
+  }
+  return p;
+}
+
+// The profile of a control file: it is written as name.pcr in its own folder under dir beside
+// a copy of the data file, and run.
+Profile Calculate(const fs::path& dir, const std::string& name, const std::vector<std::string>& lines,
+                  const fs::path& data) {
+  const fs::path d = dir / name;
+  fs::create_directories(d);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  std::ofstream(d / (name + ".pcr"), std::ios::binary) << text;
+  fs::copy_file(data, d / (name + ".dat"), fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Wait(Start(d, {name})), 0) << Slurp(d / "console.txt");
+  return Read_Profile(d / (name + ".prf"));
+}
+
+// The weighted residual of a profile, the variance of a count being the count (1 for none).
+double Residual(const Profile& p) {
+  double s = 0.0;
+  for (std::size_t i = 0; i < p.y.size() && i < p.yc.size(); ++i)
+    s += (p.y[i] - p.yc[i]) * (p.y[i] - p.yc[i]) / std::max(p.y[i], 1.0);
+  return s;
+}
+
+// The inverse of a symmetric positive matrix (Gauss-Jordan with partial pivoting); false when
+// it is singular.
+bool Invert(std::vector<std::vector<double>>& a) {
+  const std::size_t n = a.size();
+  std::vector<std::vector<double>> inv(n, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t piv = k;
+    for (std::size_t i = k + 1; i < n; ++i)
+      if (std::abs(a[i][k]) > std::abs(a[piv][k])) piv = i;
+    if (!(std::abs(a[piv][k]) > 0.0)) return false;
+    std::swap(a[k], a[piv]);
+    std::swap(inv[k], inv[piv]);
+    const double d = a[k][k];
+    for (std::size_t j = 0; j < n; ++j) {
+      a[k][j] /= d;
+      inv[k][j] /= d;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == k) continue;
+      const double f = a[i][k];
+      for (std::size_t j = 0; j < n; ++j) {
+        a[i][j] -= f * a[k][j];
+        inv[i][j] -= f * inv[k][j];
+      }
+    }
+  }
+  a = std::move(inv);
+  return true;
+}
+
+Location At(const std::string& prefix, int offset, int field) { return {prefix, offset, field}; }
+
+// The parameters of the time-of-flight case in the order of its codes.
+std::vector<Parameter> Tof_Parameters() {
+  const std::string bkg = "!   Background", ti = "Ti     Ti", o = "O      O", sig = "!     Sig-2", cell = "!     a ";
+  return {{"Zero", {At("!    Zero", 1, 0)}, {At("!    Zero", 1, 1)}},
+          {"Bck_0", {At(bkg, 1, 0)}, {At(bkg, 2, 0)}},
+          {"Bck_1", {At(bkg, 1, 1)}, {At(bkg, 2, 1)}},
+          {"Bck_2", {At(bkg, 1, 2)}, {At(bkg, 2, 2)}},
+          {"Biso_Ti", {At(ti, 0, 5)}, {At(ti, 1, 3)}},
+          {"X_O", {At(o, 0, 2), At(o, 0, 3)}, {At(o, 1, 0), At(o, 1, 1)}},
+          {"Biso_O", {At(o, 0, 5)}, {At(o, 1, 3)}},
+          {"Scale", {At("!  Scale", 1, 0)}, {At("!  Scale", 2, 0)}},
+          {"Sig-1", {At(sig, 1, 1)}, {At(sig, 2, 1)}},
+          {"Sig-0", {At(sig, 1, 2)}, {At(sig, 2, 2)}},
+          {"Cell_A", {At(cell, 1, 0), At(cell, 1, 1)}, {At(cell, 2, 0), At(cell, 2, 1)}},
+          {"Cell_C", {At(cell, 1, 2)}, {At(cell, 2, 2)}}};
+}
+
+// The parameters of the constant-wavelength X-ray example (examples/rutile) in the order of
+// its codes.
+std::vector<Parameter> Cw_Parameters() {
+  const std::string bkg = "!   Background", ti = "Ti     Ti", o = "O      O", uvw = "!       U ", cell = "!     a ";
+  return {{"Zero", {At("!  Zero", 1, 0)}, {At("!  Zero", 1, 1)}},
+          {"Bck_0", {At(bkg, 1, 0)}, {At(bkg, 2, 0)}},
+          {"Bck_1", {At(bkg, 1, 1)}, {At(bkg, 2, 1)}},
+          {"Bck_2", {At(bkg, 1, 2)}, {At(bkg, 2, 2)}},
+          {"Bck_3", {At(bkg, 1, 3)}, {At(bkg, 2, 3)}},
+          {"Scale", {At("!  Scale", 1, 0)}, {At("!  Scale", 2, 0)}},
+          {"U", {At(uvw, 1, 0)}, {At(uvw, 2, 0)}},
+          {"V", {At(uvw, 1, 1)}, {At(uvw, 2, 1)}},
+          {"W", {At(uvw, 1, 2)}, {At(uvw, 2, 2)}},
+          {"Cell_A", {At(cell, 1, 0), At(cell, 1, 1)}, {At(cell, 2, 0), At(cell, 2, 1)}},
+          {"Cell_C", {At(cell, 1, 2)}, {At(cell, 2, 2)}},
+          {"X_O", {At(o, 0, 2), At(o, 0, 3)}, {At(o, 1, 0), At(o, 1, 1)}},
+          {"Biso_Ti", {At(ti, 0, 5)}, {At(ti, 1, 3)}},
+          {"Biso_O", {At(o, 0, 5)}, {At(o, 1, 3)}}};
+}
+
+class Deviations : public console_tests::In_Own_Folder<> {
+ protected:
+  Deviations() : In_Own_Folder("rivano_deviations_") {}
+  // The time-of-flight pattern calculated with counting noise, as code.dat beside code.pcr
+  // (the control files of the case) in dir_.
+  void Calculate_Tof(const std::vector<std::string>& codes) {
+    const fs::path data = fs::path(RVS_TEST_DATA) / "perturbed";
+    fs::copy_file(data / "rutile_tof_sim.pcr", dir_ / "rutile_tof_sim.pcr");
+    ASSERT_EQ(Wait(Start(dir_, {"rutile_tof_sim"})), 0) << Slurp(dir_ / "console.txt");
+    for (const std::string& c : codes) {
+      fs::copy_file(data / (c + ".pcr"), dir_ / (c + ".pcr"));
+      fs::copy_file(dir_ / "rutile_tof_sim.sim", dir_ / (c + ".dat"));
+    }
+  }
+  // Runs code (in dir_) to convergence and compares every deviation it prints with that of
+  // the curvature of its Chi2 at the refined values, within `tolerance` of it.
+  void Expect_Deviations_Of_The_Curvature(const std::string& code, const std::vector<Parameter>& params,
+                                          double tolerance) {
+    const int status = Wait(Start(dir_, {code}));
+    const std::string console = Slurp(dir_ / "console.txt");
+    ASSERT_EQ(status, 0) << console;
+    ASSERT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    const std::vector<Refined> got = Refined_Parameters(Slurp(dir_ / (code + ".out")));
+    ASSERT_EQ(got.size(), params.size());
+    // The refined control file (Pcr 1: written over code.pcr) with nothing refined.
+    const std::vector<std::string> refined = Evaluation(Lines(Slurp(dir_ / (code + ".pcr"))), params);
+    const fs::path data = dir_ / (code + ".dat");
+    const Profile at = Calculate(dir_, "at_minimum", refined, data);
+    const std::size_t n = at.y.size(), np = params.size();
+    ASSERT_GT(n, 100u);
+    // The derivatives of the counts, each by a step of the parameter's printed deviation.
+    std::vector<std::vector<double>> J(np);
+    for (std::size_t k = 0; k < np; ++k) {
+      const double h = got[k].sigma;
+      std::vector<Profile> side;
+      for (const double sign : {1.0, -1.0}) {
+        std::vector<std::string> moved = refined;
+        for (const Location& v : params[k].values) {
+          double x = 0.0;
+          ASSERT_TRUE(Get(refined, v, x)) << params[k].name;
+          ASSERT_TRUE(Set(moved, v, Number(x + sign * h))) << params[k].name;
+        }
+        side.push_back(Calculate(dir_, "moved_" + std::to_string(k + 1) + (sign > 0 ? "_up" : "_down"), moved, data));
+        ASSERT_EQ(side.back().yc.size(), n) << params[k].name;
+      }
+      J[k].resize(n);
+      for (std::size_t i = 0; i < n; ++i) J[k][i] = (side[0].yc[i] - side[1].yc[i]) / (2.0 * h);
+    }
+    std::vector<std::vector<double>> A(np, std::vector<double>(np, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double w = 1.0 / std::max(at.y[i], 1.0);
+      for (std::size_t k = 0; k < np; ++k)
+        for (std::size_t l = 0; l < np; ++l) A[k][l] += w * J[k][i] * J[l][i];
+    }
+    ASSERT_TRUE(Invert(A));
+    const double chi2 = Residual(at) / static_cast<double>(n - np);
+    for (std::size_t k = 0; k < np; ++k) {
+      const double sigma = std::sqrt(A[k][k] * std::max(chi2, 1.0));
+      EXPECT_NEAR(got[k].sigma / sigma, 1.0, tolerance)
+          << params[k].name << ": printed " << got[k].sigma << ", from the curvature of Chi2 " << sigma;
+    }
+  }
+};
+
+// The issue's own measure: the scale refined alone. Its weighted residual S is a parabola in
+// the scale, whose second difference over three calculations gives the curvature exactly;
+// the deviation of the fit is sqrt(2 max(chi2, 1) / S'').
+TEST_F(Deviations, TimeOfFlightScaleAloneIsThatOfTheCurvatureOfChi2) {
+  ASSERT_NO_FATAL_FAILURE(Calculate_Tof({"rutile_tof_scale"}));
+  const int status = Wait(Start(dir_, {"rutile_tof_scale"}));
+  const std::string console = Slurp(dir_ / "console.txt");
+  ASSERT_EQ(status, 0) << console;
+  ASSERT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+  const std::vector<Refined> got = Refined_Parameters(Slurp(dir_ / "rutile_tof_scale.out"));
+  ASSERT_EQ(got.size(), 1u);
+  // The case holds a good share of points without Bragg contributions: the Chi2 of the Bragg
+  // points over their number alone would make the deviation more than 4 % too large.
+  const std::vector<double> counts = Values_After(Slurp(dir_ / "rutile_tof_scale.sum"), "=> N-P+C:");
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_LT(counts[1] / counts[0], 0.92) << counts[0] << " points, " << counts[1] << " with Bragg contributions";
+  const std::vector<Parameter> scale = {{"Scale", {At("!  Scale", 1, 0)}, {At("!  Scale", 2, 0)}}};
+  const std::vector<std::string> refined = Evaluation(Lines(Slurp(dir_ / "rutile_tof_scale.pcr")), scale);
+  double s0 = 0.0;
+  ASSERT_TRUE(Get(refined, scale[0].values[0], s0));
+  const fs::path data = dir_ / "rutile_tof_scale.dat";
+  const double h = 3.0 * got[0].sigma;
+  std::vector<double> S;
+  std::size_t n = 0;
+  for (const double x : {s0 - h, s0, s0 + h}) {
+    std::vector<std::string> l = refined;
+    ASSERT_TRUE(Set(l, scale[0].values[0], Number(x)));
+    const Profile p = Calculate(dir_, "scale_" + std::to_string(S.size()), l, data);
+    n = p.y.size();
+    S.push_back(Residual(p));
+  }
+  ASSERT_GT(n, 1000u);
+  const double curvature = (S[0] - 2.0 * S[1] + S[2]) / (h * h);
+  ASSERT_GT(curvature, 0.0);
+  const double chi2 = S[1] / static_cast<double>(n - 1);
+  const double sigma = std::sqrt(2.0 * std::max(chi2, 1.0) / curvature);
+  EXPECT_NEAR(got[0].sigma / sigma, 1.0, 0.02) << "printed " << got[0].sigma << ", from the curvature " << sigma;
+}
+
+// Every parameter of the time-of-flight refinement from its perturbed start (12: zero,
+// background, atoms, scale, widths, cell).
+TEST_F(Deviations, TimeOfFlightRefinementIsThatOfTheCurvatureOfChi2) {
+  ASSERT_NO_FATAL_FAILURE(Calculate_Tof({"rutile_tof"}));
+  Expect_Deviations_Of_The_Curvature("rutile_tof", Tof_Parameters(), 0.02);
+}
+
+// The constant-wavelength X-ray example (Cu Ka1/Ka2, asymmetry, 14 parameters), whose low
+// angles below the first reflection are reached by the background alone.
+TEST_F(Deviations, ConstantWavelengthExampleIsThatOfTheCurvatureOfChi2) {
+  const fs::path example = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  for (const char* f : {"rutile.pcr", "rutile.dat"}) fs::copy_file(example / f, dir_ / f);
+  Expect_Deviations_Of_The_Curvature("rutile", Cw_Parameters(), 0.03);
+}
+
+}  // namespace
