@@ -187,8 +187,9 @@ std::vector<std::string> Rows(const std::string& text) {
 
 // The rows as numbers, the same to the rounding of their last digit: a group summed as its
 // whole list of operators adds its terms in another order than the same group summed by its
-// centre.
-void Expect_Same_Rows(const fs::path& a, const fs::path& b) {
+// centre. With absolute, a few units of the fourth decimal of the smallest values are the
+// rounding too (36 operators of R -3 m summed one by one).
+void Expect_Same_Rows(const fs::path& a, const fs::path& b, double absolute = 0.0) {
   const auto ra = Rows(Slurp(a)), rb = Rows(Slurp(b));
   ASSERT_EQ(ra.size(), rb.size()) << a;
   ASSERT_FALSE(ra.empty()) << a;
@@ -199,7 +200,8 @@ void Expect_Same_Rows(const fs::path& a, const fs::path& b) {
     for (double d; y >> d;) v.push_back(d);
     ASSERT_EQ(u.size(), v.size()) << ra[k] << "\n" << rb[k];
     for (std::size_t i = 0; i < u.size(); ++i)
-      EXPECT_NEAR(u[i], v[i], i < 3 ? 0.0 : 3e-4 * std::max(1.0, std::fabs(v[i]))) << a.filename() << ": " << ra[k] << "\n" << rb[k];
+      EXPECT_NEAR(u[i], v[i], i < 3 ? 0.0 : std::max(absolute, 3e-4 * std::max(1.0, std::fabs(v[i]))))
+          << a.filename() << ": " << ra[k] << "\n" << rb[k];
   }
 }
 
@@ -271,24 +273,6 @@ TEST_F(Operator_Phase, RepeatedOperatorsOfACentredGroupCountOnce) {
   }
 }
 
-// The rows as numbers, the same within the rounding of sums over the whole list of the
-// operators (36 for R -3 m) against the reduced list times the centre and the centring: a
-// few units of the fourth decimal on the smallest values.
-void Expect_Close_Rows(const fs::path& a, const fs::path& b) {
-  const auto ra = Rows(Slurp(a)), rb = Rows(Slurp(b));
-  ASSERT_EQ(ra.size(), rb.size()) << a;
-  ASSERT_FALSE(ra.empty()) << a;
-  for (std::size_t k = 0; k < ra.size(); ++k) {
-    std::istringstream x(ra[k]), y(rb[k]);
-    std::vector<double> u, v;
-    for (double d; x >> d;) u.push_back(d);
-    for (double d; y >> d;) v.push_back(d);
-    ASSERT_EQ(u.size(), v.size()) << ra[k] << "\n" << rb[k];
-    for (std::size_t i = 0; i < u.size(); ++i)
-      EXPECT_NEAR(u[i], v[i], i < 3 ? 0.0 : std::max(2e-3, 3e-4 * std::fabs(v[i]))) << a.filename() << ": " << ra[k] << "\n" << rb[k];
-  }
-}
-
 // The control file of a calculation given by its symbol (Isy 0) rewritten with the symbol
 // typed and the phase given by the operators (Isy 3, Cen 1) its CIF lists.
 std::string Phase_By_Operators(const std::string& pcr, const std::vector<std::string>& ops, const std::string& typed,
@@ -348,8 +332,8 @@ TEST_F(Operator_Phase, CentringAmongTheOperatorsUnderAPrimitiveLetter) {
     std::ofstream(dir_ / (ops_code + ".pcr"), std::ios::binary)
         << Phase_By_Operators(Slurp(dir_ / (code + ".pcr")), ops, c.typed, c.laue);
     ASSERT_EQ(Run(dir_, ops_code), 0) << Slurp(dir_ / "console.txt");
-    Expect_Close_Rows(dir_ / (ops_code + ".hkl"), dir_ / (code + ".hkl"));
-    Expect_Close_Rows(dir_ / (ops_code + ".fou"), dir_ / (code + ".fou"));
+    Expect_Same_Rows(dir_ / (ops_code + ".hkl"), dir_ / (code + ".hkl"), 2e-3);
+    Expect_Same_Rows(dir_ / (ops_code + ".fou"), dir_ / (code + ".fou"), 2e-3);
     EXPECT_EQ(Density_Line(Slurp(dir_ / (ops_code + ".sum"))), Density_Line(Slurp(dir_ / (code + ".sum"))));
     EXPECT_EQ(Line_With(Slurp(dir_ / (ops_code + ".sum")), "ATZ:"), Line_With(Slurp(dir_ / (code + ".sum")), "ATZ:"));
     EXPECT_EQ(Line_With(Slurp(dir_ / (ops_code + ".inp")), "Spgr"), Line_With(Slurp(dir_ / (code + ".inp")), "Spgr"));
@@ -383,7 +367,7 @@ TEST_F(Operator_Phase, CentringAmongTheOperatorsUnderAPrimitiveLetter) {
       ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
     }
     flags = next;
-    Expect_Close_Rows(dir_ / "p_anatase_sim.fou", dir_ / "anatase_sim.fou");
+    Expect_Same_Rows(dir_ / "p_anatase_sim.fou", dir_ / "anatase_sim.fou", 2e-3);
     if (std::string(fou) == "   2") {
       // The I lattice and the 32 operators over it (the centre among the operators given:
       // LATT -2 and 15 SYMM lines, where the symbol's file has LATT 2 and 7); the lattice P
@@ -400,7 +384,7 @@ TEST_F(Operator_Phase, CentringAmongTheOperatorsUnderAPrimitiveLetter) {
   const std::string written = Slurp(dir_ / "p_anatase_sim.pcr");
   EXPECT_NE(written.find("\nI 41/a m d               <--Space group symbol\n"), std::string::npos) << written;
   ASSERT_EQ(Run(dir_, "p_anatase_sim"), 0) << Slurp(dir_ / "console.txt");
-  Expect_Close_Rows(dir_ / "p_anatase_sim.hkl", dir_ / "anatase_sim.hkl");
+  Expect_Same_Rows(dir_ / "p_anatase_sim.hkl", dir_ / "anatase_sim.hkl", 2e-3);
   EXPECT_EQ(Slurp(dir_ / "p_anatase_sim.out").find("lacks: the phase is read"), std::string::npos);
 }
 
