@@ -15,6 +15,7 @@
 #include "lib/io/atom_lines.h"
 #include "lib/io/cif_support.h"
 #include "lib/io/structure_io.h"
+#include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -240,29 +241,11 @@ constexpr const char* kAniso_Items[] = {
     "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
     "_atom_site_aniso_U_33",  "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
     "_atom_site_aniso_U_23"};
+constexpr const char* kAniso_B_Items[] = {
+    "_atom_site_aniso_label", "_atom_site_aniso_B_11", "_atom_site_aniso_B_22",
+    "_atom_site_aniso_B_33",  "_atom_site_aniso_B_12", "_atom_site_aniso_B_13",
+    "_atom_site_aniso_B_23"};
 constexpr const char* kAniso_Prefixes[] = {"_atom_site_aniso"};
-
-// True when the two groups hold the same operators, translations compared modulo the
-// lattice.
-bool Same_Operator_Set(const Space_Group_Type& a, const Space_Group_Type& b) {
-  if (a.Multiplicity != b.Multiplicity) return false;
-  const int n = std::min<int>(a.Multiplicity, static_cast<int>(std::min(a.Operators.size(), b.Operators.size())));
-  for (int i = 0; i < n; ++i) {
-    const Sym_Oper_Type& p = a.Operators[static_cast<std::size_t>(i)];
-    bool found = false;
-    for (int j = 0; j < n && !found; ++j) {
-      const Sym_Oper_Type& q = b.Operators[static_cast<std::size_t>(j)];
-      if (p.Rot != q.Rot) continue;
-      found = true;
-      for (int k = 0; k < 3 && found; ++k) {
-        const float d = p.Tr[k] - q.Tr[k];
-        found = std::fabs(d - std::round(d)) < 1.0e-4f;
-      }
-    }
-    if (!found) return false;
-  }
-  return true;
-}
 
 // Sets the group from a symbol; false when the space-group module could not build it.
 bool Try_Symbol(std::string_view symbol, Space_Group_Type& spg) {
@@ -405,8 +388,24 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
   int afound = 0;
   Cif_Item_Text(lines, n_ini, n_end, "_atom_site_aniso_", afound, false);
   if (afound > 0) {
-    const Loop_Header ha = Scan_Header(lines, afound, n_end, kAniso_Items, kAniso_Prefixes);
-    const bool all = std::all_of(ha.column.begin(), ha.column.end(), [](int c) { return c > 0; });
+    // The tensors as U_ij or as B_ij (B = 8 pi^2 U); a loop that gives some of the six
+    // components and not all would leave its atoms with a tensor of zeros.
+    const auto complete = [](const Loop_Header& h) {
+      return std::all_of(h.column.begin(), h.column.end(), [](int c) { return c > 0; });
+    };
+    const auto some = [](const Loop_Header& h) {
+      return std::any_of(h.column.begin() + 1, h.column.end(), [](int c) { return c > 0; });
+    };
+    const Loop_Header hu = Scan_Header(lines, afound, n_end, kAniso_Items, kAniso_Prefixes);
+    const Loop_Header hb = Scan_Header(lines, afound, n_end, kAniso_B_Items, kAniso_Prefixes);
+    const bool with_b = !complete(hu) && complete(hb);
+    const Loop_Header& ha = with_b ? hb : hu;
+    const bool all = complete(ha);
+    if (!all && (some(hu) || some(hb))) {
+      Set_Structure_IO_Error(" => Loop _atom_site_aniso_ (line " + std::to_string(afound) +
+                             "): only some of the six _atom_site_aniso_U_ij (or B_ij) of a tensor");
+      return;
+    }
     if (all) {
       // Labels in reading order: the first atom of each label, and of each first four
       // characters of a label.
@@ -433,16 +432,15 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
           bad = true;
           return;
         }
-        static constexpr const char* kUij[] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
-                                               "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
-                                               "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+        const char* const* names = with_b ? kAniso_B_Items : kAniso_Items;
         Tensor6 u{}, su{};
         for (int k = 0; k < 6 && !bad; ++k)
-          bad = !Loop_Number(Word(rec, ha.column[static_cast<std::size_t>(1 + k)]), kUij[k], label, line, nullptr, u[k],
-                             su[k]);
+          bad = !Loop_Number(Word(rec, ha.column[static_cast<std::size_t>(1 + k)]), names[1 + k], label, line, nullptr,
+                             u[k], su[k]);
         if (bad) return;
         target->U = u;
         target->U_Std = su;
+        ftext::Assign(target->U_Type, with_b ? "b_ij" : "u_ij");
         ftext::Assign(target->Th_Type, "aniso");
         target->Biso = 0.0f;
         target->Biso_Std = 0.0f;

@@ -504,6 +504,24 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
 
 }  // namespace
 
+std::string Cif_Block_Code(std::string_view text, std::string_view fallback) {
+  std::string code;
+  bool gap = false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c > 32 && c < 127) {
+      if (gap && !code.empty()) code += '_';
+      gap = false;
+      code += ch;
+    } else {
+      gap = true;
+    }
+  }
+  if (code.empty()) code = std::string(fallback);
+  if (code.size() > kMax_Cif_Block_Code) code.resize(kMax_Cif_Block_Code);
+  return code;
+}
+
 void Write_Cif_Template(std::string_view filename, int form, std::string_view block_name,
                         const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
   form = std::max(form, 0);   // a negative form code writes the single-crystal form
@@ -526,8 +544,10 @@ void Write_Cif_Template(std::string_view filename, int form, std::string_view bl
     f.Line(std::string(66, '#'));
   }
   f.Blank();
-  const std::string name(ftext::Trim(block_name));
-  f.Line("data_" + (name.empty() ? std::string("?") : name));
+  std::string name = Cif_Block_Code(block_name, "?");
+  // Two blocks of one name make no CIF: the structure's block is not a second data_global.
+  if (form <= 1 && ftext::Lower(name) == "global") name += "_structure";
+  f.Line("data_" + name);
   f.Blank();
   if (form <= 1) Chemical_Section(f);
   Structure_Sections(f, form, cell, spg, atoms);

@@ -5,6 +5,7 @@
 // Structure_IO state and leaves the old file as it was.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "lib/cell/atom_types.h"
@@ -15,6 +16,15 @@ namespace gemlat {
 
 inline constexpr double kEight_Pi2_Writer = 78.95683520871486;
 
+// The code of a data block ("data_" and the code) made of a free text, a title or a file
+// name: each run of blanks and of characters outside printable ASCII becomes one "_", and
+// the code is cut at 75 characters, the longest block code CIF readers take. A text with
+// nothing left gives the fallback.
+inline constexpr std::size_t kMax_Cif_Block_Code = 75;
+std::string Cif_Block_Code(std::string_view text, std::string_view fallback);
+
+// The block of the structure is named by block_name made a block code (Cif_Block_Code,
+// "?" for an empty one).
 void Write_Cif_Template(std::string_view filename, int form, std::string_view block_name,
                         const Cell_Type& cell, const Space_Group_Type& spg,
                         const Atom_List_Type& atoms);

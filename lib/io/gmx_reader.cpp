@@ -2,6 +2,7 @@
 #include "lib/io/gmx_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "lib/cell/cell_conversions.h"
@@ -77,6 +78,12 @@ void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell
     Set_Structure_IO_Error(" Bad Cell Parameters...");
     return;
   }
+  // A number too large for a real (1E99) is no cell parameter.
+  for (int q = 0; q < 6; ++q)
+    if (!std::isfinite(v[static_cast<std::size_t>(q)]) || !std::isfinite(s[static_cast<std::size_t>(q)])) {
+      Set_Structure_IO_Error(" Bad Cell Parameters... value " + std::to_string(q + 1) + " is not a finite number");
+      return;
+    }
   Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame ? frame : 'A');
   cell.Lengths_Std = {s[0], s[1], s[2]};
   cell.Angles_Std = {s[3], s[4], s[5]};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/reflections/reflections.h"
+#include "lib/sfac/group_sums.h"
 #include "lib/sfac/phase_kernels.h"
 #include "lib/sfac/structure_factors.h"
 #include "lib/text/text_utilities.h"
@@ -21,18 +22,10 @@ int Count_Of(int n) { return n < 0 ? 0 : n; }
 int Atom_Count(const Atom_List_Type& atoms) {
   return std::min(Count_Of(atoms.N_Atoms), static_cast<int>(atoms.Atoms.size()));
 }
-// The operators the sums run over. The group's reduced set leaves out the inversion
-// partners whatever the centre's position; they stand for a factor 2 only when the centre
-// is at the origin (Centred 2). With the centre elsewhere (Centred 0) the partners, which
-// follow the reduced set in the operator list, are summed as well.
-int Operator_Count(const Space_Group_Type& g) {
-  const int n = Count_Of(g.Num_Reduced_Ops);
-  return std::min(g.Centred == 0 ? 2 * n : n, static_cast<int>(g.Operators.size()));
-}
+// The operators the sums run over and the factor of those left out (group_sums.h).
+int Operator_Count(const Space_Group_Type& g) { return sfac_detail::Summed_Operator_Count(g); }
 
-float Centring_Factor(const Space_Group_Type& g) {
-  return (g.Centred == 2 ? 2.0f : 1.0f) * (g.Num_Lattice >= 2 ? static_cast<float>(g.Num_Lattice) : 1.0f);
-}
+float Centring_Factor(const Space_Group_Type& g) { return sfac_detail::Centre_Factor(g) * sfac_detail::Lattice_Factor(g); }
 
 // The operator sums of one atom: C, S and, when asked, the derivatives of C and S with
 // respect to x1, x2, x3 and beta11 .. beta23 (slots 0-2 and 3-8).

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "lib/math/general_maths.h"
+#include "lib/sfac/group_sums.h"
 #include "lib/sfac/phase_kernels.h"
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
@@ -55,14 +56,8 @@ int Atom_Count(const Atom_List_Type& atoms) {
 int Reflection_Count(const Reflection_List_Type& r) {
   return std::min(Count_Of(r.Num_Reflections), static_cast<int>(r.Reflections.size()));
 }
-// The operators the sums run over. The group's reduced set leaves out the inversion
-// partners whatever the centre's position; they stand for a factor 2 only when the centre
-// is at the origin (Centred 2). With the centre elsewhere (Centred 0) the partners, which
-// follow the reduced set in the operator list, are summed as well.
-int Operator_Count(const Space_Group_Type& g) {
-  const int n = Count_Of(g.Num_Reduced_Ops);
-  return std::min(g.Centred == 0 ? 2 * n : n, static_cast<int>(g.Operators.size()));
-}
+// The operators the sums run over (group_sums.h).
+int Operator_Count(const Space_Group_Type& g) { return sfac_detail::Summed_Operator_Count(g); }
 
 // The first three characters of a mode after its leading blanks, in upper case; "XRA"
 // when absent.
@@ -370,12 +365,11 @@ void Build_Reflection_Tables(const Reflection_List_Type& reflections, const Atom
   Fit(AF0, natoms, nrefs);
   Fit(AFP, natoms);
   Fit(AFPP, natoms);
-  const float centre = group.Centred == 2 ? 2.0f : 1.0f;
-  const float lattice = group.Num_Lattice >= 2 ? static_cast<float>(group.Num_Lattice) : 1.0f;
+  const float centre = sfac_detail::Centre_Factor(group), lattice = sfac_detail::Lattice_Factor(group);
   auto scale = [&](std::vector<float>& v) {
-    if (group.Centred == 2)
+    if (centre != 1.0f)
       for (float& x : v) x *= centre;
-    if (group.Num_Lattice >= 2)
+    if (lattice != 1.0f)
       for (float& x : v) x *= lattice;
   };
   if (m == "XRA") {

@@ -53,6 +53,26 @@ bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {
   return true;
 }
 
+bool Same_Operator_Set(const Space_Group_Type& a, const Space_Group_Type& b) {
+  if (a.Multiplicity != b.Multiplicity) return false;
+  const int n = std::min<int>(a.Multiplicity, static_cast<int>(std::min(a.Operators.size(), b.Operators.size())));
+  for (int i = 0; i < n; ++i) {
+    const Sym_Oper_Type& p = a.Operators[static_cast<std::size_t>(i)];
+    bool found = false;
+    for (int j = 0; j < n && !found; ++j) {
+      const Sym_Oper_Type& q = b.Operators[static_cast<std::size_t>(j)];
+      if (p.Rot != q.Rot) continue;
+      found = true;
+      for (int k = 0; k < 3 && found; ++k) {
+        const float d = p.Tr[k] - q.Tr[k];
+        found = std::fabs(d - std::round(d)) < 1.0e-4f;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 void Invert_Setting(const Mat3i& rot, const Vec3f& tr, Mat3i& rot_inv, Vec3f& tr_inv) {
   Reset_Symmetry_Error();
   rot_inv = Mat3i{};

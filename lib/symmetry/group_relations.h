@@ -15,6 +15,9 @@ void Get_Multiplication_Table(const Space_Group_Type& spg, std::vector<std::vect
                               bool full = false);
 // Same non-zero multiplicity and the same operator texts (in any order).
 bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b);
+// The same multiplicity and the same operators, whatever their order and texts, each
+// translation compared modulo whole cells.
+bool Same_Operator_Set(const Space_Group_Type& a, const Space_Group_Type& b);
 // Inverse of x' = M x + t: rounded integer matrix and exact translation; a singular matrix
 // gives "Inversion Matrix Failed" and zero outputs.
 void Invert_Setting(const Mat3i& rot, const Vec3f& tr, Mat3i& rot_inv, Vec3f& tr_inv);

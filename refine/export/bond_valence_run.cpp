@@ -1,7 +1,6 @@
 #include "refine/export/bond_valence_run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "lib/geometry/bond_valence.h"
 #include "lib/geometry/distance_listing.h"
 #include "lib/geometry/geometry_state.h"
+#include "lib/io/cif_writers.h"
 #include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
 #include "lib/math/general_maths.h"
@@ -178,10 +178,7 @@ void Write_Bond_Valence_Gmx(int k) {
     } else {
       // The geometry loops come without a block of their own: a data block named after the
       // file makes the file a CIF that readers take.
-      std::string code = "data_" + std::string(ftext::Trim(base)) + "_dis";
-      for (char& ch : code)
-        if (!std::isgraph(static_cast<unsigned char>(ch))) ch = '_';
-      units::Write_Record(lcif, code);
+      units::Write_Record(lcif, "data_" + gemlat::Cif_Block_Code(std::string(ftext::Trim(base)) + "_dis", "distances"));
       // The cell of the distances, so that a reader can place the atoms the labels name.
       const std::array<std::string, 6> t = Cif_Cell_Texts(k, 1, true);
       const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "lib/io/cif_writers.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -181,9 +182,11 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   o(line47);
   o(" ");
   if (!data.empty()) {
-    o("data_" + data);
+    // The data file's name as a block code: a name with blanks is no single token.
+    const std::string code = gemlat::Cif_Block_Code(data, "profile");
+    o("data_" + code);
     o(" ");
-    o("_pd_block_id    " + data);
+    o("_pd_block_id    " + code);
   } else {
     o("data_profile");
     o(" ");

@@ -12,6 +12,7 @@
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
+#include "lib/io/cif_writers.h"
 #include "lib/symmetry/group_identification.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
@@ -689,11 +690,13 @@ std::vector<std::string> Cif_Block_Codes(int phases) {
   std::vector<std::string> seen = {"global"};
   for (int p = 1; p <= std::clamp(phases, 0, NPHT); ++p) {
     const std::string name = ftext::Trimmed_Left(Phase(p).Phase_Name);
-    std::string code = name.substr(0, name.find(' '));
-    // CIF block codes are single tokens.
-    code.erase(std::remove_if(code.begin(), code.end(), [](unsigned char ch) { return ch < 33 || ch > 126; }), code.end());
-    if (code.empty()) code = "phase" + std::to_string(p);
-    while (std::find(seen.begin(), seen.end(), ftext::Lower(code)) != seen.end()) code += "_" + std::to_string(p);
+    // CIF block codes are single tokens of at most 75 characters, one of each name in a file.
+    const std::string base = gemlat::Cif_Block_Code(name.substr(0, name.find(' ')), "phase" + std::to_string(p));
+    std::string code = base, suffix;
+    while (std::find(seen.begin(), seen.end(), ftext::Lower(code)) != seen.end()) {
+      suffix += "_" + std::to_string(p);
+      code = base.substr(0, gemlat::kMax_Cif_Block_Code - std::min(suffix.size(), gemlat::kMax_Cif_Block_Code)) + suffix;
+    }
     seen.push_back(ftext::Lower(code));
     codes.push_back(code);
   }

@@ -7,6 +7,7 @@
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/magnetic/shubnikov_groups.h"
 #include "lib/math/geometry_3d.h"
+#include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/point_groups.h"
@@ -277,6 +278,74 @@ void Reset_Phase_Symmetry() {
   Handed_Out = false;
 }
 
+namespace {
+
+// Whether an operator (rotation number c, translation t) repeats one of kept, alone or times
+// one of the centring translations or, with Cen 2, the centre at the origin.
+bool Repeats_Kept(const std::vector<Phase_Operator>& kept, int c, const gemlat::Vec3f& t,
+                  const std::vector<gemlat::Vec3f>& centring, int cen) {
+  if (c == 0) return false;
+  for (const Phase_Operator& k : kept) {
+    const auto same = [&](int sign) {
+      if (k.Rotation != sign * c) return false;
+      for (std::size_t j = 0; j <= centring.size(); ++j) {
+        float sum = 0.0f;
+        for (std::size_t x = 0; x < 3; ++x) {
+          float f = static_cast<float>(sign) * k.Tr[x] + (j == 0 ? 0.0f : centring[j - 1][x]) - t[x];
+          f -= std::floor(f + 0.5f);
+          sum += std::fabs(f);
+        }
+        if (sum < 0.0001f) return true;
+      }
+      return false;
+    };
+    if (same(1) || (cen == 2 && same(-1))) return true;
+  }
+  return false;
+}
+
+bool Same_Translation(const gemlat::Vec3f& a, const gemlat::Vec3f& b) {
+  float sum = 0.0f;
+  for (std::size_t x = 0; x < 3; ++x) {
+    float f = a[x] - b[x];
+    f -= std::floor(f + 0.5f);
+    sum += std::fabs(f);
+  }
+  return sum < 0.001f;
+}
+
+// The centring translations (the null one first) of a lattice letter.
+std::vector<gemlat::Vec3f> Letter_Translations(char letter) {
+  gemlat::Set_Lattice_From_Symbol(std::string(1, letter));
+  std::vector<gemlat::Vec3f> v(gemlat::Current_Lattice_Vectors.begin(),
+                               gemlat::Current_Lattice_Vectors.begin() + std::max(gemlat::Current_Num_Lattice, 1));
+  gemlat::Reset_Symmetry_Error();
+  gemlat::Reset_Current_Lattice();
+  return v;
+}
+
+bool Same_Translation_Set(const std::vector<gemlat::Vec3f>& a, const std::vector<gemlat::Vec3f>& b) {
+  if (a.size() != b.size()) return false;
+  for (const gemlat::Vec3f& x : a)
+    if (std::none_of(b.begin(), b.end(), [&](const gemlat::Vec3f& y) { return Same_Translation(x, y); })) return false;
+  return true;
+}
+
+std::string Translation_Text(const gemlat::Vec3f& t) {
+  std::string out;
+  for (std::size_t x = 0; x < 3; ++x) {
+    float f = t[x] - std::floor(t[x] + 1e-4f);
+    if (f > 0.9999f) f = 0.0f;
+    std::string v = ftext::Trimmed_Both(fortio::Format("(F8.4)", f));
+    while (v.size() > 1 && v.back() == '0') v.pop_back();
+    if (!v.empty() && v.back() == '.') v.pop_back();
+    out += (x ? "," : "") + v;
+  }
+  return "(" + out + ")";
+}
+
+}  // namespace
+
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
   for (int n = first; n <= last; ++n) {
     const gemlat::Mat3i& t = gemlat::Standard_Rotation_Table[static_cast<std::size_t>(n - 1)];
@@ -285,6 +354,132 @@ int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
   }
   return 0;
 }
+
+namespace {
+
+// A phase given by its whole list of operators under a symbol whose lattice letter lacks
+// centring translations the list holds (the operators of R -3 m under P -3 m 1): the phase
+// is read as given with the symbol of the group the operators make, its own letter's
+// centring leaving the copies out, as when the file names that symbol. The exported files
+// (reflection lists, Fourier and SHELX files, the Fourier job) follow the symbol and the
+// centring: under the letter P they listed the reflections the centring forbids and gave
+// amplitudes times the centring. Translations that no letter gives, or a group that no
+// symbol builds, are refused with the line of the operator that holds them. False on
+// refusal (the error set); symbol becomes the group's symbol when it changes.
+bool Recognise_Centring(int iph, const std::vector<gemlat::Sym_Oper_Type>& given, const std::vector<int>& given_line,
+                        int first, int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol) {
+  Phase_Symmetry& s = Symmetry_Of(iph);
+  gemlat::Space_Group_Type probe;
+  const std::vector<std::string> texts = Whole_Group_Texts(given, s.Cen == 2, centring);
+  gemlat::Set_SpaceGroup(" ", probe, texts, static_cast<int>(texts.size()), "GEN");
+  const bool built = !gemlat::Symmetry_Error && probe.Multiplicity > 0;
+  gemlat::Reset_Symmetry_Error();
+  gemlat::Reset_Current_Lattice();
+  if (!built) return true;   // the operators make no group: the group builder says so
+  const int nlat = std::clamp(probe.Num_Lattice, 1, static_cast<int>(probe.Lattice_Vectors.size()));
+  std::vector<gemlat::Vec3f> lattice(probe.Lattice_Vectors.begin(), probe.Lattice_Vectors.begin() + nlat);
+  std::vector<gemlat::Vec3f> own = {gemlat::Vec3f{}};
+  own.insert(own.end(), centring.begin(), centring.end());
+  if (lattice.size() <= own.size()) return true;
+  // The letter whose centring the operators hold, and a symbol that builds their group.
+  char letter = '\0';
+  for (char l : std::string("ABCIRF"))
+    if (Same_Translation_Set(Letter_Translations(l), lattice)) letter = l;
+  const std::string typed = ftext::Trimmed(symbol);
+  std::string named;
+  if (letter != '\0') {
+    std::vector<std::string> candidates;
+    const std::size_t at = typed.find_first_not_of(" -");
+    if (at != std::string::npos) candidates.push_back(typed.substr(0, at) + letter + typed.substr(at + 1));
+    const std::string hm = ftext::Trimmed(probe.HM_Symbol), setting = ftext::Trimmed(probe.Table_Setting);
+    if (!hm.empty() && gemlat::To_Upper_Case(hm) != "UNKNOWN") {
+      candidates.push_back(hm);
+      if (!setting.empty() && setting.size() <= 3) candidates.push_back(hm + ":" + setting);
+    }
+    for (const std::string& c : candidates) {
+      if (c.size() > 20) continue;
+      gemlat::Space_Group_Type g;
+      gemlat::Set_SpaceGroup(c, g);
+      const bool same = !gemlat::Symmetry_Error && g.Multiplicity > 0 && gemlat::Same_Operator_Set(g, probe);
+      gemlat::Reset_Symmetry_Error();
+      if (same) {
+        named = c;
+        break;
+      }
+    }
+    gemlat::Reset_Current_Lattice();
+  }
+  if (named.empty()) {
+    // The first translation beyond the symbol's lattice, and the operator that shows it.
+    gemlat::Vec3f extra{};
+    for (const gemlat::Vec3f& t : lattice)
+      if (std::none_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) {
+        extra = t;
+        break;
+      }
+    int line = given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
+    bool found = false;
+    for (std::size_t j = 0; j < given.size() && !found; ++j)
+      for (std::size_t i = 0; i <= j && !found; ++i) {
+        const gemlat::Sym_Oper_Type &a = given[i], &b = given[j];
+        gemlat::Vec3f d{}, e{};
+        for (std::size_t x = 0; x < 3; ++x) d[x] = b.Tr[x] - a.Tr[x], e[x] = b.Tr[x] + a.Tr[x];
+        const bool pure = i == j && Same_Translation(b.Tr, extra) &&
+                          b.Rot == gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        const bool pair = i != j && a.Rot == b.Rot && Same_Translation(d, extra);
+        const bool centre = s.Cen == 2 && i != j && Scaled(a.Rot, -1) == b.Rot && Same_Translation(e, extra);
+        if (pure || pair || centre) {
+          found = true;
+          if (j < given_line.size()) line = given_line[j];
+        }
+      }
+    const std::string why = letter == '\0' ? std::string("no lattice letter gives it")
+                                           : std::string("of the lattice ") + letter + ", but no symbol builds their group";
+    Set_Pcr_Error({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the centring translation ") +
+                       Translation_Text(extra) + ": " + why,
+                   " => The lattice of the symbol '" + typed + "' lacks it: give the symbol of the group the operators make",
+                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", line, " !")});
+    return false;
+  }
+  // The given operators, the centre and the new centring are that group and nothing else (the
+  // closure of a list that is no group is a group); a list that is no group stays as read.
+  {
+    std::vector<gemlat::Vec3f> by_symbol(lattice.begin() + 1, lattice.end());
+    const std::vector<std::string> whole = Whole_Group_Texts(given, s.Cen == 2, by_symbol);
+    gemlat::Space_Group_Type listed;
+    gemlat::Set_SpaceGroup(" ", listed, whole, static_cast<int>(whole.size()), "FIX");
+    const bool same = !gemlat::Symmetry_Error && gemlat::Same_Operator_Set(listed, probe);
+    gemlat::Reset_Symmetry_Error();
+    gemlat::Reset_Current_Lattice();
+    if (!same) return true;
+  }
+  // Read as the symbol's own: its centring, the copies of the kept operators under it left out.
+  s.Symbol_Given = typed;
+  symbol = named;
+  Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)].Space_Group_Symbol = named;
+  centring.assign(lattice.begin() + 1, lattice.end());
+  s.Centring_Factor = static_cast<float>(static_cast<int>(lattice.size()) * s.Cen);
+  s.Centring_Factor_Squared = static_cast<int>(lattice.size()) * s.Cen * static_cast<int>(lattice.size()) * s.Cen;
+  std::vector<Phase_Operator> kept;
+  s.Repeats_Left_Out = 0;
+  for (std::size_t q = 0; q < given.size(); ++q) {
+    const int c = Rotation_Table_Number(given[q].Rot, first, last);
+    if (q != 0 && Repeats_Kept(kept, c, given[q].Tr, centring, s.Cen)) {
+      ++s.Repeats_Left_Out;
+      continue;
+    }
+    if (static_cast<int>(kept.size()) >= kMaxPhaseOperators) continue;
+    Phase_Operator k;
+    k.Rot = given[q].Rot;
+    k.Tr = {given[q].Tr[0], given[q].Tr[1], given[q].Tr[2]};
+    k.Rotation = c;
+    kept.push_back(std::move(k));
+  }
+  s.Ops = std::move(kept);
+  return true;
+}
+
+}  // namespace
 
 bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   Phase_Record& ph = Ph(iph);
@@ -295,6 +490,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   int first = 1, last = 24, n_ops = 0;
   std::vector<gemlat::Vec3f> centring;              // the centring translations of the symbol
   std::vector<gemlat::Sym_Oper_Type> given;         // every operator of the file
+  std::vector<int> given_line;                      // the line of each
   if (ph.Isy == 0) {
     const gemlat::Space_Group_Type& g = ph.Space_Group;
     s.Laue = gemlat::Get_Laue_Number(ftext::Trimmed(g.Laue_Class));
@@ -434,6 +630,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       s.Operator_Text.push_back(text);
     }
     given.push_back({op.R, op.t});
+    given_line.push_back(gemlat::FindFMT_Line_Number);
     // Keeping the operator: a centring copy of one kept already is left out.
     const int c = Rotation_Table_Number(op.R, first, last);
     bool copy = false;
@@ -455,27 +652,11 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     // centring and the centre: an operator that repeats one kept already, alone or times a
     // centring translation or the centre (a list given whole), is left out, or its atoms
     // would count twice. The listing names how many were left out.
-    if (!copy && ph.Isy != 0 && ph.Isy != 2 && s.MagMat == 0 && s.DepMat == 0 && i != 1)
-      for (const Phase_Operator& k : s.Ops) {
-        const auto same = [&](int sign) {
-          if (k.Rotation != sign * c || c == 0) return false;
-          for (std::size_t j = 0; j <= centring.size(); ++j) {
-            float sum = 0.0f;
-            for (std::size_t x = 0; x < 3; ++x) {
-              float f = sign * k.Tr[x] + (j == 0 ? 0.0f : centring[j - 1][x]) - op.t[x];
-              f -= std::floor(f + 0.5f);
-              sum += std::fabs(f);
-            }
-            if (sum < 0.0001f) return true;
-          }
-          return false;
-        };
-        if (same(1) || (s.Cen == 2 && same(-1))) {
-          copy = true;
-          ++s.Repeats_Left_Out;
-          break;
-        }
-      }
+    if (!copy && ph.Isy != 0 && ph.Isy != 2 && s.MagMat == 0 && s.DepMat == 0 && i != 1 &&
+        Repeats_Kept(s.Ops, c, op.t, centring, s.Cen)) {
+      copy = true;
+      ++s.Repeats_Left_Out;
+    }
     if (copy && ph.Isy != 2) continue;
     if (static_cast<int>(s.Ops.size()) >= kMaxPhaseOperators) {
       Write_Screen_Line(" Warning!!, symmetry op. are possibly wrong!");
@@ -500,6 +681,10 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Basis_Imaginary = std::move(op.Basis_Imaginary);
     s.Ops.push_back(std::move(kept));
   }
+  std::string group_symbol = symbol;
+  if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
+      !Recognise_Centring(iph, given, given_line, first, last, centring, group_symbol))
+    return false;
   if (ph.Isy != 0) {
     // The group of the phase: its generators with the centre and the centring, or the whole
     // list of the given operators times the centre and the centring.
@@ -511,7 +696,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       texts = Whole_Group_Texts(given, s.Cen == 2, centring);
     }
     const int n = static_cast<int>(texts.size());
-    gemlat::Set_SpaceGroup(symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
+    gemlat::Set_SpaceGroup(group_symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
     if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
       Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
                   ftext::Trimmed(gemlat::Symmetry_Error_Message));

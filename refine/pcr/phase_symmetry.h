@@ -38,6 +38,9 @@ struct Phase_Symmetry {
   int Irrep_Offset = 0;   // representations of the earlier phases
   int Nsym_Read = 0;      // operators on the file (centring copies included)
   int Repeats_Left_Out = 0;  // given operators that repeat kept ones times the centring or the centre
+  // The symbol on the file when the operators hold centring translations its lattice letter
+  // lacks: the phase is read with the symbol of their group (the phase's symbol), else empty.
+  std::string Symbol_Given;
   std::array<int, kMaxBasisFunctions> Ci_Indicators{};
   std::vector<Phase_Operator> Ops;                   // the kept list (Nsym entries)
   std::vector<std::string> Operator_Text;            // as given to the group builder

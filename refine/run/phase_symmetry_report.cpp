@@ -238,6 +238,10 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     out.Centring = sy.Cen;
     out.Description = Padded(sy.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric", 25);
     units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", static_cast<int>(sy.Ops.size())));
+    if (!sy.Symbol_Given.empty())
+      units::Write_Record(unit, " -> The operators hold centring translations the lattice of the symbol '" + sy.Symbol_Given +
+                                    "' lacks: the phase is read in the group of the operators, '" +
+                                    ftext::Trimmed(ph.Space_Group_Symbol) + "'");
     if (sy.Repeats_Left_Out > 0)
       units::Write_Record(unit, F("(A,I4,A)", " -> Operators left out:", sy.Repeats_Left_Out,
                                   " (each repeats a kept one, alone or times a centring translation or the centre)"));

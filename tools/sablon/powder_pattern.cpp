@@ -30,6 +30,18 @@ std::function<std::uint32_t()> Seed_Hook;
 
 }  // namespace
 
+std::array<float, 6> Rotated_Beta(const std::array<float, 6>& b, const gemlat::Mat3i& r) {
+  const float B[3][3] = {{b[0], b[3], b[4]}, {b[3], b[1], b[5]}, {b[4], b[5], b[2]}};
+  float out[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 3; ++l)
+          out[i][j] += static_cast<float>(r[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]) * B[k][l] *
+                       static_cast<float>(r[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)]);
+  return {out[0][0], out[1][1], out[2][2], out[0][1], out[0][2], out[1][2]};
+}
+
 bool Is_Plain_P1(const gemlat::Space_Group_Type& g) {
   if (g.Multiplicity != 1 || g.Operators.size() != 1 || g.Num_Lattice > 1 || g.Centred == 2) return false;
   const auto& op = g.Operators[0];
@@ -44,7 +56,7 @@ bool Fast_P1_Structure_Factors(const gemlat::Atom_List_Type& atoms, bool neutron
   const int na = atoms.N_Atoms;
   if (na <= 0 || static_cast<int>(gemlat::AFP.size()) < na || static_cast<int>(gemlat::AFPP.size()) < na) return false;
   for (const auto& a : atoms.Atoms)
-    if (a.Th_Type.rfind("isotr", 0) != 0) return false;   // anisotropic atoms: the library's sum
+    if (a.Th_Type != "aniso" && a.Th_Type.rfind("isotr", 0) != 0) return false;
   int hmax[3] = {0, 0, 0};
   for (const auto& r : refl.Reflections)
     for (int a = 0; a < 3; ++a) hmax[a] = std::max(hmax[a], std::abs(r.Hkl[a]));
@@ -102,10 +114,17 @@ bool Fast_P1_Structure_Factors(const gemlat::Atom_List_Type& atoms, bool neutron
     std::complex<float> s1{0.0f, 0.0f}, sa{0.0f, 0.0f};
     const std::size_t o0 = static_cast<std::size_t>(r.Hkl[0] + hmax[0]), o1 = static_cast<std::size_t>(r.Hkl[1] + hmax[1]),
                       o2 = static_cast<std::size_t>(r.Hkl[2] + hmax[2]);
+    const float h1 = static_cast<float>(r.Hkl[0]), h2 = static_cast<float>(r.Hkl[1]), h3 = static_cast<float>(r.Hkl[2]);
     for (int j = 0; j < na; ++j) {
       const std::size_t jj = static_cast<std::size_t>(j);
-      const std::complex<float> e = table[0][jj * static_cast<std::size_t>(w0) + o0] * table[1][jj * static_cast<std::size_t>(w1) + o1] *
-                                    table[2][jj * static_cast<std::size_t>(w2) + o2];
+      std::complex<float> e = table[0][jj * static_cast<std::size_t>(w0) + o0] * table[1][jj * static_cast<std::size_t>(w1) + o1] *
+                              table[2][jj * static_cast<std::size_t>(w2) + o2];
+      const gemlat::Atom_Type& at = atoms.Atoms[jj];
+      if (at.Th_Type == "aniso") {
+        const auto& b = at.U;
+        e *= std::exp(-(b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2.0f * b[3] * h1 * h2 +
+                        2.0f * b[4] * h1 * h3 + 2.0f * b[5] * h2 * h3));
+      }
       const std::size_t q = static_cast<std::size_t>(kind_of[jj]);
       s1 += freal[q] * e;
       sa += fanom[q] * e;
@@ -138,18 +157,34 @@ void Generate_Supercell_Atoms() {
   gemlat::Set_Math_Tolerance(0.0011f);
   struct Position {
     gemlat::Vec3f X;
-    std::string Sym;
+    std::string Sym, Sfac;
     float Biso, Occ;
+    bool Aniso;
+    std::array<float, 6> Beta;   // of the supercell's axes
   };
   std::vector<Position> content;
   const float general = static_cast<float>(j.Spg.Multiplicity);
+  const float n[3] = {static_cast<float>(j.N1), static_cast<float>(j.N2), static_cast<float>(j.N3)};
   for (const auto& a : j.Atoms.Atoms) {
     int m = 0;
     std::vector<gemlat::Vec3f> orbit;
-    gemlat::Get_Orbit(a.X, j.Spg, m, orbit);
+    std::vector<int> op;
+    gemlat::Get_Orbit(a.X, j.Spg, m, orbit, &op);
     const int site = gemlat::Get_Site_Multiplicity(a.X, j.Spg);
     const float occ = site > 0 ? a.Occ * general / static_cast<float>(site) : a.Occ;
-    for (int k = 0; k < m; ++k) content.push_back({orbit[static_cast<std::size_t>(k)], a.Chem_Symbol, a.Biso, occ});
+    const bool aniso = a.Th_Type == "aniso";
+    for (int k = 0; k < m; ++k) {
+      Position p{orbit[static_cast<std::size_t>(k)], a.Chem_Symbol, a.Sfac_Symbol, a.Biso, occ, aniso, {}};
+      if (aniso) {
+        // The tensor of the image R x + t is R beta R^T; on the supercell's axes (index H_i of
+        // the supercell = N_i h_i) each component ij is divided by N_i N_j.
+        const std::size_t o = static_cast<std::size_t>(std::max(op.size() > static_cast<std::size_t>(k) ? op[static_cast<std::size_t>(k)] : 1, 1) - 1);
+        p.Beta = Rotated_Beta(a.U, o < j.Spg.Operators.size() ? j.Spg.Operators[o].Rot : gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+        static constexpr int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+        for (int c = 0; c < 6; ++c) p.Beta[static_cast<std::size_t>(c)] /= n[ij[c][0]] * n[ij[c][1]];
+      }
+      content.push_back(std::move(p));
+    }
   }
   gemlat::Set_SpaceGroup("P 1", st.Spg);
   const int total = j.N1 * j.N2 * j.N3 * static_cast<int>(content.size());
@@ -170,10 +205,16 @@ void Generate_Supercell_Atoms() {
                  (static_cast<float>(i3) + p.X[2] + (2.0f * r3 - 1.0f) * st.Hz) / static_cast<float>(j.N3)};
           a.Label = ftext::Trimmed_Both(p.Sym) + fortio::Format("(A,3I2.2)", std::string("_"), i1, i2, i3);
           a.Chem_Symbol = p.Sym;
-          a.Sfac_Symbol = p.Sym;
+          // The scattering symbol as read (an ion's form factor).
+          a.Sfac_Symbol = ftext::Trimmed_Both(p.Sfac).empty() ? p.Sym : p.Sfac;
           a.Biso = p.Biso;
           a.Occ = p.Occ;
           a.Mult = 1;
+          if (p.Aniso) {
+            a.Th_Type = "aniso";
+            a.U_Type = "beta";
+            a.U = p.Beta;
+          }
         }
   st.Atoms.N_Atoms = total;
 }

@@ -3,6 +3,7 @@
 // pseudo-Voigt peak per reflection, the data file and the listing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,9 +40,12 @@ float Integrated_Intensity(const Pattern_Conditions_Type& c, const gemlat::Refle
 // width cannot be computed (a negative U tan^2 + V tan + W ... under the square root).
 int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflection_List_Type& refl,
                           gemlat::Diffraction_Pattern_Type& pattern, std::string& message);
+// The anisotropic displacement tensor (betas 11, 22, 33, 12, 13, 23) of the image R x + t
+// of an atom whose tensor is b: R b R^T.
+std::array<float, 6> Rotated_Beta(const std::array<float, 6>& b, const gemlat::Mat3i& r);
 // True for the space group P 1 as Set_SpaceGroup builds it (one identity operator).
 bool Is_Plain_P1(const gemlat::Space_Group_Type& g);
-// Structure factors of a P 1 atom list of isotropic atoms (a supercell) from tables of
+// Structure factors of a P 1 atom list (a supercell) from tables of
 // exp(2 pi i h x) per atom and axis, with the scattering tables of the last
 // Setup_Structure_Factor_Tables; false (nothing changed) when they do not fit.
 bool Fast_P1_Structure_Factors(const gemlat::Atom_List_Type& atoms, bool neutrons, gemlat::Reflection_List_Type& refl);

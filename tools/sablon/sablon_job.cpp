@@ -1,11 +1,18 @@
 #include "tools/sablon/sablon_job.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
+#include <vector>
 
 #include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
+#include "lib/symmetry/group_relations.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
@@ -44,7 +51,48 @@ std::string From_Column(const std::string& line, std::size_t c) {
   return line.substr(c - 1, 80 - std::min<std::size_t>(80, c - 1));
 }
 
+// v in the edit descriptor (Fw.d) when that reads back as v, else its shortest decimal right
+// in w columns; a blank before it at least. A job file keeps the values as they were read.
+std::string Kept(float v, int w, int d) {
+  const std::string fixed = fortio::Format("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+  char* end = nullptr;
+  const std::string trimmed = ftext::Trimmed_Both_Tabs_Cr(fixed);
+  const float back = std::strtof(trimmed.c_str(), &end);
+  // A value that fills its field is kept apart from the one before it.
+  if (back == v && fixed.find('*') == std::string::npos) return fixed.front() == ' ' ? fixed : " " + fixed;
+  const std::string shortest = Shortest_Decimal(v);
+  return std::string(std::max<std::size_t>(1, static_cast<std::size_t>(w) > shortest.size() ? static_cast<std::size_t>(w) - shortest.size() : 1), ' ') + shortest;
+}
+
+// The line of the group: its symbol when the symbol builds the same operators, else the
+// operators themselves ("Symm" lines, read back by the structure reader), so that a group
+// given by its operators in a CIF comes back whole.
+std::vector<std::string> Group_Lines(const gemlat::Space_Group_Type& g) {
+  const std::string symbol = ftext::Trimmed_Both_Tabs_Cr(Fit(g.HM_Symbol, 20));
+  if (!symbol.empty() && ftext::Lower(symbol) != "unknown") {
+    gemlat::Space_Group_Type named;
+    gemlat::Set_SpaceGroup(symbol, named);
+    const bool same = !gemlat::Symmetry_Error && gemlat::Same_Operator_Set(named, g);
+    gemlat::Reset_Symmetry_Error();
+    if (same || g.Multiplicity <= 0) return {"Spgr " + symbol};
+  }
+  std::vector<std::string> out;
+  const int n = std::min(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  for (int k = 0; k < n; ++k) {
+    gemlat::Vec3f t = g.Operators[static_cast<std::size_t>(k)].Tr;
+    for (float& x : t) x -= std::floor(x);   // within the cell
+    out.push_back("Symm " + ftext::Trimmed_Both_Tabs_Cr(gemlat::Get_Symop_Text(g.Operators[static_cast<std::size_t>(k)].Rot, t)));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string Shortest_Decimal(float v) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+  return r.ec == std::errc() ? std::string(b, r.ptr) : std::string("0");
+}
 
 Sablon_Job& Job() {
   static Sablon_Job job;
@@ -172,9 +220,11 @@ std::string Pattern_Input_Text() {
   std::string t;
   auto line = [&](const std::string& s) { t += s + "\n"; };
   line("Title  " + ftext::Trimmed_Both_Tabs_Cr(c.Title));
-  line("Cell " + fortio::Format("(3F10.4,3F10.2)", j.Cell.Lengths[0], j.Cell.Lengths[1], j.Cell.Lengths[2],
-                                j.Cell.Angles[0], j.Cell.Angles[1], j.Cell.Angles[2]));
-  line("Spgr " + ftext::Trimmed_Both_Tabs_Cr(Fit(j.Spg.HM_Symbol, 20)));
+  std::string cell = "Cell ";
+  for (int k = 0; k < 3; ++k) cell += Kept(j.Cell.Lengths[static_cast<std::size_t>(k)], 10, 4);
+  for (int k = 0; k < 3; ++k) cell += Kept(j.Cell.Angles[static_cast<std::size_t>(k)], 10, 2);
+  line(cell);
+  for (const std::string& g : Group_Lines(j.Spg)) line(g);
   line(c.Job == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   line("Lambda " + fortio::Format("(F12.5)", c.Lambda));
   line("UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X));
@@ -192,9 +242,21 @@ std::string Pattern_Input_Text() {
     std::string label = ftext::Trimmed_Both_Tabs_Cr(a.Label);
     label = Fit(label, 8);
     label.resize(8, ' ');
-    std::string sym = ftext::Trimmed_Both_Tabs_Cr(a.Chem_Symbol);
+    // The scattering symbol as read (O2- keeps the form factor of the ion; its chemical
+    // symbol is read from it).
+    std::string sym = ftext::Trimmed_Both_Tabs_Cr(a.Sfac_Symbol);
+    if (sym.empty()) sym = ftext::Trimmed_Both_Tabs_Cr(a.Chem_Symbol);
     sym = std::string(4 - std::min<std::size_t>(4, sym.size()), ' ') + Fit(sym, 4);
-    line("Atom " + label + sym + fortio::Format("(3F14.4,2F12.4)", a.X[0], a.X[1], a.X[2], a.Biso, a.Occ));
+    if (label.back() != ' ' && sym.front() != ' ') sym = " " + sym;
+    std::string values;
+    for (int k = 0; k < 3; ++k) values += Kept(a.X[static_cast<std::size_t>(k)], 14, 4);
+    line("Atom " + label + sym + values + Kept(a.Biso, 12, 4) + Kept(a.Occ, 12, 4));
+    // The anisotropic displacements, as betas on the line after the atom.
+    if (a.Th_Type == "aniso") {
+      std::string beta = "Beta ";
+      for (float b : a.U) beta += " " + Shortest_Decimal(b);
+      line(beta);
+    }
   }
   return t;
 }

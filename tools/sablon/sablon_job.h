@@ -35,6 +35,9 @@ struct Sablon_Job {
   gemlat::Atom_List_Type Atoms;
 };
 
+// The shortest decimal that reads back as v ("0.400098", "0.05").
+std::string Shortest_Decimal(float v);
+
 // The one job of the program.
 Sablon_Job& Job();
 

@@ -1,5 +1,6 @@
 #include "tools/sablon/sablon_window.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -38,6 +39,46 @@ void Atom_Grid_Rows(int n, int rows) {
 
 // What the dialog showed when its job was last read, written or made new.
 std::string g_saved_form;
+
+// The structure as the dialog last showed it, with the texts of its fields: a field the user
+// leaves as shown keeps the value as read (the grid shows five decimals and a Biso, the job
+// may hold more digits, a displacement tensor and scattering symbols of ions), and a field
+// typed over takes what was typed.
+struct Shown_Structure {
+  bool valid = false;
+  std::string spgr;
+  gemlat::Space_Group_Type spg;
+  std::array<std::string, 6> cell_text;
+  gemlat::Cell_Type cell;
+  std::vector<std::array<std::string, 7>> atom_text;
+  std::vector<gemlat::Atom_Type> atoms;
+};
+Shown_Structure g_shown;
+
+std::string Grid_Text(int field, int column, int row) {
+  std::string t;
+  kit::WGridGetCellString(field, column, row, t);
+  return ftext::Trimmed_Both_Tabs(t);
+}
+
+void Remember_Shown_Structure() {
+  const Sablon_Job& j = Job();
+  g_shown = Shown_Structure{};
+  g_shown.valid = true;
+  std::string spgr;
+  kit::WDialogGetString(kFld_Spgr, spgr);
+  g_shown.spgr = ftext::Trimmed_Both_Tabs(spgr);
+  g_shown.spg = j.Spg;
+  for (int k = 0; k < 6; ++k) g_shown.cell_text[static_cast<std::size_t>(k)] = Grid_Text(kFld_Cell, k + 1, 1);
+  g_shown.cell = j.Cell;
+  const int n = std::min(j.Atoms.N_Atoms, static_cast<int>(j.Atoms.Atoms.size()));
+  for (int r = 1; r <= n; ++r) {
+    std::array<std::string, 7> t;
+    for (int c = 1; c <= 7; ++c) t[static_cast<std::size_t>(c - 1)] = Grid_Text(kFld_Atoms, c, r);
+    g_shown.atom_text.push_back(t);
+    g_shown.atoms.push_back(j.Atoms.Atoms[static_cast<std::size_t>(r - 1)]);
+  }
+}
 void Mark_Form_Saved() { g_saved_form = kit::Dialog_Values(kMain_Dialog); }
 bool Form_Changed() { return kit::Dialog_Values(kMain_Dialog) != g_saved_form; }
 
@@ -237,14 +278,27 @@ int Read_Dialog_Values() {
   c.Title = title.substr(0, std::min<std::size_t>(140, title.size()));
   kit::WDialogGetString(kFld_Spgr, spgr);
   spgr = ftext::Trimmed_Both_Tabs(spgr.substr(0, std::min<std::size_t>(40, spgr.size())));
-  if (spgr.empty()) return fail("The space group symbol is missing!");
-  gemlat::Set_SpaceGroup(spgr, j.Spg);
-  if (j.Spg.Multiplicity <= 0) return fail(("Wrong space group symbol: " + spgr).c_str());
+  // A symbol left as shown keeps the group as read (a group given by its operators in a
+  // CIF may have no symbol that builds it).
+  if (g_shown.valid && spgr == g_shown.spgr && g_shown.spg.Multiplicity > 0) {
+    j.Spg = g_shown.spg;
+  } else {
+    if (spgr.empty()) return fail("The space group symbol is missing!");
+    gemlat::Set_SpaceGroup(spgr, j.Spg);
+    if (j.Spg.Multiplicity <= 0) return fail(("Wrong space group symbol: " + spgr).c_str());
+  }
   float cell[6];
-  for (int k = 0; k < 6; ++k) kit::WGridGetCellReal(kFld_Cell, k + 1, 1, cell[k]);
+  bool cell_as_shown = g_shown.valid;
+  for (int k = 0; k < 6; ++k) {
+    const bool same = g_shown.valid && Grid_Text(kFld_Cell, k + 1, 1) == g_shown.cell_text[static_cast<std::size_t>(k)];
+    cell_as_shown = cell_as_shown && same;
+    if (same) cell[k] = k < 3 ? g_shown.cell.Lengths[static_cast<std::size_t>(k)] : g_shown.cell.Angles[static_cast<std::size_t>(k - 3)];
+    else kit::WGridGetCellReal(kFld_Cell, k + 1, 1, cell[k]);
+  }
   if (kit::Kit_Error() != 0 || cell[0] <= 0.0f || cell[1] <= 0.0f || cell[2] <= 0.0f)
     return fail("Problems reading cell parameters!");
-  gemlat::Set_Cell_From_Params({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, j.Cell);
+  if (cell_as_shown) j.Cell = g_shown.cell;
+  else gemlat::Set_Cell_From_Params({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, j.Cell);
   if (j.Cell.Direct_Volume <= 0.0f) return fail("Problems reading cell parameters!");
   int on = 0;
   kit::WDialogGetCheckBox(kFld_Super_On, on);
@@ -264,20 +318,29 @@ int Read_Dialog_Values() {
   gemlat::Allocate_Atom_List(n, j.Atoms);
   for (int r = 1; r <= n; ++r) {
     gemlat::Atom_Type& a = j.Atoms.Atoms[static_cast<std::size_t>(r - 1)];
-    std::string label, chem;
-    kit::WGridGetCellString(kFld_Atoms, 1, r, label);
-    kit::WGridGetCellString(kFld_Atoms, 2, r, chem);
-    a.Label = ftext::Trimmed_Both_Tabs(label).substr(0, 20);
-    chem = ftext::Trimmed_Both_Tabs(chem).substr(0, 2);
-    a.Chem_Symbol = chem;
-    a.Sfac_Symbol = chem;
-    kit::WGridGetCellReal(kFld_Atoms, 3, r, a.X[0]);
-    kit::WGridGetCellReal(kFld_Atoms, 4, r, a.X[1]);
-    kit::WGridGetCellReal(kFld_Atoms, 5, r, a.X[2]);
-    kit::WGridGetCellReal(kFld_Atoms, 6, r, a.Biso);
-    kit::WGridGetCellReal(kFld_Atoms, 7, r, a.Occ);
-    if (kit::Kit_Error() != 0 || chem.empty()) return fail("Problem reading atoms parameters!");
-    a.Mult = 1;
+    const std::size_t q = static_cast<std::size_t>(r - 1);
+    const bool known = g_shown.valid && q < g_shown.atoms.size();
+    // Column c of the row as shown: the atom keeps what the grid could not show of it.
+    const auto as_shown = [&](int c) { return known && Grid_Text(kFld_Atoms, c, r) == g_shown.atom_text[q][static_cast<std::size_t>(c - 1)]; };
+    if (known) a = g_shown.atoms[q];
+    else a.Mult = 1;
+    if (!as_shown(1)) a.Label = Grid_Text(kFld_Atoms, 1, r).substr(0, 20);
+    if (!as_shown(2)) {
+      const std::string chem = Grid_Text(kFld_Atoms, 2, r).substr(0, 2);
+      if (chem.empty()) return fail("Problem reading atoms parameters!");
+      a.Chem_Symbol = chem;
+      a.Sfac_Symbol = chem;
+    }
+    for (int k = 0; k < 3; ++k)
+      if (!as_shown(3 + k)) kit::WGridGetCellReal(kFld_Atoms, 3 + k, r, a.X[static_cast<std::size_t>(k)]);
+    // A Biso typed over is the atom's displacement: it is isotropic from then on.
+    if (!as_shown(6)) {
+      kit::WGridGetCellReal(kFld_Atoms, 6, r, a.Biso);
+      a.Th_Type = "isotr";
+      a.U = {};
+    }
+    if (!as_shown(7)) kit::WGridGetCellReal(kFld_Atoms, 7, r, a.Occ);
+    if (kit::Kit_Error() != 0) return fail("Problem reading atoms parameters!");
   }
   kit::WDialogGetReal(kFld_Lambda, c.Lambda);
   if (kit::Kit_Error() != 0 || !(c.Lambda > 0.0f)) return fail("Problem reading wavelength value!");
@@ -320,11 +383,7 @@ int Read_Dialog_Values() {
   return 0;
 }
 
-std::string Step_Text(float step) {
-  char b[48];
-  const auto r = std::to_chars(b, b + sizeof b, step, std::chars_format::fixed);
-  return r.ec == std::errc() ? std::string(b, r.ptr) : std::string("0");
-}
+std::string Step_Text(float step) { return Shortest_Decimal(step); }
 
 void Put_Dialog_Values() {
   const Sablon_Job& j = Job();
@@ -379,11 +438,13 @@ void Put_Dialog_Values() {
   kit::WDialogPutString(kFld_Output, out);
   kit::WDialogPutCheckBox(kFld_Atoms_List, j.Atoms_List ? 1 : 0);
   kit::WDialogPutCheckBox(kFld_Refl_List, j.Reflections_List ? 1 : 0);
+  Remember_Shown_Structure();
 }
 
 void Set_New_Job() {
   Sablon_Job& j = Job();
   j = Sablon_Job{};
+  g_shown = Shown_Structure{};
   Set_Default_Conditions();
   Set_Job_Controls_State(1);
   for (int f : {kFld_Title, kFld_Spgr, kFld_RandomB, kFld_Lambda, kFld_Background, kFld_Ls, kFld_Gs, kFld_Output})

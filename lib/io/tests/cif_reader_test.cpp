@@ -320,6 +320,26 @@ TEST(CifReader, AtomLoops) {
   // a record of a label that no atom has, not even in its first four characters, is refused
   r = Read(Lines(std::string(kLoopHead) + "Fe1a1 0.1 0.1 0.1 1\n\n" + aniso + "XX 1 1 1 0 0 0\n"));
   EXPECT_EQ(Msg(), " => Loop _atom_site_aniso_label (line 22): 'XX' names no atom of the _atom_site_ loop");
+  // the tensor given as B_ij (8 pi^2 U_ij) is the same tensor: it was left out once, and the
+  // atom had the B of its U_iso_or_equiv, or none
+  r = Read(Lines(std::string(kLoopHead) + "Fe1 0.1 0.1 0.1 1\n\n" + aniso + "Fe1 0.01 0.02 0.03 0 0 0.004\n"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  const std::array<float, 6> from_u = r.atoms.Atoms[0].U;
+  std::string b_loop = aniso;
+  for (std::size_t at = b_loop.find("aniso_U_"); at != std::string::npos; at = b_loop.find("aniso_U_")) b_loop[at + 6] = 'B';
+  const float e = kEight_Pi2;
+  r = Read(Lines(std::string(kLoopHead) + "Fe1 0.1 0.1 0.1 1\n\n" + b_loop + "Fe1 " + std::to_string(0.01f * e) + " " +
+                 std::to_string(0.02f * e) + " " + std::to_string(0.03f * e) + " 0 0 " + std::to_string(0.004f * e) + "\n"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[0].U_Type, "beta");
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(r.atoms.Atoms[0].U[k], from_u[k], 1e-6f * std::max(1.0f, from_u[k])) << k;
+  EXPECT_GT(from_u[0], 0.0f);
+  // a loop that gives some of the six components is refused (its atoms had tensors of zeros)
+  std::string partial = aniso;
+  partial.erase(partial.find("_atom_site_aniso_U_23\n"), 22);
+  r = Read(Lines(std::string(kLoopHead) + "Fe1 0.1 0.1 0.1 1\n\n" + partial + "Fe1 0.01 0.02 0.03 0 0\n"));
+  EXPECT_EQ(Msg(), " => Loop _atom_site_aniso_ (line 15): only some of the six _atom_site_aniso_U_ij (or B_ij) of a tensor");
 
   // no label column: the atoms are named after their type
   r = Read(Lines("_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_type_symbol\n"

@@ -62,7 +62,9 @@ TEST_F(Writers, StructuralCifReadsBack) {
   ASSERT_FALSE(Structure_IO_Error) << Msg();
   const auto lines = File_Lines(p);
   EXPECT_EQ(lines[0], std::string(66, '#'));
-  EXPECT_EQ(Line_Starting(lines, "data_"), "data_my block");
+  // A block code is one token: the blank of the name became "_" (gemmi and PyCifRW refused
+  // "data_my block").
+  EXPECT_EQ(Line_Starting(lines, "data_"), "data_my_block");
   EXPECT_EQ(Line_Starting(lines, "_cell_length_a"), ftext::Fixed("_cell_length_a", 37) + "5.4321(3)");
   EXPECT_EQ(Line_Starting(lines, "_cell_angle_alpha"), ftext::Fixed("_cell_angle_alpha", 37) + "90.0000");
   EXPECT_EQ(Line_Starting(lines, "_symmetry_space_group_name_H-M"),
@@ -93,6 +95,26 @@ TEST_F(Writers, StructuralCifReadsBack) {
   EXPECT_EQ(Line_Starting(l3, "data_"), "data_?");
 }
 
+// Block codes made of titles and file names: gemmi 0.5.7 and PyCifRW 4.4 read a block of
+// each of these codes, and refuse a code with a blank, one longer than 75 characters and a
+// bare "data_".
+TEST(Cif_Block_Codes, OneTokenOfAtMost75Characters) {
+  const struct {
+    std::string text, code;
+  } cases[] = {
+      {"RUTILE OF OURS", "RUTILE_OF_OURS"},
+      {"  tabs\tand   runs \r\n", "tabs_and_runs"},
+      {"it's \"quoted\" # here", "it's_\"quoted\"_#_here"},
+      {"Ruth\xc3\xa9nium oxide", "Ruth_nium_oxide"},
+      {"a.b-c(1)/2", "a.b-c(1)/2"},
+      {"", "?"},
+      {" \t ", "?"},
+      {std::string(80, 'x') + " y", std::string(75, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cif_Block_Code(c.text, "?"), c.code) << c.text;
+  EXPECT_EQ(Cif_Block_Code("", "profile"), "profile");
+}
+
 TEST_F(Writers, SubmissionForms) {
   const std::string p = Path("form0.cif");
   for (int form : {0, 1}) {
@@ -106,6 +128,7 @@ TEST_F(Writers, SubmissionForms) {
     EXPECT_EQ(Line_Starting(lines, "_exptl_crystal_F_000") != "(none)", form == 0);
     EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
     EXPECT_EQ(lines[lines.size() - 2].size(), 78u);
+    EXPECT_EQ(Line_Starting(lines, "data_test"), "data_test");
     // the structure still reads back from the second block
     Cell_Type c2;
     Space_Group_Type s2;
@@ -114,6 +137,13 @@ TEST_F(Writers, SubmissionForms) {
     EXPECT_FALSE(Structure_IO_Error) << Msg();
     EXPECT_EQ(a2.N_Atoms, 3);
   }
+  // A structure named "Global" is no second block of the name data_global (block names are
+  // compared without case: both readers refused the file).
+  Write_Cif_Template(p, 1, "Global", cell, spg, atoms);
+  int blocks = 0;
+  for (const std::string& l : File_Lines(p)) blocks += l.starts_with("data_") ? 1 : 0;
+  EXPECT_EQ(blocks, 2);
+  EXPECT_EQ(Line_Starting(File_Lines(p), "data_G"), "data_Global_structure");
 }
 
 TEST_F(Writers, OccupancyNormaliserAndNullMultiplicity) {

@@ -1,5 +1,6 @@
 // The tables of a reflection list: set-up and its readiness, scattering factors per
 // radiation, the sums and their partial updates, threads.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/sfac/phase_kernels.h"
+#include "lib/sfac/single_reflection.h"
 #include "lib/sfac/structure_factors.h"
 #include "lib/sfac/tests/sfac_test_support.h"
 
@@ -30,6 +32,38 @@ Reflection_List_Type Rutile_Refs(int n) {
     c.push_back({h[0], h[1], h[2], s, 0, 0});
   }
   return Reflections(c);
+}
+
+// A group given as a fixed list of all its operators (the FIX form of Set_SpaceGroup, as a
+// job file's Symm lines give it: the centre and the centring copies among the list) is
+// summed once: the list and the single-reflection sums give the amplitudes of its symbol.
+// The centre and the centring counted again gave 2 F for P 42/m n m and 4 F for I 4/m m m.
+TEST(ReflectionTables, AFixedListOfAllTheOperatorsIsSummedOnce) {
+  const Atom_List_Type atoms = Rutile();
+  for (const char* symbol : {"P 42/m n m", "I 4/m m m"}) {
+    SCOPED_TRACE(symbol);
+    const Space_Group_Type g = Group(symbol);
+    std::vector<std::string> texts(g.Operator_Texts.begin(), g.Operator_Texts.begin() + g.Multiplicity);
+    Space_Group_Type fixed;
+    Set_SpaceGroup(" ", fixed, texts, static_cast<int>(texts.size()), "FIX");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+    ASSERT_EQ(fixed.Multiplicity, g.Multiplicity);
+    Reflection_List_Type by_symbol = Rutile_Refs(8), by_list = Rutile_Refs(8);
+    Calc_Structure_Factors_Reflist(atoms, g, by_symbol, "XRA", 1.54f);
+    Calc_Structure_Factors_Reflist(atoms, fixed, by_list, "XRA", 1.54f);
+    Setup_Structure_Factor_Tables(atoms, "XRA", 1.54f);
+    for (std::size_t k = 0; k < 8; ++k) {
+      const Reflection_Type& r = by_symbol.Reflections[k];
+      // The sums by the symbol stand for the centring by a factor: a reflection the lattice
+      // forbids (1 1 1 of I) is none of the list's.
+      if (g.Num_Lattice > 1 && (r.Hkl[0] + r.Hkl[1] + r.Hkl[2]) % 2 != 0) continue;
+      EXPECT_NEAR(by_list.Reflections[k].Fc, r.Fc, 1e-4f * std::max(1.0f, r.Fc)) << k;
+      float f2s = 0, f2l = 0;
+      Calc_Structure_Factor_Hkl("P", "X", r.Hkl, r.SinTh_Lda * r.SinTh_Lda, atoms, g, f2s);
+      Calc_Structure_Factor_Hkl("P", "X", r.Hkl, r.SinTh_Lda * r.SinTh_Lda, atoms, fixed, f2l);
+      EXPECT_NEAR(f2l, f2s, 1e-4f * std::max(1.0f, f2s)) << k;
+    }
+  }
 }
 
 // A failed set-up, or a list of other sizes, never leaves the sums on tables made for

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -186,8 +187,9 @@ std::vector<std::string> Rows(const std::string& text) {
 
 // The rows as numbers, the same to the rounding of their last digit: a group summed as its
 // whole list of operators adds its terms in another order than the same group summed by its
-// centre.
-void Expect_Same_Rows(const fs::path& a, const fs::path& b) {
+// centre. With absolute, a few units of the fourth decimal of the smallest values are the
+// rounding too (36 operators of R -3 m summed one by one).
+void Expect_Same_Rows(const fs::path& a, const fs::path& b, double absolute = 0.0) {
   const auto ra = Rows(Slurp(a)), rb = Rows(Slurp(b));
   ASSERT_EQ(ra.size(), rb.size()) << a;
   ASSERT_FALSE(ra.empty()) << a;
@@ -198,7 +200,8 @@ void Expect_Same_Rows(const fs::path& a, const fs::path& b) {
     for (double d; y >> d;) v.push_back(d);
     ASSERT_EQ(u.size(), v.size()) << ra[k] << "\n" << rb[k];
     for (std::size_t i = 0; i < u.size(); ++i)
-      EXPECT_NEAR(u[i], v[i], i < 3 ? 0.0 : 3e-4 * std::max(1.0, std::fabs(v[i]))) << a.filename() << ": " << ra[k] << "\n" << rb[k];
+      EXPECT_NEAR(u[i], v[i], i < 3 ? 0.0 : std::max(absolute, 3e-4 * std::max(1.0, std::fabs(v[i]))))
+          << a.filename() << ": " << ra[k] << "\n" << rb[k];
   }
 }
 
@@ -268,6 +271,149 @@ TEST_F(Operator_Phase, RepeatedOperatorsOfACentredGroupCountOnce) {
       EXPECT_EQ(Rows(Slurp(dir_ / (code + ".fou"))), Rows(Slurp(dir_ / "anatase_sim.fou")));
     }
   }
+}
+
+// The control file of a calculation given by its symbol (Isy 0) rewritten with the symbol
+// typed and the phase given by the operators (Isy 3, Cen 1) its CIF lists.
+std::string Phase_By_Operators(const std::string& pcr, const std::vector<std::string>& ops, const std::string& typed,
+                               int laue) {
+  std::vector<std::string> out;
+  for (const std::string& l : Lines(pcr)) {
+    if (l.find("<--Space group symbol") != std::string::npos) {
+      std::string sym = typed;
+      sym.resize(26, ' ');
+      out.push_back(sym + "<--Space group symbol");
+      out.push_back("!Nsym Cen Laue MagMat");
+      char counts[64];
+      std::snprintf(counts, sizeof counts, "%4d   1%4d   0", static_cast<int>(ops.size()), laue);
+      out.push_back(counts);
+      for (const std::string& o : ops) out.push_back("SYMM " + o.substr(1, o.size() - 2));
+      continue;
+    }
+    out.push_back(l);
+  }
+  // Isy, the ninth code of the phase line.
+  for (std::size_t k = 0; k + 1 < out.size(); ++k)
+    if (out[k].rfind("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy", 0) == 0) out[k + 1].replace(33, 4, "   3");
+  std::string text;
+  for (const std::string& l : out) text += l + "\n";
+  return text;
+}
+
+std::string Line_With(const std::string& text, const std::string& key) {
+  for (const std::string& l : Lines(text))
+    if (l.find(key) != std::string::npos) return l;
+  return "";
+}
+
+// The operators of centred groups (R, I, F, C, A) given under a P letter: the phase is read
+// in the group the operators make, and every export is that of its symbol. Under the letter
+// P the reflection and Fourier files listed the reflections the centring forbids (anatase:
+// 207 rows for 84), the amplitudes were times the centring (1 0 1: 133.07 for 66.54), the
+// ATZ was half and the Fourier job named the typed group.
+TEST_F(Operator_Phase, CentringAmongTheOperatorsUnderAPrimitiveLetter) {
+  struct Case {
+    const char* code;
+    const char* typed;
+    int laue;
+    const char* group;   // as the listing and the Fourier job name it
+  } const cases[] = {
+      {"anatase_sim", "P 4/m m m", 5, "I 41/a m d"}, {"rtri_sim", "P -3 m 1", 9, "R -3 m"},
+      {"fcub_sim", "P m -3 m", 14, "F m -3 m"},      {"cmono_sim", "P 1 2/m 1", 2, "C 1 2/m 1"},
+      {"aorth_sim", "P m m 2", 3, "A m m 2"},        {"itet_sim", "P 4/m", 4, "I 41/a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code, ops_code = std::string("p_") + c.code;
+    fs::copy_file(Data() / (code + ".pcr"), dir_ / (code + ".pcr"));
+    ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    const std::vector<std::string> ops = Cif_Operators(Slurp(dir_ / (code + ".cif")));
+    ASSERT_GE(ops.size(), 8u);
+    std::ofstream(dir_ / (ops_code + ".pcr"), std::ios::binary)
+        << Phase_By_Operators(Slurp(dir_ / (code + ".pcr")), ops, c.typed, c.laue);
+    ASSERT_EQ(Run(dir_, ops_code), 0) << Slurp(dir_ / "console.txt");
+    Expect_Same_Rows(dir_ / (ops_code + ".hkl"), dir_ / (code + ".hkl"), 2e-3);
+    Expect_Same_Rows(dir_ / (ops_code + ".fou"), dir_ / (code + ".fou"), 2e-3);
+    EXPECT_EQ(Density_Line(Slurp(dir_ / (ops_code + ".sum"))), Density_Line(Slurp(dir_ / (code + ".sum"))));
+    EXPECT_EQ(Line_With(Slurp(dir_ / (ops_code + ".sum")), "ATZ:"), Line_With(Slurp(dir_ / (code + ".sum")), "ATZ:"));
+    EXPECT_EQ(Line_With(Slurp(dir_ / (ops_code + ".inp")), "Spgr"), Line_With(Slurp(dir_ / (code + ".inp")), "Spgr"));
+    EXPECT_EQ(Cif_Operators(Slurp(dir_ / (ops_code + ".cif"))), ops);
+    // The reflections of the phase's own file (a phase given by operators writes it), as
+    // many as the symbol's run generates.
+    const std::string head = Line_With(Slurp(dir_ / (code + ".hkl")), " reflections, N&T:");
+    const std::size_t at = head.find(" reflections, N&T:");
+    ASSERT_NE(at, std::string::npos);
+    const std::string generated = head.substr(head.find_last_of(' ', at - 1) + 1, at - head.find_last_of(' ', at - 1) - 1);
+    const auto own = Lines(Slurp(dir_ / (ops_code + "1.hkl")));
+    ASSERT_GE(own.size(), 2u);
+    std::istringstream second(own[1]);
+    std::string listed;
+    second >> listed;
+    EXPECT_EQ(listed, generated);
+    EXPECT_NE(Slurp(dir_ / (ops_code + ".out"))
+                  .find(" -> The operators hold centring translations the lattice of the symbol '" + std::string(c.typed) +
+                        "' lacks: the phase is read in the group of the operators, '" + c.group + "'"),
+              std::string::npos);
+  }
+
+  // Every Fourier layout and the SHELX pair of anatase, and the control file written back,
+  // which names the group and reads the same.
+  std::string flags = kFlags;
+  for (const char* fou : {"   1", "  -1", "   2", "  -2", "   3", "  -3", "  -4", "   6", "   7"}) {
+    SCOPED_TRACE(std::string("Fou") + fou);
+    const std::string next = std::string(kFlags).substr(0, 56) + fou + std::string(kFlags).substr(60);
+    for (const char* code : {"anatase_sim", "p_anatase_sim"}) {
+      Set_Flags(dir_ / (std::string(code) + ".pcr"), flags, next);
+      ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    }
+    flags = next;
+    Expect_Same_Rows(dir_ / "p_anatase_sim.fou", dir_ / "anatase_sim.fou", 2e-3);
+    if (std::string(fou) == "   2") {
+      // The I lattice and the 32 operators over it (the centre among the operators given:
+      // LATT -2 and 15 SYMM lines, where the symbol's file has LATT 2 and 7); the lattice P
+      // once gave LATT -1 and 31.
+      const std::string ins = Slurp(dir_ / "p_anatase_sim.ins");
+      EXPECT_NE(ins.find("\nLATT  -2\n"), std::string::npos) << ins;
+      int symm = 0;
+      for (const std::string& l : Lines(ins)) symm += l.rfind("SYMM ", 0) == 0 ? 1 : 0;
+      EXPECT_EQ(symm, 15);
+    }
+  }
+  Set_Flags(dir_ / "p_anatase_sim.pcr", flags, "   0   0   1   0   1   0   0   0   0   1   0  -1   0   3   4   0   0");
+  ASSERT_EQ(Run(dir_, "p_anatase_sim"), 0) << Slurp(dir_ / "console.txt");
+  const std::string written = Slurp(dir_ / "p_anatase_sim.pcr");
+  EXPECT_NE(written.find("\nI 41/a m d               <--Space group symbol\n"), std::string::npos) << written;
+  ASSERT_EQ(Run(dir_, "p_anatase_sim"), 0) << Slurp(dir_ / "console.txt");
+  Expect_Same_Rows(dir_ / "p_anatase_sim.hkl", dir_ / "anatase_sim.hkl", 2e-3);
+  EXPECT_EQ(Slurp(dir_ / "p_anatase_sim.out").find("lacks: the phase is read"), std::string::npos);
+}
+
+// A translation that no lattice letter gives (1/2,0,0 among the operators of rutile) is
+// refused, naming the line of the operator that holds it; the run once went on with files
+// that listed half the reflections twice.
+TEST_F(Operator_Phase, TranslationOfNoLatticeLetterIsRefusedWithItsLine) {
+  std::string pcr = Slurp(Data() / "rutile_ops_sim.pcr");
+  const std::string last = "SYMM -y,-x,-z\n";
+  ASSERT_NE(pcr.find(last), std::string::npos);
+  pcr.replace(pcr.find(last), last.size(), last + "SYMM x+1/2,y,z\n");
+  pcr.replace(pcr.find("   8   2   5   0"), 16, "   9   2   5   0");
+  std::ofstream(dir_ / "half.pcr", std::ios::binary) << pcr;
+  int line = 0;
+  {
+    const auto l = Lines(pcr);
+    for (std::size_t k = 0; k < l.size(); ++k)
+      if (l[k] == "SYMM x+1/2,y,z") line = static_cast<int>(k) + 1;
+  }
+  EXPECT_EQ(Run(dir_, "half"), 1);
+  const std::string out = Slurp(dir_ / "half.out");
+  EXPECT_NE(out.find(" The operators of phase  1 hold the centring translation (0.5,0,0): no lattice letter gives it\n"
+                     " => The lattice of the symbol 'P 42/m n m' lacks it: give the symbol of the group the operators make\n"),
+            std::string::npos)
+      << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  char where[80];
+  std::snprintf(where, sizeof where, " => Please check your input file at line: %6d !", line);
+  EXPECT_NE(out.find(where), std::string::npos) << where;
+  EXPECT_FALSE(fs::exists(dir_ / "half.hkl"));
 }
 
 }  // namespace

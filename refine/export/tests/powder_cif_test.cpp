@@ -120,6 +120,15 @@ TEST_F(Powder_Cif_Test, PointsAndReflections) {
   EXPECT_NE(std::find(l.begin(), l.end(), device + std::string(92 - device.size(), ' ')), l.end());
 }
 
+// A data file whose name holds blanks names a block of one token (gemmi and PyCifRW refused
+// "data_my sample 2"), and its block identifier is that token.
+TEST_F(Powder_Cif_Test, DataNameWithBlanksMakesOneBlockCode) {
+  pcr::Files(1).Data_Name = "my sample  2";
+  const auto l = Powder_Cif_Lines(1);
+  EXPECT_NE(std::find(l.begin(), l.end(), "data_my_sample_2"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "_pd_block_id    my_sample_2"), l.end());
+}
+
 TEST_F(Powder_Cif_Test, NegativeCountsBlankNameAndNoProbe) {
   pcr::Files(1).Data_Name = "";
   pcr::Pat(1).Job = -1;

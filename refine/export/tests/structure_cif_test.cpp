@@ -195,6 +195,10 @@ TEST_F(Structure_Cif_Test, BlockCodesAreNonEmptyAndUnique) {
       {{"", "   "}, {"phase1", "phase2"}},
       {{"Fe2O3 alpha", "fe2o3 beta"}, {"Fe2O3", "fe2o3_2"}},   // codes ignore case
       {{"global phase", "X"}, {"global_1", "X"}},               // the global block keeps its code
+      // At most 75 characters, a suffix that makes a code unique included (PyCifRW refuses
+      // a longer one); characters outside printable ASCII become "_".
+      {{std::string(90, 'a'), std::string(80, 'A')}, {std::string(75, 'a'), std::string(73, 'A') + "_2"}},
+      {{"Fe\xc3\xa9O phase"}, {"Fe_O"}},
   };
   for (const Case& c : cases) {
     for (std::size_t k = 0; k < c.names.size(); ++k) Ph(static_cast<int>(k) + 1).Phase_Name = c.names[k];

@@ -17,6 +17,7 @@ namespace rivano {
 namespace {
 
 using testing::kHead;
+using testing::kPatternBlock;
 using testing::Msg;
 using testing::Phase;
 
@@ -197,8 +198,6 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
        4.0f},
       {"a line given twice", 0, "P 1 2 1", "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM -x,y,-z\n", 2, 1, 2, 1.0f},
       {"the centre without Cen 2", 0, "P -1", "   2   1   1   0\nSYMM x,y,z\nSYMM -x,-y,-z\n", 2, 0, 2, 1.0f},
-      {"a translation that is none of the centring", 0, "C 1 2 1",
-       "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n", 3, 0, 0, 2.0f},
       {"rhombohedral axes", 0, "R -3 m:R",
        "   6   2   7   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -x,-z,-y\nSYMM -z,-y,-x\n", 6, 0, 12,
        2.0f},
@@ -219,6 +218,17 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
     EXPECT_FLOAT_EQ(S().Centring_Factor, c.factor);
     if (c.whole > 0) EXPECT_EQ(P().Space_Group.Multiplicity, c.whole);
   }
+  // A translation that is none of the centring of the symbol's lattice, with which the
+  // operators make a group no symbol builds (C 1 2 1 and x,y+1/2,z+1/2: F 1 2 1), is refused
+  // with the line of its operator: it was kept once, and the files of the run listed the
+  // reflections its lattice forbids, as those of C.
+  EXPECT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "C 1 2 1", "", 3) +
+                      "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n" + kPatternBlock),
+            100);
+  EXPECT_EQ(Msg(1), " The operators of phase  1 hold the centring translation (0.5,0,0.5): of the lattice F, but no symbol "
+                    "builds their group");
+  EXPECT_EQ(Msg(2), " => The lattice of the symbol 'C 1 2 1' lacks it: give the symbol of the group the operators make");
+  EXPECT_EQ(Msg(3), " => Please check your input file at line:     17 !");
 }
 
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {

@@ -389,27 +389,33 @@ TEST_F(Sablon_Files, SupercellOfRandomlyDisplacedAtoms) {
   }
 }
 
+// The phase tables of the supercell against the library's sum, for isotropic atoms (rutile)
+// and for images of anisotropic ones, each with its own tensor (bitio_aniso.cif).
 TEST_F(Sablon_Files, SupercellStructureFactorsAgreeWithTheLibrarySum) {
-  Open("rutile.cif");
-  Job().Supercell = true;
-  Job().N1 = 2, Job().N2 = 1, Job().N3 = 2;
-  Job().RandomB = 0.3f;
-  Job().Cond.Thmax = 90.0f;
-  for (int job : {0, 1}) {
-    Job().Cond.Job = job;
-    Job().Cond.Lambda = 1.5406f;
-    std::string m;
-    ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
-    auto& st = Calculation();
-    ASSERT_TRUE(Is_Plain_P1(st.Spg));
-    double fmax = 0.0;
-    for (const auto& r : st.Reflections.Reflections) fmax = std::max(fmax, static_cast<double>(r.Fc));
-    for (const auto& r : st.Reflections.Reflections) {
-      float f2 = 0.0f;
-      std::complex<float> f;
-      gemlat::Calc_Structure_Factor_Hkl("P", job == 1 ? "N" : "X", r.Hkl, r.SinTh_Lda * r.SinTh_Lda, st.Atoms, st.Spg, f2,
-                                        nullptr, &f);
-      ASSERT_NEAR(r.Fc, std::sqrt(f2), 2e-5 * fmax) << job << " " << r.Hkl[0] << r.Hkl[1] << r.Hkl[2];
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "bitio_aniso.cif", dir_ / "bitio_aniso.cif");
+  for (const char* file : {"rutile.cif", "bitio_aniso.cif"}) {
+    for (int job : {0, 1}) {
+      SCOPED_TRACE(file);
+      Open(file);
+      Job().Supercell = true;
+      Job().N1 = 2, Job().N2 = 1, Job().N3 = 2;
+      Job().RandomB = 0.3f;
+      Job().Cond.Thmax = 90.0f;
+      Job().Cond.Job = job;
+      Job().Cond.Lambda = 1.5406f;
+      std::string m;
+      ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
+      auto& st = Calculation();
+      ASSERT_TRUE(Is_Plain_P1(st.Spg));
+      double fmax = 0.0;
+      for (const auto& r : st.Reflections.Reflections) fmax = std::max(fmax, static_cast<double>(r.Fc));
+      for (const auto& r : st.Reflections.Reflections) {
+        float f2 = 0.0f;
+        std::complex<float> f;
+        gemlat::Calc_Structure_Factor_Hkl("P", job == 1 ? "N" : "X", r.Hkl, r.SinTh_Lda * r.SinTh_Lda, st.Atoms, st.Spg, f2,
+                                          nullptr, &f);
+        ASSERT_NEAR(r.Fc, std::sqrt(f2), 2e-5 * fmax) << job << " " << r.Hkl[0] << r.Hkl[1] << r.Hkl[2];
+      }
     }
   }
 }

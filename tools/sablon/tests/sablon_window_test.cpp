@@ -4,6 +4,8 @@
 // replaces another job file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,6 +180,121 @@ TEST_F(Sablon_Window, DialogValuesAreCheckedBeforeACalculation) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("Problem reading Thmin, Step, Thmax parameters!")) << kit::headless::Transcript();
   EXPECT_TRUE(started_.empty());
   EXPECT_FALSE(fs::exists("rutile_sablon.dat"));
+}
+
+// Neutron |F|^2 of tests/data/bitio_aniso.cif (Bi and O with U_ij) by
+// tests/data/make_aniso_structure_factors.py: gemmi's operators and scattering lengths,
+// numpy's sum over the images of each site with their own tensors. The pattern of U = 0
+// was off by up to 17 % of the strongest line: 0 0 15 had 6.80 for 1.35.
+struct Square {
+  int h, k, l;
+  double f2;
+};
+const Square kAniso[] = {{0, 0, 1, 0.311803},  {0, 0, 2, 1.772616},  {1, 0, 0, 4.021466},  {1, 1, 0, 0.047797},
+                         {1, 1, 1, 7.734988},  {1, 0, 5, 3.223730},  {0, 0, 10, 3.060169}, {2, 2, 6, 0.169364},
+                         {4, 0, 0, 3.769172},  {0, 0, 15, 1.350422}, {3, 1, 8, 0.653834},  {2, 1, 11, 0.148672}};
+// The same with z of Bi typed as 0.40010 and its Biso as 1.0 (isotropic from then on).
+const Square kTyped[] = {{0, 0, 1, 0.317149},  {0, 0, 2, 1.791988},  {1, 0, 0, 3.998174},  {1, 1, 0, 0.042917},
+                         {1, 1, 1, 7.709320},  {1, 0, 5, 3.700771},  {0, 0, 10, 4.725990}, {2, 2, 6, 0.267442},
+                         {4, 0, 0, 3.484919},  {0, 0, 15, 3.258644}, {3, 1, 8, 0.549206},  {2, 1, 11, 0.537572}};
+
+// The |F|^2 of the last calculation against a table; indices up to the Laue class 4/mmm.
+void Expect_Squares(const Square (&table)[12], const std::string& what) {
+  for (const Square& e : table) {
+    bool found = false;
+    for (const auto& r : sablon::Calculation().Reflections.Reflections) {
+      const int a = std::abs(r.Hkl[0]), b = std::abs(r.Hkl[1]);
+      if (std::max(a, b) != std::max(e.h, e.k) || std::min(a, b) != std::min(e.h, e.k) || std::abs(r.Hkl[2]) != e.l)
+        continue;
+      found = true;
+      EXPECT_NEAR(r.Fc * r.Fc, e.f2, 2e-4 * std::max(e.f2, 1.0)) << what << ": " << e.h << " " << e.k << " " << e.l;
+    }
+    EXPECT_TRUE(found) << what << ": " << e.h << " " << e.k << " " << e.l;
+  }
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Every way the program reads the structure: the CIF with U_ij, the CIF with B_ij, job
+// files with Beta and with U_ij lines, and the job file the program saves from the CIF.
+// The calculation through the dialog takes the tensors and the six decimals of z as read
+// (the dialog's grid shows a Biso and five decimals).
+TEST_F(Sablon_Window, AnisotropicDisplacementsAndCoordinatesAsRead) {
+  const std::string cif = Slurp(fs::path(RVS_TEST_DATA) / "bitio_aniso.cif");
+  std::ofstream("bi_u.cif") << cif;
+  std::string b = Replaced(cif, "_atom_site_aniso_U_", "_atom_site_aniso_B_");
+  b = Replaced(b, "Bi1 0.010 0.010 0.040", "Bi1 0.7895684 0.7895684 3.1582734");
+  b = Replaced(b, "O1 0.030 0.005 0.010", "O1 2.3687051 0.3947842 0.7895684");
+  std::ofstream("bi_b.cif") << b;
+  const std::string head = "Title  BiTiO\nCell 3.9 3.9 12.5 90 90 90\nSpgr P 4/m m m\nJobtype neutrons\n";
+  std::ofstream("bi_beta.gmx") << head
+                               << "Atom Bi1 Bi 0.5 0.5 0.400098 0.0 0.125\nBeta 0.01297778 0.01297778 0.005053237 0 0 0\n"
+                                  "Atom Ti1 Ti 0 0 0 0.7895684 0.0625\n"
+                                  "Atom O1 O 0.5 0 0 0.0 0.125\nBeta 0.03893335 0.006488892 0.001263309 0 0 0\n";
+  std::ofstream("bi_uij.gmx") << head
+                              << "Atom Bi1 Bi 0.5 0.5 0.400098 0.0 0.125\nU_ij 0.010 0.010 0.040 0 0 0\n"
+                                 "Atom Ti1 Ti 0 0 0 0.7895684 0.0625\n"
+                                 "Atom O1 O 0.5 0 0 0.0 0.125\nU_ij 0.030 0.005 0.010 0 0 0\n";
+  // The group by its sixteen operators, no symbol.
+  std::string symm = "Title  BiTiO\nCell 3.9 3.9 12.5 90 90 90\nJobtype neutrons\n";
+  for (const char* op : {"x,y,z", "-x,-y,z", "-y,x,z", "y,-x,z", "-x,y,-z", "x,-y,-z", "y,x,-z", "-y,-x,-z", "-x,-y,-z",
+                         "x,y,-z", "y,-x,-z", "-y,x,-z", "x,-y,z", "-x,y,z", "-y,-x,z", "y,x,z"})
+    symm += std::string("Symm ") + op + "\n";
+  std::ofstream("bi_symm.gmx") << symm << Slurp("bi_uij.gmx").substr(head.size());
+  for (const char* name : {"bi_u.cif", "bi_b.cif", "bi_beta.gmx", "bi_uij.gmx", "bi_symm.gmx"}) {
+    Run(std::string("menu 40002\nfile ") + name + "\nmenu 40009\nmenu 40008\n");
+    Expect_Squares(kAniso, name);
+    ASSERT_GE(sablon::Calculation().Atoms.N_Atoms, 1) << name;
+    EXPECT_EQ(sablon::Calculation().Atoms.Atoms[0].X[2], 0.400098f) << name;
+  }
+  // Saved as a job and read back: the same structure factors, the job file keeps z whole and
+  // the tensors as betas.
+  Run("menu 40002\nfile bi_u.cif\nmenu 40003\nmenu 40002\nfile bi_u.gmx\nmenu 40009\nmenu 40008\n");
+  Expect_Squares(kAniso, "bi_u.gmx");
+  const std::string job = Slurp("bi_u.gmx");
+  EXPECT_NE(job.find("\nAtom Bi1       Bi        0.5000        0.5000      0.400098      0.0000      0.1250\n"),
+            std::string::npos)
+      << job;
+  EXPECT_NE(job.find("\nBeta  0.01297"), std::string::npos) << job;
+  // The job of a group without a symbol keeps its operators.
+  Run("menu 40002\nfile bi_symm.gmx\nmenu 40006\nfile bi_again.gmx\nmenu 40002\nfile bi_again.gmx\nmenu 40009\nmenu 40008\n");
+  Expect_Squares(kAniso, "bi_again.gmx");
+  EXPECT_NE(Slurp("bi_again.gmx").find("\nSymm -y,-x,z\n"), std::string::npos) << Slurp("bi_again.gmx");
+}
+
+// A field typed over takes what was typed: z of Bi as 0.40010 and its Biso as 1.0 (the atom
+// is then isotropic); the other atoms keep their tensors.
+TEST_F(Sablon_Window, TypedAtomFieldsReplaceWhatWasRead) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "bitio_aniso.cif", "bi_u.cif");
+  Run("menu 40002\nfile bi_u.cif\ncell 102 1034 5 1 0.40010\ncell 102 1034 6 1 1.0\nmenu 40009\nmenu 40008\nbox no\n");
+  Expect_Squares(kTyped, "typed");
+  const auto& atoms = sablon::Calculation().Atoms.Atoms;
+  ASSERT_EQ(atoms.size(), 3u);
+  EXPECT_EQ(atoms[0].Th_Type, "isotr");
+  EXPECT_EQ(atoms[2].Th_Type, "aniso");
+}
+
+// A supercell of undisplaced atoms (RandomB 0) gives the pattern of the cell, N1 N2 N3 times
+// (m |F|^2 / V of a cell N1 N2 N3 times larger): every image of an anisotropic atom carries
+// its own tensor on the supercell's axes.
+TEST_F(Sablon_Window, UndisplacedSupercellGivesThePatternOfTheCell) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "bitio_aniso.cif", "bi_u.cif");
+  Run("menu 40002\nfile bi_u.cif\nmenu 40009\nmenu 40008\n");
+  const std::vector<float> cell(sablon::Calculation().Pattern.ycalc.begin(),
+                                sablon::Calculation().Pattern.ycalc.begin() + sablon::Calculation().Pattern.npts);
+  ASSERT_FALSE(cell.empty());
+  const float top = *std::max_element(cell.begin(), cell.end());
+  Run("menu 40002\nfile bi_u.cif\nfield 102 1037 1\nfield 102 1031 0\n"
+      "cell 102 1028 1 1 2\ncell 102 1028 2 1 1\ncell 102 1028 3 1 2\nmenu 40009\nmenu 40008\nbox no\n");
+  ASSERT_EQ(sablon::Calculation().Atoms.N_Atoms, 4 * 5) << kit::headless::Transcript();
+  const auto& super = sablon::Calculation().Pattern;
+  ASSERT_EQ(super.npts, static_cast<int>(cell.size()));
+  for (std::size_t i = 0; i < cell.size(); ++i)
+    ASSERT_NEAR(super.ycalc[i], 4.0f * cell[i], 4.0f * 2e-4f * top) << "2theta " << super.x[i];
 }
 
 }  // namespace
