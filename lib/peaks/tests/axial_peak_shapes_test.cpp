@@ -14,6 +14,40 @@
 namespace gemlat {
 namespace {
 
+// The positive nodes (increasing) and weights of the n-point rule, x[0 .. n/2 - 1] and
+// w[0 .. n/2 - 1], by Newton's method on the Legendre recurrence in double precision: the
+// computation whose results the tables hold.
+void Gauss_Legendre_Rule(int n, float* x, float* w) {
+  // P_n(z) by the recurrence; returns P_n'(z) and leaves P_n(z) in p.
+  auto legendre = [n](double z, double& p) {
+    double p1 = 1.0, p2 = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      const double p3 = p2;
+      p2 = p1;
+      p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+    }
+    p = p1;
+    return n * (z * p1 - p2) / (z * z - 1.0);
+  };
+  const int m = n / 2;
+  for (int i = 1; i <= m; ++i) {
+    double z = std::cos(M_PI * (i - 0.25) / (n + 0.5));   // i-th largest root
+    double p = 0.0;
+    for (int iter = 0; iter < 100; ++iter) {
+      const double pp = legendre(z, p);
+      const double z1 = z;
+      z = z1 - p / pp;
+      if (std::abs(z - z1) <= 1.0e-15) break;
+    }
+    // the derivative at the converged root gives the weight
+    const double pp = legendre(z, p);
+    // store increasing: the largest root goes last
+    x[m - i] = static_cast<float>(z);
+    w[m - i] = static_cast<float>(2.0 / ((1.0 - z * z) * pp * pp));
+  }
+}
+
+
 struct Out {
   float d_tth0, d_H, d_eta, d_SL, d_DL, value;
 };
