@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -114,6 +115,25 @@ TEST(AxialPlainShapes, ValuesDerivativesAndNormalisation) {
   Calc_PVoigt_Peak(10.0f, 10.0f, 0.3f, 0.0f, dx, dh, de, v);
   EXPECT_EQ(v, 0.0f);
   EXPECT_EQ(dx, 0.0f);
+}
+
+// The two integral terms of the asymmetric profile, against their formulas in double
+// precision: the log term is half the inverse hyperbolic tangent of sin x, the asin term
+// is pi/2 where its angles meet and is clamped where a ratio leaves [-1, 1].
+TEST(AxialTerms, IntegralTermsAgreeWithTheirFormulas) {
+  for (float x : {-1.2f, -0.3f, 0.0f, 0.2f, 0.7f, 1.4f})
+    EXPECT_NEAR(Calc_Axial_Log_Term(x), 0.5 * std::atanh(std::sin(static_cast<double>(x))), 2e-6) << x;
+  struct Case {
+    float x, y;
+  };
+  for (Case c : {Case{0.30f, 0.35f}, Case{0.5f, 0.6f}, Case{1.0f, 1.2f}, Case{0.2f, 1.5f}, Case{1.3f, 0.4f}}) {
+    const double sx = std::sin(static_cast<double>(c.x)), sy = std::sin(static_cast<double>(c.y));
+    const double a = std::min(1.0, (sx - sy * sy) / std::abs(sy * (sx - 1.0)));
+    const double b = std::max(-1.0, -(sx + sy * sy) / std::abs(sy * (sx + 1.0)));
+    EXPECT_NEAR(Calc_Axial_Asin_Term(c.x, c.y), 0.5 * (std::asin(a) - std::asin(b)), 2e-6) << c.x << " " << c.y;
+  }
+  EXPECT_EQ(Calc_Axial_Asin_Term(0.8f, 0.8f), 1.5707963267948966f);
+  EXPECT_EQ(Calc_Axial_Asin_Term(0.8f, 0.800005f), 1.5707963267948966f);
 }
 
 // The tables hold exactly what the rule computes.
