@@ -51,10 +51,6 @@ float Triple_Product_sp(const Vec3f& x, const Vec3f& y, const Vec3f& z) {
   return gemlat::Triple_Product_sp(x, y, z);
 }
 
-int Triple_Product_I(const Vec3i& x, const Vec3i& y, const Vec3i& z) {
-  return gemlat::Triple_Product_I(x, y, z);
-}
-
 float Dot(const Vec3f& x, const Vec3f& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; }
 float Norm(const Vec3f& x) { return std::sqrt(Dot(x, x)); }
 

@@ -26,7 +26,6 @@ int Determinant3_I(const Mat3i& a);
 
 Vec3f Cross_Product_sp(const Vec3f& x, const Vec3f& y);
 float Triple_Product_sp(const Vec3f& x, const Vec3f& y, const Vec3f& z);
-int Triple_Product_I(const Vec3i& x, const Vec3i& y, const Vec3i& z);
 float Dot(const Vec3f& x, const Vec3f& y);
 float Norm(const Vec3f& x);
 

@@ -30,7 +30,6 @@ int64_t Floor_Div(int64_t a, int64_t b) {
 }  // namespace
 
 void Set_Pair_Search_Mode(Pair_Search_Mode mode) { search_mode = mode; }
-Pair_Search_Mode Get_Pair_Search_Mode() { return search_mode; }
 
 Image_Search::Image_Search(const Cell_Type& cell, float dmax, int natoms, int nops, std::vector<Vec3f> images,
                            std::vector<Vec3f> centring, bool centring_box)

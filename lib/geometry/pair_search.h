@@ -30,7 +30,6 @@ namespace gemlat {
 // always the search of every pair (kept to check the other against).
 enum class Pair_Search_Mode { Automatic, All_Pairs };
 void Set_Pair_Search_Mode(Pair_Search_Mode mode);
-Pair_Search_Mode Get_Pair_Search_Mode();
 
 // One candidate: the atom k and operator s (from 1), the translation and the centring
 // vector (from 0).

@@ -79,9 +79,6 @@ void Random_Set_Seed(std::span<const int> seed) {
   if (all_zero)   // the all-zero state is a fixed point of the generator
     for (int k = 0; k < 4; ++k) g_state[k] = kDefaultState[k];
 }
-void Random_Get_Seed(std::span<int> seed) {
-  for (std::size_t k = 0; k < seed.size() && k < 4; ++k) seed[k] = static_cast<int>(g_state[k]);
-}
 
 void Seed_Random_Generator(std::optional<int> in_unit, std::optional<int> out_unit) {
   const int k = Random_Seed_Size();

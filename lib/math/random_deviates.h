@@ -27,7 +27,6 @@ void Set_Random_Error(std::string_view msg);
 float Random_Uniform();                       // next value in [0, 1)
 int Random_Seed_Size();                       // number of integers of a seed
 void Random_Set_Seed(std::span<const int> seed);   // fewer integers are padded with fixed values
-void Random_Get_Seed(std::span<int> seed);
 // Prompts on the standard output, reads the seed integers in free format from in_unit
 // (default 5) and echoes them to out_unit (default 6).
 void Seed_Random_Generator(std::optional<int> in_unit = std::nullopt, std::optional<int> out_unit = std::nullopt);

@@ -12,8 +12,6 @@ float Norm(const Vec3f& a) { return std::sqrt(Dot(a, a)); }
 
 Vec3f Sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-Vec3f Scale(const Vec3f& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-
 Vec3f Unit(const Vec3f& a) {
   const float n = Norm(a);
   return {a[0] / n, a[1] / n, a[2] / n};

@@ -11,7 +11,6 @@ namespace molecule_geometry {
 float Dot(const Vec3f& a, const Vec3f& b);        // ((a1 b1 + a2 b2) + a3 b3)
 float Norm(const Vec3f& a);                       // sqrt(dot(a, a))
 Vec3f Sub(const Vec3f& a, const Vec3f& b);        // a - b
-Vec3f Scale(const Vec3f& a, float s);             // s a
 Vec3f Unit(const Vec3f& a);                       // a / |a| (component by component division)
 // m . v, each component ((term 1 + term 2) + term 3).
 Vec3f Mat_Vec(const Mat3f& m, const Vec3f& v);

@@ -18,37 +18,6 @@ bool Gauss_Legendre_Ready = false;
 
 #include "lib/peaks/gauss_legendre_nodes.inc"
 
-void Gauss_Legendre_Rule(int n, float* x, float* w) {
-  // P_n(z) by the recurrence; returns P_n'(z) and leaves P_n(z) in p.
-  auto legendre = [n](double z, double& p) {
-    double p1 = 1.0, p2 = 0.0;
-    for (int j = 1; j <= n; ++j) {
-      const double p3 = p2;
-      p2 = p1;
-      p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
-    }
-    p = p1;
-    return n * (z * p1 - p2) / (z * z - 1.0);
-  };
-  const int m = n / 2;
-  for (int i = 1; i <= m; ++i) {
-    double z = std::cos(M_PI * (i - 0.25) / (n + 0.5));   // i-th largest root
-    double p = 0.0;
-    for (int iter = 0; iter < 100; ++iter) {
-      const double pp = legendre(z, p);
-      const double z1 = z;
-      z = z1 - p / pp;
-      if (std::abs(z - z1) <= 1.0e-15) break;
-    }
-    // the derivative at the converged root gives the weight
-    const double pp = legendre(z, p);
-    // store increasing: the largest root goes last
-    x[m - i] = static_cast<float>(z);
-    w[m - i] = static_cast<float>(2.0 / ((1.0 - z * z) * pp * pp));
-  }
-}
-
-
 namespace {
 
 constexpr float kToRad = 0.017453292519943295f;

@@ -24,11 +24,6 @@ extern bool Gauss_Legendre_Ready;
 // asymmetric profiles call it themselves when the tables are not filled yet.
 void Init_Gauss_Legendre_Tables();
 
-// The positive nodes (increasing) and weights of the n-point rule, x[0 .. n/2 - 1] and
-// w[0 .. n/2 - 1], by Newton's method on the Legendre recurrence in double precision: the
-// computation whose results the tables hold.
-void Gauss_Legendre_Rule(int n, float* x, float* w);
-
 // Plain shapes of FWHM H centred at x0, evaluated at x; derivatives with respect to x0, H.
 // A width H <= 0 gives zero values and derivatives.
 void Calc_Gaussian_Peak(float x, float x0, float H, float& dx0, float& dH, float& value);

@@ -267,7 +267,6 @@ void Fill_AF0_Columns(const Reflection_List_Type& reflections, int natoms, int n
 }  // namespace
 
 void Set_SF_Threads(int n) { threads = std::max(1, n); }
-int SF_Threads() { return threads; }
 
 int Nearest_Anode_Line(float lambda) {
   float best = 1000.0f;

@@ -76,7 +76,6 @@ extern SF_Table<float> Bj;         // (natoms, nrefs)
 // Threads over the reflections of the list sums (1 by default); each reflection is
 // computed by one thread alone, so the results do not depend on the count.
 void Set_SF_Threads(int n);
-int SF_Threads();
 
 // ---- set-up of the tables
 

@@ -29,8 +29,8 @@ bool Is_Axis_Letter(std::string_view c) {
 }
 
 namespace {
-bool Rot_Digit(char c) { return c >= '1' && c <= '6'; }
-bool Plane(char c) { return std::string("ABCDMN").find(c) != std::string::npos && c != '\0'; }
+bool Rot_Digit(char c) { return Is_Rotation_Digit(std::string_view(&c, 1)); }
+bool Plane(char c) { return Is_Plane_Letter(std::string_view(&c, 1)); }
 }  // namespace
 
 void Check_HM_Symbol_Syntax(const HM_Direction_Table& t) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
+#include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
 #include "lib/symmetry/group_identification.h"
 #include "lib/symmetry/lattice_centring.h"
@@ -13,6 +13,7 @@
 #include "lib/symmetry/symmetry_elements.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 
@@ -486,12 +487,12 @@ void Find_Subgroups(const Space_Group_Type& spg, std::vector<Space_Group_Type>& 
   std::vector<std::string> latt;
   for (int L = 2; L <= spg.Num_Lattice; ++L)
     if (m * (L - 1) < spg.Multiplicity) latt.push_back(txt(m * (L - 1)));
+  // The operators of a group are distinct, so two groups of one multiplicity are the same
+  // when every text of one stands among the texts of the other.
   auto same = [&subg](int k, int j) {
-    if (subg[k].Multiplicity == 0 || subg[k].Multiplicity != subg[j].Multiplicity) return false;
-    std::multiset<std::string> a, b;
-    for (const auto& t : subg[k].Operator_Texts) a.insert(ftext::Trimmed(t));
-    for (const auto& t : subg[j].Operator_Texts) b.insert(ftext::Trimmed(t));
-    return a == b;
+    const int n = subg[k].Multiplicity;
+    return n != 0 && n == subg[j].Multiplicity &&
+           Compare_String_Sets(subg[k].Operator_Texts, n, subg[j].Operator_Texts, n);
   };
   auto attempt = [&](std::vector<std::string> g) {
     // first without, then with the inversion (when the parent has one and g lacks it)
@@ -544,9 +545,9 @@ void Find_Subgroups(const Space_Group_Type& spg, std::vector<Space_Group_Type>& 
 void Find_Common_Subgroup(const std::vector<Space_Group_Type>& spgs, Space_Group_Type& spg) {
   spg = Space_Group_Type{};
   if (spgs.empty()) return;
-  int r = 0;
-  for (std::size_t k = 1; k < spgs.size(); ++k)
-    if (spgs[k].Multiplicity < spgs[r].Multiplicity) r = static_cast<int>(k);
+  std::vector<int> mult;
+  for (const Space_Group_Type& g : spgs) mult.push_back(g.Multiplicity);
+  const int r = Get_Min_Index_I(mult) - 1;   // the first of the smallest
   std::vector<std::string> g{"x,y,z"};
   for (int t = 1; t < spgs[r].Multiplicity && g.size() <= 192; ++t) {
     const std::string text = ftext::Fixed(ftext::Trimmed(spgs[r].Operator_Texts[t]), 40);

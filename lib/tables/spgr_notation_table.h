@@ -1,7 +1,7 @@
 // The notation table: for each space group its Schoenflies symbol and the changes of
 // setting from the International Tables setting ("IT") to the settings of the notations
 // "ML", "KO", "BC" and "ZA", as operator texts ("x,y,z" form). Changes that have not been
-// tabulated for a group are empty (all blanks); Get_Notation_Transformation reports them.
+// tabulated for a group are empty (all blanks).
 #pragma once
 
 #include <string>
@@ -29,12 +29,6 @@ extern std::vector<Spgr_Notation_Type> Spgr_Notation_Table;
 void Load_Schoenflies_Table();
 // Releases the table; nothing when not allocated.
 void Free_Schoenflies_Table();
-
-// The operator text that takes the IT setting of group `number` to the setting of
-// notation `code` ("IT", "ML", "KO", "BC" or "ZA"; "IT" gives "x,y,z"), trimmed of
-// blanks. Loads the table. Returns false, with the tables error set, for a number outside
-// 1..230, an unknown code, or a change of setting that is not tabulated for the group.
-bool Get_Notation_Transformation(int number, std::string_view code, std::string& text);
 
 namespace spgr_notation_detail {
 struct Spgr_Notation_Row {

@@ -60,6 +60,16 @@ TEST(Restraints, CountingAndReading) {
   EXPECT_EQ(Dist_Restraints[2].Atoms, (std::array<int32_t, 2>{2, 4}));
   EXPECT_EQ(Dist_Restraints[3].Sigma, 1.0e-4f);
   EXPECT_EQ(Torsion_Restraints[0].Sigma, 0.5f);
+  // The one-list form clears what was read and makes room for the restraints it counts
+  // (2 angles, 1 torsion, 1 distance).
+  Allocate_Restraints_Lists_File(Lines({"AFIX 109.5 0.5 C1 C2 O1 C2 C1 N1", "TFIX 60 C1 C2 O1 N1", "DFIX 1.54 C1 C2"}));
+  EXPECT_EQ(N_Angle_Restraints + N_Torsion_Restraints + N_Dist_Restraints, 0);
+  EXPECT_TRUE(Angle_Restraints.empty() && Torsion_Restraints.empty() && Dist_Restraints.empty());
+  EXPECT_GE(Angle_Restraints.capacity(), 2u);
+  EXPECT_GE(Torsion_Restraints.capacity(), 1u);
+  EXPECT_GE(Dist_Restraints.capacity(), 1u);
+  Read_AFIX_Line("120 C1 C2 O1", atoms);
+  EXPECT_EQ(N_Angle_Restraints, 1);
 }
 
 // A keyword file's own DFIX lines come on top of what the restraint files announced.

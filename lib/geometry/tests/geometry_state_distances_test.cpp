@@ -60,6 +60,15 @@ TEST(PointSet, AllocationKeepsSizeAndClears) {
   EXPECT_EQ(p.Tag[2], 0);
   EXPECT_EQ(p.Position[1][1], 0.0f);
   EXPECT_EQ(p.Label[0], std::string(12, ' '));
+  // Released, the arrays are empty and the count stays; the next allocation takes the new size.
+  p.Count = 2;
+  Deallocate_Point_Set(p);
+  EXPECT_TRUE(p.Label.empty() && p.Tag.empty() && p.Position.empty());
+  EXPECT_EQ(p.Count, 2);
+  Deallocate_Point_Set(p);
+  Allocate_Point_Set(10, p, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(p.Position.size(), 10u);
 }
 
 TEST(Distances, DihedralSignsAndDegenerateCases) {
@@ -81,6 +90,11 @@ TEST(Distances, AngleReduction) {
   EXPECT_EQ(Reduce_Coordinate_Modulo_Geom(-0.25f), 0.75f);
   EXPECT_EQ(Reduce_Coordinate_Modulo_Geom(1.0f), 0.0f);
   EXPECT_EQ(Reduce_Coordinate_Modulo_Geom(-12.5f), -0.5f);
+  const std::vector<float> x{-0.25f, 1.0f, -12.5f, 3.75f, 0.0f};
+  const std::vector<float> rx = Reduce_Modulo_Lattice_Geom(x);
+  ASSERT_EQ(rx.size(), x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) EXPECT_EQ(rx[i], Reduce_Coordinate_Modulo_Geom(x[i])) << x[i];
+  EXPECT_TRUE(Reduce_Modulo_Lattice_Geom(std::vector<float>{}).empty());
 }
 
 TEST(Distances, VectorAnglesAndCartesianSpherical) {

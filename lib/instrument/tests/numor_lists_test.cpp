@@ -5,6 +5,7 @@
 
 #include "lib/instrument/numor_lists.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
 
 namespace gemlat {
 namespace {
@@ -209,6 +210,16 @@ std::string Join(const std::vector<std::string>& l) {
   return s;
 }
 
+// What a writer puts on unit 6.
+template <class F>
+std::vector<std::string> On_Unit_6(F write) {
+  std::vector<std::string> out;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool) { out.emplace_back(t); });
+  write();
+  units::Set_Output_Sink(6, {});
+  return out;
+}
+
 TEST(NumorReports, PowderHeaderAndFullReports) {
   Powder_Numor_Type r;
   Read_Powder_Numor(std::string(RVS_TEST_DATA) + "/r7a_004711", "R7A", r);
@@ -221,6 +232,10 @@ TEST(NumorReports, PowderHeaderAndFullReports) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }();
   EXPECT_EQ(Join(Powder_Numor_Info_Lines(r, false)) + "====\n" + Join(Powder_Numor_Info_Lines(r, true)), golden);
+  // The unit writers write these lines.
+  EXPECT_EQ(Join(On_Unit_6([&] { Write_Powder_Numor_Info(r, 6); })) + "====\n" +
+                Join(On_Unit_6([&] { Write_Powder_Numor_Full_Info(r); })),
+            golden);
 }
 
 TEST(NumorReports, SingleCrystalScanUnits) {
@@ -241,6 +256,8 @@ TEST(NumorReports, SingleCrystalScanUnits) {
   l = SXTAL_Numor_Info_Lines(r, true);
   EXPECT_EQ(l.back(), "        0.00        0.00        0.00        0.00       0       0");
   EXPECT_EQ(l[l.size() - 3], "  Profile with all counts in detector: ");
+  EXPECT_EQ(On_Unit_6([&] { Write_SXTAL_Numor_Full_Info(r, 6); }), l);
+  EXPECT_EQ(On_Unit_6([&] { Write_SXTAL_Numor_Info(r); }), SXTAL_Numor_Info_Lines(r, false));
 }
 
 }  // namespace
@@ -447,6 +464,9 @@ TEST(InstrumentWriter, BothFormsAndReadBack) {
   Set_Default_Instrument();
   const std::string golden = Slurp_File(std::string(RVS_TEST_DATA) + "/four_circle.instrument");
   EXPECT_EQ(Join(Current_Instrument_Lines(true)) + "====\n" + Join(Current_Instrument_Lines(false)), golden);
+  EXPECT_EQ(Join(On_Unit_6([] { Write_Current_Instrument(6, true); })) + "====\n" +
+                Join(On_Unit_6([] { Write_Current_Instrument(); })),
+            golden);
   // The file form reads back into the same instrument.
   const std::string f = (std::filesystem::path(::testing::TempDir()) / "rvs_back.geom").string();
   auto save = [&](const std::vector<std::string>& l) { std::ofstream(f, std::ios::binary) << Join(l); };

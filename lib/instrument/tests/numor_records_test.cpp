@@ -54,6 +54,23 @@ TEST(NumorRecords, ResetAllocatesOnlyTablesWithBothSizes) {
   Allocate_Powder_Numors(3, 0, 0, 0, list);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_FALSE(list[2].counts_allocated());
+  // Single-crystal lists: n records reset with their sizes (cells first here, angles first
+  // in the reset); a new allocation replaces the list.
+  std::vector<SXTAL_Numor_Type> sx;
+  Allocate_SXTAL_Numors(2, 6, 4, 3, sx);
+  ASSERT_EQ(sx.size(), 2u);
+  SXTAL_Numor_Type one;
+  int n_angles = 4, n_pixels = 6, n_frames = 3;
+  Init_SXTAL_Numor(one, &n_angles, &n_pixels, &n_frames);
+  for (const auto& r : sx) {
+    EXPECT_EQ(r.n_pixels, one.n_pixels);
+    EXPECT_EQ(r.n_angles, one.n_angles);
+    EXPECT_EQ(r.n_frames, one.n_frames);
+    EXPECT_EQ(r.counts_allocated(), one.counts_allocated());
+    EXPECT_EQ(r.frame_values_allocated(), one.frame_values_allocated());
+  }
+  Allocate_SXTAL_Numors(0, 0, 0, 0, sx);
+  EXPECT_TRUE(sx.empty());
 }
 
 TEST(NumorRecords, FrameImageOrientations) {
@@ -281,6 +298,22 @@ TEST(NumorBlocks, CountIndexAndEnds) {
   Read_Block_F(lines, 7, 10);
   EXPECT_EQ(Msg(), " A bad Block F-Type has been found");
   EXPECT_TRUE(Block_Reals.empty());
+  // An S block: fields 1 to 4 and 6 of its count line, and field 5 text lines; a text line
+  // beyond the block's end fails with the S message and keeps what was copied.
+  const auto s_lines = Lines({"SSSSSSSSSS", "       1       2       3       4       2       6", "first", "second",
+                              "SSSSSSSSSS", "       0       0       0       0       3       0", "one", "two"});
+  std::array<int, 5> values{};
+  Read_Block_S(s_lines, 1, 4, values);
+  EXPECT_FALSE(Numor_Error);
+  EXPECT_EQ(values, (std::array<int, 5>{1, 2, 3, 4, 6}));
+  ASSERT_EQ(Block_Text_Count, 2);
+  EXPECT_EQ(Block_Text[1], ftext::Fixed("second", 80));
+  Read_Block_S(s_lines, 5, 8, values);
+  EXPECT_EQ(Msg(), " Impossible to read a line for this block!");
+  EXPECT_EQ(ftext::Trim(Block_Text[1]), "two");
+  Read_Block_S(s_lines, 3, 4, values);
+  EXPECT_EQ(Msg(), " A bad Block S-Type has been found");
+  EXPECT_EQ(values, (std::array<int, 5>{}));
   const std::vector<std::string> none = {"nothing", "here"};
   Count_Numor_Blocks(none, 2);
   Index_Numor_Blocks(none, 2);

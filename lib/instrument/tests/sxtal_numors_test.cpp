@@ -9,6 +9,7 @@
 #include "lib/instrument/sxtal_numors.h"
 #include "lib/instrument/tests/numor_writer.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
 
 namespace gemlat {
 namespace {
@@ -222,6 +223,11 @@ TEST(KeyedNumors, R52GroupsAndListing) {
   EXPECT_NE(std::find(l.begin(), l.end(), "Local Contact:  Dr. X"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), " N. of Counts:        3"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "#---- Sample Status ----#"), l.end());
+  std::vector<std::string> written;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool) { written.emplace_back(t); });
+  Write_Numor_Information(r);
+  units::Set_Output_Sink(6, {});
+  EXPECT_EQ(written, l);
   // Five F blocks: refused, the record in its initial state.
   w.lines.clear();
   w.R(1);

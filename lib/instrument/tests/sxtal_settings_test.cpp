@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
 #include "lib/geometry/geometry_state.h"
@@ -67,6 +69,24 @@ TEST(NormalBeam, AnglesAndSecondSolution) {
   EXPECT_GT(g, 0.0f);
   Calc_Normal_Beam_Angles(1.0f, {0, 0, 0.5f}, g, w, n, ierr);
   EXPECT_EQ(ierr, -1);
+  // A vector of the phi-axis frame of a head held at chi and phi: the angles of the vector
+  // the head turns it into; a vector too short to place fails with code 1.
+  const Vec3f zphi{0.2f, 0.35f, -0.4f};
+  for (const auto& cp : {std::array<float, 2>{0, 0}, std::array<float, 2>{30, -40}, std::array<float, 2>{-75, 120}}) {
+    Vec3f v;
+    Rotate_Chi_Phi(zphi, cp[0], cp[1], v);
+    float g1, w1, n1, g2, w2, n2;
+    int e1 = 9, e2 = 9;
+    Calc_Normal_Beam_Angles(1.1f, v, g1, w1, n1, e1);
+    Calc_Normal_Beam_Angles_Chi_Phi(1.1f, zphi, cp[0], cp[1], g2, w2, n2, e2);
+    EXPECT_EQ(e2, e1);
+    EXPECT_EQ(g2, g1);
+    EXPECT_EQ(w2, w1);
+    EXPECT_EQ(n2, n1);
+  }
+  Calc_Normal_Beam_Angles_Chi_Phi(1.0f, {0, 5e-5f, 0}, 20.0f, 10.0f, g, w, n, ierr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(g, 0.0f);
   const Cell_Type cell = Triclinic();
   const Mat3f ub = Test_UB(cell);
   int sense = 0;

@@ -130,6 +130,17 @@ TEST(Magnetic_Conversions, StructureFromGroup) {
   g.Magnetic_Cell = false;
   Set_Magnetic_Structure_From_Group(g, "mc", s);
   EXPECT_NE(T(Mag_Error_Message).find("Use mode CC!"), std::string::npos);
+  // The converse entry only prepares its group: a filled group comes back as a fresh one.
+  Magnetic_Space_Group_Type fresh;
+  Init_Magnetic_Space_Group(fresh);
+  Set_Magnetic_Group_From_Structure(s, g);
+  EXPECT_EQ(g.Multip, fresh.Multip);
+  EXPECT_EQ(g.Num_Lat, fresh.Num_Lat);
+  EXPECT_EQ(g.Msym_Ops.size(), fresh.Msym_Ops.size());
+  EXPECT_EQ(g.Symop_Text, fresh.Symop_Text);
+  EXPECT_EQ(g.BNS_Symbol, fresh.BNS_Symbol);
+  EXPECT_EQ(g.Trn_From_Parent, fresh.Trn_From_Parent);
+  EXPECT_EQ(g.Magnetic_Cell, fresh.Magnetic_Cell);
 }
 
 TEST(Magnetic_Conversions, SmallComputations) {

@@ -257,6 +257,58 @@ TEST_F(MathState, TrianglesAndTrace) {
   EXPECT_EQ(Trace_C(c), Complex_sp(4, 1));
 }
 
+// The double-precision and integer members beside the members tested above: the same
+// rules on the same values.
+TEST_F(MathState, DoubleAndIntegerMembersOfTheFamilies) {
+  EXPECT_EQ(Asind_dp(2.0), 90.0);
+  EXPECT_EQ(Asind_dp(-1.0000001), -90.0);
+  EXPECT_EQ(Asind_dp(0.5), std::asin(0.5) * 57.29577951308232);
+  EXPECT_EQ(Cosd_dp(60.0), std::cos(60.0 * 0.017453292519943295));
+  EXPECT_EQ(Cosd_dp(-720.0), std::cos(-720.0 * 0.017453292519943295));   // no reduction first
+
+  Matrix<int> a(3, 3), b(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a(i, j) = b(i, j) = 3 * i + j - 4;
+  b(2, 2) = 99;
+  EXPECT_TRUE(Equal_Matrix_I(a, b, 2));
+  EXPECT_FALSE(Equal_Matrix_I(a, b, 3));
+  EXPECT_TRUE(Equal_Matrix_I(a, b, 0));
+  EXPECT_FALSE(Equal_Matrix_I(a, a, 4));   // an order beyond the matrices
+
+  Matrix<double> lim(2, 2);
+  lim(0, 0) = -1.0, lim(1, 0) = 1.0, lim(0, 1) = 0.5, lim(1, 1) = 0.5;
+  EXPECT_TRUE(Is_In_Limits_dp(2, lim, std::vector<double>{1.0, 0.5}));
+  EXPECT_FALSE(Is_In_Limits_dp(2, lim, std::vector<double>{0.0, 0.5000000001}));
+  EXPECT_FALSE(Is_In_Limits_dp(1, lim, std::vector<double>{std::nan("")}));
+  EXPECT_TRUE(Is_In_Limits_dp(0, lim, std::vector<double>{}));
+
+  EXPECT_EQ(Get_Max_Index_I(std::vector<int>{3, 7, 7, 1}), 2);   // the first of the largest
+  EXPECT_EQ(Get_Max_Index_I(std::vector<int>{}), 1);
+  const std::vector<int> t{1, 2, 3, 4};
+  const std::vector<float> tf{1, 2, 3, 4};
+  for (int v = -1; v <= 6; ++v)
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(Locate_Int_N(t, n, v), Locate_Real_N(tf, n, static_cast<float>(v))) << v << n;
+
+  Matrix<float> af(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) af(i, j) = static_cast<float>(a(i, j));
+  for (int n : {2, 3, 4}) {
+    const Matrix<int> lo = Get_Lower_Triangle_I(a, n), up = Get_Upper_Triangle_I(a, n);
+    const Matrix<float> lof = Get_Lower_Triangle_R(af, n), upf = Get_Upper_Triangle_R(af, n);
+    ASSERT_EQ(lo.rows(), lof.rows());
+    ASSERT_EQ(up.cols(), upf.cols());
+    for (std::size_t i = 0; i < lo.rows(); ++i)
+      for (std::size_t j = 0; j < lo.cols(); ++j) {
+        EXPECT_EQ(static_cast<float>(lo(i, j)), lof(i, j)) << n << i << j;
+        EXPECT_EQ(static_cast<float>(up(i, j)), upf(i, j)) << n << i << j;
+      }
+  }
+  EXPECT_EQ(Trace_R(af), static_cast<float>(-4 + 0 + 4));
+  Matrix<float> wide(2, 3, 1.5f);
+  EXPECT_EQ(Trace_R(wide), 3.0f);
+  EXPECT_EQ(Trace_R(Matrix<float>()), 0.0f);
+}
+
 TEST_F(MathState, ReduceModuloLattice) {
   Vec3f r = Reduce_Modulo_Lattice(Vec3f{1.25f, -0.5f, 0.0f});
   EXPECT_FLOAT_EQ(r[0], 0.25f);

@@ -41,6 +41,81 @@ TEST_F(Geo, Products) {
   EXPECT_FLOAT_EQ(Determinant3_sp(Mat3f{{{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}}), 18.0f);
 }
 
+// The members of a family give the same products: integer-valued input through every
+// real and complex member against the integer member, and the complex members against
+// the products written out (no conjugation: both are bilinear).
+TEST_F(Geo, EveryMemberOfAProductFamilyAgrees) {
+  const Vec3i cases[][2] = {{{1, 2, 3}, {4, 5, 6}}, {{-3, 0, 7}, {2, -8, 1}}, {{0, 0, 0}, {5, -1, 2}}};
+  for (const auto& c : cases) {
+    const Vec3i a = c[0], b = c[1];
+    const Vec3i x = Cross_Product(a, b);
+    const Mat3i t = Tensor_Product_I(a, b), k = Get_Cross_Matrix_I(a);
+    Vec3f af, bf;
+    Vec3d ad, bd;
+    Vec3csp ac, bc;
+    Vec3cdp az, bz;
+    for (int i = 0; i < 3; ++i) {
+      af[i] = static_cast<float>(a[i]), bf[i] = static_cast<float>(b[i]);
+      ad[i] = a[i], bd[i] = b[i];
+      ac[i] = {af[i], 0}, bc[i] = {bf[i], 0};
+      az[i] = {ad[i], 0}, bz[i] = {bd[i], 0};
+    }
+    const Vec3d xd = Cross_Product_dp(ad, bd);
+    const Vec3cdp xz = Cross_Product_cdp(az, bz);
+    const Mat3f tf = Tensor_Product_sp(af, bf), kf = Get_Cross_Matrix_sp(af);
+    const Mat3d td = Tensor_Product_dp(ad, bd);
+    const Mat3csp tc = Tensor_Product_csp(ac, bc), kc = Get_Cross_Matrix_csp(ac);
+    const Mat3cdp tz = Tensor_Product_cdp(az, bz), kz = Get_Cross_Matrix_cdp(az);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(xd[i], x[i]);
+      EXPECT_EQ(xz[i], std::complex<double>(x[i], 0));
+      // the cross matrix of a applied to b is b x a
+      int kb = 0;
+      for (int j = 0; j < 3; ++j) kb += k[i][j] * b[j];
+      EXPECT_EQ(kb, -x[i]);
+      for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(t[i][j], a[i] * b[j]);
+        EXPECT_EQ(tf[i][j], static_cast<float>(t[i][j]));
+        EXPECT_EQ(td[i][j], t[i][j]);
+        EXPECT_EQ(tc[i][j], std::complex<float>(static_cast<float>(t[i][j]), 0));
+        EXPECT_EQ(tz[i][j], std::complex<double>(t[i][j], 0));
+        EXPECT_EQ(kf[i][j], static_cast<float>(k[i][j]));
+        EXPECT_EQ(kc[i][j], std::complex<float>(static_cast<float>(k[i][j]), 0));
+        EXPECT_EQ(kz[i][j], std::complex<double>(k[i][j], 0));
+      }
+    }
+  }
+  const Vec3cdp a{{{0, 1}, {2, -1}, {1, 3}}}, b{{{1, 1}, {0, 2}, {-1, 0}}};
+  const Vec3cdp x = Cross_Product_cdp(a, b);
+  EXPECT_EQ(x[0], a[1] * b[2] - a[2] * b[1]);
+  EXPECT_EQ(x[1], a[2] * b[0] - a[0] * b[2]);
+  EXPECT_EQ(x[2], a[0] * b[1] - a[1] * b[0]);
+  const Mat3cdp t = Tensor_Product_cdp(a, b);
+  EXPECT_EQ(t[2][0], a[2] * b[0]);
+  EXPECT_EQ(t[0][1], a[0] * b[1]);
+}
+
+// The double-precision cylindrical conversions: degrees or radians by the mode, and back.
+TEST_F(Geo, CylindricalCoordinatesInDoublePrecision) {
+  double rho, phi, z;
+  Get_Cylindrical_Coordinates_dp(Vec3d{-3, 4, -2}, rho, phi, z, "Degrees");
+  EXPECT_DOUBLE_EQ(rho, 5.0);
+  EXPECT_DOUBLE_EQ(phi, std::atan2(4.0, -3.0) * 57.29577951308232);
+  EXPECT_EQ(z, -2.0);
+  Vec3d c = Get_Cartesian_From_Cylindrical_dp(rho, phi, z, "d");
+  EXPECT_NEAR(c[0], -3.0, 1e-14);
+  EXPECT_NEAR(c[1], 4.0, 1e-14);
+  EXPECT_EQ(c[2], -2.0);
+  Get_Cylindrical_Coordinates_dp(Vec3d{0, -1, 1}, rho, phi, z);
+  EXPECT_DOUBLE_EQ(phi, -std::acos(-1.0) / 2);   // radians without a mode
+  c = Get_Cartesian_From_Cylindrical_dp(2.0, std::acos(-1.0), 0.5);
+  EXPECT_NEAR(c[0], -2.0, 1e-15);
+  EXPECT_NEAR(c[1], 0.0, 1e-15);
+  Get_Cylindrical_Coordinates_dp(Vec3d{0, 0, 7}, rho, phi, z, "D");
+  EXPECT_EQ(rho, 0.0);
+  EXPECT_EQ(phi, 0.0);
+}
+
 TEST_F(Geo, Inverses) {
   Mat3f a{{{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}};
   Mat3f inv = Get_Inverse_Matrix3(a);

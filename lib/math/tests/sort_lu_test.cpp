@@ -328,6 +328,37 @@ TEST_F(Sorting, Swaps) {
   Complex_sp c1{1, 2}, c2{3, 4};
   Swap(c1, c2);
   EXPECT_EQ(c1, Complex_sp(3, 4));
+
+  // the vector and matrix members of every element type
+  std::vector<int> iv{1, 2}, jv{3, 4};
+  Swap_Integer_Vector(iv, jv);
+  EXPECT_EQ(iv, (std::vector<int>{3, 4}));
+  EXPECT_EQ(jv, (std::vector<int>{1, 2}));
+  Swap_Real_Vector(x, y);
+  EXPECT_EQ(x, (std::vector<float>{1, 5, 3}));
+  EXPECT_EQ(y, (std::vector<float>{4, 2, 6}));
+  std::vector<Complex_sp> cv{{1, 1}}, dv{{2, -2}};
+  Swap_Complex_Vector(cv, dv);
+  EXPECT_EQ(cv[0], Complex_sp(2, -2));
+  EXPECT_EQ(dv[0], Complex_sp(1, 1));
+  Matrix<float> fa(2, 3, 1.0f), fb(2, 3, 2.0f);
+  fa(1, 2) = 7.0f;
+  Swap_Real_Matrix(fa, fb);
+  EXPECT_EQ(fb(1, 2), 7.0f);
+  EXPECT_EQ(fa(1, 2), 2.0f);
+  Matrix<Complex_sp> ca(1, 2, {1, 0}), cb(1, 2, {0, 1});
+  Swap_Complex_Matrix(ca, cb);
+  EXPECT_EQ(ca(0, 1), Complex_sp(0, 1));
+  EXPECT_EQ(cb(0, 0), Complex_sp(1, 0));
+  Matrix<char> m(2, 3, 0);
+  m(0, 1) = m(1, 2) = 1;
+  Matrix<float> ma(2, 3, 1.0f), mb(2, 3, 2.0f);
+  Swap_Real_Matrix_Masked(ma, mb, m);
+  for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(ma(i, j), m(i, j) ? 2.0f : 1.0f) << i << j;
+      EXPECT_EQ(mb(i, j), m(i, j) ? 1.0f : 2.0f) << i << j;
+    }
 }
 
 // ---- LU decomposition, determinants, inversion

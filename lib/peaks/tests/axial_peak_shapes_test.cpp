@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -13,6 +14,40 @@
 
 namespace gemlat {
 namespace {
+
+// The positive nodes (increasing) and weights of the n-point rule, x[0 .. n/2 - 1] and
+// w[0 .. n/2 - 1], by Newton's method on the Legendre recurrence in double precision: the
+// computation whose results the tables hold.
+void Gauss_Legendre_Rule(int n, float* x, float* w) {
+  // P_n(z) by the recurrence; returns P_n'(z) and leaves P_n(z) in p.
+  auto legendre = [n](double z, double& p) {
+    double p1 = 1.0, p2 = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      const double p3 = p2;
+      p2 = p1;
+      p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+    }
+    p = p1;
+    return n * (z * p1 - p2) / (z * z - 1.0);
+  };
+  const int m = n / 2;
+  for (int i = 1; i <= m; ++i) {
+    double z = std::cos(M_PI * (i - 0.25) / (n + 0.5));   // i-th largest root
+    double p = 0.0;
+    for (int iter = 0; iter < 100; ++iter) {
+      const double pp = legendre(z, p);
+      const double z1 = z;
+      z = z1 - p / pp;
+      if (std::abs(z - z1) <= 1.0e-15) break;
+    }
+    // the derivative at the converged root gives the weight
+    const double pp = legendre(z, p);
+    // store increasing: the largest root goes last
+    x[m - i] = static_cast<float>(z);
+    w[m - i] = static_cast<float>(2.0 / ((1.0 - z * z) * pp * pp));
+  }
+}
+
 
 struct Out {
   float d_tth0, d_H, d_eta, d_SL, d_DL, value;
@@ -80,6 +115,25 @@ TEST(AxialPlainShapes, ValuesDerivativesAndNormalisation) {
   Calc_PVoigt_Peak(10.0f, 10.0f, 0.3f, 0.0f, dx, dh, de, v);
   EXPECT_EQ(v, 0.0f);
   EXPECT_EQ(dx, 0.0f);
+}
+
+// The two integral terms of the asymmetric profile, against their formulas in double
+// precision: the log term is half the inverse hyperbolic tangent of sin x, the asin term
+// is pi/2 where its angles meet and is clamped where a ratio leaves [-1, 1].
+TEST(AxialTerms, IntegralTermsAgreeWithTheirFormulas) {
+  for (float x : {-1.2f, -0.3f, 0.0f, 0.2f, 0.7f, 1.4f})
+    EXPECT_NEAR(Calc_Axial_Log_Term(x), 0.5 * std::atanh(std::sin(static_cast<double>(x))), 2e-6) << x;
+  struct Case {
+    float x, y;
+  };
+  for (Case c : {Case{0.30f, 0.35f}, Case{0.5f, 0.6f}, Case{1.0f, 1.2f}, Case{0.2f, 1.5f}, Case{1.3f, 0.4f}}) {
+    const double sx = std::sin(static_cast<double>(c.x)), sy = std::sin(static_cast<double>(c.y));
+    const double a = std::min(1.0, (sx - sy * sy) / std::abs(sy * (sx - 1.0)));
+    const double b = std::max(-1.0, -(sx + sy * sy) / std::abs(sy * (sx + 1.0)));
+    EXPECT_NEAR(Calc_Axial_Asin_Term(c.x, c.y), 0.5 * (std::asin(a) - std::asin(b)), 2e-6) << c.x << " " << c.y;
+  }
+  EXPECT_EQ(Calc_Axial_Asin_Term(0.8f, 0.8f), 1.5707963267948966f);
+  EXPECT_EQ(Calc_Axial_Asin_Term(0.8f, 0.800005f), 1.5707963267948966f);
 }
 
 // The tables hold exactly what the rule computes.

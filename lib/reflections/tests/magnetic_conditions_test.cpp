@@ -256,6 +256,25 @@ TEST(ReflectionConditions, LinesOfTriclinicGroupAndUnitOutput) {
   for (int i = 0; i < count; ++i) EXPECT_EQ(ftext::Trim(written[i]), ftext::Trim(back[i]));
   EXPECT_EQ(written[4].size(), 90u);
   EXPECT_EQ(written[4], "     # 4: " + Reflection_Condition_Texts[3]);
+  // The three listings one after the other are the whole listing, for a group with zonal
+  // and serial conditions as well (P 21/c).
+  for (int hall : {424, 81}) {
+    std::vector<std::string> whole, parts;
+    units::Set_Output_Sink(6, [&](std::string_view t, bool) { whole.emplace_back(t); });
+    List_Reflection_Conditions(By_Hall(hall), 6);
+    units::Set_Output_Sink(6, [&](std::string_view t, bool) { parts.emplace_back(t); });
+    Write_Integral_Conditions(By_Hall(hall), 6);
+    const std::size_t integral = parts.size();
+    Write_Glide_Plane_Conditions(By_Hall(hall), 6);
+    const std::size_t glide = parts.size() - integral;
+    Write_Screw_Axis_Conditions(By_Hall(hall), 6);
+    Write_Glide_Plane_Conditions(By_Hall(hall));   // no unit: nothing
+    Write_Screw_Axis_Conditions(By_Hall(hall));
+    units::Set_Output_Sink(6, {});
+    EXPECT_EQ(parts, whole) << hall;
+    EXPECT_GT(glide, 0u);
+    EXPECT_LT(integral + glide, parts.size());
+  }
   EXPECT_EQ(Reflection_Condition_Texts[27], Reflection_Condition_Texts[24]);
   EXPECT_EQ(Reflection_Condition_Texts[35], Reflection_Condition_Texts[26]);
 }

@@ -290,6 +290,19 @@ TEST(ReflectionGeneration, FriedelPairsAndMonoclinicSettings) {
   g.Table_Setting = "-c1  ";
   EXPECT_EQ(Get_Asu_Hkl(Vec3i{1, 2, -3}, g), Get_Asu_Hkl_Monoclinic(Vec3i{1, 2, -3}, "c"));
   EXPECT_EQ(Get_Asu_Hkl(Vec3i{-2, 0, 1}, g), Get_Asu_Hkl_Monoclinic(Vec3i{-2, 0, 1}, "c"));
+  // The triclinic rule accepts every reflection in its Friedel choice: the reflection
+  // itself when its first non-zero index in the order l, h, k is positive, else its
+  // opposite; it is the rule of P -1.
+  const Space_Group_Type& p1 = By_Hall(2);
+  for (int h = -2; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -2; l <= 2; ++l) {
+        const Vec3i v{h, k, l}, m{-h, -k, -l};
+        const int first = l != 0 ? l : h != 0 ? h : k;
+        EXPECT_EQ(Get_Asu_Hkl_Triclinic(v), (first >= 0 ? v : m)) << h << k << l;
+        EXPECT_EQ(Get_Asu_Hkl_Triclinic(v), Get_Asu_Hkl(v, p1)) << h << k << l;
+        EXPECT_EQ(Get_Asu_Hkl_Triclinic(v), Get_Asu_Hkl_Triclinic(m)) << h << k << l;
+      }
 }
 
 TEST(ReflectionGeneration, FullSphereOrderLimitsAndCap) {

@@ -175,6 +175,25 @@ TEST_F(Elements, Subgroups) {
   Set_SpaceGroup("P m", h);
   Find_Common_Subgroup({g, h}, c);
   EXPECT_EQ(c.Multiplicity, 1);
+
+  // P 2/m: a choice whose group repeats an earlier one adds nothing, not even its version
+  // with the inversion: P 1, P -1, P 2, P 2/m and P m, each once.
+  Space_Group_Type p2m;
+  Set_SpaceGroup("P 1 2/m 1", p2m);
+  Find_Subgroups(p2m, sub, n);
+  ASSERT_EQ(n, 5);
+  std::vector<int> mult, number;
+  for (int k = 0; k < n; ++k) {
+    mult.push_back(sub[k].Multiplicity);
+    number.push_back(sub[k].SG_Number);
+  }
+  EXPECT_EQ(mult, (std::vector<int>{1, 2, 2, 4, 2}));
+  EXPECT_EQ(number, (std::vector<int>{1, 2, 3, 10, 6}));
+  Find_Common_Subgroup({p2m, h, g}, c);   // P m is the smallest and the common part of all three
+  EXPECT_EQ(c.Multiplicity, 1);
+  Find_Common_Subgroup({p2m, h}, c);
+  EXPECT_EQ(c.Multiplicity, 2);
+  EXPECT_EQ(c.SG_Number, 6);
 }
 
 TEST_F(Elements, MagneticReport) {

@@ -79,6 +79,24 @@ TEST_F(Interpreters, HermannMauguinSyntaxErrors) {
   EXPECT_TRUE(Symmetry_Error);   // a blank symbol is refused, not read as a monoclinic group
 }
 
+// The character classes of the analyser, compared as text padded with blanks.
+TEST_F(Interpreters, CharacterClasses) {
+  struct C {
+    const char* s;
+    bool rotation, plane, decimal, axis;
+  } cases[] = {{"1", true, false, true, false},  {"6 ", true, false, true, false}, {"7", false, false, true, false},
+               {"0", false, false, true, false}, {"12", false, false, true, false}, {"13", false, false, false, false},
+               {"M", false, true, false, false}, {"D", false, true, false, false},  {"m", false, false, false, false},
+               {"P", false, false, false, false}, {"x", false, false, false, true}, {"Z ", false, false, false, true},
+               {"xy", false, false, false, false}, {" ", false, false, false, false}, {"", false, false, false, false}};
+  for (const C& c : cases) {
+    EXPECT_EQ(Is_Rotation_Digit(c.s), c.rotation) << '"' << c.s << '"';
+    EXPECT_EQ(Is_Plane_Letter(c.s), c.plane) << '"' << c.s << '"';
+    EXPECT_EQ(Is_Decimal_Digit(c.s), c.decimal) << '"' << c.s << '"';
+    EXPECT_EQ(Is_Axis_Letter(c.s), c.axis) << '"' << c.s << '"';
+  }
+}
+
 TEST_F(Interpreters, HallSymbols) {
   int cs, cen, li, n, ng;
   std::vector<Mat3i> rot;

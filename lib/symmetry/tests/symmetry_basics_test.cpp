@@ -1,6 +1,7 @@
 // Operators, operator texts, lattice centring, standard rotations and point groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,32 @@ TEST_F(Basics, StandardRotations) {
   EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("-y,x-y,z").Rot), " 3+ ( 0, 0, z) ->  h3");
   EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("y,-x+y,-z").Rot), "-3+ ( 0, 0, z) -> h15");
   EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("y,z,x").Rot), std::string(21, ' '));
+}
+
+// Every displacement text is the operation of its list position acting on (Dx, Dy, Dz):
+// read back as an operator it gives the rotation of the Jones-faithful text beside it,
+// and it is the moment text with D in place of M.
+TEST_F(Basics, DisplacementTextsDescribeTheirOperations) {
+  auto as_xyz = [](std::string t, char letter) {
+    std::string r;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == letter) continue;   // "Dx" -> "x"
+      if (t[i] != '(' && t[i] != ')' && t[i] != ' ') r += t[i];
+    }
+    return r;
+  };
+  auto check = [&](const std::string& disp, const std::string& moment, const std::string& xyz) {
+    EXPECT_EQ(disp.size(), 19u) << disp;
+    std::string m = disp;
+    std::replace(m.begin(), m.end(), 'D', 'M');
+    EXPECT_EQ(m, moment);
+    EXPECT_EQ(Read_Symop(as_xyz(disp, 'D')).Rot, Read_Symop(as_xyz(xyz, '\0')).Rot) << disp << " " << xyz;
+  };
+  for (int i = 0; i < 48; ++i) check(Cubic_Displacement_Texts()[i], Cubic_Moment_Texts()[i], Cubic_Xyz_Texts()[i]);
+  for (int i = 0; i < 24; ++i)
+    check(Hexagonal_Displacement_Texts()[i], Hexagonal_Moment_Texts()[i], Hexagonal_Xyz_Texts()[i]);
+  EXPECT_EQ(Cubic_Displacement_Texts()[25], "( Dx, Dy,-Dz)      ");
+  EXPECT_EQ(Hexagonal_Displacement_Texts()[1], "(   -Dy, Dx-Dy, Dz)");
 }
 
 TEST_F(Basics, ClassificationTables) {

@@ -68,7 +68,7 @@ TEST(SpgrGenerators, LookupByNumberAndSymbol) {
   EXPECT_FALSE(Spgr_Tables_Error);
 }
 
-TEST(SpgrNotation, TableAndLookup) {
+TEST(SpgrNotation, Table) {
   Free_Schoenflies_Table();
   Free_Schoenflies_Table();
   EXPECT_TRUE(Spgr_Notation_Table.empty());
@@ -95,22 +95,10 @@ TEST(SpgrNotation, TableAndLookup) {
     EXPECT_EQ(r.ZA.size(), 18u);
   }
 
-  std::string t;
-  EXPECT_TRUE(Get_Notation_Transformation(3, "KO", t));
-  EXPECT_EQ(t, "-z,x,-y");
-  EXPECT_TRUE(Get_Notation_Transformation(70, "bc", t));
-  EXPECT_EQ(t, "x+y+z-15/8,-x-y+z+5/8,x-y-z+5/8");
-  EXPECT_TRUE(Get_Notation_Transformation(12, "IT", t));
-  EXPECT_EQ(t, "x,y,z");
-  EXPECT_FALSE(Get_Notation_Transformation(12, "ML", t));
-  EXPECT_TRUE(Spgr_Tables_Error);
-  EXPECT_EQ(ftext::Trim(Spgr_Tables_Error_Message),
-            " The change of setting from IT to ML is not tabulated for space group 12 (C3_2h)");
-  EXPECT_FALSE(Get_Notation_Transformation(0, "ML", t));
-  EXPECT_EQ(ftext::Trim(Spgr_Tables_Error_Message), " Space Group Not Defined...");
-  EXPECT_FALSE(Get_Notation_Transformation(1, "XX", t));
-  EXPECT_TRUE(Get_Notation_Transformation(1, "ZA", t));
-  EXPECT_FALSE(Spgr_Tables_Error);
+  // Changes of setting as tabulated, and one that the table leaves blank.
+  EXPECT_EQ(ftext::Trimmed_Both(Spgr_Notation_Table[2].KO), "-z,x,-y");
+  EXPECT_EQ(Spgr_Notation_Table[69].BC, " x+y+z-15/8,-x-y+z+5/8,x-y-z+5/8");   // all 32 columns
+  EXPECT_EQ(ftext::Len_Trim(Spgr_Notation_Table[11].ML), 0u);
 }
 
 }  // namespace
