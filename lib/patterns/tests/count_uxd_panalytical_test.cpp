@@ -312,8 +312,10 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
       {"GSAS", "GSAS", gsas + pairs(12, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, one pair fewer", "GSAS", gsas + pairs(11, "(I2,F6.0)"), 0,
        "holds 11 points, but its BANK line gives 12"},
-      {"GSAS, one pair more", "GSAS", gsas + pairs(13, "(I2,F6.0)"), 0,
-       "holds 13 points, but its BANK line gives 12"},
+      // the last record padded to its ten pairs: GSAS reads NCHAN of them
+      {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
+      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 0,
+       "holds 22 points, but its BANK line gives 12"},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };

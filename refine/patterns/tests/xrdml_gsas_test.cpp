@@ -209,9 +209,13 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 12 1 CONST 1 1 0 0") + "\n" + nine_pairs + "\n 1   10. 1   20. 1   30.\n",
        "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 9 points, but NCHAN "
        "gives 12"},
-      {Bank("1 2 1 CONST 1 1 0 0") + data,
-       "=> Error in the input GSAS-file: the data block holds more values than its points: data.gsa holds 3 points, but "
-       "NCHAN gives 2"},
+      // a count that is no number, or none the single-precision reals hold, names its line
+      {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 11.2.3  1  30.\n",
+       "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '11.2.3' for "
+       "point 2, which is no number of the format (10(I2,F6.0))"},
+      {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.   1e999     30.      1.\n",
+       "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '20.   1e999' "
+       "for point 2, which is no number of the format (10F8.0)"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.      1.     30.\n",
        "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 2 points, but NCHAN "
        "gives 3"},
@@ -219,7 +223,8 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 1 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: a bank needs at least two points"},
       // NCHAN below the records of the block: its further points would be dropped
       {Bank("1 3 1 CONST 1 1 0 0") + data + " 1  40. 1  50.\n",
-       "=> Error in the input GSAS-file: the data block holds more records than its 3 points (NCHAN) take"},
+       "=> Error in the input GSAS-file: the data block holds more records than its 3 points (NCHAN) take: line 3 of "
+       "data.gsa"},
   };
   for (const auto& [text, box] : cases) {
     SCOPED_TRACE(box);
@@ -227,6 +232,59 @@ TEST_F(Patterns_Test, GsasRefusals) {
     One_File(12, text, 0, ".gsa");
     EXPECT_EQ(Read(), box);
   }
+}
+
+// GSAS writes whole records of 80 columns: the last record of a bank is padded to its ten
+// values (five pairs of ESD, four triplets of ALT), and the points are NCHAN of them, as in
+// the public test files that hold 6001 points in 601 records.
+TEST_F(Patterns_Test, GsasLastRecordPaddedToItsFullWidth) {
+  // Counts 100 + i at 10 + 0.02 (i - 1) degrees, the last of 601 records padded with zeros.
+  const auto std_bank = [](int nchan) {
+    std::string f = "PbSO4-like title\r\n" + Bank(std::to_string(1) + " " + std::to_string(nchan) + " " +
+                                                  std::to_string((nchan + 9) / 10) + " CONST 1000.00 2.00 0 0 STD") + "\r\n";
+    for (int i = 1; i <= (nchan + 9) / 10 * 10; ++i) {
+      f += i <= nchan ? fortio::Format("(I2,F6.0)", 1, 100.0f + static_cast<float>(i)) : fortio::Format("(I2,F6.0)", 0, 0.0f);
+      if (i % 10 == 0) f += "\r\n";
+    }
+    return f;
+  };
+  One_File(12, std_bank(591), 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 591);
+  EXPECT_FLOAT_EQ(Y(591), 691.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 10.0f + 590 * 0.02f);
+  // The same with a record that holds its ten points.
+  One_File(12, std_bank(590), 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 590);
+
+  // Time of flight: ten intensities of 8 columns a record.
+  rivano::Pcr_Model_State().Head.Pat[0].Job = -1;
+  std::string tof = Bank("1 12 2 CONST 1000.0 2.0 0 0 STD") + "\n";
+  for (int i = 1; i <= 20; ++i) tof += fortio::Format("(F8.0)", i <= 12 ? 10.0f * i : 0.0f) + (i % 10 == 0 ? "\n" : "");
+  One_File(12, tof, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 12);
+  EXPECT_FLOAT_EQ(Y(12), 120.0f);
+  // ESD: five pairs a record, the last one padded.
+  std::string esd = Bank("1 7 2 CONST 500.0 10.0 0 0 ESD") + "\n";
+  for (int i = 1; i <= 10; ++i)
+    esd += fortio::Format("(2F8.0)", i <= 7 ? 10.0f * i : 0.0f, i <= 7 ? 2.0f : 0.0f) + (i % 5 == 0 ? "\n" : "");
+  One_File(12, esd, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 7);
+  EXPECT_FLOAT_EQ(Y(7), 70.0f);
+  EXPECT_FLOAT_EQ(VAR(7), 4.0f);
+  // ALT: four triplets a record, the last one padded.
+  std::string alt = Bank("1 5 2 CONST 32000 320 0 0 ALT") + "\n";
+  for (int i = 1; i <= 8; ++i)
+    alt += (i <= 5 ? fortio::Format("(F8.0,F7.4,F5.4)", 32000.0f + 320.0f * (i - 1), 1.0f * i, 0.5f)
+                   : fortio::Format("(F8.0,F7.4,F5.4)", 0.0f, 0.0f, 0.0f)) + (i % 4 == 0 ? "\n" : "");
+  One_File(12, alt, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 5);
+  EXPECT_FLOAT_EQ(TXV(5), (32000.0f + 4 * 320.0f) / 32.0f);
+  EXPECT_FLOAT_EQ(Y(5), 5.0f);
 }
 
 }  // namespace
