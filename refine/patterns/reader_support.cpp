@@ -61,6 +61,14 @@ void Count_Disagrees(long long held, std::string_view what, long long stated, st
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
+void Longer_Lines_Note(long long lines, long long first_line, long long fields, int read) {
+  if (lines <= 0) return;
+  Listing(" => Line " + std::to_string(first_line) + " of the data file " + units::Inquire_Unit(Data_Unit).name +
+          " holds " + std::to_string(fields) + " fields, of which the first " + std::to_string(read) +
+          " are read; " + std::to_string(lines) + (lines == 1 ? " line holds" : " lines hold") +
+          " more fields than are read: what follows them is not read");
+}
+
 bool Next_Pattern_Reads_Same_File(int n) {
   const Pcr_Model& model = Pcr_Model_State();
   if (model.Head.NPATT < 2 || n >= model.Head.NPATT || n < 1) return false;

@@ -182,6 +182,7 @@ void Read_Csv_Data(int n) {
   }
   p.NPTS = static_cast<int>(data.points);
   Count_Variances(n, p.NPTS);
+  Longer_Lines_Note(data.longer_lines, data.first_longer_line, data.first_longer_fields, 2);
 }
 
 void Read_Jcp_Data(int n) {

@@ -343,6 +343,34 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
 }
 
 // ------------------------------------------------------------------ UXD
+// A separator inside a count ("7<TAB>68" for 768) is refused, naming the file and the line,
+// as the refinement program refuses it; a line longer than 132 columns keeps its last count.
+TEST(PatternUXD, CountSplitByASeparatorIsRefused) {
+  const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n_COUNTS\n";
+  const struct {
+    std::string body;
+    const char* field;
+  } cases[] = {
+      {"100 200 300\n400 7\t68 500\n", "7<TAB>68"},
+      {"100 200 300\n400 7,68 500\n", "7,68"},
+      {"100\t200\t300\n400\t7 68\t500\n", "7 68"},
+      {"100;200;300\n400;500;600;700\t800\n", "600;700<TAB>800"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Read("u.uxd", head + c.body, "SOCABIM");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file: line 6 of u.uxd holds '" +
+                                           std::string(c.field) + "', which is not one count");
+  }
+  std::string longer;
+  for (int i = 1; i <= 40; ++i) longer += "    " + std::to_string(1000 + i);
+  Diffraction_Pattern_Type p = Read("u.uxd", "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=40\n_COUNTS\n" + longer + "\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  ASSERT_EQ(p.npts, 40);
+  EXPECT_EQ(p.y[39], 1040.0f);
+}
+
 TEST(PatternUXD, SectionsAndSeparators) {
   const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n_STEPCOUNT=3\n";
   Diffraction_Pattern_Type p = Read("u.uxd", head + "_CPS\n50 100 150\n", "SOCABIM");
@@ -359,8 +387,9 @@ TEST(PatternUXD, SectionsAndSeparators) {
   EXPECT_EQ(q.npts, 100);
   // a count the file states must be the points it holds
   Read("u.uxd", head + "_CPS\n50 100\n", "SOCABIM");
-  EXPECT_EQ(Trim(Err_Patterns_Mess).substr(0, 85),
-            " Error on Socabim UXD Intensity file: _STEPCOUNT=3, but the file holds 2 intensities:");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error on Socabim UXD Intensity file: _STEPCOUNT=3, but the file holds 2 intensities, ending at the end of "
+            "the file: u.uxd");
   Diffraction_Pattern_Type r = Read("u.uxd", head.substr(0, 28) + "_2THETACOUNTS\n10.0;5\n10.02;6\n10.04;7\n", "SOCABIM");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(r.npts, 3);
@@ -457,6 +486,8 @@ TEST(PatternPanalytical, CsvJcpUdf) {
       {"t\n## XYDATA= X++<Y..Y>\n" + one + "## END=\n", " Error reading a profile JCP-DATA file: no ## NPOINTS= in "},
       {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000      1.000  x\n## END=\n",
        " Error reading a profile JCP-DATA file: line 4 is no data record"},
+      {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000       1.000       7\t68       3.000\n## END=\n",
+       " Error reading a profile JCP-DATA file: line 4 holds a tab in column 30: its fields are fixed columns"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.text);

@@ -68,6 +68,26 @@ TEST_F(Vendor_Test, CsvPointsAreThoseOfItsLines) {
   }
 }
 
+// A CSV line of more fields than the angle and the intensity keeps the rule of the format
+// (the two are read), and the listing says so once, naming the first such line.
+TEST_F(Vendor_Test, CsvLinesOfMoreFieldsAreNamedOnce) {
+  One_File(13, "Data angle range,10.0,10.06\nScan step size,0.02\nNo. of points,4\n[Scan points]\nAngle,Intensity\n"
+               "10.0,5\n10.02,7\t68\n10.04,9,3.0\n10.06,11\n", 0, ".csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 4);
+  EXPECT_FLOAT_EQ(Y(2), 7.0f);
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find(" => Line 7 of the data file data.csv holds 3 fields, of which the first 2 are read; 2 lines "
+                         "hold more fields than are read: what follows them is not read"),
+            std::string::npos)
+      << listing;
+  const std::size_t before = listing.size();
+  One_File(13, "Data angle range,10.0,10.02\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
+               "10.0,5\n10.02 6\n", 0, ".csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(Listing().find("more fields than are read", before), std::string::npos);
+}
+
 // The points of a UDF file are those its header's range and step give; its records must
 // hold them all, and no more.
 TEST_F(Vendor_Test, UdfRecordsHoldTheHeadersPoints) {
@@ -149,6 +169,11 @@ TEST_F(Vendor_Test, JcpCountsThatDisagreeWithTheRecords) {
        "line 6 is no data record"},
       {head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + data.substr(0, 65) + " 7.000\n## END=\n",
        "line 6 holds text beyond column 65"},
+      // "7<TAB>68" in a field of 11 columns with three implied decimals was read as 0.768
+      {head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n   10.000      10.000       7\t68      30.000      40.000      50.000\n"
+              "## END=\n",
+       "line 6 holds a tab in column 30: its fields are fixed columns (an abscissa in columns 1-9, five intensities of "
+       "11 columns)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
