@@ -167,10 +167,18 @@ void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int fir
     for (int k = 0; k < fields; ++k)
       if (static_cast<long long>(data.y.size()) < limit) data.y.push_back(v[static_cast<std::size_t>(k)]);
     read += fields;
+    const std::string_view t = ftext::Trim(line);
+    data.closed = !t.empty() && t.back() == '/';
   }
   // Numbers past the count: the header's range and step say fewer points than the file holds.
   long long more = 0;
+  bool after = false;   // a line with text after the last record
   while (next(line)) {
+    // The closing "/" may stand on a line of its own after the last record.
+    if (const std::size_t f = line.find_first_not_of(" \t"); !after && f != std::string::npos) {
+      after = true;
+      if (!data.closed && line[f] == '/') data.closed = true;
+    }
     for (const std::string& w : Udf_Words(line)) {
       float v = 0.0f;
       if (Free_Numbers(w, v)) ++more;

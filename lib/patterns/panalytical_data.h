@@ -47,9 +47,12 @@ std::string Jcp_Count_Disagreement(const Jcp_Data_Block& block, long long count)
 // header's range and step give. A record short of its fields, a field that is no number or
 // the end of the file before the last one set error (with the line and both counts); so
 // does a number in a further record. At most limit values are kept.
+// closed: the last data record ends with the format's closing "/" (a file without it may
+// have been cut after a whole record).
 struct Udf_Data {
   std::vector<float> y;
   std::string error;
+  bool closed = false;
 };
 void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int first_line, long long count,
                           long long limit, Udf_Data& data);

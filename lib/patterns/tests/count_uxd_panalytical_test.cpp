@@ -521,7 +521,8 @@ TEST(PatternPanalytical, Xrdml) {
   const std::string head =
       "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n"
       "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
-      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n";
+      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n"
+      "</positions>\n";
   Diffraction_Pattern_Type p = Read("s.xrdml",
                                     head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">10 20 30</intensities>\n</xrdMeasurement>\n",
                                     "PANALYTICAL");
@@ -532,19 +533,28 @@ TEST(PatternPanalytical, Xrdml) {
   EXPECT_EQ(p.step, 1.0f);
   EXPECT_FLOAT_EQ(p.conversion[3], 1.39f);
   // A later scan of more counts than the first: refused, not cut to the first's.
-  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2 3 4</intensities>\n",
-       "PANALYTICAL");
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2 3 4</intensities>\n"
+       "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_NE(Err_Patterns_Mess.find("scan 2 of "), std::string::npos) << Err_Patterns_Mess;
   EXPECT_NE(Err_Patterns_Mess.find("s.xrdml holds more counts than the 3 of the first scan"), std::string::npos);
-  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n",
-       "PANALYTICAL");
-  EXPECT_EQ(Trim(Err_Patterns_Mess),
-            " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\"");
-  Read("s.xrdml", head, "PANALYTICAL");
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n"
+       "</xrdMeasurement>\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\": "
+                                     "scan 2 (line 11) holds 0 of the 3 counts");
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 1.2.3 3</intensities>\n"
+       "</xrdMeasurement>\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\": "
+                                     "scan 2 (line 11) holds '1.2.3', which is no count");
+  Read("s.xrdml", head + "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_TRUE(Err_Patterns);
-  Read("s.xrdml", "<xrdMeasurement>\n", "PANALYTICAL");
+  Read("s.xrdml", "<xrdMeasurement>\n</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess),
             " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength");
+  // Cut inside its data, its closing tags lost: refused, not read as if whole.
+  const std::string whole = head + "<intensities unit=\"counts\">1 2 3 4 5 6</intensities>\n</xrdMeasurement>\n";
+  Read("s.xrdml", whole.substr(0, whole.find("4 5")), "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " XRDML-DATA file s.xrdml is not well-formed XML: line 10, column 34: the file ends "
+                                     "inside <intensities> opened at line 10: the file may be cut");
 }
 
 TEST(PatternPanalytical, MeasuredXrdmlAgreesWithIndependentReader) {

@@ -1,6 +1,8 @@
 // The PANalytical UDF and JCP and the Philips CSV readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "patterns_test_support.h"
 
 namespace patterns_test {
@@ -108,10 +110,22 @@ TEST_F(Vendor_Test, UdfRecordsHoldTheHeadersPoints) {
     SCOPED_TRACE(c.screen);
     EXPECT_EQ(Refused(c.text, ".udf"), std::string(" =>  Error reading a profile UDF-DATA file: ") + c.screen);
   }
-  One_File(13, head + "1,2,3,4,5,6,7,8\n9,10,11,/\n", 0, ".udf");
-  ASSERT_EQ(Read(), "");
-  EXPECT_EQ(P().NPTS, 11);
-  EXPECT_FLOAT_EQ(Y(11), 11.0f);
+  // The data end with the closing "/" (on the last record or on a line of its own); a file
+  // whose data do not may have been cut after a whole record: read, with a warning.
+  const std::string warning = " => WARNING: the data of data.udf do not end with the closing \"/\" of the format: "
+                              "the file may be cut";
+  for (const char* end : {"9,10,11,/\n", "9,10,11/\n", "9,10,11,\n/\n", "9,10,11\n"}) {
+    SCOPED_TRACE(end);
+    sink_.lines.clear();
+    const std::size_t before = Listing().size();
+    One_File(13, head + "1,2,3,4,5,6,7,8\n" + end, 0, ".udf");
+    ASSERT_EQ(Read(), "");
+    EXPECT_EQ(P().NPTS, 11);
+    EXPECT_FLOAT_EQ(Y(11), 11.0f);
+    const bool closed = std::string(end) != "9,10,11\n";
+    EXPECT_EQ(Listing().find(warning, before) == std::string::npos, closed);
+    EXPECT_EQ(std::find(sink_.lines.begin(), sink_.lines.end(), warning) == sink_.lines.end(), closed);
+  }
 }
 
 // The points are those of the records; a count (before or after the data block) only says

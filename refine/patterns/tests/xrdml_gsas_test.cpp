@@ -59,18 +59,24 @@ TEST_F(Patterns_Test, XrdmlRefusals) {
   const std::string pre = "Error reading a profile XRDML-DATA file: ";
   std::string many;
   for (int i = 0; i <= Max_Points; ++i) many += "1 ";
+  const auto doc = [](const std::string& body) { return "<?xml version=\"1.0\"?>\n<x>\n" + body + "</x>\n"; };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {Xrdml({"1 2 3"}, "Omega"), "end of file while trying to read Wavelength"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n", "<startPosition> string not found!"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n",
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n</positions>\n"), "<startPosition> string not found!"},
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n</positions>\n"),
        "<endPosition> string not found!"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>x</startPosition>\n",
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>x</startPosition>\n</positions>\n"),
        "the start position is not a number"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
-       "<endPosition>2</endPosition>\n",
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
+           "<endPosition>2</endPosition>\n</positions>\n"),
        "<intensities unit=\"counts\"> string not found!"},
-      {Xrdml({"5 6 7", "1 2"}), "error reading the intensities"},
-      {Xrdml({"5 6 x"}), "error reading the intensities"},
+      {Xrdml({"5 6 7", "1 2"}),
+       "error reading the intensities: scan 2 (line 19 of data.xrdml) holds 2 counts, fewer than the 3 of the first "
+       "scan"},
+      {Xrdml({"5 6 x"}), "error reading the intensities: scan 1 (line 10 of data.xrdml) holds 'x' for count 3, which "
+                         "is no number"},
+      {Xrdml({"5 1.2.3 7"}), "error reading the intensities: scan 1 (line 10 of data.xrdml) holds '1.2.3' for count 2, "
+                             "which is no number"},
       {Xrdml({"5"}), "a scan needs at least two points"},
       {Xrdml({many}), ""},
   };
@@ -87,6 +93,60 @@ TEST_F(Patterns_Test, XrdmlRefusals) {
     ASSERT_FALSE(sink_.lines.empty());
     EXPECT_EQ(sink_.lines.back(), " =>  " + pre + line);
   }
+}
+
+// A file that is not well-formed XML is refused with its line and column: cut inside its
+// data (its closing tags lost, the cut count was taken as a value and the points spread
+// over the whole range), a tag closed out of order, an attribute without quotes, a bare '&',
+// a control character, text after the root element.
+TEST_F(Patterns_Test, XrdmlThatIsNotWellFormedIsRefused) {
+  const std::string pre = " =>  Error reading a profile XRDML-DATA file: data.xrdml is not well-formed XML: ";
+  std::string counts;
+  for (int i = 1; i <= 300; ++i) counts += std::to_string(100 + i) + " ";
+  const std::string whole = Xrdml({counts});
+  const std::size_t half = whole.find("250 ");
+  const struct {
+    std::string text;
+    std::string fault;
+  } cases[] = {
+      {whole.substr(0, half + 2), "line 10, column 626: the file ends inside <intensities> opened at line 10: the file "
+                                  "may be cut"},
+      {whole.substr(0, whole.find("</scan>")), "line 11, column 14: the file ends inside <scan> opened at line 4: the "
+                                                "file may be cut"},
+      {whole.substr(0, whole.find("</xrdMeasurements>")),
+       "line 13, column 18: the file ends inside <xrdMeasurements> opened at line 2: the file may be cut"},
+      {Xrdml({"1 2 3</dataPoints><intensities>"}),
+       "line 10, column 33: the closing tag </dataPoints> where <intensities> (opened at line 10) is open"},
+      {Xrdml({"1 2 3"}, "2Theta\" unit=deg x=\""),
+       "line 6, column 31: the value of the attribute unit is not in quotes"},
+      {Xrdml({"1 2 & 3"}), "line 10, column 32: an '&' that begins no reference (write &amp;)"},
+      {Xrdml({std::string("1 2 \0 3", 7)}), "line 10, column 32: a control character (code 0), which XML does not allow"},
+      {Xrdml({"1 2 3"}) + "trailing words\n", "line 15, column 1: text after the root element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".xrdml");
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), pre + c.fault);
+  }
+  // The same file whole reads its 300 points; so do comments, a CDATA section, references
+  // and an empty element.
+  One_File(13, whole, 0, ".xrdml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 300);
+  EXPECT_FLOAT_EQ(Y(300), 400.0f);
+  std::string extras = whole;
+  extras.insert(extras.find("<xrdMeasurement>"), "<!-- a comment -- no, this one is fine -->\n");
+  One_File(13, extras, 0, ".xrdml");
+  EXPECT_EQ(Read(), "Program interrupted");   // "--" inside a comment
+  extras = whole;
+  extras.insert(extras.find("<xrdMeasurement>"),
+                "<!-- made by us -->\n<comment><![CDATA[a < b & c]]> &amp; &#x41; &#66;</comment>\n<empty a='1' b=\"2\"/>\n");
+  One_File(13, extras, 0, ".xrdml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 300);
 }
 
 TEST_F(Patterns_Test, MeasuredXrdmlFileMatchesAnIndependentReader) {
