@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "lib/magnetic/magnetic_cif.h"
@@ -75,6 +76,27 @@ TEST(Magnetic_Cif, DottedItemsWithCentringLoop) {
   EXPECT_EQ(T(atoms.Atoms[2].Chem_Symbol), "O");
   EXPECT_EQ(atoms.Atoms[2].Moment, 0.0f);
   EXPECT_GT(fe1.Indices[0], 0);   // form factor MFE3 found
+}
+
+// A line longer than the units read inside the atom loop used to end the file there (no
+// atom at all): it is refused, naming the file and the line.
+TEST(Magnetic_Cif, LineLongerThanTheUnitsReadIsNamed) {
+  std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("Fe2 Fe3+");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "#" + std::string(1048577, ' ') + "\n");
+  const std::string path = ::testing::TempDir() + "long_line.mcif";
+  std::ofstream(path, std::ios::binary) << text;
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_File(path, cell, g, atoms);
+  EXPECT_TRUE(Mag_Error);
+  EXPECT_EQ(T(Mag_Error_Message), " => Line 51 of the file " + path + " cannot be read: a line is longer than 1048576 "
+                                  "characters");
+  EXPECT_EQ(atoms.N_Atoms, 0);
+  std::remove(path.c_str());
 }
 
 TEST(Magnetic_Cif, OlderItemsFourFieldOperators) {
