@@ -230,6 +230,12 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     if (!l.empty() && l.back() == '\r') l.pop_back();
   }
   const int n = static_cast<int>(lines.size());
+  // An item given twice (the last one would be taken without a word) or a text field left
+  // open refuses the file.
+  if (const std::string fault = io_detail::Cif_Block_Fault(lines, 1, n); !fault.empty()) {
+    Set_Magnetic_Error(fault);
+    return;
+  }
   Vec3f len{}, ang{}, len_s{}, ang_s{};
   Tables tb;
   Columns col;
