@@ -288,6 +288,29 @@ TEST(PatternXYSigma, HeaderVariancesAndEndOfData) {
   EXPECT_EQ(r.sigma[0], 4.0f);
 }
 
+// A line longer than the units read (a comment of more than 1048576 characters) ended the
+// file there, the points after it lost without a word: the reading fails, naming the line,
+// in every reader of the library.
+TEST(PatternXYSigma, LineLongerThanTheUnitsReadIsNamed) {
+  std::string data;
+  for (int i = 0; i < 12; ++i) {
+    if (i == 6) data += "#" + std::string(1048580, ' ') + "\n";
+    data += fortio::Format("(3F10.3)", 10.0f + i, 100.0f + i, 2.0f) + "\n";
+  }
+  const std::string why = "cannot be read: a line is longer than 1048576 characters";
+  Read("a.xys", Xys("INTER 1 1 0 0", data), "XYSIGMA");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file: line 14 of a.xys " + why);
+  std::string xy;
+  for (int i = 0; i < 12; ++i) xy += (i == 4 ? std::string(1048580, ' ') + "\n" : "") + std::to_string(10 + i) + " 100\n";
+  Read("b.xy", xy, "XY");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file: line 5 of b.xy " + why);
+  Read("c.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3\n" + std::string(1048580, '4') + "\n5 6\n", "SOCABIM");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file: line 5 of c.uxd " + why);
+}
+
 TEST(PatternXYSigma, Resampling) {
   std::string data;
   for (int i = 0; i <= 1000; ++i) data += fortio::Format("(F9.3,F9.2,F6.2)", 10.0f + 0.01f * i, 100.0f + i, 3.0f) + "\n";
