@@ -14,6 +14,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -149,19 +150,9 @@ bool Is_Shx_Instruction(std::string_view word) {
   return false;
 }
 
-// A word as a message shows it: a control character (a NUL byte) as its code.
-std::string Shown(std::string_view word) {
-  std::string out;
-  for (const char c : word) {
-    const auto u = static_cast<unsigned char>(c);
-    out += u < 0x20 || u == 0x7F ? (u == 0 ? std::string("<NUL>") : "<" + std::to_string(u) + ">") : std::string(1, c);
-  }
-  return out;
-}
-
 // " => Line n (atom L): ", the start of the messages of an atom line.
 std::string Shx_Line(int i, std::string_view label) {
-  return " => Line " + std::to_string(i) + " (atom " + Shown(ftext::Trim(label)).substr(0, 20) + "): ";
+  return " => Line " + std::to_string(i) + " (atom " + ftext::Visible(ftext::Trim(label)).substr(0, 20) + "): ";
 }
 
 }  // namespace
@@ -201,7 +192,7 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
       bool atom = nw >= 5;
       for (int k = 3; k <= 5 && atom; ++k) atom = One_Number(w[static_cast<std::size_t>(k - 1)], xyz);
       if (!atom) continue;
-      Set_Structure_IO_Error(Shx_Line(i, w[0]) + "the scattering type '" + Shown(ftext::Trim(w[1])).substr(0, 20) +
+      Set_Structure_IO_Error(Shx_Line(i, w[0]) + "the scattering type '" + ftext::Visible(ftext::Trim(w[1])).substr(0, 20) +
                              "' is not a number: an atom line gives the number of its type in the SFAC list");
       return;
     }

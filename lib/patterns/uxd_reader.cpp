@@ -9,6 +9,7 @@
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -128,8 +129,7 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   // its first value, and the rest of it would be lost.
   auto one_value = [&](std::string_view field) {
     if (Free_Value_Count(field) == 1) return true;
-    std::string shown;
-    for (const char c : ftext::Trimmed_Both(field)) shown += c == '\t' ? std::string("<TAB>") : std::string(1, c);
+    const std::string shown = ftext::Visible(ftext::Trimmed_Both(field));
     split = " Error on Socabim UXD Intensity file: line " + std::to_string(Line_Reached(unit)) + " of " +
             File_Name_Of(unit) + " holds '" + shown.substr(0, 30) + "', which is not one count";
     stop = true;

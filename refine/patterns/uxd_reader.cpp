@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
@@ -43,8 +44,7 @@ bool Number(std::string_view text, float& v) {
 // count ("7<TAB>68" for 768) would make two of one, a second value in a field separated by
 // tabs would be dropped. The file and the line are named.
 [[noreturn]] void Count_Split(std::string_view item, std::string_view why) {
-  std::string shown;
-  for (const char c : ftext::Trimmed_Both(item)) shown += c == '\t' ? std::string("<TAB>") : std::string(1, c);
+  const std::string shown = ftext::Visible(ftext::Trimmed_Both(item));
   const std::string what = " => Line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of the data file " +
                            units::Inquire_Unit(Data_Unit).name + ": '" + shown.substr(0, 40) + "' " + std::string(why);
   Write_Screen_Line(what);

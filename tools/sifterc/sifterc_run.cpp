@@ -607,11 +607,9 @@ int Run::Main(const std::string& argument) {
   std::string stop_note;
   if (extras.stop_line > 0) {
     const int u = extras.unread_lines;
-    std::string shown;   // the line, a control character (a NUL byte) given by its code
-    for (const char c : ftext::Trim_Line(refl_lines[static_cast<std::size_t>(extras.stop_line - 1)]).substr(0, 40)) {
-      const auto b = static_cast<unsigned char>(c);
-      shown += b < 0x20 && c != '\t' ? (b == 0 ? std::string("<NUL>") : "<" + std::to_string(b) + ">") : std::string(1, c);
-    }
+    // The line, a control character (a NUL byte) given by its code.
+    const std::string shown =
+        ftext::Visible(ftext::Trim_Line(refl_lines[static_cast<std::size_t>(extras.stop_line - 1)]).substr(0, 40));
     stop_note = " => The reading of " + refl_name + " stopped at its line " + std::to_string(extras.stop_line) + " ('" +
                 shown + "'): " +
                 extras.stop_reason + "; " +
