@@ -105,14 +105,22 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
     // A point short of its last field is a point the line does not hold.
     if (present != need * f && !(padded_last && last && present > need * f))
       return got + (present > need * f ? (present + f - 1) / f : present / f);
+    // A tab inside the fields is one column where it stands for several: the columns after
+    // it are no longer those of the format, and a blank it makes inside a field would join
+    // two numbers ("7<TAB>68" read as 768).
+    const std::size_t last_char = line.find_last_not_of(" \t\r");
+    const std::size_t tab = line.find('\t');
+    const bool tab_inside = tab != std::string::npos && last_char != std::string::npos && tab < last_char;
     fortio::Targets t;
     for (long long i = got + 1; i <= got + need; ++i) add(i, t);
     fortio::String_Source src(line);
     src.As_File();
-    if (!fortio::Read_Records(src, fmt, t.view()).ok() || !Finite_Targets(t.view())) {
+    if (tab_inside || !fortio::Read_Records(src, fmt, t.view()).ok() || !Finite_Targets(t.view())) {
       unreadable = true;
       if (fault) {
-        fault->point = First_Bad_Point(line, got + 1, need, fmt, add);
+        const long long at_tab =
+            got + 1 + std::max<long long>(0, static_cast<long long>(tab) - (std::max(first, 1) - 1)) / (width * f);
+        fault->point = tab_inside ? std::min(at_tab, got + need) : First_Bad_Point(line, got + 1, need, fmt, add);
         const long long k = fault->point - got - 1;
         const std::size_t from = static_cast<std::size_t>(std::max(first, 1) - 1 + k * width * f);
         fault->text = from < line.size() ? std::string(line.substr(from, static_cast<std::size_t>(width * f))) : "";

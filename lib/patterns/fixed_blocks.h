@@ -38,8 +38,8 @@ struct Fixed_Block_Fault {
 // padded_last, fields beyond the points on the line of the last point are the format's
 // padding of its last record: that line gives its points and the rest is not read.
 // unreadable is set (and the reading ends) when a line of the right fields cannot be read
-// through fmt or gives a value that is no finite number; fault, when given, then names the
-// point and its text.
+// through fmt, gives a value that is no finite number or holds a tab among its fields (one
+// column where it stands for several); fault, when given, then names the point and its text.
 long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long long count, int per_line, int first,
                            int width, std::string_view fmt,
                            const std::function<void(long long, fortio::Targets&)>& add, bool& unreadable,

@@ -8,6 +8,7 @@
 #include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -64,7 +65,7 @@ void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_vi
   held = Read_Fixed_Block(next, n, per_line, 1, width, fmt, add, unreadable, fpp, true, &fault);
   if (unreadable)
     bad = " Error in Intensity file: line " + std::to_string(first_line + (fault.point - 1) / per_line) + " of " +
-          File_Name_Of(unit) + " holds '" + ftext::Trimmed_Both(fault.text) + "' for point " +
+          File_Name_Of(unit) + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
           std::to_string(fault.point) + ", which is no number of the GSAS format " + std::string(fmt);
   if (held == n) held += (Values_In_Rest(next, 1, width) + fpp - 1) / fpp;
   short_data = unreadable || held < n;

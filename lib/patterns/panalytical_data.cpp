@@ -41,8 +41,7 @@ void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int firs
     // 768 with its implied decimals): the columns are no longer those of the format.
     const std::size_t last = line.find_last_not_of(" \t\r");
     if (const std::size_t tab = line.find('\t'); tab != std::string::npos && last != std::string::npos && tab < last) {
-      block.error = where + " holds a tab in column " + std::to_string(tab + 1) +
-                    ": its fields are fixed columns (an abscissa in columns 1-9, five intensities of 11 columns)";
+      block.error = where + " holds a tab in column " + std::to_string(tab + 1) + ", inside its fixed columns";
       return;
     }
     if (ftext::Len_Trim(line) > 65) {

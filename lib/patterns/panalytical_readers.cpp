@@ -161,7 +161,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
       int stop_line = 0;
       Read_Jcp_Data_Block(next, number + 1, pat.step, Max_Pattern_Points, block, line, stop_line);
       if (!block.error.empty()) {
-        Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + block.error);
+        Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + file + ", " + block.error);
         return;
       }
       if (block.beyond_limit) {

@@ -9,6 +9,7 @@
 #include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
@@ -79,7 +80,7 @@ void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add a
   const std::string file = units::Inquire_Unit(Data_Unit).name;
   if (unreadable)
     Gsas_Error("unreadable record in the data block: line " + std::to_string(first_line + (fault.point - 1) / per_record) +
-               " of " + file + " holds '" + ftext::Trimmed_Both(fault.text) + "' for point " +
+               " of " + file + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
                std::to_string(fault.point) + ", which is no number of the format " + std::string(fmt));
   if (held != npts)
     Gsas_Error("the data block ends before its last point: " + file + " holds " + std::to_string(held) +

@@ -485,9 +485,9 @@ TEST(PatternPanalytical, CsvJcpUdf) {
        " JCP-DATA file: ## NPOINTS= 4, but its data block holds 10 values in 2 records: "},
       {"t\n## XYDATA= X++<Y..Y>\n" + one + "## END=\n", " Error reading a profile JCP-DATA file: no ## NPOINTS= in "},
       {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000      1.000  x\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 4 is no data record"},
+       " Error reading a profile JCP-DATA file: s.jcp, line 4 is no data record"},
       {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000       1.000       7\t68       3.000\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 4 holds a tab in column 30: its fields are fixed columns"},
+       " Error reading a profile JCP-DATA file: s.jcp, line 4 holds a tab in column 30, inside its fixed columns"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.text);

@@ -231,6 +231,10 @@ TEST(PatternGSAS, PaddedLastRecordAndUnreadableCounts) {
   EXPECT_EQ(Trim(Err_Patterns_Mess),
             " Error in Intensity file: line 3 of g.gsa holds '11.2.3' for point 2, which is no number of the GSAS format "
             "(10(I2,F6.0))");
+  Read("g.gsa", "T\nBANK 1 3 1 CONST 1000 5 0 0 STD\n 1  10. 1  7\t68 1  30.\n", "GSAS");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error in Intensity file: line 3 of g.gsa holds '1  7<TAB>68' for point 2, which is no number of the GSAS "
+            "format (10(I2,F6.0))");
   Read("g.gsa", "T\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     10.      3.     20.   1e999\n", "GSAS");
   EXPECT_EQ(Trim(Err_Patterns_Mess),
             " Error in Intensity file: line 3 of g.gsa holds '20.   1e999' for point 2, which is no number of the GSAS "

@@ -186,8 +186,7 @@ TEST_F(Vendor_Test, JcpCountsThatDisagreeWithTheRecords) {
       // "7<TAB>68" in a field of 11 columns with three implied decimals was read as 0.768
       {head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n   10.000      10.000       7\t68      30.000      40.000      50.000\n"
               "## END=\n",
-       "line 6 holds a tab in column 30: its fields are fixed columns (an abscissa in columns 1-9, five intensities of "
-       "11 columns)"},
+       "line 6 holds a tab in column 30, inside its fixed columns"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);

@@ -273,6 +273,10 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 11.2.3  1  30.\n",
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '11.2.3' for "
        "point 2, which is no number of the format (10(I2,F6.0))"},
+      // a tab inside the fixed columns (read as a blank, it joined 7 and 68 into 768)
+      {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 1  7\t68 1  30.\n",
+       "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '1  7<TAB>68' "
+       "for point 2, which is no number of the format (10(I2,F6.0))"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.   1e999     30.      1.\n",
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '20.   1e999' "
        "for point 2, which is no number of the format (10F8.0)"},
