@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(extras.kvectors.size() <= 48);
   FUZZ_CHECK(error == 0 || error == 1);
   FUZZ_CHECK(list.size() <= static_cast<std::size_t>(sifterc::Max_Reflections));
+  // Where the reading stopped: a line of the file, and the lines after it.
+  FUZZ_CHECK(extras.stop_line >= 0 && static_cast<std::size_t>(extras.stop_line) <= lines.size());
+  FUZZ_CHECK(extras.unread_lines >= 0 &&
+             static_cast<std::size_t>(extras.unread_lines) <= lines.size() - static_cast<std::size_t>(extras.stop_line));
+  FUZZ_CHECK(extras.stop_line > 0 || extras.unread_lines == 0);
   for (const auto& r : list) FUZZ_CHECK(r.intensity > 0 && r.sigma > 0);
   sifterc::Order_By_Two_Theta(list);
   const auto red = sifterc::Reduce_Equivalents(

@@ -471,6 +471,13 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
     Set_Structure_IO_Error(" => Too many phases in this file ");
     return;
   }
+  // An item given twice (one of them would be taken without a word) or a text field left
+  // open (it hides the lines after it) refuses the block.
+  if (const std::string fault = Cif_Block_Fault(lines_in.first(static_cast<std::size_t>(count)), first, last);
+      !fault.empty()) {
+    Set_Structure_IO_Error(fault);
+    return;
+  }
 
   std::array<float, 6> c6{}, s6{};
   int n_ini = first;

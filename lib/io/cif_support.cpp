@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
@@ -47,6 +48,59 @@ Cif_Lines Cif_Prepare(std::span<const std::string> lines, bool mask_text_fields)
   c.own = Cif_Prepared_Lines(lines, mask_text_fields);
   c.view = c.own;
   return c;
+}
+
+std::string Cif_Block_Fault(std::span<const std::string> lines, int first, int last) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  std::unordered_map<std::string, int> block, frame;   // name -> line of its first use
+  bool in_frame = false;
+  int field = 0;   // the line of the open text field, 0 outside one
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string_view l = lines[static_cast<std::size_t>(i - 1)];
+    if (!l.empty() && l[0] == ';') {
+      field = field == 0 ? i : 0;
+      continue;
+    }
+    if (field != 0) continue;
+    std::size_t k = 0;
+    while (k < l.size()) {
+      while (k < l.size() && Is_Space(l[k])) ++k;
+      if (k >= l.size() || l[k] == '#') break;
+      const char q = l[k];
+      if (q == '\'' || q == '"') {   // a quoted value, to its quote before a blank or the end
+        std::size_t j = k + 1;
+        while (j < l.size() && !(l[j] == q && (j + 1 >= l.size() || Is_Space(l[j + 1])))) ++j;
+        k = j + 1;
+        continue;
+      }
+      std::size_t j = k;
+      while (j < l.size() && !Is_Space(l[j])) ++j;
+      std::string word = ftext::Lower(l.substr(k, j - k));
+      k = j;
+      if (word.rfind("data_", 0) == 0) {
+        block.clear();
+        frame.clear();
+        in_frame = false;
+        continue;
+      }
+      if (word.rfind("save_", 0) == 0) {
+        in_frame = word.size() > 5;
+        frame.clear();
+        continue;
+      }
+      if (word.size() < 2 || word[0] != '_') continue;
+      std::replace(word.begin(), word.end(), '.', '_');
+      auto& names = in_frame ? frame : block;
+      const auto [at, fresh] = names.emplace(word, i);
+      if (!fresh)
+        return " => The item " + std::string(l.substr(k - word.size(), word.size())) + " is given twice: lines " +
+               std::to_string(at->second) + " and " + std::to_string(i) + " (a data block gives each item once)";
+    }
+  }
+  if (field != 0)
+    return " => The text field opened at line " + std::to_string(field) +
+           " (a line beginning with ';') is not closed: no line beginning with ';' follows it";
+  return {};
 }
 
 std::vector<std::string> Cif_Values(std::string_view r) {

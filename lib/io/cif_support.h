@@ -83,6 +83,14 @@ int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int la
 // its "loop_" line), trimmed; empty when there is none.
 std::string Cif_Loop_Name(std::span<const std::string> lines, int first_value);
 
+// The faults of the syntax of the data blocks of lines first..last that a reader of items
+// would pass over without a word: a data name given twice in a block (names compared in
+// any case, the dot form as the underscore form; a save frame's names apart from its
+// block's), which a reader would take once, and a text field (from a line beginning with
+// ";") that no such line closes, which hides every line after it. The message names the
+// item and both lines, or the line of the field; empty when there is none.
+std::string Cif_Block_Fault(std::span<const std::string> lines, int first, int last);
+
 // What a word that should hold a number holds: a number with an optional deviation in
 // parentheses, "?" (unknown), "." (inapplicable), nothing (no such column), or a text that
 // is no finite number ("nan", "inf", "0.18820(5").

@@ -28,7 +28,11 @@ bool Start(std::string_view filename, int& number, std::span<std::string> names,
     lines.assign(static_cast<std::size_t>(n), std::string(len, ' '));
     Read_File_Lines(name, n, lines);
   }
-  if (n <= 0 || Strings_Error) {
+  if (n > 0 && Strings_Error) {
+    Set_Structure_IO_Error(" => " + std::string(ftext::Trim(Strings_Error_Message)));
+    return false;
+  }
+  if (n <= 0) {
     Set_Structure_IO_Error("No lines were readen for " + name + " !!");
     return false;
   }

@@ -14,6 +14,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -151,7 +152,7 @@ bool Is_Shx_Instruction(std::string_view word) {
 
 // " => Line n (atom L): ", the start of the messages of an atom line.
 std::string Shx_Line(int i, std::string_view label) {
-  return " => Line " + std::to_string(i) + " (atom " + std::string(ftext::Trim(label)).substr(0, 20) + "): ";
+  return " => Line " + std::to_string(i) + " (atom " + ftext::Visible(ftext::Trim(label)).substr(0, 20) + "): ";
 }
 
 }  // namespace
@@ -181,9 +182,20 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
     Split_Words_Quoted(line, w, nw);
     if (nw < 1 || Is_Shx_Instruction(ftext::Trim(w[0]))) continue;
     // An atom line: a label, the number of its scattering type, then numbers. A line whose
-    // second word is no number is not one (a line of another program's text).
+    // second word is no number is not one (a line of another program's text) unless x, y
+    // and z follow it: then it is an atom whose type cannot be read, which is refused rather
+    // than dropped.
     float type_real = 0.0f;
-    if (nw < 2 || !One_Number(w[1], type_real)) continue;
+    if (nw < 2) continue;
+    if (!One_Number(w[1], type_real) || !std::isfinite(type_real)) {
+      float xyz = 0.0f;
+      bool atom = nw >= 5;
+      for (int k = 3; k <= 5 && atom; ++k) atom = One_Number(w[static_cast<std::size_t>(k - 1)], xyz);
+      if (!atom) continue;
+      Set_Structure_IO_Error(Shx_Line(i, w[0]) + "the scattering type '" + ftext::Visible(ftext::Trim(w[1])).substr(0, 20) +
+                             "' is not a number: an atom line gives the number of its type in the SFAC list");
+      return;
+    }
     const std::string where = Shx_Line(i, w[0]);
     // An atom line is read in its 80 columns: text beyond them would be lost.
     if (!io_detail::Lines_Within(lines, i, i, 80, false)) return;
@@ -301,6 +313,21 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   const std::span<const std::string> l = lines.first(static_cast<std::size_t>(count));
   int n_ini = 1;
   std::array<float, 6> c6{}, s6{};
+  // One CELL instruction: a second one would be passed over without a word.
+  {
+    int first_cell = 0;
+    for (int i = 1; i <= count; ++i) {
+      const std::string line = ftext::Adjustl(ftext::Fixed(l[static_cast<std::size_t>(i - 1)], 80));
+      if (ftext::Upper(line.substr(0, 4)) != "CELL" || (line.size() > 4 && line[4] != ' ')) continue;
+      if (first_cell == 0) {
+        first_cell = i;
+        continue;
+      }
+      Set_Structure_IO_Error(" => Lines " + std::to_string(first_cell) + " and " + std::to_string(i) +
+                             ": two CELL instructions; a file holds one cell");
+      return;
+    }
+  }
   Read_Shx_Cell(l, n_ini, count, c6, &s6);
   // A file without its cell holds no structure (a file of another kind, or one whose lines
   // were not read apart): it is refused, not read as an empty cell.
@@ -313,6 +340,21 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   {
     std::vector<float> v;
     Instruction_Numbers(l, cell_line, count, "CELL", v, 10);
+    // Every value a finite number: a length of 1e999 is no length, and would be read as one
+    // without end.
+    std::vector<std::string> w(12, std::string(30, ' '));
+    int nw = 0;
+    Split_Words_Quoted(ftext::Fixed(l[static_cast<std::size_t>(cell_line - 1)], 80), w, nw);
+    Reset_Strings_Error();
+    static constexpr const char* kValue[] = {"wavelength", "length a", "length b", "length c",
+                                             "angle alpha", "angle beta", "angle gamma"};
+    for (int k = 0; k < 7; ++k) {
+      if (std::isfinite(v[static_cast<std::size_t>(k)])) continue;
+      Set_Structure_IO_Error(" => Line " + std::to_string(cell_line) + " (CELL): the " + kValue[k] + " '" +
+                             std::string(ftext::Trim(k + 1 < nw ? w[static_cast<std::size_t>(k + 1)] : std::string())).substr(0, 20) +
+                             "' is no finite number");
+      return;
+    }
   }
   for (int k = 3; k < 6; ++k) {
     if (c6[static_cast<std::size_t>(k)] > 0.0f && c6[static_cast<std::size_t>(k)] < 180.0f) continue;

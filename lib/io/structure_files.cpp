@@ -35,14 +35,23 @@ bool Entry_Lines(std::string_view filename, File_Line_List_Type* line_list,
   }
   // Lines are read whole (blank-padded to the working length): a reader that takes fixed
   // fields says so when a line goes beyond them.
+  // A line that cannot be read is an error naming it, not the end of the file.
+  const auto unreadable = [&] {
+    if (!Strings_Error) return false;
+    Set_Structure_IO_Error(" => " + std::string(ftext::Trim(Strings_Error_Message)));
+    lines.clear();
+    return true;
+  };
   if (!line_list) {
     lines.assign(static_cast<std::size_t>(n), std::string());
     Read_File_Lines(name, n, lines);
+    if (unreadable()) return false;
     for (std::string& l : lines) l = Padded(l, kWorking_Line_Len);
     return true;
   }
   std::vector<std::string> full(static_cast<std::size_t>(n), std::string());
   Read_File_Lines(name, n, full);
+  if (unreadable()) return false;
   lines.reserve(full.size());
   for (std::string& l : full) {
     lines.push_back(Padded(l, kWorking_Line_Len));

@@ -43,6 +43,12 @@ void Read_File_Line_List(std::string_view filename, File_Line_List_Type& list) {
   }
   list.Line.assign(static_cast<std::size_t>(n), std::string());
   Read_File_Lines(name, n, list.Line);
+  if (Strings_Error) {
+    // A line that cannot be read: the file is refused, not taken as ending there.
+    Set_Structure_IO_Error(" => " + std::string(ftext::Trim(Strings_Error_Message)));
+    list.Line.clear();
+    return;
+  }
   for (std::string& l : list.Line) l = io_detail::Padded(l, kFile_Line_Len);
   list.Nlines = n;
 }

@@ -230,6 +230,12 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     if (!l.empty() && l.back() == '\r') l.pop_back();
   }
   const int n = static_cast<int>(lines.size());
+  // An item given twice (the last one would be taken without a word) or a text field left
+  // open refuses the file.
+  if (const std::string fault = io_detail::Cif_Block_Fault(lines, 1, n); !fault.empty()) {
+    Set_Magnetic_Error(fault);
+    return;
+  }
   Vec3f len{}, ang{}, len_s{}, ang_s{};
   Tables tb;
   Columns col;
@@ -843,7 +849,16 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
 void Read_Magnetic_Cif_File(std::string_view filename, Cell_Type& cell, Magnetic_Space_Group_Type& group,
                             Magnetic_Atom_List_Type& atoms) {
   File_Line_List_Type list;
+  Reset_Structure_IO_Error();
   Read_File_Line_List(filename, list);
+  if (Structure_IO_Error) {
+    // A missing or empty file, or a line that cannot be read: said, not read as no atoms.
+    Reset_Magnetic_Error();
+    Init_Magnetic_Space_Group(group);
+    atoms = Magnetic_Atom_List_Type{};
+    Set_Magnetic_Error(Tr(Structure_IO_Message));
+    return;
+  }
   std::vector<std::string> lines;
   lines.reserve(list.Line.size());
   for (int i = 0; i < list.Nlines && i < static_cast<int>(list.Line.size()); ++i) lines.push_back(list.Line[i]);

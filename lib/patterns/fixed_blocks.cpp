@@ -3,8 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <limits>
 #include <span>
+#include <vector>
+
+#include "platform/units/unit_offsets.h"
+#include "platform/units/units.h"
 
 namespace gemlat {
 
@@ -57,10 +63,36 @@ long long Fixed_Fields(std::string_view line, int first, int width) {
   return p < from ? 0 : (p - from) / width + 1;
 }
 
+namespace {
+
+bool Finite_Targets(std::span<const fortio::Target> targets) {
+  for (const fortio::Target& t : targets) {
+    if (t.kind == fortio::Kind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) return false;
+    if (t.kind == fortio::Kind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) return false;
+  }
+  return true;
+}
+
+// The first point of a line that cannot be read through fmt: the line read again with the
+// targets of its first k points for k = 1, 2, ... (the format stops where its targets end).
+long long First_Bad_Point(const std::string& line, long long from, long long need, std::string_view fmt,
+                          const std::function<void(long long, fortio::Targets&)>& add) {
+  for (long long k = 1; k <= need; ++k) {
+    fortio::Targets t;
+    for (long long i = from; i < from + k; ++i) add(i, t);
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_Records(src, fmt, t.view()).ok() || !Finite_Targets(t.view())) return from + k - 1;
+  }
+  return from;
+}
+
+}  // namespace
+
 long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long long count, int per_line, int first,
                            int width, std::string_view fmt,
                            const std::function<void(long long, fortio::Targets&)>& add, bool& unreadable,
-                           int fields_per_point) {
+                           int fields_per_point, bool padded_last, Fixed_Block_Fault* fault) {
   unreadable = false;
   const long long f = std::max(fields_per_point, 1);
   long long got = 0;
@@ -69,14 +101,30 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
     if (!next(line)) return got;
     const long long need = std::min<long long>(per_line, count - got);
     const long long present = Fixed_Fields(line, first, width);
+    const bool last = got + need == count;
     // A point short of its last field is a point the line does not hold.
-    if (present != need * f) return got + (present > need * f ? (present + f - 1) / f : present / f);
+    if (present != need * f && !(padded_last && last && present > need * f))
+      return got + (present > need * f ? (present + f - 1) / f : present / f);
+    // A tab inside the fields is one column where it stands for several: the columns after
+    // it are no longer those of the format, and a blank it makes inside a field would join
+    // two numbers ("7<TAB>68" read as 768).
+    const std::size_t last_char = line.find_last_not_of(" \t\r");
+    const std::size_t tab = line.find('\t');
+    const bool tab_inside = tab != std::string::npos && last_char != std::string::npos && tab < last_char;
     fortio::Targets t;
     for (long long i = got + 1; i <= got + need; ++i) add(i, t);
     fortio::String_Source src(line);
     src.As_File();
-    if (!fortio::Read_Records(src, fmt, t.view()).ok()) {
+    if (tab_inside || !fortio::Read_Records(src, fmt, t.view()).ok() || !Finite_Targets(t.view())) {
       unreadable = true;
+      if (fault) {
+        const long long at_tab =
+            got + 1 + std::max<long long>(0, static_cast<long long>(tab) - (std::max(first, 1) - 1)) / (width * f);
+        fault->point = tab_inside ? std::min(at_tab, got + need) : First_Bad_Point(line, got + 1, need, fmt, add);
+        const long long k = fault->point - got - 1;
+        const std::size_t from = static_cast<std::size_t>(std::max(first, 1) - 1 + k * width * f);
+        fault->text = from < line.size() ? std::string(line.substr(from, static_cast<std::size_t>(width * f))) : "";
+      }
       return got;
     }
     got += need;
@@ -119,6 +167,37 @@ long long Values_In_Rest(const std::function<bool(std::string&)>& next, int firs
     values += width == 0 ? Free_Value_Count(line) : Fixed_Fields(line, first, width);
   }
   return values;
+}
+
+long long Line_Reached(int unit) {
+  const units::Unit_Info info = units::Inquire_Unit(unit);
+  const std::int64_t offset = units::Byte_Offset(unit);
+  if (!info.opened || info.name.empty() || offset < 0) return 0;
+  std::ifstream in(info.name, std::ios::binary);
+  if (!in) return 0;
+  long long lines = 0;
+  char last = '\n';
+  bool cr = false;   // CRs met, not yet followed by another character
+  std::vector<char> buf(65536);
+  std::int64_t left = offset;
+  while (left > 0 && in) {
+    in.read(buf.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size()))));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    for (std::streamsize k = 0; k < got; ++k) {
+      const char c = buf[static_cast<std::size_t>(k)];
+      if (c == '\r') {
+        cr = true;
+      } else {
+        if (c == '\n' || cr) ++lines;
+        cr = false;
+      }
+      last = c;
+    }
+    left -= got;
+  }
+  if (cr) ++lines;
+  return last == '\n' || last == '\r' ? lines : lines + 1;
 }
 
 }  // namespace gemlat

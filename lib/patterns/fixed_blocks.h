@@ -23,17 +23,27 @@ long long Fixed_Fields(std::string_view line, int first, int width);
 // slash.
 long long Free_Value_Count(std::string_view line);
 
+// Where a block of fixed fields could not be read: the point (1-based) whose fields are no
+// numbers of the format, or not finite ones, and their text as the line holds it.
+struct Fixed_Block_Fault {
+  long long point = 0;
+  std::string text;
+};
+
 // Reads count points of a fixed layout, per_line points a line (the last line the rest),
 // each of fields_per_point fields of width columns from column first: add(i, t) puts the
 // targets of point i (1-based) into t, and each line is read through fmt. The result is the points the lines held:
 // count when every line holds its points; fewer when the lines end or a line holds fewer
-// fields than its points; more when a line holds more (its fields counted, not read).
+// fields than its points; more when a line holds more (its fields counted, not read). With
+// padded_last, fields beyond the points on the line of the last point are the format's
+// padding of its last record: that line gives its points and the rest is not read.
 // unreadable is set (and the reading ends) when a line of the right fields cannot be read
-// through fmt; the caller checks the values read for numbers out of range.
+// through fmt, gives a value that is no finite number or holds a tab among its fields (one
+// column where it stands for several); fault, when given, then names the point and its text.
 long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long long count, int per_line, int first,
                            int width, std::string_view fmt,
                            const std::function<void(long long, fortio::Targets&)>& add, bool& unreadable,
-                           int fields_per_point = 1);
+                           int fields_per_point = 1, bool padded_last = false, Fixed_Block_Fault* fault = nullptr);
 
 // Reads at most max values in free form from the lines next gives (lines without values
 // passed over) into values, which grows as they are read (a repeat count r*v stands for r
@@ -48,5 +58,10 @@ long long Read_Free_Block(const std::function<bool(std::string&)>& next, long lo
 // (a comment, a closing text) hold none; width 0 counts a line's values in free form, else
 // its fixed fields of width columns from column first.
 long long Values_In_Rest(const std::function<bool(std::string&)>& next, int first, int width);
+
+// The line of the unit's file that its reading has reached: the line ends before the unit's
+// position, plus one when the position stands inside a line (LF, CR LF and a lone CR end a
+// line, as the units read them); 0 for a unit that is no file.
+long long Line_Reached(int unit);
 
 }  // namespace gemlat

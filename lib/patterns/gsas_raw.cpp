@@ -8,6 +8,7 @@
 #include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -45,10 +46,12 @@ bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
 // width columns, through fmt; add gives the targets of point i. The points the records hold
 // are the bank's: short is set when the block ends first (the end of the file, the next BANK
 // line, a record short of its fields that the format would read as zeros) or a record cannot
-// be read, with held the points it holds; more values than the points, on the last record
-// or on records after it before the next BANK line, set held beyond n.
+// be read (bad then names its line and field), with held the points it holds. The last
+// record may be padded to its full width: the fields after the last point are no points;
+// values on records after it before the next BANK line set held beyond n.
 void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_view fmt,
-               const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held) {
+               const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held,
+               std::string& bad) {
   bool at_bank = false;
   const auto next = [&](std::string& l) {
     if (at_bank || Next_Line(unit, l, 80) != 0) return false;
@@ -57,7 +60,13 @@ void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_vi
     return false;
   };
   bool unreadable = false;
-  held = Read_Fixed_Block(next, n, per_line, 1, width, fmt, add, unreadable, fpp);
+  Fixed_Block_Fault fault;
+  const long long first_line = Line_Reached(unit) + 1;
+  held = Read_Fixed_Block(next, n, per_line, 1, width, fmt, add, unreadable, fpp, true, &fault);
+  if (unreadable)
+    bad = " Error in Intensity file: line " + std::to_string(first_line + (fault.point - 1) / per_line) + " of " +
+          File_Name_Of(unit) + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
+          std::to_string(fault.point) + ", which is no number of the GSAS format " + std::string(fmt);
   if (held == n) held += (Values_In_Rest(next, 1, width) + fpp - 1) / fpp;
   short_data = unreadable || held < n;
 }
@@ -128,6 +137,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
   const std::string t(ftext::Trim(type)), b(ftext::Trim(bintyp));
   bool short_data = false;
   long long held = 0;
+  std::string bad;   // a record that cannot be read
 
   if (t == "STD") {
     pat.constant_step = true;
@@ -140,11 +150,11 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
     if (tof) {
       Read_Data(unit, n, 10, 8, 1, "(10F8.0)", [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]); },
-                short_data, held);
+                short_data, held, bad);
       for (int& c : counts) c = 1;
     } else {
       Read_Data(unit, n, 10, 8, 1, "(10(I2,F6.0))",
-                [&](long long i, fortio::Targets& tg) { tg.Add(counts[i - 1]).Add(pat.y[i - 1]); }, short_data, held);
+                [&](long long i, fortio::Targets& tg) { tg.Add(counts[i - 1]).Add(pat.y[i - 1]); }, short_data, held, bad);
     }
     for (int i = 1; i <= n; ++i) {
       pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
@@ -161,7 +171,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.constant_step = true;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
     Read_Data(unit, n, 5, 8, 2, "(10F8.0)",
-              [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); }, short_data, held);
+              [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); }, short_data, held, bad);
     for (int i = 1; i <= n; ++i) {
       pat.sigma[i - 1] = pat.sigma[i - 1] * pat.sigma[i - 1];
       pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
@@ -174,7 +184,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     }
     Read_Data(unit, n, 4, 20, 1, "(4(F8.0,F7.4,F5.4))",
               [&](long long i, fortio::Targets& tg) { tg.Add(pat.x[i - 1]).Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); },
-              short_data, held);
+              short_data, held, bad);
     for (float& xv : pat.x) xv /= 32.0f;
     if (b == "RALF") {
       pat.constant_step = false;
@@ -214,7 +224,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     return;
   }
   Y_Extremes(pat, pat.npts);
-  if (short_data || held > n)
+  if (!bad.empty())
+    Set_Patterns_Error(bad);
+  else if (short_data || held > n)
     Set_Patterns_Error(" Error in Intensity file: the GSAS bank of " + File_Name_Of(unit) + " holds " +
                        std::to_string(held) + " points, but its BANK line gives " + std::to_string(n));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 
@@ -36,6 +37,13 @@ void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int firs
     }
     if (ftext::Len_Trim(line) == 0) continue;
     const std::string where = "line " + std::to_string(number);
+    // A tab inside the fixed columns would be read as a blank within a field ("7<TAB>68" as
+    // 768 with its implied decimals): the columns are no longer those of the format.
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    if (const std::size_t tab = line.find('\t'); tab != std::string::npos && last != std::string::npos && tab < last) {
+      block.error = where + " holds a tab in column " + std::to_string(tab + 1) + ", inside its fixed columns";
+      return;
+    }
     if (ftext::Len_Trim(line) > 65) {
       block.error = where + " holds text beyond column 65 (five intensities after the abscissa)";
       return;
@@ -158,10 +166,18 @@ void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int fir
     for (int k = 0; k < fields; ++k)
       if (static_cast<long long>(data.y.size()) < limit) data.y.push_back(v[static_cast<std::size_t>(k)]);
     read += fields;
+    const std::string_view t = ftext::Trim(line);
+    data.closed = !t.empty() && t.back() == '/';
   }
   // Numbers past the count: the header's range and step say fewer points than the file holds.
   long long more = 0;
+  bool after = false;   // a line with text after the last record
   while (next(line)) {
+    // The closing "/" may stand on a line of its own after the last record.
+    if (const std::size_t f = line.find_first_not_of(" \t"); !after && f != std::string::npos) {
+      after = true;
+      if (!data.closed && line[f] == '/') data.closed = true;
+    }
     for (const std::string& w : Udf_Words(line)) {
       float v = 0.0f;
       if (Free_Numbers(w, v)) ++more;
@@ -187,6 +203,12 @@ void Read_Csv_Points(const std::function<bool(std::string&)>& next, int first_li
       return;
     }
     ++data.points;
+    if (const long long fields = Free_Value_Count(line); fields > 2) {
+      if (data.longer_lines++ == 0) {
+        data.first_longer_line = number;
+        data.first_longer_fields = fields;
+      }
+    }
     if (static_cast<long long>(data.x.size()) >= limit) {
       data.beyond_limit = true;
       continue;

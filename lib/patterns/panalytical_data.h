@@ -47,9 +47,12 @@ std::string Jcp_Count_Disagreement(const Jcp_Data_Block& block, long long count)
 // header's range and step give. A record short of its fields, a field that is no number or
 // the end of the file before the last one set error (with the line and both counts); so
 // does a number in a further record. At most limit values are kept.
+// closed: the last data record ends with the format's closing "/" (a file without it may
+// have been cut after a whole record).
 struct Udf_Data {
   std::vector<float> y;
   std::string error;
+  bool closed = false;
 };
 void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int first_line, long long count,
                           long long limit, Udf_Data& data);
@@ -58,11 +61,16 @@ void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int fir
 // intensity (both in free form from the whole line without a comma), up to the end of the
 // file; blank lines are passed over. A line whose numbers cannot be read sets error with
 // its number. At most limit points are kept (beyond_limit then).
+// Fields after the intensity are not read; the lines that hold them are counted, the
+// first one kept with its number of fields.
 struct Csv_Data {
   std::vector<float> x, y;
   long long points = 0;
   bool beyond_limit = false;
   std::string error;
+  long long longer_lines = 0;       // lines of more than the two fields read
+  int first_longer_line = 0;
+  long long first_longer_fields = 0;
 };
 void Read_Csv_Points(const std::function<bool(std::string&)>& next, int first_line, long long limit, Csv_Data& data);
 

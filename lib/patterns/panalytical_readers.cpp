@@ -7,7 +7,9 @@
 
 #include "lib/patterns/diffraction_patterns.h"
 #include "lib/patterns/panalytical_data.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
+#include "lib/patterns/xml_form.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
@@ -159,7 +161,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
       int stop_line = 0;
       Read_Jcp_Data_Block(next, number + 1, pat.step, Max_Pattern_Points, block, line, stop_line);
       if (!block.error.empty()) {
-        Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + block.error);
+        Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + file + ", " + block.error);
         return;
       }
       if (block.beyond_limit) {
@@ -263,10 +265,12 @@ namespace {
 bool Scan_Separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
 // The blank- or comma-separated integers of a scan text, as a free-format read of count
-// values takes them; false when fewer than count can be read. more tells whether the text
-// holds values after them.
-bool Scan_Counts(std::string_view text, int count, std::vector<int>& out, bool& more) {
+// values takes them; false when fewer than count can be read, bad then the word that is no
+// count (empty when the text ends first). more tells whether the text holds values after
+// them.
+bool Scan_Counts(std::string_view text, int count, std::vector<int>& out, bool& more, std::string& bad) {
   out.clear();
+  bad.clear();
   std::size_t p = 0;
   more = false;
   while (static_cast<int>(out.size()) < count) {
@@ -279,7 +283,10 @@ bool Scan_Counts(std::string_view text, int count, std::vector<int>& out, bool& 
     if (*b == '+') ++b;
     int v = 0;
     auto r = std::from_chars(b, e, v);
-    if (r.ec != std::errc() || r.ptr != e) return false;
+    if (r.ec != std::errc() || r.ptr != e) {
+      bad = std::string(text.substr(p, std::min<std::size_t>(q - p, 30)));
+      return false;
+    }
     out.push_back(v);
     p = q;
   }
@@ -294,12 +301,22 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
   Common_Entry(pat);
   const std::size_t len = 256000;
   const std::string_view tag_counts = "<intensities unit=\"counts\">";
-  std::string line;
+  std::string line, text;
   int s = 0;
-  while (Next_Line(unit, line, len) == 0) {
-    if (Contains(line, "</xrdMeasurement>")) break;
-    if (Contains(line, tag_counts)) ++s;
+  bool measured = false;
+  // The whole file must be well-formed XML: one cut inside its data (its closing tags lost)
+  // or broken elsewhere is refused before its tags are searched.
+  while (Next_Line(unit, line, std::string::npos) == 0) {
+    if (Contains(line, "</xrdMeasurement>")) measured = true;
+    if (!measured && Contains(line, tag_counts)) ++s;
+    text += line;
+    text += '\n';
   }
+  if (const Xml_Fault f = Xml_Form_Fault(text); !f.what.empty()) {
+    Set_Patterns_Error(" XRDML-DATA file " + File_Name_Of(unit) + " is not well-formed XML: " + Xml_Fault_Text(f));
+    return;
+  }
+  std::string().swap(text);
   units::Rewind(unit);
   const std::string msg = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
   // Wavelengths: four consecutive lines.
@@ -352,9 +369,13 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
   Free_Values(Between(line, "<endPosition>", "</endPosition>"), pat.xmax);
 
   std::vector<std::string> scans;
+  std::vector<long long> scan_lines;
   while (static_cast<int>(scans.size()) < s) {
     if (Next_Line(unit, line, len) != 0) break;
-    if (Contains(line, tag_counts)) scans.push_back(Left(Between(line, tag_counts, "</intensities>")));
+    if (Contains(line, tag_counts)) {
+      scans.push_back(Left(Between(line, tag_counts, "</intensities>")));
+      scan_lines.push_back(Line_Reached(unit));
+    }
   }
   if (s == 0 || static_cast<int>(scans.size()) < s) {
     Set_Patterns_Error(msg + "<intensities unit=\"counts\">");
@@ -377,8 +398,13 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
   counts.reserve(static_cast<std::size_t>(n));
   for (std::size_t k = 0; k < scans.size(); ++k) {
     bool more = false;
-    if (!Scan_Counts(scans[k], n, counts, more)) {
-      Set_Patterns_Error(msg + "\"counts\"");
+    std::string bad;
+    if (!Scan_Counts(scans[k], n, counts, more, bad)) {
+      // The scan, its line and the count that cannot be read (or how many it holds).
+      const std::string where = ": scan " + std::to_string(k + 1) + " (line " + std::to_string(scan_lines[k]) + ") ";
+      Set_Patterns_Error(msg + "\"counts\"" + where +
+                         (bad.empty() ? "holds " + std::to_string(counts.size()) + " of the " + std::to_string(n) + " counts"
+                                      : "holds '" + bad + "', which is no count"));
       return;
     }
     // Every scan holds the points of the first: counts beyond them would be dropped.

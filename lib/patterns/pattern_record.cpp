@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -16,14 +17,22 @@ namespace gemlat {
 bool Err_Patterns = false;
 std::string Err_Patterns_Mess(150, ' ');
 
+namespace {
+// A line of the file could not be read since the last reset: its message is the one that
+// stands (the readers take the fault for the end of the file, and what they say of the
+// data that follow from it is not the cause).
+bool Read_Fault = false;
+}  // namespace
+
 void Reset_Patterns_Error() {
   Err_Patterns = false;
+  Read_Fault = false;
   Err_Patterns_Mess.assign(150, ' ');
 }
 
 void Set_Patterns_Error(std::string_view message) {
   Err_Patterns = true;
-  Err_Patterns_Mess = ftext::Fixed(message, 150);
+  if (!Read_Fault) Err_Patterns_Mess = ftext::Fixed(message, 150);
 }
 
 void Allocate_Diffraction_Pattern(Diffraction_Pattern_Type& pat, std::optional<int> n) {
@@ -93,6 +102,16 @@ namespace patterns_detail {
 
 int Next_Line(int unit, std::string& line, std::size_t len) {
   int st = units::Read_Record(unit, line);
+  if (st > 0 && !Read_Fault) {
+    // A line the units refuse (longer than they read, an error of the device) ends no file
+    // without a word: the reading fails, naming the line.
+    const std::string why = units::Last_Message();
+    const std::size_t colon = why.rfind(": ");
+    Set_Patterns_Error(" Error in Intensity file: line " + std::to_string(Line_Reached(unit) + 1) + " of " +
+                       File_Name_Of(unit) + " cannot be read: " +
+                       (colon == std::string::npos ? why : why.substr(colon + 2)));
+    Read_Fault = true;
+  }
   if (st != 0) {
     line.clear();
     return st;

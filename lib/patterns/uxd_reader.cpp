@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -103,9 +105,9 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   const int capacity = pat.npts;
   std::vector<float> ys;
 
-  // The layout of the first data line.
+  // The layout of the first data line (read whole, as the data lines are).
   do {
-    if (Next_Line(unit, line, 132) != 0) {
+    if (Next_Line(unit, line, std::string::npos) != 0) {
       Set_Patterns_Error(instr_err);
       return;
     }
@@ -115,28 +117,31 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   else if (Contains(line, ";")) sep = ';';
   else if (Contains(line, ",")) sep = ',';
   int k = 0;
-  std::array<std::string, 30> words;
-  if (sep) {
+  if (sep)
     for (char ch : line) k += ch == sep;
-  } else {
-    int nw = 0;
-    Split_Words_Quoted(line, words, nw);
-    if (nw == 0) {
-      Set_Patterns_Error(instr_err);
-      return;
-    }
-  }
   units::Backspace(unit);
 
   const bool angle = sec == Section::Angle_Counts || sec == Section::Angle_Cps;
   int n = 0;
   bool overflow = false, stop = false;
+  std::string split;   // a field that holds more than one value: the message naming it
+  // A field is one value: a tab or a comma inside it ("7<TAB>68" for 768) would read as
+  // its first value, and the rest of it would be lost.
+  auto one_value = [&](std::string_view field) {
+    if (Free_Value_Count(field) == 1) return true;
+    const std::string shown = ftext::Visible(ftext::Trimmed_Both(field));
+    split = " Error on Socabim UXD Intensity file: line " + std::to_string(Line_Reached(unit)) + " of " +
+            File_Name_Of(unit) + " holds '" + shown.substr(0, 30) + "', which is not one count";
+    stop = true;
+    return false;
+  };
   auto store = [&](std::string_view field) {
     float v = 0;
     if (!Number(field, v)) {
       stop = true;
       return;
     }
+    if (!one_value(field)) return;
     if (n >= capacity) {
       overflow = true;
       stop = true;
@@ -145,27 +150,28 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
     ys.push_back(v);
     ++n;
   };
-  while (!stop && Next_Line(unit, line, 132) == 0) {
+  // Data lines are read whole: a line cut at a column would cut its last count.
+  bool eof = false;
+  while (!stop && !(eof = Next_Line(unit, line, std::string::npos) != 0)) {
     if (Blank(line)) continue;
     if (!sep) {
-      int nw = 0;
-      Split_Words_Quoted(line, words, nw);
-      nw = std::min(nw, 30);
-      if (nw == 0) {
-        Set_Patterns_Error(instr_err);
-        return;
+      std::vector<std::string_view> w;
+      for (std::size_t a = line.find_first_not_of(' '); a != std::string::npos; a = line.find_first_not_of(' ', a)) {
+        const std::size_t b = std::min(line.find(' ', a), line.size());
+        w.emplace_back(std::string_view(line).substr(a, b - a));
+        a = b;
       }
       if (angle) {
         float a = 0;
-        if (!Number(words[0], a)) break;
+        if (!Number(w[0], a) || !one_value(w[0])) break;
       }
-      for (int w = angle ? 1 : 0; w < nw && !stop; ++w) store(words[w]);
+      for (std::size_t k2 = angle ? 1 : 0; k2 < w.size() && !stop; ++k2) store(w[k2]);
     } else {
       std::string_view rest = line;
       if (angle) {
         const std::size_t p = rest.find(sep);
         float a = 0;
-        if (!Number(rest.substr(0, p), a)) break;
+        if (!Number(rest.substr(0, p), a) || !one_value(rest.substr(0, p))) break;
         rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + 1);
       }
       for (int f = 0; f <= k && !stop; ++f) {
@@ -179,6 +185,12 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       }
     }
   }
+  if (!split.empty()) {
+    Set_Patterns_Error(split);
+    return;
+  }
+  // Where the counts ended: a line that is no data line, or the end of the file.
+  const std::string end_of_data = eof ? std::string("the end of the file") : "line " + std::to_string(Line_Reached(unit));
   if (n == 0) {
     Set_Patterns_Error(instr_err);
     return;
@@ -198,7 +210,8 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
                        std::string(ftext::Trim(ftext::Adjustl(fortio::Format("(I10)", capacity)))) + ")");
   } else if (stated > 0 && n != stated) {
     Set_Patterns_Error(" Error on Socabim UXD Intensity file: _STEPCOUNT=" + std::to_string(stated) +
-                       ", but the file holds " + std::to_string(n) + " intensities: " + units::Inquire_Unit(unit).name);
+                       ", but the file holds " + std::to_string(n) + " intensities, ending at " + end_of_data + ": " +
+                       File_Name_Of(unit));
   }
 }
 

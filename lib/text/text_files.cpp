@@ -34,7 +34,10 @@ void Count_File_Lines(std::string_view filename, int& count, std::optional<std::
   const std::string stop_text = stop ? ftext::Upper(*stop) : std::string();
   const std::size_t m = stop ? ftext::Len_Trim(stop_text) : 0;
   std::string record;
-  while (units::Read_Record(unit, record) == 0) {
+  for (;;) {
+    const int rc = units::Read_Record(unit, record);
+    if (rc > 0) ++count;   // the line that cannot be read: the reading of the lines names it
+    if (rc != 0) break;
     const std::string line = ftext::Adjustl(ftext::Fixed(record, 256));
     if (stop && ftext::Upper(line.substr(0, m)) == stop_text.substr(0, m)) break;
     ++count;
@@ -63,7 +66,18 @@ void Read_File_Lines(std::string_view filename, int n, std::span<std::string> li
   bool at_end = false;
   for (int i = 0; i < m; ++i) {
     std::string record;
-    if (!at_end && units::Read_Record(unit, record) != 0) at_end = true;
+    if (!at_end) {
+      const int rc = units::Read_Record(unit, record);
+      if (rc > 0 && !Strings_Error) {
+        // A line the units refuse (longer than they read, an error of the device) would end
+        // the file there: what follows it, atoms or loop rows, would be lost without a word.
+        const std::string& why = units::Last_Message();
+        const std::size_t colon = why.rfind(": ");
+        Set_Strings_Error("Line " + std::to_string(i + 1) + " of the file " + name + " cannot be read: " +
+                          (colon == std::string::npos ? why : why.substr(colon + 2)));
+      }
+      if (rc != 0) at_end = true;
+    }
     if (at_end) record.clear();
     if (lines[static_cast<std::size_t>(i)].empty()) {
       lines[static_cast<std::size_t>(i)] = record;

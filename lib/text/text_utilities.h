@@ -119,13 +119,17 @@ void NumCol_from_NumFmt(std::string_view format, int& ncol);
 void Get_Free_Logical_Unit(int& unit);
 
 // Lines of the file (0 when it does not exist), or the lines before the first one that
-// begins (after its blanks, in any case) with the stop text.
+// begins (after its blanks, in any case) with the stop text. A line that cannot be read
+// (longer than the units read, an error of the device) is counted and ends the count, so
+// that Read_File_Lines meets it and says so.
 void Count_File_Lines(std::string_view filename, int& count,
                       std::optional<std::string_view> stop = std::nullopt);
 
 // The first n lines of the file into lines (each cut or padded to its element, a whole
 // line for an empty element). Clears the error state; a missing file sets it and leaves
-// the array untouched. Lines beyond the end of a shorter file are blanked.
+// the array untouched. Lines beyond the end of a shorter file are blanked. A line that
+// cannot be read sets the error state naming the file and the line (it and the lines after
+// it are blanked): a file is never taken as ending there.
 void Read_File_Lines(std::string_view filename, int n, std::span<std::string> lines);
 
 // Keyword search in lines first..last (1-based, bounded by the array): the first line that

@@ -43,6 +43,20 @@ inline std::string From(std::string_view s, std::size_t col) {
   return s.size() > col ? std::string(s.substr(col)) : std::string();
 }
 
+// A text as a message shows it: a tab as <TAB>, a NUL byte as <NUL>, any other control
+// character as its code in angle brackets.
+inline std::string Visible(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out += c;
+    else if (c == '\t') out += "<TAB>";
+    else if (b == 0) out += "<NUL>";
+    else out += "<" + std::to_string(b) + ">";
+  }
+  return out;
+}
+
 // The lines of a text as the units read a file: each ends at LF, CR LF or a lone CR (a run
 // of CRs before an LF is one line end); a last line without a line end counts, an empty
 // text has none.

@@ -9,6 +9,7 @@
 #include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
@@ -56,8 +57,9 @@ void Item(const Bank_Items& b, int k, T& v) {
 // Reads the data block of npts points, per_record points a record of width columns each,
 // each point filling its targets through add(i, targets). The points the records hold are
 // the bank's: a block that ends before its last point (end of file, the next BANK line, a
-// record short of its fields, which the format would read as zeros) or whose last record
-// holds values beyond NCHAN refuses the bank, naming the file and both counts.
+// record short of its fields, which the format would read as zeros) refuses the bank,
+// naming the file and both counts. The last record may be padded to its full width: the
+// fields after the last point are no points. A field that is no number names its line.
 // A block that holds more records than its points need (a line of numbers before the next
 // BANK line or the end of the file) refuses the bank too: NCHAN would drop its points.
 template <class Add>
@@ -70,16 +72,19 @@ void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add a
     return false;
   };
   bool unreadable = false;
+  gemlat::Fixed_Block_Fault fault;
+  const long long first_line = gemlat::Line_Reached(Data_Unit) + 1;
   const long long held = gemlat::Read_Fixed_Block(
       next, npts, per_record, 1, width, fmt, [&](long long i, fortio::Targets& t) { add(static_cast<int>(i), t); },
-      unreadable, fields_per_point);
-  if (unreadable) Gsas_Error("unreadable record in the data block");
-  if (held != npts) {
-    const std::string counts = units::Inquire_Unit(Data_Unit).name + " holds " + std::to_string(held) +
-                               " points, but NCHAN gives " + std::to_string(npts);
-    Gsas_Error(held < npts ? "the data block ends before its last point: " + counts
-                           : "the data block holds more values than its points: " + counts);
-  }
+      unreadable, fields_per_point, true, &fault);
+  const std::string file = units::Inquire_Unit(Data_Unit).name;
+  if (unreadable)
+    Gsas_Error("unreadable record in the data block: line " + std::to_string(first_line + (fault.point - 1) / per_record) +
+               " of " + file + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
+               std::to_string(fault.point) + ", which is no number of the format " + std::string(fmt));
+  if (held != npts)
+    Gsas_Error("the data block ends before its last point: " + file + " holds " + std::to_string(held) +
+               " points, but NCHAN gives " + std::to_string(npts));
   std::string line;
   int blank = 0;
   while (Next_Line(line)) {
@@ -88,7 +93,8 @@ void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add a
       continue;
     }
     if (line.compare(0, 4, "BANK") != 0)
-      Gsas_Error("the data block holds more records than its " + std::to_string(npts) + " points (NCHAN) take");
+      Gsas_Error("the data block holds more records than its " + std::to_string(npts) + " points (NCHAN) take: line " +
+                 std::to_string(gemlat::Line_Reached(Data_Unit)) + " of " + file);
     units::Backspace(Data_Unit);
     break;
   }
@@ -177,7 +183,6 @@ void Read_Gsas_Data(int n) {
       for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
     }
     for (int i = 1; i <= npts; ++i) {
-      if (!std::isfinite(a.Y(i, n))) Gsas_Error("unreadable record in the data block");
       if (a.Y(i, n) <= 1.0e-5f) a.Y(i, n) = 1.0f;
       if (a.IWW(i, n) == 0) a.IWW(i, n) = 1;
       a.VAR(i, n) = a.Y(i, n) / static_cast<float>(a.IWW(i, n));

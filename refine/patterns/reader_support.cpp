@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
-#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
@@ -47,43 +45,12 @@ void Stop(std::string_view message) {
   std::abort();
 }
 
-// The line of the data file the reading has reached: the line ends before the unit's
-// position, plus one when the position is inside a line.
-long long Data_Line_Reached(const std::string& name, std::int64_t offset) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in || offset < 0) return 0;
-  // Line ends as the unit reads them: LF, CR LF (a run of CRs and an LF once), a lone CR.
-  long long lines = 0;
-  char last = '\n';
-  bool cr = false;   // CRs met, not yet followed by another character
-  std::vector<char> buf(65536);
-  std::int64_t left = offset;
-  while (left > 0 && in) {
-    in.read(buf.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size()))));
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    for (std::streamsize k = 0; k < got; ++k) {
-      const char c = buf[static_cast<std::size_t>(k)];
-      if (c == '\r') {
-        cr = true;
-      } else {
-        if (c == '\n' || cr) ++lines;
-        cr = false;
-      }
-      last = c;
-    }
-    left -= got;
-  }
-  if (cr) ++lines;
-  return last == '\n' || last == '\r' ? lines : lines + 1;
-}
-
 void Intensity_File_Error(int point, bool at_line) {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
   if (info.opened && !info.name.empty()) {
     std::string where = " => The data file " + info.name + " cannot be read as the Ins flag says: the reading stopped";
     if (at_line) {
-      const long long line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
+      const long long line = gemlat::Line_Reached(Data_Unit);
       where += line > 0 ? " at line " + std::to_string(line) : std::string(" at its start");
       if (point > 0) where += ",";
     }
@@ -102,6 +69,14 @@ void Count_Disagrees(long long held, std::string_view what, long long stated, st
   Write_Screen_Line(where);
   Write_Fatal_Record(where);
   Stop(" Error on Intensity file, check your instr parameter! ");
+}
+
+void Longer_Lines_Note(long long lines, long long first_line, long long fields, int read) {
+  if (lines <= 0) return;
+  Listing(" => Line " + std::to_string(first_line) + " of the data file " + units::Inquire_Unit(Data_Unit).name +
+          " holds " + std::to_string(fields) + " fields, of which the first " + std::to_string(read) +
+          " are read; " + std::to_string(lines) + (lines == 1 ? " line holds" : " lines hold") +
+          " more fields than are read: what follows them is not read");
 }
 
 bool Next_Pattern_Reads_Same_File(int n) {
@@ -134,7 +109,6 @@ Values_After Values_After_Data(int n, int first, int width, bool bank_ends, int 
                                long long padding_fields) {
   Values_After after;
   if (Next_Pattern_Reads_Same_File(n)) return after;
-  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
   std::string line;
   while (Next_Line(line)) {
     if (bank_ends && line.compare(0, 4, "BANK") == 0) break;
@@ -146,7 +120,7 @@ Values_After Values_After_Data(int n, int first, int width, bool bank_ends, int 
       continue;
     }
     padding_lines = 0;
-    if (k > 0 && after.values == 0) after.line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
+    if (k > 0 && after.values == 0) after.line = gemlat::Line_Reached(Data_Unit);
     after.values += k;
   }
   return after;

@@ -50,6 +50,11 @@ class Quiet_Listing {
 // " Error on Intensity file, check your instr parameter! ".
 [[noreturn]] void Count_Disagrees(long long held, std::string_view what, long long stated, std::string_view source);
 
+// Data lines of the data file that hold more fields than a point of the format reads (the
+// fields after them are not read): one line in the listing naming the first such line, its
+// fields and how many such lines there were. Nothing when there were none.
+void Longer_Lines_Note(long long lines, long long first_line, long long fields, int read);
+
 // True when pattern n+1 reads the same data file as pattern n: the file stays open for it,
 // and what follows pattern n's data is the next pattern's.
 bool Next_Pattern_Reads_Same_File(int n);

@@ -122,6 +122,12 @@ void Read_Udf_Data(int n) {
   gemlat::Udf_Data data;
   gemlat::Read_Udf_Intensities(Numbered_Lines(), Lines_Read() + 1, npts, Max_Point(), data);
   if (!data.error.empty()) Vendor_Error("UDF", Data_File() + ": " + data.error);
+  if (!data.closed) {
+    const std::string warning = " => WARNING: the data of " + Data_File() +
+                                " do not end with the closing \"/\" of the format: the file may be cut";
+    Write_Screen_Line(warning);
+    Listing(warning);
+  }
   for (long long i = 0; i < npts; ++i) a.Y(static_cast<int>(i + 1), n) = data.y[static_cast<std::size_t>(i)];
   p.NPTS = static_cast<int>(npts);
   Count_Variances(n, p.NPTS);
@@ -182,6 +188,7 @@ void Read_Csv_Data(int n) {
   }
   p.NPTS = static_cast<int>(data.points);
   Count_Variances(n, p.NPTS);
+  Longer_Lines_Note(data.longer_lines, data.first_longer_line, data.first_longer_fields, 2);
 }
 
 void Read_Jcp_Data(int n) {

@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
@@ -39,6 +40,18 @@ bool Number(std::string_view text, float& v) {
   return Free_Real(t, v);
 }
 
+// A data line whose items are not the counts it seems to hold: a tab or a comma inside a
+// count ("7<TAB>68" for 768) would make two of one, a second value in a field separated by
+// tabs would be dropped. The file and the line are named.
+[[noreturn]] void Count_Split(std::string_view item, std::string_view why) {
+  const std::string shown = ftext::Visible(ftext::Trimmed_Both(item));
+  const std::string what = " => Line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of the data file " +
+                           units::Inquire_Unit(Data_Unit).name + ": '" + shown.substr(0, 40) + "' " + std::string(why);
+  Write_Screen_Line(what);
+  Write_Fatal_Record(what);
+  Uxd_Error();
+}
+
 }  // namespace
 
 int Count_Blank_Items(std::string_view text) {
@@ -61,6 +74,7 @@ void Read_Uxd_Data(int n) {
 
   bool two_theta = false, cps = false, have_start = false, have_step = false;
   long long stated = -1;   // _STEPCOUNT: it must be the points the file holds
+  long long stated_line = 0;
   float step_time = 1.0f;   // counts per second without a step time are taken per 1 s
   std::string line;
   for (;;) {
@@ -88,6 +102,7 @@ void Read_Uxd_Data(int n) {
       if (Key_Value(line, count) && count > static_cast<float>(maxp))
         Too_Many_Points(count >= 2.0e9f ? 2000000000LL : static_cast<long long>(count));
       stated = static_cast<long long>(count);
+      stated_line = gemlat::Line_Reached(Data_Unit);
     }
     if (data) {
       if (line.find('=') != std::string::npos && !Next_Line(line)) Uxd_Error();
@@ -115,7 +130,9 @@ void Read_Uxd_Data(int n) {
     a.Y(static_cast<int>(++k), n) = v;
     if (two_theta) a.TXV(static_cast<int>(k), n) = x + static_cast<float>(on_line++) * p.STEP;
   };
-  while (Next_Line(line)) {
+  bool ended = false;   // a line ended the data before the end of the file
+  while (!ended && Next_Line(line)) {
+    ended = true;
     if (sep) {
       std::vector<std::string_view> pieces;
       std::string_view rest(line);
@@ -130,6 +147,8 @@ void Read_Uxd_Data(int n) {
       std::size_t i = 0;
       float v = 0.0f;
       if (two_theta && !Number(pieces[i++], v)) break;
+      if (two_theta && Free_Value_Count(pieces[0]) != 1)
+        Count_Split(pieces[0], "holds more than one value between its separators");
       x = v;
       on_line = 0;
       bool end = false;
@@ -138,6 +157,8 @@ void Read_Uxd_Data(int n) {
           end = true;
           break;
         }
+        // A field holds one count: a second value in it would be dropped.
+        if (Free_Value_Count(pieces[i]) != 1) Count_Split(pieces[i], "holds more than one value between its separators");
         store(v);
       }
       if (end || (two_theta && pieces.size() < 2)) break;
@@ -153,15 +174,38 @@ void Read_Uxd_Data(int n) {
       bool finite = true;
       for (float v : values) finite = finite && std::isfinite(v);
       if (!finite) break;
+      // Each blank-separated item is one count: a tab, a comma or a slash inside one makes
+      // the free-form reading take another number of values than the line's items.
+      if (Free_Value_Count(line) != items) {
+        const std::string_view text = ftext::Trim_Both(line);
+        std::string_view bad = text;
+        for (std::size_t a = 0; a < text.size();) {
+          const std::size_t b = std::min(text.find(' ', a), text.size());
+          if (Free_Value_Count(text.substr(a, b - a)) != 1) {
+            bad = text.substr(a, b - a);
+            break;
+          }
+          a = text.find_first_not_of(' ', b);
+          if (a == std::string_view::npos) break;
+        }
+        Count_Split(bad, "is not one count: the items of a line without separators are separated by blanks");
+      }
       x = values[0];
       on_line = 0;
       for (std::size_t j = two_theta ? 1 : 0; j < values.size(); ++j) store(values[j]);
     }
+    ended = false;
   }
+  // Where the counts ended: the line that is no data line, or the end of the file.
+  const std::string end_of_data =
+      ended ? "line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " ('" +
+                  std::string(ftext::Trimmed_Both(line)).substr(0, 30) + "')"
+            : std::string("the end of the file");
   if (k < 2) Uxd_Error();
   if (stated >= 0 && k != stated) {
     const std::string what = " => The data file " + units::Inquire_Unit(Data_Unit).name + " says _STEPCOUNT=" +
-                             std::to_string(stated) + ", but holds " + std::to_string(k) + " intensities";
+                             std::to_string(stated) + " (line " + std::to_string(stated_line) + "), but holds " +
+                             std::to_string(k) + " intensities, the counts ending at " + end_of_data;
     Write_Screen_Line(what);
     Write_Fatal_Record(what);
     Uxd_Error();

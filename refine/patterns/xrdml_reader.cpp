@@ -1,12 +1,14 @@
-// PANalytical XRDML files (INSTR 13, extension .xrdml in any case). The file is not parsed
-// as XML: its records are searched for the tags of the 2theta axis and of the counts, and
-// the counts of all scans are summed point by point on the first axis found.
+// PANalytical XRDML files (INSTR 13, extension .xrdml in any case). The file must be
+// well-formed XML, but is not parsed as such: its records are searched for the tags of the
+// 2theta axis and of the counts, and the counts of all scans are summed point by point on
+// the first axis found.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "lib/patterns/xml_form.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -68,13 +70,21 @@ void Read_Xrdml_Data(int n) {
   Pattern_Arrays_Type& a = Arrays();
   const int maxp = Max_Point();
 
-  // First pass: the number of scans of the measurement.
-  std::string line;
+  // First pass: the number of scans of the measurement, and the whole file, which must be
+  // well-formed XML: a file cut inside its data (its closing tags lost) would be read as if
+  // whole, its last count cut.
+  std::string line, text;
   int scans = 0;
+  bool measured = false;
   while (Next_Line(line)) {
-    if (Has(line, Counts_Tag)) ++scans;
-    if (Has(line, "</xrdMeasurement>")) break;
+    if (!measured && Has(line, Counts_Tag)) ++scans;
+    if (Has(line, "</xrdMeasurement>")) measured = true;
+    text += line;
+    text += '\n';
   }
+  if (const gemlat::Xml_Fault f = gemlat::Xml_Form_Fault(text); !f.what.empty())
+    Xrdml_Error(units::Inquire_Unit(Data_Unit).name + " is not well-formed XML: " + gemlat::Xml_Fault_Text(f));
+  std::string().swap(text);
   units::Rewind(Data_Unit);
 
   if (!Find(line, "<positions axis=\"2Theta\" unit=\"deg\">"))
@@ -107,8 +117,22 @@ void Read_Xrdml_Data(int n) {
     std::size_t pos = 0;
     for (int i = 1; i <= npts; ++i) {
       float v = 0.0f;
-      if (!Next_Count(text, pos, v)) Xrdml_Error("error reading the intensities");
-      a.Y(i, n) += v;
+      const std::size_t from = pos;
+      if (Next_Count(text, pos, v)) {
+        a.Y(i, n) += v;
+        continue;
+      }
+      // The scan, its line and the count that cannot be read (or how many it holds).
+      const std::string where = "error reading the intensities: scan " + std::to_string(s) + " (line " +
+                                std::to_string(gemlat::Line_Reached(Data_Unit)) + " of " +
+                                units::Inquire_Unit(Data_Unit).name + ")";
+      std::size_t b = from;
+      while (b < text.size() && Is_Blank(text[b])) ++b;
+      if (b >= text.size())
+        Xrdml_Error(where + " holds " + std::to_string(i - 1) + " counts, fewer than the " + std::to_string(npts) +
+                    " of the first scan");
+      Xrdml_Error(where + " holds '" + std::string(text.substr(b, std::min<std::size_t>(pos - b, 30))) + "' for count " +
+                  std::to_string(i) + ", which is no number");
     }
     // Every scan holds the points of the first: counts beyond them would be dropped.
     while (pos < text.size() && Is_Blank(text[pos])) ++pos;

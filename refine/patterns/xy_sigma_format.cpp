@@ -51,8 +51,10 @@ bool Plain_Triplet(std::string_view line, float& x, float& y, float& s) {
 }
 
 // The next data line as x, y, sigma (blank lines and lines beginning with "!" or "#"
-// passed over); false at the end of the data.
-bool Next_Point(float& x, float& y, float& s) {
+// passed over); false at the end of the data. fields: the fields the line holds, of which
+// the first three are read.
+bool Next_Point(float& x, float& y, float& s, long long& fields) {
+  fields = 3;
   std::string line, format;
   for (;;) {
     if (!Next_Line(line)) return false;
@@ -67,6 +69,7 @@ bool Next_Point(float& x, float& y, float& s) {
     gemlat::Advance_Line_Counter(1);
     return true;
   }
+  fields = Free_Value_Count(line);
   if (line.size() < 512) line.resize(512, ' ');
   gemlat::FindFMT(0, line, "fff", format);
   if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
@@ -177,8 +180,14 @@ void Read_XY_Sigma(int n) {
   float x = 0.0f, y = 0.0f, s = 0.0f;
   bool more = false;
   std::vector<int> zero_points;   // the points whose count is zero
+  long long longer = 0, first_longer = 0, first_fields = 0;   // lines of more than three fields
   while (true) {
-    if (!Next_Point(x, y, s)) break;
+    long long fields = 3;
+    if (!Next_Point(x, y, s, fields)) break;
+    if (fields > 3 && longer++ == 0) {
+      first_longer = gemlat::Line_Reached(Data_Unit);
+      first_fields = fields;
+    }
     if (lines == maxp) {  // a point beyond the arrays
       more = true;
       break;
@@ -228,6 +237,7 @@ void Read_XY_Sigma(int n) {
     Listing(fortio::Format("(A,I0,A)", " => ", static_cast<int>(zero_points.size()),
                            " point(s) with a zero count: their variance is taken as 1; point(s)") + named);
   }
+  Longer_Lines_Note(longer, first_longer, first_fields, 3);
   p.STEP = mean_step;
   Abscissae_In_Order(n);
   if (interpolation == 0) return;

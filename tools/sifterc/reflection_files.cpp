@@ -99,6 +99,15 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
     gemlat::Set_Cell_From_Params({opt.cell[0], opt.cell[1], opt.cell[2]},
                                  {opt.cell[3], opt.cell[4], opt.cell[5]}, cell);
 
+  // The reading ends at line `at` (1-based) before the end of the file: the line and the
+  // non-blank lines after it are kept for the run to name.
+  auto stopped_at = [&](std::size_t at, std::string reason) {
+    ex.stop_line = static_cast<int>(at);
+    ex.stop_reason = std::move(reason);
+    ex.unread_lines = 0;
+    for (std::size_t i = at; i < lines.size(); ++i)
+      if (!ftext::Trim_Line(lines[i]).empty()) ++ex.unread_lines;
+  };
   std::size_t pos = 0;  // next line
   auto next = [&](std::string& line) {
     if (pos >= lines.size()) return false;
@@ -171,7 +180,8 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
   std::vector<double> free_numbers;
   std::size_t free_pos = 0;
   if (kind == 1) {
-    for (const auto& raw : lines) {
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+      const std::string& raw = lines[at];
       ex.last_line = raw;
       std::string t = raw;
       for (char& c : t)
@@ -184,6 +194,7 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
         const double v = std::strtod(item.c_str(), &end);
         if (end != item.c_str() + item.size() || !std::isfinite(v) || std::fabs(v) > 3e38) {
           stop = true;
+          stopped_at(at + 1, "'" + item.substr(0, 30) + "' is no finite number");
           break;
         }
         free_numbers.push_back(v);
@@ -246,11 +257,16 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
           break;
         default: break;
       }
-      if (!Read_Line(line, layout, t)) break;
+      if (!Read_Line(line, layout, t)) {
+        stopped_at(pos, "it cannot be read in the format " + layout);
+        break;
+      }
       if (kind == 8) r.angles = {om, nu, ga};  // omega, nu, gamma as angles 1, 2, 3
       if (!Finite({r.h[0], r.h[1], r.h[2], r.intensity, r.sigma, tth, r.angles[0], r.angles[1],
-                   r.angles[2], r.lambda, r.file_two_theta, r.absorption, r.tbar}))
+                   r.angles[2], r.lambda, r.file_two_theta, r.absorption, r.tbar})) {
+        stopped_at(pos, "a value of it is no finite number in the format " + layout);
         break;
+      }
       if (kind == 0 && hi[0] == 0 && hi[1] == 0 && hi[2] == 0) break;
       if (kind == 4 && r.numor == 0) break;
       if (kind == 7 && hi[0] == 0 && hi[1] == 0 && hi[2] == 0 && (!opt.has_kvec || r.arm == 0))
@@ -288,6 +304,7 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
         if (r.arm < 1 || r.arm > static_cast<int>(ex.kvectors.size())) {
           screen << " => The propagation vector " << r.arm
                  << " of a reflection line is not in the file header: reading ends there\n";
+          stopped_at(pos, "its propagation vector " + std::to_string(r.arm) + " is not in the file header");
           break;
         }
         for (int i = 0; i < 3; ++i) r.h[i] += ex.kvectors[r.arm - 1][i];
@@ -312,6 +329,7 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
     if (r.sigma <= 0) r.sigma = 0.004f;
     if (static_cast<int>(list.size()) >= Max_Reflections) {
       screen << " => The reflection file holds more than 400000 reflections: the rest is not read\n";
+      if (kind != 1) stopped_at(pos, "the file holds more than 400000 reflections");
       break;
     }
     list.push_back(r);

@@ -110,12 +110,19 @@ struct Reflection_File_Extras {
   std::string layout;                   // kinds 3, 5 and 7: the layout of the lines
   std::vector<std::array<float, 3>> kvectors;  // kind 7: the header's propagation vectors
   std::string last_line;                // the last line read as text
+  // Where the reading ended before the file did: the line that could not be read (1-based,
+  // 0 when the file was read to its end or to the end line of its kind) and the non-blank
+  // lines after it, which were not read.
+  int stop_line = 0;
+  int unread_lines = 0;
+  std::string stop_reason;
 };
 
 // Reads the reflections of the kind opt.hkl_type (0 to 9; any other kind reads none) from
 // the lines of a reflection file, re-indexes them, drops or keeps non-integral indices,
 // computes two-theta where the kind asks (kind 7: sin(theta)/lambda), and bounds
-// intensities and sigmas. A line that cannot be read ends the reading. Returns 0, or 1
+// intensities and sigmas. A line that cannot be read ends the reading (extras names it and
+// counts the lines after it). Returns 0, or 1
 // after the message when the cell or wavelength the kind needs is missing. Reading stops,
 // with a message, at 400000 reflections; a kind-7 header of more than 48 propagation
 // vectors reads nothing, with a message.

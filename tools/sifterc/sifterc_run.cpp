@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -77,16 +78,14 @@ bool Integral(const std::array<float, 3>& h, float eps) {
 
 const char* Dubious_Label(int dubious) { return dubious ? " <- Dubious reflection" : ""; }
 
+// The lines of a file as the other readers of the suite take them: LF, CR LF and a lone CR
+// end a line.
 std::vector<std::string> Read_Lines(const std::string& path, bool& ok) {
-  std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
-  std::string line;
-  while (ok && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  if (!ok) return {};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ftext::Text_Lines(text);
 }
 
 // An output file written on a unit, which takes the place of its old one whole at the end of
@@ -603,6 +602,22 @@ int Run::Main(const std::string& argument) {
   if (Read_Reflection_Lines(refl_lines, opt, list, screen, &extras) != 0) return 1;
   const int n = static_cast<int>(list.size());
   screen << " => Total number of reflections read: " << F("%6.0f", n) << "\n";
+  // A line that cannot be read ends the reading: the line is named, and so are the lines
+  // after it that were not read.
+  std::string stop_note;
+  if (extras.stop_line > 0) {
+    const int u = extras.unread_lines;
+    // The line, a control character (a NUL byte) given by its code.
+    const std::string shown =
+        ftext::Visible(ftext::Trim_Line(refl_lines[static_cast<std::size_t>(extras.stop_line - 1)]).substr(0, 40));
+    stop_note = " => The reading of " + refl_name + " stopped at its line " + std::to_string(extras.stop_line) + " ('" +
+                shown + "'): " +
+                extras.stop_reason + "; " +
+                (u == 0 ? std::string("no line follows it")
+                        : std::to_string(u) + (u == 1 ? " non-blank line after it was" : " non-blank lines after it were") +
+                              " not read");
+    screen << stop_note << "\n";
+  }
   if (n < 3) {
     const bool as_text = opt.hkl_type == 3 || opt.hkl_type == 5 || opt.hkl_type == 7;
     screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
@@ -620,6 +635,7 @@ int Run::Main(const std::string& argument) {
   screen << " => Reflections ordered by ascending two-theta O.K.!\n";
   // 12. Head of the listing, scale factor.
   Listing_Head();
+  if (!stop_note.empty()) units::Write(out.unit, "(/,A)", stop_note);
   // 13. The space group.
   if (interactive) {
     screen << " => Give the symbol (H-M,Hall,number) of the space group: " << std::flush;
@@ -733,6 +749,14 @@ int Run::Main(const std::string& argument) {
     units::Write(out.unit, "(A)", line);
     screen << line << "\n";
   }
+  // Lines of the reflection file left unread make the run fail, its files written all the
+  // same (the listing says why).
+  const bool whole = extras.unread_lines == 0;
+  if (!whole) {
+    failure = "the reflection file " + refl_name + " was read only up to its line " + std::to_string(extras.stop_line) +
+              ": " + std::to_string(extras.unread_lines) + " non-blank lines after it were not read";
+    units::Write(out.unit, "(/,A)", " => The run failed: " + failure);
+  }
   // The files are put in place whole, and only together: when one of them could not be
   // written, none replaces its old one.
   const bool written = out.Flushed() & intf.Flushed() & rej.Flushed();
@@ -744,8 +768,10 @@ int Run::Main(const std::string& argument) {
     failure = "the output files could not be put in place: " + why;
     return 1;
   }
-  // 19. Closing lines and the wait for Enter.
-  screen << " => Program finished O.K.!, look in output files!\n"
+  // 19. Closing lines and the wait for Enter: not O.K. when lines of the reflection file
+  // were left unread.
+  screen << (whole ? " => Program finished O.K.!, look in output files!\n"
+                   : " => Program finished, NOT O.K.: the reflection file was not read whole, look in output files!\n")
          << "           Output  file: " << code << ".out\n"
          << "           Reflex  file: " << code << ".int\n"
          << "           Reject  file: " << code << ".rej\n"
@@ -755,7 +781,7 @@ int Run::Main(const std::string& argument) {
     std::string line;
     std::getline(in, line);
   }
-  return 0;
+  return whole ? 0 : 1;
 }
 
 }  // namespace

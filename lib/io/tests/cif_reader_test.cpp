@@ -213,6 +213,50 @@ TEST(CifReader, BlocksAndFailures) {
   EXPECT_FLOAT_EQ(cell.Lengths[0], 0.0f);
 }
 
+// An item given twice in a block, in any case or as a loop name and an item, is refused
+// naming both lines, as gemmi and PyCifRW refuse it (the reader kept the first); so is an
+// item given in its dot and its underscore form, which the reader takes for one. A text field
+// that no line closes is named (it hid the atom loop: "Error reading atoms"). Items repeated
+// in other blocks or save frames, in a quoted value or inside a text field are no repeats.
+TEST(CifReader, ItemGivenTwiceAndTextFieldLeftOpen) {
+  const std::string p1 = "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                         "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  const std::string cell = "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n";
+  const struct {
+    std::string text;
+    const char* message;   // empty: read
+  } cases[] = {
+      {"data_t\n" + cell + "_cell_length_a 5.5\n" + p1,
+       " => The item _cell_length_a is given twice: lines 2 and 5 (a data block gives each item once)"},
+      {"data_t\n" + cell + "_CELL_LENGTH_B 6.5\n" + p1,
+       " => The item _CELL_LENGTH_B is given twice: lines 3 and 5 (a data block gives each item once)"},
+      {"data_t\n" + cell + "_cell.length_c 7.5\n" + p1,
+       " => The item _cell.length_c is given twice: lines 4 and 5 (a data block gives each item once)"},
+      {"data_t\n" + cell + "_atom_site_fract_x 0.5\n" + p1,
+       " => The item _atom_site_fract_x is given twice: lines 5 and 9 (a data block gives each item once)"},
+      {"data_t\n" + cell + "_cell_length_a 5 _cell_angle_beta 90 _cell_angle_beta 91\n" + p1,
+       " => The item _cell_length_a is given twice: lines 2 and 5 (a data block gives each item once)"},
+      {"data_t\n" + cell + "_note\n;\nno closing line\n" + p1,
+       " => The text field opened at line 6 (a line beginning with ';') is not closed: no line beginning with ';' "
+       "follows it"},
+      {"data_t\n" + cell + p1 + "data_u\n" + cell + p1, ""},
+      {"data_t\n" + cell + "_title '_cell_length_a 9'\n_note\n;\n_cell_length_a 9\n;\n" + p1, ""},
+      {"data_t\n" + cell + "save_one\n_cell_length_a 1\nsave_\nsave_two\n_cell_length_a 2\nsave_\n" + p1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Read_Result r = Read(Lines(c.text));
+    if (*c.message == 0) {
+      ASSERT_FALSE(Structure_IO_Error) << Msg();
+      EXPECT_EQ(r.atoms.N_Atoms, 1);
+      EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
+      continue;
+    }
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(Msg(), c.message);
+  }
+}
+
 const char* kLoopHead =
     "data_t\n_cell_length_a 8\n_cell_length_b 8\n_cell_length_c 8\n"
     "_symmetry_space_group_name_H-M 'P m m m'\n"

@@ -250,6 +250,26 @@ TEST(ShelxReader, AtomLinesReadWholeOrRefused) {
        "before it"},
       {"TITL t\nCELL 0.71 5 6 7 0 90 90\nSFAC C\nC1 1 0.1 0.2 0.3\n",
        " => Line 2 (CELL): the angle alpha of 0 degrees is no cell angle: it must lie between 0 and 180"},
+      // a scattering type that is no number dropped the atom without a word
+      {head + "O1 3x 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
+       " => Line 7 (atom O1): the scattering type '3x' is not a number: an atom line gives the number of its type in "
+       "the SFAC list"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 0.02\nO1 a 0.1 0.2 0.3\nHKLF 4\n",
+       " => Line 8 (atom O1): the scattering type 'a' is not a number: an atom line gives the number of its type in "
+       "the SFAC list"},
+      {head + std::string("O1 \0 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n", 33),
+       " => Line 7 (atom O1): the scattering type '<NUL>' is not a number: an atom line gives the number of its type "
+       "in the SFAC list"},
+      {head + "O1 1e999 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
+       " => Line 7 (atom O1): the scattering type '1e999' is not a number: an atom line gives the number of its type "
+       "in the SFAC list"},
+      // a second CELL was passed over; a length of 1e999 was read as infinity
+      {head + "CELL 0.71 5.1 6 7 90 100 90\nO1 2 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
+       " => Lines 2 and 7: two CELL instructions; a file holds one cell"},
+      {"TITL t\nCELL 0.71 1e999 6 7 90 100 90\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => Line 2 (CELL): the length a '1e999' is no finite number"},
+      {"TITL t\nCELL 0.71 5 6 7 90 1e999 90\nSFAC C\nC1 1 0.1 0.2 0.3\n",
+       " => Line 2 (CELL): the angle beta '1e999' is no finite number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -264,6 +284,11 @@ TEST(ShelxReader, AtomLinesReadWholeOrRefused) {
            "REM peaks of a result file after END\nQ1 1 0.5 0.5 0.5 11.0 0.05 1.23\n");
   ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
   ASSERT_EQ(atoms.N_Atoms, 2);
+  // A line of another program's text (its second word no number, no x, y and z after it)
+  // is no atom line.
+  const Atom_List_Type with_text = read(head + "O1 2 0.1 0.2 0.3 11.0 0.02\nXPLOR note made 0.5 by hand\nHKLF 4\n");
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  EXPECT_EQ(with_text.N_Atoms, 1);
   EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "O ");
   EXPECT_EQ(atoms.Atoms[0].Th_Type, "aniso");
   EXPECT_EQ(T(atoms.Atoms[1].Label), "Q1");

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "lib/io/gmx_writer.h"
+#include "lib/io/phase_splitters.h"
 #include "lib/io/structure_files.h"
 #include "lib/io/tests/io_test_support.h"
 #include "lib/symmetry/space_groups.h"
+#include "platform/units/unit_faults.h"
 
 namespace gemlat {
 namespace {
@@ -79,6 +81,59 @@ TEST_F(StructureFiles, ModeWordsChooseTheReader) {
   Reset_Structure_IO_Error();
   Read_Structure_File(blanks, cell, spg, atoms);
   EXPECT_FALSE(Structure_IO_Error) << Msg();
+}
+
+// A line longer than the units read (a comment, blanks or a REM of more than 1048576
+// characters) is refused, naming the file and the line, in every reader: it used to end the
+// file there, a CIF loop with 3 of its 5 atoms, a SHELX file with none.
+TEST_F(StructureFiles, LineLongerThanTheUnitsReadIsNamed) {
+  const std::string huge(units::Max_Record_Length + 10, ' ');
+  const std::string sites = "Na1 0 0 0\nNa2 0.5 0.5 0\nNa3 0.5 0 0.5\n#" + huge + "\nNa4 0 0.5 0.5\nCl1 0.5 0.5 0.5\n";
+  const std::string cif = Make("long.cif", "data_x\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+                                           "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                                           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" + sites);
+  const std::string shx = Make("long.ins", "TITL x\nCELL 0.71073 5.64 5.64 5.64 90 90 90\nLATT -1\nSFAC NA CL\n"
+                                           "UNIT 4 4\nREM " + huge + "\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 0.5 0.5 11 0.01\nEND\n");
+  const std::string gmx = Make("long.gmx", std::string(kGmx).insert(std::string(kGmx).find("Atom"), "!" + huge + "\n"));
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  const struct {
+    std::string file;
+    const char* mode;
+    int line;
+  } cases[] = {{cif, "cif", 14}, {shx, "shx", 6}, {gmx, "gmx", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Reset_Structure_IO_Error();
+    Read_Structure_File(c.file, cell, spg, atoms, c.mode);
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(Msg(), " => Line " + std::to_string(c.line) + " of the file " + c.file +
+                         " cannot be read: a line is longer than 1048576 characters");
+    EXPECT_EQ(atoms.N_Atoms, 0);
+    // The same through a line list, and the phases of the file.
+    File_Line_List_Type list;
+    Reset_Structure_IO_Error();
+    Read_File_Line_List(c.file, list);
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(list.Nlines, 0);
+  }
+  int number = 0;
+  std::vector<std::string> names(4, std::string(20, ' '));
+  std::vector<Line_Range> ranges(4);
+  Get_Phases_File(cif, number, names, ranges);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(Msg(), " => Line 14 of the file " + cif + " cannot be read: a line is longer than 1048576 characters");
+  // A line of 1048576 characters is read.
+  const std::string fits = Make("fits.cif", "data_x\n#" + std::string(units::Max_Record_Length - 1, ' ') +
+                                                "\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+                                                "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                                                "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" +
+                                                sites.substr(0, sites.find('#')) + "Na4 0 0.5 0.5\nCl1 0.5 0.5 0.5\n");
+  Reset_Structure_IO_Error();
+  Read_Structure_File(fits, cell, spg, atoms, "cif");
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(atoms.N_Atoms, 5);
 }
 
 TEST_F(StructureFiles, GmxWrittenAndReadBack) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "lib/magnetic/magnetic_cif.h"
@@ -75,6 +77,58 @@ TEST(Magnetic_Cif, DottedItemsWithCentringLoop) {
   EXPECT_EQ(T(atoms.Atoms[2].Chem_Symbol), "O");
   EXPECT_EQ(atoms.Atoms[2].Moment, 0.0f);
   EXPECT_GT(fe1.Indices[0], 0);   // form factor MFE3 found
+}
+
+// A line longer than the units read inside the atom loop used to end the file there (no
+// atom at all): it is refused, naming the file and the line.
+TEST(Magnetic_Cif, LineLongerThanTheUnitsReadIsNamed) {
+  std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("Fe2 Fe3+");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "#" + std::string(1048577, ' ') + "\n");
+  const std::string path = ::testing::TempDir() + "long_line.mcif";
+  std::ofstream(path, std::ios::binary) << text;
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_File(path, cell, g, atoms);
+  EXPECT_TRUE(Mag_Error);
+  EXPECT_EQ(T(Mag_Error_Message), " => Line 51 of the file " + path + " cannot be read: a line is longer than 1048576 "
+                                  "characters");
+  EXPECT_EQ(atoms.N_Atoms, 0);
+  std::remove(path.c_str());
+}
+
+// A cell item given twice (the reader kept the last without a word) is refused, naming both
+// lines; so is a text field that no line closes.
+TEST(Magnetic_Cif, ItemGivenTwiceIsRefused) {
+  std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t a = text.find("_cell_length_a");
+  ASSERT_NE(a, std::string::npos);
+  const int a_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(a), '\n')) + 1;
+  const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {text + "_cell_length_a 11.0\n", " => The item _cell_length_a is given twice: lines " + std::to_string(a_line) +
+                                           " and " + std::to_string(lines + 1) + " (a data block gives each item once)"},
+      {text + "_note\n;\nleft open\n", " => The text field opened at line " + std::to_string(lines + 2) +
+                                          " (a line beginning with ';') is not closed: no line beginning with ';' follows it"},
+  };
+  for (const auto& c : cases) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    std::vector<std::string> l;
+    std::istringstream s(c.text);
+    for (std::string x; std::getline(s, x);) l.push_back(x);
+    Read_Magnetic_Cif_Lines(l, "twice.mcif", cell, g, atoms);
+    EXPECT_TRUE(Mag_Error);
+    EXPECT_EQ(T(Mag_Error_Message), c.message);
+  }
 }
 
 TEST(Magnetic_Cif, OlderItemsFourFieldOperators) {

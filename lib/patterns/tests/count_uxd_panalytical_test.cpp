@@ -312,8 +312,10 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
       {"GSAS", "GSAS", gsas + pairs(12, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, one pair fewer", "GSAS", gsas + pairs(11, "(I2,F6.0)"), 0,
        "holds 11 points, but its BANK line gives 12"},
-      {"GSAS, one pair more", "GSAS", gsas + pairs(13, "(I2,F6.0)"), 0,
-       "holds 13 points, but its BANK line gives 12"},
+      // the last record padded to its ten pairs: GSAS reads NCHAN of them
+      {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
+      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 0,
+       "holds 22 points, but its BANK line gives 12"},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };
@@ -341,6 +343,34 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
 }
 
 // ------------------------------------------------------------------ UXD
+// A separator inside a count ("7<TAB>68" for 768) is refused, naming the file and the line,
+// as the refinement program refuses it; a line longer than 132 columns keeps its last count.
+TEST(PatternUXD, CountSplitByASeparatorIsRefused) {
+  const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n_COUNTS\n";
+  const struct {
+    std::string body;
+    const char* field;
+  } cases[] = {
+      {"100 200 300\n400 7\t68 500\n", "7<TAB>68"},
+      {"100 200 300\n400 7,68 500\n", "7,68"},
+      {"100\t200\t300\n400\t7 68\t500\n", "7 68"},
+      {"100;200;300\n400;500;600;700\t800\n", "600;700<TAB>800"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Read("u.uxd", head + c.body, "SOCABIM");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file: line 6 of u.uxd holds '" +
+                                           std::string(c.field) + "', which is not one count");
+  }
+  std::string longer;
+  for (int i = 1; i <= 40; ++i) longer += "    " + std::to_string(1000 + i);
+  Diffraction_Pattern_Type p = Read("u.uxd", "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=40\n_COUNTS\n" + longer + "\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  ASSERT_EQ(p.npts, 40);
+  EXPECT_EQ(p.y[39], 1040.0f);
+}
+
 TEST(PatternUXD, SectionsAndSeparators) {
   const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n_STEPCOUNT=3\n";
   Diffraction_Pattern_Type p = Read("u.uxd", head + "_CPS\n50 100 150\n", "SOCABIM");
@@ -357,8 +387,9 @@ TEST(PatternUXD, SectionsAndSeparators) {
   EXPECT_EQ(q.npts, 100);
   // a count the file states must be the points it holds
   Read("u.uxd", head + "_CPS\n50 100\n", "SOCABIM");
-  EXPECT_EQ(Trim(Err_Patterns_Mess).substr(0, 85),
-            " Error on Socabim UXD Intensity file: _STEPCOUNT=3, but the file holds 2 intensities:");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error on Socabim UXD Intensity file: _STEPCOUNT=3, but the file holds 2 intensities, ending at the end of "
+            "the file: u.uxd");
   Diffraction_Pattern_Type r = Read("u.uxd", head.substr(0, 28) + "_2THETACOUNTS\n10.0;5\n10.02;6\n10.04;7\n", "SOCABIM");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(r.npts, 3);
@@ -454,7 +485,9 @@ TEST(PatternPanalytical, CsvJcpUdf) {
        " JCP-DATA file: ## NPOINTS= 4, but its data block holds 10 values in 2 records: "},
       {"t\n## XYDATA= X++<Y..Y>\n" + one + "## END=\n", " Error reading a profile JCP-DATA file: no ## NPOINTS= in "},
       {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000      1.000  x\n## END=\n",
-       " Error reading a profile JCP-DATA file: line 4 is no data record"},
+       " Error reading a profile JCP-DATA file: s.jcp, line 4 is no data record"},
+      {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000       1.000       7\t68       3.000\n## END=\n",
+       " Error reading a profile JCP-DATA file: s.jcp, line 4 holds a tab in column 30, inside its fixed columns"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.text);
@@ -488,7 +521,8 @@ TEST(PatternPanalytical, Xrdml) {
   const std::string head =
       "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n"
       "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
-      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n";
+      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n"
+      "</positions>\n";
   Diffraction_Pattern_Type p = Read("s.xrdml",
                                     head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">10 20 30</intensities>\n</xrdMeasurement>\n",
                                     "PANALYTICAL");
@@ -499,19 +533,28 @@ TEST(PatternPanalytical, Xrdml) {
   EXPECT_EQ(p.step, 1.0f);
   EXPECT_FLOAT_EQ(p.conversion[3], 1.39f);
   // A later scan of more counts than the first: refused, not cut to the first's.
-  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2 3 4</intensities>\n",
-       "PANALYTICAL");
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2 3 4</intensities>\n"
+       "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_NE(Err_Patterns_Mess.find("scan 2 of "), std::string::npos) << Err_Patterns_Mess;
   EXPECT_NE(Err_Patterns_Mess.find("s.xrdml holds more counts than the 3 of the first scan"), std::string::npos);
-  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n",
-       "PANALYTICAL");
-  EXPECT_EQ(Trim(Err_Patterns_Mess),
-            " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\"");
-  Read("s.xrdml", head, "PANALYTICAL");
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n"
+       "</xrdMeasurement>\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\": "
+                                     "scan 2 (line 11) holds 0 of the 3 counts");
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 1.2.3 3</intensities>\n"
+       "</xrdMeasurement>\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\": "
+                                     "scan 2 (line 11) holds '1.2.3', which is no count");
+  Read("s.xrdml", head + "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_TRUE(Err_Patterns);
-  Read("s.xrdml", "<xrdMeasurement>\n", "PANALYTICAL");
+  Read("s.xrdml", "<xrdMeasurement>\n</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess),
             " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength");
+  // Cut inside its data, its closing tags lost: refused, not read as if whole.
+  const std::string whole = head + "<intensities unit=\"counts\">1 2 3 4 5 6</intensities>\n</xrdMeasurement>\n";
+  Read("s.xrdml", whole.substr(0, whole.find("4 5")), "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " XRDML-DATA file s.xrdml is not well-formed XML: line 10, column 34: the file ends "
+                                     "inside <intensities> opened at line 10: the file may be cut");
 }
 
 TEST(PatternPanalytical, MeasuredXrdmlAgreesWithIndependentReader) {

@@ -210,6 +210,37 @@ TEST(PatternGSAS, BanksLayoutsAndFailures) {
   }
 }
 
+// The last record of a bank is padded to its 80 columns: NCHAN points are read, as the
+// refinement program reads the same file; a count that is no number names its line.
+TEST(PatternGSAS, PaddedLastRecordAndUnreadableCounts) {
+  std::vector<std::pair<int, float>> pts;
+  for (int i = 1; i <= 30; ++i) pts.emplace_back(i <= 23 ? 1 : 0, i <= 23 ? 100.0f + static_cast<float>(i) : 0.0f);
+  Diffraction_Pattern_Type p = Read("g.gsa", "T\nBANK 1 23 3 CONST 1000 5 0 0 STD\n" + Std_Pairs(pts), "GSAS");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 23);
+  EXPECT_EQ(p.y[22], 123.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.0f + 22 * 0.05f);
+  std::string esd = "T\nBANK 1 3 1 CONST 1000 5 0 0 ESD\n";
+  for (int i = 1; i <= 5; ++i) esd += fortio::Format("(2F8.0)", i <= 3 ? 10.0f * i : 0.0f, i <= 3 ? 3.0f : 0.0f);
+  Diffraction_Pattern_Type e = Read("g.gsa", esd + "\n", "GSAS");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(e.npts, 3);
+  EXPECT_EQ(e.sigma[2], 9.0f);
+
+  Read("g.gsa", "T\nBANK 1 3 1 CONST 1000 5 0 0 STD\n 1  10. 11.2.3  1  30.\n", "GSAS");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error in Intensity file: line 3 of g.gsa holds '11.2.3' for point 2, which is no number of the GSAS format "
+            "(10(I2,F6.0))");
+  Read("g.gsa", "T\nBANK 1 3 1 CONST 1000 5 0 0 STD\n 1  10. 1  7\t68 1  30.\n", "GSAS");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error in Intensity file: line 3 of g.gsa holds '1  7<TAB>68' for point 2, which is no number of the GSAS "
+            "format (10(I2,F6.0))");
+  Read("g.gsa", "T\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n     10.      3.     20.   1e999\n", "GSAS");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error in Intensity file: line 3 of g.gsa holds '20.   1e999' for point 2, which is no number of the GSAS "
+            "format (10F8.0)");
+}
+
 TEST(PatternGSAS, NothingReadIsNotSuccess) {
   // Another TYPE reads nothing; a data block that ends early leaves points unread; equal
   // neighbouring RALF abscissae would divide by zero. Each is reported.
@@ -259,6 +290,29 @@ TEST(PatternXYSigma, HeaderVariancesAndEndOfData) {
   // fac_y 2 quadruples the variances given.
   Diffraction_Pattern_Type r = Read("a.xys", Xys("INTER 1 2 0 0", "1 5 1\n2 6 1\n"), "XYSIGMA");
   EXPECT_EQ(r.sigma[0], 4.0f);
+}
+
+// A line longer than the units read (a comment of more than 1048576 characters) ended the
+// file there, the points after it lost without a word: the reading fails, naming the line,
+// in every reader of the library.
+TEST(PatternXYSigma, LineLongerThanTheUnitsReadIsNamed) {
+  std::string data;
+  for (int i = 0; i < 12; ++i) {
+    if (i == 6) data += "#" + std::string(1048580, ' ') + "\n";
+    data += fortio::Format("(3F10.3)", 10.0f + i, 100.0f + i, 2.0f) + "\n";
+  }
+  const std::string why = "cannot be read: a line is longer than 1048576 characters";
+  Read("a.xys", Xys("INTER 1 1 0 0", data), "XYSIGMA");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file: line 14 of a.xys " + why);
+  std::string xy;
+  for (int i = 0; i < 12; ++i) xy += (i == 4 ? std::string(1048580, ' ') + "\n" : "") + std::to_string(10 + i) + " 100\n";
+  Read("b.xy", xy, "XY");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file: line 5 of b.xy " + why);
+  Read("c.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3\n" + std::string(1048580, '4') + "\n5 6\n", "SOCABIM");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file: line 5 of c.uxd " + why);
 }
 
 TEST(PatternXYSigma, Resampling) {

@@ -1241,6 +1241,46 @@ TEST_F(User_Runs, ExcludedRegionBoundsOnPointsTakeThosePoints) {
   }
 }
 
+// The rutile pattern as a GSAS bank of 6001 points in 601 records of ten, its last record
+// padded to its ten values as GSAS writes it: the run reads NCHAN counts and refines to the
+// same numbers, line for line, as from the free-format file.
+TEST_F(User_Runs, GsasBankWithAPaddedLastRecordRefinesAsItsCounts) {
+  const fs::path free = Copy_Example("rutile", "free");
+  const fs::path gsas = Copy_Example("rutile", "gsas");
+  std::istringstream dat(Slurp(free / "rutile.dat"));
+  std::string head;
+  std::getline(dat, head);
+  std::vector<long> counts;
+  for (long c = 0; dat >> c;) counts.push_back(c);
+  ASSERT_EQ(counts.size(), 6001u);
+  const std::size_t records = (counts.size() + 9) / 10;
+  std::string bank = "rutile TiO2 as a GSAS bank\nInstrument parameter file: none\n" +
+                     fortio::Format("(A,I0,A,I0,A)", "BANK 1 ", static_cast<int>(counts.size()), " ",
+                                    static_cast<int>(records), " CONST 1000.00 2.00 0 0 STD") + "\n";
+  for (std::size_t i = 0; i < records * 10; ++i) {
+    bank += i < counts.size() ? fortio::Format("(I2,I6)", 1, static_cast<int>(counts[i])) : fortio::Format("(I2,I6)", 0, 0);
+    if (i % 10 == 9) bank += "\n";
+  }
+  Put(gsas / "rutile.dat", bank);
+  Set_Item(gsas / "rutile.pcr", 5, 10, "12");
+  const Child a = Run(free, {"rutile"}), b = Run(gsas, {"rutile"});
+  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_EQ(b.status, 0) << b.out;
+  std::string sa = Without_Clock(free / "rutile.sum"), sb = Without_Clock(gsas / "rutile.sum");
+  const std::string fa = " => Data supplied in free format for pattern:  1", fb = " => Data read from GSAS file for pattern:  1";
+  ASSERT_TRUE(Has(sa, fa)) << sa;
+  ASSERT_TRUE(Has(sb, fb)) << sb;
+  sb.replace(sb.find(fb), fb.size(), fa);
+  const auto without_cpu = [](const std::string& t) {
+    std::istringstream in(t);
+    std::string out;
+    for (std::string l; std::getline(in, l);)
+      if (!Has(l, "CPU Time")) out += l + "\n";
+    return out;
+  };
+  EXPECT_EQ(without_cpu(sa), without_cpu(sb));
+}
+
 // Nat above the atom lines given: the message says how many atoms were expected and where
 // the atom lines ended (it was "FindFMT: separator missing !" on the Scale line).
 TEST_F(User_Runs, NatAboveTheAtomLinesIsNamed) {

@@ -1,6 +1,8 @@
 // The PANalytical UDF and JCP and the Philips CSV readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "patterns_test_support.h"
 
 namespace patterns_test {
@@ -68,6 +70,26 @@ TEST_F(Vendor_Test, CsvPointsAreThoseOfItsLines) {
   }
 }
 
+// A CSV line of more fields than the angle and the intensity keeps the rule of the format
+// (the two are read), and the listing says so once, naming the first such line.
+TEST_F(Vendor_Test, CsvLinesOfMoreFieldsAreNamedOnce) {
+  One_File(13, "Data angle range,10.0,10.06\nScan step size,0.02\nNo. of points,4\n[Scan points]\nAngle,Intensity\n"
+               "10.0,5\n10.02,7\t68\n10.04,9,3.0\n10.06,11\n", 0, ".csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 4);
+  EXPECT_FLOAT_EQ(Y(2), 7.0f);
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find(" => Line 7 of the data file data.csv holds 3 fields, of which the first 2 are read; 2 lines "
+                         "hold more fields than are read: what follows them is not read"),
+            std::string::npos)
+      << listing;
+  const std::size_t before = listing.size();
+  One_File(13, "Data angle range,10.0,10.02\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
+               "10.0,5\n10.02 6\n", 0, ".csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(Listing().find("more fields than are read", before), std::string::npos);
+}
+
 // The points of a UDF file are those its header's range and step give; its records must
 // hold them all, and no more.
 TEST_F(Vendor_Test, UdfRecordsHoldTheHeadersPoints) {
@@ -88,10 +110,22 @@ TEST_F(Vendor_Test, UdfRecordsHoldTheHeadersPoints) {
     SCOPED_TRACE(c.screen);
     EXPECT_EQ(Refused(c.text, ".udf"), std::string(" =>  Error reading a profile UDF-DATA file: ") + c.screen);
   }
-  One_File(13, head + "1,2,3,4,5,6,7,8\n9,10,11,/\n", 0, ".udf");
-  ASSERT_EQ(Read(), "");
-  EXPECT_EQ(P().NPTS, 11);
-  EXPECT_FLOAT_EQ(Y(11), 11.0f);
+  // The data end with the closing "/" (on the last record or on a line of its own); a file
+  // whose data do not may have been cut after a whole record: read, with a warning.
+  const std::string warning = " => WARNING: the data of data.udf do not end with the closing \"/\" of the format: "
+                              "the file may be cut";
+  for (const char* end : {"9,10,11,/\n", "9,10,11/\n", "9,10,11,\n/\n", "9,10,11\n"}) {
+    SCOPED_TRACE(end);
+    sink_.lines.clear();
+    const std::size_t before = Listing().size();
+    One_File(13, head + "1,2,3,4,5,6,7,8\n" + end, 0, ".udf");
+    ASSERT_EQ(Read(), "");
+    EXPECT_EQ(P().NPTS, 11);
+    EXPECT_FLOAT_EQ(Y(11), 11.0f);
+    const bool closed = std::string(end) != "9,10,11\n";
+    EXPECT_EQ(Listing().find(warning, before) == std::string::npos, closed);
+    EXPECT_EQ(std::find(sink_.lines.begin(), sink_.lines.end(), warning) == sink_.lines.end(), closed);
+  }
 }
 
 // The points are those of the records; a count (before or after the data block) only says
@@ -149,6 +183,10 @@ TEST_F(Vendor_Test, JcpCountsThatDisagreeWithTheRecords) {
        "line 6 is no data record"},
       {head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + data.substr(0, 65) + " 7.000\n## END=\n",
        "line 6 holds text beyond column 65"},
+      // "7<TAB>68" in a field of 11 columns with three implied decimals was read as 0.768
+      {head + "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n   10.000      10.000       7\t68      30.000      40.000      50.000\n"
+              "## END=\n",
+       "line 6 holds a tab in column 30, inside its fixed columns"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);

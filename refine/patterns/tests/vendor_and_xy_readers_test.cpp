@@ -80,6 +80,29 @@ TEST_F(Patterns_Test, XYZeroIntensityAndMissingSigmas) {
       << Listing();
 }
 
+// A line of more fields than x, y and sigma keeps the rule of the format (the first three
+// are read), and the listing says so once: the first such line, its fields and how many
+// such lines there were. A tab inside a count ("7<TAB>68") makes one of them.
+TEST_F(Patterns_Test, XYLinesOfMoreFieldsAreNamedOnce) {
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 700 26\n11 7\t68 27.7\n12 800 28 extra\n13 900 30\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 4);
+  EXPECT_FLOAT_EQ(Y(2), 7.0f);       // as the format reads it
+  EXPECT_FLOAT_EQ(VAR(2), 68.0f * 68.0f);
+  EXPECT_FLOAT_EQ(VAR(3), 28.0f * 28.0f);
+  const std::string note =
+      " => Line 8 of the data file data.dat holds 4 fields, of which the first 3 are read; 2 lines hold more fields "
+      "than are read: what follows them is not read";
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find(note), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(" fields than are read"), listing.rfind(" fields than are read"));
+  // Lines of three fields: no such line.
+  const std::size_t before = listing.size();
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 700 26\n11 768\t27.7\n12\t800\t28\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(Listing().find("more fields than are read", before), std::string::npos);
+}
+
 TEST_F(Patterns_Test, XYInterpolationOntoAConstantStep) {
   std::string text = "XYDATA\nINTER 1.0 1.0 1 0.05\nh\nh\nh\nh\n";
   const double xs[] = {10.0, 10.12, 10.3, 10.45, 10.61, 10.8, 11.0};
@@ -216,9 +239,54 @@ TEST_F(Patterns_Test, UxdRefusals) {
     EXPECT_EQ(Read(), box);
   }
   // The count the file states must be the points it holds: the file and both numbers.
-  EXPECT_EQ(sink_.lines.back(), " => The data file data.dat says _STEPCOUNT=3, but holds 2 intensities");
+  EXPECT_EQ(sink_.lines.back(), " => The data file data.dat says _STEPCOUNT=3 (line 3), but holds 2 intensities, the "
+                                "counts ending at the end of the file");
   One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n5 6\n");
   EXPECT_EQ(Read(), "");
+  // Counts that end on a line of text: the line is named.
+  One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=4\n_COUNTS\n5 6\n7\n8 9x\n10\n");
+  EXPECT_EQ(Read(), Uxd_Error);
+  EXPECT_EQ(sink_.lines.back(), " => The data file data.dat says _STEPCOUNT=4 (line 3), but holds 3 intensities, the "
+                                "counts ending at line 7 ('8 9x')");
+}
+
+// A separator inside a count: "7<TAB>68" for 768 on a line of blank-separated counts was
+// read as two counts (and the line's last value dropped), a field between tabs holding two
+// values as its first; either is refused, naming the file and the line. A separator at the
+// end of a line, or tabs that are the file's separators, read as before.
+TEST_F(Patterns_Test, UxdCountSplitByASeparatorIsRefused) {
+  const std::string head = "_START=5\n_STEPSIZE=0.1\n_STEPCOUNT=6\n_COUNTS\n";
+  const struct {
+    std::string body;
+    const char* line;   // the screen line, empty when the file reads
+  } cases[] = {
+      {"100 200 300\n400 7\t68 500\n", " => Line 6 of the data file data.dat: '7<TAB>68' is not one count: the items of "
+                                       "a line without separators are separated by blanks"},
+      {"100 200 300\n400 7,68 500\n", " => Line 6 of the data file data.dat: '7,68' is not one count: the items of a "
+                                     "line without separators are separated by blanks"},
+      {"100 200 300\n400 500 /\n", " => Line 6 of the data file data.dat: '/' is not one count: the items of a line "
+                                  "without separators are separated by blanks"},
+      {"100\t200\t300\n400\t7 68\t500\n", " => Line 6 of the data file data.dat: '7 68' holds more than one value "
+                                           "between its separators"},
+      {"100;200;300\n400;500;600,5\n", " => Line 6 of the data file data.dat: '600,5' holds more than one value between "
+                                      "its separators"},
+      {"100 200 300\n400 500 600\t\n", ""},
+      {"100\t200\t300\n400\t500\t600\t\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    sink_.lines.clear();
+    One_File(9, head + c.body);
+    if (*c.line == 0) {
+      ASSERT_EQ(Read(), "");
+      EXPECT_EQ(P().NPTS, 6);
+      EXPECT_FLOAT_EQ(Y(6), 600.0f);
+      continue;
+    }
+    EXPECT_EQ(Read(), Uxd_Error);
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), c.line);
+  }
 }
 
 TEST_F(Patterns_Test, MeasuredUxdFileMatchesAnIndependentReader) {

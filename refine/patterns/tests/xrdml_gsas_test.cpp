@@ -59,18 +59,24 @@ TEST_F(Patterns_Test, XrdmlRefusals) {
   const std::string pre = "Error reading a profile XRDML-DATA file: ";
   std::string many;
   for (int i = 0; i <= Max_Points; ++i) many += "1 ";
+  const auto doc = [](const std::string& body) { return "<?xml version=\"1.0\"?>\n<x>\n" + body + "</x>\n"; };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {Xrdml({"1 2 3"}, "Omega"), "end of file while trying to read Wavelength"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n", "<startPosition> string not found!"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n",
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n</positions>\n"), "<startPosition> string not found!"},
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n</positions>\n"),
        "<endPosition> string not found!"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>x</startPosition>\n",
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>x</startPosition>\n</positions>\n"),
        "the start position is not a number"},
-      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
-       "<endPosition>2</endPosition>\n",
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
+           "<endPosition>2</endPosition>\n</positions>\n"),
        "<intensities unit=\"counts\"> string not found!"},
-      {Xrdml({"5 6 7", "1 2"}), "error reading the intensities"},
-      {Xrdml({"5 6 x"}), "error reading the intensities"},
+      {Xrdml({"5 6 7", "1 2"}),
+       "error reading the intensities: scan 2 (line 19 of data.xrdml) holds 2 counts, fewer than the 3 of the first "
+       "scan"},
+      {Xrdml({"5 6 x"}), "error reading the intensities: scan 1 (line 10 of data.xrdml) holds 'x' for count 3, which "
+                         "is no number"},
+      {Xrdml({"5 1.2.3 7"}), "error reading the intensities: scan 1 (line 10 of data.xrdml) holds '1.2.3' for count 2, "
+                             "which is no number"},
       {Xrdml({"5"}), "a scan needs at least two points"},
       {Xrdml({many}), ""},
   };
@@ -87,6 +93,60 @@ TEST_F(Patterns_Test, XrdmlRefusals) {
     ASSERT_FALSE(sink_.lines.empty());
     EXPECT_EQ(sink_.lines.back(), " =>  " + pre + line);
   }
+}
+
+// A file that is not well-formed XML is refused with its line and column: cut inside its
+// data (its closing tags lost, the cut count was taken as a value and the points spread
+// over the whole range), a tag closed out of order, an attribute without quotes, a bare '&',
+// a control character, text after the root element.
+TEST_F(Patterns_Test, XrdmlThatIsNotWellFormedIsRefused) {
+  const std::string pre = " =>  Error reading a profile XRDML-DATA file: data.xrdml is not well-formed XML: ";
+  std::string counts;
+  for (int i = 1; i <= 300; ++i) counts += std::to_string(100 + i) + " ";
+  const std::string whole = Xrdml({counts});
+  const std::size_t half = whole.find("250 ");
+  const struct {
+    std::string text;
+    std::string fault;
+  } cases[] = {
+      {whole.substr(0, half + 2), "line 10, column 626: the file ends inside <intensities> opened at line 10: the file "
+                                  "may be cut"},
+      {whole.substr(0, whole.find("</scan>")), "line 11, column 14: the file ends inside <scan> opened at line 4: the "
+                                                "file may be cut"},
+      {whole.substr(0, whole.find("</xrdMeasurements>")),
+       "line 13, column 18: the file ends inside <xrdMeasurements> opened at line 2: the file may be cut"},
+      {Xrdml({"1 2 3</dataPoints><intensities>"}),
+       "line 10, column 33: the closing tag </dataPoints> where <intensities> (opened at line 10) is open"},
+      {Xrdml({"1 2 3"}, "2Theta\" unit=deg x=\""),
+       "line 6, column 31: the value of the attribute unit is not in quotes"},
+      {Xrdml({"1 2 & 3"}), "line 10, column 32: an '&' that begins no reference (write &amp;)"},
+      {Xrdml({std::string("1 2 \0 3", 7)}), "line 10, column 32: a control character (code 0), which XML does not allow"},
+      {Xrdml({"1 2 3"}) + "trailing words\n", "line 15, column 1: text after the root element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".xrdml");
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), pre + c.fault);
+  }
+  // The same file whole reads its 300 points; so do comments, a CDATA section, references
+  // and an empty element.
+  One_File(13, whole, 0, ".xrdml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 300);
+  EXPECT_FLOAT_EQ(Y(300), 400.0f);
+  std::string extras = whole;
+  extras.insert(extras.find("<xrdMeasurement>"), "<!-- a comment -- no, this one is fine -->\n");
+  One_File(13, extras, 0, ".xrdml");
+  EXPECT_EQ(Read(), "Program interrupted");   // "--" inside a comment
+  extras = whole;
+  extras.insert(extras.find("<xrdMeasurement>"),
+                "<!-- made by us -->\n<comment><![CDATA[a < b & c]]> &amp; &#x41; &#66;</comment>\n<empty a='1' b=\"2\"/>\n");
+  One_File(13, extras, 0, ".xrdml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 300);
 }
 
 TEST_F(Patterns_Test, MeasuredXrdmlFileMatchesAnIndependentReader) {
@@ -209,9 +269,17 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 12 1 CONST 1 1 0 0") + "\n" + nine_pairs + "\n 1   10. 1   20. 1   30.\n",
        "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 9 points, but NCHAN "
        "gives 12"},
-      {Bank("1 2 1 CONST 1 1 0 0") + data,
-       "=> Error in the input GSAS-file: the data block holds more values than its points: data.gsa holds 3 points, but "
-       "NCHAN gives 2"},
+      // a count that is no number, or none the single-precision reals hold, names its line
+      {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 11.2.3  1  30.\n",
+       "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '11.2.3' for "
+       "point 2, which is no number of the format (10(I2,F6.0))"},
+      // a tab inside the fixed columns (read as a blank, it joined 7 and 68 into 768)
+      {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 1  7\t68 1  30.\n",
+       "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '1  7<TAB>68' "
+       "for point 2, which is no number of the format (10(I2,F6.0))"},
+      {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.   1e999     30.      1.\n",
+       "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '20.   1e999' "
+       "for point 2, which is no number of the format (10F8.0)"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.      1.     30.\n",
        "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 2 points, but NCHAN "
        "gives 3"},
@@ -219,7 +287,8 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 1 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: a bank needs at least two points"},
       // NCHAN below the records of the block: its further points would be dropped
       {Bank("1 3 1 CONST 1 1 0 0") + data + " 1  40. 1  50.\n",
-       "=> Error in the input GSAS-file: the data block holds more records than its 3 points (NCHAN) take"},
+       "=> Error in the input GSAS-file: the data block holds more records than its 3 points (NCHAN) take: line 3 of "
+       "data.gsa"},
   };
   for (const auto& [text, box] : cases) {
     SCOPED_TRACE(box);
@@ -227,6 +296,59 @@ TEST_F(Patterns_Test, GsasRefusals) {
     One_File(12, text, 0, ".gsa");
     EXPECT_EQ(Read(), box);
   }
+}
+
+// GSAS writes whole records of 80 columns: the last record of a bank is padded to its ten
+// values (five pairs of ESD, four triplets of ALT), and the points are NCHAN of them, as in
+// the public test files that hold 6001 points in 601 records.
+TEST_F(Patterns_Test, GsasLastRecordPaddedToItsFullWidth) {
+  // Counts 100 + i at 10 + 0.02 (i - 1) degrees, the last of 601 records padded with zeros.
+  const auto std_bank = [](int nchan) {
+    std::string f = "PbSO4-like title\r\n" + Bank(std::to_string(1) + " " + std::to_string(nchan) + " " +
+                                                  std::to_string((nchan + 9) / 10) + " CONST 1000.00 2.00 0 0 STD") + "\r\n";
+    for (int i = 1; i <= (nchan + 9) / 10 * 10; ++i) {
+      f += i <= nchan ? fortio::Format("(I2,F6.0)", 1, 100.0f + static_cast<float>(i)) : fortio::Format("(I2,F6.0)", 0, 0.0f);
+      if (i % 10 == 0) f += "\r\n";
+    }
+    return f;
+  };
+  One_File(12, std_bank(591), 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 591);
+  EXPECT_FLOAT_EQ(Y(591), 691.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 10.0f + 590 * 0.02f);
+  // The same with a record that holds its ten points.
+  One_File(12, std_bank(590), 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 590);
+
+  // Time of flight: ten intensities of 8 columns a record.
+  rivano::Pcr_Model_State().Head.Pat[0].Job = -1;
+  std::string tof = Bank("1 12 2 CONST 1000.0 2.0 0 0 STD") + "\n";
+  for (int i = 1; i <= 20; ++i) tof += fortio::Format("(F8.0)", i <= 12 ? 10.0f * i : 0.0f) + (i % 10 == 0 ? "\n" : "");
+  One_File(12, tof, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 12);
+  EXPECT_FLOAT_EQ(Y(12), 120.0f);
+  // ESD: five pairs a record, the last one padded.
+  std::string esd = Bank("1 7 2 CONST 500.0 10.0 0 0 ESD") + "\n";
+  for (int i = 1; i <= 10; ++i)
+    esd += fortio::Format("(2F8.0)", i <= 7 ? 10.0f * i : 0.0f, i <= 7 ? 2.0f : 0.0f) + (i % 5 == 0 ? "\n" : "");
+  One_File(12, esd, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 7);
+  EXPECT_FLOAT_EQ(Y(7), 70.0f);
+  EXPECT_FLOAT_EQ(VAR(7), 4.0f);
+  // ALT: four triplets a record, the last one padded.
+  std::string alt = Bank("1 5 2 CONST 32000 320 0 0 ALT") + "\n";
+  for (int i = 1; i <= 8; ++i)
+    alt += (i <= 5 ? fortio::Format("(F8.0,F7.4,F5.4)", 32000.0f + 320.0f * (i - 1), 1.0f * i, 0.5f)
+                   : fortio::Format("(F8.0,F7.4,F5.4)", 0.0f, 0.0f, 0.0f)) + (i % 4 == 0 ? "\n" : "");
+  One_File(12, alt, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 5);
+  EXPECT_FLOAT_EQ(TXV(5), (32000.0f + 4 * 320.0f) / 32.0f);
+  EXPECT_FLOAT_EQ(Y(5), 5.0f);
 }
 
 }  // namespace

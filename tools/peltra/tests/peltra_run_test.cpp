@@ -145,6 +145,35 @@ TEST_F(Peltra_Run, BlankLinesAreReadAndDamagedCifFilesRefused) {
   }
 }
 
+// A REM or comment line longer than the units read ended a SHELX file before its atoms
+// (a control file of Nat 0 and exit status 0) and a CIF loop after some of them: refused,
+// naming the file and the line, and no control file is written.
+TEST_F(Peltra_Run, LineLongerThanTheUnitsReadIsRefused) {
+  const std::string huge(1048580, ' ');
+  const struct {
+    const char* file;
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"salt.ins", "TITL salt\nCELL 0.71073 5.64 5.64 5.64 90 90 90\nLATT 4\nSYMM -X, -Y, Z\nSFAC NA CL\nUNIT 4 4\n"
+                   "REM " + huge + "\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 0.5 0.5 11 0.01\nEND\n",
+       "Line 7 of the file salt.ins cannot be read: a line is longer than 1048576 characters"},
+      {"salt.cif", "data_salt\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+                   "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                   "_atom_site_fract_y\n_atom_site_fract_z\nNa1 0 0 0\n#" + huge + "\nCl1 0.5 0.5 0.5\n",
+       "Line 12 of the file salt.cif cannot be read: a line is longer than 1048576 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir_ / c.file) << c.text;
+    // A SHELX file is read from a buffer list.
+    std::ofstream(dir_ / "salt.buf") << c.file << "\n";
+    EXPECT_EQ(Run(PELTRA_PATH, {std::string(c.file).ends_with(".cif") ? c.file : "salt.buf"}), 1);
+    EXPECT_NE(screen_.find(c.line), std::string::npos) << screen_.substr(0, 2000);
+    EXPECT_FALSE(fs::exists(dir_ / "salt.pcr"));
+  }
+}
+
 TEST_F(Peltra_Run, BadCommandLines) {
   struct Case {
     std::vector<std::string> args;

@@ -15,6 +15,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_groups.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "tools/sifterc/sifterc.h"
 
@@ -457,6 +458,81 @@ TEST(SiftercRun, StopsLeaveNoOutputFiles) {
   o = Run_Program(f / "m");
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(Has(o.screen, " => The space group cannot be built from the symbol 'Q 99'")) << o.screen;
+}
+
+// A line that cannot be read ends the reading of HKL_T 0 (1.2.3, 1e999, a NUL byte on line
+// 12 of the 24 of NiO: 11 of its 23 reflections read): the reduction of those is kept, but
+// the line is named with the lines left after it, the run does not say O.K. and ends with 1.
+// A line that cannot be read with nothing after it ends the file as before. CR-only line
+// ends read as the other readers of the suite read them.
+TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
+  Folder f;
+  const std::vector<std::string> nio = Split(Slurp(fs::path(SIFTERC_TEST_DATA) / "nio_kind0.hkl"));
+  ASSERT_EQ(nio.size(), 24u);
+  const auto with_line = [&](std::size_t at, const std::string& text, const char* end = "\n") {
+    std::string t;
+    for (std::size_t i = 0; i < nio.size(); ++i) t += (i + 1 == at ? text : nio[i]) + end;
+    return t;
+  };
+  const std::string red = "NiO\nINPFIL" + (f / "nio.hkl") + "\nOUTFIL" + (f / "res") +
+                          "\nSPGR F m -3 m\nCELL 4.17 4.17 4.17 90 90 90\nWAVE 1.2\nHKL_T 0\n";
+  Put(f / "nio.red", red);
+  const struct {
+    std::string line;
+    const char* why;
+  } bad[] = {
+      {"   1   1   1 1.2.3     106.52", "it cannot be read in the format (3i4,2f8.2)"},
+      {"   1   1   1   1e999  106.52", "a value of it is no finite number in the format (3i4,2f8.2)"},
+      {std::string("   1   1   1 \0 3500.00  106.52", 30), "it cannot be read in the format (3i4,2f8.2)"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.why);
+    Put(f / "nio.hkl", with_line(12, b.line));
+    const auto o = Run_Program(f / "nio");
+    EXPECT_EQ(o.status, 1) << o.screen;
+    EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:     11\n")) << o.screen;
+    std::string shown = ftext::Trim_Line(b.line);
+    if (const std::size_t nul = shown.find('\0'); nul != std::string::npos) shown.replace(nul, 1, "<NUL>");
+    const std::string note = " => The reading of " + (f / "nio.hkl") + " stopped at its line 12 ('" + shown + "'): " + b.why +
+                             "; 12 non-blank lines after it were not read";
+    EXPECT_TRUE(Has(o.screen, note + "\n")) << o.screen;
+    EXPECT_FALSE(Has(o.screen, "O.K.!, look")) << o.screen;
+    EXPECT_TRUE(Has(o.screen, " => Program finished, NOT O.K.: the reflection file was not read whole")) << o.screen;
+    const std::string out = Slurp(f / "res.out");
+    EXPECT_TRUE(Has(out, note + "\n")) << out;
+    EXPECT_TRUE(Has(out, " => The run failed: the reflection file " + (f / "nio.hkl") +
+                             " was read only up to its line 12: 12 non-blank lines after it were not read\n"));
+  }
+  // The whole file, with LF or CR line ends, reads its 23 reflections and is O.K.
+  for (const char* end : {"\n", "\r"}) {
+    Put(f / "nio.hkl", with_line(0, "", end));
+    const auto o = Run_Program(f / "nio");
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:     23\n")) << o.screen;
+    EXPECT_TRUE(Has(o.screen, " => Program finished O.K.!, look in output files!\n"));
+  }
+  // The control file with CR line ends too.
+  std::string red_cr = red;
+  for (char& c : red_cr) if (c == '\n') c = '\r';
+  Put(f / "nio.red", red_cr);
+  EXPECT_EQ(Run_Program(f / "nio").status, 0);
+  Put(f / "nio.red", red);
+  // An unreadable last line in place of the end line: named, nothing after it, O.K.
+  Put(f / "nio.hkl", with_line(24, "end of the reflections"));
+  const auto o = Run_Program(f / "nio");
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(Has(o.screen, "stopped at its line 24 ('end of the reflections'): it cannot be read in the format "
+                            "(3i4,2f8.2); no line follows it\n")) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => Program finished O.K.!, look in output files!\n"));
+  // Free format: an item that is no number on line 5 of 7.
+  Put(f / "free.hkl", "1 1 1 3500 106\n2 0 0 3700 112\n0 2 0 3710 112\n0 0 2 3690 111\n2 2 x 100 4\n"
+                      "2 2 0 2500 90\n0 2 2 2510 90\n");
+  Put(f / "free.red", "NiO\nINPFIL" + (f / "free.hkl") + "\nOUTFIL" + (f / "res") +
+                          "\nSPGR F m -3 m\nCELL 4.17 4.17 4.17 90 90 90\nWAVE 1.2\nHKL_T 1\n");
+  const auto fr = Run_Program(f / "free");
+  EXPECT_EQ(fr.status, 1) << fr.screen;
+  EXPECT_TRUE(Has(fr.screen, "stopped at its line 5 ('2 2 x 100 4'): 'x' is no finite number; 2 non-blank lines after "
+                             "it were not read\n")) << fr.screen;
 }
 
 TEST(SiftercRun, InteractiveQuestions) {
