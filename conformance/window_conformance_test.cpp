@@ -2,7 +2,9 @@
 // and one event script (scripts/<case>.kit): on the headless kit, and on Qt's offscreen
 // screen with the kit's checks on (RVS_KIT_BACKEND=qt). The Qt backend does each action of
 // the script on the widgets a user would use and looks at every window, dialog and message
-// box before each action: a dialog fits 1280 x 800, no caption, label, tab or button is a
+// box before each action: a dialog fits 1280 x 800, every window, dialog and box stands whole
+// on the screen (its frame too) and a child window inside its main window's client area
+// stands whole in it, no caption, label, tab or button is a
 // bare number, every input field has a label and every label stands with the control it
 // names, no two texts overlap and none is cut, no field shows its text cut, the main
 // window's view takes a fair share of its client area, every box has a title, every grid
@@ -11,10 +13,10 @@
 // The case passes when the two transcripts agree, the checks found nothing and each "snap"
 // picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 // With RVS_CONFORMANCE_X=1 (the test WindowConformanceOnX, on a virtual X server with a window
-// manager, which frames, places and sizes the windows as a user's desktop does) the Qt run is
-// on that display instead: the script runs to its end and the checks find nothing there too
-// (the window manager's sizes change the transcript's and the pictures', which are not
-// compared).
+// manager, which frames, places and sizes the windows as a user's desktop does; the test
+// WindowConformanceOnX800 on a screen of 800 x 600) the Qt run is on that display instead:
+// the script runs to its end and the checks find nothing there too (the window manager's
+// sizes change the transcript's and the pictures', which are not compared).
 #include <gtest/gtest.h>
 
 #include <unistd.h>

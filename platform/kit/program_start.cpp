@@ -1,8 +1,11 @@
 #include "platform/kit/program_start.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -38,6 +41,20 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
   if (Set("RVS_KIT_SCRIPT")) {
     const char* script = std::getenv("RVS_KIT_SCRIPT");
     headless::Use();
+    // The headless screen's size (a windowed backend takes its display's).
+    if (const char* size = std::getenv("RVS_KIT_SCREEN"); size != nullptr && *size != '\0') {
+      int width = 0, height = 0;
+      const std::string_view text(size);
+      const char* const last = text.data() + text.size();
+      const auto w = std::from_chars(text.data(), last, width);
+      const bool by = w.ec == std::errc() && w.ptr != last && *w.ptr == 'x';
+      const auto h = by ? std::from_chars(w.ptr + 1, last, height) : std::from_chars_result{w.ptr, std::errc::invalid_argument};
+      if (!by || h.ec != std::errc() || h.ptr != last || width < 1 || height < 1 || width > 100000 || height > 100000) {
+        std::fprintf(stderr, "%s: RVS_KIT_SCREEN is no size (WIDTHxHEIGHT): %s\n", program, size);
+        return 2;
+      }
+      Set_Screen_Size(width, height);
+    }
     // The same script on the windows (RVS_KIT_BACKEND=qt): the windowed backend shows
     // everything and does the script's actions on its widgets.
     const char* backend = std::getenv("RVS_KIT_BACKEND");
