@@ -33,6 +33,18 @@ bool Set(const char* name) {
 
 }  // namespace
 
+bool Parse_Screen_Size(std::string_view text, int& width, int& height) {
+  const char* const last = text.data() + text.size();
+  int w = 0, h = 0;
+  const auto a = std::from_chars(text.data(), last, w);
+  if (a.ec != std::errc() || a.ptr == last || *a.ptr != 'x') return false;
+  const auto b = std::from_chars(a.ptr + 1, last, h);
+  if (b.ec != std::errc() || b.ptr != last || w < 1 || h < 1 || w > 100000 || h > 100000) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_Start windows,
                            const char* what) {
   Set_Arguments(argc, argv);
@@ -44,12 +56,7 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
     // The headless screen's size (a windowed backend takes its display's).
     if (const char* size = std::getenv("RVS_KIT_SCREEN"); size != nullptr && *size != '\0') {
       int width = 0, height = 0;
-      const std::string_view text(size);
-      const char* const last = text.data() + text.size();
-      const auto w = std::from_chars(text.data(), last, width);
-      const bool by = w.ec == std::errc() && w.ptr != last && *w.ptr == 'x';
-      const auto h = by ? std::from_chars(w.ptr + 1, last, height) : std::from_chars_result{w.ptr, std::errc::invalid_argument};
-      if (!by || h.ec != std::errc() || h.ptr != last || width < 1 || height < 1 || width > 100000 || height > 100000) {
+      if (!Parse_Screen_Size(size, width, height)) {
         std::fprintf(stderr, "%s: RVS_KIT_SCREEN is no size (WIDTHxHEIGHT): %s\n", program, size);
         return 2;
       }

@@ -147,6 +147,12 @@ void Move_Frame(QWidget* w, QPoint p) {
   w->move(p);   // otherwise the position includes the frame (a window not made yet gets it so)
 }
 
+// A window its user has maximised (or made full screen) has the size the user chose: the kit
+// does not resize it.
+bool Sized_By_User(const QWidget* w) {
+  return w && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 // The one rule of the kit's windows on the screen: window w (a main window, a child window
 // standing alone, a dialog or a box) stands whole within the free area of its screen, title
 // bar and borders included. A larger one is made as large as the area less its frame (its
@@ -154,7 +160,7 @@ void Move_Frame(QWidget* w, QPoint p) {
 // onto it, keeping its place otherwise. A maximised or full-screen window is the window
 // manager's and stays as it is.
 void Keep_On_Screen(QWidget* w) {
-  if (!w || !w->isWindow() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+  if (!w || !w->isWindow() || Sized_By_User(w) || (w->windowState() & Qt::WindowMinimized))
     return;
   const QRect free = Free_Area_Of(w);
   if (free.isEmpty()) return;
@@ -832,7 +838,7 @@ class Qt_Backend final : public Backend {
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than the screen");
       // the whole frame, title bar and borders included, on the screen the window is on
-      if (!(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+      if (!Sized_By_User(top)) {
         const QRect frame = top->frameGeometry(), free = Free_Area_Of(top);
         if (!free.isEmpty() && !free.contains(frame))
           Say("fault: " + who + " goes off the screen: its frame is " + Rect_Text(frame) + ", the screen's free area " +
@@ -1590,7 +1596,7 @@ class Qt_Backend final : public Backend {
     QTimer::singleShot(0, w, [keep, first] {
       if (!keep || !keep->property("kit_fits").toBool()) return;
       Main_Window* w = keep.data();
-      if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+      if (Sized_By_User(w)) return;
       auto* d = dynamic_cast<Dialog_Window*>(w->centralWidget());
       if (!d) return;
       Lay_Out_Again(d);
@@ -1648,7 +1654,7 @@ class Qt_Backend final : public Backend {
         Fit_Later(m, false);
         return;
       }
-      if (!d->isWindow()) return;
+      if (!d->isWindow() || Sized_By_User(d)) return;
       Lay_Out_Again(d);
       const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true, d)).expandedTo(d->size());
       if (want == d->size()) return;
@@ -1757,7 +1763,7 @@ class Qt_Backend final : public Backend {
       for (QToolBar* tb : w->findChildren<QToolBar*>())
         if (w->toolBarArea(tb) == Qt::TopToolBarArea || w->toolBarArea(tb) == Qt::BottomToolBarArea)
           need = std::max(need, tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent));
-      if (need > w->width()) w->resize(std::min(need, Largest_Size(false, w).width()), w->height());
+      if (need > w->width() && !Sized_By_User(w)) w->resize(std::min(need, Largest_Size(false, w).width()), w->height());
       Keep_On_Screen(w);
     }
     if (w->property("kit_fits").toBool()) Fit_Later(w, false);
@@ -2412,7 +2418,7 @@ class Qt_Backend final : public Backend {
           if (auto* m = dynamic_cast<Main_Window*>(pa->window()); m && m->property("kit_fits").toBool()) {
             m->setProperty("kit_fits", false);
             const Window_Info wi = Window_Query(m->win_);
-            m->resize(QSize(wi.width, wi.height).boundedTo(Largest_Size(false, m)));
+            if (!Sized_By_User(m)) m->resize(QSize(wi.width, wi.height).boundedTo(Largest_Size(false, m)));
             Keep_On_Screen(m);
           }
         }
@@ -2904,17 +2910,19 @@ std::vector<std::string> Toolbar_Texts(int win) {
   return out;
 }
 namespace {
+bool Rect_Out(const QRect& r, int& x, int& y, int& width, int& height) {
+  x = r.x();
+  y = r.y();
+  width = r.width();
+  height = r.height();
+  return true;
+}
 bool Geometry_Of(QWidget* w, int& x, int& y, int& width, int& height) {
   if (!w || !w->isVisible()) return false;
   // a child window inside its root's client area: where it is on the screen
   const bool inside = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr;
   if (!w->isWindow() && !inside) return false;
-  const QRect g = inside ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : w->geometry();
-  x = g.x();
-  y = g.y();
-  width = g.width();
-  height = g.height();
-  return true;
+  return Rect_Out(inside ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : w->geometry(), x, y, width, height);
 }
 }  // namespace
 bool Window_Geometry(int win, int& x, int& y, int& width, int& height) {
@@ -2940,13 +2948,7 @@ bool Dialog_Frame_Origin(int dialog, int& x, int& y) {
 }
 namespace {
 bool Frame_Of(QWidget* w, int& x, int& y, int& width, int& height) {
-  if (!w || !w->isVisible() || !w->isWindow()) return false;
-  const QRect f = w->frameGeometry();
-  x = f.x();
-  y = f.y();
-  width = f.width();
-  height = f.height();
-  return true;
+  return w && w->isVisible() && w->isWindow() && Rect_Out(w->frameGeometry(), x, y, width, height);
 }
 }  // namespace
 bool Window_Frame_Geometry(int win, int& x, int& y, int& width, int& height) {
