@@ -107,6 +107,8 @@ const std::vector<Program_Case>& Cases() {
        false, {"fourier ended with status 1:\\r\\nfourier: garb.inp: Unknown command name: garb"}},
       {"selvane_escape", "selvane", "tools/selvane/tests/data", {}, {"conformance/data/junk.hkl"}, false, false, false,
        {"dialog 102 escape: stays", "\"Error Message\" \"The file junk.hkl holds no reflection: line 1"}},
+      {"selvane_few", "selvane", "tools/selvane/tests/data", {}, {"conformance/data/few.hkl"}, false, false, false,
+       {"box stop yes/no \"Selvane Program", "\"Too few GOOD reflections! \\r\\nHumm..., re-measure your crystal!\""}},
       {"valora_changes", "valora", "tools/valora/tests/data", {"rutile.gmx"}, {"rutile.gmx", "conformance/data/junk.gmx"}, true,
        false, false, {"dialog 101 escape: stays", "The form has changes that are not saved.", "The file junk.gmx cannot be read: ",
                       "No VESTA program is set"}},

@@ -82,6 +82,10 @@ void Set_BVS_Table(const BVS_Atom_Set_Type& a, std::optional<int> n_user = std::
 void Set_BVEL_Table(const BVS_Atom_Set_Type& a, std::optional<int> n_user = std::nullopt,
                     std::span<const std::string> lines = {}, bool soft = false);
 
+// The line of the effective radii of cation i and anion j (species from 1) in the
+// parameter tables of the listings and map files.
+void Write_BV_Radius_Line(int unit, const BVS_Atom_Set_Type& a, int i, int j);
+
 // Bond valence s = exp((d0 - d) / b0) with its standard deviation.
 void Calc_Bond_Valence(float d0, float b0, float d, float sigma_d, float& s, float& sigma_s);
 

@@ -143,10 +143,6 @@ void Common_Head(int unit, const Cell_Type& cell, const Space_Group_Type& spg, f
   Put(unit, "(a,f10.4,a)", " => Global distance cutoff:", drmax, " angstroms");
 }
 
-void Radius_Line(int unit, const BVS_Atom_Set_Type& a, int i, int j) {
-  Put(unit, "(a,a,a,f6.3,a,a,a,a,f6.3,a)", "   Cation (Eff. radius): ", a.Species[i - 1], "(", a.Radius[i - 1], ")   ",
-      "   Anion  (Eff. radius): ", a.Species[j - 1], "(", a.Radius[j - 1], ")");
-}
 
 void Grid_Lines(int unit, int nx, int ny, int nz) {
   Line(unit, "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
@@ -321,7 +317,7 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
           Put(unit, "(a,f9.5,a,f9.5,a,f9.5,a)", "  Av. Coord.=", BVEL_Nc(i - 1, j - 1), "    R0  =",
               BVEL_R0(i - 1, j - 1), "   R-cutoff =", BVEL_Rcut(i - 1, j - 1),
               "   => Reference: " + BV_Reference_Text(BV_Pair_Ref(i - 1, j - 1)));
-          Radius_Line(unit, a, i, j);
+          Write_BV_Radius_Line(unit, a, i, j);
           Line(unit, "");
         }
       Put(unit, "(a,i3,a)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(n_t)),
@@ -468,7 +464,7 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
         Put(unit, "(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a)", "   Type", i, ": ", a.Species[i - 1], " with type", j, ": ",
             a.Species[j - 1], " d0=", BVS_d0(i - 1, j - 1), "    B0=", BVS_B0(i - 1, j - 1),
             "   => Reference: " + BV_Reference_Text(BV_Pair_Ref(i - 1, j - 1)));
-        Radius_Line(unit, a, i, j);
+        Write_BV_Radius_Line(unit, a, i, j);
         Line(unit, "");
       }
     Line(unit, "! List ot atoms  ");
@@ -498,6 +494,11 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
     units::Close(unit);
   }
   Write_Grid_Binary(sums, cell, "Bond Valence Map", stem + "_bvs", 'P');
+}
+
+void Write_BV_Radius_Line(int unit, const BVS_Atom_Set_Type& a, int i, int j) {
+  Put(unit, "(a,a,a,f6.3,a,a,a,a,f6.3,a)", "   Cation (Eff. radius): ", a.Species[i - 1], "(", a.Radius[i - 1], ")   ",
+      "   Anion  (Eff. radius): ", a.Species[j - 1], "(", a.Radius[j - 1], ")");
 }
 
 }  // namespace gemlat

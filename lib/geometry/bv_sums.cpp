@@ -210,7 +210,7 @@ void Calc_BVS(const BVS_Atom_Set_Type& a, int lun, std::optional<int> n_user, st
                         "    having N coordination-atoms of the same chemical species. ",
                         "    (The term 'single bond-valence' refers to the valence value",
                         "    of a single bond for a regular polyhedron, so S=Valence/N)", "", "",
-                        " => The Old Global Instability Index (GII) is calculated with the atoms of the asymmetric unit "
+                        " => The Old Global Instability Index (GII) is calculated with the atoms of the asymetric unit "
                         "(Num_Atoms).",
                         "    The normalized GII(a,b,c) below are calculated using the sum over asymmetric unit but "
                         "multiplying ",

@@ -31,4 +31,11 @@ void Search_All(std::string_view line);
 // Writes a line to an annealing file when it is open.
 void Search_File_Line(int unit, std::string_view line);
 
+// The final report of an annealed phase whose moments are given in spherical components
+// (Jbt < 0): the crystallographic components of the real and imaginary parts of each atom's
+// Fourier coefficient, with its magnetic phase, on the listing; the components of the real
+// parts of the magnetic atoms, with their deviations from the search's spread of the angles
+// and moduli, go to the magnetisation store that the structure files read.
+void Write_Anneal_Moment_Coefficients(int pattern, int phase);
+
 }  // namespace rivano

@@ -398,7 +398,8 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
   Calc_Anneal_Cost(pattern, phase, offset, blk.Top, blk.Bottom, static_cast<float>(idata.All.SumF2), final_cost);
   Pcr_Model_State().Phases[Z(phase)].Pp[Z(pattern)].R_Bragg = final_cost;
   Best_Configurations(st, phase);
-  (void)ph;
+  // 18. The moments' Fourier coefficients of a phase of spherical moments.
+  if (ph.Jbt < 0) Write_Anneal_Moment_Coefficients(pattern, phase);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
     for (int q = 1; q <= std::clamp(sim.Head.Nph, 0, NPHT); ++q)
       flipping = flipping || (std::abs(sim.Phases[static_cast<std::size_t>(q - 1)].Jbt) == 10 &&
                               Integrated_Intensities()(q, p.Number).Itypdata == 2);
-    if (!flipping) Write_Screen_Line(" Simulation of single crystal intensities");
+    Write_Screen_Line(flipping ? " Simulation of flipping ratios" : " Simulation of single crystal intensities");
     std::array<float, NPHT> ratio{};
     Simulate_Flipping_Ratios(p.Number, ratio, cycle);
     p.S = 0.0;
@@ -150,18 +150,23 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Normal_Equations applied;
   bool have_applied = false;
   float chi2_before = 0.0f;
+  // Whether the last powder pattern of the last profile pass met a negative width.
+  bool negative_width = false;
   // The profile pass of every refined pattern with the normal equations of the cycle; false
   // on a failure that ends the cycles (reported here).
   auto profile_pass = [&](int c) {
     ne.Clear(npar);
-    Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
+    if (m.Cry == 0) Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
     out.Clamped_Widths = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
       if (p.Integrated) {
+        if (m.Cry != 4 && m.One_Pattern_Form)
+          Write_Screen_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
         if (!Calc_Integrated_Pattern_Cycle(p, npar, &ne, threads, c)) return false;
         continue;
       }
+      Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
@@ -179,6 +184,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       if (g) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p.Number));
       if (l) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p.Number));
       if (g || l) Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
+      negative_width = g || l;
     }
     if (m.Free_Intensity_Coupling && npar >= 1) m.Free_Intensity_Coupling(ne);
     return true;
@@ -188,6 +194,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     out.Cycles_Run = c;
     Write_Screen_Line("   ");
     Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
+    Write_Screen_Line("   ");
+    for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
     if (!profile_pass(c)) {
       out.Abnormal_End = 1;
@@ -261,10 +269,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       return out;
     }
     if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
-    if (m.Soft_Restraints) m.Soft_Restraints(ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
-    if (m.Linear_Restraints) m.Linear_Restraints(ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
     if (npar >= 1) {
       Symmetrise(ne);
@@ -397,6 +403,11 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         break;
       }
     }
+  }
+  if (negative_width) {
+    Write_Screen_Line("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    Write_Screen_Line("Check the FWHM in the list of reflections given in the OUT file ...");
+    Write_Screen_Line("Restart, eventually, with new values of half-width parameters ...");
   }
   Write_Screen_Line("Normal end, final calculations and writing...");
   return out;

@@ -29,15 +29,18 @@ struct Cycle_Model {
   bool Conv_By_Shifts = true;
   int Listing_Unit = 7;
   int Threads = 0;                 // 0: Accumulation_Threads()
+  int Cry = 0;                     // 0: a powder refinement (its profile pass says so)
+  bool One_Pattern_Form = true;    // the control file has no NPATT keyword
+  // The heading of the run, written at the start of every cycle after the cycle's number:
+  // the control file's code, then a line for each pattern of the run refined.
+  std::vector<std::string> Headings;
   std::vector<std::string> NAMPAR; // NAMPAR(k) at [k - 1]
   std::vector<Cycle_Pattern>* Patterns = nullptr;
   // Fills the patterns' records from the current values, before each cycle.
   std::function<void(int cycle)> Prepare;
-  // Restraints of the model (distances, angles, moments and linear restraints), added with
-  // the cycle's Chi2 before the hooks below.
+  // Restraints of the model (distances, angles, moments and linear restraints), added to
+  // the normal equations of every cycle with the cycle's Chi2.
   Restraint_Model* Restraints = nullptr;
-  // Restraints, with the cycle's Chi2.
-  std::function<void(Normal_Equations&, float chi2)> Soft_Restraints, Linear_Restraints;
   // The cycle results: applies the shifts in VX (the covariance in RJAC) and reports them.
   std::function<void(int cycle, int end_code, const Normal_Equations&)> Write_Cycle_Results;
   // After each cycle that did not converge: the front end's live plot and its stop and

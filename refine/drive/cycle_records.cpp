@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/bragg_r_factors.h"
@@ -73,6 +74,49 @@ void Fill_Phase_Values(Cw_Phase& ph, int p, int q) {
       v.Kvec[k][c] = {rec.Propagation_Vectors[k][c], n, code};
     }
   ph = std::move(v);
+}
+
+// The reflections of the pattern in the order of the cycles: number, wavelength code,
+// indices (with the propagation vector of a phase that has them), phase and the six columns
+// of REFS, under a heading every hundred reflections.
+void Write_Ordered_Reflections(const Cycle_Pattern& c, int unit) {
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const int q = c.Number;
+  if (!a.REFS.Allocated() || !a.IREFS.Allocated() || !a.IHKL.Allocated() || q < 1 || q > a.IREFS.Extent(1)) return;
+  const bool dispersive = c.Uni == 1 || c.Uni == 2;
+  const std::size_t n = dispersive ? c.Tof_Refl.size() : c.Refl.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    const int e = dispersive ? c.Tof_Refl[j].Entry : c.Refl[j].Entry;
+    if (e < 1 || e > a.IREFS.Extent(0)) continue;
+    const Reflection_Code_Fields f = Decode_Reflection_Code(a.IREFS(e, q));
+    const bool kv = f.phase >= 1 && f.phase <= Phase_Count() && Phase(f.phase).Nvk != 0;
+    if (j % 100 == 0)
+      units::Write(unit, "(A,/)", kv ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                                     : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+    fortio::Items it(static_cast<int>(j) + 1, f.wavelength, f.h, f.k, f.l);
+    if (kv) it.Add(a.IHKL(e, q));
+    it.Add(f.phase);
+    for (int col = 1; col <= 6; ++col) it.Add(a.REFS(e, col, q));
+    units::Write_Items(unit, kv ? "(1X,2I4,3X,4I4,I8,6F12.3)" : "(1X,2I4,3X,3I4,I6,6F12.3)", it.view());
+  }
+  units::Flush(unit);
+}
+
+// What the ordering of the reflections checks against the current values (the first
+// asymmetry parameter of phase 1 refined, and below which angle it acts; the phases whose
+// preferred orientation is refined from Pref1 = Pref2 = 0, where it has no derivative).
+void Set_Parameter_Usage(Cycle_Pattern& c, int q) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  Window_Pattern& w = c.Windows;
+  w.AsyLim = pcr::Inst(q).AsyLim;
+  w.Asy1_Refined = false;
+  w.PO_Unusable.assign(static_cast<std::size_t>(Phase_Count()), 0);
+  if (q < 1 || q > pp.patterns) return;
+  w.Asy1_Refined = Phase_Count() >= 1 && Contributes(1, q) && pp.N(1, phase_slot::Asy1, q) != 0;
+  for (int p = 1; p <= Phase_Count(); ++p)
+    w.PO_Unusable[static_cast<std::size_t>(p - 1)] =
+        Contributes(p, q) && std::abs(pp.V(p, phase_slot::Pref1, q)) <= 1.0e-7f &&
+        std::abs(pp.V(p, phase_slot::Pref2, q)) <= 1.0e-7f && pp.N(p, phase_slot::Pref2, q) != 0;
 }
 
 void Fill_Pattern_Values(Cycle_Pattern& c, int q) {
@@ -517,6 +561,10 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   for (int e = 0; e < h.Nex && e < static_cast<int>(in.Excluded.size()); ++e)
     c.Windows.Excluded.emplace_back(in.Excluded[static_cast<std::size_t>(e)][0], in.Excluded[static_cast<std::size_t>(e)][1]);
   c.Windows.MaxOVERL = std::max(Dims().Dimension_Limits.MaxOVERL, 1);
+  c.Windows.Thmax = c.x.empty() ? obs.THMAX : c.x.back();
+  c.Ls2 = h.Ls2;
+  c.Ls3 = h.Ls3;
+  c.Reflection_Listing = Write_Ordered_Reflections;
   c.Background.Constant_Step = c.Windows.Constant_Step;
   c.Background.Thmin = c.Windows.Thmin;
   c.Background.Step = obs.STEP;
@@ -781,6 +829,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     if (!d.Built || d.Integrated) continue;
     const int q = d.Pattern;
     ++d.Strf_Generation;   // the structure factors kept for the end of the run no longer hold
+    Set_Parameter_Usage(c, q);
     if (d.Uni == 1 || d.Uni == 2) {
       Refresh_Dispersive(c, d, src);
       continue;

@@ -35,6 +35,7 @@
 #include "refine/rigid/rigid_groups.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/run_files.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/model/atom_sites.h"
@@ -45,6 +46,7 @@
 #include "refine/model/stop_request.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_r_factors.h"
+#include "refine/sfac/model_strf.h"
 #include "refine/sxtal/sc_r_factors.h"
 
 namespace rivano {
@@ -616,6 +618,15 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.NPATT = std::clamp(h.NPATT, 1, NPATT);
   m.Conv_By_Shifts = Converge_By_Shifts();
   m.Listing_Unit = 7;
+  m.Cry = h.Cry;
+  m.One_Pattern_Form = h.Single_Pattern_Layout;
+  m.Headings.push_back(fortio::Format("(A,A,2X,A)", "Control file *.pcr: ", ftext::Trimmed_Both(Run_File_Code())));
+  for (int q = 1; q <= m.NPATT; ++q) {
+    const Pattern_Files& f = pcr::Files(q);
+    if (f.Flag == 1)
+      m.Headings.push_back(fortio::Format("(A,I3,2X,A)", "Pattern: ", q,
+                                          ftext::Trimmed_Both(f.Data_Name) + ftext::Trimmed_Both(f.Data_Ext)));
+  }
   Refinable_Parameters_Type& rp = Dims().Arrays.Refinable_Parameters;
   m.NAMPAR.resize(static_cast<std::size_t>(std::max(npar, 0)));
   if (rp.NAMPAR.Allocated())
@@ -633,8 +644,15 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Start_Intensities start;
   bool start_taken = false;
   Free_Intensity_Outcome formed;
-  m.Prepare = [&run, &cv, &start, &start_taken, &formed, npar, free_intensities, extracted](int cycle) {
+  // The cycle whose set-up of the oriented form-factor objects the listing holds (a retry of
+  // a cycle computes it again without a new set-up).
+  int objects_set_up = 0;
+  m.Prepare = [&run, &cv, &start, &start_taken, &formed, &objects_set_up, npar, free_intensities, extracted](int cycle) {
     Rigid_Bodies().Cycle = cycle;   // the rigid-body listings are written once per cycle
+    if (cycle != objects_set_up) {
+      Write_Object_Form_Factor_Setup(7);
+      objects_set_up = cycle;
+    }
     if (cycle > 1) {
       Refresh_Cycle_Run(run);
       cv.Restraints = Restraint_Model_From_Pcr(npar);

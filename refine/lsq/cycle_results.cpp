@@ -180,13 +180,15 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
   if (h.NLI >= 1 && hooks.Linear_Restraints) hooks.Linear_Restraints(sw);
 
   const float chi2 = h.Chi2_Current;
-  const char* chi_text = " => Global user-weighted Chi2 (Bragg contrib.): ";
+  // The listing and the summary keep the label as the scripts that read them look for it;
+  // the screen spells it.
+  const char* chi_label = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   if (sw.Listing) {
     if (pass.Box_Limits && pass.n > 0) Write_Out_Of_Limits_Warning(sw.Final, pass.n, pass.npar);
-    units::Write(7, "(/,A,G10.3)", chi_text, chi2);
+    units::Write(7, "(/,A,G10.3)", chi_label, chi2);
   }
-  if (sw.Final) units::Write(8, "(/,A,G10.3)", chi_text, chi2);
-  Write_Screen_Values(chi_text, chi2);
+  if (sw.Final) units::Write(8, "(/,A,G10.3)", chi_label, chi2);
+  Write_Screen_Values(" => Global user-weighted Chi2 (Bragg contrib.): ", chi2);
   if (!(h.Opt && treated && last_table) && hooks.Bragg_R_Factors) hooks.Bragg_R_Factors(sw.Listing, cycle);
   if (h.Cry == 0 && hooks.Fourier_Filter_Background)
     for (int p = 1; p <= npatt; ++p) {

@@ -77,6 +77,12 @@ Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, con
       for (std::size_t b = 0; b < 3; ++b) v += col[a][i] * c[a][b] * col[b][i];
     out.Sigma[i] = std::sqrt(std::fabs(v));
   }
+  for (std::size_t a = 0; a < 3; ++a)
+    if (p[a].Code != 0) {
+      Moment_Derivative d{p[a].Code, {}};
+      for (std::size_t i = 0; i < 3; ++i) d.D[i] = p[a].Multiplier * col[a][i];
+      out.Derivatives.push_back(d);
+    }
   return out;
 }
 
@@ -91,6 +97,8 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cel
     if (a.N_t != 1 && a.N_t != 3) continue;
     Magnetisation_Entry e;
     e.Occupancy = a.Occupancy;
+    e.Occupancy_Code = a.Occupancy_Slot.Code;
+    e.Occupancy_Multiplier = a.Occupancy_Slot.Multiplier;
     e.M = a.Start;
     V3 var{};
     for (const Symmetry_Mode& q : modes) {
@@ -102,10 +110,13 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cel
       if (amp.Code != 0) {
         // The deviation of the amplitude is |m| sqrt(RJAC(k, k)); its variance m^2 RJAC(k, k).
         const float v = amp.Multiplier * amp.Multiplier * Covariance(ne, amp.Code, amp.Code);
+        Moment_Derivative d{amp.Code, {}};
         for (std::size_t i = 0; i < 3; ++i) {
           const float t = q.Vector[i] * q.Coefficient * abc[i];
           var[i] += v * t * t;
+          d.D[i] = amp.Multiplier * t;
         }
+        e.Derivatives.push_back(d);
       }
     }
     for (std::size_t i = 0; i < 3; ++i) e.Sigma[i] = std::sqrt(std::fabs(var[i]));
@@ -171,40 +182,106 @@ void Write_Moment_Restraints(const Moment_Restraint_Sums& r, float chi2, float s
   if (sw.Final) lines(Summary_Unit);
 }
 
+Cell_Magnetisation Calc_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
+                                           const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
+                                           const Normal_Equations* solution) {
+  // Summed over the operators, each atom gives the moments of its whole orbit (an occupancy
+  // is the site's share of the general position, its multiplicity over the operators): the
+  // sum is the moment of the cell. The operators enter through the sum of their matrices,
+  // an integer matrix, so that what the group cancels is exactly 0.
+  std::array<std::array<double, 3>, 3> r{};
+  for (const auto& op : moment_matrices)
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t k = 0; k < 3; ++k) r[i][k] += static_cast<double>(op[i][k]);
+  auto turned = [&r](const std::array<float, 3>& v) {
+    std::array<double, 3> t{};
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t k = 0; k < 3; ++k) t[i] += r[i][k] * static_cast<double>(v[k]);
+    return t;
+  };
+  std::array<double, 3> sum{};
+  // The derivatives of the sum with respect to the refined parameters, by parameter number:
+  // a parameter shared by several sites (a constraint) or several components adds up here.
+  std::vector<std::pair<int, std::array<double, 3>>> jac;
+  auto add = [&jac](int code, const std::array<double, 3>& d) {
+    if (code <= 0) return;
+    auto it = std::find_if(jac.begin(), jac.end(), [code](const auto& e) { return e.first == code; });
+    if (it == jac.end()) {
+      jac.push_back({code, d});
+      return;
+    }
+    for (std::size_t i = 0; i < 3; ++i) it->second[i] += d[i];
+  };
+  for (const Magnetisation_Entry& e : store) {
+    const std::array<double, 3> rm = turned(e.M);
+    const double o = e.Occupancy;
+    for (std::size_t i = 0; i < 3; ++i) sum[i] += o * rm[i];
+    for (const Moment_Derivative& d : e.Derivatives) {
+      std::array<double, 3> t = turned(d.D);
+      for (double& x : t) x *= o;
+      add(d.Code, t);
+    }
+    std::array<double, 3> t = rm;
+    for (double& x : t) x *= e.Occupancy_Multiplier;
+    add(e.Occupancy_Code, t);
+  }
+  // The covariance of the sum, J RJAC J^T.
+  std::array<std::array<double, 3>, 3> cov{};
+  if (solution != nullptr)
+    for (const auto& [k, dk] : jac)
+      for (const auto& [l, dl] : jac) {
+        if (k > solution->npar || l > solution->npar) continue;
+        const double c = solution->A(k, l);
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) cov[i][j] += dk[i] * c * dl[j];
+      }
+  Cell_Magnetisation out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    out.M[i] = static_cast<float>(sum[i]);
+    out.Sigma[i] = static_cast<float>(std::sqrt(std::fabs(cov[i][i])));
+  }
+  // The module: the length of the Cartesian vector T s, T = Cr_Orth_cel diag(1/a, 1/b, 1/c),
+  // its deviation along the direction of the vector (for a vector of length 0, the root of
+  // the trace of the Cartesian covariance, what the length is expected to be).
+  std::array<std::array<double, 3>, 3> t{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      t[i][k] = cell.Lengths[k] != 0.0f ? static_cast<double>(cell.Cr_Orth_cel[i][k]) / cell.Lengths[k] : 0.0;
+  std::array<double, 3> mc{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < 3; ++k) mc[i] += t[i][k] * sum[k];
+  std::array<std::array<double, 3>, 3> cc{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t l = 0; l < 3; ++l) cc[i][j] += t[i][k] * cov[k][l] * t[j][l];
+  const double module = std::sqrt(mc[0] * mc[0] + mc[1] * mc[1] + mc[2] * mc[2]);
+  double var = 0.0;
+  if (module > 1.0e-6) {
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) var += mc[i] * cc[i][j] * mc[j];
+    var /= module * module;
+  } else {
+    var = cc[0][0] + cc[1][1] + cc[2][2];
+  }
+  out.Module = static_cast<float>(module);
+  out.Module_Sigma = static_cast<float>(std::sqrt(std::fabs(var)));
+  return out;
+}
+
 void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
                               const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
-                              const Report_Switches& sw) {
+                              const Normal_Equations* solution, const Report_Switches& sw) {
   if (!sw.Final) return;
-  V3 sum{}, var{};
-  for (const Magnetisation_Entry& e : store)
-    for (const auto& r : moment_matrices)
-      for (std::size_t i = 0; i < 3; ++i) {
-        float rm = 0.0f, rs = 0.0f;
-        for (std::size_t k = 0; k < 3; ++k) {
-          rm += static_cast<float>(r[i][k]) * e.M[k];
-          rs += static_cast<float>(r[i][k]) * e.Sigma[k];
-        }
-        sum[i] += e.Occupancy * rm;
-        const float t = e.Occupancy * rs;
-        var[i] += 3.0f * t * t;
-      }
-  // An occupancy is the site's share of the general position (multiplicity over the
-  // operators): summed over the operators, each atom gives the moments of its whole orbit,
-  // and the sum is the moment of the cell.
-  V3 mcell{}, scell{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    mcell[i] = sum[i];
-    scell[i] = std::sqrt(std::fabs(var[i]));
-  }
-  const float module = Cartesian_Length(cell, Per_Length(cell, mcell));
-  const float smodule = Cartesian_Length(cell, Per_Length(cell, scell));
+  const Cell_Magnetisation m = Calc_Cell_Magnetisation(cell, store, moment_matrices, solution);
   for (int unit : {Listing_Unit, Summary_Unit})
     units::Write(unit, "(/,A)", "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
   for (int unit : {Listing_Unit, Summary_Unit})
-    units::Write(unit, "(A,3(F8.3,'(',F6.3,')',1X))", " => Vector Magnetization per unit cell:", mcell[0], scell[0],
-                 mcell[1], scell[1], mcell[2], scell[2]);
+    units::Write(unit, "(A,3(F8.3,'(',F6.3,')',1X))", " => Vector Magnetization per unit cell:", m.M[0], m.Sigma[0],
+                 m.M[1], m.Sigma[1], m.M[2], m.Sigma[2]);
   for (int unit : {Listing_Unit, Summary_Unit})
-    units::Write(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", module, "(", smodule, ")");
+    units::Write(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", m.Module, "(", m.Module_Sigma,
+                 ")");
 }
 
 namespace {
@@ -242,7 +319,8 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments_Of_Phase(int phase, const No
     atoms.push_back({a.Label,
                      a.N_t,
                      ap.V(g, atom_slot::Occ),
-                     {ap.V(g, atom_slot::Moment), ap.V(g, atom_slot::Moment + 1), ap.V(g, atom_slot::Moment + 2)}});
+                     {ap.V(g, atom_slot::Moment), ap.V(g, atom_slot::Moment + 1), ap.V(g, atom_slot::Moment + 2)},
+                     {ap.V(g, atom_slot::Occ), ap.C(g, atom_slot::Occ), ap.N(g, atom_slot::Occ)}});
   }
   return Write_Mode_Moments(ph.Cell, atoms, Modes(modes.Magnetic_Vectors), Amplitudes_Of(phase), modes.N_amplitudes,
                             ne, sw);
@@ -272,9 +350,9 @@ std::vector<std::array<std::array<int, 3>, 3>> Phase_Moment_Matrices(int phase) 
 }
 
 void Write_Cell_Magnetisation_Of_Phase(int phase, const std::vector<Magnetisation_Entry>& store,
-                                       const Report_Switches& sw) {
+                                       const Normal_Equations* solution, const Report_Switches& sw) {
   const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
-  Write_Cell_Magnetisation(ph.Cell, store, Phase_Moment_Matrices(phase), sw);
+  Write_Cell_Magnetisation(ph.Cell, store, Phase_Moment_Matrices(phase), solution, sw);
 }
 
 std::vector<Displaced_Atom> Displaced_Positions_For_Phase(int j) {

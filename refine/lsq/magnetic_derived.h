@@ -23,9 +23,18 @@ struct Refined_Slot {
   int Code = 0;
 };
 
+// The derivatives of the components along a, b, c of a moment with respect to one refined
+// parameter (its number, Code): a moment is linear in the refined values near the solution,
+// so these carry its covariance with everything else the run refined.
+struct Moment_Derivative {
+  int Code = 0;
+  std::array<float, 3> D{};
+};
+
 struct Moment_Components {
   std::array<float, 3> M{};       // Ma, Mb, Mc
   std::array<float, 3> Sigma{};
+  std::vector<Moment_Derivative> Derivatives;
 };
 
 // (Rm, phi, theta), angles in degrees, to components along the cell axes with deviations
@@ -45,18 +54,25 @@ struct Mode_Moment_Atom {
   int N_t = 0;
   float Occupancy = 0.0f;
   std::array<float, 3> Start{};   // slots 6, 7, 8 of the atom
+  Refined_Slot Occupancy_Slot;    // its parameter number and multiplier
 };
 
-// One counted magnetic atom of the magnetisation store.
+// One counted magnetic atom of the magnetisation store: its moment along a, b, c with the
+// deviations, its occupancy, and what they depend on among the refined parameters (the
+// occupancy's parameter number and multiplier, 0 when it is fixed).
 struct Magnetisation_Entry {
   std::array<float, 3> M{}, Sigma{};
   float Occupancy = 0.0f;
+  std::vector<Moment_Derivative> Derivatives;
+  int Occupancy_Code = 0;
+  float Occupancy_Multiplier = 0.0f;
 };
 
 // The moments of the atoms with N_t 1 or 3 from the magnetic modes; amplitude n of a mode
 // is amplitudes[n + offset - 1]. Writes one line per atom (listing, and the summary when
-// final) and returns the store entries in atom order. The variance of a refined amplitude
-// with multiplier m is m^2 RJAC(k, k).
+// final) and returns the store entries in atom order, with the derivatives of each moment
+// in the refined amplitudes. The variance of a refined amplitude with multiplier m is
+// m^2 RJAC(k, k).
 std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cell,
                                                      const std::vector<Mode_Moment_Atom>& atoms,
                                                      const std::vector<Symmetry_Mode>& modes,
@@ -90,10 +106,19 @@ void Write_Moment_Restraints(const Moment_Restraint_Sums& r, float chi2, float s
 // the magnetic space group (written on the final report only, to the listing and the
 // summary): the sum over the atoms and the operators of occupancy times the turned
 // moment, which with occupancies of site multiplicity over the operators is the sum of the
-// moments of the cell.
+// moments of the cell. Its deviations come from the covariance of the refined parameters
+// (RJAC of the solution; none without it) carried through that sum by the derivatives of
+// the entries: a component that the symmetry of the group cancels has deviation 0.
+struct Cell_Magnetisation {
+  std::array<float, 3> M{}, Sigma{};
+  float Module = 0.0f, Module_Sigma = 0.0f;
+};
+Cell_Magnetisation Calc_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
+                                           const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
+                                           const Normal_Equations* solution);
 void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
                               const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
-                              const Report_Switches& sw);
+                              const Normal_Equations* solution, const Report_Switches& sw);
 
 // The moment matrices of the operators of a phase with a magnetic space group: those of the
 // group as read (time inversion included); for a mode phase given by a plain symbol, the
@@ -101,7 +126,7 @@ void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<M
 std::vector<std::array<std::array<int, 3>, 3>> Phase_Moment_Matrices(int phase);
 // Write_Cell_Magnetisation with the cell and the moment matrices of the phase.
 void Write_Cell_Magnetisation_Of_Phase(int phase, const std::vector<Magnetisation_Entry>& store,
-                                       const Report_Switches& sw);
+                                       const Normal_Equations* solution, const Report_Switches& sw);
 
 // From the model: the moments of the atoms of a symmetry-mode phase (Jbt -6), its
 // magnetic amplitudes following its nuclear ones in slots 98.. of pattern 1.

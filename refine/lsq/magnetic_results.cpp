@@ -201,11 +201,9 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
   const Moment_Description desc = Magnetic_Description(phase, spherical);
   Table_Header(phase, desc, listing, final);
   const Magnetic_Phase_Flags& fl = Magnetic_Flags(phase);
-  std::vector<Displaced_Atom> displaced;
-  if (fl.Mode_Block) {
-    if (hooks.Displaced_Positions) hooks.Displaced_Positions(phase);
-    else displaced = Displaced_Positions_For_Phase(phase);
-  }
+  // The positions of the atoms of the symmetry-mode phase this phase follows, if any.
+  const std::vector<Displaced_Atom> displaced = fl.Mode_Block ? Displaced_Positions_For_Phase(phase)
+                                                              : std::vector<Displaced_Atom>{};
   Report_Switches sw;
   sw.Listing = listing;
   sw.Final = final;
@@ -213,9 +211,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
   // The magnetic atoms counted in this call: the entries of the store the magnetisation sums.
   int counted = 0;
   if (desc == Moment_Description::Modes) {
-    if (hooks.Mode_Moments) {
-      hooks.Mode_Moments(phase);
-    } else if (pass.Solution != nullptr) {
+    if (pass.Solution != nullptr) {
       const std::vector<Magnetisation_Entry> e = Write_Mode_Moments_Of_Phase(phase, *pass.Solution, sw);
       for (std::size_t i = 0; i < e.size() && i < static_cast<std::size_t>(Max_Magnetisation_Atoms); ++i)
         Magnetisation_Store(phase, static_cast<int>(i + 1)) = e[i];
@@ -230,7 +226,6 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
     }
     // Crystallographic components of a spherical moment (real or imaginary part).
     auto components = [&](int g, bool imaginary, Magnetisation_Entry& e) {
-      if (hooks.Spherical_Components) return hooks.Spherical_Components(phase, g, imaginary, e);
       if (pass.Solution == nullptr) return false;
       const int s0 = imaginary ? 9 : 6;
       std::array<Refined_Slot, 3> p{};
@@ -238,6 +233,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
       const Moment_Components mc = Spherical_Moment_Components(ph.Cell, p, *pass.Solution);
       e.M = mc.M;
       e.Sigma = mc.Sigma;
+      e.Derivatives = mc.Derivatives;
       return true;
     };
     const std::array<float, 3> angles = Magnetic_Phase_Angles(phase);
@@ -334,6 +330,8 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
         }
         Magnetisation_Entry e;
         e.Occupancy = v(5);
+        e.Occupancy_Code = ap.N(g, 5);
+        e.Occupancy_Multiplier = ap.C(g, 5);
         if (final && components(g, false, e)) {
           units::Write(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", e.M[0], e.Sigma[0], e.M[1], e.Sigma[1], e.M[2],
                        e.Sigma[2]);
@@ -394,7 +392,13 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
         vsd(it, 12);
         units::Write_Items(7, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", it.view());
       }
-      keep(Magnetisation_Entry{{v(6), v(7), v(8)}, {d(6), d(7), d(8)}, v(5)});
+      Magnetisation_Entry e{{v(6), v(7), v(8)}, {d(6), d(7), d(8)}, v(5), {}, ap.N(g, 5), ap.C(g, 5)};
+      for (int c = 0; c < 3; ++c) {
+        Moment_Derivative md{ap.N(g, 6 + c), {}};
+        md.D[Z(c)] = ap.C(g, 6 + c);
+        if (md.Code > 0) e.Derivatives.push_back(md);
+      }
+      keep(e);
       if (imaginary) {
         float imod = 0.0f, si = 0.0f;
         bool ignored = false;
@@ -420,13 +424,9 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
   }
   if (ph.Mom != 0 && hooks.Moment_Restraints) hooks.Moment_Restraints(phase, sw);
   if (fl.Magnetic_Space_Group && final) {
-    if (hooks.Cell_Magnetisation) {
-      hooks.Cell_Magnetisation(phase);
-    } else {
-      std::vector<Magnetisation_Entry> atoms;
-      for (int m = 1; m <= std::min(counted, Max_Magnetisation_Atoms); ++m) atoms.push_back(Magnetisation_Store(phase, m));
-      Write_Cell_Magnetisation_Of_Phase(phase, atoms, sw);
-    }
+    std::vector<Magnetisation_Entry> atoms;
+    for (int m = 1; m <= std::min(counted, Max_Magnetisation_Atoms); ++m) atoms.push_back(Magnetisation_Store(phase, m));
+    Write_Cell_Magnetisation_Of_Phase(phase, atoms, pass.Solution, sw);
   }
   return rep;
 }

@@ -22,20 +22,13 @@ inline constexpr int Max_Magnetisation_Atoms = 48;
 Magnetisation_Entry& Magnetisation_Store(int phase, int m);   // m = 1..48
 void Reset_Magnetisation_Store();
 
-// The derived quantities that follow the block (symmetry-mode positions and moments,
-// moment restraints, magnetisation per cell, crystallographic components of a spherical
-// moment) are computed elsewhere (magnetic_derived.h); each hook replaces the default
-// when set. Without hooks the crystallographic components of spherical moments, the
-// moments from symmetry modes, the displaced positions of a symmetry-mode phase and the
-// magnetisation per cell come from magnetic_derived.h; the sums of the moment restraints,
-// which the restraint step of the cycle leaves with the cycle driver, run only through
-// their hook (the run driver installs it).
+// The derived quantities that follow the block (crystallographic components of a
+// spherical moment, the displaced positions of a symmetry-mode phase, the moments from
+// symmetry modes and the magnetisation per cell) come from magnetic_derived.h. The sums of
+// the moment restraints, which the restraint step of the cycle leaves with the cycle
+// driver, are written through their hook (the run driver installs it).
 struct Magnetic_Report_Hooks {
-  std::function<void(int phase)> Displaced_Positions, Mode_Moments, Cell_Magnetisation;
   std::function<void(int phase, const Report_Switches& sw)> Moment_Restraints;
-  // Components along a, b, c and their deviations of the real (imaginary false) or
-  // imaginary part of the spherical moment of an atom; false when not available.
-  std::function<bool(int phase, int atom, bool imaginary, Magnetisation_Entry& out)> Spherical_Components;
 };
 Magnetic_Report_Hooks& Magnetic_Hooks();
 

@@ -57,7 +57,9 @@ void Set_Magnetic_Flags_From_Model() {
     Magnetic_Phase_Flags& f = flags[Z(p - 1)];
     for (int e : K_Equiv_Minus_K_Flags(p)) f.Vector_Self_Opposite.push_back(e == 1 ? 1 : 0);
     f.Mode_Block = Mode_Blocks().Mode_Phase_Flag;
-    f.Modes = ph.Jbt == -6 && Modes_Of(p).Magnetic_Refined;
+    // The moments of a Jbt -6 phase are those its magnetic modes build, refined or not: the
+    // structure factors take them so, and the report and the magnetisation follow.
+    f.Modes = ph.Jbt == -6 && !Modes_Of(p).Magnetic_Vectors.empty();
     f.Magnetic_Space_Group = ph.Magnetic_Group_Given;
   }
 }

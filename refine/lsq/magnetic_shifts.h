@@ -16,7 +16,7 @@ namespace rivano {
 // What the run set-up settles for a magnetic phase beyond the control-file model.
 struct Magnetic_Phase_Flags {
   std::vector<unsigned char> Vector_Self_Opposite;   // vector v at [v - 1]: k equivalent to -k
-  bool Modes = false;                // Jbt -6: moments built from magnetic symmetry modes
+  bool Modes = false;                // Jbt -6 with magnetic modes: moments built from them
   bool Mode_Block = false;           // a symmetry-mode block was read
   bool Magnetic_Space_Group = false;
 };
@@ -25,7 +25,7 @@ Magnetic_Phase_Flags& Magnetic_Flags(int phase);
 void Reset_Magnetic_Flags();
 // The flags of every phase from the model once the run is set up: the vectors equivalent to
 // their opposites (propagation_vectors.h), the symmetry-mode block and the magnetic modes
-// with a refined amplitude, the magnetic space group.
+// of a Jbt -6 phase, the magnetic space group.
 void Set_Magnetic_Flags_From_Model();
 
 struct Magnetic_Atom_Shifts {

@@ -36,6 +36,24 @@ void Order_Reflections(std::vector<R>& refl, std::vector<K>& peaks, std::vector<
   w = std::move(w2);
 }
 
+// The table of the reflections reaching each point, from the reflections in their order. In
+// the cycles' pass (a listing unit) the ordering says so on the screen, checks the usage of
+// the asymmetry and preferred-orientation parameters and writes the listings of the
+// pattern's flags; other passes check nothing and list nothing.
+void Build_Table(Cycle_Pattern& p, Window_Pattern win, std::span<const Window_Phase> wp,
+                 std::span<const Window_Reflection> w, int listing_unit) {
+  if (listing_unit <= 0) {
+    win.Asy1_Refined = false;
+    win.PO_Unusable.clear();
+  } else {
+    Write_Screen_Values(" Ordering reflections contributing to each point for pattern:", p.Number, 0.0f, 1);
+  }
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  if (listing_unit <= 0) return;
+  if (p.Ls3 != 0 && !w.empty() && p.Reflection_Listing) p.Reflection_Listing(p, listing_unit);
+  if (p.Ls2 == 1) Write_Point_Listing(win, p.Background, p.Table, p.x, p.y, p.var, p.bk, listing_unit);
+}
+
 void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threads, int listing_unit) {
   const std::size_t nref = p.Refl.size();
   Calc_Cw_Peaks(p, with_deriv, threads, listing_unit);
@@ -61,7 +79,7 @@ void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threa
   win.Zero = p.Pat.Zero.value;
   win.SyCos = p.Pat.SyCos.value;
   win.SySin = p.Pat.SySin.value;
-  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  Build_Table(p, win, wp, w, listing_unit);
 }
 
 // The peaks of a pattern in an optimised calculation mode by the mode's own routines; the
@@ -109,7 +127,7 @@ void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deri
     win.Zero = m.Point.Zero;
     win.SyCos = m.Point.SyCos;
     win.SySin = m.Point.SySin;
-    p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+    Build_Table(p, win, wp, w, listing_unit);
   }
   // What the parameters act on, after the order is settled.
   m.Classes.resize(nph);
@@ -175,7 +193,7 @@ void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int list
   win.Zero = p.Tof.Zero.value;
   win.Tof_Zero = p.Tof.Res_Zero;
   win.Dtt2 = p.Tof.Dtt2.value;
-  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  Build_Table(p, win, wp, w, listing_unit);
 }
 
 void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
@@ -204,7 +222,7 @@ void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int l
   win.Wdt = p.Energy.Wdt;
   win.Zero = p.Energy.Zero.value;
   win.StE2 = p.Energy.StE2.value;
-  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  Build_Table(p, win, wp, w, listing_unit);
 }
 
 }  // namespace

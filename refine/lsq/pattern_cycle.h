@@ -32,7 +32,6 @@ struct Cycle_Pattern {
   std::vector<float> x, y, var, bk, iww;   // per point (iww empty: all 1)
   Point_Background Background;
   bool Recompute_Bkg = false;
-  std::function<void(Cycle_Pattern&)> Compute_Background;   // fills bk
   // Adds the background derivatives at point i (0-based) to deriv.
   std::function<void(int i, float x, std::span<float> deriv)> Background_Derivatives;
   Cw_Pattern Pat;
@@ -48,7 +47,12 @@ struct Cycle_Pattern {
   // with true before such a pass and with false after it.
   bool Parallel_Peaks = false;
   std::function<void(bool begin)> Peak_Pass;
-  Window_Pattern Windows;          // step, excluded regions, MaxOVERL
+  Window_Pattern Windows;          // step, excluded regions, MaxOVERL, the usage checks
+  // The output flags of the pattern that the ordering of the reflections in the cycles
+  // reads: Ls3 not 0 lists the reflections in their new order (Reflection_Listing, which
+  // the run sets, writes them to the unit), Ls2 1 lists the points.
+  int Ls2 = 0, Ls3 = 0;
+  std::function<void(const Cycle_Pattern&, int unit)> Reflection_Listing;
   // The optimised calculation modes (Road other than General): their records, refreshed
   // with the general ones; the general peaks are then left by the mode's peak routine.
   Mode_Records Mode;
@@ -93,7 +97,10 @@ inline bool Chi2_Above(float chi2, float reference) {
 }
 
 // One profile pass of a pattern: peak data, contributing reflections (when `order`), the
-// profile and, with derivatives, the pattern's observations added to ne.
+// profile and, with derivatives, the pattern's observations added to ne. An ordering in a
+// pass with a listing unit (the cycles' pass) says so on the screen, writes the listings of
+// Ls3 and Ls2 and checks the usage of the asymmetry and preferred-orientation parameters
+// (the table's status 3 or 4 then stops the cycles).
 void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
                         Normal_Equations* ne, int threads, int listing_unit);
 

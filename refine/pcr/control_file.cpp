@@ -100,6 +100,8 @@ void Read_Control_File(std::optional<int> option) {
   if (Reading_For_Run()) Normalise_Pattern_Weights();
   gemlat::Init_FindFMT(lines);
   if (!Read_Job_And_Output_Lines(option)) return;
+  // A simulated-annealing run (Cry 3) takes Y with two columns.
+  if (m.Head.Cry == 3) Allocate_Y_SimAnneal();
   if (!Read_Instrument_Lines()) return;
   if (!Read_Pattern_Global_Parameters()) return;
   if (!Set_Symmetry_Constraints()) return;

@@ -179,9 +179,25 @@ Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
       return t;
     }
   }
-  bool any = false;
-  for (int k = 0; k < npts && !any; ++k) any = t.Has(k);
-  if (!any) t.Status = 2;
+  int first_point = -1;
+  for (int k = 0; k < npts && first_point < 0; ++k)
+    if (t.Has(k)) first_point = k;
+  if (first_point < 0) {
+    t.Status = 2;
+    return t;
+  }
+  // An asymmetry refined above the angle where it acts: no point feels it.
+  const auto j0 = static_cast<std::size_t>(t.First[static_cast<std::size_t>(first_point)]);
+  if (p.Uni == 0 && p.Asy1_Refined && j0 < r.size() && r[j0].T >= p.AsyLim) {
+    t.Status = 3;
+    return t;
+  }
+  for (std::size_t k = 0; k < p.PO_Unusable.size(); ++k)
+    if (p.PO_Unusable[k]) {
+      t.Status = 4;
+      t.Failed_Phase = static_cast<int>(k) + 1;
+      return t;
+    }
   return t;
 }
 
@@ -201,7 +217,43 @@ void Report_Contribution_Failure(const Contribution_Table& t, int n, float wdt, 
     Show_Stop_Warning_Box(" Excessive peak overlap", true);
   } else if (t.Status == 2) {
     Show_Stop_Warning_Box(" NO REFLECTIONS FOUND -> Check your input data", true);
+  } else if (t.Status == 3) {
+    units::Write(unit, "(A)", " => Asymmetry parameters usage invalid !!");
+    Write_Screen_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+    Show_Stop_Warning_Box(" Asymmetry parameters usage invalid !!", true);
+  } else if (t.Status == 4) {
+    units::Write(unit, "(A)", " => Preferred orientation usage invalid !!");
+    Write_Screen_Line(" Preferred orientation usage invalid !!");
+    Show_Stop_Warning_Box(" Preferred orientation usage invalid !!", true);
   }
+}
+
+void Write_Point_Listing(const Window_Pattern& p, const Point_Background& b, const Contribution_Table& t,
+                         std::span<const float> txv, std::span<const float> y, std::span<const float> var,
+                         std::span<const float> bk, int unit) {
+  const char* label = "          ";
+  switch (p.Uni) {
+    case 0: label = "  2theta  "; break;
+    case 1: label = " T.O.F. us"; break;
+    case 2: label = "Energy Kev"; break;
+    case 3: label = "  Q-value "; break;
+    case 4: label = "  S-value "; break;
+    default: break;
+  }
+  if (p.Constant_Step)
+    units::Write(unit, "(/,A,F15.6,A,F15.6,A,F11.6,A,A10)", " Pattern from ", p.Thmin, " to", p.Thmax, " in steps of ",
+                 p.Step, " ", label);
+  else
+    units::Write(unit, "(/,A,F15.6,A,F15.6,A,1X,A10)", "Pattern from ", p.Thmin, " to ", p.Thmax, " in", label);
+  units::Write(unit, "(A,A10,A,A)", "   ", label, "       Ytotal         Backg", "         Ynet      Variance  K11  K21");
+  const std::size_t npts = std::min({txv.size(), t.First.size(), t.Last.size(), t.Excluded.size()});
+  for (std::size_t k = 0; k < npts; ++k) {
+    const float yk = k < y.size() ? y[k] : 0.0f, vk = k < var.size() ? var[k] : 0.0f;
+    const float back = Get_Background_At_Point(b, txv, bk, static_cast<int>(k) + 1);
+    const int first = t.Excluded[k] ? 0 : t.First[k] + 1, last = t.Excluded[k] ? 1 : t.Last[k] + 1;
+    units::Write(unit, "(1X,F12.3,3F14.2,F12.3,2I5)", txv[k], yk, back, yk - back, vk, first, last);
+  }
+  units::Flush(unit);
 }
 
 }  // namespace rivano

@@ -1,7 +1,9 @@
 // Contributing_Reflections: the background at a point of a pattern (the stored background,
 // or a background read from a file and transformed on the fly) and, for one powder pattern,
 // the table of the reflections whose peak windows reach each point, with the excluded
-// regions and the checks that stop a run (excessive peak overlap, no reflections).
+// regions and the checks that stop a run (excessive peak overlap, no reflections, an
+// asymmetry or a preferred orientation refined where it cannot act), and the listing of the
+// points with their reflections.
 #pragma once
 
 #include <span>
@@ -45,16 +47,26 @@ struct Window_Pattern {
   float Tof_Zero = 0.0f, Dtt2 = 0.0f, StE2 = 0.0f;
   std::vector<std::pair<float, float>> Excluded;   // (low, high) in the pattern's unit
   int MaxOVERL = 2024;
+  // What the usage checks read: the angle below which the asymmetry acts and whether the
+  // first asymmetry parameter of phase 1 is refined; per phase (index phase - 1), whether
+  // its preferred orientation is refined from Pref1 = Pref2 = 0, where it has no derivative.
+  float AsyLim = 0.0f;
+  bool Asy1_Refined = false;
+  std::vector<char> PO_Unusable;
+  float Thmax = 0.0f;            // the last abscissa, for the point listing
 };
 
 // The table: for every point (0-based) its first and last reflection (0-based, -1 for
 // none), and whether it is excluded. Status 0, or 1 excessive overlap (Overlap_Point and
-// Overlap_Count tell where), 2 no reflection reaches any point.
+// Overlap_Count tell where), 2 no reflection reaches any point, 3 the first asymmetry
+// parameter is refined (2theta patterns) and the lowest reflection lies at or above AsyLim,
+// 4 a phase (Failed_Phase) has its preferred orientation refined from zero values.
 struct Contribution_Table {
   std::vector<int> First, Last;
   std::vector<char> Excluded;
   int Status = 0;
   int Overlap_Point = 0, Overlap_Count = 0;   // 1-based point
+  int Failed_Phase = 0;
   bool Has(int i) const { return First[static_cast<std::size_t>(i)] >= 0 && Last[static_cast<std::size_t>(i)] >= 0; }
 };
 
@@ -70,8 +82,16 @@ Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
                                                   std::span<const Window_Reflection> r,
                                                   std::span<const float> txv);
 
-// The listing lines and box of a failed table (status 1 or 2) for pattern n.
+// The listing lines and box of a failed table (status 1 to 4) for pattern n.
 void Report_Contribution_Failure(const Contribution_Table& t, int n, float wdt, int maxoverl,
                                  int unit);
+
+// The listing of the points of a pattern with their background, net count, variance and
+// first and last reflection (1-based; 0 and 1 for an excluded point, 0 and 0 for a point
+// that no reflection reaches), after the range of the pattern. y and var may be empty (a
+// pattern only calculated): their columns are then 0.
+void Write_Point_Listing(const Window_Pattern& p, const Point_Background& b, const Contribution_Table& t,
+                         std::span<const float> txv, std::span<const float> y, std::span<const float> var,
+                         std::span<const float> bk, int unit);
 
 }  // namespace rivano

@@ -1,6 +1,7 @@
 #include "refine/run/phase_symmetry_report.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -100,7 +101,78 @@ void Operator_Lines(int p, int unit, const Phase_Record& ph, const Phase_Symmetr
   }
 }
 
+constexpr gemlat::Mat3i kInversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+
+// The sign a magnetic operator of rotation-table entry `entry` and phase `phase` (in turns)
+// gives a moment that the inversion carries onto itself: +1 kept, -1 reversed (time
+// reversal), 0 neither (an entry other than plus or minus the identity, or a phase that is
+// not a whole or half turn).
+int Moment_Sign(int entry, float phase) {
+  if (std::abs(entry) != 1 && std::abs(entry) != 25) return 0;
+  const double f = phase - std::floor(phase);
+  const int turn = std::abs(f) < 1.0e-4 || std::abs(f - 1.0) < 1.0e-4 ? 1 : std::abs(f - 0.5) < 1.0e-4 ? -1 : 0;
+  return (entry > 0 ? 1 : -1) * turn;
+}
+
+// Whether every basis vector of op equals (sign +1) or is the negative of (sign -1) the
+// one of the identity op0.
+bool Basis_Signed_As(const Phase_Operator& op, const Phase_Operator& op0, int sign) {
+  auto same = [sign](const std::vector<std::vector<std::array<float, 3>>>& a,
+                     const std::vector<std::vector<std::array<float, 3>>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t s = 0; s < a.size(); ++s) {
+      if (a[s].size() != b[s].size()) return false;
+      for (std::size_t k = 0; k < a[s].size(); ++k)
+        for (std::size_t c = 0; c < 3; ++c)
+          if (std::abs(a[s][k][c] - sign * b[s][k][c]) > 1.0e-4f) return false;
+    }
+    return true;
+  };
+  return same(op.Basis_Real, op0.Basis_Real) && same(op.Basis_Imaginary, op0.Basis_Imaginary);
+}
+
 }  // namespace
+
+int Magnetic_Centrosymmetry(int p) {
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt != 1 && ajbt != 5 && ajbt != 10 && ajbt != 15) return 0;
+  const Phase_Symmetry& sy = Symmetry_Of(p);
+  if (ph.Isy == 2 && ajbt == 10) {
+    // A magnetic space group: centric (the centre kept apart) or with -1 among its operators.
+    const gemlat::Magnetic_Space_Group_Type& mg = sy.Magnetic_Group;
+    if (mg.Centred != 1) return 1;
+    for (std::size_t k = 0; k < mg.Sym_Ops.size() && k < mg.Msym_Ops.size(); ++k)
+      if (mg.Sym_Ops[k].Rot == kInversion && std::lround(mg.Msym_Ops[k].Phase) == 1) return 1;
+    return -1;
+  }
+  if (ph.Isy == 0 && sy.Time_Reversal_Count == 0) return 0;   // no magnetic operators given
+  if (sy.Cen == 2) {
+    // The centre is implied; its time reversal is the last symbol of the line.
+    const int n = sy.Time_Reversal_Count;
+    return (ajbt == 10 || ajbt == 15) && n >= 1 && sy.Time_Reversal[static_cast<std::size_t>(n - 1)] == -1 ? -1 : 1;
+  }
+  for (const Phase_Operator& op : sy.Ops) {
+    if (op.Rot != kInversion) continue;
+    if (ph.Isy == -2) {
+      if (sy.Ops.empty()) return 0;
+      if (Basis_Signed_As(op, sy.Ops.front(), 1)) return 1;
+      if (Basis_Signed_As(op, sy.Ops.front(), -1)) return -1;
+      return 0;
+    }
+    if (op.Magnetic_Rotation.empty()) return 0;
+    return Moment_Sign(op.Magnetic_Rotation.front(), op.Magnetic_Phase.empty() ? 0.0f : op.Magnetic_Phase.front());
+  }
+  return -1;   // no inversion among the operators
+}
+
+void Write_Magnetic_Centrosymmetry(int p, int unit) {
+  switch (Magnetic_Centrosymmetry(p)) {
+    case -1: units::Write_Record(unit, " => The magnetic structure is non-centrosymmetric"); break;
+    case 1: units::Write_Record(unit, " => The magnetic structure is centrosymmetric"); break;
+    default: break;
+  }
+}
 
 Phase_Symmetry_Values& Phase_Symmetry_Report(int p) {
   static std::array<Phase_Symmetry_Values, lim::NPHT> v{};
@@ -147,6 +219,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
       listed.Ops.push_back(o);
     }
     Operator_Lines(p, unit, ph, listed, out.Hexagonal, false, false);
+    Write_Magnetic_Centrosymmetry(p, unit);
     return;
   }
   if (ph.Isy == 2) {
@@ -155,6 +228,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     units::Write_Record(unit, "      ");
     if (ajbt == 10) {
       gemlat::Write_Magnetic_SpaceGroup_Info(sy.Magnetic_Group, unit);
+      Write_Magnetic_Centrosymmetry(p, unit);
       return;
     }
   } else {
@@ -172,6 +246,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     out.Hexagonal = sy.Laue >= 8 && sy.Laue <= 12;
   }
   Operator_Lines(p, unit, ph, sy, out.Hexagonal, basis, imaginary);
+  Write_Magnetic_Centrosymmetry(p, unit);
 }
 
 }  // namespace rivano

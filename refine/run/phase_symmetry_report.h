@@ -16,8 +16,18 @@ struct Phase_Symmetry_Values {
 };
 Phase_Symmetry_Values& Phase_Symmetry_Report(int p);
 
-// Writes the symmetry of phase p to unit (7 or 3). An unrecognised space-group symbol
+// Writes the symmetry of phase p to unit (7 or 3), ending, for a magnetic phase, with
+// whether its magnetic structure is centrosymmetric. An unrecognised space-group symbol
 // stops the run through the stop box.
 void Write_Phase_Symmetry_Info(int p, int unit);
+
+// Whether the magnetic structure of phase p is centrosymmetric, as its operators say: 1
+// when the inversion is among them (or implied by a centric group) and keeps each moment,
+// -1 when there is no inversion or it comes with time reversal, 0 when the phase is not
+// magnetic or its operators do not tell (a phase given by its symbol without time-reversal
+// symbols, basis vectors that the inversion neither keeps nor reverses).
+int Magnetic_Centrosymmetry(int p);
+// Writes the line of Magnetic_Centrosymmetry(p) to unit (nothing for 0).
+void Write_Magnetic_Centrosymmetry(int p, int unit);
 
 }  // namespace rivano

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_access.h"
@@ -464,6 +467,37 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views
   Strf_Modulated_Phase_From_Model(phase, pattern, views.Modulated);
   model.Modulated = &views.Modulated;
   model.Kvec_Magnetic = views.Modulated.Kvec_Magnetic;
+}
+
+void Write_Object_Form_Factor_Setup(int unit) {
+  // The per-object set-up tables of the structure factors hold the first 100 atoms.
+  constexpr int kMaxObjects = 100;
+  Pcr_Model& m = Pcr_Model_State();
+  auto& ap = m.Atom_Parameters;
+  for (int p = 1; p <= std::clamp(m.Head.Nph, 0, lim::NPHT); ++p) {
+    const int offset = m.Atom_Offset(p);
+    for (int j = 1; j <= m.Phases[static_cast<std::size_t>(p - 1)].Nat; ++j) {
+      const int g = offset + j;
+      if (g < 1 || static_cast<std::size_t>(g) > m.Atoms.size()) break;
+      const Atom_Record& a = m.Atoms[static_cast<std::size_t>(g - 1)];
+      std::string typ = a.Type.substr(0, std::min<std::size_t>(4, a.Type.size()));
+      typ.resize(4, ' ');
+      if (typ != "CYLI" && typ != "PARA" && typ != "ELLI") continue;
+      Slot_Array slots{};
+      for (int k = 1; k <= Atom_Slots && k <= lim::NAT_P; ++k) slots[static_cast<std::size_t>(k - 1)] = ap.V(g, k);
+      std::string label = a.Label;
+      label.resize(std::max<std::size_t>(label.size(), 6), ' ');   // the label's field
+      const std::vector<std::string> lines = Object_Setup_Listing(label, typ, slots);
+      units::Write_Record(unit, lines[0]);
+      units::Write_Record(unit, lines[1]);
+      if (g > kMaxObjects) {
+        Write_Screen_Line(fortio::Format("(A,I4)", " => Number of objects greater than the maximum:", kMaxObjects));
+        Show_Stop_Warning_Box(" Too many form factors ", true);
+        return;
+      }
+      units::Write_Record(unit, lines[2]);
+    }
+  }
 }
 
 }  // namespace rivano

@@ -89,4 +89,11 @@ struct Strf_Phase_Views {
 // mode view, and for Jbt 4 the rigid-body view (its group set-up run first).
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model);
 
+// The set-up of the oriented objects of the model for a cycle: for each atom of type
+// "CYLI", "PARA" or "ELLI", in the order of the atoms, the heading "Form factor option", a
+// line of "=" and the object's line (label, position, sizes, angles, densities) on unit. The
+// objects must be among the first 100 atoms: one beyond them stops the run (after its
+// heading) with " Too many form factors ".
+void Write_Object_Form_Factor_Setup(int unit);
+
 }  // namespace rivano

@@ -67,7 +67,7 @@ void Write_FFT_Info(int u) {
   l = Col(8, "Density Max: " + fortio::Format("(f12.3)", s.Rho_Max));
   l.resize(37, ' ');
   units::Write_Record(u, l + "Density Min: " + fortio::Format("(f12.3)", s.Rho_Min));
-  l = Col(8, " Mean Den: " + fortio::Format("(f12.3)", s.Rho_Mean));
+  l = Col(8, "Average Den: " + fortio::Format("(f12.3)", s.Rho_Mean));
   l.resize(37, ' ');
   units::Write_Record(u, l + "  Sigma Den: " + fortio::Format("(f12.3)", s.Rho_Sigma));
   units::Write_Record(u, " ");

@@ -173,6 +173,15 @@ bool Is_Inside_Box(const Vec3& p) {
   return p[0] >= b[0] && p[0] <= b[1] && p[1] >= b[2] && p[1] <= b[3] && p[2] >= b[4] && p[2] <= b[5];
 }
 
+std::array<Vec3, 6> Box_Cross_Lines(const Vec3& p, bool fx, bool fy, bool fz) {
+  const auto& b = Scene().Box_Limits;
+  std::array<Vec3, 6> out{};
+  if (fx) out[0] = {b[0], p[1], p[2]}, out[1] = {b[1], p[1], p[2]};
+  if (fy) out[2] = {p[0], b[2], p[2]}, out[3] = {p[0], b[3], p[2]};
+  if (fz) out[4] = {p[0], p[1], b[4]}, out[5] = {p[0], p[1], b[5]};
+  return out;
+}
+
 Vec3 Frac_To_Cart_Point(const Vec3& p) {
   const auto& c = Scene().Cell;
   if (!c) return p;

@@ -130,6 +130,9 @@ struct Scene_State {
   bool Symmetry_Changed = true, Box_Changed = true, Cell_Changed = true, Lists_Changed = true;
   // What the last reading left out, for the user (blank when nothing).
   std::string Warning;
+  // A fractional point the view marks by lines across the box through it (the atom
+  // selected in the atoms dialog while that dialog is on the screen); none when empty.
+  std::optional<Vec3> Marked_Point;
 };
 
 // The bond search of one BOND line compares at most this many atom pairs (images and
@@ -151,6 +154,10 @@ inline constexpr const char* Bad_Cell_Message =
 void Set_Box(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
 void Reset_Box();
 bool Is_Inside_Box(const Vec3& p);
+// Three segments through the fractional point p across the box: points 1-2 run along x
+// from xmin to xmax when fx, 3-4 along y when fy, 5-6 along z when fz; the points of an
+// axis not asked for are zero.
+std::array<Vec3, 6> Box_Cross_Lines(const Vec3& p, bool fx, bool fy, bool fz);
 Vec3 Frac_To_Cart_Point(const Vec3& p);
 Vec3 Moment_To_Cart_Vector(const Vec3& m);
 

@@ -581,6 +581,26 @@ int Render_Frame() {
   glCallList(L().bonds);
   glCallList(L().mags);
   glCallList(L().polys);
+  if (s.Marked_Point) {
+    // The marked point: a line across the box along each axis, in the axis's colour, over
+    // whatever stands in front of it.
+    static const GLfloat colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const std::array<Vec3, 6> ends = Box_Cross_Lines(*s.Marked_Point, true, true, true);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glLineWidth(2.0f);
+    glBegin(GL_LINES);
+    for (int a = 0; a < 3; ++a) {
+      glColor3fv(colours[a]);
+      for (int e = 0; e < 2; ++e) {
+        const Vec3 q = Frac_To_Cart_Point(ends[static_cast<std::size_t>(2 * a + e)]);
+        glVertex3f(q[0], q[1], q[2]);
+      }
+    }
+    glEnd();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+  }
   glPopMatrix();
   s.Symmetry_Changed = s.Box_Changed = s.Cell_Changed = s.Lists_Changed = false;
   return L().spheres;

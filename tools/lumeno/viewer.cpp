@@ -905,8 +905,18 @@ void Refresh_All_Dialogs() {
   WDialogSelect(101);
 }
 
+// While the atoms dialog is on the screen, the atom selected in it is marked in the view.
+void Mark_Selected_Atom() {
+  std::optional<Vec3>& mark = Scene().Marked_Point;
+  mark.reset();
+  if (!Dialog_Shown(107)) return;
+  const int k = Selected(107, 1069);
+  if (const Scene_Atom_Type* a = Atom_Node(k)) mark = a->Position;
+}
+
 void Draw_Frame() {
   if (!Viewer().Gl_Ready) return;
+  Mark_Selected_Atom();
   WDialogSelect(101);
   if (!WglSelect(Wgl_Control, 1001, 2)) return;
   Wgl_Target_Size(View().View_Width, View().View_Height);

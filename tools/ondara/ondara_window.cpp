@@ -246,6 +246,26 @@ void New_Input_Data() {
   kit::WMenuSetState(kCmd_Fourier, kit::Menu_Enabled, 1);
 }
 
+// The main window between commands: the program's name and version, and what it is for.
+void Show_Title_Screen() {
+  kit::WindowSelect(0);
+  kit::IGrSelect(kit::Target_Window, 0);
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1, 1);
+  kit::IGrBackground(0xFFFFFF);
+  kit::IGrClear();
+  kit::IGrColour("Blue");
+  kit::IGrCharJustify(kit::Justify_Centre);
+  kit::WGrTextFont(0, 0, 0.04, 0.1);
+  kit::IGrCharOut(0.5, 0.6, "Ondara Program 04.06");
+  kit::WGrTextFont(0, 0, 0.018, 0.05);
+  kit::IGrCharOut(0.5, 0.5, "A graphical tool for Fourier Maps");
+  kit::IGrCharOut(0.5, 0.45, "(X-ray & Neutron Data)");
+  kit::WGrTextFont(0, 0, 0.0133, 0.04);
+  kit::IGrCharJustify(kit::Justify_Left);
+  kit::IGrColour("Black");
+}
+
 }  // namespace
 
 Program_State& Program() {
@@ -380,10 +400,15 @@ int Run_Ondara(const std::vector<std::string>& args) {
   } else {
     Program().Work_Dir = Last_Directory("", unix_layout);
   }
+  if (running) Show_Title_Screen();
   while (running) {
     int kind = 0;
     kit::Win_Message msg;
     kit::WMessage(kind, msg);
+    if ((kind == kit::Msg_Expose || kind == kit::Msg_Resize) && msg.win == 0) {
+      Show_Title_Screen();
+      continue;
+    }
     if (kind == kit::Msg_Close_Request) {
       if (msg.win == 0) running = false;
       else if (msg.win == Program().Child_Window) {
@@ -398,12 +423,17 @@ int Run_Ondara(const std::vector<std::string>& args) {
       case kCmd_Open: {
         std::string name = kit::IOsDirName() + kit::Os_Separator();
         kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", kit::Sel_Must_Exist, name, "Load Input File");
-        if (kit::Exit_Button() == kit::Exit_Ok && Open_File(name) && Program().File_Kind != 0 && Run_Plot_Window())
-          running = false;
+        if (kit::Exit_Button() == kit::Exit_Ok && Open_File(name) && Program().File_Kind != 0) {
+          if (Run_Plot_Window()) running = false;
+          else Show_Title_Screen();
+        }
         break;
       }
       case kCmd_Fourier:   // once: its map is read and drawn after it
-        if (Run_Fourier_Engine() && Run_Plot_Window()) running = false;
+        if (Run_Fourier_Engine()) {
+          if (Run_Plot_Window()) running = false;
+          else Show_Title_Screen();
+        }
         break;
       case kCmd_Output: View_Output(); break;
       case kCmd_Save: Save_Input(); break;
@@ -432,7 +462,10 @@ int Run_Ondara(const std::vector<std::string>& args) {
         kit::WDialogUnload();
         break;
       case kCmd_Plot:
-        if (Program().Map_Loaded && Run_Plot_Window()) running = false;
+        if (Program().Map_Loaded) {
+          if (Run_Plot_Window()) running = false;
+          else Show_Title_Screen();
+        }
         break;
       case kCmd_New: New_Input_Data(); break;
       case kCmd_Exit:

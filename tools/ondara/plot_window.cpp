@@ -550,9 +550,12 @@ void Register_Plot_Resources() {
                    {kCmd_Fore_Colour, "Foreground Colours", "foreground"}}},
       // the main window's bar, put back when the graphics mode ends
       {.id = kMain_Bar,
-       .buttons = {{kCmd_New, "New", "new"}, {kCmd_Open, "Open", "open"}, {kCmd_Save, "Save", "save"}, {0, "", ""},
-                   {kCmd_Fourier, "Fourier Program", "run"}, {kCmd_Output, "Output Fourier", "listing"},
-                   {kCmd_Plot, "Plot", "plot"}, {0, "", ""}, {kCmd_Help, "Help", "help"}, {kCmd_Quit, "Quit", "quit"}}},
+       .buttons = {{kCmd_New, "Interactive Input Data", "new"}, {kCmd_Open, "Open an Input Data File", "open"},
+                   {kCmd_Save, "Save the Current Data in a File", "save"}, {0, "", ""},
+                   {kCmd_Fourier, "Fourier Calculations", "run"},
+                   {kCmd_Output, "View the Fourier Calculations Output", "listing"},
+                   {kCmd_Plot, "Plot the Fourier Maps", "plot"}, {0, "", ""}, {kCmd_Help, "Help File", "help"},
+                   {kCmd_Quit, "Exit of the Graphic Part", "quit"}}},
   };
   kit::Register_Toolbars(bars);
   using R = kit::Control_Row;

@@ -20,6 +20,9 @@ namespace selvane {
 namespace {
 
 Selection_Settings g_set;
+// The notices that end a job (a crystal system missing or wrong, too few good reflections)
+// tell in their title bar which program speaks.
+constexpr const char* kNotice_Title = "Selvane Program";
 
 void Field_States(bool powder) {
   kit::WDialogFieldState(1026, powder ? 0 : 1);
@@ -152,7 +155,7 @@ void Run() {
   for (size_t i = 0; i < r.info_lines.size(); ++i)
     gemlat::Write_Info_Window(r.info_lines[i], i == 0 ? std::optional<int>(1) : std::nullopt);
   if (r.kind == Run_Result::Error) gemlat::Error_Message(r.message);
-  if (r.kind == Run_Result::Notice) gemlat::Warning_Message(r.message);
+  if (r.kind == Run_Result::Notice) gemlat::Show_Titled_Notice(r.message, kNotice_Title);
   // The threshold shown stays in percent of the strongest reflection.
 }
 
@@ -234,7 +237,7 @@ int Run_Selvane(const std::vector<std::string>& args) {
     std::string message;
     bool notice = false;
     if (!Read_Selection_Input(g_set, message, notice)) {
-      if (notice) gemlat::Warning_Message(message);
+      if (notice) gemlat::Show_Titled_Notice(message, kNotice_Title);
       else gemlat::Error_Message(message);
       gemlat::Free_Spgr_Settings_Table();
       kit::Kit_Close();

@@ -73,7 +73,7 @@ void Calc_Polyhedra_Distortion(const gemlat::BVS_Atom_Set_Type& set, const gemla
     put(" Central Atom (Fract. & Cartesian Coord.): " + std::string(ftext::Trim(at.Label)) + "     " +
         F3(at.X, 10, 4) + "     " + F3(c0, 10, 4));
     put(" Atoms around for which distances are calculated: " + I(nc, 3));
-    put(" Label         Fract. Coord.          Symm. Operator             Translation                    Ext. Coord.               Cartesian Coord.           Distance");
+    put(" Label         Fract. Coord.          Symm. Operator             Traslation                     Ext. Coord.               Cartesian Coord.           Distance");
     // vertices grow past 12 when a polyhedron has more
     std::vector<Vec3f> vert;
     auto radius = [&](const gemlat::Atom_Type& a) {

@@ -17,6 +17,7 @@
 #include "lib/io/structure_io.h"
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/space_group_report.h"
+#include "lib/tables/bond_valence_tables.h"
 #include "lib/tables/chemical_tables.h"
 #include "platform/os/command_line.h"
 #include "platform/os/os.h"
@@ -54,6 +55,32 @@ void Lis(const std::string& s) {
 void Both(const std::string& s) {
   Lis(s);
   Scr(s);
+}
+
+// The Morse parameters of every cation-anion pair of an energy landscape, on the listing.
+void Write_BVEL_Parameters(const gemlat::BVS_Atom_Set_Type& set, bool soft) {
+  Lis("");
+  Lis(" Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]");
+  Lis("   (data read from internal table, provided by the user or calculated from softBVS parameters)");
+  Lis("");
+  if (soft) {
+    Lis(" Morse parameters D0 and Rmin calculated from softBVS parameters");
+    Lis("");
+  }
+  if (!units::Inquire_Unit(Lst).opened) return;
+  auto A4 = [](const std::string& s) { return ftext::Fixed(s, 4); };
+  for (int i = 1; i <= set.N_Cations; ++i)
+    for (int j = set.N_Cations + 1; j <= set.N_Cations + set.N_Anions; ++j) {
+      const std::size_t r = static_cast<std::size_t>(i - 1), c = static_cast<std::size_t>(j - 1);
+      Lis("   Type" + I(i, 3) + ": " + A4(set.Species[r]) + " with type" + I(j, 3) + ": " + A4(set.Species[c]) +
+          "    D0  =" + F(gemlat::BVEL_D0(r, c), 9, 5) + "       Rmin =" + F(gemlat::BVEL_Rmin(r, c), 9, 5) +
+          "  Alpha =" + F(gemlat::BVEL_Alpha(r, c), 9, 5));
+      Lis("  Av. Coord.=" + F(gemlat::BVEL_Nc(r, c), 9, 5) + "    R0  =" + F(gemlat::BVEL_R0(r, c), 9, 5) +
+          "   R-cutoff =" + F(gemlat::BVEL_Rcut(r, c), 9, 5));
+      Lis("   => Reference: " + T(gemlat::BV_Reference_Text(gemlat::BV_Pair_Ref(r, c))));
+      gemlat::Write_BV_Radius_Line(Lst, set, i, j);
+      Lis("");
+    }
 }
 
 // The end of a failed run: what failed on standard error too, status 1.
@@ -312,6 +339,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       if (ins.BVPar) gemlat::Set_BVS_Table(set, static_cast<int>(bv.size()), bv, ins.SoftBVS);
       else gemlat::Set_BVS_Table(set, std::nullopt, {}, ins.SoftBVS);
     }
+    if (ins.BVEL_Map && !gemlat::Bond_Valence_Error) Write_BVEL_Parameters(set, ins.SoftBVS);
     if (gemlat::Bond_Valence_Error) {
       Scr("");
       Both("    Setting Table: " + T(gemlat::Bond_Valence_Error_Message));

@@ -1284,7 +1284,10 @@ class Qt_Backend final : public Backend {
     }
   }
   static void Build_Box(QMessageBox& box, const Box_Request& r) {
-    box.setWindowTitle(Q(r.title));
+    // A title kept in a blank-padded field shows without its padding.
+    std::string_view title = r.title;
+    while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+    box.setWindowTitle(Q(title));
     box.setText(Q(r.message).replace("\r\n", "\n").replace('\r', '\n'));
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
                                               QMessageBox::Question, QMessageBox::Warning,
@@ -2822,6 +2825,13 @@ bool Field_Size(int dialog, int field, int& width, int& height) {
 bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && w->isEnabled();
+}
+bool Message_Box_Shown(std::string& title, std::string& text) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  title = box->windowTitle().toStdString();
+  text = box->text().toStdString();
+  return true;
 }
 bool Answer_Message_Box(int exit_code) {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -49,6 +49,8 @@ bool Dialog_Visible(int dialog);
 // The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
 // Cancel, No or Abort. False when no message box is shown.
 bool Answer_Message_Box(int exit_code);
+// The title bar and the text of the message box on the screen; false when none is shown.
+bool Message_Box_Shown(std::string& title, std::string& text);
 // The cursor the window shows: the kit's shape (Cursor_Arrow, Cursor_Wait, Cursor_Cross).
 int Window_Cursor(int win);
 // The value a progress bar shows; -1 when the field is no progress bar.

@@ -65,6 +65,9 @@ TEST_F(Flipping_Example, SimulatedRatiosRefineBackAndRepeat) {
   // whose standard deviations were set to 0.002.
   const fs::path sim = Copy("sim", {"flip_sim.pcr"});
   ASSERT_EQ(Run(sim, "flip_sim"), 0) << Slurp(sim / "console.txt");
+  // Its cycle says what it calculates; a run of integrated intensities has no profile pass.
+  EXPECT_NE(Slurp(sim / "console.txt").find("\n =>  Simulation of flipping ratios\n"), std::string::npos);
+  EXPECT_EQ(Slurp(sim / "console.txt").find("Calculation of Yi"), std::string::npos);
   std::vector<std::string> made = Rows(Slurp(sim / "flip_sim.int"));
   const std::vector<std::string> kept = Rows(Slurp(fs::path(RVS_SOURCE_DIR) / "examples" / "flipping" / "flip.int"));
   ASSERT_EQ(made.size(), 12u);
@@ -91,6 +94,10 @@ TEST_F(Flipping_Example, SimulatedRatiosRefineBackAndRepeat) {
         << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma << ", true " << truth[k];
   }
   EXPECT_NE(Slurp(a / "console.txt").find(" => Generating binary file with calculated spin density ..."), std::string::npos);
+  EXPECT_NE(Slurp(a / "console.txt")
+                .find("\n => Pattern:   1  flip\n =>  Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...\n"),
+            std::string::npos);
+  EXPECT_EQ(Slurp(a / "console.txt").find("Calculation of Yi"), std::string::npos);
   ASSERT_TRUE(fs::exists(a / "flip_dens.pgrid"));
   EXPECT_GT(fs::file_size(a / "flip_dens.pgrid"), 1000u);
   for (const char* f : {"flip.out", "flip.sum", "flip.pcr"})

@@ -3,6 +3,7 @@
 // from elsewhere finds the moment that made the observations. The scale is the one the
 // observations were made with (no analytic scale: with it only the moment's direction
 // would be determined).
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "refine/anneal/search_common.h"
 #include "refine/anneal/search_strf.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/magnetic_results.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/reflections/reflection_code.h"
@@ -200,3 +202,90 @@ TEST_F(Magnetic_Search, BasisFunctionPhaseWithRealImaginarySwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// A moment given by its modulus and two angles (Jbt -1): the search moves the angles.
+std::string Spherical_Control_File(double phi, double theta) {
+  char buf[4096];
+  std::snprintf(buf, sizeof buf,
+                "COMM annealing of a spherical moment against magnetic satellites\n"
+                "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+                "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n"
+                "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                "   0   0   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                "  1  0.10  1.00  1.00  1.00  1.00\n"
+                "  2    !Number of refined parameters\n"
+                "!-------\n"
+                "Fe spherical moments\n"
+                "   1   0   0 0.0 0.0 0.0  -1   4  -1   0   0         0.000   1   0   0\n"
+                "P 1\n 1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                "Fe1   MFE3 1 0 0.0 0.0 0.0 0.3 1.0 2.5 %.4f %.4f\n"
+                "   0.0 0.0 0.0 0.0 0.0 0.0 11.0 21.0\n"
+                " 0.0 0.0 0.0 0.0 0.0 0.0 0.25\n 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                " 100.0 0 0 0 0 0 1\n 0 0 0 0 0 0\n 0.0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                " 5.0 6.0 7.0 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n"
+                " 0.5 0.0 0.0\n 0 0 0\n"
+                " 1 0.0 360.0 20.0 1 Rphi_Fe1\n 2 0.0 180.0 20.0 1 Rtheta_Fe1\n"
+                "  20.0 0.85 0.001 3 2 0 12345\n 10 3 0 0 0\n 0 0\n",
+                phi, theta);
+  return buf;
+}
+
+}  // namespace
+
+// The final report of the annealing of a phase of spherical moments lists the Fourier
+// coefficient of each atom in crystallographic components (in this orthogonal cell the
+// Cartesian ones: m (sin t cos p, sin t sin p, cos t)) with its magnetic phase, and keeps the
+// real part with its deviations (those of the angles' spread, propagated) for the structure
+// files.
+TEST_F(Magnetic_Search, SphericalMomentsListTheirFourierCoefficients) {
+  std::vector<Reflection> obs;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -2; k <= 2; ++k)
+      for (int l = -2; l <= 2; ++l) obs.push_back({h, k, l, 10.0 + 3.0 * (h + k * k + l)});
+  Put("sp.pcr", Spherical_Control_File(40.0, 70.0));
+  Put("sp.int", Magnetic_Intensity_File(obs));
+  Reset_Magnetisation_Store();
+  try {
+    Run_Refinement({.Code = "sp"});
+  } catch (const Stopped& s) {
+    FAIL() << s.status << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  }
+  const std::vector<std::string> out = Lines_Of("sp.out");
+  const auto head = std::find(out.begin(), out.end(),
+                              " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
+  ASSERT_NE(head, out.end());
+  ASSERT_LT(head + 4, out.end());
+  EXPECT_EQ(*(head - 1), "");
+  EXPECT_EQ(*(head + 1), "");
+  EXPECT_EQ(*(head + 2), "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
+  EXPECT_EQ(*(head + 3), "");
+  const std::string& line = *(head + 4);
+  ASSERT_EQ(line.substr(0, 8), "     Fe1");
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const double m = ap.V(1, 6), phi = ap.V(1, 7) * M_PI / 180.0, theta = ap.V(1, 8) * M_PI / 180.0;
+  auto R = [m](double p, double t) {
+    return std::array<double, 3>{m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)};
+  };
+  const std::array<double, 3> want = R(phi, theta);
+  std::istringstream fields(line.substr(11));
+  std::array<double, 7> got{};
+  for (double& v : got) fields >> v;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], 6e-5) << c;
+  for (int c = 3; c < 6; ++c) EXPECT_EQ(got[static_cast<std::size_t>(c)], 0.0) << c;
+  EXPECT_NEAR(got[6], 0.25, 1e-9);
+  // The store: the same components, and deviations from the angles' spread by central
+  // differences (per degree, with the deviations in degrees).
+  const auto& sv = Dims().Arrays.Refinable_Parameters;
+  const double sphi = sv.SVALX(1), stheta = sv.SVALX(2);
+  EXPECT_GT(sphi + stheta, 0.0);
+  const Magnetisation_Entry& e = Magnetisation_Store(1, 1);
+  const double h = 1e-4 * M_PI / 180.0;
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_NEAR(e.M[c], want[c], 1e-5) << c;
+    const double dp = (R(phi + h, theta)[c] - R(phi - h, theta)[c]) / (2 * 1e-4);
+    const double dt = (R(phi, theta + h)[c] - R(phi, theta - h)[c]) / (2 * 1e-4);
+    EXPECT_NEAR(e.Sigma[c], std::hypot(dp * sphi, dt * stheta), 1e-4 * (1 + e.Sigma[c])) << c;
+  }
+}

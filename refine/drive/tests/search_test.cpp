@@ -47,6 +47,28 @@ TEST_F(Searches, AnnealingFindsTheTrueConfigurationAndRepeatsItself) {
   for (const char* f : {"sa.anl", "sa.cfg", "sa.so1", "sa.so2", "sa.so3", "sa.new"}) EXPECT_EQ(Slurp(f), first[k++]) << f;
 }
 
+// The annealing run takes the observed-intensity array with two columns; the listing's
+// memory total counts the second one (a Monte Carlo run of the same file keeps one).
+TEST_F(Searches, AnnealingTakesTwoColumnsOfObservedIntensities) {
+  auto memory = []() -> long long {
+    const std::string out = Slurp("sa.out");
+    const std::string label = " => Total approximate array memory (dynamic + static): ";
+    const std::size_t at = out.find(label);
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + label.size()));
+  };
+  Search_Options o;
+  o.NumTemps = 3;
+  o.Cry = 2;
+  ASSERT_EQ(Run(o), -1);
+  const long long monte_carlo = memory();
+  ASSERT_GT(monte_carlo, 0) << Slurp("sa.out");
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 1);
+  o.Cry = 3;
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
+  EXPECT_EQ(memory() - monte_carlo, 4LL * Dims().Dimension_Limits.MaxPOINT);
+}
+
 // A seed of 0 would take the clock: the search takes the run's code instead, so two runs of
 // one control file still agree.
 TEST_F(Searches, ZeroSeedStillRepeats) {

@@ -292,8 +292,13 @@ TEST_F(GuiSession, ControlFileOnTheCommandLineRunsAndExitEndsWithStatusZero) {
   EXPECT_NE(r.transcript.find("window 0 open \"Rivano Program\" 1344x756"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("Rietveld, Profile Matching & Integrated Intensity\\n\""), std::string::npos);
   EXPECT_NE(r.transcript.find("(Multi_Pattern:  Linux-version)"), std::string::npos);
-  // The run's lines reach the text window without their leading blanks.
+  // The run's lines reach the text window without their leading blanks, the heading and
+  // the passes of the cycles among them.
   EXPECT_EQ(r.transcript.find("insert 1 \" "), std::string::npos);
+  for (const char* line : {"\"=> Control file *.pcr: rutile\\n\"", "\"=> Pattern:   1  rutile\\n\"",
+                           "\"=> Calculation for pattern:  1\\n\"",
+                           "\"=> Ordering reflections contributing to each point for pattern:       1\\n\""})
+    EXPECT_NE(r.transcript.find(line), std::string::npos) << line;
   EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
   EXPECT_TRUE(fs::exists(Work() / "rutile.sum"));
   // The last-directory file holds the folder and the code, written at Exit.

@@ -97,7 +97,8 @@ TEST_F(Cycle_Results_Test, FinalCycleFrameOfListingSummaryAndRecords) {
   EXPECT_EQ(out.rfind(" " + std::string(120, '+') + "\n\n => CYCLE No.:    5\n", 0), 0u) << out;
   EXPECT_NE(out.find(" " + std::string(87, '-') + "\n => Phase  1 Name: Silicon"), std::string::npos);
   EXPECT_NE(out.find("\n ==> GLOBAL PARAMETERS FOR PATTERN#  1\n\n"), std::string::npos);
-  EXPECT_NE(out.find("\n => Global user-weighted Chi2 (Bragg contrib.):   1.25    \n"), std::string::npos) << out;
+  // The label of the listing as its readers look for it; the screen's spelled out.
+  EXPECT_NE(out.find("\n => Global user-weigthed Chi2 (Bragg contrib.):   1.25    \n"), std::string::npos) << out;
   const std::string sum = Read(8, "run.sum");
   EXPECT_EQ(sum.rfind("\n ==> RESULTS OF REFINEMENT:\n\n\n => No. of fitted parameters:    3\n\n", 0), 0u) << sum;
   EXPECT_NE(sum.find("\n" + std::string(78, '-') + "\n => Phase No.  1 Silicon" + std::string(33, ' ') +

@@ -116,20 +116,66 @@ TEST_F(Derived_Test, MomentRestraintsAndCellMagnetisation) {
   Fresh();
   // Identity and a two-fold along c on moments: the in-plane components cancel. The
   // occupancy 1 is that of a general position, two atoms in the cell: the cell holds 2 x 3
-  // along c.
+  // along c. The moment (2, 0, 3) is Mx = p1 and Mz = p2 + 0.5 p3 (p3 shared by a
+  // constraint); the covariance of p1..p3 correlates p2 and p3.
   std::vector<std::array<std::array<int, 3>, 3>> ops{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
                                                      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
-  std::vector<Magnetisation_Entry> store{{{2.0f, 0.0f, 3.0f}, {0.1f, 0.0f, 0.2f}, 1.0f}};
-  Write_Cell_Magnetisation(ortho_, store, ops, {false, true, false});
+  Normal_Equations ne;
+  ne.Clear(3);
+  const float cov[3][3] = {{0.01f, 0.002f, 0.0f}, {0.002f, 0.04f, -0.03f}, {0.0f, -0.03f, 0.09f}};
+  for (int k = 1; k <= 3; ++k)
+    for (int l = 1; l <= 3; ++l) ne.A(k, l) = cov[k - 1][l - 1];
+  Magnetisation_Entry e{{2.0f, 0.0f, 3.0f}, {0.1f, 0.0f, 0.2f}, 1.0f};
+  e.Derivatives = {{1, {1.0f, 0.0f, 0.0f}}, {2, {0.0f, 0.0f, 1.0f}}, {3, {0.0f, 0.0f, 0.5f}}};
+  Write_Cell_Magnetisation(ortho_, {e}, ops, &ne, {false, true, false});
+  // Var(Sz) = 4 (0.04 + 0.25 x 0.09 + 2 x 0.5 x -0.03) = 0.13, Sx cancels whatever its
+  // deviation; the module 6 along c has the deviation of Sz.
   const std::vector<std::string> expect{
       "", "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)",
-      " => Vector Magnetization per unit cell:   0.000( 0.245)    0.000( 0.000)    6.000( 0.490)",
-      " => Module of Magnetization per unit cell:   6.000( 0.548)"};
+      " => Vector Magnetization per unit cell:   0.000( 0.000)    0.000( 0.000)    6.000( 0.361)",
+      " => Module of Magnetization per unit cell:   6.000( 0.361)"};
   EXPECT_EQ(Summary(), expect);
   EXPECT_EQ(Listing(), expect);
+  // An occupancy refined as p1 adds R M = (0, 0, 6) to the derivative in p1, which p1's
+  // covariance with p2 (derivative 2) couples.
+  e.Occupancy_Code = 1;
+  e.Occupancy_Multiplier = 1.0f;
+  const Cell_Magnetisation m = Calc_Cell_Magnetisation(ortho_, {e}, ops, &ne);
+  EXPECT_NEAR(m.Sigma[2], std::sqrt(0.13 + 36.0 * 0.01 + 2.0 * 6.0 * 2.0 * 0.002), 1e-6);
+  EXPECT_EQ(m.Sigma[0], 0.0f);
+  // Without a solution there is no deviation.
+  EXPECT_EQ(Calc_Cell_Magnetisation(ortho_, {e}, ops, nullptr).Sigma[2], 0.0f);
   Fresh();
-  Write_Cell_Magnetisation(ortho_, {{{0, 0, 0}, {0, 0, 0}, 1.0f}}, ops, {true, false, false});
+  Write_Cell_Magnetisation(ortho_, {{{0, 0, 0}, {0, 0, 0}, 1.0f}}, ops, &ne, {true, false, false});
   EXPECT_TRUE(Listing().empty());   // the final report only
+}
+
+// The magnetisation of a ferromagnetic component in a triclinic cell: its module's deviation
+// is the deviation of the length along the vector, which central differences of the length
+// in the refined parameters give.
+TEST_F(Derived_Test, CellMagnetisationModuleFollowsItsDirection) {
+  const std::vector<std::array<std::array<int, 3>, 3>> ops{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  Normal_Equations ne;
+  ne.Clear(2);
+  ne.A(1, 1) = 0.02f;
+  ne.A(2, 2) = 0.05f;
+  ne.A(1, 2) = ne.A(2, 1) = 0.01f;
+  auto entry = [](float p1, float p2) {
+    Magnetisation_Entry e{{p1, 0.5f * p1, p2}, {}, 1.0f};
+    e.Derivatives = {{1, {1.0f, 0.5f, 0.0f}}, {2, {0.0f, 0.0f, 1.0f}}};
+    return e;
+  };
+  const Cell_Magnetisation m = Calc_Cell_Magnetisation(tric_, {entry(1.5f, 2.0f)}, ops, &ne);
+  const double h = 1e-3;
+  auto length = [&](double p1, double p2) {
+    return static_cast<double>(Calc_Cell_Magnetisation(tric_, {entry(static_cast<float>(p1), static_cast<float>(p2))}, ops, nullptr).Module);
+  };
+  const double g1 = (length(1.5 + h, 2.0) - length(1.5 - h, 2.0)) / (2 * h);
+  const double g2 = (length(1.5, 2.0 + h) - length(1.5, 2.0 - h)) / (2 * h);
+  const double var = g1 * g1 * 0.02 + g2 * g2 * 0.05 + 2 * g1 * g2 * 0.01;
+  EXPECT_NEAR(m.Module_Sigma, std::sqrt(var), 2e-3 * std::sqrt(var));
+  EXPECT_NEAR(m.Sigma[0], std::sqrt(0.02), 1e-6);
+  EXPECT_NEAR(m.Sigma[1], 0.5 * std::sqrt(0.02), 1e-6);
 }
 
 // ---------------------------------------------------------------- anisotropy tables

@@ -134,5 +134,70 @@ TEST_F(Phase_Symmetry_Report_Test, MagneticOperatorsWithTheirPhases) {
   EXPECT_TRUE(Has(out, " MPhas:   0.2500"));
 }
 
+// Whether a magnetic structure is centrosymmetric, by the way the phase gives its symmetry:
+// a centre implied by Cen 2 and reversed or not by its time-reversal symbol, an explicit
+// -x,-y,-z whose moment operator keeps or reverses the moment (its phase a whole or half
+// turn), basis vectors that the inversion keeps or reverses, and no inversion at all.
+TEST_F(Phase_Symmetry_Report_Test, MagneticCentrosymmetryOfTheDescriptions) {
+  const gemlat::Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  struct Case {
+    const char* what;
+    int jbt, isy, cen;
+    std::vector<int> time_reversal;   // Isy 0: the symbols of the line
+    int moment_entry;                 // explicit operators: the moment operator of -1 (0: no -1)
+    float moment_phase;
+    int basis_sign;                   // Isy -2: the basis vectors of -1 times this (0: no -1)
+    int want;
+  } cases[] = {
+      {"nuclear phase", 0, 1, 1, {}, 1, 0.0f, 0, 0},
+      {"centre implied, kept", 10, 0, 2, {1, 1, 1}, 0, 0.0f, 0, 1},
+      {"centre implied, reversed", 10, 0, 2, {1, 1, -1}, 0, 0.0f, 0, -1},
+      {"symbol without time-reversal line", 1, 0, 2, {}, 0, 0.0f, 0, 0},
+      {"-1 keeps the moment", 1, 1, 1, {}, 1, 0.0f, 0, 1},
+      {"-1 reverses the moment", 1, 1, 1, {}, -1, 0.0f, 0, -1},
+      {"-1 with a half turn", 1, 1, 1, {}, 1, 0.5f, 0, -1},
+      {"-1 with a quarter turn", 1, 1, 1, {}, 1, 0.25f, 0, 0},
+      {"no inversion", 1, 1, 1, {}, 0, 0.0f, 0, -1},
+      {"basis kept by -1", 1, -2, 1, {}, 0, 0.0f, 1, 1},
+      {"basis reversed by -1", 1, -2, 1, {}, 0, 0.0f, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Reset_Phase_Symmetry();
+    ph.Jbt = c.jbt;
+    ph.Isy = c.isy;
+    Phase_Symmetry& sy = Symmetry_Of(1);
+    sy.Cen = c.cen;
+    Phase_Operator id;
+    id.Rotation = 1;
+    id.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    id.Magnetic_Rotation = {1};
+    id.Magnetic_Phase = {0.0f};
+    id.Basis_Real = {{{1, 0, 0}, {0, 0.5f, 0}}};
+    id.Basis_Imaginary = {{{0, 0, 0}, {0, 0, 0}}};
+    sy.Ops = {id};
+    sy.Time_Reversal_Count = static_cast<int>(c.time_reversal.size());
+    for (std::size_t k = 0; k < c.time_reversal.size(); ++k) sy.Time_Reversal[k] = c.time_reversal[k];
+    if (c.moment_entry != 0 || c.basis_sign != 0) {
+      Phase_Operator inv = id;
+      inv.Rotation = -1;
+      inv.Rot = minus;
+      inv.Magnetic_Rotation = {c.moment_entry};
+      inv.Magnetic_Phase = {c.moment_phase};
+      for (auto& set : inv.Basis_Real)
+        for (auto& v : set)
+          for (float& x : v) x *= static_cast<float>(c.basis_sign);
+      sy.Ops.push_back(inv);
+    }
+    EXPECT_EQ(Magnetic_Centrosymmetry(1), c.want) << c.what;
+    const std::size_t before = Records(7).size();
+    Write_Magnetic_Centrosymmetry(1, 7);
+    auto out = Records(7);
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(out.size(), c.want == 0 ? 0u : 1u) << c.what;
+    EXPECT_EQ(Has(out, " => The magnetic structure is centrosymmetric"), c.want == 1) << c.what;
+    EXPECT_EQ(Has(out, " => The magnetic structure is non-centrosymmetric"), c.want == -1) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace rivano

@@ -596,6 +596,13 @@ TEST_F(Fourier, RutileBinaryMapAndPeakFile) {
   EXPECT_NE(out.find("       Type: Fourier Fc     "), std::string::npos);
   EXPECT_NE(out.find("       Reflections used:       45"), std::string::npos);
   EXPECT_NE(out.find("       Fourier Program finished OK"), std::string::npos);
+  // The statistics of the map: without F000 the synthesis averages to zero.
+  const std::size_t mean = out.find("\n       Average Den: ");
+  ASSERT_NE(mean, std::string::npos) << out;
+  const std::string line = out.substr(mean + 1, out.find('\n', mean + 1) - mean - 1);
+  EXPECT_EQ(line.substr(37, 13), "  Sigma Den: ") << line;
+  EXPECT_NEAR(std::stod(line.substr(20, 12)), 0.0, 1e-3) << line;
+  EXPECT_EQ(out.find(" Mean Den: "), std::string::npos);
 }
 
 // Instruction details: lower-case title, long lines read whole, phases into [0, 360),

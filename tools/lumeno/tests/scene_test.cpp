@@ -75,6 +75,13 @@ TEST(Scene, CellBoxAndConversions) {
   lumeno::Set_Box(1, 0, 0, 2, 0, 1);
   EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{0, 1, 0, 2, 0, 1}));
   EXPECT_NEAR(Scene().Box_Size, 6, 1e-5);
+  // Lines across the box through a point, one per axis asked for; a point outside the box
+  // gives lines outside it.
+  using L = std::array<lumeno::Vec3, 6>;
+  EXPECT_EQ(lumeno::Box_Cross_Lines({0.3f, 0.4f, 0.5f}, true, true, true),
+            (L{{{0, 0.4f, 0.5f}, {1, 0.4f, 0.5f}, {0.3f, 0, 0.5f}, {0.3f, 2, 0.5f}, {0.3f, 0.4f, 0}, {0.3f, 0.4f, 1}}}));
+  EXPECT_EQ(lumeno::Box_Cross_Lines({0.3f, 0.4f, 5.0f}, false, true, false),
+            (L{{{0, 0, 0}, {0, 0, 0}, {0.3f, 0, 5}, {0.3f, 2, 5}, {0, 0, 0}, {0, 0, 0}}}));
 }
 
 // Bonds of rutile and of a P21/c structure against a neighbour search of gemmi on a 3x3x3

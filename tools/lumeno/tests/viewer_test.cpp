@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -401,6 +402,53 @@ TEST_F(Viewer, DialogsEditTheScene) {
   EXPECT_DOUBLE_EQ(large, 0.5);
   ASSERT_TRUE(kit::Spinner_Steps(116, 1156, small, large));
   EXPECT_DOUBLE_EQ(large, 0.3);
+}
+
+// While the atoms dialog is on the screen the atom selected in it is marked in the view by
+// three lines across the box (along c, the view, a point): in the frame, a horizontal line
+// in the colour of a and a vertical one in that of b cross at the atom; the new-atom entry
+// and a hidden dialog mark nothing.
+TEST_F(Viewer, TheSelectedAtomIsMarkedAcrossTheBox) {
+  fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
+  // The last frame drawn before Exit.
+  auto frame = [this](const std::string& script) {
+    Run("menu 40015\n" + script + "menu 40007\n", {"rutile"});
+    return kit::Wgl_Last_Frame();
+  };
+  const kit::Image marked = frame("");   // the dialog opens on the last atom, O1 at (0.3049, 0.3049, 0)
+  const kit::Image none = frame("field 107 1069 3\n");                       // -New atom-
+  const kit::Image again = frame("field 107 1069 3\nfield 107 1069 2\n");
+  const kit::Image hidden = frame("push 107 2\n");                           // Cancel hides the dialog
+  ASSERT_GT(marked.width, 0);
+  EXPECT_EQ(again.rgb, marked.rgb);
+  EXPECT_EQ(hidden.rgb, none.rgb);
+  EXPECT_NE(marked.rgb, none.rgb);
+  // The pixels the mark changes: a row of red ones and a column of green ones.
+  std::map<int, int> red_rows, green_columns;
+  int changed = 0;
+  for (int y = 0; y < marked.height; ++y)
+    for (int x = 0; x < marked.width; ++x) {
+      const std::uint32_t p = marked.Pixel(x, y);
+      if (p == none.Pixel(x, y)) continue;
+      ++changed;
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 200 && g < 80 && b < 80) ++red_rows[y];
+      if (g > 200 && r < 80 && b < 80) ++green_columns[x];
+    }
+  ASSERT_GT(changed, 0);
+  auto longest = [](const std::map<int, int>& m) {
+    std::pair<int, int> best{-1, 0};
+    for (const auto& [at, n] : m)
+      if (n > best.second) best = {at, n};
+    return best;
+  };
+  const auto [row, row_n] = longest(red_rows);
+  const auto [column, column_n] = longest(green_columns);
+  EXPECT_GT(row_n, marked.width / 4) << row;
+  EXPECT_GT(column_n, marked.height / 4) << column;
+  // O1 lies at 0.3049 of the way along a and b: left of the centre and below it.
+  EXPECT_LT(column, marked.width / 2);
+  EXPECT_GT(row, marked.height / 2);
 }
 
 TEST_F(Viewer, MouseZoomAndMove) {

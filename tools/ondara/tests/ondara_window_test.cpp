@@ -227,22 +227,46 @@ TEST_F(Ondara_Window, RutileInputDrawsTheFoSectionWithItsPeaks) {
 
 // Left, the graphics part leaves no picture in the window: the menu loop (where the script
 // ends) finds it cleared to one colour.
-TEST_F(Ondara_Window, LeavingTheGraphicsPartLeavesNoPicture) {
+// Leaving the graphics part leaves no picture of the map in the main window: it shows the
+// title screen, as it does at the start and after every repaint or resize.
+TEST_F(Ondara_Window, LeavingTheGraphicsPartShowsTheTitleScreen) {
   g_rutile_peaks = true;
   kit::headless::Set_Starved_Hook([](const std::string&, const std::string&) {
     throw std::runtime_error("the script ends in the menu loop");
   });
+  auto title_screen = []() {
+    const kit::Display_List* main = kit::Target_Display_List(kit::Target_Window, 0);
+    std::vector<std::string> texts;
+    if (!main) return texts;
+    EXPECT_EQ(main->background, 0xFFFFFFu);
+    EXPECT_EQ(main->base, nullptr);
+    for (const kit::Primitive& p : main->items) {
+      EXPECT_EQ(p.kind, kit::Prim_Kind::Text);
+      EXPECT_EQ(p.colour, 0x0000FFu) << p.text;
+      EXPECT_EQ(p.justify, kit::Justify_Centre);
+      EXPECT_NEAR(p.points[0].x, 0.5 * main->width, 1.0);
+      texts.push_back(p.text);
+    }
+    return texts;
+  };
+  const std::vector<std::string> title = {"Ondara Program 04.06", "A graphical tool for Fourier Maps",
+                                          "(X-ray & Neutron Data)"};
   Run("menu 40074\nmenu 40033\n", {"rutile.inp"});
   ASSERT_TRUE(ondara::Last_Plot_Picture());
+  EXPECT_EQ(title_screen(), title);
+  // The name of the program twice the height of the lines below it, at 0.6, 0.5 and 0.45
+  // of the height from the bottom.
   const kit::Display_List* main = kit::Target_Display_List(kit::Target_Window, 0);
   ASSERT_NE(main, nullptr);
-  const kit::Image im = kit::Render(*main);
-  ASSERT_GT(im.width, 0);
-  const std::uint32_t first = im.Pixel(0, 0);
-  int other = 0;
-  for (int y = 0; y < im.height; ++y)
-    for (int x = 0; x < im.width; ++x) other += im.Pixel(x, y) != first;
-  EXPECT_EQ(other, 0);
+  ASSERT_EQ(main->items.size(), 3u);
+  EXPECT_NEAR(main->items[0].char_height, 2.0 * main->items[1].char_height, 1.0);
+  const double h = main->height;
+  EXPECT_NEAR(main->items[0].points[0].y, 0.4 * h, 1.0);
+  EXPECT_NEAR(main->items[1].points[0].y, 0.5 * h, 1.0);
+  EXPECT_NEAR(main->items[2].points[0].y, 0.55 * h, 1.0);
+
+  Run("resize 0 900 700\nexpose 0\n");
+  EXPECT_EQ(title_screen(), title);
 }
 
 TEST_F(Ondara_Window, ExportsNamedBeforeTheOverwriteQuestion) {

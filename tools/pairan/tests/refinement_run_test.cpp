@@ -170,6 +170,72 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// The nickel data of the test above as an XYSIGMA file (its "#" header skipped, three
+// columns): the same minimum as scipy. With a loose tolerance each fit stops after a few
+// steps, so the global iterations carry the refinement on: every one lowers Chi2 while it
+// can, all of them run when they do, and the run stops at the first fit that gains
+// nothing, at the minimum of a fit to full convergence.
+TEST_F(Refinement_Run, XysigmaDataAndTheGlobalIterations) {
+  Write_Observed("ni_obs.dat", Calculated("ni_true", kNi_True), 0.05, 11);
+  const std::string job = "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT xysigma\n"
+                          "SCALE_FACTOR 0.9\nDAMP 0.03\nCell  3.49 3.49 3.49 90 90 90\nSpgr  F m -3 m\n"
+                          "Atom  Ni1  Ni  0.0 0.0 0.0  0.55  1.0\nGVARY Scalef\nGVARY cell\nVARY biso Ni1\n";
+  auto fit = [&](int iterations, const char* tol) {
+    std::ofstream(dir_ / "ni.gmx") << job << "GLOBAL_ITERATIONS " << iterations << "\nlsq_conditions\n maxfun 300\n tol "
+                                   << tol << "\nend\n";
+    EXPECT_EQ(Run({"ni"}), 0) << screen_;
+    std::vector<double> chi2;
+    for (std::size_t at = screen_.find(" -> Current Value of Chi2: "); at != std::string::npos;
+         at = screen_.find(" -> Current Value of Chi2: ", at + 1))
+      chi2.push_back(std::stod(screen_.substr(at + 27, 12)));
+    return chi2;
+  };
+  const std::vector<double> converged = fit(1, "0.00001");
+  ASSERT_EQ(converged.size(), 1u);
+  EXPECT_NE(screen_.find(" => Reading the data G(r) (XYSIGMA) file ni_obs.dat\n"
+                         " => Numer of lines read in the file 'ni_obs.dat' :  1052\n"
+                         " => Data is limited to range:    1.500  12.000 for refinement\n"),
+            std::string::npos)
+      << screen_;
+  EXPECT_NE(screen_.find(" => Total number of restraints:      0\n => Total number of free parameters:    3\n"
+                         " => Applying Levenberg-Marquardt Fit procedure to  1051 G(r) points and      0 restraints for "
+                         "GLOBAL ITERATION:    1\n"),
+            std::string::npos)
+      << screen_;
+  std::string listing = Slurp(dir_ / "ni_pdf.out");
+  EXPECT_NE(listing.find(" => Total number of free parameters:    3\n\n => Applying Levenberg-Marquardt Fit procedure to  "
+                         "1051 G(r) points and      0 restraints for GLOBAL ITERATION:    1\n\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" -> Current Value of Chi2:  0.99893E+00    Number of calculated Gaussians:       2119\n"
+                         " => Tikhonov regularization:"),
+            std::string::npos)
+      << listing;
+  const auto reference = Final_List(listing);
+  EXPECT_NEAR(reference.at("Cell-a_01").first, 3.5239972, 0.25 * 0.0000116);
+  EXPECT_NEAR(reference.at("B_Ni1").first, 0.4001300, 0.25 * 0.0002169);
+
+  const std::vector<double> four = fit(4, "0.1");
+  ASSERT_EQ(four.size(), 4u) << screen_;
+  for (std::size_t k = 1; k < four.size(); ++k) EXPECT_LT(four[k], four[k - 1]) << k;
+  EXPECT_GT(four.back(), 1.1 * converged[0]);   // not yet at the minimum
+  EXPECT_NE(screen_.find("GLOBAL ITERATION:    4\n"), std::string::npos);
+
+  const std::vector<double> many = fit(30, "0.1");
+  ASSERT_GE(many.size(), 5u) << screen_;
+  ASSERT_LT(many.size(), 30u) << screen_;
+  // (the last fits gain less than the five digits printed)
+  for (std::size_t k = 1; k < many.size(); ++k) EXPECT_LE(many[k], many[k - 1]) << k;
+  for (std::size_t k = 1; k < 4; ++k) EXPECT_LT(many[k], 0.99 * many[k - 1]) << k;
+  EXPECT_NEAR(many.back(), converged[0], 1e-4 * converged[0]);
+  listing = Slurp(dir_ / "ni_pdf.out");
+  const auto got = Final_List(listing);
+  for (const auto& [name, value] : reference) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).first, value.first, 0.05 * value.second) << name;
+  }
+}
+
 // Two phases: the observed pattern is the sum of the two phases' calculations, each scaled
 // by its fraction, plus noise.
 TEST_F(Refinement_Run, TwoPhasesComeBackToTheirFractionsCellsAndDisplacements) {
@@ -206,6 +272,49 @@ TEST_F(Refinement_Run, TwoPhasesComeBackToTheirFractionsCellsAndDisplacements) {
   EXPECT_NEAR(std::stod(screen_.substr(first + 5)), chi2, 0.01 * chi2) << screen_;
 }
 
+// Runs that fit nothing say why on the screen and the listing: JUST_CALC and a block
+// without free parameters still write the structure files; a keyword file without any
+// refinement instruction compares its model with the data and writes the pairs list instead.
+TEST_F(Refinement_Run, RunsWithoutAFitSayWhy) {
+  std::ofstream(dir_ / "obs.dat") << "1.50 1.0 0.1\n1.51 1.1 0.1\n1.52 1.2 0.1\n1.53 1.1 0.1\n";
+  const std::string head = "PDF_RANGE 1.5 0.01 6.0\nPDFGETFILE obs.dat\nPDFFORMAT free\nCell 3.524 3.524 3.524 90 90 90\n"
+                           "Spgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.40 1.0\n";
+  struct Case {
+    const char* code;
+    std::string text;
+    const char* screen;
+    const char* listing;
+    bool structures;
+  } cases[] = {
+      {"just", head + "JUST_CALC\nlsq_conditions\nend\nGVARY Scalef\n",
+       " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided\n",
+       " => Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided\n", true},
+      {"nofree", head + "lsq_conditions\nend\n",
+       " => Levenberg-Marquardt Fit not applied because there are no free parameters\n",
+       " => Levenberg-Marquardt Fit not applied because there are no free parameters\n", true},
+      {"noblock", head, " => NO parameter to refine!, putting refinement=.false.\n",
+       " => NO parameter to refine!, Just a calculation will be performed to compare with experiment ...\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::ofstream(dir_ / (std::string(c.code) + ".gmx")) << c.text;
+    ASSERT_EQ(Run({c.code}), 0) << screen_;
+    const std::string listing = Slurp(dir_ / (std::string(c.code) + "_pdf.out"));
+    EXPECT_NE(screen_.find(c.screen), std::string::npos) << screen_;
+    EXPECT_NE(listing.find(c.listing), std::string::npos) << listing;
+    EXPECT_EQ(screen_.find("GLOBAL ITERATION"), std::string::npos);
+    EXPECT_EQ(listing.find("FINAL LIST OF REFINED PARAMETERS"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / (std::string(c.code) + ".prf")));
+    for (const char* ext : {".cif", ".vesta", "_new.gmx"})
+      EXPECT_EQ(fs::exists(dir_ / (std::string(c.code) + ext)), c.structures) << ext;
+    EXPECT_EQ(fs::exists(dir_ / (std::string(c.code) + "_pairs.lst")), !c.structures);
+  }
+  EXPECT_NE(screen_.find(" => Writing pairs-file in noblock_pairs.lst\n"), std::string::npos) << screen_;
+  // The profile holds the model of the input against the data.
+  const std::string prf = Slurp(dir_ / "noblock.prf");
+  EXPECT_NE(prf.find("1.5"), std::string::npos) << prf;
+}
+
 // Bad input of a refinement run: a message and a non-zero exit, no result files.
 TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
   const std::string head = "PDF_RANGE 1.5 0.01 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
@@ -223,6 +332,8 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
       {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "has no positive standard deviation"},
       {"tol", head + "PDFGETFILE good.dat\nPDFFORMAT free\nlsq_conditions\n tol x\nend\n",
        "Wrong value in the lsq_conditions block"},
+      // an XYSIGMA file needs 30 lines after its first data line
+      {"short", head + "PDFGETFILE good.dat\nPDFFORMAT XYSIGMA\n", "Error reading the PDF experimental data file: good.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -254,6 +365,44 @@ TEST_F(Refinement_Run, RestraintsAloneConverge) {
   EXPECT_NE(screen_.find("  Rest_dist:"), std::string::npos);
   EXPECT_NE(screen_.find("  Rest_ang:"), std::string::npos);
   EXPECT_LT(Chi2(listing), 1e-3) << listing;
+  const char* off = " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern: 1\n";
+  EXPECT_NE(screen_.find(off), std::string::npos) << screen_;
+  EXPECT_NE(listing.find(std::string("\n") + off + " => Refinement to be performed ONLY on RESTRAINTS\n"), std::string::npos)
+      << listing;
+  EXPECT_NE(screen_.find(" => Total number of restraints:      3\n => Total number of free parameters:    3\n"
+                         " => Applying Levenberg-Marquardt Fit procedure to     0 G(r) points and      3 restraints for "
+                         "GLOBAL ITERATION:    1\n"),
+            std::string::npos)
+      << screen_;
+
+  // Directives that switch restraints off: the angle alone leaves the two distances, which
+  // the two free coordinates meet exactly; both leave nothing to fit.
+  const std::string base = Slurp(dir_ / "mol.gmx");
+  auto with = [&](const std::string& extra, const char* vary) {
+    std::string t = base;
+    t.replace(t.find("VARY xyz N1"), 11, vary);
+    return t.replace(t.find("RESTR_FILE mol.rst\n") + 19, 0, extra);
+  };
+  std::ofstream(dir_ / "mol.gmx") << with("NOREST_ANGL\n", "VARY x_N1 y_N1");
+  ASSERT_EQ(Run({"mol"}), 0) << screen_;
+  const std::string angle = Slurp(dir_ / "mol_pdf.out");
+  const char* no_angle = " => Angle restraints not applied because NOREST_ANGL directive has been found for phase:  1\n";
+  EXPECT_NE(screen_.find(no_angle), std::string::npos) << screen_;
+  EXPECT_NE(angle.find(no_angle), std::string::npos);
+  EXPECT_NE(screen_.find(" => Total number of restraints:      2\n"), std::string::npos);
+  EXPECT_EQ(screen_.find("  Rest_ang:"), std::string::npos);
+  EXPECT_LT(Chi2(angle), 1e-6) << angle;
+
+  std::ofstream(dir_ / "mol.gmx") << with("NOREST_ANGL\nNOREST_DIST\n", "VARY x_N1 y_N1");
+  EXPECT_NE(Run({"mol"}), 0);
+  const std::string none = Slurp(dir_ / "mol_pdf.out");
+  for (const char* l : {" => Distance restraints not applied because NOREST_DIST directive has been found for phase:  1\n",
+                        " => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for "
+                        "phase:  1\n"}) {
+    EXPECT_NE(screen_.find(l), std::string::npos) << screen_;
+    EXPECT_NE(none.find(l), std::string::npos) << none;
+  }
+  EXPECT_NE(screen_.find("Fewer observations (0) than free parameters (2)"), std::string::npos) << screen_;
 }
 
 }  // namespace

@@ -91,11 +91,20 @@ TEST(SelvaneDialog, KeywordFileStartsTheJob) {
   const std::string listing = Read(dir / "job.spg");
   EXPECT_NE(listing.find("        62                   P n m a"), std::string::npos) << kit::headless::Transcript();
 
-  kit::headless::Clear_Transcript();
-  kit::headless::Set_Script("box ok\n");
-  EXPECT_NE(selvane::Run_Selvane({(dir / "bad.gmx").string()}), 0);
-  EXPECT_NE(kit::headless::Transcript().find("Illegal crystal system: A"), std::string::npos)
-      << kit::headless::Transcript();
+  // A crystal system the keyword file leaves blank or gives wrong: the titled notice (a
+  // yes/no box with the stop icon), then the program ends.
+  std::ofstream(dir / "blank.gmx") << "TITL no system\nSYST\n";
+  const std::string title = "Selvane Program" + std::string(65, ' ');
+  for (const auto& [file, said] : {std::pair<const char*, std::string>{"bad.gmx", "Illegal crystal system: A"},
+                                   {"blank.gmx", "Crystallographic system was undefined!"}}) {
+    SCOPED_TRACE(file);
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Script("box yes\n");
+    EXPECT_NE(selvane::Run_Selvane({(dir / file).string()}), 0);
+    EXPECT_NE(kit::headless::Transcript().find("box stop yes/no \"" + title + "\" \"" + said + "\""), std::string::npos)
+        << kit::headless::Transcript();
+    EXPECT_EQ(kit::headless::Transcript().find("dialog 102"), std::string::npos);
+  }
   fs::current_path(old);
   fs::remove_all(dir);
 }
@@ -162,6 +171,34 @@ TEST(SelvaneDialog, EscapeKeepsTheFormAndAJunkFileIsNamed) {
   EXPECT_NE(t.find("\"Error Message\" \"The file junk.hkl holds no reflection: line 1 is not h, k, l (3I4)"), std::string::npos) << t;
   EXPECT_NE(t.find("The file junk.hkl holds no reflection: line 1 is not h, k, l, intensity and sigma in free format"),
             std::string::npos);
+}
+
+// Too few good reflections: the titled notice says so (a yes/no box with the stop icon), the
+// listing is not replaced, and the form stays for the next run.
+TEST(SelvaneDialog, TooFewGoodReflectionsIsATitledNotice) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_few_" + std::to_string(::getpid()));
+  const fs::path old = Enter_Work_Folder(dir);
+  // four reflections above three sigma, the rest at the level of their sigma
+  std::ofstream(dir / "few.hkl") << "   0   0   2 6703.02   67.53\n   0   0   4 4638.75   46.89\n   0   1   1  122.99    1.73\n"
+                                    "   0   1   3   13.26    0.63\n   0   1   5    1.00    0.50\n   0   2   0    1.20    0.50\n";
+  kit::headless::Set_Script(
+      "field 102 1008 few\nfield 102 1020 7.1 5.3 8.9 90 90 90\nfield 102 1005 2\n"
+      "field 102 1002 few.hkl\npush 102 1028\nbox yes\n"
+      "field 102 1008 pnma\nfield 102 1002 pnma.hkl\npush 102 1028\n"
+      "push 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string t = kit::headless::Transcript();
+  fs::current_path(old);
+  const bool few_listing = fs::exists(dir / "few.spg");
+  const std::string listing = Read(dir / "pnma.spg");
+  fs::remove_all(dir);
+  EXPECT_NE(t.find("box stop yes/no \"Selvane Program" + std::string(65, ' ') + "\" \"Too few GOOD reflections! "),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("Humm..., re-measure your crystal!\""), std::string::npos) << t;
+  EXPECT_FALSE(few_listing);
+  EXPECT_NE(listing.find("        62                   P n m a"), std::string::npos) << t;
+  EXPECT_NE(t.find("Program finished OK!"), std::string::npos);
 }
 
 // The Info Window's close box closes that window only: the form stays, the next run opens the

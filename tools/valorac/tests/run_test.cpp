@@ -233,6 +233,55 @@ TEST(Valorac_Run, Energy_Landscape_Percolates_Along_The_Channel) {
   EXPECT_NE(r.screen.find(" => VESTA File: chan_str.vesta"), std::string::npos);
 }
 
+// The listing's table of Morse parameters of an energy landscape: one block per cation and
+// anion, with the values the map file's own header gives (written by the map routine),
+// and the line that says they come from the soft bond-valence parameters when SOFTBVS
+// asks for them.
+TEST(Valorac_Run, Energy_Landscape_Lists_Its_Morse_Parameters) {
+  const fs::path d = Fresh("morse");
+  const std::string base = Read_All(fs::path(RVS_TEST_DATA) / "rutile_channel.gmx");
+  auto lines_after = [](const std::string& text, const std::string& head, int n) {
+    std::vector<std::string> out;
+    std::istringstream in(text.substr(text.find(head)));
+    std::string l;
+    while (static_cast<int>(out.size()) < n && std::getline(in, l)) out.push_back(l);
+    return out;
+  };
+  const std::string head =
+      " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]";
+  for (const bool soft : {false, true}) {
+    SCOPED_TRACE(soft ? "SOFTBVS" : "table");
+    std::string job = base;
+    job.replace(job.find("BVEL 24 24 16"), 13, "BVEL 12 12 8");
+    std::ofstream(d / "chan.gmx") << job << "OUTMAP\n" << (soft ? "SOFTBVS\n" : "");
+    const Result r = Run_In(d, {"chan"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string listing = Read_All(d / "chan.bvs");
+    const std::string map = Read_All(d / "chan.map");
+    ASSERT_NE(listing.find(head), std::string::npos) << listing;
+    ASSERT_NE(map.find(head), std::string::npos);
+    const int extra = soft ? 2 : 0;
+    const auto l = lines_after(listing, head, 4 + extra + 10);
+    EXPECT_EQ(l[1], "   (data read from internal table, provided by the user or calculated from softBVS parameters)");
+    EXPECT_EQ(l[2], "");
+    if (soft) EXPECT_EQ(l[3], " Morse parameters D0 and Rmin calculated from softBVS parameters");
+    // Cations first (the test ion LI+1, then TI+4), each against the anion O-2.
+    const auto m = lines_after(map, head, 3 + 10);
+    for (int pair = 0; pair < 2; ++pair) {
+      const std::string* b = &l[static_cast<std::size_t>(3 + extra + 5 * pair)];
+      const std::string* mb = &m[static_cast<std::size_t>(3 + 5 * pair)];
+      EXPECT_EQ(b[0], mb[0] + mb[1]) << b[0];
+      EXPECT_EQ(b[1] + b[2], mb[2]);
+      EXPECT_EQ(b[1].rfind("  Av. Coord.=", 0), 0u);
+      EXPECT_EQ(b[2].rfind("   => Reference: ", 0), 0u);
+      EXPECT_EQ(b[3], mb[3]);
+      EXPECT_EQ(b[4], "");
+    }
+    EXPECT_EQ(l[3 + extra].substr(0, 38), "   Type  1: LI+1 with type  3: O-2    ");
+    EXPECT_EQ(l[8 + extra].substr(0, 38), "   Type  2: TI+4 with type  3: O-2    ");
+  }
+}
+
 // Polyhedra of our perovskite: the cuboctahedron round Sr and the octahedron round Ti,
 // volumes against scipy.spatial.ConvexHull of the same vertices (49.6229 and 9.9246 A^3);
 // the bond distributions per ordered pair of species.
@@ -253,6 +302,15 @@ TEST(Valorac_Run, Polyhedra_And_Bond_Distributions_Of_Perovskite) {
   EXPECT_NE(l.find(" Bond type: TI - O       Num:    6\n  Num. Bonds         Distance\n     6                  1.9525"),
             std::string::npos);
   EXPECT_NE(l.find(" Bond type: O  - TI      Num:    2"), std::string::npos);
+  // The heading of the neighbours and the note on the instability index, word for word as
+  // the readers of the listing look for them.
+  EXPECT_NE(l.find("\n Label         Fract. Coord.          Symm. Operator             Traslation                     "
+                   "Ext. Coord.               Cartesian Coord.           Distance\n",
+                   sr),
+            std::string::npos);
+  EXPECT_NE(l.find("\n => The Old Global Instability Index (GII) is calculated with the atoms of the asymetric unit "
+                   "(Num_Atoms).\n"),
+            std::string::npos);
 }
 
 // The distances up to DMAX are all kept and listed: their number is bounded at the start,

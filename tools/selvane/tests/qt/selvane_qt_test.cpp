@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "tools/selvane/selvane_dialog.h"
 
@@ -46,6 +47,28 @@ TEST(SelvaneQt, KeywordFileAndRun) {
   b << in.rdbuf();
   EXPECT_NE(b.str().find("        62                   P n m a"), std::string::npos) << b.str();
   EXPECT_TRUE(g_grabbed);
+}
+
+// A keyword file with a crystal system that is none: the titled notice with the stop icon
+// stands on the screen with the program's name in its title bar, and its Yes ends the
+// program.
+TEST(SelvaneQt, NoticeOfAnIllegalCrystalSystem) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "selvane_qt_notice";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.gmx") << "TITL no system of ours\nSYST A\n";
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  static std::string title, text;
+  static bool shown = false;
+  kit::qt::After(100, [] {
+    shown = kit::qt::Message_Box_Shown(title, text);
+    kit::qt::Answer_Message_Box(kit::Exit_Ok);
+  });
+  EXPECT_NE(selvane::Run_Selvane({"bad"}), 0);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(title, "Selvane Program");
+  EXPECT_EQ(text, "Illegal crystal system: A");
 }
 
 }  // namespace
