@@ -217,14 +217,18 @@ class Frame_Watch : public QObject {
     auto* timer = new QTimer(w);
     timer->setInterval(20);
     auto ticks = std::make_shared<int>(0);
+    w->setProperty("kit_framing", true);
     QObject::connect(timer, &QTimer::timeout, w, [w, timer, ticks] {
       if (!w->isVisible() || ++*ticks > 100) {
+        timer->stop();
         timer->deleteLater();
+        w->setProperty("kit_framing", false);
         return;
       }
       if (w->frameGeometry() == w->geometry()) return;
       timer->stop();
       timer->deleteLater();
+      w->setProperty("kit_framing", false);
       if (!g_frame_known) {
         g_frame_known = true;
         const QMargins m = Frame_Margins(w);
@@ -782,12 +786,18 @@ class Qt_Backend final : public Backend {
   static void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // a window manager frames and moves the windows a moment later: what it does in that
-    // time is what a user sees
+    // time, and where the kit puts each window once it is framed, is what a user sees (a
+    // window the window manager has not framed after a second is looked at as it is)
     if (QGuiApplication::platformName() == "xcb")
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 60; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        bool framing = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          framing = framing || (top->isVisible() && top->property("kit_framing").toBool());
+        if (i >= 3 && !framing) break;
       }
+    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
   static bool On_Screen(const QWidget* w) {
