@@ -2,7 +2,9 @@
 // and one event script (scripts/<case>.kit): on the headless kit, and on Qt's offscreen
 // screen with the kit's checks on (RVS_KIT_BACKEND=qt). The Qt backend does each action of
 // the script on the widgets a user would use and looks at every window, dialog and message
-// box before each action: a dialog fits 1280 x 800, no caption, label, tab or button is a
+// box before each action: a dialog fits 1280 x 800, every window, dialog and box stands whole
+// on the screen (its frame too) and a child window inside its main window's client area
+// stands whole in it, no caption, label, tab or button is a
 // bare number, every input field has a label and every label stands with the control it
 // names, no two texts overlap and none is cut, no field shows its text cut, the main
 // window's view takes a fair share of its client area, every box has a title, every grid
@@ -11,10 +13,13 @@
 // The case passes when the two transcripts agree, the checks found nothing and each "snap"
 // picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 // With RVS_CONFORMANCE_X=1 (the test WindowConformanceOnX, on a virtual X server with a window
-// manager, which frames, places and sizes the windows as a user's desktop does) the Qt run is
-// on that display instead: the script runs to its end and the checks find nothing there too
-// (the window manager's sizes change the transcript's and the pictures', which are not
-// compared).
+// manager, which frames, places and sizes the windows as a user's desktop does; the test
+// WindowConformanceOnX800 on a screen of 800 x 600) the Qt run is on that display instead:
+// the script runs to its end and the checks find nothing there too (the window manager's
+// sizes change the transcript's and the pictures', which are not compared). With
+// RVS_CONFORMANCE_SCREEN=800x600 (the test WindowConformance800) the headless and offscreen
+// runs have a screen of that size: the transcripts agree and the checks find nothing there
+// too; the pictures, of the large screen, are not compared.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -151,6 +156,14 @@ struct Run_Output {
 void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 // The run on a real display (the X server of the test WindowConformanceOnX).
+// The size of the screen of the offscreen and headless runs: 1920 x 1080, or the one
+// RVS_CONFORMANCE_SCREEN gives (800x600), whose pictures are not compared.
+std::string Screen_Size() {
+  const char* size = std::getenv("RVS_CONFORMANCE_SCREEN");
+  return size && *size ? size : "1920x1080";
+}
+bool Small_Screen() { return Screen_Size() != "1920x1080"; }
+
 bool On_X() {
   const char* x = std::getenv("RVS_CONFORMANCE_X");
   return x && std::string(x) == "1";
@@ -186,10 +199,15 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   const char* old_lsan = std::getenv("LSAN_OPTIONS");
   const std::string lsan = old_lsan ? old_lsan : "";
   if (c.windows_module) Set("LSAN_OPTIONS", lsan + (lsan.empty() ? "" : ":") + "use_tls=0");
+  // the headless kit's screen, which the offscreen one is too
+  Set("RVS_KIT_SCREEN", Screen_Size());
   if (qt) {
     // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen), or the X server's.
-    std::ofstream(work / "screen.json")
-        << R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    const std::string size = Screen_Size();
+    const std::string width = size.substr(0, size.find('x')), height = size.substr(size.find('x') + 1);
+    std::ofstream(work / "screen.json") << R"({"screens":[{"name":"s","x":0,"y":0,"width":)" << width
+                                        << R"(,"height":)" << height
+                                        << R"(,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
     Set("QT_QPA_PLATFORM", x ? std::string("xcb") : "offscreen:configfile=" + (work / "screen.json").string());
     Set("RVS_KIT_BACKEND", "qt");
     Set("RVS_KIT_CHECK", (work / "check.txt").string());
@@ -211,7 +229,7 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   out.transcript = Normalised(Read(work / "transcript.txt"), work.string());
   if (qt) out.check = Read(work / "check.txt");
   for (const char* v : {"RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RVS_KIT_BACKEND", "RVS_KIT_CHECK",
-                        "RVS_KIT_PICTURES", "QT_QPA_PLATFORM", "RIVANO"})
+                        "RVS_KIT_PICTURES", "RVS_KIT_SCREEN", "QT_QPA_PLATFORM", "RIVANO"})
     unsetenv(v);
   Set("PATH", path);
   if (old_display) Set("DISPLAY", display);
@@ -271,7 +289,7 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   for (const auto& o : opened) seen += "  " + o + "\n";
   std::printf("%s opened %zu windows, dialogs and message boxes:\n%s", c.name, opened.size(), seen.c_str());
 
-  if (On_X()) return;   // the window manager's sizes are not the pictures'
+  if (On_X() || Small_Screen()) return;   // the window manager's sizes, or a smaller screen's, are not the pictures'
   for (const std::string& l : Lines_Starting(Read(fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit")), "snap ")) {
     std::istringstream in(l);
     std::string word, which, name;

@@ -93,6 +93,8 @@ struct State {
   std::map<int, Window> windows;
   int current_window = 0;
   int screen_w = 1920, screen_h = 1080;
+  Screen_Rect free{0, 0, 1920, 1080};
+  Window_Frame frame = Default_Window_Frame;
   std::map<int, Dialog> dialogs;
   int current_dialog = 0;
   std::deque<std::pair<int, Win_Message>> queue;
@@ -375,11 +377,15 @@ void Kit_Init() {
   Spinner_Step_Table().clear();
   State& s = S();
   auto args = s.args;
-  int sw = s.screen_w, sh = s.screen_h;
+  const int sw = s.screen_w, sh = s.screen_h;
+  const Screen_Rect free = s.free;
+  const Window_Frame frame = s.frame;
   s = State{};
   s.args = args;
   s.screen_w = sw;
   s.screen_h = sh;
+  s.free = free;
+  s.frame = frame;
   Graphics_Reset();
 }
 void Kit_Close() {
@@ -505,10 +511,15 @@ void WindowOpen(const Window_Spec& win) {
   Window w;
   w.parent = -1;
   w.title = win.title;
-  w.width = win.width > 0 ? win.width : (s.screen_w * 3) / 4;
-  w.height = win.height > 0 ? win.height : (s.screen_h * 3) / 4;
-  w.x = win.x >= 0 ? win.x : (s.screen_w - w.width) / 2;
-  w.y = win.y >= 0 ? win.y : (s.screen_h - w.height) / 2;
+  // the kit's size: three quarters of the screen, and no less than 1024 x 768 where the free
+  // area holds that (on a small screen a window takes what it can of the free area)
+  const int frame_w = s.frame.left + s.frame.right, frame_h = s.frame.top + s.frame.bottom;
+  w.width = win.width > 0 ? win.width : std::max((s.screen_w * 3) / 4, std::min(1024, s.free.width - frame_w));
+  w.height = win.height > 0 ? win.height : std::max((s.screen_h * 3) / 4, std::min(768, s.free.height - frame_h));
+  // the kit's place: the middle of the free area, frame included
+  w.x = win.x >= 0 ? win.x : s.free.x + (s.free.width - std::min(w.width + frame_w, s.free.width)) / 2;
+  w.y = win.y >= 0 ? win.y : s.free.y + (s.free.height - std::min(w.height + frame_h, s.free.height)) / 2;
+  Keep_Within(s.free, s.frame, w.x, w.y, w.width, w.height);
   w.flags = win.flags;
   if (Window* old = Find_Window(0)) {
     w.has_editor = old->has_editor;
@@ -538,8 +549,9 @@ void WindowOpenChild(int& handle, const Window_Spec& win) {
   w.title = win.title;
   w.width = win.width > 0 ? win.width : s.screen_w / 2;
   w.height = win.height > 0 ? win.height : s.screen_h / 2;
-  w.x = win.x >= 0 ? win.x : 40 * h;
-  w.y = win.y >= 0 ? win.y : 40 * h;
+  w.x = win.x >= 0 ? win.x : s.free.x + 40 * h;
+  w.y = win.y >= 0 ? win.y : s.free.y + 40 * h;
+  Keep_Within(s.free, s.frame, w.x, w.y, w.width, w.height);
   w.flags = win.flags;
   s.windows[h] = w;
   handle = h;
@@ -696,6 +708,22 @@ int Screen_Height() { return S().screen_h; }
 void Set_Screen_Size(int width, int height) {
   if (width > 0) S().screen_w = width;
   if (height > 0) S().screen_h = height;
+  S().free = {0, 0, S().screen_w, S().screen_h};
+}
+Screen_Rect Screen_Free_Area() { return S().free; }
+void Set_Screen_Free_Area(const Screen_Rect& free) {
+  if (free.width > 0 && free.height > 0) S().free = free;
+}
+Window_Frame Screen_Window_Frame() { return S().frame; }
+void Set_Window_Frame(const Window_Frame& frame) {
+  if (frame.left >= 0 && frame.top >= 0 && frame.right >= 0 && frame.bottom >= 0) S().frame = frame;
+}
+void Keep_Within(const Screen_Rect& free, const Window_Frame& frame, int& x, int& y, int& width, int& height) {
+  const int frame_w = frame.left + frame.right, frame_h = frame.top + frame.bottom;
+  width = std::max(1, std::min(width, free.width - frame_w));
+  height = std::max(1, std::min(height, free.height - frame_h));
+  x = std::max(free.x, std::min(x, free.x + free.width - (width + frame_w)));
+  y = std::max(free.y, std::min(y, free.y + free.height - (height + frame_h)));
 }
 namespace {
 void Set_Cursor_Of(int win, int shape) {

@@ -166,10 +166,34 @@ struct Window_Info {
 };
 Window_Info Window_Query(int handle);
 std::vector<int> Open_Windows();             // handles in increasing order
-// Screen size in pixels (the backend's; the headless screen is 1920 x 1080 by default).
+// Screen size in pixels (the backend's; the headless screen is 1920 x 1080 by default, or the
+// size RVS_KIT_SCREEN gives a scripted program, e.g. 800x600). Setting it makes the whole
+// screen the free area.
 int Screen_Width();
 int Screen_Height();
 void Set_Screen_Size(int width, int height);
+// The free area of the screen (the screen without a desktop's panels) and the frame a window
+// manager puts around a window (title bar and borders), in pixels. Every window, dialog and
+// box stands whole within the free area, frame included: a window the program opens larger
+// than the free area less the frame is made that large (its content scrolls or is laid out
+// again), and one placed partly off it is moved onto it. A backend with windows sets both from
+// its display; the headless kit has no panels and the frame Default_Window_Frame.
+struct Screen_Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+struct Window_Frame {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+constexpr Window_Frame Default_Window_Frame{8, 32, 8, 8};
+Screen_Rect Screen_Free_Area();
+void Set_Screen_Free_Area(const Screen_Rect& free);
+Window_Frame Screen_Window_Frame();
+void Set_Window_Frame(const Window_Frame& frame);
+// The place and size of a window kept whole within a free area: x, y the top left corner of
+// its frame, width and height its size without the frame. The size becomes no larger than the
+// free area less the frame (never below 1), and the corner moves back as far as needed for
+// the frame to stand within the area (to its left or top edge when it cannot).
+void Keep_Within(const Screen_Rect& free, const Window_Frame& frame, int& x, int& y, int& width, int& height);
 // Splitting a window into two panes side by side. Each pane is a window of its own: a
 // handle for WindowSelect and IGrSelect, and the window of its mouse, expose and resize
 // messages. A pane with a dialog shows it modeless as its content (its messages come as any

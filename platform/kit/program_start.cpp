@@ -1,8 +1,11 @@
 #include "platform/kit/program_start.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -30,6 +33,18 @@ bool Set(const char* name) {
 
 }  // namespace
 
+bool Parse_Screen_Size(std::string_view text, int& width, int& height) {
+  const char* const last = text.data() + text.size();
+  int w = 0, h = 0;
+  const auto a = std::from_chars(text.data(), last, w);
+  if (a.ec != std::errc() || a.ptr == last || *a.ptr != 'x') return false;
+  const auto b = std::from_chars(a.ptr + 1, last, h);
+  if (b.ec != std::errc() || b.ptr != last || w < 1 || h < 1 || w > 100000 || h > 100000) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_Start windows,
                            const char* what) {
   Set_Arguments(argc, argv);
@@ -38,6 +53,15 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
   if (Set("RVS_KIT_SCRIPT")) {
     const char* script = std::getenv("RVS_KIT_SCRIPT");
     headless::Use();
+    // The headless screen's size (a windowed backend takes its display's).
+    if (const char* size = std::getenv("RVS_KIT_SCREEN"); size != nullptr && *size != '\0') {
+      int width = 0, height = 0;
+      if (!Parse_Screen_Size(size, width, height)) {
+        std::fprintf(stderr, "%s: RVS_KIT_SCREEN is no size (WIDTHxHEIGHT): %s\n", program, size);
+        return 2;
+      }
+      Set_Screen_Size(width, height);
+    }
     // The same script on the windows (RVS_KIT_BACKEND=qt): the windowed backend shows
     // everything and does the script's actions on its widgets.
     const char* backend = std::getenv("RVS_KIT_BACKEND");

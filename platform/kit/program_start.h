@@ -5,6 +5,7 @@
 //                              drive the programs this way;
 //   RVS_KIT_TRANSCRIPT=<file>  with the headless kit: the transcript of everything the
 //                              program showed is written to the file (whole) when it ends;
+//   RVS_KIT_SCREEN=WxH         with the headless kit: the size of its screen (1920x1080);
 //   RVS_KIT_BACKEND=qt         with a script: the windows are shown and the script's actions
 //                              are done on them (the same transcript; see qt_backend.h);
 //   otherwise                  the windowed backend, when a display is there; without one the
@@ -23,10 +24,15 @@ inline constexpr std::string_view Windowed_Program_Notes =
     "  Without one the program runs headless from a script of the user's actions:\n"
     "  RVS_KIT_SCRIPT       the event script (its lines: platform/kit/SCRIPTS.md)\n"
     "  RVS_KIT_TRANSCRIPT   the file that receives the transcript of what the windows showed\n"
+    "  RVS_KIT_SCREEN       the size of that screen, WIDTHxHEIGHT (1920x1080 when not given)\n"
     "  With neither a display nor a script it says so on standard error and exits with status 2.\n"
     "\n"
     "Exit status: 0 when the program ends normally, 1 when a run fails, 2 for a wrong command\n"
     "line or without a screen. -h, --help: this text; --version: the suite's version.\n";
+
+// The size of a screen given as WIDTHxHEIGHT in pixels (RVS_KIT_SCREEN: "800x600"), each
+// from 1 to 100000; false, and the sizes as they were, for any other text.
+bool Parse_Screen_Size(std::string_view text, int& width, int& height);
 
 // Starts the windowed backend; false when it cannot.
 using Windows_Start = bool (*)(int argc, char** argv);

@@ -524,8 +524,10 @@ int Render_Frame() {
   glClearColor(bg[0], bg[1], bg[2], bg[3]);
   glMaterialfv(GL_FRONT, GL_SPECULAR, v.Specular_Colour.data());
   glMateriali(GL_FRONT, GL_SHININESS, v.Shininess);
+  // a square viewport of the longer side, centred on the shorter one whichever it is (a view
+  // narrower than it is tall, as in a small window, has the box in its middle too)
   const int S = std::max(v.View_Width, v.View_Height);
-  glViewport(v.View_Translation[0], v.View_Translation[1] + (std::min(v.View_Width, v.View_Height) - S) / 2, S, S);
+  glViewport(v.View_Translation[0] + (v.View_Width - S) / 2, v.View_Translation[1] + (v.View_Height - S) / 2, S, S);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   // The view holds the box turned any way, with the spheres at its surface, in the shorter

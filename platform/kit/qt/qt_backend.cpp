@@ -66,6 +66,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <cstring>
@@ -91,29 +92,190 @@ std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 // the pointer) reaches the program only when the script says so, as with the headless kit.
 bool g_scripted = false;
 
-// The largest size the kit gives a dialog or window: the screen's free area, and never more
-// than a 1280 x 800 screen holds for a dialog (what is larger scrolls inside it).
-QSize Largest_Size(bool dialog) {
-  QRect free(0, 0, 1280, 800);
-  if (QScreen* s = QGuiApplication::primaryScreen()) free = s->availableGeometry();
-  QSize z = free.size();
+// The free area (the screen without its panels) of the screen window w is on, the primary
+// screen's for a window not on one yet.
+QRect Free_Area_Of(const QWidget* w) {
+  QScreen* s = w ? w->screen() : nullptr;
+  if (!s) s = QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+std::string Rect_Text(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+         std::to_string(r.y());
+}
+
+// Platforms where a window manager frames the windows (not the offscreen one of the tests,
+// whose windows stand in the kit's own allowance for a frame, as on the headless screen).
+bool Framed_By_Window_Manager() {
+  const QString p = QGuiApplication::platformName();
+  return p != "offscreen" && p != "minimal";
+}
+
+// The title bar and borders around window w: what the window manager gave it once it has
+// framed it, and until then the frame the kit knows (that of the windows framed before, or
+// the kit's own allowance where nothing has been framed yet).
+QMargins Frame_Margins(const QWidget* w) {
+  if (w && Framed_By_Window_Manager()) {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    if (f != g) return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  }
+  const Window_Frame k = Screen_Window_Frame();
+  return QMargins(k.left, k.top, k.right, k.bottom);
+}
+
+// The largest size the kit gives a window or dialog (without its frame): the free area of
+// the screen less the frame, and for a dialog never more than a 1280 x 800 screen holds
+// (what is larger scrolls inside it).
+QSize Largest_Size(bool dialog, const QWidget* w = nullptr) {
+  QSize z = Free_Area_Of(w).size();
   if (dialog) z = z.boundedTo(QSize(1280, 800));
-  return z - QSize(16, 40);   // room for the frame and title bar the window manager adds
+  const QMargins m = Frame_Margins(w);
+  return (z - QSize(m.left() + m.right(), m.top() + m.bottom())).expandedTo(QSize(1, 1));
 }
 
 // Window w placed with the top left corner of its frame (title bar and borders) at p, as a
-// user sees a window placed; frame is the frame w has or will have. A window the screen
-// already knows but that the window manager has not framed yet is placed by its client
-// area: without the frame's room its title bar would stand above p (off the top of the
-// screen for a window at 0, 0).
-void Move_Frame(QWidget* w, QPoint p, const QMargins& frame) {
-  (void)frame;
-  if (w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry() && w->windowHandle()) {
+// user sees a window placed. A window the screen already knows but that the window manager
+// has not framed yet is placed by its frame position all the same, so that its title bar does
+// not stand above p.
+void Move_Frame(QWidget* w, QPoint p) {
+  if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry() &&
+      w->windowHandle()) {
     w->windowHandle()->setFramePosition(p);
     return;
   }
   w->move(p);   // otherwise the position includes the frame (a window not made yet gets it so)
 }
+
+// A window its user has maximised (or made full screen) has the size the user chose: the kit
+// does not resize it.
+bool Sized_By_User(const QWidget* w) {
+  return w && (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// The one rule of the kit's windows on the screen: window w (a main window, a child window
+// standing alone, a dialog or a box) stands whole within the free area of its screen, title
+// bar and borders included. A larger one is made as large as the area less its frame (its
+// fields scroll, a drawing is drawn again in its new size), one partly off is moved back
+// onto it, keeping its place otherwise. A maximised or full-screen window is the window
+// manager's and stays as it is.
+void Keep_On_Screen(QWidget* w) {
+  if (!w || !w->isWindow() || Sized_By_User(w) || (w->windowState() & Qt::WindowMinimized))
+    return;
+  const QRect free = Free_Area_Of(w);
+  if (free.isEmpty()) return;
+  const QMargins m = Frame_Margins(w);
+  const Screen_Rect area{free.x(), free.y(), free.width(), free.height()};
+  const Window_Frame frame{m.left(), m.top(), m.right(), m.bottom()};
+  const QPoint at = w->frameGeometry().topLeft();
+  int x = at.x(), y = at.y(), width = w->width(), height = w->height();
+  Keep_Within(area, frame, x, y, width, height);
+  if (width != w->width() || height != w->height()) {
+    w->resize(width, height);
+    // a window that cannot be made as small (its least size) keeps its left and top edges on
+    // the screen, where its title bar and menu are
+    x = at.x(), y = at.y(), width = w->width(), height = w->height();
+    Keep_Within(area, frame, x, y, width, height);
+  }
+  if (QPoint(x, y) != at) Move_Frame(w, QPoint(x, y));
+}
+
+// Keeps the windows it watches on the screen whatever changes their size, and puts a new one
+// again where the kit puts it once the window manager has framed it (a while after it is
+// shown, when its frame is known; a window manager may have taken the corner it was given for
+// that of the client area, and framing a window need not move it). The frame of the first
+// window framed becomes the kit's frame for the windows opened after it. A window the user
+// moves stays where the user put it.
+class Frame_Watch : public QObject {
+ public:
+  static void Watch(QWidget* w) {
+    static Frame_Watch* watch = new Frame_Watch;   // lives as long as the application
+    if (w->property("kit_watched").toBool()) return;
+    w->setProperty("kit_watched", true);
+    w->installEventFilter(watch);
+  }
+  // What is done once a window has its frame (Keep_On_Screen when not set).
+  static inline std::function<void(QWidget*)> Framed;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isWindow()) return false;
+    const QEvent::Type t = e->type();
+    if (t != QEvent::Show && t != QEvent::Resize) return false;
+    QPointer<QWidget> keep(w);
+    QTimer::singleShot(0, w, [keep] {
+      if (keep && keep->isVisible()) Keep_On_Screen(keep.data());
+    });
+    if (t == QEvent::Show && Framed_By_Window_Manager()) Await_Frame(w);
+    return false;
+  }
+
+ private:
+  // Looks at a shown window every 20 ms (for at most two seconds) until it has its frame.
+  static void Await_Frame(QWidget* w) {
+    auto* timer = new QTimer(w);
+    timer->setInterval(20);
+    auto ticks = std::make_shared<int>(0);
+    w->setProperty("kit_framing", true);
+    QObject::connect(timer, &QTimer::timeout, w, [w, timer, ticks] {
+      if (!w->isVisible() || ++*ticks > 100) {
+        timer->stop();
+        timer->deleteLater();
+        w->setProperty("kit_framing", false);
+        return;
+      }
+      if (w->frameGeometry() == w->geometry()) return;
+      timer->stop();
+      timer->deleteLater();
+      w->setProperty("kit_framing", false);
+      if (!g_frame_known) {
+        g_frame_known = true;
+        const QMargins m = Frame_Margins(w);
+        Set_Window_Frame({m.left(), m.top(), m.right(), m.bottom()});
+      }
+      if (Framed) Framed(w);
+      else Keep_On_Screen(w);
+    });
+    timer->start();
+  }
+  static inline bool g_frame_known = false;
+};
+
+// A child window that stands inside its root window's client area stands whole inside it:
+// no larger than the area, its title bar and close box within it. A smaller area (the main
+// window made smaller) takes its child windows with it.
+void Keep_In_Area(QMdiSubWindow* sub) {
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area || sub->isMaximized() || sub->isMinimized()) return;
+  const QRect room = area->viewport()->rect();
+  if (room.width() < 2 || room.height() < 2) return;
+  const Screen_Rect inside{0, 0, room.width(), room.height()};
+  int x = sub->x(), y = sub->y(), width = sub->width(), height = sub->height();
+  Keep_Within(inside, {}, x, y, width, height);
+  if (width != sub->width() || height != sub->height()) sub->resize(width, height);
+  x = sub->x(), y = sub->y(), width = sub->width(), height = sub->height();
+  Keep_Within(inside, {}, x, y, width, height);
+  if (x != sub->x() || y != sub->y()) sub->move(x, y);
+}
+
+class Area_Watch : public QObject {
+ public:
+  static void Watch(QMdiArea* area) {
+    static Area_Watch* watch = new Area_Watch;   // lives as long as the application
+    area->viewport()->installEventFilter(watch);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Resize) return false;
+    auto* viewport = qobject_cast<QWidget*>(o);
+    auto* area = viewport ? qobject_cast<QMdiArea*>(viewport->parentWidget()) : nullptr;
+    if (area)
+      for (QMdiSubWindow* sub : area->subWindowList()) Keep_In_Area(sub);
+    return false;
+  }
+};
 
 // ---------------------------------------------------------------- windows
 class Canvas : public QWidget {
@@ -269,6 +431,91 @@ class Picture_Area : public QWidget {
   bool file_ = false;
 };
 
+// The parts of a status bar side by side: each takes its share of the bar's width, and a
+// part whose text needs more than its share takes it from the parts with room to spare, so
+// that every text is whole while the bar is wide enough for all of them (the share the
+// program gives was measured for another font, and a narrow window has less of it). In a
+// bar too narrow for them all the shorter texts (the captions) are served first; a text that
+// still has no room shows its start and its end with an ellipsis between them, and the
+// whole of it as the part's tip.
+class Status_Row : public QWidget {
+ public:
+  std::vector<QLabel*> parts;
+  std::vector<double> shares;
+  std::vector<QString> texts;   // what the program put into each part
+  static constexpr int Gap = 3;
+  QSize sizeHint() const override {
+    int h = 0, w = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      h = std::max(h, parts[i]->sizeHint().height());
+      w += Need(i) + Gap;
+    }
+    return {w, h};
+  }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+  bool Shown_Whole(std::size_t i) const { return i < parts.size() && Need(i) <= parts[i]->width(); }
+  void Lay_Out() {
+    const int n = static_cast<int>(parts.size());
+    if (n == 0) return;
+    const int room = std::max(0, width() - Gap * (n - 1));
+    std::vector<int> want(n), need(n), got(n);
+    long short_by = 0, spare = 0, needed = 0;
+    for (int i = 0; i < n; ++i) {
+      const double share = i < static_cast<int>(shares.size()) ? shares[i] : 1.0 / n;
+      want[i] = static_cast<int>(std::lround(share * room));
+      need[i] = Need(static_cast<std::size_t>(i));
+      needed += need[i];
+      if (need[i] > want[i]) short_by += need[i] - want[i];
+      else spare += want[i] - need[i];
+    }
+    if (needed <= room) {
+      // room for every text: the parts short of it take it from those with room to spare
+      const double take = spare > 0 ? static_cast<double>(short_by) / spare : 0;
+      for (int i = 0; i < n; ++i)
+        got[i] = need[i] > want[i] ? need[i] : want[i] - static_cast<int>(std::ceil((want[i] - need[i]) * take));
+    } else {
+      // the shorter texts whole, each while it needs no more than an equal part of the room
+      // the longer ones leave; those longer share the rest as the program's shares say
+      std::vector<int> order(n);
+      for (int i = 0; i < n; ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](int a, int b) { return need[a] < need[b]; });
+      long left = room;
+      std::size_t k = 0;
+      for (; k < order.size() && static_cast<long>(need[order[k]]) * static_cast<long>(order.size() - k) <= left; ++k) {
+        got[order[k]] = need[order[k]];
+        left -= need[order[k]];
+      }
+      double rest_share = 0;
+      for (std::size_t j = k; j < order.size(); ++j) rest_share += std::max(1, want[order[j]]);
+      for (std::size_t j = k; j < order.size(); ++j)
+        got[order[j]] = static_cast<int>(std::floor(left * std::max(1, want[order[j]]) / rest_share));
+    }
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i == n - 1) got[i] = std::max(0, width() - x);   // the last part takes what is left
+      parts[i]->setGeometry(x, 0, got[i], height());
+      x += got[i] + Gap;
+      const QString whole = i < static_cast<int>(texts.size()) ? texts[i] : QString();
+      QLabel* l = parts[i];
+      const bool fits = Need(static_cast<std::size_t>(i)) <= got[i];
+      const int inner = std::max(0, got[i] - (Need(static_cast<std::size_t>(i)) - Advance(l, whole)));
+      l->setText(fits ? whole : l->fontMetrics().elidedText(whole, Qt::ElideMiddle, inner));
+      l->setToolTip(fits ? QString() : whole);
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Lay_Out(); }
+
+ private:
+  static int Advance(const QLabel* l, const QString& t) { return l->fontMetrics().horizontalAdvance(t); }
+  int Need(std::size_t i) const {
+    const QLabel* l = parts[i];
+    const QString t = i < texts.size() ? texts[i] : QString();
+    return t.isEmpty() ? 0 : Advance(l, t) + 2 * l->frameWidth() + 2 * l->margin() + 6;
+  }
+};
+
 class Main_Window : public QMainWindow {
  public:
   explicit Main_Window(int win) : win_(win) {}
@@ -277,6 +524,7 @@ class Main_Window : public QMainWindow {
   Canvas* canvas = nullptr;
   QPlainTextEdit* editor = nullptr;
   std::vector<QLabel*> status;
+  Status_Row* status_row = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -361,11 +609,18 @@ class Dialog_Window : public QDialog {
   std::map<int, QButtonGroup*> groups;
   bool syncing = false;
   bool grows = false;           // a field of it takes the room it is given (a view, a text area)
+  QWidget* side_panel = nullptr;   // the fields beside its view, if it has one
 
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     Request_Close();
+  }
+  // In a narrow window the fields beside a view take no more than a little over half of the
+  // width (they scroll), so that the view keeps a part a user can read.
+  void resizeEvent(QResizeEvent* e) override {
+    QDialog::resizeEvent(e);
+    if (side_panel) side_panel->setMaximumWidth(std::max(side_panel->minimumWidth(), width() * 11 / 20));
   }
   void reject() override { Escape_Pressed(id_); }   // Escape: the kit decides whether it closes
 
@@ -531,12 +786,18 @@ class Qt_Backend final : public Backend {
   static void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // a window manager frames and moves the windows a moment later: what it does in that
-    // time is what a user sees
+    // time, and where the kit puts each window once it is framed, is what a user sees (a
+    // window the window manager has not framed after a second is looked at as it is)
     if (QGuiApplication::platformName() == "xcb")
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 60; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        bool framing = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          framing = framing || (top->isVisible() && top->property("kit_framing").toBool());
+        if (i >= 3 && !framing) break;
       }
+    for (int i = 0; i < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
   static bool On_Screen(const QWidget* w) {
@@ -586,9 +847,25 @@ class Qt_Backend final : public Backend {
       else if (main && !screen.isEmpty() && (size.width() > screen.width() || size.height() > screen.height()))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than the screen");
+      // the whole frame, title bar and borders included, on the screen the window is on
+      if (!Sized_By_User(top)) {
+        const QRect frame = top->frameGeometry(), free = Free_Area_Of(top);
+        if (!free.isEmpty() && !free.contains(frame))
+          Say("fault: " + who + " goes off the screen: its frame is " + Rect_Text(frame) + ", the screen's free area " +
+              Rect_Text(free));
+      }
+      for (QMdiSubWindow* sub : top->findChildren<QMdiSubWindow*>()) {
+        if (!sub->isVisible() || !sub->mdiArea() || sub->isMaximized() || sub->isMinimized()) continue;
+        const QRect area = sub->mdiArea()->viewport()->rect();
+        if (!area.contains(sub->geometry()))
+          Say("fault: " + Describe(sub->widget() ? sub->widget() : sub) +
+              " goes out of its main window's client area: it is " + Rect_Text(sub->geometry()) + " in " +
+              Rect_Text(area));
+      }
       // (a dialog the program placed stands where it asked)
       if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip) && !top->property("kit_placed").toBool())
-        Say("fault: " + who + " covers the main window's menu");
+        Say("fault: " + who + " covers the main window's menu (its frame is " + Rect_Text(top->frameGeometry()) +
+            ", the menu " + Rect_Text(strip) + ")");
       if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
       // a box or dialog of its own tells in its title bar what it is about
       if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && top->windowTitle().trimmed().isEmpty())
@@ -993,6 +1270,12 @@ class Qt_Backend final : public Backend {
   int Message_Box(const Box_Request& r) override {
     QMessageBox box;
     Build_Box(box, r);
+    // placed as the kit's dialogs are (below the main window's menu), in the size its text
+    // gives it
+    box.ensurePolished();
+    box.adjustSize();
+    Frame_Watch::Watch(&box);
+    Place_Dialog(&box);
     if (g_scripted) {
       // Shown while the script's answer is taken, so that it is looked at as any window.
       box.setWindowModality(Qt::NonModal);
@@ -1169,10 +1452,13 @@ class Qt_Backend final : public Backend {
         // root's client area, as a child window does, instead of beside an empty window.
         QMdiSubWindow* sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub->resize(QSize(i.width, i.height).boundedTo(area->size().expandedTo(QSize(160, 120))));
-        sub->move(std::max(0, std::min(i.x, area->width() - 160)), std::max(0, std::min(i.y, area->height() - 80)));
+        sub->resize(i.width, i.height);
+        sub->move(i.x, i.y);
         w->show();
         sub->show();
+        // inside the area once it is laid out in its window
+        QPointer<QMdiSubWindow> keep(sub);
+        QTimer::singleShot(0, sub, [keep] { Keep_In_Area(keep.data()); });
         if (g_scripted) return;
         Win_Message m;
         m.win = win;
@@ -1185,9 +1471,11 @@ class Qt_Backend final : public Backend {
       // A window of a tool bar and a status bar (a client area a few pixels high) shows no
       // empty band between them.
       if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 0);
-      w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false)));
-      if (i.x >= 0 && i.y >= 0) Move_Frame(w, QPoint(i.x, i.y), Frame_Margins(w));
+      w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false, w)));
+      Move_Frame(w, QPoint(i.x, i.y));
       if (win != 0) Keep_Clear_Of_Main_Menu(w);
+      else Keep_On_Screen(w);
+      Frame_Watch::Watch(w);
       w->show();
       if (g_scripted) return;
       Win_Message m;
@@ -1209,6 +1497,7 @@ class Qt_Backend final : public Backend {
       return nullptr;
     auto* area = new QMdiArea;
     area->setBackground(root->palette().window());
+    Area_Watch::Watch(area);
     root->setCentralWidget(area);   // the unused canvas goes
     root->canvas = nullptr;
     return area;
@@ -1227,6 +1516,8 @@ class Qt_Backend final : public Backend {
       child->setParent(nullptr, Qt::Window);
       child->resize(size);
       child->move(at);
+      Keep_On_Screen(child);
+      Frame_Watch::Watch(child);
       child->show();
     }
     if (!host->canvas) {
@@ -1249,48 +1540,58 @@ class Qt_Backend final : public Backend {
     return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
   }
   // A new top-level window or dialog never covers the main window's menu: it is moved down
-  // below it (and made shorter when the screen ends first).
-  // The title bar and borders around window w: what the window system gives once it has
-  // framed w; before that (a window manager frames a new window a while after it is shown)
-  // the main window's frame stands for it.
-  QMargins Frame_Margins(QWidget* w) {
-    const auto of = [](QWidget* x) {
-      const QRect f = x->frameGeometry(), g = x->geometry();
-      return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    };
-    QMargins m = of(w);
-    auto it = windows.find(0);
-    if (m.isNull() && it != windows.end() && it->second.get() != w && it->second->isVisible()) m = of(it->second.get());
-    // the first window of a program under a window manager: a title bar's height
-    if (m.isNull() && QGuiApplication::platformName() == "xcb")
-      m = QMargins(1, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 2, 1, 1);
-    return m;
-  }
+  // below it (and made shorter when the screen ends first, down to a height that still
+  // shows a few lines of its fields, which then scroll); then it is kept on the screen.
   void Keep_Clear_Of_Main_Menu(QWidget* w) {
     const QRect strip = Main_Menu_Strip();
-    if (strip.isEmpty()) return;
-    const QMargins m = Frame_Margins(w);
-    const QRect g = w->geometry().marginsAdded(m);
-    if (!g.intersects(strip)) return;
-    const int y = strip.bottom() + 1;
-    Move_Frame(w, QPoint(g.left(), y), m);
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      // the whole frame within the screen: a window manager moves a taller one up, over the menu
-      const int room = s->availableGeometry().bottom() - m.bottom() - (y + m.top()) + 1;
-      if (room > 100 && w->height() > room) w->resize(w->width(), room);
+    if (!strip.isEmpty()) {
+      const QRect f = w->frameGeometry();
+      int y = f.top();
+      if (f.intersects(strip)) {
+        y = strip.bottom() + 1;
+        Move_Frame(w, QPoint(f.left(), y));
+      }
+      // one that stands under the menu and goes past the end of the screen is made shorter
+      // (a window manager would move it up, over the menu)
+      const bool under = f.left() <= strip.right() && f.right() >= strip.left() && y > strip.bottom();
+      const QMargins m = Frame_Margins(w);
+      const int room = Free_Area_Of(w).bottom() - m.bottom() - (y + m.top()) + 1;
+      if (under && room > 100 && w->height() > room) w->resize(w->width(), room);
     }
+    Keep_On_Screen(w);
+  }
+  // Where the kit puts a dialog the program gives no place: across the middle of the main
+  // window, just below its menu and tool bars (the middle of the screen when no main window
+  // is shown), then clear of the menu and on the screen.
+  void Place_Dialog(QWidget* d) {
+    const QRect free = Free_Area_Of(d);
+    const QSize frame = d->size().grownBy(Frame_Margins(d));
+    QPoint p(free.center().x() - frame.width() / 2, free.center().y() - frame.height() / 2);
+    auto it = windows.find(0);
+    if (it != windows.end() && it->second->isVisible() && !(Window_Query(0).flags & Win_Hidden)) {
+      const QRect strip = Main_Menu_Strip();
+      p = QPoint(it->second->frameGeometry().center().x() - frame.width() / 2, strip.bottom() + 1);
+    }
+    Move_Frame(d, p);
+    Keep_Clear_Of_Main_Menu(d);
+  }
+  // A window the window manager has just framed, put again where the kit puts it now that
+  // its frame is known (a window manager may also have taken the corner it was given for
+  // that of its client area): a dialog, box or child window the program gave no place below
+  // the main window's menu, and every window whole on the screen.
+  void Placed_With_Frame(QWidget* w) {
+    auto* m = dynamic_cast<Main_Window*>(w);
+    if ((m && m->win_ == 0) || w->property("kit_placed").toBool()) Keep_On_Screen(w);
+    else Keep_Clear_Of_Main_Menu(w);
+    // a window fitted to its form within the kit's allowance for a frame takes the room the
+    // real frame leaves
+    if (m && m->property("kit_fits").toBool()) Fit_Later(m, false);
   }
   // Window w with the top left corner of its frame at p, moved back as far as needed for the
   // whole frame to stand within the screen's free area.
   void Place_On_Screen(QWidget* w, QPoint p) {
-    const QMargins m = Frame_Margins(w);
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect free = s->availableGeometry();
-      const QSize frame = w->size().grownBy(m);
-      p.setX(std::max(free.left(), std::min(p.x(), free.right() + 1 - frame.width())));
-      p.setY(std::max(free.top(), std::min(p.y(), free.bottom() + 1 - frame.height())));
-    }
-    Move_Frame(w, p, m);
+    Move_Frame(w, p);
+    Keep_On_Screen(w);
   }
   // The layouts of dialog d computed again from its fields as they are now (a scroll area
   // does not hear of its body's new hint by itself).
@@ -1301,16 +1602,19 @@ class Qt_Backend final : public Backend {
   }
   // A window whose content is a form is as large as the form and the menu bar, tool bars and
   // status bar around it need (within the screen), once they are laid out: at first exactly
-  // that, later (a tool bar added) no smaller than it.
+  // that, later (a tool bar added, the form loaded again) no smaller than it. A window its
+  // user has maximised keeps the whole screen.
   void Fit_Later(Main_Window* w, bool first) {
     QPointer<Main_Window> keep(w);
     QTimer::singleShot(0, w, [keep, first] {
       if (!keep || !keep->property("kit_fits").toBool()) return;
       Main_Window* w = keep.data();
+      if (Sized_By_User(w)) return;
       auto* d = dynamic_cast<Dialog_Window*>(w->centralWidget());
       if (!d) return;
       Lay_Out_Again(d);
-      QSize want = d->sizeHint();
+      const QSize form = d->sizeHint();
+      QSize want = form;
       int bars = 0;
       if (w->menuWidget()) {
         want.setWidth(std::max(want.width(), w->menuWidget()->sizeHint().width()));
@@ -1327,22 +1631,28 @@ class Qt_Backend final : public Backend {
       }
       if (w->statusBar() && !w->statusBar()->isHidden()) bars += w->statusBar()->sizeHint().height();
       want.setHeight(want.height() + bars);
-      // a form taller than the screen scrolls: room for its scroll bar beside it
-      if (want.height() > Largest_Size(false).height())
-        want.setWidth(want.width() + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
-      want = want.boundedTo(Largest_Size(false));
+      // a form taller or wider than the screen scrolls: room for its scroll bars
+      const QSize largest = Largest_Size(false, w);
+      const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+      if (want.height() > largest.height()) want.setWidth(want.width() + bar);
+      if (form.width() > largest.width()) want.setHeight(want.height() + bar);
+      want = want.boundedTo(largest);
       // a window its user has resized since is only ever made larger
-      const bool kept = first || w->property("kit_fitted").toSize() == w->size();
-      if (!kept) want = want.expandedTo(w->size());
+      const QVariant fitted = w->property("kit_fitted");
+      const bool kept = (first && !fitted.isValid()) || fitted.toSize() == w->size();
+      if (!kept) want = want.expandedTo(w->size()).boundedTo(largest.expandedTo(w->size()));
       if (want != w->size()) w->resize(want);
-      w->setProperty("kit_fitted", want);
+      w->setProperty("kit_fitted", w->size());
+      Keep_On_Screen(w);
     });
   }
   // The size of a dialog that wants `want`: a dialog taller than the largest one scrolls
   // its fields, and has the room for the scroll bar beside them.
   static QSize With_Scroll_Bar(QWidget* d, QSize want) {
-    if (want.height() > Largest_Size(true).height())
-      want.setWidth(want.width() + d->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    const QSize largest = Largest_Size(true, d);
+    const int bar = d->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    if (want.height() > largest.height()) want.setWidth(want.width() + bar);
+    if (want.width() > largest.width()) want.setHeight(want.height() + bar);
     return want;
   }
   // A dialog on the screen whose fields came to need more room (a text put into it after it
@@ -1357,12 +1667,13 @@ class Qt_Backend final : public Backend {
         Fit_Later(m, false);
         return;
       }
-      if (!d->isWindow()) return;
+      if (!d->isWindow() || Sized_By_User(d)) return;
       Lay_Out_Again(d);
-      const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true)).expandedTo(d->size());
+      const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true, d)).expandedTo(d->size());
       if (want == d->size()) return;
       d->resize(want);
       if (!d->property("kit_placed").toBool()) Keep_Clear_Of_Main_Menu(d);
+      else Keep_On_Screen(d);
     });
   }
   // Help files and manuals open in the desktop's viewer for their kind, from an argument
@@ -1465,10 +1776,24 @@ class Qt_Backend final : public Backend {
       for (QToolBar* tb : w->findChildren<QToolBar*>())
         if (w->toolBarArea(tb) == Qt::TopToolBarArea || w->toolBarArea(tb) == Qt::BottomToolBarArea)
           need = std::max(need, tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent));
-      const int frame = std::max(0, w->frameGeometry().width() - w->width());
-      if (need > w->width()) w->resize(std::min(need, Largest_Size(false).width() - frame), w->height());
+      if (need > w->width() && !Sized_By_User(w)) w->resize(std::min(need, Largest_Size(false, w).width()), w->height());
+      Keep_On_Screen(w);
     }
     if (w->property("kit_fits").toBool()) Fit_Later(w, false);
+    // the windows on the screen keep clear of the main window's menu and tool bars as they
+    // are now, once they are laid out
+    if (win == 0) QTimer::singleShot(0, w, [this] { Keep_All_Clear_Of_Main_Menu(); });
+  }
+  // Every window and box on the screen but the main window, which the program gave no place,
+  // clear of the main window's menu and tool bars.
+  void Keep_All_Clear_Of_Main_Menu() {
+    auto root = windows.find(0);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || (root != windows.end() && top == root->second.get()) ||
+          top->property("kit_placed").toBool() || !top->property("kit_watched").toBool())
+        continue;
+      Keep_Clear_Of_Main_Menu(top);
+    }
   }
   // What a tool-bar button shows: its tip, else the caption of the menu item it sends (the
   // '&' marks and the accelerator after a tab left out), else its picture's name; never
@@ -1501,39 +1826,28 @@ class Qt_Backend final : public Backend {
     Main_Window* w = Window_Widget(win);
     int n = Status_Bar_Count(win);
     if (part == 0 && w->property("kit_fits").toBool()) Fit_Later(w, false);   // the bar's room
-    if (part == 0) {
-      // New parts: each takes its share of the width (the stretch decides, not the text) and
-      // a sunken frame for style 1.
-      for (QLabel* l : w->status) {
-        w->statusBar()->removeWidget(l);
-        delete l;
+    if (part == 0 || !w->status_row || static_cast<int>(w->status.size()) != n) {
+      // New parts, each with a sunken frame for style 1, in a row that gives each its share
+      if (!w->status_row) {
+        w->status_row = new Status_Row;
+        w->statusBar()->addWidget(w->status_row, 1);
       }
+      for (QLabel* l : w->status) delete l;
       w->status.clear();
-      const std::vector<double> share = Status_Bar_Fractions(win);
       const std::vector<int> style = Status_Bar_Styles(win);
       for (int i = 0; i < n; ++i) {
-        QLabel* l = new QLabel;
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QLabel* l = new QLabel(w->status_row);
         if (i < static_cast<int>(style.size()) && style[i] == 1) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        const int stretch = i < static_cast<int>(share.size()) ? static_cast<int>(std::lround(share[i] * 10000)) : 1;
-        w->statusBar()->addWidget(l, std::max(stretch, 1));
+        l->show();
         w->status.push_back(l);
       }
+      w->status_row->parts = w->status;
+      w->status_row->shares = Status_Bar_Fractions(win);
+      w->status_row->updateGeometry();
     }
-    while (static_cast<int>(w->status.size()) < n) {
-      QLabel* l = new QLabel;
-      w->statusBar()->addWidget(l, 1);
-      w->status.push_back(l);
-    }
-    for (int i = 0; i < static_cast<int>(w->status.size()); ++i) {
-      QLabel* l = w->status[i];
-      l->setText(Q(Status_Bar_Text(win, i + 1)));
-      // A part is at least as wide as a caption in it ("Cell Parameters:"): the share the
-      // program gives was measured for a narrower font. A long value (a folder) keeps to
-      // its share.
-      const int text = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin() + 4;
-      l->setMinimumWidth(std::min(text, 160));
-    }
+    w->status_row->texts.clear();
+    for (int i = 0; i < static_cast<int>(w->status.size()); ++i) w->status_row->texts.push_back(Q(Status_Bar_Text(win, i + 1)));
+    w->status_row->Lay_Out();
   }
   void Editor_Changed(int win) override {
     if (!Window_Query(win).open) return;
@@ -1921,6 +2235,7 @@ class Qt_Backend final : public Backend {
       // small window, where the view keeps the larger part
       panel->setMinimumWidth(std::min(form->sizeHint().width() + panel->verticalScrollBar()->sizeHint().width() + 4, 240));
       panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      d->side_panel = panel;
       if (view) side->addWidget(view, 1);
       side->addWidget(panel, 0);
       if (pane) {
@@ -2116,7 +2431,8 @@ class Qt_Backend final : public Backend {
           if (auto* m = dynamic_cast<Main_Window*>(pa->window()); m && m->property("kit_fits").toBool()) {
             m->setProperty("kit_fits", false);
             const Window_Info wi = Window_Query(m->win_);
-            m->resize(QSize(wi.width, wi.height).boundedTo(Largest_Size(false)));
+            if (!Sized_By_User(m)) m->resize(QSize(wi.width, wi.height).boundedTo(Largest_Size(false, m)));
+            Keep_On_Screen(m);
           }
         }
         // laid out at once, so that the program measures the area it is given
@@ -2216,20 +2532,20 @@ class Qt_Backend final : public Backend {
       QSize want = d->sizeHint();
       const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
       want.setWidth(std::max(want.width(), title));
-      d->resize(With_Scroll_Bar(d, want).boundedTo(Largest_Size(true)));
+      d->resize(With_Scroll_Bar(d, want).boundedTo(Largest_Size(true, d)));
       int px = 0, py = 0;
       const bool placed = Dialog_Placed(id, px, py);
       d->setProperty("kit_placed", placed);
+      Frame_Watch::Watch(d);   // kept on the screen once the window manager has framed it
       if (placed) {
         // where the program puts it, its whole frame on the screen
         Place_On_Screen(d, QPoint(px, py));
-        d->show();
-        Place_On_Screen(d, QPoint(px, py));   // its frame as the window system gives it
+      } else if (d->property("kit_shown").toBool()) {
+        Keep_Clear_Of_Main_Menu(d);   // where it stood before (its user may have moved it)
       } else {
-        Keep_Clear_Of_Main_Menu(d);
-        d->show();
-        Keep_Clear_Of_Main_Menu(d);   // its frame as the window system gives it
+        Place_Dialog(d);
       }
+      d->setProperty("kit_shown", true);
     }
     d->show();
     d->raise();
@@ -2313,6 +2629,7 @@ bool Use(int argc, char** argv) {
   }
   if (!g_qt) {
     g_qt = new Qt_Backend;
+    Frame_Watch::Framed = [](QWidget* w) { g_qt->Placed_With_Frame(w); };
     // The focus leaving one field of a dialog for another: the program hears of it as a
     // field change whose focus field differs from the field left.
     QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* old_w, QWidget* now_w) {
@@ -2343,6 +2660,8 @@ bool Use(int argc, char** argv) {
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     QSize z = s->size();
     Set_Screen_Size(z.width(), z.height());
+    const QRect free = s->availableGeometry();
+    Set_Screen_Free_Area({free.x(), free.y(), free.width(), free.height()});
   }
   return true;
 }
@@ -2589,14 +2908,13 @@ std::vector<bool> Status_Part_Sunken(int win) {
 }
 std::string Status_Part_Text(int win, int part) {
   Main_Window* w = Window_Of(win);
-  if (!w || part < 1 || part > static_cast<int>(w->status.size())) return {};
-  return w->status[static_cast<std::size_t>(part - 1)]->text().toStdString();
+  if (!w || !w->status_row || part < 1 || part > static_cast<int>(w->status_row->texts.size())) return {};
+  return S(w->status_row->texts[static_cast<std::size_t>(part - 1)]);
 }
 bool Status_Part_Shown_Whole(int win, int part) {
   Main_Window* w = Window_Of(win);
-  if (!w || part < 1 || part > static_cast<int>(w->status.size())) return false;
-  const QLabel* l = w->status[static_cast<std::size_t>(part - 1)];
-  return l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
+  if (!w || !w->status_row || part < 1) return false;
+  return w->status_row->Shown_Whole(static_cast<std::size_t>(part - 1));
 }
 bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);
@@ -2612,17 +2930,19 @@ std::vector<std::string> Toolbar_Texts(int win) {
   return out;
 }
 namespace {
+bool Rect_Out(const QRect& r, int& x, int& y, int& width, int& height) {
+  x = r.x();
+  y = r.y();
+  width = r.width();
+  height = r.height();
+  return true;
+}
 bool Geometry_Of(QWidget* w, int& x, int& y, int& width, int& height) {
   if (!w || !w->isVisible()) return false;
   // a child window inside its root's client area: where it is on the screen
   const bool inside = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr;
   if (!w->isWindow() && !inside) return false;
-  const QRect g = inside ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : w->geometry();
-  x = g.x();
-  y = g.y();
-  width = g.width();
-  height = g.height();
-  return true;
+  return Rect_Out(inside ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : w->geometry(), x, y, width, height);
 }
 }  // namespace
 bool Window_Geometry(int win, int& x, int& y, int& width, int& height) {
@@ -2645,6 +2965,30 @@ bool Dialog_Frame_Origin(int dialog, int& x, int& y) {
   x = p.x();
   y = p.y();
   return true;
+}
+namespace {
+bool Frame_Of(QWidget* w, int& x, int& y, int& width, int& height) {
+  return w && w->isVisible() && w->isWindow() && Rect_Out(w->frameGeometry(), x, y, width, height);
+}
+}  // namespace
+bool Window_Frame_Geometry(int win, int& x, int& y, int& width, int& height) {
+  return Frame_Of(Window_Of(win), x, y, width, height);
+}
+bool Dialog_Frame_Geometry(int dialog, int& x, int& y, int& width, int& height) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  return it != g_qt->dialogs.end() && Frame_Of(it->second.data(), x, y, width, height);
+}
+bool Maximise_Window(int win) {
+  Main_Window* w = Window_Of(win);
+  if (!w || !w->isVisible() || !w->isWindow()) return false;
+  w->showMaximized();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return true;
+}
+bool Window_Maximised(int win) {
+  Main_Window* w = Window_Of(win);
+  return w && w->isVisible() && (w->windowState() & Qt::WindowMaximized);
 }
 std::vector<std::string> Screen_Faults() {
   std::vector<std::string> lines, faults;

@@ -79,6 +79,13 @@ bool Window_Stands_Alone(int win);
 bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
 // The top left corner of a shown dialog's frame (its title bar's corner) on the screen.
 bool Dialog_Frame_Origin(int dialog, int& x, int& y);
+// Where the whole of a window or dialog standing alone is on the screen, its frame (title
+// bar and borders) included; false when it is not shown or stands inside another window.
+bool Window_Frame_Geometry(int win, int& x, int& y, int& width, int& height);
+bool Dialog_Frame_Geometry(int dialog, int& x, int& y, int& width, int& height);
+// The window maximised, as a user does by its title bar, and whether it is.
+bool Maximise_Window(int win);
+bool Window_Maximised(int win);
 // The bottom of the main window's title, menu bar and tool bars on the screen (pixels).
 int Main_Menu_Bottom();
 // The faults the checks of a scripted run (RVS_KIT_CHECK) find on the screen now, one line

@@ -393,6 +393,96 @@ TEST_F(Kit, ADisabledTabPageCannotBeTurnedTo) {
 
 // A dialog shown at a place the program gives stands there, kept on the screen; the
 // transcript says where.
+// Every window stands whole within the screen's free area, frame included: one asked for
+// larger than the free area less the frame is made that large, one placed partly off it is
+// moved back onto it; without a size a window takes three quarters of the screen, and on a
+// small screen what the free area holds up to 1024 x 768. The transcript shows the size given.
+TEST_F(Kit, WindowsOpenWholeWithinTheFreeAreaOfTheScreen) {
+  using namespace kit;
+  struct Case {
+    int screen_w, screen_h;
+    Screen_Rect free;     // width 0: the whole screen
+    Window_Spec spec;
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      // the frame (8, 32, 8, 8) of the headless screen is kept room for
+      {800, 600, {}, {.title = "Kaleo Program", .width = 1000, .height = 750}, 0, 0, 784, 560},
+      {800, 600, {}, {.title = "Symmetry Calculator", .x = 20, .y = 125}, 0, 0, 784, 560},
+      {1600, 1000, {}, {.title = "Editor of PCR Files", .x = 200, .y = 125, .width = 1584, .height = 336}, 0, 125, 1584, 336},
+      {1600, 1000, {}, {.title = "valorac GUI-Interface", .x = 200, .y = 125, .width = 767, .height = 960}, 200, 0, 767, 960},
+      {1600, 1000, {}, {.title = "Rivano Suite ToolBar", .x = 10, .y = 10, .width = 1064, .height = 1}, 10, 10, 1064, 1},
+      {1600, 1000, {}, {.title = "far", .x = 5000, .y = 4000, .width = 400, .height = 300}, 1184, 660, 400, 300},
+      {1920, 1080, {}, {.title = "Grafel"}, 232, 115, 1440, 810},
+      {1280, 800, {}, {.title = "Lumeno Ver-2.0"}, 120, 0, 1024, 760},
+      // a panel at the top of the screen: nothing stands over it
+      {1600, 1000, {0, 40, 1600, 960}, {.title = "Rivano Suite ToolBar", .x = 10, .y = 0, .width = 1064, .height = 1}, 10, 40, 1064, 1},
+      {1600, 1000, {0, 40, 1600, 960}, {.title = "tall", .width = 600, .height = 2000}, 492, 40, 600, 920},
+  };
+  for (const Case& c : cases) {
+    Set_Screen_Size(c.screen_w, c.screen_h);
+    if (c.free.width > 0) Set_Screen_Free_Area(c.free);
+    headless::Clear_Transcript();
+    WindowOpen(c.spec);
+    const Window_Info i = Window_Query(0);
+    EXPECT_EQ(i.x, c.x) << c.spec.title << " on " << c.screen_w << "x" << c.screen_h;
+    EXPECT_EQ(i.y, c.y) << c.spec.title;
+    EXPECT_EQ(i.width, c.width) << c.spec.title;
+    EXPECT_EQ(i.height, c.height) << c.spec.title;
+    EXPECT_TRUE(headless::Transcript_Contains("window 0 open \"" + c.spec.title + "\" " + std::to_string(c.width) +
+                                              "x" + std::to_string(c.height)))
+        << headless::Transcript();
+    WindowClose();
+  }
+  // child windows too, at the kit's place or the program's
+  Set_Screen_Size(800, 600);
+  WindowOpen({.title = "Selvane"});
+  int info = -1, big = -1;
+  WindowOpenChild(info, {.title = "Info Window", .height = 300});
+  WindowOpenChild(big, {.title = "Rivano listing", .x = 700, .y = 500, .width = 900, .height = 700});
+  EXPECT_EQ(Window_Query(info).x, 40);
+  EXPECT_EQ(Window_Query(info).width, 400);
+  EXPECT_EQ(Window_Query(big).x, 0);
+  EXPECT_EQ(Window_Query(big).y, 0);
+  EXPECT_EQ(Window_Query(big).width, 784);
+  EXPECT_EQ(Window_Query(big).height, 560);
+  WindowClose();
+  // a free area smaller than a frame still gives a window of one pixel
+  int x = 5, y = 5, w = 100, h = 100;
+  Keep_Within({0, 0, 10, 10}, Default_Window_Frame, x, y, w, h);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  Set_Screen_Size(1920, 1080);
+}
+
+// The headless screen's size for a scripted program comes from RVS_KIT_SCREEN; one that is no
+// size stops the start with the reason.
+TEST_F(Kit, AScriptedProgramTakesTheScreenSizeItIsGiven) {
+  using namespace kit;
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("kit_screen_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "events.txt") << "close 0\n";
+  char name[] = "kit_test";
+  char* argv[] = {name, nullptr};
+  osys::Set_Env("RVS_KIT_SCRIPT", (dir / "events.txt").string());
+  osys::Set_Env("RVS_KIT_SCREEN", "800x600");
+  EXPECT_EQ(Start_Windowed_Program(1, argv, "kit_test", nullptr), 0);
+  EXPECT_EQ(Screen_Width(), 800);
+  EXPECT_EQ(Screen_Height(), 600);
+  EXPECT_EQ(Screen_Free_Area().width, 800);
+  for (const char* bad : {"800", "800x", "x600", "0x600", "800x600x", "800x-1", "99999999999x600", "800 x 600"}) {
+    osys::Set_Env("RVS_KIT_SCRIPT", (dir / "events.txt").string());
+    osys::Set_Env("RVS_KIT_SCREEN", bad);
+    EXPECT_EQ(Start_Windowed_Program(1, argv, "kit_test", nullptr), 2) << bad;
+  }
+  osys::Set_Env("RVS_KIT_SCREEN", "");
+  osys::Set_Env("RVS_KIT_SCRIPT", "");
+  Set_Screen_Size(1920, 1080);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(Kit, ADialogShownAtAPlaceKeepsItOnTheScreen) {
   using namespace kit;
   WindowOpen({.title = "Main"});

@@ -138,18 +138,29 @@ TEST(ViewerPieces, GlyphQualityAndViewport) {
   lumeno::Set_Arrow_Head_Length(96);
   EXPECT_FLOAT_EQ(static_cast<float>(lumeno::Glyphs().Arrow_Shaft_Length), 0.7f);
   lumeno::Glyphs() = lumeno::Glyph_Parameters{};
-  // The square viewport of the larger side, centred on the smaller one.
+  // The square viewport of the larger side, centred on the smaller one, a wide view's and a
+  // tall one's (the box at the middle of the view), moved by the view's translation.
   lumeno::Reset_Scene();
-  for (auto [w, h] : {std::pair{800, 600}, std::pair{600, 800}}) {
-    lumeno::View().View_Width = w;
-    lumeno::View().View_Height = h;
+  struct Case {
+    int w, h, tx, ty;
+    GLint x, y, side;
+  };
+  for (const Case c : {Case{800, 600, 0, 0, 0, -100, 800}, Case{600, 800, 0, 0, -100, 0, 800},
+                       Case{310, 495, 0, 0, -92, 0, 495}, Case{500, 500, 0, 0, 0, 0, 500},
+                       Case{800, 600, 30, -20, 30, -120, 800}}) {
+    lumeno::View().View_Width = c.w;
+    lumeno::View().View_Height = c.h;
+    lumeno::View().View_Translation = {c.tx, c.ty};
     lumeno::Render_Frame();
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ(vp[0], 0);
-    EXPECT_EQ(vp[1], -100);
-    EXPECT_EQ(vp[2], 800);
-    EXPECT_EQ(vp[3], 800);
+    EXPECT_EQ(vp[0], c.x) << c.w << "x" << c.h;
+    EXPECT_EQ(vp[1], c.y) << c.w << "x" << c.h;
+    EXPECT_EQ(vp[2], c.side);
+    EXPECT_EQ(vp[3], c.side);
+    // the middle of the viewport is the middle of the view
+    EXPECT_NEAR(vp[0] + vp[2] / 2.0, c.tx + c.w / 2.0, 1.0);
+    EXPECT_NEAR(vp[1] + vp[3] / 2.0, c.ty + c.h / 2.0, 1.0);
   }
   lumeno::View() = lumeno::View_State{};
   lumeno::Forget_GL_Lists();

@@ -603,9 +603,10 @@ TEST_F(Qt_Kit, SplitWindowShowsADialogPaneAndADrawingPane) {
   using namespace kit;
   static const std::vector<Toolbar_Resource> bars = {{.id = 601, .buttons = {{.id = 7001, .tip = "Contour"}}}};
   Register_Toolbars(bars);
-  WindowOpen({.title = "main", .width = 300, .height = 200});
+  WindowOpen({.title = "main", .width = 760, .height = 600});
   int win = -1, panel = -1, graphics = -1;
-  WindowOpenChild(win, {.title = "Graphics in 2D", .width = 900, .height = 500});
+  // (inside the main window's client area, which shows nothing of its own)
+  WindowOpenChild(win, {.title = "Graphics in 2D", .width = 700, .height = 400});
   WindowSplit(win, {.dialog = 102, .width = 300}, {}, panel, graphics);
   ASSERT_GT(graphics, 0);
   qt::Process_Events();
@@ -833,6 +834,25 @@ TEST_F(Qt_Kit, ChildWindowsOfAnEmptyRootStandInItsClientArea) {
   EXPECT_LE(x + w, rx + rw);
   EXPECT_LE(y + h, ry + rh);
   EXPECT_TRUE(Close_Box_Asks(child));   // its close box still asks the program
+  // a main window made smaller keeps the child inside it, its close box within reach; one
+  // opened larger than the client area is made as large as it
+  ASSERT_TRUE(qt::Resize_Window(0, 360, 240));
+  ASSERT_TRUE(qt::Window_Geometry(0, rx, ry, rw, rh));
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_GE(x, rx);
+  EXPECT_LE(x + w, rx + rw);
+  EXPECT_LE(y + h, ry + rh);
+  int big = -1;
+  WindowOpenChild(big, {.title = "pattern", .x = 200, .y = 100, .width = 3000, .height = 2000});
+  qt::Process_Events();
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Window_Geometry(big, x, y, w, h));
+  EXPECT_FALSE(qt::Window_Stands_Alone(big));
+  EXPECT_GE(x, rx);
+  EXPECT_GE(y, qt::Main_Menu_Bottom());
+  EXPECT_LE(x + w, rx + rw);
+  EXPECT_LE(y + h, ry + rh);
+  WindowCloseChild(big);
   // the root draws: the child stands beside it again
   WindowSelect(0);
   IGrSelect(Target_Window, 0);
@@ -867,5 +887,140 @@ TEST_F(Qt_Kit, GridColumnsAreAsWideAsTheirCells) {
   EXPECT_TRUE(qt::Cell_Shown_Whole(131, 1034, 1, 1));
 }
 
-}  // namespace
+// Processes what the window system does with new windows: under a window manager, which
+// frames a window a moment after it is shown, until it has done so.
+void Settle_Windows() {
+  kit::qt::Process_Events();
+  if (std::getenv("DISPLAY") == nullptr) return;
+  for (int i = 0; i < 15; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kit::qt::Process_Events();
+  }
+}
 
+bool On_Free_Area(int x, int y, int width, int height) {
+  const kit::Screen_Rect free = kit::Screen_Free_Area();
+  return x >= free.x && y >= free.y && x + width <= free.x + free.width && y + height <= free.y + free.height;
+}
+
+// Every window and dialog stands whole on the screen, title bar and borders included: a form
+// window placed so that it would end beyond the screen's edge and wider than the screen, a
+// dialog taller than the screen (its fields scroll, its buttons stay in reach) and a child
+// window asked for larger than the screen are moved and made smaller as far as needed.
+TEST_F(Qt_Kit, WindowsAndDialogsStandWholeOnTheScreen) {
+  using namespace kit;
+  static std::vector<Dialog_Resource> d;
+  std::vector<Control_Row> rows;
+  for (int i = 0; i < 60; ++i) {
+    rows.push_back({.id = 1100 + 2 * i, .kind = Ctl_Label, .caption = "Parameter " + std::to_string(i + 1) + ":"});
+    rows.push_back({.id = 1101 + 2 * i, .kind = Ctl_Real_Edit, .caption = "0.0"});
+  }
+  rows.push_back({.id = 1, .kind = Ctl_Push_Button, .caption = "OK"});
+  d = {{.id = 160, .caption = "Many Parameters", .rows = rows},
+       {.id = 161, .caption = "", .rows = {{.id = 1001, .kind = Ctl_Label, .caption = std::string(300, 'W')},
+                                          {.id = 1002, .kind = Ctl_Push_Button, .caption = "Run"}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Editor of PCR Files", .x = 200, .y = 125, .dialog = 161});
+  Settle_Windows();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Frame_Geometry(0, x, y, w, h));
+  EXPECT_TRUE(On_Free_Area(x, y, w, h)) << w << "x" << h << " at " << x << "," << y;
+  EXPECT_GT(w, Screen_Free_Area().width * 9 / 10);   // as wide as the screen lets it be
+  EXPECT_TRUE(qt::Widget_Shown(161, 1002));
+
+  WDialogLoad(160);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Settle_Windows();
+  ASSERT_TRUE(qt::Dialog_Frame_Geometry(160, x, y, w, h));
+  EXPECT_TRUE(On_Free_Area(x, y, w, h)) << w << "x" << h << " at " << x << "," << y;
+  int bw = 0, bh = 0;
+  EXPECT_TRUE(qt::Field_Size(160, 1, bw, bh));
+  WDialogUnload(160);
+
+  int child = -1;
+  WindowOpenChild(child, {.title = "Rivano listing", .x = 100, .y = 100, .width = 5000, .height = 4000});
+  WEditFile("", Edit_Modeless | Edit_Read_Only);
+  Settle_Windows();
+  EXPECT_TRUE(qt::Window_Stands_Alone(child));
+  ASSERT_TRUE(qt::Window_Frame_Geometry(child, x, y, w, h));
+  EXPECT_TRUE(On_Free_Area(x, y, w, h)) << w << "x" << h << " at " << x << "," << y;
+  // the kit's model holds the size it gave it
+  EXPECT_LE(Window_Query(child).width, Screen_Free_Area().width);
+  WindowCloseChild(child);
+}
+
+// A form window its user has maximised keeps the whole screen when the program shows its form
+// again (a file loaded again), puts longer texts into its fields and changes its status bar.
+TEST_F(Qt_Kit, AMaximisedFormWindowKeepsTheWholeScreen) {
+  using namespace kit;
+  WindowOpen({.title = "Editor of PCR Files", .dialog = 105});
+  Settle_Windows();
+  ASSERT_TRUE(qt::Maximise_Window(0));
+  Settle_Windows();
+  if (!qt::Window_Maximised(0)) GTEST_SKIP() << "the platform does not maximise windows";
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, x, y, w, h));
+  WindowOpen({.title = "Editor of PCR Files", .dialog = 105});
+  WDialogSelect(105);
+  WDialogPutString(1012, std::string(120, 'x'));
+  WStatusBarParts(3);
+  WStatusBarText(1, "/tmp/rutile");
+  Settle_Windows();
+  qt::Process_Events();
+  EXPECT_TRUE(qt::Window_Maximised(0));
+  int x2 = 0, y2 = 0, w2 = 0, h2 = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, x2, y2, w2, h2));
+  EXPECT_EQ(w2, w);
+  EXPECT_EQ(h2, h);
+}
+
+// The status bar of a narrow window: every caption whole, a long value (a folder) in the room
+// the captions leave, its start and end shown with an ellipsis and the whole of it as the
+// part's tip; the program reads back what it put. In a wide window every text is whole.
+TEST_F(Qt_Kit, AStatusBarKeepsItsCaptionsWholeInANarrowWindow) {
+  using namespace kit;
+  const int widths[] = {1200, 4350, 650, 1400, 410, 560, 425, -1};
+  const std::string long_folder = "/tmp/rvs_conformance_00012345/conformance_rivbar_missing/qt/";
+  for (const int width : {780, 560}) {
+    const std::string folder = width > 600 ? "/tmp/rutile/" : long_folder;
+    WindowOpen({.title = "Rivano Suite ToolBar", .width = width, .height = 80});
+    WStatusBarParts(8, widths);
+    WStatusBarText(1, "Working Directory:");
+    WStatusBarText(2, folder);
+    WStatusBarText(3, "Code File:");
+    WStatusBarText(4, "rutile");
+    WStatusBarText(5, "Type:");
+    WStatusBarText(6, "PCR");
+    WStatusBarText(7, "Date:");
+    WStatusBarText(8, "30/12/2026");
+    qt::Process_Events();
+    for (int part : {1, 3, 4, 5, 6, 7, 8}) EXPECT_TRUE(qt::Status_Part_Shown_Whole(0, part)) << width << " " << part;
+    EXPECT_EQ(qt::Status_Part_Shown_Whole(0, 2), width > 600) << width;
+    EXPECT_EQ(qt::Status_Part_Text(0, 2), folder);
+    for (const std::string& f : qt::Screen_Faults()) EXPECT_EQ(f.find("is cut"), std::string::npos) << f;
+    WindowClose();
+  }
+}
+
+// In a narrow window the fields beside a view scroll in a little over half of the width, and
+// the view keeps the rest, enough to read.
+TEST_F(Qt_Kit, AViewKeepsItsPartOfANarrowWindow) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 162,
+       .caption = "",
+       .rows = {{.id = 1001, .kind = Ctl_Picture, .flags = Ctl_Drawing},
+                {.id = 1002, .kind = Ctl_Label, .caption = "Generators, separated by semicolons:"},
+                {.id = 1003, .kind = Ctl_Edit, .caption = std::string(60, '0')},
+                {.id = 1004, .kind = Ctl_Label, .caption = "(Hermann-Mauguin, Hall, IT Number)   Setting:"},
+                {.id = 1005, .kind = Ctl_Edit, .caption = "a,b,c ;  0,0,0"}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Symmetry Calculator", .width = 760, .height = 500, .dialog = 162});
+  qt::Process_Events();
+  int vw = 0, vh = 0, x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, x, y, w, h));
+  ASSERT_TRUE(qt::Field_Size(162, 1001, vw, vh));
+  EXPECT_GE(vw, w * 2 / 5) << vw << " of " << w;
+}
+
+}  // namespace
