@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "lib/instrument/sxtal_settings.h"
+#include "platform/kit/gl/gl_surface.h"
+#include "platform/kit/gl/w3d.h"
 #include "platform/text/fixed_text.h"
 #include "plot/images/detector_state.h"
 #include "plot/images/model3d.h"
@@ -60,10 +62,20 @@ void BM_Model3D_200x2000(benchmark::State& state) {
   grafel::Calc_Light_Position(v);
   grafel::Model3D m;
   std::string msg;
+  kit::Gl_Surface surface;
+  if (!surface.Open(800, 600)) {
+    state.SkipWithError(surface.Message().c_str());
+    return;
+  }
   kit::Image im;
   for (auto _ : state) {
-    if (!grafel::Build_Model3D(g, v, m, msg) || !grafel::Render_Model3D(m, v, 800, 600, im, msg))
-      state.SkipWithError(msg.c_str());
+    // What the 3D model window does: the model into the kit's 3D layer, rendered there.
+    if (!grafel::Build_Model3D(g, v, m, msg) || !grafel::Model3D_To_Kit(m, msg)) state.SkipWithError(msg.c_str());
+    kit::W3dObserver(v.observer[0], v.observer[1], v.observer[2]);
+    kit::W3dLight(v.light[0], v.light[1], v.light[2]);
+    kit::W3dFieldOfView(v.field_of_view);
+    if (!kit::W3dRender(v.render_method)) state.SkipWithError(kit::W3d_Message().c_str());
+    im = surface.Read_Image();
     benchmark::DoNotOptimize(im.rgb.data());
   }
 }

@@ -36,8 +36,6 @@ std::vector<Constraint_Relation> Build_Constraint_Relations(const std::string& k
 // The text of one relation's head or member: the name, then "Factor:" and the multiplier
 // written (f12.4), from column 30 (head) or 28 (member).
 std::string Relation_Label(const std::string& name, float factor, bool head);
-// The tree of a kind as lines: heads, and members indented by two blanks.
-std::string Constraint_Tree_Text(const std::string& kind);
 
 // Frees every item of a relation (head and members get the codeword 1.0: refined alone).
 void Free_Relation(Constraint_Relation& r);

@@ -138,15 +138,6 @@ std::vector<Constraint_Relation> Build_Constraint_Relations(const std::string& k
   return rel;
 }
 
-std::string Constraint_Tree_Text(const std::string& kind) {
-  std::string t;
-  for (const Constraint_Relation& r : Build_Constraint_Relations(kind)) {
-    t += Relation_Label(r.head.name, Multiplier_Of(*r.head.code), true) + "\n";
-    for (const Coded_Item& mbr : r.members) t += "  " + Relation_Label(mbr.name, Multiplier_Of(*mbr.code), false) + "\n";
-  }
-  return t;
-}
-
 void Free_Relation(Constraint_Relation& r) {
   if (r.head.code) *r.head.code = 1.0f;
   for (Coded_Item& m : r.members) *m.code = 1.0f;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/patterns/pattern_slots.h"
+#include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/frame/settings.h"
 #include "lib/cell/cell_conversions.h"
@@ -30,7 +31,6 @@
 
 namespace cardel {
 
-int Editor_Atom_Limit_For_Import();
 void Set_Up_Imported_Model(const gemlat::Cell_Type& cell, const gemlat::Space_Group_Type& spg, const gemlat::Atom_List_Type& atoms);
 
 namespace {
@@ -87,9 +87,9 @@ bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& 
                 : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
-  if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
+  if (atoms.N_Atoms > Editor_Atom_Limit() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
     error = "The file holds " + std::to_string(atoms.N_Atoms) + " atoms: the editor holds at most " +
-            std::to_string(Editor_Atom_Limit_For_Import());
+            std::to_string(Editor_Atom_Limit());
     return false;
   }
   Set_Up_Imported_Model(cell, spg, atoms);
@@ -170,9 +170,9 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
                 : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
-  if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
+  if (atoms.N_Atoms > Editor_Atom_Limit() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
     error = "The file holds " + std::to_string(atoms.N_Atoms) + " atoms: the editor holds at most " +
-            std::to_string(Editor_Atom_Limit_For_Import());
+            std::to_string(Editor_Atom_Limit());
     return false;
   }
   Set_Up_Imported_Model(cell, spg, atoms);
@@ -268,8 +268,8 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
                 : ftext::Trimmed_Both(gemlat::Symmetry_Error_Message);
     return false;
   }
-  if (static_cast<int>(atoms.size()) > Editor_Atom_Limit_For_Import()) {
-    error = "The file holds " + std::to_string(atoms.size()) + " atoms: the editor holds at most " + std::to_string(Editor_Atom_Limit_For_Import());
+  if (static_cast<int>(atoms.size()) > Editor_Atom_Limit()) {
+    error = "The file holds " + std::to_string(atoms.size()) + " atoms: the editor holds at most " + std::to_string(Editor_Atom_Limit());
     return false;
   }
   gemlat::Cell_Type c;
@@ -369,8 +369,6 @@ void Select_Shelx_File() {
   Set_Menu_Items_State(true);
   Update_Status_Line();
 }
-
-int Editor_Atom_Limit_For_Import() { return std::min(830, rivano::lim::NATS.Value()); }
 
 void Select_Cif_File() {
   if (!Confirm_Discard_Changes()) return;

@@ -155,6 +155,26 @@ TEST_F(Codes, GridCellsShowTheStateAndBoxesGiveCodes) {
   Update_Grid_Code_Cell(e, 10, 2, "(f10.5)");
   Grid_Cell_Look(900, 10, 1, 3, state, fg, bg);
   EXPECT_EQ(fg, 0xFF0000);   // unchanged: the event moved between cells
+
+  // By the code alone: a code under 0.001 is "fixed" (black, box cleared), any other
+  // "refin" (blue, box ticked) whether or not another parameter shares its number; the
+  // value with its format either way.
+  const struct {
+    float code;
+    const char* state;
+    int fg, box;
+  } by_code[] = {{0.0f, "fixed", 0x000000, 0}, {0.0009f, "fixed", 0x000000, 0}, {21.0f, "refin", 0xFF0000, 1},
+                 {-0.5f, "refin", 0xFF0000, 1}};
+  for (const auto& c : by_code) {
+    Put_Grid_Cell_By_Code(10, 1, 1, 2.25, c.code, "(f10.5)");
+    EXPECT_EQ(Code_Cells().Current_State, c.state) << c.code;
+    Grid_Cell_Look(900, 10, 1, 1, state, fg, bg);
+    EXPECT_EQ(fg, c.fg) << c.code;
+    WGridGetCellCheckBox(10, 2, 1, box);
+    EXPECT_EQ(box, c.box) << c.code;
+    WGridGetCellString(10, 1, 1, text);
+    EXPECT_EQ(text, "2.25000") << c.code;
+  }
 }
 
 TEST_F(Codes, NameListsHoldOneNamePerNumberedCode) {

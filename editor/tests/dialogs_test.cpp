@@ -289,9 +289,15 @@ TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsM
                           "\nfield 246 1444 0.5\npush 246 1\n";
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, add + "push 129 1\nmenu 40008\nmenu 40005\n"), 0);
   EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 220.5f);   // O2's B: number 22 of O1's B, factor 0.5
-  EXPECT_EQ(Constraint_Tree_Text("xl"),
-            "Biso_O1_ph1                  Factor:       1.0000\n"
-            "  Biso_O2_ph1                Factor:       0.5000\n");
+  // The relation of the atomic page the dialog's tree lists: its head, its one member, and
+  // their lines.
+  const auto relations = [] { return Build_Constraint_Relations("xl"); };
+  ASSERT_EQ(relations().size(), 1u);
+  EXPECT_EQ(relations()[0].head.name, "Biso_O1_ph1");
+  ASSERT_EQ(relations()[0].members.size(), 1u);
+  EXPECT_EQ(relations()[0].members[0].name, "Biso_O2_ph1");
+  EXPECT_EQ(Relation_Label("Biso_O1_ph1", 1.0f, true), "Biso_O1_ph1                  Factor:       1.0000");
+  EXPECT_EQ(Relation_Label("Biso_O2_ph1", 0.5f, false), "Biso_O2_ph1                Factor:       0.5000");
   std::string screen;
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
   // Deleting the relation frees the head and its member: both refined on their own.
@@ -300,7 +306,7 @@ TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsM
             0);
   EXPECT_FLOAT_EQ(M().Atom_Parameters.C(3, 4), 1.0f);
   EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 1.0f);
-  EXPECT_EQ(Constraint_Tree_Text("xl"), "");
+  EXPECT_TRUE(relations().empty());
   EXPECT_TRUE(M().Head.Aut);
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }

@@ -27,7 +27,6 @@ constexpr double Left = 0.15, Bottom = 0.15, Right = 0.85, Top = 0.9;
 struct Window_Data {
   Index_Window w;
   std::vector<double> x, y, z;
-  std::vector<float> zf;
   double zmin = 0, zmax = 0;
 };
 
@@ -42,9 +41,7 @@ bool Window_Of_Image(float xmin, float xmax, float ymin, float ymax, Window_Data
   for (int j = d.w.j1; j <= d.w.j2; ++j) d.y.push_back(Y_Values[static_cast<std::size_t>(j - 1)]);
   for (int j = d.w.j1; j <= d.w.j2; ++j)
     for (int i = d.w.i1; i <= d.w.i2; ++i) {
-      const float v = Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)];
-      d.zf.push_back(v);
-      d.z.push_back(v);
+      d.z.push_back(Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)]);
     }
   const auto [a, b] = std::minmax_element(d.z.begin(), d.z.end());
   d.zmin = *a;
@@ -129,21 +126,6 @@ bool Draw_Image_Contour(float xmin, float xmax, float ymin, float ymax, Contour_
     default:
       break;
   }
-  Titles_And_Scales(look);
-  return true;
-}
-
-bool Draw_Image_Raster(float xmin, float xmax, float ymin, float ymax, Contour_Look& look) {
-  Window_Data d;
-  if (!Window_Of_Image(xmin, xmax, ymin, ymax, d)) return false;
-  Frame_And_Units(xmin, xmax, ymin, ymax, look);
-  Clamp_Custom_Contour(look.granularity, look.levels);
-  kit::IGrArea(Left, Bottom, Right, Top);
-  kit::IGrUnits(xmin, ymin, xmax, ymax);
-  kit::IGrImageColourTable(xmin, ymin, xmax, ymax, d.w.nx(), d.w.ny(), d.zf, d.zmin, d.zmax,
-                           std::span<const int>(look.custom.data(), static_cast<std::size_t>(look.levels)));
-  kit::IGrArea(0, 0, 1, 1);
-  kit::IGrUnits(0, 0, 1, 1);
   Titles_And_Scales(look);
   return true;
 }

@@ -1,7 +1,7 @@
 // Drawing of the detector-image window's contour view into the target selected for output:
 // the window of Image as contour lines, filled contours or custom-coloured bands with their
-// key, with title, axis titles and scales; or the frame as a raster image with a colour
-// table. The look comes from the program's contour preferences.
+// key, with title, axis titles and scales. The look comes from the program's contour
+// preferences.
 #pragma once
 
 #include <array>
@@ -28,10 +28,6 @@ struct Contour_Look {
 // user units are taken as (0, 0)-(1, 1). Returns false, drawing nothing, when the window of
 // the image is empty.
 bool Draw_Image_Contour(float xmin, float xmax, float ymin, float ymax, Contour_Look& look);
-
-// The window of Image between the limits as a raster of the look's custom colours (the first
-// `levels` of them), in the same frame, title and scales as the contour view.
-bool Draw_Image_Raster(float xmin, float xmax, float ymin, float ymax, Contour_Look& look);
 
 }  // namespace grafel
 

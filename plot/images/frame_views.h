@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/graphics.h"
 
 namespace grafel {
 
@@ -60,16 +59,5 @@ struct Zone_Surface {
 };
 // False with "You need to increase the zone to PLOT" when the zone is too small.
 bool Build_Zone_Surface(Zone_Surface& s);
-
-}  // namespace grafel
-
-namespace grafel {
-
-// The zone surface rendered headless: the eye at distance `distance` on the view axis
-// (the z axis turned by turn_vertical about the vertical and turn_horizontal about the
-// horizontal axis, degrees), looking at the zone's centre; material colour 16711680.
-// False with a message when GL is not available or the surface is empty.
-bool Render_Zone_Surface(const Zone_Surface& s, float turn_vertical, float turn_horizontal, float distance,
-                         int width, int height, kit::Image& out, std::string& message);
 
 }  // namespace grafel

@@ -179,12 +179,4 @@ Model3D_Action Model3D_Command(int id, Model3D_View& v) {
   return a;
 }
 
-bool Model3D_Plot_Mode_Known(const std::string& mode) {
-  const std::string m(ftext::Trim(mode));
-  for (const char* k : {"multi", "multi_log", "graph2dcontour", "graph_2dcontour", "graph2dcontour_log", "graph3d",
-                        "graph3dsurf"})
-    if (m == k) return true;
-  return false;
-}
-
 }  // namespace grafel

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/graphics.h"
 
 namespace grafel {
 
@@ -71,15 +70,6 @@ std::string Model3D_File_Name(const std::string& chosen);
 // Scale factors accepted only all within 0.2 .. 5.0.
 bool Set_Model3D_Scale(Model3D_View& v, const std::array<float, 3>& s);
 
-// Renders the model headless (the kit's OpenGL surface, through its 3D layer) in the view's
-// render method. False with the surface's message when GL is not available.
-bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int height, kit::Image& out,
-                    std::string& message);
-
-// The model file: the kit's .w3d file (platform/kit/gl/w3d.h) of the model as
-// Model3D_To_Kit gives it, written whole (temporary file and rename).
-bool Save_Model3D(const Model3D& m, const std::string& path, std::string& message);
-
 }  // namespace grafel
 
 namespace grafel {
@@ -93,9 +83,5 @@ struct Model3D_Action {
   std::string info;   // an information box
 };
 Model3D_Action Model3D_Command(int id, Model3D_View& v);
-
-// The plot mode the main window gets back by its text; false for a text that is none of
-// the multi-pattern modes (the window must then stop with its fault message).
-bool Model3D_Plot_Mode_Known(const std::string& mode);
 
 }  // namespace grafel

@@ -1,9 +1,7 @@
-// The 3D model handed to the kit's 3D layer, rendered headless and saved through it.
+// The 3D model handed to the kit's 3D layer (the window renders and saves it there).
 #include "plot/images/model3d.h"
-#include "plot/images/frame_views.h"
 
 #ifdef GRAFEL_WITH_GL
-#include "platform/kit/gl/gl_surface.h"
 #include "platform/kit/gl/w3d.h"
 #endif
 #include <algorithm>
@@ -72,77 +70,10 @@ bool Model3D_To_Kit(const Model3D& m, std::string& message) {
   return true;
 }
 
-bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int height, kit::Image& out,
-                    std::string& message) {
-  static kit::Gl_Surface surface;
-  const bool ok = surface.Is_Open() ? (surface.Width() == width && surface.Height() == height
-                                           ? surface.Select()
-                                           : surface.Resize(width, height))
-                                    : surface.Open(width, height);
-  if (!ok) {
-    message = surface.Message();
-    return false;
-  }
-  Model3D_To_Kit(m, message);
-  kit::W3dBackground(192 + 256 * 192 + 65536 * 192);
-  kit::W3dObserver(v.observer[0], v.observer[1], v.observer[2]);
-  kit::W3dLight(v.light[0], v.light[1], v.light[2]);
-  kit::W3dFieldOfView(v.field_of_view);
-  if (!kit::W3dRender(v.render_method)) {
-    message = kit::W3d_Message();
-    return false;
-  }
-  out = surface.Read_Image();
-  return true;
-}
-
-bool Save_Model3D(const Model3D& m, const std::string& path, std::string& message) {
-  Model3D_To_Kit(m, message);
-  if (!kit::W3dSave(path)) {
-    message = "Cannot write the model file: " + path;
-    return false;
-  }
-  return true;
-}
 #endif
 
-bool Render_Zone_Surface(const Zone_Surface& s, float turn_vertical, float turn_horizontal, float distance, int width,
-                         int height, kit::Image& out, std::string& message) {
-  if (s.facets.empty() || s.x.empty()) {
-    message = "No zone surface to draw";
-    return false;
-  }
-  // The zone as a model: pixels across and up, counts towards the eye.
-  Model3D m;
-  m.x = s.x;
-  m.y = s.y;
-  m.z = s.z;
-  for (const auto& q : s.facets) m.facets.push_back({q[0], q[1], q[2], q[3], q[0]});
-  m.materials[0] = s.material_colour;
-  const auto [xa, xb] = std::minmax_element(s.x.begin(), s.x.end());
-  const auto [ya, yb] = std::minmax_element(s.y.begin(), s.y.end());
-  const float cx = (*xa + *xb) / 2, cy = (*ya + *yb) / 2;
-  Model3D_View v;
-  // Centre the zone at the origin; the eye turned about the vertical, then the horizontal axis.
-  for (auto& x : m.x) x -= cx;
-  for (auto& y : m.y) y -= cy;
-  const float dv = turn_vertical * 3.14159265f / 180, dh = turn_horizontal * 3.14159265f / 180;
-  v.observer = {distance * std::sin(dv) * std::cos(dh), distance * std::sin(dh), distance * std::cos(dv) * std::cos(dh)};
-  v.render_method = 4;
-  v.light = v.observer;
-  v.field_of_view = 30.0f;
-  return Render_Model3D(m, v, width, height, out, message);
-}
 #ifndef GRAFEL_WITH_GL
 bool Model3D_To_Kit(const Model3D&, std::string& message) {
-  message = "OpenGL is not available in this build";
-  return false;
-}
-bool Render_Model3D(const Model3D&, const Model3D_View&, int, int, kit::Image&, std::string& message) {
-  message = "OpenGL is not available in this build";
-  return false;
-}
-bool Save_Model3D(const Model3D&, const std::string&, std::string& message) {
   message = "OpenGL is not available in this build";
   return false;
 }

@@ -356,7 +356,6 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
 int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ostream& console) {
   Run run(in, console);
   const double t0 = osys::Cpu_Seconds();
-  Set_Unzip_Command(nullptr);
   std::string text;
   for (const auto& a : args) text += (text.empty() ? "" : " ") + a;
   text = ftext::Trim_Line(ftext::Left_Line(text)).substr(0, std::min<std::size_t>(1024, ftext::Trim_Line(ftext::Left_Line(text)).size()));

@@ -18,8 +18,6 @@
 namespace fetchor {
 namespace {
 
-std::string g_unzip = "7z e -y";
-
 std::string Unquote(std::string s) {
   std::replace(s.begin(), s.end(), '"', ' ');
   return ftext::Trim_Line(ftext::Left_Line(s));
@@ -101,9 +99,6 @@ void Error_Line(std::ostream& console, const std::string& text) {
   what.erase(0, what.find_first_not_of(' '));
   osys::Error_Line("fetchor", what);
 }
-
-void Set_Unzip_Command(const std::string* command) { g_unzip = command ? ftext::Trim_Line(*command).substr(0, 80) : "7z e -y"; }
-const std::string& Unzip_Command() { return g_unzip; }
 
 bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std::ostream& console) {
   const std::string command = command_in.substr(0, std::min<std::size_t>(1024, command_in.size()));

@@ -57,10 +57,6 @@ bool Parse_Directives(const std::string& command, Retrieval_Settings& s, std::os
 
 void Write_Usage(std::ostream& console);
 
-// The decompression command ("7z e -y" unless set).
-void Set_Unzip_Command(const std::string* command = nullptr);
-const std::string& Unzip_Command();
-
 // The commands of a directive file, one after another.
 class Directive_File {
  public:

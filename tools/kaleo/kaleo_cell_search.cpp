@@ -262,45 +262,4 @@ bool Search_Cells(const std::vector<Vec3f>& gvec) {
   return true;
 }
 
-void Cell_From_Plane_Vectors(float l1, float l2, float l3, float ang3x, float ang3y, float ang12, const Vec3f& h1,
-                             const Vec3f& h2, const Vec3f& h3, gemlat::Cell_Type& conv, Mat3f& t, bool& ok,
-                             std::string& kind) {
-  ok = false;
-  const float cx = gemlat::Cosd_sp(ang3x), cy = gemlat::Cosd_sp(ang3y);
-  const Vec3f a{l1, 0, 0}, b{l2 * gemlat::Cosd_sp(ang12), l2 * gemlat::Sind_sp(ang12), 0};
-  const Vec3f c{l3 * cx, l3 * cy, l3 * std::sqrt(std::max(0.0f, 1.0f - cx * cx - cy * cy))};
-  Mat3f w{}, h{};
-  for (int i = 0; i < 3; ++i) {
-    w[i][0] = a[i];
-    w[i][1] = b[i];
-    w[i][2] = c[i];
-    h[i][0] = h1[i];
-    h[i][1] = h2[i];
-    h[i][2] = h3[i];
-  }
-  const Mat3f ub = Mul(w, gemlat::Get_Inverse_Matrix3(h));
-  std::array<float, 6> cell{};
-  gemlat::Calc_Cell_From_UB(ub, std::nullopt, &cell);
-  gemlat::Cell_Type niggli;
-  Mat3f p{};
-  gemlat::Reset_Metrics_Error();
-  gemlat::Niggli_Cell_From_Params(cell, nullptr, &niggli, &p);
-  if (gemlat::Metrics_Error) return;
-  gemlat::Twofold_Axes_List_Type axes;
-  gemlat::Get_Twofold_Axes(niggli, 3.0f, axes);
-  if (axes.N_Axes == 0) {
-    ok = true;
-    kind = "Triclinic cell (Niggli Cell)";
-    t = p;
-    conv = niggli;
-    return;
-  }
-  gemlat::Mat3i m{};
-  gemlat::Get_Conventional_Cell(axes, conv, m, kind, ok, 0.3f);
-  Mat3f mf{};
-  for (int r = 0; r < 3; ++r)
-    for (int q = 0; q < 3; ++q) mf[r][q] = static_cast<float>(m[r][q]);
-  t = Mul(mf, p);
-}
-
 }  // namespace kaleo

@@ -25,11 +25,4 @@ float Index_R_Factor(const Mat3f& x, const std::vector<Vec3f>& vectors);
 // the best cell; true when one was adopted.
 bool Search_Cells(const std::vector<Vec3f>& group_vec);
 
-// The conventional cell of three reciprocal vectors given by their lengths (1/angstrom), the
-// angles of the third with x and y, the angle between the first two (degrees) and their
-// index vectors: T turns indices of the vectors' cell into those of the conventional one.
-void Cell_From_Plane_Vectors(float l1, float l2, float l3, float ang3x, float ang3y, float ang12, const Vec3f& h1,
-                             const Vec3f& h2, const Vec3f& h3, gemlat::Cell_Type& conv, Mat3f& t, bool& ok,
-                             std::string& kind);
-
 }  // namespace kaleo

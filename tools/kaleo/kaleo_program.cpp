@@ -26,9 +26,10 @@ namespace kaleo {
 
 namespace {
 
-// The enabled and checked states of the commands. Many commands live on the tool bars
-// alone, where the kit keeps no state, so the program keeps them and hands those of the
-// menu's items on to the kit.
+// The enabled and checked states of the commands. The 2D and 3D tool bars take turns in the
+// second position, so a command of one of them can be set while its bar is away: the
+// program keeps every state and hands it to the kit (menu item or tool-bar button) whenever
+// the command is on the screen, and again when its bar comes back.
 struct Command_States {
   std::map<int, bool> enabled, checked;
 };
@@ -38,20 +39,28 @@ Command_States& Commands() {
 }
 void Enable(int item, bool on) {
   Commands().enabled[item] = on;
-  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
+  if (kit::Command_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
 }
 void Check(int item, bool on) {
   Commands().checked[item] = on;
-  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
+  if (kit::Command_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
 }
 bool Checked(int item) {
   const auto it = Commands().checked.find(item);
   return it != Commands().checked.end() && it->second;
 }
+bool Enabled(int item) {
+  const auto it = Commands().enabled.find(item);
+  return it == Commands().enabled.end() || it->second;
+}
 
 void Second_Toolbar(int id) {
   kit::WindowSelect(Main_Window);
   kit::WMenuToolbar(id, 2);
+  for (const auto& [item, on] : Commands().enabled)
+    if (kit::Command_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
+  for (const auto& [item, on] : Commands().checked)
+    if (kit::Command_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
 }
 
 using kit::Menu_Row;
@@ -168,13 +177,6 @@ bool Settings_Line_Dir(const std::string& raw, std::string& dir) {
 }
 }  // namespace
 
-std::string Settings_Last_Dir(const std::vector<std::string>& lines) {
-  std::string dir, one;
-  for (const std::string& raw : lines)
-    if (Settings_Line_Dir(raw, one)) dir = one;
-  return dir;
-}
-
 namespace {
 // The settings file in HOME/.rvs; blank when HOME is not set (no settings are kept then).
 std::string Settings_Name(bool writing) {
@@ -187,6 +189,13 @@ std::string Settings_Name(bool writing) {
   return home + St.Dir_Sep + ".rvs" + St.Dir_Sep + "kaleo.set";
 }
 }  // namespace
+
+std::string Settings_Last_Dir(const std::vector<std::string>& lines) {
+  std::string dir, one;
+  for (const std::string& raw : lines)
+    if (Settings_Line_Dir(raw, one)) dir = one;
+  return dir;
+}
 
 void Read_Settings_File() {
   St.Suite_Dir = ftext::Trimmed_Line(kit::IOsVariable("RIVANO"));
@@ -234,12 +243,6 @@ void Get_Command_Line_File() {
 }
 
 // ---------------------------------------------------------------- main window
-
-bool Command_Checked(int item) { return Checked(item); }
-bool Command_Enabled(int item) {
-  const auto it = Commands().enabled.find(item);
-  return it == Commands().enabled.end() || it->second;
-}
 
 void Open_Main_Window() {
   kit::Kit_Init();
@@ -722,6 +725,8 @@ void Refresh_3D_View() {
 void Handle_Menu_Command() {
   St.Exit_Requested = 0;
   const int c = St.Msg.Value1;
+  // A command the program greyed does nothing, from whichever bar or key it came.
+  if (!Enabled(c)) return;
   switch (c) {
     case 40005: Show_Kaleo_About(); break;
     case 40007: Open_File(); break;

@@ -50,10 +50,6 @@ bool Determine_And_Show_Unit_Cell();
 void Refresh_2D_View();
 void Refresh_3D_View();
 
-// The states of the menu and tool-bar commands as the program set them.
-bool Command_Checked(int item);
-bool Command_Enabled(int item);
-
 void Show_Cell_Status(int cell);
 void Show_Space_Group_Status();
 void Show_Hkl_Status(const int hkl[3]);
@@ -63,7 +59,8 @@ void Change_Space_Group(int& status);
 void Change_D_Min(int& status);
 void Change_Xyz_Limits(int& status);
 
-// The settings lines of a Kaleo.set file: the last "LastDirectory" entry (blank when none).
+// The settings lines of a Kaleo.set file: the last "LastDirectory" entry (blank when none),
+// by the rule the settings reader applies to each line (the fuzz target's entry to it).
 std::string Settings_Last_Dir(const std::vector<std::string>& lines);
 
 }  // namespace kaleo

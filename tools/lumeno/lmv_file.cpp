@@ -583,15 +583,9 @@ std::string Lmv_Text(const Lmv_Model& m) {
       << '\n';
   o << "BOX" << Fs(m.Box, 8, 3) << '\n';
   {
-    float s = std::clamp(m.View[0], -1.0f, 1.0f);
-    double angle = 2.0 * std::acos(s) * 180.0 / 3.14159265358979;
-    double n = std::sqrt(m.View[1] * m.View[1] + m.View[2] * m.View[2] + m.View[3] * m.View[3]);
-    std::array<float, 3> axis{0, 0, 0};
-    if (n > 1e-8)
-      axis = {static_cast<float>(m.View[1] / n), static_cast<float>(m.View[2] / n),
-              static_cast<float>(m.View[3] / n)};
-    else
-      angle = 0;
+    float angle = 0;
+    Vec3 axis{};
+    Quaternion_To_Axis_Angle(m.View, angle, axis);
     o << "ROTAX " << F(angle, 9, 3) << Fs(axis, 9, 5) << '\n';
   }
   if (!m.Space_Group.empty()) {

@@ -499,6 +499,8 @@ Quaternion Trackball_Rotation(const Vec3& p_start, const Vec3& p_current) {
 void Init_GL_Scene() {
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
+  // A new GL window starts unturned; a file opened afterwards brings its own view.
+  Reset_View_Matrix();
   glEnable(GL_DEPTH_TEST);
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LINE_SMOOTH);

@@ -64,11 +64,6 @@ void Fatal_Stop(std::string_view message) {
   throw Run_Stopped{1};
 }
 
-void Fatal_Stop_Lines(const std::vector<std::string>& lines) {
-  for (const std::string& l : lines) Both(l);
-  throw Run_Stopped{1};
-}
-
 namespace {
 
 void L(std::string_view record) { units::Write_Record(Listing_Unit, record); }

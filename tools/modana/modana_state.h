@@ -109,8 +109,6 @@ void Reset_Analysis();
 // A run that cannot go on: the message goes to the console and the listing, and the run
 // ends with a non-zero status (the listing is kept, the block file is not written).
 [[noreturn]] void Fatal_Stop(std::string_view message);
-// Messages to the console and the listing, one record each; Fatal_Stop with no own text.
-[[noreturn]] void Fatal_Stop_Lines(const std::vector<std::string>& lines);
 // One record to the console and the listing.
 void Both(std::string_view record);
 

@@ -94,25 +94,6 @@ gemlat::Array3<float> Resample_Plane_Section(const gemlat::Cell_Type& cell, cons
   return section;
 }
 
-float Section_Value_At(const gemlat::Array3<float>& s, float h0, float v0, float dh, float dv, float h, float v) {
-  const int nh = s.nx(), nv = s.ny();
-  if (nh < 1 || nv < 1) return 0.0f;
-  auto locate = [](float x, float x0, float d, int n, int& i, float& t) {
-    const float g = d != 0.0f ? (x - x0) / d : 0.0f;
-    i = static_cast<int>(std::floor(g + kTol));
-    i = std::clamp(i, 0, std::max(0, n - 2));
-    t = std::clamp(g - static_cast<float>(i), 0.0f, 1.0f);
-    if (n == 1) t = 0.0f;
-  };
-  int i = 0, j = 0;
-  float th = 0.0f, tv = 0.0f;
-  locate(h, h0, dh, nh, i, th);
-  locate(v, v0, dv, nv, j, tv);
-  const int i1 = std::min(i + 1, nh - 1), j1 = std::min(j + 1, nv - 1);
-  const float g = s(i, j, 0), a = s(i, j1, 0), b = s(i1, j, 0), w = s(i1, j1, 0);
-  return g + th * (b - g) + tv * (a - g) + th * tv * (w - a - b + g);
-}
-
 int Colour_Ramp_Index(float u, float b, float c) {
   if (!(c != b)) return 95;
   const float r = ((u - b) * 83.0f - (u - c) * 95.0f) / (c - b);

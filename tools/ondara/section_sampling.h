@@ -31,9 +31,6 @@ V3 Plane_To_Cart(const Plane_State& p, const V3& v);
 // The 50 x 50 plane section of rho (one period of the cell), summed over the added layers.
 gemlat::Array3<float> Resample_Plane_Section(const gemlat::Cell_Type& cell, const gemlat::Array3<float>& rho,
                                              const Plane_State& plane);
-// The bilinear value of a section grid (nh x nv nodes from h0, v0 with steps dh, dv) at
-// (h, v); a point outside the grid takes the nearest node's value.
-float Section_Value_At(const gemlat::Array3<float>& section, float h0, float v0, float dh, float dv, float h, float v);
 // 95 at the low end down to 83 at the high end (values below the low end: 95).
 int Colour_Ramp_Index(float u, float low, float high);
 

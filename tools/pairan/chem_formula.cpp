@@ -11,8 +11,17 @@ namespace {
 
 bool Is_Number_Char(char c) { return Is_Digit_Char(c) || c == '.'; }
 
+// A message of the parser: into *message when the caller takes it, else on the screen.
+void Say(std::string* message, const std::string& text) {
+  if (message) *message = text;
+  else units::Write_Record(units::STDOUT_UNIT, text);
+}
+
 // One group consumed from the left of w: symbols and amount texts, then the amounts read.
-bool Parse_Group(std::string& w, int capacity, std::vector<std::string>& symbols, std::vector<float>& amounts) {
+// An element symbol begins with a capital letter: anything else (a blank, a lower-case
+// letter, a sign) cannot be read.
+bool Parse_Group(std::string& w, int capacity, std::vector<std::string>& symbols, std::vector<float>& amounts,
+                 const std::string& formula, std::string* message) {
   std::vector<std::string> texts;
   symbols.clear();
   amounts.clear();
@@ -20,6 +29,12 @@ bool Parse_Group(std::string& w, int capacity, std::vector<std::string>& symbols
          static_cast<int>(symbols.size()) < capacity) {
     char c = w[0];
     char d = w.size() > 1 ? w[1] : ' ';
+    if (!Is_Number_Char(c) && !(c >= 'A' && c <= 'Z')) {
+      Say(message, " Something wrong here! Cannot read the formula: " + formula);
+      symbols.clear();
+      amounts.clear();
+      return false;
+    }
     if (Is_Number_Char(c)) {
       std::size_t e = 0;
       while (e < w.size() && Is_Number_Char(w[e])) ++e;
@@ -40,7 +55,7 @@ bool Parse_Group(std::string& w, int capacity, std::vector<std::string>& symbols
     int code = 0;
     Read_Real8_Value(t, v, code);
     if (code != 0) {
-      units::Write_Record(units::STDOUT_UNIT, " The amount \"" + t + "\" of the formula is not a number");
+      Say(message, " The amount \"" + t + "\" of the formula is not a number");
       symbols.clear();
       amounts.clear();
       return false;
@@ -54,13 +69,14 @@ bool Parse_Group(std::string& w, int capacity, std::vector<std::string>& symbols
 
 bool Parse_Simple_Formula(std::string& formula, int capacity, std::vector<std::string>& symbols,
                           std::vector<float>& amounts, int& count) {
-  bool ok = Parse_Group(formula, capacity, symbols, amounts);
+  const std::string whole = formula;
+  bool ok = Parse_Group(formula, capacity, symbols, amounts, whole, nullptr);
   count = static_cast<int>(symbols.size());
   return ok;
 }
 
 bool Parse_Chemical_Formula(const std::string& formula, int capacity, std::vector<std::string>& symbols,
-                            std::vector<float>& amounts, int* count, int* distinct) {
+                            std::vector<float>& amounts, int* count, int* distinct, std::string* message) {
   symbols.clear();
   amounts.clear();
   if (count) *count = 0;
@@ -72,7 +88,7 @@ bool Parse_Chemical_Formula(const std::string& formula, int capacity, std::vecto
   if (nw > capacity) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", capacity);
-    units::Write_Record(units::STDOUT_UNIT, std::string(" Formula is too long! Limited to ") + buf + " elements");
+    Say(message, std::string(" Formula is too long! Limited to ") + buf + " elements");
     return false;
   }
   std::size_t group = 0;
@@ -85,7 +101,7 @@ bool Parse_Chemical_Formula(const std::string& formula, int capacity, std::vecto
         int code = 0;
         Read_Real8_Value(w, mult, code);
         if (code != 0) {
-          units::Write_Record(units::STDOUT_UNIT, " The multiplier \"" + w + "\" of the formula is not a number");
+          Say(message, " The multiplier \"" + w + "\" of the formula is not a number");
           symbols.clear();
           amounts.clear();
           return false;
@@ -99,7 +115,7 @@ bool Parse_Chemical_Formula(const std::string& formula, int capacity, std::vecto
     std::vector<std::string> gs;
     std::vector<float> ga;
     int room = capacity - static_cast<int>(symbols.size());
-    if (!Parse_Group(rest, room, gs, ga)) {
+    if (!Parse_Group(rest, room, gs, ga, formula, message)) {
       symbols.clear();
       amounts.clear();
       return false;

@@ -19,6 +19,7 @@
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
+#include "tools/pairan/chem_formula.h"
 #include "tools/pairan/pdf_data.h"
 #include "tools/pairan/pdf_stops.h"
 
@@ -444,7 +445,7 @@ bool Phase_Report(int k) {
   std::vector<float> fcount;
   int distinct = 0;
   std::string fmessage;
-  if (!Parse_Chemical_Formula(ph.Formula, fsym, fcount, distinct, &fmessage))
+  if (!Parse_Chemical_Formula(ftext::Trimmed_Both_Tabs(ph.Formula), 20, fsym, fcount, nullptr, &distinct, &fmessage))
     return Refuse(fmessage);
   float total = 0.0f;
   for (float c : fcount) total += c;
@@ -522,65 +523,6 @@ bool Phase_Report(int k) {
 }
 
 }  // namespace
-
-bool Parse_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols,
-                            std::vector<float>& counts, int& distinct, std::string* message) {
-  symbols.clear();
-  counts.clear();
-  distinct = 0;
-  // Parts between parentheses.
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : formula) {
-    if (c == '(' || c == ')') {
-      if (!ftext::Trimmed_Both_Tabs(cur).empty()) parts.push_back(ftext::Trimmed_Both_Tabs(cur));
-      cur.clear();
-    } else if (c != ' ' && c != '\t') {
-      cur += c;
-    }
-  }
-  if (!ftext::Trimmed_Both_Tabs(cur).empty()) parts.push_back(ftext::Trimmed_Both_Tabs(cur));
-  if (parts.size() > 20) {
-    if (message) *message = " Formula is too long! Limited to 20 elements";
-    return false;
-  }
-  std::size_t last_start = 0;
-  for (const std::string& part : parts) {
-    float mult = 0.0f;
-    if (Real_Of(part, mult)) {
-      for (std::size_t j = last_start; j < counts.size(); ++j) counts[j] *= mult;
-      continue;
-    }
-    last_start = counts.size();
-    std::size_t i = 0;
-    while (i < part.size()) {
-      if (!std::isupper(static_cast<unsigned char>(part[i]))) {
-        if (message) *message = " Something wrong here! Cannot read the formula: " + std::string(formula);
-        symbols.clear();
-        counts.clear();
-        return false;
-      }
-      std::string sym(1, part[i++]);
-      if (i < part.size() && std::islower(static_cast<unsigned char>(part[i]))) sym += part[i++];
-      std::size_t b = i;
-      while (i < part.size() && (std::isdigit(static_cast<unsigned char>(part[i])) || part[i] == '.')) ++i;
-      float c = 1.0f;
-      if (i > b && !Real_Of(part.substr(b, i - b), c)) {
-        if (message) *message = " Something wrong here! Cannot read the formula: " + std::string(formula);
-        symbols.clear();
-        counts.clear();
-        return false;
-      }
-      symbols.push_back(sym);
-      counts.push_back(c);
-    }
-  }
-  std::vector<std::string> d;
-  for (const auto& s : symbols)
-    if (std::find(d.begin(), d.end(), s) == d.end()) d.push_back(s);
-  distinct = static_cast<int>(d.size());
-  return true;
-}
 
 void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
   ok = true;

@@ -16,10 +16,4 @@ namespace pairan {
 // run through Terminate_With_Message.
 void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok);
 
-// A chemical formula split into element symbols and counts, in order of appearance (a
-// symbol may come more than once); distinct is the number of different symbols. False
-// with a message when a part of it cannot be read or it has more than 20 parts.
-bool Parse_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols,
-                            std::vector<float>& counts, int& distinct, std::string* message = nullptr);
-
 }  // namespace pairan

@@ -202,8 +202,15 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   std::string l;
   std::vector<std::string> body;
   bool started = false;
+  long lines = 0;
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
+    // Every line past the 10000th says so again; all of them are read.
+    if (++lines > 10000) {
+      units::Write_Record(units::STDOUT_UNIT, "");
+      units::Write_Record(units::STDOUT_UNIT, "  Warning: the file seems to have over 10000 lines !!!");
+      units::Write_Record(units::STDOUT_UNIT, "");
+    }
     l = l.substr(0, std::min<std::size_t>(100, l.size()));
     const std::size_t b = l.find_first_not_of(" \t");
     const bool blank = b == std::string::npos;

@@ -156,11 +156,6 @@ void Open_Document(std::string_view file) {
   kit::IOsCommand({s.OS_Tag == "LINU" ? "xdg-open" : "open", f});
 }
 
-void Run_Plotter(bool menu) {
-  // This suite's Grafel is grafel-2006: the one plotting entry starts it.
-  Run_Plotter_2006(menu);
-}
-
 void Run_Plotter_2006(bool menu) {
   const std::string c = Code();
   std::string f = First_Existing({c + ".prf", c + "_1.prf", c + ".dat", c + ".xys", c + ".xy", c + "1.prf"});

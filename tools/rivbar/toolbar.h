@@ -105,7 +105,6 @@ void Update_Program_Entries();
 // mode 0 returns 0 when started. A blank program name starts nothing (returns -1).
 int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args = {}, bool console = false);
 void Open_Document(std::string_view file);
-void Run_Plotter(bool menu);
 void Run_Plotter_2006(bool menu);
 void Run_3D_Viewer(bool menu);
 void Run_Vesta(bool menu);

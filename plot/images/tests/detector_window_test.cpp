@@ -348,22 +348,6 @@ TEST_F(DetectorWindow, ZoneSurfaceSizesAndClipping) {
   Zoom_Limits = {1, 32, 1, 32};
   ASSERT_TRUE(Build_Zone_Surface(s));
   EXPECT_EQ(s.x.size(), 30u);
-
-  // The zone of a peak rendered headless, the eye at 3 x the largest value.
-  Choose_Instrument(3);
-  for (int j = 1; j <= 32; ++j)
-    for (int i = 1; i <= 32; ++i)
-      Image[static_cast<std::size_t>((j - 1) * 32 + i - 1)] =
-          20.0f * std::exp(-0.02f * static_cast<float>((i - 16) * (i - 16) + (j - 18) * (j - 18)));
-  Zoom_Limits = {6, 26, 8, 28};
-  ASSERT_TRUE(Build_Zone_Surface(s));
-  kit::Image im;
-  std::string msg;
-  if (!Render_Zone_Surface(s, 30.0f, 40.0f, 3.0f * 20.0f, 220, 280, im, msg)) GTEST_SKIP() << msg;
-  std::string why;
-  EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_TEST_DATA) + "/zone_surface.png", 24, 0.01, "zone_surface", why))
-      << why;
-  EXPECT_FALSE(Render_Zone_Surface(Zone_Surface{}, 0, 0, 10, 220, 280, im, msg));
 }
 
 TEST_F(DetectorWindow, SectionProfiles) {
@@ -636,21 +620,18 @@ TEST_F(ReciprocalGrid, BinningAgreesWithNumpy) {
   EXPECT_EQ(Grid_Value(2, 2, 2), 0.0f);                  // empty, with empty neighbours
 }
 
-// The pictures of the contour view: an L-cut of the grid in custom bands with its key, and
-// a detector frame as a raster of the custom colours.
-kit::Image Draw_To_Bitmap(bool raster, Contour_Look& look) {
+// The picture of the contour view: an L-cut of the grid in custom bands with its key.
+kit::Image Draw_To_Bitmap(Contour_Look& look) {
   kit::headless::Use();
   kit::Kit_Init();
   int bmp = 0;
   kit::WBitmapCreate(bmp, 640, 480);
   kit::IGrSelect(kit::Target_Bitmap, bmp);
-  const bool ok = raster ? Draw_Image_Raster(Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Limits[3], look)
-                         : Draw_Image_Contour(Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Limits[3], look);
-  EXPECT_TRUE(ok);
+  EXPECT_TRUE(Draw_Image_Contour(Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Limits[3], look));
   return kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, bmp));
 }
 
-TEST_F(ReciprocalGrid, PicturesOfACutAndAFrame) {
+TEST_F(ReciprocalGrid, PictureOfACut) {
   // Counts peaked at one pixel of the middle frame, so the cut shows a spot.
   rec_ = Record(7, 8, 6, 5, [](int p, int f) { return p == 27 && f == 3 ? 900.0f : 10.0f + static_cast<float>(p % 5); });
   ASSERT_TRUE(Build_Reciprocal_Grid(rec_));
@@ -662,25 +643,12 @@ TEST_F(ReciprocalGrid, PicturesOfACutAndAFrame) {
   look.type_graph = 5;
   look.levels = 10;   // drawn as 8
   std::string why;
-  EXPECT_TRUE(kit::Compare_Picture(Draw_To_Bitmap(false, look), std::string(RVS_TEST_DATA) + "/l_cut_custom.png", 8,
+  EXPECT_TRUE(kit::Compare_Picture(Draw_To_Bitmap(look), std::string(RVS_TEST_DATA) + "/l_cut_custom.png", 8,
                                    0.01, "l_cut_custom", why))
       << why;
   EXPECT_EQ(look.levels, 8);
   EXPECT_EQ(Shown_Limits[0], H_Values.front());
 
-  Reset_Detector_State();
-  Choose_Instrument(3);
-  SXTAL_Numors.push_back(Record(12, 32, 32, 2, [](int p, int f) {
-    const int x = (p - 1) % 32 + 1, y = (p - 1) / 32 + 1;
-    return f == 2 ? 1000.0f / (1.0f + 0.05f * static_cast<float>((x - 20) * (x - 20) + (y - 12) * (y - 12))) : 0.0f;
-  }));
-  Numors_Read = Current_Numor = 1;
-  Current_Frame = 2;
-  ASSERT_TRUE(Build_Frame_Contour());
-  look.levels = 16;
-  EXPECT_TRUE(kit::Compare_Picture(Draw_To_Bitmap(true, look), std::string(RVS_TEST_DATA) + "/r12_frame_raster.png", 8,
-                                   0.01, "r12_frame_raster", why))
-      << why;
   // Nothing to draw: no picture, no crash.
   Image.clear();
   Image_NX = Image_NY = 0;

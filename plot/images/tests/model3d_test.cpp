@@ -1,5 +1,5 @@
 // The 3D model window: view arithmetic, the model built from the pattern grid, the low-pass
-// filter, the save name and file, and the headless rendering against a committed picture.
+// filter, the save name and the model the kit saves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "platform/kit/gl/w3d.h"
-#include "platform/kit/picture.h"
 #include "plot/images/model3d.h"
 
 namespace grafel {
@@ -114,12 +113,15 @@ TEST(Model3DView, LowPassFilterSmoothsFurtherEachTime) {
   EXPECT_FLOAT_EQ(g.z[0], Gaussian_Grid(11, 7).z[0]);
 }
 
-TEST(Model3DView, SavesTheModelWhole) {
+// The model the window saves: the kit's current model as Model3D_To_Kit leaves it, written
+// whole by the kit's save and read back.
+TEST(Model3DView, TheKitsModelSavesWhole) {
   Model3D m;
   std::string msg;
   ASSERT_TRUE(Build_Model3D(Gaussian_Grid(3, 2), Model3D_View{}, m, msg));
+  ASSERT_TRUE(Model3D_To_Kit(m, msg)) << msg;
   const fs::path p = fs::temp_directory_path() / "detimg_model_test.w3d";
-  ASSERT_TRUE(Save_Model3D(m, p.string(), msg)) << msg;
+  ASSERT_TRUE(kit::W3dSave(p.string()));
   std::ifstream f(p);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -144,8 +146,6 @@ TEST(Model3DView, SavesTheModelWhole) {
   EXPECT_EQ(back.Material_Colour(6), 0);
   EXPECT_FALSE(fs::exists(p.string() + ".tmp"));
   fs::remove(p);
-  EXPECT_FALSE(Save_Model3D(m, "/nonexistent_dir_xyz/m.w3d", msg));
-  EXPECT_FALSE(fs::exists("/nonexistent_dir_xyz/m.w3d"));
 }
 
 // The axes in the kit's model: each a rod of 20 profile points turned in 8 steps, radius
@@ -221,36 +221,6 @@ TEST(Model3DView, MenuCommands) {
   EXPECT_EQ(Model3D_Command(40032, v).info, "This option is not working presently, please use the W3D option. ");
   EXPECT_TRUE(Model3D_Command(40041, v).leave);
   Animation_Step = 4.0f;
-  EXPECT_TRUE(Model3D_Plot_Mode_Known("graph3dsurf         "));
-  EXPECT_TRUE(Model3D_Plot_Mode_Known("multi_log"));
-  EXPECT_FALSE(Model3D_Plot_Mode_Known("none"));
-}
-
-TEST(Model3DView, RendersHeadless) {
-  // The labels of the pictures are drawn in DejaVu Sans whatever else is installed.
-  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!fs::exists(font)) GTEST_SKIP() << "the picture's labels need " << font;
-  setenv("RVS_KIT_FONT", font, 1);
-  Model3D m;
-  std::string msg;
-  Model3D_View v;
-  Calc_Observer_Position(v);
-  Calc_Light_Position(v);
-  ASSERT_TRUE(Build_Model3D(Gaussian_Grid(60, 12), v, m, msg));
-  kit::Image im;
-  if (!Render_Model3D(m, v, 200, 150, im, msg)) GTEST_SKIP() << msg;
-  ASSERT_EQ(im.width, 200);
-  ASSERT_EQ(im.height, 150);
-  EXPECT_EQ(im.Pixel(0, 0), 0xC0C0C0u);   // background grey 192
-  std::string why;
-  EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_TEST_DATA) + "/model3d_gouraud.png", 24, 0.01,
-                                   "model3d_gouraud", why))
-      << why;
-  v.render_method = 0;
-  ASSERT_TRUE(Render_Model3D(m, v, 200, 150, im, msg));
-  EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_TEST_DATA) + "/model3d_wireframe.png", 24, 0.01,
-                                   "model3d_wireframe", why))
-      << why;
 }
 
 }  // namespace

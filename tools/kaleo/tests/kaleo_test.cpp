@@ -91,6 +91,9 @@ class Kaleo_Test : public ::testing::Test {
   fs::path dir_, old_dir_;
 };
 
+// A command's check mark as the window shows it (menu item or tool-bar button).
+bool Kit_Checked(int item) { return kit::WMenuGetState(item, kit::Menu_Checked) == 1; }
+
 // A rendered picture against the stored one (PNG bytes of the kit's writer); with
 // RVS_UPDATE_PICTURES set the stored picture is written instead.
 void Expect_Picture(const kit::Image& img, const std::string& name) {
@@ -125,8 +128,20 @@ TEST_F(Kaleo_Test, SettingsFileKeepsTheLastFolderWhole) {
   fs::current_path(dir_);
   Read_Settings_File();
   EXPECT_EQ(fs::current_path(), deep);
-  EXPECT_EQ(Settings_Last_Dir({"! c", "  LastDirectory = /a", "lastdir=  /b  ", "other = /c"}), "/b");
-  EXPECT_EQ(Settings_Last_Dir({"  LASTD /x"}), "LASTD /x");
+  // The last "lastd" line counts, the text after its "=" (the whole line without one).
+  const fs::path b = dir_ / "b", x = dir_ / "LASTD x";
+  fs::create_directories(b);
+  fs::create_directories(x);
+  std::ofstream(home + "/.rvs/kaleo.set") << "! c\n  LastDirectory = /a\nlastdir=  " << b.string() << "  \nother = /c\n";
+  fs::current_path(dir_);
+  Read_Settings_File();
+  EXPECT_EQ(fs::current_path(), b);
+  EXPECT_EQ(St.Last_Dir, b.string());
+  std::ofstream(home + "/.rvs/kaleo.set") << "  LASTD x\n";
+  fs::current_path(dir_);
+  Read_Settings_File();
+  EXPECT_EQ(St.Last_Dir, "LASTD x");
+  EXPECT_EQ(fs::current_path(), x);
   fs::current_path(dir_);
 }
 
@@ -747,6 +762,21 @@ TEST_F(Kaleo_Test, DynamicCellFollowsTheCrystalSystem) {
   EXPECT_EQ(left, "-20%");
 }
 
+// The tool-bar buttons of the 2D view that a user direction cannot use are greyed on the bar
+// itself, and stay greyed while the 3D bar stands in their place and after it.
+TEST_F(Kaleo_Test, GreyedToolbarButtonsAreGreyedOnTheBar) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40103\npush 105 2");
+  for (int item : {40104, 40110, 40109}) EXPECT_TRUE(kit::Command_Greyed(item)) << item;
+  EXPECT_TRUE(Kit_Checked(40103));
+  EXPECT_FALSE(Kit_Checked(40102));
+  Run("menu 40007\nfile nacl.gmx\nmenu 40103\npush 105 2\nmenu 40112\nmenu 40117");
+  EXPECT_TRUE(kit::Command_Greyed(40104));
+  EXPECT_TRUE(Kit_Checked(40117));
+  // Another plane direction gives them back.
+  Run("menu 40007\nfile nacl.gmx\nmenu 40103\npush 105 2\nmenu 40114");
+  for (int item : {40104, 40110, 40109}) EXPECT_FALSE(kit::Command_Greyed(item)) << item;
+}
+
 TEST_F(Kaleo_Test, ZoneAxisViewAndCellDialogs) {
   Run("menu 40007\nfile nacl.gmx\nmenu 40103\nfield 105 1034 1 1 0\npush 105 1");
   EXPECT_EQ(St.View_Dir, 4);
@@ -846,22 +876,6 @@ TEST_F(Kaleo_Test, PointAndAngleFilesKeepTheirOwnCounts) {
   EXPECT_TRUE(St.View_2D);
   EXPECT_FALSE(St.View_3D);
   EXPECT_EQ(St.N_Angle_Sets, 0);
-}
-
-TEST(Kaleo_Cell_Search, CellFromThreePlaneVectors) {
-  // a*, b* and c* of the orthorhombic example: lengths and the right angles between them
-  gemlat::Cell_Type conv;
-  Mat3f t{};
-  bool ok = false;
-  std::string kind;
-  Cell_From_Plane_Vectors(0.25f, 0.2f, 1 / 6.5f, 90, 90, 90, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, conv, t, ok, kind);
-  ASSERT_TRUE(ok);
-  std::array<float, 3> l{conv.Lengths[0], conv.Lengths[1], conv.Lengths[2]};
-  std::sort(l.begin(), l.end());
-  EXPECT_NEAR(l[0], 4.0f, 1e-3f);
-  EXPECT_NEAR(l[1], 5.0f, 1e-3f);
-  EXPECT_NEAR(l[2], 6.5f, 1e-3f);
-  EXPECT_NE(kind.find("Orthorhombic"), std::string::npos) << kind;
 }
 
 TEST_F(Kaleo_Test, CloseEditorsAndTheCommandLineFolder) {
@@ -1022,7 +1036,7 @@ TEST_F(Kaleo_Test, CellFramesDialogChoosesFramesAndTheirRanges) {
   EXPECT_FALSE(St.Show_Cell[0]);
   EXPECT_EQ(lines(), 3);
   EXPECT_FALSE(kit::Dialog_Loaded(Dlg_Cell_Ranges));
-  EXPECT_FALSE(Command_Checked(40109));
+  EXPECT_FALSE(Kit_Checked(40109));
   EXPECT_FALSE(St.Cell_Plot_Flag);
   EXPECT_TRUE(St.Move_Cell[0]);
   St.Cell_Ranges[0][0][0] = -3;
@@ -1034,7 +1048,7 @@ TEST_F(Kaleo_Test, ToolbarTogglesFlipTheirState) {
   EXPECT_FALSE(St.Show_Observed);
   EXPECT_TRUE(St.Show_Absences);
   EXPECT_TRUE(St.Res_Circles_On);
-  EXPECT_FALSE(Command_Checked(40105));
+  EXPECT_FALSE(Kit_Checked(40105));
   Run("menu 40007\nfile nacl.gmx\nmenu 40105\nmenu 40105\nmenu 40106\nmenu 40106");
   EXPECT_TRUE(St.Show_Observed);
   EXPECT_FALSE(St.Show_Absences);
@@ -1042,8 +1056,8 @@ TEST_F(Kaleo_Test, ToolbarTogglesFlipTheirState) {
   Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40119\nmenu 40116");
   EXPECT_TRUE(St.Mode_Rotate_Z);
   EXPECT_FALSE(St.Mode_Zoom);
-  EXPECT_TRUE(Command_Checked(40116));
-  EXPECT_FALSE(Command_Checked(40119));
+  EXPECT_TRUE(Kit_Checked(40116));
+  EXPECT_FALSE(Kit_Checked(40119));
   Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40122");
   EXPECT_TRUE(St.Mode_Rotate_XY);
   EXPECT_EQ(St.Centre_Shift, (std::array<float, 2>{0, 0}));

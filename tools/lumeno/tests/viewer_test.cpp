@@ -176,12 +176,15 @@ TEST(ViewerPieces, BundledStructuresMatchTheirPictures) {
     lumeno::View() = lumeno::View_State{};
     lumeno::View().View_Width = 300;
     lumeno::View().View_Height = 240;
-    lumeno::View().View_Matrix = lumeno::Quaternion_To_Matrix({0.9659258f, 0.1830127f, 0.1830127f, 0.0f});
+    lumeno::View().View_Matrix = lumeno::Quaternion_To_Matrix({0.5f, 0.5f, 0.5f, 0.5f});   // a view left from before
     lumeno::Lmv_Model m;
     std::string msg;
     ASSERT_TRUE(lumeno::Read_Lmv_File(Src + "/tools/lumeno/examples/" + name + ".lmv", m, msg)) << msg;
     ASSERT_TRUE(lumeno::Load_Scene(m, true, msg)) << msg;
+    // Setting up GL unturns the view: the turn is given after it, as a file's view is.
     lumeno::Init_GL_Scene();
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(lumeno::View().View_Matrix[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
+    lumeno::View().View_Matrix = lumeno::Quaternion_To_Matrix({0.9659258f, 0.1830127f, 0.1830127f, 0.0f});
     lumeno::Render_Frame();
     const kit::Image im = s.Read_Image();
     // The scene itself exactly, the picture within a tolerance.
@@ -239,6 +242,15 @@ TEST_F(Viewer, SavedSceneReadsBackAndCloseForgetsTheFile) {
   EXPECT_EQ(m.Bonds.size(), 1u);
   EXPECT_EQ(m.Space_Group, "P m -3 m");
   EXPECT_NE(m.View[0], 1.0f);   // the turned view was saved
+  // ... as its angle and unit axis on the ROTAX line, (A,F9.3,3F9.5).
+  std::istringstream lines(Read("k.lmv"));
+  std::string line;
+  while (std::getline(lines, line) && line.rfind("ROTAX ", 0) != 0) {
+  }
+  ASSERT_EQ(line.size(), 6u + 9u + 27u) << line;
+  const double vn = std::sqrt(double(m.View[1]) * m.View[1] + double(m.View[2]) * m.View[2] + double(m.View[3]) * m.View[3]);
+  EXPECT_NEAR(std::stod(line.substr(6, 9)), 2.0 * std::acos(double(m.View[0])) * 180.0 / M_PI, 2e-3) << line;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::stod(line.substr(15 + 9 * k, 9)), m.View[k + 1] / vn, 2e-5) << line;
   EXPECT_NE(t.find("select file \"Save Lumeno files\""), std::string::npos) << t;
   EXPECT_TRUE(lumeno::Viewer().Current_File.empty());
   EXPECT_TRUE(lumeno::Scene().Atoms.empty());

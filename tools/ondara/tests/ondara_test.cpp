@@ -305,10 +305,6 @@ TEST(Section_Sampling, TransformsPlaneSectionsAndRamp) {
   float expect = 0.0f;
   for (int k = 0; k <= 10; ++k) expect += ondara::Interpolate_Rho(0.0f, 0.0f, (0.75f + 0.1f * k) / 5.0f);
   EXPECT_NEAR(sum(0, 0, 0), expect, 1e-3f);
-  // The read-out between section nodes, and outside the grid the nearest node.
-  EXPECT_NEAR(ondara::Section_Value_At(s, 0.0f, 0.0f, 7.0f / 49.0f, 6.0f / 49.0f, 0.5f * 7.0f / 49.0f, 0.0f),
-              0.5f * (s(0, 0, 0) + s(1, 0, 0)), 1e-5f);
-  EXPECT_FLOAT_EQ(ondara::Section_Value_At(s, 0.0f, 0.0f, 7.0f / 49.0f, 6.0f / 49.0f, 100.0f, 100.0f), s(49, 49, 0));
   EXPECT_EQ(ondara::Colour_Ramp_Index(1.0f, 1.0f, 3.0f), 95);
   EXPECT_EQ(ondara::Colour_Ramp_Index(3.0f, 1.0f, 3.0f), 83);
   EXPECT_EQ(ondara::Colour_Ramp_Index(-5.0f, 1.0f, 3.0f), 95);

@@ -25,8 +25,19 @@ TEST(Gaussian_Kernel, UnitAreaAndHalfMaximumAtHalfWidth) {
   EXPECT_FLOAT_EQ(g[400], 0.93943727f / h);
   const float half[2] = {-0.5f * h, 0.5f * h};
   for (float v : Gaussian_Profile(half, h)) EXPECT_NEAR(v, 0.5f * 0.93943727f / h, 1e-4f);
+  // The allocating form gives the same values into a vector it sizes anew.
+  std::vector<float> same(3, -1.0f);
+  Calc_Gaussian_Profile(half, h, same);
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same, Gaussian_Profile(half, h));
   const auto w = Unpack_Pair(5 + 7 * (1LL << 10) + 1234 * (1LL << 20) + 12 * (1LL << 40));
   EXPECT_EQ(w, (std::array<int, 4>{5, 7, 1234, 12}));
+  // Every word of a list, fields at their widths' ends (bits 0-9, 10-19, 20-39, 40-53).
+  const std::int64_t words[] = {1023 + 1023 * (1LL << 10) + 1048575 * (1LL << 20) + 16383 * (1LL << 40), 0};
+  const auto rows = Unpack_Pair_List(words);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::array<int, 4>{1023, 1023, 1048575, 16383}));
+  EXPECT_EQ(rows[1], (std::array<int, 4>{0, 0, 0, 0}));
 }
 
 class Current : public pairan_test::Pairan_Fixture {};

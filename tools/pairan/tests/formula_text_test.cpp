@@ -45,6 +45,10 @@ TEST(ChemicalFormula, ListsInOrderAndMergedTotalsMatchReference) {
       {"CO", {"C", "O"}, {1, 1}, 2, {{"C", 1}, {"O", 1}}},
       // Every digit of an amount is kept (a cut to six characters made 0.3333).
       {"C0.33333H2", {"C", "H"}, {0.33333f, 2}, 2, {{"C", 0.33333}, {"H", 2}}},
+      // The formula the reader builds from the atoms when none is given, and groups.
+      {"Si4.000O8.000", {"Si", "O"}, {4, 8}, 2, {{"Si", 4}, {"O", 8}}},
+      {"Ca(OH)2", {"Ca", "O", "H"}, {1, 2, 2}, 3, {{"Ca", 1}, {"O", 2}, {"H", 2}}},
+      {"Fe(FeO2)", {"Fe", "Fe", "O"}, {1, 1, 2}, 2, {{"Fe", 2}, {"O", 2}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -74,6 +78,10 @@ TEST(ChemicalFormula, FaultsGiveMessageAndClearTheCounts) {
       {"A(B)(C)(D)", 3, " Formula is too long! Limited to   3 elements"},
       {"Ca3(PO4)2x", 20, "is not a number"},
       {"Ni1..2", 20, "is not a number"},
+      // A symbol begins with a capital: lower case, a blank between elements, a sign.
+      {"h2o", 20, " Something wrong here! Cannot read the formula: h2o"},
+      {"Si O2", 20, " Something wrong here! Cannot read the formula: Si O2"},
+      {"(Ca-2)", 20, " Something wrong here! Cannot read the formula: (Ca-2)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -87,6 +95,12 @@ TEST(ChemicalFormula, FaultsGiveMessageAndClearTheCounts) {
     EXPECT_TRUE(a.empty());
     EXPECT_EQ(n, 0);  // a stale count from an earlier formula is not left behind
     EXPECT_EQ(d, 0);
+    // The keyword reader takes the message to stop with it: then nothing is on the screen.
+    Screen quiet;
+    std::string message;
+    EXPECT_FALSE(Parse_Chemical_Formula(c.formula, c.capacity, s, a, &n, &d, &message));
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_EQ(quiet.text, "");
   }
 }
 
@@ -161,6 +175,9 @@ TEST(TextHelpers, SqueezeShiftZerosAndSplitting) {
   t = " a b\tc ";
   Remove_Blanks(t);
   EXPECT_EQ(t, "abc");
+  t = "  Fe2+ (x_1) O ";
+  Keep_Letters(t);
+  EXPECT_EQ(t, "FexO");
   t = "ABCDE";
   Shift_Text(t, -2);
   EXPECT_EQ(t, "CDE  ");
@@ -243,7 +260,8 @@ TEST(TextHelpers, FormattedValuesAndNamedRecords) {
   Write_Named_Real4(units::STDOUT_UNIT, "scale  ", 2.5f, "F8.3");
   Write_Named_Int4(units::STDOUT_UNIT, "cycles", 12, "I5");
   Write_Named_Real8(units::STDOUT_UNIT, "big", 2.5e2, "ES12.3");
-  EXPECT_EQ(screen.text, " scale = 2.5\n cycles = 12\n big = 2.5E+02\n");
+  Write_Named_Int8(units::STDOUT_UNIT, "pairs", 123456789012LL, "I14");
+  EXPECT_EQ(screen.text, " scale = 2.5\n cycles = 12\n big = 2.5E+02\n pairs = 123456789012\n");
 }
 
 TEST(TextHelpers, DataLinesSkipCommentsAndBlanks) {

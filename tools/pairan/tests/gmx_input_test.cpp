@@ -207,35 +207,6 @@ TEST_F(Gmx_Input, FatalValueErrorsEndTheRunNonZero) {
   }
 }
 
-TEST(Chemical_Formula, PartsCountsAndMultipliers) {
-  struct Case {
-    const char* formula;
-    std::vector<std::string> symbols;
-    std::vector<float> counts;
-    int distinct;
-  } cases[] = {
-      {"Si4.000O8.000", {"Si", "O"}, {4, 8}, 2},
-      {"Ca(OH)2", {"Ca", "O", "H"}, {1, 2, 2}, 3},
-      {"C6H6", {"C", "H"}, {6, 6}, 2},
-      {"Fe(FeO2)", {"Fe", "Fe", "O"}, {1, 1, 2}, 2},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> s;
-    std::vector<float> n;
-    int d = 0;
-    ASSERT_TRUE(pairan::Parse_Chemical_Formula(c.formula, s, n, d)) << c.formula;
-    EXPECT_EQ(s, c.symbols) << c.formula;
-    EXPECT_EQ(n, c.counts) << c.formula;
-    EXPECT_EQ(d, c.distinct) << c.formula;
-  }
-  std::vector<std::string> s;
-  std::vector<float> n;
-  int d = 0;
-  std::string m;
-  EXPECT_FALSE(pairan::Parse_Chemical_Formula("h2o", s, n, d, &m));
-  EXPECT_NE(m.find("Something wrong here!"), std::string::npos);
-}
-
 TEST(Pair_Tables, KindsOfThreeAtoms) {
   Reset_PDF_Data();
   NPatt = 2;

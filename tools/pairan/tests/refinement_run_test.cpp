@@ -315,6 +315,32 @@ TEST_F(Refinement_Run, RunsWithoutAFitSayWhy) {
   EXPECT_NE(prf.find("1.5"), std::string::npos) << prf;
 }
 
+// A column file of more than 10000 lines is read whole; each line past the 10000th says so
+// on the screen (here two comment lines and 10003 points: five warnings).
+TEST_F(Refinement_Run, LongColumnFileWarnsForEachLinePastTenThousand) {
+  {
+    std::ofstream f(dir_ / "long.dat");
+    f << "# r G sigma\n# a long grid\n";
+    for (int i = 0; i < 10003; ++i) f << 1.5 + 0.01 * i << " " << 1.0 + 0.1 * std::sin(0.3 * i) << " 0.1\n";
+  }
+  std::ofstream(dir_ / "long.gmx") << "PDF_RANGE 1.5 0.01 6.0\nPDFGETFILE long.dat\nPDFFORMAT free\n"
+                                      "Cell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.40 1.0\n"
+                                      "JUST_CALC\nlsq_conditions\nend\nGVARY Scalef\n";
+  ASSERT_EQ(Run({"long"}), 0) << screen_;
+  const std::string warning = "\n\n  Warning: the file seems to have over 10000 lines !!!\n\n";
+  int n = 0;
+  for (std::size_t at = screen_.find(warning); at != std::string::npos; at = screen_.find(warning, at + 1)) ++n;
+  EXPECT_EQ(n, 5) << screen_.substr(0, 2000);
+  EXPECT_NE(screen_.find(" => Finished reading the file 'long.dat'"), std::string::npos);
+  // A file of exactly 10000 lines says nothing.
+  {
+    std::ofstream f(dir_ / "long.dat");
+    for (int i = 0; i < 10000; ++i) f << 1.5 + 0.01 * i << " 1.0 0.1\n";
+  }
+  ASSERT_EQ(Run({"long"}), 0) << screen_;
+  EXPECT_EQ(screen_.find("seems to have over"), std::string::npos);
+}
+
 // Bad input of a refinement run: a message and a non-zero exit, no result files.
 TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
   const std::string head = "PDF_RANGE 1.5 0.01 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"

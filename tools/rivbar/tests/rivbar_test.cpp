@@ -328,7 +328,7 @@ TEST_F(Toolbar, EachViewerGetsTheFileOfTheCurrentCodeItReads) {
     Argv expected;
   };
   const Case cases[] = {
-      {{"abc.prf", "abc_1.prf"}, [] { rivbar::Run_Plotter(true); }, {suite + "grafel-2006", "abc.prf"}},
+      {{"abc.prf", "abc_1.prf"}, [] { rivbar::Dispatch_Menu_Command(40108); }, {suite + "grafel-2006", "abc.prf"}},
       {{"abc1.prf"}, [] { rivbar::Run_Plotter_2006(true); }, {suite + "grafel-2006", "abc1.prf"}},
       {{"abc_NP01.prf"}, [] { rivbar::Run_Plotter_2006(true); }, {suite + "grafel-2006", "abc_NP01.prf"}},
       {{"abc.vesta", "abc.cif"}, [] { rivbar::Run_Vesta(true); }, {suite + "vesta", "abc.vesta"}},
@@ -355,9 +355,9 @@ TEST_F(Toolbar, EachViewerGetsTheFileOfTheCurrentCodeItReads) {
   State().Current_Code = "none";
   runs_.clear();
   kit::headless::Set_Script("box ok\n");
-  rivbar::Run_Plotter(true);
+  rivbar::Dispatch_Menu_Command(40108);
   EXPECT_TRUE(Saw("Sorry, good file for Grafel-2006 not found!"));
-  rivbar::Run_Plotter(false);
+  rivbar::Run_Plotter_2006(false);
   ASSERT_EQ(runs_.size(), 1u);
   EXPECT_EQ(runs_[0], (Argv{suite + "grafel-2006"}));
 }

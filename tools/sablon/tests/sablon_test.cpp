@@ -76,6 +76,8 @@ TEST(Profile_Functions, DerivativesAgainstCentralDifferences) {
       {"b2b", Calc_Back_To_Back_Exp_Der, Calc_Back_To_Back_Exp, {1.5f, 0.8f}, {-0.7f, 0.4f, 1.3f}},
       {"exp", Calc_Exponential_Der, Calc_Exponential, {1.7f}, {0.3f, 1.1f}},
       {"gauss", Calc_Gaussian_Der, Calc_Gaussian, {0.4f}, {-0.3f, 0.05f, 0.2f}},
+      // inside the hat and outside it, away from its edges
+      {"hat", Calc_Hat_Der, Calc_Hat, {0.8f}, {-0.3f, 0.1f, 0.6f}},
       {"ikeda", Calc_Ikeda_Carpenter_Der, Calc_Ikeda_Carpenter, {3.0f, 1.1f, 0.4f}, {0.2f, 0.9f, 2.0f}},
       {"lorentz", Calc_Lorentzian_Der, Calc_Lorentzian, {0.4f}, {-0.3f, 0.05f, 0.6f}},
       {"pv", Calc_Pseudo_Voigt_Der, Calc_Pseudo_Voigt, {0.4f, 0.35f}, {-0.3f, 0.05f, 0.6f}},
