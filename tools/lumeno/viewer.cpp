@@ -821,7 +821,13 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     model.Cell = {c.Cell_Length[0], c.Cell_Length[1], c.Cell_Length[2], c.Cell_Angle[0], c.Cell_Angle[1], c.Cell_Angle[2]};
   }
   std::string msg;
-  if (!Read_Lmv_File(file, model, msg) || !Load_Scene(model, take_view, msg)) {
+  // A file that gives neither a cell nor an atom, read on its own, is no structure file
+  // (another kind of file, or text): it is refused, and the structure shown stays.
+  Lmv_Model alone;
+  if (Read_Lmv_File(file, alone, msg) && !alone.Has_Cell && alone.Atoms.empty() && alone.Mag_Atoms.empty() &&
+      alone.Bonds.empty())
+    msg = "No structure in " + file + ": it has no CELL, ATOM or MATOM line";
+  if (!msg.empty() || !Read_Lmv_File(file, model, msg) || !Load_Scene(model, take_view, msg)) {
     if (interactive) Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QProgressBar>
@@ -1036,6 +1037,13 @@ class Qt_Backend final : public Backend {
   int Select(Select_Request& r) override {
     if (g_scripted) return Headless_Backend().Select(r);   // the desktop's file dialog is not ours
     QFileDialog::Options opt = QFileDialog::DontUseNativeDialog;
+    // A blank or relative name is the program's current folder (or a name in it): Qt would
+    // open the folder another program visited last, and read a typed name there.
+    {
+      const QString given = Q(r.name).trimmed();
+      if (given.isEmpty()) r.name = S(QDir::currentPath()) + "/";
+      else if (QFileInfo(given).isRelative()) r.name = S(QDir::current().absoluteFilePath(given));
+    }
     if (r.directory) {
       QString d = QFileDialog::getExistingDirectory(nullptr, Q(r.title), Q(r.name), opt);
       if (d.isEmpty()) return 0;
@@ -1090,16 +1098,24 @@ class Qt_Backend final : public Backend {
     }
     w->modal_editor_done = false;
     w->show();
-    while (!w->modal_editor_done && w->isVisible())
+    for (;;) {
+      // Save and Close of the text window's menu, and the close request that ends it, are
+      // the editor's, not the program's; the kit asks about a changed text.
+      int kind = 0;
+      Win_Message m;
+      bool save = false, close = false;
+      std::vector<std::pair<int, Win_Message>> keep;
+      while (WMessagePeek(kind, m)) {
+        if (kind == Msg_Menu_Select && m.value1 == Kit_Editor_Save) save = true;
+        else if (kind == Msg_Menu_Select && m.value1 == Kit_Editor_Close) close = true;
+        else if (kind == Msg_Close_Request && m.win == win) close = true;
+        else keep.emplace_back(kind, m);
+      }
+      for (auto& [k, mm] : keep) Post_Message(k, mm);
+      if (save) return 1;
+      if (close || w->modal_editor_done || !w->isVisible()) return 0;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // the close request that ended the editor is the editor's, not the program's
-    int kind = 0;
-    Win_Message m;
-    std::vector<std::pair<int, Win_Message>> keep;
-    while (WMessagePeek(kind, m))
-      if (!(kind == Msg_Close_Request && m.win == win)) keep.emplace_back(kind, m);
-    for (auto& [k, mm] : keep) Post_Message(k, mm);
-    return 0;
+    }
   }
 
   // -------------------------------------------------------------- windows
@@ -1405,6 +1421,7 @@ class Qt_Backend final : public Backend {
       if (r.kind == Item_Popup) {
         QMenu* m = stack.empty() ? bar->addMenu(cap) : stack.back()->addMenu(cap);
         m->setEnabled(r.enabled);
+        m->menuAction()->setStatusTip(Q(r.status_text));
         stack.push_back(m);
         continue;
       }
@@ -2017,6 +2034,8 @@ class Qt_Backend final : public Backend {
             for (std::size_t i = 0; i < r.pages.size() && static_cast<int>(i) < tw->count(); ++i) {
               QSignalBlocker quiet(tw->tabBar());
               tw->setTabEnabled(static_cast<int>(i), Tab_Page_State(dialog, field, r.pages[i]) != 0);
+              if (tw->tabText(static_cast<int>(i)) != Q(Dialog_Title(r.pages[i])))
+                tw->setTabText(static_cast<int>(i), Q(Dialog_Title(r.pages[i])));
             }
             for (std::size_t i = 0; i < r.pages.size(); ++i)
               if (r.pages[i] == v.value) tw->setCurrentIndex(static_cast<int>(i));
