@@ -49,10 +49,12 @@ void Menus_After_Map() {
 
 bool Load_Map(const std::string& bin) {
   std::string message;
+  // A map that cannot be read leaves the one read before (and whether there is one) as it was.
+  Map_State before = std::move(Map());
   Map() = Map_State{};
   if (!Read_Binary_Map(bin, message)) {
+    Map() = std::move(before);
     Error_Box(message);
-    Program().Map_Loaded = false;
     return false;
   }
   Program_State& p = Program();
@@ -165,8 +167,9 @@ bool Open_Chosen_File(const std::string& chosen) {
       }
     }
   }
+  if (!Load_Map(p.Bin_File)) return false;
   kit::WStatusBarText(2, "File: " + Base_Name(file));
-  return Load_Map(p.Bin_File);
+  return true;
 }
 
 void View_Output() {
