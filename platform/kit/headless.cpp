@@ -682,6 +682,10 @@ class Headless final : public Backend {
         fault = "no text window is open";
         return false;
       }
+      if (!Editor_Has_Save(win)) {
+        fault = "the text of window " + std::to_string(win) + " is the program's and has no Save";
+        return false;
+      }
       m.win = win;
       m.value1 = Kit_Editor_Save;
       Post_Message(Msg_Menu_Select, m);

@@ -2044,7 +2044,8 @@ void Attach_Editor_Menu() {
   WMenu(Kit_Editor_Menu);
 }
 
-bool Editable(const Window& w) { return w.has_editor && !(w.edit_flags & Edit_Read_Only); }
+// A text the user may change and that is a file's (not the program's log).
+bool Editable(const Window& w) { return w.has_editor && !(w.edit_flags & (Edit_Read_Only | Edit_Log)); }
 
 // The window a Save or Close of the text windows' menu is for: the one named, when it is a
 // text window, otherwise the last text window opened.
@@ -2105,7 +2106,7 @@ void WEditFile(std::string_view file, int flags, int id, int font) {
   Note("edit " + std::to_string(h) + " open " + Quote(name) + " chars " +
        std::to_string(w->editor.size()));
   // A text the user may change, in a window of its own, can be saved from its menu.
-  if (!(flags & Edit_Read_Only) && h > 0 && w->menu == 0 && w->dialog == 0) Attach_Editor_Menu();
+  if (Editable(*w) && h > 0 && w->menu == 0 && w->dialog == 0) Attach_Editor_Menu();
   Current_Backend().Editor_Changed(h);
   if (!(flags & Edit_Modeless)) {
     // The user saves as often as wanted; closing a changed text asks first, and Cancel
@@ -2228,7 +2229,16 @@ bool User_Set_Editor(int win, std::string_view text) {
   w->editor = std::string(text);
   return true;
 }
-int Text_Window() { return Text_Window_For(-1); }
+int Text_Window() {
+  int found = -1;
+  for (auto& [h, w] : S().windows)
+    if (h > 0 && w.has_editor && !(w.edit_flags & Edit_Read_Only)) found = h;
+  return found;
+}
+bool Editor_Has_Save(int win) {
+  Window* w = Find_Window(win);
+  return w && Editable(*w);
+}
 
 // ======================================================================= boxes, selectors
 std::vector<std::string> Box_Button_Names(int buttons) {
@@ -2296,6 +2306,30 @@ void Change_To_Folder_Of(const std::string& path) {
   if (slash != std::string::npos && slash > 0) osys::Change_Directory(path.substr(0, slash));
   else if (slash == 0) osys::Change_Directory("/");
 }
+
+// The folder a chooser given this name opens in, as the desktop's chooser opens: a blank
+// name is the current folder; a folder (or a name ending in '/') is that folder; any other
+// name (a file, a pattern such as *.pcr) is the folder that holds it. A relative name is
+// taken in the current folder.
+std::string Chooser_Start(const std::string& name) {
+  const std::string here = osys::Current_Directory();
+  if (name.empty()) return here;
+  std::string path = name[0] == '/' ? name : here + "/" + name;
+  if (path.back() != '/' && !osys::Directory_Exists(path)) {
+    const std::size_t slash = path.find_last_of('/');
+    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A name the user typed in a chooser that opened in another folder than the current one is
+// that folder's file, as the desktop's chooser takes it.
+void Take_In_Start_Folder(std::string& answer, const std::string& start) {
+  if (answer.empty() || answer[0] == '/' || answer.find('\0') != std::string::npos) return;
+  if (start == osys::Current_Directory()) return;
+  answer = start + (start == "/" ? "" : "/") + answer;
+}
 }  // namespace
 
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
@@ -2304,11 +2338,14 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
   r.flags = flags;
   r.name = ftext::Trimmed(name);
   r.title = std::string(title);
+  const std::string start = Chooser_Start(r.name);
+  Note("select file " + Quote(title) + " in " + Quote(start));
   int got = Current_Backend().Select(r);
   if (got < 0) {
     Starved("file selection " + Quote(title));
     got = 0;
   }
+  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1 && (flags & Sel_Must_Exist) && !(flags & Sel_Save) && !(flags & Sel_Multiple) &&
       !osys::File_Exists(r.name)) {
     Note("select file " + Quote(title) + " -> " + Quote(r.name) + " does not exist");
@@ -2334,11 +2371,14 @@ void WSelectDir(int flags, std::string& dir, std::string_view title) {
   r.flags = flags;
   r.name = ftext::Trimmed(dir);
   r.title = std::string(title);
+  const std::string start = Chooser_Start(r.name);
+  Note("select dir " + Quote(title) + " in " + Quote(start));
   int got = Current_Backend().Select(r);
   if (got < 0) {
     Starved("folder selection " + Quote(title));
     got = 0;
   }
+  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1) {
     dir = r.name;
     if (flags & Sel_Change_Dir) osys::Change_Directory(r.name);

@@ -511,8 +511,10 @@ bool User_Enter_Cell(int dialog, int field, int column, int row);
 // Text-editor buffers, one per window (CR LF line ends kept as given).
 // Attaches an editor to the current window: an empty name gives an empty buffer, otherwise
 // the file's text is loaded. flags: Edit_Modeless returns at once (otherwise the call
-// returns when the user closes the editor), Edit_Read_Only.
-enum : int { Edit_Modeless = 0x4, Edit_Read_Only = 0x8 };
+// returns when the user closes the editor), Edit_Read_Only, Edit_Log (the program's own
+// lines, a messages window: the user may type in it, but it is no file's text, so it gets no
+// Save and closing it asks nothing).
+enum : int { Edit_Modeless = 0x4, Edit_Read_Only = 0x8, Edit_Log = 0x10000 };
 void WEditFile(std::string_view file, int flags = 0, int id = 0, int font = 0);
 bool Editor_Exists(int win);
 // Number of characters in the editor of the current window (0 when it has none).
@@ -541,8 +543,10 @@ bool Save_Editor(int win);
 // Before window win's text goes: true when it may go (unchanged, saved, or the user drops
 // the changes), false when the user cancels or the save fails.
 bool Leave_Editor(int win);
-// The text window opened last that is still open (-1 when none is).
+// The text window the user may type in that was opened last and is still open (-1 when
+// none is), and whether a window's text can be saved (a file's text, not a log).
 int Text_Window();
+bool Editor_Has_Save(int win);
 
 // ---------------------------------------------------------------------------------------
 // Message boxes. Buttons: 0 OK, 1 OK/Cancel, 2 Retry/Cancel, 3 Yes/No, 4 Yes/No/Cancel,

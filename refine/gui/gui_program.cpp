@@ -88,7 +88,7 @@ void Open_Messages_Window() {
   kit::WindowOpenChild(st.Text_Window, text);
   if (st.Text_Window >= 0) {
     kit::WindowSelect(st.Text_Window);
-    kit::WEditFile("", kit::Edit_Modeless);
+    kit::WEditFile("", kit::Edit_Modeless | kit::Edit_Log);   // the program's lines: no file of the user's
     if (!st.Messages_Text.empty()) kit::WEditPutTextPart(st.Messages_Text, 1);
     st.Messages_Text.clear();
   }

@@ -441,10 +441,15 @@ TEST_F(GuiSession, MissingControlFileGetsOneMessageAndTheProgramStays) {
 }
 
 // The close boxes of the messages and pattern windows close them; the Window menu opens
-// them again, the messages with their lines and the pattern with its picture.
+// them again, the messages with their lines and the pattern with its picture. The messages
+// are the program's: a line typed among them is no file's text, so no Save is offered and
+// closing asks nothing.
 TEST_F(GuiSession, MessagesAndPatternWindowsCloseAndComeBack) {
-  const Result r = Run({"rutile.pcr"}, "close 1\nclose 2\nmenu 40009\nmenu 40010\nmenu 40004\n");
+  const Result r = Run({"rutile.pcr"}, "edit type a note of mine\nclose 1\nclose 2\nmenu 40009\nmenu 40010\nmenu 40004\n");
   EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("edit 1 typed \"a note of mine\""), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("not saved"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("menu 1 "), std::string::npos) << r.transcript;
   const std::size_t closed = r.transcript.find("<- close 2");
   ASSERT_NE(closed, std::string::npos) << r.transcript;
   const std::string after = r.transcript.substr(closed);
