@@ -431,6 +431,17 @@ class Headless final : public Backend {
   int Modal_Editor(int win) override {
     for (;;) {
       const std::string* l = Peek_Line();
+      if (l && First_Word(*l) == "snap") {
+        // a picture of the text window (or another) while it is open
+        const std::string line = Take_Line();
+        std::string fault;
+        const bool done = Script().line_hook && Script().line_hook(line);
+        if (!done && !Apply(line, fault)) {
+          reason_ = "script line " + Quote(line) + ": " + fault;
+          return -1;
+        }
+        continue;
+      }
       if (l && Is_Text_Window_Action(*l) && Second_Word(*l) == "type") {
         const std::string line = Take_Line();
         std::string fault;

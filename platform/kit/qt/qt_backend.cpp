@@ -2039,6 +2039,11 @@ class Qt_Backend final : public Backend {
             }
             for (std::size_t i = 0; i < r.pages.size(); ++i)
               if (r.pages[i] == v.value) tw->setCurrentIndex(static_cast<int>(i));
+            // A tab disabled above while its bar was quiet moves the bar to another tab
+            // without the page following it: the page shown is the bar's.
+            if (auto* stack = tw->findChild<QStackedWidget*>("qt_tabwidget_stackedwidget", Qt::FindDirectChildrenOnly);
+                stack && stack->currentIndex() != tw->currentIndex())
+              stack->setCurrentIndex(tw->currentIndex());
           }
     } else if (auto* t = dynamic_cast<QTableWidget*>(w)) {
       const Dialog_Resource* res = Find_Dialog_Resource(dialog);
