@@ -2450,6 +2450,54 @@ bool Menu_Shows_Checked(int win, int item) {
   QAction* a = Menu_Action(win, item);
   return a && a->isChecked();
 }
+std::string Menu_Hint(int win, std::string_view path) {
+  Main_Window* w = Window_Of(win);
+  if (!w || !w->menuBar()) return {};
+  std::vector<QString> names;
+  for (const QString& part : Q(path).split('>')) names.push_back(part.trimmed());
+  const auto caption = [](const QAction* a) { return a->text().remove('&').trimmed(); };
+  QWidget* holder = w->menuBar();
+  QAction* found = nullptr;
+  std::vector<QMenu*> opened;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    found = nullptr;
+    for (QAction* a : holder->actions())
+      if (!a->isSeparator() && caption(a) == names[i]) found = a;
+    if (!found) break;
+    if (i + 1 < names.size()) {
+      // the popup above the row opens where the user would see it
+      QMenu* m = found->menu();
+      if (!m) {
+        found = nullptr;
+        break;
+      }
+      // the bar (or the popup above) opens it, as the pointer resting on its title does
+      if (holder == w->menuBar()) w->menuBar()->setActiveAction(found);
+      else static_cast<QMenu*>(holder)->setActiveAction(found);
+      Process_Events();
+      if (!m->isVisible()) m->popup(QCursor::pos());
+      Process_Events();
+      opened.push_back(m);
+      holder = m;
+    }
+  }
+  std::string hint;
+  if (found) {
+    if (holder == w->menuBar()) {
+      const QRect r = w->menuBar()->actionGeometry(found);
+      QMouseEvent move(QEvent::MouseMove, QPointF(r.center()), QPointF(holder->mapToGlobal(r.center())), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(holder, &move);
+    } else {
+      static_cast<QMenu*>(holder)->setActiveAction(found);   // the row the pointer is on
+    }
+    Process_Events();
+    hint = S(w->statusBar()->currentMessage());
+  }
+  for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->close();
+  Process_Events();
+  return hint;
+}
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text) {
   auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
   if (!t || !t->isEnabled() || row < 1 || row > t->rowCount() || column < 1 ||
