@@ -17,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!message.empty());
   }
   ondara::Fourier_Job job;
-  ondara::Read_Fourier_Input(fuzz::Lines(fuzz::Text(data, size), 400), job);
+  std::string why;
+  const std::vector<std::string> lines = fuzz::Lines(fuzz::Text(data, size), 400);
+  if (!ondara::Read_Fourier_Input(lines, job, &why))
+    FUZZ_CHECK_MSG(why.rfind("line ", 0) == 0, "a refused input file names its line");
   FUZZ_CHECK(job.Map_Atoms.N_Atoms <= ondara::kMax_Input_Atoms);
+  (void)ondara::Missing_In_Fourier_Input(job);
   (void)ondara::Fourier_Input_Text(job);
   const std::string map = fuzz::Scratch_File("map.map", fuzz::Text(data, size));
   ondara::Map() = ondara::Map_State{};

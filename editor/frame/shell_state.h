@@ -31,4 +31,9 @@ std::string Folder_Of(std::string_view path);
 std::string Code_Name_Of(std::string_view path);
 std::string Base_Name_Of(std::string_view path);
 
+// The folder a file chooser of the editor opens in: that of the control file being edited,
+// else the last folder of the settings, else the current folder. A chooser opened elsewhere
+// (where another program was last) would read a typed name there.
+std::string Chooser_Folder();
+
 }  // namespace cardel

@@ -123,10 +123,11 @@ void Register_Phases_Dialogs() {
                          {.id = kAtz, .kind = Ctl_Real_Edit, .caption = "0.00", .lo = 0, .hi = 1.0e15, .format = "(f8.2)"},
                          {.id = kAtzAuto, .kind = Ctl_Radio, .caption = "Calculated automatically", .group = 1, .value = 1},
                          {.id = kAtzUser, .kind = Ctl_Radio, .caption = "Provided by user", .group = 1},
-                         {.id = 1011, .kind = Ctl_Label, .caption = "Contribution to patterns, preferred orientation direction, reflection list, ..."},
+                         // each button with the label after it that tells what it does
                          {.id = kContribution, .kind = Ctl_Push_Button, .caption = "Contribution to Patterns"},
-                         {.id = 1012, .kind = Ctl_Label, .caption = "Space Group symbol/number, symmetry operators, basis functions, etc"},
+                         {.id = 1011, .kind = Ctl_Label, .caption = "Contribution to patterns, preferred orientation direction, reflection list, ..."},
                          {.id = kSymmetry, .kind = Ctl_Push_Button, .caption = "Symmetry"},
+                         {.id = 1012, .kind = Ctl_Label, .caption = "Space Group symbol/number, symmetry operators, basis functions, etc"},
                          {.id = kFirst, .kind = Ctl_Push_Button, .caption = "First Phase"},
                          {.id = kPrevious, .kind = Ctl_Push_Button, .caption = "Previous Phase"},
                          {.id = kAdd, .kind = Ctl_Push_Button, .caption = "Add Phase"},

@@ -293,6 +293,7 @@ void Show_Size_Strain_Dialog(int f, int q) {
   } else if ((astr == 1 && sm == 0) || str == 3) {
     WDialogSelect(kStrainPage);
     WDialogPutOption(kStrainList, 3);
+    WDialogTabCaption(kStrainTabs, kAddPage, "General Parameters");
     WDialogTabState(kStrainTabs, kAddPage, str == 3 ? 0 : 1);
     show(kStrainPage, kStrainTabs, kAddPage);
     Set_Add_Columns(12);

@@ -262,8 +262,7 @@ bool Load_Control_File() { return Load_Control_File_Over(Keep_Open_Model()); }
 void Open_Control_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  const std::string last = ftext::Trimmed(s.Last_Directory);
-  std::string name = last.empty() ? std::string("*.pcr") : last + s.Path_Separator + "*.pcr";
+  std::string name = Chooser_Folder() + s.Path_Separator + "*.pcr";
   kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
@@ -311,8 +310,7 @@ bool Save_Control_File() {
   Shell_State& sh = Shell();
   if (ftext::Trimmed(sh.Code_Name).empty()) {
     const Cardel_Settings& s = Settings();
-    std::string name = ftext::Trimmed(s.Last_Directory).empty() ? std::string()
-                                                            : ftext::Trimmed(s.Last_Directory) + s.Path_Separator;
+    std::string name = Chooser_Folder() + s.Path_Separator;
     kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);
     if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed(name).empty()) return false;
     Take_File(name);
@@ -326,8 +324,7 @@ bool Save_Control_File() {
 
 void Save_Control_File_As() {
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed(s.Last_Directory).empty() ? std::string()
-                                                          : ftext::Trimmed(s.Last_Directory) + s.Path_Separator;
+  std::string name = Chooser_Folder() + s.Path_Separator;
   kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);
   // A cancelled selection writes nothing.
   if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed(name).empty()) return;

@@ -295,9 +295,7 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
 void Select_Keyword_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty()
-                         ? std::string("*.*")
-                         : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.*";
+  std::string name = Chooser_Folder() + s.Path_Separator + "*.*";
   kit::WSelectFile("Ascii Input File|*.*|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
@@ -326,9 +324,7 @@ void Select_Keyword_File() {
 void Select_Shelx_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty()
-                         ? std::string()
-                         : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator;
+  std::string name = Chooser_Folder() + s.Path_Separator;
   kit::WSelectFile("SHELX Input File|*.ins;*.res;*.INS;*.RES|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   // Of job.ins and job.res the instruction file is taken, whatever case the extension has.
@@ -373,9 +369,7 @@ void Select_Shelx_File() {
 void Select_Cif_File() {
   if (!Confirm_Discard_Changes()) return;
   const Cardel_Settings& s = Settings();
-  std::string name = ftext::Trimmed_Both(s.Last_Directory).empty()
-                         ? std::string("*.cif")
-                         : ftext::Trimmed_Both(s.Last_Directory) + s.Path_Separator + "*.cif";
+  std::string name = Chooser_Folder() + s.Path_Separator + "*.cif";
   kit::WSelectFile("Crystallographic Input File|*.cif;*.CIF|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   if (!Has_Extension(name, ".cif")) {

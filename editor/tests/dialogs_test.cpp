@@ -2,12 +2,14 @@
 // and that a refused OK stores nothing.
 #include "editor/tests/editor_test_support.h"
 
+#include "platform/kit/backend.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "editor/refinement/refinement_dialogs.h"
 
 #include <algorithm>
+#include <map>
 #include <fstream>
 #include <cmath>
 
@@ -360,6 +362,149 @@ TEST_F(Profile, ABlankCellStoresNothing) {
             0);
   EXPECT_TRUE(Saw("Some fields are undefined (1)"));
   EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.V(1, 2, 1), 0.0f) << "Bov, read before the bad cell, is not stored";
+}
+
+// What the profile dialog shows when the script reaches a "snap" line: the headings of its
+// grids, the captions of its pages' tabs and the state of its fields and cells.
+struct Profile_Look {
+  std::map<int, std::vector<std::string>> headings;   // grid: its column headings
+  std::map<int, int> state;                           // grid or spinner: its state
+  std::map<int, std::string> tab;                     // page: the caption of its tab
+  std::map<std::pair<int, int>, int> axis_cell;       // (column, row) of grid 1069: its state
+};
+Profile_Look Look_At_Profile_Dialog() {
+  Profile_Look l;
+  const std::pair<int, int> grids[] = {{143, 1381}, {143, 1380}, {143, 1222}, {266, 1383}, {266, 1382}, {266, 1384}, {287, 1068}, {287, 1069}};
+  for (auto [page, grid] : grids) {
+    std::vector<std::string> rows;
+    kit::Grid_Labels(page, grid, rows, l.headings[grid]);
+    kit::Field_View v;
+    if (kit::Field_Query(page, grid, v)) l.state[grid] = v.state;
+  }
+  for (int f : {1104, 1511, 1512}) {
+    kit::Field_View v;
+    if (kit::Field_Query(f == 1104 ? 143 : 287, f, v)) l.state[f] = v.state;
+  }
+  for (int page : {143, 266, 287}) l.tab[page] = kit::Dialog_Title(page);
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 1; c <= 7; ++c) {
+      int st = 0, fg = 0, bg = 0;
+      if (kit::Grid_Cell_Look(287, 1069, c, r, st, fg, bg)) l.axis_cell[{c, r}] = st;
+    }
+  return l;
+}
+
+class Profile_Pages : public Profile {
+ protected:
+  // Runs the editor on the file with the script; at its "snap" line the dialog is looked at.
+  Profile_Look Run_And_Look(const fs::path& file, const std::string& script) {
+    Profile_Look seen;
+    kit::headless::Set_Line_Hook([&seen](const std::string& line) {
+      if (line.rfind("snap", 0) == 0) seen = Look_At_Profile_Dialog();
+      return false;
+    });
+    EXPECT_EQ(Run_Editor({file.string()}, script), 0) << kit::headless::Transcript();
+    kit::headless::Set_Line_Hook(nullptr);
+    return seen;
+  }
+  static std::vector<std::string> Odd(const std::vector<std::string>& columns) {
+    std::vector<std::string> v;
+    for (std::size_t i = 0; i < columns.size(); i += 2) v.push_back(columns[i]);
+    return v;
+  }
+};
+
+// A time-of-flight pattern: the FWHM grid's 18 columns of the peak widths, the extinction
+// and absorption terms in the shape grid, the page of the exponential decay with its own
+// caption and headings, the second wavelength off. A constant-wavelength pattern opened next
+// has its asymmetry page with Asym1 to Asym4 under its own caption again.
+TEST_F(Profile_Pages, TimeOfFlightPagesAndTheirLabels) {
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "refine/pcr/tests/data/round_trip/multi_tof_ed_cw.pcr", Work("tof.pcr"));
+  for (const char* d : {"a.dat", "b.dat", "c.dat"}) Put(Work(d), "");
+  const std::string open = "push 181 1030\npush 263 1271\nsnap dialog 200 profile\npush 200 2\npush 104 2\nmenu 40005\n";
+  Profile_Look t = Run_And_Look(Work("tof.pcr"), open);
+  EXPECT_TRUE(Saw("tab 200 1441 page 266 caption \"Exponential Decay Parameters\"")) << kit::headless::Transcript();
+  EXPECT_EQ(t.tab[266], "Exponential Decay Parameters");
+  EXPECT_EQ(t.headings[1381].size(), 18u);
+  EXPECT_EQ(Odd(t.headings[1381]),
+            (std::vector<std::string>{"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"}));
+  EXPECT_EQ(Odd(t.headings[1380]), (std::vector<std::string>{"Extinc", "Abs1", "Abs2", "-"}));
+  EXPECT_EQ(Odd(t.headings[1382]), (std::vector<std::string>{"Alph0", "Beta0", "Alph1", "Beta1"}));
+  EXPECT_EQ(t.state[1382], kit::Field_Enabled);
+  EXPECT_EQ(t.state[1384], kit::Field_Disabled);   // the thermal terms are profile 10's
+  EXPECT_EQ(t.state[1383], kit::Field_Disabled);
+  EXPECT_EQ(t.state[1222], kit::Field_Disabled);
+  EXPECT_EQ(t.state[1104], kit::Field_Disabled);
+  // the same file's constant-wavelength pattern 3
+  Profile_Look c = Run_And_Look(Work("tof.pcr"), "push 181 1030\nfield 263 1192 1\npush 263 1271\nsnap dialog 200 cw\n"
+                                                        "push 200 2\npush 104 2\nmenu 40005\n");
+  EXPECT_EQ(c.tab[266], "Asymmetry Parameters");
+  EXPECT_EQ(Odd(c.headings[1382]), (std::vector<std::string>{"Asym1", "Asym2", "Asym3", "Asym4"}));
+  EXPECT_EQ(Odd(c.headings[1380]), (std::vector<std::string>{"X", "Y", "SZ", "-"}));   // profile 7
+  EXPECT_EQ(Odd(c.headings[1383]), (std::vector<std::string>{"S_L", "D_L"}));
+  EXPECT_EQ(c.state[1383], kit::Field_Enabled);
+}
+
+// The preferred-orientation axes: with one direction of the phase line (no multi-axial
+// model) its h, k, l are typed in row 1 and reach the phase line; the rest is read-only.
+// With the March-Dollase multi-axial model the count of axes opens rows for them, and their
+// directions, MD-r and fractions reach the file.
+TEST_F(Profile_Pages, ThePreferredOrientationAxesAreEdited) {
+  Profile_Look one = Run_And_Look(Work("perovskite.pcr"),
+                                  "push 181 1030\npush 263 1271\nsnap dialog 200 axes\ncell 287 1069 1 1 1\ncell 287 1069 3 1 0\n"
+                                  "push 200 1\npush 104 1\nmenu 40008\nmenu 40005\n");
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 1; c <= 7; ++c)
+      EXPECT_EQ((one.axis_cell[{c, r}]), r == 1 && c <= 3 ? kit::Field_Enabled : kit::Field_Read_Only) << c << " " << r;
+  EXPECT_EQ(one.state[1511], kit::Field_Disabled);
+  EXPECT_NE(Slurp(Work("perovskite.pcr")).find("   4   0   0 1.0 0.0 0.0   0"), std::string::npos) << Slurp(Work("perovskite.pcr"));
+  // one axis of the multi-axial model, raised to two
+  std::string text = Slurp(fs::path(RVS_SOURCE_DIR) / "examples/perovskite/perovskite.pcr");
+  text.replace(text.find("   1   5   1   0   0   0   0"), 28, "   1   5   1   0   0   0   2");
+  const std::string orientation = "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+                                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                                  "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  ASSERT_NE(text.find(orientation), std::string::npos);
+  text.insert(text.find(orientation) + orientation.size(),
+              "!  March-Dollase multi-axial model for preferred orientation (naxes)\n     1\n"
+              "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n"
+              "  0.00  0.00  1.00      1.0000    0.000      1.0000    0.000\n");
+  Put(Work("perovskite.pcr"), text);
+  Profile_Look multi =
+      Run_And_Look(Work("perovskite.pcr"), "push 181 1030\npush 263 1271\nsnap dialog 200 axes\nfield 287 1511 2\n"
+                                           "cell 287 1069 1 2 1\ncell 287 1069 2 2 1\ncell 287 1069 3 2 0\ncell 287 1069 4 2 0.9\n"
+                                           "cell 287 1069 6 2 0.25\npush 200 1\npush 104 1\nmenu 40008\nmenu 40005\n");
+  EXPECT_EQ(multi.state[1511], kit::Field_Enabled);
+  EXPECT_EQ(multi.state[1512], kit::Field_Disabled);   // the integration steps are the Wright model's
+  for (int c = 1; c <= 7; ++c) EXPECT_EQ((multi.axis_cell[{c, 1}]), c == 7 ? kit::Field_Read_Only : kit::Field_Enabled) << c;
+  for (int c = 1; c <= 7; ++c) EXPECT_EQ((multi.axis_cell[{c, 2}]), kit::Field_Read_Only) << c;
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(saved.find("(naxes)\n     2\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("  0.00  0.00  1.00      1.0000    0.000      1.0000    0.000\n"
+                       "  1.00  1.00  0.00      0.9000    0.000      0.2500    0.000\n"),
+            std::string::npos)
+      << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+// OK names the part of the dialog whose field holds no number, and stores nothing then.
+TEST_F(Profile_Pages, AnUndefinedFieldIsNamedByItsPart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"cell 200 1266 1 1 ", "Undefine Scale or Overall Displacement parameters"},
+      {"cell 200 1378 3 1 ", "Undefine Cell parameters"},
+      {"cell 143 1381 3 1 ", "Some fields are undefined (1)"},
+      {"cell 266 1382 1 1 ", "Some fields are undefined (2)"},
+      {"cell 287 1068 1 1 ", "Some fields are undefined (3)"},
+      {"cell 200 1378 1 1 x\ncell 287 1068 1 1 ", "Undefine Cell parameters"}};   // the first part is named
+  for (const auto& [blank, message] : cases) {
+    kit::headless::Clear_Transcript();
+    ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1030\npush 263 1271\ncell 200 1266 3 1 0.7\n" +
+                                                                std::string(blank) + "\npush 200 1\nbox ok\npush 200 2\npush 104 2\nmenu 40005\n"),
+              0);
+    EXPECT_TRUE(Saw("\"Error Message\" \"" + std::string(message) + "\"")) << blank << "\n" << kit::headless::Transcript();
+    EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.V(1, 2, 1), 0.0f) << blank;
+  }
 }
 
 }  // namespace

@@ -233,6 +233,39 @@ TEST_F(Shell_Test, TheReadersMessageNamesTheFile) {
   EXPECT_FALSE(Saw("FindFMT"));
 }
 
+// Every chooser of the editor opens in the folder of the control file being edited, not in
+// the last folder the settings name (where another run left off): Open, Save As and the
+// imports; a name typed there is that folder's file. With no file open, the last folder.
+TEST_F(Shell_Test, TheChoosersOpenInTheFolderOfTheFileBeingEdited) {
+  Copy_Example("perovskite");
+  fs::create_directories(dir_ / "other");
+  Put(dir_ / "other" / "perovskite.pcr", "decoy\n");
+  fs::create_directories(dir_ / "home" / ".rvs");
+  Put(dir_ / "home" / ".rvs" / "cardel.set", "! Last Directory Worked\n  LastDirectory = " + (dir_ / "other").string() + "\n");
+  osys::Change_Directory((dir_ / "other").string());
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "menu 40007\nfile perovskite.pcr\n"     // Open: the edited file's folder
+                       "menu 40009\nfile cancel\n"             // Save As
+                       "menu 40015\nfile cancel\nclose dialog 213\n"   // import a CIF file
+                       "menu 40017\nfile cancel\nclose dialog 213\n"   // import a SHELX file
+                       "menu 40005\n"),
+            0);
+  const std::string work = "in \"" + Work("").parent_path().string() + "\"";
+  for (const std::string title : {"Rivano Files (PCR)", "Rivano Editor Files"})
+    EXPECT_TRUE(Saw("select file \"" + title + "\" " + work)) << title << "\n" << kit::headless::Transcript();
+  EXPECT_EQ(kit::headless::Transcript().find("other\""), std::string::npos) << kit::headless::Transcript();
+  EXPECT_EQ(Shell().Code_Name, Work("perovskite").string());
+  EXPECT_TRUE(Saw("Profiles:  1"));
+  EXPECT_FALSE(Saw("decoy"));
+  // No file open: the last folder worked, and a name typed there is read there.
+  kit::headless::Clear_Transcript();
+  osys::Change_Directory(dir_.string());
+  Put(dir_ / "home" / ".rvs" / "cardel.set", "! Last Directory Worked\n  LastDirectory = " + (dir_ / "other").string() + "\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40007\nfile perovskite.pcr\nbox ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("select file \"Rivano Files (PCR)\" in \"" + (dir_ / "other").string() + "\"")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("-> \"" + (dir_ / "other" / "perovskite.pcr").string() + "\"")) << kit::headless::Transcript();
+}
+
 TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder) {
   Copy_Example("perovskite");
   fs::rename(Work("perovskite.pcr"), Work("my job.pcr"));

@@ -6,6 +6,7 @@
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/resources.h"
 #include "platform/kit/backend.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -144,6 +145,39 @@ TEST_F(Size_Strain, APlateletVectorIsStoredAsOneAndANeedleOneIsKept) {
   EXPECT_EQ(rivano::Profile_Of(1).Size_Model, -1);
   std::string out;
   EXPECT_EQ(Refine("perovskite", &out), 0) << out;
+}
+
+// A phase with the general strain parameters (Str 1 without a Laue class): the page of
+// additional parameters is captioned "General Parameters" and shows Str1 to Str12; opened
+// on a phase without them the same page has its own caption again.
+TEST_F(Size_Strain, TheGeneralStrainParametersHaveTheirOwnTab) {
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("   4   0   0 0.0 0.0 1.0   0   0   0   0   0"), 45, "   4   0   0 0.0 0.0 1.0   0   0   0   1   0");
+  const std::string orientation = "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  text.insert(text.find(orientation) + orientation.size(),
+              "! 12 General strain parameters:\n  0.1 0.2 0.3 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0\n"
+              "  0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0\n");
+  Put(Work("perovskite.pcr"), text);
+  std::string caption, shown;
+  std::vector<std::string> rows, columns;
+  kit::headless::Set_Line_Hook([&](const std::string& line) {
+    if (line.rfind("snap", 0) != 0) return false;
+    caption = kit::Dialog_Title(244);
+    kit::Grid_Labels(244, 1398, rows, columns);
+    int v = 0;
+    kit::Grid_Cell_Query(244, 1398, 3, 1, shown, v);
+    return false;
+  });
+  Edit("snap dialog 198 strain\npush 198 2\n");
+  EXPECT_TRUE(Saw("tab 210 1410 page 244 caption \"General Parameters\"")) << kit::headless::Transcript();
+  EXPECT_EQ(caption, "General Parameters");
+  ASSERT_EQ(columns.size(), 24u);
+  for (int k = 1; k <= 12; ++k) EXPECT_EQ(columns[static_cast<std::size_t>(2 * (k - 1))], "Str" + std::to_string(k));
+  EXPECT_EQ(ftext::Trimmed_Both(shown), "0.20000");
+  Copy_Example("perovskite");
+  Edit("snap dialog 198 strain\npush 198 2\n");
+  kit::headless::Set_Line_Hook(nullptr);
+  EXPECT_EQ(caption, "Additional Parameters");
 }
 
 TEST(Size_Strain_Labels, EachLaueClassGetsItsColumnsAndItsBlankPairsAreReadOnly) {

@@ -105,6 +105,55 @@ std::string First_Word(const std::string& l) {
 bool Is_Answer(const std::string& w) {
   return w == "box" || w == "file" || w == "files" || w == "dir" || w == "colour" || w == "color" || w == "edit";
 }
+// The second word of a line ("type" of "edit type ...").
+std::string Second_Word(const std::string& l) {
+  const std::size_t a = l.find_first_not_of(" \t", l.find_first_of(" \t"));
+  if (a == std::string::npos || l.find_first_of(" \t") == std::string::npos) return {};
+  const std::size_t e = l.find_first_of(" \t", a);
+  return l.substr(a, e == std::string::npos ? std::string::npos : e - a);
+}
+// "edit type TEXT" and "edit save" are the user's actions in a text window; "edit close" is
+// the answer that ends a modal one.
+bool Is_Text_Window_Action(const std::string& l) {
+  if (First_Word(l) != "edit") return false;
+  const std::string w = Second_Word(l);
+  return w == "type" || w == "save";
+}
+// What "edit type TEXT" types: the rest of the line (without the quotes around it), with
+// \n for a new line and \\ for a backslash.
+std::string Typed_Text(const std::string& l) {
+  std::size_t a = l.find("type");
+  a = a == std::string::npos ? l.size() : a + 4;
+  while (a < l.size() && (l[a] == ' ' || l[a] == '\t')) ++a;
+  std::string t = l.substr(a);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\\' && i + 1 < t.size() && (t[i + 1] == 'n' || t[i + 1] == '\\')) {
+      out += t[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+// The user types at the end of the text of window win.
+bool Type_Into_Editor(int win, const std::string& line, std::string& fault) {
+  if (win < 0 || !Editor_Exists(win)) {
+    fault = "no text window is open";
+    return false;
+  }
+  if (Editor_Flags(win) & Edit_Read_Only) {
+    fault = "the text of window " + std::to_string(win) + " is read-only";
+    return false;
+  }
+  const std::string text = Typed_Text(line);
+  User_Set_Editor(win, Editor_Text(win) + text);
+  Current_Backend().Editor_Changed(win);
+  Note("edit " + std::to_string(win) + " typed " + Quote(text));
+  return true;
+}
 
 // ---- controls named by their captions
 // A caption as the user reads it: without the '&' of its access key, the text after a tab
@@ -278,7 +327,7 @@ class Headless final : public Backend {
         return false;
       }
       std::string w = First_Word(*l);
-      if (Is_Answer(w)) {
+      if (Is_Answer(w) && !Is_Text_Window_Action(*l)) {
         reason_ = "the script answers " + Quote(*l) + " while the program waits for a message (" +
                   std::string(what) + ")";
         return false;
@@ -377,14 +426,42 @@ class Headless final : public Backend {
     return 1;
   }
 
+  // 0 when the script closes the text ("edit close"), 1 when it saves it ("edit save");
+  // the text it types ("edit type ...") goes into the editor on the way.
   int Modal_Editor(int win) override {
-    const std::string* l = Peek_Line();
-    if (!l || *l != "edit close") {
-      reason_ = "no scripted 'edit close' for the editor of window " + std::to_string(win);
-      return -1;
+    for (;;) {
+      const std::string* l = Peek_Line();
+      if (l && First_Word(*l) == "snap") {
+        // a picture of the text window (or another) while it is open
+        const std::string line = Take_Line();
+        std::string fault;
+        const bool done = Script().line_hook && Script().line_hook(line);
+        if (!done && !Apply(line, fault)) {
+          reason_ = "script line " + Quote(line) + ": " + fault;
+          return -1;
+        }
+        continue;
+      }
+      if (l && Is_Text_Window_Action(*l) && Second_Word(*l) == "type") {
+        const std::string line = Take_Line();
+        std::string fault;
+        if (!Type_Into_Editor(win, line, fault)) {
+          reason_ = "script line " + Quote(line) + ": " + fault;
+          return -1;
+        }
+        continue;
+      }
+      if (l && Is_Text_Window_Action(*l)) {
+        Take_Line();
+        return 1;
+      }
+      if (!l || *l != "edit close") {
+        reason_ = "no scripted 'edit close' for the editor of window " + std::to_string(win);
+        return -1;
+      }
+      Take_Line();
+      return 0;
     }
-    Take_Line();
-    return 0;
   }
 
   void No_Answer(std::string_view what) override {
@@ -607,6 +684,22 @@ class Headless final : public Backend {
         return false;
       }
       Escape_Pressed(id);
+      return true;
+    }
+    if (k == "edit" && Is_Text_Window_Action(line)) {
+      const int win = Text_Window();
+      if (Second_Word(line) == "type") return Type_Into_Editor(win, line, fault);
+      if (win < 0) {
+        fault = "no text window is open";
+        return false;
+      }
+      if (!Editor_Has_Save(win)) {
+        fault = "the text of window " + std::to_string(win) + " is the program's and has no Save";
+        return false;
+      }
+      m.win = win;
+      m.value1 = Kit_Editor_Save;
+      Post_Message(Msg_Menu_Select, m);
       return true;
     }
     if (k == "close") {

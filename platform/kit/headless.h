@@ -29,11 +29,16 @@
 //                                     with multiple selection (one name: its full path)
 //   dir <path> | dir cancel            the answer to the next folder selector
 //   colour <r> <g> <b> | colour cancel
-//   edit close                         the user closes a modal editor
+//   edit close                         the user closes a modal editor (a text the user
+//                                     changed asks first: a box line answers)
+//   edit type <text>                   the user types at the end of the text window opened
+//                                     last (\n a new line, \\ a backslash)
+//   edit save                          File > Save of that text window
 //   screen <width> <height>            the screen size from here on
 //   snap <win> <name>                  a picture of the window as the user sees it (a
 //                                     backend with windows writes it; noted only here)
 //   snap dialog <id> <name>            the same of a dialog shown in a window of its own
+//                                     (also while a modal text window is open)
 // Where a line takes the id of a menu item, a dialog, a field or a tab page, a text in double
 // quotes names it as the user reads it (case, the '&' of access keys, a closing "..." or ':'
 // and a shortcut after a tab do not count):

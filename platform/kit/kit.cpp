@@ -19,6 +19,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit_internal.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
@@ -46,6 +47,8 @@ struct Window {
   bool has_editor = false;
   std::string editor;
   int edit_flags = 0;
+  std::string edit_file;      // the file the editor's text was loaded from or saved to
+  bool edit_changed = false;  // the user changed the text since it was loaded or saved
   int cursor = 0;
   int dialog = 0;
   int pane_of = -1;          // a pane: the window it was split from
@@ -103,6 +106,7 @@ struct State {
   int exit_button = 0;
   int error = 0;
   std::vector<std::string> args;
+  int modal_editor = -1;     // the window whose editor runs modal now
 };
 State& S() {
   static State s;
@@ -210,15 +214,19 @@ Menu_Row* Find_Item(int item, int* win = nullptr) {
 bool Starved(std::string_view what);
 
 // The next message for the program: from the queue, or from the backend when it is empty.
+bool Editor_Takes(int& kind, Win_Message& msg);
+
 bool Next_Message(int& kind, Win_Message& msg, std::string_view what) {
   State& s = S();
-  while (s.queue.empty()) {
-    if (!Current_Backend().Wait(what)) return Starved(what);
+  for (;;) {
+    while (s.queue.empty()) {
+      if (!Current_Backend().Wait(what)) return Starved(what);
+    }
+    kind = s.queue.front().first;
+    msg = s.queue.front().second;
+    s.queue.pop_front();
+    if (!Editor_Takes(kind, msg)) return true;
   }
-  kind = s.queue.front().first;
-  msg = s.queue.front().second;
-  s.queue.pop_front();
-  return true;
 }
 
 bool Starved(std::string_view what) {
@@ -407,11 +415,13 @@ void WMessage(int& kind, Win_Message& msg) {
 bool WMessagePeek(int& kind, Win_Message& msg) {
   Current_Backend().Poll();
   State& s = S();
-  if (s.queue.empty()) return false;
-  kind = s.queue.front().first;
-  msg = s.queue.front().second;
-  s.queue.pop_front();
-  return true;
+  for (;;) {
+    if (s.queue.empty()) return false;
+    kind = s.queue.front().first;
+    msg = s.queue.front().second;
+    s.queue.pop_front();
+    if (!Editor_Takes(kind, msg)) return true;
+  }
 }
 void Message_Enable(int kind, bool on) {
   if (kind >= 0 && kind < 16) S().enabled[kind] = on;
@@ -524,6 +534,9 @@ void WindowOpen(const Window_Spec& win) {
   if (Window* old = Find_Window(0)) {
     w.has_editor = old->has_editor;
     w.editor = old->editor;
+    w.edit_flags = old->edit_flags;
+    w.edit_file = old->edit_file;
+    w.edit_changed = old->edit_changed;
   }
   s.windows[0] = w;
   s.current_window = 0;
@@ -579,6 +592,16 @@ void WindowCloseChild(int handle) {
     if (s.current_window == p) s.current_window = 0;
   }
   if (!s.windows.count(handle)) return;
+  if (handle != s.modal_editor && Editor_Changed_By_User(handle)) {
+    // The program closes a text the user changed: what was typed is saved or dropped on
+    // the user's word, not silently.
+    WMessageBox(Box_Yes_No, Icon_Question, 1,
+                "The text has changes that are not saved.\r\nSave them to " +
+                    (Editor_File(handle).empty() ? std::string("a new file") : Editor_File(handle)) + "?",
+                s.windows[handle].title);
+    if (Exit_Button() == Exit_Ok) Save_Editor(handle);
+    if (!s.windows.count(handle)) return;
+  }
   Note("child " + std::to_string(handle) + " close");
   s.windows.erase(handle);
   Current_Backend().Window_Closed(handle);
@@ -1613,6 +1636,19 @@ void WDialogTabState(int field, int page, int state) {
        (state == 0 ? " disabled" : " enabled"));
   Changed(S().current_dialog, field);
 }
+void WDialogTabCaption(int field, int page, std::string_view caption) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  Dialog* pd = Find_Dialog(page);
+  if (!Has_Page(*f, page) || !pd) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  pd->title = std::string(caption);
+  Note("tab " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " page " + std::to_string(page) +
+       " caption " + Quote(caption));
+  Changed(S().current_dialog, field);
+}
 int Tab_Page_State(int dialog, int field, int page) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   if (!f || !Has_Page(*f, page)) return -1;
@@ -2009,6 +2045,68 @@ bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& te
 }
 
 // ======================================================================= editors
+namespace {
+
+// The menu a text window on a file gets when it has none of its own: its Save and Close are
+// the kit's (Editor_Takes), never delivered to the program.
+void Attach_Editor_Menu() {
+  if (!Menu_Table().count(Kit_Editor_Menu)) {
+    Menu_Resource r;
+    r.id = Kit_Editor_Menu;
+    Menu_Row file;
+    file.kind = Item_Popup;
+    file.caption = "&File";
+    Menu_Row save;
+    save.level = 1;
+    save.id = Kit_Editor_Save;
+    save.caption = "&Save";
+    save.status_text = "Save the text to its file";
+    Menu_Row close;
+    close.level = 1;
+    close.id = Kit_Editor_Close;
+    close.caption = "&Close";
+    close.status_text = "Close the text window";
+    r.rows = {file, save, close};
+    Menu_Table()[Kit_Editor_Menu] = r;
+  }
+  WMenu(Kit_Editor_Menu);
+}
+
+// A text the user may change and that is a file's (not the program's log).
+bool Editable(const Window& w) { return w.has_editor && !(w.edit_flags & (Edit_Read_Only | Edit_Log)); }
+
+// The window a Save or Close of the text windows' menu is for: the one named, when it is a
+// text window, otherwise the last text window opened.
+int Text_Window_For(int win) {
+  if (Window* w = Find_Window(win); w && w->menu == Kit_Editor_Menu) return win;
+  int found = -1;
+  for (auto& [h, w] : S().windows)
+    if (w.menu == Kit_Editor_Menu) found = h;
+  return found;
+}
+
+// The kit's part of a message: Save and Close of a text window's menu, and the close request
+// of a window whose text the user changed, which first asks whether to save it. True when
+// the message is taken (not for the program).
+bool Editor_Takes(int& kind, Win_Message& msg) {
+  if (kind == Msg_Menu_Select && (msg.value1 == Kit_Editor_Save || msg.value1 == Kit_Editor_Close)) {
+    const int win = Text_Window_For(msg.win);
+    if (win < 0) return true;
+    if (msg.value1 == Kit_Editor_Save) {
+      Save_Editor(win);
+      return true;
+    }
+    kind = Msg_Close_Request;
+    msg = Win_Message{};
+    msg.win = win;
+  }
+  if (kind != Msg_Close_Request || msg.win == S().modal_editor) return false;
+  Window* w = Find_Window(msg.win);
+  return w && Editable(*w) && w->edit_changed && !Leave_Editor(msg.win);
+}
+
+}  // namespace
+
 void WEditFile(std::string_view file, int flags, int id, int font) {
   (void)id;
   (void)font;
@@ -2021,7 +2119,9 @@ void WEditFile(std::string_view file, int flags, int id, int font) {
   w->has_editor = true;
   w->edit_flags = flags;
   w->editor.clear();
+  w->edit_changed = false;
   std::string name = ftext::Trimmed(file);
+  w->edit_file = name;
   if (!name.empty()) {
     std::ifstream in(name, std::ios::binary);
     if (!in) Kit_Set_Error(Err_File);
@@ -2033,9 +2133,26 @@ void WEditFile(std::string_view file, int flags, int id, int font) {
   }
   Note("edit " + std::to_string(h) + " open " + Quote(name) + " chars " +
        std::to_string(w->editor.size()));
+  // A text the user may change, in a window of its own, can be saved from its menu.
+  if (Editable(*w) && h > 0 && w->menu == 0 && w->dialog == 0) Attach_Editor_Menu();
   Current_Backend().Editor_Changed(h);
   if (!(flags & Edit_Modeless)) {
-    if (Current_Backend().Modal_Editor(h) < 0) Starved("modal editor of window " + std::to_string(h));
+    // The user saves as often as wanted; closing a changed text asks first, and Cancel
+    // goes back to the text.
+    for (;;) {
+      S().modal_editor = h;
+      const int r = Current_Backend().Modal_Editor(h);
+      S().modal_editor = -1;
+      if (r < 0) {
+        Starved("modal editor of window " + std::to_string(h));
+        break;
+      }
+      if (r == 1) {
+        Save_Editor(h);
+        continue;
+      }
+      if (Leave_Editor(h)) break;
+    }
     Note("edit " + std::to_string(h) + " closed");
   }
 }
@@ -2080,6 +2197,55 @@ bool Editor_Save(int win, std::string_view file) {
   if (!w || !w->has_editor) return false;
   return osys::Write_File_Atomically(file, w->editor);
 }
+std::string Editor_File(int win) {
+  Window* w = Find_Window(win);
+  return (w && w->has_editor) ? w->edit_file : std::string();
+}
+bool Editor_Changed_By_User(int win) {
+  Window* w = Find_Window(win);
+  return w && Editable(*w) && w->edit_changed;
+}
+bool Save_Editor(int win) {
+  Window* w = Find_Window(win);
+  if (!w || !Editable(*w)) return false;
+  std::string name = w->edit_file;
+  if (name.empty()) {
+    // A new text: the user names its file.
+    const int was = S().current_window;
+    S().current_window = win;
+    WSelectFile("All files (*.*)|*.*|", Sel_Save, name, "Save the text as");
+    S().current_window = Find_Window(was) ? was : 0;
+    if (Exit_Button() != Exit_Ok || ftext::Trimmed(name).empty()) return false;
+    name = ftext::Trimmed(name);
+    w = Find_Window(win);
+    if (!w) return false;
+  }
+  if (!osys::Write_File_Atomically(name, w->editor)) {
+    const std::string reason = osys::Last_Error();
+    Note("edit " + std::to_string(win) + " save failed " + Quote(name));
+    gemlat::Error_Message("The text could not be saved to " + name + (reason.empty() ? "" : ": " + reason));
+    return false;
+  }
+  w = Find_Window(win);
+  if (!w) return true;
+  w->edit_file = name;
+  w->edit_changed = false;
+  Note("edit " + std::to_string(win) + " saved " + Quote(name) + " chars " + std::to_string(w->editor.size()));
+  return true;
+}
+bool Leave_Editor(int win) {
+  Window* w = Find_Window(win);
+  if (!w || !Editable(*w) || !w->edit_changed) return true;
+  const std::string file = w->edit_file;
+  switch (gemlat::Ask_About_Unsaved_Changes("text", file.empty() ? std::string("a new file") : file, w->title)) {
+    case gemlat::Unsaved_Changes::Stay: return false;
+    case gemlat::Unsaved_Changes::Save: return Save_Editor(win);
+    case gemlat::Unsaved_Changes::Discard: break;
+  }
+  if ((w = Find_Window(win))) w->edit_changed = false;
+  Note("edit " + std::to_string(win) + " changes dropped");
+  return true;
+}
 int Editor_Flags(int win) {
   Window* w = Find_Window(win);
   return (w && w->has_editor) ? w->edit_flags : 0;
@@ -2087,8 +2253,19 @@ int Editor_Flags(int win) {
 bool User_Set_Editor(int win, std::string_view text) {
   Window* w = Find_Window(win);
   if (!w || !w->has_editor) return false;
+  if (w->editor != text) w->edit_changed = true;
   w->editor = std::string(text);
   return true;
+}
+int Text_Window() {
+  int found = -1;
+  for (auto& [h, w] : S().windows)
+    if (h > 0 && w.has_editor && !(w.edit_flags & Edit_Read_Only)) found = h;
+  return found;
+}
+bool Editor_Has_Save(int win) {
+  Window* w = Find_Window(win);
+  return w && Editable(*w);
 }
 
 // ======================================================================= boxes, selectors
@@ -2157,6 +2334,30 @@ void Change_To_Folder_Of(const std::string& path) {
   if (slash != std::string::npos && slash > 0) osys::Change_Directory(path.substr(0, slash));
   else if (slash == 0) osys::Change_Directory("/");
 }
+
+// The folder a chooser given this name opens in, as the desktop's chooser opens: a blank
+// name is the current folder; a folder (or a name ending in '/') is that folder; any other
+// name (a file, a pattern such as *.pcr) is the folder that holds it. A relative name is
+// taken in the current folder.
+std::string Chooser_Start(const std::string& name) {
+  const std::string here = osys::Current_Directory();
+  if (name.empty()) return here;
+  std::string path = name[0] == '/' ? name : here + "/" + name;
+  if (path.back() != '/' && !osys::Directory_Exists(path)) {
+    const std::size_t slash = path.find_last_of('/');
+    path = slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A name the user typed in a chooser that opened in another folder than the current one is
+// that folder's file, as the desktop's chooser takes it.
+void Take_In_Start_Folder(std::string& answer, const std::string& start) {
+  if (answer.empty() || answer[0] == '/' || answer.find('\0') != std::string::npos) return;
+  if (start == osys::Current_Directory()) return;
+  answer = start + (start == "/" ? "" : "/") + answer;
+}
 }  // namespace
 
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
@@ -2165,11 +2366,14 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
   r.flags = flags;
   r.name = ftext::Trimmed(name);
   r.title = std::string(title);
+  const std::string start = Chooser_Start(r.name);
+  Note("select file " + Quote(title) + " in " + Quote(start));
   int got = Current_Backend().Select(r);
   if (got < 0) {
     Starved("file selection " + Quote(title));
     got = 0;
   }
+  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1 && (flags & Sel_Must_Exist) && !(flags & Sel_Save) && !(flags & Sel_Multiple) &&
       !osys::File_Exists(r.name)) {
     Note("select file " + Quote(title) + " -> " + Quote(r.name) + " does not exist");
@@ -2195,11 +2399,14 @@ void WSelectDir(int flags, std::string& dir, std::string_view title) {
   r.flags = flags;
   r.name = ftext::Trimmed(dir);
   r.title = std::string(title);
+  const std::string start = Chooser_Start(r.name);
+  Note("select dir " + Quote(title) + " in " + Quote(start));
   int got = Current_Backend().Select(r);
   if (got < 0) {
     Starved("folder selection " + Quote(title));
     got = 0;
   }
+  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1) {
     dir = r.name;
     if (flags & Sel_Change_Dir) osys::Change_Directory(r.name);

@@ -456,6 +456,10 @@ int Field_State(int field);                           // -1 for an unknown field
 void WDialogSetField(int field);                      // input focus
 // Tabs: the page (dialog id) shown in tab control field; state 0/1 of a page.
 void WDialogSetTab(int field, int page);
+// The caption of a page's tab (its title, Dialog_Title of the page) changed while the dialog
+// runs; loading the dialog again gives the page its resource's caption back. A page the tab
+// does not have sets Err_Out_Of_Range.
+void WDialogTabCaption(int field, int page, std::string_view caption);
 int Dialog_Current_Tab(int field);
 // state 0 disables a page (its tab is greyed: the user cannot turn to it), 1 enables it;
 // a page the tab does not have, or another state, sets Err_Out_Of_Range.
@@ -531,8 +535,10 @@ bool User_Enter_Cell(int dialog, int field, int column, int row);
 // Text-editor buffers, one per window (CR LF line ends kept as given).
 // Attaches an editor to the current window: an empty name gives an empty buffer, otherwise
 // the file's text is loaded. flags: Edit_Modeless returns at once (otherwise the call
-// returns when the user closes the editor), Edit_Read_Only.
-enum : int { Edit_Modeless = 0x4, Edit_Read_Only = 0x8 };
+// returns when the user closes the editor), Edit_Read_Only, Edit_Log (the program's own
+// lines, a messages window: the user may type in it, but it is no file's text, so it gets no
+// Save and closing it asks nothing).
+enum : int { Edit_Modeless = 0x4, Edit_Read_Only = 0x8, Edit_Log = 0x10000 };
 void WEditFile(std::string_view file, int flags = 0, int id = 0, int font = 0);
 bool Editor_Exists(int win);
 // Number of characters in the editor of the current window (0 when it has none).
@@ -543,6 +549,28 @@ void WEditPutTextPart(std::string_view text, int pos);
 void WEditPutText(std::string_view text);            // replaces the whole text
 std::string Editor_Text(int win);
 bool Editor_Save(int win, std::string_view file);    // written atomically
+// Text windows. An editor the user may change (not Edit_Read_Only) keeps the file its text
+// was loaded from (blank for a new text) and whether the user has changed the text since it
+// was loaded or saved. A child window that shows such an editor and has no menu or dialog of
+// its own gets the kit's menu "File" with "Save" and "Close"; the kit does both and never
+// hands them to the program. A close request of a window whose text the user changed asks
+// first, as a form does (Ask_About_Unsaved_Changes, "the text"): Yes saves, No drops the
+// changes, Cancel keeps the window and the request is not delivered. A modal editor (no
+// Edit_Modeless) goes back to the text on Cancel. A child window the program closes with a
+// changed text asks Yes/No the same way before it goes.
+enum : int { Kit_Editor_Menu = 32720, Kit_Editor_Save = 32721, Kit_Editor_Close = 32722 };
+std::string Editor_File(int win);
+bool Editor_Changed_By_User(int win);
+// Saves the text of window win to its file, whole (a new text asks for the file's name);
+// false, after an error box that names the file, when it is not saved.
+bool Save_Editor(int win);
+// Before window win's text goes: true when it may go (unchanged, saved, or the user drops
+// the changes), false when the user cancels or the save fails.
+bool Leave_Editor(int win);
+// The text window the user may type in that was opened last and is still open (-1 when
+// none is), and whether a window's text can be saved (a file's text, not a log).
+int Text_Window();
+bool Editor_Has_Save(int win);
 
 // ---------------------------------------------------------------------------------------
 // Message boxes. Buttons: 0 OK, 1 OK/Cancel, 2 Retry/Cancel, 3 Yes/No, 4 Yes/No/Cancel,

@@ -25,7 +25,8 @@ std::string& Notice_Title() {
 }
 
 // Editor flag words of the Info Window: both open the editor without blocking; mode 0 is
-// also read-only (they differ only in that bit).
+// also read-only (they differ only in that bit). The editable one is still the program's
+// lines (Edit_Log): closing it asks nothing.
 constexpr int Info_Editor_Flags_Read_Only = 0x80002C;
 constexpr int Info_Editor_Flags_Editable = 0x800024;
 constexpr int Info_Editor_Font = 4;
@@ -123,7 +124,7 @@ void Write_Info_Window(std::string_view message, std::optional<int> mode) {
     win.height = height;
     kit::WindowOpenChild(Info_Window_Handle, win);
     if (m == 0) kit::WEditFile(" ", Info_Editor_Flags_Read_Only, 0, Info_Editor_Font);
-    else if (m == 1) kit::WEditFile(" ", Info_Editor_Flags_Editable, 0, Info_Editor_Font);
+    else if (m == 1) kit::WEditFile(" ", Info_Editor_Flags_Editable | kit::Edit_Log, 0, Info_Editor_Font);
     Info_Window_Open = true;
   }
   kit::WindowSelect(Info_Window_Handle);

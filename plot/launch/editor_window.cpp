@@ -11,6 +11,9 @@ int Editor_Window = -1;
 }  // namespace
 
 void Open_Internal_Editor(const std::string& file) {
+  // One editor window at a time: the one open goes first (a text typed in it is saved or
+  // dropped on the user's word), so that every editor window shown can be closed.
+  if (Editor_Window > 0 && kit::Window_Exists(Editor_Window)) kit::WindowCloseChild(Editor_Window);
   kit::WindowOpenChild(Editor_Window, {.title = "Grafel text editor", .width = 600, .height = 400});
   kit::WindowSelect(Editor_Window);
   kit::WEditFile(file, kit::Edit_Modeless);

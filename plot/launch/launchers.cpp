@@ -132,7 +132,13 @@ bool Launch_Command(int cmd) {
   switch (cmd) {
     case 40128: Launch(Words(c.Terminal)); return true;
     case 40132: Launch(Words(c.File_Manager)); return true;
-    case 40104: Edit_File(c.Last_Control_File); return true;
+    case 40104: {
+      // With no control file known yet (or one no longer there) the user chooses the file.
+      std::string f = ftext::Trimmed_Both(c.Last_Control_File);
+      if (f.empty() || !osys::File_Exists(f)) f = Choose_File("Edit a PCR file", "PCR files (*.pcr)|*.pcr|");
+      if (!f.empty()) Edit_File(f);
+      return true;
+    }
     case 40117:
       v = Suite_Program(c.Pcr_Editor_Exe);
       Argument(v, c.Last_Control_File);

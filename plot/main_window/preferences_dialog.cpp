@@ -695,17 +695,19 @@ std::vector<kit::Control_Row> Contour_Controls() {
   return v;
 }
 
+// The slots' line preferences under their heading, then their marker preferences (with the
+// box that matches the marker's colour to the line's) under theirs.
 std::vector<kit::Control_Row> Slot_Controls() {
+  static const char* const kRows[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  static std::vector<std::string> line_names, style_names;
+  if (line_names.size() < 12)
+    for (int n = 0; n < 12; ++n) {
+      line_names.push_back(std::string("Profile ") + kRows[n] + "  line");
+      style_names.push_back(std::string("Profile ") + kRows[n] + "  marker");
+    }
   std::vector<kit::Control_Row> v = {{.id = 1111, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
   for (int k = 0; k < 12; ++k) {
     const Slot_Row& r = kSlots[k];
-    static const char* const kRows[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
-    static std::vector<std::string> line_names, style_names;
-    if (line_names.size() < 12)
-      for (int n = 0; n < 12; ++n) {
-        line_names.push_back(std::string("Profile ") + kRows[n] + "  line");
-        style_names.push_back(std::string("Profile ") + kRows[n] + "  marker");
-      }
     v.push_back(Name(line_names[k].c_str()));
     v.push_back(Push(r.line_button, "Color"));
     v.push_back(Label(kSlotSwatches[k][0], ""));
@@ -713,6 +715,16 @@ std::vector<kit::Control_Row> Slot_Controls() {
     v.push_back(Menu(r.style));
     v.push_back(Name("Pitch"));
     v.push_back(Menu(r.pitch));
+  }
+  v.push_back(Name("All  line"));
+  v.push_back(Push(1188, "Same color"));
+  v.push_back(Name("Style"));
+  v.push_back(Menu(1189));
+  v.push_back(Name("Pitch"));
+  v.push_back(Menu(1190));
+  v.push_back({.id = 1112, .kind = kit::Ctl_Group_Box, .caption = "Marker preferences"});
+  for (int k = 0; k < 12; ++k) {
+    const Slot_Row& r = kSlots[k];
     v.push_back(Name(style_names[k].c_str()));
     v.push_back(Push(r.marker_button, "Color"));
     v.push_back(Label(kSlotSwatches[k][1], ""));
@@ -722,12 +734,6 @@ std::vector<kit::Control_Row> Slot_Controls() {
     v.push_back(Spin(r.size, 1, 30));
     v.push_back({.id = r.match, .kind = kit::Ctl_Check_Box, .caption = "Match color"});
   }
-  v.push_back(Name("All  line"));
-  v.push_back(Push(1188, "Same color"));
-  v.push_back(Name("Style"));
-  v.push_back(Menu(1189));
-  v.push_back(Name("Pitch"));
-  v.push_back(Menu(1190));
   v.push_back(Name("All  marker"));
   v.push_back(Push(1192, "Same color"));
   v.push_back(Name("Type"));

@@ -363,6 +363,7 @@ TEST_F(Calc, Launcher_Command_Lines) {
   Config& c = Cfg();
   c.Suite_Folder = "/suite";
   c.Last_Control_File = dir_ + "my run.pcr";
+  std::ofstream(dir_ + "my run.pcr") << "x\n";
   std::ofstream(dir_ + "my run.gmx") << "x\n";
   std::ofstream(dir_ + "my run1.lmv") << "x\n";
   c.Console_Prefix = "xterm -e";
@@ -418,6 +419,12 @@ TEST_F(Calc, Launcher_Command_Lines) {
   ASSERT_EQ(Runs().size(), 2u);
   EXPECT_EQ(Runs()[0], std::vector<std::string>{suite + "/cardel"});
   EXPECT_EQ(Runs()[1], std::vector<std::string>{suite + "/valora"});
+  // with none, "Edit a PCR file" edits the control file the user chooses
+  Runs().clear();
+  kit::headless::Set_Script("file " + dir_ + "my run.pcr\n");
+  Launch_Command(40104);
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(Runs()[0], (std::vector<std::string>{"gedit", dir_ + "my run.pcr"}));
   // a cancelled file dialog starts nothing
   Runs().clear();
   kit::headless::Set_Script("file cancel\n");

@@ -77,7 +77,7 @@ TEST(Grafel_Operations, Peaks_Saved_Smoothing_Sum_Difference_Hkl_Generator_And_E
       "menu 40177\npush 164 1\nfile ours.sat\nbox no\n"
       "menu 40097\nmenu 40138\nmenu 40159\npush 149 1\nmenu 40002\nfile ours.bgr\n"
       // A smoothed copy, the sum of both, the difference of the first and the copy.
-      "menu 40090\nfield 140 1330 1\npush 140 1\n"
+      "menu \"Smoothing > Polynomial filtering\"\nfield 140 1330 1\npush 140 1\n"
       "menu 40100\ncell 141 1331 4 1 1\ncell 141 1331 4 2 1\npush 141 1\n"
       "menu 40101\nfield 139 1227 2\npush 139 1\n"
       // The list now holds four profiles: the difference dialog offers a fourth entry.

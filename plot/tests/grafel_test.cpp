@@ -208,6 +208,46 @@ TEST(Grafel, The_Internal_Text_Editor_Window_Opens_And_Closes) {
   EXPECT_NE(r.transcript.find("child 1 open \"Grafel text editor\"", closed), std::string::npos) << r.transcript;
 }
 
+// A text typed in the internal editor is not lost without a question: closing asks, and
+// Yes names the new file and writes the text whole; its Save writes a file shown in it.
+TEST(Grafel, The_Internal_Text_Editor_Asks_Before_Dropping_What_Was_Typed) {
+  Program_Run r = Grafel("editor_typed",
+                         "box ok\nmenu 40107\nedit type first line\\n\nclose 1\nbox cancel\nclose 1\nbox yes\n"
+                         "file notes.txt\nmenu 40005\n",
+                         {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("The text has changes that are not saved.\\r\\nSave them to a new file?"), std::string::npos)
+      << r.transcript;
+  EXPECT_EQ(Read(r.dir + "notes.txt"), "first line\n");
+  EXPECT_NE(r.transcript.find("child 1 close"), std::string::npos) << r.transcript;
+}
+
+// "Edit a PCR file" with no control file known offers a chooser of control files.
+TEST(Grafel, Edit_A_Pcr_File_With_None_Known_Offers_A_Chooser) {
+  Program_Run r = Grafel("edit_pcr_none", "box ok\nmenu 40104\nfile cancel\nmenu 40005\n", {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"Edit a PCR file\""), std::string::npos) << r.transcript;
+}
+
+// The Help menu's rows send their commands: each document row opens its document of the
+// suite's Docs folder (here none is there, which each says).
+TEST(Grafel, The_Help_Menu_Rows_Open_Their_Documents) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"User's guides > Rivano user's guide (ASCII)", "rivano.ins"},
+      {"Rivano Manual > PDF file", "Rivano_Manual.pdf"},
+      {"Rivano Manual > HTML format", "rv_frame.htm"},
+      {"Lumeno user's guide", "Manual_Lumeno.pdf"},
+      {"Grafel-2006 news?", "grafel-2006_news.txt"},
+      {"RVnews Text Editor", "rivanoc.inf"},
+      {"RVnews HTML", "Rivano_News.htm"}};
+  std::string script = "box ok\n";
+  for (const auto& [row, doc] : rows) script += "menu \"" + row + "\"\nbox ok\n";
+  Program_Run r = Grafel("help_rows", script + "menu 40005\n", {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  for (const auto& [row, doc] : rows)
+    EXPECT_NE(r.transcript.find("Docs/" + doc + " was not found"), std::string::npos) << row << "\n" << r.transcript;
+}
+
 // Without a preferences file the first start says so and writes the defaults: the next
 // start asks nothing.
 TEST(Grafel, The_Missing_Preferences_Are_Told_Once_And_Written) {

@@ -88,7 +88,7 @@ void Open_Messages_Window() {
   kit::WindowOpenChild(st.Text_Window, text);
   if (st.Text_Window >= 0) {
     kit::WindowSelect(st.Text_Window);
-    kit::WEditFile("", kit::Edit_Modeless);
+    kit::WEditFile("", kit::Edit_Modeless | kit::Edit_Log);   // the program's lines: no file of the user's
     if (!st.Messages_Text.empty()) kit::WEditPutTextPart(st.Messages_Text, 1);
     st.Messages_Text.clear();
   }
@@ -240,11 +240,17 @@ std::vector<std::string> Text_Lines(std::string_view text) {
 bool Select_Control_File() {
   Gui_State& st = State();
   Mark_Mode(0);
-  st.Data_Name.clear();
+  // What was loaded before stays loaded, folder included, until the new file has been read.
+  const Gui_State before = st;
+  const std::string folder_before = kit::IOsDirName();
   std::string chosen = st.Working_Folder;
   kit::WSelectFile("PCR files|*.pcr;*.new|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, chosen,
                    "Select input PCR file");
-  if (kit::Exit_Button() != kit::Exit_Ok) return false;
+  if (kit::Exit_Button() != kit::Exit_Ok) {
+    kit::IOsDirChange(folder_before);
+    return false;
+  }
+  st.Data_Name.clear();
   const Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
   if (!sp.Folder.empty()) {
     st.Working_Folder = sp.Folder;
@@ -286,10 +292,18 @@ bool Select_Control_File() {
   }
   if (!failure.empty()) {
     // The reason goes to the messages window and the box, as the console program gives it;
-    // nothing more is asked, the old picture goes and Run waits for a file it can read.
-    st.Control_Read_Failed = true;
+    // nothing more is asked. The file loaded before stays loaded (its folder the current
+    // one again, its picture shown, Run offered for it); Edit PCR opens the file that could
+    // not be read, to mend it.
+    st.Failed_Control_File = (sp.Folder.empty() ? With_Separator(kit::IOsDirName(), st.Path_Separator) : sp.Folder) + name;
+    st.Run_File_Code = before.Run_File_Code;
+    st.Data_Name = before.Data_Name;
+    st.Data_Ext = before.Data_Ext;
+    st.Multi_Pattern_File = before.Multi_Pattern_File;
+    st.Control_Read_Failed = before.Control_Read_Failed;
+    st.Working_Folder = before.Working_Folder;
+    kit::IOsDirChange(folder_before);
     Update_Run_Item();
-    Clear_Live_Plot();
     std::string box;
     for (const std::string& l : failure) {
       rivano::Write_Screen_Line(l);
@@ -301,9 +315,9 @@ bool Select_Control_File() {
     }
     if (!box.empty()) box.pop_back();
     Show_Error(box);
-    st.Run_Made = true;   // Edit PCR opens the file to mend it
     return false;
   }
+  st.Failed_Control_File.clear();
   Update_Run_Item();
   if (job == 2 || std::abs(job) == 3 || st.Multi_Pattern_File || st.Run_Mode == 1) {
     st.Data_Name = st.Run_File_Code;
@@ -373,8 +387,15 @@ void Choose_Plot_Pattern() {
 
 void Edit_Pcr() {
   Gui_State& st = State();
-  if (!st.Run_Made) return;
-  const std::string file = std::string(ftext::Trim(st.Run_File_Code)) + ".pcr";
+  std::string file = st.Failed_Control_File;
+  if (file.empty() && !ftext::Trim(st.Run_File_Code).empty()) file = std::string(ftext::Trim(st.Run_File_Code)) + ".pcr";
+  if (file.empty()) {
+    // Nothing to edit yet: the user is told how to name a file.
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
+                     "No control file is loaded yet.\nLoad one first (Load), then Edit PCR opens it in the editor.",
+                     "Edit PCR");
+    return;
+  }
   if (kit::IOsSuiteCommand({"cardel", file}) < 0) Show_Error("! Error starting the editor cardel for " + file + " !");
 }
 

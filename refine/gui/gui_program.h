@@ -76,6 +76,8 @@ struct Gui_State {
   int Text_Window = -1;              // child window holding the text editor
   std::string Messages_Text;         // the messages while their window is closed
   bool Control_Read_Failed = false;  // the control file loaded last could not be read: no Run
+  std::string Failed_Control_File;   // the file of the last Load that could not be read (its
+                                     // whole path), which Edit PCR opens to mend it
   int Plot_Pattern = 0;              // the pattern the live plot shows (0: the control file's)
 };
 Gui_State& State();

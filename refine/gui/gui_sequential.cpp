@@ -94,6 +94,9 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
     }
     kit::WDialogSelect(kSequentialDialog);
     s.Control_Code = Field_Text(kSeqControlCode);
+    // a code typed with its extension is the same code
+    if (s.Control_Code.size() > 4 && ftext::Lower(s.Control_Code.substr(s.Control_Code.size() - 4)) == ".pcr")
+      s.Control_Code.resize(s.Control_Code.size() - 4);
     s.Data_Template = Field_Text(kSeqDataCode);
     s.Data_Extension = Field_Text(kSeqExtension);
     kit::WDialogGetInteger(kSeqFirst, s.First);
@@ -103,9 +106,25 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
     s.Save_MIC_Files = Ticked(kSeqSaveMic);
     s.Save_DIS_Files = Ticked(kSeqSaveDis);
     s.Save_CALC_Files = Ticked(kSeqSaveCalc);
+    // A field left empty, or a control file that is not there, is said at once; the dialog
+    // comes back with what was typed.
+    std::vector<std::string> missing;
+    if (s.Control_Code.empty()) missing.push_back("the starting PCR file (type its code or choose it with Browse)");
+    if (s.Data_Template.empty()) missing.push_back("the data file code");
+    if (!missing.empty()) {
+      std::string text = "The sequential run needs ";
+      for (std::size_t i = 0; i < missing.size(); ++i) text += (i ? " and " : "") + missing[i];
+      rivano::Show_Error_Box(text + ".");
+      continue;
+    }
+    if (!osys::File_Exists(s.Control_Code + ".pcr")) {
+      rivano::Show_Error_Box("The starting PCR file " + s.Control_Code + ".pcr is not in " + kit::IOsDirName() +
+                             ": check its code or choose it with Browse.");
+      continue;
+    }
     // The series must be there before the dialog goes: otherwise it comes back with what
     // was typed, and the box says what was looked for.
-    if (!s.Control_Code.empty() && s.Data_Template.find("multi_pattern") == std::string::npos) {
+    if (s.Data_Template.find("multi_pattern") == std::string::npos) {
       rivano::Sequential_Settings t = s;
       if (t.Data_Extension.empty()) t.Data_Extension = ".dat";
       if (t.Data_Extension[0] != '.') t.Data_Extension = "." + t.Data_Extension;

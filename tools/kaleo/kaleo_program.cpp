@@ -12,6 +12,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/message_windows.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -339,6 +340,10 @@ void Run_Event_Loop() {
           St.Child_Window = -1;
         } else if (m.win == Main_Window) {
           return stop_reporting();
+        } else if (gemlat::Info_Window_Open && m.win == gemlat::Info_Window_Handle) {
+          gemlat::Close_Info_Window();
+        } else if (kit::Window_Exists(m.win)) {
+          kit::WindowCloseChild(m.win);   // a text window ("Kaleo ASCII Editor") closes on its close box
         }
         break;
       case kit::Msg_Field_Changed: Handle_Dialog_Field(); break;

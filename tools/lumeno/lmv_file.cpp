@@ -543,7 +543,9 @@ bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& 
   }
   std::ostringstream s;
   s << in.rdbuf();
-  return Read_Lmv_Text(s.str(), model, message);
+  if (Read_Lmv_Text(s.str(), model, message)) return true;
+  if (message.find(file_name) == std::string::npos) message += " (" + file_name + ")";
+  return false;
 }
 
 namespace {

@@ -452,8 +452,18 @@ void Show_Dialog(int id) {
 // ---- file commands
 void Close_Editor() {
   Viewer_State& v = Viewer();
-  if (v.Editor_Window > 0 && Window_Exists(v.Editor_Window)) WindowCloseChild(v.Editor_Window);
+  if (v.Edit_Window > 0 && Window_Exists(v.Edit_Window)) WindowCloseChild(v.Edit_Window);
+  v.Edit_Window = -1;
   v.Edit_Window_Open = false;
+}
+
+// The close box of a child window (a text window or a magnetic list) closes that window.
+void Close_Child_Window(int win) {
+  if (win == Viewer().Edit_Window) {
+    Close_Editor();
+    return;
+  }
+  if (Window_Exists(win)) WindowCloseChild(win);
 }
 
 // The scene as its file holds it when it was last read or written (the view left out).
@@ -520,6 +530,7 @@ void Command_Edit() {
   WindowOpenChild(h, Window_Spec{.title = "Edition of file: " + ftext::Trimmed_Both(v.Current_File)});
   if (h <= 0) return;
   v.Editor_Window = h;
+  v.Edit_Window = h;
   WindowSelect(h);
   WEditFile(ftext::Trimmed_Both(v.Current_File), Edit_Modeless);
   WindowSelect(0);
@@ -821,7 +832,13 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     model.Cell = {c.Cell_Length[0], c.Cell_Length[1], c.Cell_Length[2], c.Cell_Angle[0], c.Cell_Angle[1], c.Cell_Angle[2]};
   }
   std::string msg;
-  if (!Read_Lmv_File(file, model, msg) || !Load_Scene(model, take_view, msg)) {
+  // A file that gives neither a cell nor an atom, read on its own, is no structure file
+  // (another kind of file, or text): it is refused, and the structure shown stays.
+  Lmv_Model alone;
+  if (Read_Lmv_File(file, alone, msg) && !alone.Has_Cell && alone.Atoms.empty() && alone.Mag_Atoms.empty() &&
+      alone.Bonds.empty())
+    msg = "No structure in " + file + ": it has no CELL, ATOM or MATOM line";
+  if (!msg.empty() || !Read_Lmv_File(file, model, msg) || !Load_Scene(model, take_view, msg)) {
     if (interactive) Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
@@ -970,7 +987,7 @@ int Run_Lumeno() {
       case Msg_Expose: case Msg_Resize: Measure_View(); break;
       case Msg_Close_Request:
         if (m.win == 0) go_on = !Leave_Scene();
-        else if (m.win == 1) Close_Editor();
+        else if (m.win > 0 && m.win < 100) Close_Child_Window(m.win);
         else if (m.win > 100 && Dialog_Loaded(m.win)) Push_Button(m.win, 2);   // a dialog's close box: as Cancel
         break;
       case Msg_Field_Changed: Handle_Field_Change(m.win, m.value1); break;

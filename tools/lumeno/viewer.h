@@ -18,7 +18,8 @@ struct Viewer_State {
   bool Read_Continuously = false;
   int Last_Mouse_X = 0, Last_Mouse_Y = 0;
   bool Edit_Window_Open = false;
-  int Editor_Window = -1;
+  int Editor_Window = -1;       // the child window opened last (text window or magnetic list)
+  int Edit_Window = -1;         // the text window on Current_File
   Quaternion View_Quaternion{1, 0, 0, 0};
   Vec3 Track_Start{}, Track_Current{};
   bool Gl_Ready = false;

@@ -119,7 +119,7 @@ std::string Fourier_Input_Text(const Fourier_Job& j) {
   return t;
 }
 
-bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
+bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j, std::string* why) {
   const std::string title = j.Map_Title;
   const auto matrix = j.Trans_Matrix;
   j = Fourier_Job{};
@@ -127,7 +127,9 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
   j.Trans_Matrix = matrix;
   std::vector<gemlat::Atom_Type> atoms;
   bool ok = true;
+  std::size_t at = 0;   // the line read last
   for (std::size_t l = 0; l < lines.size() && ok; ++l) {
+    at = l;
     std::string raw = lines[l].substr(0, std::min<std::size_t>(120, lines[l].size()));
     raw = ftext::Trimmed_Both_Tabs_Cr(raw);
     for (char& c : raw)
@@ -265,7 +267,16 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
     gemlat::Allocate_Atom_List(static_cast<int>(atoms.size()), j.Map_Atoms);
     for (std::size_t k = 0; k < atoms.size(); ++k) j.Map_Atoms.Atoms[k] = atoms[k];
   }
+  if (!ok && why && at < lines.size())
+    *why = "line " + std::to_string(at + 1) + " cannot be read: " + ftext::Trimmed_Both_Tabs_Cr(lines[at].substr(0, 120));
   return ok;
+}
+
+std::string Missing_In_Fourier_Input(const Fourier_Job& j) {
+  if (std::all_of(j.Cell.begin(), j.Cell.end(), [](float x) { return x == 0.0f; })) return "You must provide cell parameters";
+  if (ftext::Trimmed_Both(j.Spg_Symbol).empty()) return "You must provide the symbol of the Space Group";
+  if (ftext::Trimmed_Both(j.Fou_File).empty()) return "You must provide a Reflections File";
+  return {};
 }
 
 }  // namespace ondara

@@ -34,6 +34,10 @@ inline constexpr int kMax_Input_Atoms = 800;
 std::string Fourier_Input_Text(const Fourier_Job& job);
 // Reads the file's lines into the job (the fields reset first, the title kept). False on a
 // syntax error (reading stops there; what was read before stays).
-bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& job);
+// False on a line that cannot be read; why (when given) then names the line.
+bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& job, std::string* why = nullptr);
+// What the Fourier program needs of an input file that a job read from it lacks, in its own
+// words ("You must provide cell parameters", ...); empty when nothing is missing.
+std::string Missing_In_Fourier_Input(const Fourier_Job& job);
 
 }  // namespace ondara

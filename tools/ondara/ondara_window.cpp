@@ -49,10 +49,12 @@ void Menus_After_Map() {
 
 bool Load_Map(const std::string& bin) {
   std::string message;
+  // A map that cannot be read leaves the one read before (and whether there is one) as it was.
+  Map_State before = std::move(Map());
   Map() = Map_State{};
   if (!Read_Binary_Map(bin, message)) {
+    Map() = std::move(before);
     Error_Box(message);
-    Program().Map_Loaded = false;
     return false;
   }
   Program_State& p = Program();
@@ -80,6 +82,8 @@ bool Load_Map(const std::string& bin) {
   return true;
 }
 
+bool Open_Chosen_File(const std::string& chosen);
+
 bool Read_Input(const std::string& name) {
   std::ifstream in(name);
   if (!in) {
@@ -93,7 +97,19 @@ bool Read_Input(const std::string& name) {
     lines.push_back(l);
   }
   Program_State& p = Program();
-  if (!Read_Fourier_Input(lines, p.Job)) return false;   // a syntax error: reported by its flag
+  // The job read is taken only when the file can be run: otherwise the reason is said now,
+  // as the Fourier program would say it, and what was loaded before stays.
+  Fourier_Job job = p.Job;
+  std::string why;
+  if (!Read_Fourier_Input(lines, job, &why)) {
+    Error_Box("Error reading the input file " + name + ": " + why);
+    return false;
+  }
+  if (const std::string missing = Missing_In_Fourier_Input(job); !missing.empty()) {
+    Error_Box("The input file " + name + " cannot be run: " + missing);
+    return false;
+  }
+  p.Job = std::move(job);
   Menus_After_Input();
   kit::WStatusBarText(2, "File: " + p.Inp_File);
   return true;
@@ -101,6 +117,16 @@ bool Read_Input(const std::string& name) {
 
 // Opens a file by kind; false with the box shown.
 bool Open_File(const std::string& chosen) {
+  Program_State& p = Program();
+  // A file that cannot be opened leaves what was loaded before as it was.
+  const Program_State before = p;
+  if (Open_Chosen_File(chosen)) return true;
+  p = before;
+  p.Error_Flag = true;
+  return false;
+}
+
+bool Open_Chosen_File(const std::string& chosen) {
   Program_State& p = Program();
   p.Error_Flag = false;
   p.Code_Name = ftext::Trimmed_Both_Tabs(chosen);
@@ -141,8 +167,9 @@ bool Open_File(const std::string& chosen) {
       }
     }
   }
+  if (!Load_Map(p.Bin_File)) return false;
   kit::WStatusBarText(2, "File: " + Base_Name(file));
-  return Load_Map(p.Bin_File);
+  return true;
 }
 
 void View_Output() {

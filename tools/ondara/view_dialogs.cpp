@@ -368,9 +368,10 @@ void Register_View_Dialogs() {
   colours.push_back(R{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"});
   static const kit::Dialog_Resource dialogs[] = {
       {110, "Limits of Fourier Map",
-       {R{.id = 1, .kind = kit::Ctl_Label, .caption = "x min, x max"}, real(1071, -10, 10, "(f8.3)"), real(1074, -10, 10, "(f8.3)"),
-        R{.id = 3, .kind = kit::Ctl_Label, .caption = "y min, y max"}, real(1072, -10, 10, "(f8.3)"), real(1075, -10, 10, "(f8.3)"),
-        R{.id = 4, .kind = kit::Ctl_Label, .caption = "z min, z max"}, real(1073, -10, 10, "(f8.3)"), real(1076, -10, 10, "(f8.3)"),
+       // the labels' ids are none of the fields' and buttons' (OK is 1)
+       {R{.id = 1077, .kind = kit::Ctl_Label, .caption = "x min, x max"}, real(1071, -10, 10, "(f8.3)"), real(1074, -10, 10, "(f8.3)"),
+        R{.id = 1078, .kind = kit::Ctl_Label, .caption = "y min, y max"}, real(1072, -10, 10, "(f8.3)"), real(1075, -10, 10, "(f8.3)"),
+        R{.id = 1079, .kind = kit::Ctl_Label, .caption = "z min, z max"}, real(1073, -10, 10, "(f8.3)"), real(1076, -10, 10, "(f8.3)"),
         R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
         R{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
       {108, "Adding Layers",

@@ -176,12 +176,14 @@ enum : int { kDimensions = 101, kAbout = 102, kScript = 103, kPreferences = 108 
 
 void Register_Toolbar_Resources() {
   std::vector<Menu_Row> rows;
-  auto popup = [&](int level, const char* caption, int id = 0) { rows.push_back({.level = level, .kind = Item_Popup, .id = id, .caption = caption}); };
+  auto popup = [&](int level, const char* caption, int id = 0, const char* status = "") {
+    rows.push_back({.level = level, .kind = Item_Popup, .id = id, .caption = caption, .status_text = status});
+  };
   auto item = [&](int level, int id, const std::string& caption, const char* status = "") {
     rows.push_back({.level = level, .kind = Item_Command, .id = id, .caption = caption, .status_text = status});
   };
   auto separator = [&](int level) { rows.push_back({.level = level, .kind = Item_Separator}); };
-  popup(0, "&File", 40001);
+  popup(0, "&File", 40001, "File");
   item(1, 40043, "Select Working Directory...", "Select Working Directory");
   item(1, 40055, "Remove current selected file from TB");
   separator(1);
@@ -230,8 +232,8 @@ void Register_Toolbar_Resources() {
   item(0, 40071, "RV Dimensions");
   item(0, 40070, "Run a Script");
   item(0, 40136, "Edit Results");
-  popup(0, "&Help", 40004);
-  popup(1, "Manuals", 40012);
+  popup(0, "&Help", 40004, "Help");
+  popup(1, "Manuals", 40012, "User's Guides");
   popup(2, "Help Files", 40045);
   for (const Doc_Item& d : Help_Items()) item(3, d.command, d.text);
   popup(2, "PDF Files", 40076);

@@ -14,6 +14,7 @@
 #include "lib/symmetry/space_group_types.h"
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 
 namespace selvane {
@@ -108,7 +109,8 @@ void Browse() {
   if (h.crys_entry > 0) kit::WDialogPutOption(1005, h.crys_entry);
 }
 
-void Run() {
+// The form read into the settings; false, after the box that says why, when it cannot be.
+bool Read_Form() {
   kit::Kit_Clear_Error();
   std::string cell;
   kit::WDialogGetString(1008, g_set.code);
@@ -127,7 +129,7 @@ void Run() {
   }
   if (!numbers || v.size() != 6) {
     gemlat::Error_Message("Bad Cell Parameters!");
-    return;
+    return false;
   }
   for (int i = 0; i < 3; ++i) { g_set.cell[i] = v[i]; g_set.angles[i] = v[3 + i]; }
   kit::WDialogGetReal(1022, g_set.lambda);
@@ -149,8 +151,13 @@ void Run() {
   }
   if (kit::Kit_Error() != 0 || ftext::Trimmed_Both(g_set.hkl_file).empty()) {
     gemlat::Warning_Message("Please, Check your Input Information. Try again!");
-    return;
+    return false;
   }
+  return true;
+}
+
+void Run() {
+  if (!Read_Form()) return;
   Run_Result r = Select_Space_Groups(g_set);
   for (size_t i = 0; i < r.info_lines.size(); ++i)
     gemlat::Write_Info_Window(r.info_lines[i], i == 0 ? std::optional<int>(1) : std::nullopt);
@@ -214,6 +221,80 @@ void Register_Selvane_Resources() {
   Register_Dialogs(dialogs);
 }
 
+// The form as it was shown or last saved: a form that reads otherwise has changes that
+// closing it asks about.
+std::string g_saved_form;
+
+// The settings file the form is saved to: the one read at the start when it is a keyword
+// file, else the code's ".gmx".
+std::string Settings_File_Name() {
+  const std::string in = ftext::Trimmed_Both(g_set.input_file);
+  const std::size_t dot = in.rfind('.');
+  if (!in.empty() && !g_set.cif_input && dot != std::string::npos && ftext::Lower(in.substr(dot)) == ".gmx") return in;
+  std::string code;
+  kit::WDialogSelect(102);
+  kit::WDialogGetString(1008, code);
+  code = ftext::Trimmed_Both(code);
+  return code.empty() ? std::string() : code + ".gmx";
+}
+
+// Writes the form as the settings file, whole: its keyword lines replace those of the file,
+// the other lines of the file (comments) stay before them.
+bool Save_Settings() {
+  if (!Read_Form()) return false;
+  std::string name = Settings_File_Name();
+  if (name.empty()) {
+    kit::WSelectFile("Selvane settings (*.gmx)|*.gmx|", kit::Sel_Save, name, "Save the settings of Selvane");
+    if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trimmed_Both(name).empty()) return false;
+    name = ftext::Trimmed_Both(name);
+  }
+  std::string text;
+  {
+    std::ifstream old(name);
+    static const char* const keys[] = {"TITL", "FILE", "HKL_", "SYST", "CENT", "THRE", "NSIG",
+                                       "CELL", "LAMB", "WAVE", "POWD", "ANGM", "DFWH"};
+    for (std::string l; std::getline(old, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      const std::string key = ftext::Upper(ftext::Trimmed_Both(l).substr(0, 4));
+      if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) text += l + "\n";
+    }
+  }
+  char buf[160];
+  const auto line = [&](const char* format, auto... values) {
+    std::snprintf(buf, sizeof buf, format, values...);
+    text += buf;
+    text += "\n";
+  };
+  if (!ftext::Trimmed_Both(g_set.title).empty()) text += "TITL " + ftext::Trimmed_Both(g_set.title) + "\n";
+  text += "FILE " + ftext::Trimmed_Both(g_set.hkl_file) + "\n";
+  if (g_set.powder) text += "POWD\n";
+  else line("HKL_ %d", g_set.hkl_format);
+  if (g_set.crys_sys != ' ') line("SYST %c", g_set.crys_sys);
+  line("CENT %c", g_set.check_centred ? 'Y' : 'N');
+  line("THRE %g", g_set.threshold);
+  if (!g_set.powder) line("NSIG %g", g_set.nsigma);
+  line("CELL %g %g %g %g %g %g", g_set.cell[0], g_set.cell[1], g_set.cell[2], g_set.angles[0], g_set.angles[1],
+       g_set.angles[2]);
+  if (g_set.lambda > 0.0f) line("LAMB %g", g_set.lambda);
+  if (g_set.powder) {
+    line("ANGM %g", g_set.max_angle);
+    line("DFWH %g", g_set.dfwhm);
+  }
+  if (!osys::Write_File_Atomically(name, text)) {
+    gemlat::Error_Message("The settings could not be written to " + name + ": " + osys::Last_Error());
+    return false;
+  }
+  g_set.input_file = name;
+  g_saved_form = kit::Dialog_Values(102);
+  return true;
+}
+
+// Before the form goes: true when it may (unchanged, saved, or the user drops the changes).
+bool Leave_Form() {
+  return gemlat::Leave_Changed_Form(kit::Dialog_Values(102) != g_saved_form, "form", Settings_File_Name(),
+                                    "Selvane Program", Save_Settings);
+}
+
 int Run_Selvane(const std::vector<std::string>& args) {
   kit::Kit_Init();
   Register_Selvane_Resources();
@@ -269,6 +350,7 @@ int Run_Selvane(const std::vector<std::string>& args) {
   }
   Field_States(g_set.powder);
   kit::WDialogPutReal(1012, g_set.threshold, "(F8.2)");
+  g_saved_form = kit::Dialog_Values(102);
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   for (;;) {
     int kind = 0;
@@ -280,7 +362,10 @@ int Run_Selvane(const std::vector<std::string>& args) {
       gemlat::Close_Info_Window();
       continue;
     }
-    if (kind == kit::Msg_Close_Request) break;
+    if (kind == kit::Msg_Close_Request) {
+      if (!Leave_Form()) continue;
+      break;
+    }
     if (kind == kit::Msg_Field_Changed && m.value1 == 1024 && m.value2 == 1024) {
       int e = 0;
       kit::WDialogGetMenu(1024, e);
@@ -291,6 +376,7 @@ int Run_Selvane(const std::vector<std::string>& args) {
     if (m.value1 == 1003) Browse();
     if (m.value1 == 1028) Run();
     if (m.value1 == 1029) {
+      if (!Leave_Form()) continue;
       if (gemlat::Info_Window_Open) {
         gemlat::Write_Info_Window("   ");
         gemlat::Write_Info_Window(" Program finished OK!");

@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QProgressBar>
@@ -1322,6 +1323,13 @@ class Qt_Backend final : public Backend {
   int Select(Select_Request& r) override {
     if (g_scripted) return Headless_Backend().Select(r);   // the desktop's file dialog is not ours
     QFileDialog::Options opt = QFileDialog::DontUseNativeDialog;
+    // A blank or relative name is the program's current folder (or a name in it): Qt would
+    // open the folder another program visited last, and read a typed name there.
+    {
+      const QString given = Q(r.name).trimmed();
+      if (given.isEmpty()) r.name = S(QDir::currentPath()) + "/";
+      else if (QFileInfo(given).isRelative()) r.name = S(QDir::current().absoluteFilePath(given));
+    }
     if (r.directory) {
       QString d = QFileDialog::getExistingDirectory(nullptr, Q(r.title), Q(r.name), opt);
       if (d.isEmpty()) return 0;
@@ -1376,16 +1384,24 @@ class Qt_Backend final : public Backend {
     }
     w->modal_editor_done = false;
     w->show();
-    while (!w->modal_editor_done && w->isVisible())
+    for (;;) {
+      // Save and Close of the text window's menu, and the close request that ends it, are
+      // the editor's, not the program's; the kit asks about a changed text.
+      int kind = 0;
+      Win_Message m;
+      bool save = false, close = false;
+      std::vector<std::pair<int, Win_Message>> keep;
+      while (WMessagePeek(kind, m)) {
+        if (kind == Msg_Menu_Select && m.value1 == Kit_Editor_Save) save = true;
+        else if (kind == Msg_Menu_Select && m.value1 == Kit_Editor_Close) close = true;
+        else if (kind == Msg_Close_Request && m.win == win) close = true;
+        else keep.emplace_back(kind, m);
+      }
+      for (auto& [k, mm] : keep) Post_Message(k, mm);
+      if (save) return 1;
+      if (close || w->modal_editor_done || !w->isVisible()) return 0;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // the close request that ended the editor is the editor's, not the program's
-    int kind = 0;
-    Win_Message m;
-    std::vector<std::pair<int, Win_Message>> keep;
-    while (WMessagePeek(kind, m))
-      if (!(kind == Msg_Close_Request && m.win == win)) keep.emplace_back(kind, m);
-    for (auto& [k, mm] : keep) Post_Message(k, mm);
-    return 0;
+    }
   }
 
   // -------------------------------------------------------------- windows
@@ -1719,6 +1735,7 @@ class Qt_Backend final : public Backend {
       if (r.kind == Item_Popup) {
         QMenu* m = stack.empty() ? bar->addMenu(cap) : stack.back()->addMenu(cap);
         m->setEnabled(r.enabled);
+        m->menuAction()->setStatusTip(Q(r.status_text));
         stack.push_back(m);
         continue;
       }
@@ -2335,9 +2352,16 @@ class Qt_Backend final : public Backend {
             for (std::size_t i = 0; i < r.pages.size() && static_cast<int>(i) < tw->count(); ++i) {
               QSignalBlocker quiet(tw->tabBar());
               tw->setTabEnabled(static_cast<int>(i), Tab_Page_State(dialog, field, r.pages[i]) != 0);
+              if (tw->tabText(static_cast<int>(i)) != Q(Dialog_Title(r.pages[i])))
+                tw->setTabText(static_cast<int>(i), Q(Dialog_Title(r.pages[i])));
             }
             for (std::size_t i = 0; i < r.pages.size(); ++i)
               if (r.pages[i] == v.value) tw->setCurrentIndex(static_cast<int>(i));
+            // A tab disabled above while its bar was quiet moves the bar to another tab
+            // without the page following it: the page shown is the bar's.
+            if (auto* stack = tw->findChild<QStackedWidget*>("qt_tabwidget_stackedwidget", Qt::FindDirectChildrenOnly);
+                stack && stack->currentIndex() != tw->currentIndex())
+              stack->setCurrentIndex(tw->currentIndex());
           }
     } else if (auto* t = dynamic_cast<QTableWidget*>(w)) {
       const Dialog_Resource* res = Find_Dialog_Resource(dialog);
@@ -2747,6 +2771,54 @@ bool Trigger_Menu(int win, int item) {
 bool Menu_Shows_Checked(int win, int item) {
   QAction* a = Menu_Action(win, item);
   return a && a->isChecked();
+}
+std::string Menu_Hint(int win, std::string_view path) {
+  Main_Window* w = Window_Of(win);
+  if (!w || !w->menuBar()) return {};
+  std::vector<QString> names;
+  for (const QString& part : Q(path).split('>')) names.push_back(part.trimmed());
+  const auto caption = [](const QAction* a) { return a->text().remove('&').trimmed(); };
+  QWidget* holder = w->menuBar();
+  QAction* found = nullptr;
+  std::vector<QMenu*> opened;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    found = nullptr;
+    for (QAction* a : holder->actions())
+      if (!a->isSeparator() && caption(a) == names[i]) found = a;
+    if (!found) break;
+    if (i + 1 < names.size()) {
+      // the popup above the row opens where the user would see it
+      QMenu* m = found->menu();
+      if (!m) {
+        found = nullptr;
+        break;
+      }
+      // the bar (or the popup above) opens it, as the pointer resting on its title does
+      if (holder == w->menuBar()) w->menuBar()->setActiveAction(found);
+      else static_cast<QMenu*>(holder)->setActiveAction(found);
+      Process_Events();
+      if (!m->isVisible()) m->popup(QCursor::pos());
+      Process_Events();
+      opened.push_back(m);
+      holder = m;
+    }
+  }
+  std::string hint;
+  if (found) {
+    if (holder == w->menuBar()) {
+      const QRect r = w->menuBar()->actionGeometry(found);
+      QMouseEvent move(QEvent::MouseMove, QPointF(r.center()), QPointF(holder->mapToGlobal(r.center())), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(holder, &move);
+    } else {
+      static_cast<QMenu*>(holder)->setActiveAction(found);   // the row the pointer is on
+    }
+    Process_Events();
+    hint = S(w->statusBar()->currentMessage());
+  }
+  for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->close();
+  Process_Events();
+  return hint;
 }
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text) {
   auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));

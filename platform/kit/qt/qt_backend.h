@@ -41,6 +41,10 @@ bool Resize_Window(int win, int width, int height);   // as a user drags its cor
 bool Press_Escape(int dialog);                 // Escape where the dialog's focus is
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
 bool Menu_Shows_Checked(int win, int item);
+// The pointer rests on a row of the window's menu, named by its captions from the menu bar
+// down ("Help", "Help > Manuals"), the popups above it opened: the hint the status bar shows
+// ("" when it shows none or no such row is there).
+std::string Menu_Hint(int win, std::string_view path);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
 bool Widget_Enabled(int dialog, int field);
 bool Widget_Shown(int dialog, int field);      // not hidden (a picture nothing is drawn into is)

@@ -424,10 +424,12 @@ TEST_F(GuiSession, EditPcrStartsTheEditorBesideTheProgramFromAnArgumentVector) {
       << missing.transcript;
 }
 
-TEST_F(GuiSession, EditPcrBeforeAnyRunDoesNothing) {
+// Edit PCR with no control file loaded starts nothing and says how to name one.
+TEST_F(GuiSession, EditPcrBeforeAnyLoadSaysWhyAndStartsNothing) {
   const Result r = Run({}, "menu 40007\nmenu 40004\n");
   EXPECT_EQ(r.status, 0) << r.transcript;
   EXPECT_EQ(r.transcript.find("command"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("No control file is loaded yet."), std::string::npos) << r.transcript;
 }
 
 // A control file of the command line that is not there: one message, no file selection,
@@ -444,10 +446,15 @@ TEST_F(GuiSession, MissingControlFileGetsOneMessageAndTheProgramStays) {
 }
 
 // The close boxes of the messages and pattern windows close them; the Window menu opens
-// them again, the messages with their lines and the pattern with its picture.
+// them again, the messages with their lines and the pattern with its picture. The messages
+// are the program's: a line typed among them is no file's text, so no Save is offered and
+// closing asks nothing.
 TEST_F(GuiSession, MessagesAndPatternWindowsCloseAndComeBack) {
-  const Result r = Run({"rutile.pcr"}, "close 1\nclose 2\nmenu 40009\nmenu 40010\nmenu 40004\n");
+  const Result r = Run({"rutile.pcr"}, "edit type a note of mine\nclose 1\nclose 2\nmenu 40009\nmenu 40010\nmenu 40004\n");
   EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("edit 1 typed \"a note of mine\""), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("not saved"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("menu 1 "), std::string::npos) << r.transcript;
   const std::size_t closed = r.transcript.find("<- close 2");
   ASSERT_NE(closed, std::string::npos) << r.transcript;
   const std::string after = r.transcript.substr(closed);
@@ -703,12 +710,29 @@ TEST_F(GuiSession, AControlFileThatCannotBeReadSaysWhyAndAsksNothingMore) {
       << after;
   EXPECT_EQ(after.find("Select data file"), std::string::npos) << after;
   EXPECT_EQ(after.find("Reading control file"), std::string::npos) << after;
-  // The old picture is gone with its window; Run is greyed.
-  EXPECT_NE(after.find("child 2 close"), std::string::npos) << after;
+  // The file loaded before stays loaded: its picture stays and Run runs it again.
+  EXPECT_EQ(after.find("child 2 close"), std::string::npos) << after;
   EXPECT_FALSE(fs::exists(Work() / "bad.out"));
+  fs::remove(Work() / "rutile.out");
+  const Result again = Run({"rutile.pcr"}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40003\nmenu 40004\n");
+  EXPECT_EQ(again.status, 0) << again.transcript;
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out")) << again.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "bad.out"));
+  // With nothing loaded before, Run stays greyed.
   const Result run = Run({}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40003\n");
   EXPECT_NE(run.transcript.find("greyed"), std::string::npos) << run.transcript;
   EXPECT_FALSE(fs::exists(Work() / "bad.out"));
+}
+
+// The sequential options with an empty field say what is missing, and the dialog comes back.
+TEST_F(GuiSession, SequentialRunWithEmptyFieldsSaysWhatIsMissing) {
+  const Result r = Run({}, "menu 40005\nmenu 40001\npush 101 1\nbox ok\npush 101 2\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("The sequential run needs the starting PCR file (type its code or choose it with "
+                              "Browse) and the data file code."),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_NE(r.transcript.find("Sequential run of Rivano cancelled"), std::string::npos) << r.transcript;
 }
 
 }  // namespace

@@ -892,6 +892,22 @@ TEST_F(Kaleo_Test, CloseEditorsAndTheCommandLineFolder) {
   kit::Set_Arguments(1, none);
 }
 
+// The text window of the input file closes on its close box; a line typed in it is saved by
+// its Save, or asked about when it closes (Cancel keeps the window, No drops the line).
+TEST_F(Kaleo_Test, TheAsciiEditorSavesOrAsksAndClosesOnItsCloseBox) {
+  const std::string before = Slurp((dir_ / "nacl.gmx").string());
+  Run("menu 40007\nfile nacl.gmx\nmenu 40115\nedit type ! mine\\n\nclose 1\nbox cancel\nedit save\nclose 1\n"
+      "menu 40115\nedit type ! dropped\nclose 1\nbox no\n");
+  EXPECT_NE(kit::headless::Transcript().find("\"The text has changes that are not saved.\\r\\nSave them to nacl.gmx?\""),
+            std::string::npos)
+      << kit::headless::Transcript();
+  EXPECT_EQ(Slurp((dir_ / "nacl.gmx").string()), before + "! mine\n");
+  int editors = 0;
+  for (int w : kit::Open_Windows())
+    if (w > 0 && kit::Window_Query(w).title == "Kaleo ASCII Editor") ++editors;
+  EXPECT_EQ(editors, 0);
+}
+
 // kaleo FILE.gmx opens the file at start, as File > Open does, whether the name is
 // relative to the folder the program started in or absolute; a missing one is said.
 TEST_F(Kaleo_Test, TheFileOnTheCommandLineIsOpened) {

@@ -269,6 +269,64 @@ TEST_F(Viewer, FailedOpenIsReportedAndLeavesTheScene) {
   EXPECT_NE(t2.find("Cannot open the file missing.lmv"), std::string::npos) << t2;
 }
 
+// A file with no structure in it (text, an empty file, bytes of another kind) is refused at
+// once with the reason, and the structure shown, its file and its menus stay as they were.
+TEST_F(Viewer, AJunkFileIsRefusedAndTheStructureStays) {
+  fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
+  const std::vector<std::pair<std::string, std::string>> junk = {
+      {"words.lmv", "these are not the lines of a structure\nnor is this one\n"},
+      {"empty.lmv", ""},
+      {"bytes.lmv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}};
+  for (const auto& [name, text] : junk) {
+    Write(name, text);
+    const std::string t = Run("menu 40003\nfile " + name + "\nbox ok\nmenu 40007\n", {"rutile.lmv"});
+    EXPECT_EQ(status_, 0) << name << "\n" << t;
+    EXPECT_NE(t.find("\" No structure in " + name + ": it has no CELL, ATOM or MATOM line\""), std::string::npos)
+        << name << "\n" << t;
+    EXPECT_EQ(lumeno::Scene().Atoms.size(), 2u) << name;
+    EXPECT_EQ(lumeno::Scene().Spg.Multiplicity, 16) << name;
+    ASSERT_TRUE(lumeno::Scene().Cell.has_value()) << name;
+    EXPECT_NEAR(lumeno::Scene().Cell->Cell_Length[0], 4.5941, 1e-3) << name;
+    EXPECT_EQ(lumeno::Viewer().Current_File, "rutile.lmv") << name;
+  }
+  // read continuously, a file rewritten as junk keeps the structure too, and says nothing
+  Write("rutile2.lmv", Read("rutile.lmv"));
+  const std::string t = Run("field 101 1208 1\nmenu 40007\n", {"rutile2"});
+  Write("rutile2.lmv", "not a structure\n");
+  lumeno::Poll_Structure_File();
+  lumeno::Poll_Structure_File();
+  EXPECT_EQ(lumeno::Scene().Atoms.size(), 2u);
+  lumeno::Viewer().Read_Continuously = false;
+}
+
+// "Edit *.lmv file": what is typed is saved whole by the window's Save, and closing a
+// changed text asks (Cancel keeps it, No drops it); the close box of a magnetic list opened
+// before it closes that list, not the text window.
+TEST_F(Viewer, TheEditWindowSavesWhatWasTypedOrAsks) {
+  fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
+  const std::string before = Read("rutile.lmv");
+  std::string t = Run("menu 40121\nedit type ! a note\\n\nedit save\nclose 1\nmenu 40007\n", {"rutile.lmv"});
+  EXPECT_EQ(status_, 0) << t;
+  EXPECT_NE(t.find("child 1 open \"Edition of file: rutile.lmv\""), std::string::npos) << t;
+  EXPECT_NE(t.find("edit 1 saved \"rutile.lmv\""), std::string::npos) << t;
+  EXPECT_EQ(Read("rutile.lmv"), before + "! a note\n");
+  EXPECT_FALSE(lumeno::Viewer().Edit_Window_Open);
+  // typed again and closed: Cancel keeps the window, No drops the text
+  t = Run("menu 40121\nedit type more\nclose 1\nbox cancel\nclose 1\nbox no\nmenu 40007\n", {"rutile.lmv"});
+  EXPECT_EQ(status_, 0) << t;
+  EXPECT_NE(t.find("The text has changes that are not saved."), std::string::npos) << t;
+  EXPECT_NE(t.find("edit 1 changes dropped"), std::string::npos) << t;
+  EXPECT_EQ(Read("rutile.lmv"), before + "! a note\n");
+  // a magnetic list first (window 1), then the text window (window 2)
+  fs::copy_file(Src + "/tools/lumeno/examples/chain.lmv", "chain.lmv");
+  t = Run("menu 40017\nmenu 40121\nclose 1\nmenu 40121\nclose 2\nmenu 40007\n", {"chain"});
+  EXPECT_EQ(status_, 0) << t;
+  const std::size_t closed = t.find("<- close 1\nchild 1 close");
+  EXPECT_NE(closed, std::string::npos) << t;
+  EXPECT_NE(t.find("<- close 2\nchild 2 close", closed), std::string::npos) << t;
+  EXPECT_FALSE(lumeno::Viewer().Edit_Window_Open);
+}
+
 TEST_F(Viewer, FailedSaveIsReported) {
   fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
   setenv("RIVANO", "/opt/rivano", 1);

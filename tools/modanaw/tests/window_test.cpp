@@ -167,6 +167,27 @@ TEST_F(Modanaw_Window, ClosingAsksAndAJunkFileKeepsTheForm) {
   }
 }
 
+// The text window of "Edit current input file": what is typed is saved by its Save, or by
+// Yes when it is closed; No drops it; Cancel goes back to the text.
+TEST_F(Modanaw_Window, TheInputFileTextWindowSavesWhatWasTypedOrAsks) {
+  const std::string before = Read(dir / "pmmm.smb");
+  // Cancel, then No: the file stays as it was.
+  std::string t = Run({"pmmm.smb"}, "menu 40102\nedit type ! a note\\n\nedit close\nbox cancel\nedit close\nbox no\n");
+  EXPECT_TRUE(Has(t, "The text has changes that are not saved.\\r\\nSave them to pmmm.smb?")) << t;
+  EXPECT_TRUE(Has(t, "edit 1 changes dropped")) << t;
+  EXPECT_EQ(Read(dir / "pmmm.smb"), before);
+  // Yes on closing saves the text whole.
+  t = Run({"pmmm.smb"}, "menu 40102\nedit type ! a note\\n\nedit close\nbox yes\n");
+  EXPECT_EQ(Read(dir / "pmmm.smb"), before + "! a note\n") << t;
+  // Its menu's Save writes it at once, and closing then asks nothing.
+  t = Run({"pmmm.smb"}, "menu 40102\nedit type ! two\\n\nedit save\nedit close\n");
+  EXPECT_EQ(Read(dir / "pmmm.smb"), before + "! a note\n! two\n") << t;
+  EXPECT_TRUE(Has(t, "edit 1 saved \"pmmm.smb\"")) << t;
+  // Closed unchanged, nothing is asked.
+  t = Run({"pmmm.smb"}, "menu 40102\nedit close\n");
+  EXPECT_FALSE(Has(t, "not saved")) << t;
+}
+
 TEST_F(Modanaw_Window, RunModana) {
 #ifdef MODANA_PROGRAM
   std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");

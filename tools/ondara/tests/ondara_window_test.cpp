@@ -162,6 +162,46 @@ TEST_F(Ondara_Window, AFailedRunShowsNoMap) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("the program fourier could not be started")) << kit::headless::Transcript();
 }
 
+// An input file that cannot be run is refused when it is opened, with the reason (the line
+// that cannot be read, or what the Fourier program needs and the file lacks), and the job
+// opened before stays: Fourier Program runs it. A map that cannot be read leaves the map
+// shown before.
+TEST_F(Ondara_Window, AFileThatCannotBeUsedIsRefusedAtOnceAndTheOldOneStays) {
+  const std::vector<std::pair<std::string, std::string>> junk = {
+      {"hello world\nthis is no input file\n", "The input file junk.inp cannot be run: You must provide cell parameters"},
+      {" Cell 4.59 4.59 2.96 90 90 90\n Spgr P 42/M N M\n Grid 24 24\n File fou rutile.fou\n",
+       "Error reading the input file junk.inp: line 3 cannot be read: Grid 24 24"},
+      {" Cell 4.59 4.59 2.96 90 90 90\n Atom 1 0 0 0\n", "Error reading the input file junk.inp: line 2 cannot be read: Atom 1 0 0 0"},
+      {" Cell 4.59 4.59 2.96 90 90 90\n File fou rutile.fou\n",
+       "The input file junk.inp cannot be run: You must provide the symbol of the Space Group"},
+      {" Cell 4.59 4.59 2.96 90 90 90\n Spgr P 42/M N M\n Fourier fobs\n",
+       "The input file junk.inp cannot be run: You must provide a Reflections File"}};
+  for (const auto& [text, reason] : junk) {
+    std::ofstream("junk.inp") << text;
+    runs_.clear();
+    kit::headless::Clear_Transcript();
+    Run("menu 40026\nfile rutile.inp\nmenu 40026\nfile junk.inp\nbox ok\nmenu 40005\nmenu 40033\nmenu 40024\n");
+    const std::string t = kit::headless::Transcript();
+    const std::size_t at = t.find("<- file junk.inp\nselect file \"Load Input File\" -> \"junk.inp\"\n"
+                                  "box exclamation ok \"Error Message\" \"" + reason + "\"");
+    EXPECT_NE(at, std::string::npos) << reason << "\n" << t;
+    ASSERT_EQ(runs_.size(), 1u) << reason << "\n" << t;
+    EXPECT_EQ(runs_[0], (std::vector<std::string>{"fourier", "rutile.inp"})) << reason;
+    EXPECT_EQ(ondara::Program().Inp_File, "rutile.inp") << reason;
+  }
+  // a map that cannot be read after one that could
+  Write_Engine_Output("rutile");
+  std::ofstream("junk.bin") << "not a map";
+  Run("menu 40033\nmenu 40026\nfile junk.bin\nbox ok\nmenu 40022\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  const std::string t = kit::headless::Transcript();
+  EXPECT_NE(t.find("-> \"junk.bin\"\nbox exclamation ok \"Error Message\" \"Error reading the binary file"), std::string::npos) << t;
+  EXPECT_EQ(t.find("File: junk.bin"), std::string::npos) << t;
+  EXPECT_TRUE(ondara::Program().Map_Loaded);
+  EXPECT_EQ(ondara::Map().Ngrid, (std::array<int, 3>{4, 4, 3}));
+  EXPECT_EQ(ondara::Program().Bin_File, "rutile.bin");
+  EXPECT_NE(t.find("<- menu 40022\n"), std::string::npos) << t;
+}
+
 TEST_F(Ondara_Window, CommandLineFilesAndKinds) {
   Run("menu 40033\nmenu 40024\n", {"rutile.inp"});   // an input file: the engine runs at once
   EXPECT_EQ(runs_.size(), 1u);

@@ -47,7 +47,7 @@ TEST(SelvaneDialog, BrowseRunAndTheInputChecks) {
       "field 102 1024 4\n"                       // powder: spinner off, angle fields on
       "field 102 1024 1\n"
       "push 102 1028\n"
-      "push 102 1029\n");
+      "push 102 1029\nbox no\n");
   EXPECT_EQ(selvane::Run_Selvane({}), 0);
   const std::string t = kit::headless::Transcript();
   fs::current_path(old);
@@ -128,7 +128,7 @@ TEST(SelvaneDialog, CifCellAndHelp) {
   kit::headless::Clear_Transcript();
   const std::string suite = kit::IOsVariable("RIVANO");
   ::setenv("RIVANO", dir.c_str(), 1);
-  kit::headless::Set_Script("push 102 1003\nfile " + (dir / "ours.cif").string() + "\npush 102 9\npush 102 1029\n");
+  kit::headless::Set_Script("push 102 1003\nfile " + (dir / "ours.cif").string() + "\npush 102 9\npush 102 1029\nbox no\n");
   EXPECT_EQ(selvane::Run_Selvane({}), 0);
   const std::string t = kit::headless::Transcript();
   ::unsetenv("RIVANO");
@@ -162,7 +162,7 @@ TEST(SelvaneDialog, EscapeKeepsTheFormAndAJunkFileIsNamed) {
       "field 102 1008 junk\nfield 102 1020 7.1 5.3 8.9 90 90 90\nfield 102 1005 2\n"
       "field 102 1002 junk.hkl\npush 102 1028\n"
       "field 102 1024 2\npush 102 1028\n"
-      "close dialog 102\n");
+      "close dialog 102\nbox no\n");
   EXPECT_EQ(selvane::Run_Selvane({}), 0);
   const std::string t = kit::headless::Transcript();
   fs::current_path(old);
@@ -212,7 +212,7 @@ TEST(SelvaneDialog, InfoWindowCloseBoxKeepsTheForm) {
       "push 102 1028\n"
       "close 1\n"                                // the Info Window's close box
       "push 102 1028\n"
-      "push 102 1029\n");
+      "push 102 1029\nbox no\n");
   EXPECT_EQ(selvane::Run_Selvane({}), 0);
   const std::string t = kit::headless::Transcript();
   fs::current_path(old);
@@ -222,6 +222,34 @@ TEST(SelvaneDialog, InfoWindowCloseBoxKeepsTheForm) {
   ASSERT_NE(closed, std::string::npos) << t;
   EXPECT_NE(t.find("child 1 open \"Info Window\"", closed), std::string::npos) << t;
   EXPECT_NE(t.find("Program finished OK!", closed), std::string::npos) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the form (its close box, Alt+F4) after an edit asks as the other forms do: Cancel
+// keeps it, Yes writes the settings file whole (its comment kept), which reads back the same.
+TEST(SelvaneDialog, ClosingAnEditedFormAsksAndYesSavesTheSettings) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_close_" + std::to_string(::getpid()));
+  const fs::path old = Enter_Work_Folder(dir);
+  std::ofstream(dir / "job.gmx") << "! our Pnma list\nTITL Pnma of ours\nFILE pnma.hkl\nSYST O\nCENT Y\n"
+                                    "THRE 0.5\nCELL 7.1 5.3 8.9 90 90 90\n";
+  kit::headless::Set_Script("close dialog 102\n");   // nothing changed: nothing asked
+  EXPECT_EQ(selvane::Run_Selvane({(dir / "job.gmx").string()}), 0);
+  EXPECT_EQ(kit::headless::Transcript().find("not saved"), std::string::npos) << kit::headless::Transcript();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("field 102 1018 A new title\nclose dialog 102\nbox cancel\nclose 0\nbox yes\n");
+  EXPECT_EQ(selvane::Run_Selvane({(dir / "job.gmx").string()}), 0);
+  const std::string t = kit::headless::Transcript();
+  const std::string saved = Read(dir / "job.gmx");
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_NE(t.find("The form has changes that are not saved.\\r\\nSave them to job.gmx?"), std::string::npos) << t;
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u) << t;
+  EXPECT_EQ(saved,
+            "! our Pnma list\nTITL A new title\nFILE pnma.hkl\nHKL_ 0\nSYST O\nCENT Y\nTHRE 0.5\nNSIG 3\n"
+            "CELL 7.1 5.3 8.9 90 90 90\n");
 }
 
 }  // namespace

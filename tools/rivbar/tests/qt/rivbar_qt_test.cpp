@@ -1,5 +1,6 @@
 // The toolbar on Qt's offscreen platform: it starts with its menu, tool bar and status bar,
-// and File > Exit ends it, writing its settings file.
+// its menu's rows give their hints in the status bar, and File > Exit ends it, writing its
+// settings file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_dir, g_title, g_status;
-std::vector<std::string> g_help;
+std::vector<std::string> g_help, g_hints;
 bool g_grabbed = false, g_button = false;
 
 void Look() {
@@ -25,6 +26,8 @@ void Look() {
   g_status = kit::Status_Bar_Text(0, 3);
   g_button = kit::Command_Exists(40104) && kit::Window_Toolbar(0, 1) == 30101;
   g_grabbed = kit::qt::Grab_Window(0, g_dir + "/toolbar.png");
+  // the pointer on the menu bar's titles and on a popup of Help: their hints in the status bar
+  for (const char* row : {"File", "Help", "Help > Manuals", "File > Exit", "Settings"}) g_hints.push_back(kit::qt::Menu_Hint(0, row));
   // A help page goes to the desktop's viewer by argument vector.
   osys::Set_Run_Hook([](const std::vector<std::string>& argv, const osys::Run_Options&) {
     g_help = argv;
@@ -52,6 +55,7 @@ TEST(RivbarQt, StartsWithItsBarsAndExits) {
   EXPECT_EQ(g_status, "Code File:");
   EXPECT_TRUE(g_button);
   EXPECT_TRUE(g_grabbed);
+  EXPECT_EQ(g_hints, (std::vector<std::string>{"File", "Help", "User's Guides", "Quit from Rivano Program", "Settings of Toolbar Program"}));
   EXPECT_EQ(g_help, (std::vector<std::string>{"xdg-open", "/suite/Html/my page.html"}));
   EXPECT_TRUE(fs::exists(dir / "home" / ".rvs" / "trv.set"));
 }
