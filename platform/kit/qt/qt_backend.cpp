@@ -1087,6 +1087,31 @@ class Qt_Backend final : public Backend {
       const Dialog_Resource* res = Find_Dialog_Resource(dw->id_);
       if (!res || dw->rows.size() != res->rows.size() || !dw->isVisible()) continue;
       const auto& rows = res->rows;
+      // Each caption is its own row's: what the program put under the row's id where the row
+      // is the first of that id (the program reaches no other), else the resource's text.
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Control_Row& r = rows[i];
+        QWidget* w = dw->rows[i];
+        if (!w || !w->isVisible()) continue;
+        bool first = true;
+        for (std::size_t k = 0; k < i && first; ++k) first = rows[k].id != r.id;
+        std::string own = r.caption;
+        if (Field_View v; first && Field_Query(dw->id_, r.id, v)) own = v.text;
+        QString shown, expected = Q(own);
+        if (r.kind == Ctl_Label) {
+          if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+        } else if (r.kind == Ctl_Group_Box) {
+          if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+          expected = "<b>" + expected.toHtmlEscaped() + "</b>";
+        } else if (r.kind == Ctl_Push_Button || r.kind == Ctl_Check_Box) {
+          if (auto* b = qobject_cast<QAbstractButton*>(w)) shown = b->text();
+        } else {
+          continue;
+        }
+        if (shown != expected)
+          Say("fault: " + who + ": the " + (r.kind == Ctl_Push_Button ? "button " : r.kind == Ctl_Check_Box ? "check box " : "label ") +
+              Quote(own) + " shows " + Quote(S(shown)));
+      }
       for (std::size_t i = 0; i < rows.size(); ++i) {
         auto* label = qobject_cast<QLabel*>(dw->rows[i]);
         if (rows[i].kind != Ctl_Label || !label || label->text().trimmed().isEmpty() || !label->isVisible()) continue;
@@ -2073,7 +2098,9 @@ class Qt_Backend final : public Backend {
     w->setObjectName(QString("f%1").arg(id));
     w->setProperty("kit_dialog", dialog);
     w->setProperty("kit_field", id);
-    dw->widgets[id] = w;
+    // The program reaches a field by its id, which is the first row of that id (a label
+    // without an id of its own, or one that shares another's, shows its resource's text).
+    dw->widgets.emplace(id, w);
     dw->rows.push_back(w);
     return w;
   }

@@ -492,6 +492,36 @@ TEST_F(Qt_Kit, TheChecksFindCutFieldsLostLabelsAndSmallViews) {
   EXPECT_TRUE(has(qt::Screen_Faults(), "main view takes only"));
 }
 
+// Labels, group boxes and radio buttons without an id of their own each show their own
+// caption and state: the last of them once showed the first one's ("Label:" before the
+// multiplicity field, the second radio button of a group chosen), as the checks now find.
+TEST_F(Qt_Kit, CaptionsWithoutAnIdShowTheirOwnTexts) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 109,
+       .caption = "General",
+       .rows = {{.kind = Ctl_Label, .caption = "Label:"},
+                {.id = 1080, .kind = Ctl_Edit, .rows = 10},
+                {.kind = Ctl_Group_Box, .caption = "Position"},
+                {.kind = Ctl_Label, .caption = "x"},
+                {.id = 1082, .kind = Ctl_Real_Edit, .caption = "0.0000"},
+                {.kind = Ctl_Radio, .caption = "Isotropic", .group = 1, .value = 1},
+                {.kind = Ctl_Radio, .caption = "Anisotropic", .group = 1},
+                {.kind = Ctl_Label, .caption = "Multiplicity :"},
+                {.id = 1085, .kind = Ctl_Integer_Edit, .caption = "0", .flags = Ctl_Disabled},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}}};
+  Register_Dialogs(d);
+  WDialogLoad(109);
+  WDialogPutString(1080, "O1");
+  WDialogPutInteger(1085, 4);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  for (const std::string& f : qt::Screen_Faults()) EXPECT_EQ(f.find(" shows "), std::string::npos) << f;
+  EXPECT_EQ(qt::Widget_Text(109, 0), "Label:");   // the program's field 0 is the first row without an id
+  EXPECT_EQ(qt::Widget_Text(109, 1085), "4");
+  WDialogUnload(109);
+}
+
 TEST_F(Qt_Kit, WaitingForACommandKeepsTheEventLoopRunning) {
   using namespace kit;
   WindowOpen({.title = "Main", .width = 200, .height = 100});
