@@ -100,6 +100,17 @@ std::string Get_Code_State(float c, const Code_Count_Table* table) {
   return (table ? table->Count(n) : Scan_Count(n)) >= 2 ? "refco" : "refin";
 }
 
+kit::Grid_Column Refine_Box_Column() { return {.kind = kit::Col_Check_Box, .caption = kRefineHeading}; }
+
+std::vector<kit::Grid_Column> Coded_Columns(const std::vector<std::string>& names, std::string_view format) {
+  std::vector<kit::Grid_Column> c;
+  for (const std::string& n : names) {
+    c.push_back({.kind = kit::Col_Real, .caption = n, .format = std::string(format)});
+    c.push_back(Refine_Box_Column());
+  }
+  return c;
+}
+
 int State_Colour(std::string_view state) {
   if (state == "refco") return 0x0000FF;   // red
   if (state == "refin") return 0xFF0000;   // blue

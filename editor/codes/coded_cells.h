@@ -41,6 +41,12 @@ std::string Get_Code_State(float c, const Code_Count_Table* table = nullptr);
 // The colour of a state (kit colour values 0xBBGGRR) and -1 for another word.
 int State_Colour(std::string_view state);
 
+// The heading of the refine box beside each coded value, and the columns of coded values:
+// each name a real column with the format, followed by its refine box.
+inline constexpr const char* kRefineHeading = "Refine";
+kit::Grid_Column Refine_Box_Column();
+std::vector<kit::Grid_Column> Coded_Columns(const std::vector<std::string>& names, std::string_view format);
+
 // The value into cell (column, row) with the format, coloured by the state, and the refine
 // box at (column + 1, row) ticked unless the state is "fixed".
 void Put_Grid_Cell_Coded(int grid, int column, int row, double value, std::string_view state, std::string_view format);

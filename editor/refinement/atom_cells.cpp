@@ -12,14 +12,6 @@ namespace cardel {
 
 using namespace kit;
 
-std::vector<Grid_Column> Value_Box_Columns(const std::vector<std::string>& names, const char* format) {
-  std::vector<Grid_Column> c;
-  for (const std::string& n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = format});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
-}
 
 std::string Numbered_Row_Header(const char* word, int i) {
   char b[40];
@@ -112,7 +104,7 @@ std::vector<Grid_Column> Magnetic_Atom_Columns(const char* format) {
   std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
                                    {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
                                    {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
-  for (const Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"}, format)) atom.push_back(c);
+  for (const Grid_Column& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"}, format)) atom.push_back(c);
   return atom;
 }
 

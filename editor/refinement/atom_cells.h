@@ -14,9 +14,6 @@
 
 namespace cardel {
 
-// A real column and its refine box for each name.
-std::vector<kit::Grid_Column> Value_Box_Columns(const std::vector<std::string>& names, const char* format);
-
 // "Atom #  7" (the word, then the number in three places).
 std::string Numbered_Row_Header(const char* word, int i);
 inline std::string Atom_Row_Header(int i) { return Numbered_Row_Header("Atom #", i); }

@@ -30,12 +30,9 @@ const char* const kPointFormat = "(f12.3)";
 const char* const kCoefficientFormat = "(g12.5)";
 
 std::vector<Grid_Column> Six(const char* letter, int first) {
-  std::vector<Grid_Column> c;
-  for (int k = 0; k < 6; ++k) {
-    c.push_back({.kind = Col_Real, .caption = std::string(letter) + "_" + std::to_string(first + k), .format = kCoefficientFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
+  std::vector<std::string> names;
+  for (int k = 0; k < 6; ++k) names.push_back(std::string(letter) + "_" + std::to_string(first + k));
+  return Coded_Columns(names, kCoefficientFormat);
 }
 
 std::string Pattern_Suffix(int q) {
@@ -89,8 +86,7 @@ void Register_Background_Dialogs() {
                 {.id = kCount, .kind = Ctl_Integer_Spinner, .lo = 2, .hi = Max_Background_Points, .value = 2},
                 {.id = kGrid, .kind = Ctl_Grid,
                  .columns = {{.kind = Col_Real, .caption = "2Theta", .format = kPointFormat},
-                             {.kind = Col_Real, .caption = "Counts", .format = kPointFormat},
-                             {.kind = Col_Check_Box, .caption = ""}}},
+                             {.kind = Col_Real, .caption = "Counts", .format = kPointFormat}, Refine_Box_Column()}},
                 {.id = kRefineAll, .kind = Ctl_Push_Button, .caption = "Refine All"},
                 {.id = kFixAll, .kind = Ctl_Push_Button, .caption = "Fix All"},
                 {.id = kImport, .kind = Ctl_Push_Button, .caption = "Import from Background File"},

@@ -43,7 +43,7 @@ void Register_Further_Dialogs() {
                          {.id = kCount, .kind = Ctl_Integer_Spinner, .caption = "0", .lo = 0, .hi = kMaxFurther},
                          {.id = kGrid, .kind = Ctl_Grid,
                           .columns = {{.kind = Col_String, .caption = "Name"}, {.kind = Col_Real, .caption = "Coefficients", .format = kFormat},
-                                      {.kind = Col_Check_Box, .caption = ""}}},
+                                      Refine_Box_Column()}},
                          {.id = kRefineAll, .kind = Ctl_Push_Button, .caption = "Refine All"},
                          {.id = kFixAll, .kind = Ctl_Push_Button, .caption = "Fix All"},
                          {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},

@@ -89,7 +89,7 @@ std::vector<Grid_Column> Rule_Columns() {
   for (int k = 1; k <= 5; ++k)
     c.push_back({.kind = Col_Integer_Spinner, .caption = "n" + std::to_string(k), .lo = -999, .hi = 999});
   c.push_back({.kind = Col_Real, .caption = "Shift", .format = kTermFormat});
-  c.push_back({.kind = Col_Check_Box});
+  c.push_back(Refine_Box_Column());
   return c;
 }
 
@@ -100,10 +100,8 @@ void Label_Shift_Coefficients(int mods) {
   if (!c) return;
   const int columns = 2 * static_cast<int>(c->labels.size());
   std::vector<Grid_Column> cols;
-  for (const char* l : c->labels) {
-    cols.push_back({.kind = Col_Real, .caption = l, .format = kTermFormat});
-    cols.push_back({.kind = Col_Check_Box});
-  }
+  for (const Grid_Column& g : Coded_Columns(std::vector<std::string>(c->labels.begin(), c->labels.end()), kTermFormat))
+    cols.push_back(g);
   // The cubic classes have three coefficients: their fourth pair stays blank and read-only.
   if (static_cast<int>(c->positions.size()) * 2 != columns) {
     cols[cols.size() - 2].kind = Col_String;
@@ -121,11 +119,7 @@ void Label_Shift_Coefficients(int mods) {
 void Register_Hkl_Shifts_Dialogs() {
   std::vector<std::string> items;
   for (const Laue_Shift_Class& c : Laue_Classes()) items.emplace_back(c.text);
-  std::vector<Grid_Column> shift_cols;
-  for (const char* n : {"Shf1", "Shf2", "Shf3"}) {
-    shift_cols.push_back({.kind = Col_Real, .caption = n, .format = kShiftFormat});
-    shift_cols.push_back({.kind = Col_Check_Box});
-  }
+  const std::vector<Grid_Column> shift_cols = Coded_Columns({"Shf1", "Shf2", "Shf3"}, kShiftFormat);
   Add_Dialogs({{.id = kShifts,
                 .caption = "Shift Parameters",
                 .rows = {{.id = kInUse, .kind = Ctl_Check_Box, .caption = "Shift Parameters in use"},

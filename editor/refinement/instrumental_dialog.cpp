@@ -26,12 +26,7 @@ enum : int { kGroup = 1345, kGrid = 1415, kCrossGroup = 1050, kCrossGrid = 1416,
 const char* const kCrossCaption = "Epithermal/thermal crossover calibration (T.O.F.)";
 
 std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names, const char* format) {
-  std::vector<Grid_Column> c;
-  for (const char* n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = format});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
+  return Coded_Columns(std::vector<std::string>(names.begin(), names.end()), format);
 }
 
 }  // namespace

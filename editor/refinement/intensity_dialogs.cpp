@@ -26,12 +26,8 @@ enum : int { kIntensities = 194, kMicro = 132 };
 enum : int { kCellGrid = 1267, kScaleGrid = 1359, kExtGrid = 1369, kRefineAll = 1342, kFixAll = 1343, kActive = 1344, kMicroGrid = 1103 };
 
 std::vector<Grid_Column> Pairs(int n, const char* format, std::vector<std::string> names = {}) {
-  std::vector<Grid_Column> c;
-  for (int k = 1; k <= n; ++k) {
-    c.push_back({.kind = Col_Real, .caption = names.empty() ? std::to_string(k) : names[static_cast<std::size_t>(k - 1)], .format = format});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
+  for (int k = static_cast<int>(names.size()) + 1; k <= n; ++k) names.push_back(std::to_string(k));
+  return Coded_Columns(names, format);
 }
 
 // A coded value in a grid and where the model keeps it.

@@ -28,7 +28,7 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 
 std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names) {
-  return Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat);
+  return Coded_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat);
 }
 
 struct Slot_Cell {

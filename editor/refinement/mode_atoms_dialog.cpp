@@ -49,18 +49,12 @@ bool Read_Real_Text(const std::string& text, float& v) {
 
 void Register_Mode_Atom_Dialogs() {
   std::vector<Grid_Column> atom_cols = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"}};
-  for (const char* c : {"X", "Y", "Z", "B", "Occ"}) {
-    atom_cols.push_back({.kind = Col_Real, .caption = c, .format = kFormat});
-    atom_cols.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
+  for (const Grid_Column& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"}, kFormat)) atom_cols.push_back(c);
   atom_cols.push_back({.kind = Col_Menu, .caption = "Therm. Fact.", .items = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
   atom_cols.push_back({.kind = Col_Integer_Spinner, .caption = "Species", .lo = 0, .hi = 16});
-  std::vector<Grid_Column> extra_cols;
-  for (int k = 1; k <= 14; ++k) {
-    static const char* first[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
-    extra_cols.push_back({.kind = Col_Real, .caption = k <= 6 ? first[k - 1] : "F" + std::to_string(k), .format = kFormat});
-    extra_cols.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
+  std::vector<std::string> extra = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
+  for (int k = 7; k <= 14; ++k) extra.push_back("F" + std::to_string(k));
+  const std::vector<Grid_Column> extra_cols = Coded_Columns(extra, kFormat);
   const std::vector<Grid_Column> vector_cols = {
       {.kind = Col_Integer, .caption = "Mode Number"}, {.kind = Col_String, .caption = "Atom Label"},
       {.kind = Col_String, .caption = "Irrep Label"}, {.kind = Col_Real, .caption = "Vx", .format = kModeFormat},
@@ -68,7 +62,7 @@ void Register_Mode_Atom_Dialogs() {
       {.kind = Col_Real, .caption = "Coefficient", .format = kModeFormat}};
   const std::vector<Grid_Column> amplitude_cols = {
       {.kind = Col_String, .caption = "Label Amplitude"}, {.kind = Col_Real, .caption = "Amplitude", .format = kModeFormat},
-      {.kind = Col_Check_Box, .caption = ""}, {.kind = Col_Integer, .caption = "LMV Output"}};
+      Refine_Box_Column(), {.kind = Col_Integer, .caption = "LMV Output"}};
   Add_Dialogs({{.id = kDialog,
                 .caption = "Atoms information (Symmetry Modes)",
                 .rows = {{.id = 1015, .kind = Ctl_Group_Box, .caption = "List of Atoms"},

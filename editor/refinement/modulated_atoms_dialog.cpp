@@ -34,7 +34,7 @@ constexpr int kMaxRows = 500;
 constexpr int kMaxWaves = rivano::kMaxModulationLines;   // 6: wave 6 ends at slot 60
 const char* const kFormat = "(f10.5)";
 
-std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) { return Value_Box_Columns(names, kFormat); }
+std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) { return Coded_Columns(names, kFormat); }
 // Menu entry e (1..6) of N_t = e - 1.
 bool Magnetic(int entry) { return entry == 2 || entry == 4; }
 bool Beta(int entry) { return entry == 3 || entry == 4; }

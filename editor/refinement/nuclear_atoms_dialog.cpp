@@ -115,18 +115,12 @@ bool Resize_Phase_Atoms_In_Dialog(int phase, int n, int dialog) {
 
 void Register_Atom_Dialogs() {
   std::vector<Grid_Column> atom_cols = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"}};
-  for (const char* c : {"X", "Y", "Z", "B", "Occ"}) {
-    atom_cols.push_back({.kind = Col_Real, .caption = c, .format = kFormat});
-    atom_cols.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
+  for (const Grid_Column& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"}, kFormat)) atom_cols.push_back(c);
   atom_cols.push_back({.kind = Col_Menu, .caption = "Therm. Fact.", .items = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
   atom_cols.push_back({.kind = Col_Integer_Spinner, .caption = "Species", .lo = 0, .hi = 20});
-  std::vector<Grid_Column> extra_cols;
-  for (int k = 1; k <= 14; ++k) {
-    static const char* first[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
-    extra_cols.push_back({.kind = Col_Real, .caption = k <= 6 ? first[k - 1] : "F" + std::to_string(k), .format = kFormat});
-    extra_cols.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
+  std::vector<std::string> extra = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
+  for (int k = 7; k <= 14; ++k) extra.push_back("F" + std::to_string(k));
+  const std::vector<Grid_Column> extra_cols = Coded_Columns(extra, kFormat);
   Add_Dialogs({{.id = kAtomsDialog,
                 .caption = "Atoms Information",
                 .rows = {{.id = 1357, .kind = Ctl_Label, .caption = "Number of Atoms:"},

@@ -29,7 +29,7 @@ enum : int { kCount = 1356, kAtomGrid = 1362, kMagGrid = 1363, kAnisoGrid = 1364
 constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 
-std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) { return Value_Box_Columns(names, kFormat); }
+std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) { return Coded_Columns(names, kFormat); }
 // Menu entry e (1..6) of N_t = e - 1 (N_t 5 is "Biso -> BAniso").
 bool Magnetic(int entry) { return entry == 2 || entry == 4; }
 bool Extra(int entry) { return entry == 3 || entry == 4 || entry == 5; }

@@ -46,12 +46,7 @@ const char* const kUndefined[6] = {"", "Undefine Scale or Overall Displacement p
                                    "Some fields are undefined (3)"};
 
 std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names, const char* format) {
-  std::vector<Grid_Column> c;
-  for (const char* n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = format});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
+  return Coded_Columns(std::vector<std::string>(names.begin(), names.end()), format);
 }
 
 // The values shown for a constant-wavelength pattern by its profile function, as (grid
@@ -135,8 +130,8 @@ void Register_Profile_Dialogs() {
                 {.id = kAxesGrid, .kind = Ctl_Grid,
                  .columns = {{.kind = Col_Real_Spinner, .caption = "h"}, {.kind = Col_Real_Spinner, .caption = "k"},
                              {.kind = Col_Real_Spinner, .caption = "l"}, {.kind = Col_Real, .caption = "MD-r", .format = "(f12.6)"},
-                             {.kind = Col_Check_Box}, {.kind = Col_Real, .caption = "Fraction", .format = "(f12.6)"},
-                             {.kind = Col_Check_Box}},
+                             Refine_Box_Column(), {.kind = Col_Real, .caption = "Fraction", .format = "(f12.6)"},
+                             Refine_Box_Column()},
                  .rows = 5},
                 {.id = 1010, .kind = Ctl_Label, .caption = "N. of Preferred Orientations:"},
                 {.id = 1511, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = 5},

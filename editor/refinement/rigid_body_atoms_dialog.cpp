@@ -44,7 +44,7 @@ constexpr int kBlockAtomSlots[5] = {slot::Rigid_Internal, slot::Rigid_Internal +
                                     slot::Biso, slot::Occ};
 
 void Pairs(std::vector<Grid_Column>& c, std::initializer_list<const char*> names) {
-  for (const Grid_Column& g : Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat)) c.push_back(g);
+  for (const Grid_Column& g : Coded_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat)) c.push_back(g);
 }
 
 std::vector<Grid_Column> Free_Columns() {

@@ -100,7 +100,7 @@ void Label_Terms(int grid, const Laue_Terms& c) {
   for (const char* l : c.labels) {
     const bool blank = std::string(l) == " ";
     cols.push_back({.kind = blank ? Col_String : Col_Real, .caption = l, .format = kTermFormat});
-    cols.push_back({.kind = blank ? Col_String : Col_Check_Box});
+    cols.push_back(blank ? Grid_Column{.kind = Col_String} : Refine_Box_Column());
   }
   WGridColumns(grid, cols);
   WGridRows(grid, 1);
@@ -112,14 +112,6 @@ void Label_Terms(int grid, const Laue_Terms& c) {
     }
 }
 
-std::vector<Grid_Column> Coded_Columns(const std::vector<std::string>& names, const char* format) {
-  std::vector<Grid_Column> c;
-  for (const std::string& n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = format});
-    c.push_back({.kind = Col_Check_Box});
-  }
-  return c;
-}
 std::vector<std::string> Numbered(const char* stem, int from, int to) {
   std::vector<std::string> v;
   for (int k = from; k <= to; ++k) v.push_back(stem + std::to_string(k));
@@ -160,7 +152,7 @@ void Register_Size_Strain_Dialogs() {
   std::vector<Grid_Column> rule_cols;
   for (int k = 1; k <= 5; ++k) rule_cols.push_back({.kind = Col_Integer_Spinner, .caption = "n" + std::to_string(k), .lo = -999, .hi = 999});
   rule_cols.push_back({.kind = Col_Real, .caption = "Sz", .format = kTermFormat});
-  rule_cols.push_back({.kind = Col_Check_Box});
+  rule_cols.push_back(Refine_Box_Column());
   Add_Dialogs({{.id = kMicro,
                 .caption = "Anisotropic Microstructure Information",
                 .rows = {{.id = 1007, .kind = Ctl_Label, .caption = "Model:"},

@@ -100,6 +100,8 @@ bool Dialog_Placed(int dialog, int& x, int& y);
 std::vector<int> Dialog_Field_Ids(int dialog);
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
 int Grid_Row_Count(int dialog, int field);
+// The columns a grid has now: its resource's, or those the program gave it since.
+std::vector<Grid_Column> Grid_Columns_Of(int dialog, int field);
 // Row and column labels of a grid, and the state (Field_*) and colours (-1 default) of a cell.
 bool Grid_Labels(int dialog, int field, std::vector<std::string>& rows,
                  std::vector<std::string>& columns);

@@ -2000,6 +2000,11 @@ int Grid_Row_Count(int dialog, int field) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   return (f && f->row.kind == Ctl_Grid) ? f->rows : 0;
 }
+std::vector<Grid_Column> Grid_Columns_Of(int dialog, int field) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid) return {};
+  return f->columns;
+}
 bool Grid_Labels(int dialog, int field, std::vector<std::string>& rows,
                  std::vector<std::string>& columns) {
   Field* f = Find_Field(Find_Dialog(dialog), field);

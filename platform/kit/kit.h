@@ -339,6 +339,11 @@ enum : int {
   Ctl_Default = 4,             // the default push button
   Ctl_Drawing = 8,             // a picture the program draws into (an OpenGL view): shown from
                                // the start, the main view of a dialog that starts with it
+  // Where a control stands in its dialog's lines (the layout of a backend that shows them):
+  Ctl_In_Line = 16,            // in the line of the controls before it, also a label, group
+                               // box, check box or radio button that would start a line
+  Ctl_Next_Column = 32,        // in that line too, at the start of its next column: the next
+                               // columns of such lines stand one under the other (a table)
 };
 struct Control_Row {
   int id = 0;

@@ -587,6 +587,20 @@ class Grid_Table : public QTableWidget {
   }
 };
 
+// A tab control as wide as all its tabs where the dialog has the room: Qt asks no more than
+// 200 pixels for a bar that scrolls, whose last tabs then hide behind its arrows (a caption
+// put later, "Exponential Decay Parameters", made the editor's bar scroll). A narrower dialog
+// still scrolls the bar.
+class Tab_Pages : public QTabWidget {
+ public:
+  QSize sizeHint() const override {
+    QSize s = QTabWidget::sizeHint();
+    const int bar = tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+    s.setWidth(std::max(s.width(), bar));
+    return s;
+  }
+};
+
 class Field_Scroll : public QScrollArea {
  public:
   Field_Scroll() {
@@ -970,6 +984,10 @@ class Qt_Backend final : public Backend {
         } else if (auto* bar = qobject_cast<QTabBar*>(c)) {
           for (int i = 0; i < bar->count(); ++i)
             if (Bare_Number(bar->tabText(i))) Say("fault: " + who + ": tab " + Quote(S(bar->tabText(i))) + " is a number");
+          // every tab in sight, unless the dialog is as wide as the kit makes one
+          if (bar->count() > 0 && bar->width() + 1 < bar->sizeHint().width() &&
+              top->width() < Largest_Size(!dynamic_cast<Main_Window*>(top), top).width())
+            Say("fault: " + who + ": the tabs from " + Quote(S(bar->tabText(0))) + " scroll behind their arrows");
         } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
           // a field that hides part of what the program put into it (a user reads only the
           // end of "7.1000 5.3000 8.9000 ...", or its start), while it could be wider
@@ -1006,6 +1024,13 @@ class Qt_Backend final : public Backend {
             if (band > 4)
               Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " shows an empty band of " +
                   std::to_string(band) + " pixels under its last row");
+          }
+          // the columns the program gave it, no more and no fewer
+          if (const QVariant dialog = c->property("kit_dialog"); dialog.isValid()) {
+            const std::size_t given = Grid_Columns_Of(dialog.toInt(), Field_Of(c)).size();
+            if (static_cast<std::size_t>(grid->columnCount()) != given)
+              Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " shows " +
+                  std::to_string(grid->columnCount()) + " columns, the program gave it " + std::to_string(given));
           }
           // with several columns, each tells by its heading what it holds
           if (grid->columnCount() > 1)
@@ -2071,7 +2096,7 @@ class Qt_Backend final : public Backend {
         break;
       }
       case Ctl_Tab: {
-        auto* t = new QTabWidget;
+        auto* t = new Tab_Pages;
         std::vector<int> pages = r.pages;
         for (int p : pages) {
           Dialog_Window* pd = Dialog_Widget(p);
@@ -2119,24 +2144,40 @@ class Qt_Backend final : public Backend {
     // lists, text areas, tabs, trees, pictures) have a line each. OK (1),
     // Cancel (2) and the buttons after the last other field go to the bottom, at most six a
     // line.
+    // A control flagged to stand in the line before it joins it (Ctl_In_Line), or starts the
+    // line's next column (Ctl_Next_Column): the lines' labels stand in the first column, the
+    // rest of each line in the second, and what a flagged control starts in the columns after
+    // it, each as wide as the widest of the lines above and below.
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     std::vector<QWidget*> line, bottom;
-    int row = 0;
+    std::vector<std::size_t> next_columns;   // where in the line a column starts
+    bool joined = false;                      // a flagged control joined the line: it is not broken
+    int row = 0, columns = 2;
     auto flush = [&]() {
       if (line.empty()) return;
-      auto* box = new QHBoxLayout;
       std::size_t first = 0;
       if ((qobject_cast<QLabel*>(line[0]) || qobject_cast<QCheckBox*>(line[0]) || qobject_cast<QRadioButton*>(line[0])) && line.size() > 1) {
         grid->addWidget(line[0], row, 0);
         first = 1;
       }
-      for (std::size_t k = first; k < line.size(); ++k) box->addWidget(line[k]);
-      box->addStretch(1);
-      if (first == 1) grid->addLayout(box, row, 1);
-      else grid->addLayout(box, row, 0, 1, 2);
+      std::vector<std::size_t> starts = {first};
+      for (std::size_t m : next_columns)
+        if (m > starts.back() && m < line.size()) starts.push_back(m);
+      for (std::size_t s = 0; s < starts.size(); ++s) {
+        auto* box = new QHBoxLayout;
+        const bool last = s + 1 == starts.size();
+        for (std::size_t k = starts[s]; k < (last ? line.size() : starts[s + 1]); ++k) box->addWidget(line[k]);
+        box->addStretch(1);
+        // the last part of a line takes the columns to the dialog's right
+        const int column = s == 0 ? (first == 1 ? 1 : 0) : static_cast<int>(1 + s);
+        grid->addLayout(box, row, column, 1, last ? -1 : (s == 0 && first == 0 ? 2 : 1));
+      }
+      columns = std::max(columns, static_cast<int>(1 + starts.size()));
       ++row;
       line.clear();
+      next_columns.clear();
+      joined = false;
     };
     // A field that shows more the more room it has (a text area, a list, a tree, tab pages)
     // takes the free height of its dialog, shared with the others of its kind.
@@ -2150,8 +2191,8 @@ class Qt_Backend final : public Backend {
         grows = true;
       }
       // a grid as wide as its columns, at the left (not a band of empty cells across)
-      if (qobject_cast<QTableWidget*>(w)) grid->addWidget(w, row++, 0, 1, 2, Qt::AlignLeft);
-      else grid->addWidget(w, row++, 0, 1, 2);
+      if (qobject_cast<QTableWidget*>(w)) grid->addWidget(w, row++, 0, 1, -1, Qt::AlignLeft);
+      else grid->addWidget(w, row++, 0, 1, -1);
     };
     // A drawing area that the dialog starts with is its main view: it takes the room of the
     // dialog, the other fields stand in a panel at its right.
@@ -2199,6 +2240,14 @@ class Qt_Backend final : public Backend {
           (i == pane_at ? pane : pane_caption) = w;
           continue;
         }
+        if ((r.flags & (Ctl_In_Line | Ctl_Next_Column)) && !line.empty() &&
+            !(r.kind == Ctl_Push_Button && (r.id == 1 || r.id == 2 || i >= last_field))) {
+          if (r.flags & Ctl_Next_Column) next_columns.push_back(line.size());
+          if (r.kind != Ctl_Push_Button) only_buttons = false;
+          joined = true;
+          line.push_back(w);
+          continue;
+        }
         switch (r.kind) {
           case Ctl_Push_Button:
             if (r.id == 1 || r.id == 2 || i >= last_field) {
@@ -2209,7 +2258,7 @@ class Qt_Backend final : public Backend {
             // unless the line so far holds buttons only
             if (!line.empty() && !only_buttons && tells_button(i)) flush();
             if (line.empty()) only_buttons = true;
-            if (line.size() >= 6) {
+            if (line.size() >= 6 && next_columns.empty() && !joined) {
               flush();
               only_buttons = true;
             }
@@ -2224,14 +2273,14 @@ class Qt_Backend final : public Backend {
               line.push_back(w);
               only_buttons = false;
             } else {
-              if (line.size() >= 6) flush();
+              if (line.size() >= 6 && !joined) flush();
               if (line.empty()) only_buttons = false;
               line.push_back(w);
             }
             break;
           case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Integer_Spinner:
           case Ctl_Real_Spinner: case Ctl_Menu: case Ctl_Trackbar: case Ctl_Progress_Bar:
-            if (line.size() >= 6) flush();
+            if (line.size() >= 6 && !joined) flush();
             if (line.empty()) only_buttons = false;
             if (only_buttons) only_buttons = false;
             line.push_back(w);
@@ -2251,6 +2300,11 @@ class Qt_Backend final : public Backend {
         }
       }
       flush();
+      // the columns of the flagged lines keep their widths, the last takes the room
+      if (columns > 2) {
+        grid->setColumnStretch(1, 0);
+        grid->setColumnStretch(columns - 1, 1);
+      }
     }
     auto* buttons = new QGridLayout;
     for (std::size_t k = 0; k < bottom.size(); ++k) {
@@ -2379,8 +2433,11 @@ class Qt_Backend final : public Backend {
             for (std::size_t i = 0; i < r.pages.size() && static_cast<int>(i) < tw->count(); ++i) {
               QSignalBlocker quiet(tw->tabBar());
               tw->setTabEnabled(static_cast<int>(i), Tab_Page_State(dialog, field, r.pages[i]) != 0);
-              if (tw->tabText(static_cast<int>(i)) != Q(Dialog_Title(r.pages[i])))
+              if (tw->tabText(static_cast<int>(i)) != Q(Dialog_Title(r.pages[i]))) {
                 tw->setTabText(static_cast<int>(i), Q(Dialog_Title(r.pages[i])));
+                tw->updateGeometry();
+                if (d->isVisible()) Grow_Later(d);   // the dialog shown already makes room for it
+              }
             }
             for (std::size_t i = 0; i < r.pages.size(); ++i)
               if (r.pages[i] == v.value) tw->setCurrentIndex(static_cast<int>(i));
@@ -2391,11 +2448,7 @@ class Qt_Backend final : public Backend {
               stack->setCurrentIndex(tw->currentIndex());
           }
     } else if (auto* t = dynamic_cast<QTableWidget*>(w)) {
-      const Dialog_Resource* res = Find_Dialog_Resource(dialog);
-      std::vector<Grid_Column> cols;
-      if (res)
-        for (auto& r : res->rows)
-          if (r.id == field) cols = r.columns;
+      const std::vector<Grid_Column> cols = Grid_Columns_Of(dialog, field);
       int rows = Grid_Row_Count(dialog, field);
       t->setColumnCount(static_cast<int>(cols.size()));
       t->setRowCount(rows);
@@ -2433,7 +2486,11 @@ class Qt_Backend final : public Backend {
           item->setBackground(bg >= 0 ? QBrush(colour(bg)) : QBrush());
           if (cols[c - 1].kind == Col_Check_Box) {
             item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
-          } else if (cols[c - 1].kind == Col_Colour) {
+            continue;
+          }
+          // a column the program made another kind shows no box of the one before
+          if (item->data(Qt::CheckStateRole).isValid()) item->setData(Qt::CheckStateRole, QVariant());
+          if (cols[c - 1].kind == Col_Colour) {
             item->setBackground(QBrush(colour(value)));
             item->setText(QString());
           } else {

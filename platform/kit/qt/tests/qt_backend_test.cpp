@@ -917,6 +917,63 @@ TEST_F(Qt_Kit, GridColumnsAreAsWideAsTheirCells) {
   EXPECT_TRUE(qt::Cell_Shown_Whole(131, 1034, 1, 1));
 }
 
+// A dialog is as wide as the tabs of its tab control, also after the program has given a
+// page a longer caption while the dialog is on the screen: no tab hides behind the bar's
+// arrows (the check finds a bar squeezed narrower).
+TEST_F(Qt_Kit, EveryTabOfADialogIsInSight) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 200, .caption = "Profile Parameters",
+       .rows = {{.id = 1441, .kind = Ctl_Tab, .pages = {143, 266, 287}}, {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}},
+      {.id = 143, .caption = "FWHM / Shape Parameters", .rows = {{.id = 1104, .kind = Ctl_Check_Box, .caption = "Second"}}},
+      {.id = 266, .caption = "Asymmetry Parameters", .rows = {{.id = 1105, .kind = Ctl_Check_Box, .caption = "S_L"}}},
+      {.id = 287, .caption = "Preferred Orientation", .rows = {{.id = 1106, .kind = Ctl_Check_Box, .caption = "G1"}}}};
+  Register_Dialogs(d);
+  auto scrolls = [] {
+    for (const std::string& f : qt::Screen_Faults())
+      if (f.find("scroll behind their arrows") != std::string::npos) return true;
+    return false;
+  };
+  WDialogLoad(200);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  EXPECT_FALSE(scrolls());
+  WDialogSelect(266);
+  WDialogTitle("Exponential Decay Parameters of a long caption");
+  WDialogSelect(200);
+  qt::Process_Events();
+  qt::Process_Events();
+  EXPECT_FALSE(scrolls());
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(200, 1441, -1, -1, 150, 0));
+  EXPECT_TRUE(scrolls());
+  WDialogUnload(200);
+}
+
+// A grid shows the columns the program gives it while it runs, not those of its resource: a
+// profile function with fewer widths shows that many columns (the editor's showed 18 of
+// which ten were empty), and a box column made a text column shows no box.
+TEST_F(Qt_Kit, AGridShowsTheColumnsTheProgramGivesIt) {
+  using namespace kit;
+  WindowOpen({.title = "Editor", .width = 400, .height = 300});
+  WDialogLoad(146);
+  const std::vector<Grid_Column> cols = {{.kind = Col_Real, .caption = "U"}, {.kind = Col_Check_Box, .caption = "Ref"},
+                                         {.kind = Col_Real, .caption = "V"}, {.kind = Col_Check_Box, .caption = "Ref"}};
+  WGridColumns(1259, cols);
+  WGridPutCellCheckBox(1259, 2, 1, 1);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  qt::Process_Events();
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 2, 1), "1");
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 4, 1), "0");
+  const std::vector<Grid_Column> fewer = {{.kind = Col_Real, .caption = "W"}, {.kind = Col_String, .caption = "Note"}};
+  WGridColumns(1259, fewer);
+  WGridPutCellString(1259, 2, 1, "fixed");
+  qt::Process_Events();
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 2, 1), "fixed");
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 3, 1), "");   // no third column
+  for (const std::string& f : qt::Screen_Faults()) EXPECT_EQ(f.find("grid 1259"), std::string::npos) << f;
+  WDialogUnload(146);
+}
+
 // Processes what the window system does with new windows: under a window manager, which
 // frames a window a moment after it is shown, until it has done so.
 void Settle_Windows() {
