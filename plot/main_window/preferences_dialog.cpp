@@ -68,6 +68,19 @@ const std::vector<std::string> kMarkers = {"-none-",  "circle",  "custom1", "cus
 
 const std::vector<std::string> kPrfStyles = {"Solid", "Dotted", "Dashed", "DotDash"};
 
+// The "All" row's menus: a first entry that changes nothing, then the slots' entries.
+enum : int { kAllStyle = 1189, kAllPitch = 1190, kAllMarker = 1193 };
+std::vector<std::string> With_First(const char* first, const std::vector<std::string>& entries) {
+  std::vector<std::string> v = {first};
+  v.insert(v.end(), entries.begin(), entries.end());
+  return v;
+}
+void Reset_All_Menus() {
+  kit::WDialogPutMenu(kAllStyle, With_First("------", kSlotStyles), 1);
+  kit::WDialogPutMenu(kAllPitch, With_First("---", kPitches), 1);
+  kit::WDialogPutMenu(kAllMarker, With_First("--------", kMarkers), 1);
+}
+
 void Fill_Prf_Page() {
   const Profile_List& l = Profiles();
   const Preferences& p = Prefs();
@@ -378,6 +391,7 @@ void Fill_Profiles_Page() {
     kit::WDialogPutMenu(r.type, types, type);
     kit::WDialogPutInteger(r.size, Prefs().Profile[static_cast<std::size_t>(k)].Marker_Size);
   }
+  Reset_All_Menus();
   kit::WDialogSelect(115);
 }
 
@@ -404,6 +418,33 @@ void Apply_Profiles_Page() {
 // A field of the "Profiles Data" page changed (a menu choice, a check box).
 void Profiles_Field_Changed(int field) {
   kit::WDialogSelect(116);
+  if (field == kAllStyle || field == kAllPitch || field == kAllMarker) {
+    int v = 0;
+    kit::WDialogGetMenu(field, v);
+    if (v < 2) return;   // the first entry changes nothing
+    for (int k = 0; k < 12; ++k) {
+      const Slot_Row& r = kSlots[k];
+      Profile_Style& w = g_copy.Profile[static_cast<std::size_t>(k)];
+      if (field == kAllStyle) {
+        // every row offers all six styles from now on, "DotDotDash" included
+        w.Line_Style = v - 3;
+        kit::WDialogPutMenu(r.style, kSlotStyles, w.Line_Style + 2);
+      } else if (field == kAllPitch) {
+        w.Line_Pitch = v - 1;
+        kit::WDialogPutOption(r.pitch, w.Line_Pitch);
+      } else {
+        kit::WDialogPutMenu(r.type, kMarkers, v - 1);
+      }
+    }
+    if (field == kAllStyle) {   // the thirteen pitch menus: no pitch for "-None-"
+      const int state = v == 2 ? kit::Field_Disabled : kit::Field_Enabled;
+      for (const Slot_Row& r : kSlots) kit::WDialogFieldState(r.pitch, state);
+      kit::WDialogFieldState(kAllPitch, state);
+    }
+    kit::WDialogPutOption(field, 1);
+    kit::WDialogSelect(115);
+    return;
+  }
   for (int k = 0; k < 12; ++k) {
     const Slot_Row& r = kSlots[k];
     Profile_Style& w = g_copy.Profile[static_cast<std::size_t>(k)];
@@ -676,6 +717,16 @@ kit::Control_Row Edit(int id, int len) { return {.id = id, .kind = kit::Ctl_Edit
 // ids 1690 to 1699.
 int g_name_id = 1700;
 kit::Control_Row Name(const char* c) { return Label(g_name_id++, c); }
+// A control that stands in the line of those before it, and one that starts that line's
+// next column (the next columns of the lines stand one under the other).
+kit::Control_Row In_Line(kit::Control_Row r) {
+  r.flags |= kit::Ctl_In_Line;
+  return r;
+}
+kit::Control_Row Next_Column(kit::Control_Row r) {
+  r.flags |= kit::Ctl_Next_Column;
+  return r;
+}
 
 std::vector<kit::Control_Row> Contour_Controls() {
   std::vector<kit::Control_Row> v = {{.id = 1690, .kind = kit::Ctl_Group_Box, .caption = "Plot 2D contour"},
@@ -695,49 +746,30 @@ std::vector<kit::Control_Row> Contour_Controls() {
   return v;
 }
 
-// The slots' line preferences under their heading, then their marker preferences (with the
-// box that matches the marker's colour to the line's) under theirs.
+// One line a slot: its line preferences, then its marker preferences (with the box that
+// matches the marker's colour to the line's) in a column of their own under their heading;
+// the "All" line last.
 std::vector<kit::Control_Row> Slot_Controls() {
-  static const char* const kRows[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
-  static std::vector<std::string> line_names, style_names;
-  if (line_names.size() < 12)
-    for (int n = 0; n < 12; ++n) {
-      line_names.push_back(std::string("Profile ") + kRows[n] + "  line");
-      style_names.push_back(std::string("Profile ") + kRows[n] + "  marker");
-    }
-  std::vector<kit::Control_Row> v = {{.id = 1111, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
+  static std::vector<std::string> names;
+  if (names.size() < 12)
+    for (int n = 1; n <= 12; ++n) names.push_back("Profile " + std::to_string(n));
+  std::vector<kit::Control_Row> v = {Label(g_name_id++, ""),
+                                     In_Line({.id = 1111, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}),
+                                     Next_Column({.id = 1112, .kind = kit::Ctl_Group_Box, .caption = "Marker preferences"})};
   for (int k = 0; k < 12; ++k) {
     const Slot_Row& r = kSlots[k];
-    v.push_back(Name(line_names[k].c_str()));
-    v.push_back(Push(r.line_button, "Color"));
-    v.push_back(Label(kSlotSwatches[k][0], ""));
-    v.push_back(Name("Style"));
-    v.push_back(Menu(r.style));
-    v.push_back(Name("Pitch"));
-    v.push_back(Menu(r.pitch));
+    for (const kit::Control_Row& c :
+         {Name(names[static_cast<std::size_t>(k)].c_str()), Push(r.line_button, "Color"), Label(kSlotSwatches[k][0], ""),
+          In_Line(Name("Style")), Menu(r.style), In_Line(Name("Pitch")), Menu(r.pitch),
+          Next_Column(Push(r.marker_button, "Color")), Label(kSlotSwatches[k][1], ""), In_Line(Name("Type")), Menu(r.type),
+          In_Line(Name("Size")), Spin(r.size, 1, 30),
+          In_Line({.id = r.match, .kind = kit::Ctl_Check_Box, .caption = "Match color"})})
+      v.push_back(c);
   }
-  v.push_back(Name("All  line"));
-  v.push_back(Push(1188, "Same color"));
-  v.push_back(Name("Style"));
-  v.push_back(Menu(1189));
-  v.push_back(Name("Pitch"));
-  v.push_back(Menu(1190));
-  v.push_back({.id = 1112, .kind = kit::Ctl_Group_Box, .caption = "Marker preferences"});
-  for (int k = 0; k < 12; ++k) {
-    const Slot_Row& r = kSlots[k];
-    v.push_back(Name(style_names[k].c_str()));
-    v.push_back(Push(r.marker_button, "Color"));
-    v.push_back(Label(kSlotSwatches[k][1], ""));
-    v.push_back(Name("Type"));
-    v.push_back(Menu(r.type));
-    v.push_back(Name("Size"));
-    v.push_back(Spin(r.size, 1, 30));
-    v.push_back({.id = r.match, .kind = kit::Ctl_Check_Box, .caption = "Match color"});
-  }
-  v.push_back(Name("All  marker"));
-  v.push_back(Push(1192, "Same color"));
-  v.push_back(Name("Type"));
-  v.push_back(Menu(1193));
+  for (const kit::Control_Row& c : {Name("All"), Push(1188, "Same color"), In_Line(Name("Style")), Menu(1189),
+                                    In_Line(Name("Pitch")), Menu(1190), Next_Column(Push(1192, "Same color")),
+                                    In_Line(Name("Type")), Menu(1193)})
+    v.push_back(c);
   return v;
 }
 
@@ -755,8 +787,8 @@ void Register_Preferences_Dialogs() {
       v.push_back(Push(button, "Change"));
       v.push_back(Label(swatch, ""));
     }
-    for (const kit::Control_Row& r : {Name(place), Menu(place_menu), Name("Font"), Menu(font), Name("Style"), Menu(style),
-                                      Name("Size"), Spin(size, lo, hi)})
+    for (const kit::Control_Row& r : {In_Line(Name(place)), Menu(place_menu), In_Line(Name("Font")), Menu(font),
+                                      In_Line(Name("Style")), Menu(style), In_Line(Name("Size")), Spin(size, lo, hi)})
       v.push_back(r);
     return v;
   };
@@ -798,19 +830,19 @@ void Register_Preferences_Dialogs() {
       Name("Minimum Z"), Push(1067, "Change"), Label(1063, ""), Name("Maximum Z"), Push(1068, "Change"), Label(1064, "")};
   const std::vector<kit::Control_Row> prf = {
       {.id = 1694, .kind = kit::Ctl_Group_Box, .caption = "Yobs"},
-      Name("Profile # :"), Label(1240, "---"), Name("Filename :"), Label(1241, "--- No file PRF loaded --"),
+      Name("Profile # :"), In_Line(Label(1240, "---")), In_Line(Name("Filename :")), In_Line(Label(1241, "--- No file PRF loaded --")),
       {.id = 1695, .kind = kit::Ctl_Group_Box, .caption = " Reflections preferences ."},
-      Push(1256, "Reflections"), Label(1252, ""), Name("Pitch"), Menu(1253),
-      {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflections"},
+      Push(1256, "Reflections"), Label(1252, ""), In_Line(Name("Pitch")), Menu(1253),
+      In_Line({.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflections"}),
       {.id = 1696, .kind = kit::Ctl_Group_Box, .caption = " Ycalc / Ydif preferences ."},
-      Name("Calculated profile"), Push(1255, "Ycalc"), Label(1251, ""), Name("Line style"), Menu(1243),
-      Name("Pitch"), Menu(1242), Name("Marker style"), Menu(1244), Name("Marker size"), Spin(1194, 1, 30),
-      Name("Difference curve"), Push(1254, "Ydif"), Label(1250, ""), Name("Line style"), Menu(1249), Name("Pitch"), Menu(1248),
-      Name("Marker style"), Menu(1247), Name("Marker size"), Spin(1245, 1, 30),
+      Name("Calculated profile"), Push(1255, "Ycalc"), Label(1251, ""), In_Line(Name("Line style")), Menu(1243),
+      In_Line(Name("Pitch")), Menu(1242), In_Line(Name("Marker style")), Menu(1244), In_Line(Name("Marker size")), Spin(1194, 1, 30),
+      Name("Difference curve"), Push(1254, "Ydif"), Label(1250, ""), In_Line(Name("Line style")), Menu(1249),
+      In_Line(Name("Pitch")), Menu(1248), In_Line(Name("Marker style")), Menu(1247), In_Line(Name("Marker size")), Spin(1245, 1, 30),
       {.id = 1697, .kind = kit::Ctl_Group_Box, .caption = "Exclude regions preferences"},
       {.id = 1394, .kind = kit::Ctl_Check_Box, .caption = "Show exclude regions"}, Push(1398, "Color"),
-      Label(1399, ""), {.id = 1396, .kind = kit::Ctl_Check_Box, .caption = "Match color with foreground"},
-      {.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"},
+      Label(1399, ""), In_Line({.id = 1396, .kind = kit::Ctl_Check_Box, .caption = "Match color with foreground"}),
+      In_Line({.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"}),
       {.id = 1698, .kind = kit::Ctl_Group_Box, .caption = "Axe Y"},
       {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}};
   const std::vector<kit::Control_Row> quick = {

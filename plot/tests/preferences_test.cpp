@@ -244,3 +244,34 @@ TEST(Recent_Files, Rules_Of_The_List_And_Its_File) {
 }
 
 }  // namespace
+
+// The "All" row of "Profiles Data": its menus open on "------", "---" and "--------" before
+// the slots' entries; a style chosen there goes to every slot, whose rows then offer all six
+// styles, and "-None-" greys the thirteen pitch menus; a pitch and a marker type go to every
+// slot alike; each menu goes back to its first entry.
+TEST_F(Preferences_File, The_All_Row_Sets_Every_Slot) {
+  Register_Resources();
+  Register_Preferences_Dialogs();
+  kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+  State().PlotMode = "none";
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("field 116 1189 7\nfield 116 1190 4\nfield 116 1193 9\npush 115 1\npush 115 2\n");
+  Open_Preferences_Dialog();
+  std::string t = kit::headless::Transcript();
+  for (const char* filled : {"put 116 1189 menu 7 1", "put 116 1190 menu 6 1", "put 116 1193 menu 9 1",
+                             "put 116 1108 menu 5 ", "put 116 1108 menu 6 6", "put 116 1213 menu 8 8"})
+    EXPECT_NE(t.find(filled), std::string::npos) << filled << "\n" << t;
+  for (const Profile_Style& s : Prefs().Profile) {
+    EXPECT_EQ(s.Line_Style, 4);   // DotDotDash
+    EXPECT_EQ(s.Line_Pitch, 3);
+    EXPECT_EQ(s.Marker_Type, 8);  // custom6
+  }
+  // "-None-": no line in any slot, and no pitch to choose
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("field 116 1189 2\npush 115 1\npush 115 2\n");
+  Open_Preferences_Dialog();
+  t = kit::headless::Transcript();
+  for (const char* greyed : {"state 116 1109 0", "state 116 1181 0", "state 116 1190 0"})
+    EXPECT_NE(t.find(greyed), std::string::npos) << greyed << "\n" << t;
+  for (const Profile_Style& s : Prefs().Profile) EXPECT_EQ(s.Line_Style, -1);
+}

@@ -281,6 +281,14 @@ TEST(NumorRange, DialogGivesTheRange) {
   kit::headless::Set_Script("push 182 2\n");
   Numor_Range_Dialog(inst, folder, first, last, compressed, only);
   EXPECT_TRUE(inst.empty());
+  // the numor fields open on 0: OK at once reads the range 0 to 0
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("push 182 1\n");
+  Numor_Range_Dialog(inst, folder, first, last, compressed, only);
+  EXPECT_EQ(inst, "R7B");
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 0);
+  EXPECT_FALSE(kit::headless::Transcript_Contains("No Numors"));
 }
 
 }  // namespace
