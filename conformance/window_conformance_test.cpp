@@ -8,8 +8,9 @@
 // bare number, every input field has a label and every label stands with the control it
 // names, no two texts overlap and none is cut, no field shows its text cut, the main
 // window's view takes a fair share of its client area, every box has a title, every grid
-// column a heading and every tool-bar button a tip, no window covers the main window's menu
-// but where its program put it, and a command or button the script uses is on the screen.
+// column a heading and every tool-bar button a tip and a place in sight, no window covers the
+// main window's menu but where its program put it, and a command or button the script uses
+// is on the screen.
 // The case passes when the two transcripts agree, the checks found nothing and each "snap"
 // picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 // With RVS_CONFORMANCE_X=1 (the test WindowConformanceOnX, on a virtual X server with a window

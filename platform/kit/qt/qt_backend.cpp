@@ -517,6 +517,54 @@ class Status_Row : public QWidget {
   }
 };
 
+// The buttons of a window's tool bars at its top or its bottom, in rows as wide as the window:
+// whole groups (the buttons between two separators, or of one bar) while they fit a row, a
+// group wider than the window broken between its buttons. Every button is in sight, none
+// behind a bar's overflow mark; a window wide enough has them all in one row. In a window
+// that shows a drawing or a text the rows take no more than a sixth of its height (the last
+// row shown keeps the overflow mark of the buttons that find no room), so that the view
+// keeps its room; a form's window and a tool-bar window are as tall as their rows need.
+struct Bar_Rows {
+  Qt::ToolBarArea area = Qt::TopToolBarArea;
+  std::vector<QAction*> items;   // buttons and separators, in order
+  std::vector<int> widths;       // of each in a bar
+  int spacing = 0, overhead = 0, height = 0;
+  std::vector<std::size_t> starts;   // where each row shown starts
+  std::vector<QToolBar*> rows;
+  // The widths of the items from first to last (separators at either end left out).
+  int Width(std::size_t first, std::size_t last) const {
+    while (first < last && items[first]->isSeparator()) ++first;
+    while (last > first && items[last - 1]->isSeparator()) --last;
+    int w = overhead;
+    for (std::size_t k = first; k < last; ++k) w += widths[k] + (k > first ? spacing : 0);
+    return w;
+  }
+  int Natural_Width() const { return widths.size() == items.size() ? Width(0, items.size()) : 0; }
+  std::vector<std::size_t> Starts_For(int width) const {
+    std::vector<std::size_t> starts;
+    const std::size_t n = items.size();
+    for (std::size_t i = 0; i < n;) {
+      if (items[i]->isSeparator()) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < n && !items[j]->isSeparator()) ++j;
+      if (starts.empty() || Width(starts.back(), j) > width) {
+        // a new row for the group, and more where it is wider than the window
+        for (std::size_t k = i; k < j;) {
+          starts.push_back(k);
+          for (++k; k < j && Width(starts.back(), k + 1) <= width; ++k) {
+          }
+        }
+      }
+      i = j;
+    }
+    if (starts.empty()) starts.push_back(0);
+    return starts;
+  }
+};
+
 class Main_Window : public QMainWindow {
  public:
   explicit Main_Window(int win) : win_(win) {}
@@ -526,6 +574,101 @@ class Main_Window : public QMainWindow {
   QPlainTextEdit* editor = nullptr;
   std::vector<QLabel*> status;
   Status_Row* status_row = nullptr;
+  std::vector<Bar_Rows> bar_rows;        // the tool bars at its top and bottom
+  std::vector<QObject*> bar_actions;     // their buttons and separators
+  bool rows_as_needed = false;           // a tool-bar window: its rows are not limited
+  bool laying_out_bars = false, bars_again = false;
+  bool rows_kept_for_view = false;       // its view took the room of rows its bars needed
+
+  // The tool bars' rows for the window's width, laid out again where they change (and once
+  // more when the window's size changed while they were laid out).
+  void Lay_Out_Bar_Rows() {
+    if (laying_out_bars) {
+      bars_again = true;
+      return;
+    }
+    laying_out_bars = true;
+    for (int turn = 0; turn < 4 && (turn == 0 || bars_again); ++turn) {   // a size that settles
+      bars_again = false;
+      Lay_Out_Bar_Rows_Once();
+    }
+    laying_out_bars = false;
+  }
+  void Lay_Out_Bar_Rows_Once() {
+    std::vector<std::vector<std::size_t>> all;
+    std::size_t count = 0;
+    bool changed = false;
+    rows_kept_for_view = false;
+    int row_height = 1;
+    for (const Bar_Rows& l : bar_rows) {
+      all.push_back(l.widths.size() == l.items.size() ? l.Starts_For(std::max(1, width())) : std::vector<std::size_t>{});
+      count += all.back().size();
+      row_height = std::max(row_height, l.height);
+    }
+    if (!rows_as_needed && !property("kit_fits").toBool()) {
+      // a sixth of the height, a row an area at least: the area of the most rows gives up one
+      const std::size_t most = std::max<std::size_t>(bar_rows.size(), static_cast<std::size_t>(height() / 6 / row_height));
+      while (count > most) {
+        std::size_t k = 0;
+        for (std::size_t j = 1; j < all.size(); ++j)
+          if (all[j].size() > all[k].size()) k = j;
+        if (all[k].size() <= 1) break;
+        all[k].pop_back();
+        --count;
+        rows_kept_for_view = true;
+      }
+    }
+    for (std::size_t a = 0; a < bar_rows.size(); ++a) {
+      Bar_Rows& l = bar_rows[a];
+      if (l.widths.size() != l.items.size()) continue;   // not measured yet
+      const std::vector<std::size_t>& starts = all[a];
+      if (starts == l.starts && !l.rows.empty()) continue;
+      l.starts = starts;
+      for (std::size_t r = 0; r < l.rows.size(); ++r) {
+        if (r > 0) removeToolBarBreak(l.rows[r]);
+        removeToolBar(l.rows[r]);
+        delete l.rows[r];
+      }
+      l.rows.clear();
+      for (std::size_t r = 0; r < starts.size(); ++r) {
+        auto* tb = new QToolBar(this);
+        tb->setMovable(false);
+        tb->setFloatable(false);
+        if (r > 0) addToolBarBreak(l.area);
+        addToolBar(l.area, tb);
+        std::size_t first = starts[r], last = r + 1 < starts.size() ? starts[r + 1] : l.items.size();
+        while (first < last && l.items[first]->isSeparator()) ++first;
+        while (last > first && l.items[last - 1]->isSeparator()) --last;
+        for (std::size_t k = first; k < last; ++k) tb->addAction(l.items[k]);
+        tb->show();
+        l.rows.push_back(tb);
+      }
+      changed = true;
+    }
+    // a tool-bar window is as tall as its rows, also when it has fewer than before
+    if (changed && rows_as_needed && !Sized_By_User(this)) {
+      QPointer<Main_Window> keep(this);
+      QTimer::singleShot(0, this, [keep] {
+        if (!keep || !keep->layout()) return;
+        keep->layout()->activate();
+        const int h = keep->minimumSizeHint().height();
+        if (h > 0 && h != keep->height()) keep->resize(keep->width(), h);
+      });
+    }
+  }
+  // The height of the tool bars' rows at the top and the bottom for a window of this width.
+  int Bar_Rows_Height(int width) const {
+    int h = 0;
+    for (const Bar_Rows& l : bar_rows)
+      if (l.widths.size() == l.items.size()) h += static_cast<int>(l.Starts_For(std::max(1, width)).size()) * l.height;
+    return h;
+  }
+  // The width that has every tool bar's buttons in one row.
+  int Bar_Rows_Natural_Width() const {
+    int w = 0;
+    for (const Bar_Rows& l : bar_rows) w = std::max(w, l.Natural_Width());
+    return w;
+  }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -534,6 +677,10 @@ class Main_Window : public QMainWindow {
     Win_Message m;
     m.win = win_;
     Post_Message(Msg_Close_Request, m);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMainWindow::resizeEvent(e);
+    Lay_Out_Bar_Rows();
   }
 };
 
@@ -886,6 +1033,21 @@ class Qt_Backend final : public Backend {
       if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && top->windowTitle().trimmed().isEmpty())
         Say("fault: " + who + " has no title");
       if (root) Inspect_Main_View(main, who);
+      // a window the screen made smaller than its program asked is as large as the screen
+      // lets it be, once its frame is known
+      if (main && !main->property("kit_fits").toBool() && !Sized_By_User(main) && main->frameGeometry() != main->geometry())
+        if (const QSize wanted = main->property("kit_wanted").toSize(); wanted.isValid()) {
+          const QSize room = wanted.boundedTo(Largest_Size(false, main));
+          if (room.width() > main->width() + 1 || room.height() > main->height() + 1)
+            Say("fault: " + who + " is " + std::to_string(main->width()) + "x" + std::to_string(main->height()) +
+                ", smaller than the " + std::to_string(room.width()) + "x" + std::to_string(room.height()) +
+                " the screen has room for");
+        }
+      // every tool-bar button in sight, unless the window's view keeps the room of a row
+      if (main && !main->rows_kept_for_view)
+        for (QToolBar* tb : main->findChildren<QToolBar*>())
+          if (auto* more = tb->findChild<QToolButton*>("qt_toolbar_ext_button"); tb->isVisible() && more && more->isVisible())
+            Say("fault: " + who + ": a tool bar hides buttons behind its overflow mark");
       if (main)
         for (QToolBar* tb : main->findChildren<QToolBar*>())
           for (QAction* a : tb->actions())
@@ -1535,9 +1697,13 @@ class Qt_Backend final : public Backend {
     if (!w->isVisible()) {
       if (i.flags & Win_On_Top) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
       // A window of a tool bar and a status bar (a client area a few pixels high) shows no
-      // empty band between them.
-      if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 0);
-      w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false, w)));
+      // empty band between them (a pixel, which its layout places: one of no height keeps
+      // where it stood before).
+      if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 1);
+      // (as wide as its tool bars in one row, where the screen has the room)
+      const int width = i.height < 32 && i.pane_of < 0 ? std::max(i.width, w->Bar_Rows_Natural_Width()) : i.width;
+      w->setProperty("kit_wanted", QSize(width, i.height));
+      w->resize(QSize(width, i.height).boundedTo(Largest_Size(false, w)));
       Move_Frame(w, QPoint(i.x, i.y));
       if (win != 0) Keep_Clear_Of_Main_Menu(w);
       else Keep_On_Screen(w);
@@ -1650,8 +1816,16 @@ class Qt_Backend final : public Backend {
     if ((m && m->win_ == 0) || w->property("kit_placed").toBool()) Keep_On_Screen(w);
     else Keep_Clear_Of_Main_Menu(w);
     // a window fitted to its form within the kit's allowance for a frame takes the room the
-    // real frame leaves
-    if (m && m->property("kit_fits").toBool()) Fit_Later(m, false);
+    // real frame leaves, and so does one the allowance made smaller than its program asked
+    if (m && m->property("kit_fits").toBool()) {
+      Fit_Later(m, false);
+    } else if (const QSize wanted = m ? m->property("kit_wanted").toSize() : QSize(); wanted.isValid() && !Sized_By_User(m)) {
+      const QSize room = wanted.boundedTo(Largest_Size(false, m)).expandedTo(m->size());
+      if (room != m->size()) {
+        m->resize(room);
+        Keep_On_Screen(m);
+      }
+    }
   }
   // Window w with the top left corner of its frame at p, moved back as far as needed for the
   // whole frame to stand within the screen's free area.
@@ -1686,22 +1860,21 @@ class Qt_Backend final : public Backend {
         want.setWidth(std::max(want.width(), w->menuWidget()->sizeHint().width()));
         bars += w->menuWidget()->sizeHint().height();
       }
+      // the tool bars at the top and bottom in one row where the screen has the room for it
+      want.setWidth(std::max(want.width(), w->Bar_Rows_Natural_Width()));
       for (QToolBar* tb : w->findChildren<QToolBar*>()) {
         const Qt::ToolBarArea a = w->toolBarArea(tb);
-        if (a == Qt::TopToolBarArea || a == Qt::BottomToolBarArea) {
-          want.setWidth(std::max(want.width(), tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent)));
-          bars += tb->sizeHint().height();
-        } else {
-          want.setWidth(want.width() + tb->sizeHint().width());
-        }
+        if (a == Qt::LeftToolBarArea || a == Qt::RightToolBarArea) want.setWidth(want.width() + tb->sizeHint().width());
       }
       if (w->statusBar() && !w->statusBar()->isHidden()) bars += w->statusBar()->sizeHint().height();
-      want.setHeight(want.height() + bars);
       // a form taller or wider than the screen scrolls: room for its scroll bars
       const QSize largest = Largest_Size(false, w);
       const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-      if (want.height() > largest.height()) want.setWidth(want.width() + bar);
       if (form.width() > largest.width()) want.setHeight(want.height() + bar);
+      want.setWidth(std::min(want.width(), largest.width()));
+      bars += w->Bar_Rows_Height(want.width());   // the rows of the width it gets
+      want.setHeight(want.height() + bars);
+      if (want.height() > largest.height()) want.setWidth(want.width() + bar);
       want = want.boundedTo(largest);
       // a window its user has resized since is only ever made larger
       const QVariant fitted = w->property("kit_fitted");
@@ -1808,20 +1981,48 @@ class Qt_Backend final : public Backend {
         Post_Message(Msg_Menu_Select, m);
       });
     }
-    // tool bars, one per position
+    // tool bars: those at the left or right one per position, those at the top and bottom
+    // in the rows of their area
+    for (Bar_Rows& l : w->bar_rows)   // the rows go with the breaks between them
+      for (std::size_t r = 1; r < l.rows.size(); ++r) w->removeToolBarBreak(l.rows[r]);
     for (QToolBar* tb : w->findChildren<QToolBar*>()) delete tb;
+    for (QObject* o : w->bar_actions) delete o;
+    w->bar_actions.clear();
+    w->bar_rows.clear();
     for (const Toolbar_Bar& bar : Toolbar_Bars(win)) {
       const int pos = bar.position;
-      QToolBar* tb = new QToolBar(w);
       Qt::ToolBarArea area = pos == 2 ? Qt::LeftToolBarArea : pos == 3 ? Qt::RightToolBarArea
                              : pos == 4 ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
-      w->addToolBar(area, tb);
+      const bool rows = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+      QToolBar* tb = rows ? nullptr : new QToolBar(w);
+      if (tb) w->addToolBar(area, tb);
+      Bar_Rows* l = nullptr;
+      if (rows) {
+        for (Bar_Rows& b : w->bar_rows)
+          if (b.area == area) l = &b;
+        if (!l) {
+          w->bar_rows.push_back({.area = area});
+          l = &w->bar_rows.back();
+        }
+      }
+      auto add = [&](QAction* a) {
+        w->bar_actions.push_back(a);
+        if (tb) tb->addAction(a);
+        else l->items.push_back(a);
+      };
+      auto separator = [&] {
+        auto* s = new QAction(w);
+        s->setSeparator(true);
+        add(s);
+      };
+      if (l && !l->items.empty()) separator();   // another bar in the same rows
       for (const Toolbar_Button& b : bar.buttons) {
         if (b.id == 0) {
-          tb->addSeparator();
+          separator();
           continue;
         }
-        QAction* a = tb->addAction(Toolbar_Caption(b));
+        auto* a = new QAction(Toolbar_Caption(b), w);
+        add(a);
         a->setToolTip(Q(b.tip.empty() ? Menu_Status_Text(b.id) : b.tip));
         a->setProperty("kit_id", b.id);
         // neither a tip nor a menu item tells what it does: it shows its picture's name
@@ -1836,16 +2037,36 @@ class Qt_Backend final : public Backend {
         });
       }
     }
-    // A tool-bar window is as wide as its buttons need (within the screen), so that none of
-    // them hides behind the bar's overflow mark.
-    if (const Window_Info i = Window_Query(win); i.pane_of < 0 && i.height < 32 && w->canvas) {
-      int need = 0;
-      for (QToolBar* tb : w->findChildren<QToolBar*>())
-        if (w->toolBarArea(tb) == Qt::TopToolBarArea || w->toolBarArea(tb) == Qt::BottomToolBarArea)
-          need = std::max(need, tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent));
-      if (need > w->width() && !Sized_By_User(w)) w->resize(std::min(need, Largest_Size(false, w).width()), w->height());
-      Keep_On_Screen(w);
+    // The widths of the buttons in a bar, measured in one bar that holds them all, then the
+    // rows for the window's width.
+    for (Bar_Rows& l : w->bar_rows) {
+      QToolBar measure;
+      measure.setMovable(false);
+      measure.setFont(w->font());
+      for (QAction* a : l.items) measure.addAction(a);
+      int sum = 0;
+      for (QAction* a : l.items) {
+        QWidget* b = measure.widgetForAction(a);
+        l.widths.push_back(b ? b->sizeHint().width() : 0);
+        sum += l.widths.back();
+      }
+      l.spacing = measure.style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, &measure);
+      const int gaps = l.items.empty() ? 0 : static_cast<int>(l.items.size()) - 1;
+      l.overhead = std::max(0, measure.sizeHint().width() - sum - l.spacing * gaps);
+      l.height = measure.sizeHint().height();
+      for (QAction* a : l.items) measure.removeAction(a);
     }
+    // A tool-bar window is as wide as its buttons need in one row (within the screen); on a
+    // narrower screen they stand in rows, laid out for the width it has then.
+    const Window_Info i = Window_Query(win);
+    w->rows_as_needed = i.pane_of < 0 && i.height < 32;
+    if (w->rows_as_needed && w->canvas) {
+      const int need = w->Bar_Rows_Natural_Width();
+      w->setProperty("kit_wanted", QSize(std::max(need, i.width), i.height));
+      if (need > w->width() && !Sized_By_User(w)) w->resize(std::min(need, Largest_Size(false, w).width()), w->height());
+    }
+    w->Lay_Out_Bar_Rows();
+    if (w->rows_as_needed && w->canvas) Keep_On_Screen(w);
     if (w->property("kit_fits").toBool()) Fit_Later(w, false);
     // the windows on the screen keep clear of the main window's menu and tool bars as they
     // are now, once they are laid out

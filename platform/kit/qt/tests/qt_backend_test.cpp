@@ -782,6 +782,46 @@ TEST_F(Qt_Kit, ToolBarButtonsShowTheirCommandsTextNeverItsNumber) {
   EXPECT_EQ(qt::Toolbar_Texts(0), (std::vector<std::string>{"Open", "Export the graph", "zoom", "Command"}));
 }
 
+// Tool-bar buttons that tell their commands in words stand in rows as wide as the window, a
+// group (the buttons between two separators) kept together: none hides behind the bar's
+// overflow mark (which the checks would find), and a wider window has them in fewer rows. A
+// window that shows a drawing gives its bars no more than a sixth of its height: what finds
+// no room there is behind the mark, and the view keeps its room.
+TEST_F(Qt_Kit, ToolBarButtonsStandInRowsAsWideAsTheWindow) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = 30021, .rows = {{.kind = Item_Popup, .caption = "&File"}, {.level = 1, .id = 40001, .caption = "E&xit"}}}};
+  static std::vector<Toolbar_Resource> bars = {{.id = 30022}};
+  if (bars[0].buttons.empty())
+    for (int k = 0; k < 12; ++k) {
+      if (k > 0 && k % 4 == 0) bars[0].buttons.push_back({.id = 0});
+      bars[0].buttons.push_back({.id = 40100 + k, .tip = "Program " + std::to_string(k + 1)});
+    }
+  Register_Menus(menus);
+  Register_Toolbars(bars);
+  auto hidden = [] {
+    for (const std::string& f : qt::Screen_Faults())
+      if (f.find("behind its overflow mark") != std::string::npos) return true;
+    return false;
+  };
+  WindowOpen({.title = "Editor", .width = 760, .height = 560, .menu = 30021});
+  WMenuToolbar(30022);
+  qt::Process_Events();
+  EXPECT_EQ(qt::Toolbar_Texts(0).size(), 12u);
+  EXPECT_FALSE(hidden());
+  const int wide = qt::Main_Menu_Bottom();
+  ASSERT_TRUE(qt::Resize_Window(0, 480, 560));
+  EXPECT_FALSE(hidden());
+  const int narrow = qt::Main_Menu_Bottom();
+  EXPECT_GT(narrow, wide);
+  ASSERT_TRUE(qt::Resize_Window(0, 760, 560));
+  EXPECT_EQ(qt::Main_Menu_Bottom(), wide);
+  // a low window that draws: the view keeps its room, its bars fewer rows
+  ASSERT_TRUE(qt::Resize_Window(0, 300, 200));
+  EXPECT_FALSE(hidden());
+  EXPECT_LT(qt::Main_Menu_Bottom(), narrow);
+}
+
 TEST_F(Qt_Kit, ALongDialogFitsTheScreenAndScrolls) {
   using namespace kit;
   static std::vector<Dialog_Resource> d = {{.id = 115, .caption = "Preferences"}};
