@@ -112,33 +112,43 @@ void Register_PDF_GMX_Resources() {
   static bool done = false;
   if (done) return;
   done = true;
-  auto real = [](int id, const char* caption, double v) {
-    return kit::Control_Row{.id = id, .kind = kit::Ctl_Real_Edit, .caption = kit::Real_To_String(v, "(F10.4)"),
-                            .format = "(F10.4)", .items = {caption}};
+  // A real field after the label that names it; the label of one that continues a line
+  // stands in that line.
+  auto real = [](int id, const char* caption, double v, bool in_line = false) {
+    return std::vector<kit::Control_Row>{
+        {.kind = kit::Ctl_Label, .caption = caption, .flags = in_line ? kit::Ctl_In_Line : 0},
+        {.id = id, .kind = kit::Ctl_Real_Edit, .caption = kit::Real_To_String(v, "(F10.4)"), .format = "(F10.4)"}};
   };
-  const std::vector<kit::Dialog_Resource> d = {
-      {Dlg_PDF_GMX, "Preparation of a GMX file appropriate for Vintor",
-       {{.id = B_Cif, .kind = kit::Ctl_Push_Button, .caption = "Import Cif"},
-        {.id = B_Gmx, .kind = kit::Ctl_Push_Button, .caption = "Import GMX"},
-        {.id = B_Pcr, .kind = kit::Ctl_Push_Button, .caption = "Import PCR"},
-        {.id = B_Shx, .kind = kit::Ctl_Push_Button, .caption = "Import SHELX"},
-        {.id = F_Cell, .kind = kit::Ctl_Edit},
-        {.kind = kit::Ctl_Label, .caption = "Space Group:"},
-        {.id = F_Group, .kind = kit::Ctl_Edit},
-        {.id = R_Neutrons, .kind = kit::Ctl_Radio, .caption = "Neutrons", .group = 1, .value = 1},
-        {.id = R_Xrays, .kind = kit::Ctl_Radio, .caption = "X-rays", .group = 1},
-        {.id = B_Run, .kind = kit::Ctl_Push_Button, .caption = "Run Vintor"},
-        {.kind = kit::Ctl_Label,
-         .caption = "Enter atom strings as:     Label     Species       x/a     y/b     z/c     Biso    Occ"},
-        {.id = F_Atoms, .kind = kit::Ctl_Multi_Edit},
-        real(1689, "Rmin", 0.5), real(1691, "Rmax", 20.0), real(1693, "step", 0.01),
-        real(1695, "Qmax", 30.0), real(1697, "Qdamp", 0.012), real(1699, "Qbroad", 0.02),
+  std::vector<kit::Control_Row> parameters;
+  for (const std::vector<kit::Control_Row>& r :
+       {real(1689, "Rmin", 0.5), real(1691, "Rmax", 20.0, true), real(1693, "step", 0.01, true),
+        real(1695, "Qmax", 30.0), real(1697, "Qdamp", 0.012, true), real(1699, "Qbroad", 0.02, true),
         real(1703, "Linear correlation sharpening coefficient", 0.1),
-        real(1705, "Quadratic correlation sharpening coefficient", 0.2),
-        {.kind = kit::Ctl_Label, .caption = "Name of the output GMX file"},
-        {.id = F_Output, .kind = kit::Ctl_Edit, .caption = "PDF_GMX_File.gmx"},
-        {.id = B_Save, .kind = kit::Ctl_Push_Button, .caption = "Save GMX", .flags = kit::Ctl_Default},
-        {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}}};
+        real(1705, "Quadratic correlation sharpening coefficient", 0.2)})
+    parameters.insert(parameters.end(), r.begin(), r.end());
+  std::vector<kit::Control_Row> rows = {
+      {.id = B_Cif, .kind = kit::Ctl_Push_Button, .caption = "Import Cif"},
+      {.id = B_Gmx, .kind = kit::Ctl_Push_Button, .caption = "Import GMX"},
+      {.id = B_Pcr, .kind = kit::Ctl_Push_Button, .caption = "Import PCR"},
+      {.id = B_Shx, .kind = kit::Ctl_Push_Button, .caption = "Import SHELX"},
+      {.kind = kit::Ctl_Label, .caption = "Cell Parameters:"},
+      {.id = F_Cell, .kind = kit::Ctl_Edit},
+      {.kind = kit::Ctl_Label, .caption = "Space Group:"},
+      {.id = F_Group, .kind = kit::Ctl_Edit},
+      {.id = R_Neutrons, .kind = kit::Ctl_Radio, .caption = "Neutrons", .group = 1, .value = 1},
+      {.id = R_Xrays, .kind = kit::Ctl_Radio, .caption = "X-rays", .group = 1},
+      {.id = B_Run, .kind = kit::Ctl_Push_Button, .caption = "Run Vintor"},
+      {.kind = kit::Ctl_Label,
+       .caption = "Enter atom strings as:     Label     Species       x/a     y/b     z/c     Biso    Occ"},
+      {.id = F_Atoms, .kind = kit::Ctl_Multi_Edit}};
+  rows.insert(rows.end(), parameters.begin(), parameters.end());
+  for (const kit::Control_Row& r :
+       {kit::Control_Row{.kind = kit::Ctl_Label, .caption = "Name of the output GMX file"},
+        kit::Control_Row{.id = F_Output, .kind = kit::Ctl_Edit, .caption = "PDF_GMX_File.gmx"},
+        kit::Control_Row{.id = B_Save, .kind = kit::Ctl_Push_Button, .caption = "Save GMX", .flags = kit::Ctl_Default},
+        kit::Control_Row{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}})
+    rows.push_back(r);
+  const std::vector<kit::Dialog_Resource> d = {{Dlg_PDF_GMX, "Preparation of a GMX file appropriate for Vintor", rows}};
   kit::Register_Dialogs(d);
 }
 
