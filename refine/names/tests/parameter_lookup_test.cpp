@@ -32,6 +32,18 @@ struct Case {
   Parameter_Owner o;
 };
 
+// The lookup of a case gives its status and owner, every field written over.
+void Expect_Found(const Lookup_Model& m, const Case& c) {
+  Parameter_Owner o{9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(Find_Parameter_By_Name(c.name, m, o), c.status) << c.name;
+  EXPECT_EQ(o.kind, c.o.kind) << c.name;
+  EXPECT_EQ(o.index, c.o.index) << c.name;
+  EXPECT_EQ(o.atom, c.o.atom) << c.name;
+  EXPECT_EQ(o.vector, c.o.vector) << c.name;
+  EXPECT_EQ(o.phase, c.o.phase) << c.name;
+  EXPECT_EQ(o.pattern, c.o.pattern) << c.name;
+}
+
 TEST(Parameter_Lookup, Names) {
   const Lookup_Model m = Model();
   const Case cases[] = {
@@ -70,16 +82,7 @@ TEST(Parameter_Lookup, Names) {
       {"Shf22_ph1_pat1", 2, {}},
       {"", 1, {}},
   };
-  for (const auto& c : cases) {
-    Parameter_Owner o{9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(Find_Parameter_By_Name(c.name, m, o), c.status) << c.name;
-    EXPECT_EQ(o.kind, c.o.kind) << c.name;
-    EXPECT_EQ(o.index, c.o.index) << c.name;
-    EXPECT_EQ(o.atom, c.o.atom) << c.name;
-    EXPECT_EQ(o.vector, c.o.vector) << c.name;
-    EXPECT_EQ(o.phase, c.o.phase) << c.name;
-    EXPECT_EQ(o.pattern, c.o.pattern) << c.name;
-  }
+  for (const auto& c : cases) Expect_Found(m, c);
 }
 
 TEST(Parameter_Lookup, ArbitraryTextNeverReadsOutsideTheModel) {
@@ -119,15 +122,7 @@ TEST(Parameter_Lookup, NamesOfTheControlFileModel) {
                         {"Biso_Fe1_ph2", 1, {}},
                         {"Scale_ph2_pat1", 0, {3, 1, 0, 0, 2, 1}},
                         {"Scale_ph3_pat1", 2, {}}};
-  for (const Case& c : cases) {
-    Parameter_Owner o;
-    EXPECT_EQ(Find_Parameter_By_Name(c.name, m, o), c.status) << c.name;
-    EXPECT_EQ(o.kind, c.o.kind) << c.name;
-    EXPECT_EQ(o.index, c.o.index) << c.name;
-    EXPECT_EQ(o.atom, c.o.atom) << c.name;
-    EXPECT_EQ(o.phase, c.o.phase) << c.name;
-    EXPECT_EQ(o.pattern, c.o.pattern) << c.name;
-  }
+  for (const Case& c : cases) Expect_Found(m, c);
   Init_Phase_Pattern_Defaults();
 }
 
