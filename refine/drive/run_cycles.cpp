@@ -132,9 +132,8 @@ bool Converge_By_Shifts() {
 }
 
 // The points of a pattern as the statistics read them, from its record after the profile
-// pass; index holds the first contributing reflection of each point (0: none).
-// The points of pattern p for its statistics; a background read from a file is given as the
-// cycles take it, transformed (bk holds it).
+// pass; index holds the first contributing reflection of each point (0: none), and bk the
+// background of a background read from a file, transformed as the cycles take it.
 Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, std::vector<float>& bk, int npar) {
   const Run_Header& h = Pcr_Model_State().Head;
   const std::size_t n = p.x.size();
