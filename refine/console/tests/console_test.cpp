@@ -19,6 +19,7 @@
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "lib/text/console_messages.h"
 #include "refine/console/console_messages.h"
 #include "refine/console/console_program.h"
 #include "refine/console/console_sequential.h"
@@ -169,7 +170,7 @@ TEST_F(Console, FatalLibraryErrorGoesToTheUnitAndFails) {
   ASSERT_EQ(units::Open(34, "x.log", o), 0);
   int status = -1;
   try {
-    rivanoc::Error_Message_Console("bad radial function", 34, "Radial_Function", true);
+    gemlat::Error_Message_Console("bad radial function", 34, "Radial_Function", true);
   } catch (const Stopped& s) {
     status = s.status;
   }
@@ -178,8 +179,6 @@ TEST_F(Console, FatalLibraryErrorGoesToTheUnitAndFails) {
   EXPECT_EQ(Slurp("x.log"),
             " => Error in Subroutine: Radial_Function\n => Message Error: bad radial function\n"
             " => Fatal error: the program stops here.\n");
-  ASSERT_FALSE(out_.empty());
-  EXPECT_EQ(out_.back(), " => Press <enter> to finish ");
 }
 
 TEST_F(Console, NoCodeAtThePromptEndsWithAFailure) {
