@@ -34,6 +34,18 @@ std::vector<std::string> Written(const Cell_Type& cell, const Magnetic_Space_Gro
   return lines;
 }
 
+// The fixture's structure, as the magnetic CIF reader reads it.
+struct Structure {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+};
+Structure Anti_C() {
+  Structure s;
+  Read_Magnetic_Cif_File(std::string(RVS_TEST_DATA) + "/anti_c.mcif", s.cell, s.g, s.atoms);
+  return s;
+}
+
 int Index(const std::vector<std::string>& l, const std::string& s) {
   for (std::size_t i = 0; i < l.size(); ++i)
     if (l[i] == s) return static_cast<int>(i);
@@ -41,10 +53,7 @@ int Index(const std::vector<std::string>& l, const std::string& s) {
 }
 
 TEST(Magnetic_Cif_Writer, WrittenFileReadsBack) {
-  Cell_Type cell;
-  Magnetic_Space_Group_Type g;
-  Magnetic_Atom_List_Type atoms;
-  Read_Magnetic_Cif_File(std::string(RVS_TEST_DATA) + "/anti_c.mcif", cell, g, atoms);
+  auto [cell, g, atoms] = Anti_C();
   ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
   const auto lines = Written(cell, g, atoms);
   EXPECT_EQ(lines[0], "#  --------------------------------------");
@@ -83,10 +92,7 @@ TEST(Magnetic_Cif_Writer, WrittenFileReadsBack) {
 // The written file as two CIF readers we did not write read it (gemmi and PyCifRW): one data
 // block named by the BNS symbol, its cell, its group, its atom sites and its moments.
 TEST(Magnetic_Cif_Writer, OtherReadersReadTheWrittenFile) {
-  Cell_Type cell;
-  Magnetic_Space_Group_Type g;
-  Magnetic_Atom_List_Type atoms;
-  Read_Magnetic_Cif_File(std::string(RVS_TEST_DATA) + "/anti_c.mcif", cell, g, atoms);
+  auto [cell, g, atoms] = Anti_C();
   ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
   const fs::path dir = fs::path(::testing::TempDir()) / "magnetic_cif_writer_readers";
   fs::remove_all(dir);

@@ -428,26 +428,21 @@ class Joint_Weights : public console_tests::In_Own_Folder<> {
     t += "                  0.00     0.00     0.00     0.00      0.00\n";
     t += "O2     O       0.28953  0.03729  0.71079  0.61288   1.00000   0   0   0    0\n";
     t += "                  0.00     0.00     0.00     0.00      0.00\n";
-    t += "!-------> Profile Parameters for Pattern #  1\n";
-    t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
-    t += " " + Number(v.s1) + "   0.40000   0.00000   0.00000   0.00000   0.00000       0\n";
-    t += "    " + code("11.00") + "     0.000     0.000     0.000     0.000     0.000\n";
-    t += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-    t += "   0.010344  -0.006475   0.004144   0.000000   0.000000   0.000000   0.000000    0\n";
-    t += "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n";
-    t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n" + cell;
-    t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
-    t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
-    t += "!-------> Profile Parameters for Pattern #  2\n";
-    t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
-    t += " " + Number(v.s2) + "   0.10000   0.00000   0.00000   0.00000   0.00000       0\n";
-    t += "    " + code("21.00") + "     0.000     0.000     0.000     0.000     0.000\n";
-    t += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-    t += "   0.149513  -0.299798   0.281583   0.000000   0.000000   0.000000   0.000000    0\n";
-    t += "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n";
-    t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n" + cell;
-    t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
-    t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    // The profile block of pattern p: scale (code), shape, U V W, the cell, no asymmetry.
+    auto profile = [&](int p, double scale, const char* scale_code, const char* shape, const char* uvw) {
+      t += "!-------> Profile Parameters for Pattern #  " + std::to_string(p) + "\n";
+      t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+      t += " " + Number(scale) + "   " + shape + "   0.00000   0.00000   0.00000   0.00000       0\n";
+      t += "    " + code(scale_code) + "     0.000     0.000     0.000     0.000     0.000\n";
+      t += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+      t += std::string(uvw) + "   0.000000   0.000000   0.000000   0.000000    0\n";
+      t += "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n";
+      t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n" + cell;
+      t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
+      t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    };
+    profile(1, v.s1, "11.00", "0.40000", "   0.010344  -0.006475   0.004144");
+    profile(2, v.s2, "21.00", "0.10000", "   0.149513  -0.299798   0.281583");
     return t;
   }
 
