@@ -125,6 +125,18 @@ Key_Match Find_Key(std::span<const std::string> lines, int first, int last,
 
 }  // namespace
 
+int Keyword_First_Line(std::span<const std::string> lines, int first, int last, std::string_view keyword) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  const std::string key = ftext::Lower(ftext::Trimmed(keyword));
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string& l = lines[static_cast<std::size_t>(i - 1)];
+    const std::size_t at = l.find_first_not_of(' ');
+    if (at == std::string::npos || l.size() - at < key.size()) continue;
+    if (ftext::Lower(std::string_view(l).substr(at, key.size())) == key) return i;
+  }
+  return 0;
+}
+
 void Read_Key_String(std::span<const std::string> lines, int& first, int last,
                      std::string_view keyword, std::string& text, char comment) {
   text.assign(text.size(), ' ');

@@ -131,6 +131,37 @@ TEST(Magnetic_Cif, ItemGivenTwiceIsRefused) {
   }
 }
 
+// The inside of a text field (";" ... ";") is a value, not items: a comment quoting an
+// earlier cell and atom loop gave the cell length 99 and a fourth atom. Read as the file
+// without the field, as gemmi 0.5 reads it (a = 10.5050(3), atoms Fe1 Fe2 O1).
+TEST(Magnetic_Cif, TextFieldsHoldNoItems) {
+  std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("_cell_angle_gamma  90\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 22, "_publ_section_comment\n;\nAn earlier refinement started from\n_cell_length_a 99.0\nloop_\n"
+                       "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                       "_atom_site_fract_z\nX9 Fe3+ 0.5 0.5 0.5\n;\n");
+  const std::string path = ::testing::TempDir() + "text_field.mcif";
+  std::ofstream(path, std::ios::binary) << text;
+  Cell_Type cell, plain_cell;
+  Magnetic_Space_Group_Type g, plain_g;
+  Magnetic_Atom_List_Type atoms, plain;
+  Read_Magnetic_Cif_File(Data("anti_c.mcif"), plain_cell, plain_g, plain);
+  Read_Magnetic_Cif_File(path, cell, g, atoms);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 10.505f);
+  EXPECT_FLOAT_EQ(cell.Lengths_Std[0], 0.0003f);
+  EXPECT_EQ(g.Multip, plain_g.Multip);
+  ASSERT_EQ(atoms.N_Atoms, 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(atoms.Atoms[k].Label, plain.Atoms[k].Label);
+    EXPECT_EQ(atoms.Atoms[k].X, plain.Atoms[k].X);
+    EXPECT_EQ(atoms.Atoms[k].Rk[0], plain.Atoms[k].Rk[0]);
+  }
+  std::remove(path.c_str());
+}
+
 TEST(Magnetic_Cif, OlderItemsFourFieldOperators) {
   Cell_Type cell;
   Magnetic_Space_Group_Type g;
