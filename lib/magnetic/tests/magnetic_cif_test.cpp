@@ -27,6 +27,17 @@ namespace {
 std::string T(const std::string& s) { return std::string(ftext::Trim(s)); }
 std::string Data(const char* f) { return std::string(RVS_TEST_DATA) + "/" + f; }
 
+// The atoms of two readings of one structure, atom by atom.
+void Expect_Same_Atoms(const Magnetic_Atom_List_Type& got, const Magnetic_Atom_List_Type& want) {
+  ASSERT_EQ(got.N_Atoms, want.N_Atoms);
+  for (int i = 0; i < want.N_Atoms; ++i) {
+    EXPECT_EQ(got.Atoms[i].Label, want.Atoms[i].Label);
+    EXPECT_EQ(got.Atoms[i].X, want.Atoms[i].X);
+    EXPECT_FLOAT_EQ(got.Atoms[i].Occ, want.Atoms[i].Occ);
+    EXPECT_EQ(got.Atoms[i].Rk[0], want.Atoms[i].Rk[0]);
+  }
+}
+
 TEST(Magnetic_Cif, DottedItemsWithCentringLoop) {
   Cell_Type cell;
   Magnetic_Space_Group_Type g;
@@ -154,11 +165,7 @@ TEST(Magnetic_Cif, TextFieldsHoldNoItems) {
   EXPECT_FLOAT_EQ(cell.Lengths_Std[0], 0.0003f);
   EXPECT_EQ(g.Multip, plain_g.Multip);
   ASSERT_EQ(atoms.N_Atoms, 3);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(atoms.Atoms[k].Label, plain.Atoms[k].Label);
-    EXPECT_EQ(atoms.Atoms[k].X, plain.Atoms[k].X);
-    EXPECT_EQ(atoms.Atoms[k].Rk[0], plain.Atoms[k].Rk[0]);
-  }
+  Expect_Same_Atoms(atoms, plain);
   std::remove(path.c_str());
 }
 
@@ -617,11 +624,7 @@ TEST(Magnetic_Cif, BlankLinesAndACentringGivenTwice) {
   EXPECT_EQ(g2.Multip, 8);
   EXPECT_EQ(g2.Num_aLat, g1.Num_aLat);
   ASSERT_EQ(a2.N_Atoms, 3);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(a2.Atoms[i].Label, a1.Atoms[i].Label);
-    EXPECT_FLOAT_EQ(a2.Atoms[i].Occ, a1.Atoms[i].Occ);
-    EXPECT_EQ(a2.Atoms[i].Rk[0], a1.Atoms[i].Rk[0]);
-  }
+  Expect_Same_Atoms(a2, a1);
   EXPECT_FLOAT_EQ(a2.Atoms[1].Rk[0][1], 3.1f);
   EXPECT_FLOAT_EQ(c2.Lengths[1], 5.012f);   // its value two lines below the name
 }
