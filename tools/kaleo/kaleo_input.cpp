@@ -49,8 +49,7 @@ bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   if (!in) return false;
   lines.clear();
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(in, l)) {
     lines.push_back(l);
   }
   return true;
@@ -538,8 +537,7 @@ void Read_ED_Planes(std::istream& in) {
     }
   };
   bool done = false;
-  while (!done && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!done && ftext::Get_Line(in, line)) {
     if (line.size() > 132) line.resize(132);
     std::string l = ftext::Lower(ftext::Trimmed_Line(line));
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
@@ -553,8 +551,7 @@ void Read_ED_Planes(std::istream& in) {
       n_planes = 0;
       float t = -10.0f;
       std::string pl;
-      while (std::getline(in, pl)) {
-        if (!pl.empty() && pl.back() == '\r') pl.pop_back();
+      while (ftext::Get_Line(in, pl)) {
         if (pl.size() > 132) pl.resize(132);
         const int n = n_planes + 1;
         std::string numbers = pl;
