@@ -20,6 +20,7 @@
 #include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/drive/run_driver.h"
@@ -465,7 +466,7 @@ void Start_Up(const std::vector<std::string>& args) {
     std::ifstream dir(st.Dir_File);
     if (dir) {
       std::string line;
-      if (std::getline(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
+      if (ftext::Get_Line(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
       st.Dir_File_Usable = true;
     } else {
       st.Dir_File_Usable = Open_Last_Directory(st.Dir_File);
@@ -525,7 +526,7 @@ std::string Control_Code_Of(std::string_view name) {
 double Window_Fraction_From(std::string_view dim_text) {
   std::istringstream in{std::string(dim_text)};
   std::string line;
-  while (std::getline(in, line)) {
+  while (ftext::Get_Line(in, line)) {
     if (ftext::Lower(line).find("shorten") == std::string::npos) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return 0.7;
