@@ -332,8 +332,8 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   int n_ini = 1;
   std::array<float, 6> c6{}, s6{};
   // One CELL instruction: a second one would be passed over without a word.
+  int first_cell = 0;
   {
-    int first_cell = 0;
     for (int i = 1; i <= count; ++i) {
       const std::string line = ftext::Adjustl(ftext::Fixed(l[static_cast<std::size_t>(i - 1)], 80));
       if (!io_detail::Starts_With(line, "CELL", true)) continue;
@@ -350,7 +350,14 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   // A file without its cell holds no structure (a file of another kind, or one whose lines
   // were not read apart): it is refused, not read as an empty cell.
   if (!(c6[0] > 0.0f && c6[1] > 0.0f && c6[2] > 0.0f)) {
-    Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
+    if (first_cell == 0) {
+      Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
+    } else {
+      // A CELL line whose lengths are not all numbers above 0 (0.0, a word, values missing).
+      const std::string text(ftext::Trim(l[static_cast<std::size_t>(first_cell - 1)]));
+      Set_Structure_IO_Error(" => Line " + std::to_string(first_cell) + " (CELL): '" + text.substr(0, 80) +
+                             "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0");
+    }
     return;
   }
   // An angle must be a cell's angle: 0 would be taken for 90 by the cell setter.

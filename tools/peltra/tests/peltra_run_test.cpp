@@ -206,6 +206,28 @@ TEST_F(Peltra_Run, InstructionsAreTheFirstWordsOfTheirLines) {
   EXPECT_TRUE(fs::exists(dir_ / "salt.pcr"));
 }
 
+// A SHELX CELL line that gives no cell (a length of 0, a word, a value missing) is refused
+// with its line and text; the refusal once said there was no CELL instruction at all.
+TEST_F(Peltra_Run, ShelxCellLineThatGivesNoCellIsNamed) {
+  const std::string rest = "LATT 4\nSFAC NA CL\nUNIT 4 4\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 0.5 0.5 11 0.01\nEND\n";
+  std::ofstream(dir_ / "salt.buf") << "salt.ins\n";
+  for (const char* cell : {"CELL 0.71073 0.0 5.64 5.64 90 90 90", "CELL 0.71073 nan 5.64 5.64 90 90 90",
+                           "CELL 0.71073 5.64 5.64 5.64 90 90"}) {
+    SCOPED_TRACE(cell);
+    std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << cell << "\n" << rest;
+    EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
+    EXPECT_NE(screen_.find(std::string("=> Line 2 (CELL): '") + cell +
+                           "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0"),
+              std::string::npos)
+        << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / "salt.pcr"));
+  }
+  // Without a CELL line the file holds no cell.
+  std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << rest;
+  EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
+  EXPECT_NE(screen_.find("=> No cell in this file: a CELL instruction"), std::string::npos) << screen_;
+}
+
 TEST_F(Peltra_Run, BadCommandLines) {
   struct Case {
     std::vector<std::string> args;
