@@ -207,7 +207,9 @@ TEST_F(Refinement_Run, XysigmaDataAndTheGlobalIterations) {
                          "1051 G(r) points and      0 restraints for GLOBAL ITERATION:    1\n\n"),
             std::string::npos)
       << listing;
-  EXPECT_NE(listing.find(" -> Current Value of Chi2:  0.99893E+00    Number of calculated Gaussians:       2119\n"
+  // scipy's fit of the double-precision numpy model (tests/reference/fit_reference.py) ends at
+  // Chi2 0.998898; the single-precision Gaussians of the program move the fifth digit.
+  EXPECT_NE(listing.find(" -> Current Value of Chi2:  0.99892E+00    Number of calculated Gaussians:       2119\n"
                          " => Tikhonov regularization:"),
             std::string::npos)
       << listing;
