@@ -148,8 +148,8 @@ int Free_Intensity_Entry(const Cycle_Run& run, std::size_t k, std::size_t j);
 // the run, the next profile is computed with them.
 void Refresh_Held_Intensities(Cycle_Run& run);
 
-// Adds the background derivatives of pattern data d at point i (0-based) to deriv.
-void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
-                                std::span<float> deriv);
+// Adds the background derivatives of pattern c (with its data d) at point i (0-based) to
+// deriv.
+void Add_Background_Derivatives(const Cycle_Pattern_Data& d, const Cycle_Pattern& c, int i, std::span<float> deriv);
 
 }  // namespace rivano

@@ -17,6 +17,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
@@ -687,9 +688,9 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
   if (!args.empty()) {
     const std::string first = ftext::Lower(std::string_view(args[0]).substr(0, 3));
     if (first == "seq" || first == "cyc") {
-      std::string line;
-      for (std::size_t i = 1; i < args.size(); ++i) line += " " + std::string(ftext::Trim(args[i]));
-      st.Sequential_Command_Line = Left(line).substr(0, kLineLength);
+      // A name with a blank stands in double quotes, as the series reads it back.
+      st.Sequential_Command_Line =
+          osys::Join_Command_Words(std::vector<std::string>(args.begin() + 1, args.end()), kLineLength);
       Mark_Mode(1);
       if (st.Sequential_Command_Line.find("multi_pattern") != std::string::npos) st.Multi_Pattern_File = true;
       Start_Run();

@@ -185,7 +185,7 @@ TEST(SelvaneDialog, TooFewGoodReflectionsIsATitledNotice) {
       "field 102 1008 few\nfield 102 1020 7.1 5.3 8.9 90 90 90\nfield 102 1005 2\n"
       "field 102 1002 few.hkl\npush 102 1028\nbox yes\n"
       "field 102 1008 pnma\nfield 102 1002 pnma.hkl\npush 102 1028\n"
-      "push 102 1029\n");
+      "push 102 1029\nbox no\n");   // Exit: the edited form's question, not saved
   EXPECT_EQ(selvane::Run_Selvane({}), 0);
   const std::string t = kit::headless::Transcript();
   fs::current_path(old);
