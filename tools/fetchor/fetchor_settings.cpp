@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 
+#include "lib/math/system_utilities.h"
 #include "lib/text/text_utilities.h"
 #include "platform/os/os.h"
 
@@ -195,7 +196,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     } else if (key == "-dir") {
       std::string folder = Unquote(value);
       if (!folder.empty() && folder.back() != sep && folder.back() != '\\') folder += sep;
-      if (!osys::Directory_Exists(folder)) return fail("  The Directory " + folder + "  doesn't exist!");
+      if (!gemlat::Check_Directory_Exists(folder)) return fail("  The Directory " + folder + "  doesn't exist!");
       s.data_folder = folder;
     } else if (key == "-mat") {
       const std::string name = ftext::Trim_Line(Unquote(value)).empty() ? "ubfrom.raf" : Unquote(value);
