@@ -1452,3 +1452,46 @@ TEST_F(Restraints, RangeLimitsAreEditedAddedAndRefusedWhenIncomplete) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// The three imports read their files as every other reader of the suite: a file with CR-only
+// line ends was one line (no cell, no atoms), and a line longer than the units read ended
+// the file there. The CR-only copies give the structure of the fixtures; the long line is
+// named.
+TEST_F(Import, ImportsTakeEveryLineEndAndNameALineTooLong) {
+  const auto cr_only = [&](const char* fixture, const fs::path& to) {
+    std::string text = Slurp(fs::path(RVS_TEST_DATA) / fixture);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      out += text[i] == '\n' ? '\r' : text[i];
+    }
+    Put(to, out);
+  };
+  cr_only("rutile_import.CIF", Work("cr.cif"));
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("cr.cif").string() + "\npush 213 2\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Phases[0].Space_Group_Symbol, "P 42/m n m");
+  EXPECT_EQ(M().Phases[0].Nat, 2);
+  cr_only("rutile_import.INS", Work("cr.ins"));
+  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("cr.ins").string() + "\npush 213 2\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Phases[0].Space_Group_Symbol, "P 42/M N M");
+  EXPECT_EQ(M().Phases[0].Nat, 2);
+  Put(Work("cu.txt"), "title copper\rcell 3.615 3.615 3.615 90 90 90\rspgr F m -3 m\ratom Cu Cu 0 0 0 0.5\r");
+  ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1456\nfile " + Work("cu.txt").string() + "\npush 213 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Space_Group_Symbol, "F m -3 m");
+  EXPECT_EQ(M().Phases[0].Nat, 1);
+  // A comment line longer than the units read: refused, naming it, the model as it was.
+  std::string text = Slurp(fs::path(RVS_TEST_DATA) / "rutile_import.CIF");
+  text.insert(text.find('\n') + 1, "#" + std::string(1048580, ' ') + "\n");
+  Put(Work("long.cif"), text);
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("long.cif").string() + "\nbox ok\npush 213 2\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("Line 2 of the file " + Work("long.cif").string() + " cannot be read: a line is longer than 1048576 "
+                  "characters"));
+  EXPECT_EQ(M().Head.NPATT, 0);
+}
+
+}  // namespace
+}  // namespace cardel::test

@@ -19,6 +19,7 @@
 #include "refine/profile/cw_model_map.h"
 #include "refine/sfac/optimised_mode_strf.h"
 #include "refine/pcr/resolution_file.h"
+#include "refine/pcr/run_header.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/run/additional_backgrounds.h"
@@ -531,6 +532,7 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   c.Job = h.Job;
   c.Uni = h.Uni;
   c.W_PAT = files.W_PAT;
+  c.Weight_Factor = Normal_Equation_Weight(q);
   c.Iwg = h.Iwg;
   const auto& w = files.Wght.coeff;
   c.Wght = {w[0], w[1], w[3], w[5]};

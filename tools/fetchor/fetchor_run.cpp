@@ -394,7 +394,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
     }
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(f, line)) lines.push_back(line);
+    while (ftext::Get_Line(f, line)) lines.push_back(line);
     directives = std::make_unique<Directive_File>(std::move(lines));
   }
   console << "\n => PROGRAM  Fetchor running ... \n\n";

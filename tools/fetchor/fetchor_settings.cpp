@@ -69,7 +69,7 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
   for (int r = 0; r < 3; ++r) {
     std::string line;
     std::vector<float> v;
-    if (std::getline(in, line)) v = Numbers(line);
+    if (ftext::Get_Line(in, line)) v = Numbers(line);
     if (v.size() < 3) {
       s.ub_from_file = false;
       Error_Line(console, "  Error reading the UB-matrix!, Numor UB-matrix will be used ... ");
@@ -80,7 +80,7 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
   s.ub = ub;
   s.ub_from_file = true;
   std::string line;
-  if (std::getline(in, line)) {
+  if (ftext::Get_Line(in, line)) {
     const std::vector<float> w = Numbers(line);
     if (!w.empty()) {
       s.wave = w[0];

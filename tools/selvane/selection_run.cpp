@@ -16,6 +16,7 @@
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/text/fixed_text.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace selvane {
 namespace {
@@ -38,8 +39,7 @@ std::vector<std::string> Split_Lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
   std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (ftext::Get_Line(in, line)) {
     out.push_back(line);
   }
   return out;
@@ -424,7 +424,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
   }
   std::string line;
   int n = 0;
-  while (std::getline(in, line)) {
+  while (ftext::Get_Line(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);

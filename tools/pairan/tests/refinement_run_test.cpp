@@ -266,6 +266,9 @@ TEST_F(Refinement_Run, TwoPhasesComeBackToTheirFractionsCellsAndDisplacements) {
   EXPECT_LT(chi2, 1.25);
   for (const char* f : {"mix.cif", "mix_ph02.cif", "mix.vesta", "mix.prf", "mix_new.gmx"})
     EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  // The block of each phase's CIF: phase_ and the phase's number in two digits.
+  EXPECT_NE(Slurp(dir_ / "mix.cif").find("\ndata_phase_01\n"), std::string::npos);
+  EXPECT_NE(Slurp(dir_ / "mix_ph02.cif").find("\ndata_phase_02\n"), std::string::npos);
   ASSERT_EQ(Run({"mix_new"}), 0) << screen_;
   const std::size_t first = screen_.find("Chi2=");
   ASSERT_NE(first, std::string::npos) << screen_;
