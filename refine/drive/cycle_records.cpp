@@ -1,6 +1,7 @@
 #include "refine/drive/cycle_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -31,6 +32,12 @@
 namespace rivano {
 
 namespace {
+
+// The file-background transformation of each pattern as the cycle stored last used it.
+std::array<Point_Background, NPATT>& Stored_Backgrounds() {
+  static std::array<Point_Background, NPATT> b{};
+  return b;
+}
 
 // The first background coefficient b(1) is global slot 14.
 constexpr int kFirstBackgroundSlot = global_slot::Background;
@@ -808,6 +815,7 @@ void Add_Background_Derivatives(const Cycle_Pattern_Data& d, const Cycle_Pattern
 void Build_Cycle_Run(Cycle_Run& run, int npar) {
   const int npatt = std::clamp(pcr::H().NPATT, 1, NPATT);
   run.npar = npar;
+  Stored_Backgrounds().fill(Point_Background{});
   run.Patterns.assign(static_cast<std::size_t>(npatt), Cycle_Pattern{});
   run.Data.assign(static_cast<std::size_t>(npatt), Cycle_Pattern_Data{});
   // The magnetic parts of this run's reflections start from nothing.
@@ -942,6 +950,7 @@ void Store_Cycle_Results(Cycle_Run& run) {
     Cycle_Pattern_Data& d = run.Data[k];
     if (!d.Built || d.Integrated) continue;
     const int q = d.Pattern;
+    if (q >= 1 && q <= NPATT) Stored_Backgrounds()[static_cast<std::size_t>(q - 1)] = c.Background;
     const bool dispersive = d.Uni == 1 || d.Uni == 2;
     // The optimised modes leave the corrections and magnetic parts with their peaks.
     if (!dispersive && c.Mode.Road != Cw_Mode_Road::General)
@@ -1058,6 +1067,10 @@ void Store_Cycle_Results(Cycle_Run& run) {
       a.FF(e, q) = corr != 0.0f ? pk.FF / corr : pk.FF;
     }
   }
+}
+
+Point_Background Stored_Cycle_Background(int q) {
+  return q >= 1 && q <= NPATT ? Stored_Backgrounds()[static_cast<std::size_t>(q - 1)] : Point_Background{};
 }
 
 void Refresh_Held_Intensities(Cycle_Run& run) {

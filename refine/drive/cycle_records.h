@@ -18,6 +18,7 @@
 
 #include "refine/drive/cycle_driver.h"
 #include "refine/profile/background_models.h"
+#include "refine/profile/contributing_reflections.h"
 #include "refine/profile/intensity_corrections.h"
 #include "refine/reflections/lp_factor.h"
 #include "refine/sfac/model_strf.h"
@@ -132,6 +133,12 @@ void Refresh_Cycle_Run(Cycle_Run& run);
 // into the run's arrays. The reflection arrays of a pattern take the order of its
 // reflections in the cycles (by position), as the contributing ranges of KR need.
 void Store_Cycle_Results(Cycle_Run& run);
+
+// The transformation of pattern q's background read from a file (Nba 1) with the
+// coefficients the cycle stored last computed with; BK keeps the file's table through the
+// cycles, so that what the cycle fitted is that table transformed. Transformed is false for
+// every other background, and before the run's first cycle has been stored.
+Point_Background Stored_Cycle_Background(int q);
 
 // The free intensities of the profile-matching phases with a fixed scale (|Jbt| 2) that the
 // R-factor pass of a cycle left in its pattern records (made from the run's patterns by

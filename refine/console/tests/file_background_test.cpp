@@ -1,19 +1,17 @@
 // A background read from a file and transformed (Nba 1 written positive): the cycles take
 // Back(x) = a BackRead[(1 + c) x + d] + b with the pattern's current coefficients, refine a
 // and b with their own derivatives, and give the agreement of the pattern with that
-// background. The run is the rutile example with its polynomial background replaced by a
-// file holding twice the true one (the polynomial of rutile_sim.pcr), a started at 0.55:
-// it must end where the polynomial refinement of the example ends.
+// background. The run (file_background_case.h) must end where the polynomial refinement of
+// the example ends.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "refine/console/tests/child_run_support.h"
+#include "refine/drive/tests/file_background_case.h"
 
 namespace fs = std::filesystem;
 
@@ -25,13 +23,6 @@ using console_tests::Start;
 using console_tests::Wait;
 
 fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
-
-std::string Changed(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -67,38 +58,9 @@ TEST_F(File_Background, TheTransformedFileBackgroundIsRefinedAsTheCyclesTakeIt) 
   for (const char* f : {"rutile.pcr", "rutile.dat"}) fs::copy_file(Examples() / "rutile" / f, poly / f);
   ASSERT_EQ(Wait(Start(poly, {"rutile"})), 0) << Slurp(poly / "console.txt");
 
-  // The same pattern with the background of a file: the background codes 21 and 31 on a and
-  // b, those of the polynomial's third and fourth terms gone and the later codes moved down.
-  std::string pcr = Slurp(Examples() / "rutile" / "rutile.pcr");
-  pcr = Changed(pcr, "\n   0   7   1   0   0", "\n   0   7   1   1   0");
-  pcr = Changed(pcr, "  14    !Number of refined parameters", "  12    !Number of refined parameters");
-  pcr = Changed(pcr,
-                "     140.000     -30.000      50.000       0.000       0.000       0.000\n"
-                "       21.00       31.00       41.00       51.00        0.00        0.00",
-                "       0.550       0.000       0.000       0.000       0.000       0.000\n"
-                "       21.00       31.00        0.00        0.00        0.00        0.00");
-  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-           {"   131.00      0.00\nO", "   111.00      0.00\nO"},
-           {"               121.00   121.00     0.00   141.00", "               101.00   101.00     0.00   121.00"},
-           {"    61.00000     0.000", "    41.00000     0.000"},
-           {"     71.000     81.000     91.000", "     51.000     61.000     71.000"},
-           {"  101.00000  101.00000  111.00000", "   81.00000   81.00000   91.00000"}})
-    pcr = Changed(pcr, from, to);
+  // The same pattern with the background of a file.
   const fs::path file = dir_ / "file";
-  fs::create_directories(file);
-  std::ofstream(file / "rutile.pcr") << pcr;
-  fs::copy_file(Examples() / "rutile" / "rutile.dat", file / "rutile.dat");
-  {
-    std::ofstream bac(file / "rutile.bac");
-    bac << "Twice the background of the true model\n";
-    for (int k = 0; k <= 6000; ++k) {
-      const double y = (10.0 + 0.02 * k) / 70.0 - 1.0;
-      char b[24];
-      std::snprintf(b, sizeof b, "%10.3f", 2.0 * (150.0 - 40.0 * y + 60.0 * y * y));
-      bac << b << (k % 8 == 7 ? "\n" : " ");
-    }
-    bac << "\n";
-  }
+  file_background_case::Write(file);
   ASSERT_EQ(Wait(Start(file, {"rutile"})), 0) << Slurp(file / "console.txt");
   const std::string console = Slurp(file / "console.txt");
   EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
