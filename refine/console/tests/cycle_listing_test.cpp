@@ -23,18 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Slurp;
 using console_tests::Start;
 using console_tests::Wait;
 
 fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 int Count(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(),

@@ -32,19 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 using console_tests::Values_After;
 using console_tests::Start;
 using console_tests::Wait;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> out;

@@ -17,19 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 using console_tests::Start;
 using console_tests::Wait;
 
 fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 // The last line of text that starts with `head`, or "".
 std::string Last_Starting(const std::string& text, const std::string& head) {
