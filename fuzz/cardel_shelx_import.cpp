@@ -4,13 +4,14 @@
 
 #include "editor/shell/structure_import.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/text/line_text.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines;
   std::istringstream in{std::string(fuzz::Text(data, size))};
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  for (std::string l; ftext::Get_Line(in, l);) lines.push_back(l);   // as the editor splits a file
   std::string error;
   if (!cardel::Import_Shelx_Lines(lines, "fuzz", error)) {
     FUZZ_CHECK(!error.empty());

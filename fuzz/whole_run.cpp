@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages(true);
   static const bool ready = [] {
     ::unsetenv("RIVANO");
-    for (const char* f : {"run.dat", "run_xray.dat", "run_neutron.dat", "run.int"}) fuzz::Scratch_File(f, Data_Text(f));
+    for (const char* f : {"run.dat", "run_xray.dat", "run_neutron.dat", "run.int", "run.bac"})
+      fuzz::Scratch_File(f, Data_Text(f));
     fuzz::Scratch_File("rivano.dim", kDimensions);
     // One cycle: after it, the hooks between cycles ask the loop to finish, as a finish
     // request does (the request hook is called for a pattern 1 with Ls2 -4; its Ls2 is

@@ -35,7 +35,7 @@ void Parse_Cardel_Settings(std::string_view text, Cardel_Settings& s) {
   std::istringstream in{std::string(text)};
   std::string raw;
   bool program_given = false;
-  while (std::getline(in, raw)) {
+  while (ftext::Get_Line(in, raw)) {
     const std::string line = ftext::Left_Line(ftext::Trim_Line(raw));
     if (line.empty() || line[0] == '!') continue;
     const std::string key = line.substr(0, 5);

@@ -10,11 +10,9 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
-#include "refine/dims/dims_state.h"
 #include "refine/manage/pattern_management.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/pcr/resolution_file.h"
@@ -22,11 +20,6 @@
 namespace cardel {
 
 namespace {
-
-template <class A>
-void Shift_Down(A& slots, int ipat, int npatt) {
-  for (int q = ipat; q < npatt; ++q) slots[static_cast<std::size_t>(q - 1)] = slots[static_cast<std::size_t>(q)];
-}
 
 struct New_File_Slots {
   bool captured = false;
@@ -45,51 +38,6 @@ New_File_Slots& Template() {
 }
 
 }  // namespace
-
-void Delete_Pattern(int ipat) {
-  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
-  rivano::Run_Header& h = m.Head;
-  const int npatt = std::min(h.NPATT, rivano::Editor_Max_Patterns);
-  if (ipat < 1 || ipat > npatt) return;
-  Shift_Down(h.Pat, ipat, npatt);
-  Shift_Down(h.Files, ipat, npatt);
-  Shift_Down(h.Inst, ipat, npatt);
-  for (int p = 1; p <= rivano::lim::NPHT; ++p) {
-    rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
-    Shift_Down(ph.Phase_Contribution, ipat, npatt);
-    Shift_Down(ph.Irf, ipat, npatt);
-    Shift_Down(ph.Constrained_Cell, ipat, npatt);
-    Shift_Down(ph.Pp, ipat, npatt);   // the phase's shift in the pattern moves with it
-    if (rivano::Phase_Profile().Phases[static_cast<std::size_t>(p - 1)])
-      Shift_Down(rivano::Profile_Of(p).Pp, ipat, npatt);
-    Shift_Down(rivano::Dlim()[static_cast<std::size_t>(p - 1)], ipat, npatt);
-  }
-  Shift_Down(rivano::Restraints_Tail().Tail.Plot_Range, ipat, npatt);
-  Shift_Down(rivano::Resolution_Files().Pat, ipat, npatt);
-  auto& g = m.Pattern_Global_Parameters;
-  for (int q = ipat; q < std::min(npatt, g.patterns); ++q)
-    for (int s = 1; s <= rivano::lim::NGL; ++s) {
-      g.V(s, q) = g.V(s, q + 1);
-      g.C(s, q) = g.C(s, q + 1);
-      g.N(s, q) = g.N(s, q + 1);
-    }
-  auto& pp = m.Phase_Pattern_Parameters;
-  for (int q = ipat; q < std::min(npatt, pp.patterns); ++q)
-    for (int p = 1; p <= rivano::lim::NPHT; ++p)
-      for (int s = 1; s <= rivano::lim::MPAR; ++s) {
-        pp.V(p, s, q) = pp.V(p, s, q + 1);
-        pp.C(p, s, q) = pp.C(p, s, q + 1);
-        pp.N(p, s, q) = pp.N(p, s, q + 1);
-      }
-  // The plot shows a pattern that still exists.
-  int& plot = rivano::Restraints_Tail().Tail.Plot_Pattern;
-  if (plot > ipat) --plot;
-  else if (plot == ipat) plot = std::max(1, std::min(ipat, npatt - 1));
-  if (npatt > 1) rivano::Decrease_Patterns(ipat);
-  // The deleted pattern's parameter numbers leave gaps that the refinement program does not
-  // accept: the next save closes them.
-  Renumber_On_Save() = true;
-}
 
 bool& Renumber_On_Save() {
   static bool r = false;
@@ -352,8 +300,12 @@ void Show_Patterns_Dialog() {
           h.NPATT = std::max(h.NPATT - 1, 0);
           ipat = h.NPATT;
         } else {
-          Delete_Pattern(ipat);
+          // Every later pattern moves down one slot with all the model holds of it; the
+          // deleted pattern's parameter numbers leave gaps that the refinement program
+          // does not accept: the next save closes them.
+          rivano::Delete_Pattern(ipat);
           h.NPATT = std::max(h.NPATT - 1, 0);
+          Renumber_On_Save() = true;
         }
         WDialogPutString(kLabel, Label_Text(ipat, h.NPATT));
         show_weight();

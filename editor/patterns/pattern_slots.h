@@ -1,6 +1,6 @@
-// The patterns of the editor's model: the deletion of a pattern (every later pattern moves
-// down one slot with all it holds), the slot a new pattern gets (the values of a new
-// file's pattern), and the Patterns dialog.
+// The patterns of the editor's model: the slot a new pattern gets (the values of a new
+// file's pattern), the numbering closed after a deletion, and the Patterns dialog (which
+// deletes a pattern through the model's Delete_Pattern).
 #pragma once
 
 #include <vector>
@@ -8,14 +8,6 @@
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
-
-// Moves patterns ipat + 1 .. NPATT down one slot in every per-pattern item of the model
-// (file names, switches, instrument and range, background points, excluded regions,
-// scattering sets, the pattern's and the phases' refinable values with their codes, the
-// phases' contributions, cells and profile items, the shifts of the phases in the
-// pattern, the resolution-file values, the plot range and the d-spacing limits), and
-// drops the pattern's columns of the dynamic arrays. NPATT is the caller's to lower.
-void Delete_Pattern(int ipat);
 
 // Set by a deletion: the next save numbers the refined parameters 1, 2, ... again in their
 // order (values that shared a number still share one), closing the gaps the deletion left.

@@ -135,10 +135,10 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d) {
   d = Irf_Data{};
   std::istringstream in{std::string(text)};
   std::string line;
-  if (!std::getline(in, line)) return false;
+  if (!ftext::Get_Line(in, line)) return false;
   d.title = ftext::Trimmed_Line(line).substr(0, 150);
   d.ireso = Ireso_Of_Title(line);
-  while (std::getline(in, line)) {
+  while (ftext::Get_Line(in, line)) {
     const std::string l = ftext::Trimmed_Line(line);
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     std::string key = ftext::Upper(l.substr(0, 5));

@@ -12,9 +12,13 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "refine/manage/pattern_management.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 
@@ -37,32 +41,6 @@ int Option_Of(int jbt) {
 }
 
 }  // namespace
-
-void Delete_Model_Phase(int k) {
-  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
-  const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
-  if (k < 1 || k > nph) return;
-  // The phase's atoms go first: the shared table closes the gap.
-  Resize_Phase_Atoms(k, 0);
-  for (int p = k; p < nph; ++p) {
-    const std::size_t a = static_cast<std::size_t>(p - 1), b = static_cast<std::size_t>(p);
-    m.Phases[a] = m.Phases[b];
-    m.Cell_Limit_Table[a] = m.Cell_Limit_Table[b];
-    rivano::Phase_Profile().Phases[a] = std::move(rivano::Phase_Profile().Phases[b]);
-    rivano::Restraints_Tail().Phases[a] = rivano::Restraints_Tail().Phases[b];
-    rivano::Dlim()[a] = rivano::Dlim()[b];
-    rivano::Mode_Blocks().Phases[a] = rivano::Mode_Blocks().Phases[b];
-    auto& pp = m.Phase_Pattern_Parameters;
-    for (int q = 1; q <= pp.patterns; ++q)
-      for (int s = 1; s <= rivano::lim::MPAR; ++s) {
-        pp.V(p, s, q) = pp.V(p + 1, s, q);
-        pp.C(p, s, q) = pp.C(p + 1, s, q);
-        pp.N(p, s, q) = pp.N(p + 1, s, q);
-      }
-  }
-  if (m.Phase_Headers_Read >= k) m.Phase_Headers_Read = std::max(0, m.Phase_Headers_Read - 1);
-  Renumber_On_Save() = true;
-}
 
 void Fresh_Phase_Slot(int k) {
   if (k < 1 || k > rivano::lim::NPHT) return;
@@ -87,6 +65,14 @@ void Fresh_Phase_Slot(int k) {
   rivano::Restraints_Tail().Phases[a] = rivano::Phase_Restraints{};
   rivano::Dlim()[a] = {};
   rivano::Mode_Blocks().Phases[a] = rivano::Phase_Modes{};
+  rivano::Phase_Command_Data().Phase[a] = rivano::Phase_Commands{};
+  rivano::Symmetry_Of(k) = rivano::Phase_Symmetry{};
+  rivano::Atom_Section_State& atoms = rivano::Atom_Section_Data();
+  atoms.Transform[a] = {};
+  atoms.Used_Vector[a].clear();
+  atoms.Modulation_Vector[a].clear();
+  atoms.Rigid_Radians[a] = false;
+  atoms.Layer_Fractional[a] = false;
   auto& pp = m.Phase_Pattern_Parameters;
   const std::vector<float>& values = New_File_Phase_Values();
   for (int q = 1; q <= pp.patterns; ++q)
@@ -273,8 +259,13 @@ void Show_Phases_Dialog() {
       }
       case kDelete: {
         if (f < 1) return;
-        if (f < h.Nph) Delete_Model_Phase(f);
-        else {
+        if (f < h.Nph) {
+          // The phase leaves every per-phase item and its atoms the shared atom table; the
+          // later phases move down one slot.
+          rivano::Delete_Phase(f);
+          if (m.Phase_Headers_Read >= f) m.Phase_Headers_Read = std::max(0, m.Phase_Headers_Read - 1);
+          Renumber_On_Save() = true;
+        } else {
           Resize_Phase_Atoms(f, 0);
           m.Phase_Headers_Read = std::min(m.Phase_Headers_Read, h.Nph - 1);
         }

@@ -1,16 +1,13 @@
 // The phases of the editor's model: the Phases dialog (name, kind, weight coefficient of
-// each phase; phases added and deleted), the removal of a phase from every per-phase item,
-// and the slot a new phase gets.
+// each phase; phases added, and deleted through the model's Delete_Phase) and the slot a
+// new phase gets.
 #pragma once
 
 namespace cardel {
 
-// Removes phase k: its atoms leave the shared atom table (the later phases' atoms move up)
-// and every per-phase item of the later phases moves down one slot. Nph is the caller's
-// to lower.
-void Delete_Model_Phase(int k);
 // Phase slot k as a new file's phase: no atoms, its profile values with their codes
-// fixed, contributing to pattern 1, no restraints or commands left from an earlier phase.
+// fixed, contributing to pattern 1, no restraints, commands, symmetry operators or
+// atom-section settings left from an earlier phase.
 void Fresh_Phase_Slot(int k);
 
 void Show_Phases_Dialog();

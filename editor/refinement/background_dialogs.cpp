@@ -14,6 +14,7 @@
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/text/line_text.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -47,8 +48,7 @@ int Background_Points_From_Text(std::string_view text, std::vector<Background_Po
   points.clear();
   std::istringstream in{std::string(text)};
   bool third = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line; ftext::Get_Line(in, line);) {
     line = line.substr(0, 150);
     if (line.empty() || line[0] == ' ' || line[0] == '!') continue;
     // The numbers of the line: runs of digits, point and minus.

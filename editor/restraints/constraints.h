@@ -13,6 +13,7 @@ namespace cardel {
 struct Coded_Item {
   std::string name;   // the model's name of the item ("X_O1_ph1", "Scale_ph1_pat1", ...)
   float* code = nullptr;
+  std::string kind;   // "gl", "xl", "pa" or "nv"
 };
 
 // Every item of the model (all kinds) in the order the members are listed: per pattern the
@@ -20,7 +21,8 @@ struct Coded_Item {
 // propagation-vector components.
 std::vector<Coded_Item> All_Coded_Items();
 // The items of one kind ("gl", "xl", "pa", "nv") that hold a parameter number, in the
-// order of the kind's parameter list.
+// order of the kind's parameter list: each name of the list with the item the model's
+// Find_Parameter_By_Name finds for it (a name it does not find is not offered).
 std::vector<Coded_Item> Coded_Items_Of(const std::string& kind);
 
 struct Constraint_Relation {

@@ -11,6 +11,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "refine/names/parameter_lookup.h"
 #include "refine/names/parameter_names.h"
 #include "refine/names/phase_parameter_names.h"
 #include "refine/pcr/pcr_model.h"
@@ -47,6 +48,32 @@ std::string Name(void (*f)(int, int, int, std::string&), int a, int b, int c) {
   return ftext::Trimmed(e);
 }
 
+// The codeword of the item a parameter lookup found, or none outside the model's arrays.
+float* Codeword_Of(const rivano::Parameter_Owner& o) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  switch (o.kind) {
+    case 1:
+      if (o.index < 1 || o.index > rivano::lim::NGL || o.pattern < 1 || o.pattern > m.Pattern_Global_Parameters.patterns)
+        return nullptr;
+      return &m.Pattern_Global_Parameters.C(o.index, o.pattern);
+    case 2:
+      if (o.index < 1 || o.index > rivano::lim::NAT_P || o.atom < 1 || o.atom > rivano::lim::NATS.Value()) return nullptr;
+      return &m.Atom_Parameters.C(o.atom, o.index);
+    case 3:
+      if (o.index < 1 || o.index > rivano::lim::MPAR || o.phase < 1 || o.phase > rivano::lim::NPHT || o.pattern < 1 ||
+          o.pattern > m.Phase_Pattern_Parameters.patterns)
+        return nullptr;
+      return &m.Phase_Pattern_Parameters.C(o.phase, o.index, o.pattern);
+    case 4: {
+      if (o.phase < 1 || o.phase > rivano::lim::NPHT || o.index < 1 || o.index > 3) return nullptr;
+      auto& codes = m.Phases[static_cast<std::size_t>(o.phase - 1)].Propagation_Vector_Codes;
+      if (o.vector < 1 || o.vector > static_cast<int>(codes.size())) return nullptr;
+      return &codes[static_cast<std::size_t>(o.vector - 1)][static_cast<std::size_t>(o.index - 1)];
+    }
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 std::vector<Coded_Item> All_Coded_Items() {
@@ -64,12 +91,12 @@ std::vector<Coded_Item> All_Coded_Items() {
       for (int f = 1; f <= nph; ++f)
         for (int i = 1; i <= rivano::lim::MPAR; ++i) {
           float& c = m.Phase_Pattern_Parameters.C(f, i, q);
-          if (Number_Of(c) != 0) items.push_back({Name(rivano::Name_Phase_Parameters, f, i, q), &c});
+          if (Number_Of(c) != 0) items.push_back({Name(rivano::Name_Phase_Parameters, f, i, q), &c, "pa"});
         }
     if (q <= m.Pattern_Global_Parameters.patterns)
       for (int i = 1; i <= rivano::lim::NGL; ++i) {
         float& c = m.Pattern_Global_Parameters.C(i, q);
-        if (Number_Of(c) != 0) items.push_back({pattern_name(i, q, 0), &c});
+        if (Number_Of(c) != 0) items.push_back({pattern_name(i, q, 0), &c, "gl"});
       }
   }
   int atom = 0;
@@ -79,31 +106,27 @@ std::vector<Coded_Item> All_Coded_Items() {
       ++atom;
       for (int i = 1; i <= rivano::lim::NAT_P; ++i) {
         float& c = m.Atom_Parameters.C(atom, i);
-        if (Number_Of(c) != 0) items.push_back({Name(rivano::Name_Atom_Parameters, atom, i, f), &c});
+        if (Number_Of(c) != 0) items.push_back({Name(rivano::Name_Atom_Parameters, atom, i, f), &c, "xl"});
       }
     }
     for (std::size_t k = 0; k < ph.Propagation_Vector_Codes.size(); ++k)
       for (int j = 0; j < 3; ++j) {
         float& c = ph.Propagation_Vector_Codes[k][static_cast<std::size_t>(j)];
-        if (Number_Of(c) != 0) items.push_back({Name(rivano::Name_Kvector_Parameters, f, static_cast<int>(k) + 1, j + 1), &c});
+        if (Number_Of(c) != 0)
+          items.push_back({Name(rivano::Name_Kvector_Parameters, f, static_cast<int>(k) + 1, j + 1), &c, "nv"});
       }
   }
   return items;
 }
 
 std::vector<Coded_Item> Coded_Items_Of(const std::string& kind) {
-  const std::vector<std::string> names = Build_Parameter_Name_List(kind);
-  // The kind's items are those of All_Coded_Items with the same names, in the kind's order.
-  std::vector<Coded_Item> all = All_Coded_Items();
+  const rivano::Lookup_Model model = rivano::Lookup_Model_From_Control_File();
   std::vector<Coded_Item> out;
-  std::vector<bool> used(all.size(), false);
-  for (const std::string& n : names)
-    for (std::size_t i = 0; i < all.size(); ++i)
-      if (!used[i] && all[i].name == n) {
-        used[i] = true;
-        out.push_back(all[i]);
-        break;
-      }
+  for (const std::string& n : Build_Parameter_Name_List(kind)) {
+    rivano::Parameter_Owner o;
+    if (rivano::Find_Parameter_By_Name(n, model, o) != 0) continue;
+    if (float* c = Codeword_Of(o)) out.push_back({n, c, kind.substr(0, 2)});
+  }
   return out;
 }
 
@@ -120,7 +143,9 @@ std::vector<Constraint_Relation> Build_Constraint_Relations(const std::string& k
   const std::vector<Coded_Item> all = All_Coded_Items();
   std::vector<Constraint_Relation> rel;
   std::vector<int> done;
-  for (const Coded_Item& it : Coded_Items_Of(kind)) {
+  // The kind's items in the order of its parameter list.
+  for (const Coded_Item& it : all) {
+    if (it.kind != kind.substr(0, 2)) continue;
     const int g = Count_Shared_Codes(*it.code, &counts);
     if (g < 1 || g > Max_Members) continue;
     const int n = Number_Of(*it.code);

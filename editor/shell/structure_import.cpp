@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -24,6 +23,8 @@
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
+#include "platform/units/units.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/parameter_slots.h"
@@ -43,19 +44,21 @@ std::string Type_Of(const std::string& sfac) {
   return ftext::Trimmed_Both(t);
 }
 
+// The lines of a file to import, as every reader of the suite takes them (LF, CR LF and a
+// lone CR end a line); false, with the message shown, when the file is missing or a line
+// of it cannot be read.
+bool Import_File_Lines(const std::string& path, std::vector<std::string>& lines) {
+  std::string why;
+  if (units::Read_Text_File(path, lines, why)) return true;
+  gemlat::Error_Message(units::File_Exists(path) ? why : "The required input file wasn't found");
+  return false;
+}
+
 }  // namespace
 
 bool Import_Cif_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    gemlat::Error_Message("The required input file wasn't found");
-    return false;
-  }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  if (!Import_File_Lines(path, lines)) return false;
   std::string error;
   if (!Import_Cif_Lines(lines, Base_Name_Of(Code_Name_Of(path)), error)) {
     gemlat::Error_Message(error);
@@ -300,12 +303,8 @@ void Select_Keyword_File() {
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   Settings().Last_Directory = Folder_Of(name);
   if (!Folder_Of(name).empty()) kit::IOsDirChange(Folder_Of(name));
-  std::ifstream in(name, std::ios::binary);
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  if (!Import_File_Lines(name, lines)) return;
   std::string error;
   if (!Import_Keyword_Lines(lines, error)) {
     gemlat::Error_Message(error);
@@ -341,16 +340,8 @@ void Select_Shelx_File() {
   }
   Settings().Last_Directory = Folder_Of(path);
   if (!Folder_Of(path).empty()) kit::IOsDirChange(Folder_Of(path));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    gemlat::Error_Message("The required input file wasn't found");
-    return;
-  }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  if (!Import_File_Lines(path, lines)) return;
   std::string error;
   if (!Import_Shelx_Lines(lines, Base_Name_Of(code), error)) {
     gemlat::Error_Message(error);

@@ -13,6 +13,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
@@ -60,7 +61,7 @@ void Fill_Template_Structure_Pages() {
 int Get_Irf_Resolution_Type(const std::string& name) {
   std::ifstream in(name);
   std::string line;
-  if (!in || !std::getline(in, line)) return -1;
+  if (!in || !ftext::Get_Line(in, line)) return -1;
   return Ireso_Of_Title(line.substr(0, 150));
 }
 

@@ -256,6 +256,7 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 }  // namespace
 }  // namespace cardel::test
 
+#include "editor/codes/coded_cells.h"
 #include "editor/restraints/constraints.h"
 #include "editor/restraints/restraints_dialogs.h"
 #include "editor/frame/dialog_loop.h"
@@ -311,6 +312,65 @@ TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsM
   EXPECT_TRUE(relations().empty());
   EXPECT_TRUE(M().Head.Aut);
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+// The names the parameter lists of dialog 246 offer are found in the model by the model's
+// own lookup: on every example, each name of each kind's list gives the item of that name
+// (the item the model's scan names so), mode amplitudes and TLS values included.
+TEST_F(Constraint_Relations, EveryNameOfTheListsIsFoundInTheModel) {
+  for (const char* example : {"perovskite", "joint", "magnetic", "modes", "rigid", "rutile", "flipping"}) {
+    SCOPED_TRACE(example);
+    Copy_Example(example);
+    const std::string file = std::string(example) == "flipping" ? "flip" : example;
+    ASSERT_EQ(Run_Editor({Work(file + ".pcr").string()}, "menu 40005\n"), 0);
+    std::map<const float*, std::string> named;
+    for (const Coded_Item& it : All_Coded_Items()) named[it.code] = it.name;
+    for (const char* kind : {"gl", "xl", "pa", "nv"}) {
+      const std::vector<std::string> names = Build_Parameter_Name_List(kind);
+      const std::vector<Coded_Item> items = Coded_Items_Of(kind);
+      ASSERT_EQ(items.size(), names.size()) << kind;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].name, names[i]);
+        EXPECT_EQ(named[items[i].code], names[i]) << kind;
+      }
+    }
+  }
+}
+
+// A relation of two mode amplitudes (further parameters of the phase, named in its mode
+// block) made in the dialog: A2 follows A1 with factor -1, and the refinement runs it.
+TEST_F(Constraint_Relations, ModeAmplitudesAreFoundByTheirNames) {
+  Copy_Example("modes");
+  ASSERT_EQ(Run_Editor({Work("modes.pcr").string()}, "menu 40005\n"), 0);
+  const std::vector<Coded_Item> list = Coded_Items_Of("pa");
+  int a1 = 0, a2 = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].name == "A1_ph1_pat1") a1 = static_cast<int>(i) + 1;
+    if (list[i].name == "A2_ph1_pat1") a2 = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(a1, 0);
+  ASSERT_GT(a2, 0);
+  const float a1_code = *list[static_cast<std::size_t>(a1 - 1)].code;
+  // The new relation comes after the page's relations (the profile terms the phases share).
+  const std::size_t before = Build_Constraint_Relations("pa").size();
+  ASSERT_EQ(Run_Editor({Work("modes.pcr").string()},
+                       "push 181 1457\ntab 129 1443 284\npush 129 1449\nfield 246 1046 " + std::to_string(a1) +
+                           "\npush 246 1\nfield 284 1447 " + std::to_string(before + 1) +
+                           "\npush 129 1454\nfield 246 1046 " + std::to_string(a2) +
+                           "\nfield 246 1444 -1\npush 246 1\npush 129 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const std::vector<Constraint_Relation> rel = Build_Constraint_Relations("pa");
+  ASSERT_EQ(rel.size(), before + 1);
+  const auto r = std::find_if(rel.begin(), rel.end(), [](const Constraint_Relation& c) { return c.head.name == "A1_ph1_pat1"; });
+  ASSERT_NE(r, rel.end());
+  ASSERT_EQ(r->members.size(), 1u);
+  EXPECT_EQ(r->members[0].name, "A2_ph1_pat1");
+  const Split_Code head = Split_Refinement_Code(*r->head.code), member = Split_Refinement_Code(*r->members[0].code);
+  EXPECT_EQ(member.n, head.n);
+  EXPECT_FLOAT_EQ(member.m, -1.0f);
+  EXPECT_FLOAT_EQ(head.m, Split_Refinement_Code(a1_code).m);
+  std::string screen;
+  EXPECT_EQ(Refine("modes", &screen), 0) << screen;
 }
 
 TEST_F(Constraint_Relations, AddOrDeleteWithoutASelectionIsRefused) {
@@ -1388,6 +1448,49 @@ TEST_F(Restraints, RangeLimitsAreEditedAddedAndRefusedWhenIncomplete) {
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
   EXPECT_EQ(M().Head.Nre, 2);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// The three imports read their files as every other reader of the suite: a file with CR-only
+// line ends was one line (no cell, no atoms), and a line longer than the units read ended
+// the file there. The CR-only copies give the structure of the fixtures; the long line is
+// named.
+TEST_F(Import, ImportsTakeEveryLineEndAndNameALineTooLong) {
+  const auto cr_only = [&](const char* fixture, const fs::path& to) {
+    std::string text = Slurp(fs::path(RVS_TEST_DATA) / fixture);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      out += text[i] == '\n' ? '\r' : text[i];
+    }
+    Put(to, out);
+  };
+  cr_only("rutile_import.CIF", Work("cr.cif"));
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("cr.cif").string() + "\npush 213 2\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Phases[0].Space_Group_Symbol, "P 42/m n m");
+  EXPECT_EQ(M().Phases[0].Nat, 2);
+  cr_only("rutile_import.INS", Work("cr.ins"));
+  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("cr.ins").string() + "\npush 213 2\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Phases[0].Space_Group_Symbol, "P 42/M N M");
+  EXPECT_EQ(M().Phases[0].Nat, 2);
+  Put(Work("cu.txt"), "title copper\rcell 3.615 3.615 3.615 90 90 90\rspgr F m -3 m\ratom Cu Cu 0 0 0 0.5\r");
+  ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1456\nfile " + Work("cu.txt").string() + "\npush 213 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Space_Group_Symbol, "F m -3 m");
+  EXPECT_EQ(M().Phases[0].Nat, 1);
+  // A comment line longer than the units read: refused, naming it, the model as it was.
+  std::string text = Slurp(fs::path(RVS_TEST_DATA) / "rutile_import.CIF");
+  text.insert(text.find('\n') + 1, "#" + std::string(1048580, ' ') + "\n");
+  Put(Work("long.cif"), text);
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("long.cif").string() + "\nbox ok\npush 213 2\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("Line 2 of the file " + Work("long.cif").string() + " cannot be read: a line is longer than 1048576 "
+                  "characters"));
+  EXPECT_EQ(M().Head.NPATT, 0);
 }
 
 }  // namespace

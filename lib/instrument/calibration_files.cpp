@@ -8,6 +8,7 @@
 
 #include "lib/instrument/free_read.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -22,8 +23,7 @@ bool Load_Lines(const std::string& path, std::vector<std::string>& lines, std::s
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
   std::string l;
-  while (std::getline(f, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(f, l)) {
     if (l.size() > width) l.resize(width);
     lines.push_back(l);
   }
@@ -206,7 +206,7 @@ void Read_Calibration_R52(const std::string& filename, Calibration_Type& c) {
   std::ifstream f(fn, std::ios::binary);
   if (!f) return Set_Numor_Error(" Problems reading Calibration File: " + fn + ", for R52 Instrument");
   std::string first;
-  std::getline(f, first);
+  ftext::Get_Line(f, first);
   if (first.size() > 160) first.resize(160);
   const std::size_t a = first.find('('), b = first.find(')');
   std::vector<int> iv;
@@ -221,7 +221,7 @@ void Read_Calibration_R52(const std::string& filename, Calibration_Type& c) {
   // The rest of the file as one free-format stream.
   std::vector<std::string> words;
   std::string l;
-  while (std::getline(f, l) && words.size() < static_cast<std::size_t>(2 * n))
+  while (ftext::Get_Line(f, l) && words.size() < static_cast<std::size_t>(2 * n))
     for (auto& w : fr::Words(l)) words.push_back(w);
   for (int i = 0; i < 2 * n; ++i) {
     double x = 0;

@@ -6,6 +6,7 @@
 #include "lib/instrument/instrument_state.h"
 #include "lib/instrument/numor_records.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -22,8 +23,7 @@ void Fill_Alphas(Diffractometer_Type& in, int h, int v, float value) {
 struct Line_Source {
   std::ifstream f;
   bool Next(std::string& line) {
-    if (!std::getline(f, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!ftext::Get_Line(f, line)) return false;
     return true;
   }
 };

@@ -8,6 +8,7 @@
 #include "lib/instrument/numor_records.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "platform/os/os.h"
 
@@ -42,8 +43,7 @@ void Update_Instrm_File(const std::string& filename, const Mat3f& ub, float wave
   std::ifstream in(fn, std::ios::binary);
   std::vector<std::string> lines;
   std::string l;
-  while (in && std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (in && ftext::Get_Line(in, l)) {
     lines.push_back(l);   // lines are kept whole
   }
   if (lines.empty()) return Set_Numor_Error("Error opening the file: " + fn + " => ZERO lines found!");

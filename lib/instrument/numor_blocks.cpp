@@ -8,6 +8,7 @@
 
 #include "lib/instrument/numor_records.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -365,8 +366,7 @@ bool Load_Numor_Lines(const std::string& path, std::vector<std::string>& lines) 
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
   std::string l;
-  while (std::getline(f, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(f, l)) {
     if (l.size() > 80) l.resize(80);
     lines.push_back(l);
   }

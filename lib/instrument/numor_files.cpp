@@ -137,6 +137,7 @@ bool Expand_Compressed_Numor(const std::string& compressed, const std::string& o
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/powder_numors.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "platform/units/temporary_files.h"
 #include "platform/text/fixed_text.h"
 
@@ -380,7 +381,7 @@ void Count_Numor_Lines(const std::string& file_name, int& n_header_lines, int& n
   std::ifstream in(f, std::ios::binary);
   std::string l;
   bool marker = false;
-  while (std::getline(in, l)) {
+  while (ftext::Get_Line(in, l)) {
     if (l.compare(0, 10, "SSSSSSSSSS") == 0) {
       marker = true;
       break;
@@ -388,7 +389,7 @@ void Count_Numor_Lines(const std::string& file_name, int& n_header_lines, int& n
     ++n_header_lines;
   }
   if (n_header_lines == 0) return Set_Numor_Error(" " + f + " has no header.");
-  while (marker && std::getline(in, l)) {
+  while (marker && ftext::Get_Line(in, l)) {
     if (l.compare(0, 10, "SSSSSSSSSS") == 0) break;
     ++n_frame_lines;
   }

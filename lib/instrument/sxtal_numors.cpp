@@ -8,6 +8,7 @@
 #include "lib/instrument/numor_records.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -179,7 +180,7 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     k.name = name;
     std::string l;
     std::streamoff at = 0;
-    while (std::getline(k.f, l)) {
+    while (ftext::Get_Line(k.f, l)) {
       if (k.markers.size() < 2 && l.compare(0, 10, "SSSSSSSSSS") == 0) k.markers.push_back(k.line_at.size());
       k.line_at.push_back(at);
       at = k.f.tellg();
@@ -196,8 +197,7 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     std::string l;
     k.f.clear();
     k.f.seekg(k.line_at[i]);
-    std::getline(k.f, l);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+    ftext::Get_Line(k.f, l);
     if (l.size() > 80) l.resize(80);
     return l;
   };
@@ -249,8 +249,7 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     k.f.clear();
     k.f.seekg(k.line_at[static_cast<std::size_t>(first)]);
     std::string l;
-    for (int q = 0; q < k.L && std::getline(k.f, l); ++q) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
+    for (int q = 0; q < k.L && ftext::Get_Line(k.f, l); ++q) {
       if (l.size() > 80) l.resize(80);
       fl.push_back(l);
     }

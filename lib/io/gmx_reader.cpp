@@ -16,25 +16,12 @@
 
 namespace gemlat {
 
+using io_detail::Keyword_Line;
+using io_detail::Keyword_Range;
 using io_detail::Starts_With;
 using io_detail::Sub;
 
 namespace {
-
-// A keyword of the file is the first word of its line, in any case, and may begin a longer
-// word (cellpar, spacegroup, wavelength); the same word inside a line (a title, a comment,
-// an atom's label) is no keyword. The keyword's line: the first of first..last whose first
-// word begins with it, as the range of that one line for the keyword readers; an empty
-// range (1..0) when no line of the range has it.
-struct Keyword_Range {
-  int first = 1, last = 0;
-};
-Keyword_Range Keyword_Line(std::span<const std::string> lines, int first, int last, std::string_view key) {
-  const int top = std::min(last, static_cast<int>(lines.size()));
-  for (int i = std::max(first, 1); i <= top; ++i)
-    if (Starts_With(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]), key, true)) return {i, i};
-  return {};
-}
 
 // The text of the first line of the range that holds the keyword of spgr (or subg), or
 // failing that spaceg: blank when neither is there.

@@ -22,14 +22,34 @@ using io_detail::Store_Text;
 
 namespace {
 
+// An instruction of a SHELX file is the first word of its line (its name the word's first
+// four letters, in any case): the name inside a line, a title or a REM holding "cell", is
+// none. The readers search its line from n_ini; found, n_ini becomes that line.
+// Numbers after the instruction, the integers of them in iv; count is every number found,
+// at most the arrays' room stored. n_ini becomes the line when its numbers read.
+int Instruction_Numbers(std::span<const std::string> lines, int& n_ini, int n_end, const char* name,
+                        std::span<float> v, std::span<int> iv) {
+  const io_detail::Keyword_Range k = io_detail::Keyword_Line(lines, n_ini, n_end, name);
+  int at = k.first, n = 0;
+  Read_Key_Values(lines, at, k.last, name, v, iv, n);
+  if (k.last > 0) n_ini = at;
+  return n;
+}
+
 // Numbers after the instruction; count is every number found, at most `room` stored.
 int Instruction_Numbers(std::span<const std::string> lines, int& n_ini, int n_end,
                         const char* name, std::vector<float>& v, std::size_t room) {
   v.assign(room, 0.0f);
   std::vector<int> iv(room, 0);
-  int n = 0;
-  Read_Key_Values(lines, n_ini, n_end, name, v, iv, n);
-  return n;
+  return Instruction_Numbers(lines, n_ini, n_end, name, v, iv);
+}
+
+// The rest of the instruction's line in the file's case (blank when there is none).
+void Instruction_Text(std::span<const std::string> lines, int& n_ini, int n_end, const char* name,
+                      std::string& text) {
+  io_detail::Keyword_Range k = io_detail::Keyword_Line(lines, n_ini, n_end, name);
+  Read_Key_String(lines, k.first, k.last, name, text);
+  if (k.last > 0) n_ini = k.first;
 }
 
 bool One_Number(std::string_view word, float& x) {
@@ -66,7 +86,7 @@ void Read_Shx_Sfac_Unit(std::span<const std::string> lines, int& n_ini, int n_en
   n_types = 0;
   for (std::string& s : symbols) Store_Text(s, "");
   std::string rest(132, ' ');
-  Read_Key_String(lines, n_ini, n_end, "SFAC", rest);
+  Instruction_Text(lines, n_ini, n_end, "SFAC", rest);
   if (ftext::Len_Trim(rest) > 0) {
     std::vector<std::string> words(kMax_Shx_Types, std::string(2, ' '));
     int n = 0;
@@ -101,9 +121,7 @@ void Read_Shx_Latt(std::span<const std::string> lines, int& n_ini, int n_end, in
   std::vector<float> v;
   std::vector<int> iv(2, 0);
   v.assign(2, 0.0f);
-  int n = 0;
-  Read_Key_Values(lines, n_ini, n_end, "LATT", v, iv, n);
-  if (n == 1) latt = iv[0];
+  if (Instruction_Numbers(lines, n_ini, n_end, "LATT", v, iv) == 1) latt = iv[0];
 }
 
 void Read_Shx_Symm(std::span<const std::string> lines, int& n_ini, int n_end, int& n_ops,
@@ -114,7 +132,7 @@ void Read_Shx_Symm(std::span<const std::string> lines, int& n_ini, int n_end, in
   for (;;) {
     std::string rest(80, ' ');
     int at = from;
-    Read_Key_String(lines, at, n_end, "SYMM", rest);
+    Instruction_Text(lines, at, n_end, "SYMM", rest);
     if (ftext::Len_Trim(rest) == 0) break;
     if (n_ops < static_cast<int>(ops.size())) Store_Text(ops[static_cast<std::size_t>(n_ops++)], rest);
     from = at + 1;
@@ -124,7 +142,7 @@ void Read_Shx_Symm(std::span<const std::string> lines, int& n_ini, int n_end, in
 
 void Read_Shx_Titl(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title) {
   std::string rest(132, ' ');
-  Read_Key_String(lines, n_ini, n_end, "TITL", rest);
+  Instruction_Text(lines, n_ini, n_end, "TITL", rest);
   Store_Text(title, rest);
 }
 
@@ -314,11 +332,11 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   int n_ini = 1;
   std::array<float, 6> c6{}, s6{};
   // One CELL instruction: a second one would be passed over without a word.
+  int first_cell = 0;
   {
-    int first_cell = 0;
     for (int i = 1; i <= count; ++i) {
       const std::string line = ftext::Adjustl(ftext::Fixed(l[static_cast<std::size_t>(i - 1)], 80));
-      if (ftext::Upper(line.substr(0, 4)) != "CELL" || (line.size() > 4 && line[4] != ' ')) continue;
+      if (!io_detail::Starts_With(line, "CELL", true)) continue;
       if (first_cell == 0) {
         first_cell = i;
         continue;
@@ -332,7 +350,14 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   // A file without its cell holds no structure (a file of another kind, or one whose lines
   // were not read apart): it is refused, not read as an empty cell.
   if (!(c6[0] > 0.0f && c6[1] > 0.0f && c6[2] > 0.0f)) {
-    Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
+    if (first_cell == 0) {
+      Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
+    } else {
+      // A CELL line whose lengths are not all numbers above 0 (0.0, a word, values missing).
+      const std::string text(ftext::Trim(l[static_cast<std::size_t>(first_cell - 1)]));
+      Set_Structure_IO_Error(" => Line " + std::to_string(first_cell) + " (CELL): '" + text.substr(0, 80) +
+                             "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0");
+    }
     return;
   }
   // An angle must be a cell's angle: 0 would be taken for 90 by the cell setter.

@@ -93,6 +93,11 @@ std::string Adjusted(std::string_view line, std::size_t len) {
   return ftext::Fixed(ftext::Adjustl(line), len);
 }
 
+Keyword_Range Keyword_Line(std::span<const std::string> lines, int first, int last, std::string_view key) {
+  const int i = Keyword_First_Line(lines, first, last, key);
+  return i > 0 ? Keyword_Range{i, i} : Keyword_Range{};
+}
+
 bool Starts_With(std::string_view text, std::string_view prefix, bool nocase) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {

@@ -72,6 +72,16 @@ std::string_view Line_At(std::span<const std::string> lines, int i);
 std::string Adjusted(std::string_view line, std::size_t len = kWorking_Line_Len);
 // True when the first characters of text equal prefix (case-insensitive when nocase).
 bool Starts_With(std::string_view text, std::string_view prefix, bool nocase = false);
+// A keyword of the keyword files (.gmx, SHELX) is the first word of its line, in any case,
+// and may begin a longer word (cellpar, spacegroup, TITLE); the same word inside a line (a
+// title, a comment, a REM, an atom's label) is no keyword. The keyword's line: the first of
+// first..last whose left-adjusted text begins with it, as the range of that one line for
+// the keyword readers (Read_Key_String and its kin); an empty range (1..0) when no line of
+// the range has it.
+struct Keyword_Range {
+  int first = 1, last = 0;
+};
+Keyword_Range Keyword_Line(std::span<const std::string> lines, int first, int last, std::string_view key);
 // Stores a result into a caller's text: cut or blank-padded to its length, or the whole
 // result without trailing blanks when the caller's string is empty.
 void Store_Text(std::string& dst, std::string_view src);

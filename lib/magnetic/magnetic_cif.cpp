@@ -236,6 +236,9 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     Set_Magnetic_Error(fault);
     return;
   }
+  // The insides of text fields (";" ... ";") are no items, loops or values: they are masked
+  // as comment lines, the opening line marked as one value of a loop ("#;").
+  lines = io_detail::Cif_Prepared_Lines(lines, true);
   Vec3f len{}, ang{}, len_s{}, ang_s{};
   Tables tb;
   Columns col;
@@ -294,6 +297,13 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     for (; i < n; ++i) {
       if (ftext::Len_Trim(lines[i]) == 0) continue;
       const std::string a = ftext::Adjustl(lines[i]);
+      if (io_detail::Is_Text_Field_Start(a)) {
+        // A text field is one value of the record, its text unknown to the loop's columns.
+        if (values == 0) start = i + 1;
+        record += (record.empty() ? "" : " ") + std::string("?");
+        if (++values >= static_cast<int>(need)) put();
+        continue;
+      }
       if (a[0] == '#') continue;
       if (io_detail::Is_Cif_Reserved_Start(a)) break;
       const auto spans = Value_Spans(a);

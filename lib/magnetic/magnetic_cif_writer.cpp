@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "lib/io/cif_writers.h"
 #include "lib/magnetic/magnetic_support.h"
 #include "lib/math/system_utilities.h"
 #include "lib/text/text_utilities.h"
@@ -50,7 +51,8 @@ void Write_Magnetic_Group_Mcif(int lun, const Cell_Type& cell, const Magnetic_Sp
   Write_Date_Time(std::nullopt, &date);
   out(Tr(date));
   out(" ");
-  out("data_");
+  // A data block needs a name: the group's BNS symbol made one token.
+  out("data_" + Cif_Block_Code(Tr(g.BNS_Symbol), "magnetic_structure"));
   out("_citation_journal_abbrev ?");
   out("_citation_journal_volume ?");
   out("_citation_page_first     ?");

@@ -10,6 +10,7 @@
 #include "lib/molecules/molecule_frames.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -302,20 +303,31 @@ void Read_Block(Line_Source& src, Molecule_Type& m, const Block_Messages& msg) {
     if (!Read_Atom(src, m, i, name)) return;
 }
 
+// The next record of the unit into rec; a record the unit refuses (longer than the units
+// read, a fault of the device) leaves its message in fault, which then is the error of the
+// reading: the block is never taken as ending there.
+bool Next_Record(int unit, std::string& rec, std::string& fault) {
+  const int rc = units::Read_Record(unit, rec);
+  if (rc > 0 && fault.empty()) fault = units::Unreadable_Line(unit);
+  return rc == 0;
+}
+
 }  // namespace
 
 void Read_Molecule_From_File(int unit, Molecule_Type& molecule) {
+  std::string fault;
   Line_Source src;
   src.from_file = true;
-  src.next = [unit](std::string& line) {
+  src.next = [unit, &fault](std::string& line) {
     std::string rec;
-    if (units::Read_Record(unit, rec) != 0) return false;
+    if (!Next_Record(unit, rec, fault)) return false;
     line = ftext::Adjustl(rec.substr(0, std::min(rec.size(), kLine_Len)));
     return true;
   };
   Read_Block(src, molecule,
              {"Molecule not found in file! ",
               "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! "});
+  if (!fault.empty()) Fail(fault);
 }
 
 void Read_Molecule_From_Lines(std::span<const std::string> lines, int& first, int last, Molecule_Type& molecule) {
@@ -338,15 +350,9 @@ void Read_Molecule_From_Lines(std::span<const std::string> lines, int& first, in
              {"Not found Molecule", "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! "});
 }
 
-void Read_Free_Atoms_From_File(int unit, std::vector<Atom_Type>& atoms, int& count) {
-  Reset_Molecules_Error();
-  count = 0;
-  auto next = [unit](std::string& line) {
-    std::string rec;
-    if (units::Read_Record(unit, rec) != 0) return false;
-    line = ftext::Adjustl(ftext::Fixed(rec, kFree_Line_Len));
-    return true;
-  };
+namespace {
+
+void Read_Free_Atoms(const std::function<bool(std::string&)>& next, std::vector<Atom_Type>& atoms, int& count) {
   std::string line;
   for (;;) {
     if (!next(line)) {
@@ -409,6 +415,23 @@ void Read_Free_Atoms_From_File(int unit, std::vector<Atom_Type>& atoms, int& cou
       a.Occ_Mult = v.r[4];
     }
   }
+}
+
+}  // namespace
+
+void Read_Free_Atoms_From_File(int unit, std::vector<Atom_Type>& atoms, int& count) {
+  Reset_Molecules_Error();
+  count = 0;
+  std::string fault;
+  Read_Free_Atoms(
+      [unit, &fault](std::string& line) {
+        std::string rec;
+        if (!Next_Record(unit, rec, fault)) return false;
+        line = ftext::Adjustl(ftext::Fixed(rec, kFree_Line_Len));
+        return true;
+      },
+      atoms, count);
+  if (!fault.empty()) Fail(fault);
 }
 
 }  // namespace gemlat

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <span>
 #include <vector>
@@ -167,37 +166,6 @@ long long Values_In_Rest(const std::function<bool(std::string&)>& next, int firs
     values += width == 0 ? Free_Value_Count(line) : Fixed_Fields(line, first, width);
   }
   return values;
-}
-
-long long Line_Reached(int unit) {
-  const units::Unit_Info info = units::Inquire_Unit(unit);
-  const std::int64_t offset = units::Byte_Offset(unit);
-  if (!info.opened || info.name.empty() || offset < 0) return 0;
-  std::ifstream in(info.name, std::ios::binary);
-  if (!in) return 0;
-  long long lines = 0;
-  char last = '\n';
-  bool cr = false;   // CRs met, not yet followed by another character
-  std::vector<char> buf(65536);
-  std::int64_t left = offset;
-  while (left > 0 && in) {
-    in.read(buf.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size()))));
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    for (std::streamsize k = 0; k < got; ++k) {
-      const char c = buf[static_cast<std::size_t>(k)];
-      if (c == '\r') {
-        cr = true;
-      } else {
-        if (c == '\n' || cr) ++lines;
-        cr = false;
-      }
-      last = c;
-    }
-    left -= got;
-  }
-  if (cr) ++lines;
-  return last == '\n' || last == '\r' ? lines : lines + 1;
 }
 
 }  // namespace gemlat

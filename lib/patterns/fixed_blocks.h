@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fortio/fortio.h"
+#include "platform/units/unit_offsets.h"
 
 namespace gemlat {
 
@@ -59,9 +60,7 @@ long long Read_Free_Block(const std::function<bool(std::string&)>& next, long lo
 // its fixed fields of width columns from column first.
 long long Values_In_Rest(const std::function<bool(std::string&)>& next, int first, int width);
 
-// The line of the unit's file that its reading has reached: the line ends before the unit's
-// position, plus one when the position stands inside a line (LF, CR LF and a lone CR end a
-// line, as the units read them); 0 for a unit that is no file.
-long long Line_Reached(int unit);
+// The line of the unit's file that its reading has reached (the units' count).
+using units::Line_Reached;
 
 }  // namespace gemlat

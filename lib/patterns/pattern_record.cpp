@@ -105,11 +105,8 @@ int Next_Line(int unit, std::string& line, std::size_t len) {
   if (st > 0 && !Read_Fault) {
     // A line the units refuse (longer than they read, an error of the device) ends no file
     // without a word: the reading fails, naming the line.
-    const std::string why = units::Last_Message();
-    const std::size_t colon = why.rfind(": ");
     Set_Patterns_Error(" Error in Intensity file: line " + std::to_string(Line_Reached(unit) + 1) + " of " +
-                       File_Name_Of(unit) + " cannot be read: " +
-                       (colon == std::string::npos ? why : why.substr(colon + 2)));
+                       File_Name_Of(unit) + " cannot be read: " + units::Last_Reason());
     Read_Fault = true;
   }
   if (st != 0) {

@@ -5,6 +5,7 @@
 
 #include "lib/text/text_internal.h"
 #include "lib/text/text_utilities.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -71,10 +72,8 @@ void Read_File_Lines(std::string_view filename, int n, std::span<std::string> li
       if (rc > 0 && !Strings_Error) {
         // A line the units refuse (longer than they read, an error of the device) would end
         // the file there: what follows it, atoms or loop rows, would be lost without a word.
-        const std::string& why = units::Last_Message();
-        const std::size_t colon = why.rfind(": ");
         Set_Strings_Error("Line " + std::to_string(i + 1) + " of the file " + name + " cannot be read: " +
-                          (colon == std::string::npos ? why : why.substr(colon + 2)));
+                          units::Last_Reason());
       }
       if (rc != 0) at_end = true;
     }
@@ -125,6 +124,18 @@ Key_Match Find_Key(std::span<const std::string> lines, int first, int last,
 }
 
 }  // namespace
+
+int Keyword_First_Line(std::span<const std::string> lines, int first, int last, std::string_view keyword) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  const std::string key = ftext::Lower(ftext::Trimmed(keyword));
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string& l = lines[static_cast<std::size_t>(i - 1)];
+    const std::size_t at = l.find_first_not_of(' ');
+    if (at == std::string::npos || l.size() - at < key.size()) continue;
+    if (ftext::Lower(std::string_view(l).substr(at, key.size())) == key) return i;
+  }
+  return 0;
+}
 
 void Read_Key_String(std::span<const std::string> lines, int& first, int last,
                      std::string_view keyword, std::string& text, char comment) {

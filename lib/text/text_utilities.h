@@ -139,6 +139,12 @@ void Read_File_Lines(std::string_view filename, int n, std::span<std::string> li
 // numbers read without error).
 void Read_Key_String(std::span<const std::string> lines, int& first, int last,
                      std::string_view keyword, std::string& text, char comment = ' ');
+// The line of a keyword that stands first on its line, as in the keyword files (.gmx, SHELX,
+// the programs' inputs): the first line of first..last whose left-adjusted text begins with
+// the keyword (in any case; it may begin a longer word), 0 when none. Read_Key_String and its
+// kin given that one line as their range find the keyword there, never the same word inside a
+// title, a comment or a REM.
+int Keyword_First_Line(std::span<const std::string> lines, int first, int last, std::string_view keyword);
 // As Read_Key_String; with count given, the numbers of the rest are read by GETNUM.
 void Read_Key_String_Values(std::span<const std::string> lines, int& first, int last,
                             std::string_view keyword, std::string& text,

@@ -14,7 +14,6 @@
 #include "platform/kit/presentation.h"
 #include "platform/kit/charts.h"
 #include "platform/kit/view3d.h"
-#include "platform/kit/colour_image.h"
 #include "platform/text/fixed_text.h"
 
 namespace kit {
@@ -902,53 +901,6 @@ void Graphics_Reset() {
   Charts_Reset();
   View3D_Reset();
   Palette_Reset();
-}
-
-}  // namespace kit
-
-// ---- raster images with a colour table (colour_image.h)
-namespace kit {
-
-int IGrImageColourTable(double x1, double y1, double x2, double y2, int nx, int ny, std::span<const float> values,
-                        double vmin, double vmax, std::span<const int> table) {
-  Target* t = Cur();
-  if (!t || table.empty() || nx < 1 || ny < 1 || values.size() / static_cast<std::size_t>(nx) < static_cast<std::size_t>(ny))
-    return 0;
-  const int n = static_cast<int>(table.size());
-  const double span = vmax - vmin;
-  auto entry = [&](float v) {
-    if (!(span > 0)) return 0;
-    const double f = (static_cast<double>(v) - vmin) / span * n;
-    if (!(f > 0)) return 0;
-    return f >= n ? n - 1 : static_cast<int>(f);
-  };
-  auto rgb = [](int c) {
-    return (std::uint32_t(c & 0xFF) << 16) | (std::uint32_t((c >> 8) & 0xFF) << 8) | std::uint32_t((c >> 16) & 0xFF);
-  };
-  const double cw = (x2 - x1) / nx, ch = (y2 - y1) / ny;
-  int drawn = 0;
-  for (int j = 0; j < ny; ++j) {
-    const float* row = values.data() + static_cast<std::size_t>(j) * nx;
-    int i = 0;
-    while (i < nx) {
-      if (std::isnan(row[i])) {
-        ++i;
-        continue;
-      }
-      const int k = entry(row[i]);
-      int e = i + 1;
-      while (e < nx && !std::isnan(row[e]) && entry(row[e]) == k) ++e;
-      Primitive p;
-      p.kind = Prim_Kind::Fill_Rect;
-      p.filled = true;
-      p.colour = rgb(table[static_cast<std::size_t>(k)]);
-      p.points = {To_Pixel(*t, x1 + i * cw, y1 + (j + 1) * ch), To_Pixel(*t, x1 + e * cw, y1 + j * ch)};
-      Add(*t, std::move(p));
-      ++drawn;
-      i = e;
-    }
-  }
-  return drawn;
 }
 
 }  // namespace kit

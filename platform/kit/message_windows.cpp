@@ -142,7 +142,6 @@ void Close_Info_Window() {
 }
 
 const std::string& Titled_Message_Title() { return Message_Title(); }
-const std::string& Titled_Notice_Title() { return Notice_Title(); }
 
 void Reset_Message_Windows() {
   Info_Window_Open = false;

@@ -52,9 +52,8 @@ void Write_Info_Window(std::string_view message, std::optional<int> mode = std::
 // Closes the Info Window when it is open; afterwards the handle is -1 either way.
 void Close_Info_Window();
 
-// The last titles given to the two yes/no boxes (80 characters, blank-padded).
+// The last title given to the yes/no message box (80 characters, blank-padded).
 const std::string& Titled_Message_Title();
-const std::string& Titled_Notice_Title();
 // Back to the state at start (Info Window closed, titles blank); the kit is not called.
 void Reset_Message_Windows();
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -138,6 +139,43 @@ void Error_Line(std::string_view program, std::string_view what) {
 int Usage_Error(std::string_view program, std::string_view what) {
   Error_Line(program, std::string(what) + " (" + std::string(program) + " --help gives the usage)");
   return Exit_Usage;
+}
+
+std::string Join_Command_Words(const std::vector<std::string>& words, std::size_t limit) {
+  std::string line;
+  for (const std::string& w : words) {
+    std::string word = w.substr(0, w.find_last_not_of(' ') + 1);
+    if (word.find(' ') != std::string::npos) word = "\"" + word + "\"";
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += " " + word;
+    line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+    if (line.size() > limit) line.resize(limit);
+  }
+  return line;
+}
+
+std::string Take_Command_Word(std::string& line) {
+  auto left = [](std::string_view s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return std::string();
+    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+  };
+  std::string s = left(line);
+  std::string word;
+  if (!s.empty() && s[0] == '"') {
+    const std::size_t close = s.find('"', 1);
+    if (close == std::string::npos) {
+      line.clear();
+      return {};
+    }
+    word = left(std::string_view(s).substr(1, close - 1));
+    line = left(std::string_view(s).substr(close + 1));
+    return word;
+  }
+  const std::size_t b = s.find(' ');
+  word = s.substr(0, b);
+  line = b == std::string::npos ? std::string() : left(std::string_view(s).substr(b + 1));
+  return word;
 }
 
 bool Terminal_Input() {

@@ -65,6 +65,17 @@ void Error_Line(std::string_view program, std::string_view what);
 // "NAME: what (NAME --help gives the usage)" on standard error; returns Exit_Usage.
 int Usage_Error(std::string_view program, std::string_view what);
 
+// The words of a program's arguments joined into one line by single blanks, as the
+// refinement programs hand their command line on: a word that holds a blank (a folder or
+// file name with one) stands in double quotes, and Take_Command_Word takes it back whole.
+// Trailing blanks of a word are dropped; the line is cut to limit characters.
+std::string Join_Command_Words(const std::vector<std::string>& words, std::size_t limit);
+// The first word of line, leading blanks skipped: a word that begins with a double quote
+// is the text up to the next double quote (left-adjusted, the quotes dropped; with no
+// closing quote it is blank and nothing is left), any other the text before the next
+// blank. line becomes what follows the word, left-adjusted.
+std::string Take_Command_Word(std::string& line);
+
 // True when standard input is a terminal: only then does a prompt wait for an answer or a
 // closing "Press <enter>" appear. Set_Terminal_Input replaces the answer (tests); nullopt
 // restores the look at standard input.

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,41 @@ inline std::vector<std::string> Text_Lines(std::string_view text) {
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+// The next line of a stream, as the units read a file and Text_Lines splits a text: it ends
+// at LF, CR LF or a lone CR (a run of CRs before an LF is one line end, each of a run before
+// anything else one), a last line without a line end counts. std::getline's contract
+// otherwise: the stream fails when no character is left.
+inline std::istream& Get_Line(std::istream& in, std::string& line) {
+  line.clear();
+  const std::istream::sentry ok(in, true);
+  if (!ok) return in;
+  using traits = std::istream::traits_type;
+  std::streambuf* b = in.rdbuf();
+  for (bool any = false;; any = true) {
+    const auto c = b->sbumpc();
+    if (traits::eq_int_type(c, traits::eof())) {
+      in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+      return in;
+    }
+    if (c == '\n') return in;
+    if (c == '\r') {
+      int run = 1;
+      while (b->sgetc() == '\r') {
+        b->sbumpc();
+        ++run;
+      }
+      if (b->sgetc() == '\n') {
+        b->sbumpc();
+      } else {
+        // Lone CRs: each one ends a line; those after the first end the next (empty) lines.
+        while (--run > 0 && !traits::eq_int_type(b->sputbackc('\r'), traits::eof())) {}
+      }
+      return in;
+    }
+    line.push_back(traits::to_char_type(c));
+  }
 }
 
 }  // namespace ftext

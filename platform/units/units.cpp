@@ -880,6 +880,13 @@ int Read_Record(int unit, std::string& record) {
   }
 }
 
+int Read_Records_To_End(int unit, std::vector<std::string>& records) {
+  std::string record;
+  int rc = 0;
+  while ((rc = Read_Record(unit, record)) == 0) records.push_back(record);
+  return rc < 0 ? 0 : rc;
+}
+
 int Rewind(int unit) {
   int rc = 0;
   Connection* c = Connected(unit, rc);

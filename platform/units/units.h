@@ -80,6 +80,11 @@ int Write_Records(int unit, std::span<const std::string> records);    // several
 int Write_Joined_Records(int unit, std::string_view records);
 int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
 int Read_Record(int unit, std::string& record);                       // -1 at end of file
+// The records from where the unit stands to the end of its file, appended to records: 0
+// when the end is reached, else the status of the record refused (a line longer than
+// Max_Record_Length, a fault of the device), whose message Last_Message keeps; the records
+// before it are appended.
+int Read_Records_To_End(int unit, std::vector<std::string>& records);
 int Rewind(int unit);
 int Backspace(int unit);      // after end of file: back before the end only; on unit 5 the
                               // last record read is delivered again

@@ -119,9 +119,13 @@ struct Shape {
   float P = 0, dp = 0, dH = 0, de = 0, dsl = 0, ddl = 0;
   bool eta_free = true;
 };
+// A line reaches the points within 40 widths of its position.
+bool In_Reach(const CW_Fit_Model_State::Line& l, float x) {
+  return l.present && l.H > 0.0f && std::fabs(2.0f * (x - l.pos) / l.H) < 80.0f;
+}
 bool Line_Shape(const CW_Fit_Model_State::Line& l, float x, float S_L, float D_L, Shape& s) {
   s = Shape{};
-  if (!l.present || !(l.H > 0.0f) || !(std::fabs(2.0f * (x - l.pos) / l.H) < 80.0f)) return false;
+  if (!In_Reach(l, x)) return false;
   float eta = l.eta;
   if (eta < 1.0e-6f) {
     eta = 1.0e-6f;
@@ -684,7 +688,9 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
   if (s.Plot_Individual && nact <= 15) {
     std::vector<std::vector<float>> curves(static_cast<std::size_t>(nact));
     Refill_Peak_Tables(vs);
-    const float S_L = vs.par_value[1], D_L = st.dl_zero ? 0.0f : vs.par_value[2];
+    // Without asymmetry the lines are plain pseudo-Voigts, as in the model.
+    const float S_L = st.asymmetry ? vs.par_value[1] : 0.0f;
+    const float D_L = st.asymmetry && !st.dl_zero ? vs.par_value[2] : 0.0f;
     std::vector<float> bk(static_cast<std::size_t>(npts), 0.0f);
     for (int i = 0; i < npts; ++i) {
       float yc = 0, b = 0;
@@ -703,16 +709,22 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
           idx.push_back(static_cast<std::size_t>(i));
         }
       }
-      // Each line as the model has it (its reach and mixing included), so that the curves
-      // together with the background make the calculated pattern.
-      const auto& l1 = st.l1[static_cast<std::size_t>(k)];
-      const auto& l2 = st.l2[static_cast<std::size_t>(k)];
-      for (std::size_t q = 0; q < idx.size(); ++q) {
-        Shape sh;
-        float v = bk[idx[q]];
-        if (Line_Shape(l1, inside_x[q], S_L, D_L, sh)) v += l1.inten * sh.P;
-        if (Line_Shape(l2, inside_x[q], S_L, D_L, sh)) v += l2.inten * sh.P;
-        cv[idx[q]] = v;
+      // The background, then each line over the points within its reach, with the mixing
+      // the model gives it, so that the curves together with the background make the
+      // calculated pattern.
+      for (std::size_t q = 0; q < idx.size(); ++q) cv[idx[q]] = bk[idx[q]];
+      for (const auto* l : {&st.l1[static_cast<std::size_t>(k)], &st.l2[static_cast<std::size_t>(k)]}) {
+        std::vector<float> reach_x;
+        std::vector<std::size_t> reach_i;
+        for (std::size_t q = 0; q < idx.size(); ++q)
+          if (In_Reach(*l, inside_x[q])) {
+            reach_x.push_back(inside_x[q]);
+            reach_i.push_back(idx[q]);
+          }
+        if (reach_x.empty()) continue;
+        std::vector<float> values(reach_x.size());
+        gemlat::Calc_PV_Axial_Asymmetry_Array(reach_x, values, l->pos, std::max(l->eta, 1.0e-6f), l->H, S_L, D_L);
+        for (std::size_t q = 0; q < reach_i.size(); ++q) cv[reach_i[q]] += l->inten * values[q];
       }
     }
     Profile_List& pl = Profiles();

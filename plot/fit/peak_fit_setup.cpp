@@ -170,8 +170,9 @@ void Append_Marquardt_Report(float chi2, int nobs, const std::vector<float>& x, 
   if (lun > 0 && units::Open(lun, "", op) == 0) {
     gemlat::Output_Marquardt_Fit(chi2, 0.0f, nobs, x, y, yc, w, lun, c, vs);
     units::Rewind(lun);
-    std::string rec;
-    while (units::Read_Record(lun, rec) == 0) lines.push_back(rec);
+    // A report that cannot be read back whole says so where it stops.
+    if (units::Read_Records_To_End(lun, lines) != 0)
+      lines.push_back(" => The fit report cannot be read back: " + units::Last_Message());
     units::Close(lun, "delete");
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace grafel {
 
@@ -19,8 +20,7 @@ namespace fr = gemlat::free_read;
 
 bool Read_Pik_Line(std::istream& in, std::string& line) {
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(in, l)) {
     if (l.size() > 150) l.resize(150);
     std::string a = ftext::Adjustl(l);
     if (!a.empty() && a[0] == '!') continue;
@@ -60,7 +60,7 @@ void Read_Pik_File(const std::string& file_name, bool& error, std::string* messa
   ftext::Assign(s.title, line);
   // The second record, comment or not, only tells the form.
   std::string l2;
-  if (!std::getline(in, l2)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+  if (!ftext::Get_Line(in, l2)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
   const bool cw = l2.find("Ang_init") != std::string::npos;
   if (!Read_Pik_Line(in, line)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
   {

@@ -159,8 +159,7 @@ bool Read_Generic_Lines(const std::string& file, std::vector<std::string>& lines
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(in, l)) {
     lines.push_back(Cut(std::move(l), 132));
   }
   return true;

@@ -235,7 +235,7 @@ bool Read_Numor_Range(const std::string& directory, int first, int last) {
     if (Dir_Numors[static_cast<std::size_t>(i)] > 0 && Dir_Numors[static_cast<std::size_t>(i)] >= first &&
         Dir_Numors[static_cast<std::size_t>(i)] <= last)
       ++wanted;
-  SXTAL_Numors.assign(static_cast<std::size_t>(wanted), gemlat::SXTAL_Numor_Type{});
+  gemlat::Allocate_SXTAL_Numors(wanted, 0, 0, 0, SXTAL_Numors);
   // The records shown before are gone: until this read succeeds no numor is current and
   // none is loaded.
   Current_Numor = 0;

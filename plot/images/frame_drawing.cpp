@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/kit/colour_image.h"
 #include "platform/kit/contour.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"

@@ -11,6 +11,7 @@
 #include "lib/patterns/multibank_readers.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "plot/ops/xspace.h"
 
 namespace grafel {
@@ -137,8 +138,7 @@ int Data_Format_From_Content(const std::string& path) {
   if (!in) return 0;
   std::vector<std::vector<double>> rows;
   std::string line;
-  for (int n = 0; n < 40 && std::getline(in, line); ++n) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (int n = 0; n < 40 && ftext::Get_Line(in, line); ++n) {
     std::string up = ftext::Upper(ftext::Trimmed_Both(line));
     if (up.rfind("BANK", 0) == 0) return 10;
     // The leading numbers of the line (a title after them ends them).

@@ -10,6 +10,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "plot/drawing/graphics.h"
 #include "plot/io/prf_reader.h"
 #include "plot/launch/launchers.h"
@@ -39,8 +40,7 @@ bool Needs_No_Data_File(const std::string& pcr) {
   std::ifstream in(pcr);
   std::vector<std::string> lines;
   std::string l;
-  while (lines.size() < 7 && std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (lines.size() < 7 && ftext::Get_Line(in, l)) {
     lines.push_back(l);
   }
   for (std::size_t i = 0; i < std::min<std::size_t>(4, lines.size()); ++i)

@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/dims/dims_state.h"
@@ -29,7 +30,7 @@ void Put(std::vector<std::string>& out, const std::string& text) {
   std::stringstream s(text);
   std::string l;
   bool any = false;
-  while (std::getline(s, l)) {
+  while (ftext::Get_Line(s, l)) {
     out.push_back(l);
     any = true;
   }

@@ -2,10 +2,8 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/command_line.h"
-#include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
-#include "lib/text/console_messages.h"
 #include "refine/model/stop_request.h"
 
 namespace rivanoc {
@@ -64,33 +62,5 @@ std::string Prompt(std::string_view text) {
 void Press_Enter(std::string_view text) {
   if (Console().Interactive) Prompt(text);
 }
-
-void Info_Message_Console(std::string_view text, std::optional<int> unit) { gemlat::Info_Message_Console(text, unit); }
-
-// The library writes the lines; the fatal end prompts through the console's own input.
-void Error_Message_Console(std::string_view text, std::optional<int> unit, std::optional<std::string_view> routine,
-                           std::optional<bool> fatal) {
-  const int u = unit.value_or(units::STDOUT_UNIT);
-  gemlat::Error_Message_Console(text, u, routine, false);
-  if (fatal && *fatal) {
-    units::Write_Record(u, " => Fatal error: the program stops here.");
-    Press_Enter(" => Press <enter> to finish ");
-    osys::Stop_Program({}, osys::Stop_Kind::Fatal);
-  }
-}
-
-void Show_Message_Console(std::string_view text) {
-  const std::string_view t = ftext::Trim(text);
-  if (t.empty()) units::Write_Record(units::STDOUT_UNIT, "  ");
-  else if (Own_Prefix(t)) units::Write_Record(units::STDOUT_UNIT, t);
-  else units::Write_Record(units::STDOUT_UNIT, " =>" + std::string(t));
-}
-
-void Pause_Message_Console(std::optional<std::string_view> text) {
-  units::Write_Record(units::STDOUT_UNIT, " ");
-  Prompt(text ? *text : std::string_view());
-}
-
-void Echo_Text_Console(std::string_view text) { units::Write_Record(units::STDOUT_UNIT, ftext::Trim(text)); }
 
 }  // namespace rivanoc

@@ -7,7 +7,6 @@
 // blank answer) at once, as it does at the end of input.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,15 +35,5 @@ std::string Prompt(std::string_view text);
 // A closing "press <Enter>" prompt: shown and waited for only when the console is
 // interactive, so that nothing of it appears without a terminal.
 void Press_Enter(std::string_view text);
-
-// The library's message writers in their console form (absent unit: 6).
-void Info_Message_Console(std::string_view text, std::optional<int> unit = std::nullopt);
-// Error lines to the unit; with fatal set, " => Fatal error: the program stops here.", the
-// <enter> prompt on the terminal, and the program ends with a failure status.
-void Error_Message_Console(std::string_view text, std::optional<int> unit = std::nullopt,
-                           std::optional<std::string_view> routine = std::nullopt, std::optional<bool> fatal = std::nullopt);
-void Show_Message_Console(std::string_view text);
-void Pause_Message_Console(std::optional<std::string_view> text = std::nullopt);
-void Echo_Text_Console(std::string_view text);
 
 }  // namespace rivanoc

@@ -129,46 +129,21 @@ Console_State& Console_Program_State() {
   return s;
 }
 
-std::string Join_Arguments(const std::vector<std::string>& args) {
-  std::string line;
-  for (const std::string& a : args) {
-    std::string arg(ftext::Trim(a));
-    if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
-    line = Left(std::string(ftext::Trim(line)) + " " + arg);
-    if (line.size() > kLineLength) line.resize(kLineLength);
-  }
-  return line;
-}
+std::string Join_Arguments(const std::vector<std::string>& args) { return osys::Join_Command_Words(args, kLineLength); }
 
 Run_Codes Split_Command_Line(std::string_view text) {
   Run_Codes c;
   std::string line(ftext::Trim(text));
-  auto before_blank = [](std::string& s, bool adjust) {
-    const std::size_t b = s.find(' ');
-    std::string word = b == std::string::npos ? s : s.substr(0, b);
-    s = b == std::string::npos ? std::string() : s.substr(b + 1);
-    if (adjust) s = Left(s);
-    return word;
-  };
-  auto quoted = [](std::string& s) {
-    const std::size_t i = s.find('"');
-    const std::size_t j = s.find('"', i + 1);
-    if (j == std::string::npos) {
-      s.clear();
-      return std::string();
-    }
-    std::string word = Left(s.substr(i + 1, j - i - 1));
-    s = Left(s.substr(j + 1));
-    return word;
-  };
-  if (line.find('"') != std::string::npos) {
-    c.Control_Code = quoted(line);
-    c.Data_Code = line.find('"') != std::string::npos ? quoted(line) : before_blank(line, false);
-  } else {
-    c.Control_Code = before_blank(line, true);
-    c.Data_Code = before_blank(line, true);
+  // A word in double quotes (an argument that holds a blank) is one word, wherever it stands.
+  c.Control_Code = osys::Take_Command_Word(line);
+  c.Data_Code = osys::Take_Command_Word(line);
+  // The rest of the words, each as it was given.
+  std::string rest;
+  while (!line.empty()) {
+    const std::string word = osys::Take_Command_Word(line);
+    rest += (rest.empty() ? "" : " ") + word;
   }
-  c.Remainder = line;
+  c.Remainder = rest;
   if (const std::size_t dot = Extension_Dot(c.Control_Code); dot != std::string::npos) c.Control_Code.resize(dot);
   if (c.Data_Code.empty()) {
     c.Data_Code = c.Control_Code;

@@ -1,5 +1,6 @@
-// The run's sizing state: the dimension limits, the dynamic arrays sized from them, the
-// memory total and the counts of patterns and phases in use, reached through Dims().
+// The run's sizing state: the dimension limits (with the patterns the dynamic arrays hold),
+// the dynamic arrays sized from them, the memory total and the pattern limit of the build,
+// reached through Dims().
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,6 @@ struct Dims_State {
   // dynamic arrays allocated at this moment (each allocation adds its counted bytes, each
   // release takes them off), so that every run counts its own arrays once.
   std::int64_t Array_Memory_Total = Static_Array_Memory;
-  // Phases in use in the control-file model (0 to NPHT).
-  int Num_Phases = 0;
   // The most patterns a control file of this build may hold: the program's NPATT, or
   // fewer for a build that carries the model with a smaller limit (the control-file
   // editor's 7). The pattern count check of the reader and the resolution-file reader

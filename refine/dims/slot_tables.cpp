@@ -64,8 +64,7 @@ Atom_Range Phase_Atoms(int k) {
   return r;
 }
 
-Atom_Range Compact_Phase_Tables(int k) {
-  const int n = Dims().Num_Phases;
+Atom_Range Compact_Phase_Tables(int k, int n) {
   const Atom_Range r = Phase_Atoms(k);
   if (k >= 1 && n > k) Move_Slot_Rows_Down(Slot_Kind::Phase, k, n);
   return r;

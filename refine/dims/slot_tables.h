@@ -90,9 +90,9 @@ struct Atom_Range {
 // The atom range of phase k from Nat (0, 0 when no counts are registered).
 Atom_Range Phase_Atoms(int k);
 
-// The opening stage of removing phase k: its atom range from Nat (before anything moves),
-// then every per-phase table compacted (entries k+1 .. Num_Phases move down by one). Does
-// not change Num_Phases.
-Atom_Range Compact_Phase_Tables(int k);
+// The opening stage of removing phase k of the n phases in use: its atom range from Nat
+// (before anything moves), then every per-phase table compacted (entries k+1 .. n move down
+// by one). Does not change the count of phases.
+Atom_Range Compact_Phase_Tables(int k, int n);
 
 }  // namespace rivano

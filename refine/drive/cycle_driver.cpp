@@ -57,9 +57,11 @@ float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
   for (Cycle_Pattern& p : *m.Patterns) {
     if (!p.Refined) continue;
     if (p.Integrated) {
-      // The intensity pass weighted its observations with W_PAT already.
+      // The intensity pass weighted its observations with the pattern's weight in the normal
+      // equations (W_PAT relative to the mean); the total counts it by W_PAT, as a powder
+      // pattern's.
       chi2 += Integrated_Chi2(p);
-      out.Weighted_Residual_Total += p.S;
+      out.Weighted_Residual_Total += p.Weight_Factor > 0.0f ? p.S * (p.W_PAT / p.Weight_Factor) : p.S;
       continue;
     }
     if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);

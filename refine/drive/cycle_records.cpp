@@ -1,6 +1,7 @@
 #include "refine/drive/cycle_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -18,6 +19,7 @@
 #include "refine/profile/cw_model_map.h"
 #include "refine/sfac/optimised_mode_strf.h"
 #include "refine/pcr/resolution_file.h"
+#include "refine/pcr/run_header.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/run/additional_backgrounds.h"
@@ -30,6 +32,12 @@
 namespace rivano {
 
 namespace {
+
+// The file-background transformation of each pattern as the cycle stored last used it.
+std::array<Point_Background, NPATT>& Stored_Backgrounds() {
+  static std::array<Point_Background, NPATT> b{};
+  return b;
+}
 
 // The first background coefficient b(1) is global slot 14.
 constexpr int kFirstBackgroundSlot = global_slot::Background;
@@ -299,6 +307,19 @@ void Fill_Dispersive_Pattern(Cycle_Pattern& c, int q) {
   }
 }
 
+// A background read from a file (Nba 1, written positive) is transformed at every point
+// with the pattern's current coefficients: Back(x) = a BackRead[(1 + c) x + d] + b.
+void Set_File_Background(Cycle_Pattern& c, int q) {
+  const Pattern_Header& h = pcr::Pat(q);
+  Pattern_Global_Parameter_Array& pg = pcr::PG();
+  Point_Background& p = c.Background;
+  p.Transformed = h.Nba == 1 && h.Background_Sign > 0;
+  p.a = p.Transformed ? pg.V(kFirstBackgroundSlot, q) : 1.0f;
+  p.b = p.Transformed ? pg.V(kFirstBackgroundSlot + 1, q) : 0.0f;
+  p.c = p.Transformed ? pg.V(kFirstBackgroundSlot + 2, q) : 0.0f;
+  p.d = p.Transformed ? pg.V(kFirstBackgroundSlot + 3, q) : 0.0f;
+}
+
 void Set_Background_Model(Cycle_Pattern_Data& d, const Cycle_Pattern& c, int q) {
   const Pattern_Header& h = pcr::Pat(q);
   const Pattern_Instrument& in = pcr::Inst(q);
@@ -511,6 +532,7 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   c.Job = h.Job;
   c.Uni = h.Uni;
   c.W_PAT = files.W_PAT;
+  c.Weight_Factor = Normal_Equation_Weight(q);
   c.Iwg = h.Iwg;
   const auto& w = files.Wght.coeff;
   c.Wght = {w[0], w[1], w[3], w[5]};
@@ -746,7 +768,7 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     c.Background_Derivatives = nullptr;
   } else {
     c.Background_Derivatives = [dp, &c](int i, float, std::span<float> deriv) {
-      Add_Background_Derivatives(*dp, c.x, i, deriv);
+      Add_Background_Derivatives(*dp, c, i, deriv);
     };
   }
 }
@@ -758,9 +780,9 @@ Cycle_Phase_Sources& Cycle_Phase_Source() {
   return s;
 }
 
-void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
-                                std::span<float> deriv) {
+void Add_Background_Derivatives(const Cycle_Pattern_Data& d, const Cycle_Pattern& c, int i, std::span<float> deriv) {
   if (d.Background_Terms.empty()) return;
+  const std::span<const float> x = c.x;
   auto add = [&](const std::vector<float>& dd) {
     for (const Cycle_Pattern_Data::Background_Term& t : d.Background_Terms) {
       const auto k = static_cast<std::size_t>(t.k - 1);
@@ -769,7 +791,16 @@ void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const flo
     }
   };
   thread_local std::vector<float> dd;
-  if (d.Bkg.Refined_Points) {
+  if (c.Background.Transformed) {
+    // A background read from a file: the derivatives of a BackRead[(1 + c) x + d] + b with
+    // respect to a, b, c and d, the first four coefficients.
+    const Transformed_Background_Derivatives r = Transformed_Background_Derivative(c.Background, c.x, c.bk, i + 1);
+    dd.assign(4, 0.0f);
+    dd[0] = r.da;
+    dd[1] = r.db;
+    dd[2] = r.dc;
+    dd[3] = r.dd;
+  } else if (d.Bkg.Refined_Points) {
     dd.assign(static_cast<std::size_t>(std::max(d.Bkg.Nba, 0)), 0.0f);
     if (dd.empty()) return;
     Point_List_Derivatives(d.Bkg, x, i + 1, dd);
@@ -784,6 +815,7 @@ void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const flo
 void Build_Cycle_Run(Cycle_Run& run, int npar) {
   const int npatt = std::clamp(pcr::H().NPATT, 1, NPATT);
   run.npar = npar;
+  Stored_Backgrounds().fill(Point_Background{});
   run.Patterns.assign(static_cast<std::size_t>(npatt), Cycle_Pattern{});
   run.Data.assign(static_cast<std::size_t>(npatt), Cycle_Pattern_Data{});
   // The magnetic parts of this run's reflections start from nothing.
@@ -830,6 +862,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     const int q = d.Pattern;
     ++d.Strf_Generation;   // the structure factors kept for the end of the run no longer hold
     Set_Parameter_Usage(c, q);
+    Set_File_Background(c, q);
     if (d.Uni == 1 || d.Uni == 2) {
       Refresh_Dispersive(c, d, src);
       continue;
@@ -917,6 +950,7 @@ void Store_Cycle_Results(Cycle_Run& run) {
     Cycle_Pattern_Data& d = run.Data[k];
     if (!d.Built || d.Integrated) continue;
     const int q = d.Pattern;
+    if (q >= 1 && q <= NPATT) Stored_Backgrounds()[static_cast<std::size_t>(q - 1)] = c.Background;
     const bool dispersive = d.Uni == 1 || d.Uni == 2;
     // The optimised modes leave the corrections and magnetic parts with their peaks.
     if (!dispersive && c.Mode.Road != Cw_Mode_Road::General)
@@ -1033,6 +1067,10 @@ void Store_Cycle_Results(Cycle_Run& run) {
       a.FF(e, q) = corr != 0.0f ? pk.FF / corr : pk.FF;
     }
   }
+}
+
+Point_Background Stored_Cycle_Background(int q) {
+  return q >= 1 && q <= NPATT ? Stored_Backgrounds()[static_cast<std::size_t>(q - 1)] : Point_Background{};
 }
 
 void Refresh_Held_Intensities(Cycle_Run& run) {

@@ -18,6 +18,7 @@
 
 #include "refine/drive/cycle_driver.h"
 #include "refine/profile/background_models.h"
+#include "refine/profile/contributing_reflections.h"
 #include "refine/profile/intensity_corrections.h"
 #include "refine/reflections/lp_factor.h"
 #include "refine/sfac/model_strf.h"
@@ -133,6 +134,12 @@ void Refresh_Cycle_Run(Cycle_Run& run);
 // reflections in the cycles (by position), as the contributing ranges of KR need.
 void Store_Cycle_Results(Cycle_Run& run);
 
+// The transformation of pattern q's background read from a file (Nba 1) with the
+// coefficients the cycle stored last computed with; BK keeps the file's table through the
+// cycles, so that what the cycle fitted is that table transformed. Transformed is false for
+// every other background, and before the run's first cycle has been stored.
+Point_Background Stored_Cycle_Background(int q);
+
 // The free intensities of the profile-matching phases with a fixed scale (|Jbt| 2) that the
 // R-factor pass of a cycle left in its pattern records (made from the run's patterns by
 // Bragg_R_Pattern with the corrections of the run's data, reflections in the same order),
@@ -148,8 +155,8 @@ int Free_Intensity_Entry(const Cycle_Run& run, std::size_t k, std::size_t j);
 // the run, the next profile is computed with them.
 void Refresh_Held_Intensities(Cycle_Run& run);
 
-// Adds the background derivatives of pattern data d at point i (0-based) to deriv.
-void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
-                                std::span<float> deriv);
+// Adds the background derivatives of pattern c (with its data d) at point i (0-based) to
+// deriv.
+void Add_Background_Derivatives(const Cycle_Pattern_Data& d, const Cycle_Pattern& c, int i, std::span<float> deriv);
 
 }  // namespace rivano

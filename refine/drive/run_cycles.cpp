@@ -133,8 +133,9 @@ bool Converge_By_Shifts() {
 }
 
 // The points of a pattern as the statistics read them, from its record after the profile
-// pass; index holds the first contributing reflection of each point (0: none).
-Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, int npar) {
+// pass; index holds the first contributing reflection of each point (0: none), and bk the
+// background of a background read from a file, transformed as the cycles take it.
+Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, std::vector<float>& bk, int npar) {
   const Run_Header& h = Pcr_Model_State().Head;
   const std::size_t n = p.x.size();
   index.assign(n, 0);
@@ -145,7 +146,13 @@ Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, int np
   pts.yo = p.y;
   pts.yb = p.yc;
   pts.var = p.var;
-  pts.bk = p.bk;
+  if (p.Background.Transformed) {
+    bk.resize(p.bk.size());
+    for (std::size_t i = 0; i < bk.size(); ++i) bk[i] = Get_Background_At_Point(p.Background, p.x, p.bk, static_cast<int>(i) + 1);
+    pts.bk = bk;
+  } else {
+    pts.bk = p.bk;
+  }
   pts.refl = index;
   pts.No_Bragg_Index = 0;
   for (const auto& [lo, hi] : p.Windows.Excluded) pts.Excluded.push_back({lo, hi});
@@ -517,7 +524,8 @@ class Report_Hooks {
       const Cycle_Pattern& p = run.Patterns[static_cast<std::size_t>(q - 1)];
       if (!p.Refined || p.Integrated || p.y.size() != p.x.size()) return;
       std::vector<int> index;
-      Calc_Pattern_Statistics(q, Points_Of(p, index, npar));
+      std::vector<float> bk;
+      Calc_Pattern_Statistics(q, Points_Of(p, index, bk, npar));
     };
     k.Reliability_Factors = [npar, &condition](int q, bool listing, bool final, int cycle, const std::string&) {
       const Run_Header& h = Pcr_Model_State().Head;
@@ -784,7 +792,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {
     if (p.y.size() != p.x.size()) return;
     std::vector<int> index;
-    Calc_Scor_Factor(p.Number, cycle, end_code, Points_Of(p, index, npar));
+    std::vector<float> bk;
+    Calc_Scor_Factor(p.Number, cycle, end_code, Points_Of(p, index, bk, npar));
   };
   m.Condition = &cv.Condition;
   // The cycle's global Chi2 is the run's current one, which the cycle report shows.

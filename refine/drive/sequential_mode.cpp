@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fortio/fortio.h"
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -21,13 +22,14 @@ constexpr int kLogUnit = 34;
 
 std::string Left(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
 
-// The word before the first blank; s becomes the left-adjusted rest. False when s has no
-// blank (nothing follows the word).
+// The first word of s (a word in double quotes, a name with a blank, whole); s becomes the
+// left-adjusted rest. False, s left as it was, when nothing follows the word.
 bool Take_Word(std::string& s, std::string& word) {
-  const std::size_t b = s.find(' ');
-  if (b == std::string::npos) return false;
-  word = s.substr(0, b);
-  s = Left(s.substr(b + 1));
+  std::string rest = s;
+  std::string w = osys::Take_Command_Word(rest);
+  if (rest.empty()) return false;
+  word = std::move(w);
+  s = std::move(rest);
   return true;
 }
 
@@ -36,7 +38,9 @@ bool Yes(char c) { return c == 'Y' || c == 'y'; }
 }  // namespace
 
 void Split_Data_Code(const std::string& code, Sequential_Settings& s) {
-  const std::size_t dot = code.find('.');
+  // The first '.' of the file's own name: a folder in front ("../data/yy") keeps its dots.
+  const std::size_t slash = code.find_last_of("/\\");
+  const std::size_t dot = code.find('.', slash == std::string::npos ? 0 : slash + 1);
   if (dot == std::string::npos) {
     s.Data_Template = code;
     s.Data_Extension = ".dat";
@@ -78,6 +82,11 @@ bool Parse_Sequential_Line(std::string_view line, Sequential_Settings& s, std::s
   }
   if (const std::size_t t = rest.find("-temp"); t != std::string::npos) {
     s.Temperature_File = Left(rest.substr(t + 5));
+    // A name with a blank stands in double quotes.
+    if (!s.Temperature_File.empty() && s.Temperature_File[0] == '"') {
+      std::string name = s.Temperature_File;
+      s.Temperature_File = osys::Take_Command_Word(name);
+    }
     s.Temperature_File_Given = true;
     rest = Left(rest.substr(0, t));
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -77,7 +78,8 @@ void Symmetry_Block(std::vector<std::string>& o) {
   const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
   for (int i = 0; i < m; ++i) {
     std::string b = ftext::Fixed(ftext::Trimmed(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(i)])), 48);
-    Replace_Substring(b, ",", "  ");
+    std::string warning;
+    gemlat::Replace_Substring(b, ",", "  ", warning);   // the buffer keeps its 48 characters
     o.push_back(b);
   }
   o.push_back("endsymmetry");
@@ -94,18 +96,6 @@ void Write_Lines(int option, int unit, const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-void Replace_Substring(std::string& text, std::string_view target, std::string_view replacement) {
-  const std::string t = ftext::Trimmed(target);
-  if (t.empty() || replacement.find(t) != std::string_view::npos) return;
-  const std::size_t len = text.size();
-  for (;;) {
-    const std::size_t p = text.find(t);
-    if (p == std::string::npos || p >= ftext::Len_Trim(text)) break;
-    text.replace(p, t.size(), replacement);
-    text.resize(len, ' ');
-  }
-}
 
 std::vector<std::string> Superflip_Input_Lines(int n) {
   n = std::clamp(n, 1, NPATT);

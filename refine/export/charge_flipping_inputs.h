@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace rivano {
@@ -14,8 +13,5 @@ void Write_Edma_Input(int n);
 
 std::vector<std::string> Superflip_Input_Lines(int n);
 std::vector<std::string> Edma_Input_Lines(int n);
-
-// Every occurrence of target in text replaced by replacement (the text keeps its length).
-void Replace_Substring(std::string& text, std::string_view target, std::string_view replacement);
 
 }  // namespace rivano

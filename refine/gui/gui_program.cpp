@@ -17,8 +17,10 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/drive/run_driver.h"
@@ -464,7 +466,7 @@ void Start_Up(const std::vector<std::string>& args) {
     std::ifstream dir(st.Dir_File);
     if (dir) {
       std::string line;
-      if (std::getline(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
+      if (ftext::Get_Line(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
       st.Dir_File_Usable = true;
     } else {
       st.Dir_File_Usable = Open_Last_Directory(st.Dir_File);
@@ -524,7 +526,7 @@ std::string Control_Code_Of(std::string_view name) {
 double Window_Fraction_From(std::string_view dim_text) {
   std::istringstream in{std::string(dim_text)};
   std::string line;
-  while (std::getline(in, line)) {
+  while (ftext::Get_Line(in, line)) {
     if (ftext::Lower(line).find("shorten") == std::string::npos) continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return 0.7;
@@ -687,9 +689,9 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
   if (!args.empty()) {
     const std::string first = ftext::Lower(std::string_view(args[0]).substr(0, 3));
     if (first == "seq" || first == "cyc") {
-      std::string line;
-      for (std::size_t i = 1; i < args.size(); ++i) line += " " + std::string(ftext::Trim(args[i]));
-      st.Sequential_Command_Line = Left(line).substr(0, kLineLength);
+      // A name with a blank stands in double quotes, as the series reads it back.
+      st.Sequential_Command_Line =
+          osys::Join_Command_Words(std::vector<std::string>(args.begin() + 1, args.end()), kLineLength);
       Mark_Mode(1);
       if (st.Sequential_Command_Line.find("multi_pattern") != std::string::npos) st.Multi_Pattern_File = true;
       Start_Run();

@@ -7,12 +7,14 @@
 #include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/presentation.h"
 #include "platform/text/fixed_text.h"
+#include "refine/drive/cycle_records.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -476,6 +478,15 @@ Plot_Data Pattern_Plot_Data(int n, int cycle) {
   int nref = 0;
   for (int k = 1; k <= nph; ++k) nref += std::max(rivano::Reflection_Count()(k, n), 0);
   rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  // A background read from a file keeps its table in BK through the cycles: the cycle
+  // fitted that table transformed with its coefficients.
+  const rivano::Point_Background file = rivano::Stored_Cycle_Background(n);
+  if (file.Transformed && p.Back.size() == p.X.size()) {
+    std::vector<float> back(p.Back.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+      back[i] = rivano::Get_Background_At_Point(file, p.X, p.Back, static_cast<int>(i) + 1);
+    p.Back = std::move(back);
+  }
   Live_Plot_Inputs in;
   in.Cycle = cycle;
   in.Cry = head.Cry;

@@ -20,22 +20,6 @@ void Normal_Equations::Clear(int n) {
   VX.assign(m, 0.0f);
 }
 
-void Add_Observation(Normal_Equations& ne, float wg, std::span<const float> d, float r) {
-  const int n = std::min<int>(ne.npar, static_cast<int>(d.size()));
-  const auto np = static_cast<std::size_t>(ne.npar);
-  for (int v = 0; v < n; ++v) {
-    const float dv = d[static_cast<std::size_t>(v)];
-    if (dv == 0.0f) continue;
-    const float L = wg * dv;
-    ne.VX[static_cast<std::size_t>(v)] += r * L;
-    float* row = ne.RJAC.data() + static_cast<std::size_t>(v) * np;
-    for (int k = v; k < n; ++k) {
-      const float dk = d[static_cast<std::size_t>(k)];
-      if (dk != 0.0f) row[k] += L * dk;
-    }
-  }
-}
-
 void Add_Observation_Sparse(Normal_Equations& ne, float wg, std::span<const int> index,
                             std::span<const float> value, float r) {
   const auto np = static_cast<std::size_t>(ne.npar);

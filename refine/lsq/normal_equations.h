@@ -32,14 +32,10 @@ struct Normal_Equations {
   }
 };
 
-// One observation with a dense derivative vector d(1..npar) at d[0..npar-1]: wg = w * g (the
-// point's weight times the pattern's weight factor), r the residual. For v with d(v) != 0:
-// L = wg d(v); VX(v) += r L; RJAC(v, k) += L d(k), k >= v. Zero derivatives add exact zeros
-// and are skipped.
-void Add_Observation(Normal_Equations& ne, float wg, std::span<const float> d, float r);
-
-// The same with a sparse derivative vector: parameter numbers (1-based, strictly ascending)
-// and their values.
+// One observation with a sparse derivative vector: parameter numbers v (1-based, strictly
+// ascending) and their values d(v); wg = w * g (the point's weight times the pattern's
+// weight factor), r the residual. L = wg d(v); VX(v) += r L; RJAC(v, k) += L d(k), k >= v.
+// Zero derivatives add exact zeros and are skipped.
 void Add_Observation_Sparse(Normal_Equations& ne, float wg, std::span<const int> index,
                             std::span<const float> value, float r);
 

@@ -396,33 +396,4 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
                   ph.Propagation_Vector_Numbers[v][c], h.R_pr, out.Vector_Deviation[v][c], out.Vector_Shift[v][c]);
 }
 
-// ---------------------------------------------------------------- the whole model
-
-void Apply_Cycle_Shifts(Cycle_Shift_Pass& pass, Cycle_Shift_Results& out) {
-  Pcr_Model& md = Model();
-  const Run_Header& h = md.Head;
-  const int nph = std::clamp(h.Nph, 0, lim::NPHT);
-  const int npatt = std::clamp(h.NPATT, 0, lim::NPATT);
-  auto active = [&](int q) { return h.Files[static_cast<std::size_t>(q - 1)].Flag == 1; };
-  out.Atoms.assign(static_cast<std::size_t>(nph), {});
-  out.Profiles.clear();
-  for (int p = 1; p <= nph; ++p) {
-    Shift_Phase_Atoms(pass, p, out.Atoms[static_cast<std::size_t>(p - 1)]);
-    const Phase_Record& ph = md.Phases[static_cast<std::size_t>(p - 1)];
-    for (int q = 1; q <= npatt; ++q) {
-      if (!active(q) || ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 1) continue;
-      out.Profiles.emplace_back();
-      out.Profiles.back().Phase = p;
-      out.Profiles.back().Pattern = q;
-      Shift_Profile_Parameters(pass, q, p, out.Profiles.back().Shifts);
-    }
-  }
-  out.Globals.assign(static_cast<std::size_t>(npatt), Slot_Shifts<300>{});
-  for (int q = 1; q <= npatt; ++q) {
-    const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
-    if (!active(q) || (pat.Int && pat.Uni != 10)) continue;
-    Shift_Pattern_Globals(pass, q, out.Globals[static_cast<std::size_t>(q - 1)]);
-  }
-}
-
 }  // namespace rivano

@@ -87,20 +87,6 @@ struct Profile_Shifts {
 };
 void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_Shifts& out);
 
-// The whole model in the order of the cycle report: for each phase its atoms, then its
-// profile parameters in every active pattern it contributes to; then the global slots of
-// every active pattern. Records and box-limit events follow this order.
-struct Cycle_Shift_Results {
-  std::vector<std::vector<Slot_Shifts<64>>> Atoms;   // [phase - 1][atom - 1]
-  struct Profile_Entry {
-    int Phase = 0, Pattern = 0;
-    Profile_Shifts Shifts;
-  };
-  std::vector<Profile_Entry> Profiles;
-  std::vector<Slot_Shifts<300>> Globals;             // [pattern - 1]
-};
-void Apply_Cycle_Shifts(Cycle_Shift_Pass& pass, Cycle_Shift_Results& out);
-
 // The warning of a safeguard: one screen line per text and one listing line.
 void Safeguard_Warning(std::initializer_list<const char*> screen, const char* listing);
 

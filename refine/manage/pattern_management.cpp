@@ -12,6 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/dims/slot_tables.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
 
 namespace rivano {
@@ -45,6 +46,9 @@ void Shift_Columns_Down(const Array_Entry& entry, Dyn_Array_Base& a, int d, int 
   std::memmove(base + static_cast<std::size_t>(k - 1) * col, base + static_cast<std::size_t>(k) * col,
                static_cast<std::size_t>(ncol - k) * col);
 }
+
+// The phases of the control-file model.
+int Phases_In_Use() { return std::clamp(Pcr_Model_State().Head.Nph, 0, NPHT); }
 
 }  // namespace
 
@@ -194,26 +198,25 @@ bool Copy_Pattern(int p) {
 }
 
 bool Delete_Phase(int k) {
-  Dims_State& st = Dims();
-  if (st.Num_Phases == 0) {
+  const int nph = Phases_In_Use();
+  if (nph == 0) {
     Write_Screen_Line(" => Error deleting Phase. None phase is defined at the moment!");
     return false;
   }
-  if (k < 1 || k > st.Num_Phases) {
+  if (k < 1 || k > nph) {
     Write_Screen_Line(" => Error deleting Phase. Phase " + std::to_string(k) + " does not exist!");
     return false;
   }
   // The atoms in use, counted before any table moves.
-  const int atoms = Phase_Atoms(st.Num_Phases).Last;
-  const Atom_Range range = Compact_Phase_Tables(k);
+  const int atoms = Phase_Atoms(nph).Last;
+  const Atom_Range range = Compact_Phase_Tables(k, nph);
   const int gap = range.Last - range.First;
   if (gap > 0) Move_Slot_Rows_Down(Slot_Kind::Atom, range.First + 1, atoms, gap);
   return true;
 }
 
 bool Copy_Phase(int k) {
-  Dims_State& st = Dims();
-  const int nph = st.Num_Phases;
+  const int nph = Phases_In_Use();
   if (nph >= NPHT) {
     Write_Screen_Line(" => Error copying the Phase. You already have the maximum number of phases allowed!");
     return false;
@@ -236,10 +239,25 @@ bool Copy_Phase(int k) {
 }
 
 bool Delete_Pattern(int k) {
-  const int n = Dims().Dimension_Limits.Num_Patterns;
-  // The arrays first: when they cannot be made, the tables keep every pattern's row.
-  if (!Decrease_Patterns(k)) return false;
-  if (k >= 1 && n > k) Move_Slot_Rows_Down(Slot_Kind::Pattern, k, n);
+  const int n = std::clamp(Pcr_Model_State().Head.NPATT, 0, NPATT);
+  if (k < 1 || k > n) {
+    Write_Screen_Line(" => Error deleting the Pattern. Pattern " + std::to_string(k) + " does not exist!");
+    return false;
+  }
+  // The arrays first, when they hold the pattern (the editor adds patterns to the model
+  // without columns): when they cannot be made, the tables keep every pattern's row.
+  Dimension_Limits_Type& lim = Dims().Dimension_Limits;
+  const int columns = lim.Num_Patterns;
+  if (k <= columns) {
+    if (Decrease_Patterns(k)) lim.Num_Patterns = columns - 1;
+    else if (columns > 1) return false;
+  }
+  if (n == 1) return false;
+  Move_Slot_Rows_Down(Slot_Kind::Pattern, k, n);
+  // The plotted pattern stays the one it was, or the pattern that took the slot.
+  int& plot = Restraints_Tail().Tail.Plot_Pattern;
+  if (plot > k) --plot;
+  else if (plot == k) plot = std::max(1, std::min(k, n - 1));
   return true;
 }
 

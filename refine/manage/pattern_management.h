@@ -2,8 +2,9 @@
 // a pattern or a phase into the next free slot, and the removal of a phase from the model.
 //
 // Every operation returns whether it did its work; a refusal or a failure writes one line
-// why and leaves the model as it was. None changes the counts (Num_Patterns, Num_Phases):
-// the caller raises or lowers them after a success.
+// why and leaves the model as it was. None changes the model's counts (NPATT, Nph): the
+// caller raises or lowers them after a success. The copies and removals move the tables
+// registered with the slot tables (Register_Model_Slot_Tables registers the model's).
 #pragma once
 
 namespace rivano {
@@ -26,20 +27,22 @@ bool Increase_Patterns();
 // when the arrays cannot be enlarged.
 bool Copy_Pattern(int p);
 
-// Removes phase k: its atom range, the per-phase tables, then the atoms of the phase from
-// the per-atom tables (the following atoms move down). With no phase in use, or a k outside
-// 1 .. Num_Phases, it writes why and changes nothing.
+// Removes phase k of the model's Nph: its atom range, the per-phase tables, then the atoms
+// of the phase from the per-atom tables (the following atoms move down). With no phase in
+// use, or a k outside 1 .. Nph, it writes why and changes nothing.
 bool Delete_Phase(int k);
 
 // Phase k into the row after the last phase, its atoms after the atoms of every phase.
-// Refused at NPHT phases, above the atom limit, and for a k outside 1 .. Num_Phases.
+// Refused at NPHT phases, above the atom limit, and for a k outside 1 .. Nph.
 bool Copy_Phase(int k);
 
-// Removes pattern k from the dynamic per-pattern arrays through Decrease_Patterns and, when
-// that succeeded, from the fixed per-pattern tables (rows k+1 .. Num_Patterns move down by
-// one, the last used row keeps its content). Num_Patterns is not changed: the caller lowers
-// it after a success. A k outside 1 .. Num_Patterns, or arrays that cannot be made, move
-// nothing and give false.
+// Removes pattern k of the model's NPATT: from the dynamic per-pattern arrays through
+// Decrease_Patterns when they hold its column (the arrays' count, Dimension_Limits'
+// Num_Patterns, follows them) and then from the fixed per-pattern tables (rows k+1 .. NPATT
+// move down by one, the last used row keeps its content); the plotted pattern follows its
+// pattern. NPATT is not changed: the caller lowers it after a success. A k outside
+// 1 .. NPATT, a model of one pattern, or arrays that cannot be made move nothing and give
+// false.
 bool Delete_Pattern(int k);
 
 }  // namespace rivano

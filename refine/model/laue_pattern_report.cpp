@@ -9,6 +9,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -71,10 +72,13 @@ bool Read_Histogram(int n) {
     return false;
   }
   std::vector<std::string> lines;
-  for (std::string line; units::Read_Record(kHistogramUnit, line) == 0;) {
-    if (line.size() > 256) line.resize(256);
-    lines.push_back(line);
+  if (units::Read_Records_To_End(kHistogramUnit, lines) != 0) {
+    // A line the units refuse ends no spectrum: the points after it would be lost.
+    Stop_With(" => " + units::Unreadable_Line(kHistogramUnit));
+    return false;
   }
+  for (std::string& line : lines)
+    if (line.size() > 256) line.resize(256);
   units::Close(kHistogramUnit);
 
   Laue_Histogram_State& h = Laue_Histograms();

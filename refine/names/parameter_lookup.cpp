@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
 
 namespace rivano {
 
@@ -150,6 +152,15 @@ Lookup_Model Lookup_Model_From_Control_File() {
     atom += nat;
     lp.Furth = pr.Furth;
     lp.Last_Further_Index = pr.Last_Further_Slot;
+    // The further parameters carry the names the naming gives them: the amplitudes of a
+    // mode phase, the TLS values of a rigid-body phase.
+    const std::vector<std::string>* further = nullptr;
+    if (pr.Jbt == 6 || pr.Jbt == -6) further = &Mode_Blocks().Phases[static_cast<std::size_t>(p)].Amplitude_Names;
+    if ((pr.Jbt == 4 || pr.Jbt == -4) && Phase_Profile().Phases[static_cast<std::size_t>(p)])
+      further = &Phase_Profile().Phases[static_cast<std::size_t>(p)]->Further_Names;
+    if (further)
+      for (const std::string& n : *further) lp.Further_Names.push_back(ftext::Trimmed(n.substr(0, 14)));
+    for (std::size_t q = 0; q < lp.Nsp_Ref.size(); ++q) lp.Nsp_Ref[q] = pr.Pp[q].Nsp_Ref;
     m.Phases.push_back(std::move(lp));
   }
   return m;

@@ -33,8 +33,8 @@ struct Lookup_Model {
   std::vector<Lookup_Phase> Phases;
 };
 
-// The phases of the control-file model (further names and special reflections are not
-// kept there and count as none).
+// The phases of the control-file model: their atoms, further names (mode amplitudes, TLS
+// values) and special reflections per pattern.
 Lookup_Model Lookup_Model_From_Control_File();
 
 // Status 0: found; 1: not a known name; 2: a number in the name that is not a valid

@@ -97,28 +97,4 @@ void Build_Parameter_Names(int n) {
   });
 }
 
-void Shorten_Phase_One_Names(int n) {
-  auto& names = Dims().Arrays.Refinable_Parameters.NAMPAR;
-  if (!names.Allocated()) return;
-  n = static_cast<int>(std::min<std::int64_t>(n, names.Extent(0)));
-  for (int k = 1; k <= n; ++k) {
-    std::string e(names(k).View());
-    const std::size_t at = e.find("_ph1");
-    if (at == std::string::npos) continue;
-    std::string head = e.substr(0, at);
-    std::string out(20, ' ');
-    if (head.size() >= 8) {
-      out.replace(0, head.size(), head);
-    } else {
-      std::string first8 = head;
-      while (!first8.empty() && first8.back() == ' ') first8.pop_back();
-      std::size_t lead = 0;
-      while (lead < first8.size() && first8[lead] == ' ') ++lead;
-      first8 = first8.substr(lead);
-      out.replace(8 - first8.size(), first8.size(), first8);
-    }
-    names(k).Set(out);
-  }
-}
-
 }  // namespace rivano

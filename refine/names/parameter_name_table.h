@@ -13,10 +13,6 @@ namespace rivano {
 // model. Numbers that no owner reaches keep their entry.
 void Build_Parameter_Names(int n);
 
-// Runs whose Cry is not 0: every entry 1..n holding "_ph1" is cut before it and its first
-// eight characters are right-adjusted.
-void Shorten_Phase_One_Names(int n);
-
 // The walk itself, in the builder's order (used by the builder and by lookups by name):
 // every owner of a parameter number of 1 or more, with its namer (the slots that refine
 // nothing are passed over).

@@ -12,7 +12,6 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/base/not_written.h"
 #include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/parallel_passes.h"

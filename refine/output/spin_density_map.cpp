@@ -26,15 +26,15 @@ void Write_Spin_Density_Map(int n, int k, int /*atoms_before*/, int /*atoms*/) {
   if (k < 1 || k > NPHT || n < 1 || n > NPATT) return;
   const Phase_Record& ph = m.Phases[static_cast<std::size_t>(k - 1)];
   const gemlat::Cell_Type& cell = ph.Cell;
-  // The reflections up to sin(theta)/lambda = 1, at most MaxREFLX, in a list of their own size.
-  gemlat::Reflection_List_Type refs;
-  gemlat::Generate_Reflection_List(cell, ph.Space_Group, true, 0.0f, 1.0f, 's',
-                                   std::max(Dims().Dimension_Limits.MaxREFLX, 1), refs);
-  const int count = std::clamp(refs.Num_Reflections, 0, static_cast<int>(refs.Reflections.size()));
+  // The reflections up to sin(theta)/lambda = 1, at most MaxREFLX.
+  std::vector<gemlat::Reflection_Type> refs(static_cast<std::size_t>(std::max(Dims().Dimension_Limits.MaxREFLX, 1)));
+  int generated = 0;
+  gemlat::Generate_Reflections_Sorted_Ext(cell, ph.Space_Group, true, 0.0f, 1.0f, 's', generated, refs);
+  const int count = std::clamp(generated, 0, static_cast<int>(refs.size()));
   std::vector<Spin_Map_Reflection> list(static_cast<std::size_t>(count));
   std::array<int, 3> largest{};
   for (int i = 0; i < count; ++i) {
-    const gemlat::Reflection_Type& r = refs.Reflections[static_cast<std::size_t>(i)];
+    const gemlat::Reflection_Type& r = refs[static_cast<std::size_t>(i)];
     Spin_Map_Reflection& e = list[static_cast<std::size_t>(i)];
     e.Hkl = {r.Hkl[0], r.Hkl[1], r.Hkl[2]};
     for (int c = 0; c < 3; ++c) largest[static_cast<std::size_t>(c)] = std::max(largest[static_cast<std::size_t>(c)], std::abs(e.Hkl[static_cast<std::size_t>(c)]));
@@ -43,7 +43,7 @@ void Write_Spin_Density_Map(int n, int k, int /*atoms_before*/, int /*atoms*/) {
   const double cell_factor = Spin_Density_Cell_Factor(k);
   Run_In_Ranges(list.size(), Run_Threads(), [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      const gemlat::Reflection_Type& r = refs.Reflections[i];
+      const gemlat::Reflection_Type& r = refs[i];
       const gemlat::Vec3f h{static_cast<float>(r.Hkl[0]), static_cast<float>(r.Hkl[1]), static_cast<float>(r.Hkl[2])};
       list[i].F = Calc_Spin_Density_Strf(n, k, h, r.SinTh_Lda * r.SinTh_Lda, cell_factor);
     }

@@ -9,6 +9,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
@@ -43,6 +44,14 @@ void Stop(std::string_view message) {
   Show_Stop_Warning_Box(message, true);
   // The stop box ends the program; should a caller's hook come back, end it here.
   std::abort();
+}
+
+void Unreadable_Line_Stop(int unit, std::string_view box) {
+  const std::string why = " => " + units::Unreadable_Line(unit);
+  Listing(why);
+  Write_Screen_Line(why);
+  units::Close(unit);
+  Stop(box);
 }
 
 void Intensity_File_Error(int point, bool at_line) {

@@ -33,6 +33,10 @@ class Quiet_Listing {
 
 // The failure exits; none returns.
 [[noreturn]] void Stop(std::string_view message);
+// A line that Read_Record refused on unit (longer than the units read, a fault of the
+// device), which would end the reader's file there: " => Line N of the file NAME cannot be
+// read: REASON" to the listing and the screen, the unit closed, then the stop with box.
+[[noreturn]] void Unreadable_Line_Stop(int unit, std::string_view box);
 // " Error on Intensity file, check your instr parameter! ", after a line naming the data file,
 // the line where the reading stood (unless the reader has read past the point's line: with
 // at_line false) and the point, when point > 0.

@@ -4,6 +4,7 @@
 #include "platform/os/stop.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
+#include "refine/pcr/model_slot_tables.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -38,6 +39,8 @@ void Enter_Editor_Model_Build() {
   if (s.active) return;
   s.active = true;
   Dims().Pattern_Limit = Editor_Max_Patterns;
+  // The editor removes patterns and phases: every table of the model moves with them.
+  Register_Model_Slot_Tables();
   s.previous = Set_Message_Sink(&s.sink);
 }
 

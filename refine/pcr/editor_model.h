@@ -31,8 +31,9 @@ class Editor_Sink : public Message_Sink {
   bool Declines_Stop() const override;
 };
 
-// Switches the process to the editor's build (pattern limit 7, the editor's sink) or back
-// to the refinement program's (limit NPATT, the sink that was installed before).
+// Switches the process to the editor's build (pattern limit 7, the editor's sink, the
+// model's tables registered for the removal of patterns and phases) or back to the
+// refinement program's (limit NPATT, the sink that was installed before).
 void Enter_Editor_Model_Build();
 void Leave_Editor_Model_Build();
 bool Editor_Model_Build();

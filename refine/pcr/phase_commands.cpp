@@ -13,6 +13,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -294,8 +295,7 @@ bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
       return false;
     }
     // The second line holds the symbol between the first ":" and the ";" after it.
-    if (!std::getline(in, first) || !std::getline(in, second)) continue;
-    if (!second.empty() && second.back() == '\r') second.pop_back();
+    if (!ftext::Get_Line(in, first) || !ftext::Get_Line(in, second)) continue;
     second = ftext::Fixed(second, 132);
     const std::size_t c = second.find(':');
     const std::size_t sc = c == std::string::npos ? std::string::npos : second.find(';', c + 1);

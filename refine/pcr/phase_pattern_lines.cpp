@@ -14,6 +14,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/editor_model.h"
@@ -361,8 +362,7 @@ bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& fo
     return false;
   }
   std::string l1, l2;
-  if (!std::getline(in, l1) || !std::getline(in, l2)) return true;   // too short: cell kept
-  if (!l2.empty() && l2.back() == '\r') l2.pop_back();
+  if (!ftext::Get_Line(in, l1) || !ftext::Get_Line(in, l2)) return true;   // too short: cell kept
   const std::size_t c = l2.find("CELL:");
   if (c == std::string::npos || c + 6 > l2.size()) return true;
   std::array<float, 6> v{};

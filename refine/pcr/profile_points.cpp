@@ -6,6 +6,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -18,8 +19,7 @@ class Line_Source : public fortio::Record_Source {
  public:
   explicit Line_Source(std::istream& in) : in_(in) {}
   bool Next(std::string& record) override {
-    if (!std::getline(in_, record)) return false;
-    if (!record.empty() && record.back() == '\r') record.pop_back();
+    if (!ftext::Get_Line(in_, record)) return false;
     return true;
   }
 

@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
@@ -44,10 +45,24 @@ void Close_File() {
   st.Open_File.clear();
 }
 
+// A line of the file that the units refused (longer than they read, a fault of the device)
+// since the reading of a section began: the reading fails naming it, as the section does
+// not end there.
+std::string& Unreadable() {
+  static std::string line;
+  return line;
+}
+
+int Read_Res_Record(std::string& record) {
+  const int rc = units::Read_Record(Res_Unit, record);
+  if (rc > 0 && Unreadable().empty()) Unreadable() = units::Unreadable_Line(Res_Unit);
+  return rc;
+}
+
 // One line of the file as the reader sees it: cut to 132 characters, leading blanks moved
 // to the end. False at end of file or when the line cannot be read.
 bool Next_Line(std::string& raw, std::string& adj) {
-  if (units::Read_Record(Res_Unit, raw) != 0) return false;
+  if (Read_Res_Record(raw) != 0) return false;
   raw = ftext::Fixed(raw, Res_Line_Length);
   adj = ftext::Adjustl(raw);
   return true;
@@ -83,7 +98,7 @@ bool Word(std::string_view text, std::string& w) {
 class Res_Source : public fortio::Record_Source {
  public:
   bool Next(std::string& record) override {
-    if (units::Read_Record(Res_Unit, record) != 0) return false;
+    if (Read_Res_Record(record) != 0) return false;
     record = ftext::Fixed(record, Res_Line_Length);
     return true;
   }
@@ -97,6 +112,8 @@ std::string Pattern_Words(int p) {
 // An orderly end of the reading: the message names the file and the pattern.
 void Fail(int p, std::string_view what) {
   Close_File();
+  // A line the units refused is the cause of what follows from it.
+  if (!Unreadable().empty()) what = Unreadable();
   Set_Run_Error(" => Error in the " + Pattern_Words(p) + ": " + std::string(what));
 }
 
@@ -518,7 +535,8 @@ void Read_Resolution_File(int p) {
     }
     st.Open_File = name;
     std::string title;
-    if (units::Read_Record(Res_Unit, title) != 0) {
+    Unreadable().clear();
+    if (Read_Res_Record(title) != 0) {
       Fail(p, "the file is empty");
       return;
     }
@@ -535,6 +553,7 @@ void Read_Resolution_File(int p) {
   for (Column c : {X, G, L, SL, DL, Alpha, Beta, Shift}) Col(d, c).clear();
 
   bool ok;
+  Unreadable().clear();
   if (d.Res == 4 || d.Res == 8)
     ok = Read_Tabulated(p);
   else if (pcr::Pat(p).Uni == 1)
@@ -542,6 +561,10 @@ void Read_Resolution_File(int p) {
   else
     ok = Read_Parametric(p);
   if (!ok) return;
+  if (!Unreadable().empty()) {
+    Fail(p, Unreadable());
+    return;
+  }
 
   const int npatt = pcr::H().NPATT;
   if (npatt < 2 || p >= npatt) {

@@ -245,6 +245,21 @@ void Normalise_Pattern_Weights() {
   for (int q = 1; q <= h.NPATT; ++q) Files(q).W_PAT = static_cast<float>(Files(q).W_PAT / sum);
 }
 
+float Normal_Equation_Weight(int n) {
+  const Run_Header& h = Pcr_Model_State().Head;
+  // In double, the sum of equal weights over their count is that weight exactly.
+  double sum = 0.0;
+  int count = 0;
+  for (int q = 1; q <= std::clamp(h.NPATT, 1, lim::NPATT); ++q)
+    if (Files(q).Flag != 0) {
+      sum += Files(q).W_PAT;
+      ++count;
+    }
+  const double w = Files(n).W_PAT;
+  if (count == 0 || !(sum > 0.0)) return static_cast<float>(w);
+  return static_cast<float>(w / (sum / count));
+}
+
 namespace {
 
 // The flags of the job line that select kinds of run (the values the program knows).

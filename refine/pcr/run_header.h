@@ -17,6 +17,13 @@ bool Read_Title_And_Pattern_List(int& lines);
 // leaves them as read).
 void Normalise_Pattern_Weights();
 
+// The factor by which the observations of pattern n enter the normal equations: its W_PAT
+// relative to the mean W_PAT of the patterns whose flag is not 0. Patterns that weigh alike
+// all have exactly 1 (the equations of an unweighted fit), and the matrix keeps the scale of
+// the observations' own weights, by which the covariance, scaled by the run's reduced Chi2,
+// gives the deviations.
+float Normal_Equation_Weight(int n);
+
 // Job lines, WGHT lines, data-file names, resolution-file names and output flags, with
 // the restrictions of Cry and of the sequential mode. option is the optional argument
 // of Read_Control_File. False on a fault.

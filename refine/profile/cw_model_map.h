@@ -23,9 +23,5 @@ Cw_Phase Cw_Phase_From_Model(int phase, int pattern);
 // sysin, wavelength).
 Cw_Pattern Cw_Pattern_From_Model(int pattern);
 
-// What each refined parameter (1..npar, at [v - 1]) of the phase acts on in a pattern with
-// the phase's shape; parameters of no profile quantity are intensity parameters. A
-// parameter met in two roles keeps the first.
-std::vector<Width_Factor> Profile_Factor_Classes(const Cw_Phase& ph, const Cw_Pattern& pat, int npar);
 
 }  // namespace rivano

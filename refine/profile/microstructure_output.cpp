@@ -80,12 +80,6 @@ const char* const kHeader[] = {
 
 }  // namespace
 
-std::string Mic_File_Name(std::string_view code, int phase, int pattern, bool multi_pattern) {
-  std::string name = std::string(ftext::Trim(code)) + fortio::Format("(I0)", phase);
-  if (multi_pattern) name += "_" + fortio::Format("(I0)", pattern);
-  return name + ".mic";
-}
-
 void Write_Mic_Header(int unit, int pattern, int phase, std::string_view phase_name, std::string_view code,
                       std::string_view date_time) {
   units::Write_Record(unit, "!  MICRO-STRUCTURAL ANALYSIS FROM RIVANO (still under development!)");

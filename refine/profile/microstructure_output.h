@@ -43,9 +43,6 @@ struct Mic_Sums {
   int N_Size = 0, N_Strain = 0;
 };
 
-// The file name: code, phase number and, in multi-pattern runs, "_" and the pattern, ".mic".
-std::string Mic_File_Name(std::string_view code, int phase, int pattern, bool multi_pattern);
-
 // The header of a 2theta pattern on unit.
 void Write_Mic_Header(int unit, int pattern, int phase, std::string_view phase_name, std::string_view code,
                       std::string_view date_time);

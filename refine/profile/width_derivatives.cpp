@@ -123,10 +123,4 @@ void Calc_Width_Derivatives(std::span<const Width_Factor> classes, std::span<con
   Apply(classes, dersto, Tch_Width_Factors(p), p.K, deriv);
 }
 
-void Add_Width_Derivatives(std::span<const Width_Factor> classes, std::span<const float> dersto,
-                           const Width_Point& p, std::span<float> deriv) {
-  if (classes.empty()) return;
-  Apply(classes, dersto, Axial_PV_Width_Factors(p), p.K, deriv);
-}
-
 }  // namespace rivano

@@ -68,8 +68,6 @@ Width_Factor_Table Axial_PV_Width_Factors(const Width_Point& p);
 // parameter.
 void Calc_Width_Derivatives(std::span<const Width_Factor> classes, std::span<const float> dersto,
                             const Width_Point& p, std::span<float> deriv);
-void Add_Width_Derivatives(std::span<const Width_Factor> classes, std::span<const float> dersto,
-                           const Width_Point& p, std::span<float> deriv);
 
 // Slope of the Berar-Baldinozzi sum am = (a1 Fa + a2 Fb)/tan(theta) + (a3 Fa + a4 Fb)/tan(2theta)
 // at z: Fa' = 2 exp(-z^2)(1 - 2z^2), Fb' = Fa'(4z^2 - 3) + 8z Fa.

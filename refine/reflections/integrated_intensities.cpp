@@ -317,14 +317,17 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   // 3. Title and format line.
   int line_no = 0;
   std::string line;
-  if (units::Read_Record(Int_Unit, line) != 0) {
-    Fail("Error reading the format item in the integrated intensity file");
-  }
+  const auto next_header = [&] {
+    const int rc = units::Read_Record(Int_Unit, line);
+    if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, "Error reading the format item in the integrated intensity file");
+    if (rc != 0) Fail("Error reading the format item in the integrated intensity file");
+  };
+  next_header();
   ++line_no;
   out.Title = ftext::Fixed(line, 120);
   std::string format;
   for (;;) {
-    if (units::Read_Record(Int_Unit, line) != 0) Fail("Error reading the format item in the integrated intensity file");
+    next_header();
     ++line_no;
     const std::string t = ftext::Adjustl(line);
     const std::size_t n = ftext::Len_Trim(t);
@@ -510,7 +513,9 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   bool more_after_stop = false;
 
   while (true) {
-    if (units::Read_Record(Int_Unit, line) != 0) break;
+    const int rc = units::Read_Record(Int_Unit, line);
+    if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, " Error reading the integrated intensity file ");
+    if (rc != 0) break;
     ++line_no;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
@@ -521,8 +526,9 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     if (!ok) {
       stop_line = line_no;
       std::string rest;
-      while (units::Read_Record(Int_Unit, rest) == 0) {
-        if (!ftext::Trim(rest).empty()) {
+      // A line after it that the units refuse is a line after it too.
+      for (int rest_rc; (rest_rc = units::Read_Record(Int_Unit, rest)) >= 0;) {
+        if (rest_rc > 0 || !ftext::Trim(rest).empty()) {
           more_after_stop = true;
           break;
         }

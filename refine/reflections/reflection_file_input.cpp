@@ -101,7 +101,9 @@ bool Magnetic_Job(int jbt) { return jbt == 1 || jbt == -1 || jbt == 10 || jbt ==
 // The next record of the header part; its end stops the run.
 std::string Header_Line(const std::string& file, int& line_no) {
   std::string line;
-  if (units::Read_Record(Hkl_Unit, line) != 0) {
+  const int rc = units::Read_Record(Hkl_Unit, line);
+  if (rc > 0) reader::Unreadable_Line_Stop(Hkl_Unit, " Error reading the reflection file ");
+  if (rc != 0) {
     Write_Screen_Line(" => Unexpected end of the reflection file " + file);
     Fail(" Error reading the header of the reflection file ");
   }
@@ -199,7 +201,8 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
   bool zero_division = false;
   int bad_lines = 0;
   std::string line;
-  while (units::Read_Record(Hkl_Unit, line) == 0) {
+  for (int rc; (rc = units::Read_Record(Hkl_Unit, line)) >= 0;) {
+    if (rc > 0) reader::Unreadable_Line_Stop(Hkl_Unit, " Error reading the reflection file ");
     ++line_no;
     if (ftext::Trim(line).empty()) continue;
     int h = 0, k = 0, l = 0, nk = 0, mult = 0;

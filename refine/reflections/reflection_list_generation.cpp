@@ -563,7 +563,10 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
   reader::Listing("");
   if (ph.Isy == 0 || ph.Shubnikov) {
     const int aj = std::abs(ph.Jbt);
-    if (ph.Magnetic_Marker && (aj == 10 || aj == 15)) {
+    // A magnetic space group given as text generates with all its operators: its first line
+    // may hold "Mag" after the symbol (its own "<--Magnetic Space Group"), and the group built
+    // from the text has no lattice letter or Laue class to build a Laue group from.
+    if (ph.Magnetic_Marker && !ph.Shubnikov && (aj == 10 || aj == 15)) {
       Build_Generation_Group(std::string(ftext::Trim(ph.Group.Lattice_Letter)) + Laue_Spaced_Symbol(ph.Group.Laue_Class), built);
       reader::Listing(" => Laue symmetry " + ftext::Fixed(built.Laue_Class, 5) +
                       " will be used to generate HKL for pattern# " + tag);

@@ -9,6 +9,7 @@
 #include "lib/symmetry/space_group_report.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -176,7 +177,12 @@ bool Merge_Equivalent_Reflections(int unit, const std::string& code, const gemla
   std::vector<Merge_Reflection> r;
   std::string line;
   int line_no = 0;
-  while (units::Read_Record(unit, line) == 0) {
+  for (int rc; (rc = units::Read_Record(unit, line)) >= 0;) {
+    if (rc > 0) {
+      // Not the end of the list: the reflections after it would be lost.
+      Write_Screen_Line(" => " + units::Unreadable_Line(unit) + ": no data-reduction file");
+      return false;
+    }
     ++line_no;
     Merge_Reflection x;
     if (!fortio::Read(line, "(3I4,5F14.6)", x.h, x.k, x.l, x.Fcalc, x.Phase, x.Fobs, x.Sigma, x.S).ok() ||

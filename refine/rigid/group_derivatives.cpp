@@ -88,10 +88,4 @@ int Calc_Group_Position_Derivatives(int group, int row, Position_Derivatives& d)
   return kind;
 }
 
-Vec3d Cartesian_Gradient(const Vec3d& d, const gemlat::Mat3f& orth_cr) {
-  Vec3d g{};
-  for (int i = 0; i < 3; ++i) g[i] = orth_cr[0][i] * d[0] + orth_cr[1][i] * d[1] + orth_cr[2][i] * d[2];
-  return g;
-}
-
 }  // namespace rivano

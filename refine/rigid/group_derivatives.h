@@ -24,8 +24,4 @@ void Calc_Satellite_Position_Derivatives(double theta, double phi, double chi, d
 // keeps the Jacobian of the previous call). Returns the atom's coordinate kind.
 int Calc_Group_Position_Derivatives(int group, int row, Position_Derivatives& d);
 
-// The gradient with respect to the Cartesian coordinates c of a value whose gradient with
-// respect to the fractional coordinates x = N.c + origin is d (N = Phase_Orth_Cr): N^T.d.
-gemlat::Vec3d Cartesian_Gradient(const gemlat::Vec3d& d, const gemlat::Mat3f& orth_cr);
-
 }  // namespace rivano

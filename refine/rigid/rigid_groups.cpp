@@ -152,7 +152,6 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
   } flush_at_end{out, listing};
   std::vector<std::size_t> tls_at_screen, tls_at_listing;
   std::vector<int> tls_groups;
-  s.Setup_Done[static_cast<std::size_t>(phase)] = true;
   const int nats = NATS.Value();
   if (n_atoms > nats || n_atoms < 0 || offset < 0 || offset + n_atoms > nats) {
     Stop("", " Number of atoms greater than the maximum:" + I_Field(nats, 3));

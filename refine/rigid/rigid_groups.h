@@ -56,11 +56,9 @@ struct Rigid_Body_State {
   Per_Atom_Table<int> Atom_Group;   // the group number of a group atom, 0 for a free atom
   int Group_Count = 0;
   std::array<int, NPHT + 2> Phase_Group_Offset{};   // phases 1..NPHT + 1
-  std::array<bool, NPHT + 1> Setup_Done{};
   bool Ort_File_Done = false;
   int Ort_File_Phase = 0;   // the phase whose orientation file was written
   bool Setup_Banner_Done = false;
-  int Last_Cycle_Seen = -2147483647;   // the cycle of the last set-up clock tick
   std::array<int, Max_Rigid_Molecules + 1> Mol_First_Atom{}, Mol_Atom_Count{};
   std::array<int, NPHT + 1> Phase_Mol_Count{};
   int Mol_Offset = 0, Mol_Counter = 0;

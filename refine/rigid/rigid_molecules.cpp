@@ -164,11 +164,6 @@ void Init_Rigid_Molecule(Rigid_Molecule_Type& mol, int n) {
   Allocate_Rigid_Molecule(mol, n);
 }
 
-void Zmatrix_Atom_to_Cartesian(const gemlat::Vec3f& zm, gemlat::Vec3f& x, const gemlat::Vec3f& a,
-                               const gemlat::Vec3f& b, const gemlat::Vec3f& c) {
-  x = Place<float>(zm, a, b, c);
-}
-
 void Zmatrix_to_Cartesian_Rigid(Rigid_Molecule_Type& mol) {
   std::vector<V3<float>> c(mol.Coor.begin(), mol.Coor.end());
   Zmatrix_Positions(c, mol.Conn);

@@ -38,11 +38,6 @@ std::array<Rigid_Molecule_Type, Max_Rigid_Molecule_Records + 1>& Rigid_Molecules
 void Init_Rigid_Molecule(Rigid_Molecule_Type& mol, int n);
 void Allocate_Rigid_Molecule(Rigid_Molecule_Type& mol, int n);
 
-// The position x of an atom at distance d from A, bond angle t at A towards B and torsion p
-// about A-B (0: in the plane of A, B, C on the side of C); zm = (d, t, p), degrees.
-void Zmatrix_Atom_to_Cartesian(const gemlat::Vec3f& zm, gemlat::Vec3f& x, const gemlat::Vec3f& a,
-                               const gemlat::Vec3f& b, const gemlat::Vec3f& c);
-
 // Coor from Z-matrix values to Cartesian coordinates of the molecule frame (Coor_Kind "C").
 void Zmatrix_to_Cartesian_Rigid(Rigid_Molecule_Type& mol);
 

@@ -24,18 +24,6 @@ std::size_t Ix(int row) { return static_cast<std::size_t>(row - 1); }
 
 }  // namespace
 
-bool Rigid_Body_Setup_For_Cycle(int pattern, int phase, int n_atoms, int offset, int cycle) {
-  Rigid_Body_State& s = Rigid_Bodies();
-  if (phase < 1 || phase > NPHT) return false;
-  if (cycle != s.Last_Cycle_Seen) {
-    s.Setup_Done.fill(false);
-    s.Last_Cycle_Seen = cycle;
-  }
-  if (s.Setup_Done[static_cast<std::size_t>(phase)]) return false;
-  Setup_Rigid_Body_Groups(pattern, phase, n_atoms, offset);
-  return true;
-}
-
 int Rigid_Tls_Group_Of(int row) {
   const Rigid_Body_State& s = Rigid_Bodies();
   const Rigid_Group_Table_Type& g = s.Groups;

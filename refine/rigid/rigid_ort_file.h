@@ -1,5 +1,5 @@
-// The per-cycle clock of the rigid-body set-up, the TLS betas of group atoms, and the
-// orientation file (.ort) with the generated positions and betas of a rigid-body phase.
+// The TLS betas of group atoms, and the orientation file (.ort) with the generated
+// positions and betas of a rigid-body phase.
 #pragma once
 
 #include <array>
@@ -9,11 +9,6 @@
 #include "refine/rigid/tls_tensors.h"
 
 namespace rivano {
-
-// Runs the set-up of the phase when it has not run in this cycle: a cycle number other than
-// the last one seen clears the set-up flags of every phase first. Returns true when the
-// set-up ran.
-bool Rigid_Body_Setup_For_Cycle(int pattern, int phase, int n_atoms, int offset, int cycle);
 
 // The TLS group whose tensors displace atom `row` (its own group with option 5, or the
 // reference group of a satellite of such a group); 0 for any other atom.

@@ -8,6 +8,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -162,28 +163,40 @@ void Setup_Additional_Backgrounds(int n) {
       return;
     }
     std::string line;
+    // A line the units refuse (longer than they read, a fault of the device) stops the run
+    // naming it, rather than ending the profile there.
+    bool refused = false;
+    const auto next = [&] {
+      const int rc = units::Read_Record(kProfileUnit, line);
+      if (rc > 0 && !refused) {
+        refused = true;
+        Stop_With(" => " + units::Unreadable_Line(kProfileUnit), " Error reading additional background file: " + name);
+      }
+      return rc == 0;
+    };
     for (int i = 1; i <= npts; ++i) t(i, b, n) = 0.0f;
     if (ins == 10) {
-      for (int k = 0; k < 6; ++k) units::Read_Record(kProfileUnit, line);
-      for (int i = 1; i <= npts; ++i) {
+      for (int k = 0; k < 6 && !refused; ++k) next();
+      for (int i = 1; i <= npts && !refused; ++i) {
         std::vector<float> v;
-        if (units::Read_Record(kProfileUnit, line) == 0 && Free_Values(line, v, 2) && v.size() == 2) {
+        if (next() && Free_Values(line, v, 2) && v.size() == 2) {
           t(i, b, n) = v[1];
         } else {
           Write_Screen_Line(fortio::Format("(A,I6)", " Read background has been nullified at point: ", i));
         }
       }
     } else {
-      units::Read_Record(kProfileUnit, line);
+      next();
       std::vector<float> v;
-      bool ok = true;
+      bool ok = !refused;
       while (ok && static_cast<int>(v.size()) < npts) {
-        if (units::Read_Record(kProfileUnit, line) != 0) {
+        if (!next()) {
           ok = false;
           break;
         }
         ok = Free_Values(line, v, static_cast<std::size_t>(npts));
       }
+      if (refused) return;
       if (!ok) {
         const std::string text = " Error reading background profile in the file: " + name;
         Stop_With(text, text);
@@ -191,6 +204,7 @@ void Setup_Additional_Backgrounds(int n) {
       }
       for (int i = 1; i <= npts; ++i) t(i, b, n) = v[static_cast<std::size_t>(i - 1)];
     }
+    if (refused) return;
     units::Close(kProfileUnit);
   }
   Pattern_Global_Parameter_Array& pg = Pcr_Model_State().Pattern_Global_Parameters;

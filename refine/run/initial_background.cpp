@@ -14,6 +14,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/patterns/reader_support.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/run_files.h"
@@ -119,7 +120,14 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
     return;
   }
   std::string line;
-  if (units::Read_Record(kBacUnit, line) < 0) {
+  // A line the units refuse (longer than they read, a fault of the device) stops the run
+  // naming it: it would end the points there, or repeat the line before it.
+  const auto next = [&] {
+    const int rc = units::Read_Record(kBacUnit, line);
+    if (rc > 0) reader::Unreadable_Line_Stop(kBacUnit, " Error reading the file *.BAC ");
+    return rc;
+  };
+  if (next() < 0) {
     units::Close(kBacUnit);
     Show_Stop_Warning_Box(" End of file *.BAC ", true);
     return;
@@ -134,7 +142,7 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
     return;
   }
   int c = 0;
-  while (c < npts && units::Read_Record(kBacUnit, line) >= 0) {
+  while (c < npts && next() == 0) {
     std::string_view t = ftext::Trim(line);
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     if (!t.empty() && t.front() == '!') continue;

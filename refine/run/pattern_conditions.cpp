@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/run/numerical_profile.h"
 #include "refine/run/observed_data.h"
@@ -57,11 +58,17 @@ void Read_Correction_File(int n) {
   Intensity_Correction_Table& t = Intensity_Corrections(n);
   t = Intensity_Correction_Table{};
   std::string line;
-  units::Read_Record(kCorUnit, line);   // header
+  // A line the units refuse ends no table: the run stops naming it.
+  const auto next = [&] {
+    const int rc = units::Read_Record(kCorUnit, line);
+    if (rc > 0) reader::Unreadable_Line_Stop(kCorUnit, " Error reading the intensity corrections in file: " + name);
+    return rc == 0;
+  };
+  next();   // header
   const int cor = pcr::Pat(n).Cor;
   if (cor == 1) {
     while (t.Count < Max_Correction_Points) {
-      if (units::Read_Record(kCorUnit, line) != 0) break;
+      if (!next()) break;
       float a = 0, b = 0;
       if (!fortio::Read_List(line, a, b).ok()) break;
       t.A[static_cast<std::size_t>(t.Count)] = a;

@@ -5,6 +5,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/patterns/reader_support.h"
@@ -56,7 +57,12 @@ void Read_Pattern_Temperature(int p) {
   opt.position = "rewind";
   if (units::Open(kTemperatureUnit, file, opt) == 0) {
     std::string line;
-    while (units::Read_Record(kTemperatureUnit, line) == 0) {
+    for (int rc; (rc = units::Read_Record(kTemperatureUnit, line)) >= 0;) {
+      if (rc > 0) {
+        // The search ends there, and the listing says why.
+        units::Write_Record(kListing, " => " + units::Unreadable_Line(kTemperatureUnit));
+        break;
+      }
       if (line.size() > 132) line.resize(132);
       if (!Line_Names_File(line, key) || line.find("TSAMP") == std::string::npos) continue;
       bool present = false;

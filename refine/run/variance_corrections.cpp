@@ -6,6 +6,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/parameter_slots.h"
@@ -50,10 +51,17 @@ void Read_Variance_Corrections(int n, int npts) {
   std::string header, line;
   int code = 0;
   float fact = 0.0f;
-  const bool head_ok = units::Read_Record(kFile, header) == 0 && units::Read_Record(kFile, line) == 0 &&
-                       fortio::Read_List(line, code, fact).ok() && std::isfinite(fact);
+  // A line the units refuse (longer than they read, a fault of the device) is named.
+  std::string unreadable;
+  const auto next = [&](std::string& into) {
+    const int rc = units::Read_Record(kFile, into);
+    if (rc > 0) unreadable = " => WARNING: " + units::Unreadable_Line(kFile);
+    return rc == 0;
+  };
+  const bool head_ok = next(header) && next(line) && fortio::Read_List(line, code, fact).ok() && std::isfinite(fact);
   if (!head_ok) {
     units::Close(kFile);
+    if (!unreadable.empty()) Out(unreadable);
     Out(" => WARNING: error reading file => " + name);
     Not_Used();
     return;
@@ -78,7 +86,7 @@ void Read_Variance_Corrections(int n, int npts) {
   std::vector<float> tx, tc;
   int count = 0;
   while (count < npts) {
-    if (units::Read_Record(kFile, line) != 0) break;
+    if (!next(line)) break;
     if (line.size() > 120) line.resize(120);
     ++count;
     float x = 0, c = 0;
@@ -87,6 +95,12 @@ void Read_Variance_Corrections(int n, int npts) {
     tc.push_back(c * c);
   }
   units::Close(kFile);
+  if (!unreadable.empty()) {
+    // The table does not end there: what follows the line would be lost.
+    Out(unreadable);
+    Not_Used();
+    return;
+  }
   if (count < 6 || tx.size() < 2) {
     Out(" => WARNING: too small number of points in file => " + name);
     Not_Used();

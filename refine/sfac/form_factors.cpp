@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstddef>
 
+#include "lib/math/general_maths.h"
 #include "lib/reflections/harmonics.h"
 #include "lib/reflections/reflections.h"
 #include "platform/fortio/fortio.h"
@@ -119,7 +120,7 @@ void Disc_Shape(double w, double& v, double& dv) {
     return;
   }
   const double u = std::sqrt(w);
-  const double j0 = std::cyl_bessel_j(0.0, u), j1 = std::cyl_bessel_j(1.0, u);
+  const double j0 = gemlat::Bessel_J0(static_cast<float>(u)), j1 = gemlat::Bessel_J1(static_cast<float>(u));
   v = 2 * j1 / u;
   dv = (j0 * u - 2 * j1) / (u * u * u);
 }

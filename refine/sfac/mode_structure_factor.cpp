@@ -91,8 +91,6 @@ void Atom_Mode_Derivatives(const AtomT& at, const double* d, int last, bool skip
 
 }  // namespace
 
-bool Same_Mode_Label(const std::string& a, const std::string& b) { return Label6(a) == Label6(b); }
-
 void Prepare_Mode_Positions(Strf_Mode_Phase& ph) {
   ph.Built = ph.Base;
   const std::size_t nat = ph.Base.Atoms.size();

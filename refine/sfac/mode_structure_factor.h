@@ -53,9 +53,6 @@ struct Strf_Mode_Phase {
   int Ignored_Vectors = 0;             // vectors whose Nm is not an amplitude of the phase
 };
 
-// Labels compare on their first six characters, trailing blanks not significant.
-bool Same_Mode_Label(const std::string& a, const std::string& b);
-
 // The once-per-cycle build of the positions and their amplitude derivatives.
 void Prepare_Mode_Positions(Strf_Mode_Phase& ph);
 

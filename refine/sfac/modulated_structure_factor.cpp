@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <mutex>
-#include <numeric>
 
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
@@ -104,7 +103,8 @@ Supercell Calc_Supercell_Multipliers(const Strf_Modulated_Phase& ph) {
                      " is not commensurate: no supercell for the modulated structure";
         return sc;
       }
-      const long n = std::lcm(static_cast<long>(sc.N[i]), static_cast<long>(q));
+      // q is at most 1000 and N at most Max_Supercell_Cells: their multiple fits an int.
+      const long n = gemlat::Get_LCM(sc.N[i], q);
       if (n > Max_Supercell_Cells) {
         sc.Ok = false;
         sc.Message = " => Supercell of the modulated structure too large";

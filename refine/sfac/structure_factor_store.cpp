@@ -86,11 +86,4 @@ bool Store_Magnetic_Vector(int iref, const C3& Mhv) {
   return true;
 }
 
-void Add_To_DERIV(std::span<const float> d) {
-  auto& D = Dims().Arrays.Refinable_Parameters.DERIV;
-  if (!D.Allocated()) return;
-  const std::size_t n = std::min(d.size(), static_cast<std::size_t>(D.Extent(0)));
-  for (std::size_t i = 0; i < n; ++i) D(static_cast<std::int64_t>(i) + 1) += d[i];
-}
-
 }  // namespace rivano

@@ -37,7 +37,4 @@ bool Store_Magnetic_Part(int ipat, int iref, double magnetic);
 // Mhv(., iref).
 bool Store_Magnetic_Vector(int iref, const C3& Mhv);
 
-// DERIV(n) += d(n) for the reflection's derivatives (the caller clears DERIV first).
-void Add_To_DERIV(std::span<const float> d);
-
 }  // namespace rivano

@@ -89,8 +89,6 @@ Density_Model_Atom Density_Model_Of(int atom) {
 
 std::array<int, 6> Radial_Integers(int atom) { return Radial_Integers_Of(Record_Of(atom)); }
 
-gemlat::Mat3f Local_Frame_Of(int atom) { return Local_Frame_Of_Record(Record_Of(atom)); }
-
 gemlat::Vec3f Local_Direction_Base(const gemlat::Vec3f& h, const gemlat::Cell_Type& cell, const gemlat::Mat3f& frame) {
   const gemlat::Vec3f u0 = gemlat::Calc_Unit_Cartesian_Hkl(h, cell);
   return Times(cell.Orth_Cr_cel, Times(frame, u0));
@@ -101,11 +99,6 @@ gemlat::Vec3f Local_Direction_Through(const gemlat::Vec3f& base, const gemlat::M
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) rf[i][j] = static_cast<float>(r[i][j]);
   return Times(cell.Cr_Orth_cel, Times(rf, base));
-}
-
-gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
-                                         const gemlat::Mat3f& frame) {
-  return Local_Direction_Through(Local_Direction_Base(h, cell, frame), r, cell);
 }
 
 }  // namespace rivano

@@ -52,7 +52,7 @@ struct Density_Model_Atom {
   int Atom = 0;
   Form_Factor_Model Model = Form_Factor_Model::None;
   std::array<int, 6> Radial{};                         // Radial_Integers(Atom)
-  gemlat::Mat3f Frame{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};   // Local_Frame_Of(Atom)
+  gemlat::Mat3f Frame{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};   // the atom's local frame
   // The radial parts of the last MULT evaluation, shared by the next direction at the same
   // s2: a record serves one thread.
   mutable Slater_Radial_Terms Slater;
@@ -63,19 +63,11 @@ Density_Model_Atom Density_Model_Of(int atom);
 // the radial model; DISP: np, ns and the radial model); zeros when it has no record.
 std::array<int, 6> Radial_Integers(int atom);
 
-// The atom's local frame matrix (columns: the local axes in the Cartesian frame of the
-// cell); the unit matrix when it has no record.
-gemlat::Mat3f Local_Frame_Of(int atom);
-
 // The unit vector that the aspherical models take for reflection h seen through the
-// operator of integer rotation r: u = Cr_Orth . r . Orth_Cr . frame . u0, u0 the unit vector
-// of the reciprocal-lattice vector of h (the reflection itself, not the rotated indices).
-gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
-                                         const gemlat::Mat3f& frame);
-// The two parts of that product, for a reflection seen through many operators: the part
-// of the reflection alone, Orth_Cr . frame . u0, and u from it and an operator's rotation.
-// Local_Scattering_Direction is Local_Direction_Through(Local_Direction_Base(h, cell,
-// frame), r, cell), bit for bit.
+// operator of integer rotation r is u = Cr_Orth . r . Orth_Cr . frame . u0, u0 the unit
+// vector of the reciprocal-lattice vector of h (the reflection itself, not the rotated
+// indices). Its two parts, for a reflection seen through many operators: the part of the
+// reflection alone, Orth_Cr . frame . u0, and u from it and an operator's rotation.
 gemlat::Vec3f Local_Direction_Base(const gemlat::Vec3f& h, const gemlat::Cell_Type& cell, const gemlat::Mat3f& frame);
 gemlat::Vec3f Local_Direction_Through(const gemlat::Vec3f& base, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell);
 

@@ -3,7 +3,7 @@
 // by keyword through which the structure factors evaluate the aspherical models.
 //
 // s2 is (sin theta/lambda)^2; u is the direction of the scattering vector in the atom's local
-// frame (Local_Scattering_Direction). Derivative arrays are optional; when given, element i
+// frame (Local_Direction_Through). Derivative arrays are optional; when given, element i
 // receives the derivative with respect to atom value i (see aspherical_atoms.h).
 #pragma once
 

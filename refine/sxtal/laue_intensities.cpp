@@ -12,6 +12,7 @@
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/run_header.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_wavelengths.h"
@@ -98,7 +99,8 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
   wk.W.assign(np, 0.0f);
   wk.D.assign(np, 0.0f);
   wk.with_ne = ne != nullptr && npar >= 1;
-  const float w_pat = pcr::Files(n).W_PAT;
+  // The pattern's weight among the patterns of the run, as for the powder patterns.
+  const float w_pat = Normal_Equation_Weight(n);
   Size_Observation_Arrays(n);
   const Integer_Array& kr = Dims().Arrays.Pattern_Arrays.KR;
   auto kr_of = [&](int i) { return kr.Allocated() && i <= kr.Extent(0) && n <= kr.Extent(1) ? kr(i, n) : 0; };

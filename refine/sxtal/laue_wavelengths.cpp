@@ -196,8 +196,8 @@ void Write_Wavelength_Histogram(int ipat) {
     int unmeasured = 0;
     for (int i = 1; i <= nuniq; ++i)
       if (!L.Uniq_Used(i, k)) ++unmeasured;
-    units::Write(6, "(A,I5)", " => Unasigned    reflections: ", unassigned);
-    units::Write(6, "(A,I5)", " => Asigned      reflections: ", assigned);
+    units::Write(6, "(A,I5)", " => Unassigned   reflections: ", unassigned);
+    units::Write(6, "(A,I5)", " => Assigned     reflections: ", assigned);
     units::Write(6, "(A,I5)", " => Non measured reflections: ", unmeasured);
     units::Write(6, "(A,F8.3)", " => Non measured reflections% ",
                  static_cast<float>(unmeasured) * 100.0f / static_cast<float>(nuniq));

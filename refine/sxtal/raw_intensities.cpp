@@ -192,13 +192,19 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
       }
       std::string line;
       // A file without even its title line is an empty data set.
-      if (units::Read_Record(Raw_Unit, line) != 0) {
+      // A line the units refuse (longer than they read, a fault of the device) ends no file.
+      const auto next = [&] {
+        const int rc = units::Read_Record(Raw_Unit, line);
+        if (rc > 0) reader::Unreadable_Line_Stop(Raw_Unit, " Error reading a raw intensity file ");
+        return rc == 0;
+      };
+      if (!next()) {
         units::Close(Raw_Unit);
         continue;
       }
       Write_Screen_Line(" => Reading Laue intensities from file " + name);
       int line_no = 1;
-      while (units::Read_Record(Raw_Unit, line) == 0) {
+      while (next()) {
         ++line_no;
         if (line.size() > Line_Length) line.resize(Line_Length);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;

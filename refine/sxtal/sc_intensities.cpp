@@ -14,6 +14,7 @@
 #include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/run_header.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
@@ -93,7 +94,8 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
   const bool simulation = m.Head.Cry == 4;
   const int nph = std::clamp(m.Head.Nph, 0, NPHT);
   const int iwg = pcr::Pat(n).Iwg;
-  const float w_pat = pcr::Files(n).W_PAT;
+  // The pattern's weight among the patterns of the run, as for the powder patterns.
+  const float w_pat = Normal_Equation_Weight(n);
   const bool with_ne = ne != nullptr && npar >= 1;
   const std::size_t np = static_cast<std::size_t>(std::max(npar, 0));
   std::vector<float> D(np, 0.0f), deriv(np, 0.0f);

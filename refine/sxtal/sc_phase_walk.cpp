@@ -95,8 +95,6 @@ inline float S2_Of(const std::array<float, 6>& m, const std::array<float, 3>& H)
 
 }  // namespace
 
-float Sc_S2(const std::array<float, 6>& m, const std::array<float, 3>& H) { return S2_Of(m, H); }
-
 Sc_Reflection Sc_Reflection_Of(int n, int i, int p, const Sc_Phase_Terms& t) {
   Sc_Reflection r;
   const auto& ra = Dims().Arrays.Reflection_Arrays;

@@ -54,9 +54,6 @@ Sc_Phase_Terms Sc_Phase_Terms_Of(int n, int p);
 // The wavelength of the observation in slot i.
 float Sc_Observation_Lambda(const Sc_Phase_Terms& t, int n, int i);
 
-// s^2 = (sin(theta)/lambda)^2 of H from the 1/d^2 coefficients.
-float Sc_S2(const std::array<float, 6>& m, const std::array<float, 3>& H);
-
 // The reflection of slot i of pattern n, phase p: its integer indices, its scattering
 // vector (the indices plus the propagation vector IHKL when that is not 0) and s^2.
 struct Sc_Reflection {

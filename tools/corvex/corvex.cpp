@@ -22,6 +22,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/unit_faults.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace corvex {
@@ -80,11 +81,15 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
   }
 }
 
-void Cell_Pass(int in, Program_State& st) {
+// The cell pass reads every line of the file: a line the units refuse (longer than they
+// read, a fault of the device) is named in the result, since the molecule pass took it for
+// the end of the file.
+std::string Cell_Pass(int in, Program_State& st) {
   Reset_Molecules_Error();
   units::Rewind(in);
   std::string line;
-  while (units::Read_Record(in, line) == 0) {
+  for (int rc; (rc = units::Read_Record(in, line)) >= 0;) {
+    if (rc > 0) return units::Unreadable_Line(in);
     std::string low = ftext::Lower(line);
     const std::size_t first = low.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
@@ -102,6 +107,7 @@ void Cell_Pass(int in, Program_State& st) {
     st.cell = cell;
     st.has_cell = true;
   }
+  return {};
 }
 
 // True when P1 - P3 and P2 - P3 (fractional) span a plane in the cell's Cartesian axes.
@@ -326,8 +332,12 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
       return Failed(screen, "cannot open the input file " + names.input);
     }
     Molecule_Pass(in, st, screen);
-    Cell_Pass(in, st);
+    const std::string unreadable = Cell_Pass(in, st);
     units::Close(in);
+    if (!unreadable.empty()) {
+      screen << " => " << unreadable << '\n';
+      return Failed(screen, unreadable);
+    }
   }
   if (st.molecules.empty()) {
     screen << fortio::Format_List(" => No molecule is loaded!... program interrupted!") << '\n';

@@ -128,15 +128,25 @@ bool Run::Command(const std::string& raw) {
     info << " \n" << heading << "\n";
     console << heading << "\n";
   }
-  std::vector<gemlat::Powder_Numor_Type> powder;
-  std::vector<gemlat::SXTAL_Numor_Type> sxtal;
-  const bool info_only = s.information_only;
-  for (long long n = first; n <= last; n += s.step) {
+  // The candidates inside a block; a negative step leaves out the multiples of its magnitude.
+  auto requested = [&](long long n) {
     bool inside = false;
     for (int b = 0; b < s.n_blocks; ++b) inside = inside || (n >= s.block_first[b] && n <= s.block_last[b]);
-    if (!inside) continue;
-    // A negative step leaves out the multiples of its magnitude.
-    if (s.skip_multiples && s.skip_modulus > 0 && n % s.skip_modulus == 0) continue;
+    return inside && !(s.skip_multiples && s.skip_modulus > 0 && n % s.skip_modulus == 0);
+  };
+  // One record for every numor asked for (the gaps between blocks need none), filled in
+  // reading order: a numor that cannot be read leaves its record to the next one.
+  int room = 0;
+  for (long long n = first; n <= last; n += s.step)
+    if (requested(n)) ++room;
+  std::vector<gemlat::Powder_Numor_Type> powder;
+  std::vector<gemlat::SXTAL_Numor_Type> sxtal;
+  if (s.powder_instrument) gemlat::Allocate_Powder_Numors(room, 0, 0, 0, powder);
+  else gemlat::Allocate_SXTAL_Numors(room, 0, 0, 0, sxtal);
+  int count = 0;
+  const bool info_only = s.information_only;
+  for (long long n = first; n <= last; n += s.step) {
+    if (!requested(n)) continue;
     const std::string text = Fmt("%06lld", n);
     std::string path = s.data_folder + text;
     bool expanded = false;
@@ -161,7 +171,7 @@ bool Run::Command(const std::string& raw) {
     }
     gemlat::Reset_Numor_Error();
     if (s.powder_instrument) {
-      gemlat::Powder_Numor_Type r;
+      gemlat::Powder_Numor_Type& r = powder[static_cast<std::size_t>(count)];
       gemlat::Read_Powder_Numor(path, instrument_up, r, &info_only);
       if (info_only) {
         std::string line;
@@ -174,9 +184,8 @@ bool Run::Command(const std::string& raw) {
         info << line << "\n";
         console << line << "\n";
       }
-      if (!gemlat::Numor_Error) powder.push_back(std::move(r));
     } else {
-      gemlat::SXTAL_Numor_Type r;
+      gemlat::SXTAL_Numor_Type& r = sxtal[static_cast<std::size_t>(count)];
       gemlat::Read_SXTAL_Numor(path, instrument_up, r, &info_only);
       if (info_only) {
         const std::string line =
@@ -187,9 +196,9 @@ bool Run::Command(const std::string& raw) {
         info << line << "\n";
         console << line << "\n";
       }
-      if (!gemlat::Numor_Error) sxtal.push_back(std::move(r));
     }
     if (gemlat::Numor_Error) Error_Line(console, ftext::Trim_Line(gemlat::Numor_Error_Message));
+    else ++count;
     if (expanded) osys::Delete_File(path);
   }
   if (info_only) {
@@ -197,7 +206,6 @@ bool Run::Command(const std::string& raw) {
     console << " => The information about read Numors are in file: info_data_" << ftext::Trim_Line(s.instrument) << ".inf\n";
     return false;
   }
-  const int count = static_cast<int>(s.powder_instrument ? powder.size() : sxtal.size());
   log << Fmt(" => Allocated arrays for: %6d numors", count) << "\n";
   Add_And_Write(powder, sxtal, count);
   return !failed;
@@ -394,7 +402,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
     }
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(f, line)) lines.push_back(line);
+    while (ftext::Get_Line(f, line)) lines.push_back(line);
     directives = std::make_unique<Directive_File>(std::move(lines));
   }
   console << "\n => PROGRAM  Fetchor running ... \n\n";

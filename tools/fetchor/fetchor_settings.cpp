@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 
+#include "lib/math/system_utilities.h"
 #include "lib/text/text_utilities.h"
 #include "platform/os/os.h"
 
@@ -69,7 +70,7 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
   for (int r = 0; r < 3; ++r) {
     std::string line;
     std::vector<float> v;
-    if (std::getline(in, line)) v = Numbers(line);
+    if (ftext::Get_Line(in, line)) v = Numbers(line);
     if (v.size() < 3) {
       s.ub_from_file = false;
       Error_Line(console, "  Error reading the UB-matrix!, Numor UB-matrix will be used ... ");
@@ -80,7 +81,7 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
   s.ub = ub;
   s.ub_from_file = true;
   std::string line;
-  if (std::getline(in, line)) {
+  if (ftext::Get_Line(in, line)) {
     const std::vector<float> w = Numbers(line);
     if (!w.empty()) {
       s.wave = w[0];
@@ -195,7 +196,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     } else if (key == "-dir") {
       std::string folder = Unquote(value);
       if (!folder.empty() && folder.back() != sep && folder.back() != '\\') folder += sep;
-      if (!osys::Directory_Exists(folder)) return fail("  The Directory " + folder + "  doesn't exist!");
+      if (!gemlat::Check_Directory_Exists(folder)) return fail("  The Directory " + folder + "  doesn't exist!");
       s.data_folder = folder;
     } else if (key == "-mat") {
       const std::string name = ftext::Trim_Line(Unquote(value)).empty() ? "ubfrom.raf" : Unquote(value);

@@ -1,5 +1,6 @@
 #include "tools/irreps/pir_irreps_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <ostream>
 
 #include "lib/magnetic/kvector_groups.h"
+#include "lib/math/general_maths.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -193,14 +195,13 @@ void Block_Head(const Picked_Irreps& pk, const std::string& text, bool extended,
 
 // The d x d upper-left block of a matrix, column by column, (1,1), (2,1), ..., (1,2), ...:
 // the order in which modana fills the matrix it reads. As integers (I3) when every element
-// is integral, otherwise as reals (F10.5).
+// is integral within the library's tolerance, otherwise as reals (F10.5).
 std::string Matrix_Text(const Pir_Matrix& D, int d) {
-  bool integral = true;
-  for (int r = 0; r < d && integral; ++r)
-    for (int c = 0; c < d && integral; ++c) {
-      const float v = static_cast<float>(D[static_cast<std::size_t>(r * 48 + c)]);
-      integral = std::abs(v - std::round(v)) < 1e-4f;
-    }
+  gemlat::Matrix<float> block(static_cast<std::size_t>(std::max(d, 0)), static_cast<std::size_t>(std::max(d, 0)));
+  for (int r = 0; r < d; ++r)
+    for (int c = 0; c < d; ++c)
+      block(static_cast<std::size_t>(r), static_cast<std::size_t>(c)) = static_cast<float>(D[static_cast<std::size_t>(r * 48 + c)]);
+  const bool integral = gemlat::Is_Integer_Matrix(block);
   std::string line;
   char b[32];
   for (int c = 0; c < d; ++c)

@@ -7,6 +7,7 @@
 
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "tools/irreps/pir_groups.h"
 
 namespace modanaw {
@@ -70,7 +71,7 @@ class Group_Reader {
     out.clear();
     std::string line;
     while (out.size() < n) {
-      if (!std::getline(in_, line)) return false;
+      if (!ftext::Get_Line(in_, line)) return false;
       ++line_no_;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       std::size_t i = 0;
@@ -154,7 +155,7 @@ bool pir_data_read(const std::string* directory, std::string& message) {
     return false;
   }
   std::string skip;
-  for (int i = 0; i < 3; ++i) std::getline(in, skip);
+  for (int i = 0; i < 3; ++i) ftext::Get_Line(in, skip);
   Group_Reader rd(in);
   std::vector<std::string> v;
   auto fail = [&](const std::string& why) {

@@ -8,6 +8,7 @@
 
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace modanaw {
 
@@ -129,8 +130,7 @@ bool Read_Smb_File(Smb_Input_Type& state, std::string& message) {
   in.short_output = false;
   std::vector<std::string> lines;
   std::string raw;
-  while (std::getline(f, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  while (ftext::Get_Line(f, raw)) {
     const auto odd = std::find_if(raw.begin(), raw.end(), [](unsigned char c) { return c < 32 && c != '\t'; });
     if (odd != raw.end()) {
       message = "The file " + name + " is not a symbol file: line " + std::to_string(lines.size() + 1) +

@@ -25,14 +25,31 @@ namespace kaleo {
 
 namespace {
 
+// A keyword of the input stands first on its line: the same word inside the title or a
+// comment (a TITLE "microwave cell") is none. The keyword readers search from first; found,
+// first becomes the keyword's line.
+void Key_String(const std::vector<std::string>& lines, int& first, int last, std::string_view key, std::string& text) {
+  const int at = gemlat::Keyword_First_Line(lines, first, last, key);
+  int one = at > 0 ? at : 1;
+  gemlat::Read_Key_String(lines, one, at, key, text);
+  if (at > 0) first = at;
+}
+
+void Key_Values(const std::vector<std::string>& lines, int& first, int last, std::string_view key,
+                std::vector<float>& r, std::vector<int>& g, int& n) {
+  const int at = gemlat::Keyword_First_Line(lines, first, last, key);
+  int one = at > 0 ? at : 1;
+  gemlat::Read_Key_Values(lines, one, at, key, r, g, n);
+  if (at > 0 && !gemlat::Strings_Error) first = at;
+}
+
 // The lines of a text file, CR stripped; false when it cannot be opened.
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file);
   if (!in) return false;
   lines.clear();
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(in, l)) {
     lines.push_back(l);
   }
   return true;
@@ -149,7 +166,7 @@ void Observed_Reflections(const std::vector<std::string>& lines) {
   const int last = static_cast<int>(lines.size());
   int first = 1;
   std::string text;
-  gemlat::Read_Key_String(lines, first, last, "HKLFIL", text);
+  Key_String(lines, first, last, "HKLFIL", text);
   text = ftext::Trimmed_Line(text);
   int kind = 0;
   if (!text.empty()) {
@@ -197,7 +214,7 @@ void Observed_Reflections(const std::vector<std::string>& lines) {
 void Reflection_Points(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
-  gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "REFFIL", text);
+  Key_String(lines, first, static_cast<int>(lines.size()), "REFFIL", text);
   text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Ref_File = text;
@@ -227,7 +244,7 @@ void Reflection_Points(const std::vector<std::string>& lines) {
 void Plane_File(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
-  gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "ELDFIL", text);
+  Key_String(lines, first, static_cast<int>(lines.size()), "ELDFIL", text);
   text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Eld_File = text;
@@ -243,7 +260,7 @@ void Plane_File(const std::vector<std::string>& lines) {
 void Angle_File(const std::vector<std::string>& lines) {
   int first = 1;
   std::string text;
-  gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "ANGFIL", text);
+  Key_String(lines, first, static_cast<int>(lines.size()), "ANGFIL", text);
   text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Ang_File = text;
@@ -394,14 +411,14 @@ void Read_Input_File() {
   int n = 0, first = 1;
   std::string text;
   // TITLE
-  gemlat::Read_Key_String(lines, first, last, "TITLE", text);
+  Key_String(lines, first, last, "TITLE", text);
   St.Title = ftext::Trimmed_Line(text);
   // CELL: the first line is the structure's own cell
   St.N_Cells = 0;
   first = 1;
   while (true) {
     std::fill(r.begin(), r.end(), 0.0f);
-    gemlat::Read_Key_Values(lines, first, last, "CELL", r, g, n);
+    Key_Values(lines, first, last, "CELL", r, g, n);
     if (n < 1) break;
     if (n != 6) return Stop_Reading("The number of items for defining the Cell Parameters is wrong");
     ++St.N_Cells;
@@ -441,24 +458,24 @@ void Read_Input_File() {
   if (ftext::Trimmed_Line(St.Space_Group.Laue_Class).empty()) {
     first = 1;
     text.clear();
-    gemlat::Read_Key_String(lines, first, last, "LAUE", text);
+    Key_String(lines, first, last, "LAUE", text);
     St.Laue_Symbol = ftext::Trimmed_Line(text).substr(0, 5);
   }
   // RADIATION
   first = 1;
   text.clear();
-  gemlat::Read_Key_String(lines, first, last, "RADIATION", text);
+  Key_String(lines, first, last, "RADIATION", text);
   St.Radiation = ftext::Lower(ftext::Trimmed_Line(text)).substr(0, 10);
   // resolution
   St.D_Min = 1.0f;
   St.D_Max = 50.0f;
   first = 1;
-  gemlat::Read_Key_Values(lines, first, last, "D_MIN", r, g, n);
+  Key_Values(lines, first, last, "D_MIN", r, g, n);
   if (n >= 1) {
     St.D_Min = r[0];
   } else {
     first = 1;
-    gemlat::Read_Key_Values(lines, first, last, "DMIN", r, g, n);
+    Key_Values(lines, first, last, "DMIN", r, g, n);
     if (n >= 1) St.D_Min = r[0];
   }
   if (!(St.D_Min > 0.0f) || !std::isfinite(St.D_Min)) {
@@ -470,14 +487,14 @@ void Read_Input_File() {
   // wavelength
   St.Wavelength = 1.54056f;
   first = 1;
-  gemlat::Read_Key_Values(lines, first, last, "WAVE", r, g, n);
+  Key_Values(lines, first, last, "WAVE", r, g, n);
   if (n == 1) {
     St.Wavelength = r[0];
   } else if (n >= 2) {
     return Stop_Reading("Error reading the Wavelength");
   } else {
     first = 1;
-    gemlat::Read_Key_Values(lines, first, last, "LAMBDA", r, g, n);
+    Key_Values(lines, first, last, "LAMBDA", r, g, n);
     if (n >= 1) St.Wavelength = r[0];
   }
   Detector_Block(lines);
@@ -487,12 +504,12 @@ void Read_Input_File() {
   if (St.Read_Error) return;
   St.Det_Sample_Dist = 0;
   first = 1;
-  gemlat::Read_Key_Values(lines, first, last, "DETSAMP", r, g, n);
+  Key_Values(lines, first, last, "DETSAMP", r, g, n);
   if (n == 1) St.Det_Sample_Dist = r[0];
   else if (n >= 2) return Stop_Reading("Error reading the Distance between Detector and Sample");
   St.Diff_Geometry = -1;
   first = 1;
-  gemlat::Read_Key_Values(lines, first, last, "DIFGEOM", r, g, n);
+  Key_Values(lines, first, last, "DIFGEOM", r, g, n);
   if (n == 1) St.Diff_Geometry = g[0];
   else if (n >= 2) return Stop_Reading("Error reading the Diffractometer Geometry");
   Plane_File(lines);
@@ -520,8 +537,7 @@ void Read_ED_Planes(std::istream& in) {
     }
   };
   bool done = false;
-  while (!done && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!done && ftext::Get_Line(in, line)) {
     if (line.size() > 132) line.resize(132);
     std::string l = ftext::Lower(ftext::Trimmed_Line(line));
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
@@ -535,8 +551,7 @@ void Read_ED_Planes(std::istream& in) {
       n_planes = 0;
       float t = -10.0f;
       std::string pl;
-      while (std::getline(in, pl)) {
-        if (!pl.empty() && pl.back() == '\r') pl.pop_back();
+      while (ftext::Get_Line(in, pl)) {
         if (pl.size() > 132) pl.resize(132);
         const int n = n_planes + 1;
         std::string numbers = pl;

@@ -208,8 +208,7 @@ void Read_Settings_File() {
   // whole lines: a long folder name comes back as it was written
   std::ifstream in(St.Settings_Path);
   std::string line, dir;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (ftext::Get_Line(in, line)) {
     if (!Settings_Line_Dir(line, dir)) continue;
     St.Last_Dir = dir;
     if (!dir.empty()) kit::IOsDirChange(dir);

@@ -359,7 +359,7 @@ int Read_Sat_File(const std::string& name, Sat_Run& run, std::ostream& screen,
   }
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  while (ftext::Get_Line(in, line)) lines.push_back(line);
   return Read_Sat_Lines(lines, name, run, screen, listing);
 }
 

@@ -4,6 +4,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "tools/lumeno/element_defaults.h"
 #include "tools/lumeno/vector_quaternion.h"
 
@@ -522,7 +523,7 @@ bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& messa
   r.m.Has_Cell = model.Has_Cell;
   r.m.Cell = model.Cell;
   std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+  for (std::string l; ftext::Get_Line(in, l);) r.lines.push_back(l);
   while (r.next < r.lines.size()) {
     std::string l = r.lines[r.next++];
     if (!Read_Line(r, l)) {

@@ -13,6 +13,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "tools/modana/modana_text.h"
 
 namespace modana {
 
@@ -86,27 +87,20 @@ int Det(const Seitz& s) {
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-// Exact inverse of a crystallographic Seitz matrix (det = +-1).
+// Exact inverse of a crystallographic Seitz matrix (det = +-1), by the program's inversion
+// of integer operators.
 Seitz Seitz_Inverse(const Seitz& s) {
-  const auto& m = s.m;
-  const int det = Det(s);
+  std::vector<Int_Seitz_Op> op(2), inv(2);
+  for (int a = 1; a <= 3; ++a) {
+    for (int c = 1; c <= 3; ++c) op[1].R(a, c) = s.m[a - 1][c - 1];
+    op[1].T(a) = s.m[a - 1][3];
+  }
+  op[1].e[15] = 1;
+  Invert_Int_Seitz_Op(op, 1, inv, 1);
   Seitz r = Seitz_Identity();
-  int adj[3][3];
-  adj[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-  adj[0][1] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-  adj[0][2] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-  adj[1][0] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-  adj[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-  adj[1][2] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-  adj[2][0] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-  adj[2][1] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-  adj[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) r.m[a][b] = det != 0 ? adj[a][b] / det : 0;
-  for (int a = 0; a < 3; ++a) {
-    int t = 0;
-    for (int b = 0; b < 3; ++b) t += r.m[a][b] * m[b][3];
-    r.m[a][3] = -t;
+  for (int a = 1; a <= 3; ++a) {
+    for (int c = 1; c <= 3; ++c) r.m[a - 1][c - 1] = inv[1].R(a, c);
+    r.m[a - 1][3] = inv[1].T(a);
   }
   return r;
 }

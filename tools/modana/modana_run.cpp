@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/modana/modana_items.h"
@@ -147,7 +148,7 @@ bool Read_Lines(const std::string& name, std::vector<std::string>& lines, std::s
   }
   std::string raw;
   int n = 0;
-  while (std::getline(f, raw)) {
+  while (ftext::Get_Line(f, raw)) {
     ++n;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     for (char& c : raw)

@@ -1,9 +1,11 @@
 #include "tools/modana/modana_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "lib/symmetry/symmetry_elements.h"
+#include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
 
 namespace modana {
@@ -113,19 +115,13 @@ void Get_Sign_Positions(std::string_view text, int& n, std::vector<int>& pos) {
 }
 
 void Get_Substring_Positions(std::string_view text, std::string_view sub, int& n, std::vector<int>* pos) {
-  if (pos) std::fill(pos->begin(), pos->end(), 0);
-  n = 0;
-  const std::string_view t = ftext::Trim(sub);
-  const int l = static_cast<int>(ftext::Len_Trim(text)), m = static_cast<int>(t.size());
-  if (m == 0) return;
-  for (int i = 1; i <= l - m + 1; ++i)
-    if (text.substr(i - 1, m) == t) {
-      ++n;
-      if (pos) {
-        if (static_cast<int>(pos->size()) < n) pos->resize(n, 0);
-        (*pos)[n - 1] = i;
-      }
-    }
+  // The library's search, with room for every position it can find.
+  std::vector<int> found(ftext::Len_Trim(text) + 1, 0);
+  gemlat::Get_Substring_Positions(text, sub, found, n);
+  if (!pos) return;
+  std::fill(pos->begin(), pos->end(), 0);
+  if (static_cast<int>(pos->size()) < n) pos->resize(static_cast<std::size_t>(n), 0);
+  std::copy_n(found.begin(), n, pos->begin());
 }
 
 std::string Factor_Common_Constant(std::array<std::string, 3>& comp) {
@@ -155,9 +151,10 @@ std::string Factor_Common_Constant(std::array<std::string, 3>& comp) {
   }
   for (int i = 0; i < 3; ++i) {
     std::string& s = c[i];
-    const int l = static_cast<int>(s.size());
-    for (int q = 1; q <= l - 1; ++q)
-      if (s.compare(q - 1, 2, f) == 0) Blank(s, q, q + 2);
+    int n = 0;
+    std::vector<int> at;
+    Get_Substring_Positions(s, f, n, &at);
+    for (int k = 0; k < n; ++k) Blank(s, at[static_cast<std::size_t>(k)], at[static_cast<std::size_t>(k)] + 2);
     s = No_Blanks(s);
     comp[i] = ftext::Fixed(s, comp[i].size());
   }

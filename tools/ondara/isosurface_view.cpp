@@ -11,6 +11,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/text/line_text.h"
 #include "tools/ondara/map_model.h"
 
 namespace ondara {
@@ -136,8 +137,7 @@ void Read_Bond_File(const std::string& file) {
   if (!in) return;
   std::vector<std::string> lines;
   std::string l;
-  while (lines.size() <= 100000 && std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (lines.size() <= 100000 && ftext::Get_Line(in, l)) {
     lines.push_back(l);
   }
   Structure_Nodes n;

@@ -13,6 +13,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace ondara {
@@ -292,8 +293,8 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     return false;
   }
   std::string line;
-  std::getline(in, line);
-  if (!std::getline(in, line)) {
+  ftext::Get_Line(in, line);
+  if (!ftext::Get_Line(in, line)) {
     message = "Opening the Ascii File in MAP format (no GRID line)";
     return false;
   }
@@ -301,7 +302,7 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
   m.Map_Title = Fixed(line, 80);
   int n[9] = {};
   bool grid = false;
-  while (std::getline(in, line)) {
+  while (ftext::Get_Line(in, line)) {
     const std::size_t b = line.find_first_not_of(" \t");
     if (b == std::string::npos || line.compare(b, 4, "GRID") != 0) continue;
     std::istringstream s(line.substr(b + 4));
@@ -321,7 +322,7 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = "Opening the Ascii File in MAP format (Grid Dimensions)";
     return false;
   }
-  if (!std::getline(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) {
+  if (!ftext::Get_Line(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) {
     message = "Keyword DENSITY_MAP not provided!";
     return false;
   }

@@ -92,8 +92,7 @@ bool Read_Input(const std::string& name) {
   }
   std::vector<std::string> lines;
   std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(in, l)) {
     lines.push_back(l);
   }
   Program_State& p = Program();

@@ -100,7 +100,7 @@ void Read_Settings_File(const std::string& variable, bool unix_layout) {
   if (!in) return;
   std::vector<std::string> lines;
   std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
+  while (ftext::Get_Line(in, l)) lines.push_back(l);
   std::size_t at = 0;
   auto next_data = [&](std::string& out) {
     while (at < lines.size()) {
@@ -177,7 +177,7 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
   if (kit::IOsFileExists(toolbar)) {
     std::ifstream in(toolbar);
     std::string l;
-    while (std::getline(in, l)) {
+    while (ftext::Get_Line(in, l)) {
       if (l.find("LastD") == std::string::npos) continue;
       const std::size_t eq = l.find('=');
       const std::string d = eq == std::string::npos ? std::string() : ftext::Trimmed_Both_Tabs_Cr(l.substr(eq + 1));
@@ -189,7 +189,7 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
   }
   std::ifstream in(dir_file);
   std::string l;
-  if (in && std::getline(in, l) && !ftext::Trimmed_Both_Tabs_Cr(l).empty()) {
+  if (in && ftext::Get_Line(in, l) && !ftext::Trimmed_Both_Tabs_Cr(l).empty()) {
     kit::IOsDirChange(ftext::Trimmed_Both_Tabs_Cr(l));
     return ftext::Trimmed_Both_Tabs_Cr(l);
   }

@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "lib/reflections/fourier_transforms.h"
+#include "tools/pairan/current_pdf.h"
 #include "tools/pairan/lattice_translations.h"
 #include "tools/pairan/pair_histogram.h"
 #include "tools/pairan/pdf_stops.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr double kB_To_U = 0.012665148;      // 1/(8 pi^2)
 constexpr double kFwhm_Sigma = 2.35482;
 constexpr float kWindow = 2.15f;
-constexpr double kGauss_Norm = 0.93943727;   // 2 sqrt(ln2/pi)
 constexpr double kGauss_Exp = 2.7725887;     // 4 ln2
 constexpr double kFour_Pi = 12.566370614359172;
 constexpr double kTwo_Pi = 6.283185307179586;
@@ -198,6 +198,7 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
   const bool any_sharp = !basic && std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; });
   std::vector<Item> items;
   std::vector<double> g, ga, gd_k, raw;
+  std::vector<float> offsets;
 
   for (int h = 0; h < nph; ++h) {
     const std::size_t hi = static_cast<std::size_t>(h);
@@ -408,15 +409,14 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
               k1 = std::clamp(k1, 1, np);
               k2 = std::clamp(k2, 1, np);
             }
-            const double ga_n = kGauss_Norm / gam, gb = kGauss_Exp / (gam * gam);
+            const double gb = kGauss_Exp / (gam * gam);
             const int len = k2 - k1 + 1;
-            g.resize(static_cast<std::size_t>(len));
-            for (int k = k1; k <= k2; ++k) {
-              const double x = R[k - 1] - d;
-              const double v = ga_n * std::exp(-gb * x * x);
-              g[static_cast<std::size_t>(k - k1)] = v;
-              psum[static_cast<std::size_t>(k - 1)] += w * v;
-            }
+            // The unit-area Gaussian of the pair at the offsets of its window.
+            offsets.resize(static_cast<std::size_t>(len));
+            for (int k = k1; k <= k2; ++k) offsets[static_cast<std::size_t>(k - k1)] = R[k - 1] - dfl;
+            const std::vector<float> profile = Gaussian_Profile(offsets, hfl);
+            g.assign(profile.begin(), profile.end());
+            for (int k = k1; k <= k2; ++k) psum[static_cast<std::size_t>(k - 1)] += w * g[static_cast<std::size_t>(k - k1)];
             if (!with_d) continue;
 
             // Gradients of the pair by the fractional separation.

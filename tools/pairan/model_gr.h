@@ -8,7 +8,9 @@
 //
 // Every field that carries a code adds its multiplier times its own derivative into the
 // column of its code, so codes shared by several fields, kinds or phases get the sum of
-// all of them. Arithmetic is in double precision; the outputs are single precision.
+// all of them. Each pair's unit Gaussian comes from the kernel Gaussian_Profile (single
+// precision, as every other G(r) of the program); the sums and derivative factors are in
+// double precision and the outputs single precision.
 #pragma once
 
 #include <vector>

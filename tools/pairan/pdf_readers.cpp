@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace pairan {
@@ -21,8 +22,7 @@ std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
   std::ifstream in(file);
   opened = static_cast<bool>(in);
   std::string l;
-  while (opened && std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (opened && ftext::Get_Line(in, l)) {
     lines.push_back(l.substr(0, std::min<std::size_t>(132, l.size())));
   }
   return lines;
@@ -203,8 +203,7 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   std::vector<std::string> body;
   bool started = false;
   long lines = 0;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  while (ftext::Get_Line(in, l)) {
     // Every line past the 10000th says so again; all of them are read.
     if (++lines > 10000) {
       units::Write_Record(units::STDOUT_UNIT, "");

@@ -304,8 +304,9 @@ void Run_Refinement() {
                                           fortio::Format("(A,I2.2,A)", std::string("_ph"), f + 1, std::string(".cif"));
     gemlat::Reset_Structure_IO_Error();
     const bool unit = Phases[fi].Supercell == std::array<int, 3>{1, 1, 1} || Unit_Cells.size() <= fi;
-    gemlat::Write_Cif_Template(name, 2, ftext::Trimmed_Both(Phases[fi].Title), unit ? Cells[fi] : Unit_Cells[fi],
-                               Space_Groups[fi], Asym_Atoms[fi]);
+    // The block of phase n is "phase_" and n in two digits (data_phase_01).
+    gemlat::Write_Cif_Template(name, 2, fortio::Format("(A,I2.2)", std::string("phase_"), f + 1),
+                               unit ? Cells[fi] : Unit_Cells[fi], Space_Groups[fi], Asym_Atoms[fi]);
     if (gemlat::Structure_IO_Error) Terminate_With_Message(ftext::Trimmed_Both(gemlat::Structure_IO_Message));
   }
   Write_Vesta_File(Out_Code);

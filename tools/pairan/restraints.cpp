@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lib/geometry/distances.h"
-#include "lib/math/general_maths.h"
+#include "lib/math/math_types.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
 
@@ -31,20 +31,12 @@ Vec3f Transformed(const gemlat::Atom_Type& a, const std::string& code, const gem
   return {x[0] + t[0], x[1] + t[1], x[2] + t[2]};
 }
 
-float Norm_G(const Vec3f& v, const gemlat::Mat3f& g) {
-  float s = 0.0f;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) s += v[i] * g[i][j] * v[j];
-  return std::sqrt(std::max(0.0f, s));
-}
-
+// The angle between a and b in the metric g, degrees; 0 when either is shorter than 1e-5.
 float Angle_G(const Vec3f& a, const Vec3f& b, const gemlat::Mat3f& g) {
-  const float na = Norm_G(a, g), nb = Norm_G(b, g);
-  if (na < 1e-5f || nb < 1e-5f) return 0.0f;
-  float s = 0.0f;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) s += a[i] * g[i][j] * b[j];
-  return gemlat::Acosd_sp(s / (na * nb));
+  gemlat::Matrix<float> m(3, 3);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) m(i, j) = g[i][j];
+  return gemlat::Calc_Angle_Vectors_Metric(a, b, &m);
 }
 
 void Zero_Rows(Jacobian& J, int r0, int n) {

@@ -161,7 +161,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
     std::ifstream in(ftext::Trimmed_Both_Tabs_Cr(arg1));
     if (!in) return Fail(" => Error opening the file: " + ftext::Trimmed_Both_Tabs_Cr(arg1));
     std::string line;
-    while (static_cast<int>(files.size()) < kMax_Phases && std::getline(in, line)) {
+    while (static_cast<int>(files.size()) < kMax_Phases && ftext::Get_Line(in, line)) {
       files.push_back(Fit(line, 256));
       Screen(fortio::Format("(A,I3,A)", std::string(" => Phase #"), static_cast<int>(files.size()),
                             std::string("  file: ")) + ftext::Trimmed_Both_Tabs_Cr(line));

@@ -10,6 +10,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -38,7 +39,7 @@ std::string Settings_File_For(const Toolbar_State& s, std::string_view home) {
 
 void Parse_Settings(std::string_view text, Toolbar_State& s, bool change_directory) {
   std::istringstream in{std::string(text)};
-  for (std::string raw; std::getline(in, raw);) {
+  for (std::string raw; ftext::Get_Line(in, raw);) {
     // A CR is a line end, wherever it stands (files written on Windows).
     std::replace(raw.begin(), raw.end(), '\r', ' ');
     std::string line = Left(raw.substr(0, std::min<std::size_t>(raw.size(), 250)));

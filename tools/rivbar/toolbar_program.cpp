@@ -12,6 +12,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -549,7 +550,7 @@ int Launch_Refinement() {
     // The first lines of the control file tell a run that needs no data file.
     std::ifstream in(c + ".pcr");
     std::string line;
-    for (int n = 0; n < 5 && std::getline(in, line); ++n) {
+    for (int n = 0; n < 5 && ftext::Get_Line(in, line); ++n) {
       const std::string head = line.substr(0, std::min<std::size_t>(line.size(), 20));
       if (head.find("NPATT") != std::string::npos) {
         need_data = false;
@@ -557,7 +558,7 @@ int Launch_Refinement() {
       }
       if (head.find("!Job") != std::string::npos) {
         std::string next;
-        if (!std::getline(in, next)) break;
+        if (!ftext::Get_Line(in, next)) break;
         int job = 0;
         if (fortio::Read_List(next, job).ok() && std::abs(job) >= 2) need_data = false;
         break;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/math/general_maths.h"
 #include "lib/reflections/reflection_generation.h"
 #include "lib/reflections/reflections.h"
 #include "lib/cell/cell_types.h"
@@ -16,6 +17,7 @@
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/text/fixed_text.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 
 namespace selvane {
 namespace {
@@ -38,8 +40,7 @@ std::vector<std::string> Split_Lines(const std::string& text) {
   std::vector<std::string> out;
   std::string line;
   std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (ftext::Get_Line(in, line)) {
     out.push_back(line);
   }
   return out;
@@ -318,6 +319,13 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   if (!gemlat::Spgr_Settings_Table_Allocated()) gemlat::Load_Spgr_Settings_Table();
   struct Accepted { int record, count, n_peaks; };
   std::vector<Accepted> acc;
+  // The positions (from 1) in acc of the accepted settings in ascending order of one field.
+  auto ascending = [&acc](int Accepted::*field) {
+    std::vector<int> keys, perm(acc.size());
+    for (const Accepted& a : acc) keys.push_back(a.*field);
+    gemlat::Sort_Integer(keys, static_cast<int>(keys.size()), perm);
+    return perm;
+  };
   for (int rec = range->first; rec <= range->last; ++rec) {
     const gemlat::Spgr_Setting_Type& row = gemlat::Spgr_Settings_Table[rec - 1];
     bool seen = false;
@@ -373,11 +381,14 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
     r.accepted_records.push_back(rec);
   };
   if (!s.powder) {
-    // Ascending by the count of consistent absences, written from the end: the setting
-    // with most absences first, and among equal counts the later row of the table first.
-    std::vector<Accepted> order = acc;
-    std::stable_sort(order.begin(), order.end(), [](const Accepted& a, const Accepted& b) { return a.count < b.count; });
-    for (auto it = order.rbegin(); it != order.rend(); ++it) group_line(it->record, FmtI("%8d", it->count));
+    // Ascending by the count of consistent absences (the library's index sort, which also
+    // settles the order of equal counts), written from the end: the setting with most
+    // absences first.
+    const std::vector<int> order = ascending(&Accepted::count);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      const Accepted& a = acc[static_cast<std::size_t>(*it - 1)];
+      group_line(a.record, FmtI("%8d", a.count));
+    }
   } else {
     gemlat::Cell_Type cell;
     gemlat::Set_Cell_From_Params(gemlat::Vec3f{s.cell[0], s.cell[1], s.cell[2]},
@@ -399,9 +410,10 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
       a.n_peaks = std::max(peaks, 1);
       max_peaks = std::max(max_peaks, a.n_peaks);
     }
-    std::vector<Accepted> order = acc;
-    std::stable_sort(order.begin(), order.end(), [](const Accepted& a, const Accepted& b) { return a.n_peaks < b.n_peaks; });
-    for (const Accepted& a : order) group_line(a.record, Fmt("%8.2f", static_cast<double>(max_peaks) / a.n_peaks));
+    for (int k : ascending(&Accepted::n_peaks)) {
+      const Accepted& a = acc[static_cast<std::size_t>(k - 1)];
+      group_line(a.record, Fmt("%8.2f", static_cast<double>(max_peaks) / a.n_peaks));
+    }
   }
 
   // The listing is replaced whole.
@@ -424,7 +436,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
   }
   std::string line;
   int n = 0;
-  while (std::getline(in, line)) {
+  while (ftext::Get_Line(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);

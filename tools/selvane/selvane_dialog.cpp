@@ -16,6 +16,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace selvane {
 namespace {
@@ -91,8 +92,8 @@ void Browse() {
     return;
   }
   std::string l1, l2;
-  std::getline(in, l1);
-  std::getline(in, l2);
+  ftext::Get_Line(in, l1);
+  ftext::Get_Line(in, l2);
   File_Header h = Inspect_Reflection_Header(l1, l2);
   g_set.powder = h.powder;
   kit::WDialogPutOption(1024, h.powder ? 4 : 1);

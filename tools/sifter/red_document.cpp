@@ -393,7 +393,7 @@ void Load_Red_Document() {
   int number = 0;
   bool not_text = false;
   auto next = [&](std::string& line) {
-    if (not_text || !std::getline(in, raw)) return false;
+    if (not_text || !ftext::Get_Line(in, raw)) return false;
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     not_text = std::any_of(raw.begin(), raw.end(), [](unsigned char c) { return c < 32 && c != '\t'; });

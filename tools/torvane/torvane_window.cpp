@@ -148,8 +148,14 @@ void Full_Info() {
   }
   std::string t = Full_Information_Heading(number);
   units::Rewind(unit);
-  std::string rec;
-  while (units::Read_Record(unit, rec) == 0) {
+  std::vector<std::string> records;
+  if (units::Read_Records_To_End(unit, records) != 0) {
+    // A report that cannot be read back whole is not shown cut.
+    gemlat::Error_Message("The report cannot be read back: " + units::Last_Message());
+    units::Close(unit);
+    return;
+  }
+  for (std::string& rec : records) {
     if (rec.size() > 180) rec.resize(180);
     t += ftext::Trimmed(rec) + "\r\n";
     if (t.size() > Max_Output_Text) break;

@@ -232,9 +232,10 @@ bool Import_CIF(const std::string& cif_file, const std::string& code, Input_Mode
   gemlat::Write_GMX(unit, cell, group, atoms);
   std::vector<std::string> lines{"Title   GMX-file imported from CIF-file:" + code + ".cif"};
   units::Rewind(unit);
-  std::string rec;
-  while (units::Read_Record(unit, rec) == 0) lines.push_back(rec);
+  const int rc = units::Read_Records_To_End(unit, lines);
+  if (rc != 0) message = "The imported structure cannot be read back: " + units::Last_Message();
   units::Close(unit);
+  if (rc != 0) return false;
   lines.push_back("DISTANCE");
   lines.push_back("DMAX   3.200  0.000");
   return Write_Lines(code + "_gmx.gmx", lines, message);

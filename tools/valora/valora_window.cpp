@@ -8,6 +8,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace valora {
 
@@ -344,8 +345,7 @@ void Read_Settings() {
   p.vesta.clear();
   std::ifstream in(p.settings_file);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (ftext::Get_Line(in, line)) {
     line = ftext::Adjustl(line.substr(0, std::min<std::size_t>(line.size(), 150)));
     if (T(line).empty() || line[0] == '!') continue;
     if (line.rfind("VESTA", 0) != 0) continue;

@@ -23,6 +23,7 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "tools/valorac/bv_instructions.h"
 #include "tools/valorac/percolation.h"
@@ -441,8 +442,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       // the summary shown on the console, read by the program itself
       std::ifstream sum(code + "_sum.bvs");
       std::string l;
-      while (std::getline(sum, l)) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+      while (ftext::Get_Line(sum, l)) {
         Scr(l);
       }
     }

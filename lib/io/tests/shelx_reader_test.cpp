@@ -199,7 +199,7 @@ TEST(ShelxReader, CrLineEndsAndNoCell) {
   EXPECT_EQ(T(atoms.Atoms[1].Label), "O1");
   EXPECT_FLOAT_EQ(atoms.Atoms[1].X[0], 0.4f);
 
-  for (const char* text : {"TITL no cell\nSFAC C\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n", "", "CELL 0.7 5 6\nEND\n"}) {
+  for (const char* text : {"TITL no cell\nSFAC C\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n", ""}) {
     SCOPED_TRACE(text);
     Reset_Structure_IO_Error();
     const auto l = Lines(text);
@@ -207,6 +207,14 @@ TEST(ShelxReader, CrLineEndsAndNoCell) {
     EXPECT_TRUE(Structure_IO_Error);
     EXPECT_NE(std::string(Structure_IO_Message).find("No cell in this file"), std::string::npos) << Structure_IO_Message;
   }
+  // A CELL line of too few values is named.
+  Reset_Structure_IO_Error();
+  const auto l = Lines("CELL 0.7 5 6\nEND\n");
+  Read_Shx_Structure(l, N(l), cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(T(Structure_IO_Message),
+            " => Line 1 (CELL): 'CELL 0.7 5 6' gives no cell: the wavelength and six cell parameters are needed, the "
+            "lengths above 0");
 }
 
 }  // namespace

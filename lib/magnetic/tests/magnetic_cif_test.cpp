@@ -27,6 +27,17 @@ namespace {
 std::string T(const std::string& s) { return std::string(ftext::Trim(s)); }
 std::string Data(const char* f) { return std::string(RVS_TEST_DATA) + "/" + f; }
 
+// The atoms of two readings of one structure, atom by atom.
+void Expect_Same_Atoms(const Magnetic_Atom_List_Type& got, const Magnetic_Atom_List_Type& want) {
+  ASSERT_EQ(got.N_Atoms, want.N_Atoms);
+  for (int i = 0; i < want.N_Atoms; ++i) {
+    EXPECT_EQ(got.Atoms[i].Label, want.Atoms[i].Label);
+    EXPECT_EQ(got.Atoms[i].X, want.Atoms[i].X);
+    EXPECT_FLOAT_EQ(got.Atoms[i].Occ, want.Atoms[i].Occ);
+    EXPECT_EQ(got.Atoms[i].Rk[0], want.Atoms[i].Rk[0]);
+  }
+}
+
 TEST(Magnetic_Cif, DottedItemsWithCentringLoop) {
   Cell_Type cell;
   Magnetic_Space_Group_Type g;
@@ -129,6 +140,33 @@ TEST(Magnetic_Cif, ItemGivenTwiceIsRefused) {
     EXPECT_TRUE(Mag_Error);
     EXPECT_EQ(T(Mag_Error_Message), c.message);
   }
+}
+
+// The inside of a text field (";" ... ";") is a value, not items: a comment quoting an
+// earlier cell and atom loop gave the cell length 99 and a fourth atom. Read as the file
+// without the field, as gemmi 0.5 reads it (a = 10.5050(3), atoms Fe1 Fe2 O1).
+TEST(Magnetic_Cif, TextFieldsHoldNoItems) {
+  std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("_cell_angle_gamma  90\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 22, "_publ_section_comment\n;\nAn earlier refinement started from\n_cell_length_a 99.0\nloop_\n"
+                       "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                       "_atom_site_fract_z\nX9 Fe3+ 0.5 0.5 0.5\n;\n");
+  const std::string path = ::testing::TempDir() + "text_field.mcif";
+  std::ofstream(path, std::ios::binary) << text;
+  Cell_Type cell, plain_cell;
+  Magnetic_Space_Group_Type g, plain_g;
+  Magnetic_Atom_List_Type atoms, plain;
+  Read_Magnetic_Cif_File(Data("anti_c.mcif"), plain_cell, plain_g, plain);
+  Read_Magnetic_Cif_File(path, cell, g, atoms);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 10.505f);
+  EXPECT_FLOAT_EQ(cell.Lengths_Std[0], 0.0003f);
+  EXPECT_EQ(g.Multip, plain_g.Multip);
+  ASSERT_EQ(atoms.N_Atoms, 3);
+  Expect_Same_Atoms(atoms, plain);
+  std::remove(path.c_str());
 }
 
 TEST(Magnetic_Cif, OlderItemsFourFieldOperators) {
@@ -586,11 +624,7 @@ TEST(Magnetic_Cif, BlankLinesAndACentringGivenTwice) {
   EXPECT_EQ(g2.Multip, 8);
   EXPECT_EQ(g2.Num_aLat, g1.Num_aLat);
   ASSERT_EQ(a2.N_Atoms, 3);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(a2.Atoms[i].Label, a1.Atoms[i].Label);
-    EXPECT_FLOAT_EQ(a2.Atoms[i].Occ, a1.Atoms[i].Occ);
-    EXPECT_EQ(a2.Atoms[i].Rk[0], a1.Atoms[i].Rk[0]);
-  }
+  Expect_Same_Atoms(a2, a1);
   EXPECT_FLOAT_EQ(a2.Atoms[1].Rk[0][1], 3.1f);
   EXPECT_FLOAT_EQ(c2.Lengths[1], 5.012f);   // its value two lines below the name
 }

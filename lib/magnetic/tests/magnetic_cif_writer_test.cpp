@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +34,18 @@ std::vector<std::string> Written(const Cell_Type& cell, const Magnetic_Space_Gro
   return lines;
 }
 
+// The fixture's structure, as the magnetic CIF reader reads it.
+struct Structure {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+};
+Structure Anti_C() {
+  Structure s;
+  Read_Magnetic_Cif_File(std::string(RVS_TEST_DATA) + "/anti_c.mcif", s.cell, s.g, s.atoms);
+  return s;
+}
+
 int Index(const std::vector<std::string>& l, const std::string& s) {
   for (std::size_t i = 0; i < l.size(); ++i)
     if (l[i] == s) return static_cast<int>(i);
@@ -39,10 +53,7 @@ int Index(const std::vector<std::string>& l, const std::string& s) {
 }
 
 TEST(Magnetic_Cif_Writer, WrittenFileReadsBack) {
-  Cell_Type cell;
-  Magnetic_Space_Group_Type g;
-  Magnetic_Atom_List_Type atoms;
-  Read_Magnetic_Cif_File(std::string(RVS_TEST_DATA) + "/anti_c.mcif", cell, g, atoms);
+  auto [cell, g, atoms] = Anti_C();
   ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
   const auto lines = Written(cell, g, atoms);
   EXPECT_EQ(lines[0], "#  --------------------------------------");
@@ -76,6 +87,62 @@ TEST(Magnetic_Cif_Writer, WrittenFileReadsBack) {
     }
   }
   EXPECT_EQ(atoms2.Atoms[2].Moment, 0.0f);   // O1 has no moment line
+}
+
+// The written file as two CIF readers we did not write read it (gemmi and PyCifRW): one data
+// block named by the BNS symbol, its cell, its group, its atom sites and its moments.
+TEST(Magnetic_Cif_Writer, OtherReadersReadTheWrittenFile) {
+  auto [cell, g, atoms] = Anti_C();
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  const fs::path dir = fs::path(::testing::TempDir()) / "magnetic_cif_writer_readers";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream f(dir / "written.mcif");
+    for (const std::string& l : Written(cell, g, atoms)) f << l << "\n";
+  }
+  std::ofstream(dir / "read.py") << R"(import sys
+import CifFile, gemmi
+doc = gemmi.cif.read_file(sys.argv[1])
+b = doc.sole_block()
+cf = CifFile.ReadCif(sys.argv[1])
+p = cf[cf.keys()[0]]
+print("blocks", len(doc), len(cf.keys()))
+print("name", b.name, cf.keys()[0])
+print("bns", gemmi.cif.as_string(b.find_value("_space_group.magn_name_BNS")), p["_space_group.magn_name_BNS"])
+print("a", b.find_value("_cell_length_a"), p["_cell_length_a"])
+print("sites", " ".join(b.find_loop("_atom_site_label")), " ".join(p["_atom_site_label"]))
+print("moments", " ".join(b.find_loop("_atom_site_moment_label")), " ".join(p["_atom_site_moment_label"]))
+print("ops", len(b.find_loop("_space_group_symop_magn_operation.xyz")), len(p["_space_group_symop_magn_operation.xyz"]))
+)";
+  osys::Run_Options o;
+  o.stdout_file = (dir / "read.txt").string();
+  o.stderr_file = (dir / "read.err").string();
+  const osys::Run_Result r = osys::Run({"/usr/bin/python3", (dir / "read.py").string(), (dir / "written.mcif").string()}, o);
+  std::ifstream in(dir / "read.txt");
+  std::stringstream err;
+  err << std::ifstream(dir / "read.err").rdbuf();
+  ASSERT_EQ(r.exit_status, 0) << err.str();
+  std::map<std::string, std::string> got;
+  for (std::string l; std::getline(in, l);) got[l.substr(0, l.find(' '))] = l.substr(l.find(' ') + 1);
+  std::string sites, moments;
+  for (int a = 0; a < atoms.N_Atoms; ++a) {
+    const std::string label = T(atoms.Atoms[a].Label);
+    sites += (sites.empty() ? "" : " ") + label;
+    if (atoms.Atoms[a].Moment >= 0.01f) moments += (moments.empty() ? "" : " ") + label;
+  }
+  EXPECT_EQ(got["blocks"], "1 1");
+  // PyCifRW gives block names in lower case.
+  EXPECT_EQ(got["name"], "C_a2_1'/c' c_a2_1'/c'");
+  EXPECT_EQ(got["bns"], "C_a2_1'/c' C_a2_1'/c'");
+  EXPECT_EQ(got["a"], "10.5050(3) 10.5050(3)");
+  EXPECT_EQ(got["sites"], sites + " " + sites);
+  EXPECT_EQ(got["moments"], moments + " " + moments);
+  EXPECT_EQ(got["ops"], std::to_string(g.Multip) + " " + std::to_string(g.Multip));
+  // A group without a BNS symbol still names its block.
+  g.BNS_Symbol = ftext::Fixed("", g.BNS_Symbol.size());
+  const std::vector<std::string> lines = Written(cell, g, atoms);
+  EXPECT_GE(Index(lines, "data_magnetic_structure"), 0);
 }
 
 TEST(Magnetic_Cif_Writer, OptionalParts) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -298,6 +301,44 @@ TEST(ReadFreeAtoms, ListAndErrors) {
     }
     EXPECT_LE(a.size(), 1u);
   }
+}
+
+// A line longer than the units read ended a block there as if the file ended: "Error
+// reading Molecule information!" or, between the blocks, no word at all. Both readers give
+// the line and the file instead.
+TEST(ReadMolecule, ALineLongerThanTheUnitsReadIsNamed) {
+  const std::string path = ::testing::TempDir() + "long_line.gmx";
+  const std::string huge = "!" + std::string(1048580, ' ');
+  const struct {
+    std::vector<std::string> lines;
+    bool molecule;
+  } cases[] = {{{"title", "MOLE 2 w C", "A C 0 0 0", huge, "B C 1 0 0"}, true},
+               {{"title", huge, "MOLE 2 w C", "A C 0 0 0", "B C 1 0 0"}, true},
+               {{"title", "ATOMS 2", "O1 O 0.1 0.2 0.3", huge, "O2 O 0.5 0.5 0.5"}, false}};
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary);
+      for (const auto& l : c.lines) out << l << "\n";
+    }
+    const int line = static_cast<int>(std::find(c.lines.begin(), c.lines.end(), huge) - c.lines.begin()) + 1;
+    SCOPED_TRACE(line);
+    const int unit = units::Free_Unit(40, 99);
+    ASSERT_EQ(units::Open(unit, path, {.status = "old", .action = "read"}), 0);
+    Reset_Molecules_Error();
+    if (c.molecule) {
+      Molecule_Type m;
+      Read_Molecule_From_File(unit, m);
+    } else {
+      std::vector<Atom_Type> atoms;
+      int n = 0;
+      Read_Free_Atoms_From_File(unit, atoms, n);
+    }
+    units::Close(unit);
+    EXPECT_TRUE(Molecules_Error);
+    EXPECT_EQ(Trimmed_Message(), "Line " + std::to_string(line) + " of the file " + path +
+                                     " cannot be read: a line is longer than 1048576 characters");
+  }
+  std::remove(path.c_str());
 }
 
 // Mutated blocks (bit flips, cuts, repeated and dropped lines, huge numbers): every call

@@ -447,12 +447,6 @@ int W3dInfo(int what) {
 
 const W3d_Model& W3d_Current() { return S().model; }
 
-void W3d_Set_Current(W3d_Model model) {
-  S().model = std::move(model);
-  S().material = 1;
-  Changed();
-}
-
 const std::string& W3d_Message() { return S().message; }
 
 std::string W3d_Text_Of(const W3d_Model& m) {

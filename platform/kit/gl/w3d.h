@@ -109,8 +109,6 @@ enum : int { W3d_Vertices = 1, W3d_Facets = 2, W3d_Max_Vertices = 3, W3d_Max_Fac
              W3d_Materials = 6 };
 int W3dInfo(int what);
 const W3d_Model& W3d_Current();
-// Replaces the current model (a model read from a file, or one a program kept).
-void W3d_Set_Current(W3d_Model model);
 // Writes the current model as a version 2 file; false (Err_File, the old file untouched)
 // when it cannot be written.
 bool W3dSave(std::string_view file);

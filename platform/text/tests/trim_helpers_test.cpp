@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,27 @@ TEST(TrimHelpers, CaseAsTheCLibraryInTheCLocale) {
   }
   EXPECT_EQ(ftext::Upper(""), "");
   EXPECT_EQ(ftext::Upper("a\0b"s), "A\0B"s);
+}
+
+// A stream's lines by Get_Line are the lines Text_Lines makes of its text (the units' rule:
+// LF, CR LF, a lone CR; a run of CRs before an LF one end), on every text of the endings and
+// a few characters, and after them the stream fails as after std::getline.
+TEST(LineText, GetLineSplitsAsTextLines) {
+  const std::string pieces[] = {"a", "bc", "\n", "\r", "\r\n", "\r\r\n", "\r\r", " "};
+  std::vector<std::string> texts = {""};
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::string> next;
+    for (const std::string& t : texts)
+      for (const std::string& p : pieces) next.push_back(t + p);
+    texts.insert(texts.end(), next.begin(), next.end());
+  }
+  for (const std::string& t : texts) {
+    std::istringstream in(t);
+    std::vector<std::string> got;
+    for (std::string l; ftext::Get_Line(in, l);) got.push_back(l);
+    EXPECT_EQ(got, ftext::Text_Lines(t)) << ftext::Visible(t);
+    EXPECT_TRUE(in.fail());
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/unit_names.h"
+#include "platform/units/unit_offsets.h"
 
 namespace fs = std::filesystem;
 
@@ -327,6 +328,30 @@ TEST_F(Units, LoneCarriageReturnsEndRecords) {
     EXPECT_EQ(Read_All(11), expected);
     units::Close(11);
   }
+}
+
+// What a reader says of the record refused: the line it stands at, counted over LF, CR LF
+// and lone CR ends alike, and the file; the records before it are read whole.
+TEST_F(Units, TheRefusedRecordIsNamedWithItsLine) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(static_cast<int>(std::strlen(end)) * 10 + end[0]);
+    Put_File("refused.txt", std::string("one") + end + "two" + end + end + std::string(units::Max_Record_Length + 1, 'x') +
+                                end + "after" + end);
+    ASSERT_EQ(units::Open(10, "refused.txt", {.status = "old", .action = "read"}), 0);
+    std::vector<std::string> records;
+    EXPECT_GT(units::Read_Records_To_End(10, records), 0);
+    EXPECT_EQ(records, (std::vector<std::string>{"one", "two", ""}));
+    EXPECT_EQ(units::Line_Reached(10), 3);
+    EXPECT_EQ(units::Last_Reason(), "a line is longer than 1048576 characters");
+    EXPECT_EQ(units::Unreadable_Line(10), "Line 4 of the file refused.txt cannot be read: a line is longer than 1048576 characters");
+    units::Close(10);
+  }
+  Put_File("whole.txt", "a\nb");
+  ASSERT_EQ(units::Open(10, "whole.txt", {.status = "old", .action = "read"}), 0);
+  std::vector<std::string> records;
+  EXPECT_EQ(units::Read_Records_To_End(10, records), 0);
+  EXPECT_EQ(records, (std::vector<std::string>{"a", "b"}));
+  units::Close(10);
 }
 
 // A record without a line end longer than any format needs (a binary file, an endless

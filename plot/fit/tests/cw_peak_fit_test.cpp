@@ -275,26 +275,29 @@ TEST(CWFit, IndividualPeakCurvesTableAndTicks) {
   const auto& pat = Profile(1);
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(ftext::Trim(Record(1 + k).prf_file), "Peak_number:  " + std::to_string(k));
   // Inside the range: background + the peaks' parts = the calculated value; outside: observed.
-  const auto& bv = Fit_Vector().par_value;
-  int inside = 0;
-  for (int i = 0; i < pat.npts; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    const float x = pat.x[u];
-    if (!(x > 20.0f && x < 40.0f)) {
-      for (int k = 2; k <= 4; ++k) EXPECT_EQ(Profile(k).y[u], pat.y[u]) << x;
-      continue;
+  auto curves_add_up = [&pat]() {
+    const auto& bv = Fit_Vector().par_value;
+    int inside = 0;
+    for (int i = 0; i < pat.npts; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      const float x = pat.x[u];
+      if (!(x > 20.0f && x < 40.0f)) {
+        for (int k = 2; k <= 4; ++k) EXPECT_EQ(Profile(k).y[u], pat.y[u]) << x;
+        continue;
+      }
+      ++inside;
+      // The background between the fitted values at 20, 30 and 40 degrees.
+      const float b = x <= 30.0f ? bv[9] + (bv[10] - bv[9]) * (x - 20.0f) / 10.0f : bv[10] + (bv[11] - bv[10]) * (x - 30.0f) / 10.0f;
+      float sum = b;
+      for (int k = 2; k <= 4; ++k) {
+        EXPECT_GE(Profile(k).y[u], b - 0.05f) << x;
+        sum += Profile(k).y[u] - b;
+      }
+      EXPECT_NEAR(sum, pat.ycalc[u], 1e-3f * std::max(1.0f, pat.ycalc[u])) << x;
     }
-    ++inside;
-    // The background between the fitted values at 20, 30 and 40 degrees.
-    const float b = x <= 30.0f ? bv[9] + (bv[10] - bv[9]) * (x - 20.0f) / 10.0f : bv[10] + (bv[11] - bv[10]) * (x - 30.0f) / 10.0f;
-    float sum = b;
-    for (int k = 2; k <= 4; ++k) {
-      EXPECT_GE(Profile(k).y[u], b - 0.05f) << x;
-      sum += Profile(k).y[u] - b;
-    }
-    EXPECT_NEAR(sum, pat.ycalc[u], 1e-3f * std::max(1.0f, pat.ycalc[u])) << x;
-  }
-  EXPECT_EQ(inside, 999);
+    EXPECT_EQ(inside, 999);
+  };
+  curves_add_up();
   // The table: x, observed, calculated, one column per peak, one line per point.
   std::ifstream table("lintra_obscalc.xyy");
   std::string line;
@@ -341,6 +344,23 @@ TEST(CWFit, IndividualPeakCurvesTableAndTicks) {
   EXPECT_EQ(pl.nperfiles, 3);
   EXPECT_EQ(Fit_Plot().ticks.size(), 2u);
   EXPECT_NEAR(Fit_Plot().ticks[1], 35.0f, 1e-3f);
+
+  // With axial asymmetry (S_L and D_L, or S_L alone, held fixed) the curves are the
+  // asymmetric lines and still add up to the calculated pattern.
+  for (const auto& [sl, dl] : {std::pair{0.0213f, 0.0153f}, std::pair{0.03f, 0.0f}}) {
+    SCOPED_TRACE(sl);
+    Setup_Doublets(0.0f, 1.0f, false);
+    Fit_Setup().Plot_Individual = true;
+    Fit_Setup().S_L = sl;
+    Fit_Setup().D_L = dl;
+    Fill_CW_Fit_Vector();
+    Recorder ra;
+    Run_CW_Peak_Fit("doublets.xy", Profile(1), err, ra.Hooks());
+    ASSERT_EQ(err, 0);
+    ASSERT_TRUE(CW_Model().asymmetry);
+    ASSERT_EQ(pl.nperfiles, 4);
+    curves_add_up();
+  }
 
   // 16 active peaks: no curves, no table (the old one stays as it was), ticks still.
   fs::remove("lintra_obscalc.xyy");

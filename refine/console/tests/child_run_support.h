@@ -20,6 +20,14 @@
 
 namespace console_tests {
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
 // A test (of the gtest base Base) in a folder of its own under the temporary folder, named
 // from the prefix, the test's name and the process, made empty before the test and removed
 // after it unless the test failed (the files are then left to look at).

@@ -19,6 +19,7 @@
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "lib/text/console_messages.h"
 #include "refine/console/console_messages.h"
 #include "refine/console/console_program.h"
 #include "refine/console/console_sequential.h"
@@ -129,6 +130,12 @@ TEST(Console_Command_Line, CodesExtensionsAndRemainder) {
       {{"my dir/xx", "my dir/yy"}, "my dir/xx", "my dir/yy", "", ""},
       {{"../data/xx", "../data/yy.dat"}, "../data/xx", "../data/yy", ".dat", ""},
       {{"a.b.pcr", "d.xrdmlx"}, "a.b", "d", ".xrdml", ""},
+      // A name with a blank is one word wherever it stands, and so is every later word.
+      {{"rutile", "rutile obs.dat"}, "rutile", "rutile obs", ".dat", ""},
+      {{"rutile", "rutile obs.dat", "lprompt"}, "rutile", "rutile obs", ".dat", "lprompt"},
+      {{"my dir/xx", "yy.uxd", "my log"}, "my dir/xx", "yy", ".uxd", "my log"},
+      {{"xx", "yy", "lprompt", "my log"}, "xx", "yy", "", "lprompt my log"},
+      {{"my dir/xx"}, "my dir/xx", "my dir/xx", "", ""},
   };
   for (const Case& c : cases) {
     const rivanoc::Run_Codes r = rivanoc::Split_Command_Line(rivanoc::Join_Arguments(c.args));
@@ -169,7 +176,7 @@ TEST_F(Console, FatalLibraryErrorGoesToTheUnitAndFails) {
   ASSERT_EQ(units::Open(34, "x.log", o), 0);
   int status = -1;
   try {
-    rivanoc::Error_Message_Console("bad radial function", 34, "Radial_Function", true);
+    gemlat::Error_Message_Console("bad radial function", 34, "Radial_Function", true);
   } catch (const Stopped& s) {
     status = s.status;
   }
@@ -178,8 +185,6 @@ TEST_F(Console, FatalLibraryErrorGoesToTheUnitAndFails) {
   EXPECT_EQ(Slurp("x.log"),
             " => Error in Subroutine: Radial_Function\n => Message Error: bad radial function\n"
             " => Fatal error: the program stops here.\n");
-  ASSERT_FALSE(out_.empty());
-  EXPECT_EQ(out_.back(), " => Press <enter> to finish ");
 }
 
 TEST_F(Console, NoCodeAtThePromptEndsWithAFailure) {
@@ -258,6 +263,32 @@ TEST_F(Console, SameProblemAgainThenEnd) {
   EXPECT_EQ(out_.back(), " => END");
 }
 
+// Files whose names hold a blank, as the launchers of the suite pass them (one argument
+// each): the run reads them and writes its files beside the control file, and the log named
+// by a third word takes its name without the quotes of the joined line.
+TEST_F(Console, NamesWithBlanksRun) {
+  fs::create_directories("my dir");
+  fs::copy_file(Fixture("cw_single.pcr"), "my dir/cw.pcr");
+  std::ofstream("my dir/cw obs.dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"my dir/cw", "my dir/cw obs.dat", "my log"}), 0);
+  EXPECT_TRUE(Has(" =>                        PCR file: my dir/cw.pcr"));
+  EXPECT_TRUE(Has(" =>                        DAT file: my dir/cw obs.dat"));
+  units::Close(34);
+  const std::string log = Slurp("my log.log");
+  EXPECT_NE(log.find(" =>             - my dir/cw obs.dat"), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 8), " => END\n");
+  EXPECT_TRUE(fs::exists("my dir/cw.prf"));
+  EXPECT_NE(Slurp("my dir/cw.out").find("cw obs.dat"), std::string::npos);
+}
+
+TEST_F(Console, DataFileWithABlankBesideTheControlFile) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw obs.dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"cw", "cw obs.dat"}), 0);
+  EXPECT_TRUE(Has(" =>             - cw obs.dat"));
+  EXPECT_TRUE(fs::exists("cw.prf"));
+}
+
 TEST_F(Console, MissingControlFileFails) {
   EXPECT_EQ(Run({"absent"}), 1);
   EXPECT_TRUE(Has(" => Error opening file: absent.pcr Unit: 1 (No such file or directory)"));
@@ -295,6 +326,24 @@ TEST(Console_Sequential, ArgumentLines) {
   EXPECT_TRUE(c.Save_CALC_Files);
   EXPECT_FALSE(c.Final_Enter_Prompt);
   EXPECT_EQ(c.Start_Count, 7);
+
+  // Names with blanks stand in double quotes in the joined line; a folder's dots are no
+  // extension.
+  rivanoc::Sequential_Settings q;
+  const std::string joined = osys::Join_Command_Words(
+      {"my dir/xx", "../my data/y y", "1", "3", "Y", "N", "N", "N", "N", "n", "-temp", "my t.dat"}, 256);
+  ASSERT_TRUE(rivanoc::Parse_Sequential_Line(joined, q, rest)) << joined;
+  EXPECT_EQ(q.Control_Code, "my dir/xx");
+  EXPECT_EQ(q.Data_Template, "../my data/y y");
+  EXPECT_EQ(q.Data_Extension, ".dat");
+  EXPECT_EQ(q.First, 1);
+  EXPECT_EQ(q.Last, 3);
+  EXPECT_TRUE(q.Save_PRF_Files);
+  EXPECT_FALSE(q.Final_Enter_Prompt);
+  EXPECT_EQ(q.Temperature_File, "my t.dat");
+  ASSERT_TRUE(rivanoc::Parse_Sequential_Line("xx ../data/yy.uxd 1 2 N N N N N", q, rest));
+  EXPECT_EQ(q.Data_Template, "../data/yy");
+  EXPECT_EQ(q.Data_Extension, ".uxd");
 
   rivanoc::Sequential_Settings bad;
   EXPECT_FALSE(rivanoc::Parse_Sequential_Line("xx", bad, rest));
@@ -339,6 +388,19 @@ TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
   EXPECT_TRUE(Has(" => Number of processed files:     2"));
   EXPECT_FLOAT_EQ(rivano::Pattern_Readers()(1).TSAMP, 160.25f);
   EXPECT_FALSE(rivano::Temperature_File_Data().Temperature_File_Given);
+}
+
+// A series whose control file and data files have blanks in their names, given word by
+// word as the plotting program's sequential dialog passes them.
+TEST_F(Console, SequentialSeriesOfNamesWithBlanks) {
+  fs::create_directories("my dir");
+  fs::copy_file(Fixture("cw_single.pcr"), "my dir/x x.pcr");
+  for (int n = 1; n <= 2; ++n) std::ofstream("my dir/y y" + std::to_string(n) + ".dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"seq", "my dir/x x", "my dir/y y", "1", "2", "Y", "N", "N", "N", "N", "n"}), 0);
+  EXPECT_TRUE(Has(" => Number of processed files:     2"));
+  EXPECT_TRUE(fs::exists("my dir/y y1.prf"));
+  EXPECT_TRUE(fs::exists("my dir/y y2.prf"));
+  EXPECT_TRUE(fs::exists("my dir/x x.log"));
 }
 
 TEST_F(Console, SequentialCommandLineErrorStops) {

@@ -23,18 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Slurp;
 using console_tests::Start;
 using console_tests::Wait;
 
 fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 int Count(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(),
@@ -365,6 +359,26 @@ TEST_F(Cycle_Listing, MagneticCentrosymmetry) {
   out = Lines(Slurp(Folder("reversed") / "magnetic.out"));
   EXPECT_EQ(Count(out, " => The magnetic structure is centrosymmetric"), 1);
   EXPECT_EQ(Count(out, " => The magnetic structure is non-centrosymmetric"), 1);
+}
+
+// A magnetic space group given as text whose first line has "Mag" in columns 21-30 (a short
+// symbol, its "<--Magnetic Space Group" closer to it) generates its reflections with the
+// operators of the group, as when the text stands further right; the run once stopped on the
+// group " -1" it tried to build from a lattice letter and a Laue class such a group lacks.
+TEST_F(Cycle_Listing, MagneticGroupTextWithItsMarkerCloseToTheSymbol) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(Examples() / "magnetic"))
+    if (e.path().extension() != ".pcr") files.push_back(e.path());
+  std::string pcr = Changed(Slurp(Examples() / "magnetic" / "magnetic.pcr"), "\n 20  0.01  1.00", "\n  1  0.01  1.00");
+  pcr = Changed(pcr, "\nP4_2'/mnm'  number: 136.499  <--Magnetic Space Group\n",
+                "\nP4_2'/mnm' number:136<--Magnetic Space Group\n");
+  std::string console;
+  ASSERT_EQ(Run_Text("close", "magnetic", pcr, files, console), 0) << console;
+  const std::vector<std::string> out = Lines(Slurp(Folder("close") / "magnetic.out"));
+  EXPECT_EQ(Count(out, " => Full List of symmetry operators for the Shubnikov group P4_2'/mnm' will be used to generate HKL"
+                       " for pattern#   1"),
+            1);
+  EXPECT_EQ(Count(out, "Error building the space group"), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Slurp;
 
 using M3 = std::array<std::array<int, 3>, 3>;
@@ -82,13 +83,6 @@ V3 Cell_Moment(const std::vector<Magnetic_Operator>& group, const V3& x, const V
     for (int i = 0; i < 3; ++i) sum[i] += mm[i];
   }
   return sum;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
 }
 
 // The numbers of a line after its text `head`, the parentheses read as separators.

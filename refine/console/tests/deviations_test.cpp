@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,19 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 using console_tests::Values_After;
 using console_tests::Start;
 using console_tests::Wait;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> out;
@@ -349,4 +344,210 @@ TEST_F(Deviations, ConstantWavelengthExampleIsThatOfTheCurvatureOfChi2) {
   Expect_Deviations_Of_The_Curvature("rutile", Cw_Parameters(), 0.03);
 }
 
+
+// ---------------------------------------------------------------------------------------
+// A joint refinement weighs its patterns by W_PAT: the fit is the minimum of the weighted
+// sum W_1 S_1 + W_2 S_2 of the patterns' weighted residuals, and the deviations are those of
+// the curvature of that sum. The case is the joint example at its refined values, with the
+// two scales and the cell refined (the cell shared by both patterns) and the neutron
+// wavelength put 0.02 % off, so that the two patterns pull the cell apart and their weights
+// decide where it ends.
+class Joint_Weights : public console_tests::In_Own_Folder<> {
+ protected:
+  Joint_Weights() : In_Own_Folder("rivano_joint_weights_") {}
+
+  struct Values {
+    double s1 = 0.12437e-2, s2 = 2.7972, a = 5.442276, b = 7.640046, c = 5.379567;
+  };
+  static std::vector<double> As_List(const Values& v) { return {v.s1, v.s2, v.a, v.b, v.c}; }
+  static Values From_List(const std::vector<double>& x) { return {x[0], x[1], x[2], x[3], x[4]}; }
+
+  // The control file with the weights w, the values v, refined (the five codes) or evaluated
+  // only (one cycle, no code, the profile files in the column layout).
+  static std::string Control_File(const std::string& w, const Values& v, bool refined) {
+    const std::string prf = refined ? "1" : "3";
+    auto code = [refined](const char* c) { return std::string(refined ? c : "0.00"); };
+    const std::string cell = "   " + Number(v.a) + "   " + Number(v.b) + "   " + Number(v.c) +
+                             "  90.000000  90.000000  90.000000\n   " + code("31.00") + "   " + code("41.00") + "   " +
+                             code("51.00") + "    0.00000    0.00000    0.00000\n";
+    std::string t;
+    t += "COMM perovskite CaTiO3: joint refinement, the weights of its patterns\n";
+    t += "NPATT      2       1 1 <- Flags for patterns (1:refined, 0: excluded)\n";
+    t += "W_PAT   " + w + "\n";
+    t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+    t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    t += "   0   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n";
+    t += "   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2\n";
+    t += "!File names of data(patterns) files\njoint_xray.dat\njoint_neutron.dat\n!\n";
+    t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+    t += "   0   0   1   0   0   0   " + prf + "   0   0   0   0  !-> Patt#: 1\n";
+    t += "   0   0   1   0   0   0   " + prf + "   0   0   0   0  !-> Patt#: 2\n!\n";
+    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1\n";
+    t += " 1.540560 1.540560  0.00000   65.000 15.0000  0.0000  0.0000    0.00    0.0000  0.0000\n!\n";
+    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 2\n";
+    t += " 1.594320 1.594320  0.00000   80.000 15.0000  0.0000  0.0000    0.00    0.0000  0.0000\n!\n";
+    t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n " + std::string(refined ? "20" : " 1") + "  0.01  1.00  1.00  1.00  1.00\n";
+    t += "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1\n    10.0000   0.020000   120.0000   0.000   0.000\n";
+    t += "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 2\n     5.0000   0.050000   155.0000   0.000   0.000\n!\n";
+    t += "   " + std::string(refined ? "5" : "0") + "    !Number of refined parameters\n!\n";
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n";
+    t += "  0.00966    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n";
+    t += "!   Background coefficients/codes  for Pattern#  1\n";
+    t += "     179.872     -26.015      27.441       0.925       0.000       0.000\n";
+    t += "        0.00        0.00        0.00        0.00        0.00        0.00\n!\n";
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 2\n";
+    t += " -0.01077    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n";
+    t += "!   Background coefficients/codes  for Pattern#  2\n";
+    t += "     318.317     -32.679      38.974       3.237       0.000       0.000\n";
+    t += "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+    t += "!-------------------------------------------------------------------------------\nCaTiO3 perovskite\n!\n";
+    t += "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   4   0   0   0   0   0   0        543.8368   0   0\n";
+    t += "!Contributions (0/1) of this phase to the  2 patterns\n 1 1\n";
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   5    0      0      0\n";
+    t += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n";
+    t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2\n   0   5    1      0      0\n";
+    t += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  2\n";
+    t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
+    t += "P n m a                  <--Space group symbol\n";
+    t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    t += "Ca     Ca      0.00655  0.25000  0.99343  0.00000   0.50000   0   0   2    0\n";
+    t += "                  0.00     0.00     0.00     0.00      0.00\n";
+    t += "      0.00287  0.00156  0.00352  0.00000  0.00081   0.00000\n";
+    t += "         0.00     0.00     0.00     0.00     0.00      0.00\n";
+    t += "Ti     Ti      0.00000  0.00000  0.50000  0.33536   0.50000   0   0   0    0\n";
+    t += "                  0.00     0.00     0.00     0.00      0.00\n";
+    t += "O1     O       0.57139  0.25000  0.00857  0.58541   0.50000   0   0   0    0\n";
+    t += "                  0.00     0.00     0.00     0.00      0.00\n";
+    t += "O2     O       0.28953  0.03729  0.71079  0.61288   1.00000   0   0   0    0\n";
+    t += "                  0.00     0.00     0.00     0.00      0.00\n";
+    // The profile block of pattern p: scale (code), shape, U V W, the cell, no asymmetry.
+    auto profile = [&](int p, double scale, const char* scale_code, const char* shape, const char* uvw) {
+      t += "!-------> Profile Parameters for Pattern #  " + std::to_string(p) + "\n";
+      t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+      t += " " + Number(scale) + "   " + shape + "   0.00000   0.00000   0.00000   0.00000       0\n";
+      t += "    " + code(scale_code) + "     0.000     0.000     0.000     0.000     0.000\n";
+      t += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+      t += std::string(uvw) + "   0.000000   0.000000   0.000000   0.000000    0\n";
+      t += "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n";
+      t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n" + cell;
+      t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
+      t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    };
+    profile(1, v.s1, "11.00", "0.40000", "   0.010344  -0.006475   0.004144");
+    profile(2, v.s2, "21.00", "0.10000", "   0.149513  -0.299798   0.281583");
+    return t;
+  }
+
+  // A folder under dir_ with the example's two data files and the control file joint.pcr.
+  fs::path Folder(const std::string& name, const std::string& text) {
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    for (const char* f : {"joint_xray.dat", "joint_neutron.dat"})
+      fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "joint" / f, d / f);
+    std::ofstream(d / "joint.pcr", std::ios::binary) << text;
+    return d;
+  }
+
+  // The refined values and deviations of a run to convergence with the weights w.
+  std::vector<Refined> Refine(const std::string& w) {
+    const fs::path d = Folder("refine_" + std::to_string(++runs_), Control_File(w, Values{}, true));
+    const int status = Wait(Start(d, {"joint"}));
+    const std::string console = Slurp(d / "console.txt");
+    EXPECT_EQ(status, 0) << console;
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    return Refined_Parameters(Slurp(d / "joint.out"));
+  }
+
+  // The calculated profiles of both patterns at the values x.
+  std::array<Profile, 2> Evaluate(const std::vector<double>& x) {
+    const fs::path d = Folder("evaluate_" + std::to_string(++runs_), Control_File("1 1", From_List(x), false));
+    EXPECT_EQ(Wait(Start(d, {"joint"})), 0) << Slurp(d / "console.txt");
+    return {Read_Profile(d / "joint_1.prf"), Read_Profile(d / "joint_2.prf")};
+  }
+
+  // At the refined values of a run: the Gauss-Newton step of the sum g_1 S_1 + g_2 S_2 (the
+  // derivatives by central differences; g the weights
+  // relative to their mean) and the deviations of its curvature, sqrt((A^-1)_kk max(chi2, 1)),
+  // chi2 the reduced Chi2 of the points fitted: the sum over the patterns of W_PAT (g over the
+  // number of patterns) times the pattern's weighted residual over its points less its share
+  // of the parameters.
+  struct Curvature {
+    std::vector<double> step, sigma;
+  };
+  Curvature Curvature_At(const std::vector<Refined>& got, const std::array<double, 2>& g) {
+    std::vector<double> x;
+    for (const Refined& r : got) x.push_back(r.value);
+    const std::array<Profile, 2> at = Evaluate(x);
+    const std::size_t np = x.size();
+    std::vector<std::array<std::vector<double>, 2>> J(np);
+    for (std::size_t k = 0; k < np; ++k) {
+      // Three deviations: the calculated counts are written with two decimals.
+      const double h = 3.0 * got[k].sigma;
+      std::vector<double> up = x, down = x;
+      up[k] += h;
+      down[k] -= h;
+      const std::array<Profile, 2> pu = Evaluate(up), pd = Evaluate(down);
+      for (std::size_t j = 0; j < 2; ++j) {
+        J[k][j].resize(at[j].y.size());
+        for (std::size_t i = 0; i < at[j].y.size(); ++i) J[k][j][i] = (pu[j].yc[i] - pd[j].yc[i]) / (2.0 * h);
+      }
+    }
+    std::vector<std::vector<double>> A(np, std::vector<double>(np, 0.0));
+    std::vector<double> b(np, 0.0);
+    double chi2 = 0.0;
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < 2; ++j) {
+      chi2 += g[j] / 2.0 * Residual(at[j]) / static_cast<double>(at[j].y.size() - np / 2);
+      n += at[j].y.size();
+      for (std::size_t i = 0; i < at[j].y.size(); ++i) {
+        const double w = g[j] / std::max(at[j].y[i], 1.0), r = at[j].y[i] - at[j].yc[i];
+        for (std::size_t k = 0; k < np; ++k) {
+          b[k] += w * J[k][j][i] * r;
+          for (std::size_t l = 0; l < np; ++l) A[k][l] += w * J[k][j][i] * J[l][j][i];
+        }
+      }
+    }
+    EXPECT_GT(n, 8000u);
+    EXPECT_TRUE(Invert(A));
+    Curvature c;
+    for (std::size_t k = 0; k < np; ++k) {
+      double step = 0.0;
+      for (std::size_t l = 0; l < np; ++l) step += A[k][l] * b[l];
+      c.step.push_back(step);
+      c.sigma.push_back(std::sqrt(A[k][k] * std::max(chi2, 1.0)));
+    }
+    return c;
+  }
+
+  int runs_ = 0;
+};
+
+TEST_F(Joint_Weights, FitIsTheMinimumOfTheWeightedSumAndDeviationsItsCurvature) {
+  const char* names[] = {"Scale_pat1", "Scale_pat2", "Cell_A", "Cell_B", "Cell_C"};
+  const std::vector<Refined> even = Refine("1 1"), heavy = Refine("2 1");
+  ASSERT_EQ(even.size(), 5u);
+  ASSERT_EQ(heavy.size(), 5u);
+  // The X-ray pattern weighing twice the neutron one draws the shared cell towards its own.
+  for (std::size_t k = 2; k < 5; ++k)
+    EXPECT_GT(std::abs(heavy[k].value - even[k].value), 2.0 * heavy[k].sigma) << names[k];
+  // Each run stands at the minimum of its own weighted sum (relative weights 1 and 1, 4/3
+  // and 2/3), with the deviations of its curvature; the weights 2 and 1 do not hold at the
+  // minimum of the even sum.
+  const Curvature c_heavy = Curvature_At(heavy, {4.0 / 3.0, 2.0 / 3.0});
+  const Curvature c_even = Curvature_At(even, {1.0, 1.0});
+  const Curvature c_cross = Curvature_At(even, {4.0 / 3.0, 2.0 / 3.0});
+  double cross = 0.0;
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_LT(std::abs(c_heavy.step[k]), 0.2 * heavy[k].sigma) << names[k];
+    EXPECT_LT(std::abs(c_even.step[k]), 0.2 * even[k].sigma) << names[k];
+    cross = std::max(cross, std::abs(c_cross.step[k]) / even[k].sigma);
+    EXPECT_NEAR(heavy[k].sigma / c_heavy.sigma[k], 1.0, 0.02)
+        << names[k] << ": printed " << heavy[k].sigma << ", from the curvature " << c_heavy.sigma[k];
+    EXPECT_NEAR(even[k].sigma / c_even.sigma[k], 1.0, 0.02)
+        << names[k] << ": printed " << even[k].sigma << ", from the curvature " << c_even.sigma[k];
+  }
+  EXPECT_GT(cross, 2.0);
+}
 }  // namespace

@@ -18,15 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 std::size_t Find(const std::vector<std::string>& l, const std::string& text, std::size_t from = 0) {
   for (std::size_t i = from; i < l.size(); ++i)

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using console_tests::Lines;
 using console_tests::Slurp;
 
 fs::path Data() { return fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data" / "operators"; }
@@ -38,13 +39,6 @@ std::string Comparable(const fs::path& path) {
     out += varies ? std::string("<varies>") : l;
     out += "\n";
   }
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
 

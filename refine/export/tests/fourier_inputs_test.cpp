@@ -103,14 +103,5 @@ TEST_F(Fourier_Inputs_Test, SuperflipAndEdma) {
   EXPECT_NE(std::find(none.begin(), none.end(), "#composition C62 H46 N14 (cell content !)"), none.end());
 }
 
-TEST(Replace_Substring, EveryOccurrenceWithinTheLength) {
-  std::string t = ftext::Fixed("x,y+1/2,-z", 14);
-  Replace_Substring(t, ",", "  ");
-  EXPECT_EQ(t, "x  y+1/2  -z  ");
-  std::string s = "a,b,c,d";   // no room left: what goes past the end is lost
-  Replace_Substring(s, ",", "  ");
-  EXPECT_EQ(s, "a  b  c");
-}
-
 }  // namespace
 }  // namespace rivano

@@ -590,6 +590,18 @@ TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
   EXPECT_FALSE(fs::exists(Work() / "scan04.prf"));
 }
 
+// Names with blanks given word by word on the command line: the series reads them whole.
+TEST_F(GuiSequential, CommandLineSeriesOfNamesWithBlanks) {
+  fs::copy_file(Work() / "xx.pcr", Work() / "x x.pcr");
+  for (const char* n : {"4", "5"}) fs::copy_file(Work() / "rutile.dat", Work() / ("sc an" + std::string(n) + ".dat"));
+  const Result r = Run({"seq", "x x", "sc an.dat", "4", "5", "Y", "N", "N", "N", "N"}, "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       2"), std::string::npos) << r.transcript;
+  EXPECT_TRUE(fs::exists(Work() / "sc an4.prf"));
+  EXPECT_TRUE(fs::exists(Work() / "sc an5.prf"));
+  EXPECT_TRUE(fs::exists(Work() / "x x.log"));
+}
+
 TEST_F(GuiSequential, BadSeriesGetTheirMessages) {
   // A malformed line: the message, the stop box and a failure status.
   const Result bad = Run({"seq", "xx"}, "");

@@ -1,6 +1,7 @@
 // The live plot: its range, caption and picture, drawn on the headless kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
@@ -17,6 +19,7 @@
 #include "refine/gui/gui_program.h"
 #include "refine/gui/live_plot.h"
 #include "refine/dims/dims_state.h"
+#include "refine/drive/tests/file_background_case.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 
@@ -405,6 +408,58 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   const kit::Image again = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
   EXPECT_TRUE(zoomed.rgb == again.rgb);
   kit::Kit_Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A background read from a file and transformed (Back = a BackRead[(1 + c) x + d] + b, the
+// file twice the true background, a refined from 0.55 to 0.5): between the cycles BK keeps
+// the file's table, and the plot draws the background the cycle fitted, the table
+// transformed with the cycle's a and b. The picture of the converged cycle is the profile
+// the run ends with, and its background about half the file's from the first cycle on.
+TEST(LivePlotRun, AFileBackgroundIsDrawnAsTheCyclesTransformIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_file_background";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  file_background_case::Write(dir);
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  kit::headless::Use();
+  kit::headless::Set_Script("menu 40004\n");
+  std::vector<rivanow::Plot_Data> drawn;
+  rivanow::Set_Live_Plot_Observer([&](int) { drawn.push_back(rivanow::Last_Plot_Data()); });
+  EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0);
+  rivanow::Set_Live_Plot_Observer(nullptr);
+  fs::current_path(was);
+  ASSERT_GE(drawn.size(), 2u);
+  // The profile of the run's end: YC after the run holds it with the final background.
+  const auto& pa = rivano::Dims().Arrays.Pattern_Arrays;
+  const rivanow::Plot_Data& last = drawn.back();
+  ASSERT_FALSE(last.X.empty());
+  ASSERT_EQ(last.Ycalc.size(), last.X.size());
+  double worst = 0, so = 0, sc = 0;
+  for (std::size_t i = 0; i < last.X.size(); ++i) {
+    const double final_yc = pa.YC(static_cast<int>(i) + 1, 1);
+    worst = std::max(worst, std::fabs(last.Ycalc[i] - final_yc) / final_yc);
+    so += last.Yobs[i];
+    sc += last.Ycalc[i];
+  }
+  EXPECT_LT(worst, 0.005);
+  EXPECT_NEAR(sc / so, 1.0, 0.02);
+  // Every picture: where the peaks are far (the lowest observed points), the curve is near
+  // the true background, not twice it.
+  for (const rivanow::Plot_Data& d : drawn) {
+    SCOPED_TRACE(d.Caption);
+    std::size_t low = 0;
+    for (std::size_t i = 0; i < d.Yobs.size(); ++i)
+      if (d.Yobs[i] < d.Yobs[low]) low = i;
+    const double truth = file_background_case::True_Background(d.X[low]);
+    EXPECT_NEAR(d.Ycalc[low] / truth, 1.0, 0.15) << d.X[low];
+  }
 }
 
 }  // namespace

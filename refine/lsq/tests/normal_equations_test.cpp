@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,24 @@
 
 namespace rivano {
 namespace {
+
+// The observation with a dense derivative vector d(1..npar) at d[0..npar-1], element by
+// element: what the batched sparse accumulation must give bit for bit.
+void Dense_Observation(Normal_Equations& ne, float wg, std::span<const float> d, float r) {
+  const int n = std::min<int>(ne.npar, static_cast<int>(d.size()));
+  const auto np = static_cast<std::size_t>(ne.npar);
+  for (int v = 0; v < n; ++v) {
+    const float dv = d[static_cast<std::size_t>(v)];
+    if (dv == 0.0f) continue;
+    const float L = wg * dv;
+    ne.VX[static_cast<std::size_t>(v)] += r * L;
+    float* row = ne.RJAC.data() + static_cast<std::size_t>(v) * np;
+    for (int k = v; k < n; ++k) {
+      const float dk = d[static_cast<std::size_t>(k)];
+      if (dk != 0.0f) row[k] += L * dk;
+    }
+  }
+}
 
 // A symmetric positive-definite system; expected values from numpy/scipy (solve with
 // assume_a='pos', inv) on the same single-precision matrix.
@@ -145,7 +165,7 @@ TEST(NormalEquations, ThreadedBatchIsBitwiseTheSameAsOneThreadAndAsDense) {
     for (int pass = 0; pass < 2; ++pass) {
       Accumulate_Batch(one, batch, 1);
       Accumulate_Batch(many, batch, threads);
-      for (std::size_t i = 0; i < dense.size(); ++i) Add_Observation(ref, wgs[i], dense[i], rs[i]);
+      for (std::size_t i = 0; i < dense.size(); ++i) Dense_Observation(ref, wgs[i], dense[i], rs[i]);
     }
     EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0);

@@ -156,8 +156,8 @@ TEST_F(Refined_Cell_File_Test, TheWrittenFileCarriesTheRefinedCell) {
   ne.VX[1] = 1.0f / (5.1f * 5.1f) - 1.0f / 25.0f;   // parameter 2: the A term of the cubic cell
   Cycle_Shift_Pass pass;
   Begin_Cycle_Shifts(pass, ne);
-  Cycle_Shift_Results out;
-  Apply_Cycle_Shifts(pass, out);
+  Profile_Shifts shifts;
+  Shift_Profile_Parameters(pass, 1, 1, shifts);
   const std::string written = Text();
   const std::size_t at = written.find("#Cell Info\n");
   ASSERT_NE(at, std::string::npos) << written;

@@ -1,5 +1,6 @@
-// The report blocks read what one cycle's shift pass left in the model.
-#include "refine/lsq/report_blocks.h"
+// The report blocks of a cycle, as the cycle report writes them from what its shift pass
+// left in the model.
+#include "refine/lsq/cycle_results.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,20 @@ class Report_Blocks_Test : public report_test::Report_Test {
     Report_Test::TearDown();
   }
   static Run_Header& H() { return Pcr_Model_State().Head; }
+  // The report of a cycle with the default report blocks: the last cycle of the run
+  // (final) or one before it, with or without the run-parameter records.
+  void Report_Cycle(bool final, bool records) {
+    Cycle_Report_Hooks() = Cycle_Report_Hooks_Type{};
+    H().NCY = final ? 1 : 2;
+    H().Rpa = records ? 1 : 0;
+    Write_Cycle_Results(1, 0, ne_);
+  }
   void Solution(int k, float var, float vx) {
     ne_.A(k, k) = var;
     ne_.VX[static_cast<std::size_t>(k - 1)] = vx;
   }
   Capture_Sink sink_;
   Normal_Equations ne_;
-  Cycle_Shift_Pass pass_;
-  Cycle_Shift_Results res_;
 };
 
 TEST_F(Report_Blocks_Test, BetasOfAFormFactorAtomAreReportedWithOneShift) {
@@ -69,10 +76,8 @@ TEST_F(Report_Blocks_Test, BetasOfAFormFactorAtomAreReportedWithOneShift) {
   ap.N(1, 13) = 1;
   ap.V(1, 19) = 2.0f;
   Solution(1, 1e-6f, 0.002f);
-  Begin_Cycle_Shifts(pass_, ne_);
-  Apply_Cycle_Shifts(pass_, res_);
+  Report_Cycle(false, false);
   EXPECT_FLOAT_EQ(ap.V(1, 13), 0.012f);
-  Write_Atom_Report_Blocks(1, res_.Atoms[0], {true, false, false});
   auto l = Listing();
   // The first numbers of every row of the atom: value, shift and deviation of slot 13.
   int rows = 0;
@@ -96,15 +101,15 @@ TEST_F(Report_Blocks_Test, RefinedWavelengthReportedAfterTheDoubletIsScaled) {
   pg.C(9, 1) = 1.0f;
   pg.N(9, 1) = 1;
   Solution(1, 1e-8f, 0.001f);
-  Begin_Cycle_Shifts(pass_, ne_);
-  Apply_Cycle_Shifts(pass_, res_);
-  Write_Pattern_Report_Blocks(1, res_.Globals[0], {true, true, true});
+  Report_Cycle(true, true);
   auto l = Listing();
-  EXPECT_EQ(l[2], " => Refined wavelength:   1.541600  0.001000  0.000100");
-  EXPECT_TRUE(Contains(l, " => Background Polynomial Parameters ==>"));
-  EXPECT_TRUE(Contains(l, " => Cos( theta)-shift parameter :   0.0000  0.0000  0.0000"));
+  const int globals = Index_Of(l, " ==> GLOBAL PARAMETERS FOR PATTERN#  1");
+  ASSERT_GT(globals, 0);
+  EXPECT_EQ(Index_Of(l, " => Refined wavelength:   1.541600  0.001000  0.000100"), globals + 4);   // after the zero point
+  EXPECT_GT(Index_Of(l, " => Background Polynomial Parameters ==>"), globals);
+  EXPECT_GT(Index_Of(l, " => Cos( theta)-shift parameter :   0.0000  0.0000  0.0000"), globals);
   EXPECT_GT(in.Lambda[1], in.Lambda[0]);   // the doublet is kept
-  EXPECT_EQ(Records()[1], "LAMB    1.54160   0.00010");
+  EXPECT_NE(Index_Of(Records(), "LAMB    1.54160   0.00010"), -1);
 }
 
 TEST_F(Report_Blocks_Test, ProfileBlocksOfAPowderPhase) {
@@ -113,34 +118,27 @@ TEST_F(Report_Blocks_Test, ProfileBlocksOfAPowderPhase) {
   pp.C(1, 1, 1) = 1.0f;
   pp.N(1, 1, 1) = 1;
   Solution(1, 0.0625f, 0.25f);
-  H().Rpa = 1;
   Profile_Of(1).ModS = 113;
-  Begin_Cycle_Shifts(pass_, ne_);
-  Apply_Cycle_Shifts(pass_, res_);
-  ASSERT_EQ(res_.Profiles.size(), 1u);
-  Cell_Report cell;
-  cell.Value = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
-  Write_Profile_Report_Blocks(1, 1, res_.Profiles[0].Shifts, cell, {true, true, false});
+  Report_Cycle(true, true);
   auto l = Listing();
-  EXPECT_EQ(l[1], " => Overall scale factor:      0.750000000     0.250000000     0.250000000");
+  EXPECT_TRUE(Contains(l, " => Overall scale factor:      0.750000000     0.250000000     0.250000000"));
   EXPECT_TRUE(Contains(l, " => Additional Shift Parameters"));
   auto s = Summary();
-  EXPECT_EQ(s[1], " => Cell parameters      :");
+  EXPECT_TRUE(Contains(s, " => Cell parameters      :"));
   EXPECT_TRUE(Contains(s, " => overall scale factor :      0.750000000     0.250000000"));
-  EXPECT_EQ(Records()[0], "CELL    4.00000   4.00000   4.00000  90.00000  90.00000  90.00000");
-  EXPECT_EQ(Index_Starting(Records(), "SCAL"), 3);
+  const int cell = Index_Starting(Records(), "CELL");
+  ASSERT_NE(cell, -1);
+  EXPECT_EQ(Index_Starting(Records(), "SCAL"), cell + 3);
 }
 
 TEST_F(Report_Blocks_Test, IntegratedIntensityPhaseGetsTheScaleBlock) {
   Phase_Record& ph = Pcr_Model_State().Phases[0];
   ph.Pp[0].Jtyp = 4;
   Profile_Of(1).Pp[0].Num_ScaleFact = 1;
-  Begin_Cycle_Shifts(pass_, ne_);
-  Apply_Cycle_Shifts(pass_, res_);
-  Write_Profile_Report_Blocks(1, 1, res_.Profiles[0].Shifts, Cell_Report{}, {true, true, true});
+  Report_Cycle(true, true);
   EXPECT_TRUE(Contains(Listing(), " => Scale factors ( 1: 6): "));
   EXPECT_TRUE(Contains(Summary(), " ==> OVERALL PARAMETERS:"));
-  EXPECT_TRUE(Records().empty());
+  EXPECT_EQ(Index_Starting(Records(), "CELL"), -1);   // no profile records for such a phase
 }
 
 TEST_F(Report_Blocks_Test, BackgroundTransformResetIsReported) {
@@ -155,9 +153,7 @@ TEST_F(Report_Blocks_Test, BackgroundTransformResetIsReported) {
   pg.N(16, 1) = 1;
   pg.V(17, 1) = 0.15f;
   Solution(1, 1e-4f, 0.1f);
-  Begin_Cycle_Shifts(pass_, ne_);
-  Apply_Cycle_Shifts(pass_, res_);
-  Write_Pattern_Report_Blocks(1, res_.Globals[0], {true, false, false});
+  Report_Cycle(false, false);
   auto l = Listing();
   const int h = Index_Of(l, " => Background transforming coefficients ==>");
   ASSERT_GT(h, 0);

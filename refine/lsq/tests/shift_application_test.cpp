@@ -452,16 +452,20 @@ TEST_F(Profile_Shifts_Test, WholeModelInReportOrder) {
   Limit(2, 0.0f, 1.0f);
   Limit(3, -1.0f, 1.0f);
   Begin();
-  Cycle_Shift_Results res;
-  Apply_Cycle_Shifts(pass_, res);
+  // The cycle report's order: the atoms of the phase, its profile in the pattern, then the
+  // pattern's global parameters.
+  std::vector<Slot_Shifts<64>> atoms;
+  Slot_Shifts<300> globals;
+  Shift_Phase_Atoms(pass_, 1, atoms);
+  Shift_Profile_Parameters(pass_, 1, 1, prof_);
+  Shift_Pattern_Globals(pass_, 1, globals);
   EXPECT_FLOAT_EQ(Par().VALX(1), 0.6f);
   EXPECT_FLOAT_EQ(PV(17), 0.4f);
   EXPECT_FLOAT_EQ(G(1), 0.12f);
   EXPECT_EQ(Out_Of_Limit_Events(), (std::vector<int>{2, -3}));
   EXPECT_EQ(pass_.n, 2);
-  ASSERT_EQ(res.Profiles.size(), 1u);
-  EXPECT_EQ(res.Atoms.size(), 1u);
-  EXPECT_FLOAT_EQ(res.Globals[0].Shift[2], -5.0f);
+  EXPECT_EQ(atoms.size(), 1u);
+  EXPECT_FLOAT_EQ(globals.Shift[2], -5.0f);
 }
 
 }  // namespace

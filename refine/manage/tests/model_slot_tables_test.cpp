@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/slot_tables.h"
 #include "refine/manage/pattern_management.h"
 #include "refine/pcr/model_slot_tables.h"
+#include "refine/pcr/atom_lines.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/resolution_file.h"
+#include "refine/pcr/restraints_tail.h"
+#include "refine/pcr/symmetry_constraints.h"
 
 namespace {
 
@@ -26,11 +36,19 @@ class Model_Slot_Tables : public ::testing::Test {
   void TearDown() override {
     rivano::Deallocate_Dynamic_Arrays();
     Dims().Dimension_Limits = rivano::Dimension_Limits_Type{};
-    Dims().Num_Phases = 0;
     Pcr_Model& m = rivano::Pcr_Model_State();
     m.Head.NPATT = 1;
+    m.Head.Nph = 1;
     for (auto& f : m.Head.Files) f = rivano::Pattern_Files{};
     rivano::Init_Phase_Pattern_Defaults();
+    rivano::Reset_Phase_Symmetry();
+    rivano::Reset_Phase_Commands();
+    rivano::Reset_Mode_Blocks();
+    rivano::Reset_Atom_Sections();
+    rivano::Reset_Restraints_Tail();
+    rivano::Reset_Phase_Pattern_Lines();
+    rivano::Reset_Resolution_Files();
+    rivano::Dlim() = {};
     rivano::Set_Message_Sink(nullptr);
   }
   rivano::Capture_Sink sink_;
@@ -49,7 +67,15 @@ TEST_F(Model_Slot_Tables, PatternRowsMoveTogether) {
     m.Phases[1].Irf[static_cast<std::size_t>(q - 1)] = 20 + q;
     m.Phase_Pattern_Parameters.V(2, 1800, q) = static_cast<float>(q);
     m.Pattern_Global_Parameters.N(300, q) = 30 + q;
+    m.Head.Inst[static_cast<std::size_t>(q - 1)].Lambda[0] = static_cast<float>(q);
+    m.Phases[2].Pp[static_cast<std::size_t>(q - 1)].Ph_Shift = q;
+    rivano::Profile_Of(2).Pp[static_cast<std::size_t>(q - 1)].N_Int_steps = 40 + q;
+    rivano::Dlim()[1][static_cast<std::size_t>(q - 1)] = static_cast<float>(q);
+    rivano::Restraints_Tail().Tail.Plot_Range[static_cast<std::size_t>(q - 1)] = {static_cast<float>(q), 0.0f};
+    rivano::Resolution_Files().Pat[static_cast<std::size_t>(q - 1)].File_Name = "irf" + std::to_string(q);
+    rivano::Commands_Of(1).Hkl_File_Name[static_cast<std::size_t>(q - 1)] = "hkl" + std::to_string(q);
   }
+  rivano::Restraints_Tail().Tail.Plot_Pattern = 3;
   Dims().Dimension_Limits = {3, 10, 10, 10, 10};
   rivano::Allocate_Dynamic_Arrays();
   rivano::Delete_Pattern(1);
@@ -63,7 +89,19 @@ TEST_F(Model_Slot_Tables, PatternRowsMoveTogether) {
     EXPECT_EQ(m.Phases[1].Irf[static_cast<std::size_t>(q - 1)], 20 + was);
     EXPECT_EQ(m.Phase_Pattern_Parameters.V(2, 1800, q), static_cast<float>(was));
     EXPECT_EQ(m.Pattern_Global_Parameters.N(300, q), 30 + was);
+    EXPECT_EQ(m.Head.Inst[static_cast<std::size_t>(q - 1)].Lambda[0], static_cast<float>(was));
+    EXPECT_EQ(m.Phases[2].Pp[static_cast<std::size_t>(q - 1)].Ph_Shift, was);
+    EXPECT_EQ(rivano::Profile_Of(2).Pp[static_cast<std::size_t>(q - 1)].N_Int_steps, 40 + was);
+    EXPECT_EQ(rivano::Dlim()[1][static_cast<std::size_t>(q - 1)], static_cast<float>(was));
+    EXPECT_EQ(rivano::Restraints_Tail().Tail.Plot_Range[static_cast<std::size_t>(q - 1)][0], static_cast<float>(was));
+    EXPECT_EQ(rivano::Resolution_Files().Pat[static_cast<std::size_t>(q - 1)].File_Name, "irf" + std::to_string(was));
+    EXPECT_EQ(std::as_const(rivano::Commands_Of(1).Hkl_File_Name)[static_cast<std::size_t>(q - 1)], "hkl" + std::to_string(was));
   }
+  // The plotted pattern is the one it was; the arrays hold one pattern fewer, and so does
+  // their count.
+  EXPECT_EQ(rivano::Restraints_Tail().Tail.Plot_Pattern, 2);
+  EXPECT_EQ(Dims().Dimension_Limits.Num_Patterns, 2);
+  EXPECT_EQ(m.Head.NPATT, 3);
   EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(1), 2);
   EXPECT_TRUE(sink_.lines.empty());
 }
@@ -83,8 +121,25 @@ TEST_F(Model_Slot_Tables, PhaseAndItsAtomsLeave) {
       m.Atom_Parameters.V(atom, 64) = static_cast<float>(atom);
     }
   }
-  Dims().Num_Phases = 3;
+  rivano::Symmetry_Of(3).Nsym_Read = 7;
+  rivano::Commands_Of(3).Command_Lines = {"MAG_ONLY"};
+  rivano::Modes_Of(3).N_amplitudes = 5;
+  rivano::Atom_Section_Data().Transform[2].T = {0.5f, 0.0f, 0.0f};
+  m.Cell_Limit_Table[2].Given[0] = true;
+  rivano::Restraints_Of(3).Distances.resize(2);
+  rivano::Dlim()[2][0] = 1.5f;
+  rivano::Profile_Of(3).Strain_Model = 7;
+  m.Head.Nph = 3;
   rivano::Delete_Phase(2);
+  // Everything of phase 3 is phase 2's now.
+  EXPECT_EQ(rivano::Symmetry_Of(2).Nsym_Read, 7);
+  EXPECT_EQ(rivano::Commands_Of(2).Command_Lines, std::vector<std::string>{"MAG_ONLY"});
+  EXPECT_EQ(rivano::Modes_Of(2).N_amplitudes, 5);
+  EXPECT_EQ(rivano::Atom_Section_Data().Transform[1].T[0], 0.5f);
+  EXPECT_TRUE(m.Cell_Limit_Table[1].Given[0]);
+  EXPECT_EQ(rivano::Restraints_Of(2).Distances.size(), 2u);
+  EXPECT_EQ(rivano::Dlim()[1][0], 1.5f);
+  EXPECT_EQ(rivano::Profile_Of(2).Strain_Model, 7);
   EXPECT_EQ(m.Phases[1].Jbt, 103);
   EXPECT_EQ(m.Phases[1].Nat, 1);
   EXPECT_EQ(m.Phase_Pattern_Parameters.V(2, 7, 1), 3.0f);

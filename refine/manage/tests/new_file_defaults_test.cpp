@@ -382,7 +382,7 @@ TEST_F(NewFileDefaults, EditorBuildHoldsSevenPatternsSilently) {
   EXPECT_TRUE(Run_Errors().Run_Error_Flag);
   EXPECT_NE(Run_Errors().Run_Error_Text.find("only for   7 patterns"), std::string::npos);
   // Deleting a phase when none is defined changes nothing and shows nothing.
-  Dims().Num_Phases = 0;
+  Pcr_Model_State().Head.Nph = 0;
   Delete_Phase(1);
   Write_Screen_Line("=> a line of the model routines");
   Leave_Editor_Model_Build();

@@ -33,9 +33,9 @@ class Pattern_Management : public ::testing::Test {
     Set_Allocation_Limit(0);
     Deallocate_Dynamic_Arrays();
     Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Num_Phases = 0;
     Pcr_Model& m = Pcr_Model_State();
     m.Head.NPATT = 1;
+    m.Head.Nph = 1;
     for (auto& f : m.Head.Files) f = Pattern_Files{};
     Init_Phase_Pattern_Defaults();
     Reset_Phase_Commands();
@@ -156,9 +156,9 @@ TEST_F(Pattern_Management, CopyPhaseAfterTheLast) {
   }
   Commands_Of(2).Command_Lines = {"MAG_ONLY"};
   Commands_Of(2).Mag_Only = true;
-  Dims().Num_Phases = 3;
+  m.Head.Nph = 3;
   ASSERT_TRUE(Copy_Phase(2));
-  EXPECT_EQ(Dims().Num_Phases, 3);
+  EXPECT_EQ(m.Head.Nph, 3);
   EXPECT_EQ(m.Phases[3].Nat, 2);
   EXPECT_EQ(m.Phases[3].Phase_Name, "phase 2");
   EXPECT_EQ(m.Atoms[9].Label, "P2A1");
@@ -172,7 +172,7 @@ TEST_F(Pattern_Management, CopyPhaseAfterTheLast) {
   EXPECT_FALSE(Copy_Phase(4));
   m.Phases[1].Nat = NATS.Value();
   EXPECT_FALSE(Copy_Phase(2));
-  Dims().Num_Phases = NPHT;
+  m.Head.Nph = NPHT;
   EXPECT_FALSE(Copy_Phase(1));
   const std::vector<std::string> said = {
       " => Error copying the Phase. Phase 0 does not exist!", " => Error copying the Phase. Phase 4 does not exist!",
@@ -193,7 +193,7 @@ TEST_F(Pattern_Management, DeletePhaseMovesItsCommandSettings) {
   c.Command_Lines = {"MAG_ONLY", "NN_GRID 10 12 14", "MAG_MERGE", "SAVE_MAG_STRF"};
   c.Mag_Only = c.Mag_Merge = c.Save_Mag_Strf = true;
   c.Density_Grid = {10, 12, 14};
-  Dims().Num_Phases = 2;
+  m.Head.Nph = 2;
   EXPECT_FALSE(Delete_Phase(3));
   EXPECT_FALSE(Delete_Phase(0));
   EXPECT_EQ(m.Phases[0].Nat, 1);

@@ -9,6 +9,7 @@
 #include "refine/dims/slot_tables.h"
 #include "refine/dims/tests/dims_test_support.h"
 #include "refine/manage/pattern_management.h"
+#include "refine/pcr/pcr_model.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ class Slot_Tables : public Dims_Test {
   void TearDown() override {
     for (Slot_Kind k : {Slot_Kind::Pattern, Slot_Kind::Phase, Slot_Kind::Atom}) rivano::Clear_Slot_Tables(k);
     rivano::Set_Phase_Atom_Counts(nullptr);
-    Dims().Num_Phases = 0;
+    rivano::Pcr_Model_State().Head.NPATT = 1;
+    rivano::Pcr_Model_State().Head.Nph = 1;
     Dims_Test::TearDown();
   }
 
@@ -105,7 +107,9 @@ class Slot_Tables : public Dims_Test {
     }
   }
 
+  // The model's patterns and the arrays' columns.
   void Allocate_For(int patterns) {
+    rivano::Pcr_Model_State().Head.NPATT = patterns;
     Dims().Dimension_Limits = {patterns, 50, 20, 10, 5};
     rivano::Allocate_Dynamic_Arrays();
     auto& a = Dims().Arrays;
@@ -148,7 +152,8 @@ TEST_F(Slot_Tables, DeletingPatternsCompactsEveryTable) {
     rivano::Delete_Pattern(c.k);
     for (int r = 1; r <= c.n; ++r) Expect_Row_Holds(r, c.rows_after[static_cast<std::size_t>(r - 1)]);
     Expect_Row_Holds(c.n + 1, c.n + 1);
-    EXPECT_EQ(Dims().Dimension_Limits.Num_Patterns, c.n);   // the caller lowers it
+    EXPECT_EQ(rivano::Pcr_Model_State().Head.NPATT, c.n);          // the caller lowers it
+    EXPECT_EQ(Dims().Dimension_Limits.Num_Patterns, c.n - 1);      // the arrays' columns
     // The dynamic arrays followed: one pattern column fewer, the others in order.
     auto& a = Dims().Arrays;
     ASSERT_EQ(a.Pattern_Arrays.TXV.Extent(1), c.n - 1);
@@ -273,7 +278,7 @@ TEST_F(Slot_Tables, DeletingPhases) {
     });
     rivano::Register_Slot_Rows(Slot_Kind::Atom, "labels", labels);
     rivano::Set_Phase_Atom_Counts([&nat](int p) { return nat[static_cast<std::size_t>(p - 1)]; });
-    Dims().Num_Phases = 4;
+    rivano::Pcr_Model_State().Head.Nph = 4;
 
     const rivano::Atom_Range r = rivano::Phase_Atoms(c.k);
     EXPECT_EQ(r.First, c.first);
@@ -289,10 +294,10 @@ TEST_F(Slot_Tables, DeletingPhases) {
     const int gap = c.last - c.first;
     for (int a = c.first + 1; a <= 36 - gap; ++a)
       EXPECT_EQ(labels[static_cast<std::size_t>(a - 1)], "atom" + std::to_string(a + gap));
-    EXPECT_EQ(Dims().Num_Phases, 4);
+    EXPECT_EQ(rivano::Pcr_Model_State().Head.Nph, 4);
     EXPECT_TRUE(Lines().empty());
   }
-  Dims().Num_Phases = 0;
+  rivano::Pcr_Model_State().Head.Nph = 0;
   rivano::Delete_Phase(1);
   EXPECT_EQ(Lines(), std::vector<std::string>{" => Error deleting Phase. None phase is defined at the moment!"});
 }

@@ -127,6 +127,9 @@ TEST_F(Laue_Report_Test, BadHistogramFilesStopWithAMessage) {
       {"", 0, {}, " Error opening the incident-spectrum histogram file: missing.his"},
       {"empty.his", 0, {"TIT only a title", "! and a comment"}, " No point in the incident-spectrum histogram file: empty.his"},
       {"big.his", 121, {}, "More histogram points than the pattern arrays hold"},
+      // A line longer than the units read ended the spectrum there, its points after it lost.
+      {"long.his", 3, {"TIT spectrum", std::string(1048580, ' ')},
+       " => Line 2 of the file long.his cannot be read: a line is longer than 1048576 characters"},
   };
   for (const Case& c : cases) {
     Inst().Histogram_File = c.file.empty() ? "missing.his" : c.file;

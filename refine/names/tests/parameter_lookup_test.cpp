@@ -3,6 +3,7 @@
 #include <string>
 
 #include "refine/names/parameter_lookup.h"
+#include "refine/pcr/pcr_model.h"
 
 namespace rivano {
 namespace {
@@ -30,6 +31,18 @@ struct Case {
   int status;
   Parameter_Owner o;
 };
+
+// The lookup of a case gives its status and owner, every field written over.
+void Expect_Found(const Lookup_Model& m, const Case& c) {
+  Parameter_Owner o{9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(Find_Parameter_By_Name(c.name, m, o), c.status) << c.name;
+  EXPECT_EQ(o.kind, c.o.kind) << c.name;
+  EXPECT_EQ(o.index, c.o.index) << c.name;
+  EXPECT_EQ(o.atom, c.o.atom) << c.name;
+  EXPECT_EQ(o.vector, c.o.vector) << c.name;
+  EXPECT_EQ(o.phase, c.o.phase) << c.name;
+  EXPECT_EQ(o.pattern, c.o.pattern) << c.name;
+}
 
 TEST(Parameter_Lookup, Names) {
   const Lookup_Model m = Model();
@@ -69,16 +82,7 @@ TEST(Parameter_Lookup, Names) {
       {"Shf22_ph1_pat1", 2, {}},
       {"", 1, {}},
   };
-  for (const auto& c : cases) {
-    Parameter_Owner o{9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(Find_Parameter_By_Name(c.name, m, o), c.status) << c.name;
-    EXPECT_EQ(o.kind, c.o.kind) << c.name;
-    EXPECT_EQ(o.index, c.o.index) << c.name;
-    EXPECT_EQ(o.atom, c.o.atom) << c.name;
-    EXPECT_EQ(o.vector, c.o.vector) << c.name;
-    EXPECT_EQ(o.phase, c.o.phase) << c.name;
-    EXPECT_EQ(o.pattern, c.o.pattern) << c.name;
-  }
+  for (const auto& c : cases) Expect_Found(m, c);
 }
 
 TEST(Parameter_Lookup, ArbitraryTextNeverReadsOutsideTheModel) {
@@ -96,6 +100,30 @@ TEST(Parameter_Lookup, ArbitraryTextNeverReadsOutsideTheModel) {
     EXPECT_TRUE(st == 0 || o.kind == 0) << s;
     if (st == 0) { EXPECT_TRUE(o.phase <= 3 && o.pattern <= 80) << s; }
   }
+}
+
+// The phases and atoms of the control-file model, as a run or the editor holds them: the
+// names of its atoms are found in their phases, and an atom of phase 2 counts after every
+// atom of phase 1.
+TEST(Parameter_Lookup, NamesOfTheControlFileModel) {
+  Pcr_Model& md = Pcr_Model_State();
+  Init_Phase_Pattern_Defaults();
+  md.Head.Nph = 2;
+  md.Phases[0].Nat = 2;
+  md.Phases[1].Nat = 1;
+  md.Atoms[0].Label = "Fe1";
+  md.Atoms[1].Label = "O1";
+  md.Atoms[2].Label = "O1";
+  const Lookup_Model m = Lookup_Model_From_Control_File();
+  ASSERT_EQ(m.Phases.size(), 2u);
+  const Case cases[] = {{"Biso_O1_ph2", 0, {2, 4, 3, 0, 2, 0}},
+                        {"X_O1_ph1", 0, {2, 1, 2, 0, 1, 0}},
+                        {"Y_Fe1_ph1", 0, {2, 2, 1, 0, 1, 0}},
+                        {"Biso_Fe1_ph2", 1, {}},
+                        {"Scale_ph2_pat1", 0, {3, 1, 0, 0, 2, 1}},
+                        {"Scale_ph3_pat1", 2, {}}};
+  for (const Case& c : cases) Expect_Found(m, c);
+  Init_Phase_Pattern_Defaults();
 }
 
 }  // namespace

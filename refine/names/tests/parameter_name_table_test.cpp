@@ -98,18 +98,5 @@ TEST_F(Name_Table, FirstOwnerInWalkOrderNamesEachNumber) {
   EXPECT_EQ(Name(8), "Pop_Chir_MagD_2_ph2");
 }
 
-TEST_F(Name_Table, PhaseOneNamesAreShortened) {
-  auto& names = Dims().Arrays.Refinable_Parameters.NAMPAR;
-  names(1).Set("Scale_ph1_pat1");
-  names(2).Set("Biso_Fe1_ph12");
-  names(3).Set("Zero_pat1");
-  names(4).Set("Pop_MagD_2_ph1");
-  Shorten_Phase_One_Names(4);
-  EXPECT_EQ(Name(1), "   Scale");
-  EXPECT_EQ(Name(2), "Biso_Fe1");
-  EXPECT_EQ(Name(3), "Zero_pat1");
-  EXPECT_EQ(Name(4), "Pop_MagD_2");
-}
-
 }  // namespace
 }  // namespace rivano

@@ -16,6 +16,90 @@
 namespace rivano {
 namespace {
 
+// What each refined parameter (1..npar, at [v - 1]) of the phase acts on in a pattern with
+// the phase's shape, from the model's codes alone; parameters of no profile quantity are
+// intensity parameters, and a parameter met in two roles keeps the first. The quantities
+// that the peaks store with their derivatives must be these.
+std::vector<Width_Factor> Profile_Factor_Classes(const Cw_Phase& ph, const Cw_Pattern& pat, int npar) {
+  using WF = Width_Factor;
+  std::vector<Width_Factor> c(static_cast<std::size_t>(npar > 0 ? npar : 0), WF::Intensity);
+  std::vector<char> set(c.size(), 0);
+  auto mark = [&](const Refined_Term& r, WF q) {
+    if (r.number < 1 || r.number > npar) return;
+    const auto v = static_cast<std::size_t>(r.number - 1);
+    if (set[v]) return;
+    set[v] = 1;
+    c[v] = q;
+  };
+  const int npr = ph.Npr;
+  for (Cw_Slot s : {Cw_Slot::U, Cw_Slot::V, Cw_Slot::W, Cw_Slot::U2, Cw_Slot::V2, Cw_Slot::W2})
+    mark(ph[s], WF::Gauss_Width);
+  for (Cw_Slot s : {Cw_Slot::Cell_A, Cw_Slot::Cell_B, Cw_Slot::Cell_C, Cw_Slot::Cell_D,
+                    Cw_Slot::Cell_E, Cw_Slot::Cell_F})
+    mark(ph[s], WF::Cell);
+  for (const auto& k : ph.Kvec)
+    for (const auto& r : k) mark(r, WF::Cell);
+  for (const Refined_Term* r : {&pat.Zero, &pat.SyCos, &pat.SySin, &pat.Lambda}) mark(*r, WF::Position);
+  if (ph.Ph_Shift)
+    for (Cw_Slot s : {Cw_Slot::Zero_ph, Cw_Slot::SyCos_ph, Cw_Slot::SySin_ph}) mark(ph[s], WF::Position);
+  if (ph.Shift_Model)
+    for (const auto& r : ph.Shift) mark(r, WF::Position);
+  mark(ph[Cw_Slot::Asy1], WF::Asym_Fa);
+  mark(ph[Cw_Slot::Asy3], WF::Asym_Fa);
+  mark(ph[Cw_Slot::Asy2], WF::Asym_Fb);
+  mark(ph[Cw_Slot::Asy4], WF::Asym_Fb);
+  switch (npr) {
+    case 7:
+      mark(ph[Cw_Slot::GauSiz], WF::Gauss_Width);
+      for (const auto& r : ph.Strain) mark(r, WF::Strain);
+      mark(ph[Cw_Slot::Xi], WF::Xi);
+      mark(ph[Cw_Slot::X], WF::X_Tan);
+      mark(ph[Cw_Slot::Y], WF::Lorentz);
+      if (ph.Size_Active)
+        for (const auto& r : ph.Size) mark(r, WF::Lorentz);
+      mark(ph[Cw_Slot::SL], WF::Asym_SL);
+      mark(ph[Cw_Slot::DL], WF::Asym_DL);
+      break;
+    case 11:
+      for (Cw_Slot s : {Cw_Slot::Ur, Cw_Slot::Vr, Cw_Slot::Wr}) mark(ph[s], WF::Right_Width);
+      mark(ph[Cw_Slot::GauSiz], WF::Both_Widths);
+      for (const auto& r : ph.Strain) mark(r, WF::Both_Widths);
+      // The S_L and D_L slots widen the low side below 90 degrees and the high side above.
+      mark(ph[Cw_Slot::SL], WF::Gauss_Width);
+      mark(ph[Cw_Slot::DL], WF::Right_Width);
+      for (Cw_Slot s : {Cw_Slot::Shape1, Cw_Slot::X, Cw_Slot::Xi}) mark(ph[s], WF::Eta);
+      for (Cw_Slot s : {Cw_Slot::Etar0, Cw_Slot::Xr}) mark(ph[s], WF::Eta_Right);
+      break;
+    default:
+      mark(ph[Cw_Slot::GauSiz], WF::Gauss_Width);
+      for (const auto& r : ph.Strain) mark(r, WF::Gauss_Width);
+      break;
+  }
+  switch (npr) {
+    case 4:
+      mark(ph[Cw_Slot::Shape1], WF::Eta);
+      mark(ph[Cw_Slot::X], WF::Triple_X);
+      mark(ph[Cw_Slot::Y], WF::Triple_Y);
+      mark(ph[Cw_Slot::SL], WF::Triple_Sep);
+      mark(ph[Cw_Slot::DL], WF::Triple_Y);
+      break;
+    case 5:
+    case 12:
+      for (Cw_Slot s : {Cw_Slot::Shape1, Cw_Slot::X, Cw_Slot::Xi}) mark(ph[s], WF::Eta);
+      if (npr == 12) {
+        mark(ph[Cw_Slot::SL], WF::Asym_SL);
+        mark(ph[Cw_Slot::DL], WF::Asym_DL);
+      }
+      break;
+    case 6:
+      for (Cw_Slot s : {Cw_Slot::Shape1, Cw_Slot::X, Cw_Slot::Y}) mark(ph[s], WF::Pearson_M);
+      break;
+    default:
+      break;
+  }
+  return c;
+}
+
 // The refined values of the fixture, numbered 1..NP in this order.
 enum P {
   Scale = 1, U, V, W, GauSiz, X, Y, Shape1, Xi, Asy1, Asy2, Asy3, Asy4, SL, DL, Ur, Vr, Wr,

@@ -66,10 +66,7 @@ class MicFile : public ::testing::Test {
   }
 };
 
-TEST_F(MicFile, NameAndHeader) {
-  EXPECT_EQ(Mic_File_Name("myrun", 1, 1, false), "myrun1.mic");
-  EXPECT_EQ(Mic_File_Name("myrun  ", 2, 3, true), "myrun2_3.mic");
-  EXPECT_EQ(Mic_File_Name("myrun", 12, 1, false), "myrun12.mic");
+TEST_F(MicFile, Header) {
   Write_Mic_Header(kUnit, 1, 2, "Corundum", "run", "19-Dec-2026  Time: 10:00:00");
   const std::vector<std::string> l = Lines();
   ASSERT_EQ(l.size(), 51u);

@@ -263,6 +263,33 @@ TEST_F(ResolutionFile, OpeningFaults) {
   EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
 }
 
+// A line longer than the units read (a comment of more than 1048576 characters) ended the
+// keywords there, those after it passed over without a word: the reading fails naming it,
+// in the title, in a parametric section and in a table.
+TEST_F(ResolutionFile, ALineLongerThanTheUnitsReadIsNamed) {
+  const std::string huge = "!" + std::string(1048580, ' ') + "\n";
+  const struct {
+    std::string text;
+    int res, line;
+  } cases[] = {
+      {huge + "WAVE 1.5406 1.5444 0.5\n 0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 1},
+      {"Title\nWAVE 1.5406 1.5444 0.5\n" + huge + "THRG 5.0 0.05 120.\n 0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 3},
+      {"Title\n3\n10 0.1 0.1\n" + huge + "20 0.2 0.2\n30 0.3 0.3\n", 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Clear_Run_Error();
+    Reset_Resolution_Files();
+    const std::string path = File("long.irf", c.text);
+    Pattern(1, path, c.res);
+    Read_Resolution_File(1);
+    EXPECT_TRUE(Err());
+    EXPECT_EQ(Text(), " => Error in the resolution file " + path + " of pattern 1: Line " + std::to_string(c.line) +
+                          " of the file " + path + " cannot be read: a line is longer than 1048576 characters");
+    EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
+  }
+}
+
 TEST_F(ResolutionFile, TabulatedKinds) {
   Pattern(1, File("t.irf", "title\nWAVE 1.1 1.2 0\n! rows\n3\n10 0.1 0.02  20 0.2\n 0.03\n30 0.3 0.04 rest\n"), 4);
   Read_Resolution_File(1);

@@ -290,6 +290,38 @@ TEST_F(Int_File, AnUnreadableLineEndsTheListWithItsLineNumber) {
   EXPECT_TRUE(Screen_Has("the lines after it are ignored"));
 }
 
+// A line longer than the units read (a comment, blanks) used to end the file there: the
+// reflections after it were lost and the run went on. Refused, naming the file and the line,
+// in the title, before the format, in the list, and after a line that ended the list.
+TEST_F(Int_File, ALineLongerThanTheUnitsReadStopsNamingIt) {
+  const std::string huge = "!" + std::string(1048580, ' ') + "\n";
+  const std::string head = "Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n";
+  const std::string r1 = "   1   0   0    100.00      4.00   1\n", r2 = "   1   1   1    100.00      4.00   1\n";
+  const struct {
+    std::string text;
+    int line;
+    const char* box;
+  } cases[] = {
+      {huge + head + r1, 1, "Error reading the format item in the integrated intensity file"},
+      {"Title\n" + huge + "(3i4,2f10.2,i4)\n  1.0 0 0\n" + r1, 2, "Error reading the format item in the integrated intensity file"},
+      {head + r1 + huge + r2, 5, "Error reading the integrated intensity file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(c.text), c.box);
+    const std::string why = " => Line " + std::to_string(c.line) +
+                            " of the file phase.int cannot be read: a line is longer than 1048576 characters";
+    EXPECT_TRUE(Screen_Has(why));
+    EXPECT_TRUE(Listing_Has(why));
+  }
+  // After a line that ends the list, an unreadable line is one of the lines left unread.
+  Reset_Integrated_Intensities();
+  ASSERT_EQ(Read(head + r1 + "   1   0   1    abc         4.00   1\n" + huge), "");
+  EXPECT_EQ(D().Phase_Reflection_Count, 1);
+  EXPECT_TRUE(Listing_Has(" => WARNING: the reflection line       5 of the integrated intensity file cannot be read"));
+}
+
 TEST(Int_Format, DescriptorCountsAndCompletion) {
   struct Case {
     const char* format;

@@ -150,6 +150,22 @@ TEST_F(Hkl_File, IntensitiesOfProfileMatching) {
   EXPECT_FLOAT_EQ(A().BSFA(1, 1), -2.5f);
 }
 
+// A line longer than the units read (a comment, blanks) used to end the reflection list
+// there, the reflections after it lost: it stops the run naming the file and the line, in
+// the header as in the list.
+TEST_F(Hkl_File, ALineLongerThanTheUnitsReadStopsNamingIt) {
+  const std::string huge = std::string(1048580, ' ') + "\n";
+  for (const auto& [text, line] : {std::pair<std::string, int>{"Title\n" + huge + "   1   1   1   8\n", 2},
+                                   {"Title\nHeader\n   2   0   0   6\n" + huge + "   1   1   1   8\n", 4}}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Read(text), "Error reading the reflection file");
+    const std::string why = " => Line " + std::to_string(line) +
+                            " of the file phase.hkl cannot be read: a line is longer than 1048576 characters";
+    EXPECT_TRUE(Screen_Has(why));
+    EXPECT_TRUE(Listing_Has(why));
+  }
+}
+
 TEST_F(Hkl_File, FailuresStop) {
   s.File_Name = "missing.hkl";
   EXPECT_EQ(Run([&] { Read_Reflection_List(s, 1, 4000, 1); }), "=> Error opening the file missing.hkl");

@@ -89,6 +89,19 @@ TEST_F(Merging, FriedelMatesFollowTheJobAndTheWindow) {
   EXPECT_FALSE(Merge_Equivalent_Reflections(9, "run", Group("P m m m"), cell, true));
   units::Close(9);
   EXPECT_FALSE(std::filesystem::exists("run.mrg"));
+  // A line the units refuse is not the end of the list, whose reflections after it would be
+  // lost: no reduction file, the line named.
+  Fourier({{1, 0, 0, 10, 1}, {0, 1, 0, 20, 1}}, cell);
+  units::Close(9);
+  const std::string fou = units_test::Slurp("run.fou");
+  units_test::Put_File("run.fou", fou.substr(0, fou.find('\n') + 1) + std::string(1048580, ' ') + "\n" +
+                                      fou.substr(fou.find('\n') + 1));
+  ASSERT_EQ(units::Open(9, "run.fou"), 0);
+  EXPECT_FALSE(Merge_Equivalent_Reflections(9, "run", Group("P m m m"), cell, true));
+  units::Close(9);
+  EXPECT_FALSE(std::filesystem::exists("run.mrg"));
+  EXPECT_TRUE(Screen_Has(" => Line 2 of the file run.fou cannot be read: a line is longer than 1048576 characters: no "
+                         "data-reduction file"));
 }
 
 TEST_F(Merging, MergedIntegratedIntensityFileOfAMagneticPhase) {

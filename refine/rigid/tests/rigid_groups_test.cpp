@@ -28,6 +28,14 @@
 namespace rivano {
 namespace {
 
+// The gradient with respect to the Cartesian coordinates c of a value whose gradient with
+// respect to the fractional coordinates x = N.c + origin is d (N = Phase_Orth_Cr): N^T.d.
+gemlat::Vec3d Cartesian_Gradient(const gemlat::Vec3d& d, const gemlat::Mat3f& orth_cr) {
+  gemlat::Vec3d g{};
+  for (int i = 0; i < 3; ++i) g[i] = orth_cr[0][i] * d[0] + orth_cr[1][i] * d[1] + orth_cr[2][i] * d[2];
+  return g;
+}
+
 using gemlat::Mat3f;
 using gemlat::Vec3f;
 
@@ -152,9 +160,7 @@ TEST(Rigid_State, Reset_Gives_A_New_State_Touched_Or_Not) {
     const Rigid_Body_State& s = Rigid_Bodies();
     EXPECT_EQ(s.Group_Count, fresh.Group_Count) << where;
     EXPECT_EQ(s.Cycle, fresh.Cycle) << where;
-    EXPECT_EQ(s.Last_Cycle_Seen, fresh.Last_Cycle_Seen) << where;
     EXPECT_EQ(s.Ort_File_Done, fresh.Ort_File_Done) << where;
-    EXPECT_EQ(s.Setup_Done, fresh.Setup_Done) << where;
     EXPECT_EQ(s.Phase_Group_Offset, fresh.Phase_Group_Offset) << where;
     EXPECT_EQ(s.Groups.Group_Name, fresh.Groups.Group_Name) << where;
     EXPECT_EQ(s.Groups.Group_Option, fresh.Groups.Group_Option) << where;
@@ -169,9 +175,7 @@ TEST(Rigid_State, Reset_Gives_A_New_State_Touched_Or_Not) {
     Rigid_Body_State& s = Rigid_Bodies();
     s.Group_Count = 3;
     s.Cycle = 9;
-    s.Last_Cycle_Seen = 4;
     s.Ort_File_Done = true;
-    s.Setup_Done[1] = true;
     s.Phase_Group_Offset[2] = 3;
     s.Groups.Group_Name[2] = "AB";
     s.Groups.Group_Option[2] = -3;
@@ -578,23 +582,6 @@ TEST_F(Rigid_Setup, Groups_Are_Numbered_Across_Phases) {
   // Setting phase 1 up again numbers its groups from 1 again.
   ASSERT_FALSE(Setup(3, 0, 1));
   EXPECT_EQ(Rigid_Bodies().Group_Count, 2);
-  EXPECT_TRUE(Rigid_Bodies().Setup_Done[1]);
-}
-
-TEST_F(Rigid_Setup, Setup_Runs_Once_Per_Cycle_And_Phase) {
-  Atom(1, "RB1", "C", {0, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f});
-  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 1));
-  EXPECT_FALSE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 1));
-  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 2));
-  // The orientation angle refined in between moves the atom at the next cycle only.
-  V(1, 7) = 1.5707964f;
-  EXPECT_FALSE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 2));
-  EXPECT_NEAR(V(1, 1), 0.0f, 1e-6f);
-  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 3));
-  EXPECT_NEAR(V(1, 1), 0.25f, 1e-6f);
-  // A new run starts with no set-up done, even at the cycle number the last run ended on.
-  Reset_Rigid_Body_State();
-  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 3));
 }
 
 // A TLS group with its centre of mass: the betas of its atoms and of a satellite's atom come

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -165,6 +167,23 @@ TEST_F(Additional_Background_Test, BadFilesStopOrNullifyPoints) {
   ASSERT_EQ(screen.lines.size(), 2u);
   EXPECT_NE(screen.lines[0].find("nullified at point:      2"), std::string::npos);
   EXPECT_NE(screen.lines[1].find("nullified at point:      3"), std::string::npos);
+
+  // A line longer than the units read, in the header lines or among the points (which
+  // would all be nullified after it), stops the run naming it; in both layouts.
+  const std::string huge(1048580, ' ');
+  for (const auto& [ins, lines, line] :
+       {std::tuple<int, std::vector<std::string>, int>{10, {"1", "2", huge, "4", "5", "6", "10.0 8.5", "10.1 2"}, 3},
+        {10, {"1", "2", "3", "4", "5", "6", "10.0 8.5", huge, "10.2 2"}, 8},
+        {0, {"h", "1 2", huge, "3"}, 3}}) {
+    SCOPED_TRACE(line);
+    Pcr_Model_State().Head.Pat[0].Ins = ins;
+    File("run1_1.bac", lines);
+    EXPECT_THROW(Setup_Additional_Backgrounds(1), Stopped);
+    EXPECT_EQ(screen.lines.back(), " => Line " + std::to_string(line) +
+                                       " of the file run1_1.bac cannot be read: a line is longer than 1048576 characters");
+    EXPECT_EQ(screen.boxes.back(), " Error reading additional background file: run1_1.bac");
+    EXPECT_FALSE(units::Inquire_Unit(99).opened);
+  }
 
   // An integrated-intensity pattern reads nothing.
   Pcr_Model_State().Head.Pat[0].Int = true;

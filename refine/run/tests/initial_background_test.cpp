@@ -159,6 +159,17 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
   EXPECT_FLOAT_EQ(BK(3), 7.0f);
   EXPECT_FLOAT_EQ(BK(4), -1.0f);   // the blank line ends the file's data
 
+  // A line longer than the units read stops the run naming it: it repeated the line before
+  // it into every point that followed, or ended the title and the points there.
+  const std::string huge(1048580, ' ');
+  for (const auto& [text, line] : {std::pair<std::string, int>{"title\n10 5\n" + huge + "\n12 7\n13 8\n", 3},
+                                   {huge + "\n10 5\n", 1}}) {
+    units_test::Put_File("obs.bac", text);
+    EXPECT_EQ(Run(), "Error reading the file *.BAC");
+    EXPECT_TRUE(Has(screen.lines, " => Line " + std::to_string(line) +
+                           " of the file obs.bac cannot be read: a line is longer than 1048576 characters"));
+  }
+
   std::filesystem::remove("obs.bac");
   const std::string box = Run();
   EXPECT_NE(box.find("Error opening a BAC-file:"), std::string::npos) << box;

@@ -137,7 +137,8 @@ TEST_F(Laue_Intensities_Test, GroupsOfHarmonics) {
   EXPECT_EQ(Run(0, nullptr).Used, used - 2);
 }
 
-// The twinned pass: the pattern weight enters (as in the untwinned pass), the same
+// The twinned pass: the pattern's weight among the run's patterns enters (as in the
+// untwinned pass), the same
 // corrections at each observation's wavelength, observations of two domains scaled by
 // s0 f(d) with f(2) = 1 - f(1) refined; a phase without domains is scaled by its sets.
 TEST_F(Laue_Intensities_Test, TwinnedPassWeightsAndFractions) {
@@ -148,8 +149,18 @@ TEST_F(Laue_Intensities_Test, TwinnedPassWeightsAndFractions) {
   twinned_ = false;
   EXPECT_NEAR(untwinned, S(), 1e-5 * untwinned);
   twinned_ = true;
-  pcr::Files(1).W_PAT = 2.0f;
-  EXPECT_NEAR(S(), 2.0 * untwinned, 1e-5 * untwinned);
+  // Weights 2/3 and 1/3 of two patterns: the first weighs 4/3 of their mean.
+  Run_Header& head = Pcr_Model_State().Head;
+  const int npatt = head.NPATT;
+  head.NPATT = 2;
+  pcr::Files(2).Flag = 1;
+  pcr::Files(1).W_PAT = 2.0f / 3.0f;
+  pcr::Files(2).W_PAT = 1.0f / 3.0f;
+  EXPECT_NEAR(S(), 4.0 / 3.0 * untwinned, 1e-5 * untwinned);
+  twinned_ = false;
+  EXPECT_NEAR(S(), 4.0 / 3.0 * untwinned, 1e-5 * untwinned);
+  twinned_ = true;
+  head.NPATT = npatt;
   pcr::Files(1).W_PAT = 1.0f;
   ph.N_Domains = 2;
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;

@@ -58,8 +58,8 @@ TEST_F(Laue_Run, SetUpReadsTheDataSetsAndLinksTheObservations) {
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "     0.80000     0.02424     3.20000  !  Histogram of observed wavelengths");
   ASSERT_EQ(stdout_.size(), 4u);
-  EXPECT_EQ(stdout_[0], " => Unasigned    reflections:     1");
-  EXPECT_EQ(stdout_[1], " => Asigned      reflections:     9");
+  EXPECT_EQ(stdout_[0], " => Unassigned   reflections:     1");
+  EXPECT_EQ(stdout_[1], " => Assigned     reflections:     9");
 }
 
 }  // namespace

@@ -151,6 +151,24 @@ TEST_F(Pattern_Conditions_Test, SecondCorrectionFormReadsCoefficientsAndDeviatio
   EXPECT_FLOAT_EQ(Intensity_Corrections(1).B[1], 2.5f);
 }
 
+// A line longer than the units read (the header, a pair) ended the table of the first form
+// there, or left it empty: the run stops naming it.
+TEST_F(Pattern_Conditions_Test, ALineLongerThanTheUnitsReadStops) {
+  pcr::Pat(1).Cor = 1;
+  const std::string huge(1048580, ' ');
+  for (const auto& [text, line] : {std::pair<std::string, int>{huge + "\n1 2\n", 1}, {"header\n1 2\n" + huge + "\n3 4\n", 3}}) {
+    SCOPED_TRACE(line);
+    units_test::Put_File("pat1.cor", text);
+    screen.boxes.clear();
+    EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
+    ASSERT_EQ(screen.boxes.size(), 1u);
+    EXPECT_EQ(screen.boxes[0], " Error reading the intensity corrections in file: pat1.cor");
+    EXPECT_TRUE(Has(screen.lines, " => Line " + std::to_string(line) +
+                                      " of the file pat1.cor cannot be read: a line is longer than 1048576 characters"));
+    EXPECT_FALSE(units::Inquire_Unit(25).opened);
+  }
+}
+
 // Counts beyond the table, short tables, a missing file: the run stops with a message.
 TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
   pcr::Pat(1).Cor = 2;

@@ -84,6 +84,20 @@ TEST_F(Pattern_Temperature_Test, LinesThatServeAPattern) {
   }
 }
 
+// A line longer than the units read before the pattern's line ended the search without a
+// word of why: the listing names it, and the temperature stays as it was.
+TEST_F(Pattern_Temperature_Test, ALineLongerThanTheUnitsReadIsNamed) {
+  Names("run12", ".dat");
+  File({"other.dat TSAMP 1", std::string(1048580, ' '), "run12.dat TSAMP 295.3"});
+  Read_Pattern_Temperature(1);
+  const auto out = Listing();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1], " => Line 2 of the file temps.txt cannot be read: a line is longer than 1048576 characters");
+  EXPECT_EQ(out[2], " => Unable to read the temperature of pattern   1:  temps.txt");
+  EXPECT_FLOAT_EQ(Pattern_Readers()(1).TSAMP, 10.0f);
+  EXPECT_FALSE(units::Inquire_Unit(53).opened);
+}
+
 TEST_F(Pattern_Temperature_Test, MissingFileAndNoFileGiven) {
   Names("abc", ".dat");
   Read_Pattern_Temperature(1);

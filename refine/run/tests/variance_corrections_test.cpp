@@ -116,6 +116,29 @@ TEST_F(Variance_Corrections_Test, FileProblemsAreWarnings) {
   EXPECT_FLOAT_EQ(Var(1), 97.5f);
 }
 
+// A line longer than the units read ended the table there without a word (a table of its
+// first lines used, or too few of them): the listing names it and the variances stay as
+// read, in the header lines as in the table.
+TEST_F(Variance_Corrections_Test, ALineLongerThanTheUnitsReadIsNamed) {
+  const std::string huge(1048580, ' ');
+  const std::string table = Table(7);
+  const std::size_t third = table.find('\n', table.find('\n', table.find('\n') + 1) + 1) + 1;
+  for (const auto& [text, line] : {std::pair<std::string, int>{table.substr(0, third) + huge + "\n" + table.substr(third), 4},
+                                   {table + huge + "\n", 10},
+                                   {huge + "\n" + table, 1}}) {
+    SCOPED_TRACE(line);
+    Clear(7);
+    units_test::Put_File("corr_var.wgt", text);
+    Points({15, 25});
+    Read_Variance_Corrections(1, npts);
+    EXPECT_FLOAT_EQ(Var(1), 100);
+    const auto out = Records(7);
+    EXPECT_TRUE(Has(out, " => WARNING: Line " + std::to_string(line) +
+                             " of the file corr_var.wgt cannot be read: a line is longer than 1048576 characters"));
+    EXPECT_TRUE(Has(out, " => WARNING: corrected variances are not used!"));
+  }
+}
+
 TEST_F(Variance_Corrections_Test, OtherAbscissaKindsGetNoCorrection) {
   units_test::Put_File("corr_var.wgt", Table());
   pcr::Pat(1).Uni = 3;

@@ -96,7 +96,11 @@ TEST(ObjectFormFactor, SlotDerivativesAgreeWithCentralDifferences) {
       for (int p = 19; p <= 31; ++p) {
         const auto k = static_cast<std::size_t>(p - 1);
         if (p == 21 && typ.rfind("SPHE", 0) == 0) continue;   // the profile code
-        const double hstep = 1e-6 * std::max(1.0, std::abs(s0[k]));
+        // The cylinder's Bessel functions are the library's single-precision ones: its values
+        // move in steps of some 1e-7 of themselves, and its differences take a wider step.
+        const bool cyl = typ == "CYLI";
+        const double hstep = (cyl ? 1e-3 : 1e-6) * std::max(1.0, std::abs(s0[k]));
+        const double tol = cyl ? 2e-4 : 1e-6;
         auto at = [&](double d) {
           Slot_Array s = s0;
           s[k] += d;
@@ -104,8 +108,8 @@ TEST(ObjectFormFactor, SlotDerivativesAgreeWithCentralDifferences) {
         };
         const Form_Factor_Value a = at(hstep), b = at(-hstep);
         const double nr = (a.re - b.re) / (2 * hstep), ni = (a.im - b.im) / (2 * hstep);
-        EXPECT_NEAR(dr[k], nr, 1e-6 * std::max(1.0, std::abs(nr))) << "slot " << p;
-        EXPECT_NEAR(di[k], ni, 1e-6 * std::max(1.0, std::abs(ni))) << "slot " << p;
+        EXPECT_NEAR(dr[k], nr, tol * std::max(1.0, std::abs(nr))) << "slot " << p;
+        EXPECT_NEAR(di[k], ni, tol * std::max(1.0, std::abs(ni))) << "slot " << p;
       }
     }
   }
@@ -342,14 +346,16 @@ TEST(FormFactorsInStructureFactor, FriedelAverageAndDerivatives) {
     for (int p : {19, 20, 21, 22, 26, 27, 28, 29, 30}) {
       const auto k = static_cast<std::size_t>(p - 1);
       if (j == 0 && p > 22) continue;
-      const double x = ph.Atoms[j].Slot[k], st = 1e-6;
+      // Atom 1 is the cylinder of single-precision Bessel functions (a wider step).
+      const double x = ph.Atoms[j].Slot[k], st = j == 1 ? 1e-3 : 1e-6;
       ph.Atoms[j].Slot[k] = x + st;
       const double up = Calc_Strf_Nuclear_Slots(ph, h, ss, 0, 0, {}).fc2;
       ph.Atoms[j].Slot[k] = x - st;
       const double dn = Calc_Strf_Nuclear_Slots(ph, h, ss, 0, 0, {}).fc2;
       ph.Atoms[j].Slot[k] = x;
       const double num = (up - dn) / (2 * st);
-      EXPECT_NEAR(d[j * Atom_Slots + k], num, 1e-5 * std::max(1.0, std::abs(num))) << "atom " << j << " slot " << p;
+      EXPECT_NEAR(d[j * Atom_Slots + k], num, (j == 1 ? 2e-4 : 1e-5) * std::max(1.0, std::abs(num)))
+          << "atom " << j << " slot " << p;
     }
   }
 }

@@ -636,9 +636,14 @@ TEST(Rigid_Molecule_Placement, Atoms_From_Their_Internal_Coordinates) {
     gemlat::Vec3f zm, expected;
   } cases[] = {{{1, 90, 0}, {0, 1, 0}}, {{1, 90, 90}, {0, 0, 1}}, {{1, 90, -90}, {0, 0, -1}}, {{2, 180, 0}, {-2, 0, 0}}};
   for (const Case& c : cases) {
-    gemlat::Vec3f x{};
-    Zmatrix_Atom_to_Cartesian(c.zm, x, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(x[k], c.expected[k], 1e-6f) << c.zm[2];
+    // The fourth atom of a molecule whose first three stand at (0,0,0), (1,0,0), (1,1,0).
+    Rigid_Molecule_Type m;
+    Init_Rigid_Molecule(m, 4);
+    m.Coor = {{0, 0, 0}, {1, 0, 0}, {1, 90, 0}, c.zm};
+    m.Conn = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 3}};
+    Zmatrix_to_Cartesian_Rigid(m);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.Coor[2][k], (gemlat::Vec3f{1, 1, 0})[k], 1e-6f);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.Coor[3][k], c.expected[k], 1e-6f) << c.zm[2];
   }
   for (int bonded : {1, 2}) {
     Rigid_Molecule_Type m;

@@ -62,10 +62,6 @@ TEST_F(StructureFactorStore, FixedContributionAndPhase) {
   ASSERT_TRUE(Store_Magnetic_Vector(7, m));
   EXPECT_EQ(a.Mhv(1, 7), std::complex<float>(1, 2));
   EXPECT_FALSE(Store_Magnetic_Vector(0, m));
-  const float d[3] = {1.5f, -2.0f, 0.25f};
-  Add_To_DERIV(d);
-  Add_To_DERIV(d);
-  EXPECT_EQ(Dims().Arrays.Refinable_Parameters.DERIV(2), -4.0f);
 }
 
 // The whole road of one reflection: the member of the job code, its results in the arrays.

@@ -13,6 +13,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "lib/reflections/harmonics.h"
+#include "refine/spin/aspherical_atoms.h"
 #include "refine/spin/multipole_form_factors.h"
 #include "refine/spin/orbital_form_factors.h"
 #include "refine/spin/tests/spin_test_support.h"
@@ -22,6 +23,12 @@ namespace {
 
 using spin_test::Spin_Test;
 using spin_test::Stopped;
+
+// The direction the aspherical models take for reflection h through the operator r.
+gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
+                                         const gemlat::Mat3f& frame) {
+  return Local_Direction_Through(Local_Direction_Base(h, cell, frame), r, cell);
+}
 
 constexpr float kP = Magnetic_Length_Factor;
 constexpr float kPi = 3.14159265f;

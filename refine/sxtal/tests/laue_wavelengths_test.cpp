@@ -78,8 +78,8 @@ TEST_F(Laue_Assign, EquivalentObservationsShareTheirUniqueReflection) {
   EXPECT_EQ(L().F2_Extent, nuniq);
 
   const std::vector<std::string> expected_out = {
-      " => Unasigned    reflections:     1",
-      " => Asigned      reflections:     8",
+      " => Unassigned   reflections:     1",
+      " => Assigned     reflections:     8",
       fortio::Format("(A,I5)", " => Non measured reflections: ", nuniq - 6),
       fortio::Format("(A,F8.3)", " => Non measured reflections% ", static_cast<float>(nuniq - 6) * 100.0f / nuniq),
   };
@@ -123,7 +123,7 @@ TEST_F(Laue_Assign, WindowsOutsideTheListMeetItsEnds) {
   EXPECT_EQ(KR(1), 1);
   EXPECT_EQ(KR(2), nuniq);
   EXPECT_EQ(KR(3), 0);
-  EXPECT_EQ(stdout_[0], " => Unasigned    reflections:     1");
+  EXPECT_EQ(stdout_[0], " => Unassigned   reflections:     1");
 }
 
 // Satellites and observations of another phase are neither counted nor linked; a pattern
@@ -149,7 +149,7 @@ TEST_F(Laue_Assign, SatellitesOtherPhasesAndAZeroStep) {
   EXPECT_EQ(KR(3), 77);   // phase code 2
   EXPECT_NE(KR(4), 77);
   EXPECT_NE(KR(5), 77);
-  EXPECT_EQ(stdout_[1], " => Asigned      reflections:     3");
+  EXPECT_EQ(stdout_[1], " => Assigned     reflections:     3");
   EXPECT_EQ(reflections_test::File_Lines("exp_wavelength_histogram.dat"),
             Histogram_Lines("     1.50000     0.00000     1.50000  !  Histogram of observed wavelengths",
                             {{1, 2}, {100, 1}}));
@@ -169,8 +169,8 @@ TEST_F(Laue_Assign, TwoPhasesAndTwoPatterns) {
   EXPECT_EQ(L().Laue_Ordinal[1], 2);
   EXPECT_EQ(L().Laue_Nuniq[1], L().Laue_Nuniq[0]);
   ASSERT_EQ(stdout_.size(), 8u);
-  EXPECT_EQ(stdout_[4], " => Unasigned    reflections:     1");
-  EXPECT_EQ(stdout_[5], " => Asigned      reflections:     8");
+  EXPECT_EQ(stdout_[4], " => Unassigned   reflections:     1");
+  EXPECT_EQ(stdout_[5], " => Assigned     reflections:     8");
   // The second list is untouched: nothing of phase 2 was observed.
   EXPECT_EQ(stdout_[6], fortio::Format("(A,I5)", " => Non measured reflections: ", L().Laue_Nuniq[1]));
   EXPECT_EQ(stdout_[7], " => Non measured reflections%  100.000");

@@ -273,6 +273,14 @@ TEST_F(Raw_File, StopsOnLinesTheArraysCannotTake) {
       {"title only", 0, "t\n", "Zero reflections!!",
        " No reflection read: Probably the format given in the INT file is wrong"},
       {"empty file", 0, "", "Zero reflections!!", " No reflection read"},
+      // A line longer than the units read ended the set there, its reflections after it lost.
+      {"a line longer than the units read", 0,
+       "t\n 1 0 0 1 1 0 2.0 0 0 1.2 0 0\n                                  \n 2 0 0 1 1 0 2.0 0 0 1.2 0 0\n",
+       "Error reading a raw intensity file",
+       " => Line 3 of the file set.int cannot be read: a line is longer than 1048576 characters"},
+      {"a title longer than the units read", 0, "                                  \n 1 0 0 1 1 0 2.0 0 0 1.2 0 0\n",
+       "Error reading a raw intensity file",
+       " => Line 1 of the file set.int cannot be read: a line is longer than 1048576 characters"},
   };
   s.Dmin = 0.0f;
   for (const Case& c : cases) {
@@ -280,7 +288,11 @@ TEST_F(Raw_File, StopsOnLinesTheArraysCannotTake) {
     Reset_Raw_Intensities();
     sink_.lines.clear();
     s.Nvk = c.nvk;
-    EXPECT_EQ(Read_Text(c.text), c.box);
+    // The blank line of 34 characters stands for one of more than 1048576.
+    std::string text = c.text;
+    if (const std::size_t at = text.find(std::string(34, ' ') + "\n"); at != std::string::npos)
+      text.replace(at, 34, std::string(1048580, ' '));
+    EXPECT_EQ(Read_Text(text), c.box);
     EXPECT_TRUE(Screen_Has(c.screen));
     EXPECT_FALSE(units::Inquire_Unit(15).opened);
   }

@@ -175,4 +175,33 @@ TEST_F(CorvexRun, Refusals) {
   EXPECT_EQ(Slurp("empty.tpcr"), "keep");
 }
 
+// A line longer than the units read ended the molecules there: a second molecule after it
+// was lost and the run ended with status 0. Anywhere in the file (inside a block, between
+// blocks, after the cell) it is refused, naming the file and the line, and nothing is written.
+TEST_F(CorvexRun, ALineLongerThanTheUnitsReadIsNamed) {
+  const std::string text = Slurp(fs::path(RVS_TEST_DATA) / "ammonia.gmx");
+  const std::string huge = "!" + std::string(1048580, ' ') + "\n";
+  const std::size_t atoms = text.find("H1"), frame = text.find("XYZ_FRAME");
+  const struct {
+    std::string text;
+    int line;
+    bool reader_says;
+  } cases[] = {
+      {text.substr(0, atoms) + huge + text.substr(atoms), 5, true},
+      {text + huge + text.substr(text.find("MOLE")), 9, false},
+      {text.substr(0, frame) + huge + text.substr(frame), 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    { std::ofstream("long.gmx") << c.text; }
+    std::string screen;
+    EXPECT_EQ(Run({"long"}, screen), 1);
+    const std::string why = "Line " + std::to_string(c.line) + " of the file long.gmx cannot be read: a line is longer "
+                            "than 1048576 characters";
+    EXPECT_NE(screen.find(" => " + why + "\n"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("  Error in read_molecule: " + why) != std::string::npos, c.reader_says) << screen;
+    EXPECT_FALSE(fs::exists("long.tpcr"));
+  }
+}
+
 }  // namespace

@@ -102,6 +102,17 @@ TEST_F(Fetchor_Run, NumorsToPatternFiles) {
   // Adding: one file of both.
   EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 12346 -cod van -add -fmt 0")), 0) << console_;
   EXPECT_TRUE(fs::exists("van_0001.dat"));
+  // A numor the library cannot read is reported and left out; the numors after it are read
+  // into the records it left and give the patterns they give alone.
+  std::ofstream(dir_ / "data" / "012344") << "junk\nnot a numor\n";
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12344 12346 -cod bad -zer 0.1")), 0) << console_;
+  EXPECT_TRUE(Said(" => Message Error: This numor: " + data + "/012344 does not correspond with R52 Format")) << console_;
+  EXPECT_NE(Slurp("fetchor.log").find(" => Allocated arrays for:      2 numors"), std::string::npos);
+  for (const char* n : {"012345", "012346"}) {
+    const std::string alone = Slurp(std::string("van_") + n + ".xys"), after = Slurp(std::string("bad_") + n + ".xys");
+    ASSERT_NE(after.find("! Scatt"), std::string::npos) << n;
+    EXPECT_EQ(after.substr(after.find("! Scatt")), alone.substr(alone.find("! Scatt"))) << n;
+  }
 }
 
 TEST_F(Fetchor_Run, InformationAndDirectiveFile) {

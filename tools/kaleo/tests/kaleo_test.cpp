@@ -357,6 +357,21 @@ TEST_F(Kaleo_Test, DetectorBlockAndCells) {
   EXPECT_FLOAT_EQ(St.Wavelength, 0.7f);
 }
 
+// A keyword stands first on its line: a title holding "cell" and "wave" hid the CELL lines
+// (no second cell) and the WAVE line (the default wavelength).
+TEST_F(Kaleo_Test, KeywordsInsideTheTitleAreNone) {
+  Put("title.gmx", "Title a microwave cell\nSpgr P 1\nCell 4 4 4 90 90 90\nCell 5 5 5 90 90 90\nWAVE 0.9\n"
+                   "D_MIN 1.5\n");
+  St.Input_File = "title.gmx";
+  Read_Input_File();
+  ASSERT_FALSE(St.Read_Error) << kit::headless::Transcript();
+  EXPECT_EQ(St.Title, "a microwave cell");
+  EXPECT_EQ(St.N_Cells, 2);
+  EXPECT_FLOAT_EQ(St.Cells[1].Lengths[0], 5.0f);
+  EXPECT_FLOAT_EQ(St.Wavelength, 0.9f);
+  EXPECT_FLOAT_EQ(St.D_Min, 1.5f);
+}
+
 // ---------------------------------------------------------------- plane file
 
 TEST(Kaleo_Planes, ReadsSortsAndKeepsLabelsWithTheirPlanes) {

@@ -207,7 +207,9 @@ TEST_F(Refinement_Run, XysigmaDataAndTheGlobalIterations) {
                          "1051 G(r) points and      0 restraints for GLOBAL ITERATION:    1\n\n"),
             std::string::npos)
       << listing;
-  EXPECT_NE(listing.find(" -> Current Value of Chi2:  0.99893E+00    Number of calculated Gaussians:       2119\n"
+  // scipy's fit of the double-precision numpy model (tests/reference/fit_reference.py) ends at
+  // Chi2 0.998898; the single-precision Gaussians of the program move the fifth digit.
+  EXPECT_NE(listing.find(" -> Current Value of Chi2:  0.99892E+00    Number of calculated Gaussians:       2119\n"
                          " => Tikhonov regularization:"),
             std::string::npos)
       << listing;
@@ -266,6 +268,9 @@ TEST_F(Refinement_Run, TwoPhasesComeBackToTheirFractionsCellsAndDisplacements) {
   EXPECT_LT(chi2, 1.25);
   for (const char* f : {"mix.cif", "mix_ph02.cif", "mix.vesta", "mix.prf", "mix_new.gmx"})
     EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  // The block of each phase's CIF: phase_ and the phase's number in two digits.
+  EXPECT_NE(Slurp(dir_ / "mix.cif").find("\ndata_phase_01\n"), std::string::npos);
+  EXPECT_NE(Slurp(dir_ / "mix_ph02.cif").find("\ndata_phase_02\n"), std::string::npos);
   ASSERT_EQ(Run({"mix_new"}), 0) << screen_;
   const std::size_t first = screen_.find("Chi2=");
   ASSERT_NE(first, std::string::npos) << screen_;
@@ -391,6 +396,41 @@ TEST_F(Refinement_Run, RestraintsAloneConverge) {
   EXPECT_NE(screen_.find("  Rest_dist:"), std::string::npos);
   EXPECT_NE(screen_.find("  Rest_ang:"), std::string::npos);
   EXPECT_LT(Chi2(listing), 1e-3) << listing;
+  {
+    // The refined N1 of the last atom table, and the distances and the angle its Cartesian
+    // position gives in the cubic cell of 10 A: those the restraint table lists.
+    const std::size_t row = listing.rfind("\n    3  N1 ");
+    ASSERT_NE(row, std::string::npos) << listing;
+    std::istringstream line(listing.substr(row + 1, 120));
+    int number = 0;
+    std::string label, element;
+    double n1[3];
+    line >> number >> label >> element >> n1[0] >> n1[1] >> n1[2];
+    ASSERT_TRUE(line) << listing.substr(row, 120);
+    const double c1[3] = {1.0, 1.0, 1.0}, o1[3] = {2.2, 1.0, 1.0};
+    double a[3], b[3], ab = 0.0, aa = 0.0, bb = 0.0, on = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      a[i] = o1[i] - c1[i];
+      b[i] = 10.0 * n1[i] - c1[i];
+      ab += a[i] * b[i];
+      aa += a[i] * a[i];
+      bb += b[i] * b[i];
+      on += (10.0 * n1[i] - o1[i]) * (10.0 * n1[i] - o1[i]);
+    }
+    const double angle = std::acos(ab / std::sqrt(aa * bb)) * 180.0 / 3.141592653589793;
+    auto listed = [&](const char* head) {
+      const std::size_t at = listing.rfind(head);
+      EXPECT_NE(at, std::string::npos) << head;
+      std::istringstream w(listing.substr(at + std::string(head).size(), 60));
+      double obs = 0.0, calc = 0.0;
+      w >> obs >> calc;
+      return calc;
+    };
+    EXPECT_NEAR(listed("     1    C1            N1         "), std::sqrt(bb), 2e-5);
+    EXPECT_NEAR(listed("     2    O1            N1         "), std::sqrt(on), 2e-5);
+    EXPECT_NEAR(listed("     1    O1            C1            N1       "), angle, 1e-3);
+    EXPECT_NEAR(angle, 120.0, 0.01);
+  }
   const char* off = " => Refinement of G(r) not applied because PATT_NOACTIVE directive has been found for pattern: 1\n";
   EXPECT_NE(screen_.find(off), std::string::npos) << screen_;
   EXPECT_NE(listing.find(std::string("\n") + off + " => Refinement to be performed ONLY on RESTRAINTS\n"), std::string::npos)

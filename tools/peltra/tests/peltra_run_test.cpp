@@ -174,6 +174,60 @@ TEST_F(Peltra_Run, LineLongerThanTheUnitsReadIsRefused) {
   }
 }
 
+// An instruction of a SHELX file is the first word of its line: a TITL or REM line that
+// holds "cell", "latt", "symm" or "sfac" was taken for the instruction (a REM with seven
+// numbers gave the cell, a REM with words gave the scattering types, a title with "cell"
+// refused the file as having none). The file with such lines makes the control file of the
+// file without them.
+TEST_F(Peltra_Run, InstructionsAreTheFirstWordsOfTheirLines) {
+  const std::string body = "CELL 0.71073 5.64 5.64 5.64 90 90 90\nZERR 4 0.001 0.001 0.001 0 0 0\nLATT 4\n"
+                           "SYMM -X, -Y, Z\nSYMM -X, Y, -Z\nSYMM Z, X, Y\nSYMM Y, X, -Z\nSFAC NA CL\nUNIT 4 4\n"
+                           "FVAR 1.0\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 0.5 0.5 11 0.01\nEND\n";
+  const std::string plain = "TITL salt\n" + body;
+  std::string noisy = "TITL salt\nREM cell 1 2 3 4 5 6 7 was a first guess; latt 1 and symm x, y, -z too\n"
+                      "REM the sfac line once read K BR, and fvar 0.5\n" + body;
+  noisy.insert(noisy.find("NA1"), "REM unit 9 9, cell and sfac as above\n");
+  std::string pcr[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    std::ofstream(dir_ / "salt.ins") << (k == 0 ? plain : noisy);
+    std::ofstream(dir_ / "salt.buf") << "salt.ins\n";
+    fs::remove(dir_ / "salt.pcr");
+    ASSERT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 0) << screen_.substr(0, 2000);
+    pcr[k] = Slurp(dir_ / "salt.pcr");
+  }
+  EXPECT_EQ(pcr[1], pcr[0]);
+  EXPECT_NE(pcr[0].find("F m -3 m"), std::string::npos) << pcr[0];
+  EXPECT_NE(pcr[0].find("5.640000"), std::string::npos) << pcr[0];
+  // A title that holds "cell" no longer hides the CELL line.
+  std::ofstream(dir_ / "salt.ins") << "TITL rock salt: one cell, two sites\n" + body;
+  fs::remove(dir_ / "salt.pcr");
+  EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 0) << screen_.substr(0, 2000);
+  EXPECT_TRUE(fs::exists(dir_ / "salt.pcr"));
+}
+
+// A SHELX CELL line that gives no cell (a length of 0, a word, a value missing) is refused
+// with its line and text; the refusal once said there was no CELL instruction at all.
+TEST_F(Peltra_Run, ShelxCellLineThatGivesNoCellIsNamed) {
+  const std::string rest = "LATT 4\nSFAC NA CL\nUNIT 4 4\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 0.5 0.5 11 0.01\nEND\n";
+  std::ofstream(dir_ / "salt.buf") << "salt.ins\n";
+  for (const char* cell : {"CELL 0.71073 0.0 5.64 5.64 90 90 90", "CELL 0.71073 nan 5.64 5.64 90 90 90",
+                           "CELL 0.71073 5.64 5.64 5.64 90 90"}) {
+    SCOPED_TRACE(cell);
+    std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << cell << "\n" << rest;
+    EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
+    EXPECT_NE(screen_.find(std::string("=> Line 2 (CELL): '") + cell +
+                           "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0"),
+              std::string::npos)
+        << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / "salt.pcr"));
+  }
+  // Without a CELL line the file holds no cell.
+  std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << rest;
+  EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
+  EXPECT_NE(screen_.find("=> No cell in this file: a CELL instruction"), std::string::npos) << screen_;
+}
+
 TEST_F(Peltra_Run, BadCommandLines) {
   struct Case {
     std::vector<std::string> args;

@@ -1,9 +1,12 @@
 #include <limits>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "tools/selvane/selection_run.h"
@@ -128,6 +131,14 @@ TEST_F(SelectionTest, OurPnmaListRanksPnmaFirst) {
                            "        17                   P 2 2 21              P 2c 2                4"})
     EXPECT_NE(listing.find(line), std::string::npos) << line;
   EXPECT_EQ(listing.find("-P 2ab 2a"), std::string::npos);
+  // The order of the table: the index sort's permutation of the counts, read from its end.
+  // Equal counts stand as that quicksort leaves them (a separate implementation of the sort
+  // gives the same), not in table order: the three settings of 14 read 26, 28, 51.
+  std::vector<int> numbers;
+  std::istringstream rows(listing.substr(listing.find("Absences")));
+  for (std::string line; std::getline(rows, line);)
+    if (line.size() > 70 && std::isdigit(static_cast<unsigned char>(line[9]))) numbers.push_back(std::stoi(line.substr(0, 10)));
+  EXPECT_EQ(numbers, (std::vector<int>{62, 33, 59, 31, 26, 28, 51, 19, 18, 17, 25, 16, 47}));
   EXPECT_NE(listing.find("a total of  13 groups are possible"), std::string::npos);
   EXPECT_NE(listing.find("Number of Space Group tested: 247"), std::string::npos);
   EXPECT_FALSE(fs::exists("pnma.spg.tmp"));

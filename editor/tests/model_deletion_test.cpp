@@ -1,0 +1,131 @@
+// Patterns and phases deleted from a file of four patterns and five phases (the magnetic
+// example): the Patterns and Phases dialogs driven by scripts, the file saved, read back
+// and refined. Everything the model holds of a later pattern or phase moves down with it,
+// and nothing of the deleted one stays behind in the slot that takes its place.
+#include "editor/tests/editor_test_support.h"
+
+#include <string>
+#include <vector>
+
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/parameter_slots.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/restraints_tail.h"
+
+namespace cardel::test {
+namespace {
+
+class Model_Deletion : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("magnetic");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+  // Runs the script on the example, saves and exits; then opens the saved file again, so
+  // that the model holds what the file reads. The saved text.
+  std::string Edit_Save_And_Read_Back(const std::string& script) {
+    EXPECT_EQ(Run_Editor({Work("magnetic.pcr").string()}, script + "menu 40008\nmenu 40005\n"), 0);
+    const std::string saved = Slurp(Work("magnetic.pcr"));
+    EXPECT_EQ(Run_Editor({Work("magnetic.pcr").string()}, "menu 40005\n"), 0);
+    return saved;
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(Model_Deletion, APatternLeavesWithAllItHoldsAndTheLaterPatternsMoveDown) {
+  // Pattern 2 (Cu Ka1, Anm -1) of four; pattern 4 reads a Fourier-filtered background.
+  const std::string saved = Edit_Save_And_Read_Back("push 181 1004\npush 107 1140\npush 107 1139\npush 107 1\n");
+  EXPECT_TRUE(Saw("put 107 1035 \"Pattern: 2/3\""));
+  const rivano::Run_Header& h = M().Head;
+  ASSERT_EQ(h.NPATT, 3);
+  const std::vector<std::string> files = {"magnetic_neutron", "magnetic_170", "magnetic_180"};
+  const int anm[] = {0, 1, 2};
+  const float lambda[] = {1.594f, 1.70f, 1.80f};
+  for (int q = 1; q <= 3; ++q) {
+    SCOPED_TRACE("pattern " + std::to_string(q));
+    const auto k = static_cast<std::size_t>(q - 1);
+    EXPECT_EQ(h.Files[k].Data_Name.substr(0, files[k].size()), files[k]);
+    EXPECT_EQ(h.Pat[k].Anm, anm[k]);
+    EXPECT_FLOAT_EQ(h.Inst[k].Lambda[0], lambda[k]);
+  }
+  // The third pattern is the former fourth: its background and its window.
+  EXPECT_EQ(h.Pat[2].Nba, 2);
+  EXPECT_EQ(h.Pat[2].Background_Sign, -1);
+  EXPECT_FLOAT_EQ(h.Inst[2].Fourier_Window, 100.0f);
+  EXPECT_FLOAT_EQ(M().Pattern_Global_Parameters.V(rivano::global_slot::Background, 2), 140.0f);
+  // The perovskite's values in the second pattern are those it had in the third (U, V, W
+  // and the scale), its W still refined; Si contributes to the second pattern only, the
+  // mode phase (Cu only) to none.
+  rivano::Phase_Pattern_Parameter_Array& pp = M().Phase_Pattern_Parameters;
+  EXPECT_FLOAT_EQ(pp.V(1, 1, 2), 0.0009f);
+  EXPECT_FLOAT_EQ(pp.V(1, 3, 2), 0.012f);
+  EXPECT_FLOAT_EQ(pp.V(1, 5, 2), 0.007f);
+  EXPECT_GT(pp.C(1, 5, 2), 10.0f);
+  EXPECT_EQ(M().Phases[3].Phase_Contribution[0], 0);
+  EXPECT_EQ(M().Phases[3].Phase_Contribution[1], 1);
+  EXPECT_EQ(M().Phases[3].Phase_Contribution[2], 0);
+  for (int q = 0; q < 3; ++q) EXPECT_EQ(M().Phases[4].Phase_Contribution[static_cast<std::size_t>(q)], 0);
+  // The deleted pattern's six parameters are gone and the others numbered without a gap.
+  EXPECT_NE(saved.find("      42    !Number of refined parameters"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("magnetic_cu"), std::string::npos);
+  std::string screen;
+  ASSERT_EQ(Refine("magnetic", &screen), 0) << screen;
+  EXPECT_NE(screen.find("Reading intensity file of pattern  3  magnetic_180.dat"), std::string::npos) << screen;
+}
+
+TEST_F(Model_Deletion, APhaseLeavesWithItsAtomsCommandsAndSymmetry) {
+  // Phase 3 of five: the Fe moments with two MAGDOM commands, its operators given one by
+  // one; Si (no atoms) and the mode phase (three atoms) move down.
+  const std::string saved = Edit_Save_And_Read_Back("push 181 1005\npush 101 1140\npush 101 1140\npush 101 1139\npush 101 1\n");
+  const rivano::Pcr_Model& m = M();
+  ASSERT_EQ(m.Head.Nph, 4);
+  EXPECT_EQ(m.Phases[1].Phase_Name.substr(0, 4), "MnF2");
+  EXPECT_EQ(m.Phases[2].Phase_Name.substr(0, 11), "Si standard");
+  EXPECT_EQ(m.Phases[3].Phase_Name.substr(0, 26), "CaTiO3 second perovskite, ");
+  EXPECT_EQ(saved.find("MAGDOM"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Fe moments"), std::string::npos);
+  EXPECT_TRUE(rivano::Commands_Of(3).Command_Lines.empty());
+  EXPECT_EQ(rivano::Symmetry_Of(3).Nsym_Read, 0);
+  EXPECT_EQ(m.Phases[2].Space_Group_Symbol.substr(0, 8), "F d -3 m");
+  // The atoms: four of the perovskite, two of MnF2, then the mode phase's three.
+  EXPECT_EQ(m.Atom_Offset(4), 6);
+  const std::vector<std::string> labels = {"Ca", "Ti", "O1"};
+  for (std::size_t a = 0; a < labels.size(); ++a) EXPECT_EQ(m.Atoms[6 + a].Label.substr(0, labels[a].size()), labels[a]);
+  EXPECT_EQ(rivano::Modes_Of(4).Vectors.size(), 3u);
+  EXPECT_EQ(rivano::Modes_Of(4).N_amplitudes, 2);
+  EXPECT_EQ(m.Phases[3].Phase_Contribution[1], 1);
+  EXPECT_NE(saved.find("      45    !Number of refined parameters"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("magnetic", &screen), 0) << screen;
+}
+
+TEST_F(Model_Deletion, APhaseAddedAfterADeletionStartsAsANewFilesPhase) {
+  // Phases 5 and 4 deleted (each the last), then phase 1: the slot behind the last phase
+  // holds a copy of the Fe phase, whose commands the phase added there must not take. (The
+  // new phase has no space group yet: the file is not read back.)
+  ASSERT_EQ(Run_Editor({Work("magnetic.pcr").string()},
+                       "push 181 1005\npush 101 1141\npush 101 1139\npush 101 1139\npush 101 1136\npush 101 1139\n"
+                       "push 101 1138\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const std::string saved = Slurp(Work("magnetic.pcr"));
+  ASSERT_EQ(M().Head.Nph, 3);
+  EXPECT_EQ(M().Phases[1].Phase_Name.substr(0, 10), "Fe moments");
+  EXPECT_EQ(M().Phases[2].Phase_Name, "Phase 3");
+  EXPECT_EQ(Count(saved, "\nMAGDOM"), 2) << saved;
+  const std::size_t added = saved.find("\nPhase 3\n");
+  ASSERT_NE(added, std::string::npos) << saved;
+  EXPECT_EQ(saved.find("COMMANDS", added), std::string::npos) << saved.substr(added);
+  EXPECT_EQ(rivano::Commands_Of(2).Command_Lines.size(), 2u);
+  EXPECT_TRUE(rivano::Commands_Of(3).Command_Lines.empty());
+  EXPECT_TRUE(rivano::Symmetry_Of(3).Symmetry_Text.empty());
+}
+
+}  // namespace
+}  // namespace cardel::test

@@ -1,0 +1,86 @@
+// A background read from a file and transformed (Nba 1 written positive): the cycles take
+// Back(x) = a BackRead[(1 + c) x + d] + b with the pattern's current coefficients, refine a
+// and b with their own derivatives, and give the agreement of the pattern with that
+// background. The run (file_background_case.h) must end where the polynomial refinement of
+// the example ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "refine/console/tests/child_run_support.h"
+#include "refine/drive/tests/file_background_case.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using console_tests::Lines;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+using console_tests::Start;
+using console_tests::Wait;
+
+fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
+
+// The last line of text that starts with `head`, or "".
+std::string Last_Starting(const std::string& text, const std::string& head) {
+  std::string found;
+  for (const std::string& l : Lines(text))
+    if (l.rfind(head, 0) == 0) found = l;
+  return found;
+}
+
+// The number after `label` on line l.
+double After(const std::string& l, const std::string& label) {
+  const std::size_t at = l.find(label);
+  EXPECT_NE(at, std::string::npos) << l;
+  return at == std::string::npos ? 0.0 : std::stod(l.substr(at + label.size()));
+}
+
+class File_Background : public console_tests::In_Own_Folder<> {
+ protected:
+  File_Background() : In_Own_Folder("rivano_file_background_") {}
+};
+
+TEST_F(File_Background, TheTransformedFileBackgroundIsRefinedAsTheCyclesTakeIt) {
+  // The polynomial run of the example: its final Chi2 and R-factors.
+  const fs::path poly = dir_ / "polynomial";
+  fs::create_directories(poly);
+  for (const char* f : {"rutile.pcr", "rutile.dat"}) fs::copy_file(Examples() / "rutile" / f, poly / f);
+  ASSERT_EQ(Wait(Start(poly, {"rutile"})), 0) << Slurp(poly / "console.txt");
+
+  // The same pattern with the background of a file.
+  const fs::path file = dir_ / "file";
+  file_background_case::Write(file);
+  ASSERT_EQ(Wait(Start(file, {"rutile"})), 0) << Slurp(file / "console.txt");
+  const std::string console = Slurp(file / "console.txt");
+  EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+  EXPECT_EQ(console.find("did not reach a minimum"), std::string::npos) << console;
+
+  // a and b (parameters 2 and 3) end at 0.5 and 0 within their deviations.
+  const auto refined = Refined_Parameters(Slurp(file / "rutile.out"));
+  ASSERT_GE(refined.size(), 3u);
+  EXPECT_NEAR(refined[1].value, 0.5, 3.0 * refined[1].sigma);
+  EXPECT_LT(refined[1].sigma, 0.02);
+  EXPECT_NEAR(refined[2].value, 0.0, 3.0 * refined[2].sigma);
+
+  // The fit is that of the polynomial, and so are the agreement factors of the pattern,
+  // which see the background the cycles took.
+  const std::string chi2_label = " => Global user-weighted Chi2 (Bragg contrib.): ";
+  const double chi2_poly = After(Last_Starting(Slurp(poly / "console.txt"), chi2_label), chi2_label);
+  const double chi2_file = After(Last_Starting(console, chi2_label), chi2_label);
+  EXPECT_NEAR(chi2_file, chi2_poly, 0.01 * chi2_poly);
+  for (const fs::path& d : {poly, file}) {
+    const std::string sum = Slurp(d / "rutile.sum");
+    const std::size_t at = sum.find(" =>  R-factors (not corrected for background) for Pattern:  1");
+    ASSERT_NE(at, std::string::npos) << d;
+    const std::string line = Lines(sum.substr(at))[1];
+    EXPECT_NEAR(After(line, "Rwp:"), 6.80, 0.05) << d << ": " << line;
+    EXPECT_NEAR(After(line, "Chi2:"), 1.00, 0.02) << d << ": " << line;
+  }
+}
+
+}  // namespace
