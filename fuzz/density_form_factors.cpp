@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Reset_Atom_Sections();
   rivano::Atom_Record& a = rivano::Pcr_Model_State().Atoms[0];
   a.Type = lines[0].substr(0, 4);
-  auto& frames = rivano::Atom_Section_Data().Frames;
+  // The one atom of the one phase, with its local frame.
+  rivano::Pcr_Model_State().Head.Nph = 1;
+  auto& frames = rivano::Atom_Section_Data().Frames[0];
   frames.emplace_back();
   const std::vector<double> ri = fuzz::Numbers(lines[1]);
   for (std::size_t i = 0; i < 6 && i < ri.size(); ++i) frames.back().Exponents[i] = To_Int(ri[i]);

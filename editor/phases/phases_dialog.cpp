@@ -73,6 +73,8 @@ void Fresh_Phase_Slot(int k) {
   atoms.Modulation_Vector[a].clear();
   atoms.Rigid_Radians[a] = false;
   atoms.Layer_Fractional[a] = false;
+  atoms.Sash[a].clear();
+  atoms.Frames[a].clear();
   auto& pp = m.Phase_Pattern_Parameters;
   const std::vector<float>& values = New_File_Phase_Values();
   for (int q = 1; q <= pp.patterns; ++q)

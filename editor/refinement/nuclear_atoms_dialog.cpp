@@ -49,21 +49,6 @@ bool Takes_Sash_Record(const rivano::Atom_Record& a) {
   return Is_Sash(a.Type) && (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5);
 }
 
-// The SASH records of the model are held in file order over all phases, one for each SASH
-// atom with a form factor: the first record of phase f follows those of the phases before.
-int Sash_Records_Before(int f) {
-  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
-  int n = 0;
-  for (int p = 1; p < f; ++p) {
-    const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
-    const int j = std::abs(ph.Jbt);
-    if (j != 0 && j != 2 && j != 4 && j != 10) continue;
-    for (int i = 1; i <= ph.Nat; ++i)
-      if (Takes_Sash_Record(m.Atoms[static_cast<std::size_t>(m.Atom_Offset(p) + i - 1)])) ++n;
-  }
-  return n;
-}
-
 }  // namespace
 
 int Editor_Atom_Limit() { return std::min(830, rivano::lim::NATS.Value()); }
@@ -219,15 +204,15 @@ void Show_Nuclear_Atoms_Dialog(int f) {
 
   // The SASH grid: three rows for each SASH atom with a form factor (entry 3), in atom
   // order; what was typed stays with its atom when the rows are laid out again.
-  auto& all_sash = rivano::Atom_Section_Data().Sash;
-  const int sash_base = Sash_Records_Before(f);
+  // The phase's own records pair with its SASH atoms in atom order.
+  auto& own_sash = rivano::Atom_Section_Data().Sash[static_cast<std::size_t>(f - 1)];
   std::map<int, rivano::Sash_Record> old_sash;   // by atom number within the phase
-  int old_sash_count = 0;
-  for (int i = 1; i <= nat0; ++i)
-    if (Takes_Sash_Record(m.Atoms[static_cast<std::size_t>(offset + i - 1)])) {
-      const std::size_t at = static_cast<std::size_t>(sash_base + old_sash_count++);
-      if (at < all_sash.size()) old_sash[i] = all_sash[at];
-    }
+  {
+    std::size_t at = 0;
+    for (int i = 1; i <= nat0; ++i)
+      if (Takes_Sash_Record(m.Atoms[static_cast<std::size_t>(offset + i - 1)]) && at < own_sash.size())
+        old_sash[i] = own_sash[at++];
+  }
   std::vector<int> sash_atoms;
   std::map<int, std::vector<std::string>> sash_cells;
   auto type_of_row = [&](int i) {
@@ -506,28 +491,13 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       }
     }
     if (!ok) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (III)");
-    const int sash_total = static_cast<int>(all_sash.size()) - old_sash_count + static_cast<int>(sash.size());
+    const int sash_total = rivano::Sash_Record_Count() - static_cast<int>(own_sash.size()) + static_cast<int>(sash.size());
     if (sash_total > rivano::kMaxSashRecords) {
       return Refuse_In_Dialog(kAtomsDialog, "The SASH form factors of all phases cannot be more than " + std::to_string(rivano::kMaxSashRecords));
     }
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kAtomsDialog)) return false;
-    {
-      // The phase's records take the place of its old ones; the atoms that name a record
-      // by number follow when the count changed.
-      const std::size_t from = std::min(all_sash.size(), static_cast<std::size_t>(sash_base));
-      const std::size_t to = std::min(all_sash.size(), from + static_cast<std::size_t>(old_sash_count));
-      all_sash.erase(all_sash.begin() + static_cast<std::ptrdiff_t>(from), all_sash.begin() + static_cast<std::ptrdiff_t>(to));
-      all_sash.insert(all_sash.begin() + static_cast<std::ptrdiff_t>(from), sash.begin(), sash.end());
-      const int delta = static_cast<int>(sash.size()) - old_sash_count;
-      if (delta != 0) {
-        const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
-        for (int p = f + 1; p <= nph; ++p)
-          for (int i = 1; i <= m.Phases[static_cast<std::size_t>(p - 1)].Nat; ++i) {
-            rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(m.Atom_Offset(p) + i - 1)];
-            if (Takes_Sash_Record(a)) a.Spc += delta;
-          }
-      }
-    }
+    // The phase's records take the place of its old ones.
+    own_sash = sash;
     for (int i = 1; i <= n; ++i) {
       const Row& r = read[static_cast<std::size_t>(i - 1)];
       const int mr = offset + i;
@@ -538,13 +508,8 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       a.Spc = r.spc;
       r.values.Store(mr);
     }
-    if (static_cast<int>(sash.size()) != old_sash_count) {
-      int k = 0;
-      for (int i = 1; i <= n; ++i) {
-        rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(offset + i - 1)];
-        if (Takes_Sash_Record(a)) a.Spc = sash_base + ++k;
-      }
-    }
+    // The atoms that hold a record name it by its number, here and in the later phases.
+    rivano::Number_Atom_Records(m.Head.Nph);
     return true;
   };
   Run_Dialog(kAtomsDialog, "dialog_refphaatm1.htm", ev);

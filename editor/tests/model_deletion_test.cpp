@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
@@ -125,6 +126,68 @@ TEST_F(Model_Deletion, APhaseAddedAfterADeletionStartsAsANewFilesPhase) {
   EXPECT_EQ(rivano::Commands_Of(2).Command_Lines.size(), 2u);
   EXPECT_TRUE(rivano::Commands_Of(3).Command_Lines.empty());
   EXPECT_TRUE(rivano::Symmetry_Of(3).Symmetry_Text.empty());
+}
+
+// A file of four phases whose SASH atoms (phases 1 and 3) and aspherical atoms (phases 2
+// and 4) each hold a record of their own: whichever phase leaves, the others keep theirs,
+// and the atoms name them by their new numbers in the saved file.
+TEST_F(Model_Deletion, EachPhaseKeepsItsOwnSashRecordsAndLocalFrames) {
+  struct Case {
+    const char* script;   // in the Phases dialog
+    std::vector<std::string> phases;
+    // Per phase left: the kind of its SASH record and the angle of its frame ("" and 0
+    // when it has none), and the number its record atom's Spc holds.
+    std::vector<std::string> sash;
+    std::vector<float> angle;
+    std::vector<int> spc;
+  };
+  const std::vector<Case> cases = {
+      {"push 101 1139\n", {"Ni multipoles", "Nickel oxide", "Oxygen p"}, {"", "ylmp", ""}, {30, 0, 45}, {1, 1, 2}},
+      {"push 101 1140\npush 101 1139\n", {"CaTiO3", "Nickel oxide", "Oxygen p"}, {"klj", "ylmp", ""}, {0, 0, 45}, {1, 2, 1}},
+      {"push 101 1140\npush 101 1140\npush 101 1139\n", {"CaTiO3", "Ni multipoles", "Oxygen p"}, {"klj", "", ""}, {0, 30, 45}, {1, 1, 2}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const fs::path file = Work("records" + std::to_string(++n) + ".pcr");
+    fs::copy_file(fs::path(RVS_SOURCE_DIR) / "editor/tests/data/phase_records.pcr", file);
+    ASSERT_EQ(Run_Editor({file.string()}, std::string("push 181 1005\n") + c.script + "push 101 1\nmenu 40008\nmenu 40005\n"), 0);
+    const std::string saved = Slurp(file);
+    // The records stand in the saved file under the phases that keep them.
+    const bool calcium = c.phases[0] == "CaTiO3", multipoles = c.phases[1] == "Ni multipoles";
+    EXPECT_EQ(Count(saved, "\nklj  3"), calcium ? 1 : 0) << saved;
+    EXPECT_EQ(Count(saved, "\nylmp  2"), c.phases[1] == "Nickel oxide" ? 1 : 0) << saved;
+    EXPECT_EQ(Count(saved, "\n 30.0000    0.0000  0.0000  1.0000"), multipoles || !calcium ? 1 : 0) << saved;
+    EXPECT_EQ(Count(saved, "\n 45.0000    1.0000  1.0000  0.0000"), 1) << saved;
+    ASSERT_EQ(Run_Editor({file.string()}, "menu 40005\n"), 0);
+    rivano::Pcr_Model& m = M();
+    ASSERT_EQ(m.Head.Nph, 3) << saved;
+    const rivano::Atom_Section_State& st = rivano::Atom_Section_Data();
+    for (int p = 1; p <= 3; ++p) {
+      SCOPED_TRACE("phase " + std::to_string(p));
+      const auto k = static_cast<std::size_t>(p - 1);
+      EXPECT_EQ(m.Phases[k].Phase_Name.substr(0, c.phases[k].size()), c.phases[k]);
+      const rivano::Phase_Record& ph = m.Phases[k];
+      int spc = 0;
+      for (int i = 1; i <= ph.Nat; ++i) {
+        const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(m.Atom_Offset(p) + i - 1)];
+        if (rivano::Atom_Takes_Sash_Record(p, a) || rivano::Atom_Takes_Local_Frame(p, a)) spc = a.Spc;
+      }
+      EXPECT_EQ(spc, c.spc[k]);
+      if (c.sash[k].empty()) {
+        EXPECT_TRUE(st.Sash[k].empty());
+      } else {
+        ASSERT_EQ(st.Sash[k].size(), 1u);
+        EXPECT_EQ(st.Sash[k][0].Kind, c.sash[k]);
+      }
+      if (c.angle[k] == 0) {
+        EXPECT_TRUE(st.Frames[k].empty());
+      } else {
+        ASSERT_EQ(st.Frames[k].size(), 1u);
+        EXPECT_FLOAT_EQ(st.Frames[k][0].Angle, c.angle[k]);
+      }
+    }
+  }
 }
 
 }  // namespace

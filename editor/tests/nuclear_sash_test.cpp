@@ -10,7 +10,7 @@ namespace cardel::test {
 namespace {
 
 rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
-std::vector<rivano::Sash_Record>& Sash() { return rivano::Atom_Section_Data().Sash; }
+std::vector<rivano::Sash_Record>& Sash() { return rivano::Atom_Section_Data().Sash[0]; }
 
 class Nuclear_Sash : public Editor_Test {
  protected:

@@ -11,6 +11,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/slot_tables.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -212,6 +213,8 @@ bool Delete_Phase(int k) {
   const Atom_Range range = Compact_Phase_Tables(k, nph);
   const int gap = range.Last - range.First;
   if (gap > 0) Move_Slot_Rows_Down(Slot_Kind::Atom, range.First + 1, atoms, gap);
+  // The SASH records and local frames of the later phases now follow fewer.
+  Number_Atom_Records(nph - 1);
   return true;
 }
 
@@ -235,6 +238,8 @@ bool Copy_Phase(int k) {
   Copy_Slot_Row(Slot_Kind::Phase, nph + 1, k);
   for (int j = 1; j <= nat; ++j) Copy_Slot_Row(Slot_Kind::Atom, total + j, source.First + j);
   for (int q = 1; q <= NPATT; ++q) Integrated_Intensities()(nph + 1, q) = Int_Phase_Data{};
+  // The copy's atoms name its own copies of the records, after those of every phase.
+  Number_Atom_Records(nph + 1);
   return true;
 }
 

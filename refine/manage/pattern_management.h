@@ -28,11 +28,13 @@ bool Increase_Patterns();
 bool Copy_Pattern(int p);
 
 // Removes phase k of the model's Nph: its atom range, the per-phase tables, then the atoms
-// of the phase from the per-atom tables (the following atoms move down). With no phase in
-// use, or a k outside 1 .. Nph, it writes why and changes nothing.
+// of the phase from the per-atom tables (the following atoms move down); the atoms of the
+// later phases that hold a SASH record or a local frame are numbered again. With no phase
+// in use, or a k outside 1 .. Nph, it writes why and changes nothing.
 bool Delete_Phase(int k);
 
-// Phase k into the row after the last phase, its atoms after the atoms of every phase.
+// Phase k into the row after the last phase, its atoms after the atoms of every phase (its
+// SASH records and local frames after those of every phase).
 // Refused at NPHT phases, above the atom limit, and for a k outside 1 .. Nph.
 bool Copy_Phase(int k);
 

@@ -59,7 +59,6 @@ void Local_Frames(int p) {
   Pcr_Model& m = Pcr_Model_State();
   Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
   const int off = m.Atom_Offset(p);
-  const auto& frames = Atom_Section_Data().Frames;
   for (int i = 1; i <= ph.Nat; ++i) {
     const int k = off + i;
     if (k < 1 || k > lim::NATS) break;
@@ -68,8 +67,8 @@ void Local_Frames(int p) {
     // The atom's frame record; an atom without one keeps the unit frame.
     gemlat::Mat3f r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     const int fr = at.Spc;
-    if (fr >= 1 && fr <= static_cast<int>(frames.size()) && fr <= kMaxLocalFrames) {
-      const Local_Frame_Record& f = frames[static_cast<std::size_t>(fr - 1)];
+    if (const Local_Frame_Record* record = fr <= kMaxLocalFrames ? Numbered_Local_Frame(fr) : nullptr) {
+      const Local_Frame_Record& f = *record;
       if (f.By_Atoms != 0) {
         Set_Local_Axes_From_Atoms(off, p, f.Frame_Line, r, static_cast<int>(f.Frame_Line.size()));
       } else {

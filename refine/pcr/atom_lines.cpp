@@ -2,6 +2,7 @@
 #include "refine/pcr/atom_lines_internal.h"
 #include "refine/pcr/mode_blocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -100,16 +101,16 @@ bool Read_Betas(int g) {
   return true;
 }
 
-bool Read_Sash(int g) {
-  Atom_Section_State& st = Atom_Section_Data();
-  if (static_cast<int>(st.Sash.size()) >= kMaxSashRecords) {
-    Reject_Count("Number of SASH form factors (all phases):", static_cast<long long>(st.Sash.size()) + 1, 0,
-                 kMaxSashRecords);
+bool Read_Sash(int iph, int g) {
+  auto& own = Atom_Section_Data().Sash[static_cast<std::size_t>(iph - 1)];
+  const int number = Sash_Records_Before(iph) + static_cast<int>(own.size()) + 1;
+  if (number > kMaxSashRecords) {
+    Reject_Count("Number of SASH form factors (all phases):", number, 0, kMaxSashRecords);
     return false;
   }
-  st.Sash.emplace_back();
-  Sash_Record& r = st.Sash.back();
-  Atom(g).Spc = static_cast<int>(st.Sash.size());
+  own.emplace_back();
+  Sash_Record& r = own.back();
+  Atom(g).Spc = number;
   std::string kind(4, ' ');
   if (!Read_Data("4ifffffffff", fortio::Chars{kind, 4}, r.N, r.Frame)) return false;
   gemlat::Convert_To_Lower(kind);
@@ -188,7 +189,7 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     if (a.N_t == 2 && !Read_Betas(g)) return false;
     if (Form_Factor_Kind(a.N_t)) {
       if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
-      if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
+      if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(iph, g)) return false;
     }
     if (a.N_t == 5 && !Read_Betas(g)) return false;
     if (std::abs(ph.Jbt) == 2)
@@ -235,10 +236,10 @@ void Write_Slots(Pcr_Text& out, int g, int first, int n, const char* fmt, const 
     out.Put(fmt, v, c);
 }
 
-void Write_Sash(Pcr_Text& out, int& sash_written) {
-  const auto& all = Atom_Section_Data().Sash;
-  if (sash_written >= static_cast<int>(all.size())) return;
-  const Sash_Record& r = all[static_cast<std::size_t>(sash_written++)];
+void Write_Sash(Pcr_Text& out, int iph, int& sash_written) {
+  const auto& own = Atom_Section_Data().Sash[static_cast<std::size_t>(iph - 1)];
+  if (sash_written >= static_cast<int>(own.size())) return;
+  const Sash_Record& r = own[static_cast<std::size_t>(sash_written++)];
   out.Put("(A,I3,9F8.4)", r.Kind, r.N, r.Frame);
   const bool ylmp = r.Kind == "ylmp";
   std::vector<int> t;
@@ -268,7 +269,7 @@ void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
       out.Line("! Form-factor refinable parameters");
       Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.4,/,7F10.2)");
       Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.4,/,7F10.2)");
-      if (ftext::Fixed(a.Type, 4) == "SASH") Write_Sash(out, sash_written);
+      if (ftext::Fixed(a.Type, 4) == "SASH") Write_Sash(out, iph, sash_written);
       if (a.N_t == 5)
         Write_Slots(out, g, atom_slot::Beta, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
     }
@@ -302,6 +303,38 @@ Atom_Section_State& Atom_Section_Data() {
 }
 
 void Reset_Atom_Sections() { Atom_Section_Data() = Atom_Section_State{}; }
+
+namespace {
+
+int Phases_In_Use() { return std::clamp(Pcr_Model_State().Head.Nph, 0, lim::NPHT); }
+
+// The records of phases 1 .. last of one kind, and record n of them in file order.
+template <class Record>
+int Records_Before(const std::array<std::vector<Record>, lim::NPHT>& per_phase, int last) {
+  int n = 0;
+  for (int p = 1; p <= std::min(last, Phases_In_Use()); ++p) n += static_cast<int>(per_phase[static_cast<std::size_t>(p - 1)].size());
+  return n;
+}
+
+template <class Record>
+const Record* Numbered(const std::array<std::vector<Record>, lim::NPHT>& per_phase, int n) {
+  if (n < 1) return nullptr;
+  for (int p = 1; p <= Phases_In_Use(); ++p) {
+    const std::vector<Record>& own = per_phase[static_cast<std::size_t>(p - 1)];
+    if (n <= static_cast<int>(own.size())) return &own[static_cast<std::size_t>(n - 1)];
+    n -= static_cast<int>(own.size());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int Sash_Record_Count() { return Records_Before(Atom_Section_Data().Sash, lim::NPHT); }
+int Sash_Records_Before(int iph) { return Records_Before(Atom_Section_Data().Sash, iph - 1); }
+const Sash_Record* Numbered_Sash_Record(int n) { return Numbered(Atom_Section_Data().Sash, n); }
+int Local_Frame_Count() { return Records_Before(Atom_Section_Data().Frames, lim::NPHT); }
+int Local_Frames_Before(int iph) { return Records_Before(Atom_Section_Data().Frames, iph - 1); }
+const Local_Frame_Record* Numbered_Local_Frame(int n) { return Numbered(Atom_Section_Data().Frames, n); }
 
 void Layer_Coordinates_To_Fractions(int iph) {
   const int axis = Commands_Of(iph).Layer_Axis;
@@ -370,10 +403,44 @@ Layout Layout_Of(int jbt) {
 
 }  // namespace
 
+bool Atom_Takes_Sash_Record(int iph, const Atom_Record& a) {
+  if (iph < 1 || iph > lim::NPHT || !Phase_Has_Atom_Section(iph) || ftext::Fixed(a.Type, 4) != "SASH") return false;
+  switch (Layout_Of(Ph(iph).Jbt)) {
+    case Layout::Nuclear: return Form_Factor_Kind(a.N_t);
+    case Layout::Nuclear_Magnetic: return Nuclear_Magnetic_Form_Factor(a.N_t);
+    // Only an atom outside the rigid groups has form-factor lines.
+    case Layout::Rigid_Body: return Is_Unnumbered_Label(ftext::Fixed(a.Label, 8)) && Form_Factor_Kind(a.N_t);
+    default: return false;
+  }
+}
+
+bool Atom_Takes_Local_Frame(int iph, const Atom_Record& a) {
+  if (iph < 1 || iph > lim::NPHT || !Phase_Has_Atom_Section(iph)) return false;
+  return Layout_Of(Ph(iph).Jbt) == Layout::Nuclear_Magnetic && Nuclear_Magnetic_Form_Factor(a.N_t) &&
+         Is_Aspherical_Type(a.Type);
+}
+
+void Number_Atom_Records(int nph) {
+  Pcr_Model& m = Pcr_Model_State();
+  int sash = 0, frames = 0;
+  for (int p = 1; p <= std::clamp(nph, 0, lim::NPHT); ++p) {
+    const int off = m.Atom_Offset(p);
+    for (int j = 1; j <= Ph(p).Nat && off + j <= lim::NATS; ++j) {
+      Atom_Record& a = Atom(off + j);
+      if (Atom_Takes_Sash_Record(p, a)) a.Spc = ++sash;
+      else if (Atom_Takes_Local_Frame(p, a)) a.Spc = ++frames;
+    }
+  }
+}
+
 bool Read_Atom_Section(int iph) {
   const Phase_Record& ph = Ph(iph);
   const int off = Pcr_Model_State().Atom_Offset(iph);
-  Atom_Section_Data().Used_Vector[static_cast<std::size_t>(iph - 1)].clear();
+  Atom_Section_State& st = Atom_Section_Data();
+  st.Used_Vector[static_cast<std::size_t>(iph - 1)].clear();
+  // The phase's records are those its atom lines give now.
+  st.Sash[static_cast<std::size_t>(iph - 1)].clear();
+  st.Frames[static_cast<std::size_t>(iph - 1)].clear();
   bool ok = true;
   switch (Layout_Of(ph.Jbt)) {
     case Layout::Nuclear: ok = Read_Nuclear_Atoms(iph, off); break;
@@ -395,16 +462,18 @@ bool Read_Atom_Section(int iph) {
   return true;
 }
 
-void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written) {
+void Write_Atom_Section(Pcr_Text& out, int iph) {
   if (!Phase_Has_Atom_Section(iph)) return;
   const Phase_Record& ph = Ph(iph);
   const int off = Pcr_Model_State().Atom_Offset(iph);
+  // The phase's own SASH records and local frames written so far.
+  int sash = 0, frames = 0;
   if (ph.Nat != 0) {
     switch (Layout_Of(ph.Jbt)) {
-      case Layout::Nuclear: Write_Nuclear_Atoms(out, iph, off, written.Sash); break;
-      case Layout::Nuclear_Magnetic: Write_Nuclear_Magnetic_Atoms(out, iph, off, written.Sash, written.Frames); break;
+      case Layout::Nuclear: Write_Nuclear_Atoms(out, iph, off, sash); break;
+      case Layout::Nuclear_Magnetic: Write_Nuclear_Magnetic_Atoms(out, iph, off, sash, frames); break;
       case Layout::Magnetic: Write_Magnetic_Atoms(out, iph, off); break;
-      case Layout::Rigid_Body: Write_Rigid_Body_Atoms(out, iph, off, written.Sash); break;
+      case Layout::Rigid_Body: Write_Rigid_Body_Atoms(out, iph, off, sash); break;
       case Layout::Modulated: Write_Modulated_Atoms(out, iph, off); break;
       default: break;
     }

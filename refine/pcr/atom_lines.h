@@ -42,9 +42,13 @@ struct Cell_Transformation {
 };
 
 struct Atom_Section_State {
-  std::vector<Sash_Record> Sash;                    // in file order over all phases
+  // Per phase: the SASH records of its SASH atoms and the local frames of its aspherical
+  // atoms, each in the order of the atoms that hold them. Over the phases in use, in file
+  // order, they are numbered 1, 2, ... (the number an atom's Spc holds), so a phase that
+  // leaves or moves takes its own records with it and the other phases keep theirs.
+  std::array<std::vector<Sash_Record>, lim::NPHT> Sash{};
   std::array<Cell_Transformation, lim::NPHT> Transform{};
-  std::vector<Local_Frame_Record> Frames;          // in file order over all phases
+  std::array<std::vector<Local_Frame_Record>, lim::NPHT> Frames{};
   // Per phase and propagation vector: some magnetic atom uses the vector.
   std::array<std::vector<int>, lim::NPHT> Used_Vector{};
   // Per phase and propagation vector (from 0) of a modulated phase: some modulation line
@@ -59,6 +63,24 @@ struct Atom_Section_State {
 };
 Atom_Section_State& Atom_Section_Data();
 void Reset_Atom_Sections();
+
+// The records of the phases in use (1 .. Nph) in file order: how many there are, how many
+// the phases before phase iph hold, and record n (from 1; null outside 1 .. the count).
+int Sash_Record_Count();
+int Sash_Records_Before(int iph);
+const Sash_Record* Numbered_Sash_Record(int n);
+int Local_Frame_Count();
+int Local_Frames_Before(int iph);
+const Local_Frame_Record* Numbered_Local_Frame(int n);
+
+// Whether the atom section of phase iph holds a SASH record or a local frame for its atom
+// a: the atoms whose lines the reader follows with those records in the phase's layout.
+bool Atom_Takes_Sash_Record(int iph, const Atom_Record& a);
+bool Atom_Takes_Local_Frame(int iph, const Atom_Record& a);
+
+// The Spc of every atom that holds a record, over phases 1 .. nph, set to its record's
+// number, as the reader numbers them (after a phase was removed, copied or moved).
+void Number_Atom_Records(int nph);
 
 // The run set-up of a layered phase: the coordinate along the stacking axis, read as a
 // length, becomes a fraction of the cell length.
@@ -77,12 +99,9 @@ bool Phase_Has_Atom_Section(int iph);
 // instructions of its comments. False on a fault (error code and messages set).
 bool Read_Atom_Section(int iph);
 
-// Writes the atom section of phase iph (nothing when it has no atoms). The counters are the
-// SASH and local-frame records written so far in this file.
-struct Atom_Record_Counters {
-  int Sash = 0, Frames = 0;
-};
-void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written);
+// Writes the atom section of phase iph (nothing when it has no atoms), each of its SASH
+// and aspherical atoms with the next of the phase's own records.
+void Write_Atom_Section(Pcr_Text& out, int iph);
 
 // Rigid-group labels: the first atom of a group (its number is 1: O1, Fe1, O01), and an
 // atom outside every group (no digit 1-9 up to the last non-blank character).

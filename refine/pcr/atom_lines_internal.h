@@ -18,6 +18,12 @@ Atom_Parameter_Array& AP();
 // that no value read from the file is negated).
 inline bool Form_Factor_Kind(int n_t) { return n_t == 4 || n_t == 5 || n_t == -4 || n_t == -5; }
 
+// N_type 4, 5 or -5 in the nuclear-and-magnetic layout: the form-factor lines follow.
+inline bool Nuclear_Magnetic_Form_Factor(int n_t) { return n_t == 4 || n_t == 5 || n_t == -5; }
+// A type whose form factor has radial exponents and a local frame (MULT, DIPO, QUAD, HXAP,
+// DISP), in the nuclear-and-magnetic layout.
+bool Is_Aspherical_Type(const std::string& typ);
+
 // first + the 6-column label + second, on the screen.
 void Atom_Warning(const char* first, const std::string& label, const char* second);
 // From the first "#" after the label and the type on, at most 80 characters.
@@ -43,12 +49,13 @@ void Mark_Used_Vector(int iph, const Atom_Record& a);
 bool Read_Slots(int g, int first, int n);
 // Slots 13-18 with their codes, then the beta warning.
 bool Read_Betas(int g);
-// The SASH record lines of atom g.
-bool Read_Sash(int g);
+// The SASH record lines of atom g of phase iph: the phase's next record.
+bool Read_Sash(int iph, int g);
 // The five value factors of the phase's atom writers.
 std::array<float, 5> Value_Factors(int iph);
 void Write_Slots(Pcr_Text& out, int g, int first, int n, const char* fmt, const char* tail = nullptr);
-void Write_Sash(Pcr_Text& out, int& sash_written);
+// The next SASH record of phase iph (sash_written of them written so far).
+void Write_Sash(Pcr_Text& out, int iph, int& sash_written);
 
 // The magnetic layout (atoms of phase iph after off).
 bool Read_Magnetic_Atoms(int iph, int off);

@@ -39,16 +39,16 @@ bool Parse_Line(const std::string& line, std::string_view pattern, fortio::Targe
   return fortio::Read_Records(src, ftext::Trim(format), t.view()).ok();
 }
 
-bool Read_Frame(int g, const Form_Kind& kind) {
-  Atom_Section_State& st = Atom_Section_Data();
-  if (static_cast<int>(st.Frames.size()) >= kMaxLocalFrames) {
-    Reject_Count("Number of local frames of aspherical form factors (all phases):",
-                 static_cast<long long>(st.Frames.size()) + 1, 0, kMaxLocalFrames);
+bool Read_Frame(int iph, int g, const Form_Kind& kind) {
+  auto& own = Atom_Section_Data().Frames[static_cast<std::size_t>(iph - 1)];
+  const int number = Local_Frames_Before(iph) + static_cast<int>(own.size()) + 1;
+  if (number > kMaxLocalFrames) {
+    Reject_Count("Number of local frames of aspherical form factors (all phases):", number, 0, kMaxLocalFrames);
     return false;
   }
-  st.Frames.emplace_back();
-  Local_Frame_Record& r = st.Frames.back();
-  Atom(g).Spc = static_cast<int>(st.Frames.size());
+  own.emplace_back();
+  Local_Frame_Record& r = own.back();
+  Atom(g).Spc = number;
   if (!Read_Data("iiiiii", r.Exponents)) return false;
   for (int k = kind.exponents; k < 6; ++k) r.Exponents[static_cast<std::size_t>(k)] = 0;
   std::string line;
@@ -120,9 +120,9 @@ void Write_Frame(Pcr_Text& out, const Local_Frame_Record& r, int exponents, cons
   }
 }
 
-void Write_Form_Factor(Pcr_Text& out, int g, int& sash_written, int& frames_written) {
+void Write_Form_Factor(Pcr_Text& out, int iph, int g, int& sash_written, int& frames_written) {
   const std::string typ = ftext::Fixed(Atom(g).Type, 4);
-  const auto& frames = Atom_Section_Data().Frames;
+  const auto& frames = Atom_Section_Data().Frames[static_cast<std::size_t>(iph - 1)];
   const Local_Frame_Record* frame =
       Aspherical(typ) && frames_written < static_cast<int>(frames.size()) ? &frames[static_cast<std::size_t>(frames_written)] : nullptr;
   if (typ == "MULT") {
@@ -152,12 +152,14 @@ void Write_Form_Factor(Pcr_Text& out, int g, int& sash_written, int& frames_writ
   } else {
     Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.5,A,/,7F10.2)", " <-FormFactor");
     Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.5,/,7F10.2)");
-    if (typ == "SASH") Write_Sash(out, sash_written);
+    if (typ == "SASH") Write_Sash(out, iph, sash_written);
   }
   if (frame) ++frames_written;
 }
 
 }  // namespace
+
+bool Is_Aspherical_Type(const std::string& typ) { return Aspherical(typ) != nullptr; }
 
 bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
   Phase_Record& ph = Ph(iph);
@@ -182,13 +184,13 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     const int nt = a.N_t;
     if ((nt == 1 || nt == 3) && !Read_Slots(g, atom_slot::Moment, 7)) return false;
     if ((nt == 2 || nt == 3) && !Read_Layout_Betas(g, true)) return false;
-    if (nt == 4 || nt == 5 || nt == -5) {
+    if (Nuclear_Magnetic_Form_Factor(nt)) {
       const Form_Kind* kind = Aspherical(a.Type);
       const int lines = kind ? kind->lines : 2;
       for (int k = 0; k < lines; ++k)
         if (!Read_Slots(g, atom_slot::Form_Factor + 7 * k, 7)) return false;
-      if (ftext::Fixed(a.Type, 4) == "SASH" && !Read_Sash(g)) return false;
-      if (kind && !Read_Frame(g, *kind)) return false;
+      if (ftext::Fixed(a.Type, 4) == "SASH" && !Read_Sash(iph, g)) return false;
+      if (kind && !Read_Frame(iph, g, *kind)) return false;
     }
     if (nt == 5 && !Read_Layout_Betas(g, false)) return false;
     Mark_Used_Vector(iph, a);
@@ -220,7 +222,7 @@ void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_wri
     if (nt == 1 || nt == 3) Write_Slots(out, g, atom_slot::Moment, 7, "(2X,7F10.5,A,/,2X,7F10.2)", " <-MagPar");
     if (nt == 2 || nt == 3) Write_Slots(out, g, atom_slot::Beta, 6, "(2X,6F10.5,A,/,2X,6F10.2)", " <-Betas");
     // The form factor is written wherever the reader takes it, N_type -5 included.
-    if (nt == 4 || nt == 5 || nt == -5) Write_Form_Factor(out, g, sash_written, frames_written);
+    if (Nuclear_Magnetic_Form_Factor(nt)) Write_Form_Factor(out, iph, g, sash_written, frames_written);
     if (nt == 5) {
       out.Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
       Write_Slots(out, g, atom_slot::Beta, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");

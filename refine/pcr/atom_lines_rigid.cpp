@@ -163,7 +163,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       if (a.N_t == 2 && !Read_Betas(g)) return false;
       if (Form_Factor_Kind(a.N_t)) {
         if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
-        if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
+        if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(iph, g)) return false;
       }
       if (a.N_t == 5 && !Read_Betas(g)) return false;
     } else if (Is_First_Numbered_Label(padded)) {
@@ -242,7 +242,7 @@ void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) 
         out.Line("! Form-factor refinable parameters");
         Write_Slots(out, g, atom_slot::Form_Factor, 7, "(7F10.4,/,7F10.2)");
         Write_Slots(out, g, atom_slot::Form_Factor + 7, 7, "(7F10.4,/,7F10.2)");
-        if (typ == "SASH") Write_Sash(out, sash_written);
+        if (typ == "SASH") Write_Sash(out, iph, sash_written);
         if (a.N_t == 5)
           Write_Slots(out, g, atom_slot::Beta, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
       }

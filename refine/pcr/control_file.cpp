@@ -119,10 +119,9 @@ bool Compose_Control_File(Pcr_Text& out) {
   Write_Run_Header(out);
   Write_Instrument_Lines(out);
   Write_Pattern_Global_Parameters(out);
-  Atom_Record_Counters written;
   for (int p = 1; p <= m.Phase_Headers_Read; ++p) {
     Write_Phase_Header(out, p);
-    Write_Atom_Section(out, p, written);   // with the mode lines of a mode phase
+    Write_Atom_Section(out, p);   // with the mode lines of a mode phase
     Write_Phase_Pattern_Parameters(out, p);
     Write_Restraints(out, p);
   }

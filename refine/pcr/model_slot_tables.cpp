@@ -79,8 +79,9 @@ void Register_Model_Slot_Tables() {
 
   // Per phase: the phase records (with their per-pattern codes), the cell limits, the
   // symmetry operators and their matrices as given, the profile items, restraints, d-spacing limits, symmetry modes and atom-section settings
-  // (cell transformation, vectors in use, rigid-group angles, layer coordinates), and the
-  // phase's block of slots in every pattern of Phase_Pattern_Parameters.
+  // (cell transformation, vectors in use, rigid-group angles, layer coordinates, the SASH
+  // records and local frames of its atoms), and the phase's block of slots in every
+  // pattern of Phase_Pattern_Parameters.
   if (!Registered(Slot_Kind::Phase, "Phase_Record")) {
     Register_Slot_Rows(Slot_Kind::Phase, "Phase_Record", m.Phases);
     Register_Slot_Rows(Slot_Kind::Phase, "Cell_Limits", m.Cell_Limit_Table);
@@ -100,6 +101,8 @@ void Register_Model_Slot_Tables() {
     Register_Slot_Rows(Slot_Kind::Phase, "Modulation_Vector", atoms.Modulation_Vector);
     Register_Slot_Rows(Slot_Kind::Phase, "Rigid_Radians", atoms.Rigid_Radians);
     Register_Slot_Rows(Slot_Kind::Phase, "Layer_Fractional", atoms.Layer_Fractional);
+    Register_Slot_Rows(Slot_Kind::Phase, "Sash_Records", atoms.Sash);
+    Register_Slot_Rows(Slot_Kind::Phase, "Local_Frames", atoms.Frames);
     auto& ppp = m.Phase_Pattern_Parameters;
     Register_Slot_Table(Slot_Kind::Phase, "Phase_Pattern_Parameters", lim::NPHT, [&ppp](int to, int from) {
       for (int q = 1; q <= ppp.patterns; ++q) {

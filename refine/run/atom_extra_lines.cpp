@@ -37,12 +37,12 @@ void Form_Lines(int g, int blocks) {
 }
 
 void Harmonics_Record(const Atom_Record& a) {
-  const auto& sash = Atom_Section_Data().Sash;
-  if (a.Spc < 1 || a.Spc > static_cast<int>(sash.size())) {
+  const Sash_Record* record = Numbered_Sash_Record(a.Spc);
+  if (!record) {
     Line(" => No harmonics record for atom: " + std::string(ftext::Trim(a.Label)));
     return;
   }
-  const Sash_Record& r = sash[static_cast<std::size_t>(a.Spc - 1)];
+  const Sash_Record& r = *record;
   const int n = std::clamp(r.N, 0, kMaxSashTerms);
   Line(fortio::Format("(A,A4,A,I3)", "Symmetry Adapted Spherical Harmonics: ", ftext::Fixed(r.Kind, 4),
                       "   Number of coefficients: ", r.N));
@@ -70,12 +70,12 @@ void Harmonics_Record(const Atom_Record& a) {
 }
 
 void Density_Echo(const Atom_Record& a, const std::string& type) {
-  const auto& frames = Atom_Section_Data().Frames;
-  if (a.Spc < 1 || a.Spc > static_cast<int>(frames.size())) {
+  const Local_Frame_Record* record = Numbered_Local_Frame(a.Spc);
+  if (!record) {
     Line(" => No density-model record for atom: " + std::string(ftext::Trim(a.Label)));
     return;
   }
-  const Local_Frame_Record& r = frames[static_cast<std::size_t>(a.Spc - 1)];
+  const Local_Frame_Record& r = *record;
   const auto& e = r.Exponents;
   if (type == "MULT") {
     Line(" Scattering density approximated by multipolar development ");

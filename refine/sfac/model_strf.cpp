@@ -59,7 +59,8 @@ Strf_Form_Factors Form_Factor_Model(const Pcr_Model& m, const Phase_Record& ph, 
   ff.Cell = ph.Cell;
   for (std::size_t r = 0; r < 3; ++r)
     for (std::size_t c = 0; c < 3; ++c) ff.Orth_Cr[r][c] = ph.Cell.Orth_Cr_cel[r][c];
-  for (const Sash_Record& rec : Atom_Section_Data().Sash) {
+  for (int n = 1; n <= Sash_Record_Count(); ++n) {
+    const Sash_Record& rec = *Numbered_Sash_Record(n);
     Sash_Definition d;
     d.Ylmp = rec.Kind == "ylmp";
     d.N = std::clamp(rec.N, 0, kMaxSashTerms);

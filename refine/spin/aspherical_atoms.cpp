@@ -18,7 +18,7 @@ bool Valid_Atom(int atom) { return atom >= 1 && atom <= lim::NATS; }
 int Record_Of(int atom, Form_Factor_Model model) {
   if (!Is_Aspherical(model)) return 0;
   const int r = Pcr_Model_State().Atoms[static_cast<std::size_t>(atom - 1)].Spc;
-  const int count = static_cast<int>(Atom_Section_Data().Frames.size());
+  const int count = Local_Frame_Count();
   return r >= 1 && r <= count && r <= kMaxLocalFrames ? r : 0;
 }
 
@@ -67,7 +67,8 @@ int Record_Of(int atom) { return Record_Of(atom, Form_Factor_Model_Of(atom)); }
 
 std::array<int, 6> Radial_Integers_Of(int record) {
   if (record == 0) return {};
-  return Atom_Section_Data().Frames[static_cast<std::size_t>(record - 1)].Exponents;
+  const Local_Frame_Record* r = Numbered_Local_Frame(record);
+  return r ? r->Exponents : std::array<int, 6>{};
 }
 
 gemlat::Mat3f Local_Frame_Of_Record(int record) {

@@ -72,7 +72,7 @@ void Dirty_Model() {
   t.Polarp = 0.9f;
   t.Polarm = 0.8f;
   Resolution_Files()(1).Tof.Zerot_i = 3.5f;
-  Atom_Section_Data().Frames.emplace_back();
+  Atom_Section_Data().Frames[0].emplace_back();
   Mode_Blocks().Phases[0].Max_Amplitude = 0.5f;
   gemlat::FindFMT_Error_Code = 100;
   gemlat::FindFMT_Messages.Count = 1;
@@ -161,7 +161,7 @@ std::vector<std::pair<std::string, std::string>> Fields() {
   for (auto [n, v] : {std::pair{"NumTemps", t.NumTemps}, {"NumThCyc", t.NumThCyc}, {"InitConf", t.InitConf},
                       {"NAlgor", t.NAlgor}, {"Seed1", t.Seed_Random[0]}, {"Plot_Pattern", t.Plot_Pattern}})
     add(n, v);
-  add("Frames", Atom_Section_Data().Frames.size());
+  add("Frames", Atom_Section_Data().Frames[0].size());
   add("Error_Code", gemlat::FindFMT_Error_Code);
   add("Error_Lines", gemlat::FindFMT_Messages.Count);
   add("Run_Error", Run_Errors().Run_Error_Flag);
@@ -299,7 +299,7 @@ TEST_F(NewFileDefaults, NothingOfThePreviousFileIsKept) {
   EXPECT_EQ(t.Polarp, 0.0f);
   EXPECT_EQ(t.Polarm, 0.0f);
   EXPECT_EQ(Resolution_Files()(1).Tof.Zerot_i, 0.0f);
-  EXPECT_TRUE(Atom_Section_Data().Frames.empty());
+  EXPECT_TRUE(Atom_Section_Data().Frames[0].empty());
   for (const auto& ph : Pcr_Model_State().Phases) EXPECT_EQ(ph.Ang, 0);
 }
 

@@ -49,7 +49,7 @@ TEST_F(AtomLines, NuclearLayoutReadsAndWritesBack) {
   // frame of small values becomes the identity.
   EXPECT_EQ(A(2).Spc, 1);
   EXPECT_EQ(A(3).Spc, 2);
-  const auto& sash = Atom_Section_Data().Sash;
+  const auto& sash = Atom_Section_Data().Sash[0];
   ASSERT_EQ(sash.size(), 2u);
   EXPECT_EQ(sash[0].Kind, "ylmp");
   EXPECT_EQ(sash[0].Frame, (std::array<float, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
@@ -140,7 +140,7 @@ TEST_F(AtomLines, SashFrameBeyondTheRangeOfIntIsKept) {
   const std::string text = kHead + Phase("F", 1, 0, 0, "P 1") + "S SASH 0 0 0 0 1 0 0 4 0\n" + ff +
                            "ylmp 1 3e9 0 0 0 -3e9 0 0 0 1e30\n 1 1 1\n" + testing::kPatternBlock;
   ASSERT_EQ(Read_Text(text), 0) << Msg(1);
-  const auto& sash = Atom_Section_Data().Sash;
+  const auto& sash = Atom_Section_Data().Sash[0];
   ASSERT_EQ(sash.size(), 1u);
   EXPECT_EQ(sash[0].Frame, (std::array<float, 9>{3e9f, 0, 0, 0, -3e9f, 0, 0, 0, 1e30f}));
   // and a frame of small values still becomes the identity
@@ -148,7 +148,7 @@ TEST_F(AtomLines, SashFrameBeyondTheRangeOfIntIsKept) {
                       "ylmp 1 0.2 0 0 0 0.3 0 0 0 0.4\n 1 1 1\n" + testing::kPatternBlock),
             0)
       << Msg(1);
-  EXPECT_EQ(Atom_Section_Data().Sash[0].Frame, (std::array<float, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(Atom_Section_Data().Sash[0][0].Frame, (std::array<float, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 }
 
 TEST(AtomComments, ConnNormalisation) {
@@ -262,14 +262,14 @@ TEST_F(AtomLines, NextFileStartsClean) {
   ASSERT_TRUE(After_Atoms());
   Read_Text(kNuclear);
   ASSERT_TRUE(After_Atoms());
-  ASSERT_EQ(Atom_Section_Data().Sash.size(), 2u);
+  ASSERT_EQ(Atom_Section_Data().Sash[0].size(), 2u);
   Read_Text(kHead + Phase("Two", 0, 0, 0, "P 1"));
   ASSERT_TRUE(After_Atoms());
   EXPECT_EQ(Commands_Of(1).Command_Count(), 0);
   EXPECT_EQ(Commands_Of(1).Layer_Axis, 0);
   EXPECT_TRUE(Pcr_Model_State().Domain_Sets[0].domains.empty());
   EXPECT_EQ(Pcr_Model_State().Phases[0].Domain_Set_Of_Phase, 0);
-  EXPECT_TRUE(Atom_Section_Data().Sash.empty());
+  EXPECT_TRUE(Atom_Section_Data().Sash[0].empty());
   EXPECT_EQ(Atom_Section_Data().Transform[0].M[0][0], 1.0f);
   EXPECT_EQ(A(1).Comment, "");
   EXPECT_EQ(Text().find("COMMANDS"), std::string::npos);

@@ -99,7 +99,7 @@ TEST_F(MagneticAtoms, NuclearMagneticLayout) {
   EXPECT_FLOAT_EQ(V(2, 50), 32.0f);
   EXPECT_FLOAT_EQ(V(3, 29), 11.0f);
   EXPECT_FLOAT_EQ(V(3, 30), 0.0f);
-  const auto& frames = Atom_Section_Data().Frames;
+  const auto& frames = Atom_Section_Data().Frames[0];
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(A(2).Spc, 1);
   EXPECT_EQ(A(3).Spc, 2);
@@ -177,7 +177,7 @@ TEST_F(MagneticAtoms, ModulatedMagneticAnisotropicAtomKeepsItsBetas) {
 // reach the next.
 TEST_F(MagneticAtoms, NextFileStartsClean) {
   Round_Trip(kHead + Phase("NucMag", 4, 10, 0, "P 1") + kNuclearMagnetic);
-  ASSERT_FALSE(Atom_Section_Data().Frames.empty());
+  ASSERT_FALSE(Atom_Section_Data().Frames[0].empty());
   std::string text = kHead + Phase("Mag DLIM 1 0.9", 2, 1, 0, "P 1", "", 1, 2) + "   1   1   1   1\n"
                      "  1 0 0 0.0   0 1 0 0.0   0 0 1 0.0\n -1 0 0 0 -1 0 0 0 -1 0.0\n"
                      "Fe1 MFE3 1 1 0.1 0.2 0.3 0.5 1.0 1 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
@@ -187,7 +187,7 @@ TEST_F(MagneticAtoms, NextFileStartsClean) {
   ASSERT_FALSE(Atom_Section_Data().Used_Vector[0].empty());
   Read_Text(kHead + Phase("Plain", 0, 0, 0, "P 1") + testing::kPatternBlock);
   ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Msg(1);
-  EXPECT_TRUE(Atom_Section_Data().Frames.empty());
+  EXPECT_TRUE(Atom_Section_Data().Frames[0].empty());
   EXPECT_TRUE(Atom_Section_Data().Used_Vector[0].empty());
   EXPECT_TRUE(Symmetry_Of(1).Symmetry_Text.empty());
   EXPECT_EQ(Symmetry_Of(1).MagMat, 0);

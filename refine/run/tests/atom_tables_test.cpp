@@ -180,7 +180,7 @@ TEST_F(Atom_Table_Test, NuclearMagneticMultipoleAtomAndOccupation) {
   f.By_Atoms = -1;
   f.Frame_Line = "O1 O2 Cu1 O3   ";
   f.Exponents = {2, 2, 4, 4, 4, 4};
-  Atom_Section_Data().Frames.push_back(f);
+  Atom_Section_Data().Frames[0].push_back(f);
   Add_Atom("O1", "O", 0.1f, 0.2f, 0.3f, 1.0f);
   Write_Atom_Table(1);
   Collect();
@@ -239,15 +239,15 @@ TEST_F(Atom_Table_Test, HarmonicsRecordKinds) {
   Sash_Record r;
   r.Kind = "abcd";
   r.N = 2;
-  Atom_Section_Data().Sash.push_back(r);
+  Atom_Section_Data().Sash[0].push_back(r);
   Write_Atom_Extra_Lines(1, Atom_Table_Model::Default);
   Collect();
   EXPECT_EQ(Starting(7, "Symmetry Adapted Spherical Harmonics: abcd").size(), 1u);
   EXPECT_EQ(Index_Of(7, "Transformation matrix to local cartesian axes: ") + 4, static_cast<int>(out[7].size()));
   EXPECT_TRUE(Starting(7, "Indices of").empty());
 
-  Atom_Section_Data().Sash[0].Kind = "ylmp";
-  Atom_Section_Data().Sash[0].N = 0;
+  Atom_Section_Data().Sash[0][0].Kind = "ylmp";
+  Atom_Section_Data().Sash[0][0].N = 0;
   Write_Atom_Extra_Lines(1, Atom_Table_Model::Default);
   Collect();
   EXPECT_TRUE(Has(7, "Indices of ylmp (l,m,p): "));

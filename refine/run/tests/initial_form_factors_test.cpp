@@ -77,7 +77,7 @@ TEST_F(Initial_Form_Factors_Test, WarningsForModelsThatGiveNothing) {
   Pcr_Model_State().Phases[0].Nat = 2;
   Reset_Atom_Sections();
   Reset_Scattering_Species_Counts();
-  auto& frames = Atom_Section_Data().Frames;
+  auto& frames = Atom_Section_Data().Frames[0];
   struct Atom_Case {
     const char* label;
     const char* type;

@@ -93,7 +93,7 @@ TEST_F(Phase_Profile_Report_Test, MultipolarAtomFrameByAngleAndAxis) {
   Local_Frame_Record fr;
   fr.Angle = 30.0f;
   fr.Axis = {0, 0, 1};
-  Atom_Section_Data().Frames.push_back(fr);
+  Atom_Section_Data().Frames[0].push_back(fr);
   Write_Phase_Profile_Block(1);
   const gemlat::Mat3f& r = Local_Frame_Matrix(1);
   const gemlat::Mat3f want = gemlat::Get_Rotation_Matrix_Axis({0, 0, 1}, -30.0f, &m.Phases[0].Cell);

@@ -124,8 +124,8 @@ TEST_F(Phase_Scattering_Test, ProfileMatchingPhaseStillListsInitialFormFactors) 
   a.Label = "Cu1";
   a.Type = "DIPO";
   Reset_Atom_Sections();
-  Atom_Section_Data().Frames.emplace_back();
-  Atom_Section_Data().Frames.back().Exponents = {0, -1, 0, 0, 0, 0};
+  Atom_Section_Data().Frames[0].emplace_back();
+  Atom_Section_Data().Frames[0].back().Exponents = {0, -1, 0, 0, 0, 0};
   a.Spc = 1;
   auto& ap = Pcr_Model_State().Atom_Parameters;
   ap.V(1, 19) = 1.0f;   // Occ

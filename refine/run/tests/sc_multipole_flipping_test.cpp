@@ -7,6 +7,7 @@
 // extinction model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,7 +65,8 @@ class Sc_Multipole_Flipping_Test : public Sxtal_Test {
     Atom_Record& a = M().Atoms[static_cast<std::size_t>(atom - 1)];
     a.Type = "MULT";
     a.N_t = 4;
-    auto& frames = Atom_Section_Data().Frames;
+    M().Head.Nph = std::max(M().Head.Nph, 1);
+    auto& frames = Atom_Section_Data().Frames[0];
     frames.emplace_back();
     frames.back().Exponents = {2, 4, 2, 2, 4, 4};
     a.Spc = static_cast<int>(frames.size());

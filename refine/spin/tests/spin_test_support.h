@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -50,7 +51,9 @@ class Spin_Test : public ::testing::Test {
     a.Label = "At" + std::to_string(atom);
     a.Type = keyword;
     if (Is_Aspherical_Keyword(Form_Factor_Keyword(atom))) {
-      auto& frames = Atom_Section_Data().Frames;
+      // The records of phase 1, the phase of every atom here.
+      Pcr_Model_State().Head.Nph = std::max(Pcr_Model_State().Head.Nph, 1);
+      auto& frames = Atom_Section_Data().Frames[0];
       frames.emplace_back();
       frames.back().Exponents = radial;
       a.Spc = static_cast<int>(frames.size());
