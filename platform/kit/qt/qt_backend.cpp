@@ -58,6 +58,7 @@
 #include <QToolBar>
 #include <QWindow>
 #include <QTreeWidget>
+#include <QDateTime>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -135,6 +136,22 @@ QSize Largest_Size(bool dialog, const QWidget* w = nullptr) {
   return (z - QSize(m.left() + m.right(), m.top() + m.bottom())).expandedTo(QSize(1, 1));
 }
 
+// The window system answers each move and resize of a framed window a while later, the older
+// ones first, and each answer sets the window's geometry to what was asked then: a window can
+// seem to take an older size again for a moment. The size the kit last asked for a window is
+// remembered until the window has it (for a second at most), and what the kit asks next starts
+// from it, so that a move does not ask for an older size again.
+bool Resize_Pending(const QWidget* w) {
+  const QSize asked = w->property("kit_asked").toSize();
+  return asked.isValid() && asked != w->size() &&
+         QDateTime::currentMSecsSinceEpoch() - w->property("kit_asked_at").toLongLong() < 1000;
+}
+QSize Intended_Size(const QWidget* w) { return Resize_Pending(w) ? w->property("kit_asked").toSize() : w->size(); }
+bool Framed_Now(const QWidget* w) {
+  return w->isWindow() && w->isVisible() && w->windowHandle() && Framed_By_Window_Manager() &&
+         w->frameGeometry() != w->geometry();
+}
+
 // Window w placed with the top left corner of its frame (title bar and borders) at p, as a
 // user sees a window placed. A window the screen already knows but that the window manager
 // has not framed yet is placed by its frame position all the same, so that its title bar does
@@ -145,7 +162,25 @@ void Move_Frame(QWidget* w, QPoint p) {
     w->windowHandle()->setFramePosition(p);
     return;
   }
+  if (Framed_Now(w) && Resize_Pending(w)) {   // with the size it is to have
+    const QMargins m = Frame_Margins(w);
+    w->windowHandle()->setGeometry(QRect(p + QPoint(m.left(), m.top()), Intended_Size(w)));
+    return;
+  }
   w->move(p);   // otherwise the position includes the frame (a window not made yet gets it so)
+}
+
+// Window w made as large as z where it stands. A framed window is told its place with its new
+// size (the window system would otherwise take the size with the place it had before a move
+// it has not answered yet: a window moved, then resized, would go back).
+void Resize_In_Place(QWidget* w, QSize z) {
+  if (Framed_Now(w)) {
+    w->setProperty("kit_asked", z);
+    w->setProperty("kit_asked_at", QDateTime::currentMSecsSinceEpoch());
+    w->windowHandle()->setGeometry(QRect(w->geometry().topLeft(), z));
+  } else {
+    w->resize(z);
+  }
 }
 
 // A window its user has maximised (or made full screen) has the size the user chose: the kit
@@ -169,13 +204,15 @@ void Keep_On_Screen(QWidget* w) {
   const Screen_Rect area{free.x(), free.y(), free.width(), free.height()};
   const Window_Frame frame{m.left(), m.top(), m.right(), m.bottom()};
   const QPoint at = w->frameGeometry().topLeft();
-  int x = at.x(), y = at.y(), width = w->width(), height = w->height();
+  const QSize size = Intended_Size(w);
+  int x = at.x(), y = at.y(), width = size.width(), height = size.height();
   Keep_Within(area, frame, x, y, width, height);
-  if (width != w->width() || height != w->height()) {
-    w->resize(width, height);
+  if (width != size.width() || height != size.height()) {
+    Resize_In_Place(w, QSize(width, height).expandedTo(w->minimumSize()));
     // a window that cannot be made as small (its least size) keeps its left and top edges on
     // the screen, where its title bar and menu are
-    x = at.x(), y = at.y(), width = w->width(), height = w->height();
+    const QSize now = Intended_Size(w);
+    x = at.x(), y = at.y(), width = now.width(), height = now.height();
     Keep_Within(area, frame, x, y, width, height);
   }
   if (QPoint(x, y) != at) Move_Frame(w, QPoint(x, y));
@@ -652,7 +689,7 @@ class Main_Window : public QMainWindow {
         if (!keep || !keep->layout()) return;
         keep->layout()->activate();
         const int h = keep->minimumSizeHint().height();
-        if (h > 0 && h != keep->height()) keep->resize(keep->width(), h);
+        if (const QSize now = Intended_Size(keep); h > 0 && h != now.height()) Resize_In_Place(keep, QSize(now.width(), h));
       });
     }
   }
@@ -949,16 +986,27 @@ class Qt_Backend final : public Backend {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // a window manager frames and moves the windows a moment later: what it does in that
     // time, and where the kit puts each window once it is framed, is what a user sees (a
-    // window the window manager has not framed after a second is looked at as it is)
-    if (QGuiApplication::platformName() == "xcb")
+    // window the window manager has not framed after a second is looked at as it is). The
+    // window system answers each move and resize a while later, the older ones first: the
+    // windows are looked at once their frames have kept still for a few turns.
+    if (QGuiApplication::platformName() == "xcb") {
+      std::vector<std::pair<QWidget*, QRect>> before;
+      int still = 0;
       for (int i = 0; i < 60; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         bool framing = false;
+        std::vector<std::pair<QWidget*, QRect>> now;
         for (QWidget* top : QApplication::topLevelWidgets())
-          framing = framing || (top->isVisible() && top->property("kit_framing").toBool());
-        if (i >= 3 && !framing) break;
+          if (top->isVisible()) {
+            framing = framing || top->property("kit_framing").toBool() || Resize_Pending(top);
+            now.emplace_back(top, top->frameGeometry());
+          }
+        still = now == before ? still + 1 : 0;
+        before = std::move(now);
+        if (i >= 3 && !framing && still >= 3) break;
       }
+    }
     for (int i = 0; i < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
@@ -1813,19 +1861,18 @@ class Qt_Backend final : public Backend {
   // the main window's menu, and every window whole on the screen.
   void Placed_With_Frame(QWidget* w) {
     auto* m = dynamic_cast<Main_Window*>(w);
+    // a window the kit's allowance for a frame made smaller than its program asked takes the
+    // room the real frame leaves, before it is put in its place (a resize the window manager
+    // takes after the move would put the window back where it stood before it was framed)
+    if (m && !m->property("kit_fits").toBool() && !Sized_By_User(m))
+      if (const QSize wanted = m->property("kit_wanted").toSize(); wanted.isValid())
+        if (const QSize room = wanted.boundedTo(Largest_Size(false, m)).expandedTo(Intended_Size(m)); room != Intended_Size(m))
+          Resize_In_Place(m, room);
     if ((m && m->win_ == 0) || w->property("kit_placed").toBool()) Keep_On_Screen(w);
     else Keep_Clear_Of_Main_Menu(w);
     // a window fitted to its form within the kit's allowance for a frame takes the room the
-    // real frame leaves, and so does one the allowance made smaller than its program asked
-    if (m && m->property("kit_fits").toBool()) {
-      Fit_Later(m, false);
-    } else if (const QSize wanted = m ? m->property("kit_wanted").toSize() : QSize(); wanted.isValid() && !Sized_By_User(m)) {
-      const QSize room = wanted.boundedTo(Largest_Size(false, m)).expandedTo(m->size());
-      if (room != m->size()) {
-        m->resize(room);
-        Keep_On_Screen(m);
-      }
-    }
+    // real frame leaves
+    if (m && m->property("kit_fits").toBool()) Fit_Later(m, false);
   }
   // Window w with the top left corner of its frame at p, moved back as far as needed for the
   // whole frame to stand within the screen's free area.
@@ -1880,7 +1927,7 @@ class Qt_Backend final : public Backend {
       const QVariant fitted = w->property("kit_fitted");
       const bool kept = (first && !fitted.isValid()) || fitted.toSize() == w->size();
       if (!kept) want = want.expandedTo(w->size()).boundedTo(largest.expandedTo(w->size()));
-      if (want != w->size()) w->resize(want);
+      if (want != w->size()) Resize_In_Place(w, want);
       w->setProperty("kit_fitted", w->size());
       Keep_On_Screen(w);
     });
