@@ -402,7 +402,7 @@ TEST_F(Kit, WindowsOpenWholeWithinTheFreeAreaOfTheScreen) {
   struct Case {
     int screen_w, screen_h;
     Screen_Rect free;     // width 0: the whole screen
-    Window_Spec spec;
+    Window_Spec window;
     int x, y, width, height;
   };
   const Case cases[] = {
@@ -423,13 +423,13 @@ TEST_F(Kit, WindowsOpenWholeWithinTheFreeAreaOfTheScreen) {
     Set_Screen_Size(c.screen_w, c.screen_h);
     if (c.free.width > 0) Set_Screen_Free_Area(c.free);
     headless::Clear_Transcript();
-    WindowOpen(c.spec);
+    WindowOpen(c.window);
     const Window_Info i = Window_Query(0);
-    EXPECT_EQ(i.x, c.x) << c.spec.title << " on " << c.screen_w << "x" << c.screen_h;
-    EXPECT_EQ(i.y, c.y) << c.spec.title;
-    EXPECT_EQ(i.width, c.width) << c.spec.title;
-    EXPECT_EQ(i.height, c.height) << c.spec.title;
-    EXPECT_TRUE(headless::Transcript_Contains("window 0 open \"" + c.spec.title + "\" " + std::to_string(c.width) +
+    EXPECT_EQ(i.x, c.x) << c.window.title << " on " << c.screen_w << "x" << c.screen_h;
+    EXPECT_EQ(i.y, c.y) << c.window.title;
+    EXPECT_EQ(i.width, c.width) << c.window.title;
+    EXPECT_EQ(i.height, c.height) << c.window.title;
+    EXPECT_TRUE(headless::Transcript_Contains("window 0 open \"" + c.window.title + "\" " + std::to_string(c.width) +
                                               "x" + std::to_string(c.height)))
         << headless::Transcript();
     WindowClose();
