@@ -1925,10 +1925,11 @@ class Qt_Backend final : public Backend {
       want = want.boundedTo(largest);
       // a window its user has resized since is only ever made larger
       const QVariant fitted = w->property("kit_fitted");
-      const bool kept = (first && !fitted.isValid()) || fitted.toSize() == w->size();
-      if (!kept) want = want.expandedTo(w->size()).boundedTo(largest.expandedTo(w->size()));
-      if (want != w->size()) Resize_In_Place(w, want);
-      w->setProperty("kit_fitted", w->size());
+      const QSize size = Intended_Size(w);
+      const bool kept = (first && !fitted.isValid()) || fitted.toSize() == size;
+      if (!kept) want = want.expandedTo(size).boundedTo(largest.expandedTo(size));
+      if (want != size) Resize_In_Place(w, want);
+      w->setProperty("kit_fitted", Intended_Size(w));
       Keep_On_Screen(w);
     });
   }
