@@ -226,7 +226,7 @@ bool Leave_Form() {
 
 void Write_Input_File_As() {
   std::string name = p.code;
-  kit::WSelectFile("valorac Input File|*.gmx|", kit::Sel_Save | kit::Sel_Change_Dir, name, "valorac GU-Interface");
+  kit::WSelectFile("valorac Input File|*.gmx|", kit::Sel_Save | kit::Sel_Change_Dir, name, "valorac GUI-Interface");
   if (kit::Exit_Button() == kit::Exit_Ok) {
     Split_Name(name, p.path, p.code);
     kit::WDialogPutString(1002, p.code);
@@ -238,7 +238,7 @@ void Write_Input_File_As() {
 // that was open.
 void Open_Input_File() {
   std::string name;
-  kit::WSelectFile("valorac Input File|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "valorac GU-Interface");
+  kit::WSelectFile("valorac Input File|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "valorac GUI-Interface");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   const std::string old_path = p.path, old_code = p.code;
   Split_Name(name, p.path, p.code);
@@ -259,7 +259,7 @@ void Select_Working_Directory() {
 // be converted keeps the one that was open.
 void Import_CIF_File() {
   std::string name;
-  kit::WSelectFile("valorac Input File|*.cif|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "valorac GU-Interface");
+  kit::WSelectFile("valorac Input File|*.cif|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "valorac GUI-Interface");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
   const std::string old_path = p.path, old_code = p.code;
   std::string path, code, message;

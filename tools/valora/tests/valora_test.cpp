@@ -220,6 +220,7 @@ TEST_F(Valora, ClosingAsksAboutChangesAndAFailedOpenKeepsTheFile) {
   std::ofstream(dir / "junk.gmx") << "garbage\nCell 1 2 x\n";
   t = Run({"rutile.gmx"}, "menu 40006\nfile junk.gmx\nmenu 40008\n");
   EXPECT_TRUE(Has(t, "The file junk.gmx cannot be read: ")) << t;
+  EXPECT_TRUE(Has(t, "select file \"valorac GUI-Interface\"")) << t;   // the chooser has its window's title
   EXPECT_EQ(valora::Current_Code(), "rutile");
   EXPECT_EQ(Read(dir / "junk.gmx"), "garbage\nCell 1 2 x\n");
   EXPECT_TRUE(Has(Read(dir / "rutile.gmx"), "Title An edited title\n"));
