@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "tools/irreps/pir_irreps_writer.h"
 
@@ -245,22 +244,15 @@ void View_Text_File(const std::string& extension) {
   kit::WDialogSelect(kForm);
 }
 
-std::string File_Text(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // "Edit current input file": the symbol file in the text window, once the form's changes are
 // saved or dropped. A text saved there is read into the form again, so that Save and Run do
 // not write the form's older values over it; a text that cannot be read leaves the form.
 void Edit_Input_File() {
   if (!Leave_Form()) return;
   const std::string file = T(p.in.code) + ".smb";
-  const std::string before = File_Text(file);
+  const std::string before = osys::File_Text(file);
   View_Text_File("smb");
-  if (File_Text(file) == before) return;
+  if (osys::File_Text(file) == before) return;
   const Smb_Input_Type kept = p.in;
   Reset_Input();
   p.in.code = kept.code;
