@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -294,6 +295,18 @@ bool Rename_File(std::string_view from_in, std::string_view to_in) {
 bool File_Exists(std::string_view path) {
   struct stat st {};
   return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string File_Text(std::string_view path) {
+  std::string text;
+  if (!File_Exists(path)) return text;   // a folder reads as nothing too
+  std::ifstream in{std::string(path), std::ios::binary};
+  try {
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    text.clear();
+  }
+  return text;
 }
 
 File_Attributes Get_Attributes(std::string_view path) {

@@ -42,6 +42,8 @@ bool Copy_File(std::string_view from, std::string_view to);      // replaces "to
 bool Delete_File(std::string_view path);
 bool Rename_File(std::string_view from, std::string_view to);
 bool File_Exists(std::string_view path);
+// The whole text of a file as its bytes stand (empty when it cannot be read).
+std::string File_Text(std::string_view path);
 struct File_Attributes {
   bool exists = false;
   bool is_directory = false;

@@ -457,10 +457,19 @@ void Close_Editor() {
   v.Edit_Window_Open = false;
 }
 
-// The close box of a child window (a text window or a magnetic list) closes that window.
+// The close box of a child window (a text window or a magnetic list) closes that window. A
+// text saved in the edit window is read again, so that the scene is the file's and a later
+// Save does not write the older scene over what was typed (a text that cannot be read is
+// said, and the scene shown stays).
 void Close_Child_Window(int win) {
   if (win == Viewer().Edit_Window) {
     Close_Editor();
+    Viewer_State& v = Viewer();
+    const std::string file = ftext::Trimmed_Both(v.Current_File);
+    if (!file.empty() && File_Stamp(file) != v.Read_Stamp && Open_Structure_File(file, false, true)) {
+      Read_Box_Dialog();
+      Put_File_Field();
+    }
     return;
   }
   if (Window_Exists(win)) WindowCloseChild(win);

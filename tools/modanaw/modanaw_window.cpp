@@ -6,6 +6,7 @@
 
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "tools/irreps/pir_irreps_writer.h"
 
@@ -243,6 +244,22 @@ void View_Text_File(const std::string& extension) {
   kit::WDialogSelect(kForm);
 }
 
+// "Edit current input file": the symbol file in the text window, once the form's changes are
+// saved or dropped. A text saved there is read into the form again, so that Save and Run do
+// not write the form's older values over it; a text that cannot be read leaves the form.
+void Edit_Input_File() {
+  if (!Leave_Form()) return;
+  const std::string file = T(p.in.code) + ".smb";
+  const std::string before = osys::File_Text(file);
+  View_Text_File("smb");
+  if (osys::File_Text(file) == before) return;
+  const Smb_Input_Type kept = p.in;
+  Reset_Input();
+  p.in.code = kept.code;
+  p.in.path = kept.path;
+  if (!Read_Smb()) p.in = kept;
+}
+
 void Run_Modana(const std::string& program) {
   const std::string arg = T(p.in.code).empty() ? T(p.in.path) : T(p.in.code);
   kit::WCursorShape(1);
@@ -382,7 +399,7 @@ int Run_Modanaw(const std::vector<std::string>& args) {
         case 40009: Get_Dialog_Data(); if (!p.in.input_error) Save_As(); break;
         case 40007: case 40012: View_Text_File("mdo"); break;
         case 40010: View_Text_File("rv"); break;
-        case 40102: View_Text_File("smb"); break;
+        case 40102: Edit_Input_File(); break;
         case 40003: Help(); break;
         case 40004: case 40011: done = Leave_Form(); break;
         default: break;

@@ -127,7 +127,8 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j, s
   j.Trans_Matrix = matrix;
   std::vector<gemlat::Atom_Type> atoms;
   bool ok = true;
-  std::size_t at = 0;   // the line read last
+  std::string unknown;   // the command name fourier would not know
+  std::size_t at = 0;    // the line read last
   for (std::size_t l = 0; l < lines.size() && ok; ++l) {
     at = l;
     std::string raw = lines[l].substr(0, std::min<std::size_t>(120, lines[l].size()));
@@ -259,7 +260,12 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j, s
           j.Angle_Dmax = v[2];
         }
       }
-    } else if (key == "end") {
+    } else if (key == "end" || Words(low).front() == "end") {
+      break;
+    } else {
+      // a command fourier does not know ends the reading, as it ends fourier
+      unknown = Words(raw).front();
+      ok = false;
       break;
     }
   }
@@ -268,7 +274,8 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j, s
     for (std::size_t k = 0; k < atoms.size(); ++k) j.Map_Atoms.Atoms[k] = atoms[k];
   }
   if (!ok && why && at < lines.size())
-    *why = "line " + std::to_string(at + 1) + " cannot be read: " + ftext::Trimmed_Both_Tabs_Cr(lines[at].substr(0, 120));
+    *why = "line " + std::to_string(at + 1) + (unknown.empty() ? " cannot be read: " + ftext::Trimmed_Both_Tabs_Cr(lines[at].substr(0, 120))
+                                                    : ": Unknown command name: " + unknown);
   return ok;
 }
 

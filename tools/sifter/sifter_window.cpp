@@ -114,6 +114,17 @@ void About() {
 std::string g_saved_form;
 void Mark_Form_Saved() { g_saved_form = kit::Dialog_Values(kDialog); }
 
+// The input file read into the form, which shows it; false (after the box that says why)
+// when it cannot be read.
+bool Load_And_Show() {
+  Load_Red_Document();
+  if (State().end_request != 0) return false;
+  Show_Red_Document();
+  Enable(true, true, true);
+  Mark_Form_Saved();
+  return true;
+}
+
 void Open() {
   std::string name;
   kit::WSelectFile("sifterc Input Files (*.red) |*.red|", kit::Sel_Change_Dir, name, "Open sifterc Files");
@@ -122,12 +133,7 @@ void Open() {
   const Program_State before = State();
   Take_File_Name(name);
   if (!State().working_directory.empty()) kit::IOsDirChange(State().working_directory);
-  Load_Red_Document();
-  if (State().end_request == 0) {
-    Show_Red_Document();
-    Enable(true, true, true);
-    Mark_Form_Saved();
-  } else {
+  if (!Load_And_Show()) {
     State() = before;
     if (!before.working_directory.empty()) kit::IOsDirChange(before.working_directory);
     kit::WStatusBarText(2, before.working_directory);
@@ -161,6 +167,19 @@ bool Leave_Form() {
                                       State().end_request = 0;
                                       return saved;
                                     });
+}
+
+// View "Input File *.red": the input file in the text window, once the form's changes are
+// saved or dropped. A text saved there is read into the form again, so that Save does not
+// write the form's older values over it; a text that cannot be read leaves the form.
+void Edit_Input_File() {
+  if (!Leave_Form()) return;
+  const std::string name = ftext::Trim_Line(State().code) + ".red";
+  const std::string before = osys::File_Text(name);
+  View_Text_File(name);
+  if (name != ftext::Trim_Line(State().file_name) || osys::File_Text(name) == before) return;
+  const Program_State kept = State();
+  if (!Load_And_Show()) State() = kept;
 }
 
 void Run() {
@@ -217,7 +236,7 @@ void Do_Menu_Command(int id) {
       break;
     case kRun: Run(); break;
     case kViewOut: View_Text_File(ftext::Trim_Line(Document().output_code) + ".out"); break;
-    case kViewRed: View_Text_File(ftext::Trim_Line(State().code) + ".red"); break;
+    case kViewRed: Edit_Input_File(); break;
     case kViewInt: View_Text_File(ftext::Trim_Line(Document().output_code) + ".int"); break;
     case kViewRej: View_Text_File(ftext::Trim_Line(Document().output_code) + ".rej"); break;
     case kManual: Help(); break;

@@ -1820,8 +1820,9 @@ class Qt_Backend final : public Backend {
     return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
   }
   // A new top-level window or dialog never covers the main window's menu: it is moved down
-  // below it (and made shorter when the screen ends first, down to a height that still
-  // shows a few lines of its fields, which then scroll); then it is kept on the screen.
+  // below it (or, when the screen ends first and the room above the main window takes it
+  // whole, above the main window; else made shorter, down to a height that still shows a few
+  // lines of its fields, which then scroll); then it is kept on the screen.
   void Keep_Clear_Of_Main_Menu(QWidget* w) {
     const QRect strip = Main_Menu_Strip();
     if (!strip.isEmpty()) {
@@ -1831,12 +1832,17 @@ class Qt_Backend final : public Backend {
         y = strip.bottom() + 1;
         Move_Frame(w, QPoint(f.left(), y));
       }
-      // one that stands under the menu and goes past the end of the screen is made shorter
-      // (a window manager would move it up, over the menu)
+      // one that stands under the menu and goes past the end of the screen stands above the
+      // main window, or is made shorter (a window manager would move it up, over the menu)
       const bool under = f.left() <= strip.right() && f.right() >= strip.left() && y > strip.bottom();
       const QMargins m = Frame_Margins(w);
-      const int room = Free_Area_Of(w).bottom() - m.bottom() - (y + m.top()) + 1;
-      if (under && room > 100 && w->height() > room) w->resize(w->width(), room);
+      const QRect free = Free_Area_Of(w);
+      const int room = free.bottom() - m.bottom() - (y + m.top()) + 1;
+      const int frame_height = w->height() + m.top() + m.bottom();
+      if (under && w->height() > room) {
+        if (strip.top() - free.top() >= frame_height) Move_Frame(w, QPoint(f.left(), strip.top() - frame_height));
+        else if (room > 100) w->resize(w->width(), room);
+      }
     }
     Keep_On_Screen(w);
   }

@@ -120,6 +120,12 @@ TEST_F(Os, CopyDeleteRenameAttributes) {
   EXPECT_TRUE(osys::File_Exists("moved"));
   EXPECT_FALSE(osys::Rename_File("dst", "again"));
 
+  // the whole text as its bytes stand; nothing of a file that is not there or a folder
+  std::ofstream("bytes", std::ios::binary) << std::string("a\r\nb\0c\rd", 9);
+  EXPECT_EQ(osys::File_Text("bytes"), std::string("a\r\nb\0c\rd", 9));
+  EXPECT_EQ(osys::File_Text("missing"), "");
+  EXPECT_EQ(osys::File_Text("d"), "");
+
   EXPECT_FALSE(osys::File_Exists("d"));
   EXPECT_FALSE(osys::Delete_File("d"));
   EXPECT_TRUE(fs::exists("d"));

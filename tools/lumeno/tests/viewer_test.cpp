@@ -327,6 +327,18 @@ TEST_F(Viewer, TheEditWindowSavesWhatWasTypedOrAsks) {
   EXPECT_FALSE(lumeno::Viewer().Edit_Window_Open);
 }
 
+// A text saved in the edit window is the scene once the window is closed: a later Save writes
+// what was typed, not the scene read before it.
+TEST_F(Viewer, TheSceneTakesTheTextSavedInTheEditWindow) {
+  fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
+  const std::string t = Run("menu 40121\nedit type \\nATOM X1 Cl 0.5 0.5 0.5 COLOR 0.0 1.0 0.0 1.0 RADIUS 0.5\\n\n"
+                            "edit save\nclose 1\nmenu 40004\nmenu 40007\n",
+                            {"rutile.lmv"});
+  EXPECT_EQ(status_, 0) << t;
+  EXPECT_EQ(lumeno::Scene().Atoms.size(), 3u) << t;
+  EXPECT_NE(Read("rutile.lmv").find("X1"), std::string::npos) << Read("rutile.lmv") << t;
+}
+
 TEST_F(Viewer, FailedSaveIsReported) {
   fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
   setenv("RIVANO", "/opt/rivano", 1);

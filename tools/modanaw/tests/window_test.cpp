@@ -188,6 +188,22 @@ TEST_F(Modanaw_Window, TheInputFileTextWindowSavesWhatWasTypedOrAsks) {
   EXPECT_FALSE(Has(t, "not saved")) << t;
 }
 
+// A text saved in that window is what the form then holds: Save and Run write it, not the
+// form's older values; changes of the form are saved (or dropped) before the text is shown.
+TEST_F(Modanaw_Window, TheFormTakesTheTextSavedInTheInputFileWindow) {
+  std::string t = Run({"pmmm.smb"}, "menu 40102\nedit type ATOM Fe3 Fe3  0.50000  0.00000  0.00000\\n\nedit close\nbox yes\nmenu 40008\n");
+  std::string smb = Read(dir / "pmmm.smb");
+  EXPECT_TRUE(Has(smb, "ATOM Fe3")) << smb << t;
+  EXPECT_EQ(modanaw::Input_State().natoms, 3) << t;
+  EXPECT_TRUE(Has(t, "Fe3")) << t;
+  // closed without a question: the form is as its file
+  EXPECT_FALSE(Has(t, "The form has changes")) << t;
+
+  t = Run({"pmmm.smb"}, "field 101 1004 Form title\nmenu 40102\nbox yes\nedit close\n");
+  EXPECT_TRUE(Has(t, "The form has changes that are not saved.\\r\\nSave them to pmmm.smb?")) << t;
+  EXPECT_TRUE(Has(Read(dir / "pmmm.smb"), "TITLE Form title")) << Read(dir / "pmmm.smb");
+}
+
 TEST_F(Modanaw_Window, RunModana) {
 #ifdef MODANA_PROGRAM
   std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");

@@ -101,6 +101,8 @@ TEST(Fourier_Input, DirectivesAndErrors) {
       {{"scan"}, false, nullptr},
       {{"scan 1.2e10"}, false, nullptr},
       {{"tran matr 1 0 0", "0 1"}, false, nullptr},
+      {{"garb"}, false, nullptr},
+      {{"end of directives", "garb"}, true, nullptr},
       {{"titl"}, true, [](const Fourier_Job& j) { EXPECT_EQ(j.Map_Title, " !****  Fourier Maps Calculations Program ****!"); }},
   };
   for (const Case& c : cases) {

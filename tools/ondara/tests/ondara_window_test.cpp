@@ -163,12 +163,17 @@ TEST_F(Ondara_Window, AFailedRunShowsNoMap) {
 }
 
 // An input file that cannot be run is refused when it is opened, with the reason (the line
-// that cannot be read, or what the Fourier program needs and the file lacks), and the job
+// that cannot be read, a command the Fourier program does not know, or what it needs and the
+// file lacks), and the job
 // opened before stays: Fourier Program runs it. A map that cannot be read leaves the map
 // shown before.
 TEST_F(Ondara_Window, AFileThatCannotBeUsedIsRefusedAtOnceAndTheOldOneStays) {
   const std::vector<std::pair<std::string, std::string>> junk = {
-      {"hello world\nthis is no input file\n", "The input file junk.inp cannot be run: You must provide cell parameters"},
+      {"hello world\nthis is no input file\n", "Error reading the input file junk.inp: line 1: Unknown command name: hello"},
+      // a command fourier does not know, after a whole job
+      {" Cell 4.59 4.59 2.96 90 90 90\n Spgr P 42/M N M\n File fou rutile.fou\n garb\n End\n",
+       "Error reading the input file junk.inp: line 4: Unknown command name: garb"},
+      {" ! no cell\n End of the directives\n", "The input file junk.inp cannot be run: You must provide cell parameters"},
       {" Cell 4.59 4.59 2.96 90 90 90\n Spgr P 42/M N M\n Grid 24 24\n File fou rutile.fou\n",
        "Error reading the input file junk.inp: line 3 cannot be read: Grid 24 24"},
       {" Cell 4.59 4.59 2.96 90 90 90\n Atom 1 0 0 0\n", "Error reading the input file junk.inp: line 2 cannot be read: Atom 1 0 0 0"},

@@ -286,6 +286,18 @@ TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
   }
 }
 
+// A text saved in the window of View "Input File *.red" is what the form then holds: Save
+// writes it, not the form's older values.
+TEST_F(Sifter_Window, TheFormTakesTheTextSavedInTheInputFileWindow) {
+  std::ofstream(dir_ / "job.red") << "TITLE first\nINPFIL a.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\nHKL_T 0\n";
+  EXPECT_EQ(Run("menu 40013\nedit type KVEC 0.5 0.5 0.5\\n\nedit close\nbox yes\nmenu 40005\nfile job.red\nmenu 40007\n",
+                {"job.red"}),
+            0);
+  const std::string red = Slurp(dir_ / "job.red");
+  EXPECT_NE(red.find("KVEC"), std::string::npos) << red << kit::headless::Transcript();
+  EXPECT_FALSE(Said("The document has changes")) << kit::headless::Transcript();
+}
+
 // The texts a user stores (the title, the space group, and the twin law's name,
 // diffractometer and space group) come back exactly as they were saved, however often the
 // file is saved and opened again: blank, one word, blanks typed before the text, the

@@ -431,6 +431,37 @@ TEST_F(Qt_Kit, ADialogShownAtAPlaceStandsThereOnTheScreen) {
   WDialogUnload(105);
 }
 
+// A dialog the program gives no place stands under the main window's menu; when the screen
+// ends first there and the room above the main window takes it whole, it stands there at its
+// full height instead of being made shorter.
+TEST_F(Qt_Kit, ADialogWithoutRoomUnderALowMainWindowStandsAboveItWhole) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30002, .rows = {{.id = 40001, .caption = "Load"}}}};
+  Register_Menus(menus);
+  const auto shown = [](int& x, int& y, int& w, int& h) {
+    WDialogLoad(102);
+    WDialogShow(-1, -1, 0, Dlg_Modeless);
+    qt::Process_Events();
+    ASSERT_TRUE(qt::Dialog_Geometry(102, x, y, w, h));
+    WDialogUnload(102);
+  };
+  int x = 0, y = 0, w = 0, h = 0;
+  WindowOpen({.title = "Main", .x = 50, .y = 0, .width = 400, .height = 120, .menu = 30002});
+  qt::Process_Events();
+  shown(x, y, w, h);
+  const int whole = h;
+  ASSERT_GT(whole, 150);
+  WindowClose();
+  const int top = Screen_Height() - 160;
+  ASSERT_GT(top, whole);
+  WindowOpen({.title = "Main", .x = 50, .y = top, .width = 400, .height = 120, .menu = 30002});
+  qt::Process_Events();
+  shown(x, y, w, h);
+  EXPECT_EQ(h, whole);
+  EXPECT_LE(y + h, top);
+  EXPECT_GE(y, 0);
+}
+
 // The checks of the conformance runs find what a user cannot read or place: a field that
 // shows its text cut, a label away from the field it names or from the button it tells
 // of, a dialog without a title, a grid column without a heading, a main view that takes a
