@@ -1072,8 +1072,10 @@ class Qt_Backend final : public Backend {
               " goes out of its main window's client area: it is " + Rect_Text(sub->geometry()) + " in " +
               Rect_Text(area));
       }
-      // (a dialog the program placed stands where it asked)
-      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip) && !top->property("kit_placed").toBool())
+      // (a dialog the program placed stands where it asked; a modal dialog the screen holds
+      // whole only over the menu stands there)
+      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip) && !top->property("kit_placed").toBool() &&
+          !top->property("kit_over_menu").toBool())
         Say("fault: " + who + " covers the main window's menu (its frame is " + Rect_Text(top->frameGeometry()) +
             ", the menu " + Rect_Text(strip) + ")");
       if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
@@ -1821,8 +1823,9 @@ class Qt_Backend final : public Backend {
   }
   // A new top-level window or dialog never covers the main window's menu: it is moved down
   // below it (or, when the screen ends first and the room above the main window takes it
-  // whole, above the main window; else made shorter, down to a height that still shows a few
-  // lines of its fields, which then scroll); then it is kept on the screen.
+  // whole, above the main window; else, a modal dialog the screen holds whole, over the
+  // menu's lower part; else made shorter, down to a height that still shows a few lines of
+  // its fields, which then scroll); then it is kept on the screen.
   void Keep_Clear_Of_Main_Menu(QWidget* w) {
     const QRect strip = Main_Menu_Strip();
     if (!strip.isEmpty()) {
@@ -1839,9 +1842,20 @@ class Qt_Backend final : public Backend {
       const QRect free = Free_Area_Of(w);
       const int room = free.bottom() - m.bottom() - (y + m.top()) + 1;
       const int frame_height = w->height() + m.top() + m.bottom();
+      // A modal dialog, which holds the menu back while it is open anyway, keeps its whole
+      // height where the screen has it and stands as low as the screen lets it, over the
+      // menu's lower part, rather than scrolling.
+      const bool modal = w->windowModality() != Qt::NonModal && frame_height <= free.height();
+      w->setProperty("kit_over_menu", false);
       if (under && w->height() > room) {
-        if (strip.top() - free.top() >= frame_height) Move_Frame(w, QPoint(f.left(), strip.top() - frame_height));
-        else if (room > 100) w->resize(w->width(), room);
+        if (strip.top() - free.top() >= frame_height) {
+          Move_Frame(w, QPoint(f.left(), strip.top() - frame_height));
+        } else if (modal) {
+          Move_Frame(w, QPoint(f.left(), free.bottom() + 1 - frame_height));
+          w->setProperty("kit_over_menu", true);
+        } else if (room > 100) {
+          w->resize(w->width(), room);
+        }
       }
     }
     Keep_On_Screen(w);

@@ -462,6 +462,53 @@ TEST_F(Qt_Kit, ADialogWithoutRoomUnderALowMainWindowStandsAboveItWhole) {
   EXPECT_GE(y, 0);
 }
 
+// A modal dialog that has room neither under the main window's menu nor above the main
+// window, but that the screen holds whole, keeps its whole height over the lower part of the
+// menu (which it holds back anyway); a modeless one is made shorter and scrolls.
+TEST_F(Qt_Kit, AModalDialogTheScreenHoldsKeepsItsWholeHeight) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30002, .rows = {{.id = 40001, .caption = "Load"}}}};
+  Register_Menus(menus);
+  static std::vector<Dialog_Resource> tall = [] {
+    Dialog_Resource d{.id = 161, .caption = "A tall form"};
+    for (int k = 0; k < 80; ++k) d.rows.push_back({.id = 1100 + k, .kind = Ctl_Real_Edit, .caption = "0.0"});
+    d.rows.push_back({.id = 1, .kind = Ctl_Push_Button, .caption = "OK"});
+    return std::vector<Dialog_Resource>{d};
+  }();
+  Register_Dialogs(tall);
+  int x = 0, y = 0, w = 0, h = 0;
+  WDialogLoad(161);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Dialog_Geometry(161, x, y, w, h));
+  WDialogUnload(161);
+  const int whole = h;
+  // the main window low enough that the dialog does not fit under its menu, and too high
+  // for it to stand above
+  const int top = std::max(0, Screen_Height() - whole + 20);
+  ASSERT_LT(top, whole);
+  WindowOpen({.title = "Main", .x = 50, .y = top, .width = 400, .height = 120, .menu = 30002});
+  qt::Process_Events();
+  WDialogLoad(161);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Dialog_Geometry(161, x, y, w, h));
+  EXPECT_LT(h, whole);
+  WDialogUnload(161);
+  WDialogLoad(161);
+  static int mx, my, mw, mh;   // where it stands while it runs
+  mx = my = mw = mh = -1;
+  qt::After(30, [] {
+    qt::Dialog_Geometry(161, mx, my, mw, mh);
+    qt::Click(161, 1);
+  });
+  WDialogShow(-1, -1, 0, Dlg_Modal);
+  EXPECT_EQ(mh, whole);
+  EXPECT_GE(my, 0);
+  EXPECT_LE(my + mh, Screen_Height());
+  WindowClose();
+}
+
 // The checks of the conformance runs find what a user cannot read or place: a field that
 // shows its text cut, a label away from the field it names or from the button it tells
 // of, a dialog without a title, a grid column without a heading, a main view that takes a
