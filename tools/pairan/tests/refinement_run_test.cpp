@@ -170,6 +170,31 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// The keyword "new" also keeps a numbered copy of each refined keyword file, under the first
+// free number: two runs give ni000.gmx and ni001.gmx beside ni_new.gmx, with its values.
+TEST_F(Refinement_Run, NewKeepsANumberedCopyOfEachRefinedFile) {
+  Write_Observed("ni_obs.dat", Calculated("ni_true", kNi_True), 0.05, 11);
+  std::ofstream(dir_ / "ni.gmx")
+      << "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT free\n"
+         "SCALE_FACTOR 0.9\nDAMP 0.03\nCell  3.49 3.49 3.49 90 90 90\nSpgr  F m -3 m\n"
+         "Atom  Ni1  Ni  0.0 0.0 0.0  0.55  1.0\nGVARY Scalef\nGVARY cell\n";
+  ASSERT_EQ(Run({"ni", "new"}), 0) << screen_;
+  ASSERT_TRUE(fs::exists(dir_ / "ni000.gmx"));
+  EXPECT_FALSE(fs::exists(dir_ / "ni001.gmx"));
+  const std::string copy = Slurp(dir_ / "ni000.gmx");
+  const std::size_t cl = copy.find("\nCell ");
+  ASSERT_NE(cl, std::string::npos) << copy;
+  EXPECT_NEAR(std::stod(copy.substr(cl + 6)), 3.524, 1e-3) << copy;
+  const std::string refined = Slurp(dir_ / "ni_new.gmx");
+  EXPECT_EQ(copy.substr(cl), refined.substr(refined.find("\nCell "))) << copy << refined;
+  ASSERT_EQ(Run({"ni", "new"}), 0) << screen_;
+  EXPECT_TRUE(fs::exists(dir_ / "ni001.gmx"));
+  EXPECT_EQ(Slurp(dir_ / "ni000.gmx"), copy);
+  // Without the keyword no copy is written.
+  ASSERT_EQ(Run({"ni"}), 0) << screen_;
+  EXPECT_FALSE(fs::exists(dir_ / "ni002.gmx"));
+}
+
 // The nickel data of the test above as an XYSIGMA file (its "#" header skipped, three
 // columns): the same minimum as scipy. With a loose tolerance each fit stops after a few
 // steps, so the global iterations carry the refinement on: every one lowers Chi2 while it
