@@ -58,6 +58,8 @@ const std::vector<Documented_Command>& Commands() {
        {{"ni_pdf.out", ""}, {"ni.prf", ""}, {"ni_pairs.lst", ""}}, "Pairan Finished!"},
       {{"tools/peltra/README.md", "README.md"}, "tools/peltra/examples", "cd tools/peltra/examples && Peltra rutile.cif", {},
        {{"rutile.pcr", "P 42/m n m"}}, "Control file written: rutile.pcr"},
+      {{"tools/peltra/README.md"}, "tools/peltra/examples", "rivanoc rutile", {"cd tools/peltra/examples && Peltra rutile.cif"},
+       {{"rutile.out", "No. of points:   6001"}, {"rutile.sum", "Chi2"}, {"rutile.prf", ""}}},
       {{"tools/fetchor/README.md", "README.md"}, "tools/fetchor/examples",
        "cd tools/fetchor/examples && fetchor -ins r52 -dir ./ -num 12345 12346 -cod van", {},
        {{"van_012345.xys", ""}, {"van_012346.xys", ""}, {"fetchor.log", "Program Fetchor finished normally"}}},
