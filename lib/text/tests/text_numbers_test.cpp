@@ -39,8 +39,14 @@ TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
     const char* message;
   } cases[] = {
       {"12,5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
-      {"+3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
-      {"1E+3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      // a plus sign before the number or its exponent, as SHELX and CIF files write them
+      {"+3", 1, 3, ""},
+      {"1E+3", 1, 1000, ""},
+      {"+.25 -1.5E+2", 2, 0.25f, ""},
+      {"+", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1+2", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"+-3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1E+-3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
       {"1-2", 0, 0, "Limits of digit variable exceeded in GETNUM"},
       {"1E2.5", 0, 0, "Limits of digit variable exceeded in GETNUM"},
       {"3 x", 1, 3, "The variable cannot be computed as a number in GETNUM"},
