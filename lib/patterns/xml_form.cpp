@@ -451,6 +451,14 @@ class Scanner {
     ++p_;
     return true;
   }
+  // Blanks and the ">" that closes the declaration of what.
+  bool Declaration_End(const std::string& what) {
+    Spaces();
+    if (End()) return Cut("inside the declaration of " + what);
+    if (C() != '>') return Fail("the declaration of " + what + " is not closed by '>'");
+    ++p_;
+    return true;
+  }
   // From "SYSTEM" or "PUBLIC": the literals that follow.
   bool External_Id() {
     const bool pub = At("PUBLIC");
@@ -495,10 +503,7 @@ class Scanner {
     } else {
       return Fail(what + " declared without its value in quotes");
     }
-    Spaces();
-    if (End()) return Cut("inside the declaration of " + what);
-    if (C() != '>') return Fail("the declaration of " + what + " is not closed by '>'");
-    ++p_;
+    if (!Declaration_End(what)) return false;
     if (!parameter && !declarations_stopped_ && !Predefined(name) && !entity_index_.count(e.name)) {
       entity_index_.emplace(e.name, entities_.size());
       entities_.push_back(std::move(e));
@@ -620,10 +625,7 @@ class Scanner {
     const std::string what = "the element type " + std::string(name);
     if (!Blanks("the name of " + what)) return false;
     if (!Content_Model(what)) return false;
-    Spaces();
-    if (End()) return Cut("inside the declaration of " + what);
-    if (C() != '>') return Fail("the declaration of " + what + " is not closed by '>'");
-    ++p_;
+    if (!Declaration_End(what)) return false;
     return true;
   }
   // "(" a list of names or name tokens ")" of an attribute's type.
@@ -721,10 +723,7 @@ class Scanner {
     } else {
       return Fail(what + " without SYSTEM or PUBLIC");
     }
-    Spaces();
-    if (End()) return Cut("inside the declaration of " + what);
-    if (C() != '>') return Fail("the declaration of " + what + " is not closed by '>'");
-    ++p_;
+    if (!Declaration_End(what)) return false;
     return true;
   }
   // After "[": the declarations of the internal subset, to its "]".
