@@ -252,8 +252,9 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
     } else {
       int expo = 0;
       int k = X + 1;
-      const bool neg = k <= static_cast<int>(upper.size()) && upper[static_cast<std::size_t>(k - 1)] == '-';
-      if (neg) ++k;
+      const char sign = k <= static_cast<int>(upper.size()) ? upper[static_cast<std::size_t>(k - 1)] : ' ';
+      const bool neg = sign == '-';
+      if (sign == '-' || sign == '+') ++k;
       for (; k <= static_cast<int>(upper.size()); ++k)
         expo = std::min(expo * 10 + (upper[static_cast<std::size_t>(k - 1)] - '0'), 100000);
       const int shift = (neg ? -expo : expo) - decimals;

@@ -121,6 +121,13 @@ TEST(ValuesSigma, ReadsValuesWithDeviations) {
   EXPECT_FLOAT_EQ(s[1], 0.0004f);
   EXPECT_FLOAT_EQ(v[2], 1500.0f);
   EXPECT_FLOAT_EQ(s[2], 300.0f);
+  // ... written with plus signs too
+  Get_Values_Sigma("+1.5E+3(2) +.18820(3)", v, s, n);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(v[0], 1500.0f);
+  EXPECT_FLOAT_EQ(s[0], 200.0f);
+  EXPECT_FLOAT_EQ(v[1], 0.1882f);
+  EXPECT_FLOAT_EQ(s[1], 0.00003f);
 }
 
 TEST(ValuesSigma, Failures) {
