@@ -406,6 +406,23 @@ TEST_F(Console, SequentialSeriesOfNamesWithBlanks) {
 TEST_F(Console, SequentialCommandLineErrorStops) {
   EXPECT_EQ(Run({"seq", "xx"}), 1);
   EXPECT_TRUE(Has("  ==> Error in command line! cmd_line=xx"));
+  // A code in quotes that holds nothing or blanks names no file: the line is refused, no
+  // ".log" is written and no run starts.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"seq", "\"\"", "yy", "1", "3", "N", "N", "N", "N", "N", "n"}, "\"\" yy 1 3 N N N N N n"},
+      {{"seq", "\" \"", "yy", "1", "3"}, "\"\" \"\" yy 1 3"},   // the word with its blank is quoted again
+      {{"seq", "xx", "\"\"", "1", "3"}, "\"\" 1 3"},
+  };
+  for (const auto& c : cases) {
+    out_.clear();
+    EXPECT_EQ(Run(c.args), 1) << c.line;
+    EXPECT_TRUE(Has("  ==> Error in command line! cmd_line=" + c.line)) << (out_.empty() ? "" : out_.back());
+    EXPECT_FALSE(fs::exists(".log"));
+    EXPECT_FALSE(fs::exists("xx.log"));
+  }
 }
 
 // The program itself, with an input that stays open and never brings a line: it must not

@@ -149,6 +149,63 @@ TEST_F(Patterns_Test, XrdmlThatIsNotWellFormedIsRefused) {
   EXPECT_EQ(P().NPTS, 300);
 }
 
+// Counts written with a comment, a CDATA section, character references or entities of the
+// internal subset are the text XML gives for them (each fixture read by Python's XML parser
+// gives the same five counts); entities that refer to themselves, are not declared, are
+// external, or blow the file up are refused with what they are.
+TEST_F(Patterns_Test, XrdmlCountsAreReadAsXmlGivesThem) {
+  const auto with = [](const std::string& subset, const std::string& counts) {
+    std::string s = Xrdml({counts});
+    s.insert(s.find("<xrdMeasurements>"), "<!DOCTYPE xrdMeasurements [" + subset + "]>\r\n");
+    return s;
+  };
+  std::string laughs = "<!ENTITY l0 \"1 \">";
+  for (int k = 1; k <= 9; ++k)
+    laughs += "<!ENTITY l" + std::to_string(k) + " \"" + [k] {
+      std::string t;
+      for (int j = 0; j < 10; ++j) t += "&l" + std::to_string(k - 1) + ";";
+      return t;
+    }() + "\">";
+  const struct {
+    std::string text;
+    std::string said;   // "" when the counts 5 6 7 8 9 are read
+  } cases[] = {
+      {Xrdml({"5 6 <!-- a comment -->7 8 9"}), ""},
+      {Xrdml({"5 6<!-- a comment\r\n over two lines --> 7 8 9"}), ""},
+      {Xrdml({"5 6 <![CDATA[7 8]]> 9"}), ""},
+      {Xrdml({"5&#32;6 &#55; &#x38;&#x20;9"}), ""},
+      {Xrdml({"5 6 7<?counter pause?> 8 9"}), ""},
+      {Xrdml({"5 6\r\n7 8\r\n9"}), ""},
+      {with("<!ENTITY mid \"6 7 8\">", "5 &mid; 9"), ""},
+      {with("<!ENTITY a '&#55; &b;'><!ENTITY b \"8\"><!-- b after a: read where it is used -->", "5 6 &a; 9"), ""},
+      {with("<!ENTITY mid \"6 7 8\">", "5 &undeclared; 9"), "line 11, column 30: the entity &undeclared; is not declared"},
+      {with("<!ENTITY a \"6 &b;\"><!ENTITY b \"&a; 7\">", "5 &a; 8 9"), "line 11, column 30: the entity &a; refers to itself"},
+      {with("<!ENTITY a SYSTEM \"counts.txt\">", "5 &a; 9"), "line 11, column 30: the entity &a; is an external file, which is not read"},
+      {with(laughs, "&l9;"),
+       "line 11, column 28: the entity &l9; would expand the file over a hundredfold, past 8 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(c.text.find("<intensities"), 80));
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".xrdml");
+    if (!c.said.empty()) {
+      EXPECT_EQ(Read(), "Program interrupted");
+      ASSERT_FALSE(sink_.lines.empty());
+      EXPECT_EQ(sink_.lines.back(), " =>  Error reading a profile XRDML-DATA file: data.xrdml is not well-formed XML: " + c.said);
+      continue;
+    }
+    ASSERT_EQ(Read(), "") << (sink_.lines.empty() ? "" : sink_.lines.back());
+    ASSERT_EQ(P().NPTS, 5);
+    for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), 4.0f + static_cast<float>(i));
+  }
+  // An element among the counts is no count: refused, not read as its text.
+  One_File(13, Xrdml({"5 6 <b>7</b> 8 9"}), 0, ".xrdml");
+  EXPECT_EQ(Read(), "Program interrupted");
+  ASSERT_FALSE(sink_.lines.empty());
+  EXPECT_EQ(sink_.lines.back(),
+            " =>  Error reading a profile XRDML-DATA file: scan 1 (line 10 of data.xrdml) holds the element <b> among its counts");
+}
+
 TEST_F(Patterns_Test, MeasuredXrdmlFileMatchesAnIndependentReader) {
   std::filesystem::copy_file(std::string(RVS_TEST_DATA) + "/empyrean.xrdml", "empyrean.xrdml");
   rivano::Pcr_Model_State().Head.NPATT = 1;
