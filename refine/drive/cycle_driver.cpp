@@ -94,7 +94,10 @@ float Sum_Of_Pattern_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, 
       continue;
     }
     int dof = 0;
-    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights : p.Npts_Bragg, per, dof);
+    // The points fitted less the free intensities fitted with the parameters (the global
+    // Chi2 counts the parameters alone).
+    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities : p.Npts_Bragg,
+                              per, dof);
   }
   return chi2;
 }

@@ -127,8 +127,11 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 
 // The Chi2 by which the inverse normal matrix becomes the covariance of the parameters: the
 // reduced Chi2 of the points the least squares fitted, sum over the refined patterns of
-// W_PAT S / (N - npar div NPATT), N the points whose weighted residuals S sums (every point
-// outside the excluded regions with a finite weight). The global Chi2 divides S by the points
+// W_PAT S / (N - npar div NPATT - m), N the points whose weighted residuals S sums (every
+// point outside the excluded regions with a finite weight) and m the free intensities of
+// profile matching that the cycle fitted with the parameters (Coupled_Intensities): a perfect
+// model with the right variances then gives 1 whatever the share of the intensities among
+// the degrees of freedom. The global Chi2 divides S by the points
 // with Bragg contributions alone; where the background alone reaches many points (the gaps
 // between the peaks of a time-of-flight pattern at long times, the low angles below the
 // first reflection) that Chi2 is larger than the variance of the observations, and the

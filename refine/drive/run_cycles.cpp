@@ -428,8 +428,9 @@ struct Coupled_Intensities {
 // their deviations need.
 void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vector<Coupled_Intensities>& coupled) {
   coupled.clear();
+  for (Cycle_Pattern& p : run.Patterns) p.Coupled_Intensities = 0;
   for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
-    const Cycle_Pattern& p = run.Patterns[k];
+    Cycle_Pattern& p = run.Patterns[k];
     if (!p.Refined || p.Integrated || p.Rows.empty()) continue;
     Rf_Pattern record;
     Coupled_Intensities c;
@@ -447,7 +448,7 @@ void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vect
       }
       c.Columns.push_back(std::move(col));
     }
-    if (!Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns)) continue;
+    if (!Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns, &p.Coupled_Intensities)) continue;
     c.Pattern = run.Data[k].Pattern;
     c.Rows = p.Rows;
     c.Weight = p.Row_Weight;

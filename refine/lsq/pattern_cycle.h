@@ -86,6 +86,10 @@ struct Cycle_Pattern {
   // pattern's weight factor (0: a point without reflections or left out) and the residual.
   bool Keep_Rows = false;
   std::vector<float> Rows, Row_Weight, Row_Residual;
+  // The free intensities that the coupling of the cycle eliminated from the pattern's
+  // equations (0 without one): fitted with the parameters, they take up as many degrees of
+  // freedom of the pattern's points.
+  int Coupled_Intensities = 0;
 };
 
 // Chi2 values within this margin of each other count as equal for the step control and the
