@@ -139,6 +139,16 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 // pattern gives the Chi2 of its phases, as in the global Chi2.
 float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
 
+// Whether the refined patterns weigh unlike in the normal equations (their W_PAT not all
+// equal): the covariance is then the spread of the weighted estimate, formed from each
+// pattern's part of the normal matrix (Normal_Part) and the scale of its own variances.
+bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns);
+
+// The scale of a pattern's own variances: its reduced Chi2 over the points fitted, as in
+// Covariance_Chi2 but without W_PAT, at least 1; for an integrated-intensity pattern the Chi2
+// of its phases (at least 1).
+double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT);
+
 // The intensity pass of an integrated-intensity pattern (with derivatives into ne when it is
 // given and npar >= 1) and the silent agreement of its phases, whose Chi2 the global Chi2
 // takes. False when the pass stopped the run.
