@@ -105,17 +105,26 @@ struct Refinement {
     v = {0, 0.8, 0.4, kA / (1.003 * 1.003), 0.1, 0.005};
   }
 
-  Cycle_Outcome Run(int threads = 1, std::function<void(int&)> between = nullptr) {
-    Set_Message_Sink(&sink);
+  // The cycles of the refinement on its patterns, each filled from the values before a cycle.
+  Cycle_Model Model(int threads) {
     Cycle_Model m;
     m.npar = kNpar;
     m.NCY = 20;
     m.Eps = 0.01f;
     m.Threads = threads;
     m.Listing_Unit = 0;
+    m.NPATT = static_cast<int>(patterns.size());
     m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
     m.Patterns = &patterns;
-    m.Prepare = [this](int) { Fill(patterns[0]); };
+    m.Prepare = [this](int) {
+      for (Cycle_Pattern& p : patterns) Fill(p);
+    };
+    return m;
+  }
+
+  Cycle_Outcome Run(int threads = 1, std::function<void(int&)> between = nullptr) {
+    Set_Message_Sink(&sink);
+    Cycle_Model m = Model(threads);
     m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
       for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
     };
@@ -209,18 +218,7 @@ TEST(CycleDriver, CovarianceOfUnlikeWeightsIsTheSpreadOfTheEstimate) {
       r.patterns[static_cast<std::size_t>(q)].W_PAT = g[static_cast<std::size_t>(q)] / 2.0f;
     }
     Set_Message_Sink(&r.sink);
-    Cycle_Model m;
-    m.npar = kNpar;
-    m.NCY = 20;
-    m.Eps = 0.01f;
-    m.Threads = 1;
-    m.Listing_Unit = 0;
-    m.NPATT = 2;
-    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
-    m.Patterns = &r.patterns;
-    m.Prepare = [&r](int) {
-      for (Cycle_Pattern& p : r.patterns) r.Fill(p);
-    };
+    Cycle_Model m = r.Model(1);
     std::vector<double> at;
     Normal_Equations got;
     m.Write_Cycle_Results = [&](int, int end_code, const Normal_Equations& ne) {
