@@ -33,15 +33,18 @@ bool Intensity_Phase(const Pcr_Model& pm, int p, int n) {
          ph.Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0;
 }
 
-// W_PAT times the Chi2 of every phase of an integrated-intensity pattern, as its last
-// evaluation left them.
-float Integrated_Chi2(const Cycle_Pattern& p) {
+// The Chi2 of every phase of an integrated-intensity pattern, as its last evaluation left
+// them.
+float Integrated_Phases_Chi2(const Cycle_Pattern& p) {
   const Pcr_Model& pm = Pcr_Model_State();
   float sum = 0.0f;
   for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
     if (Intensity_Phase(pm, q, p.Number)) sum += Sc_Chi2_Intens(q, p.Number);
-  return p.W_PAT * sum;
+  return sum;
 }
+
+// W_PAT times that.
+float Integrated_Chi2(const Cycle_Pattern& p) { return p.W_PAT * Integrated_Phases_Chi2(p); }
 
 // W_PAT S / dof of a powder pattern, dof the count less the parameters (left at 1 when it
 // would not be positive).
@@ -94,12 +97,44 @@ float Sum_Of_Pattern_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, 
       continue;
     }
     int dof = 0;
-    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights : p.Npts_Bragg, per, dof);
+    // The points fitted less the free intensities fitted with the parameters (the global
+    // Chi2 counts the parameters alone).
+    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities : p.Npts_Bragg,
+                              per, dof);
   }
   return chi2;
 }
 
+// The covariance of a fit whose patterns weigh unlike: the spread of its estimate, each
+// pattern's part of the normal matrix (weight g) entering the scores' covariance g times the
+// scale of its own variances (Sandwich_Covariance).
+void Weighted_Fit_Covariance(Normal_Equations& ne, const std::vector<Cycle_Pattern>& patterns, float chi2, int npar,
+                             int NPATT) {
+  std::vector<Covariance_Part> parts;
+  for (const Cycle_Pattern& p : patterns)
+    if (p.Refined && !p.Normal_Part.empty())
+      parts.push_back({&p.Normal_Part, static_cast<double>(p.Weight_Factor) * Own_Variance_Scale(p, npar, NPATT)});
+  Sandwich_Covariance(ne, chi2, parts);
+}
+
 }  // namespace
+
+bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns) {
+  const Cycle_Pattern* first = nullptr;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    if (first == nullptr) first = &p;
+    else if (p.Weight_Factor != first->Weight_Factor) return true;
+  }
+  return false;
+}
+
+double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT) {
+  if (p.Integrated) return std::max(static_cast<double>(Integrated_Phases_Chi2(p)), 1.0);
+  const int per = NPATT > 0 ? npar / NPATT : npar;
+  const int dof = std::max(p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities - per, 1);
+  return std::max(p.S / static_cast<double>(dof), 1.0);
+}
 
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
   return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, false);
@@ -171,6 +206,18 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   float chi2_before = 0.0f;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
+  // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
+  const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
+  std::vector<float> before;
+  auto part_begin = [&](Cycle_Pattern& p) {
+    p.Normal_Part.clear();
+    if (unlike) before = ne.RJAC;
+  };
+  auto part_end = [&](Cycle_Pattern& p) {
+    if (!unlike || before.size() != ne.RJAC.size()) return;
+    p.Normal_Part.resize(ne.RJAC.size());
+    for (std::size_t e = 0; e < before.size(); ++e) p.Normal_Part[e] = ne.RJAC[e] - before[e];
+  };
   // The profile pass of every refined pattern with the normal equations of the cycle; false
   // on a failure that ends the cycles (reported here).
   auto profile_pass = [&](int c) {
@@ -179,14 +226,17 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     out.Clamped_Widths = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
+      part_begin(p);
       if (p.Integrated) {
         if (m.Cry != 4 && m.One_Pattern_Form)
           Write_Screen_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
         if (!Calc_Integrated_Pattern_Cycle(p, npar, &ne, threads, c)) return false;
+        part_end(p);
         continue;
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
+      part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
                                     p.Windows.MaxOVERL, m.Listing_Unit);
@@ -304,7 +354,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         return out;
       }
       if (m.Condition) *m.Condition = out.Cond_Number;
-      Scale_Covariance(ne, out.Covariance_Chi2);
+      if (unlike)
+        Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
+      else
+        Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control && c < m.NCY) applied = ne;
       Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }

@@ -127,14 +127,27 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 
 // The Chi2 by which the inverse normal matrix becomes the covariance of the parameters: the
 // reduced Chi2 of the points the least squares fitted, sum over the refined patterns of
-// W_PAT S / (N - npar div NPATT), N the points whose weighted residuals S sums (every point
-// outside the excluded regions with a finite weight). The global Chi2 divides S by the points
+// W_PAT S / (N - npar div NPATT - m), N the points whose weighted residuals S sums (every
+// point outside the excluded regions with a finite weight) and m the free intensities of
+// profile matching that the cycle fitted with the parameters (Coupled_Intensities): a perfect
+// model with the right variances then gives 1 whatever the share of the intensities among
+// the degrees of freedom. The global Chi2 divides S by the points
 // with Bragg contributions alone; where the background alone reaches many points (the gaps
 // between the peaks of a time-of-flight pattern at long times, the low angles below the
 // first reflection) that Chi2 is larger than the variance of the observations, and the
 // deviations scaled by it would be too large by its square root. An integrated-intensity
 // pattern gives the Chi2 of its phases, as in the global Chi2.
 float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
+
+// Whether the refined patterns weigh unlike in the normal equations (their W_PAT not all
+// equal): the covariance is then the spread of the weighted estimate, formed from each
+// pattern's part of the normal matrix (Normal_Part) and the scale of its own variances.
+bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns);
+
+// The scale of a pattern's own variances: its reduced Chi2 over the points fitted, as in
+// Covariance_Chi2 but without W_PAT, at least 1; for an integrated-intensity pattern the Chi2
+// of its phases (at least 1).
+double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT);
 
 // The intensity pass of an integrated-intensity pattern (with derivatives into ne when it is
 // given and npar >= 1) and the silent agreement of its phases, whose Chi2 the global Chi2

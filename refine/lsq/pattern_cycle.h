@@ -86,6 +86,14 @@ struct Cycle_Pattern {
   // pattern's weight factor (0: a point without reflections or left out) and the residual.
   bool Keep_Rows = false;
   std::vector<float> Rows, Row_Weight, Row_Residual;
+  // The free intensities that the coupling of the cycle eliminated from the pattern's
+  // equations (0 without one): fitted with the parameters, they take up as many degrees of
+  // freedom of the pattern's points.
+  int Coupled_Intensities = 0;
+  // In a fit whose patterns weigh unlike: the part of the cycle's normal matrix that this
+  // pattern's observations added (npar x npar, with the coupling of its free intensities),
+  // from which the covariance of the estimate is formed. Empty otherwise.
+  std::vector<float> Normal_Part;
 };
 
 // Chi2 values within this margin of each other count as equal for the step control and the
