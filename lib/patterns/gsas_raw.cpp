@@ -47,8 +47,9 @@ bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
 // are the bank's: short is set when the block ends first (the end of the file, the next BANK
 // line, a record short of its fields that the format would read as zeros) or a record cannot
 // be read (bad then names its line and field), with held the points it holds. The last
-// record may be padded to its full width: the fields after the last point are no points;
-// values on records after it before the next BANK line set held beyond n.
+// record may be padded to its full width: the fields after the last point are no points.
+// Lines after the block before the next BANK line (a record written twice) are not read:
+// Patterns_Warning names them.
 void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_view fmt,
                const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held,
                std::string& bad) {
@@ -67,8 +68,10 @@ void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_vi
     bad = " Error in Intensity file: line " + std::to_string(first_line + (fault.point - 1) / per_line) + " of " +
           File_Name_Of(unit) + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
           std::to_string(fault.point) + ", which is no number of the GSAS format " + std::string(fmt);
-  if (held == n) held += (Values_In_Rest(next, 1, width) + fpp - 1) / fpp;
   short_data = unreadable || held < n;
+  if (short_data) return;
+  const Lines_Left left = Lines_In_Rest(next, [unit] { return Line_Reached(unit); });
+  if (left.count > 0) Patterns_Warning = Gsas_Lines_Left_Warning(File_Name_Of(unit), n, left);
 }
 
 }  // namespace
@@ -226,7 +229,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
   Y_Extremes(pat, pat.npts);
   if (!bad.empty())
     Set_Patterns_Error(bad);
-  else if (short_data || held > n)
+  else if (short_data)
     Set_Patterns_Error(" Error in Intensity file: the GSAS bank of " + File_Name_Of(unit) + " holds " +
                        std::to_string(held) + " points, but its BANK line gives " + std::to_string(n));
 }

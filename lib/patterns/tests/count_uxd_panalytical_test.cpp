@@ -314,8 +314,8 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
        "holds 11 points, but its BANK line gives 12"},
       // the last record padded to its ten pairs: GSAS reads NCHAN of them
       {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
-      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 0,
-       "holds 22 points, but its BANK line gives 12"},
+      // a record after the block (the last one written twice): NCHAN points, with a warning
+      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };
@@ -325,6 +325,10 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
     if (c.npts > 0) {
       ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
       EXPECT_EQ(p.npts, c.npts);
+      EXPECT_EQ(Patterns_Warning, std::string(c.name) == "GSAS, a record of pairs more"
+                                      ? "the GSAS-file d.dat holds 1 line after the 12 points (NCHAN) of its data "
+                                        "block, not read: line 5"
+                                      : "");
       continue;
     }
     EXPECT_TRUE(Err_Patterns);

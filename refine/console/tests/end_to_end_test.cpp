@@ -1281,6 +1281,54 @@ TEST_F(User_Runs, GsasBankWithAPaddedLastRecordRefinesAsItsCounts) {
   EXPECT_EQ(without_cpu(sa), without_cpu(sb));
 }
 
+// The perovskite neutron pattern as a GSAS bank of 3001 points whose file repeats its last
+// record once after them (as a distributed neutron file does: the run stopped, refusing
+// the bank): the run reads NCHAN counts, refines to the same numbers as from the
+// free-format file, and names the line it did not read in the listing and on the screen.
+TEST_F(User_Runs, GsasBankWithItsLastRecordRepeatedRefinesAsItsCountsAndNamesTheLine) {
+  const fs::path free = Copy_Example("perovskite", "free");
+  const fs::path gsas = Copy_Example("perovskite", "gsas");
+  std::istringstream dat(Slurp(free / "perovskite.dat"));
+  std::string head;
+  std::getline(dat, head);
+  std::vector<long> counts;
+  for (long c = 0; dat >> c;) counts.push_back(c);
+  ASSERT_EQ(counts.size(), 3001u);
+  const std::size_t records = (counts.size() + 9) / 10;
+  std::string bank = "perovskite CaTiO3 as a GSAS bank\n" +
+                     fortio::Format("(A,I0,A,I0,A)", "BANK 1 ", static_cast<int>(counts.size()), " ",
+                                    static_cast<int>(records), " CONST 500.00 5.00 0 0 STD") + "\n";
+  std::string record;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    record += fortio::Format("(I2,I6)", 1, static_cast<int>(counts[i]));
+    if (i % 10 == 9 || i + 1 == counts.size()) bank += record + "\n", record.clear();
+  }
+  bank += bank.substr(bank.rfind('\n', bank.size() - 2) + 1);   // the last record again
+  Put(gsas / "perovskite.dat", bank);
+  Set_Item(gsas / "perovskite.pcr", 5, 10, "12");
+  const Child a = Run(free, {"perovskite"}), b = Run(gsas, {"perovskite"});
+  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_EQ(b.status, 0) << b.out;
+  const std::string warning = std::string(" => WARNING: the GSAS-file perovskite.dat") +
+                              " holds 1 line after the 3001 points (NCHAN) of its data block, not read: line " +
+                              std::to_string(2 + records + 1) + "\n";
+  EXPECT_TRUE(Has(b.out, warning)) << b.out;
+  EXPECT_TRUE(Has(Slurp(gsas / "perovskite.out"), warning));
+  std::string sa = Without_Clock(free / "perovskite.sum"), sb = Without_Clock(gsas / "perovskite.sum");
+  const std::string fa = " => Data supplied in free format for pattern:  1", fb = " => Data read from GSAS file for pattern:  1";
+  ASSERT_TRUE(Has(sa, fa)) << sa;
+  ASSERT_TRUE(Has(sb, fb)) << sb;
+  sb.replace(sb.find(fb), fb.size(), fa);
+  const auto without_cpu = [](const std::string& t) {
+    std::istringstream in(t);
+    std::string out;
+    for (std::string l; std::getline(in, l);)
+      if (!Has(l, "CPU Time")) out += l + "\n";
+    return out;
+  };
+  EXPECT_EQ(without_cpu(sa), without_cpu(sb));
+}
+
 // Nat above the atom lines given: the message says how many atoms were expected and where
 // the atom lines ended (it was "FindFMT: separator missing !" on the Scale line).
 TEST_F(User_Runs, NatAboveTheAtomLinesIsNamed) {
