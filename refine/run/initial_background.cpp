@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "lib/math/general_maths.h"
-#include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -160,7 +159,7 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
                " End of file *.BAC ");
         return;
       }
-      const long long k = gemlat::Free_Value_Count(line);
+      const long long k = reader::Free_Value_Count(line);
       if (k == 0 && line.find('/') != std::string::npos) break;
       if (k == 0) continue;
       const int m = static_cast<int>(std::min<long long>(k, npts - got));
