@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
@@ -17,33 +18,59 @@ namespace {
 
 constexpr float kHuge = 3.4028235e38f;
 
+// The lines of the file as the units read them (LF, CR LF or a lone CR ends a line), each
+// whole: a value past column 132 is a value of its line.
 std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
   std::vector<std::string> lines;
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   opened = static_cast<bool>(in);
   std::string l;
-  while (opened && ftext::Get_Line(in, l)) {
-    lines.push_back(l.substr(0, std::min<std::size_t>(132, l.size())));
-  }
+  while (opened && ftext::Get_Line(in, l)) lines.push_back(l);
   return lines;
 }
 
-// The first n numbers of a line (blanks or commas between them).
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+// The first n numbers of a line, read list-directed as the other readers of the suite read
+// numbers (blanks, tabs or commas between them, 1.0D0 a number as 1.0E0; what follows them
+// is not read): false when the line holds fewer or one is no finite number.
 bool Numbers(const std::string& line, int n, float* v) {
-  std::size_t i = 0;
+  fortio::Targets t;
   for (int k = 0; k < n; ++k) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
-    std::size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
-    if (j == i) return false;
-    const std::string w = line.substr(i, j - i);
-    char* end = nullptr;
-    const float x = std::strtof(w.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(x)) return false;
-    v[k] = x;
-    i = j;
+    v[k] = std::numeric_limits<float>::quiet_NaN();   // a null item (",,") gives no value
+    t.Add(v[k]);
   }
+  fortio::String_Source src(line);
+  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(v[k])) return false;
   return true;
+}
+
+// Whether a line that gives no point begins as a number does (a digit, a sign or a point
+// first): a damaged line of data, not a closing text.
+bool Begins_As_Number(const std::string& line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  if (b == std::string::npos) return false;
+  const char c = line[b];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// A line of data that gives no point: the data end there when it is a text after the last
+// of them (nothing after it begins as a number), else the file is refused, naming the line:
+// the points after it, or the point it damages, would be lost.
+bool Ends_The_Data(const std::vector<std::string>& lines, std::size_t at, const std::string& name,
+                   const char* point, std::string* message) {
+  bool data_after = Begins_As_Number(lines[at]);
+  for (std::size_t k = at + 1; k < lines.size() && !data_after; ++k) data_after = Begins_As_Number(lines[k]);
+  if (!data_after) return true;
+  if (message) {
+    std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
+    if (text.size() > 60) text = text.substr(0, 60) + "...";
+    *message = "Line " + std::to_string(at + 1) + " of the file " + name + " cannot be read as a point " + point +
+               ": '" + text + "'";
+  }
+  return false;
 }
 
 // The step of n points spread over [r1, rn]: (rn - r1) / (n - 1), the spacing of the grid.
@@ -104,13 +131,17 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
     units::Write_Record(units::STDOUT_UNIT, "");
     at = 0;
   }
-  // Every data line of the file is read: the capacity is what the file holds.
+  // Every data line of the file is read: the capacity is what the file holds. Blank lines
+  // are passed over.
   std::vector<float> r, g, s;
   for (; at < lines.size(); ++at) {
     const std::string& l = lines[at];
-    if (!l.empty() && l[0] == '#') continue;
+    if ((!l.empty() && l[0] == '#') || Blank(l)) continue;
     float v[4];
-    if (!Numbers(l, four ? 4 : 2, v)) break;
+    if (!Numbers(l, four ? 4 : 2, v)) {
+      if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
+      return;
+    }
     if (v[0] < rlow) continue;
     if (v[0] > rhigh) break;
     r.push_back(v[0]);
@@ -149,26 +180,28 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   }
   const int total = static_cast<int>(lines.size());
   units::Write_Record(units::STDOUT_UNIT, " => Numer of lines read in the file '" + name + "' :" + fortio::Format("(I6)", total));
+  // Comment lines ("!" or "#" first) and blank lines are passed over, in the header and
+  // among the data.
+  const auto passed_over = [&](std::size_t l) {
+    return (!lines[l].empty() && (lines[l][0] == '!' || lines[l][0] == '#')) || Blank(lines[l]);
+  };
   std::size_t first = 0;
-  while (first < lines.size() && !lines[first].empty() && (lines[first][0] == '!' || lines[first][0] == '#')) ++first;
-  while (first < lines.size() && lines[first].find_first_not_of(" \t") == std::string::npos) ++first;
+  while (first < lines.size() && passed_over(first)) ++first;
   if (first >= lines.size() || total - static_cast<int>(first) - 1 < 30) {
     if (message) *message = "The file " + name + " holds fewer than 30 lines of data";
     return;
   }
   float v[3];
   const bool three = Numbers(lines[first], 3, v);
+  const int columns = three ? 3 : 2;
   std::vector<float> r, g, s;
-  if (three) {
-    for (std::size_t l = first; l < lines.size(); ++l) {
-      if (!Numbers(lines[l], 3, v)) break;
-      r.push_back(v[0]), g.push_back(v[1]), s.push_back(v[2]);
+  for (std::size_t l = first; l < lines.size(); ++l) {
+    if (passed_over(l)) continue;
+    if (!Numbers(lines[l], columns, v)) {
+      if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
+      return;
     }
-  } else {
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-      if (!Numbers(lines[l], 2, v)) break;
-      r.push_back(v[0]), g.push_back(v[1]), s.push_back(0.0f);
-    }
+    r.push_back(v[0]), g.push_back(v[1]), s.push_back(three ? v[2] : 0.0f);
   }
   const int n = static_cast<int>(r.size());
   if (n < 1) {

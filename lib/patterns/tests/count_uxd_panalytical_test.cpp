@@ -311,11 +311,17 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
       {"sigma blocks, a block short", "NLS", nls(1, 10, 10), 0, "holds 10 intensities, but its header gives 15 points"},
       {"GSAS", "GSAS", gsas + pairs(12, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, one pair fewer", "GSAS", gsas + pairs(11, "(I2,F6.0)"), 0,
-       "holds 11 points, but its BANK line gives 12"},
+       "d.dat ends at line 4: it holds 11 points, but its BANK line gives 12"},
+      {"GSAS, a blank record", "GSAS", gsas + pairs(10, "(I2,F6.0)") + "\n" + pairs(2, "(I2,F6.0)"), 0,
+       "d.dat ends at line 4: it holds 10 points, but its BANK line gives 12"},
+      {"GSAS, the file ends", "GSAS", gsas + pairs(10, "(I2,F6.0)"), 0,
+       "d.dat ends after line 3: it holds 10 points, but its BANK line gives 12"},
+      {"GSAS, the next bank", "GSAS", gsas + pairs(10, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 0,
+       "d.dat ends at line 4: it holds 10 points, but its BANK line gives 12"},
       // the last record padded to its ten pairs: GSAS reads NCHAN of them
       {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
-      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 0,
-       "holds 22 points, but its BANK line gives 12"},
+      // a record after the block (the last one written twice): NCHAN points, with a warning
+      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };
@@ -325,6 +331,10 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
     if (c.npts > 0) {
       ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
       EXPECT_EQ(p.npts, c.npts);
+      EXPECT_EQ(Patterns_Warning, std::string(c.name) == "GSAS, a record of pairs more"
+                                      ? "the GSAS-file d.dat holds 1 line after the 12 points (NCHAN) of its data "
+                                        "block, not read: line 5"
+                                      : "");
       continue;
     }
     EXPECT_TRUE(Err_Patterns);

@@ -378,6 +378,10 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
   std::ofstream(dir_ / "flat.dat") << "1.50 1.0 0.1\n1.52 1.0 0.1\n1.51 1.0 0.1\n";
   std::ofstream(dir_ / "nosig.dat") << "1.50 1.0 0.1\n1.51 1.0 0\n1.52 1.0 0.1\n";
   std::ofstream(dir_ / "good.dat") << "1.50 1.0 0.1\n1.51 1.0 0.1\n1.52 1.0 0.1\n1.53 1.0 0.1\n";
+  {
+    std::ofstream dots(dir_ / "dots.dat");   // 40 points, the 21st damaged
+    for (int k = 0; k < 40; ++k) dots << (k == 20 ? std::string("1.2.3") : std::to_string(1.5 + 0.01 * k)) << " 1.0 0.1\n";
+  }
   struct Case {
     const char* code;
     std::string text;
@@ -390,6 +394,11 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
        "Wrong value in the lsq_conditions block"},
       // an XYSIGMA file needs 30 lines after its first data line
       {"short", head + "PDFGETFILE good.dat\nPDFFORMAT XYSIGMA\n", "Error reading the PDF experimental data file: good.dat"},
+      // a damaged line (the points after it were dropped, and the run went on)
+      {"dots", head + "PDFGETFILE dots.dat\nPDFFORMAT XYSIGMA\n",
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
+      {"dotsgui", head + "PDFGETFILE dots.dat\nPDFFORMAT PDFGUI\n",
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G): '1.2.3 1.0 0.1'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
