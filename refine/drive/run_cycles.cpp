@@ -845,8 +845,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {
-      const float final_chi2 = Patterns_Chi2(run.Patterns, npar, m.NPATT);
-      if (Chi2_Above(final_chi2, out.Chi2_Current)) s.Chi2_Rising = true;
+      // Compared by the weighted sum of squares beyond its rounding: the final pass finds the
+      // reflections reaching each point again, which can change the divisor of the Chi2.
+      if (Objective_Rose(Patterns_Objective(run.Patterns), Cycle_Objective{out.Objective, out.Objective_Rounding}))
+        s.Chi2_Rising = true;
     }
   }
   Store_Cycle_Results(run);

@@ -276,7 +276,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c, std::span<const float> correc
     o.IREFS = Encode_Irefs(r.Phase, r.K == 2 ? 2 : 0, r.h, r.k, r.l);
     o.IHKL = r.Kvec;
     if (k.Computed) {
-      o.REFS = {k.H, k.T_B, k.Intensity_Factor, k.d, 0.0f, 0.0f};
+      o.REFS = {k.H, static_cast<float>(k.T_B), k.Intensity_Factor, k.d, 0.0f, 0.0f};
       Split_Correction(o, k.FF, r.Entry, corrections);
       o.HALFL = k.HL;
       o.GAM = k.Eta;

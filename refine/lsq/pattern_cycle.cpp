@@ -63,7 +63,7 @@ void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threa
     const Cw_Peak& pk = p.Peaks[j];
     const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
     // A reflection out of reach has no window.
-    w[j] = {pk.Computed ? pk.T_B : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
+    w[j] = {pk.Computed ? static_cast<float>(pk.T_B) : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
   }
   if (p.Phases.size() > 1) Order_Reflections(p.Refl, p.Peaks, w);
   std::vector<Window_Phase> wp(p.Phases.size());
@@ -314,6 +314,7 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   p.yc.assign(npts, 0.0f);
   p.Npts_Calc = p.Npts_Bragg = 0;
   p.S = 0.0;
+  p.S_Rounding2 = 0.0;
   p.Rejected_Weights = 0;
   if (p.Table.Status != 0) return;
   // Without observations (a pattern only calculated) nothing is fitted.
