@@ -117,7 +117,8 @@ void Fill_Points(Asymmetry_Cache& k) {
       const bool beyond = std::abs(phi - k.phi_min) > infl_dist;
       const float wf = beyond ? minAB2 * r / ca : (k.ApB * r - 1.0f) / ca;
       k.phi[i] = phi;
-      k.off[i] = k.tth0 - phi;
+      // tth0 - 2phi from the half-width of the range, without the cancellation of two angles.
+      k.off[i] = half * (sgn == 0 ? 1.0f - xj : 1.0f + xj);
       k.W[i] = wj * wf;
       k.sum_W += k.W[i];
       // dW/dA, dW/dB at fixed angle

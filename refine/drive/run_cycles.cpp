@@ -177,6 +177,9 @@ struct Cycle_Values {
   // records hold the profile of the cycle being retried), counting those that changed.
   bool Keep_Free_Intensities = false;
   int Free_Intensities_Changed = 0;
+  // Likewise the Fourier-filtered background (Nba -2) takes the residual of a cycle only in
+  // the cycle's own report: the profile of a retried cycle is that of the step being undone.
+  bool Filter_Background = false;
 };
 
 // The R-factor pass of the run's patterns from their last profile, with the partition of free
@@ -545,7 +548,8 @@ class Report_Hooks {
     };
     // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
     // is added to the point background, which the next cycle starts from.
-    k.Fourier_Filter_Background = [&run](int q, int capacity) {
+    k.Fourier_Filter_Background = [&run, &cv](int q, int capacity) {
+      if (!cv.Filter_Background) return;
       for (Cycle_Pattern& c : run.Patterns) {
         if (c.Number != q || !c.Refined || c.yc.size() != c.x.size() || c.bk.size() != c.x.size()) continue;
         Rf_Pattern p = Bragg_R_Pattern(c);
@@ -730,6 +734,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // The intensities formed before the cycle stay: the R-factor partition of the report
     // only reports.
     cv.Keep_Free_Intensities = !extracted;
+    cv.Filter_Background = true;
     cv.Free_Intensities_Changed = 0;
     // The atoms of rigid bodies have their positions once the cycle has built them (the
     // control file holds none): their sites are those positions' for the report and the
@@ -743,6 +748,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     cv.Keep_Free_Intensities = false;
+    cv.Filter_Background = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   // Step control: the model's values before a report moves them, and the shifts applied again
