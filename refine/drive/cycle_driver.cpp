@@ -136,6 +136,23 @@ double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT) {
   return std::max(p.S / static_cast<double>(dof), 1.0);
 }
 
+Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
+  Cycle_Objective o;
+  double spread2 = 0.0;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    const double w = p.Integrated ? (p.Weight_Factor > 0.0f ? p.W_PAT / p.Weight_Factor : 1.0) : p.W_PAT;
+    o.Value += w * p.S;
+    spread2 += w * w * p.S_Rounding2;
+  }
+  o.Rounding = 3.0 * std::sqrt(spread2) + 1.0e-7 * std::abs(o.Value);
+  return o;
+}
+
+bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
+  return now.Value - before.Value > now.Rounding + before.Rounding;
+}
+
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
   return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, false);
 }
@@ -204,6 +221,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Normal_Equations applied;
   bool have_applied = false;
   float chi2_before = 0.0f;
+  Cycle_Objective objective_before;
+  // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
+  double objective_prev = -1.0, objective_prev_rounding = 0.0;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
@@ -273,24 +293,27 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     float chi2 = Global_Chi2(m, out, c, 0);
-    // Step control: the shifts of the previous cycle raised Chi2. They are undone and the
-    // solution of that cycle is applied again halved, up to Max_Retries times, each time
-    // computing this cycle anew. The retried step is the solution itself, without the damping
-    // of oscillating shifts: halving some of its components and not others can leave a
-    // direction along which Chi2 does not fall, while the whole Gauss-Newton step, made short
-    // enough, lowers Chi2 wherever the derivatives hold. (A Marquardt factor on the diagonal
-    // would need the matrix of that cycle kept and solved again for every retry; halving needs
-    // no new solution.) When no retry lowers Chi2 the smallest step is kept, and the run says
-    // at its end that Chi2 rose.
+    Cycle_Objective objective = Patterns_Objective(*m.Patterns);
+    // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
+    // its rounding. They are undone and the solution of that cycle is applied again halved, up
+    // to Max_Retries times, each time computing this cycle anew. The retried step is the
+    // solution itself, without the damping of oscillating shifts: halving some of its
+    // components and not others can leave a direction along which the sum does not fall,
+    // while the whole Gauss-Newton step, made short enough, lowers it wherever the derivatives
+    // hold. (A Marquardt factor on the diagonal would need the matrix of that cycle kept and
+    // solved again for every retry; halving needs no new solution.) When no retry lowers it
+    // the smallest step is kept, and the run says at its end that Chi2 rose.
     bool rose = false;
-    if (step_control && have_applied && Chi2_Above(chi2, chi2_before)) {
+    if (step_control && have_applied && Objective_Rose(objective, objective_before)) {
       float factor = 1.0f;
-      for (int retry = 1; retry <= m.Max_Retries && Chi2_Above(chi2, chi2_before); ++retry) {
+      for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, objective_before); ++retry) {
         factor *= 0.5f;
         const std::string line =
-            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": Chi2 rose from ", chi2_before,
-                           " to ", chi2, " with the shifts of cycle", c - 1, ": they are undone and applied times",
-                           factor, " (retry", retry, " of", m.Max_Retries, ")");
+            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
+                           ": Chi2 rose from ", chi2_before, " to ", chi2, " (weighted sum of squares from ",
+                           objective_before.Value, " to ", objective.Value, ", rounding", objective.Rounding + objective_before.Rounding,
+                           ") with the shifts of cycle", c - 1, ": they are undone and applied times", factor, " (retry",
+                           retry, " of", m.Max_Retries, ")");
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
         Write_Screen_Line(line);
         m.Restore_Values();
@@ -304,11 +327,12 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
           return out;
         }
         chi2 = Global_Chi2(m, out, c, 0);
+        objective = Patterns_Objective(*m.Patterns);
       }
       // The shifts accepted are now those of the smaller step.
       for (int k = 0; k < npar; ++k)
         prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
-      rose = Chi2_Above(chi2, chi2_before);
+      rose = Objective_Rose(objective, objective_before);
       if (rose) {
         const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
                                                 chi2, "): the smallest one is kept");
@@ -316,6 +340,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Write_Screen_Line(line);
       }
     }
+    out.Objective = objective.Value;
+    out.Objective_Rounding = objective.Rounding;
     out.Chi2_Rose = rose;
     out.Chi2_Current = chi2;
     if (c == 1) {
@@ -359,7 +385,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control && c < m.NCY) applied = ne;
-      Damp_Oscillating_Shifts(ne.VX, prev_shift);
+      // The step control shortens the whole step where it went too far; without it the
+      // shifts that change sign are damped one by one.
+      if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
     // The last cycle has no next one to undo its shifts: nothing is kept for it.
@@ -367,6 +395,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       m.Save_Values();
       have_applied = true;
       chi2_before = chi2;
+      objective_before = objective;
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
     out.Shifts_Applied = true;
@@ -421,8 +450,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
       }
       out.Nothing_To_Change = stuck;
-      const float change = chi2_prev < 1.0e37f ? std::abs(chi2_prev - chi2) / std::max(chi2, 1.0e-30f) : 1.0e37f;
-      const bool chi2_settled = change <= m.Chi2_Tolerance && !rose;
+      // The change of the weighted sum of squares, which the number of points with Bragg
+      // contributions (the global Chi2's divisor) does not move.
+      // A change within the rounding of the two sums is none.
+      const double moved_by = objective_prev >= 0.0 ? std::abs(objective_prev - objective.Value) : 1.0e37;
+      const float change = objective_prev >= 0.0 ? static_cast<float>(moved_by / std::max(objective.Value, 1.0e-30)) : 1.0e37f;
+      const bool chi2_settled =
+          moved_by <= m.Chi2_Tolerance * objective.Value + objective.Rounding + objective_prev_rounding && !rose;
       const bool intensities_settled =
           !m.Free_Intensity_Optimum || (check.Solved && check.Optimal && check.Gain <= m.Chi2_Tolerance);
       if (!stuck && shifts_settled && !chi2_settled && chi2_prev < 1.0e37f)
@@ -454,6 +488,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                              check.Gain, " of itself)"));
       }
       chi2_prev = chi2;
+      objective_prev = objective.Value;
+      objective_prev_rounding = objective.Rounding;
     }
     if (converged) {
       end_code = 123;

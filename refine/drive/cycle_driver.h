@@ -78,12 +78,14 @@ struct Cycle_Model {
   float* Condition = nullptr;
   float* Chi2 = nullptr;
   double* Weighted_Residual = nullptr;
-  // Step control. A cycle whose Chi2 comes out above the previous cycle's shows that the
-  // previous shifts went too far: they are undone (Restore_Values returns the values that
+  // Step control. A cycle whose weighted sum of squares (Patterns_Objective) comes out above
+  // the previous cycle's beyond their rounding shows that the previous shifts went too far: they are undone (Restore_Values returns the values that
   // Save_Values kept just before the report applied them) and applied again halved, without
   // a report (Apply_Shifts), and the cycle is computed again; at most Max_Retries times, each
   // listed. Without the three hooks there is no step control. (Free intensities that the
-  // report of the cycle took in stay: the shifts undone are those of the parameters.)
+  // report of the cycle took in stay: the shifts undone are those of the parameters.) With the
+  // step control the shifts are not damped one by one (Damp_Oscillating_Shifts): the whole
+  // step is what the retries shorten.
   std::function<void()> Save_Values, Restore_Values;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
@@ -105,8 +107,11 @@ struct Cycle_Outcome {
   double Weighted_Residual_Total = 0.0;
   Normal_Equations Last;           // the last solution (shifts and covariance)
   int Retries = 0;                 // cycles computed again with halved shifts, in all
-  // The last cycle's Chi2 stayed above the previous cycle's after every retry.
+  // The last cycle's weighted sum of squares stayed above the previous cycle's (beyond their
+  // rounding) after every retry.
   bool Chi2_Rose = false;
+  // The weighted sum of squares of the last cycle's pass (Patterns_Objective) and its rounding.
+  double Objective = 0.0, Objective_Rounding = 0.0;
   int Clamped_Widths = 0;          // reflections with a fixed (clamped) HG in the last cycle
   // The cycles ended (last cycle, finish request) after a report that moved the values by
   // shifts whose Chi2 no cycle computed; false on convergence.
@@ -120,6 +125,21 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 // True when the cycles end after their first pass, whatever the parameters: the job of the
 // first pattern is a calculation (|Job| of 2 or more, 4 apart).
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
+
+// What the normal equations minimise, after a profile pass: the sum over the refined patterns
+// of W_PAT S, S the pattern's weighted sum of squared residuals over every point fitted (an
+// integrated-intensity pattern's counted by W_PAT as in the global Chi2), with the rounding of
+// that sum (three times the spread that the single-precision counts give it, and a part in
+// 1e-7 of it for the sum itself). The step control and the convergence test compare it, not
+// the global Chi2: that Chi2 divides by the points with Bragg contributions, whose number
+// changes when the reflections reaching each point are found again (every pass that forms
+// free intensities, the final pass), and a change of it is no change of the fit.
+struct Cycle_Objective {
+  double Value = 0.0, Rounding = 0.0;
+};
+Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns);
+// Whether now lies above before by more than the rounding of the two.
+bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before);
 
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.

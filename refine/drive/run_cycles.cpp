@@ -177,6 +177,9 @@ struct Cycle_Values {
   // records hold the profile of the cycle being retried), counting those that changed.
   bool Keep_Free_Intensities = false;
   int Free_Intensities_Changed = 0;
+  // Likewise the Fourier-filtered background (Nba -2) takes the residual of a cycle only in
+  // the cycle's own report: the profile of a retried cycle is that of the step being undone.
+  bool Filter_Background = false;
 };
 
 // The R-factor pass of the run's patterns from their last profile, with the partition of free
@@ -562,7 +565,8 @@ class Report_Hooks {
     };
     // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
     // is added to the point background, which the next cycle starts from.
-    k.Fourier_Filter_Background = [&run](int q, int capacity) {
+    k.Fourier_Filter_Background = [&run, &cv](int q, int capacity) {
+      if (!cv.Filter_Background) return;
       for (Cycle_Pattern& c : run.Patterns) {
         if (c.Number != q || !c.Refined || c.yc.size() != c.x.size() || c.bk.size() != c.x.size()) continue;
         Rf_Pattern p = Bragg_R_Pattern(c);
@@ -747,6 +751,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // The intensities formed before the cycle stay: the R-factor partition of the report
     // only reports.
     cv.Keep_Free_Intensities = !extracted;
+    cv.Filter_Background = true;
     cv.Free_Intensities_Changed = 0;
     // The atoms of rigid bodies have their positions once the cycle has built them (the
     // control file holds none): their sites are those positions' for the report and the
@@ -760,6 +765,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     cv.Keep_Free_Intensities = false;
+    cv.Filter_Background = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   // Step control: the model's values before a report moves them, and the shifts applied again
@@ -862,8 +868,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {
-      const float final_chi2 = Patterns_Chi2(run.Patterns, npar, m.NPATT);
-      if (Chi2_Above(final_chi2, out.Chi2_Current)) s.Chi2_Rising = true;
+      // Compared by the weighted sum of squares beyond its rounding: the final pass finds the
+      // reflections reaching each point again, which can change the divisor of the Chi2.
+      if (Objective_Rose(Patterns_Objective(run.Patterns), Cycle_Objective{out.Objective, out.Objective_Rounding}))
+        s.Chi2_Rising = true;
     }
   }
   Store_Cycle_Results(run);

@@ -1083,6 +1083,26 @@ TEST_F(User_Runs, ProfileFileOfALargeReflectionCount) {
   EXPECT_FALSE(Has(counts, "*")) << counts;
 }
 
+// The guide's recipe for adding a refined parameter (CONTROL-FILE.md): Asy1 of the rutile
+// example coded 151.00 and the count raised to 15. The run reaches the minimum of the example
+// by its twelfth cycle and says so, without undoing steps over rises of the rounding of the
+// sum of squares and without a warning.
+TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 40, 2, "151.00");
+  Set_Item(d / "rutile.pcr", 11, 0, "15");
+  const Child r = Run(d, {"rutile"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string said = " =>  Convergence reached at this CYCLE !!!!: CYCLE No.";
+  const std::size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(at + said.size(), 6)), 12) << r.out;
+  EXPECT_FALSE(Has(r.out, "WARNING")) << r.out;
+  std::size_t retries = 0;
+  for (std::size_t k = r.out.find("they are undone"); k != std::string::npos; k = r.out.find("they are undone", k + 1)) ++retries;
+  EXPECT_LE(retries, 2u) << r.out;
+}
+
 // A code beyond the count line refines nothing: the run says so and the value stays.
 TEST_F(User_Runs, CodeBeyondTheCountIsNamed) {
   const fs::path d = Copy_Example("rutile");

@@ -536,10 +536,13 @@ TEST_F(Operator_Phase, RhombohedralGroupByOperatorsIsReadInItsOwnSetting) {
       << written;
   ASSERT_EQ(Run(dir_, "six_p"), 0) << Slurp(dir_ / "console.txt");
   EXPECT_EQ(Slurp(dir_ / "six_p.out").find("the phase is read in the group"), std::string::npos);
-  // The same reflections (the run refines on from the values written back).
+  // The same reflections (the run refines on from the values written back). Reflections of
+  // one d that no operator relates, such as 4 1 1 and 3 3 0 on rhombohedral axes, stand in
+  // either order.
   auto indices = [](const fs::path& f) {
     std::vector<std::string> out;
     for (const std::string& row : Rows(Slurp(f))) out.push_back(row.substr(0, 20));
+    std::sort(out.begin(), out.end());
     return out;
   };
   EXPECT_EQ(indices(dir_ / "six_p.hkl"), indices(dir_ / "corundum_rh_sym.hkl"));

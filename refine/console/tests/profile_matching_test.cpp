@@ -609,6 +609,42 @@ TEST_F(Free_Intensities, DeviationsCountTheIntensitiesAmongTheDegreesOfFreedom) 
         << ", m " << m;
 }
 
+// The LaPO4 profile matching from its perturbed start, and from that start with the true
+// U, V, W or the true zero: each reaches the minimum within 40 cycles and says so, without a
+// warning.
+TEST_F(Free_Intensities, MonoclinicStartsConvergeWithinFortyCycles) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("lapo4_pm", {"lapo4_pm"}));
+  const std::string start = Slurp(dir_ / "lapo4_pm.pcr");
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> runs = {
+      {"as_given", {"", ""}},
+      {"true_widths", {"   0.101400  -0.140000   0.325000", "   0.078000  -0.200000   0.250000"}},
+      {"true_zero", {"  0.02000  11.0  0.00000", " -0.01000  11.0  0.00000"}}};
+  std::vector<pid_t> pids;
+  for (const auto& [name, change] : runs) {
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    std::string text = start;
+    if (!change.first.empty()) {
+      const std::size_t at = text.find(change.first);
+      ASSERT_NE(at, std::string::npos) << change.first;
+      text.replace(at, change.first.size(), change.second);
+    }
+    std::ofstream(d / "lapo4_pm.pcr", std::ios::binary) << text;
+    fs::copy_file(dir_ / "lapo4_pm.dat", d / "lapo4_pm.dat");
+    pids.push_back(Start(d, {"lapo4_pm"}));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].first);
+    ASSERT_EQ(Wait(pids[i]), 0);
+    const std::string console = Slurp(dir_ / runs[i].first / "console.txt");
+    const std::string said = " =>  Convergence reached at this CYCLE !!!!: CYCLE No.";
+    const std::size_t at = console.find(said);
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_LE(std::stoi(console.substr(at + said.size(), 6)), 40) << console;
+    EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
+  }
+}
+
 // A run stopped by its number of cycles before the test of convergence is met says so, and
 // why, and never that it converged.
 TEST_F(Free_Intensities, StoppedBeforeTheMinimumSaysWhy) {
@@ -754,6 +790,10 @@ TEST_P(List_Follows_Cell, FromStartsWithTheCellOff) {
   const std::vector<std::string> starts = code == "y2o3_pm"      ? std::vector<std::string>{"997", "998", "1003"}
                                           : code == "two_phase_pm" ? std::vector<std::string>{"998", "1003"}
                                                                    : std::vector<std::string>{"997"};
+  // The list of corundum at 0.998 of its cell holds the reflections of the true cell: nothing
+  // need be generated again (a run whose cell passes beyond the true one on its way may
+  // still do so twice, a reflection coming in and leaving again).
+  auto regenerated = [&code](const std::string& f) { return !(code == "two_phase_pm" && f == "998"); };
   std::vector<std::string> runs = {code + "_cell1000"};
   for (const std::string& f : starts) runs.push_back(code + "_cell" + f);
   ASSERT_NO_FATAL_FAILURE(Calculate(code, runs));
@@ -775,7 +815,9 @@ TEST_P(List_Follows_Cell, FromStartsWithTheCellOff) {
     const std::string console = Slurp(dir_ / r / "console.txt");
     EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
     EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
-    EXPECT_NE(Slurp(dir_ / r / (r + ".out")).find(" => Phase  1 in pattern#  1: " + said), std::string::npos);
+    if (regenerated(starts[i - 1])) {
+      EXPECT_NE(Slurp(dir_ / r / (r + ".out")).find(" => Phase  1 in pattern#  1: " + said), std::string::npos);
+    }
     const std::vector<double> chi2 = Global_Chi2_Values(console);
     ASSERT_GE(chi2.size(), 2u);
     EXPECT_LE(chi2.back(), chi2[chi2.size() - 2] * (1.0 + 1.0e-5)) << "the last cycle raised Chi2";
