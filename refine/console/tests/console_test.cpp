@@ -374,6 +374,14 @@ TEST_F(Console, SequentialSeriesKeepsTheProfileFiles) {
   EXPECT_TRUE(fs::exists("xx.log"));
 }
 
+// A series whose data files are not there refines nothing: it says so and is no success.
+TEST_F(Console, SequentialSeriesWithoutItsDataFilesFails) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  EXPECT_EQ(Run({"seq", "xx", "nodata", "1", "3", "N", "N", "N", "N", "N", "n"}), 1);
+  EXPECT_TRUE(Has(" => Abnormal end... Illegal format of names of data files! "));
+  EXPECT_FALSE(Has(" => Normal end...Details in xx.log file"));
+}
+
 // "-temp" names the file from which every run of the series takes its pattern's
 // temperature (the line that names the data file and holds TSAMP).
 TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
