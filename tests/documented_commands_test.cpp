@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,60 @@ TEST_P(Documented_Commands, FileSizeLimitIsAFailedRun) {
   }
 }
 
+// Every file of a folder and its text, to see that a run left it as it was.
+std::vector<std::pair<std::string, std::string>> Folder_Files(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), folder).string(), Slurp(e.path().string()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The windowed examples in a HOME that earlier runs elsewhere left behind: every program's
+// remembered folder names another copy of the example. A script's file names are the
+// folder's the command runs in (its choosers may open in the remembered folder, as they
+// do for a user): the run writes what the page says here and leaves the other folder as it
+// was.
+class Windowed_Commands : public Documented_Commands {};
+
+TEST_P(Windowed_Commands, ScriptNamesAreTheWorkingFoldersWhateverFolderIsRemembered) {
+  const Documented_Command& c = Commands()[GetParam()];
+  SCOPED_TRACE(c.command);
+  if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
+    GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
+  const fs::path elsewhere = root_ / "elsewhere" / fs::path(c.folder).filename();
+  for (const fs::path& f : {folder, elsewhere}) {
+    fs::create_directories(f.parent_path());
+    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, f, fs::copy_options::recursive);
+  }
+  const fs::path home = root_ / "home";
+  fs::create_directories(home / ".rvs");
+  const std::string other = elsewhere.string();
+  std::ofstream(home / ".rivano_dir") << other << "/\nrutile\n";
+  std::ofstream(home / ".rvs" / "cardel.set") << "! Last Directory Worked\n  LastDirectory = " << other << "\n";
+  std::ofstream(home / ".rvs" / "trv.set") << "! Last Working Directory\n  LastDirectory = " << other << "/\n";
+  std::ofstream(home / ".rvs" / "kaleo.set") << "! Last Working Directory \n  LastDirectory = " << other << "\n";
+  std::ofstream(home / ".rvs" / "grafel.dir") << other << "\n";
+  std::ofstream(home / ".ondara_dir") << other << "\n";
+  for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
+  const auto untouched = Folder_Files(elsewhere);
+  const Run_Outcome r = Run_Line(c.command, folder, c);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const auto& [file, text] : c.writes) {
+    ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written here\n" << r.out << r.err;
+    if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
+  }
+  const auto after = Folder_Files(elsewhere);
+  std::string changed;
+  for (const auto& f : after)
+    if (std::find(untouched.begin(), untouched.end(), f) == untouched.end()) changed += " " + f.first;
+  for (const auto& f : untouched)
+    if (std::find(after.begin(), after.end(), f) == after.end()) changed += " " + f.first;
+  EXPECT_TRUE(changed.empty()) << "the remembered folder was written:" << changed;
+}
+
 // Each command a test of its own, named by its page and its program: README_kovane_12.
 std::string Command_Name(const ::testing::TestParamInfo<std::size_t>& info) {
   const Documented_Command& c = Commands()[info.param];
@@ -257,5 +312,13 @@ std::string Command_Name(const ::testing::TestParamInfo<std::size_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Documented_Commands, ::testing::Range<std::size_t>(0, Commands().size()), Command_Name);
+
+std::vector<std::size_t> Windowed_Command_Indexes() {
+  std::vector<std::size_t> w;
+  for (std::size_t i = 0; i < Commands().size(); ++i)
+    if (Commands()[i].command.find("RVS_KIT_SCRIPT=") != std::string::npos) w.push_back(i);
+  return w;
+}
+INSTANTIATE_TEST_SUITE_P(Pages, Windowed_Commands, ::testing::ValuesIn(Windowed_Command_Indexes()), Command_Name);
 
 }  // namespace
