@@ -166,6 +166,25 @@ class Documented_Commands : public ::testing::TestWithParam<std::size_t> {
     return program_test::Run(request);
   }
 
+  // A copy of the command's bundled folder under root_/<under>, and the test's HOME.
+  fs::path Copy_Folder(const Documented_Command& c, const std::string& under = "run") {
+    const fs::path folder = root_ / under / fs::path(c.folder).filename();
+    fs::create_directories(folder.parent_path());
+    fs::create_directories(root_ / "home");
+    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+    return folder;
+  }
+  // The files the page says the command writes, with their texts, are in the folder.
+  static void Expect_Writes(const Documented_Command& c, const fs::path& folder, const Run_Outcome& r) {
+    for (const auto& [file, text] : c.writes) {
+      ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written\n" << r.out << r.err;
+      if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
+    }
+  }
+  static bool No_Lumeno(const Documented_Command& c) {
+    return c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno");
+  }
+
   fs::path root_;
 };
 
@@ -174,18 +193,14 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
   {
     SCOPED_TRACE(c.command);
     // The 3D viewer is not in every build (it needs OpenGL).
-    if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
-      GTEST_SKIP() << "no lumeno in this build";
+    if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
     for (const std::string& p : c.pages) {
       const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / p).string());
       EXPECT_NE(page.find(c.command), std::string::npos) << p << " no longer gives the command";
       for (const std::string& b : c.before) EXPECT_NE(page.find(b), std::string::npos) << p << ": " << b;
     }
     const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / c.pages.front()).string());
-    const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
-    fs::create_directories(folder.parent_path());
-    fs::create_directories(root_ / "home");
-    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+    const fs::path folder = Copy_Folder(c);
     // A script the command names is the one the page shows.
     for (const std::string& w : Words(c.command))
       if (w.rfind("RVS_KIT_SCRIPT=", 0) == 0) {
@@ -200,10 +215,7 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
     const Run_Outcome r = Run_Line(c.command, folder, c);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const auto& [file, text] : c.writes) {
-      ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written\n" << r.out << r.err;
-      if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
-    }
+    Expect_Writes(c, folder, r);
     if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
@@ -215,12 +227,8 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
 TEST_P(Documented_Commands, FileSizeLimitIsAFailedRun) {
   const Documented_Command& c = Commands()[GetParam()];
   SCOPED_TRACE(c.command);
-  if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
-    GTEST_SKIP() << "no lumeno in this build";
-  const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
-  fs::create_directories(folder.parent_path());
-  fs::create_directories(root_ / "home");
-  fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+  if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = Copy_Folder(c);
   for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
   const Run_Outcome r = Run_Line(c.command, folder, c, 1);
   EXPECT_FALSE(r.timed_out);
@@ -259,14 +267,8 @@ class Windowed_Commands : public Documented_Commands {};
 TEST_P(Windowed_Commands, ScriptNamesAreTheWorkingFoldersWhateverFolderIsRemembered) {
   const Documented_Command& c = Commands()[GetParam()];
   SCOPED_TRACE(c.command);
-  if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
-    GTEST_SKIP() << "no lumeno in this build";
-  const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
-  const fs::path elsewhere = root_ / "elsewhere" / fs::path(c.folder).filename();
-  for (const fs::path& f : {folder, elsewhere}) {
-    fs::create_directories(f.parent_path());
-    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, f, fs::copy_options::recursive);
-  }
+  if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = Copy_Folder(c), elsewhere = Copy_Folder(c, "elsewhere");
   const fs::path home = root_ / "home";
   fs::create_directories(home / ".rvs");
   const std::string other = elsewhere.string();
@@ -281,10 +283,7 @@ TEST_P(Windowed_Commands, ScriptNamesAreTheWorkingFoldersWhateverFolderIsRemembe
   const Run_Outcome r = Run_Line(c.command, folder, c);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  for (const auto& [file, text] : c.writes) {
-    ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written here\n" << r.out << r.err;
-    if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
-  }
+  Expect_Writes(c, folder, r);
   const auto after = Folder_Files(elsewhere);
   std::string changed;
   for (const auto& f : after)

@@ -138,20 +138,7 @@ struct Unit {
   std::vector<std::string> lines;
 };
 
-// The lines of a text (without their CR), and the units they make at the top of a file.
-std::vector<std::string> Text_Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string l = text.substr(at, end - at);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
-    at = end + 1;
-  }
-  return lines;
-}
+// The units the lines of a file make at its top level.
 std::vector<Unit> File_Units(const std::vector<std::string>& lines) {
   std::vector<Unit> units;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -243,7 +230,7 @@ std::vector<Unit> Merge_Units(const std::vector<Unit>& file, const Records& read
   return out;
 }
 
-std::vector<Unit> Writer_Units(const std::string& text) { return File_Units(Text_Lines(text)); }
+std::vector<Unit> Writer_Units(const std::string& text) { return File_Units(ftext::Text_Lines(text)); }
 
 }  // namespace
 
@@ -252,7 +239,7 @@ std::string Merged_Red_Text(const std::string& file, const std::string& read, co
                                                  "NFRDL", "SCALE", "POWDE", "EPSIL", "KVEC ", "DOMAI", "TWIN "};
   static const std::vector<std::string> items = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat",
                                                  "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
-  const std::vector<Unit> units = File_Units(Text_Lines(file));
+  const std::vector<Unit> units = File_Units(ftext::Text_Lines(file));
   const Records read_r = Writer_Records(Writer_Units(read)), now_r = Writer_Records(Writer_Units(now));
   auto count = [&](const std::string& key) {
     return std::count_if(units.begin(), units.end(), [&](const Unit& u) { return u.key == key; });
