@@ -2355,14 +2355,6 @@ std::string Chooser_Start(const std::string& name) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
-
-// A name the user typed in a chooser that opened in another folder than the current one is
-// that folder's file, as the desktop's chooser takes it.
-void Take_In_Start_Folder(std::string& answer, const std::string& start) {
-  if (answer.empty() || answer[0] == '/' || answer.find('\0') != std::string::npos) return;
-  if (start == osys::Current_Directory()) return;
-  answer = start + (start == "/" ? "" : "/") + answer;
-}
 }  // namespace
 
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
@@ -2378,7 +2370,6 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
     Starved("file selection " + Quote(title));
     got = 0;
   }
-  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1 && (flags & Sel_Must_Exist) && !(flags & Sel_Save) && !(flags & Sel_Multiple) &&
       !osys::File_Exists(r.name)) {
     Note("select file " + Quote(title) + " -> " + Quote(r.name) + " does not exist");
@@ -2411,7 +2402,6 @@ void WSelectDir(int flags, std::string& dir, std::string_view title) {
     Starved("folder selection " + Quote(title));
     got = 0;
   }
-  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1) {
     dir = r.name;
     if (flags & Sel_Change_Dir) osys::Change_Directory(r.name);
