@@ -35,6 +35,23 @@ std::vector<std::vector<std::string>>& Runs() {
   return r;
 }
 
+// A test of the fit commands in the test folder (the detections write their peak list into
+// the working folder), leaving the fit set-up of the tests after it as it found it.
+struct Fit_Scope {
+  explicit Fit_Scope(const std::string& dir) { EXPECT_TRUE(osys::Change_Directory(dir)); }
+  ~Fit_Scope() {
+    osys::Change_Directory(here);
+    Fit_Setup() = setup;
+    Fit_Conditions() = conditions;
+    Fit_Vector() = vector;
+    Set_Fit_Space_Probe(nullptr);
+  }
+  std::string here = osys::Current_Directory();
+  Peak_Fit_Setup setup = Fit_Setup();
+  gemlat::LSQ_Conditions_Type conditions = Fit_Conditions();
+  gemlat::LSQ_State_Vector_Type vector = Fit_Vector();
+};
+
 class Calc : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,6 +124,7 @@ class Calc : public ::testing::Test {
     return n;
   }
   static bool Has(const char* t) { return kit::headless::Transcript_Contains(t); }
+  void Expect_Refused_Fit_Keeps_Everything(bool tof);
   std::string dir_;
 };
 
@@ -321,21 +339,7 @@ TEST_F(Calc, Commands_Reset_The_Fitting_Once_And_Start_The_Right_Fit) {
 // over once: the set-up after it keeps the user's coefficient. "Clear all" of the peaks
 // drops a list not yet taken over.
 TEST_F(Calc, Time_Of_Flight_Set_Up_Takes_Over_Each_Detected_Peak_List_Once) {
-  // the detections write their peak list into the working folder; the fit set-up of the
-  // tests after this one is the one they found
-  struct Back_Home {
-    std::string here = osys::Current_Directory();
-    Peak_Fit_Setup setup = Fit_Setup();
-    gemlat::LSQ_Conditions_Type conditions = Fit_Conditions();
-    gemlat::LSQ_State_Vector_Type vector = Fit_Vector();
-    ~Back_Home() {
-      osys::Change_Directory(here);
-      Fit_Setup() = setup;
-      Fit_Conditions() = conditions;
-      Fit_Vector() = vector;
-    }
-  } home;
-  ASSERT_TRUE(osys::Change_Directory(dir_));
+  Fit_Scope scope(dir_);
   Load_Tof_Pattern();
   Peak_Fit_Setup seen;
   int runs = 0;
@@ -408,6 +412,67 @@ TEST_F(Calc, Time_Of_Flight_Set_Up_Takes_Over_Each_Detected_Peak_List_Once) {
   Calculation_Command(40147);
   EXPECT_FALSE(Calc_State().Peaks_Detected);
 }
+
+// A fit refused the memory of its work space says so in an error box and ends with its error
+// flag: nothing fitted or drawn, its parameters, the profiles and their points as they were,
+// the listing with its set-up only. The program goes on: the same start fits once the memory
+// is there.
+void Calc::Expect_Refused_Fit_Keeps_Everything(bool tof) {
+  Fit_Scope scope(dir_);
+  if (tof) Load_Tof_Pattern();
+  else Load_Pattern();
+  const std::string answer = tof ? "push 178 1\nbox ok\n" : "push 170 1\nbox ok\n";
+  const std::string message =
+      tof ? "Error allocating Space for TOF Fitting Procedure!" : "Error allocating Space for Fitting Procedure!";
+  kit::headless::Set_Script("push 148 1\n");
+  Calculation_Command(40095);
+  Calculation_Command(40194);
+  ASSERT_GE(Fit_Table().nfit_peaks, 1) << kit::headless::Transcript();
+  const Diffraction_Pattern_Type before = Profile(1);
+  const Window_State view = Win();
+  std::vector<float> values;
+  std::size_t asked = 0;
+  Set_Fit_Space_Probe([&](std::size_t bytes) {
+    values.assign(Fit_Vector().par_value.begin(), Fit_Vector().par_value.end());
+    asked = bytes;
+    throw std::bad_alloc();
+  });
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script(answer);
+  Calculation_Command(40150);
+  EXPECT_TRUE(Has(message.c_str())) << kit::headless::Transcript();
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  EXPECT_GT(asked, 0u);
+  ASSERT_EQ(Profiles().nperfiles, 1);
+  EXPECT_EQ(Profile(1).x, before.x);
+  EXPECT_EQ(Profile(1).y, before.y);
+  EXPECT_EQ(Profile(1).ycalc, before.ycalc);
+  EXPECT_EQ(Profile(1).has_ycalc, before.has_ycalc);
+  EXPECT_TRUE(std::equal(values.begin(), values.end(), Fit_Vector().par_value.begin()));
+  EXPECT_EQ(Win().ViewXmin, view.ViewXmin);
+  EXPECT_EQ(Win().ViewXmax, view.ViewXmax);
+  const std::string out = dir_ + (tof ? "tof_pf.out" : "calc_pf.out");
+  auto listing = [&] {
+    std::ifstream in(out);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_NE(listing().find(" => Total number of refined parameters:"), std::string::npos) << listing();
+  EXPECT_EQ(listing().find("Chi2"), std::string::npos) << listing();
+  // the memory there: the same start fits
+  Set_Fit_Space_Probe(nullptr);
+  kit::headless::Clear_Transcript();
+  // (the constant-wavelength peaks get a width, W of 0.01, and stop at the first question)
+  kit::headless::Set_Script(tof ? answer : "cell 170 1615 5 1 0.01\npush 170 1\nbox no\nbox ok\n");
+  Calculation_Command(40150);
+  EXPECT_FALSE(Has(message.c_str()));
+  EXPECT_NE(listing().find(" => Final   Chi2:"), std::string::npos) << kit::headless::Transcript();
+  EXPECT_EQ(Profiles().nperfiles, 1);
+  EXPECT_EQ(Profile(1).y, before.y);
+  EXPECT_NE(Profile(1).ycalc, before.ycalc);
+}
+
+TEST_F(Calc, A_Constant_Wavelength_Fit_Refused_Its_Memory_Keeps_The_Profiles) { Expect_Refused_Fit_Keeps_Everything(false); }
+TEST_F(Calc, A_Time_Of_Flight_Fit_Refused_Its_Memory_Keeps_The_Profiles) { Expect_Refused_Fit_Keeps_Everything(true); }
 
 TEST_F(Calc, Peak_Switches_Disabled_Commands_And_Spectral_Lines) {
   Load_Pattern();
