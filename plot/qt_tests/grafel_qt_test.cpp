@@ -18,6 +18,7 @@
 #include "plot/drawing/graphics.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
+#include "plot/qt_tests/qt_test_folder.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;
@@ -39,18 +40,8 @@ void Look() {
 
 TEST(GrafelQt, The_Window_Shows_The_Graph_Of_The_Profile_File) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/io/tests/data/rutile_prf3.prf", dir / "rutile_prf3.prf");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  // a preferences file, so that no box waits for a user at start
-  fs::create_directories(dir / "home/.rvs");
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_dir = dir.string();
@@ -141,16 +132,8 @@ void Drive() {
 
 TEST(GrafelQt, Focus_And_Offset_Dialogs) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_dialogs";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home/.rvs");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/tests/data/series_1.xy", dir / "series_1.xy");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   // From the first step, with nothing seen: a repetition of the test in the process would
@@ -193,17 +176,9 @@ void Second_Pattern() {
 
 TEST(GrafelQt, The_Tool_Bar_Of_Several_Patterns_Tells_Every_Command) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_multi";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home/.rvs");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   for (const char* f : {"series_1.xy", "series_2.xy"})
     fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/tests/data" / f, dir / f);
-  setenv("HOME", (dir / "home").c_str(), 1);
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_texts.clear();
