@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <chrono>
@@ -952,6 +953,18 @@ std::vector<Menu_Row> Menu_Rows(int win) {
   std::vector<Menu_Row> v;
   if (Window* w = Find_Window(win))
     for (auto& i : w->items) v.push_back(i.row);
+  return v;
+}
+std::vector<Untold_Button> Untold_Toolbar_Buttons() {
+  auto blank = [](const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; };
+  std::set<int> told;
+  for (const auto& [id, menu] : Menu_Table())
+    for (const Menu_Row& r : menu.rows)
+      if (r.kind != Item_Separator && r.id != 0 && !blank(r.caption)) told.insert(r.id);
+  std::vector<Untold_Button> v;
+  for (const auto& [id, bar] : Toolbar_Table())
+    for (const Toolbar_Button& b : bar.buttons)
+      if (b.id != 0 && blank(b.tip) && !told.count(b.id)) v.push_back({id, b.id});
   return v;
 }
 std::vector<Toolbar_Bar> Toolbar_Bars(int win) {
