@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
 
@@ -31,21 +30,31 @@ std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-// The first n numbers of a line, read list-directed as the other readers of the suite read
-// numbers (blanks, tabs or commas between them, 1.0D0 a number as 1.0E0; what follows them
-// is not read): false when the line holds fewer or one is no finite number.
-bool Numbers(const std::string& line, int n, float* v) {
-  fortio::Targets t;
-  for (int k = 0; k < n; ++k) {
-    v[k] = std::numeric_limits<float>::quiet_NaN();   // a null item (",,") gives no value
-    t.Add(v[k]);
+// The first numbers of a line, at most n, read list-directed as the other readers of the
+// suite read numbers (blanks, tabs or commas between them, 1.0D0 a number as 1.0E0; what
+// follows them is not read): n, or fewer when the line ends before the n-th; -1 when one of
+// them is no finite number (a null item ",," gives none).
+int Leading_Numbers(const std::string& line, int n, float* v) {
+  for (int k = n; k >= 1; --k) {
+    fortio::Targets t;
+    for (int j = 0; j < k; ++j) {
+      v[j] = std::numeric_limits<float>::quiet_NaN();
+      t.Add(v[j]);
+    }
+    fortio::String_Source src(line);
+    const fortio::Status st = fortio::Read_List_Records(src, t.view());
+    if (st.ok()) {
+      for (int j = 0; j < k; ++j)
+        if (!std::isfinite(v[j])) return -1;
+      return k;
+    }
+    if (!st.end_of_file()) return -1;   // a field that is no number
   }
-  fortio::String_Source src(line);
-  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
-  for (int k = 0; k < n; ++k)
-    if (!std::isfinite(v[k])) return false;
-  return true;
+  return 0;
 }
+
+// The first n numbers of a line: false when the line holds fewer or one is no finite number.
+bool Numbers(const std::string& line, int n, float* v) { return Leading_Numbers(line, n, v) == n; }
 
 // Whether a line that gives no point begins as a number does (a digit, a sign or a point
 // first): a damaged line of data, not a closing text.
@@ -226,69 +235,75 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   data.clear();
   rows = columns = 0;
   bool opened = false;
-  std::ifstream in(file);
-  if (!in) {
+  const std::vector<std::string> lines = Read_Lines(file, opened);
+  if (!opened) {
     if (message) *message = "Error opening the file: " + file;
     return;
   }
-  (void)opened;
-  std::string l;
-  std::vector<std::string> body;
-  bool started = false;
-  long lines = 0;
-  while (ftext::Get_Line(in, l)) {
+  // Blank lines and comment lines (a comment character or a letter first) are passed over
+  // wherever they stand; every other line is a row.
+  std::vector<std::size_t> body;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
     // Every line past the 10000th says so again; all of them are read.
-    if (++lines > 10000) {
+    if (k >= 10000) {
       units::Write_Record(units::STDOUT_UNIT, "");
       units::Write_Record(units::STDOUT_UNIT, "  Warning: the file seems to have over 10000 lines !!!");
       units::Write_Record(units::STDOUT_UNIT, "");
     }
-    l = l.substr(0, std::min<std::size_t>(100, l.size()));
+    const std::string& l = lines[k];
     const std::size_t b = l.find_first_not_of(" \t");
-    const bool blank = b == std::string::npos;
-    const char c = blank ? ' ' : l[b];
-    const bool comment = !blank && (c == '_' || c == ';' || c == '!' || c == '#' || std::isalpha(static_cast<unsigned char>(c)));
-    // Blank and comment lines are skipped wherever they stand.
-    if (blank || comment) continue;
-    started = true;
-    body.push_back(l);
+    if (b == std::string::npos) continue;
+    const char c = l[b];
+    if (c == '_' || c == ';' || c == '!' || c == '#' || std::isalpha(static_cast<unsigned char>(c))) continue;
+    body.push_back(k);
   }
-  (void)started;
   if (body.empty()) {
     units::Write_Record(units::STDOUT_UNIT, "");
     units::Write_Record(units::STDOUT_UNIT, "  Warning: didn''t read everything!!!");
     units::Write_Record(units::STDOUT_UNIT, "");
     return;
   }
-  auto words = [](const std::string& s) {
-    std::vector<std::string> w;
-    std::string cur;
-    for (char ch : s) {
-      if (ch == ' ' || ch == '\t') {
-        if (!cur.empty()) w.push_back(cur), cur.clear();
-      } else {
-        cur += ch;
-      }
+  // The columns are the fields of the first row (blanks, tabs or commas between them) up to
+  // a text after its numbers.
+  {
+    const std::string& first = lines[body[0]];
+    std::size_t a = 0;
+    while (true) {
+      a = first.find_first_not_of(" \t,", a);
+      if (a == std::string::npos) break;
+      const char c = first[a];
+      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) break;
+      ++columns;
+      a = first.find_first_of(" \t,", a);
+      if (a == std::string::npos) break;
     }
-    if (!cur.empty()) w.push_back(cur);
-    return w;
-  };
-  columns = static_cast<int>(words(body[0]).size());
-  rows = static_cast<int>(body.size());
-  data.assign(static_cast<std::size_t>(rows), std::vector<float>(static_cast<std::size_t>(columns), 0.0f));
-  for (int i = 0; i < rows; ++i) {
-    const auto w = words(body[static_cast<std::size_t>(i)]);
-    float last = 0.0f;
-    for (int j = 0; j < columns; ++j) {
-      if (j < static_cast<int>(w.size())) {
-        char* end = nullptr;
-        const float x = std::strtof(w[static_cast<std::size_t>(j)].c_str(), &end);
-        if (end != w[static_cast<std::size_t>(j)].c_str() && *end == '\0' && std::isfinite(x)) last = x;
-        else last = 0.0f;
-      }
-      // A short line repeats its last number in the missing columns.
-      data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = last;
+    columns = std::max(columns, 1);
+  }
+  const char* point = columns >= 3 ? "(r, G, sigma)" : columns == 2 ? "(r, G)" : "(r)";
+  // A row gives r and G at least (r alone in a file of one column); a shorter row repeats
+  // its last number in the columns it lacks. A row that gives less, or has a field among
+  // its columns that is no number, ends the data when only texts follow it; otherwise the
+  // file is refused, naming the line.
+  const int need = std::min(columns, 2);
+  std::vector<float> v(static_cast<std::size_t>(columns));
+  for (const std::size_t k : body) {
+    const int got = Leading_Numbers(lines[k], columns, v.data());
+    if (got < need) {
+      if (Ends_The_Data(lines, k, file, point, message)) break;
+      data.clear();
+      columns = 0;
+      return;
     }
+    for (int j = got; j < columns; ++j) v[static_cast<std::size_t>(j)] = v[static_cast<std::size_t>(got - 1)];
+    data.push_back(v);
+  }
+  rows = static_cast<int>(data.size());
+  if (rows == 0) {
+    units::Write_Record(units::STDOUT_UNIT, "");
+    units::Write_Record(units::STDOUT_UNIT, "  Warning: didn''t read everything!!!");
+    units::Write_Record(units::STDOUT_UNIT, "");
+    columns = 0;
+    return;
   }
   units::Write_Record(units::STDOUT_UNIT, " => Finished reading the file '" + file + "'");
   ok = true;

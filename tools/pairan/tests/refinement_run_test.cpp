@@ -397,6 +397,8 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
       // a damaged line (the points after it were dropped, and the run went on)
       {"dots", head + "PDFGETFILE dots.dat\nPDFFORMAT XYSIGMA\n",
        " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
+      {"dotsfree", head + "PDFGETFILE dots.dat\nPDFFORMAT free\n",
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
       {"dotsgui", head + "PDFGETFILE dots.dat\nPDFFORMAT PDFGUI\n",
        " => Line 21 of the file dots.dat cannot be read as a point (r, G): '1.2.3 1.0 0.1'\n"},
   };
