@@ -29,8 +29,9 @@ exports (PostScript, SVG, PNG, DXF, CGM).
 Arguments:
   FILE       a profile or pattern file to draw at once (CODE.prf, a data file, a .gdf chart)
 
-Files: reads the files opened; writes the exports asked for, its preferences in ~/.rvs and
-grafel.dir (the last folder).
+Files: reads the files opened; writes the exports asked for, its preferences
+~/.rvs/grafe050.set, ~/.rvs/grafel.dir (the last folder) and grafel.mlf (the files opened
+last) in the working folder.
 Environment: RIVANO, the folder of the suite's data.
 )",
     .notes = kit::Windowed_Program_Notes,

@@ -222,6 +222,84 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
   }
 }
 
+// Every file below a folder and its bytes (regular files only), to see what a run wrote.
+std::vector<std::pair<std::string, std::string>> Folder_Files(const fs::path& folder);
+
+// The commands again in the HOME that the same command left behind in another copy of its
+// folder (the preferences, settings and remembered folders a user has after a first run):
+// the second run does all that the page says too.
+TEST_P(Documented_Commands, AgainInTheHomeAnEarlierRunLeft) {
+  const Documented_Command& c = Commands()[GetParam()];
+  SCOPED_TRACE(c.command);
+  if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  for (const char* under : {"first", "second"}) {
+    SCOPED_TRACE(under);
+    const fs::path folder = Copy_Folder(c, under);
+    for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
+    const Run_Outcome r = Run_Line(c.command, folder, c);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    Expect_Writes(c, folder, r);
+    if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+// The program's -h text names the files the command writes: each file it leaves in HOME as
+// ~/PATH, and each file of the folder as it is or with the code of the command's first
+// argument as CODE, FILE, OUT or INPUT (a digit after the code as n: CODEn.lmv). Files the
+// command line or its script names, and the run's lock, are the user's own names.
+TEST_P(Documented_Commands, UsageNamesTheFilesItWrites) {
+  const Documented_Command& c = Commands()[GetParam()];
+  SCOPED_TRACE(c.command);
+  if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = Copy_Folder(c), home = root_ / "home";
+  for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
+  const auto folder_before = Folder_Files(folder), home_before = Folder_Files(home);
+  const Run_Outcome r = Run_Line(c.command, folder, c);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> words = Words(c.command.substr(c.command.find("&&") == std::string::npos ? 0 : c.command.find("&&") + 2));
+  std::size_t i = 0;
+  while (i < words.size() && words[i].find('=') != std::string::npos) ++i;
+  ASSERT_LT(i, words.size());
+  Run_Request help;
+  help.argv = {(fs::path(RVS_BIN_DIR) / words[i]).string(), "-h"};
+  help.working_directory = root_.string();
+  const std::string usage = [&] {   // its words, one blank between them
+    std::string u;
+    for (const std::string& w : Words(program_test::Run(help).out)) u += w + " ";
+    return u;
+  }();
+  std::string own_names = c.command;
+  for (const std::string& w : words)
+    if (w.rfind("RVS_KIT_SCRIPT=", 0) == 0) own_names += Slurp((folder / w.substr(15)).string());
+  auto written = [](const std::vector<std::pair<std::string, std::string>>& before,
+                    const std::vector<std::pair<std::string, std::string>>& after) {
+    std::vector<std::string> names;
+    for (const auto& f : after)
+      if (std::find(before.begin(), before.end(), f) == before.end()) names.push_back(f.first);
+    return names;
+  };
+  for (const std::string& f : written(home_before, Folder_Files(home)))
+    EXPECT_NE(usage.find("~/" + f), std::string::npos) << words[i] << " -h does not name ~/" << f << ":\n" << usage;
+  // The folder's files, for a command whose first argument names its input.
+  if (i + 1 >= words.size() || words[i + 1][0] == '-') return;
+  const std::string code = fs::path(words[i + 1]).stem().string();
+  for (const std::string& f : written(folder_before, Folder_Files(folder))) {
+    if (own_names.find(f) != std::string::npos || f == "." + code + ".lock") continue;
+    bool named = usage.find(f) != std::string::npos;
+    if (f.rfind(code, 0) == 0)
+      for (const char* as : {"CODE", "FILE", "OUT", "INPUT"}) {
+        std::string rest = f.substr(code.size());
+        named = named || usage.find(as + rest) != std::string::npos;
+        if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
+          rest.erase(0, rest.find_first_not_of("0123456789"));
+          named = named || usage.find(std::string(as) + "n" + rest) != std::string::npos;
+        }
+      }
+    EXPECT_TRUE(named) << words[i] << " -h does not name " << f << ":\n" << usage;
+  }
+}
+
 // The same commands under a limit on the size of files that every output passes (1 KB, set
 // as a user sets it in a shell): no program is ended by the signal or crashes; a console
 // program says which file it could not write, and why, and ends with status 1 (the database

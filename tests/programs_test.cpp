@@ -150,6 +150,11 @@ TEST_F(Programs_Test, CommandLineTable) {
         EXPECT_EQ(Lower(r.out).rfind(Lower("Usage: " + p.usage_name), 0), 0u) << r.out;
         EXPECT_NE(r.out.find("--version"), std::string::npos);
         EXPECT_NE(r.out.find("Exit status"), std::string::npos);
+        // Every program ends a wrong command line with 2 (below): its text says so.
+        std::string words;
+        for (const std::string& w : Lines(r.out)) words += " " + w;
+        for (std::size_t b; (b = words.find("  ")) != std::string::npos;) words.erase(b, 1);
+        EXPECT_NE(words.find("2 for a wrong command line"), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
       }
       {

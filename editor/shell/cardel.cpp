@@ -30,7 +30,7 @@ file, and runs of rivanoc on the file.
 Arguments:
   CODE       the control file to open (CODE.pcr); without it the editor starts empty
 
-Files: reads and writes CODE.pcr (replaced whole), its settings cardel.set.
+Files: reads and writes CODE.pcr (replaced whole), its settings ~/.rvs/cardel.set.
 Environment: RIVANO, the folder of the suite's data (rivano.dim).
 )",
     .notes = kit::Windowed_Program_Notes,

@@ -185,6 +185,7 @@ std::vector<std::string_view> Usage_Lines() {
       "             CODE_n.prf, when the run has several patterns)",
       "  CODE.pcr   rewritten with the refined values (Pcr 1), or CODE.new (Pcr 2, a read-only",
       "             CODE.pcr, or a final chi2 above 1.2 times the first one)",
+      "  CODEn.lmv  the 3D-viewer file of each phase n of atoms (lumeno)",
       "and the further files the output flags of the control file ask for. The outputs of the",
       "last complete run are kept as CODE.out.bak, CODE.sum.bak and CODE.prf.bak before a new",
       "run replaces them.",

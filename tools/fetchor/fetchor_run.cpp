@@ -205,6 +205,15 @@ bool Run::Command(const std::string& raw) {
     console << " => The information about read Numors are in file: info_data_" << ftext::Trim_Line(s.instrument) << ".inf\n";
     return false;
   }
+  // Numors that are not there are left out, each named; a retrieval that read none has
+  // nothing to write, and fails.
+  if (count == 0) {
+    const std::string why = Fmt("No numor of %06d to %06d could be read: no file written", first, last);
+    Error_Line(console, why);
+    log << " => " << why << "\n";
+    failed = true;
+    return false;
+  }
   log << Fmt(" => Allocated arrays for: %6d numors", count) << "\n";
   Add_And_Write(powder, sxtal, count);
   return !failed;

@@ -29,7 +29,7 @@ Arguments:
              File > Open then reads the structure file
 
 Files: reads the structure and reflection files opened; writes the exports asked for and
-Kaleo.set (its settings).
+~/.rvs/kaleo.set (its settings: the last folder).
 Environment: RIVANO, the folder of the suite's data.
 )",
     .notes = kit::Windowed_Program_Notes,

@@ -29,7 +29,8 @@ Arguments:
   FILE       the fourier input file to open
 
 Files: reads FILE.inp and the map files of fourier; writes FILE.inp, ~/.rvs/ondara.set (the
-drawing settings) and ~/.ondara_dir (the last folder).
+drawing settings) and ~/.ondara_dir (the last folder); fourier writes FILE.fout, FILE.bin,
+FILE.pks, FILE.vts, FILE.pgrid and FILE.pdb.
 Environment: RIVANO (or ONDARA), the suite's folder.
 )",
     .notes = kit::Windowed_Program_Notes,

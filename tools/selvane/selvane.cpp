@@ -29,8 +29,8 @@ Arguments:
   FILE       the input file (CODE, or CODE.ext; without an extension CODE.gmx); the program
              changes to its folder
 
-Files: reads the reflection list and cell named in the dialog; writes the listing of the
-selection.
+Files: reads FILE and the reflection list and cell named in the dialog; writes the listing
+of the selection, CODE.spg.
 )",
     .notes = kit::Windowed_Program_Notes,
     .max_arguments = 1,

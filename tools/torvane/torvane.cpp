@@ -18,8 +18,8 @@ const osys::Program_Usage kTorvane_Usage{
 The magnetic symmetry calculator: a magnetic space group by symbol or number, its operators,
 Wyckoff positions and orbits with moments (listings can go to Magdot.txt).
 
-Files: reads the magnetic space-group database RIVANO/Docs/magnetic_data.txt; writes
-Magdot.txt when asked.
+Files: reads the magnetic space-group database RIVANO/Docs/magnetic_data.txt (without
+RIVANO, the Docs/ installed beside the programs); writes Magdot.txt when asked.
 Environment: RIVANO, the folder that holds Docs/magnetic_data.txt.
 )",
     .notes = kit::Windowed_Program_Notes,

@@ -25,7 +25,8 @@ tools/valorac/README.md), runs valorac on it, shows the results and starts VESTA
 Arguments:
   FILE       the structure file to open
 
-Files: reads and writes FILE.gmx; valorac writes CODE.bvs and the map files.
+Files: reads and writes FILE.gmx; valorac writes CODE.bvs, CODE_sum.bvs, CODE_gen.cif and
+the map files.
 Environment: HOME, for ~/.rvs/trv.set (its line VESTA = /path/to/VESTA).
 )",
     .notes = kit::Windowed_Program_Notes,

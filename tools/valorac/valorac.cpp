@@ -19,8 +19,8 @@ Arguments:
   CODE       the structure file CODE.gmx, or CODE.cif when there is no CODE.gmx. Without it
              the program asks at a terminal.
 
-Files: reads CODE.gmx or CODE.cif; writes CODE.bvs (the listing), CODE_sum.bvs, and as the
-instructions ask the maps CODE.map, CODE_bvs.pgrid or CODE_bvel.pgrid and CODE_str.vesta;
+Files: reads CODE.gmx or CODE.cif; writes CODE.bvs (the listing), CODE_sum.bvs (the sums),
+CODE_gen.cif (the structure), and as the instructions ask the maps CODE.map, CODE_bvs.pgrid or CODE_bvel.pgrid and CODE_str.vesta;
 from a CIF file also GMX_file.gmx.
 
 Exit status: 0 when the calculation is done, 1 when it fails (the reason on standard

@@ -25,7 +25,8 @@ the comparison with an outside database (lib/magnetic/tools/compare_spglib.py).
 Files: reads Docs/magnetic_data.txt of the suite's folder: RIVANO, or else the folder above
 the program's own (the build folder holds Docs/).
 
-Exit status: 0 when every group is written, 1 when the database cannot be read.
+Exit status: 0 when every group is written, 1 when the database cannot be read, 2 for a
+wrong command line.
 )",
     .max_arguments = 0,
 };

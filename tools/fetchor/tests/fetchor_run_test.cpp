@@ -158,6 +158,14 @@ TEST_F(Fetchor_Run, RefusalsOfTheCommandAndOfAnEmptyPattern) {
   EXPECT_EQ(Run(Words("-ins r8b -dir " + data + " -num 99 -cod r8")), 1) << console_;
   EXPECT_TRUE(Said("No file r8_000099.xys")) << console_;
   EXPECT_FALSE(fs::exists("r8_000099.xys"));
+  // Numors that are not there are left out of a retrieval, each named; one that reads none
+  // of its numors has written nothing and has failed.
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12346 12347 -cod gap")), 0) << console_;
+  EXPECT_TRUE(Said("The Numor " + data + "/012347 doesn't exist")) << console_;
+  EXPECT_TRUE(fs::exists("gap_012346.xys"));
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 500 501 -cod none")), 1) << console_;
+  EXPECT_TRUE(Said("No numor of 000500 to 000501 could be read: no file written")) << console_;
+  EXPECT_FALSE(Said("finished normally")) << console_;
 }
 
 TEST_F(Fetchor_Run, AnAngleWindowFromItsUpperEndOrHoldingNoPoint) {
