@@ -6,7 +6,8 @@
 // on the screen (its frame too) and a child window inside its main window's client area
 // stands whole in it, no caption, label, tab or button is a
 // bare number, every input field has a label and every label stands with the control it
-// names, no two texts overlap and none is cut, no field shows its text cut, the main
+// names, no two texts overlap and none is cut, no field shows its text cut, no field or
+// button is cut at the side of a form that scrolls sideways, the main
 // window's view takes a fair share of its client area, every box has a title, every grid
 // column a heading and every tool-bar button a tip and a place in sight, no window covers the
 // main window's menu but where its program put it, and a command or button the script uses

@@ -785,6 +785,85 @@ class Tab_Pages : public QTabWidget {
   }
 };
 
+// A line of push buttons in a form: at its left in one line where the form has the room,
+// and on as many lines as it needs where the form is narrower (in a small window), the
+// buttons in their order, so that the form need not scroll sideways to show them.
+class Button_Line : public QLayout {
+ public:
+  ~Button_Line() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.push_back(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int i) const override { return i >= 0 && i < count() ? items_[i] : nullptr; }
+  QLayoutItem* takeAt(int i) override {
+    if (i < 0 || i >= count()) return nullptr;
+    QLayoutItem* item = items_[i];
+    items_.erase(items_.begin() + i);
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return Lay_Out(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override {
+    int width = 0, height = 0;
+    for (QLayoutItem* item : items_) {
+      if (item->isEmpty()) continue;
+      width += (width > 0 ? Gap() : 0) + item->sizeHint().width();
+      height = std::max(height, item->sizeHint().height());
+    }
+    return QSize(width, height).grownBy(contentsMargins());
+  }
+  QSize minimumSize() const override {
+    QSize z;
+    for (QLayoutItem* item : items_)
+      if (!item->isEmpty()) z = z.expandedTo(item->sizeHint());
+    return z.grownBy(contentsMargins());
+  }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    Lay_Out(r, true);
+  }
+
+ private:
+  int Gap() const { return std::max(0, spacing()); }
+  // The height the buttons take in rectangle r (placed there when place is set).
+  int Lay_Out(const QRect& r, bool place) const {
+    const QRect room = r.marginsRemoved(contentsMargins());
+    int x = room.x(), y = room.y(), line = 0;
+    for (QLayoutItem* item : items_) {
+      if (item->isEmpty()) continue;
+      const QSize z = item->sizeHint();
+      if (x > room.x() && x + z.width() > room.right() + 1) {
+        x = room.x();
+        y += line + Gap();
+        line = 0;
+      }
+      if (place) item->setGeometry(QRect(QPoint(x, y), z));
+      x += z.width() + Gap();
+      line = std::max(line, z.height());
+    }
+    const QMargins m = contentsMargins();
+    return y + line - room.y() + m.top() + m.bottom();
+  }
+  std::vector<QLayoutItem*> items_;
+};
+
+// The label of a line in the fields beside a view: on one line where the fields have the
+// room, on more where they are narrower (in a small window), so that the fields need not
+// scroll sideways nor take the view's room.
+class Wrapping_Label : public QLabel {
+ public:
+  explicit Wrapping_Label(const QString& text) : QLabel(text) {}
+  QSize sizeHint() const override {
+    if (!wordWrap()) return QLabel::sizeHint();
+    const QRect line = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const QMargins m = contentsMargins();
+    return (line.size() + QSize(m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin()))
+        .expandedTo(minimumSize());
+  }
+};
+
 class Field_Scroll : public QScrollArea {
  public:
   Field_Scroll() {
@@ -793,10 +872,19 @@ class Field_Scroll : public QScrollArea {
   }
   QSize sizeHint() const override {
     if (!widget()) return QScrollArea::sizeHint();
-    const QSize z = widget()->sizeHint();
-    return z + QSize(2 * frameWidth() + (side_panel ? verticalScrollBar()->sizeHint().width() + 4 : 0), 2 * frameWidth());
+    return widget()->sizeHint() + Around();
+  }
+  // Beside a view, as narrow as its fields let it be: it scrolls up and down, not sideways.
+  QSize minimumSizeHint() const override {
+    if (!widget() || !side_panel) return QScrollArea::minimumSizeHint();
+    return QSize(widget()->minimumSizeHint().width() + Around().width(), QScrollArea::minimumSizeHint().height());
   }
   bool side_panel = false;   // beside a view: room for its scroll bar too
+
+ private:
+  QSize Around() const {
+    return QSize(2 * frameWidth() + (side_panel ? verticalScrollBar()->sizeHint().width() + 4 : 0), 2 * frameWidth());
+  }
 };
 
 class Dialog_Window : public QDialog {
@@ -816,11 +904,19 @@ class Dialog_Window : public QDialog {
     Request_Close();
   }
   // In a narrow window the fields beside a view take no more than a little over half of the
-  // width (they scroll), so that the view keeps a part a user can read.
+  // width (they scroll up and down, and are narrower where they can be), so that the view
+  // keeps a part a user can read; never less than the fields need to stand whole.
   void resizeEvent(QResizeEvent* e) override {
     QDialog::resizeEvent(e);
-    if (side_panel) side_panel->setMaximumWidth(std::max(side_panel->minimumWidth(), width() * 11 / 20));
+    Fit_Side_Panel();
   }
+
+ public:
+  void Fit_Side_Panel() {
+    if (side_panel) side_panel->setMaximumWidth(std::max(side_panel->minimumSizeHint().width(), width() * 11 / 20));
+  }
+
+ protected:
   void reject() override { Escape_Pressed(id_); }   // Escape: the kit decides whether it closes
 
  private:
@@ -873,9 +969,49 @@ int Text_Room_Needed(const QLineEdit* e, const QString& text) {
 // deep folder) scrolls inside it, its start shown.
 int Widest_Field() { return 760; }
 
-// A number field that the user clicks into shows its whole value selected, so that the
-// digits typed replace the value shown ("0" and a typed 1 is 1, not 10 or 01); a further
-// click in the field places the cursor as usual.
+// A one-line field asks for the width the text the program put into it needs (a field for a
+// long text, a good part of one), but in a form narrower than that it takes the room there
+// is, so that the form is laid out within its pane's width and does not scroll sideways: down
+// to a few words, or to what the program's text needs up to a line of 40 characters (a longer
+// one, a deep folder, then scrolls inside it).
+class Text_Field : public QLineEdit {
+ public:
+  void Want_Characters(int n) {
+    characters_ = n;
+    updateGeometry();
+  }
+  // The program's text: the field asks for the room of the longest it was given. True when
+  // that is more than before.
+  bool Put(const QString& text) {
+    if (Text_Room_Needed(this, text) <= Text_Room_Needed(this, widest_)) return false;
+    widest_ = text;
+    updateGeometry();
+    return true;
+  }
+  QSize sizeHint() const override {
+    QSize z = QLineEdit::sizeHint();
+    z.setWidth(std::max(z.width(), Wanted()));
+    return z;
+  }
+  QSize minimumSizeHint() const override {
+    QSize z = QLineEdit::minimumSizeHint();
+    z.setWidth(std::max(z.width(), Least()));
+    return z;
+  }
+  int Least() const {
+    const int text = std::min(Text_Room_Needed(this, widest_), Widest_Field());
+    return std::min(Wanted(), text > Characters(40) ? Characters(40) : std::max(Characters(12), text));
+  }
+
+ private:
+  int Characters(int n) const { return fontMetrics().averageCharWidth() * n + 8; }
+  int Wanted() const {
+    return std::max(characters_ > 0 ? Characters(characters_) : 0, std::min(Text_Room_Needed(this, widest_), Widest_Field()));
+  }
+  int characters_ = 0;
+  QString widest_;
+};
+
 class Select_Number_On_Click : public QObject {
  public:
   using QObject::QObject;
@@ -1157,6 +1293,37 @@ class Qt_Backend final : public Backend {
       t->setProperty("kit_turning", false);
     }
   }
+  // A form scrolls up and down where it is taller than its window, and sideways only where
+  // it is wider at its narrowest than the screen: every field and button of it stands whole
+  // within its pane's width (a field cut at the pane's edge, or a button out of sight at its
+  // side, is found only by scrolling sideways).
+  void Inspect_Sideways(QWidget* c, const std::string& who) {
+    const bool button = qobject_cast<QAbstractButton*>(c) && !qobject_cast<QToolButton*>(c);
+    const bool field = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                       qobject_cast<QSlider*>(c);
+    if (!button && !field) return;
+    if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) return;
+    const Field_Scroll* pane = nullptr;
+    for (QWidget* a = c->parentWidget(); a && !a->isWindow() && !pane; a = a->parentWidget()) {
+      if (auto* f = dynamic_cast<Field_Scroll*>(a)) pane = f;
+      else if (qobject_cast<QAbstractScrollArea*>(a)) return;   // a grid's cell, a list's own scrolling
+    }
+    if (!pane || !pane->widget()) return;
+    // (fields that are wider at their narrowest than the largest window the screen holds
+    // scroll, as what is larger than the screen does)
+    QWidget* top = c->window();
+    if (pane->widget()->minimumSizeHint().width() > Largest_Size(!dynamic_cast<Main_Window*>(top), top).width()) return;
+    const QWidget* port = pane->viewport();
+    const int left = c->mapTo(port, QPoint(0, 0)).x();
+    // a check box or radio button on a line of its own is as wide as the form: its mark and
+    // its text are what a user sees of it
+    const bool marked = qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c);
+    const int width = marked ? std::min(c->width(), c->sizeHint().width()) : c->width();
+    if (left >= 0 && left + width <= port->width()) return;
+    const std::string what = button ? "button " + Quote(S(qobject_cast<QAbstractButton*>(c)->text()))
+                                    : "field " + std::to_string(Field_Of(c));
+    Say("fault: " + who + ": the " + what + " is cut at the side of its pane, which scrolls sideways");
+  }
   void Inspect_Widgets(QWidget* top, const std::string& who) {
     {
       struct Item {
@@ -1169,6 +1336,7 @@ class Qt_Backend final : public Backend {
       std::vector<QWidget*> inputs;
       for (QWidget* c : top->findChildren<QWidget*>()) {
         if (!c->isVisible()) continue;
+        Inspect_Sideways(c, who);
         // the part a user sees (a field scrolled out of its dialog's view is not seen)
         const QRect seen = c->visibleRegion().boundingRect();
         if (seen.isEmpty()) continue;
@@ -1204,7 +1372,17 @@ class Qt_Backend final : public Backend {
           // a field that hides part of what the program put into it (a user reads only the
           // end of "7.1000 5.3000 8.9000 ...", or its start), while it could be wider
           const QString shown = e->displayText();
-          if (!shown.trimmed().isEmpty() && e->width() < Widest_Field() && Text_Room_Needed(e, shown) > e->width() + 1)
+          // (a field its form made as narrow as it may be, with a text longer than that, or one
+          // made narrower than it asks in a window as wide as the kit makes one on the screen,
+          // its allowance for a frame aside, could not be wider without the form scrolling
+          // sideways: the text scrolls inside it)
+          auto* field = dynamic_cast<Text_Field*>(e);
+          const int widest = Largest_Size(!dynamic_cast<Main_Window*>(top), top).width();
+          const bool least = field && std::abs(e->width() - field->Least()) <= 1 && Text_Room_Needed(e, shown) > field->Least() + 1;
+          const bool squeezed = field && e->width() + 1 < field->sizeHint().width() &&
+                                top->width() + Default_Window_Frame.left + Default_Window_Frame.right + 1 >= widest;
+          if (!shown.trimmed().isEmpty() && e->width() < Widest_Field() && !least && !squeezed &&
+              Text_Room_Needed(e, shown) > e->width() + 1)
             Say("fault: " + who + ": field " + std::to_string(Field_Of(e)) + " shows " + Quote(S(shown)) + " cut");
         } else if (auto* box = qobject_cast<QComboBox*>(c); box && !box->isEditable()) {
           QStyleOptionComboBox opt;
@@ -1974,6 +2152,10 @@ class Qt_Backend final : public Backend {
         Fit_Later(m, false);
         return;
       }
+      if (d->side_panel) {   // the fields beside the view take the room they need now
+        Lay_Out_Again(d);
+        d->Fit_Side_Panel();
+      }
       if (!d->isWindow() || Sized_By_User(d)) return;
       Lay_Out_Again(d);
       const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true, d)).expandedTo(d->size());
@@ -2267,7 +2449,7 @@ class Qt_Backend final : public Backend {
     QWidget* w = nullptr;
     switch (r.kind) {
       case Ctl_Label: {
-        auto* l = new QLabel(Q(r.caption));
+        auto* l = new Wrapping_Label(Q(r.caption));
         l->setProperty("kit_caption", Q(r.caption));   // what it says until the program changes it
         w = l;
         break;
@@ -2278,11 +2460,10 @@ class Qt_Backend final : public Backend {
         break;
       }
       case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Real_Spinner: {
-        auto* e = new QLineEdit;
+        auto* e = new Text_Field;
         if (r.rows > 0 && r.kind == Ctl_Edit) e->setMaxLength(r.rows);
         // a text field for a long text (a title, a path) is wide enough for a good part of it
-        if (r.kind == Ctl_Edit && r.rows >= 20)
-          e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(r.rows, 40) + 8);
+        if (r.kind == Ctl_Edit && r.rows >= 20) e->Want_Characters(std::min(r.rows, 40));
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
           User_Set_Field(dialog, id, S(t));
         });
@@ -2439,6 +2620,7 @@ class Qt_Backend final : public Backend {
     // it, each as wide as the widest of the lines above and below.
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
+    bool beside_view = false;   // the fields stand in a panel beside a view
     std::vector<QWidget*> line, bottom;
     std::vector<std::size_t> next_columns;   // where in the line a column starts
     bool joined = false;                      // a flagged control joined the line: it is not broken
@@ -2449,10 +2631,23 @@ class Qt_Backend final : public Backend {
       if ((qobject_cast<QLabel*>(line[0]) || qobject_cast<QCheckBox*>(line[0]) || qobject_cast<QRadioButton*>(line[0])) && line.size() > 1) {
         grid->addWidget(line[0], row, 0);
         first = 1;
+        if (auto* label = dynamic_cast<Wrapping_Label*>(line[0]); label && beside_view) label->setWordWrap(true);
       }
       std::vector<std::size_t> starts = {first};
       for (std::size_t m : next_columns)
         if (m > starts.back() && m < line.size()) starts.push_back(m);
+      const bool buttons_only = first == 0 && starts.size() == 1 && line.size() > 1 &&
+                                std::all_of(line.begin(), line.end(), [](QWidget* w) { return qobject_cast<QPushButton*>(w); });
+      if (buttons_only) {
+        auto* box = new Button_Line;
+        for (QWidget* w : line) box->addWidget(w);
+        grid->addLayout(box, row, 0, 1, -1);
+        ++row;
+        line.clear();
+        next_columns.clear();
+        joined = false;
+        return;
+      }
       for (std::size_t s = 0; s < starts.size(); ++s) {
         auto* box = new QHBoxLayout;
         const bool last = s + 1 == starts.size();
@@ -2492,6 +2687,7 @@ class Qt_Backend final : public Backend {
     // calculator) stands at the form's right with its caption, and takes the room.
     std::size_t pane_at = 0;
     QWidget *pane = nullptr, *pane_caption = nullptr;
+    beside_view = view != nullptr;
     if (res && !view) {
       const auto& rows = res->rows;
       std::size_t last = rows.size();
@@ -2501,6 +2697,7 @@ class Qt_Backend final : public Backend {
       if (last >= 3 && groups > 0 && rows[last - 1].kind == Ctl_Multi_Edit && (rows[last - 1].flags & Ctl_Read_Only) &&
           rows[last - 2].kind == Ctl_Group_Box)
         pane_at = last - 1;
+      beside_view = pane_at > 0;
     }
     if (res) {
       const auto& rows = res->rows;
@@ -2618,9 +2815,8 @@ class Qt_Backend final : public Backend {
       auto* panel = new Field_Scroll;
       panel->side_panel = true;
       panel->setWidget(form);
-      // as wide as its fields when the window has the room, narrower (and scrolling) in a
-      // small window, where the view keeps the larger part
-      panel->setMinimumWidth(std::min(form->sizeHint().width() + panel->verticalScrollBar()->sizeHint().width() + 4, 240));
+      // as wide as its fields when the window has the room, narrower in a small window, where
+      // the view keeps the larger part
       panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
       d->side_panel = panel;
       if (view) side->addWidget(view, 1);
@@ -2681,10 +2877,8 @@ class Qt_Backend final : public Backend {
         // read from its start
         const int need = Text_Room_Needed(e, e->text());
         if (need > Widest_Field()) e->setCursorPosition(0);
-        if (std::min(need, Widest_Field()) > e->minimumWidth()) {
-          e->setMinimumWidth(std::min(need, Widest_Field()));
-          if (d->isVisible()) Grow_Later(d);   // the dialog shown already makes room for it
-        }
+        if (auto* field = dynamic_cast<Text_Field*>(e); field && field->Put(e->text()) && d->isVisible())
+          Grow_Later(d);   // the dialog shown already makes room for it
       }
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
       pe->setReadOnly(v.state == Field_Read_Only);
@@ -3444,6 +3638,10 @@ std::vector<std::string> Screen_Faults() {
   for (const std::string& l : lines)
     if (l.rfind("fault: ", 0) == 0) faults.push_back(l);
   return faults;
+}
+bool Field_Shown_Whole(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w && w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
 }
 bool Fix_Widget_Geometry(int dialog, int field, int x, int y, int width, int height) {
   QWidget* w = Field_Widget(dialog, field);

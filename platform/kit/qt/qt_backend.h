@@ -49,6 +49,9 @@ std::string Widget_Text(int dialog, int field);                       // what th
 bool Widget_Enabled(int dialog, int field);
 bool Widget_Shown(int dialog, int field);      // not hidden (a picture nothing is drawn into is)
 bool Field_Size(int dialog, int field, int& width, int& height);   // in pixels; false when hidden
+// True when the whole of the field stands in sight, not cut by the edge of the part of its
+// form that its window shows.
+bool Field_Shown_Whole(int dialog, int field);
 bool Dialog_Visible(int dialog);
 // The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
 // Cancel, No or Abort. False when no message box is shown.

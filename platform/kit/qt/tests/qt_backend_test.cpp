@@ -570,6 +570,49 @@ TEST_F(Qt_Kit, TheChecksFindCutFieldsLostLabelsAndSmallViews) {
   EXPECT_TRUE(has(qt::Screen_Faults(), "main view takes only"));
 }
 
+// A calculator's form beside its results in a window as wide as a small screen: the form
+// scrolls up and down but not sideways, so that its first field and the button beside the
+// next are whole in sight and the results keep their share (its long labels and its buttons
+// take more lines); a field that stands out at the side of the form's pane is found.
+TEST_F(Qt_Kit, AFormBesideItsResultsStandsWholeInANarrowWindow) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 153,
+       .caption = "Calculator",
+       .rows = {{.id = 1010, .kind = Ctl_Group_Box, .caption = "General Information"},
+                {.id = 1007, .kind = Ctl_Label, .caption = "Magnetic Space Group:"},
+                {.id = 1001, .kind = Ctl_Edit, .rows = 40},
+                {.id = 1012, .kind = Ctl_Label, .caption = "(BNS symbol, OG symbol, number)          Setting:"},
+                {.id = 1043, .kind = Ctl_Edit, .caption = "a,b,c;0,0,0", .rows = 90},
+                {.id = 1009, .kind = Ctl_Push_Button, .caption = "Go!", .flags = Ctl_Default},
+                {.id = 1014, .kind = Ctl_Label, .caption = "Centrosymmetry:"},
+                {.id = 1028, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
+                {.id = 1003, .kind = Ctl_Group_Box, .caption = "Calculations"},
+                {.id = 1006, .kind = Ctl_Push_Button, .caption = "Symbol Operators"},
+                {.id = 1051, .kind = Ctl_Push_Button, .caption = "Metrics Data"},
+                {.id = 1002, .kind = Ctl_Push_Button, .caption = "Wyckoff positions"},
+                {.id = 1004, .kind = Ctl_Push_Button, .caption = "Systematic Extinctions"},
+                {.id = 1040, .kind = Ctl_Push_Button, .caption = "Orbit of an Atom"},
+                {.id = 1033, .kind = Ctl_Group_Box, .caption = "Output Information"},
+                {.id = 1036, .kind = Ctl_Multi_Edit, .flags = Ctl_Read_Only},
+                {.id = 1055, .kind = Ctl_Push_Button, .caption = "Exit"}}}};
+  Register_Dialogs(d);
+  auto has = [](const std::vector<std::string>& faults, const std::string& part) {
+    for (const std::string& f : faults)
+      if (f.find(part) != std::string::npos) return true;
+    return false;
+  };
+  WindowOpen({.title = "Calculator", .width = 784, .height = 560, .dialog = 153});
+  WDialogPutString(1028, "Centrosymmetric, -1@the origin");
+  qt::Process_Events();
+  for (int f : {1001, 1043, 1009, 1028, 1006, 1051, 1002, 1004, 1040}) EXPECT_TRUE(qt::Field_Shown_Whole(153, f)) << f;
+  const std::vector<std::string> faults = qt::Screen_Faults();
+  for (const char* fault : {"cut", "of the client area"}) EXPECT_FALSE(has(faults, fault)) << fault << ": " << faults.size();
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(153, 1009, 2000, -1, 0, 0));
+  EXPECT_TRUE(has(qt::Screen_Faults(), "the button \"Go!\" is cut at the side of its pane, which scrolls sideways"));
+  WindowClose();
+}
+
 // Labels, group boxes and radio buttons without an id of their own each show their own
 // caption and state: the last of them once showed the first one's ("Label:" before the
 // multiplicity field, the second radio button of a group chosen), as the checks now find.
