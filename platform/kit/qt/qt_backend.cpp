@@ -114,13 +114,21 @@ bool Framed_By_Window_Manager() {
   return p != "offscreen" && p != "minimal";
 }
 
+// True once the window manager has framed window w: its frame is known and stands around it.
+// (While a window manager takes a new window into its frame, the window system may tell of
+// that frame for a moment as 1 x 1 at the screen's corner: no frame yet.)
+bool Has_Frame(const QWidget* w) {
+  const QRect f = w->frameGeometry(), g = w->geometry();
+  return f != g && f.contains(g);
+}
+
 // The title bar and borders around window w: what the window manager gave it once it has
 // framed it, and until then the frame the kit knows (that of the windows framed before, or
 // the kit's own allowance where nothing has been framed yet).
 QMargins Frame_Margins(const QWidget* w) {
-  if (w && Framed_By_Window_Manager()) {
+  if (w && Framed_By_Window_Manager() && Has_Frame(w)) {
     const QRect f = w->frameGeometry(), g = w->geometry();
-    if (f != g) return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
   }
   const Window_Frame k = Screen_Window_Frame();
   return QMargins(k.left, k.top, k.right, k.bottom);
@@ -148,8 +156,15 @@ bool Resize_Pending(const QWidget* w) {
 }
 QSize Intended_Size(const QWidget* w) { return Resize_Pending(w) ? w->property("kit_asked").toSize() : w->size(); }
 bool Framed_Now(const QWidget* w) {
-  return w->isWindow() && w->isVisible() && w->windowHandle() && Framed_By_Window_Manager() &&
-         w->frameGeometry() != w->geometry();
+  return w->isWindow() && w->isVisible() && w->windowHandle() && Framed_By_Window_Manager() && Has_Frame(w);
+}
+
+// The place the kit last asked for a window's frame, likewise remembered until the window
+// stands there (for a second at most).
+bool Move_Pending(const QWidget* w) {
+  const QPoint asked = w->property("kit_moved_to").toPoint();
+  return w->property("kit_moved_to").isValid() && asked != w->frameGeometry().topLeft() &&
+         QDateTime::currentMSecsSinceEpoch() - w->property("kit_moved_at").toLongLong() < 1000;
 }
 
 // Window w placed with the top left corner of its frame (title bar and borders) at p, as a
@@ -157,8 +172,9 @@ bool Framed_Now(const QWidget* w) {
 // has not framed yet is placed by its frame position all the same, so that its title bar does
 // not stand above p.
 void Move_Frame(QWidget* w, QPoint p) {
-  if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry() &&
-      w->windowHandle()) {
+  w->setProperty("kit_moved_to", p);
+  w->setProperty("kit_moved_at", QDateTime::currentMSecsSinceEpoch());
+  if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !Has_Frame(w) && w->windowHandle()) {
     w->windowHandle()->setFramePosition(p);
     return;
   }
@@ -250,20 +266,21 @@ class Frame_Watch : public QObject {
   }
 
  private:
-  // Looks at a shown window every 20 ms (for at most two seconds) until it has its frame.
+  // Looks at a shown window every 20 ms (for at most five seconds, a window manager on a busy
+  // machine may take a while) until it has its frame.
   static void Await_Frame(QWidget* w) {
     auto* timer = new QTimer(w);
     timer->setInterval(20);
     auto ticks = std::make_shared<int>(0);
     w->setProperty("kit_framing", true);
     QObject::connect(timer, &QTimer::timeout, w, [w, timer, ticks] {
-      if (!w->isVisible() || ++*ticks > 100) {
+      if (!w->isVisible() || ++*ticks > 250) {
         timer->stop();
         timer->deleteLater();
         w->setProperty("kit_framing", false);
         return;
       }
-      if (w->frameGeometry() == w->geometry()) return;
+      if (!Has_Frame(w)) return;
       timer->stop();
       timer->deleteLater();
       w->setProperty("kit_framing", false);
@@ -718,7 +735,17 @@ class Main_Window : public QMainWindow {
   void resizeEvent(QResizeEvent* e) override {
     QMainWindow::resizeEvent(e);
     Lay_Out_Bar_Rows();
+    if (win_ == 0 && Moved) Moved();
   }
+  void moveEvent(QMoveEvent* e) override {
+    QMainWindow::moveEvent(e);
+    if (win_ == 0 && Moved) Moved();
+  }
+
+ public:
+  // What is done when the main window moves or changes its size, and its menu and tool bars
+  // with it.
+  static inline std::function<void()> Moved;
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -1122,20 +1149,22 @@ class Qt_Backend final : public Backend {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // a window manager frames and moves the windows a moment later: what it does in that
     // time, and where the kit puts each window once it is framed, is what a user sees (a
-    // window the window manager has not framed after a second is looked at as it is). The
-    // window system answers each move and resize a while later, the older ones first: the
-    // windows are looked at once their frames have kept still for a few turns.
+    // window the window manager has not framed after a few seconds, as on a busy machine, is
+    // looked at as it is). The window system answers each move and resize a while later, the
+    // older ones first: the windows are looked at once they stand where and as large as the
+    // kit asked last, and their frames have kept still for a few turns.
     if (QGuiApplication::platformName() == "xcb") {
       std::vector<std::pair<QWidget*, QRect>> before;
       int still = 0;
-      for (int i = 0; i < 60; ++i) {
+      const qint64 start = QDateTime::currentMSecsSinceEpoch();
+      for (int i = 0; QDateTime::currentMSecsSinceEpoch() - start < 6000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         bool framing = false;
         std::vector<std::pair<QWidget*, QRect>> now;
         for (QWidget* top : QApplication::topLevelWidgets())
           if (top->isVisible()) {
-            framing = framing || top->property("kit_framing").toBool() || Resize_Pending(top);
+            framing = framing || top->property("kit_framing").toBool() || Resize_Pending(top) || Move_Pending(top);
             now.emplace_back(top, top->frameGeometry());
           }
         still = now == before ? still + 1 : 0;
@@ -1221,7 +1250,7 @@ class Qt_Backend final : public Backend {
       if (root) Inspect_Main_View(main, who);
       // a window the screen made smaller than its program asked is as large as the screen
       // lets it be, once its frame is known
-      if (main && !main->property("kit_fits").toBool() && !Sized_By_User(main) && main->frameGeometry() != main->geometry())
+      if (main && !main->property("kit_fits").toBool() && !Sized_By_User(main) && Has_Frame(main))
         if (const QSize wanted = main->property("kit_wanted").toSize(); wanted.isValid()) {
           const QSize room = wanted.boundedTo(Largest_Size(false, main));
           if (room.width() > main->width() + 1 || room.height() > main->height() + 1)
@@ -2068,6 +2097,7 @@ class Qt_Backend final : public Backend {
           Resize_In_Place(m, room);
     if ((m && m->win_ == 0) || w->property("kit_placed").toBool()) Keep_On_Screen(w);
     else Keep_Clear_Of_Main_Menu(w);
+    if (m && m->win_ == 0) Main_Window_Moved();   // its frame is part of the strip of its menu
     // a window fitted to its form within the kit's allowance for a frame takes the room the
     // real frame leaves
     if (m && m->property("kit_fits").toBool()) Fit_Later(m, false);
@@ -2321,6 +2351,30 @@ class Qt_Backend final : public Backend {
     // the windows on the screen keep clear of the main window's menu and tool bars as they
     // are now, once they are laid out
     if (win == 0) QTimer::singleShot(0, w, [this] { Keep_All_Clear_Of_Main_Menu(); });
+  }
+  // The main window moved, was framed or changed its size: once it is laid out, the windows
+  // and boxes the program gave no place that its menu and tool bars now cover stand clear of
+  // them again (a box the kit placed before the window manager had framed and placed the main
+  // window, or before its tool bars took their rows for its last width, would stand over them).
+  QRect strip_seen;
+  bool strip_due = false;
+  void Main_Window_Moved() {
+    auto it = windows.find(0);
+    if (strip_due || it == windows.end()) return;
+    strip_due = true;
+    QTimer::singleShot(0, it->second.get(), [this] {
+      strip_due = false;
+      auto root = windows.find(0);
+      if (root == windows.end() || !root->second->isVisible()) return;
+      if (root->second->layout()) root->second->layout()->activate();
+      const QRect strip = Main_Menu_Strip();
+      if (strip == strip_seen) return;
+      strip_seen = strip;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != root->second.get() && !top->property("kit_placed").toBool() &&
+            top->property("kit_watched").toBool() && top->frameGeometry().intersects(strip))
+          Keep_Clear_Of_Main_Menu(top);
+    });
   }
   // Every window and box on the screen but the main window, which the program gave no place,
   // clear of the main window's menu and tool bars.
@@ -3221,6 +3275,7 @@ bool Use(int argc, char** argv) {
   if (!g_qt) {
     g_qt = new Qt_Backend;
     Frame_Watch::Framed = [](QWidget* w) { g_qt->Placed_With_Frame(w); };
+    Main_Window::Moved = [] { g_qt->Main_Window_Moved(); };
     // The focus leaving one field of a dialog for another: the program hears of it as a
     // field change whose focus field differs from the field left.
     QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* old_w, QWidget* now_w) {
