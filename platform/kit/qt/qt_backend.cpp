@@ -2225,6 +2225,25 @@ class Qt_Backend final : public Backend {
     }
     windows.erase(it);
   }
+  // The window before the others (and shown again when its user made it small): a child
+  // window inside its root's client area before the other child windows there, a window of
+  // its own before the other windows of the screen, with the focus.
+  void Window_To_Front(int win) override {
+    auto it = windows.find(win);
+    if (it == windows.end()) return;
+    Main_Window* w = it->second.get();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+      if (sub->isMinimized()) sub->showNormal();
+      sub->show();
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+      sub->raise();
+      return;
+    }
+    if (!w->isVisible()) return;
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    w->activateWindow();
+  }
   void Menu_Changed(int win) override {
     if (!Window_Query(win).open) return;
     Main_Window* w = Window_Widget(win);
@@ -3693,6 +3712,19 @@ std::vector<std::string> Screen_Faults() {
   for (const std::string& l : lines)
     if (l.rfind("fault: ", 0) == 0) faults.push_back(l);
   return faults;
+}
+int Window_In_Front() {
+  if (!g_qt) return -1;
+  // the child windows inside the root's client area, the last of their stacking order first
+  if (auto root = g_qt->windows.find(0); root != g_qt->windows.end())
+    if (auto* area = dynamic_cast<QMdiArea*>(root->second->centralWidget())) {
+      const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+      for (auto s = order.rbegin(); s != order.rend(); ++s)
+        if ((*s)->isVisible() && !(*s)->isMinimized())
+          if (auto* w = dynamic_cast<Main_Window*>((*s)->widget())) return w->win_;
+    }
+  if (auto* w = dynamic_cast<Main_Window*>(QApplication::activeWindow())) return w->win_;
+  return -1;
 }
 bool Field_Shown_Whole(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);

@@ -83,6 +83,9 @@ bool Window_Geometry(int win, int& x, int& y, int& width, int& height);
 // True when window win stands as a window of its own, false when it stands inside its root
 // window's client area (or is not shown).
 bool Window_Stands_Alone(int win);
+// The window a user sees before the others: of the child windows inside the root's client
+// area the top one, else the active window (-1 when none of the kit's is).
+int Window_In_Front();
 bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
 // The top left corner of a shown dialog's frame (its title bar's corner) on the screen.
 bool Dialog_Frame_Origin(int dialog, int& x, int& y);

@@ -1003,6 +1003,42 @@ TEST_F(Qt_Kit, AWindowAtTheCornerShowsItsTitleBar) {
   EXPECT_GT(y, 0);
 }
 
+// A window brought to the front stands before the others: a child window inside its
+// root's client area before the other child windows there (and shown again when its user
+// made it small), a window of its own before the other windows, with the focus.
+TEST_F(Qt_Kit, AWindowBroughtToTheFrontStandsBeforeTheOthers) {
+  using namespace kit;
+  auto wait_for_front = [](int win) {
+    for (int i = 0; i < 100 && qt::Window_In_Front() != win; ++i) {
+      qt::Process_Events();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return qt::Window_In_Front();
+  };
+  for (const bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "windows of their own" : "inside the root's client area");
+    WindowOpen({.title = "Frame", .x = 0, .y = 0, .width = 800, .height = 500});
+    if (draws) {   // a root that draws: its children stand beside it
+      IGrSelect(Target_Window, 0);
+      IGrUnits(0, 0, 1, 1);
+      IGrRectangle(0.2, 0.2, 0.8, 0.8);
+    }
+    int first = -1, second = -1;
+    WindowOpenChild(first, {.title = "messages", .x = 40, .y = 40, .width = 400, .height = 300});
+    WindowOpenChild(second, {.title = "pattern", .x = 80, .y = 80, .width = 400, .height = 300});
+    qt::Process_Events();
+    EXPECT_EQ(qt::Window_Stands_Alone(first), draws);
+    EXPECT_EQ(Window_In_Front(), second);
+    Window_To_Front(first);
+    EXPECT_EQ(Window_In_Front(), first);
+    EXPECT_EQ(wait_for_front(first), first);
+    Window_To_Front(second);
+    EXPECT_EQ(wait_for_front(second), second);
+    WindowClose();
+    qt::Process_Events();
+  }
+}
+
 // A root window that shows nothing of its own (a frame for its child windows, as the
 // refinement program's) holds them in its client area instead of standing empty beside
 // them; once the root draws a picture, the children become windows of their own again.
