@@ -992,6 +992,19 @@ int Text_Room_Needed(const QLineEdit* e, const QString& text) {
   const QMargins m = e->textMargins();
   return e->fontMetrics().horizontalAdvance(text) + 2 * frame + 2 * 2 + m.left() + m.right() + 4;
 }
+// The fixed-pitch font of the text windows and the listings, of the size given: DejaVu Sans
+// Mono, which the suite's dependencies install, whatever a machine's fonts make of the name
+// "Monospace" (another font there changes the spacing of the lines and the widths of the
+// columns); where it is not installed, the desktop's fixed-pitch font.
+QFont Fixed_Font(QFont font) {
+  static const bool dejavu = QFontDatabase::hasFamily("DejaVu Sans Mono");
+  if (dejavu) font.setFamily("DejaVu Sans Mono");
+  else font.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), "Monospace"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  return font;
+}
+
 // The widest a one-line field is made for the text the program puts into it; a longer text (a
 // deep folder) scrolls inside it, its start shown.
 int Widest_Field() { return 760; }
@@ -2466,7 +2479,7 @@ class Qt_Backend final : public Backend {
     if (!Editor_Exists(win)) return;
     if (!w->editor) {
       w->editor = new QPlainTextEdit;
-      w->editor->setFont(QFont("Monospace"));
+      w->editor->setFont(Fixed_Font(QFont()));
       w->editor->setLineWrapMode(QPlainTextEdit::NoWrap);
       QPlainTextEdit* ed = w->editor;
       QObject::connect(ed, &QPlainTextEdit::textChanged, [win, ed]() {
@@ -2548,8 +2561,7 @@ class Qt_Backend final : public Backend {
         auto* e = new QPlainTextEdit;
         if (r.flags & Ctl_Read_Only) {
           // the listing of a result: its columns in a fixed-width font, its lines unbroken
-          QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-          e->setFont(mono);
+          e->setFont(Fixed_Font(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
           e->setLineWrapMode(QPlainTextEdit::NoWrap);
         }
         QObject::connect(e, &QPlainTextEdit::textChanged, [dw, dialog, id, e]() {
