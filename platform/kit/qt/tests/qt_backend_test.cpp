@@ -64,6 +64,13 @@ const std::vector<kit::Dialog_Resource>& Dialogs() {
   return d;
 }
 
+// True when one of the faults the checks found holds part.
+bool Has_Fault(const std::vector<std::string>& faults, const std::string& part) {
+  for (const std::string& f : faults)
+    if (f.find(part) != std::string::npos) return true;
+  return false;
+}
+
 class Qt_Kit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -533,11 +540,7 @@ TEST_F(Qt_Kit, TheChecksFindCutFieldsLostLabelsAndSmallViews) {
                 {.id = 1002, .kind = Ctl_Radio, .caption = "Rotate", .group = 1, .value = 1}}},
   };
   Register_Dialogs(d);
-  auto has = [](const std::vector<std::string>& faults, const std::string& part) {
-    for (const std::string& f : faults)
-      if (f.find(part) != std::string::npos) return true;
-    return false;
-  };
+  const auto has = Has_Fault;
   WDialogLoad(150);
   WDialogPutString(1020, "   7.1000   5.3000   8.9000   90.000   90.000   90.000");
   WDialogShow(-1, -1, 0, Dlg_Modeless);
@@ -597,11 +600,7 @@ TEST_F(Qt_Kit, AFormBesideItsResultsStandsWholeInANarrowWindow) {
                 {.id = 1036, .kind = Ctl_Multi_Edit, .flags = Ctl_Read_Only},
                 {.id = 1055, .kind = Ctl_Push_Button, .caption = "Exit"}}}};
   Register_Dialogs(d);
-  auto has = [](const std::vector<std::string>& faults, const std::string& part) {
-    for (const std::string& f : faults)
-      if (f.find(part) != std::string::npos) return true;
-    return false;
-  };
+  const auto has = Has_Fault;
   WindowOpen({.title = "Calculator", .width = 784, .height = 560, .dialog = 153});
   WDialogPutString(1028, "Centrosymmetric, -1@the origin");
   qt::Process_Events();
