@@ -110,6 +110,12 @@ const std::vector<Program_Case>& Cases() {
         "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},
       {"rivanow_nopattern", "rivanow", "examples/rutile", {}, {}, false, false, true,
        {"<- menu 40010\nchild 2 open \"Rivano Program: pattern\"", "Convergence reached", "No control file is loaded yet."}},
+      // A series whose options are cancelled keeps the file loaded runnable.
+      {"rivanow_seqcancel", "rivanow", "examples/rutile", {"rutile.pcr"}, {}, false, false, true,
+       {"Sequential run of Rivano cancelled!", "<- menu 40006\n"}},
+      // A phase's contribution to a one-pattern file shows that pattern's kind and job.
+      {"cardel_contribution", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
+       false, false, false, {"put 216 1302 1"}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
       {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,
@@ -129,6 +135,9 @@ const std::vector<Program_Case>& Cases() {
       {"sifter_changes", "sifter", "tools/sifterc/tests/data", {"nio.red"},
        {"nio_kind0.hkl", "conformance/data/nio.red", "conformance/data/junk.red"}, true, false, false,
        {"dialog 102 escape: stays", "The document has changes that are not saved.", "The file junk.red is not a sifterc input file"}},
+      // Yes to the question about an edited document saves it into the file it names.
+      {"sifter_keep", "sifter", "tools/sifterc/tests/data", {"nio.red"}, {"nio_kind0.hkl", "conformance/data/nio.red"}, true,
+       false, false, {"Save them to nio.red?\"\n<- box yes\nchild 1 open \"sifterc Text Editor\""}},
       {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}, false, false, false,
        {"The file nosuch.pcr is not there in the folder <folder>/"}},
       {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}, false, false, false,

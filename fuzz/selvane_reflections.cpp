@@ -1,10 +1,10 @@
 // The reflection-list readers of Selvane: the first byte picks the layout (fixed columns,
 // free format, CIF loop or powder list), the rest is the file; its first two lines are
 // also inspected for the header marks. A list never holds more
-// reflections than the file has lines, and its arrays stay the same length.
-#include <algorithm>
-
+// reflections than the file has lines (ending at LF, CR LF or a lone CR), and its arrays
+// stay the same length.
 #include "fuzz/fuzz_support.h"
+#include "platform/text/line_text.h"
 #include "tools/selvane/selection_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const bool ok = selvane::Read_Reflection_List(text, s, d, error);
   FUZZ_CHECK(ok || !error.empty());
-  const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  // The lines as the reader splits them: a lone CR ends one too.
+  const std::size_t lines = ftext::Text_Lines(text).size();
   FUZZ_CHECK(static_cast<std::size_t>(d.n_ref) <= lines);
   FUZZ_CHECK(d.h.size() == static_cast<std::size_t>(d.n_ref) && d.intensity.size() == d.h.size() &&
              d.fwhm.size() == d.h.size());

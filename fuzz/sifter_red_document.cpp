@@ -1,6 +1,7 @@
 // The .red files of Sifter: the input bytes as the file. A file read to its end gives a
 // document whose written text reads back as the same document, with the same texts, and
-// is written again as the same text.
+// is written again as the same text; the file saved with the form's changes (its other
+// lines kept) reads back as the form.
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -41,6 +42,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(same(again.twin_spg, first.twin_spg));
     }
     FUZZ_CHECK(sifter::Red_Document_Text(again) == text);
+  }
+  // What Save writes of the file read: with the form as read it reads back as the same
+  // document, and so it does with fields changed in the form, whatever else the file holds.
+  if (sifter::State().end_request == 0) {
+    const std::string file(fuzz::Text(data, size));
+    const std::string read = sifter::Red_Document_Text(first);
+    sifter::Red_Document changed = first;
+    changed.title = "a title typed";
+    changed.friedel = !changed.friedel;
+    changed.powder = !changed.powder;
+    changed.kind = (changed.kind + 1) % 10;
+    changed.has_scale = true;
+    changed.scale = 2.5f;
+    if (changed.twin) changed.twin_name = "a law typed";
+    for (const sifter::Red_Document& form : {first, changed}) {
+      const std::string now = sifter::Red_Document_Text(form);
+      const std::string merged = sifter::Merged_Red_Text(file, read, now);
+      sifter::Clear_Red_Document();
+      sifter::State().file_name = fuzz::Scratch_File("merged.red", merged);
+      sifter::Load_Red_Document();
+      FUZZ_CHECK(sifter::State().end_request == 0);
+      FUZZ_CHECK(sifter::Red_Document_Text(sifter::Document()) == now);
+    }
   }
   kit::Kit_Close();
   return 0;

@@ -247,6 +247,7 @@ namespace {
 Data_Load_Hooks Load_Hooks() {
   Data_Load_Hooks hooks;
   hooks.error = [](const std::string& m) { Error_Message(m); };
+  hooks.warning = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, m, "Warning"); };
   hooks.recent_changed = [] { Update_Recent_Files_Menu(); };
   hooks.multi_title = [](const std::string& t) { Prefs().Title_Multi = t.substr(0, 50); };
   return hooks;

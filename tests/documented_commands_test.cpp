@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,8 @@ const std::vector<Documented_Command>& Commands() {
        {{"ni_pdf.out", ""}, {"ni.prf", ""}, {"ni_pairs.lst", ""}}, "Pairan Finished!"},
       {{"tools/peltra/README.md", "README.md"}, "tools/peltra/examples", "cd tools/peltra/examples && Peltra rutile.cif", {},
        {{"rutile.pcr", "P 42/m n m"}}, "Control file written: rutile.pcr"},
+      {{"tools/peltra/README.md"}, "tools/peltra/examples", "rivanoc rutile", {"cd tools/peltra/examples && Peltra rutile.cif"},
+       {{"rutile.out", "No. of points:   6001"}, {"rutile.sum", "Chi2"}, {"rutile.prf", ""}}},
       {{"tools/fetchor/README.md", "README.md"}, "tools/fetchor/examples",
        "cd tools/fetchor/examples && fetchor -ins r52 -dir ./ -num 12345 12346 -cod van", {},
        {{"van_012345.xys", ""}, {"van_012346.xys", ""}, {"fetchor.log", "Program Fetchor finished normally"}}},
@@ -165,6 +168,25 @@ class Documented_Commands : public ::testing::TestWithParam<std::size_t> {
     return program_test::Run(request);
   }
 
+  // A copy of the command's bundled folder under root_/<under>, and the test's HOME.
+  fs::path Copy_Folder(const Documented_Command& c, const std::string& under = "run") {
+    const fs::path folder = root_ / under / fs::path(c.folder).filename();
+    fs::create_directories(folder.parent_path());
+    fs::create_directories(root_ / "home");
+    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+    return folder;
+  }
+  // The files the page says the command writes, with their texts, are in the folder.
+  static void Expect_Writes(const Documented_Command& c, const fs::path& folder, const Run_Outcome& r) {
+    for (const auto& [file, text] : c.writes) {
+      ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written\n" << r.out << r.err;
+      if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
+    }
+  }
+  static bool No_Lumeno(const Documented_Command& c) {
+    return c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno");
+  }
+
   fs::path root_;
 };
 
@@ -173,18 +195,14 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
   {
     SCOPED_TRACE(c.command);
     // The 3D viewer is not in every build (it needs OpenGL).
-    if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
-      GTEST_SKIP() << "no lumeno in this build";
+    if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
     for (const std::string& p : c.pages) {
       const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / p).string());
       EXPECT_NE(page.find(c.command), std::string::npos) << p << " no longer gives the command";
       for (const std::string& b : c.before) EXPECT_NE(page.find(b), std::string::npos) << p << ": " << b;
     }
     const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / c.pages.front()).string());
-    const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
-    fs::create_directories(folder.parent_path());
-    fs::create_directories(root_ / "home");
-    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+    const fs::path folder = Copy_Folder(c);
     // A script the command names is the one the page shows.
     for (const std::string& w : Words(c.command))
       if (w.rfind("RVS_KIT_SCRIPT=", 0) == 0) {
@@ -199,10 +217,7 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
     const Run_Outcome r = Run_Line(c.command, folder, c);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const auto& [file, text] : c.writes) {
-      ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written\n" << r.out << r.err;
-      if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
-    }
+    Expect_Writes(c, folder, r);
     if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
@@ -214,12 +229,8 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
 TEST_P(Documented_Commands, FileSizeLimitIsAFailedRun) {
   const Documented_Command& c = Commands()[GetParam()];
   SCOPED_TRACE(c.command);
-  if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
-    GTEST_SKIP() << "no lumeno in this build";
-  const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
-  fs::create_directories(folder.parent_path());
-  fs::create_directories(root_ / "home");
-  fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+  if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = Copy_Folder(c);
   for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
   const Run_Outcome r = Run_Line(c.command, folder, c, 1);
   EXPECT_FALSE(r.timed_out);
@@ -237,6 +248,51 @@ TEST_P(Documented_Commands, FileSizeLimitIsAFailedRun) {
                 name.find("-tmp") == std::string::npos)
         << "left behind: " << e.path();
   }
+}
+
+// Every file of a folder and its text, to see that a run left it as it was.
+std::vector<std::pair<std::string, std::string>> Folder_Files(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), folder).string(), Slurp(e.path().string()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The windowed examples in a HOME that earlier runs elsewhere left behind: every program's
+// remembered folder names another copy of the example. A script's file names are the
+// folder's the command runs in (its choosers may open in the remembered folder, as they
+// do for a user): the run writes what the page says here and leaves the other folder as it
+// was.
+class Windowed_Commands : public Documented_Commands {};
+
+TEST_P(Windowed_Commands, ScriptNamesAreTheWorkingFoldersWhateverFolderIsRemembered) {
+  const Documented_Command& c = Commands()[GetParam()];
+  SCOPED_TRACE(c.command);
+  if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  const fs::path folder = Copy_Folder(c), elsewhere = Copy_Folder(c, "elsewhere");
+  const fs::path home = root_ / "home";
+  fs::create_directories(home / ".rvs");
+  const std::string other = elsewhere.string();
+  std::ofstream(home / ".rivano_dir") << other << "/\nrutile\n";
+  std::ofstream(home / ".rvs" / "cardel.set") << "! Last Directory Worked\n  LastDirectory = " << other << "\n";
+  std::ofstream(home / ".rvs" / "trv.set") << "! Last Working Directory\n  LastDirectory = " << other << "/\n";
+  std::ofstream(home / ".rvs" / "kaleo.set") << "! Last Working Directory \n  LastDirectory = " << other << "\n";
+  std::ofstream(home / ".rvs" / "grafel.dir") << other << "\n";
+  std::ofstream(home / ".ondara_dir") << other << "\n";
+  for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
+  const auto untouched = Folder_Files(elsewhere);
+  const Run_Outcome r = Run_Line(c.command, folder, c);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  Expect_Writes(c, folder, r);
+  const auto after = Folder_Files(elsewhere);
+  std::string changed;
+  for (const auto& f : after)
+    if (std::find(untouched.begin(), untouched.end(), f) == untouched.end()) changed += " " + f.first;
+  for (const auto& f : untouched)
+    if (std::find(after.begin(), after.end(), f) == after.end()) changed += " " + f.first;
+  EXPECT_TRUE(changed.empty()) << "the remembered folder was written:" << changed;
 }
 
 // Each command a test of its own, named by its page and its program: README_kovane_12.
@@ -257,5 +313,13 @@ std::string Command_Name(const ::testing::TestParamInfo<std::size_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Documented_Commands, ::testing::Range<std::size_t>(0, Commands().size()), Command_Name);
+
+std::vector<std::size_t> Windowed_Command_Indexes() {
+  std::vector<std::size_t> w;
+  for (std::size_t i = 0; i < Commands().size(); ++i)
+    if (Commands()[i].command.find("RVS_KIT_SCRIPT=") != std::string::npos) w.push_back(i);
+  return w;
+}
+INSTANTIATE_TEST_SUITE_P(Pages, Windowed_Commands, ::testing::ValuesIn(Windowed_Command_Indexes()), Command_Name);
 
 }  // namespace

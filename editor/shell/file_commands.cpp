@@ -306,8 +306,23 @@ void Close_Control_File() {
   Enter_No_File_State();
 }
 
+namespace {
+// A model of no pattern and no phase holds nothing read or made: it is never written as a
+// control file (no program could read it back), and the file it would replace is kept.
+bool Refuse_Empty_Model() {
+  const rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  if (m.Head.NPATT >= 1 || m.Head.Nph >= 1) return false;
+  const std::string code = ftext::Trimmed(Shell().Code_Name);
+  gemlat::Error_Message("The editor holds no pattern and no phase: nothing was read or added, so nothing is saved" +
+                        (code.empty() ? std::string(".") : " and " + code + ".pcr is left as it was.") +
+                        "\r\nOpen a control file, import a structure, or add a pattern and a phase first.");
+  return true;
+}
+}  // namespace
+
 bool Save_Control_File() {
   Shell_State& sh = Shell();
+  if (Refuse_Empty_Model()) return false;
   if (ftext::Trimmed(sh.Code_Name).empty()) {
     const Cardel_Settings& s = Settings();
     std::string name = Chooser_Folder() + s.Path_Separator;
@@ -323,6 +338,7 @@ bool Save_Control_File() {
 }
 
 void Save_Control_File_As() {
+  if (Refuse_Empty_Model()) return;
   const Cardel_Settings& s = Settings();
   std::string name = Chooser_Folder() + s.Path_Separator;
   kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);

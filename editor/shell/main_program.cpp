@@ -256,14 +256,13 @@ bool Run_Menu_Command(int id) {
       Run_Refinement_Program();
       Update_View_Menu();
       break;
+    // The template holds the structure only when the import read one.
     case kMenuCifToPcr:
-      Select_Cif_File();
-      Show_Template_Dialog(true);
+      Show_Template_Dialog(Select_Cif_File());
       Import_Epilogue();
       break;
     case kMenuInsToPcr:
-      Select_Shelx_File();
-      Show_Template_Dialog(true);
+      Show_Template_Dialog(Select_Shelx_File());
       Import_Epilogue();
       break;
     case kMenuTemplate:

@@ -295,20 +295,20 @@ bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& er
   return true;
 }
 
-void Select_Keyword_File() {
-  if (!Confirm_Discard_Changes()) return;
+bool Select_Keyword_File() {
+  if (!Confirm_Discard_Changes()) return false;
   const Cardel_Settings& s = Settings();
   std::string name = Chooser_Folder() + s.Path_Separator + "*.*";
   kit::WSelectFile("Ascii Input File|*.*|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
-  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  if (kit::Exit_Button() != kit::Exit_Ok) return false;
   Settings().Last_Directory = Folder_Of(name);
   if (!Folder_Of(name).empty()) kit::IOsDirChange(Folder_Of(name));
   std::vector<std::string> lines;
-  if (!Import_File_Lines(name, lines)) return;
+  if (!Import_File_Lines(name, lines)) return false;
   std::string error;
   if (!Import_Keyword_Lines(lines, error)) {
     gemlat::Error_Message(error);
-    return;
+    return false;
   }
   Shell_State& sh = Shell();
   sh.Code_Name.clear();
@@ -318,14 +318,15 @@ void Select_Keyword_File() {
   sh.Saved_Text.clear();
   Set_Menu_Items_State(true);
   Update_Status_Line();
+  return true;
 }
 
-void Select_Shelx_File() {
-  if (!Confirm_Discard_Changes()) return;
+bool Select_Shelx_File() {
+  if (!Confirm_Discard_Changes()) return false;
   const Cardel_Settings& s = Settings();
   std::string name = Chooser_Folder() + s.Path_Separator;
   kit::WSelectFile("SHELX Input File|*.ins;*.res;*.INS;*.RES|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
-  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  if (kit::Exit_Button() != kit::Exit_Ok) return false;
   // Of job.ins and job.res the instruction file is taken, whatever case the extension has.
   std::string path = name;
   const std::string code = Code_Name_Of(name);
@@ -336,16 +337,16 @@ void Select_Shelx_File() {
     }
   if (!Has_Extension(path, ".ins") && !Has_Extension(path, ".res")) {
     gemlat::Error_Message("The file " + name + " is no SHELX file (.ins, .res)");
-    return;
+    return false;
   }
   Settings().Last_Directory = Folder_Of(path);
   if (!Folder_Of(path).empty()) kit::IOsDirChange(Folder_Of(path));
   std::vector<std::string> lines;
-  if (!Import_File_Lines(path, lines)) return;
+  if (!Import_File_Lines(path, lines)) return false;
   std::string error;
   if (!Import_Shelx_Lines(lines, Base_Name_Of(code), error)) {
     gemlat::Error_Message(error);
-    return;
+    return false;
   }
   Shell_State& sh = Shell();
   sh.Code_Name.clear();
@@ -355,21 +356,22 @@ void Select_Shelx_File() {
   sh.Saved_Text.clear();
   Set_Menu_Items_State(true);
   Update_Status_Line();
+  return true;
 }
 
-void Select_Cif_File() {
-  if (!Confirm_Discard_Changes()) return;
+bool Select_Cif_File() {
+  if (!Confirm_Discard_Changes()) return false;
   const Cardel_Settings& s = Settings();
   std::string name = Chooser_Folder() + s.Path_Separator + "*.cif";
   kit::WSelectFile("Crystallographic Input File|*.cif;*.CIF|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
-  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  if (kit::Exit_Button() != kit::Exit_Ok) return false;
   if (!Has_Extension(name, ".cif")) {
     gemlat::Error_Message("The file " + name + " is no CIF file (.cif)");
-    return;
+    return false;
   }
   Settings().Last_Directory = Folder_Of(name);
   if (!Folder_Of(name).empty()) kit::IOsDirChange(Folder_Of(name));
-  if (!Import_Cif_File(name)) return;
+  if (!Import_Cif_File(name)) return false;
   // The imported model has no file yet: Save asks for its name.
   Shell_State& sh = Shell();
   sh.Code_Name.clear();
@@ -379,6 +381,7 @@ void Select_Cif_File() {
   sh.Saved_Text.clear();   // an import is a change: Close and Exit ask about it
   Set_Menu_Items_State(true);
   Update_Status_Line();
+  return true;
 }
 
 }  // namespace cardel

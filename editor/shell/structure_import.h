@@ -9,8 +9,8 @@ namespace cardel {
 
 // The menu command: a CIF file chosen (any case of ".cif"), imported, then the new model
 // waits for its name: the next Save asks for it, so no file of the same name is replaced
-// unasked.
-void Select_Cif_File();
+// unasked. False when nothing was imported (the selection cancelled, the file not read).
+bool Select_Cif_File();
 // Imports a CIF file into the model; false (with the message shown) when it cannot.
 bool Import_Cif_File(const std::string& path);
 // The import of the lines of a CIF file (stem: the phase's name when the file has no
@@ -19,12 +19,12 @@ bool Import_Cif_File(const std::string& path);
 bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
 
 // The same for SHELX instruction or result files (job.ins before job.res).
-void Select_Shelx_File();
+bool Select_Shelx_File();
 bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
 
 // The same for a keyword file: lines "title ...", "cell a b c alpha beta gamma", "spgr
 // symbol" and "atom label type x y z [Biso [Occ]]".
-void Select_Keyword_File();
+bool Select_Keyword_File();
 bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& error);
 
 }  // namespace cardel

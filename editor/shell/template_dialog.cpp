@@ -148,17 +148,13 @@ void Show_Template_Dialog(bool imported) {
     WDialogSelect(kTemplate);
   };
   ev.button = [&](int, int b) {
-    if (b == kCif || b == kShelx) {
-      if (b == kCif) Select_Cif_File();
-      else Select_Shelx_File();
-      loaded = true;
+    // A structure is the template's only when its import read one: a cancelled or failed
+    // import leaves the template to make its own model on OK (or the one imported before).
+    if (b == kCif || b == kShelx || b == kAscii) {
+      const bool imported = b == kCif ? Select_Cif_File() : b == kShelx ? Select_Shelx_File() : Select_Keyword_File();
+      loaded = loaded || imported;
       WDialogSelect(kTemplate);
-      Fill_Template_Structure_Pages();
-    } else if (b == kAscii) {
-      Select_Keyword_File();
-      loaded = true;
-      WDialogSelect(kTemplate);
-      Fill_Template_Structure_Pages();
+      if (imported) Fill_Template_Structure_Pages();
     } else if (b == kBrowse) {
       std::string name;
       kit::WSelectFile("Name of Instrumental Resolution File|*.irf|", kit::Sel_Must_Exist, name, "IRF Files");

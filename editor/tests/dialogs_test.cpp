@@ -887,6 +887,34 @@ TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
   EXPECT_EQ(M().Phases[0].Phase_Contribution[0], 1);
 }
 
+// The kind of pattern shown for a phase of a one-pattern file is that pattern's own: its
+// radiation and whether it is refined or calculated (the file's job), as for the patterns
+// of a file of several; OK with nothing changed saves the file as it was saved before.
+TEST_F(Contribution, AOnePatternFileShowsItsPatternsKindAndJob) {
+  struct Case {
+    const char* example;
+    const char* file;
+    int radio;   // 1301 X-ray ... 1306 calculation, neutron time of flight
+  } cases[] = {
+      {"rutile", "rutile.pcr", 1301},           // X-ray refinement, job 0
+      {"perovskite", "perovskite.pcr", 1302},   // neutron refinement, job 1
+      {"perovskite", "perovskite_sim.pcr", 1305},   // neutron calculation, job 3
+      {"rutile", "rutile_sim.pcr", 1304},       // X-ray calculation, job 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Copy_Example(c.example);
+    ASSERT_EQ(Run_Editor({Work(c.file).string()}, "menu 40008\nmenu 40005\n"), 0);
+    const std::string saved = Slurp(Work(c.file));
+    kit::headless::Clear_Transcript();
+    ASSERT_EQ(Run_Editor({Work(c.file).string()}, "push 181 1005\npush 101 1283\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+              0);
+    for (int radio = 1301; radio <= 1306; ++radio)
+      EXPECT_EQ(Saw("put 216 " + std::to_string(radio) + " 1"), radio == c.radio) << radio << "\n" << kit::headless::Transcript();
+    EXPECT_EQ(Slurp(Work(c.file)), saved);
+  }
+}
+
 }  // namespace
 }  // namespace cardel::test
 

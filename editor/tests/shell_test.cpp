@@ -235,7 +235,8 @@ TEST_F(Shell_Test, TheReadersMessageNamesTheFile) {
 
 // Every chooser of the editor opens in the folder of the control file being edited, not in
 // the last folder the settings name (where another run left off): Open, Save As and the
-// imports; a name typed there is that folder's file. With no file open, the last folder.
+// imports. With no file open, the last folder. A script's answer is a name of the folder the
+// script runs in, as SCRIPTS.md says, whatever folder the chooser shows.
 TEST_F(Shell_Test, TheChoosersOpenInTheFolderOfTheFileBeingEdited) {
   Copy_Example("perovskite");
   fs::create_directories(dir_ / "other");
@@ -244,7 +245,7 @@ TEST_F(Shell_Test, TheChoosersOpenInTheFolderOfTheFileBeingEdited) {
   Put(dir_ / "home" / ".rvs" / "cardel.set", "! Last Directory Worked\n  LastDirectory = " + (dir_ / "other").string() + "\n");
   osys::Change_Directory((dir_ / "other").string());
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
-                       "menu 40007\nfile perovskite.pcr\n"     // Open: the edited file's folder
+                       "menu 40007\nfile " + Work("perovskite.pcr").string() + "\n"   // Open: the edited file's folder
                        "menu 40009\nfile cancel\n"             // Save As
                        "menu 40015\nfile cancel\nclose dialog 213\n"   // import a CIF file
                        "menu 40017\nfile cancel\nclose dialog 213\n"   // import a SHELX file
@@ -257,13 +258,40 @@ TEST_F(Shell_Test, TheChoosersOpenInTheFolderOfTheFileBeingEdited) {
   EXPECT_EQ(Shell().Code_Name, Work("perovskite").string());
   EXPECT_TRUE(Saw("Profiles:  1"));
   EXPECT_FALSE(Saw("decoy"));
-  // No file open: the last folder worked, and a name typed there is read there.
+  // No file open: the chooser opens in the last folder worked, and the script's name is
+  // read in the script's folder, not there.
   kit::headless::Clear_Transcript();
-  osys::Change_Directory(dir_.string());
+  osys::Change_Directory((dir_ / "work").string());
   Put(dir_ / "home" / ".rvs" / "cardel.set", "! Last Directory Worked\n  LastDirectory = " + (dir_ / "other").string() + "\n");
-  ASSERT_EQ(Run_Editor({}, "menu 40007\nfile perovskite.pcr\nbox ok\nmenu 40005\n"), 0);
+  ASSERT_EQ(Run_Editor({}, "menu 40007\nfile perovskite.pcr\nmenu 40005\n"), 0);
   EXPECT_TRUE(Saw("select file \"Rivano Files (PCR)\" in \"" + (dir_ / "other").string() + "\"")) << kit::headless::Transcript();
-  EXPECT_TRUE(Saw("-> \"" + (dir_ / "other" / "perovskite.pcr").string() + "\"")) << kit::headless::Transcript();
+  EXPECT_EQ(Shell().Code_Name, Work("perovskite").string());
+  EXPECT_FALSE(Saw("decoy")) << kit::headless::Transcript();
+  EXPECT_EQ(Slurp(dir_ / "other" / "perovskite.pcr"), "decoy\n");
+}
+
+// A structure import that reads nothing (its file cancelled, or not there) leaves the
+// template to make its own model; and a model of no pattern and no phase (nothing read, or
+// a new file still empty) is never written as a control file: Save says why and leaves
+// the file as it was.
+TEST_F(Shell_Test, NothingReadIsNeverSavedAsAControlFile) {
+  Copy_Example("perovskite");
+  const std::string original = Slurp(Work("perovskite.pcr"));
+  osys::Change_Directory((dir_ / "work").string());
+  // The template after a CIF import that found no file: the template's model is saved.
+  ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1452\nfile nosuch.cif\npush 213 1\n"
+                           "menu 40008\nfile made.pcr\nmenu 40005\n"),
+            0);
+  const std::string made = Slurp(Work("made.pcr"));
+  EXPECT_NE(made.find("!Job Npr Nph"), std::string::npos) << made;
+  EXPECT_NE(made.find("!Nat Dis Ang"), std::string::npos) << made;   // its phase
+  // A new file with nothing in it: Save and Save As refuse before any file is chosen, and
+  // the file named stays as it was.
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({}, "menu 40006\nmenu 40008\nbox ok\nmenu 40009\nbox ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("The editor holds no pattern and no phase")) << kit::headless::Transcript();
+  EXPECT_FALSE(Saw("select file \"Rivano Files (PCR)\"")) << kit::headless::Transcript();
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), original);
 }
 
 TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder) {

@@ -426,10 +426,13 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
   }
 
   f.Section("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
+  const int n = std::clamp(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
+  // A structure without atoms has no site to list: a loop without rows is no CIF.
+  if (n == 0) return;
   f.Line("loop_");
-  for (const char* n : {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
-                        "_atom_site_U_iso_or_equiv", "_atom_site_occupancy"})
-    f.Line(std::string("    ") + n);
+  for (const char* name : {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                           "_atom_site_U_iso_or_equiv", "_atom_site_occupancy"})
+    f.Line(std::string("    ") + name);
   f.Line("    _atom_site_adp_type              # Not in version 2.0.1");
   f.Line("    _atom_site_type_symbol");
 
@@ -437,7 +440,6 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
   // multiplicity), scaled so that the first site is full. A site multiplicity of 0 (an
   // atom that was never placed in the group) keeps the occupancy as given, and a null
   // normaliser scales nothing.
-  const int n = std::clamp(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
   const float M = static_cast<float>(spg.Multiplicity);
   std::vector<float> occ(static_cast<std::size_t>(n)), socc(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {

@@ -49,6 +49,11 @@ struct Diffraction_Pattern_Type {
 extern bool Err_Patterns;
 extern std::string Err_Patterns_Mess;   // 150 characters
 
+// What the last reader says of a file it read but for lines it passed over (the lines of
+// values after a GSAS bank's NCHAN points); empty when it says nothing. Cleared with the
+// error state.
+extern std::string Patterns_Warning;
+
 void Reset_Patterns_Error();
 // Sets Err_Patterns and the message (cut or padded to 150 characters).
 void Set_Patterns_Error(std::string_view message);

@@ -168,4 +168,23 @@ long long Values_In_Rest(const std::function<bool(std::string&)>& next, int firs
   return values;
 }
 
+Lines_Left Lines_In_Rest(const std::function<bool(std::string&)>& next, const std::function<long long()>& line_of) {
+  Lines_Left left;
+  std::string line;
+  while (next(line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    left.last = line_of();
+    if (left.count++ == 0) left.first = left.last;
+  }
+  return left;
+}
+
+std::string Gsas_Lines_Left_Warning(std::string_view file, long long points, const Lines_Left& left) {
+  const bool one = left.count == 1;
+  return "the GSAS-file " + std::string(file) + " holds " + std::to_string(left.count) + (one ? " line" : " lines") +
+         " after the " + std::to_string(points) + " points (NCHAN) of its data block, not read: " +
+         (one ? "line " + std::to_string(left.first)
+              : "lines " + std::to_string(left.first) + " to " + std::to_string(left.last));
+}
+
 }  // namespace gemlat

@@ -60,6 +60,17 @@ long long Read_Free_Block(const std::function<bool(std::string&)>& next, long lo
 // its fixed fields of width columns from column first.
 long long Values_In_Rest(const std::function<bool(std::string&)>& next, int first, int width);
 
+// The lines of the rest that hold more than blanks, the first and the last of them as
+// line_of() gives the line just read (read through next, to its false).
+struct Lines_Left {
+  long long count = 0, first = 0, last = 0;
+};
+Lines_Left Lines_In_Rest(const std::function<bool(std::string&)>& next, const std::function<long long()>& line_of);
+// What both programs say of the lines left after a GSAS bank's NCHAN points, which are not
+// read: "the GSAS-file FILE holds N line(s) after the NCHAN points (NCHAN) of its data block,
+// not read: line L" (or "lines L1 to L2").
+std::string Gsas_Lines_Left_Warning(std::string_view file, long long points, const Lines_Left& left);
+
 // The line of the unit's file that its reading has reached (the units' count).
 using units::Line_Reached;
 

@@ -45,16 +45,22 @@ bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
 // Reads the bank's n points, per_line a record of 80 columns, each point of fpp fields of
 // width columns, through fmt; add gives the targets of point i. The points the records hold
 // are the bank's: short is set when the block ends first (the end of the file, the next BANK
-// line, a record short of its fields that the format would read as zeros) or a record cannot
-// be read (bad then names its line and field), with held the points it holds. The last
-// record may be padded to its full width: the fields after the last point are no points;
-// values on records after it before the next BANK line set held beyond n.
+// line, a record short of its fields that the format would read as zeros; bad then names the
+// line where it ends) or a record cannot be read (bad then names its line and field), with
+// held the points it holds. The last
+// record may be padded to its full width: the fields after the last point are no points.
+// Lines after the block before the next BANK line (a record written twice) are not read:
+// Patterns_Warning names them.
 void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_view fmt,
                const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held,
                std::string& bad) {
-  bool at_bank = false;
+  bool at_bank = false, at_end = false;
   const auto next = [&](std::string& l) {
-    if (at_bank || Next_Line(unit, l, 80) != 0) return false;
+    if (at_bank || at_end) return false;
+    if (Next_Line(unit, l, 80) != 0) {
+      at_end = true;
+      return false;
+    }
     if (!Starts(l, "BANK")) return true;
     at_bank = true;
     return false;
@@ -67,8 +73,16 @@ void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_vi
     bad = " Error in Intensity file: line " + std::to_string(first_line + (fault.point - 1) / per_line) + " of " +
           File_Name_Of(unit) + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
           std::to_string(fault.point) + ", which is no number of the GSAS format " + std::string(fmt);
-  if (held == n) held += (Values_In_Rest(next, 1, width) + fpp - 1) / fpp;
   short_data = unreadable || held < n;
+  // Where a block short of its points ends: the record short of its fields (or blank), the
+  // next BANK line, or the end of the file.
+  if (!unreadable && held < n)
+    bad = " Error in Intensity file: the GSAS bank of " + File_Name_Of(unit) +
+          (at_end ? " ends after line " : " ends at line ") + std::to_string(Line_Reached(unit)) + ": it holds " +
+          std::to_string(held) + " points, but its BANK line gives " + std::to_string(n);
+  if (short_data) return;
+  const Lines_Left left = Lines_In_Rest(next, [unit] { return Line_Reached(unit); });
+  if (left.count > 0) Patterns_Warning = Gsas_Lines_Left_Warning(File_Name_Of(unit), n, left);
 }
 
 }  // namespace
@@ -224,11 +238,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     return;
   }
   Y_Extremes(pat, pat.npts);
-  if (!bad.empty())
-    Set_Patterns_Error(bad);
-  else if (short_data || held > n)
-    Set_Patterns_Error(" Error in Intensity file: the GSAS bank of " + File_Name_Of(unit) + " holds " +
-                       std::to_string(held) + " points, but its BANK line gives " + std::to_string(n));
+  if (!bad.empty()) Set_Patterns_Error(bad);
 }
 
 }  // namespace gemlat

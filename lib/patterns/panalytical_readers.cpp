@@ -262,7 +262,24 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
 
 namespace {
 
-bool Scan_Separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+// Counts are separated by blanks (those of XML, the line ends of an element over several
+// lines among them) or commas.
+bool Scan_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool Scan_Separator(char c) { return Scan_Blank(c) || c == ','; }
+
+constexpr std::string_view Xrdml_Tags[] = {"<intensities unit=\"counts\">", "<kAlpha1 unit=\"Angstrom\">",
+                                           "<kAlpha2 unit=\"Angstrom\">",    "<kBeta unit=\"Angstrom\">",
+                                           "<ratioKAlpha2KAlpha1>",           "<startPosition>",
+                                           "<endPosition>"};
+
+// The text of the element of tag k (of Xrdml_Tags) that begins on the line just read (its
+// references replaced, comments left out, CDATA sections as they stand, over as many lines
+// as it takes), or, where the tag stands inside a comment or a CDATA section, the text
+// after it up to close on the line.
+std::string Xrdml_Value(const Xml_Texts& xml, std::size_t k, int unit, std::string_view line, std::string_view close) {
+  if (const Xml_Element_Text* e = xml.On_Line(k, Line_Reached(unit))) return e->text;
+  return Between(line, Xrdml_Tags[k], close);
+}
 
 // The blank- or comma-separated integers of a scan text, as a free-format read of count
 // values takes them; false when fewer than count can be read, bad then the word that is no
@@ -277,7 +294,7 @@ bool Scan_Counts(std::string_view text, int count, std::vector<int>& out, bool& 
     while (p < text.size() && Scan_Separator(text[p])) ++p;
     if (p >= text.size()) return false;
     std::size_t q = p;
-    while (q < text.size() && text[q] != ' ' && text[q] != ',' && text[q] != '\t') ++q;
+    while (q < text.size() && !Scan_Separator(text[q])) ++q;
     const char* b = text.data() + p;
     const char* e = text.data() + q;
     if (*b == '+') ++b;
@@ -312,8 +329,9 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
     text += line;
     text += '\n';
   }
-  if (const Xml_Fault f = Xml_Form_Fault(text); !f.what.empty()) {
-    Set_Patterns_Error(" XRDML-DATA file " + File_Name_Of(unit) + " is not well-formed XML: " + Xml_Fault_Text(f));
+  const Xml_Texts xml = Read_Xml_Texts(text, Xrdml_Tags);
+  if (!xml.fault.what.empty()) {
+    Set_Patterns_Error(" XRDML-DATA file " + File_Name_Of(unit) + " is not well-formed XML: " + Xml_Fault_Text(xml.fault));
     return;
   }
   std::string().swap(text);
@@ -326,25 +344,25 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
       return;
     }
     if (!Contains(line, "<kAlpha1 unit=\"Angstrom\">")) continue;
-    Free_Values(Between(line, "<kAlpha1 unit=\"Angstrom\">", "</kAlpha1>"), pat.conversion[0]);
+    Free_Values(Xrdml_Value(xml, 1, unit, line, "</kAlpha1>"), pat.conversion[0]);
     if (Next_Line(unit, line, len) != 0) {
       Set_Patterns_Error(msg + "Wavelength");
       return;
     }
     if (!Contains(line, "<kAlpha2 unit=\"Angstrom\">")) continue;
-    Free_Values(Between(line, "<kAlpha2 unit=\"Angstrom\">", "</kAlpha2>"), pat.conversion[1]);
+    Free_Values(Xrdml_Value(xml, 2, unit, line, "</kAlpha2>"), pat.conversion[1]);
     if (Next_Line(unit, line, len) != 0) {
       Set_Patterns_Error(msg + "Wavelength");
       return;
     }
     if (!Contains(line, "<kBeta unit=\"Angstrom\">")) continue;
-    Free_Values(Between(line, "<kBeta unit=\"Angstrom\">", "</kBeta>"), pat.conversion[3]);
+    Free_Values(Xrdml_Value(xml, 3, unit, line, "</kBeta>"), pat.conversion[3]);
     if (Next_Line(unit, line, len) != 0) {
       Set_Patterns_Error(msg + "Wavelength");
       return;
     }
     if (!Contains(line, "<ratioKAlpha2KAlpha1>")) continue;
-    Free_Values(Between(line, "<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>"), pat.conversion[2]);
+    Free_Values(Xrdml_Value(xml, 4, unit, line, "</ratioKAlpha2KAlpha1>"), pat.conversion[2]);
     break;
   }
   do {
@@ -359,21 +377,31 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
       return;
     }
   } while (!Contains(line, "<startPosition>"));
-  Free_Values(Between(line, "<startPosition>", "</startPosition>"), pat.xmin);
+  Free_Values(Xrdml_Value(xml, 5, unit, line, "</startPosition>"), pat.xmin);
   do {
     if (Next_Line(unit, line, len) != 0) {
       Set_Patterns_Error(msg + "<endPosition>");
       return;
     }
   } while (!Contains(line, "<endPosition>"));
-  Free_Values(Between(line, "<endPosition>", "</endPosition>"), pat.xmax);
+  Free_Values(Xrdml_Value(xml, 6, unit, line, "</endPosition>"), pat.xmax);
 
   std::vector<std::string> scans;
   std::vector<long long> scan_lines;
   while (static_cast<int>(scans.size()) < s) {
     if (Next_Line(unit, line, len) != 0) break;
     if (Contains(line, tag_counts)) {
-      scans.push_back(Left(Between(line, tag_counts, "</intensities>")));
+      const Xml_Element_Text* e = xml.On_Line(0, Line_Reached(unit));
+      if (e && !e->first_child.empty()) {
+        Set_Patterns_Error(" Error reading a profile XRDML-DATA file: scan " + std::to_string(scans.size() + 1) + " (line " +
+                           std::to_string(Line_Reached(unit)) + ") of " + File_Name_Of(unit) + " holds the element <" +
+                           e->first_child + "> among its counts");
+        return;
+      }
+      std::string counts = Xrdml_Value(xml, 0, unit, line, "</intensities>");
+      std::size_t lead = 0;
+      while (lead < counts.size() && Scan_Blank(counts[lead])) ++lead;
+      scans.push_back(counts.substr(lead));
       scan_lines.push_back(Line_Reached(unit));
     }
   }
@@ -387,7 +415,7 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
     const std::string& t = scans[0];
     bool prev_blank = true;
     for (char c : t) {
-      const bool blank = c == ' ';
+      const bool blank = Scan_Blank(c);
       if (!blank && prev_blank) ++n;
       prev_blank = blank;
     }

@@ -16,6 +16,7 @@ namespace gemlat {
 
 bool Err_Patterns = false;
 std::string Err_Patterns_Mess(150, ' ');
+std::string Patterns_Warning;
 
 namespace {
 // A line of the file could not be read since the last reset: its message is the one that
@@ -28,6 +29,7 @@ void Reset_Patterns_Error() {
   Err_Patterns = false;
   Read_Fault = false;
   Err_Patterns_Mess.assign(150, ' ');
+  Patterns_Warning.clear();
 }
 
 void Set_Patterns_Error(std::string_view message) {

@@ -5,10 +5,19 @@
 // valid UTF-8 unless the declaration names another encoding. The readers of XRDML files
 // check a file with it before they search it for their tags: a file cut inside its data
 // (its closing tags lost) or otherwise broken is refused, not read as if whole.
+//
+// References are replaced as a parser replaces them: the five predefined entities,
+// character references (decimal and hexadecimal) and the internal entities that the internal
+// subset of the document type declares, whose texts must themselves be well-formed where
+// they are used. An entity that refers to itself, an external or unparsed entity, and
+// entities that blow the file up (more than a hundredfold, past 8 MiB) are refused.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gemlat {
 
@@ -24,5 +33,26 @@ Xml_Fault Xml_Form_Fault(std::string_view text);
 
 // "line L, column C: what" for a fault (empty for none).
 std::string Xml_Fault_Text(const Xml_Fault& fault);
+
+// The character data of one element, as a parser gives it: references replaced, CDATA
+// sections as they stand, comments and processing instructions left out, every line end
+// of the file an LF; the text of elements inside it included.
+struct Xml_Element_Text {
+  std::size_t tag = 0;      // which of the start tags asked for
+  long long line = 0;       // the line of its start tag (of the reference, in an entity)
+  std::string text;
+  std::string first_child;  // the name of the first element inside it ("" when none)
+};
+
+struct Xml_Texts {
+  Xml_Fault fault;                          // none when the text is well-formed
+  std::vector<Xml_Element_Text> elements;   // in the order of the file (none after a fault)
+  // The first element of start tag `tag` whose start tag stands on `line` (null when none).
+  const Xml_Element_Text* On_Line(std::size_t tag, long long line) const;
+};
+
+// Checks the text as Xml_Form_Fault does and gives the character data of every element
+// whose start tag is written exactly as one of start_tags (e.g. "<intensities unit=\"counts\">").
+Xml_Texts Read_Xml_Texts(std::string_view text, std::span<const std::string_view> start_tags);
 
 }  // namespace gemlat

@@ -46,6 +46,9 @@ struct Asymmetry_Cache {
   // For the peak position: the change of W when the point moves with 2theta0 as a whole
   // (dW/d2theta0 at fixed 2phi plus dW/d2phi), the node weight times it (gT).
   std::array<float, 1000> phi{}, W{};
+  // tth0 - 2phi of each point: the point's distance from the profile point is the profile
+  // point's distance from the peak plus it, so that the peak's position enters unrounded.
+  std::array<float, 1000> off{};
   std::array<double, 1000> gA{}, gB{}, kS{}, kW{}, gT{};
   float sum_W = 0;
   double sum_gA = 0, sum_gB = 0, sum_kS = 0, sum_gT = 0;
@@ -114,6 +117,8 @@ void Fill_Points(Asymmetry_Cache& k) {
       const bool beyond = std::abs(phi - k.phi_min) > infl_dist;
       const float wf = beyond ? minAB2 * r / ca : (k.ApB * r - 1.0f) / ca;
       k.phi[i] = phi;
+      // tth0 - 2phi from the half-width of the range, without the cancellation of two angles.
+      k.off[i] = half * (sgn == 0 ? 1.0f - xj : 1.0f + xj);
       k.W[i] = wj * wf;
       k.sum_W += k.W[i];
       // dW/dA, dW/dB at fixed angle
@@ -242,13 +247,14 @@ struct Sums {
   double TP = 0;                           // sum of gT P
 };
 
+// The quadrature at the profile point `from_peak` (2theta - 2theta0) from the peak.
 template <bool kDerivatives>
-Sums Quadrature(const Asymmetry_Cache& k, float tth, float eta, float H) {
+Sums Quadrature(const Asymmetry_Cache& k, float from_peak, float eta, float H) {
   Sums s;
   s.W = k.sum_W;
   for (int i = 0; i < k.n; ++i) {
     const float W = k.W[i];
-    const float delta = (tth + k.tth0 - k.phi[i]) - k.tth0;
+    const float delta = from_peak + k.off[i];
     const PV p = Pseudo_Voigt(delta, eta, H);
     s.P += W * p.value;
     if constexpr (kDerivatives) {
@@ -312,13 +318,15 @@ void Calc_PVoigt_Peak(float x, float x0, float eta, float H, float& dx0, float& 
   value = p.value;
 }
 
-void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth, float tth0,
+void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, double tth, double tth0,
                              float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
                              float& value, bool use_asymmetry, bool sum_form) {
   const bool sums_form = sum_form || D_L < 1.0e-6f;
+  const float from_peak = static_cast<float>(tth - tth0);
+  const float tth0f = static_cast<float>(tth0);
   // Without asymmetry (or with lengths too small to define the model) the plain profile.
-  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0, use_asymmetry, sum_form)) {
-    const PV p = Pseudo_Voigt(tth - tth0, eta, H);
+  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0f, use_asymmetry, sum_form)) {
+    const PV p = Pseudo_Voigt(from_peak, eta, H);
     value = p.value;
     d_tth0 = p.dx0;
     d_H = p.dH;
@@ -328,8 +336,8 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
   }
   Ensure_Tables();
   Asymmetry_Cache& cache = Cache();
-  Update_Cache(cache, tth0, S_L, D_L, sums_form);
-  const Sums s = Quadrature<true>(cache, tth, eta, H);
+  Update_Cache(cache, tth0f, S_L, D_L, sums_form);
+  const Sums s = Quadrature<true>(cache, from_peak, eta, H);
   if (std::abs(s.W) <= 1.0e-6f) {
     value = d_tth0 = d_H = d_eta = 0.0f;
   } else {
@@ -366,15 +374,17 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
   }
 }
 
-float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
+float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, double tth, double tth0,
                                     bool use_asymmetry, bool sum_form) {
-  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0, use_asymmetry, sum_form))
-    return Pseudo_Voigt_Plain_Value(tth - tth0, eta, H);
+  const float from_peak = static_cast<float>(tth - tth0);
+  const float tth0f = static_cast<float>(tth0);
+  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0f, use_asymmetry, sum_form))
+    return Pseudo_Voigt_Plain_Value(from_peak, eta, H);
   const bool sums_form = sum_form || D_L < 1.0e-6f;
   Ensure_Tables();
   Asymmetry_Cache& cache = Cache();
-  Update_Cache(cache, tth0, S_L, D_L, sums_form);
-  const Sums s = Quadrature<false>(cache, tth, eta, H);
+  Update_Cache(cache, tth0f, S_L, D_L, sums_form);
+  const Sums s = Quadrature<false>(cache, from_peak, eta, H);
   return std::abs(s.W) <= 1.0e-6f ? 0.0f : s.P / s.W;
 }
 
@@ -397,7 +407,7 @@ void Calc_PV_Axial_Asymmetry_Array(std::span<const float> tth, std::span<float> 
       values[i] = Pseudo_Voigt(tth[i] - tth0, eta, H).value;
       continue;
     }
-    const Sums s = Quadrature<false>(*cache, tth[i], eta, H);
+    const Sums s = Quadrature<false>(*cache, tth[i] - tth0, eta, H);
     values[i] = std::abs(s.W) <= 1.0e-6f ? 0.0f : s.P / s.W;
   }
 }

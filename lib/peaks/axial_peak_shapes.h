@@ -36,13 +36,15 @@ void Calc_PVoigt_Peak(float x, float x0, float eta, float H, float& dx0, float& 
 // the plain pseudo-Voigt is then returned with zero S_L and D_L derivatives.
 // The tth0, S_L and D_L derivatives are those of the returned value: the quadrature
 // weights change with tth0 and the lengths, and the quadrature points move with the lower
-// limit 2phi_min and, for tth0, with the upper limit tth0.
-void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth, float tth0,
+// limit 2phi_min and, for tth0, with the upper limit tth0. The point's distance from the peak
+// is formed in double: a peak position rounded to single precision (an ulp of 4e-6 degrees
+// at 60 degrees) would move the whole profile in steps that the derivatives do not see.
+void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, double tth, double tth0,
                              float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
                              float& value, bool use_asymmetry, bool sum_form);
 
 // The value of Calc_PV_Axial_Asymmetry alone (the same bits), without its derivatives.
-float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
+float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, double tth, double tth0,
                                     bool use_asymmetry, bool sum_form);
 
 // Whether Calc_PV_Axial_Asymmetry takes the plain pseudo-Voigt for these lengths and this
@@ -72,10 +74,10 @@ inline float Pseudo_Voigt_Plain_Value(float delta, float eta, float H) {
 
 // Calc_PV_Axial_Asymmetry_Value with its plain case inline, for the passes that evaluate it
 // at every point of every peak.
-inline float PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
+inline float PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, double tth, double tth0,
                                       bool use_asymmetry, bool sum_form) {
-  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, tth0, use_asymmetry, sum_form))
-    return Pseudo_Voigt_Plain_Value(tth - tth0, eta, H);
+  if (PV_Axial_Asymmetry_Is_Plain(S_L, D_L, static_cast<float>(tth0), use_asymmetry, sum_form))
+    return Pseudo_Voigt_Plain_Value(static_cast<float>(tth - tth0), eta, H);
   return Calc_PV_Axial_Asymmetry_Value(eta, H, S_L, D_L, tth, tth0, use_asymmetry, sum_form);
 }
 

@@ -63,7 +63,8 @@ Asu_Context Resolve_Asu_Rule(const Space_Group_Type& g) {
     struct { const char* s; Asu_Rule r; } table[] = {
         {"-1   ", Asu_Rule::Triclinic}, {"2/m  ", Asu_Rule::Mono_B},   {"mmm  ", Asu_Rule::Ortho},
         {"4/m  ", Asu_Rule::Tetra_4m},  {"4/mmm", Asu_Rule::Tetra_4mmm}, {"-3   ", Asu_Rule::Trig_3},
-        {"-3m  ", Asu_Rule::Trig_3m1},  {"-31m ", Asu_Rule::Trig_31m},  {"6/m  ", Asu_Rule::Hexa_6m},
+        {"-3 R ", Asu_Rule::Trig_3},    {"-3m  ", Asu_Rule::Trig_3m1},  {"-3m1 ", Asu_Rule::Trig_3m1},
+        {"-3m R", Asu_Rule::Trig_3m1},  {"-31m ", Asu_Rule::Trig_31m},  {"6/m  ", Asu_Rule::Hexa_6m},
         {"6/mmm", Asu_Rule::Hexa_6mmm}, {"m-3  ", Asu_Rule::Cubic_m3},  {"m-3m ", Asu_Rule::Cubic_m3m}};
     for (const auto& e : table)
       if (laue == e.s) ctx.rule = e.r;

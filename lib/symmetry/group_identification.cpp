@@ -1,6 +1,7 @@
 #include "lib/symmetry/group_identification.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -356,6 +357,27 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
     spg.Setting_Type = ftext::Fixed("Non-standard Setting", Len_Setting_Type);
   }
   if (hall_text) *hall_text = hall;
+}
+
+std::vector<int> Tabulated_Settings_Of(const Space_Group_Type& spg) {
+  std::vector<int> rows;
+  if (spg.Multiplicity <= 0) return rows;
+  if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
+  const auto mine = Key_Of(spg.Operators, spg.Multiplicity);
+  const auto& keys = Row_Keys();
+  for (std::size_t r = 0; r < keys.size(); ++r)
+    if (!keys[r].empty() && keys[r] == mine) rows.push_back(static_cast<int>(r) + 1);
+  return rows;
+}
+
+std::string Tabulated_Setting_Symbol(int row) {
+  if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
+  if (row < 1 || row > static_cast<int>(Spgr_Settings_Table.size())) return {};
+  std::string s = ftext::Trimmed(Spgr_Settings_Table[static_cast<std::size_t>(row - 1)].HM_Symbol);
+  const std::size_t colon = s.find(':');
+  for (std::size_t i = 1; i < s.size() && i < colon; ++i)
+    s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+  return s;
 }
 
 namespace {

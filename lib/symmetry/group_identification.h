@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/symmetry/space_group_types.h"
 
@@ -15,6 +16,16 @@ namespace gemlat {
 // otherwise "Unknown" / "Gen. " / "Non-standard Setting". The settings table must be
 // loaded. hall_text, when given, receives the 20-character Hall text built.
 void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text = nullptr);
+
+// The numbers (from 1) of every tabulated setting whose whole operator set is that of spg
+// (its Multiplicity operators, translations modulo whole cells), in row order; none for a
+// group that no row describes. The settings table must be loaded.
+std::vector<int> Tabulated_Settings_Of(const Space_Group_Type& spg);
+
+// The symbol of tabulated setting row (from 1) as it is typed: the lattice letter, the
+// other letters in lower case and the setting after ':' as tabulated ("R -3 c:R",
+// "P n n n:1", "P 1 21/c 1"); empty for a row that does not exist.
+std::string Tabulated_Setting_Symbol(int row);
 
 // Checks a generator text ("x+1/2,-y,z"): its linear part must be an integer matrix of
 // determinant +1 or -1. element, when given, receives the kind of element followed by

@@ -58,8 +58,28 @@ namespace {
 constexpr std::string_view kNotANumber = "The variable cannot be computed as a number in GETNUM ";
 constexpr std::string_view kBadDigits = "Limits of digit variable exceeded in GETNUM";
 
+// A plus sign as a number's sign (first, before a digit or a point and a digit) and as its
+// exponent's (after E, before a digit) is dropped: "+.1882" and "1E+3" are the numbers
+// ".1882" and "1E3". A plus sign anywhere else stays and is refused.
+std::string Without_Plus_Signs(std::string_view word) {
+  std::string out;
+  out.reserve(word.size());
+  const auto digit = [&word](std::size_t i) { return i < word.size() && word[i] >= '0' && word[i] <= '9'; };
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '+') {
+      const bool sign = i == 0 && (digit(1) || (word.size() > 1 && word[1] == '.' && digit(2)));
+      const bool exponent_sign = i > 0 && word[i - 1] == 'E' && digit(i + 1);
+      if (sign || exponent_sign) continue;
+    }
+    out += word[i];
+  }
+  return out;
+}
+
 // Parses one word (upper-cased) as a number; false with the error state set when it is not.
-bool Parse_Number(std::string_view word, float& real, int& integer) {
+bool Parse_Number(std::string_view signed_word, float& real, int& integer) {
+  const std::string unsigned_word = Without_Plus_Signs(signed_word);
+  const std::string_view word = unsigned_word;
   const int len = static_cast<int>(word.size());
   for (char c : word) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')) {
@@ -232,8 +252,9 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
     } else {
       int expo = 0;
       int k = X + 1;
-      const bool neg = k <= static_cast<int>(upper.size()) && upper[static_cast<std::size_t>(k - 1)] == '-';
-      if (neg) ++k;
+      const char sign = k <= static_cast<int>(upper.size()) ? upper[static_cast<std::size_t>(k - 1)] : ' ';
+      const bool neg = sign == '-';
+      if (sign == '-' || sign == '+') ++k;
       for (; k <= static_cast<int>(upper.size()); ++k)
         expo = std::min(expo * 10 + (upper[static_cast<std::size_t>(k - 1)] - '0'), 100000);
       const int shift = (neg ? -expo : expo) - decimals;

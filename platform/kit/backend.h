@@ -92,6 +92,12 @@ struct Toolbar_Bar {
   std::vector<Toolbar_Button> buttons;
 };
 std::vector<Toolbar_Bar> Toolbar_Bars(int win);
+// The buttons of every tool bar the program registered, shown or not, that tell nothing of
+// what they do: no tip, and no item of a registered menu gives their command a caption.
+struct Untold_Button {
+  int bar = 0, id = 0;
+};
+std::vector<Untold_Button> Untold_Toolbar_Buttons();
 int Status_Bar_Count(int win);
 std::vector<int> Loaded_Dialogs();
 int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none

@@ -10,6 +10,7 @@
 
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/line_text.h"
 
@@ -27,6 +28,9 @@ struct Script_State {
   int buttons_held = 0;   // Mouse_Left | Mouse_Middle | Mouse_Right of the scripted pointer
   std::function<void(const std::string&, const std::string&)> hook;
   std::function<bool(const std::string&)> line_hook;
+  // The folder the script was given in: the working folder of the command that started the
+  // program, before the program went to a folder of its own (a remembered one).
+  std::string folder;
 };
 Script_State& Script() {
   static Script_State s;
@@ -315,6 +319,15 @@ bool Item_Named(const Field_View& v, std::string_view name, int& item) {
   return false;
 }
 
+// A name a script answers a selection with is taken in the script's folder, whatever folder
+// the program went to or its chooser opened in (the remembered folder a user would see): a
+// relative name is joined to it when the program's current folder is another.
+std::string In_Script_Folder(const std::string& name) {
+  const std::string& folder = Script().folder;
+  if (name.empty() || name[0] == '/' || folder.empty() || folder == osys::Current_Directory()) return name;
+  return folder + (folder == "/" ? "" : "/") + name;
+}
+
 class Headless final : public Backend {
  public:
   const char* Name() const override { return "headless"; }
@@ -387,6 +400,7 @@ class Headless final : public Backend {
         reason_ = "a 'files' answer needs a folder and at least one name: files <folder>|<name>|...";
         return -1;
       }
+      parts[0] = In_Script_Folder(parts[0]);
       if (parts.size() == 2) {
         r.name = parts[0] + (parts[0].back() == '/' ? "" : "/") + parts[1];
         return 1;
@@ -404,7 +418,7 @@ class Headless final : public Backend {
     Words w(Take_Line());
     std::string rest = w.Rest(1);
     if (rest == "cancel" || rest.empty()) return 0;
-    r.name = rest;
+    r.name = In_Script_Folder(rest);
     return 1;
   }
 
@@ -790,6 +804,7 @@ void Use() {
 }
 void Set_Script(std::string_view text) {
   Script().lines.clear();
+  Script().folder = osys::Current_Directory();
   Add_Script(text);
 }
 void Add_Script(std::string_view text) {

@@ -28,6 +28,9 @@
 //   files <folder>|<name>|<name>...    several files of one folder picked in a selector
 //                                     with multiple selection (one name: its full path)
 //   dir <path> | dir cancel            the answer to the next folder selector
+//                                     (a relative name or folder of these three is taken in
+//                                     the folder that was current when the script was set,
+//                                     not where the program or its chooser went since)
 //   colour <r> <g> <b> | colour cancel
 //   edit close                         the user closes a modal editor (a text the user
 //                                     changed asks first: a box line answers)
@@ -65,6 +68,7 @@ namespace kit::headless {
 
 // Makes the headless backend current and clears its script (not the transcript).
 void Use();
+// Set_Script and Load_Script take the current folder as the script's own (see file above).
 void Set_Script(std::string_view text);        // replaces the remaining script
 void Add_Script(std::string_view text);        // appends lines
 bool Load_Script(std::string_view file);       // false when the file cannot be read

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <chrono>
@@ -977,6 +978,18 @@ std::vector<Menu_Row> Menu_Rows(int win) {
   std::vector<Menu_Row> v;
   if (Window* w = Find_Window(win))
     for (auto& i : w->items) v.push_back(i.row);
+  return v;
+}
+std::vector<Untold_Button> Untold_Toolbar_Buttons() {
+  auto blank = [](const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; };
+  std::set<int> told;
+  for (const auto& [id, menu] : Menu_Table())
+    for (const Menu_Row& r : menu.rows)
+      if (r.kind != Item_Separator && r.id != 0 && !blank(r.caption)) told.insert(r.id);
+  std::vector<Untold_Button> v;
+  for (const auto& [id, bar] : Toolbar_Table())
+    for (const Toolbar_Button& b : bar.buttons)
+      if (b.id != 0 && blank(b.tip) && !told.count(b.id)) v.push_back({id, b.id});
   return v;
 }
 std::vector<Toolbar_Bar> Toolbar_Bars(int win) {
@@ -2380,14 +2393,6 @@ std::string Chooser_Start(const std::string& name) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
-
-// A name the user typed in a chooser that opened in another folder than the current one is
-// that folder's file, as the desktop's chooser takes it.
-void Take_In_Start_Folder(std::string& answer, const std::string& start) {
-  if (answer.empty() || answer[0] == '/' || answer.find('\0') != std::string::npos) return;
-  if (start == osys::Current_Directory()) return;
-  answer = start + (start == "/" ? "" : "/") + answer;
-}
 }  // namespace
 
 void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
@@ -2403,7 +2408,6 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
     Starved("file selection " + Quote(title));
     got = 0;
   }
-  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1 && (flags & Sel_Must_Exist) && !(flags & Sel_Save) && !(flags & Sel_Multiple) &&
       !osys::File_Exists(r.name)) {
     Note("select file " + Quote(title) + " -> " + Quote(r.name) + " does not exist");
@@ -2436,7 +2440,6 @@ void WSelectDir(int flags, std::string& dir, std::string_view title) {
     Starved("folder selection " + Quote(title));
     got = 0;
   }
-  if (got == 1) Take_In_Start_Folder(r.name, start);
   if (got == 1) {
     dir = r.name;
     if (flags & Sel_Change_Dir) osys::Change_Directory(r.name);

@@ -76,7 +76,9 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
       return 2;
     }
     if (Set("RVS_KIT_TRANSCRIPT")) {
+      // Named from the folder the command ran in, not one the program goes to later.
       Transcript_File() = std::getenv("RVS_KIT_TRANSCRIPT");
+      if (Transcript_File()[0] != '/') Transcript_File() = osys::Current_Directory() + "/" + Transcript_File();
       // The transcript's store is made before the handler is registered, so that it is
       // destroyed only after the handler has written it.
       (void)headless::Transcript_Lines();

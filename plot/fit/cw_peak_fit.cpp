@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
@@ -533,23 +534,41 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
   L.push_back(F("(A,I4)", fortio::Items(" => Total number of refined parameters: ", c.nfree)));
   L.push_back("");
 
-  // Observations: points strictly inside the range; a point of variance 0 (or below) has no
-  // weight and is left out.
-  Observations& o = Obs();
-  o = Observations{};
-  const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min({pattern.x.size(), pattern.y.size()})));
-  const int left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, o.x, o.y, o.sigma);
-  o.m = static_cast<int>(o.x.size());
-  o.yc.assign(o.x.size(), 0.0f);
-  o.bkg.assign(o.x.size(), 0.0f);
-  if (left_out > 0)
-    L.push_back(F("(A,I6,A)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out, "")));
-
   auto write_listing = [&](const std::vector<std::string>& lines) {
     std::string t;
     for (auto& l : lines) t += l + "\n";
     return Write_Whole_File(root + "_pf.out", t);
   };
+  // Memory refused for the fit's work space: the listing holds its set-up, nothing is fitted,
+  // and the parameters and the profiles stay as they were.
+  const LSQ_State_Vector_Type vs_before = vs;
+  const gemlat::LSQ_Conditions_Type c_before = c;
+  auto refused = [&] {
+    Obs() = Observations{};
+    vs = vs_before;
+    c = c_before;
+    write_listing(L);
+    hooks.error("Error allocating Space for Fitting Procedure!");
+    error = 1;
+  };
+
+  // Observations: points strictly inside the range; a point of variance 0 (or below) has no
+  // weight and is left out.
+  Observations& o = Obs();
+  o = Observations{};
+  const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min({pattern.x.size(), pattern.y.size()})));
+  int left_out = 0;
+  try {
+    left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, o.x, o.y, o.sigma);
+    Probe_Fit_Space(o.x.size(), vs.np);
+    o.m = static_cast<int>(o.x.size());
+    o.yc.assign(o.x.size(), 0.0f);
+    o.bkg.assign(o.x.size(), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return refused();
+  }
+  if (left_out > 0)
+    L.push_back(F("(A,I6,A)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out, "")));
   // chi2/(m - n) needs more points than refined parameters.
   if (o.m <= c.nfree || c.nfree < 1) {
     L.push_back(" => The fit is not possible: fewer points than refined parameters");
@@ -584,15 +603,19 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
     if (prog.iterations > before)
       hooks.info_window(F("(A,I6,A,F16.6)", fortio::Items(" => Iteration number: ", prog.iterations, "  Chi2=", prog.best_chi2)));
   };
-  Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message); });
-  if (!c.reached) {
-    float previous = 1.0e8f;
-    while (std::fabs(previous - chi2) > c.tol) {
-      previous = chi2;
-      if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
-      Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message); });
-      if (c.reached) break;
+  try {
+    Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message); });
+    if (!c.reached) {
+      float previous = 1.0e8f;
+      while (std::fabs(previous - chi2) > c.tol) {
+        previous = chi2;
+        if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
+        Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message); });
+        if (c.reached) break;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return refused();
   }
 
   // Final evaluation at the final values: calculated curve, background and the widths the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "lib/optim/lsq_reports.h"
 #include "lib/patterns/diffraction_patterns.h"
@@ -103,6 +104,26 @@ void Busy_Fit(const std::function<void()>& fit) {
   kit::Busy_Cursor busy;
   fit();
 }
+
+namespace {
+std::function<void(std::size_t)>& Space_Probe() {
+  static std::function<void(std::size_t)> p;
+  return p;
+}
+}  // namespace
+
+void Probe_Fit_Space(std::size_t points, int parameters) {
+  if (!Space_Probe()) return;
+  // Observations, weights and calculated values (6 per point) and the Jacobian; a count
+  // beyond the address space is the largest size.
+  std::size_t per_point = 0, bytes = 0;
+  if (__builtin_add_overflow(static_cast<std::size_t>(std::max(parameters, 0)), std::size_t{6}, &per_point) ||
+      __builtin_mul_overflow(points, per_point, &bytes) || __builtin_mul_overflow(bytes, sizeof(float), &bytes))
+    bytes = std::numeric_limits<std::size_t>::max();
+  Space_Probe()(bytes);
+}
+
+void Set_Fit_Space_Probe(std::function<void(std::size_t)> probe) { Space_Probe() = std::move(probe); }
 
 void Reset_Peak_Fit_Setup() {
   const int cycles = Fit_Setup().Cycles_Entered;

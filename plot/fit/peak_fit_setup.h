@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +133,13 @@ bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string
 
 // Runs the least-squares part of a fit under the busy cursor.
 void Busy_Fit(const std::function<void()>& fit);
+
+// The work space of a fit of `points` points and `parameters` parameters (its observations
+// and the least-squares arrays, in bytes) before it is allocated. A fit catches the
+// std::bad_alloc of a refused allocation, says so and keeps the set-up and the profiles as
+// they were; a probe (tests) sees the size and may refuse it the same way.
+void Probe_Fit_Space(std::size_t points, int parameters);
+void Set_Fit_Space_Probe(std::function<void(std::size_t bytes)> probe);
 
 }  // namespace grafel
 

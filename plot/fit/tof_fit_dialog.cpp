@@ -13,8 +13,6 @@
 
 namespace grafel {
 
-bool Peak_List_Renewed = false;
-
 namespace {
 constexpr int kDlg = 178;
 constexpr int kBkg = 1052, kGlb = 1053, kPeaks = 1630;
@@ -66,7 +64,7 @@ void Register_TOF_Fit_Dialog() {
   kit::Register_Dialogs(std::span<const kit::Dialog_Resource>(&d, 1));
 }
 
-void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::string&)>& show_error) {
+void Setup_TOF_Fit_Dialog(bool& error, bool& peaks_detected, const std::function<void(const std::string&)>& show_error) {
   error = true;
   auto err = [&](const std::string& m) {
     if (show_error) show_error(m);
@@ -76,7 +74,7 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
   // The dialog works on copies: only OK stores them.
   Peak_Fit_Setup s = Fit_Setup();
   Calculation_Lists lists = cl;
-  bool renewed = Peak_List_Renewed;
+  bool renewed = peaks_detected;
   if (lists.nbkg_points < 1) return err("ERROR: The background line is not yet selected!");
   if (lists.npeaks > 0) s.Npeak = std::min(lists.npeaks, Max_Fit_Peaks);
   if (s.Npeak == 0) return err("ERROR: No peak has been selected!");
@@ -269,7 +267,7 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
   kit::WDialogUnload(kDlg);
   Fit_Setup() = s;
   cl = lists;
-  Peak_List_Renewed = renewed;
+  peaks_detected = renewed;
   Fill_TOF_Fit_Vector();
   error = false;
 }

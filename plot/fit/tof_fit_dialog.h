@@ -8,11 +8,11 @@
 
 namespace grafel {
 
-// Set by the menu when the peaks come from a new detection: the dialog then proposes a
-// coefficient of 5000 and a Sig-1 from the peaks' widths.
-extern bool Peak_List_Renewed;
-
 void Register_TOF_Fit_Dialog();
-void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::string&)>& show_error = {});
+// peaks_detected: the detections' flag that a new peak list waits to be taken over. When it
+// is set the dialog proposes a coefficient of 5000, a Sig-1 from the peaks' widths and no
+// shift of the widths; OK clears it (Cancel keeps it for the next set-up).
+void Setup_TOF_Fit_Dialog(bool& error, bool& peaks_detected,
+                          const std::function<void(const std::string&)>& show_error = {});
 
 }  // namespace grafel

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
@@ -242,11 +243,33 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     return Write_Whole_File(root + "_pf.out", t);
   };
 
+  // Memory refused for the fit's work space: the listing holds its set-up, nothing is fitted,
+  // and the parameters and the profiles stay as they were.
+  const LSQ_State_Vector_Type vs_before = vs;
+  const gemlat::LSQ_Conditions_Type c_before = c;
+  auto refused = [&] {
+    st.x = {};
+    st.y = {};
+    st.sigma = {};
+    st.yc = {};
+    vs = vs_before;
+    c = c_before;
+    write_listing();
+    hooks.error("Error allocating Space for TOF Fitting Procedure!");
+    error = 1;
+  };
+
   // Observations strictly inside the range; variance-0 points carry no weight: left out.
   const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  const int left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, st.x, st.y, st.sigma);
+  int left_out = 0;
+  try {
+    left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, st.x, st.y, st.sigma);
+    Probe_Fit_Space(st.x.size(), vs.np);
+    st.yc.assign(st.x.size(), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return refused();
+  }
   const int m = static_cast<int>(st.x.size());
-  st.yc.assign(st.x.size(), 0.0f);
   if (left_out > 0) L.push_back(F("(A,I6)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out)));
   if (m <= c.nfree || c.nfree < 1) {
     L.push_back(" => The fit is not possible: fewer points than refined parameters");
@@ -318,15 +341,19 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     }
   };
   std::string message(256, ' ');
-  Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
-  if (!c.reached) {
-    float previous = 1.0e8f;
-    while (std::fabs(previous - chi2) > c.tol) {
-      previous = chi2;
-      if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
-      Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
-      if (c.reached) break;
+  try {
+    Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
+    if (!c.reached) {
+      float previous = 1.0e8f;
+      while (std::fabs(previous - chi2) > c.tol) {
+        previous = chi2;
+        if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
+        Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
+        if (c.reached) break;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return refused();
   }
   for (int i = 1; i <= m; ++i) Calc_TOF_Profile_Point(i, st.x[static_cast<std::size_t>(i - 1)], st.yc[static_cast<std::size_t>(i - 1)], vs);
   // The message is shown whole: a fit that did not converge has no initial chi-square part

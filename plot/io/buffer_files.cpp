@@ -144,6 +144,8 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
       l.nperfiles = n - 1;
       continue;
     }
+    if (!gemlat::Patterns_Warning.empty() && hooks.warning)
+      hooks.warning("WARNING in file: " + file + Line_Break + gemlat::Patterns_Warning);
     if (const std::size_t c = p.title.find("COMM"); c != std::string::npos) {
       std::string t = ftext::Trimmed_Left(p.title.substr(c + 4));
       t.resize(180, ' ');

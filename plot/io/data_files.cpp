@@ -237,6 +237,8 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
         reached_end = false;
         break;
       }
+      if (!gemlat::Patterns_Warning.empty() && hooks.warning)
+        hooks.warning("WARNING in file: " + file + Line_Break + gemlat::Patterns_Warning);
       if (const std::string why = Check_New_Pattern(p, file, false); !why.empty()) {
         hooks.error(why);
         Drop_Newest(l, n);

@@ -40,6 +40,7 @@ void Register_Data_Format_Dialog();
 // What the loader tells its program: its messages and the end of each accepted file.
 struct Data_Load_Hooks {
   std::function<void(const std::string&)> error;       // shown with the program's error box
+  std::function<void(const std::string&)> warning;     // a file read but for lines it passed over
   std::function<void()> recent_changed;                // the recent-files menu is stale
   std::function<void(const std::string&)> multi_title; // a buffer file's title of multi-profile plots
 };

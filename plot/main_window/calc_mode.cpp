@@ -89,7 +89,7 @@ void Refresh_Hooks(Fit_Start_Hooks& h) {
   h.setup_tof = [] {
     if (!Default_Setup(true)) return false;
     bool error = true;
-    Setup_TOF_Fit_Dialog(error);
+    Setup_TOF_Fit_Dialog(error, Calc_State().Peaks_Detected);
     return !error;
   };
   h.run_cw = [](const std::string& f, int& status) { Run_CW_Peak_Fit(f, Profile(1), status); };
@@ -326,9 +326,11 @@ void Start_Peak_Fit(int step) {
   const std::string file = ftext::Trimmed_Both(Record(1).prf_file);
   int status = 0;
   if (step == 2 && (v == "2theta" || v == "distance" || v == "tof")) {
-    // The set-up read from a peak file: straight to the fit dialog of the kind.
+    // The set-up read from a peak file: straight to the fit dialog of the kind. Its values
+    // are the file's: a detected list waiting to be taken over is not taken over here.
     bool stop = true;
-    if (v == "tof") Setup_TOF_Fit_Dialog(stop);
+    bool from_file = false;
+    if (v == "tof") Setup_TOF_Fit_Dialog(stop, from_file);
     else Setup_CW_Fit_Dialog(stop);
     if (!stop) (v == "tof" ? Fit_Hooks().run_tof : Fit_Hooks().run_cw)(file, status);
   } else if (v == "2theta" || v == "distance") {

@@ -19,6 +19,7 @@
 #include "plot/image_windows/detector_window.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
+#include "plot/qt_tests/qt_test_folder.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;
@@ -98,18 +99,10 @@ void Open_The_Window() {
 
 TEST(GrafelQt, The_Detector_Window_Reads_And_Shows_A_Numor) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_detector";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home/.rvs");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   fs::create_directories(dir / "data/R12new");
   detector_test::Write_Numor((dir / "data/R12new/000100").string(), detector_test::Numor_Spec{});
-  setenv("HOME", (dir / "home").c_str(), 1);
   setenv("KESDATA", dir.c_str(), 1);
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_dir = dir.string();

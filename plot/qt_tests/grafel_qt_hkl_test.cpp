@@ -19,6 +19,7 @@
 #include "plot/ops/profile_list.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
+#include "plot/qt_tests/qt_test_folder.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;
@@ -97,16 +98,8 @@ void Loaded() {
 // Grafel on our synthetic XY pattern in a folder of its own, the generator opened on it.
 int Run_On_Ours(const std::string& folder) {
   const fs::path dir = fs::path(::testing::TempDir()) / folder;
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home/.rvs");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/ops/tests/data/synthetic_peaks.xy", dir / "ours.xy");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   if (chdir(dir.c_str()) != 0 || !kit::qt::Use()) return -1;
   g_ticks = 0;
   kit::qt::After(0, Loaded);

@@ -3,11 +3,13 @@
 // drawing; then Exit from the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
@@ -16,6 +18,7 @@
 #include "plot/drawing/graphics.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
+#include "plot/qt_tests/qt_test_folder.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;
@@ -37,18 +40,8 @@ void Look() {
 
 TEST(GrafelQt, The_Window_Shows_The_Graph_Of_The_Profile_File) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/io/tests/data/rutile_prf3.prf", dir / "rutile_prf3.prf");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  // a preferences file, so that no box waits for a user at start
-  fs::create_directories(dir / "home/.rvs");
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_dir = dir.string();
@@ -139,16 +132,8 @@ void Drive() {
 
 TEST(GrafelQt, Focus_And_Offset_Dialogs) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_dialogs";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home/.rvs");
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/tests/data/series_1.xy", dir / "series_1.xy");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   // From the first step, with nothing seen: a repetition of the test in the process would
@@ -162,6 +147,54 @@ TEST(GrafelQt, Focus_And_Offset_Dialogs) {
   EXPECT_TRUE(g_offset_seen);
   EXPECT_NEAR(g_view_min, g_view_before, 1e-3);   // the limits shown come back as they were
   EXPECT_NEAR(g_first_x, 20.01f, 1e-4);           // the pattern starts at 20
+}
+
+}  // namespace
+
+// The tool bar of several patterns on Qt: every button tells its command in words, caption
+// and tip; the three of the control files and the sequential runs once read "Command".
+namespace {
+
+std::vector<std::string> g_texts, g_tips;
+bool g_second_opened = false;
+
+void Second_Pattern() {
+  using namespace grafel;
+  if (State().PlotMode == "single" && !g_second_opened) {
+    g_second_opened = true;   // as File > Open does with the second file chosen
+    Open_Data_Files("series_2.xy");
+    Plot_ReMake();
+  } else if (State().PlotMode == "multi") {
+    kit::qt::Process_Events();
+    g_texts = kit::qt::Toolbar_Texts(0);
+    g_tips = kit::qt::Toolbar_Texts(0, true);
+    kit::qt::Trigger_Menu(0, 40005);
+    return;
+  }
+  kit::qt::After(10, Second_Pattern);
+}
+
+TEST(GrafelQt, The_Tool_Bar_Of_Several_Patterns_Tells_Every_Command) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_multi";
+  grafel_qt_test::Fresh_Folder_With_Preferences(dir);
+  for (const char* f : {"series_1.xy", "series_2.xy"})
+    fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/tests/data" / f, dir / f);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  g_texts.clear();
+  g_tips.clear();
+  g_second_opened = false;
+  kit::qt::After(0, Second_Pattern);
+  EXPECT_EQ(grafel::Run_Grafel({"series_1.xy"}), 0);
+  ASSERT_FALSE(g_texts.empty());
+  for (const char* told : {"Edit a PCR file", "Run Rivano sequential refinement", "View result of sequential refinements"}) {
+    EXPECT_NE(std::find(g_texts.begin(), g_texts.end(), told), g_texts.end()) << told;
+    EXPECT_NE(std::find(g_tips.begin(), g_tips.end(), told), g_tips.end()) << told;
+  }
+  for (std::size_t k = 0; k < g_texts.size(); ++k) {
+    EXPECT_NE(g_texts[k], "Command") << "button " << k + 1;
+    EXPECT_FALSE(g_tips[k].empty()) << "button " << k + 1 << " " << g_texts[k];
+  }
 }
 
 }  // namespace

@@ -201,6 +201,14 @@ std::vector<kit::Toolbar_Button> Tail_None() {
           B(40019, "Reset program"), Gap(), B(40005, "Exit Program")};
 }
 
+// A button of the bar of mode "none" as that bar has it: the same command tells the same in
+// every bar.
+kit::Toolbar_Button As_In_None(int id) {
+  for (const kit::Toolbar_Button& b : Tail_None())
+    if (b.id == id) return b;
+  return B(id);
+}
+
 }  // namespace
 
 void Register_Resources() {
@@ -222,8 +230,8 @@ void Register_Resources() {
   std::vector<kit::Toolbar_Button> multi = {
       B(40014), B(40044), Gap(), B(40122), Gap(), B(40027, "Graphic 2D"), B(40227, "Graphic 2D contour (Log-Scale)"),
       B(40031, "Graphic 2D contour"), B(40028, "Graphic 3D"), B(40125, "Graphic 3D Surface"), B(40022, "OpenGL 3D model"),
-      Gap(), B(40110), Gap(), B(40104), B(40117), B(40129), B(40134), B(40142), B(40135), B(40016), B(40108),
-      B(40153, "View CIF file"), B(40161), B(40155), Gap(), B(40188), Gap(),
+      Gap(), B(40110), Gap(), As_In_None(40104), B(40117), B(40129), B(40134), B(40142), B(40135), B(40016), B(40108),
+      B(40153, "View CIF file"), As_In_None(40161), As_In_None(40155), Gap(), B(40188), Gap(),
       B(40143, "Run Crystallographic Calculator"), B(40128), B(40132), B(40107), Gap(), B(40130), Gap(), B(40019),
       Gap(), B(40005)};
   std::vector<kit::Toolbar_Button> nav = {B(40133, "All left"), B(40106, "Left"), B(40109, "Right"), B(40116, "All right"),

@@ -18,6 +18,7 @@
 #include "platform/os/os.h"
 #include "plot/main_window/calc_mode.h"
 #include "plot/drawing/graphics.h"
+#include "plot/fit/peak_fit_setup.h"
 #include "plot/launch/launchers.h"
 #include "plot/ops/detection.h"
 #include "plot/state/plot_state.h"
@@ -33,6 +34,23 @@ std::vector<std::vector<std::string>>& Runs() {
   static std::vector<std::vector<std::string>> r;
   return r;
 }
+
+// A test of the fit commands in the test folder (the detections write their peak list into
+// the working folder), leaving the fit set-up of the tests after it as it found it.
+struct Fit_Scope {
+  explicit Fit_Scope(const std::string& dir) { EXPECT_TRUE(osys::Change_Directory(dir)); }
+  ~Fit_Scope() {
+    osys::Change_Directory(here);
+    Fit_Setup() = setup;
+    Fit_Conditions() = conditions;
+    Fit_Vector() = vector;
+    Set_Fit_Space_Probe(nullptr);
+  }
+  std::string here = osys::Current_Directory();
+  Peak_Fit_Setup setup = Fit_Setup();
+  gemlat::LSQ_Conditions_Type conditions = Fit_Conditions();
+  gemlat::LSQ_State_Vector_Type vector = Fit_Vector();
+};
 
 class Calc : public ::testing::Test {
  protected:
@@ -78,6 +96,26 @@ class Calc : public ::testing::Test {
     Win().ViewYmin = 0;
     Win().ViewYmax = 1200;
   }
+  // A time-of-flight pattern from 5000 to 9000: three peaks on a background of 50.
+  void Load_Tof_Pattern() {
+    std::string xy = "XYDATA\nTITLE tof\nTEMP 0\nINTER 1.0 1.0 0 0.0\nCOMM a\nCOMM b\n";
+    for (int i = 0; i <= 1000; ++i) {
+      const double x = 5000 + 4.0 * i;
+      double y = 50;
+      for (auto [c, h] : {std::pair{6000.0, 800.0}, {7200.0, 1200.0}, {8100.0, 600.0}}) y += h * std::exp(-std::pow((x - c) / 15, 2));
+      xy += std::to_string(x) + " " + std::to_string(y) + " 10\n";
+    }
+    const std::string f = dir_ + "tof.xy";
+    std::ofstream(f) << xy;
+    Open_Data_Files(f);
+    ASSERT_EQ(Profiles().nperfiles, 1);
+    Profile(1).scattering_variable = "TOF";
+    Plot_ReMake();
+    Win().ViewXmin = 5000;
+    Win().ViewXmax = 9000;
+    Win().ViewYmin = 0;
+    Win().ViewYmax = 1500;
+  }
   static int Count(kit::Prim_Kind k) {
     const kit::Display_List* l = kit::Target_Display_List(kit::Target_Window, 0);
     int n = 0;
@@ -86,6 +124,7 @@ class Calc : public ::testing::Test {
     return n;
   }
   static bool Has(const char* t) { return kit::headless::Transcript_Contains(t); }
+  void Expect_Refused_Fit_Keeps_Everything(bool tof);
   std::string dir_;
 };
 
@@ -293,6 +332,147 @@ TEST_F(Calc, Commands_Reset_The_Fitting_Once_And_Start_The_Right_Fit) {
   Calculation_Command(40150);
   EXPECT_EQ(cw, 1);
 }
+
+// Each automatic detection leaves its peak list for the time-of-flight set-up to take over:
+// the set-up that opens next proposes the coefficient 5000, a Sig-1 from the peaks' mean
+// width (refined) and no width shifts. Its Cancel leaves the list waiting, its OK takes it
+// over once: the set-up after it keeps the user's coefficient. "Clear all" of the peaks
+// drops a list not yet taken over.
+TEST_F(Calc, Time_Of_Flight_Set_Up_Takes_Over_Each_Detected_Peak_List_Once) {
+  Fit_Scope scope(dir_);
+  Load_Tof_Pattern();
+  Peak_Fit_Setup seen;
+  int runs = 0;
+  Fit_Hooks().run_tof = [&](const std::string&, int& status) {
+    seen = Fit_Setup();
+    ++runs;
+    status = 1;
+  };
+  auto start = [](const std::string& answer) {
+    kit::headless::Set_Script(answer);
+    Calculation_Command(40150);
+  };
+  for (int detection : {40194, 40092}) {
+    SCOPED_TRACE(detection);
+    runs = 0;
+    Calculation_Command(40146);
+    Calculation_Command(40147);
+    Calculation_Command(40095);
+    if (detection == 40092) {   // the peak detection finds peaks only: the background by mouse
+      MouseClick_Background(5100, 50, true, false);
+      MouseClick_Background(8900, 50, true, false);
+    }
+    Fit_Setup().d2tof = 6100;
+    Fit_Setup().glb_code[3] = 0;
+    Fit_Setup().peaks[10].codes[2] = 1;   // a shift code left beyond the peaks of the list
+    kit::headless::Set_Script("push 148 1\n");
+    Calculation_Command(detection);
+    ASSERT_EQ(Calc_Lists().npeaks, 3) << kit::headless::Transcript();
+    EXPECT_TRUE(Calc_State().Peaks_Detected);
+    start("push 178 2\n");   // Cancel
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(Calc_State().Peaks_Detected);
+    EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6100.0f);
+    start("push 178 1\n");   // OK: taken over
+    ASSERT_EQ(runs, 1) << kit::headless::Transcript();
+    EXPECT_FALSE(Calc_State().Peaks_Detected);
+    EXPECT_FLOAT_EQ(seen.d2tof, 5000.0f);
+    EXPECT_EQ(seen.glb_code[3], 1);
+    const Fit_Tables& t = Fit_Table();
+    ASSERT_EQ(t.nfit_peaks, 3);
+    double mean = 0;
+    for (int k = 1; k <= 3; ++k) mean += t.fit_peaks[static_cast<std::size_t>(k)][5] / 3.0;
+    const double sig1 = std::pow(10000.0 / ((t.fit_range_high[0] - t.fit_range_low[0]) * 2.35482), 2) * mean;
+    EXPECT_GT(mean, 0.0);
+    EXPECT_NEAR(seen.glb[3], sig1, 1e-4 * sig1);
+    for (std::size_t k = 1; k <= 10; ++k) {
+      EXPECT_EQ(seen.peaks[k].codes[2], 0) << k;
+      EXPECT_EQ(seen.peaks[k].shift_width, 0.0f) << k;
+    }
+    // taken over once: the next set-up keeps the coefficient the user has
+    Fit_Setup().d2tof = 6100;
+    start("push 178 1\n");
+    ASSERT_EQ(runs, 2);
+    EXPECT_FLOAT_EQ(seen.d2tof, 6100.0f);
+  }
+  // a set-up read from a peak file keeps the file's values: the detected list still waits
+  kit::headless::Set_Script("push 148 1\n");
+  Calculation_Command(40147);
+  Calculation_Command(40092);
+  EXPECT_TRUE(Calc_State().Peaks_Detected);
+  const std::string pik = dir_ + "bank1.pik";
+  ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/bank1.pik", pik));
+  kit::headless::Set_Script("file " + pik + "\npush 178 1\n");
+  Calculation_Command(40224);
+  ASSERT_EQ(runs, 3) << kit::headless::Transcript();
+  EXPECT_FLOAT_EQ(seen.d2tof, 6000.5f);
+  EXPECT_FLOAT_EQ(seen.glb[3], 0.4f);
+  EXPECT_TRUE(Calc_State().Peaks_Detected);
+  // a list dropped before a set-up took it over is not taken over
+  Calculation_Command(40147);
+  EXPECT_FALSE(Calc_State().Peaks_Detected);
+}
+
+// A fit refused the memory of its work space says so in an error box and ends with its error
+// flag: nothing fitted or drawn, its parameters, the profiles and their points as they were,
+// the listing with its set-up only. The program goes on: the same start fits once the memory
+// is there.
+void Calc::Expect_Refused_Fit_Keeps_Everything(bool tof) {
+  Fit_Scope scope(dir_);
+  if (tof) Load_Tof_Pattern();
+  else Load_Pattern();
+  const std::string answer = tof ? "push 178 1\nbox ok\n" : "push 170 1\nbox ok\n";
+  const std::string message =
+      tof ? "Error allocating Space for TOF Fitting Procedure!" : "Error allocating Space for Fitting Procedure!";
+  kit::headless::Set_Script("push 148 1\n");
+  Calculation_Command(40095);
+  Calculation_Command(40194);
+  ASSERT_GE(Fit_Table().nfit_peaks, 1) << kit::headless::Transcript();
+  const Diffraction_Pattern_Type before = Profile(1);
+  const Window_State view = Win();
+  std::vector<float> values;
+  std::size_t asked = 0;
+  Set_Fit_Space_Probe([&](std::size_t bytes) {
+    values.assign(Fit_Vector().par_value.begin(), Fit_Vector().par_value.end());
+    asked = bytes;
+    throw std::bad_alloc();
+  });
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script(answer);
+  Calculation_Command(40150);
+  EXPECT_TRUE(Has(message.c_str())) << kit::headless::Transcript();
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  EXPECT_GT(asked, 0u);
+  ASSERT_EQ(Profiles().nperfiles, 1);
+  EXPECT_EQ(Profile(1).x, before.x);
+  EXPECT_EQ(Profile(1).y, before.y);
+  EXPECT_EQ(Profile(1).ycalc, before.ycalc);
+  EXPECT_EQ(Profile(1).has_ycalc, before.has_ycalc);
+  EXPECT_TRUE(std::equal(values.begin(), values.end(), Fit_Vector().par_value.begin()));
+  EXPECT_EQ(Win().ViewXmin, view.ViewXmin);
+  EXPECT_EQ(Win().ViewXmax, view.ViewXmax);
+  const std::string out = dir_ + (tof ? "tof_pf.out" : "calc_pf.out");
+  auto listing = [&] {
+    std::ifstream in(out);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_NE(listing().find(" => Total number of refined parameters:"), std::string::npos) << listing();
+  EXPECT_EQ(listing().find("Chi2"), std::string::npos) << listing();
+  // the memory there: the same start fits
+  Set_Fit_Space_Probe(nullptr);
+  kit::headless::Clear_Transcript();
+  // (the constant-wavelength peaks get a width, W of 0.01, and stop at the first question)
+  kit::headless::Set_Script(tof ? answer : "cell 170 1615 5 1 0.01\npush 170 1\nbox no\nbox ok\n");
+  Calculation_Command(40150);
+  EXPECT_FALSE(Has(message.c_str()));
+  EXPECT_NE(listing().find(" => Final   Chi2:"), std::string::npos) << kit::headless::Transcript();
+  EXPECT_EQ(Profiles().nperfiles, 1);
+  EXPECT_EQ(Profile(1).y, before.y);
+  EXPECT_NE(Profile(1).ycalc, before.ycalc);
+}
+
+TEST_F(Calc, A_Constant_Wavelength_Fit_Refused_Its_Memory_Keeps_The_Profiles) { Expect_Refused_Fit_Keeps_Everything(false); }
+TEST_F(Calc, A_Time_Of_Flight_Fit_Refused_Its_Memory_Keeps_The_Profiles) { Expect_Refused_Fit_Keeps_Everything(true); }
 
 TEST_F(Calc, Peak_Switches_Disabled_Commands_And_Spectral_Lines) {
   Load_Pattern();

@@ -95,6 +95,7 @@ void Run_Sequential_Mode_Console(std::string_view line) {
   if (width < 0) {
     units::Write_Record(units::STDOUT_UNIT, " => Abnormal end... Illegal format of names of data files! ");
     Press_Enter(" => Press <Enter> to close this session ....");
+    st.Abnormal_Run = true;   // no data file was found: the series failed
     return;
   }
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
@@ -105,8 +106,10 @@ void Run_Sequential_Mode_Console(std::string_view line) {
                                 [](std::string_view l) { units::Write_Record(units::STDOUT_UNIT, l); });
   const int count = rivano::Sequential_File_Number();
   units::Write_Record(units::STDOUT_UNIT, "    ");
-  if (count == 0)
+  if (count == 0) {
     units::Write_Record(units::STDOUT_UNIT, " => No file processed! Check the input code for data files! ");
+    st.Abnormal_Run = true;
+  }
   units::Write(units::STDOUT_UNIT, "(A,I5)", " => Number of processed files: ", count);
   units::Write_Record(units::STDOUT_UNIT, " => Normal end...Details in " + code + ".log file");
   if (s.Final_Enter_Prompt) Press_Enter(" => Press <Enter> to close this session ....");

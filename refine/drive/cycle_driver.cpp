@@ -33,15 +33,18 @@ bool Intensity_Phase(const Pcr_Model& pm, int p, int n) {
          ph.Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0;
 }
 
-// W_PAT times the Chi2 of every phase of an integrated-intensity pattern, as its last
-// evaluation left them.
-float Integrated_Chi2(const Cycle_Pattern& p) {
+// The Chi2 of every phase of an integrated-intensity pattern, as its last evaluation left
+// them.
+float Integrated_Phases_Chi2(const Cycle_Pattern& p) {
   const Pcr_Model& pm = Pcr_Model_State();
   float sum = 0.0f;
   for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
     if (Intensity_Phase(pm, q, p.Number)) sum += Sc_Chi2_Intens(q, p.Number);
-  return p.W_PAT * sum;
+  return sum;
 }
+
+// W_PAT times that.
+float Integrated_Chi2(const Cycle_Pattern& p) { return p.W_PAT * Integrated_Phases_Chi2(p); }
 
 // W_PAT S / dof of a powder pattern, dof the count less the parameters (left at 1 when it
 // would not be positive).
@@ -94,12 +97,61 @@ float Sum_Of_Pattern_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, 
       continue;
     }
     int dof = 0;
-    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights : p.Npts_Bragg, per, dof);
+    // The points fitted less the free intensities fitted with the parameters (the global
+    // Chi2 counts the parameters alone).
+    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities : p.Npts_Bragg,
+                              per, dof);
   }
   return chi2;
 }
 
+// The covariance of a fit whose patterns weigh unlike: the spread of its estimate, each
+// pattern's part of the normal matrix (weight g) entering the scores' covariance g times the
+// scale of its own variances (Sandwich_Covariance).
+void Weighted_Fit_Covariance(Normal_Equations& ne, const std::vector<Cycle_Pattern>& patterns, float chi2, int npar,
+                             int NPATT) {
+  std::vector<Covariance_Part> parts;
+  for (const Cycle_Pattern& p : patterns)
+    if (p.Refined && !p.Normal_Part.empty())
+      parts.push_back({&p.Normal_Part, static_cast<double>(p.Weight_Factor) * Own_Variance_Scale(p, npar, NPATT)});
+  Sandwich_Covariance(ne, chi2, parts);
+}
+
 }  // namespace
+
+bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns) {
+  const Cycle_Pattern* first = nullptr;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    if (first == nullptr) first = &p;
+    else if (p.Weight_Factor != first->Weight_Factor) return true;
+  }
+  return false;
+}
+
+double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT) {
+  if (p.Integrated) return std::max(static_cast<double>(Integrated_Phases_Chi2(p)), 1.0);
+  const int per = NPATT > 0 ? npar / NPATT : npar;
+  const int dof = std::max(p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities - per, 1);
+  return std::max(p.S / static_cast<double>(dof), 1.0);
+}
+
+Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
+  Cycle_Objective o;
+  double spread2 = 0.0;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    const double w = p.Integrated ? (p.Weight_Factor > 0.0f ? p.W_PAT / p.Weight_Factor : 1.0) : p.W_PAT;
+    o.Value += w * p.S;
+    spread2 += w * w * p.S_Rounding2;
+  }
+  o.Rounding = 3.0 * std::sqrt(spread2) + 1.0e-7 * std::abs(o.Value);
+  return o;
+}
+
+bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
+  return now.Value - before.Value > now.Rounding + before.Rounding;
+}
 
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
   return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, false);
@@ -169,8 +221,23 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Normal_Equations applied;
   bool have_applied = false;
   float chi2_before = 0.0f;
+  Cycle_Objective objective_before;
+  // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
+  double objective_prev = -1.0, objective_prev_rounding = 0.0;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
+  // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
+  const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
+  std::vector<float> before;
+  auto part_begin = [&](Cycle_Pattern& p) {
+    p.Normal_Part.clear();
+    if (unlike) before = ne.RJAC;
+  };
+  auto part_end = [&](Cycle_Pattern& p) {
+    if (!unlike || before.size() != ne.RJAC.size()) return;
+    p.Normal_Part.resize(ne.RJAC.size());
+    for (std::size_t e = 0; e < before.size(); ++e) p.Normal_Part[e] = ne.RJAC[e] - before[e];
+  };
   // The profile pass of every refined pattern with the normal equations of the cycle; false
   // on a failure that ends the cycles (reported here).
   auto profile_pass = [&](int c) {
@@ -179,14 +246,17 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     out.Clamped_Widths = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
+      part_begin(p);
       if (p.Integrated) {
         if (m.Cry != 4 && m.One_Pattern_Form)
           Write_Screen_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
         if (!Calc_Integrated_Pattern_Cycle(p, npar, &ne, threads, c)) return false;
+        part_end(p);
         continue;
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
+      part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
                                     p.Windows.MaxOVERL, m.Listing_Unit);
@@ -223,24 +293,27 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     float chi2 = Global_Chi2(m, out, c, 0);
-    // Step control: the shifts of the previous cycle raised Chi2. They are undone and the
-    // solution of that cycle is applied again halved, up to Max_Retries times, each time
-    // computing this cycle anew. The retried step is the solution itself, without the damping
-    // of oscillating shifts: halving some of its components and not others can leave a
-    // direction along which Chi2 does not fall, while the whole Gauss-Newton step, made short
-    // enough, lowers Chi2 wherever the derivatives hold. (A Marquardt factor on the diagonal
-    // would need the matrix of that cycle kept and solved again for every retry; halving needs
-    // no new solution.) When no retry lowers Chi2 the smallest step is kept, and the run says
-    // at its end that Chi2 rose.
+    Cycle_Objective objective = Patterns_Objective(*m.Patterns);
+    // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
+    // its rounding. They are undone and the solution of that cycle is applied again halved, up
+    // to Max_Retries times, each time computing this cycle anew. The retried step is the
+    // solution itself, without the damping of oscillating shifts: halving some of its
+    // components and not others can leave a direction along which the sum does not fall,
+    // while the whole Gauss-Newton step, made short enough, lowers it wherever the derivatives
+    // hold. (A Marquardt factor on the diagonal would need the matrix of that cycle kept and
+    // solved again for every retry; halving needs no new solution.) When no retry lowers it
+    // the smallest step is kept, and the run says at its end that Chi2 rose.
     bool rose = false;
-    if (step_control && have_applied && Chi2_Above(chi2, chi2_before)) {
+    if (step_control && have_applied && Objective_Rose(objective, objective_before)) {
       float factor = 1.0f;
-      for (int retry = 1; retry <= m.Max_Retries && Chi2_Above(chi2, chi2_before); ++retry) {
+      for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, objective_before); ++retry) {
         factor *= 0.5f;
         const std::string line =
-            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": Chi2 rose from ", chi2_before,
-                           " to ", chi2, " with the shifts of cycle", c - 1, ": they are undone and applied times",
-                           factor, " (retry", retry, " of", m.Max_Retries, ")");
+            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
+                           ": Chi2 rose from ", chi2_before, " to ", chi2, " (weighted sum of squares from ",
+                           objective_before.Value, " to ", objective.Value, ", rounding", objective.Rounding + objective_before.Rounding,
+                           ") with the shifts of cycle", c - 1, ": they are undone and applied times", factor, " (retry",
+                           retry, " of", m.Max_Retries, ")");
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
         Write_Screen_Line(line);
         m.Restore_Values();
@@ -254,11 +327,12 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
           return out;
         }
         chi2 = Global_Chi2(m, out, c, 0);
+        objective = Patterns_Objective(*m.Patterns);
       }
       // The shifts accepted are now those of the smaller step.
       for (int k = 0; k < npar; ++k)
         prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
-      rose = Chi2_Above(chi2, chi2_before);
+      rose = Objective_Rose(objective, objective_before);
       if (rose) {
         const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
                                                 chi2, "): the smallest one is kept");
@@ -266,6 +340,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Write_Screen_Line(line);
       }
     }
+    out.Objective = objective.Value;
+    out.Objective_Rounding = objective.Rounding;
     out.Chi2_Rose = rose;
     out.Chi2_Current = chi2;
     if (c == 1) {
@@ -304,9 +380,14 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         return out;
       }
       if (m.Condition) *m.Condition = out.Cond_Number;
-      Scale_Covariance(ne, out.Covariance_Chi2);
+      if (unlike)
+        Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
+      else
+        Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control && c < m.NCY) applied = ne;
-      Damp_Oscillating_Shifts(ne.VX, prev_shift);
+      // The step control shortens the whole step where it went too far; without it the
+      // shifts that change sign are damped one by one.
+      if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
     // The last cycle has no next one to undo its shifts: nothing is kept for it.
@@ -314,6 +395,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       m.Save_Values();
       have_applied = true;
       chi2_before = chi2;
+      objective_before = objective;
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
     out.Shifts_Applied = true;
@@ -368,8 +450,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
       }
       out.Nothing_To_Change = stuck;
-      const float change = chi2_prev < 1.0e37f ? std::abs(chi2_prev - chi2) / std::max(chi2, 1.0e-30f) : 1.0e37f;
-      const bool chi2_settled = change <= m.Chi2_Tolerance && !rose;
+      // The change of the weighted sum of squares, which the number of points with Bragg
+      // contributions (the global Chi2's divisor) does not move.
+      // A change within the rounding of the two sums is none.
+      const double moved_by = objective_prev >= 0.0 ? std::abs(objective_prev - objective.Value) : 1.0e37;
+      const float change = objective_prev >= 0.0 ? static_cast<float>(moved_by / std::max(objective.Value, 1.0e-30)) : 1.0e37f;
+      const bool chi2_settled =
+          moved_by <= m.Chi2_Tolerance * objective.Value + objective.Rounding + objective_prev_rounding && !rose;
       const bool intensities_settled =
           !m.Free_Intensity_Optimum || (check.Solved && check.Optimal && check.Gain <= m.Chi2_Tolerance);
       if (!stuck && shifts_settled && !chi2_settled && chi2_prev < 1.0e37f)
@@ -401,6 +488,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                              check.Gain, " of itself)"));
       }
       chi2_prev = chi2;
+      objective_prev = objective.Value;
+      objective_prev_rounding = objective.Rounding;
     }
     if (converged) {
       end_code = 123;

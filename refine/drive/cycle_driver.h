@@ -78,12 +78,14 @@ struct Cycle_Model {
   float* Condition = nullptr;
   float* Chi2 = nullptr;
   double* Weighted_Residual = nullptr;
-  // Step control. A cycle whose Chi2 comes out above the previous cycle's shows that the
-  // previous shifts went too far: they are undone (Restore_Values returns the values that
+  // Step control. A cycle whose weighted sum of squares (Patterns_Objective) comes out above
+  // the previous cycle's beyond their rounding shows that the previous shifts went too far: they are undone (Restore_Values returns the values that
   // Save_Values kept just before the report applied them) and applied again halved, without
   // a report (Apply_Shifts), and the cycle is computed again; at most Max_Retries times, each
   // listed. Without the three hooks there is no step control. (Free intensities that the
-  // report of the cycle took in stay: the shifts undone are those of the parameters.)
+  // report of the cycle took in stay: the shifts undone are those of the parameters.) With the
+  // step control the shifts are not damped one by one (Damp_Oscillating_Shifts): the whole
+  // step is what the retries shorten.
   std::function<void()> Save_Values, Restore_Values;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
@@ -105,8 +107,11 @@ struct Cycle_Outcome {
   double Weighted_Residual_Total = 0.0;
   Normal_Equations Last;           // the last solution (shifts and covariance)
   int Retries = 0;                 // cycles computed again with halved shifts, in all
-  // The last cycle's Chi2 stayed above the previous cycle's after every retry.
+  // The last cycle's weighted sum of squares stayed above the previous cycle's (beyond their
+  // rounding) after every retry.
   bool Chi2_Rose = false;
+  // The weighted sum of squares of the last cycle's pass (Patterns_Objective) and its rounding.
+  double Objective = 0.0, Objective_Rounding = 0.0;
   int Clamped_Widths = 0;          // reflections with a fixed (clamped) HG in the last cycle
   // The cycles ended (last cycle, finish request) after a report that moved the values by
   // shifts whose Chi2 no cycle computed; false on convergence.
@@ -121,20 +126,48 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 // first pattern is a calculation (|Job| of 2 or more, 4 apart).
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
 
+// What the normal equations minimise, after a profile pass: the sum over the refined patterns
+// of W_PAT S, S the pattern's weighted sum of squared residuals over every point fitted (an
+// integrated-intensity pattern's counted by W_PAT as in the global Chi2), with the rounding of
+// that sum (three times the spread that the single-precision counts give it, and a part in
+// 1e-7 of it for the sum itself). The step control and the convergence test compare it, not
+// the global Chi2: that Chi2 divides by the points with Bragg contributions, whose number
+// changes when the reflections reaching each point are found again (every pass that forms
+// free intensities, the final pass), and a change of it is no change of the fit.
+struct Cycle_Objective {
+  double Value = 0.0, Rounding = 0.0;
+};
+Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns);
+// Whether now lies above before by more than the rounding of the two.
+bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before);
+
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
 
 // The Chi2 by which the inverse normal matrix becomes the covariance of the parameters: the
 // reduced Chi2 of the points the least squares fitted, sum over the refined patterns of
-// W_PAT S / (N - npar div NPATT), N the points whose weighted residuals S sums (every point
-// outside the excluded regions with a finite weight). The global Chi2 divides S by the points
+// W_PAT S / (N - npar div NPATT - m), N the points whose weighted residuals S sums (every
+// point outside the excluded regions with a finite weight) and m the free intensities of
+// profile matching that the cycle fitted with the parameters (Coupled_Intensities): a perfect
+// model with the right variances then gives 1 whatever the share of the intensities among
+// the degrees of freedom. The global Chi2 divides S by the points
 // with Bragg contributions alone; where the background alone reaches many points (the gaps
 // between the peaks of a time-of-flight pattern at long times, the low angles below the
 // first reflection) that Chi2 is larger than the variance of the observations, and the
 // deviations scaled by it would be too large by its square root. An integrated-intensity
 // pattern gives the Chi2 of its phases, as in the global Chi2.
 float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
+
+// Whether the refined patterns weigh unlike in the normal equations (their W_PAT not all
+// equal): the covariance is then the spread of the weighted estimate, formed from each
+// pattern's part of the normal matrix (Normal_Part) and the scale of its own variances.
+bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns);
+
+// The scale of a pattern's own variances: its reduced Chi2 over the points fitted, as in
+// Covariance_Chi2 but without W_PAT, at least 1; for an integrated-intensity pattern the Chi2
+// of its phases (at least 1).
+double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT);
 
 // The intensity pass of an integrated-intensity pattern (with derivatives into ne when it is
 // given and npar >= 1) and the silent agreement of its phases, whose Chi2 the global Chi2

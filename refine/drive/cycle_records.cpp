@@ -991,19 +991,9 @@ void Store_Cycle_Results(Cycle_Run& run) {
       }
       pa.KR(n, q) = static_cast<std::int32_t>(std::clamp<std::int64_t>(kr, 0, INT32_MAX));
     }
-    // The magnetic parts kept apart: in their own array, and at the tail of the pattern's
-    // background column (MaxPOINT - MaxREFLX + entry) where that lies beyond its points.
-    {
-      const std::int64_t max_point = pa.BK.Allocated() ? pa.BK.Extent(0) : 0;
-      const std::int64_t max_refl = Dims().Dimension_Limits.MaxREFLX;
-      const bool bk_column = pa.BK.Allocated() && q <= pa.BK.Extent(1);
-      for (std::size_t e = 1; e < d.Has_Magnetic.size() && e < d.Magnetic.size(); ++e) {
-        if (!d.Has_Magnetic[e]) continue;
-        Store_Magnetic_Part(q, static_cast<int>(e), d.Magnetic[e]);
-        const std::int64_t tail = max_point - max_refl + static_cast<std::int64_t>(e);
-        if (bk_column && tail > static_cast<std::int64_t>(c.x.size()) && tail <= max_point) pa.BK(tail, q) = d.Magnetic[e];
-      }
-    }
+    // The magnetic parts kept apart, in their own array (no point array holds them).
+    for (std::size_t e = 1; e < d.Has_Magnetic.size() && e < d.Magnetic.size(); ++e)
+      if (d.Has_Magnetic[e]) Store_Magnetic_Part(q, static_cast<int>(e), d.Magnetic[e]);
     // FF holds the squared structure factor, CORR the corrections it was multiplied by.
     auto store_intensity = [&](int e, float ff) {
       const float corr = static_cast<std::size_t>(e) < d.Corr.size() ? d.Corr[static_cast<std::size_t>(e)] : 1.0f;

@@ -177,6 +177,9 @@ struct Cycle_Values {
   // records hold the profile of the cycle being retried), counting those that changed.
   bool Keep_Free_Intensities = false;
   int Free_Intensities_Changed = 0;
+  // Likewise the Fourier-filtered background (Nba -2) takes the residual of a cycle only in
+  // the cycle's own report: the profile of a retried cycle is that of the step being undone.
+  bool Filter_Background = false;
 };
 
 // The R-factor pass of the run's patterns from their last profile, with the partition of free
@@ -418,6 +421,9 @@ Free_Intensity_Outcome Solve_Free_Intensities_Of_Run(Cycle_Run& run, Start_Inten
 // its rows, weights and columns, and the reflection entries of each column.
 struct Coupled_Intensities {
   int Pattern = 0;
+  std::size_t Record = 0;          // the pattern's place among the run's cycle records
+  // Weight: the points' weights of the observations, without the pattern's weight in the
+  // equations (the variances of the counts are their inverses).
   std::vector<float> Rows, Weight;
   std::vector<Free_Intensity_Column> Columns;
   std::vector<std::vector<int>> Entries;
@@ -428,8 +434,9 @@ struct Coupled_Intensities {
 // their deviations need.
 void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vector<Coupled_Intensities>& coupled) {
   coupled.clear();
+  for (Cycle_Pattern& p : run.Patterns) p.Coupled_Intensities = 0;
   for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
-    const Cycle_Pattern& p = run.Patterns[k];
+    Cycle_Pattern& p = run.Patterns[k];
     if (!p.Refined || p.Integrated || p.Rows.empty()) continue;
     Rf_Pattern record;
     Coupled_Intensities c;
@@ -447,10 +454,18 @@ void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vect
       }
       c.Columns.push_back(std::move(col));
     }
-    if (!Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns)) continue;
+    // The pattern's part of the matrix takes what its coupling changes.
+    std::vector<float> before;
+    if (!p.Normal_Part.empty()) before = ne.RJAC;
+    if (!Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, c.Columns, &p.Coupled_Intensities)) continue;
+    if (p.Normal_Part.size() == ne.RJAC.size() && before.size() == ne.RJAC.size())
+      for (std::size_t e = 0; e < before.size(); ++e) p.Normal_Part[e] += ne.RJAC[e] - before[e];
     c.Pattern = run.Data[k].Pattern;
+    c.Record = k;
     c.Rows = p.Rows;
     c.Weight = p.Row_Weight;
+    if (p.Weight_Factor != 1.0f && p.Weight_Factor > 0.0f)
+      for (float& w : c.Weight) w /= p.Weight_Factor;
     for (const Free_Intensity_Column& col : c.Columns) {
       std::vector<int> e;
       for (const std::size_t j : col.Reflections) e.push_back(Free_Intensity_Entry(run, k, j));
@@ -461,16 +476,21 @@ void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne, std::vect
 }
 
 // The variances of the free intensities from the last cycle's coupling and the covariance of
-// its parameters (the solved equations, scaled by max(chi2, 1)), by pattern and entry.
-void Store_Free_Intensity_Variances(const std::vector<Coupled_Intensities>& coupled, const Normal_Equations& cov, float chi2) {
+// its parameters (the solved equations, scaled by max(chi2, 1)), by pattern and entry. Where
+// the patterns weigh unlike, the counts of each pattern have the scale of its own variances.
+void Store_Free_Intensity_Variances(const std::vector<Coupled_Intensities>& coupled, const Normal_Equations& cov, float chi2,
+                                    const std::vector<Cycle_Pattern>& patterns, int npar, int npatt) {
   auto& store = End_Of_Run().Free_Intensity_Variance;
+  const bool unlike = Unlike_Weights(patterns);
   for (const Coupled_Intensities& c : coupled) {
     if (c.Pattern < 1 || c.Pattern > NPATT) continue;
+    const float scale =
+        unlike && c.Record < patterns.size() ? static_cast<float>(Own_Variance_Scale(patterns[c.Record], npar, npatt)) : chi2;
     Free_Intensity_Terms terms;
     if (!Free_Intensity_Share_Terms(c.Rows, c.Weight, c.Columns, cov.npar, terms)) continue;
     std::vector<double>& v = store[static_cast<std::size_t>(c.Pattern - 1)];
     for (std::size_t col = 0; col < c.Entries.size(); ++col) {
-      const double var = Free_Intensity_Variance(terms, col, cov, chi2);
+      const double var = Free_Intensity_Variance(terms, col, cov, scale);
       for (const int e : c.Entries[col]) {
         if (e < 1) continue;
         if (v.size() < static_cast<std::size_t>(e)) v.resize(static_cast<std::size_t>(e), 0.0);
@@ -545,7 +565,8 @@ class Report_Hooks {
     };
     // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
     // is added to the point background, which the next cycle starts from.
-    k.Fourier_Filter_Background = [&run](int q, int capacity) {
+    k.Fourier_Filter_Background = [&run, &cv](int q, int capacity) {
+      if (!cv.Filter_Background) return;
       for (Cycle_Pattern& c : run.Patterns) {
         if (c.Number != q || !c.Refined || c.yc.size() != c.x.size() || c.bk.size() != c.x.size()) continue;
         Rf_Pattern p = Bragg_R_Pattern(c);
@@ -730,6 +751,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // The intensities formed before the cycle stay: the R-factor partition of the report
     // only reports.
     cv.Keep_Free_Intensities = !extracted;
+    cv.Filter_Background = true;
     cv.Free_Intensities_Changed = 0;
     // The atoms of rigid bodies have their positions once the cycle has built them (the
     // control file holds none): their sites are those positions' for the report and the
@@ -743,6 +765,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     cv.Keep_Free_Intensities = false;
+    cv.Filter_Background = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   // Step control: the model's values before a report moves them, and the shifts applied again
@@ -806,7 +829,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   // The last cycle's intensities refined together with its parameters.
   if (out.Abnormal_End == 0 && npar > 0 && out.Last.npar == npar)
-    Store_Free_Intensity_Variances(coupled, out.Last, out.Covariance_Chi2);
+    Store_Free_Intensity_Variances(coupled, out.Last, out.Covariance_Chi2, run.Patterns, m.npar, m.NPATT);
   h.Chi2_Current = out.Chi2_Current;
   Cycle_Summary& s = Last_Cycle_Summary();
   s.Chi2_Initial = out.Chi2_Initial;
@@ -845,8 +868,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {
-      const float final_chi2 = Patterns_Chi2(run.Patterns, npar, m.NPATT);
-      if (Chi2_Above(final_chi2, out.Chi2_Current)) s.Chi2_Rising = true;
+      // Compared by the weighted sum of squares beyond its rounding: the final pass finds the
+      // reflections reaching each point again, which can change the divisor of the Chi2.
+      if (Objective_Rose(Patterns_Objective(run.Patterns), Cycle_Objective{out.Objective, out.Objective_Rounding}))
+        s.Chi2_Rising = true;
     }
   }
   Store_Cycle_Results(run);

@@ -61,9 +61,11 @@ bool Parse_Sequential_Line(std::string_view line, Sequential_Settings& s, std::s
   std::string rest = Left(line);
   std::string data;
   rest_out = rest;
-  if (!Take_Word(rest, s.Control_Code)) return false;
+  // A word in quotes that holds nothing or only blanks ("") names no file: refused with the
+  // line, not run as the files ".pcr" and ".log".
+  if (!Take_Word(rest, s.Control_Code) || s.Control_Code.empty()) return false;
   rest_out = rest;
-  if (!Take_Word(rest, data)) return false;
+  if (!Take_Word(rest, data) || data.empty()) return false;
   rest_out = rest;
   int first = 0, last = 0;
   if (rest.empty() || !fortio::Read_List(rest, first, last).ok()) return false;

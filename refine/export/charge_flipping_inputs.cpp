@@ -42,7 +42,7 @@ std::string Composition_Line(int n) {
   const Phase_Record& ph = Pcr_Model_State().Phases[0];
   auto& ap = Pcr_Model_State().Atom_Parameters;
   const int nat = std::clamp(ph.Nat, 0, NATS.Value());
-  gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
+  Set_Phase_Lattice(ph);
   const int points = std::max(gemlat::Current_Num_Lattice, 1);
   const int nsym = ph.Nsym > 0 ? ph.Nsym : static_cast<int>(Symmetry_Of(1).Ops.size());
   const int cen = Symmetry_Of(1).Cen;
@@ -65,7 +65,9 @@ std::string Composition_Line(int n) {
   std::string comp;
   for (std::size_t j = 1; j <= seen.size(); ++j) {
     const float c = count[j];
-    const int ic = std::isfinite(c) ? static_cast<int>(std::clamp(c, -999.0f, 9999.0f)) : 0;
+    // To the nearest count: occupancies typed to five decimals (12 x 0.08333) give a count a
+    // little below the whole one.
+    const int ic = std::isfinite(c) ? static_cast<int>(std::lround(std::clamp(c, -999.0f, 9999.0f))) : 0;
     comp += "  " + element[j] + std::to_string(ic);
   }
   if (comp.empty()) return "#composition C62 H46 N14 (cell content !)";

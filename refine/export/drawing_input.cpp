@@ -33,7 +33,7 @@ std::vector<std::string> Drawing_Input_Lines(int k) {
   const std::string symbol = ftext::Fixed(ph.Space_Group_Symbol, 20);
   const std::array<float, 6> c = Refined_Cell(k, 1);
   const std::string cell = fortio::Format("(A,6F10.4)", "CELL ", c[0], c[1], c[2], c[3], c[4], c[5]);
-  gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
+  Set_Phase_Lattice(ph);
   const int type = gemlat::Current_Lattice_Number;
   const std::string letter = ftext::Fixed(gemlat::Current_Lattice_Letter, 1);
   if (ph.Jvi == 1) {

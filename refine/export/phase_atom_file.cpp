@@ -135,7 +135,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
     id.rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     ops = {id};
   }
-  gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
+  Set_Phase_Lattice(ph);
   const int lattice_points = std::max(gemlat::Current_Num_Lattice, 1);
   const gemlat::Cell_Type& cell = ph.Cell;
   const Moment_Matrix orth = Moment_Matrix_From_Rows(cell.Orth_Cr_cel);

@@ -61,7 +61,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   const std::size_t zerr = o.size();   // filled once the cell content is known
   o.emplace_back();
 
-  gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
+  Set_Phase_Lattice(ph);
   static constexpr int Shelx_Lattice[8] = {1, 5, 6, 7, 2, 3, 4, 1};   // P A B C I R F, then any other
   int code = gemlat::Current_Lattice_Number;
   if (code < 1 || code > 7) {

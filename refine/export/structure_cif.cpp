@@ -564,6 +564,9 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
 
   o("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
   o.Blank();
+  // A phase without atoms (profile matching) has no site to list: no atom loop at all, as
+  // a loop without rows is no CIF and a row of unknowns would be read as a site.
+  if (c.nat <= 0) return;
   o("loop_");
   for (const char* s : {"    _atom_site_label", "    _atom_site_fract_x", "    _atom_site_fract_y", "    _atom_site_fract_z",
                         "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy", "    _atom_site_adp_type",
@@ -599,8 +602,6 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
     const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
     for (const std::string& part : parts) o(part);
   }
-  // A phase without atoms (profile matching): one row of unknowns keeps the loop valid.
-  if (c.nat <= 0) o(" ?  ?  ?  ?  ?  ?  ?  ?");
   if (any_aniso) {
     o.Blank();
     o("loop_");

@@ -137,10 +137,9 @@ void Start_Run() {
     // A series is a multi-pattern one when its line names one; a flag left by an earlier
     // control file would run every number of the series, files or not.
     st.Multi_Pattern_File = st.Sequential_Command_Line.find("multi_pattern") != std::string::npos;
-    Run_Sequential_Mode(st.Sequential_Command_Line);
     // The series names its own control file: an earlier file that could not be read no
-    // longer holds Run back.
-    st.Control_Read_Failed = false;
+    // longer holds Run back (a series not started keeps what was loaded).
+    if (Run_Sequential_Mode(st.Sequential_Command_Line)) st.Control_Read_Failed = false;
     Reset_Live_Plot();
     kit::Show_Now();
     Update_Run_Item();

@@ -143,7 +143,9 @@ std::string Program_Line();
 
 // The sequential mode: a blank line opens the options dialog, any other line is read as
 // the words after "seq" on the command line. Ends the program only on a malformed line.
-void Run_Sequential_Mode(std::string_view line);
+// False when no series was started (the dialog cancelled): the control file loaded before,
+// and its folder, are kept as they were.
+bool Run_Sequential_Mode(std::string_view line);
 
 // The whole program after the backend is chosen; returns the exit status of a normal end
 // (0). Fatal conditions of a run end the process with a failure status through the stop box.

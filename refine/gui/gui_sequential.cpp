@@ -139,8 +139,16 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
   }
 }
 
-void Run_Sequential_Mode(std::string_view line) {
+bool Run_Sequential_Mode(std::string_view line) {
   Gui_State& st = State();
+  // A series that does not start leaves the control file loaded before it, and its folder
+  // (Browse in the dialog goes to the folder of the file it chose), as they were: Run
+  // runs that file again.
+  const std::string code_before = st.Run_File_Code, folder_before = kit::IOsDirName();
+  auto keep_loaded_file = [&] {
+    st.Run_File_Code = code_before;
+    kit::IOsDirChange(folder_before);
+  };
   st.Run_File_Code.clear();
   rivano::Sequential_File_Number() = 0;
   rivano::Message_Unit = units::STDOUT_UNIT;
@@ -148,8 +156,9 @@ void Run_Sequential_Mode(std::string_view line) {
   const std::string cmd = ftext::Trimmed_Both(line);
   if (cmd.empty()) {
     if (!Sequential_Options_Dialog(s)) {
+      keep_loaded_file();
       Screen("  Sequential run of Rivano cancelled! ");
-      return;
+      return false;
     }
     st.Multi_Pattern_File = s.Data_Template.find("multi_pattern") != std::string::npos;
     if (s.Data_Extension.empty()) s.Data_Extension = ".dat";
@@ -163,10 +172,14 @@ void Run_Sequential_Mode(std::string_view line) {
     if (!rivano::Parse_Sequential_Line(cmd, s, rest)) {
       Screen("  ==> Error in command line! cmd_line=" + cmd);
       rivano::Show_Stop_Warning_Box("Rivano stopped!", true);
-      return;
+      keep_loaded_file();
+      return false;
     }
   }
-  if (s.Control_Code.empty()) return;
+  if (s.Control_Code.empty()) {
+    keep_loaded_file();
+    return false;
+  }
   if (!s.Data_Extension.empty() && s.Data_Extension[0] != '.') s.Data_Extension = "." + s.Data_Extension;
   st.Run_File_Code = s.Control_Code;
   kit::WMenuSetState(kMenuRun, kit::Menu_Enabled, 1);
@@ -188,7 +201,7 @@ void Run_Sequential_Mode(std::string_view line) {
     Screen("  Command line: " + cmd);
     Screen("  Initial file name: " + rivano::Sequential_Data_Code(s, std::min(s.First, s.Last), 0) + s.Data_Extension);
     rivano::Show_Error_Box("Abnormal end... Illegal format of data files' names!: " + last_tried);
-    return;
+    return true;
   }
   const std::string dashes = "    " + std::string(76, '-');
   for (const std::string& l : {std::string("    "), dashes,
@@ -207,6 +220,7 @@ void Run_Sequential_Mode(std::string_view line) {
     rivano::Write_Screen_Values(" Number of processed files: ", rivano::Sequential_File_Number(), 0, 1);
     Screen(" => Normal end...Details in " + s.Control_Code + ".log file");
   }
+  return true;
 }
 
 }  // namespace rivanow

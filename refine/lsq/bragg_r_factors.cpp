@@ -178,10 +178,10 @@ void Dispersive_Reflections(const Cycle_Pattern& c, const std::vector<Peak>& pea
     Split_Correction(o, k.FF, r.Entry, corrections);
     o.GAM = k.Eta;
     if constexpr (std::is_same_v<Peak, Tof_Peak>) {
-      o.REFS = {k.H, k.T0, k.Intensity_Factor, k.d, k.Alpha, k.Beta};
+      o.REFS = {k.H, static_cast<float>(k.T0), k.Intensity_Factor, k.d, k.Alpha, k.Beta};
       o.HALFL = k.Gamma;
     } else {
-      o.REFS = {k.H, k.E0, k.Intensity_Factor, k.d, 0.0f, 0.0f};
+      o.REFS = {k.H, static_cast<float>(k.E0), k.Intensity_Factor, k.d, 0.0f, 0.0f};
       o.HALFL = k.HL;
     }
   }
@@ -276,7 +276,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c, std::span<const float> correc
     o.IREFS = Encode_Irefs(r.Phase, r.K == 2 ? 2 : 0, r.h, r.k, r.l);
     o.IHKL = r.Kvec;
     if (k.Computed) {
-      o.REFS = {k.H, k.T_B, k.Intensity_Factor, k.d, 0.0f, 0.0f};
+      o.REFS = {k.H, static_cast<float>(k.T_B), k.Intensity_Factor, k.d, 0.0f, 0.0f};
       Split_Correction(o, k.FF, r.Entry, corrections);
       o.HALFL = k.HL;
       o.GAM = k.Eta;

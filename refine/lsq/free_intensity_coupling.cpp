@@ -188,11 +188,12 @@ void Solve_Envelope(Envelope_Columns& e, const std::vector<double>& D, const std
 // (np rows of np + 1), and u = A^-1 G'Wr by column (in the order of `columns`; 0 for a column
 // without points in the equations or left out). When own is given it receives, by column of
 // `columns`, sum_i V_i (W_i sum_a Z_ja G_ia)^2 with Z = A^-1 and V = point_variance, and xrow
-// the rows of A^-1 B' (np per column). False when there is nothing to eliminate.
+// the rows of A^-1 B' (np per column), and independent the number of columns eliminated (with
+// points, not given by others). False when there is nothing to eliminate.
 bool Eliminate(int np, std::span<const float> rows, std::span<const float> weight, std::span<const float> residual,
                const std::vector<Free_Intensity_Column>& columns, std::vector<double>& S, std::vector<double>& u,
                std::vector<double>* own = nullptr, std::vector<double>* xrow = nullptr,
-               std::span<const double> point_variance = {}) {
+               std::span<const double> point_variance = {}, int* independent = nullptr) {
   const std::size_t npts = weight.size();
   if (np < 0 || columns.empty() || residual.size() != npts || rows.size() != npts * static_cast<std::size_t>(np))
     return false;
@@ -213,6 +214,7 @@ bool Eliminate(int np, std::span<const float> rows, std::span<const float> weigh
   std::vector<double> D;
   std::vector<char> out(nc, 0);
   Factor_Envelope(e, D, out);
+  if (independent) *independent = static_cast<int>(std::count(out.begin(), out.end(), 0));
   // X = A^-1 [G'WJ | G'Wr], the right-hand sides kept (B' and G'Wr are needed again).
   std::vector<double> x(rhs);
   Solve_Envelope(e, D, out, x, nr);
@@ -276,12 +278,16 @@ bool Eliminate(int np, std::span<const float> rows, std::span<const float> weigh
 }  // namespace
 
 bool Couple_Free_Intensities(Normal_Equations& ne, std::span<const float> rows, std::span<const float> weight,
-                             std::span<const float> residual, const std::vector<Free_Intensity_Column>& columns) {
+                             std::span<const float> residual, const std::vector<Free_Intensity_Column>& columns,
+                             int* coupled) {
+  if (coupled) *coupled = 0;
   const int np = ne.npar;
   if (np < 1) return false;
   const auto P = static_cast<std::size_t>(np), nr = P + 1;
   std::vector<double> S, u;
-  if (!Eliminate(np, rows, weight, residual, columns, S, u)) return false;
+  int independent = 0;
+  if (!Eliminate(np, rows, weight, residual, columns, S, u, nullptr, nullptr, {}, &independent)) return false;
+  if (coupled) *coupled = independent;
   // A parameter that the intensities take up entirely keeps its own equations.
   std::vector<char> keep(P, 1);
   for (int k = 1; k <= np; ++k) {

@@ -33,9 +33,12 @@ namespace rivano {
 // [i * npar]); weight: the weight of each point in the equations (times the pattern's weight
 // factor; 0 for a point left out); residual: observed minus calculated. columns: the free
 // intensities of that pattern (points 1-based). Returns false, leaving ne as it was, when
-// there is nothing to couple or the sizes do not agree.
+// there is nothing to couple or the sizes do not agree. When coupled is given it receives the
+// number of intensities eliminated: the columns with points in the equations that the earlier
+// ones do not give.
 bool Couple_Free_Intensities(Normal_Equations& ne, std::span<const float> rows, std::span<const float> weight,
-                             std::span<const float> residual, const std::vector<Free_Intensity_Column>& columns);
+                             std::span<const float> residual, const std::vector<Free_Intensity_Column>& columns,
+                             int* coupled = nullptr);
 
 // The deviations of the free intensities as the partition of the observed profile gives them.
 // The partition hands each point's observed counts above the background to the reflections

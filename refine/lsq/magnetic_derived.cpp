@@ -27,29 +27,73 @@ V3 To_Cell_Axes(const gemlat::Cell_Type& cell, const V3& u) {
   return r;
 }
 
-// Length of Cr_Orth_cel . v
-float Cartesian_Length(const gemlat::Cell_Type& cell, const V3& v) {
-  float s = 0.0f;
-  for (std::size_t i = 0; i < 3; ++i) {
-    float t = 0.0f;
-    for (std::size_t k = 0; k < 3; ++k) t += cell.Cr_Orth_cel[i][k] * v[k];
-    s += t * t;
-  }
-  return std::sqrt(s);
-}
-
-V3 Per_Length(const gemlat::Cell_Type& cell, const V3& m) {
-  V3 r{};
-  for (std::size_t i = 0; i < 3; ++i) r[i] = cell.Lengths[i] != 0.0f ? m[i] / cell.Lengths[i] : 0.0f;
-  return r;
-}
-
 float Covariance(const Normal_Equations& ne, int k, int kk) {
   if (k <= 0 || kk <= 0 || k > ne.npar || kk > ne.npar) return 0.0f;
   return ne.A(k, kk);
 }
 
 bool Same_Label(const std::string& a, const std::string& b) { return Padded(a, 6) == Padded(b, 6); }
+
+using D3 = std::array<double, 3>;
+using D33 = std::array<D3, 3>;
+
+// The derivatives of a vector along a, b, c with respect to the refined parameters, by
+// parameter number: a parameter that several terms depend on (modes of one amplitude, a
+// constraint shared by several amplitudes or sites) adds up into one column.
+struct Vector_Jacobian {
+  std::vector<std::pair<int, D3>> Columns;
+  void Add(int code, const D3& d) {
+    if (code <= 0) return;
+    auto it = std::find_if(Columns.begin(), Columns.end(), [code](const auto& e) { return e.first == code; });
+    if (it == Columns.end()) {
+      Columns.push_back({code, d});
+      return;
+    }
+    for (std::size_t i = 0; i < 3; ++i) it->second[i] += d[i];
+  }
+  // The covariance of the vector, J RJAC J^T (0 without a solution).
+  D33 Covariance(const Normal_Equations* solution) const {
+    D33 cov{};
+    if (solution == nullptr) return cov;
+    for (const auto& [k, dk] : Columns)
+      for (const auto& [l, dl] : Columns) {
+        if (k > solution->npar || l > solution->npar) continue;
+        const double c = solution->A(k, l);
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j) cov[i][j] += dk[i] * c * dl[j];
+      }
+    return cov;
+  }
+};
+
+// The length of a vector given along a, b, c (the Cartesian vector T v, T = Cr_Orth_cel
+// diag(1/a, 1/b, 1/c)) and its deviation from the covariance of the components: along the
+// direction of the vector, and for a vector of length 0 the root of the trace of the
+// Cartesian covariance (what the length is expected to be).
+std::pair<double, double> Module_With_Deviation(const gemlat::Cell_Type& cell, const D3& v, const D33& cov) {
+  D33 t{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      t[i][k] = cell.Lengths[k] != 0.0f ? static_cast<double>(cell.Cr_Orth_cel[i][k]) / cell.Lengths[k] : 0.0;
+  D3 mc{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < 3; ++k) mc[i] += t[i][k] * v[k];
+  D33 cc{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t l = 0; l < 3; ++l) cc[i][j] += t[i][k] * cov[k][l] * t[j][l];
+  const double module = std::sqrt(mc[0] * mc[0] + mc[1] * mc[1] + mc[2] * mc[2]);
+  double var = 0.0;
+  if (module > 1.0e-6) {
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) var += mc[i] * cc[i][j] * mc[j];
+    var /= module * module;
+  } else {
+    var = cc[0][0] + cc[1][1] + cc[2][2];
+  }
+  return {module, std::sqrt(std::fabs(var))};
+}
 
 }  // namespace
 
@@ -100,7 +144,9 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cel
     e.Occupancy_Code = a.Occupancy_Slot.Code;
     e.Occupancy_Multiplier = a.Occupancy_Slot.Multiplier;
     e.M = a.Start;
-    V3 var{};
+    // The moment is linear in the amplitudes: its covariance is J RJAC J^T over every
+    // amplitude it depends on, their correlations included.
+    Vector_Jacobian jac;
     for (const Symmetry_Mode& q : modes) {
       if (!Same_Label(q.Label, a.Label)) continue;
       const int n = q.Amplitude + offset;
@@ -108,21 +154,16 @@ std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cel
       const Refined_Slot& amp = amplitudes[static_cast<std::size_t>(n - 1)];
       for (std::size_t i = 0; i < 3; ++i) e.M[i] += q.Vector[i] * q.Coefficient * amp.Value * abc[i];
       if (amp.Code != 0) {
-        // The deviation of the amplitude is |m| sqrt(RJAC(k, k)); its variance m^2 RJAC(k, k).
-        const float v = amp.Multiplier * amp.Multiplier * Covariance(ne, amp.Code, amp.Code);
         Moment_Derivative d{amp.Code, {}};
-        for (std::size_t i = 0; i < 3; ++i) {
-          const float t = q.Vector[i] * q.Coefficient * abc[i];
-          var[i] += v * t * t;
-          d.D[i] = amp.Multiplier * t;
-        }
+        for (std::size_t i = 0; i < 3; ++i) d.D[i] = amp.Multiplier * q.Vector[i] * q.Coefficient * abc[i];
+        jac.Add(d.Code, {d.D[0], d.D[1], d.D[2]});
         e.Derivatives.push_back(d);
       }
     }
-    for (std::size_t i = 0; i < 3; ++i) e.Sigma[i] = std::sqrt(std::fabs(var[i]));
-    const float module = Cartesian_Length(cell, Per_Length(cell, e.M));
-    const V3 rs = Per_Length(cell, e.Sigma);
-    const float smodule = std::sqrt(rs[0] * rs[0] + rs[1] * rs[1] + rs[2] * rs[2]);
+    const D33 cov = jac.Covariance(&ne);
+    for (std::size_t i = 0; i < 3; ++i) e.Sigma[i] = static_cast<float>(std::sqrt(std::fabs(cov[i][i])));
+    const auto [module_d, smodule_d] = Module_With_Deviation(cell, {e.M[0], e.M[1], e.M[2]}, cov);
+    const float module = static_cast<float>(module_d), smodule = static_cast<float>(smodule_d);
     const std::string label = Padded(a.Label, 6);
     fortio::Items it(label);
     for (std::size_t i = 0; i < 3; ++i) it.Add(e.M[i]).Add(e.Sigma[i]);
@@ -200,18 +241,8 @@ Cell_Magnetisation Calc_Cell_Magnetisation(const gemlat::Cell_Type& cell, const 
     return t;
   };
   std::array<double, 3> sum{};
-  // The derivatives of the sum with respect to the refined parameters, by parameter number:
-  // a parameter shared by several sites (a constraint) or several components adds up here.
-  std::vector<std::pair<int, std::array<double, 3>>> jac;
-  auto add = [&jac](int code, const std::array<double, 3>& d) {
-    if (code <= 0) return;
-    auto it = std::find_if(jac.begin(), jac.end(), [code](const auto& e) { return e.first == code; });
-    if (it == jac.end()) {
-      jac.push_back({code, d});
-      return;
-    }
-    for (std::size_t i = 0; i < 3; ++i) it->second[i] += d[i];
-  };
+  // The derivatives of the sum with respect to the refined parameters.
+  Vector_Jacobian jac;
   for (const Magnetisation_Entry& e : store) {
     const std::array<double, 3> rm = turned(e.M);
     const double o = e.Occupancy;
@@ -219,53 +250,21 @@ Cell_Magnetisation Calc_Cell_Magnetisation(const gemlat::Cell_Type& cell, const 
     for (const Moment_Derivative& d : e.Derivatives) {
       std::array<double, 3> t = turned(d.D);
       for (double& x : t) x *= o;
-      add(d.Code, t);
+      jac.Add(d.Code, t);
     }
     std::array<double, 3> t = rm;
     for (double& x : t) x *= e.Occupancy_Multiplier;
-    add(e.Occupancy_Code, t);
+    jac.Add(e.Occupancy_Code, t);
   }
-  // The covariance of the sum, J RJAC J^T.
-  std::array<std::array<double, 3>, 3> cov{};
-  if (solution != nullptr)
-    for (const auto& [k, dk] : jac)
-      for (const auto& [l, dl] : jac) {
-        if (k > solution->npar || l > solution->npar) continue;
-        const double c = solution->A(k, l);
-        for (std::size_t i = 0; i < 3; ++i)
-          for (std::size_t j = 0; j < 3; ++j) cov[i][j] += dk[i] * c * dl[j];
-      }
+  const D33 cov = jac.Covariance(solution);
   Cell_Magnetisation out;
   for (std::size_t i = 0; i < 3; ++i) {
     out.M[i] = static_cast<float>(sum[i]);
     out.Sigma[i] = static_cast<float>(std::sqrt(std::fabs(cov[i][i])));
   }
-  // The module: the length of the Cartesian vector T s, T = Cr_Orth_cel diag(1/a, 1/b, 1/c),
-  // its deviation along the direction of the vector (for a vector of length 0, the root of
-  // the trace of the Cartesian covariance, what the length is expected to be).
-  std::array<std::array<double, 3>, 3> t{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t k = 0; k < 3; ++k)
-      t[i][k] = cell.Lengths[k] != 0.0f ? static_cast<double>(cell.Cr_Orth_cel[i][k]) / cell.Lengths[k] : 0.0;
-  std::array<double, 3> mc{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t k = 0; k < 3; ++k) mc[i] += t[i][k] * sum[k];
-  std::array<std::array<double, 3>, 3> cc{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j)
-      for (std::size_t k = 0; k < 3; ++k)
-        for (std::size_t l = 0; l < 3; ++l) cc[i][j] += t[i][k] * cov[k][l] * t[j][l];
-  const double module = std::sqrt(mc[0] * mc[0] + mc[1] * mc[1] + mc[2] * mc[2]);
-  double var = 0.0;
-  if (module > 1.0e-6) {
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) var += mc[i] * cc[i][j] * mc[j];
-    var /= module * module;
-  } else {
-    var = cc[0][0] + cc[1][1] + cc[2][2];
-  }
+  const auto [module, module_sigma] = Module_With_Deviation(cell, sum, cov);
   out.Module = static_cast<float>(module);
-  out.Module_Sigma = static_cast<float>(std::sqrt(std::fabs(var)));
+  out.Module_Sigma = static_cast<float>(module_sigma);
   return out;
 }
 

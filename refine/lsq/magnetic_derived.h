@@ -71,8 +71,10 @@ struct Magnetisation_Entry {
 // The moments of the atoms with N_t 1 or 3 from the magnetic modes; amplitude n of a mode
 // is amplitudes[n + offset - 1]. Writes one line per atom (listing, and the summary when
 // final) and returns the store entries in atom order, with the derivatives of each moment
-// in the refined amplitudes. The variance of a refined amplitude with multiplier m is
-// m^2 RJAC(k, k).
+// in the refined amplitudes. The deviations of the components are those of J RJAC J^T, J
+// the derivatives of the moment in the refined parameters (an amplitude of multiplier m
+// gives m times its mode's term), the correlations of the amplitudes included; that of the
+// module is taken along the moment's direction, as for the magnetisation per unit cell.
 std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cell,
                                                      const std::vector<Mode_Moment_Atom>& atoms,
                                                      const std::vector<Symmetry_Mode>& modes,

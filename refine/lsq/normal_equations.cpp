@@ -270,6 +270,44 @@ void Scale_Covariance(Normal_Equations& ne, float chi2) {
   for (float& a : ne.RJAC) a *= f;
 }
 
+void Sandwich_Covariance(Normal_Equations& ne, float chi2, std::span<const Covariance_Part> parts) {
+  const int n = ne.npar;
+  if (n < 1) return;
+  const auto N = static_cast<std::size_t>(n);
+  const double rest = std::max(chi2, 1.0f);
+  // M - rest H = sum_p (Factor_p - rest) P_p, symmetric from the parts' upper triangles.
+  std::vector<double> d(N * N, 0.0);
+  for (const Covariance_Part& part : parts) {
+    if (part.Part == nullptr || part.Part->size() != N * N) continue;
+    const double f = part.Factor - rest;
+    if (f == 0.0) continue;
+    for (std::size_t k = 0; k < N; ++k)
+      for (std::size_t l = k; l < N; ++l) {
+        const double v = f * static_cast<double>((*part.Part)[k * N + l]);
+        d[k * N + l] += v;
+        if (l != k) d[l * N + k] += v;
+      }
+  }
+  // H^-1 M H^-1 = rest H^-1 + H^-1 (M - rest H) H^-1.
+  std::vector<double> h(N * N);
+  for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t l = 0; l < N; ++l)
+      h[k * N + l] = 0.5 * (static_cast<double>(ne.RJAC[k * N + l]) + static_cast<double>(ne.RJAC[l * N + k]));
+  std::vector<double> t(N * N, 0.0);   // (M - rest H) H^-1
+  for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t m = 0; m < N; ++m) {
+      const double a = d[k * N + m];
+      if (a == 0.0) continue;
+      for (std::size_t l = 0; l < N; ++l) t[k * N + l] += a * h[m * N + l];
+    }
+  for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t l = k; l < N; ++l) {
+      double c = rest * h[k * N + l];
+      for (std::size_t m = 0; m < N; ++m) c += h[k * N + m] * t[m * N + l];
+      ne.RJAC[k * N + l] = ne.RJAC[l * N + k] = static_cast<float>(c);
+    }
+}
+
 void Damp_Oscillating_Shifts(std::span<float> vx, std::span<float> prev_shift) {
   const std::size_t n = std::min(vx.size(), prev_shift.size());
   for (std::size_t k = 0; k < n; ++k) {

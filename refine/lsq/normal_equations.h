@@ -78,6 +78,22 @@ bool Solve_Normal_Equations(Normal_Equations& ne, float& cond);
 // Multiplies every covariance element by max(chi2, 1).
 void Scale_Covariance(Normal_Equations& ne, float chi2);
 
+// The part of the normal matrix that one set of observations (a pattern) added, npar x npar
+// with its upper triangle (row <= column) read, and the factor by which the covariance of
+// those observations' scores exceeds that part: the pattern's weight in the equations times
+// the scale of its variances.
+struct Covariance_Part {
+  const std::vector<float>* Part = nullptr;
+  double Factor = 1.0;
+};
+
+// The covariance of the estimate of a weighted fit from the inverse normal matrix H^-1 that
+// the solution left in ne.RJAC: H^-1 M H^-1, where M = sum_p Factor_p P_p + max(chi2, 1) (H -
+// sum_p P_p), the parts P_p of the patterns and the rest (restraints) scaled as the plain
+// covariance would scale them. With every factor max(chi2, 1) it is the plain scaled
+// covariance. Computed in double; the result is written back symmetric.
+void Sandwich_Covariance(Normal_Equations& ne, float chi2, std::span<const Covariance_Part> parts);
+
 // Halves a shift whose sign differs from the previous accepted shift and whose size is at
 // least 0.75 of it; otherwise the shift becomes the previous one. A parameter with no
 // accepted shift yet (previous shift 0) is not damped.

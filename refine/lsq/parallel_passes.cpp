@@ -237,7 +237,14 @@ void Profile_Points(Cycle_Pattern& p, int npar, bool observed, bool with_deriv, 
       if (st & Calc) ++p.Npts_Calc;
       if (st & Bragg) ++p.Npts_Bragg;
       if (st & Rejected) ++p.Rejected_Weights;
-      if (st & Summed) p.S += static_cast<double>(wv[i]) * rv[i] * rv[i];
+      if (st & Summed) {
+        const double w = wv[i], r = rv[i];
+        p.S += w * r * r;
+        // The count y - r (background and Bragg part) to S_Count_Rounding moves w r^2 by
+        // 2 w r times that.
+        const double e = 2.0 * w * r * S_Count_Rounding * std::abs(static_cast<double>(p.y[i]) - r);
+        p.S_Rounding2 += e * e;
+      }
     }
     if (failed) {
       Peak_Shape_State& run = Peak_Shapes();

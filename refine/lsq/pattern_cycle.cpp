@@ -63,7 +63,7 @@ void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threa
     const Cw_Peak& pk = p.Peaks[j];
     const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
     // A reflection out of reach has no window.
-    w[j] = {pk.Computed ? pk.T_B : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
+    w[j] = {pk.Computed ? static_cast<float>(pk.T_B) : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
   }
   if (p.Phases.size() > 1) Order_Reflections(p.Refl, p.Peaks, w);
   std::vector<Window_Phase> wp(p.Phases.size());
@@ -116,7 +116,7 @@ void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deri
     std::vector<Window_Reflection> w(nref);
     for (std::size_t j = 0; j < nref; ++j) {
       const Peak_Output& pk = m.Peaks[j];
-      w[j] = {pk.Computed ? pk.Two_Theta : -1.0e30f, pk.Fwhm, pk.Fwhm, p.Refl[j].Phase};
+      w[j] = {pk.Computed ? static_cast<float>(pk.Two_Theta) : -1.0e30f, pk.Fwhm, pk.Fwhm, p.Refl[j].Phase};
     }
     if (nph > 1) Order_Reflections(p.Refl, m.Peaks, w);
     std::vector<Window_Phase> wp(nph);
@@ -182,7 +182,7 @@ void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int list
   std::vector<Window_Reflection> w(nref);
   for (std::size_t j = 0; j < nref; ++j) {
     const Tof_Peak& pk = p.Tof_Peaks[j];
-    w[j] = {pk.Computed ? pk.T0 : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d, pk.Alpha, pk.Beta};
+    w[j] = {pk.Computed ? static_cast<float>(pk.T0) : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d, pk.Alpha, pk.Beta};
   }
   if (p.Tof_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Tof_Peaks, w);
   std::vector<Window_Phase> wp(p.Tof_Phases.size());
@@ -212,7 +212,7 @@ void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int l
   std::vector<Window_Reflection> w(nref);
   for (std::size_t j = 0; j < nref; ++j) {
     const Energy_Peak& pk = p.Energy_Peaks[j];
-    w[j] = {pk.Computed ? pk.E0 : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d};
+    w[j] = {pk.Computed ? static_cast<float>(pk.E0) : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d};
   }
   if (p.Energy_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Energy_Peaks, w);
   std::vector<Window_Phase> wp(p.Energy_Phases.size());
@@ -314,6 +314,7 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   p.yc.assign(npts, 0.0f);
   p.Npts_Calc = p.Npts_Bragg = 0;
   p.S = 0.0;
+  p.S_Rounding2 = 0.0;
   p.Rejected_Weights = 0;
   if (p.Table.Status != 0) return;
   // Without observations (a pattern only calculated) nothing is fitted.

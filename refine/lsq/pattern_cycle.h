@@ -62,6 +62,11 @@ struct Cycle_Pattern {
   Contribution_Table Table;
   int Npts_Calc = 0, Npts_Bragg = 0;
   double S = 0.0;                  // sum of w r^2 over the points used
+  // The rounding of S: the calculated counts are formed in single precision, each to a few
+  // units of its last place (S_Count_Rounding, relative) of the count it sums; the sum of the
+  // squares of what that moves each point's w r^2 by (2 w r times it), whose root is the
+  // spread of S between two evaluations that differ by less than that rounding.
+  double S_Rounding2 = 0.0;
   int Rejected_Weights = 0;        // points left out for an infinite weight
   Cw_Cycle_Flags Width_Flags;
   // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;
@@ -86,15 +91,19 @@ struct Cycle_Pattern {
   // pattern's weight factor (0: a point without reflections or left out) and the residual.
   bool Keep_Rows = false;
   std::vector<float> Rows, Row_Weight, Row_Residual;
+  // The free intensities that the coupling of the cycle eliminated from the pattern's
+  // equations (0 without one): fitted with the parameters, they take up as many degrees of
+  // freedom of the pattern's points.
+  int Coupled_Intensities = 0;
+  // In a fit whose patterns weigh unlike: the part of the cycle's normal matrix that this
+  // pattern's observations added (npar x npar, with the coupling of its free intensities),
+  // from which the covariance of the estimate is formed. Empty otherwise.
+  std::vector<float> Normal_Part;
 };
 
-// Chi2 values within this margin of each other count as equal for the step control and the
-// convergence test: the sums of a pass in single precision carry rounding of that size. The
-// margin is relative, and for a Chi2 below 1 (a fit at the noise or better) taken of 1.
-inline constexpr float Chi2_Rise_Margin = 1.0e-5f;
-inline bool Chi2_Above(float chi2, float reference) {
-  return chi2 > reference + Chi2_Rise_Margin * (reference > 1.0f ? reference : 1.0f);
-}
+// The relative rounding of a calculated count in single precision (a few units of the last
+// place of float), of which S_Rounding2 is formed.
+inline constexpr double S_Count_Rounding = 4.0 * 5.96e-8;
 
 // One profile pass of a pattern: peak data, contributing reflections (when `order`), the
 // profile and, with derivatives, the pattern's observations added to ne. An ordering in a

@@ -27,6 +27,7 @@
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/sfac/structure_factor_store.h"
 #include "refine/pcr/resolution_file.h"
 
 namespace rivano {
@@ -226,7 +227,6 @@ Rf_Pattern End_Of_Run_Rf_Pattern(int n) {
   for (int q = 1; q <= nph; ++q)
     if (Contributes_Anywhere(q)) nref += std::max(Reflection_Count()(q, n), 0);
   nref = std::min(nref, static_cast<int>(ra.IREFS.Extent(0)));
-  const int max_point = static_cast<int>(pa.BK.Extent(0));
   for (int W = 1; W <= nref; ++W) {
     const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
     Rf_Reflection r;
@@ -239,8 +239,7 @@ Rf_Pattern End_Of_Run_Rf_Pattern(int n) {
     if (ra.SL_I.Allocated()) r.SL_I = ra.SL_I(W, n);
     if (ra.DL_I.Allocated()) r.DL_I = ra.DL_I(W, n);
     if (ra.GAM.Allocated()) r.GAM = ra.GAM(W, n);
-    const int tail = max_point - p.MaxREFLX + W;
-    if (tail >= 1 && tail <= max_point) r.Magnetic_Part = pa.BK(tail, n);
+    r.Magnetic_Part = Magnetic_Part(W, n);
     p.Refl.push_back(r);
   }
   for (int q = 1; q <= nph; ++q) {

@@ -34,6 +34,7 @@
 #include "refine/reflections/mem_exports.h"
 #include "refine/reflections/overlap_groups.h"
 #include "refine/reflections/reflection_code.h"
+#include "refine/sfac/structure_factor_store.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/model/atomic_masses.h"
 #include "refine/sxtal/laue_r_factors.h"
@@ -350,7 +351,6 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   for (int p = 1; p <= nph; ++p) nref += std::max(Reflection_Count()(p, n), 0);
   nref = have ? std::min(nref, static_cast<int>(ra.IREFS.Extent(0))) : 0;
   const int max_reflt = Dims().Dimension_Limits.MaxREFLX;
-  const int max_point = static_cast<int>(have ? pa.BK.Extent(0) : 0);
   const bool refined = std::abs(pat.Job) < 2 || pat.Job == 4;
   const bool tof = pat.Uni == 1;
   const float z = pcr::PG().V(global_slot::Zero, n);
@@ -866,8 +866,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         r.Icalc = ri.Icalc;
         r.Iobs = ri.Iobs;
         r.Sigma = ri.Sigma;
-        const int mrow = max_point - max_reflt + W;
-        r.Imag = mrow >= 1 && mrow <= max_point ? part.C * S * L * K * pa.BK(mrow, n) : 0.0f;
+        r.Imag = part.C * S * L * K * Magnetic_Part(W, n);
         r.Eta = ps.Shape_Eta(p, n);
         r.Hr = hr;
         r.D = d;

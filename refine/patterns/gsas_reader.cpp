@@ -11,6 +11,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_model.h"
@@ -57,48 +58,56 @@ void Item(const Bank_Items& b, int k, T& v) {
 // Reads the data block of npts points, per_record points a record of width columns each,
 // each point filling its targets through add(i, targets). The points the records hold are
 // the bank's: a block that ends before its last point (end of file, the next BANK line, a
-// record short of its fields, which the format would read as zeros) refuses the bank,
-// naming the file and both counts. The last record may be padded to its full width: the
-// fields after the last point are no points. A field that is no number names its line.
-// A block that holds more records than its points need (a line of numbers before the next
-// BANK line or the end of the file) refuses the bank too: NCHAN would drop its points.
+// record short of its fields or blank, which the format would read as zeros) refuses the
+// bank, naming the file, the line where the block ends and both counts. The last record may
+// be padded to its full width: the fields after the last point are no points. A field that
+// is no number names its line. Lines after the block before the next BANK line or the end
+// of the file (a record written twice) are not read: the bank is its NCHAN points, and a
+// warning in the listing and on the screen names those lines and their count.
 template <class Add>
 void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add add, int fields_per_point = 1) {
-  const auto next = [](std::string& l) {
-    if (!Next_Line(l)) return false;
+  bool at_end = false, at_bank = false;
+  const auto next = [&](std::string& l) {
+    if (!Next_Line(l)) {
+      at_end = true;
+      return false;
+    }
     l = Cols(l, 1, 80);   // the records of the format are 80 columns
     if (l.compare(0, 4, "BANK") != 0) return true;
     units::Backspace(Data_Unit);
+    at_bank = true;
     return false;
   };
   bool unreadable = false;
   gemlat::Fixed_Block_Fault fault;
   const long long first_line = gemlat::Line_Reached(Data_Unit) + 1;
+  std::string last_record;
   const long long held = gemlat::Read_Fixed_Block(
-      next, npts, per_record, 1, width, fmt, [&](long long i, fortio::Targets& t) { add(static_cast<int>(i), t); },
-      unreadable, fields_per_point, true, &fault);
+      [&](std::string& l) { return next(l) && (last_record = l, true); }, npts, per_record, 1, width, fmt,
+      [&](long long i, fortio::Targets& t) { add(static_cast<int>(i), t); }, unreadable, fields_per_point, true, &fault);
   const std::string file = units::Inquire_Unit(Data_Unit).name;
   if (unreadable)
     Gsas_Error("unreadable record in the data block: line " + std::to_string(first_line + (fault.point - 1) / per_record) +
                " of " + file + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
                std::to_string(fault.point) + ", which is no number of the format " + std::string(fmt));
-  if (held != npts)
-    Gsas_Error("the data block ends before its last point: " + file + " holds " + std::to_string(held) +
+  if (held != npts) {
+    // Where the block ends: the end of the file, the next bank's line (the reading stands
+    // before it) or the record that holds fewer fields than its points.
+    const long long at = gemlat::Line_Reached(Data_Unit);
+    const std::string where =
+        at_end ? "at the end of " + file + " after line " + std::to_string(at)
+        : at_bank ? "at the BANK line " + std::to_string(at + 1) + " of " + file
+                  : "at line " + std::to_string(at) + " of " + file +
+                        (ftext::Trim(last_record).empty() ? ", a blank record" : ", a record short of its points");
+    Gsas_Error("the data block ends before its last point " + where + ": the block holds " + std::to_string(held) +
                " points, but NCHAN gives " + std::to_string(npts));
-  std::string line;
-  int blank = 0;
-  while (Next_Line(line)) {
-    if (ftext::Trim(line).empty()) {
-      ++blank;
-      continue;
-    }
-    if (line.compare(0, 4, "BANK") != 0)
-      Gsas_Error("the data block holds more records than its " + std::to_string(npts) + " points (NCHAN) take: line " +
-                 std::to_string(gemlat::Line_Reached(Data_Unit)) + " of " + file);
-    units::Backspace(Data_Unit);
-    break;
   }
-  (void)blank;
+  const gemlat::Lines_Left left = gemlat::Lines_In_Rest(next, [] { return gemlat::Line_Reached(Data_Unit); });
+  if (left.count > 0) {
+    const std::string w = " => WARNING: " + gemlat::Gsas_Lines_Left_Warning(file, npts, left);
+    Listing(w);
+    Write_Screen_Line(w);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // PANalytical XRDML files (INSTR 13, extension .xrdml in any case). The file must be
-// well-formed XML, but is not parsed as such: its records are searched for the tags of the
-// 2theta axis and of the counts, and the counts of all scans are summed point by point on
-// the first axis found.
+// well-formed XML; its records are searched for the tags of the 2theta axis and of the
+// counts, and the counts of all scans are summed point by point on the first axis found.
+// The value of a tag is the text of its element as XML gives it (references replaced,
+// comments left out, CDATA sections as they stand, over as many records as it takes).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
 constexpr std::string_view Counts_End = "</intensities>";
+constexpr std::string_view Start_Tag = "<startPosition>";
+constexpr std::string_view End_Tag = "<endPosition>";
+// The elements whose text the reader takes, in the order of Xml_Texts' tag numbers.
+constexpr std::string_view Value_Tags[] = {Counts_Tag, Start_Tag, End_Tag};
 
 [[noreturn]] void Xrdml_Error(std::string_view what) {
   Write_Screen_Line(" Error reading a profile XRDML-DATA file: " + std::string(what));
@@ -46,7 +51,17 @@ bool Find(std::string& line, std::string_view tag) {
   return false;
 }
 
-bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
+// The text of the element of tag k (of Value_Tags) that begins on the record just read, or,
+// where the tag stands inside a comment or a CDATA section, the record's text after it up
+// to close.
+std::string Value_Text(const gemlat::Xml_Texts& xml, std::size_t k, const std::string& line, std::string_view close) {
+  if (const gemlat::Xml_Element_Text* e = xml.On_Line(k, gemlat::Line_Reached(Data_Unit))) return e->text;
+  return std::string(Between(line, Value_Tags[k], close));
+}
+
+// Blanks between counts: those of XML, the line ends that an element over several records
+// holds among them.
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The next blank-separated number of text from pos; false when there is none or it is
 // not a number.
@@ -82,8 +97,9 @@ void Read_Xrdml_Data(int n) {
     text += line;
     text += '\n';
   }
-  if (const gemlat::Xml_Fault f = gemlat::Xml_Form_Fault(text); !f.what.empty())
-    Xrdml_Error(units::Inquire_Unit(Data_Unit).name + " is not well-formed XML: " + gemlat::Xml_Fault_Text(f));
+  const gemlat::Xml_Texts xml = gemlat::Read_Xml_Texts(text, Value_Tags);
+  if (!xml.fault.what.empty())
+    Xrdml_Error(units::Inquire_Unit(Data_Unit).name + " is not well-formed XML: " + gemlat::Xml_Fault_Text(xml.fault));
   std::string().swap(text);
   units::Rewind(Data_Unit);
 
@@ -91,17 +107,19 @@ void Read_Xrdml_Data(int n) {
     Xrdml_Error("end of file while trying to read Wavelength");
   if (!Find(line, "<startPosition>")) Xrdml_Error("<startPosition> string not found!");
   float thmin = 0.0f, thmax = 0.0f;
-  if (!Free_Real(Between(line, "<startPosition>", "</startPosition>"), thmin))
-    Xrdml_Error("the start position is not a number");
+  if (!Free_Real(Value_Text(xml, 1, line, "</startPosition>"), thmin)) Xrdml_Error("the start position is not a number");
   if (!Find(line, "<endPosition>")) Xrdml_Error("<endPosition> string not found!");
-  if (!Free_Real(Between(line, "<endPosition>", "</endPosition>"), thmax))
-    Xrdml_Error("the end position is not a number");
+  if (!Free_Real(Value_Text(xml, 2, line, "</endPosition>"), thmax)) Xrdml_Error("the end position is not a number");
 
   // Counts of every scan; the first scan fixes the number of points.
   int npts = 0;
   for (int s = 1; s <= scans || scans == 0; ++s) {
     if (scans == 0 || !Find(line, Counts_Tag)) Xrdml_Error("<intensities unit=\"counts\"> string not found!");
-    const std::string_view text = Between(line, Counts_Tag, Counts_End);
+    if (const gemlat::Xml_Element_Text* e = xml.On_Line(0, gemlat::Line_Reached(Data_Unit)); e && !e->first_child.empty())
+      Xrdml_Error("scan " + std::to_string(s) + " (line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of " +
+                  units::Inquire_Unit(Data_Unit).name + ") holds the element <" + e->first_child + "> among its counts");
+    const std::string counts = Value_Text(xml, 0, line, Counts_End);
+    const std::string_view text = counts;
     if (s == 1) {
       std::string_view t = text;
       while (!t.empty() && Is_Blank(t.front())) t.remove_prefix(1);

@@ -130,7 +130,10 @@ bool Read_Phase_Header(int iph) {
     if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15) || !Flag_In_Range("Irf", irf, -4, 4)) return false;
     ph.Irf[0] = irf;
     const bool run = Reading_For_Run();
-    if (run) p1.Jtyp = Pat(1).Job;
+    // The one-pattern layout gives the phase no pattern type of its own (the More line's,
+    // when there is one, is replaced for a run): the phase is calculated for the pattern's
+    // kind and job, and the editor shows and writes that.
+    p1.Jtyp = Pat(1).Job;
     if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(1).Job > 1) {
       Profile_Matching_Error(iph, 1, false);
       return false;

@@ -7,6 +7,7 @@
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/magnetic/shubnikov_groups.h"
 #include "lib/math/geometry_3d.h"
+#include "lib/symmetry/group_identification.h"
 #include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/operator_symbols.h"
@@ -114,14 +115,13 @@ bool Read_Matrix_Line(gemlat::Mat3i& m, float& phase) {
   return true;
 }
 
-// The read operator and its matrices, before it is kept.
-// The texts of the whole group of a phase given by its operators: the operators as given,
+// The whole group of a phase given by its operators: the operators as given,
 // then their products with the centre at the origin (centric) and with the centring
 // translations, each operator once (modulo whole translations). The file may give the
 // operators of one coset of the centre, leaving out the centring copies; the group that
 // the exported files describe has them all.
-std::vector<std::string> Whole_Group_Texts(const std::vector<gemlat::Sym_Oper_Type>& given, bool centric,
-                                           const std::vector<gemlat::Vec3f>& centring) {
+std::vector<gemlat::Sym_Oper_Type> Whole_Group_Ops(const std::vector<gemlat::Sym_Oper_Type>& given, bool centric,
+                                                   const std::vector<gemlat::Vec3f>& centring) {
   std::vector<gemlat::Sym_Oper_Type> all;
   auto reduced = [](gemlat::Vec3f t) {
     for (float& x : t) {
@@ -156,11 +156,19 @@ std::vector<std::string> Whole_Group_Texts(const std::vector<gemlat::Sym_Oper_Ty
   for (const gemlat::Vec3f& L : centring)
     for (std::size_t k = 0; k < m; ++k)
       add(all[k].Rot, {all[k].Tr[0] + L[0], all[k].Tr[1] + L[1], all[k].Tr[2] + L[2]});
+  return all;
+}
+
+// The same group as operator texts, for the group builder.
+std::vector<std::string> Whole_Group_Texts(const std::vector<gemlat::Sym_Oper_Type>& given, bool centric,
+                                           const std::vector<gemlat::Vec3f>& centring) {
   std::vector<std::string> texts;
-  for (const gemlat::Sym_Oper_Type& o : all) texts.push_back(gemlat::Get_Symop_Text(o.Rot, o.Tr));
+  for (const gemlat::Sym_Oper_Type& o : Whole_Group_Ops(given, centric, centring))
+    texts.push_back(gemlat::Get_Symop_Text(o.Rot, o.Tr));
   return texts;
 }
 
+// The read operator and its matrices, before it is kept.
 struct Read_Op {
   gemlat::Mat3i R{};
   gemlat::Vec3f t{};
@@ -357,109 +365,258 @@ int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
 
 namespace {
 
-// A phase given by its whole list of operators under a symbol whose lattice letter lacks
-// centring translations the list holds (the operators of R -3 m under P -3 m 1): the phase
-// is read as given with the symbol of the group the operators make, its own letter's
-// centring leaving the copies out, as when the file names that symbol. The exported files
-// (reflection lists, Fourier and SHELX files, the Fourier job) follow the symbol and the
-// centring: under the letter P they listed the reflections the centring forbids and gave
-// amplitudes times the centring. Translations that no letter gives, or a group that no
-// symbol builds, are refused with the line of the operator that holds them. False on
-// refusal (the error set); symbol becomes the group's symbol when it changes.
-bool Recognise_Centring(int iph, const std::vector<gemlat::Sym_Oper_Type>& given, const std::vector<int>& given_line,
-                        int first, int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol) {
-  Phase_Symmetry& s = Symmetry_Of(iph);
-  gemlat::Space_Group_Type probe;
-  const std::vector<std::string> texts = Whole_Group_Texts(given, s.Cen == 2, centring);
-  gemlat::Set_SpaceGroup(" ", probe, texts, static_cast<int>(texts.size()), "GEN");
-  const bool built = !gemlat::Symmetry_Error && probe.Multiplicity > 0;
+bool Same_Seitz(const gemlat::Sym_Oper_Type& a, const gemlat::Sym_Oper_Type& b) {
+  return a.Rot == b.Rot && Same_Translation(a.Tr, b.Tr);
+}
+
+bool Holds(const std::vector<gemlat::Sym_Oper_Type>& set, const gemlat::Sym_Oper_Type& o) {
+  return std::any_of(set.begin(), set.end(), [&](const gemlat::Sym_Oper_Type& x) { return Same_Seitz(x, o); });
+}
+
+// The group that the texts generate; false when they make none (more operators than a
+// space group has, a rotation of no finite order, ...).
+bool Group_Of(const std::vector<std::string>& texts, gemlat::Space_Group_Type& g) {
+  gemlat::Set_SpaceGroup(" ", g, texts, static_cast<int>(texts.size()), "GEN");
+  const bool built = !gemlat::Symmetry_Error && g.Multiplicity > 0;
   gemlat::Reset_Symmetry_Error();
   gemlat::Reset_Current_Lattice();
-  if (!built) return true;   // the operators make no group: the group builder says so
-  const int nlat = std::clamp(probe.Num_Lattice, 1, static_cast<int>(probe.Lattice_Vectors.size()));
-  std::vector<gemlat::Vec3f> lattice(probe.Lattice_Vectors.begin(), probe.Lattice_Vectors.begin() + nlat);
+  return built;
+}
+
+// The lattice translations of a group, the null one first.
+std::vector<gemlat::Vec3f> Lattice_Of(const gemlat::Space_Group_Type& g) {
+  const int n = std::clamp(g.Num_Lattice, 1, std::max(static_cast<int>(g.Lattice_Vectors.size()), 1));
+  if (g.Lattice_Vectors.empty()) return {gemlat::Vec3f{}};
+  return std::vector<gemlat::Vec3f>(g.Lattice_Vectors.begin(), g.Lattice_Vectors.begin() + n);
+}
+
+// The lattice letter whose centring is exactly lattice ('P' for the null translation alone),
+// or '\0'.
+char Letter_Of(const std::vector<gemlat::Vec3f>& lattice) {
+  for (char l : std::string("PABCIRF"))
+    if (Same_Translation_Set(Letter_Translations(l), lattice)) return l;
+  return '\0';
+}
+
+bool Builds(const std::string& symbol, const gemlat::Space_Group_Type& group) {
+  if (symbol.empty() || symbol.size() > 20) return false;
+  gemlat::Space_Group_Type g;
+  gemlat::Set_SpaceGroup(symbol, g);
+  const bool same = !gemlat::Symmetry_Error && g.Multiplicity > 0 && gemlat::Same_Operator_Set(g, group);
+  gemlat::Reset_Symmetry_Error();
+  gemlat::Reset_Current_Lattice();
+  return same;
+}
+
+// A symbol that builds exactly the group: the typed one with the lattice letter of the
+// group, or the symbol of any tabulated setting (other axes, origin or cell choice,
+// rhombohedral or hexagonal axes) whose operators are the group's; empty when none does.
+std::string Symbol_Building(const gemlat::Space_Group_Type& group, const std::string& typed) {
+  std::vector<std::string> candidates;
+  const char letter = Letter_Of(Lattice_Of(group));
+  const std::size_t at = typed.find_first_not_of(" -");
+  if (letter != '\0' && at != std::string::npos) candidates.push_back(typed.substr(0, at) + letter + typed.substr(at + 1));
+  for (int row : gemlat::Tabulated_Settings_Of(group)) candidates.push_back(gemlat::Tabulated_Setting_Symbol(row));
+  for (const std::string& c : candidates)
+    if (Builds(c, group)) return c;
+  return {};
+}
+
+// Whether the translations of a group are those of the symbol's lattice (own), or those of
+// a lattice letter with which a symbol builds the group.
+bool Lattice_Fits(const gemlat::Space_Group_Type& g, const std::vector<gemlat::Vec3f>& own, const std::string& typed) {
+  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(g);
+  const bool inside = std::all_of(lattice.begin(), lattice.end(), [&](const gemlat::Vec3f& t) {
+    return std::any_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); });
+  });
+  return inside || (Letter_Of(lattice) != '\0' && !Symbol_Building(g, typed).empty());
+}
+
+// The operator of the list that does not fit the others: the only one without which the
+// rest, the centre and the centring make a group whose translations fit. -1 when no
+// operator, or more than one, is that one.
+int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centric, const std::vector<gemlat::Vec3f>& centring,
+                    const std::vector<gemlat::Vec3f>& own, const std::string& typed) {
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  int found = -1;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i].Rot == one && Same_Translation(given[i].Tr, gemlat::Vec3f{})) continue;   // the identity changes nothing
+    std::vector<gemlat::Sym_Oper_Type> rest = given;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    gemlat::Space_Group_Type g;
+    if (Group_Of(Whole_Group_Texts(rest, centric, centring), g) && Lattice_Fits(g, own, typed)) {
+      if (found >= 0) return -1;
+      found = static_cast<int>(i);
+    }
+  }
+  return found;
+}
+
+// The translation of lattice beyond own, reduced by the vectors of own to its shortest form
+// (I b a m with a translation c/4: (0,0,0.25), not (0.5,0.5,0.75)).
+gemlat::Vec3f Extra_Translation(const std::vector<gemlat::Vec3f>& lattice, const std::vector<gemlat::Vec3f>& own) {
+  gemlat::Vec3f best{};
+  float best_sum = 1e9f;
+  auto reduced_sum = [](const gemlat::Vec3f& t) {
+    float sum = 0.0f;
+    for (float x : t) sum += x - std::floor(x + 1e-4f);
+    return sum;
+  };
+  for (const gemlat::Vec3f& t : lattice) {
+    if (std::any_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) continue;
+    for (const gemlat::Vec3f& o : own) {
+      const gemlat::Vec3f d{t[0] - o[0], t[1] - o[1], t[2] - o[2]};
+      if (reduced_sum(d) < best_sum - 1e-4f) best = d, best_sum = reduced_sum(d);
+    }
+  }
+  return best;
+}
+
+// The line of the operator that shows a translation beyond the symbol's lattice, alone, with
+// another operator of the same rotation, or with one of the opposite rotation through the
+// centre; the last line when none does.
+int Line_Showing(const std::vector<gemlat::Sym_Oper_Type>& given, const std::vector<int>& given_line, bool centric,
+                 const gemlat::Vec3f& extra) {
+  for (std::size_t j = 0; j < given.size(); ++j)
+    for (std::size_t i = 0; i <= j; ++i) {
+      const gemlat::Sym_Oper_Type &a = given[i], &b = given[j];
+      gemlat::Vec3f d{}, e{};
+      for (std::size_t x = 0; x < 3; ++x) d[x] = b.Tr[x] - a.Tr[x], e[x] = b.Tr[x] + a.Tr[x];
+      const bool pure =
+          i == j && Same_Translation(b.Tr, extra) && b.Rot == gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      const bool pair = i != j && a.Rot == b.Rot && Same_Translation(d, extra);
+      const bool centre = centric && i != j && Scaled(a.Rot, -1) == b.Rot && Same_Translation(e, extra);
+      if ((pure || pair || centre) && j < given_line.size()) return given_line[j];
+    }
+  return given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
+}
+
+// A phase given by its whole list of operators: the group they make with the centre and the
+// centring of the symbol is built, and the phase is read in it.
+// - The symbol builds that group: the phase is read as given.
+// - The operators hold centring translations the symbol's lattice lacks (the operators of
+//   R -3 m under P -3 m 1), or another symbol builds their group (the operators of R -3 c on
+//   rhombohedral axes under P -3 c 1), or the symbol's centring does not fit them at all
+//   (those operators under R -3 c, on hexagonal axes): the phase is read with the symbol of
+//   their group, that group's centring leaving the copies out, as when the file names that
+//   symbol, so that every exported file (reflection lists, Fourier and SHELX files, the
+//   Fourier job, the control file written back) is that symbol's.
+// - No symbol builds their group: the symbol stays, and the reflections are generated with
+//   the Laue class and the conditions of the operators' own group.
+// A list that is no group is completed (the listing names the operators added); an operator
+// given twice is left out (the listing names its line). Translations that no lattice letter
+// gives, centring that no symbol builds a group with, and operators that make no group are
+// refused with the line of the operator that does not fit the others. False on refusal (the
+// error set); symbol becomes the group's symbol when it changes.
+bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line, int first,
+                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol) {
+  Phase_Symmetry& s = Symmetry_Of(iph);
+  const bool centric = s.Cen == 2;
+  const std::string typed = ftext::Trimmed(symbol);
   std::vector<gemlat::Vec3f> own = {gemlat::Vec3f{}};
   own.insert(own.end(), centring.begin(), centring.end());
-  if (lattice.size() <= own.size()) return true;
-  // The letter whose centring the operators hold, and a symbol that builds their group.
-  char letter = '\0';
-  for (char l : std::string("ABCIRF"))
-    if (Same_Translation_Set(Letter_Translations(l), lattice)) letter = l;
-  const std::string typed = ftext::Trimmed(symbol);
-  std::string named;
-  if (letter != '\0') {
-    std::vector<std::string> candidates;
-    const std::size_t at = typed.find_first_not_of(" -");
-    if (at != std::string::npos) candidates.push_back(typed.substr(0, at) + letter + typed.substr(at + 1));
-    const std::string hm = ftext::Trimmed(probe.HM_Symbol), setting = ftext::Trimmed(probe.Table_Setting);
-    if (!hm.empty() && gemlat::To_Upper_Case(hm) != "UNKNOWN") {
-      candidates.push_back(hm);
-      if (!setting.empty() && setting.size() <= 3) candidates.push_back(hm + ":" + setting);
+  const std::string line_text = " => Please check your input file at line: ";
+  auto refuse = [&](const std::vector<std::string>& what, int misfit, int line) {
+    std::vector<std::string> lines = what;
+    if (misfit >= 0) {
+      lines.push_back(" => The operator " +
+                      ftext::Trimmed(gemlat::Get_Symop_Text(given[static_cast<std::size_t>(misfit)].Rot,
+                                                            given[static_cast<std::size_t>(misfit)].Tr)) +
+                      " does not fit the others");
+      line = given_line[static_cast<std::size_t>(misfit)];
     }
-    for (const std::string& c : candidates) {
-      if (c.size() > 20) continue;
-      gemlat::Space_Group_Type g;
-      gemlat::Set_SpaceGroup(c, g);
-      const bool same = !gemlat::Symmetry_Error && g.Multiplicity > 0 && gemlat::Same_Operator_Set(g, probe);
-      gemlat::Reset_Symmetry_Error();
-      if (same) {
-        named = c;
-        break;
-      }
-    }
-    gemlat::Reset_Current_Lattice();
-  }
-  if (named.empty()) {
-    // The first translation beyond the symbol's lattice, and the operator that shows it.
-    gemlat::Vec3f extra{};
-    for (const gemlat::Vec3f& t : lattice)
-      if (std::none_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) {
-        extra = t;
-        break;
-      }
-    int line = given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
-    bool found = false;
-    for (std::size_t j = 0; j < given.size() && !found; ++j)
-      for (std::size_t i = 0; i <= j && !found; ++i) {
-        const gemlat::Sym_Oper_Type &a = given[i], &b = given[j];
-        gemlat::Vec3f d{}, e{};
-        for (std::size_t x = 0; x < 3; ++x) d[x] = b.Tr[x] - a.Tr[x], e[x] = b.Tr[x] + a.Tr[x];
-        const bool pure = i == j && Same_Translation(b.Tr, extra) &&
-                          b.Rot == gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        const bool pair = i != j && a.Rot == b.Rot && Same_Translation(d, extra);
-        const bool centre = s.Cen == 2 && i != j && Scaled(a.Rot, -1) == b.Rot && Same_Translation(e, extra);
-        if (pure || pair || centre) {
-          found = true;
-          if (j < given_line.size()) line = given_line[j];
-        }
-      }
-    const std::string why = letter == '\0' ? std::string("no lattice letter gives it")
-                                           : std::string("of the lattice ") + letter + ", but no symbol builds their group";
-    Set_Pcr_Error({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the centring translation ") +
-                       Translation_Text(extra) + ": " + why,
-                   " => The lattice of the symbol '" + typed + "' lacks it: give the symbol of the group the operators make",
-                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", line, " !")});
+    lines.push_back(fortio::Format("(A,I6,A)", line_text, line, " !"));
+    Set_Pcr_Error(lines);
     return false;
+  };
+
+  gemlat::Space_Group_Type probe;
+  std::string named;
+  Operator_Group_Reading how = Operator_Group_Reading::As_Symbol;
+  if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
+    // No group with the symbol's centring: the operators may make one by themselves.
+    gemlat::Space_Group_Type alone;
+    if (!centring.empty() && Group_Of(Whole_Group_Texts(given, centric, {}), alone) &&
+        !(named = Symbol_Building(alone, typed)).empty()) {
+      probe = std::move(alone);
+      how = Operator_Group_Reading::Lattice_Dropped;
+    } else {
+      const int misfit = Misfit_Operator(given, centric, centring, own, typed);
+      return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " make no space group") +
+                         (centring.empty() ? std::string() : " with the centring of the symbol '" + typed + "'")},
+                    misfit, given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back());
+    }
   }
-  // The given operators, the centre and the new centring are that group and nothing else (the
-  // closure of a list that is no group is a group); a list that is no group stays as read.
-  {
-    std::vector<gemlat::Vec3f> by_symbol(lattice.begin() + 1, lattice.end());
-    const std::vector<std::string> whole = Whole_Group_Texts(given, s.Cen == 2, by_symbol);
-    gemlat::Space_Group_Type listed;
-    gemlat::Set_SpaceGroup(" ", listed, whole, static_cast<int>(whole.size()), "FIX");
-    const bool same = !gemlat::Symmetry_Error && gemlat::Same_Operator_Set(listed, probe);
-    gemlat::Reset_Symmetry_Error();
-    gemlat::Reset_Current_Lattice();
-    if (!same) return true;
+  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(probe);
+  if (how != Operator_Group_Reading::Lattice_Dropped) {
+    const bool extra = lattice.size() > own.size();
+    if (extra) {
+      const char letter = Letter_Of(lattice);
+      if (letter != '\0') named = Symbol_Building(probe, typed);
+      if (named.empty()) {
+        const gemlat::Vec3f t = Extra_Translation(lattice, own);
+        const int misfit = Misfit_Operator(given, centric, centring, own, typed);
+        const std::string why = letter == '\0' ? std::string("no lattice letter gives it")
+                                               : std::string("of the lattice ") + letter + ", but no symbol builds their group";
+        return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the centring translation ") +
+                           Translation_Text(t) + ": " + why,
+                       " => The lattice of the symbol '" + typed + "' lacks it: give the symbol of the group the operators make"},
+                      misfit, Line_Showing(given, given_line, centric, t));
+      }
+      how = Operator_Group_Reading::Centring_Added;
+    } else if (!Builds(typed, probe)) {
+      named = Symbol_Building(probe, typed);
+      how = named.empty() ? Operator_Group_Reading::Own_Group : Operator_Group_Reading::Other_Symbol;
+    }
   }
-  // Read as the symbol's own: its centring, the copies of the kept operators under it left out.
-  s.Symbol_Given = typed;
-  symbol = named;
-  Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)].Space_Group_Symbol = named;
+  s.Group_Reading = how;
   centring.assign(lattice.begin() + 1, lattice.end());
-  s.Centring_Factor = static_cast<float>(static_cast<int>(lattice.size()) * s.Cen);
-  s.Centring_Factor_Squared = static_cast<int>(lattice.size()) * s.Cen * static_cast<int>(lattice.size()) * s.Cen;
+  // The operators the list lacks to be the group, one at a time with its products with the
+  // centre and (unless the list gives centring copies itself, when each missing copy is
+  // named) the centring.
+  bool gives_copies = false;
+  for (std::size_t q = 1; q < given.size() && !gives_copies; ++q)
+    for (std::size_t p = 0; p < q && !gives_copies; ++p) {
+      if (given[p].Rot != given[q].Rot) continue;
+      const gemlat::Vec3f d{given[q].Tr[0] - given[p].Tr[0], given[q].Tr[1] - given[p].Tr[1], given[q].Tr[2] - given[p].Tr[2]};
+      gives_copies = !Same_Translation(d, gemlat::Vec3f{}) &&
+                     std::any_of(centring.begin(), centring.end(), [&](const gemlat::Vec3f& L) { return Same_Translation(d, L); });
+    }
+  const std::vector<gemlat::Vec3f> implied = gives_copies ? std::vector<gemlat::Vec3f>{} : centring;
+  std::vector<gemlat::Sym_Oper_Type> whole = Whole_Group_Ops(given, centric, implied);
+  for (int k = 0; k < probe.Multiplicity && k < static_cast<int>(probe.Operators.size()); ++k) {
+    const gemlat::Sym_Oper_Type& o = probe.Operators[static_cast<std::size_t>(k)];
+    if (Holds(whole, o)) continue;
+    given.push_back(o);
+    given_line.push_back(0);
+    s.Operators_Added.push_back(ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, o.Tr)));
+    whole = Whole_Group_Ops(given, centric, implied);
+  }
+  // Lines given twice.
+  for (std::size_t q = 1; q < given.size(); ++q) {
+    if (q >= given_line.size() || given_line[q] == 0) continue;
+    for (std::size_t p = 0; p < q; ++p)
+      if (Same_Seitz(given[p], given[q])) {
+        s.Lines_Repeated.push_back({given_line[q], given_line[p]});
+        break;
+      }
+  }
+  if (!named.empty()) {
+    s.Symbol_Given = typed;
+    symbol = named;
+    Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)].Space_Group_Symbol = named;
+    // The Laue class of the group, and the rotation table of its axes (the cyclic rotations
+    // of rhombohedral axes are no entries of the hexagonal table).
+    const int laue = gemlat::Get_Laue_Number(ftext::Trimmed(probe.Laue_Class));
+    if (laue >= 1) s.Laue = laue;
+    first = probe.Hexagonal_Axes ? 25 : 1;
+    last = probe.Hexagonal_Axes ? 36 : 24;
+  }
+  if (named.empty() && s.Operators_Added.empty()) return true;
+  // Read as the symbol's own: its centring, the copies of the kept operators under it left out.
+  const int nlat = static_cast<int>(lattice.size());
+  s.Centring_Factor = static_cast<float>(nlat * s.Cen);
+  s.Centring_Factor_Squared = nlat * s.Cen * nlat * s.Cen;
   std::vector<Phase_Operator> kept;
   s.Repeats_Left_Out = 0;
   for (std::size_t q = 0; q < given.size(); ++q) {
@@ -683,7 +840,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   }
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
-      !Recognise_Centring(iph, given, given_line, first, last, centring, group_symbol))
+      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol))
     return false;
   if (ph.Isy != 0) {
     // The group of the phase: its generators with the centre and the centring, or the whole
@@ -692,7 +849,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     if (generators) {
       if (s.Cen == 2) texts.push_back("-x,-y,-z");
       for (const gemlat::Vec3f& L : centring) texts.push_back(gemlat::Get_Symop_Text(gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, L));
-    } else if (s.Cen == 2 || !centring.empty() || s.Repeats_Left_Out > 0) {
+    } else if (s.Cen == 2 || !centring.empty() || s.Repeats_Left_Out > 0 || !s.Operators_Added.empty()) {
       texts = Whole_Group_Texts(given, s.Cen == 2, centring);
     }
     const int n = static_cast<int>(texts.size());
@@ -846,6 +1003,14 @@ void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, g
     sg.Operators.push_back(k < static_cast<int>(mg.Sym_Ops.size()) ? mg.Sym_Ops[static_cast<std::size_t>(k)] : gemlat::Sym_Oper_Type{});
     sg.Operator_Texts.push_back(ftext::Fixed(k < static_cast<int>(mg.Symop_Text.size()) ? ftext::Fixed(mg.Symop_Text[static_cast<std::size_t>(k)], 40) : std::string(), 50));
   }
+}
+
+void Set_Phase_Lattice(const Phase_Record& ph) {
+  const std::string letter = ftext::Trimmed(ph.Space_Group.Lattice_Letter);
+  if (ph.Space_Group.Multiplicity > 0 && !letter.empty() && std::string("PABCIRF").find(letter[0]) != std::string::npos)
+    gemlat::Set_Lattice_From_Symbol(letter.substr(0, 1));
+  else
+    gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
 }
 
 void Write_Phase_Symmetry(Pcr_Text& out, int iph) {

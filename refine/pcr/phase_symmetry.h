@@ -33,14 +33,26 @@ struct Phase_Operator {
   std::vector<std::vector<std::array<float, 3>>> Basis_Real, Basis_Imaginary;
 };
 
+// How a phase given by its whole list of operators was read against its symbol: as the
+// symbol's group; in the group of the operators because they hold centring translations the
+// symbol's lattice lacks, because another symbol builds their group, or because the
+// symbol's centring does not fit them; or with the symbol kept but its reflections
+// generated from the operators' own group, which no symbol builds.
+enum class Operator_Group_Reading { As_Symbol, Centring_Added, Other_Symbol, Lattice_Dropped, Own_Group };
+
 struct Phase_Symmetry {
   int Cen = 1, Laue = 0, MagMat = 0, DepMat = 0, Ireps = 0, N_Bas = 0;
   int Irrep_Offset = 0;   // representations of the earlier phases
   int Nsym_Read = 0;      // operators on the file (centring copies included)
   int Repeats_Left_Out = 0;  // given operators that repeat kept ones times the centring or the centre
-  // The symbol on the file when the operators hold centring translations its lattice letter
-  // lacks: the phase is read with the symbol of their group (the phase's symbol), else empty.
+  // The symbol on the file when the phase is read with the symbol of the group its operators
+  // make (the phase's symbol), else empty; Group_Reading says why.
   std::string Symbol_Given;
+  Operator_Group_Reading Group_Reading = Operator_Group_Reading::As_Symbol;
+  // Operators the list lacked to be a group (texts), added to it; and the lines of
+  // operators given twice, each with the line that gave it first.
+  std::vector<std::string> Operators_Added;
+  std::vector<std::array<int, 2>> Lines_Repeated;
   std::array<int, kMaxBasisFunctions> Ci_Indicators{};
   std::vector<Phase_Operator> Ops;                   // the kept list (Nsym entries)
   std::vector<std::string> Operator_Text;            // as given to the group builder
@@ -71,6 +83,10 @@ bool Read_Shubnikov_Group_Text(int iph);
 // Space_Group from a magnetic group: parent number and symbol, BNS lattice, centring
 // vectors with the anti-translations, operators without time inversion.
 void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, gemlat::Space_Group_Type& sg);
+
+// Sets the symmetry module's current lattice to that of the group of phase ph: the letter of
+// its centring (rhombohedral axes, 'R -3 c:R', are primitive), else that of its symbol.
+void Set_Phase_Lattice(const Phase_Record& ph);
 
 // The block as written after the space-group line.
 void Write_Phase_Symmetry(Pcr_Text& out, int iph);

@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -326,13 +327,18 @@ bool Read_Parametric(int p) {
     if (Skipped(adj) || Parametric_Keyword(p, adj)) continue;
     auto& u = d.UVWXYZ;
     if (!Values(adj, u[0][0], u[0][1], u[0][2], u[0][3], u[0][4], u[0][5])) {
-      Fail(p, "the resolution line does not hold six numbers U V W X Y Z");
+      std::string text = ftext::Visible(ftext::Trim(adj));
+      if (text.size() > 60) text = text.substr(0, 60) + "...";
+      Fail(p, "the resolution line " + std::to_string(units::Line_Reached(Res_Unit)) +
+                  " does not hold six numbers U V W X Y Z: '" + text + "'");
       return false;
     }
     if (!Next_Line(raw, adj) || !Values(adj, u[1][0], u[1][1], u[1][2], u[1][3], u[1][4], u[1][5])) u[1] = u[0];
     return true;
   }
-  return true;
+  // The widths would all be zero: every peak a line of no width.
+  Fail(p, "the file ends before the resolution line U V W X Y Z");
+  return false;
 }
 
 bool Read_Tabulated(int p) {

@@ -7,12 +7,6 @@
 
 namespace rivano {
 
-namespace {
-
-constexpr float kTwoThetaDeg = 114.59155f;
-
-}  // namespace
-
 void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection& r, const Strf_Function& strf,
                          Peak_Output& out) {
   const int npar = std::max(pat.NPAR, 0);
@@ -36,7 +30,7 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   const float t = a.t;
   out.Tan_Theta = t;
   out.Tan_2Theta = a.tan2t;
-  out.Two_Theta = kTwoThetaDeg * a.theta;
+  out.Two_Theta = a.two_theta;
   out.d = std::sqrt(1 / a.s);
   out.Asym_Corrected = out.Two_Theta <= pat.AsyLim;
   out.HSS = 0;
@@ -128,10 +122,11 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
     const Peak_Output& pk = *rr.Peak;
     const Pv_Phase& ph = *rr.Phase;
     const int npr = ph.Npr;
-    const float tth = pk.Two_Theta, H = pk.Fwhm;
+    const float tth = static_cast<float>(pk.Two_Theta), H = pk.Fwhm;
     if (!(H > 0)) continue;
     const peak_detail::Point_Place pl = peak_detail::Place_Of(x, pat, pk, ph);
-    const float pos = pl.pos, delta = pl.delta, z = pl.z, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
+    const double pos = pl.pos;
+    const float delta = pl.delta, z = pl.z, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
     const bool asym = pl.asym, clamped = pl.clamped;
     const float eta = npr == 7 ? pk.Eta : ph.Shape1.Value + ph.X.Value * tth;
     const float SL = rr.SL_I + ph.S_L.Value, DL = rr.DL_I + ph.D_L.Value;

@@ -62,6 +62,10 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   const float tan_th = std::sqrt(tan2);
   const float sin_th = std::sqrt(sin2);
   const float tt = 2.0f * std::atan(tan_th);
+  // The Bragg angle itself in double, from the metric terms (the single-precision angle
+  // moves in steps of its ulp; the other terms of the peak vary slowly with it).
+  const double sin2_d = rv.Q_Double * static_cast<double>(lambda) * static_cast<double>(lambda) / 4.0;
+  const double tt_d = sin2_d > 0.0 && sin2_d < 1.0 ? 2.0 * std::asin(std::sqrt(sin2_d)) : static_cast<double>(tt);
   const float sin_2th = std::sin(tt), cos_2th = std::cos(tt);
   const float tan_2th = sin_2th / cos_2th;
   out.Tan_Th = tan_th;
@@ -94,18 +98,19 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   } else {
     Up += mi.S;
   }
-  const float T_B = sp[2] + mi.dT + tt * kRad;
+  const double T_B = static_cast<double>(sp[2]) + static_cast<double>(mi.dT) + tt_d * static_cast<double>(kRad);
   out.T_B = T_B;
   out.d = 1.0f / dstar;
   const bool asym = T_B <= pat.AsyLim;
   const float cos2 = cos_th * cos_th;
   float hg2 = Up * tan2 + rV.value * tan_th + rW.value + Val(ph, Cw_Slot::GauSiz) / cos2 + r.GGI + sp[0] + Gs * Gs;
   // The systematic shifts are taken at the reflection's own angle T_B, as the profile does.
-  const float c_shift = pat.Cos2theta_Shift ? std::cos(T_B / kRad) : std::cos(T_B / (2.0f * kRad));
-  const float s_shift = std::sin(T_B / kRad);
+  const float T_Bf = static_cast<float>(T_B);
+  const float c_shift = pat.Cos2theta_Shift ? std::cos(T_Bf / kRad) : std::cos(T_Bf / (2.0f * kRad));
+  const float s_shift = std::sin(T_Bf / kRad);
   out.Cos_Shift = c_shift;
   out.Sin_Shift = s_shift;
-  const float Tp = T_B + pat.SyCos.value * c_shift + pat.SySin.value * s_shift;
+  const float Tp = T_Bf + pat.SyCos.value * c_shift + pat.SySin.value * s_shift;
   if (npr == 11 && Tp <= 90.0f) hg2 += Val(ph, Cw_Slot::SL) / tan2;
   if (hg2 >= 0.0f) {
     out.HG = std::sqrt(hg2);
@@ -140,7 +145,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
 
   std::vector<std::pair<int, float>> dI;
   out.FF = Peak_Intensity(Cw_Job_Has_Intensity(ph.Jbt), intensity, index, r, Q / 4.0f, dI, flags.No_Structure_Factor);
-  out.Intensity_Factor = r.Multiplicity * (angle_factor ? angle_factor(r, sin_th, cos_th, T_B) : 1.0f);
+  out.Intensity_Factor = r.Multiplicity * (angle_factor ? angle_factor(r, sin_th, cos_th, T_Bf) : 1.0f);
   out.Computed = true;
   if (!derivatives) return;
 
@@ -213,11 +218,11 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
     case 11:
     case 12:
       Store_Derivative(st, ph[Cw_Slot::Shape1], SI, WF::Eta);
-      Store_Derivative(st, ph[Cw_Slot::X], T_B * SI, WF::Eta);
+      Store_Derivative(st, ph[Cw_Slot::X], T_Bf * SI, WF::Eta);
       Store_Derivative(st, ph[Cw_Slot::Xi], out.H * SI, WF::Eta);
       if (npr == 11) {
         Store_Derivative(st, ph[Cw_Slot::Etar0], SI, WF::Eta_Right);
-        Store_Derivative(st, ph[Cw_Slot::Xr], T_B * SI, WF::Eta_Right);
+        Store_Derivative(st, ph[Cw_Slot::Xr], T_Bf * SI, WF::Eta_Right);
       }
       if (npr == 12 && asym) {
         Store_Derivative(st, rSL, SI, WF::Asym_SL);
@@ -226,8 +231,8 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
       break;
     case 6:
       Store_Derivative(st, ph[Cw_Slot::Shape1], SI, WF::Pearson_M);
-      Store_Derivative(st, ph[Cw_Slot::X], 100.0f * SI / T_B, WF::Pearson_M);
-      Store_Derivative(st, ph[Cw_Slot::Y], 10000.0f * SI / (T_B * T_B), WF::Pearson_M);
+      Store_Derivative(st, ph[Cw_Slot::X], 100.0f * SI / T_Bf, WF::Pearson_M);
+      Store_Derivative(st, ph[Cw_Slot::Y], 10000.0f * SI / (T_Bf * T_Bf), WF::Pearson_M);
       break;
     default:
       break;
@@ -364,11 +369,15 @@ Width_Factor_Table Plain_Factors(int npr, int pattern, float t, float Delta, flo
 
 // The peak's position at this point's cycle: its Bragg angle with the pattern's zero and
 // shifts and, when the phase has them, the phase's own.
-inline float Shifted_Position(const Cw_Peak& pk, const Cw_Pattern& pat, const Cw_Phase& ph) {
+// In double: the point's distance from it is formed in double and then rounded, so that the
+// peak moves smoothly with the values that place it.
+inline double Shifted_Position(const Cw_Peak& pk, const Cw_Pattern& pat, const Cw_Phase& ph) {
   const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
-  float T = pk.T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
+  double T = pk.T_B + static_cast<double>(pat.Zero.value) + static_cast<double>(pat.SyCos.value * c) +
+             static_cast<double>(pat.SySin.value * s2);
   if (ph.Ph_Shift)
-    T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
+    T += static_cast<double>(Val(ph, Cw_Slot::Zero_ph)) + static_cast<double>(Val(ph, Cw_Slot::SyCos_ph) * c) +
+         static_cast<double>(Val(ph, Cw_Slot::SySin_ph) * s2);
   return T;
 }
 
@@ -401,13 +410,13 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     const Cw_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
     const int p = r.Phase, npr = ph.Npr;
     w.Current_Phase = p;
-    const float T_B = pk.T_B, H = pk.H;
+    const float T_B = static_cast<float>(pk.T_B), H = pk.H;
     // Most reflections of a point's range lie beyond the window of their peak: they are left
     // before their shape is set up (the state they would set is set again by every
     // reflection that is evaluated). A Pearson VII is set up first all the same, since its
     // normalisation can stop the point.
-    const float T = Shifted_Position(pk, pat, ph);
-    const float Delta = x - T;
+    const double T = Shifted_Position(pk, pat, ph);
+    const float Delta = static_cast<float>(static_cast<double>(x) - T);
     const float Hs = npr == 11 && Delta > 0.0f ? pk.HL : H;
     if (npr != 6 && (!(Hs > 0.0f) || Delta * Delta / (Hs * Hs) > wdt2)) continue;
     const float xi = Val(ph, Cw_Slot::Xi);
@@ -472,12 +481,12 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     // plain case inline.
     float omega;
     if (!deriv.empty())
-      omega = Calc_Profile_Value(pattern, npr, t, T);
+      omega = Calc_Profile_Value(pattern, npr, t, static_cast<float>(T));
     else if (npr == 7 || npr == 12)
       omega = gemlat::PV_Axial_Asymmetry_Value(npr == 7 ? pk.Eta : eta_l, H, w.Asym_SL, w.Asym_DL, x, T, w.Asym_Flag,
                                                w.Dl_Zero_Flag);
     else
-      omega = Calc_Profile_Value_Only(pattern, npr, t, T);
+      omega = Calc_Profile_Value_Only(pattern, npr, t, static_cast<float>(T));
     if (ps.Error) return res;
     const float Kp = omega * A * pk.Intensity_Factor;
     res.yc += Kp * Val(ph, Cw_Slot::Scale) * pk.FF;
@@ -517,9 +526,9 @@ Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern,
     const Cw_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
     const int npr = ph.Npr;
     if (npr != 7 && npr != 12) return Calc_Profile_Cw(x, first, last, pattern, pat, phases, refl, peaks, {});
-    const float T_B = pk.T_B, H = pk.H;
-    const float T = Shifted_Position(pk, pat, ph);
-    const float Delta = x - T;
+    const float T_B = static_cast<float>(pk.T_B), H = pk.H;
+    const double T = Shifted_Position(pk, pat, ph);
+    const float Delta = static_cast<float>(static_cast<double>(x) - T);
     if (!(H > 0.0f) || Delta * Delta / (H * H) > wdt2) continue;
     const float eta = npr == 7 ? pk.Eta : Val(ph, Cw_Slot::Shape1) + Val(ph, Cw_Slot::X) * T_B + Val(ph, Cw_Slot::Xi) * H;
     const bool asym = pat.AsyLim >= T_B;

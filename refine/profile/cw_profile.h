@@ -102,7 +102,10 @@ struct Stored_Derivative {
 // What Calc_Peaks_Cw leaves for a reflection.
 struct Cw_Peak {
   bool Computed = false;         // false: unreachable or inactive (nothing else written)
-  float T_B = 0, H = 0, HG = 0, HL = 0, Eta = 0, d = 0;
+  // T_B in double: in single precision the Bragg angle moves in steps of its ulp (4e-6
+  // degrees at 60), each a jump of the whole peak that the derivatives do not see.
+  double T_B = 0;
+  float H = 0, HG = 0, HL = 0, Eta = 0, d = 0;
   float Tan_Th = 0, Tan_2Th = 0, Cos_Th = 0, Sin_2Th = 0, Hss = 0;
   // The cosine and sine that weigh the systematic shifts at T_B (the cosine of 2theta or of
   // theta, as the pattern asks): taken once here, not again at every point of the profile.
@@ -129,6 +132,7 @@ struct Reflection_Vector {
   const std::array<Refined_Term, 3>* kv = nullptr;
   std::array<float, 6> G{};   // the metric terms A .. F
   float Q = 0.0f;
+  double Q_Double = 0.0;      // Q summed in double, for the Bragg angle
 };
 template <class Slot, class Phase>
 Reflection_Vector Vector_Of(const Cw_Reflection& r, const Phase& ph) {
@@ -146,6 +150,9 @@ Reflection_Vector Vector_Of(const Cw_Reflection& r, const Phase& ph) {
          ph[Slot::Cell_D].value, ph[Slot::Cell_E].value, ph[Slot::Cell_F].value};
   const auto [A, B, C, D, E, F] = v.G;
   v.Q = A * v.h * v.h + B * v.k * v.k + C * v.l * v.l + D * v.k * v.l + E * v.h * v.l + F * v.h * v.k;
+  const double h = v.h, k = v.k, l = v.l;
+  v.Q_Double = static_cast<double>(A) * h * h + static_cast<double>(B) * k * k + static_cast<double>(C) * l * l +
+               static_cast<double>(D) * k * l + static_cast<double>(E) * h * l + static_cast<double>(F) * h * k;
   return v;
 }
 

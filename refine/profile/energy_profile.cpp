@@ -21,8 +21,8 @@ bool Energy_Job_Has_Intensity(int jbt) {
   return jbt == 0 || jbt == 4 || std::abs(jbt) == 2 || std::abs(jbt) == 3;
 }
 
-float Energy_Peak_Position(const Energy_Peak& pk, const Energy_Pattern& pat) {
-  return pk.E0 + pat.Zero.value + pat.StE2.value / (pk.d * pk.d);
+double Energy_Peak_Position(const Energy_Peak& pk, const Energy_Pattern& pat) {
+  return pk.E0 + static_cast<double>(pat.Zero.value) + static_cast<double>(pat.StE2.value / (pk.d * pk.d));
 }
 
 void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Pattern& pat,
@@ -60,7 +60,8 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
     spart = (1.0f - xi) * (1.0f - xi) * mi.S;
   }
   const float E0 = mi.dT + E1;
-  out.E0 = E0;
+  // The position itself from the metric summed in double.
+  out.E0 = static_cast<double>(mi.dT) + static_cast<double>(ste1) * std::sqrt(std::max(rv.Q_Double, 0.0));
   out.d = d;
   const float U = Val(ph, Energy_Slot::U), V = Val(ph, Energy_Slot::V);
   const float hg2 = r.GGI + Val(ph, Energy_Slot::W) + Val(ph, Energy_Slot::GauSiz) + V * E1 + (spart + U) * E1 * E1;
@@ -188,8 +189,8 @@ float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pa
       default:
         break;
     }
-    const float T = Energy_Peak_Position(pk, pat);
-    const float Delta = x - T;
+    const double T = Energy_Peak_Position(pk, pat);
+    const float Delta = static_cast<float>(static_cast<double>(x) - T);
     w.Peak_Pos = T;
     w.Delta = Delta;
     w.Fwhm = H;

@@ -47,7 +47,9 @@ using Energy_Reflection = Tof_Reflection;
 
 struct Energy_Peak {
   bool Computed = false;
-  float E0 = 0, H = 0, HG = 0, HL = 0, Eta = 0, d = 0, Hss = 0, E1 = 0;
+  // E0 in double, as the positions of the other kinds of pattern: the peak moves smoothly.
+  double E0 = 0;
+  float H = 0, HG = 0, HL = 0, Eta = 0, d = 0, Hss = 0, E1 = 0;
   float FF = 0, Intensity_Factor = 0;
   bool HG_Clamped = false;   // HG fixed at 1.0e-10: no derivative for the terms of HG^2
   std::vector<Stored_Derivative> Stored;
@@ -62,7 +64,7 @@ struct Energy_Cycle_Flags {
 // Job codes with a structure factor on an energy-dispersive pattern: 0, 4, +-2, +-3.
 bool Energy_Job_Has_Intensity(int jbt);
 
-float Energy_Peak_Position(const Energy_Peak& pk, const Energy_Pattern& pat);
+double Energy_Peak_Position(const Energy_Peak& pk, const Energy_Pattern& pat);
 
 void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Pattern& pat,
                        std::span<const Energy_Phase> phases, const Cw_Intensity_Function& intensity,

@@ -30,6 +30,12 @@ bool Angle_Of(const std::array<Refined_Value, 6>& cell, const std::array<float, 
   a.theta = std::atan(a.t);
   a.cs = std::sqrt(a.cos2);
   a.tan2t = std::tan(2 * a.theta);
+  const double hd = h[0], kd = h[1], ld = h[2];
+  const double s_d = static_cast<double>(A) * hd * hd + static_cast<double>(B) * kd * kd + static_cast<double>(C) * ld * ld +
+                     static_cast<double>(D) * kd * ld + static_cast<double>(E) * hd * ld + static_cast<double>(F) * hd * kd;
+  const double sin2_d = s_d * static_cast<double>(lambda) * static_cast<double>(lambda) / 4.0;
+  a.two_theta = sin2_d > 0.0 && sin2_d < 1.0 ? 2.0 * std::asin(std::sqrt(sin2_d)) * (180.0 / 3.14159265358979323846)
+                                              : static_cast<double>(kTwoThetaDeg * a.theta);
   return true;
 }
 
@@ -129,11 +135,12 @@ void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width
 Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph) {
   constexpr float deg = 3.14159265f / 180.0f;
   Point_Place p;
-  const float tth = pk.Two_Theta, H = pk.Fwhm;
-  p.asym = tth <= pat.AsyLim;
+  const float tth = static_cast<float>(pk.Two_Theta), H = pk.Fwhm;
+  p.asym = pk.Two_Theta <= pat.AsyLim;
   const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
-  p.pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
-  p.delta = x - p.pos;
+  p.pos = pk.Two_Theta + static_cast<double>(pat.Zero) + static_cast<double>(pat.SySin * std::sin(tth * deg)) +
+          static_cast<double>(pat.SyCos * c);
+  p.delta = static_cast<float>(static_cast<double>(x) - p.pos);
   p.z = H > 0 ? p.delta / H : 0.0f;
   if (p.asym) {
     Calc_Asymmetry_Functions(p.z, p.Fa, p.Fb);
@@ -206,7 +213,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   peak_detail::Reflection_Angle ang;
   if (!peak_detail::Angle_Of(ph.Cell, h, pat.Lambda[r.kk == 2 ? 1 : 0], ang)) return;
   const Metric_Matrix& M = ang.M;
-  const float s = ang.s, q = ang.q, sin2 = ang.sin2, cos2 = ang.cos2, t = ang.t, theta = ang.theta, cs = ang.cs;
+  const float s = ang.s, q = ang.q, sin2 = ang.sin2, cos2 = ang.cos2, t = ang.t, cs = ang.cs;
   const float A = M[0][0], B = M[1][1], C = M[2][2], D = M[1][2], E = M[0][2], F = M[0][1];
   out.Tan_Theta = t;
   out.Tan_2Theta = ang.tan2t;
@@ -221,7 +228,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   Calc_Anisotropic_Shift(ph.Shift, r.kk, h[0], h[1], h[2], t, shift, s, M, r.FHASEN, dsft);
 
   // 5. Position.
-  out.Two_Theta = Shft + shift + kTwoThetaDeg * theta;
+  out.Two_Theta = static_cast<double>(Shft) + static_cast<double>(shift) + ang.two_theta;
   out.d = std::sqrt(1 / s);
   out.Asym_Corrected = out.Two_Theta <= pat.AsyLim;
 
@@ -349,7 +356,8 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
     const float H = pk.Fwhm;
     if (!(H > 0)) continue;
     const peak_detail::Point_Place pl = peak_detail::Place_Of(x, pat, pk, ph);
-    const float pos = pl.pos, delta = pl.delta, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
+    const double pos = pl.pos;
+    const float delta = pl.delta, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
     const bool asym = pl.asym;
     const float eta = pk.Eta;
     const float SL = rr.SL_I + ph.S_L.Value;

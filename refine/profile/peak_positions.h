@@ -125,7 +125,9 @@ struct Pv_Reflection {
 
 struct Peak_Output {
   bool Computed = false;           // false beyond the wavelength's limit: nothing to store
-  float Fwhm = 0, Two_Theta = 0, d = 0, HG = 0, HL = 0, Eta = 0;
+  // Two_Theta in double, as the general profile's T_B: the peak moves smoothly.
+  double Two_Theta = 0;
+  float Fwhm = 0, d = 0, HG = 0, HL = 0, Eta = 0;
   float FF = 0, CORR = 1, Tan_Theta = 0, Tan_2Theta = 0, HSS = 0;
   bool Asym_Corrected = false;
   bool Has_Magnetic = false;       // Magnetic goes to the pattern's background tail
@@ -148,6 +150,8 @@ struct Reflection_Angle {
   Metric_Matrix M{};    // the metric coefficients as a matrix
   float s = 0, q = 0;   // 1/d^2, lambda^2/4
   float sin2 = 0, cos2 = 0, t = 0, theta = 0, cs = 0, tan2t = 0;
+  // 2theta in degrees from the metric summed in double (see Cw_Peak::T_B).
+  double two_theta = 0;
 };
 // False beyond the wavelength's limit.
 bool Angle_Of(const std::array<Refined_Value, 6>& cell, const std::array<float, 3>& h, float lambda,
@@ -199,7 +203,8 @@ namespace peak_detail {
 // A peak at a point: its position, the distance to it and the Berar-Baldinozzi factor A with
 // Fa, Fb and the slope of the asymmetry sum (0 when off or when A is clamped to 1.0e-4).
 struct Point_Place {
-  float pos = 0, delta = 0, z = 0;
+  double pos = 0;   // the shifted position, in double; delta = x - pos is then rounded
+  float delta = 0, z = 0;
   bool asym = false, clamped = false;
   float A = 1, Fa = 0, Fb = 0, slope = 0;
 };

@@ -32,7 +32,7 @@ struct Profile_Work_Type {
   float Triple_X = 0.0f, Triple_Y = 0.0f, Triple_Sep = 0.0f;
   float Asym_SL = 0.0f, Asym_DL = 0.0f;
   float X_Point = 0.0f;         // x of the point
-  float Peak_Pos = 0.0f;        // T
+  double Peak_Pos = 0.0;        // T (in double, as the distance of the point from it)
   float dOm_dT = 0.0f, dOm_dH = 0.0f, dOm_dEta = 0.0f, dOm_dSL = 0.0f, dOm_dDL = 0.0f;
   float Tof_Alpha = 0.0f, Tof_Beta = 0.0f, Tof_Hg = 0.0f, Tof_Eta = 0.0f, Tof_Kappa = 0.0f,
         Tof_D = 0.0f;

@@ -30,9 +30,10 @@ bool Tof_Job_Has_Intensity(int jbt) {
   }
 }
 
-float Tof_Peak_Position(const Tof_Peak& pk, const Tof_Pattern& pat, int npr) {
+double Tof_Peak_Position(const Tof_Peak& pk, const Tof_Pattern& pat, int npr) {
   if (npr == 10) return pk.T0;
-  return pk.T0 + pat.Zero.value + pat.Res_Zero + pat.Dtt2.value * pk.d * pk.d;
+  return pk.T0 + static_cast<double>(pat.Zero.value) + static_cast<double>(pat.Res_Zero) +
+         static_cast<double>(pat.Dtt2.value * pk.d * pk.d);
 }
 
 void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
@@ -63,7 +64,10 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
   const float dtt1 = pat.Dtt1.value;
 
   // Position and exponentials; dT_dd is the position's slope with d (for the cell terms).
-  float alpha = 0.0f, beta = 0.0f, T0 = Sh + r.SL_I + sp[2] + dtt1 * d;
+  // The position in double, from d in double (1/sqrt of the metric summed in double).
+  const double d_d = rv.Q_Double > 0.0 ? 1.0 / std::sqrt(rv.Q_Double) : static_cast<double>(d);
+  float alpha = 0.0f, beta = 0.0f;
+  double T0 = static_cast<double>(Sh) + static_cast<double>(r.SL_I) + static_cast<double>(sp[2]) + static_cast<double>(dtt1) * d_d;
   float dT_dd = dtt1 + 2.0f * pat.Dtt2.value * d;
   float ne = 0.0f, dne_du = 0.0f, Te = 0.0f, Tt = 0.0f, Pa = 0.0f, Pb = 0.0f;
   const float a0 = Val(ph, Tof_Slot::Alph0), a1 = Val(ph, Tof_Slot::Alph1);
@@ -90,7 +94,13 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
       dne_du = 0.5f * gemlat::Calc_Erfc_Deriv_SP(u);
       Te = pat.Zero.value + pat.Res_Zero + dtt1 * d;
       Tt = pat.Ztherm.value + pat.Dtt1t.value * d - pat.Dtt2t.value / d;
-      T0 = Sh + sp[2] + ne * Te + (1.0f - ne) * Tt;
+      {
+        // The epithermal and thermal positions in double, joined as Tt + ne (Te - Tt).
+        const double te = static_cast<double>(pat.Zero.value) + static_cast<double>(pat.Res_Zero) + static_cast<double>(dtt1) * d_d;
+        const double tt = static_cast<double>(pat.Ztherm.value) + static_cast<double>(pat.Dtt1t.value) * d_d -
+                          static_cast<double>(pat.Dtt2t.value) / d_d;
+        T0 = static_cast<double>(Sh) + static_cast<double>(sp[2]) + tt + static_cast<double>(ne) * (te - tt);
+      }
       dT_dd = ne * dtt1 + (1.0f - ne) * (pat.Dtt1t.value + pat.Dtt2t.value / (d * d)) +
               (Te - Tt) * dne_du * wc / (d * d);
       Pa = (a0t - a1t / d) * (1.0f - ne) + (a0 + a1 * d) * ne;
@@ -284,8 +294,8 @@ float Calc_Profile_Tof(float x, int first, int last, const Tof_Pattern& pat,
     const Tof_Reflection& r = refl[static_cast<std::size_t>(j)];
     const Tof_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
     const int npr = ph.Npr;
-    const float T = Tof_Peak_Position(pk, pat, npr);
-    const float Delta = x - T;
+    const double T = Tof_Peak_Position(pk, pat, npr);
+    const float Delta = static_cast<float>(static_cast<double>(x) - T);
     float om = 0.0f, dOm_dT = 0.0f, dOm_dA = 0.0f, dOm_dB = 0.0f, dOm_dH = 0.0f, dOm_dEta = 0.0f,
           dOm_dK = 0.0f;
     gemlat::Use_Lorentzian = pk.Gamma > 0.001f;

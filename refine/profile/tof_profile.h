@@ -79,7 +79,10 @@ struct Tof_Stored {
 
 struct Tof_Peak {
   bool Computed = false;         // false: contributes nothing at any point
-  float T0 = 0, H = 0, Sigma2 = 0, Gamma = 0, Eta = 0, d = 0, Alpha = 0, Beta = 0, Hss = 0;
+  // T0 in double: in single precision a time of flight of 10^4 microseconds moves in steps of
+  // 1e-3, each a jump of the whole peak that the derivatives do not see.
+  double T0 = 0;
+  float H = 0, Sigma2 = 0, Gamma = 0, Eta = 0, d = 0, Alpha = 0, Beta = 0, Hss = 0;
   float FF = 0;                  // squared structure factor times the corrections
   float Intensity_Factor = 0;    // the reflection's intensity factor (multiplicity, ...)
   // sigma^2 came out negative and was fixed at 1.0e-10: the fixed value does not move with
@@ -101,7 +104,7 @@ struct Tof_Cycle_Flags {
 bool Tof_Job_Has_Intensity(int jbt);
 
 // The full time of flight of a peak of the phase.
-float Tof_Peak_Position(const Tof_Peak& pk, const Tof_Pattern& pat, int npr);
+double Tof_Peak_Position(const Tof_Peak& pk, const Tof_Pattern& pat, int npr);
 
 // Peak data of reflection `index` (0-based). phases[p - 1] is phase p. The listing lines of
 // fixed widths go to listing_unit (0: none).

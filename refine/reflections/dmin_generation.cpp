@@ -47,7 +47,7 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
   }
   // 2. Symmetry.
   gemlat::Space_Group_Type G;
-  if (s.Isy != 0) Build_Generation_Group(s.Symbol, G);
+  if (s.Isy != 0 && !s.Own_Group) Build_Generation_Group(s.Symbol, G);
   else G = s.Group;
   reader::Listing("");
   reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) + " will be used to generate HKL for pattern# " +

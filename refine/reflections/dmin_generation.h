@@ -20,6 +20,7 @@ struct Dmin_Setup {
   float Dmin_User = 0;
   int Isy = 0, Irf = 0;
   std::string Symbol;                // used when Isy is not 0
+  bool Own_Group = false;            // Isy not 0, no symbol builds Group: Group is used
   gemlat::Space_Group_Type Group;    // used when Isy is 0
   gemlat::Cell_Type Cell{};
   std::vector<std::array<float, 3>> K;

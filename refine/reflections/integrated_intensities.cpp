@@ -510,14 +510,19 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   std::vector<int> rows;   // the index of each stored reflection, in order
   std::vector<int> cods;   // the cod each was read with
   int stop_line = 0;       // line of an unreadable reflection line, when one ended the list
-  bool more_after_stop = false;
+  long long records_left = 0;   // the records from it on, which are not read
 
   while (true) {
     const int rc = units::Read_Record(Int_Unit, line);
     if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, " Error reading the integrated intensity file ");
     if (rc != 0) break;
     ++line_no;
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    // Comments and blank lines are passed over (a blank line would read as "0 0 0", the end
+    // of the list).
+    const auto passed_over = [](const std::string& l) {
+      return (!l.empty() && (l[0] == '!' || l[0] == '#')) || l.find_first_not_of(" \t") == std::string::npos;
+    };
+    if (passed_over(line)) continue;
     int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
     float F2 = 0, sigma = 0;
     std::array<float, 6> c{};
@@ -525,13 +530,13 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     if (ok && !Finite_All({F2, sigma, c[0], c[1], c[2], c[3], c[4], c[5]})) ok = false;
     if (!ok) {
       stop_line = line_no;
+      records_left = 1;
       std::string rest;
-      // A line after it that the units refuse is a line after it too.
+      // A line after it that the units refuse is a record after it too, and the last one
+      // counted (the reading cannot go past it).
       for (int rest_rc; (rest_rc = units::Read_Record(Int_Unit, rest)) >= 0;) {
-        if (rest_rc > 0 || !ftext::Trim(rest).empty()) {
-          more_after_stop = true;
-          break;
-        }
+        if (rest_rc > 0 || !passed_over(rest)) ++records_left;
+        if (rest_rc > 0) break;
       }
       break;
     }
@@ -755,10 +760,14 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     cods.push_back(read_cod);
   }
 
-  // An unreadable line ends the list: say where, when lines follow it.
-  if (stop_line > 0 && more_after_stop) {
-    const std::string w = fortio::Format("(A,I8,A)", " => WARNING: the reflection line", stop_line,
-                                         " of the integrated intensity file cannot be read: the lines after it are ignored");
+  // An unreadable line ends the list: say where, in which file, and how many records are
+  // not read.
+  if (stop_line > 0) {
+    const std::string w = " => WARNING: the reflection line " + std::to_string(stop_line) +
+                          " of the integrated intensity file " + std::string(ftext::Trim(file)) +
+                          " cannot be read: the list ends there, and " + std::to_string(records_left) +
+                          (records_left == 1 ? " record" : " records") + " from that line on " +
+                          (records_left == 1 ? "is" : "are") + " not read";
     Listing(w);
     Write_Screen_Line(w);
   }

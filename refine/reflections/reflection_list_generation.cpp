@@ -587,9 +587,15 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
         std::string_view("PABCIFR").find(sym[0]) != std::string_view::npos) {
       ph.Symbol = ftext::Fixed(std::string(1, sym[0]) + " -1", 20);
     }
-    Build_Generation_Group(ph.Symbol, built);
-    reader::Listing(" => Laue symmetry " + ftext::Fixed(built.Laue_Class, 5) +
+    if (ph.Own_Group) {
+      // No symbol builds the group of the operators: its own Laue class and conditions.
+      group = &ph.Group;
+    } else {
+      Build_Generation_Group(ph.Symbol, built);
+    }
+    reader::Listing(" => Laue symmetry " + ftext::Fixed(group->Laue_Class, 5) +
                     " will be used to generate HKL for pattern# " + tag);
+    if (ph.Own_Group) reader::Listing(" => The reflection conditions are those of the operators of the phase");
   }
 
   // Primary generation.

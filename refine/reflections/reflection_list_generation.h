@@ -63,6 +63,8 @@ struct Generation_Phase {
   // the text, which "P 1" ... "R 1" can have replaced by the centric symbol).
   gemlat::Space_Group_Type Group;
   std::string Symbol;
+  // Isy not 0 and no symbol builds the group of the operators: Group generates instead.
+  bool Own_Group = false;
   bool Magnetic_Marker = false;
   const gemlat::Magnetic_Space_Group_Type* Shubnikov = nullptr;
   // Propagation vectors as stored (with their negatives when Minus_K is set).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "lib/math/general_maths.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -127,28 +130,95 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
     if (rc > 0) reader::Unreadable_Line_Stop(kBacUnit, " Error reading the file *.BAC ");
     return rc;
   };
-  if (next() < 0) {
+  const std::string file = units::Inquire_Unit(kBacUnit).name;
+  const auto at_line = [&] { return std::to_string(units::Line_Reached(kBacUnit)); };
+  // A file that does not give the background of every point stops the run, naming the file,
+  // the line and the cause in the listing and on the screen before the box.
+  const auto refuse = [&](const std::string& why, std::string_view box) {
     units::Close(kBacUnit);
-    Show_Stop_Warning_Box(" End of file *.BAC ", true);
+    const std::string msg = " => " + why;
+    units::Write_Record(kListing, msg);
+    Write_Screen_Line(msg);
+    Show_Stop_Warning_Box(box, true);
+  };
+  const auto shown = [](std::string_view text) {
+    std::string t = ftext::Visible(ftext::Trimmed_Both(text));
+    return t.size() > 60 ? t.substr(0, 60) + "..." : t;
+  };
+  if (next() < 0) {
+    refuse("The background file " + file + " is empty: it holds no title line", " End of file *.BAC ");
     return;
   }
   if (constant_step) {
-    std::vector<fortio::Target> targets;
-    targets.reserve(static_cast<std::size_t>(npts));
-    for (int i = 0; i < npts; ++i) targets.emplace_back(bk[i]);
-    const fortio::Status st = units::Read_List_Items(kBacUnit, targets);
+    // The values in free form, any number a line (blank lines hold none); a slash ends them.
+    int got = 0;
+    while (got < npts) {
+      if (next() < 0) {
+        refuse("The background file " + file + " ends after line " + at_line() + ": it holds " + std::to_string(got) +
+                   " of the " + std::to_string(npts) + " background values of the pattern's points",
+               " End of file *.BAC ");
+        return;
+      }
+      const long long k = reader::Free_Value_Count(line);
+      if (k == 0 && line.find('/') != std::string::npos) break;
+      if (k == 0) continue;
+      const int m = static_cast<int>(std::min<long long>(k, npts - got));
+      std::vector<float> v(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
+      fortio::String_Source src(line);
+      const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v));
+      std::string cause;
+      if (!st.ok()) cause = st.message;
+      for (std::size_t i = 0; cause.empty() && i < v.size(); ++i)
+        if (!std::isfinite(v[i])) cause = "value " + std::to_string(i + 1) + " of the line is empty or no finite number";
+      if (!cause.empty()) {
+        refuse("Line " + at_line() + " of the background file " + file + " cannot be read (" + cause + "): '" +
+                   shown(line) + "'",
+               " Error reading the file *.BAC ");
+        return;
+      }
+      for (int i = 0; i < m; ++i) bk[got + i] = v[static_cast<std::size_t>(i)];
+      got += m;
+      if (line.find('/') != std::string::npos) break;
+    }
+    if (got < npts) {
+      refuse("Line " + at_line() + " of the background file " + file + " ends its values with a slash after " +
+                 std::to_string(got) + " of the " + std::to_string(npts) + " background values of the pattern's points",
+             " End of file *.BAC ");
+      return;
+    }
     units::Close(kBacUnit);
-    if (!st.ok()) Show_Stop_Warning_Box(" End of file *.BAC ", true);
     return;
   }
+  // Lines of an abscissa and a background, blank lines and comments passed over. A text
+  // after the last of them ends the points; a line that is no point with lines of numbers
+  // after it, or one that begins as a number, is refused: the points from it on would be
+  // lost.
+  const auto begins_as_number = [](std::string_view t) {
+    const std::size_t b = t.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return false;
+    const char ch = t[b];
+    return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.';
+  };
   int c = 0;
   while (c < npts && next() == 0) {
-    std::string_view t = ftext::Trim(line);
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    if (!t.empty() && t.front() == '!') continue;
-    float x = 0.0f, b = 0.0f;
-    if (t.empty() || !fortio::Read_List(t, x, b).ok()) break;
-    bk[c++] = b;
+    const std::string t = ftext::Trimmed_Line(line);
+    if (t.empty() || t.front() == '!') continue;
+    float x = std::numeric_limits<float>::quiet_NaN(), b = x;
+    const fortio::Status st = fortio::Read_List(t, x, b);
+    if (st.ok() && std::isfinite(x) && std::isfinite(b)) {
+      bk[c++] = b;
+      continue;
+    }
+    const std::string where = at_line();
+    bool numbers_after = begins_as_number(t);
+    while (!numbers_after && next() == 0) numbers_after = begins_as_number(line);
+    if (!numbers_after) break;
+    const std::string cause = st.ok() ? "a value that is empty or no finite number"
+                              : st.iostat < 0 ? "fewer than two numbers, the abscissa and the background"
+                                              : st.message;
+    refuse("Line " + where + " of the background file " + file + " cannot be read (" + cause + "): '" + shown(t) + "'",
+           " Error reading the file *.BAC ");
+    return;
   }
   units::Close(kBacUnit);
 }

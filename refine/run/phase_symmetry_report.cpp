@@ -201,7 +201,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
                             true);
       return;
     }
-    gemlat::Set_Lattice_From_Symbol(symbol);
+    Set_Phase_Lattice(ph);
     units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", g.Multiplicity));
     units::Write_Record(unit, " -> The space group is " + out.Description);
     units::Write_Record(unit, " -> Lattice type" + Padded(g.Bravais_Text, 51));
@@ -238,10 +238,33 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     out.Centring = sy.Cen;
     out.Description = Padded(sy.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric", 25);
     units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", static_cast<int>(sy.Ops.size())));
-    if (!sy.Symbol_Given.empty())
-      units::Write_Record(unit, " -> The operators hold centring translations the lattice of the symbol '" + sy.Symbol_Given +
-                                    "' lacks: the phase is read in the group of the operators, '" +
-                                    ftext::Trimmed(ph.Space_Group_Symbol) + "'");
+    const std::string group = ftext::Trimmed(ph.Space_Group_Symbol);
+    switch (sy.Group_Reading) {
+      case Operator_Group_Reading::Centring_Added:
+        units::Write_Record(unit, " -> The operators hold centring translations the lattice of the symbol '" + sy.Symbol_Given +
+                                      "' lacks: the phase is read in the group of the operators, '" + group + "'");
+        break;
+      case Operator_Group_Reading::Other_Symbol:
+        units::Write_Record(unit, " -> The operators make the group of the symbol '" + group + "', not that of '" +
+                                      sy.Symbol_Given + "': the phase is read in the group of the operators, '" + group + "'");
+        break;
+      case Operator_Group_Reading::Lattice_Dropped:
+        units::Write_Record(unit, " -> The operators make no group with the centring of the symbol '" + sy.Symbol_Given +
+                                      "': the phase is read in the group of the operators, '" + group + "'");
+        break;
+      case Operator_Group_Reading::Own_Group:
+        units::Write_Record(unit, " -> The symbol '" + group +
+                                      "' does not build the group of the operators, nor does any other: reflections are "
+                                      "generated with the Laue class and the conditions of the operators");
+        break;
+      case Operator_Group_Reading::As_Symbol:
+        break;
+    }
+    for (const std::string& added : sy.Operators_Added)
+      units::Write_Record(unit, " -> The operators are no group without " + added + ": it is added");
+    for (const auto& twice : sy.Lines_Repeated)
+      units::Write_Record(unit, F("(A,I6,A,I6,A)", " -> The operator of line", twice[0], " repeats that of line", twice[1],
+                                  ": it is left out"));
     if (sy.Repeats_Left_Out > 0)
       units::Write_Record(unit, F("(A,I4,A)", " -> Operators left out:", sy.Repeats_Left_Out,
                                   " (each repeats a kept one, alone or times a centring translation or the centre)"));

@@ -25,6 +25,7 @@
 #include "refine/run/refinement_controls.h"
 #include "refine/run/restraints_output_options.h"
 #include "refine/model/scattering_tables.h"
+#include "refine/sfac/structure_factor_store.h"
 #include "refine/run/search_method_notes.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/raw_intensities.h"
@@ -52,6 +53,8 @@ void Setup_Run_Conditions() {
   // none in this run, or one this run does not have, starts empty.
   Reset_Pattern_Readers();
   Reset_Integrated_Intensities();
+  // The reflections' magnetic parts, none yet (the cycles clear them again when they start).
+  Allocate_Magnetic_Parts();
 
   // A code that cannot be decoded leaves the model half decoded: encoding it again would
   // turn the codes not yet reached into zeros and lose the error. The driver stops the run

@@ -15,7 +15,8 @@
 namespace rivano {
 
 // Sizes the magnetic-part storage from the current limits (MaxREFLX x Num_Patterns),
-// all zero. Called with the dynamic arrays; Release_Magnetic_Parts gives it back.
+// all zero. Called by the set-up of a run and when the cycles start; Release_Magnetic_Parts
+// gives it back.
 void Allocate_Magnetic_Parts();
 void Release_Magnetic_Parts();
 

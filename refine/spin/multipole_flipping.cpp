@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -413,12 +412,6 @@ void Store_Multipole_Flipping(const Multipole_Flipping_Reflection& r, const Mult
   put(ra.CCI, f * v.FN_im);
   put(ra.ASFA, f * v.FM_re);
   put(ra.BSFA, f * v.FM_im);
-  Real_Array& bk = Dims().Arrays.Pattern_Arrays.BK;
-  const std::int64_t maxreflt =
-      std::min<std::int64_t>(Dims().Dimension_Limits.MaxREFLX, ra.FF.Allocated() ? ra.FF.Extent(0) : 0);
-  const std::int64_t k = i + Dims().Dimension_Limits.MaxPOINT - maxreflt;
-  if (bk.Allocated() && k >= 1 && k <= bk.Extent(0) && n >= 1 && n <= bk.Extent(1))
-    bk(k, n) = static_cast<float>(f * f * (v.FM_re * v.FM_re + v.FM_im * v.FM_im));
   if (v.Amplitude_Set) {
     put(ra.FHASEN, v.Fhasen);
     put(ra.ALFI, v.Alfi);

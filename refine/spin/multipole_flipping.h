@@ -49,8 +49,9 @@ Multipole_Flipping_Value Calc_Multipole_Form_Factor(const Multipole_Flipping_Ref
 Multipole_Flipping_Reflection Multipole_Flipping_Reflection_Of(int n, int i, int p, const std::array<float, 3>& H,
                                                                float s2);
 
-// Keeps GGI, CCI, ASFA, BSFA, the magnetic intensity, and with Fou the phase and the
-// amplitudes of the reflection; the warnings of a bad scale integer and of an amplitude that
+// Keeps GGI, CCI, ASFA, BSFA, and with Fou the phase and the amplitudes of the reflection
+// (the magnetic intensity, Cell_Factor^2 |FM|^2, goes to the reflections' magnetic-part
+// store, which the caller keeps); the warnings of a bad scale integer and of an amplitude that
 // cannot be derived are written once per phase and run.
 void Store_Multipole_Flipping(const Multipole_Flipping_Reflection& r, const Multipole_Flipping_Value& v);
 

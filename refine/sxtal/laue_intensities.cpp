@@ -14,6 +14,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/run_header.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/sfac/structure_factor_store.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/sc_phase_walk.h"
@@ -191,13 +192,7 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
         for (std::size_t u = 0; u < np; ++u) wk.D[u] = f2 >= 1e-10f ? d[u] / f2 : 0.0f;
         // The magnetic part of every observation of the reflection, as its first one has it.
         const int first = slot_of[static_cast<std::size_t>(j - 1)];
-        if (first != i) {
-          Real_Array& bk = Dims().Arrays.Pattern_Arrays.BK;
-          const std::int64_t off = Dims().Dimension_Limits.MaxPOINT - Dims().Dimension_Limits.MaxREFLX;
-          if (bk.Allocated() && n <= bk.Extent(1) && first + off >= 1 && first + off <= bk.Extent(0) && i + off >= 1 &&
-              i + off <= bk.Extent(0))
-            bk(i + off, n) = bk(first + off, n);
-        }
+        if (first != i) Store_Magnetic_Part(n, i, Magnetic_Part(first, n));
         scale = PPV(p, Scale_Slot_Of_Code(icod), n);
         scale_number = PPN(p, Scale_Slot_Of_Code(icod), n);
       } else {

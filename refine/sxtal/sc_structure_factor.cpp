@@ -1,7 +1,5 @@
 #include "refine/sxtal/sc_structure_factor.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -138,14 +136,11 @@ class Dispatch {
   void Keep_Nuclear(const Strf_Result& r, bool group) {
     if (keep_) Store_Strf_Result(ph_.Pattern, r_.Iref, r, group ? 0 : ph_.Model.Irf);
   }
+  // The magnetic part goes to the reflections' own store: the background column of a Laue
+  // pattern holds its incident spectrum, which a slot of the column's tail would overwrite.
   void Keep_Magnetic(double fm) {
     if (!keep_) return;
-    Real_Array& bk = Dims().Arrays.Pattern_Arrays.BK;
-    const auto& ra = Dims().Arrays.Reflection_Arrays;
-    const std::int64_t maxreflt = std::min<std::int64_t>(Dims().Dimension_Limits.MaxREFLX, ra.FF.Allocated() ? ra.FF.Extent(0) : 0);
-    const std::int64_t k = r_.Iref + Dims().Dimension_Limits.MaxPOINT - maxreflt;
-    if (bk.Allocated() && k >= 1 && k <= bk.Extent(0) && ph_.Pattern <= bk.Extent(1))
-      bk(k, ph_.Pattern) = static_cast<float>(fm);
+    Store_Magnetic_Part(ph_.Pattern, r_.Iref, fm);
     if (have_mhv_) Store_Magnetic_Vector(r_.Iref, mhv_);
   }
 
@@ -266,7 +261,11 @@ bool Dispatch::Run(float& F2) {
         {static_cast<float>(r_.Hkl[0]), static_cast<float>(r_.Hkl[1]), static_cast<float>(r_.Hkl[2])},
         static_cast<float>(r_.Ss));
     const Multipole_Flipping_Value v = Calc_Multipole_Form_Factor(fr, deriv_, ph_.Flipping_Cell_Factor);
-    if (keep_) Store_Multipole_Flipping(fr, v);
+    if (keep_) {
+      Store_Multipole_Flipping(fr, v);
+      const double f = v.Cell_Factor;
+      Store_Magnetic_Part(ph_.Pattern, r_.Iref, f * f * (v.FM_re * v.FM_re + v.FM_im * v.FM_im));
+    }
     F2 = static_cast<float>(v.R);
     return true;
   }
@@ -436,15 +435,6 @@ void Reset_Sc_Strf_Refusals() {
   Reset_Multipole_Flipping_Warnings();
 }
 
-float Sc_Magnetic_Part(int n, int i) {
-  const auto& dims = Dims();
-  const Real_Array& bk = dims.Arrays.Pattern_Arrays.BK;
-  const auto& ra = dims.Arrays.Reflection_Arrays;
-  const std::int64_t maxreflt =
-      std::min<std::int64_t>(dims.Dimension_Limits.MaxREFLX, ra.FF.Allocated() ? ra.FF.Extent(0) : 0);
-  const std::int64_t k = i + dims.Dimension_Limits.MaxPOINT - maxreflt;
-  if (!bk.Allocated() || k < 1 || k > bk.Extent(0) || n < 1 || n > bk.Extent(1)) return 0.0f;
-  return bk(k, n);
-}
+float Sc_Magnetic_Part(int n, int i) { return Magnetic_Part(i, n); }
 
 }  // namespace rivano

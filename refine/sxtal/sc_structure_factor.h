@@ -71,8 +71,9 @@ void Calc_Sc_Strf(Sc_Strf_Phase& ph, int i, const std::array<int, 3>& hkl, const
 bool Sc_Strf_Refused(int p);
 void Reset_Sc_Strf_Refusals();
 
-// The magnetic part of an observation as the listings read it: BK at point
-// i + MaxPOINT - MaxREFLX of the pattern's column (0 outside the arrays).
+// The magnetic part of observation slot i of pattern n as the dispatcher kept it, from the
+// reflections' own store (0 outside it, and where no magnetic part was formed since the
+// store was last cleared).
 float Sc_Magnetic_Part(int n, int i);
 
 }  // namespace rivano

@@ -156,17 +156,16 @@ bool Run::Command(const std::string& raw) {
         Error_Line(console, "The Numor " + path + " doesn't exist");
         continue;
       }
-      // In the data folder ".": the expanded numor stays there, beside its ".Z". Elsewhere
-      // it goes to a file of this run's own and is removed after the reading, so no file of
-      // the user's current folder is replaced or removed.
-      const bool here = ftext::Trim_Line(s.data_folder) == "./" || ftext::Trim_Line(s.data_folder) == ".\\";
+      // The expanded numor goes to a file of this run's own and is removed after the reading,
+      // also when the data folder is the current one: no file of the user's folders is
+      // written, replaced or left behind.
       const std::string target =
-          here ? text : (std::filesystem::temp_directory_path() / ("fetchor_" + std::to_string(::getpid()) + "_" + text)).string();
+          (std::filesystem::temp_directory_path() / ("fetchor_" + std::to_string(::getpid()) + "_" + text)).string();
       if (!Expand_Numor(path + ".Z", target, why)) {
         Error_Line(console, "The Numor " + path + ".Z could not be expanded: " + why);
         continue;
       }
-      expanded = !here;
+      expanded = true;
       path = target;
     }
     gemlat::Reset_Numor_Error();

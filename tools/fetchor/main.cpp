@@ -23,8 +23,9 @@ Arguments:
                           them all)
   -fil FILE               a file of directives, one retrieval a line ('&' continues a line)
 
-Files: reads the numors (plain or .Z) of FOLDER; writes the pattern files CODE*.dat (named by
--cod), fetchor.log, and with -inf info_data_INSTRUMENT.inf.
+Files: reads the numors (plain or .Z) of FOLDER; writes a pattern file a numor, CODE_NNNNNN.xys
+(CODE from -cod, default the instrument; NNNNNN the numor; CODE_GGGG for the groups of -add;
+.dat with -fmt 0 or 2), fetchor.log, and with -inf info_data_INSTRUMENT.inf.
 Environment: KESDATA, the root of the instrument data archive (for -yc).
 
 Exit status: 0 when every retrieval is done, 1 when one fails (the reason on standard

@@ -23,7 +23,8 @@ Arguments:
 
 Files: reads CODE.inp and the reflection file it names (CODE.fou by default) and the atoms
 (CODE.atm, or ATOM lines); writes CODE.fout (the listing), CODE.pks (the peaks, with SCAN),
-CODE.bin (the map, with BINARY), CODE.vts, CODE.pgrid and CODE.pdb.
+CODE.bin (the binary map, with FILE BIN; FILE BIN NAME names it), CODE.vts and CODE.pgrid
+(the map for VTK and VESTA) and CODE.pdb (the atoms).
 
 Exit status: 0 when the run ends normally, 1 when it fails (the reason on standard error
 and in the listing), 2 for a wrong command line.

@@ -20,10 +20,14 @@ Arguments:
   CODE       the structure file CODE.gmx (an extension given is dropped). Without it the
              program asks at a terminal.
   calc       calculate the G(r) of the phases and do not refine (calcp: phase 1 only)
-  new        refine, and keep numbered copies of the refined files
+  new        refine, and keep a numbered copy of the refined file (CODE000.gmx, CODE001.gmx,
+             ...: the first number free)
 
-Files: reads CODE.gmx and the G(r) files it names; writes CODE_pdf.out (the listing), the
-observed and calculated profiles, CODE.cif, CODE.vesta and CODE_new.gmx.
+Files: reads CODE.gmx and the G(r) files it names; writes CODE_pdf.out (the listing) and
+CODE.prf (the observed and calculated G(r); CODE_NP01.prf, ... with several patterns). A
+refinement also writes CODE.cif (phase 1; CODE_ph02.cif, ... for the others), CODE.vesta
+and CODE_new.gmx (the refined keyword file); a calculation (or a refinement with nothing to
+refine) writes the pairs list CODE_pairs.lst, and calcp the calculated G(r) CODE_cmp_gr.dat.
 
 Exit status: 0 when the run ends normally, 1 when it fails (the reason on standard error),
 2 for a wrong command line.

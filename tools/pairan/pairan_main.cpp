@@ -16,6 +16,7 @@
 #include "tools/pairan/pdf_output.h"
 #include "tools/pairan/pdf_stops.h"
 #include "tools/pairan/phase_pdf.h"
+#include "tools/pairan/refined_gmx.h"
 #include "tools/pairan/refinement_run.h"
 
 namespace pairan {
@@ -36,6 +37,16 @@ std::size_t Extension_Dot(const std::string& s) {
 }
 
 }  // namespace
+
+std::string Numbered_Copy_Name(const std::string& file_code) {
+  const std::string code = ftext::Trimmed_Both(file_code);
+  std::string name;
+  for (int m = 0; m <= 999; ++m) {
+    name = code + fortio::Format("(I3.3)", m) + ".gmx";
+    if (!osys::File_Exists(name)) break;
+  }
+  return name;
+}
 
 void Write_Banner(int unit) {
   units::Write_Record(unit, "");
@@ -112,6 +123,7 @@ int Run_Pairan(const std::vector<std::string>& args) {
     if (Show_Cpu_Times)
       Both(fortio::Format("(A,F10.4,A)", std::string(" => CPU-time used for everything: "),
                           static_cast<float>(elapsed) * factor, Time_Unit));
+    if (New_Copies) Write_Refined_GMX(Numbered_Copy_Name(File_Code));
     Both(" => Pairan Finished! ");
     units::Close(Lun_Out);
     Wait_For_Enter();

@@ -12,6 +12,10 @@ namespace pairan {
 // routines.
 int Run_Pairan(const std::vector<std::string>& args);
 
+// The numbered copy of the refined file that the keyword "new" asks for: the code followed
+// by the first of 000..999 whose file does not exist (999 when all do) and ".gmx".
+std::string Numbered_Copy_Name(const std::string& file_code);
+
 // The banner, on the unit (6: the screen).
 void Write_Banner(int unit = 6);
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
@@ -17,33 +17,69 @@ namespace {
 
 constexpr float kHuge = 3.4028235e38f;
 
+// The lines of the file as the units read them (LF, CR LF or a lone CR ends a line), each
+// whole: a value past column 132 is a value of its line.
 std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
   std::vector<std::string> lines;
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   opened = static_cast<bool>(in);
   std::string l;
-  while (opened && ftext::Get_Line(in, l)) {
-    lines.push_back(l.substr(0, std::min<std::size_t>(132, l.size())));
-  }
+  while (opened && ftext::Get_Line(in, l)) lines.push_back(l);
   return lines;
 }
 
-// The first n numbers of a line (blanks or commas between them).
-bool Numbers(const std::string& line, int n, float* v) {
-  std::size_t i = 0;
-  for (int k = 0; k < n; ++k) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
-    std::size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
-    if (j == i) return false;
-    const std::string w = line.substr(i, j - i);
-    char* end = nullptr;
-    const float x = std::strtof(w.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(x)) return false;
-    v[k] = x;
-    i = j;
+bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+// The first numbers of a line, at most n, read list-directed as the other readers of the
+// suite read numbers (blanks, tabs or commas between them, 1.0D0 a number as 1.0E0; what
+// follows them is not read): n, or fewer when the line ends before the n-th; -1 when one of
+// them is no finite number (a null item ",," gives none).
+int Leading_Numbers(const std::string& line, int n, float* v) {
+  for (int k = n; k >= 1; --k) {
+    fortio::Targets t;
+    for (int j = 0; j < k; ++j) {
+      v[j] = std::numeric_limits<float>::quiet_NaN();
+      t.Add(v[j]);
+    }
+    fortio::String_Source src(line);
+    const fortio::Status st = fortio::Read_List_Records(src, t.view());
+    if (st.ok()) {
+      for (int j = 0; j < k; ++j)
+        if (!std::isfinite(v[j])) return -1;
+      return k;
+    }
+    if (!st.end_of_file()) return -1;   // a field that is no number
   }
-  return true;
+  return 0;
+}
+
+// The first n numbers of a line: false when the line holds fewer or one is no finite number.
+bool Numbers(const std::string& line, int n, float* v) { return Leading_Numbers(line, n, v) == n; }
+
+// Whether a line that gives no point begins as a number does (a digit, a sign or a point
+// first): a damaged line of data, not a closing text.
+bool Begins_As_Number(const std::string& line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  if (b == std::string::npos) return false;
+  const char c = line[b];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// A line of data that gives no point: the data end there when it is a text after the last
+// of them (nothing after it begins as a number), else the file is refused, naming the line:
+// the points after it, or the point it damages, would be lost.
+bool Ends_The_Data(const std::vector<std::string>& lines, std::size_t at, const std::string& name,
+                   const char* point, std::string* message) {
+  bool data_after = Begins_As_Number(lines[at]);
+  for (std::size_t k = at + 1; k < lines.size() && !data_after; ++k) data_after = Begins_As_Number(lines[k]);
+  if (!data_after) return true;
+  if (message) {
+    std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
+    if (text.size() > 60) text = text.substr(0, 60) + "...";
+    *message = "Line " + std::to_string(at + 1) + " of the file " + name + " cannot be read as a point " + point +
+               ": '" + text + "'";
+  }
+  return false;
 }
 
 // The step of n points spread over [r1, rn]: (rn - r1) / (n - 1), the spacing of the grid.
@@ -104,13 +140,17 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
     units::Write_Record(units::STDOUT_UNIT, "");
     at = 0;
   }
-  // Every data line of the file is read: the capacity is what the file holds.
+  // Every data line of the file is read: the capacity is what the file holds. Blank lines
+  // are passed over.
   std::vector<float> r, g, s;
   for (; at < lines.size(); ++at) {
     const std::string& l = lines[at];
-    if (!l.empty() && l[0] == '#') continue;
+    if ((!l.empty() && l[0] == '#') || Blank(l)) continue;
     float v[4];
-    if (!Numbers(l, four ? 4 : 2, v)) break;
+    if (!Numbers(l, four ? 4 : 2, v)) {
+      if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
+      return;
+    }
     if (v[0] < rlow) continue;
     if (v[0] > rhigh) break;
     r.push_back(v[0]);
@@ -149,26 +189,28 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   }
   const int total = static_cast<int>(lines.size());
   units::Write_Record(units::STDOUT_UNIT, " => Numer of lines read in the file '" + name + "' :" + fortio::Format("(I6)", total));
+  // Comment lines ("!" or "#" first) and blank lines are passed over, in the header and
+  // among the data.
+  const auto passed_over = [&](std::size_t l) {
+    return (!lines[l].empty() && (lines[l][0] == '!' || lines[l][0] == '#')) || Blank(lines[l]);
+  };
   std::size_t first = 0;
-  while (first < lines.size() && !lines[first].empty() && (lines[first][0] == '!' || lines[first][0] == '#')) ++first;
-  while (first < lines.size() && lines[first].find_first_not_of(" \t") == std::string::npos) ++first;
+  while (first < lines.size() && passed_over(first)) ++first;
   if (first >= lines.size() || total - static_cast<int>(first) - 1 < 30) {
     if (message) *message = "The file " + name + " holds fewer than 30 lines of data";
     return;
   }
   float v[3];
   const bool three = Numbers(lines[first], 3, v);
+  const int columns = three ? 3 : 2;
   std::vector<float> r, g, s;
-  if (three) {
-    for (std::size_t l = first; l < lines.size(); ++l) {
-      if (!Numbers(lines[l], 3, v)) break;
-      r.push_back(v[0]), g.push_back(v[1]), s.push_back(v[2]);
+  for (std::size_t l = first; l < lines.size(); ++l) {
+    if (passed_over(l)) continue;
+    if (!Numbers(lines[l], columns, v)) {
+      if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
+      return;
     }
-  } else {
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-      if (!Numbers(lines[l], 2, v)) break;
-      r.push_back(v[0]), g.push_back(v[1]), s.push_back(0.0f);
-    }
+    r.push_back(v[0]), g.push_back(v[1]), s.push_back(three ? v[2] : 0.0f);
   }
   const int n = static_cast<int>(r.size());
   if (n < 1) {
@@ -193,69 +235,75 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   data.clear();
   rows = columns = 0;
   bool opened = false;
-  std::ifstream in(file);
-  if (!in) {
+  const std::vector<std::string> lines = Read_Lines(file, opened);
+  if (!opened) {
     if (message) *message = "Error opening the file: " + file;
     return;
   }
-  (void)opened;
-  std::string l;
-  std::vector<std::string> body;
-  bool started = false;
-  long lines = 0;
-  while (ftext::Get_Line(in, l)) {
+  // Blank lines and comment lines (a comment character or a letter first) are passed over
+  // wherever they stand; every other line is a row.
+  std::vector<std::size_t> body;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
     // Every line past the 10000th says so again; all of them are read.
-    if (++lines > 10000) {
+    if (k >= 10000) {
       units::Write_Record(units::STDOUT_UNIT, "");
       units::Write_Record(units::STDOUT_UNIT, "  Warning: the file seems to have over 10000 lines !!!");
       units::Write_Record(units::STDOUT_UNIT, "");
     }
-    l = l.substr(0, std::min<std::size_t>(100, l.size()));
+    const std::string& l = lines[k];
     const std::size_t b = l.find_first_not_of(" \t");
-    const bool blank = b == std::string::npos;
-    const char c = blank ? ' ' : l[b];
-    const bool comment = !blank && (c == '_' || c == ';' || c == '!' || c == '#' || std::isalpha(static_cast<unsigned char>(c)));
-    // Blank and comment lines are skipped wherever they stand.
-    if (blank || comment) continue;
-    started = true;
-    body.push_back(l);
+    if (b == std::string::npos) continue;
+    const char c = l[b];
+    if (c == '_' || c == ';' || c == '!' || c == '#' || std::isalpha(static_cast<unsigned char>(c))) continue;
+    body.push_back(k);
   }
-  (void)started;
   if (body.empty()) {
     units::Write_Record(units::STDOUT_UNIT, "");
     units::Write_Record(units::STDOUT_UNIT, "  Warning: didn''t read everything!!!");
     units::Write_Record(units::STDOUT_UNIT, "");
     return;
   }
-  auto words = [](const std::string& s) {
-    std::vector<std::string> w;
-    std::string cur;
-    for (char ch : s) {
-      if (ch == ' ' || ch == '\t') {
-        if (!cur.empty()) w.push_back(cur), cur.clear();
-      } else {
-        cur += ch;
-      }
+  // The columns are the fields of the first row (blanks, tabs or commas between them) up to
+  // a text after its numbers.
+  {
+    const std::string& first = lines[body[0]];
+    std::size_t a = 0;
+    while (true) {
+      a = first.find_first_not_of(" \t,", a);
+      if (a == std::string::npos) break;
+      const char c = first[a];
+      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) break;
+      ++columns;
+      a = first.find_first_of(" \t,", a);
+      if (a == std::string::npos) break;
     }
-    if (!cur.empty()) w.push_back(cur);
-    return w;
-  };
-  columns = static_cast<int>(words(body[0]).size());
-  rows = static_cast<int>(body.size());
-  data.assign(static_cast<std::size_t>(rows), std::vector<float>(static_cast<std::size_t>(columns), 0.0f));
-  for (int i = 0; i < rows; ++i) {
-    const auto w = words(body[static_cast<std::size_t>(i)]);
-    float last = 0.0f;
-    for (int j = 0; j < columns; ++j) {
-      if (j < static_cast<int>(w.size())) {
-        char* end = nullptr;
-        const float x = std::strtof(w[static_cast<std::size_t>(j)].c_str(), &end);
-        if (end != w[static_cast<std::size_t>(j)].c_str() && *end == '\0' && std::isfinite(x)) last = x;
-        else last = 0.0f;
-      }
-      // A short line repeats its last number in the missing columns.
-      data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = last;
+    columns = std::max(columns, 1);
+  }
+  const char* point = columns >= 3 ? "(r, G, sigma)" : columns == 2 ? "(r, G)" : "(r)";
+  // A row gives r and G at least (r alone in a file of one column); a shorter row repeats
+  // its last number in the columns it lacks. A row that gives less, or has a field among
+  // its columns that is no number, ends the data when only texts follow it; otherwise the
+  // file is refused, naming the line.
+  const int need = std::min(columns, 2);
+  std::vector<float> v(static_cast<std::size_t>(columns));
+  for (const std::size_t k : body) {
+    const int got = Leading_Numbers(lines[k], columns, v.data());
+    if (got < need) {
+      if (Ends_The_Data(lines, k, file, point, message)) break;
+      data.clear();
+      columns = 0;
+      return;
     }
+    for (int j = got; j < columns; ++j) v[static_cast<std::size_t>(j)] = v[static_cast<std::size_t>(got - 1)];
+    data.push_back(v);
+  }
+  rows = static_cast<int>(data.size());
+  if (rows == 0) {
+    units::Write_Record(units::STDOUT_UNIT, "");
+    units::Write_Record(units::STDOUT_UNIT, "  Warning: didn''t read everything!!!");
+    units::Write_Record(units::STDOUT_UNIT, "");
+    columns = 0;
+    return;
   }
   units::Write_Record(units::STDOUT_UNIT, " => Finished reading the file '" + file + "'");
   ok = true;

@@ -20,8 +20,10 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
 // without data or of fewer than 30 lines after its first data line.
 void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message = nullptr);
 
-// A file of numbers in columns after a header of comment and blank lines: rows x columns.
-// ok false when the file cannot be opened (message) or holds no data line.
+// A file of numbers in columns, blank and comment lines passed over wherever they stand:
+// rows x columns, the columns those of the first row. ok false when the file cannot be
+// opened, holds no data line, or has a line that gives no point (r and G) with points after
+// it (the message names the file and the line).
 void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& data, int& rows, int& columns,
                       bool& ok, std::string* message = nullptr);
 // The rows of a column file inside the pattern's r range into the pattern (r, G from

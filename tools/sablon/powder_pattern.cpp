@@ -322,6 +322,15 @@ int Calculate_Powder_Pattern(std::string& message) {
   gemlat::Generate_Reflection_List(st.Cell, st.Spg, true, 0.0f, c.Sinthl_Max, 's', std::max(maxref, 1) * 2 + 100,
                                    st.Reflections);
   if (j.Supercell) gemlat::Set_Math_Tolerance_Default();
+  if (st.Reflections.Num_Reflections <= 0) {
+    // A flat pattern says nothing: the group (a list of operators whose Laue class has no
+    // reciprocal unit, say) or the range gave no reflection.
+    message = "No reflection is generated up to sin(theta)/lambda " +
+              ftext::Trimmed_Both(fortio::Format("(F8.5)", c.Sinthl_Max)) + " with the space group " +
+              ftext::Trimmed_Both(st.Spg.HM_Symbol) + " (Laue class " + ftext::Trimmed_Both(st.Spg.Laue_Class) +
+              ", " + std::to_string(st.Spg.Multiplicity) + " operators): nothing is calculated";
+    return 1;
+  }
   gemlat::SF_Error = false;
   if (c.Job == 1)
     gemlat::Setup_Structure_Factor_Tables(st.Atoms, "NUC");

@@ -25,8 +25,9 @@ const osys::Program_Usage kSablon_Usage{
 The powder-pattern calculator: the pattern of a structure (a .gmx or CIF file chosen in its
 dialog), written as a data file and shown in grafel-2006.
 
-Files: reads the structure file chosen; writes the calculated pattern (CODE.dat and the
-files named in the dialog).
+Files: reads the job (CODE.gmx) or CIF file chosen; writes the calculated pattern
+CODE_sablon.dat (or the POWFILE name of the job) and the listing CODE.powder, and with
+File > Save the job file.
 )",
     .notes = kit::Windowed_Program_Notes,
     .max_arguments = 0,

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -98,7 +101,209 @@ void Fail(const std::string& message, int end_request) {
   g_state.end_request = end_request;
 }
 
+// A line of a .red file as the reader takes it: without its CR, its first 132 characters,
+// left-justified.
+std::string Red_Line(std::string raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  return ftext::Left_Line(ftext::Cut(raw, 132));
+}
+// Its key: the first five characters in upper case, blank-filled; none ("") for an empty
+// line or a comment.
+std::string Red_Key(const std::string& line) {
+  if (line.empty() || line[0] == '!') return {};
+  std::string key = ftext::Upper(ftext::Cut(line, 5));
+  key.resize(5, ' ');
+  return key;
+}
+// The item of a line of a TWIN block: its first eight characters as they stand; none for an
+// empty line or a comment ("!" or "#").
+std::string Twin_Item(const std::string& line) {
+  if (line.empty() || line[0] == '!' || line[0] == '#') return {};
+  return ftext::Cut(line, 8);
+}
+
+// ---- Save: the file read, with what the form changed.
+//
+// A file holds lines the form does not show (comments, STATI, WARN, keys of other versions,
+// TWIN_rot lines) and writes the ones it shows in its own way. Save keeps every line of a
+// key the form left as it was, as the file had it, and puts the form's record in place of
+// the lines of a key it changed: at the last of them (sifterc takes the last), the others
+// dropped; a key new to the file goes before the first line of a key the writer puts after
+// it. The first three lines are the title, the reflection file and the output code, as
+// sifterc reads them by their place.
+
+// One key's lines: a record, or a whole TWIN block (its TWIN line first).
+struct Unit {
+  std::string key;
+  std::vector<std::string> lines;
+};
+
+// The units the lines of a file make at its top level.
+std::vector<Unit> File_Units(const std::vector<std::string>& lines) {
+  std::vector<Unit> units;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Red_Line(lines[i]);
+    std::string key = Red_Key(line);
+    // A name line without a blank gives the reader no name: the form does not hold it.
+    if ((key == "INPFI" || key == "OUTFI") && ftext::Left_Line(lines[i]).find(' ') == std::string::npos) key = "?" + key;
+    Unit u{key, {lines[i]}};
+    if (key == "TWIN ")
+      while (i + 1 < lines.size()) {
+        u.lines.push_back(lines[++i]);
+        if (Twin_Item(Red_Line(lines[i])) == "TWIN_end") break;
+      }
+    units.push_back(std::move(u));
+  }
+  return units;
+}
+// The units of a TWIN block after its TWIN line, by item.
+std::vector<Unit> Block_Units(const std::vector<std::string>& block) {
+  std::vector<Unit> units;
+  for (std::size_t i = 1; i < block.size(); ++i) units.push_back({Twin_Item(Red_Line(block[i])), {block[i]}});
+  return units;
+}
+
+// What the writer writes for each key, in its order.
+using Records = std::vector<Unit>;
+Records Writer_Records(const std::vector<Unit>& units) {
+  Records r;
+  for (const Unit& u : units) {
+    if (!r.empty() && r.back().key == u.key) r.back().lines.insert(r.back().lines.end(), u.lines.begin(), u.lines.end());
+    else r.push_back(u);
+  }
+  return r;
+}
+const std::vector<std::string>* Lines_Of(const Records& r, const std::string& key) {
+  for (const Unit& u : r)
+    if (u.key == key) return &u.lines;
+  return nullptr;
+}
+
+// The file's units with the changes between the writer's records of the document read and
+// of the form; `order` is the writer's order of the keys the form holds.
+std::vector<Unit> Merge_Units(const std::vector<Unit>& file, const Records& read, const Records& now,
+                              const std::vector<std::string>& order,
+                              const std::function<std::vector<std::string>(const Unit&, const std::string&)>& replace) {
+  auto rank = [&](const std::string& key) {
+    const auto it = std::find(order.begin(), order.end(), key);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+  };
+  static const std::vector<std::string> none;
+  auto lines = [&](const Records& r, const std::string& key) -> const std::vector<std::string>& {
+    const auto* l = Lines_Of(r, key);
+    return l ? *l : none;
+  };
+  auto changed = [&](const std::string& key) { return lines(read, key) != lines(now, key); };
+  std::vector<int> last(order.size(), -1);
+  int last_held = -1;
+  for (std::size_t i = 0; i < file.size(); ++i)
+    if (const int k = rank(file[i].key); k >= 0) {
+      last[static_cast<std::size_t>(k)] = static_cast<int>(i);
+      last_held = static_cast<int>(i);
+    }
+  // Keys the form gives that the file has not: before the first unit of a key written after
+  // them, or after the last unit of a key the form holds.
+  std::vector<std::vector<Unit>> before(file.size() + 1);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (last[k] >= 0 || !changed(order[k]) || lines(now, order[k]).empty()) continue;
+    std::size_t at = static_cast<std::size_t>(last_held + 1);
+    for (std::size_t i = 0; i < file.size(); ++i)
+      if (rank(file[i].key) > static_cast<int>(k)) {
+        at = i;
+        break;
+      }
+    before[at].push_back({order[k], lines(now, order[k])});
+  }
+  std::vector<Unit> out;
+  for (std::size_t i = 0; i <= file.size(); ++i) {
+    out.insert(out.end(), before[i].begin(), before[i].end());
+    if (i == file.size()) break;
+    const Unit& u = file[i];
+    const int k = rank(u.key);
+    if (k < 0 || !changed(u.key)) {
+      out.push_back(u);
+    } else if (last[static_cast<std::size_t>(k)] == static_cast<int>(i)) {
+      std::vector<std::string> l = replace(u, u.key);
+      if (!l.empty()) out.push_back({u.key, std::move(l)});
+    }
+  }
+  return out;
+}
+
+std::vector<Unit> Writer_Units(const std::string& text) { return File_Units(ftext::Text_Lines(text)); }
+
 }  // namespace
+
+std::string Merged_Red_Text(const std::string& file, const std::string& read, const std::string& now) {
+  static const std::vector<std::string> order = {"TITLE", "INPFI", "OUTFI", "CELL ", "SPGR ", "WAVE ", "HKL_T", "TRANS",
+                                                 "NFRDL", "SCALE", "POWDE", "EPSIL", "KVEC ", "DOMAI", "TWIN "};
+  static const std::vector<std::string> items = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat",
+                                                 "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
+  const std::vector<Unit> units = File_Units(ftext::Text_Lines(file));
+  const Records read_r = Writer_Records(Writer_Units(read)), now_r = Writer_Records(Writer_Units(now));
+  auto count = [&](const std::string& key) {
+    return std::count_if(units.begin(), units.end(), [&](const Unit& u) { return u.key == key; });
+  };
+  auto replace = [&](const Unit& u, const std::string& key) -> std::vector<std::string> {
+    const auto* l = Lines_Of(now_r, key);
+    if (!l) return {};
+    if (key != "TWIN " || count(key) != 1) return *l;
+    // The one block of the file: its lines merged item by item, its TWIN line kept.
+    const auto* was = Lines_Of(read_r, key);
+    const std::vector<std::string> empty;
+    const Records read_items = Writer_Records(Block_Units(was ? *was : empty)), now_items = Writer_Records(Block_Units(*l));
+    std::vector<std::string> block{u.lines.front()};
+    for (const Unit& b : Merge_Units(Block_Units(u.lines), read_items, now_items, items,
+                                     [&](const Unit&, const std::string& item) {
+                                       const auto* n = Lines_Of(now_items, item);
+                                       return n ? *n : std::vector<std::string>{};
+                                     }))
+      block.insert(block.end(), b.lines.begin(), b.lines.end());
+    return block;
+  };
+  // The first three lines by their place: the file's own line of the key when the form left
+  // it and the file has one; the file's line in that place when it is no line the form
+  // holds (sifterc takes the title, and the names after six columns, whatever the line
+  // says); the form's record otherwise.
+  std::vector<bool> used(units.size(), false);
+  std::vector<Unit> out;
+  const char* const first[] = {"TITLE", "INPFI", "OUTFI"};
+  for (std::size_t place = 0; place < 3; ++place) {
+    const std::string key = first[place];
+    const auto* r = Lines_Of(read_r, key);
+    const auto* n = Lines_Of(now_r, key);
+    const bool left = r && n && *r == *n;
+    const auto own = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.key == key; });
+    // Units before a block are the file's lines one by one.
+    const bool in_place = place < units.size() && units[place].lines.size() == 1 &&
+                          std::none_of(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(place),
+                                       [](const Unit& u) { return u.lines.size() != 1; });
+    if (left && own != units.end() && count(key) == 1) {
+      out.push_back(*own);
+      used[static_cast<std::size_t>(own - units.begin())] = true;
+    } else if (left && own == units.end() && in_place && !used[place] &&
+               std::find(order.begin(), order.end(), units[place].key) == order.end()) {
+      out.push_back(units[place]);
+      used[place] = true;
+    } else if (n) {
+      out.push_back({key, *n});
+    }
+  }
+  std::vector<Unit> rest;
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (!used[i] && units[i].key != "TITLE" && units[i].key != "INPFI" && units[i].key != "OUTFI") rest.push_back(units[i]);
+  const std::vector<std::string> held(order.begin() + 3, order.end());
+  const std::vector<Unit> merged = Merge_Units(rest, read_r, now_r, held, replace);
+  out.insert(out.end(), merged.begin(), merged.end());
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    for (const std::string& l : out[i].lines) text += l + "\n";
+    // A block that ran to the end of the file ends where lines follow it.
+    if (out[i].key == "TWIN " && i + 1 < out.size() && Twin_Item(Red_Line(out[i].lines.back())) != "TWIN_end")
+      text += "TWIN_end \n";
+  }
+  return text;
+}
 
 Red_Document& Document() { return g_doc; }
 Program_State& State() { return g_state; }
@@ -106,6 +311,7 @@ Program_State& State() { return g_state; }
 void Clear_Red_Document() {
   g_doc = Red_Document{};
   g_state.file_text.clear();
+  g_state.file_source.clear();
 }
 
 void Register_Sifter_Resources() {
@@ -392,12 +598,14 @@ void Load_Red_Document() {
   std::string raw;
   int number = 0;
   bool not_text = false;
+  std::string source;
   auto next = [&](std::string& line) {
     if (not_text || !ftext::Get_Line(in, raw)) return false;
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    source += raw + "\n";
     not_text = std::any_of(raw.begin(), raw.end(), [](unsigned char c) { return c < 32 && c != '\t'; });
-    line = ftext::Left_Line(ftext::Cut(raw, 132));
+    line = Red_Line(raw);
     return !not_text;
   };
   auto fail = [&](const std::string& message) {
@@ -407,9 +615,8 @@ void Load_Red_Document() {
   std::string line;
   int keywords = 0;
   while (next(line)) {
-    if (line.empty() || line[0] == '!') continue;
-    std::string key = ftext::Upper(ftext::Cut(line, 5));
-    key.resize(5, ' ');
+    const std::string key = Red_Key(line);
+    if (key.empty()) continue;
     const auto blank = line.find(' ');
     float v[9];
     static const char* const kKeys[] = {"TITLE", "INPFI", "OUTFI", "KVEC ", "TRANS", "SCALE", "EPSIL", "SPGR ",
@@ -467,8 +674,8 @@ void Load_Red_Document() {
     } else if (key == "TWIN ") {
       d.n_domains = 0;
       while (next(line)) {
-        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-        const std::string item = ftext::Cut(line, 8);
+        const std::string item = Twin_Item(line);
+        if (item.empty()) continue;
         std::string value = Text_After_Key(line, 8);
         if (const auto bang = value.find('!'); bang != std::string::npos) value = value.substr(0, bang);
         value = ftext::Trim_Line(value);
@@ -510,6 +717,7 @@ void Load_Red_Document() {
     return Fail("The file " + name + " is not a sifterc input file: it has no TITLE, INPFIL, OUTFIL, CELL, SPGR or HKL_T line", -1);
   g_doc = d;
   g_state.file_text = Red_Document_Text(d);
+  g_state.file_source = source;
 }
 
 std::string Red_Document_Text(const Red_Document& d) {
@@ -545,12 +753,15 @@ std::string Red_Document_Text(const Red_Document& d) {
 }
 
 void Save_Red_Document() {
-  const std::string text = Red_Document_Text(g_doc);
-  if (!osys::Write_File_Atomically(g_state.file_name, text))
+  const std::string form = Red_Document_Text(g_doc);
+  const std::string text = Merged_Red_Text(g_state.file_source, g_state.file_text, form);
+  if (!osys::Write_File_Atomically(g_state.file_name, text)) {
     // The program goes on, so what the dialog holds is not lost.
     Fail("Save procedure was impossible for the Input sifterc File!", 1);
-  else
-    g_state.file_text = text;
+  } else {
+    g_state.file_text = form;
+    g_state.file_source = text;
+  }
 }
 
 }  // namespace sifter

@@ -55,7 +55,8 @@ struct Program_State {
   std::string working_directory;
   std::string suite_folder;     // RIVANO
   int end_request = 0;          // -1 ends the program, 1 a check of the dialog failed
-  std::string file_text;        // the document as the file holds it, after a load or a save
+  std::string file_text;        // the writer's text of the document as read or last saved
+  std::string file_source;      // the file's own text then, every line the form does not hold
 };
 
 Red_Document& Document();
@@ -68,8 +69,12 @@ void Take_Red_Document();
 void Handle_Field_Change(int first, int second);
 void Load_Red_Document();
 void Save_Red_Document();
-// The text of the file Save_Red_Document writes.
+// The writer's text of a document: its records in their order.
 std::string Red_Document_Text(const Red_Document& doc);
+// The text Save_Red_Document writes: the file as read (`file`) with the records the form
+// changed, from `read` (the writer's text of the document read) to `now` (of the form); the
+// lines of every key it left, comments and keys it does not hold are the file's.
+std::string Merged_Red_Text(const std::string& file, const std::string& read, const std::string& now);
 
 void Register_Sifter_Resources();
 int Run_Sifter(const std::vector<std::string>& args);

@@ -157,13 +157,25 @@ bool Save() {
   return true;
 }
 
+// The form into its own file, without asking for a name again.
+bool Save_In_Place() {
+  Take_Red_Document();
+  if (State().end_request != 0) return false;
+  Save_Red_Document();
+  if (State().end_request != 0) return false;
+  Mark_Form_Saved();
+  return true;
+}
+
 // Before the document is closed or replaced: its changes saved, dropped, or the document
-// kept (false) when the user cancels or the save does not happen.
+// kept (false) when the user cancels or the save does not happen. The question names the
+// file the document was read from or saved into, and Yes saves into it; a new document is
+// given its name on the way.
 bool Leave_Form() {
-  const std::string code = ftext::Trim_Line(State().code);
-  return gemlat::Leave_Changed_Form(kit::Dialog_Values(kDialog) != g_saved_form, "document", code.empty() ? code : code + ".red",
-                                    "GUI sifterc Program", [] {
-                                      const bool saved = Save();
+  const std::string file = State().file_text.empty() ? std::string() : ftext::Trim_Line(State().file_name);
+  return gemlat::Leave_Changed_Form(kit::Dialog_Values(kDialog) != g_saved_form, "document", file, "GUI sifterc Program",
+                                    [&file] {
+                                      const bool saved = file.empty() ? Save() : Save_In_Place();
                                       State().end_request = 0;
                                       return saved;
                                     });

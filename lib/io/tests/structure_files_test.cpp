@@ -1,3 +1,5 @@
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,67 @@ TEST_F(StructureFiles, GmxWrittenAndReadBack) {
   const auto l2 = File_Lines(out);
   EXPECT_EQ(l2.front(), "!  Automatically generated GMX file (Write_GMX)");
   EXPECT_EQ(l2.back(), "!  No atoms ...");
+}
+
+// Numbers written with a plus sign ("+.1882", "+97.5", "1.0E+0") are read in every structure
+// format: the SHELX file is read the same by cctbx (iotbx.shelx), the CIF by gemmi.
+TEST_F(StructureFiles, PlusSignedNumbersAreRead) {
+  std::ifstream in(std::string(RVS_TEST_DATA) + "/two_phases.pcr", std::ios::binary);
+  std::stringstream pcr;
+  pcr << in.rdbuf();
+  std::string phases = pcr.str();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{" 0.35530", "+.35530"}, {" 0.30600", "+.30600"},
+                                 {"   5.035000   5.035000", "  +5.035000  +5.035000"}}) {
+    ASSERT_NE(phases.find(from), std::string::npos) << from;
+    phases.replace(phases.find(from), from.size(), to);
+  }
+  const struct {
+    const char* mode;
+    std::string name, text;
+    float x, y, z, angle;
+  } files[] = {
+      {"shx", "plus.ins",
+       "TITL plus-signed coordinates\nCELL 0.71073 5.4 6.2 7.1 90 +97.5 90\nZERR 2 0.001 0.001 0.001 0 0.01 0\n"
+       "LATT 1\nSYMM -X, 0.5+Y, 0.5-Z\nSFAC C O\nUNIT 4 4\nFVAR +1.0\nC1 1 +.1882 +0.25 -.0312 11.00000 +.021\n"
+       "O1 2 .3140 +.0456 +.75 11.00000 0.03\nHKLF 4\nEND\n",
+       0.1882f, 0.25f, -0.0312f, 97.5f},
+      {"gmx", "plus.gmx",
+       "Title plus-signed coordinates\nCell 5.4 6.2 7.1 90 +97.5(1) 90\nSpgr P 1 21/c 1\n"
+       "Atom C1 C +.1882 +0.25 -.0312 +1.5 +1E+0\nAtom O1 O .3140 +.0456 +.75 1.5\n",
+       0.1882f, 0.25f, -0.0312f, 97.5f},
+      {"cif", "plus.cif",
+       "data_plus\n_cell_length_a 5.4\n_cell_length_b 6.2\n_cell_length_c 7.1\n_cell_angle_alpha 90\n"
+       "_cell_angle_beta +97.5(1)\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n"
+       "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+       "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\nC1 C +.18820(3) +0.25 -.0312 +.021 1.0E+0\n"
+       "O1 O .3140 +.0456 +.75 0.03 +1\n",
+       0.1882f, 0.25f, -0.0312f, 97.5f},
+      {"pcr", "plus.pcr", phases, 0.0f, 0.0f, 0.3553f, 90.0f},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.mode);
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Reset_Structure_IO_Error();
+    Read_Structure_File(Make(f.name, f.text), cell, spg, atoms, f.mode);
+    ASSERT_FALSE(Structure_IO_Error) << Msg();
+    ASSERT_EQ(atoms.N_Atoms, 2);
+    const Atom_Type& a = atoms.Atoms[0];
+    EXPECT_FLOAT_EQ(a.X[0], f.x);
+    EXPECT_FLOAT_EQ(a.X[1], f.y);
+    EXPECT_FLOAT_EQ(a.X[2], f.z);
+    EXPECT_FLOAT_EQ(cell.Angles[1], f.angle);
+    if (std::string(f.mode) == "pcr") {
+      EXPECT_FLOAT_EQ(atoms.Atoms[1].X[0], 0.306f);
+      EXPECT_FLOAT_EQ(cell.Lengths[1], 5.035f);
+    } else {
+      EXPECT_FLOAT_EQ(a.Occ, atoms.Atoms[1].Occ);
+      EXPECT_EQ(spg.SG_Number, 14);
+      EXPECT_FLOAT_EQ(atoms.Atoms[1].X[2], 0.75f);
+      EXPECT_FLOAT_EQ(atoms.Atoms[1].X[1], 0.0456f);
+    }
+  }
 }
 
 }  // namespace

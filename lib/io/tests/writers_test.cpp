@@ -146,6 +146,27 @@ TEST_F(Writers, SubmissionForms) {
   EXPECT_EQ(Line_Starting(File_Lines(p), "data_G"), "data_Global_structure");
 }
 
+// A structure without atoms wrote the atom-site names without a row: PyCifRW refused the
+// structural form and gemmi the submission forms, where the geometry loops follow. No atom
+// loop is written; every loop of the file has its row.
+TEST_F(Writers, StructureWithoutAtomsHasNoAtomLoop) {
+  atoms.N_Atoms = 0;
+  const std::string p = Path("empty.cif");
+  for (int form : {0, 1, 2}) {
+    Write_Cif_Template(p, form, "empty", cell, spg, atoms);
+    ASSERT_FALSE(Structure_IO_Error) << Msg();
+    const auto lines = File_Lines(p);
+    EXPECT_EQ(Line_Starting(lines, "    _atom_site_"), "(none)") << "form " << form;
+    // every loop has a row after its names
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] != "loop_") continue;
+      std::size_t j = i + 1;
+      while (j < lines.size() && ftext::Trimmed_Left(lines[j]).starts_with("_")) ++j;
+      EXPECT_TRUE(j < lines.size() && !ftext::Trimmed(lines[j]).empty()) << "form " << form << ", loop at line " << i + 1;
+    }
+  }
+}
+
 TEST_F(Writers, OccupancyNormaliserAndNullMultiplicity) {
   atoms.Atoms[1].X = {0.0f, 0.0f, 0.5f};   // no longer on the first site
   atoms.Atoms[1].Mult = Get_Site_Multiplicity(atoms.Atoms[1].X, spg);

@@ -311,11 +311,17 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
       {"sigma blocks, a block short", "NLS", nls(1, 10, 10), 0, "holds 10 intensities, but its header gives 15 points"},
       {"GSAS", "GSAS", gsas + pairs(12, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, one pair fewer", "GSAS", gsas + pairs(11, "(I2,F6.0)"), 0,
-       "holds 11 points, but its BANK line gives 12"},
+       "d.dat ends at line 4: it holds 11 points, but its BANK line gives 12"},
+      {"GSAS, a blank record", "GSAS", gsas + pairs(10, "(I2,F6.0)") + "\n" + pairs(2, "(I2,F6.0)"), 0,
+       "d.dat ends at line 4: it holds 10 points, but its BANK line gives 12"},
+      {"GSAS, the file ends", "GSAS", gsas + pairs(10, "(I2,F6.0)"), 0,
+       "d.dat ends after line 3: it holds 10 points, but its BANK line gives 12"},
+      {"GSAS, the next bank", "GSAS", gsas + pairs(10, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 0,
+       "d.dat ends at line 4: it holds 10 points, but its BANK line gives 12"},
       // the last record padded to its ten pairs: GSAS reads NCHAN of them
       {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
-      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 0,
-       "holds 22 points, but its BANK line gives 12"},
+      // a record after the block (the last one written twice): NCHAN points, with a warning
+      {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 12, nullptr},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };
@@ -325,6 +331,10 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
     if (c.npts > 0) {
       ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
       EXPECT_EQ(p.npts, c.npts);
+      EXPECT_EQ(Patterns_Warning, std::string(c.name) == "GSAS, a record of pairs more"
+                                      ? "the GSAS-file d.dat holds 1 line after the 12 points (NCHAN) of its data "
+                                        "block, not read: line 5"
+                                      : "");
       continue;
     }
     EXPECT_TRUE(Err_Patterns);
@@ -537,10 +547,15 @@ TEST(PatternPanalytical, Xrdml) {
        "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_NE(Err_Patterns_Mess.find("scan 2 of "), std::string::npos) << Err_Patterns_Mess;
   EXPECT_NE(Err_Patterns_Mess.find("s.xrdml holds more counts than the 3 of the first scan"), std::string::npos);
-  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n"
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2</intensities>\n"
        "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\": "
-                                     "scan 2 (line 11) holds 0 of the 3 counts");
+                                     "scan 2 (line 11) holds 2 of the 3 counts");
+  // Counts over two lines are the element's text, as XML reads it: all three are read.
+  p = Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n"
+           "</xrdMeasurement>\n", "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.y[2], 6.0f);
   Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 1.2.3 3</intensities>\n"
        "</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\": "
@@ -555,6 +570,57 @@ TEST(PatternPanalytical, Xrdml) {
   Read("s.xrdml", whole.substr(0, whole.find("4 5")), "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess), " XRDML-DATA file s.xrdml is not well-formed XML: line 10, column 34: the file ends "
                                      "inside <intensities> opened at line 10: the file may be cut");
+}
+
+// Values and counts written with comments, CDATA sections, character references or
+// entities of the internal subset are the text XML gives for them (Python's XML parser
+// reads the same from each); an entity that refers to itself or blows the file up is refused.
+TEST(PatternPanalytical, XrdmlValuesAreReadAsXmlGivesThem) {
+  const auto file = [](const std::string& subset, const std::string& start, const std::string& counts) {
+    return (subset.empty() ? std::string() : "<!DOCTYPE xrdMeasurement [" + subset + "]>\n") +
+           "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.5<!-- Cu -->4</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n"
+           "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+           "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>" + start + "</startPosition>\n<endPosition>14</endPosition>\n"
+           "</positions>\n<intensities unit=\"counts\">" + counts + "</intensities>\n</xrdMeasurement>\n";
+  };
+  const struct {
+    std::string subset, start, counts;
+  } read[] = {
+      {"", "10", "5 6 <!-- a comment -->7 8 9"},
+      {"", "1<![CDATA[0]]>", "5 6 <![CDATA[7 8]]> 9"},
+      {"", "&#49;0", "5&#32;6 &#55; &#x38;&#x20;9"},
+      {"", "10", "5\t6\t7\n8\n<!-- over\nlines -->9"},
+      {"<!ENTITY mid \"6 7 8\"><!ENTITY ten '1&#48;'>", "&ten;", "5 &mid; 9"},
+  };
+  for (const auto& c : read) {
+    SCOPED_TRACE(c.counts);
+    const Diffraction_Pattern_Type p = Read("s.xrdml", file(c.subset, c.start, c.counts), "PANALYTICAL");
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+    ASSERT_EQ(p.npts, 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(p.y[i], 5.0f + static_cast<float>(i));
+    EXPECT_FLOAT_EQ(p.x[0], 10.0f);
+    EXPECT_FLOAT_EQ(p.step, 1.0f);
+    EXPECT_FLOAT_EQ(p.conversion[0], 1.54f);
+  }
+  std::string laughs = "<!ENTITY l0 \"1 \">";
+  for (int k = 1; k <= 9; ++k) {
+    laughs += "<!ENTITY l" + std::to_string(k) + " \"";
+    for (int j = 0; j < 10; ++j) laughs += "&l" + std::to_string(k - 1) + ";";
+    laughs += "\">";
+  }
+  const struct {
+    std::string subset, counts, said;
+  } refused[] = {
+      {"<!ENTITY a \"6 &a;\">", "5 &a;", "line 11, column 30: the entity &a; refers to itself"},
+      {laughs, "&l9;", "line 11, column 28: the entity &l9; would expand the file over a hundredfold, past 8 MiB"},
+  };
+  for (const auto& c : refused) {
+    Read("s.xrdml", file(c.subset, "10", c.counts), "PANALYTICAL");
+    EXPECT_EQ(Trim(Err_Patterns_Mess), " XRDML-DATA file s.xrdml is not well-formed XML: " + c.said);
+  }
+  Read("s.xrdml", file("", "10", "5 6 <b>7</b> 8 9"), "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error reading a profile XRDML-DATA file: scan 1 (line 10) of s.xrdml holds the element <b> among its counts");
 }
 
 TEST(PatternPanalytical, MeasuredXrdmlAgreesWithIndependentReader) {

@@ -39,8 +39,14 @@ TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
     const char* message;
   } cases[] = {
       {"12,5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
-      {"+3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
-      {"1E+3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      // a plus sign before the number or its exponent, as SHELX and CIF files write them
+      {"+3", 1, 3, ""},
+      {"1E+3", 1, 1000, ""},
+      {"+.25 -1.5E+2", 2, 0.25f, ""},
+      {"+", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1+2", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"+-3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1E+-3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
       {"1-2", 0, 0, "Limits of digit variable exceeded in GETNUM"},
       {"1E2.5", 0, 0, "Limits of digit variable exceeded in GETNUM"},
       {"3 x", 1, 3, "The variable cannot be computed as a number in GETNUM"},
@@ -115,6 +121,13 @@ TEST(ValuesSigma, ReadsValuesWithDeviations) {
   EXPECT_FLOAT_EQ(s[1], 0.0004f);
   EXPECT_FLOAT_EQ(v[2], 1500.0f);
   EXPECT_FLOAT_EQ(s[2], 300.0f);
+  // ... written with plus signs too
+  Get_Values_Sigma("+1.5E+3(2) +.18820(3)", v, s, n);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(v[0], 1500.0f);
+  EXPECT_FLOAT_EQ(s[0], 200.0f);
+  EXPECT_FLOAT_EQ(v[1], 0.1882f);
+  EXPECT_FLOAT_EQ(s[1], 0.00003f);
 }
 
 TEST(ValuesSigma, Failures) {

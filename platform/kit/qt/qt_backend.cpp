@@ -1214,6 +1214,12 @@ class Qt_Backend final : public Backend {
   }
   // Looks at every window on the screen as a user would.
   void Inspect() {
+    // every button of the program's tool bars tells what it does, also on a bar that the
+    // windows on the screen do not show now (it would show the placeholder "Command")
+    if (!windows.empty())
+      for (const Untold_Button& b : Untold_Toolbar_Buttons())
+        Say("fault: tool bar " + std::to_string(b.bar) + ": the button of command " + std::to_string(b.id) +
+            " has neither a tip nor a menu item that tells what it does");
     const QRect strip = Main_Menu_Strip();
     // a window with its frame within the screen fits (the client area keeps room for the frame)
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -3645,13 +3651,13 @@ bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);
   return w && Grab(w, png_file);
 }
-std::vector<std::string> Toolbar_Texts(int win) {
+std::vector<std::string> Toolbar_Texts(int win, bool tips) {
   std::vector<std::string> out;
   Main_Window* w = Window_Of(win);
   if (!w) return out;
   for (QToolBar* tb : w->findChildren<QToolBar*>())
     for (QAction* a : tb->actions())
-      if (!a->isSeparator()) out.push_back(S(a->text()));
+      if (!a->isSeparator()) out.push_back(S(tips ? a->toolTip() : a->text()));
   return out;
 }
 namespace {

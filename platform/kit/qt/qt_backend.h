@@ -75,8 +75,8 @@ std::vector<bool> Status_Part_Sunken(int win);
 std::string Status_Part_Text(int win, int part);
 // True when part 1..n of the status bar shows its whole text.
 bool Status_Part_Shown_Whole(int win, int part);
-// The texts the tool-bar buttons of window win show, left to right.
-std::vector<std::string> Toolbar_Texts(int win);
+// The texts the tool-bar buttons of window win show, left to right (their tips with tips).
+std::vector<std::string> Toolbar_Texts(int win, bool tips = false);
 // Where a window or a dialog is on the screen (pixels; the frame left out; a child window
 // inside its root's client area too); false when it is not shown.
 bool Window_Geometry(int win, int& x, int& y, int& width, int& height);

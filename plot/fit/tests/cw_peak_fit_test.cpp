@@ -786,23 +786,23 @@ TEST(TOFFitDialog, CancelChangesNothingAndOkFits) {
   cl.npeaks = 3;
   const float pos[3] = {6004.0f, 7204.0f, 8104.0f};
   for (int k = 1; k <= 3; ++k) cl.peak_list[static_cast<std::size_t>(k)] = {pos[k - 1], 60.0f, 48.0f};
-  // A renewed peak list proposes a coefficient of 5000; Cancel keeps 6000 and the list.
-  Peak_List_Renewed = true;
+  // A detected peak list proposes a coefficient of 5000; Cancel keeps 6000 and the list.
+  bool detected = true;
   kit::headless::Set_Script("push 178 2\n");
   bool error = false;
   std::vector<std::string> errors;
-  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  Setup_TOF_Fit_Dialog(error, detected, [&](const std::string& m) { errors.push_back(m); });
   EXPECT_TRUE(error);
   EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.0f);
   EXPECT_EQ(cl.nbkg_points, 2);
-  EXPECT_TRUE(Peak_List_Renewed);
+  EXPECT_TRUE(detected);
   // OK with the coefficient typed again (a value below 10 becomes 6000).
   kit::headless::Set_Script("field 178 1631 5\nfield 178 1051 80\npush 178 1\n");
-  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  Setup_TOF_Fit_Dialog(error, detected, [&](const std::string& m) { errors.push_back(m); });
   ASSERT_FALSE(error) << (errors.empty() ? "" : errors.back());
   EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.0f);
   EXPECT_EQ(Fit_Setup().Nbac, 3);   // the ends and the background under peak 1
-  EXPECT_FALSE(Peak_List_Renewed);
+  EXPECT_FALSE(detected);
   // The renewed list's Sig-1 estimate is a start value: put the true widths back.
   Fit_Setup().glb[3] = 44.0f;
   Fill_TOF_Fit_Vector();
@@ -912,7 +912,8 @@ TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
   Fit_Setup().d2tof = 6000;
   kit::headless::Set_Script("push 178 1050\nfile " + dir + "tof.irf\npush 178 1\n");
   bool error = true;
-  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  bool detected = false;
+  Setup_TOF_Fit_Dialog(error, detected, [&](const std::string& m) { errors.push_back(m); });
   ASSERT_FALSE(error);
   const Peak_Fit_Setup& u = Fit_Setup();
   EXPECT_FLOAT_EQ(u.d2tof, 7012.5f);
@@ -924,7 +925,7 @@ TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 178 1035 \"" + dir + "tof.irf\""));
   // Cancel after a loaded file keeps the set-up as it was.
   kit::headless::Set_Script("push 178 1050\nfile " + dir + "cw.irf\npush 178 2\n");
-  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  Setup_TOF_Fit_Dialog(error, detected, [&](const std::string& m) { errors.push_back(m); });
   EXPECT_TRUE(error);
   EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 7012.5f);
   EXPECT_EQ(errors.size(), 1u);
@@ -1004,7 +1005,8 @@ TEST(FitDialogs, CellsThatAreNoNumbers) {
   kit::headless::Set_Script("cell 178 1053 3 1 beta\npush 178 1\ncell 178 1053 3 1 0.25\n"
                             "field 178 1738 1\ncell 178 1630 4 3 ?\npush 178 1\n");
   bool error = true;
-  Setup_TOF_Fit_Dialog(error, collect);
+  bool detected = false;
+  Setup_TOF_Fit_Dialog(error, detected, collect);
   ASSERT_FALSE(error);
   EXPECT_EQ(errors, (std::vector<std::string>{"Profiles values were undefined! Please check it!",
                                               " Error in the Peak parameters on line:    3!"}));

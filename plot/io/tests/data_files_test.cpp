@@ -37,7 +37,7 @@ std::string Xy(int n, float x0 = 10.0f, float step = 0.02f) {
 }
 
 struct Load_Fixture : ::testing::Test {
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
   Recent_List recent{"-", "-", "-", "-", "-"};
   Data_Load_Hooks hooks;
   void SetUp() override {
@@ -54,7 +54,9 @@ struct Load_Fixture : ::testing::Test {
     std::fill(Profile_Has_Calc.begin(), Profile_Has_Calc.end(), false);
     Data_Format_Index = 1;
     errors.clear();
+    warnings.clear();
     hooks.error = [this](const std::string& m) { errors.push_back(m); };
+    hooks.warning = [this](const std::string& m) { warnings.push_back(m); };
     hooks.recent_changed = [] {};
   }
   void Open(const std::string& name, const std::string& script = "") {
@@ -124,6 +126,27 @@ TEST_F(Load_Fixture, The_Chooser_Buttons_Select_The_Fourteen_Keys) {
   EXPECT_EQ(Profiles().nperfiles, 0);
   EXPECT_EQ(Data_Format_Index, 5);
   EXPECT_TRUE(errors.empty());
+}
+
+// A GSAS bank whose file repeats its last record after the NCHAN points loads those points
+// (it was refused), and the warning box names the line that was not read; a file without
+// such lines says nothing.
+TEST_F(Load_Fixture, A_Gsas_Bank_With_Its_Last_Record_Repeated_Loads_With_A_Warning) {
+  const std::string last = fortio::Format("(2(I2,F6.0))", 1, 110.0f, 1, 120.0f) + "\n";
+  std::string bank = "T\nBANK 1 12 2 CONST 1000 5 0 0 STD\n";
+  for (int i = 1; i <= 10; ++i) bank += fortio::Format("(I2,F6.0)", 1, 10.0f * static_cast<float>(i));
+  bank += "\n" + last;
+  Open(Write("twice.dat", bank + last), "field 104 1011 1\npush 104 1\n");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_EQ(Profiles().nperfiles, 1);
+  EXPECT_EQ(Profile(1).npts, 12);
+  EXPECT_FLOAT_EQ(Profile(1).y[11], 120.0f);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"WARNING in file: twice.dat\rthe GSAS-file twice.dat holds 1 line after "
+                                                "the 12 points (NCHAN) of its data block, not read: line 5"}));
+  warnings.clear();
+  Open(Write("once.dat", bank), "field 104 1011 1\npush 104 1\n");
+  EXPECT_EQ(Profiles().nperfiles, 2);
+  EXPECT_TRUE(warnings.empty());
 }
 
 // A .dat file of a series proposes the format its first lines show, chosen in the dialog;

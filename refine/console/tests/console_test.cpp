@@ -374,6 +374,14 @@ TEST_F(Console, SequentialSeriesKeepsTheProfileFiles) {
   EXPECT_TRUE(fs::exists("xx.log"));
 }
 
+// A series whose data files are not there refines nothing: it says so and is no success.
+TEST_F(Console, SequentialSeriesWithoutItsDataFilesFails) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  EXPECT_EQ(Run({"seq", "xx", "nodata", "1", "3", "N", "N", "N", "N", "N", "n"}), 1);
+  EXPECT_TRUE(Has(" => Abnormal end... Illegal format of names of data files! "));
+  EXPECT_FALSE(Has(" => Normal end...Details in xx.log file"));
+}
+
 // "-temp" names the file from which every run of the series takes its pattern's
 // temperature (the line that names the data file and holds TSAMP).
 TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
@@ -406,6 +414,23 @@ TEST_F(Console, SequentialSeriesOfNamesWithBlanks) {
 TEST_F(Console, SequentialCommandLineErrorStops) {
   EXPECT_EQ(Run({"seq", "xx"}), 1);
   EXPECT_TRUE(Has("  ==> Error in command line! cmd_line=xx"));
+  // A code in quotes that holds nothing or blanks names no file: the line is refused, no
+  // ".log" is written and no run starts.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"seq", "\"\"", "yy", "1", "3", "N", "N", "N", "N", "N", "n"}, "\"\" yy 1 3 N N N N N n"},
+      {{"seq", "\" \"", "yy", "1", "3"}, "\"\" \"\" yy 1 3"},   // the word with its blank is quoted again
+      {{"seq", "xx", "\"\"", "1", "3"}, "\"\" 1 3"},
+  };
+  for (const auto& c : cases) {
+    out_.clear();
+    EXPECT_EQ(Run(c.args), 1) << c.line;
+    EXPECT_TRUE(Has("  ==> Error in command line! cmd_line=" + c.line)) << (out_.empty() ? "" : out_.back());
+    EXPECT_FALSE(fs::exists(".log"));
+    EXPECT_FALSE(fs::exists("xx.log"));
+  }
 }
 
 // The program itself, with an input that stays open and never brings a line: it must not

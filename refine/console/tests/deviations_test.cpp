@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,8 +348,13 @@ TEST_F(Deviations, ConstantWavelengthExampleIsThatOfTheCurvatureOfChi2) {
 
 // ---------------------------------------------------------------------------------------
 // A joint refinement weighs its patterns by W_PAT: the fit is the minimum of the weighted
-// sum W_1 S_1 + W_2 S_2 of the patterns' weighted residuals, and the deviations are those of
-// the curvature of that sum. The case is the joint example at its refined values, with the
+// sum W_1 S_1 + W_2 S_2 of the patterns' weighted residuals. Its deviations are the spread
+// of that estimate: with A = sum_p g_p J_p' W_p J_p the curvature of the sum (g the weights
+// relative to their mean), the covariance A^-1 (sum_p g_p^2 c_p J_p' W_p J_p) A^-1, c_p the
+// reduced Chi2 of pattern p's own points (at least 1), which for weights alike is the plain
+// A^-1 max(chi2, 1) with the run's reduced Chi2. The curvature alone, scaled by that Chi2,
+// would make the deviation of a parameter one pattern determines follow the weight of that
+// pattern, the data unchanged. The case is the joint example at its refined values, with the
 // two scales and the cell refined (the cell shared by both patterns) and the neutron
 // wavelength put 0.02 % off, so that the two patterns pull the cell apart and their weights
 // decide where it ends.
@@ -440,13 +446,13 @@ class Joint_Weights : public console_tests::In_Own_Folder<> {
     return t;
   }
 
-  // A folder under dir_ with the example's two data files and the control file joint.pcr.
-  fs::path Folder(const std::string& name, const std::string& text) {
+  // A folder under dir_ with the example's two data files and the control file code.pcr.
+  fs::path Folder(const std::string& name, const std::string& text, const std::string& code = "joint") {
     const fs::path d = dir_ / name;
     fs::create_directories(d);
     for (const char* f : {"joint_xray.dat", "joint_neutron.dat"})
       fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "joint" / f, d / f);
-    std::ofstream(d / "joint.pcr", std::ios::binary) << text;
+    std::ofstream(d / (code + ".pcr"), std::ios::binary) << text;
     return d;
   }
 
@@ -469,12 +475,13 @@ class Joint_Weights : public console_tests::In_Own_Folder<> {
 
   // At the refined values of a run: the Gauss-Newton step of the sum g_1 S_1 + g_2 S_2 (the
   // derivatives by central differences; g the weights
-  // relative to their mean) and the deviations of its curvature, sqrt((A^-1)_kk max(chi2, 1)),
+  // relative to their mean), the deviations of its curvature, sqrt((A^-1)_kk max(chi2, 1)),
   // chi2 the reduced Chi2 of the points fitted: the sum over the patterns of W_PAT (g over the
   // number of patterns) times the pattern's weighted residual over its points less its share
-  // of the parameters.
+  // of the parameters, and the deviations of the spread of the estimate (spread), from
+  // A^-1 (sum_p g_p^2 c_p J_p' W_p J_p) A^-1 with c_p = max(S_p / (N_p - share), 1).
   struct Curvature {
-    std::vector<double> step, sigma;
+    std::vector<double> step, sigma, spread;
   };
   Curvature Curvature_At(const std::vector<Refined>& got, const std::array<double, 2>& g) {
     std::vector<double> x;
@@ -494,18 +501,22 @@ class Joint_Weights : public console_tests::In_Own_Folder<> {
         for (std::size_t i = 0; i < at[j].y.size(); ++i) J[k][j][i] = (pu[j].yc[i] - pd[j].yc[i]) / (2.0 * h);
       }
     }
-    std::vector<std::vector<double>> A(np, std::vector<double>(np, 0.0));
+    std::vector<std::vector<double>> A(np, std::vector<double>(np, 0.0)), M = A;
     std::vector<double> b(np, 0.0);
     double chi2 = 0.0;
     std::size_t n = 0;
     for (std::size_t j = 0; j < 2; ++j) {
-      chi2 += g[j] / 2.0 * Residual(at[j]) / static_cast<double>(at[j].y.size() - np / 2);
+      const double own = Residual(at[j]) / static_cast<double>(at[j].y.size() - np / 2);
+      chi2 += g[j] / 2.0 * own;
       n += at[j].y.size();
       for (std::size_t i = 0; i < at[j].y.size(); ++i) {
         const double w = g[j] / std::max(at[j].y[i], 1.0), r = at[j].y[i] - at[j].yc[i];
         for (std::size_t k = 0; k < np; ++k) {
           b[k] += w * J[k][j][i] * r;
-          for (std::size_t l = 0; l < np; ++l) A[k][l] += w * J[k][j][i] * J[l][j][i];
+          for (std::size_t l = 0; l < np; ++l) {
+            A[k][l] += w * J[k][j][i] * J[l][j][i];
+            M[k][l] += g[j] * std::max(own, 1.0) * w * J[k][j][i] * J[l][j][i];
+          }
         }
       }
     }
@@ -513,10 +524,14 @@ class Joint_Weights : public console_tests::In_Own_Folder<> {
     EXPECT_TRUE(Invert(A));
     Curvature c;
     for (std::size_t k = 0; k < np; ++k) {
-      double step = 0.0;
-      for (std::size_t l = 0; l < np; ++l) step += A[k][l] * b[l];
+      double step = 0.0, spread = 0.0;
+      for (std::size_t l = 0; l < np; ++l) {
+        step += A[k][l] * b[l];
+        for (std::size_t q = 0; q < np; ++q) spread += A[k][l] * M[l][q] * A[q][k];
+      }
       c.step.push_back(step);
       c.sigma.push_back(std::sqrt(A[k][k] * std::max(chi2, 1.0)));
+      c.spread.push_back(std::sqrt(spread));
     }
     return c;
   }
@@ -524,7 +539,7 @@ class Joint_Weights : public console_tests::In_Own_Folder<> {
   int runs_ = 0;
 };
 
-TEST_F(Joint_Weights, FitIsTheMinimumOfTheWeightedSumAndDeviationsItsCurvature) {
+TEST_F(Joint_Weights, FitIsTheMinimumOfTheWeightedSumAndDeviationsTheSpreadOfItsEstimate) {
   const char* names[] = {"Scale_pat1", "Scale_pat2", "Cell_A", "Cell_B", "Cell_C"};
   const std::vector<Refined> even = Refine("1 1"), heavy = Refine("2 1");
   ASSERT_EQ(even.size(), 5u);
@@ -533,8 +548,10 @@ TEST_F(Joint_Weights, FitIsTheMinimumOfTheWeightedSumAndDeviationsItsCurvature) 
   for (std::size_t k = 2; k < 5; ++k)
     EXPECT_GT(std::abs(heavy[k].value - even[k].value), 2.0 * heavy[k].sigma) << names[k];
   // Each run stands at the minimum of its own weighted sum (relative weights 1 and 1, 4/3
-  // and 2/3), with the deviations of its curvature; the weights 2 and 1 do not hold at the
-  // minimum of the even sum.
+  // and 2/3); the weights 2 and 1 do not hold at the minimum of the even sum. The even run
+  // has the deviations of its curvature, the heavy one those of the spread of its estimate,
+  // which the curvature scaled by the run's Chi2 misses by more than 5 % on the scales (the
+  // neutron scale, which the neutron pattern alone determines, 15 %).
   const Curvature c_heavy = Curvature_At(heavy, {4.0 / 3.0, 2.0 / 3.0});
   const Curvature c_even = Curvature_At(even, {1.0, 1.0});
   const Curvature c_cross = Curvature_At(even, {4.0 / 3.0, 2.0 / 3.0});
@@ -543,11 +560,96 @@ TEST_F(Joint_Weights, FitIsTheMinimumOfTheWeightedSumAndDeviationsItsCurvature) 
     EXPECT_LT(std::abs(c_heavy.step[k]), 0.2 * heavy[k].sigma) << names[k];
     EXPECT_LT(std::abs(c_even.step[k]), 0.2 * even[k].sigma) << names[k];
     cross = std::max(cross, std::abs(c_cross.step[k]) / even[k].sigma);
-    EXPECT_NEAR(heavy[k].sigma / c_heavy.sigma[k], 1.0, 0.02)
-        << names[k] << ": printed " << heavy[k].sigma << ", from the curvature " << c_heavy.sigma[k];
+    EXPECT_NEAR(heavy[k].sigma / c_heavy.spread[k], 1.0, 0.02)
+        << names[k] << ": printed " << heavy[k].sigma << ", from the spread " << c_heavy.spread[k];
     EXPECT_NEAR(even[k].sigma / c_even.sigma[k], 1.0, 0.02)
         << names[k] << ": printed " << even[k].sigma << ", from the curvature " << c_even.sigma[k];
   }
   EXPECT_GT(cross, 2.0);
+}
+
+// The joint example refined whole (35 parameters) with the weights 1 1 and 2 1: the zero,
+// background and U, V, W of each pattern are determined by that pattern alone, whose data do
+// not change with the weights, nor does the spread of their estimates (their values move by
+// less than half a deviation through the shared structure). Their deviations keep within 3 %
+// (what the shared parameters' correlations with them move); from the curvature alone
+// scaled by the run's Chi2 they were 0.86 times (X-ray) and 1.22 times (neutron) those of
+// the even weights.
+// The same for a profile matching on the two patterns (tests/data/joint_pm: the phase
+// without atoms, its scales fixed, every other value of the joint example refined, 19
+// parameters, the reflection files with F2 and its deviation): every parameter belongs to one
+// pattern but the shared cell, and each pattern has its own free intensities. Their
+// deviations keep within 3 % between the weights 1 1 and 2 1 (F2 of the reflections above
+// five deviations); the free intensities' took the pattern's weight into the variances of
+// its counts, 0.88 and 1.21 times.
+TEST_F(Joint_Weights, ProfileMatchingIntensitiesKeepTheirDeviationsWhateverTheWeights) {
+  const std::string pcr = Slurp(fs::path(RVS_TEST_DATA) / "joint_pm" / "joint_pm.pcr");
+  const std::string even_line = "W_PAT   1.000 1.000\n";
+  const std::size_t at = pcr.find(even_line);
+  ASSERT_NE(at, std::string::npos);
+  struct Run_Result {
+    std::vector<Refined> parameters;
+    std::array<std::map<std::string, std::pair<double, double>>, 2> f2;   // by h k l: F2, deviation
+  };
+  auto refine = [&](const std::string& name, const std::string& w) {
+    std::string text = pcr;
+    text.replace(at, even_line.size(), "W_PAT   " + w + "\n");
+    const fs::path d = Folder(name, text, "joint_pm");
+    const std::string console = (Wait(Start(d, {"joint_pm"})), Slurp(d / "console.txt"));
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    Run_Result r;
+    r.parameters = Refined_Parameters(Slurp(d / "joint_pm.out"));
+    for (int n = 1; n <= 2; ++n) {
+      std::istringstream in(Slurp(d / ("joint_pm_" + std::to_string(n) + ".hkl")));
+      for (std::string l; std::getline(in, l);) {
+        if (l.size() < 74 || l[0] == '!' || l[0] == '>' || l.find("Mult") != std::string::npos) continue;
+        r.f2[static_cast<std::size_t>(n - 1)][l.substr(0, 12)] = {std::stod(l.substr(l.size() - 24, 12)),
+                                                                  std::stod(l.substr(l.size() - 12))};
+      }
+    }
+    return r;
+  };
+  const Run_Result even = refine("even", "1.000 1.000"), heavy = refine("heavy", "2.000 1.000");
+  ASSERT_EQ(even.parameters.size(), 19u);
+  ASSERT_EQ(heavy.parameters.size(), even.parameters.size());
+  for (std::size_t k = 0; k < even.parameters.size(); ++k)
+    EXPECT_NEAR(heavy.parameters[k].sigma / even.parameters[k].sigma, 1.0, 0.03) << "parameter " << k + 1;
+  for (std::size_t n = 0; n < 2; ++n) {
+    int strong = 0;
+    for (const auto& [hkl, e] : even.f2[n]) {
+      const auto h = heavy.f2[n].find(hkl);
+      if (h == heavy.f2[n].end() || !(e.first > 5.0 * e.second)) continue;
+      ++strong;
+      EXPECT_NEAR(h->second.second / e.second, 1.0, 0.03)
+          << "pattern " << n + 1 << ", " << hkl << ": " << h->second.second << " with the weights 2 1, " << e.second
+          << " with 1 1";
+    }
+    EXPECT_GT(strong, 30) << "pattern " << n + 1;
+  }
+}
+
+TEST_F(Joint_Weights, ParametersOfOnePatternKeepTheirDeviationsWhateverItsWeight) {
+  const std::string example = Slurp(fs::path(RVS_SOURCE_DIR) / "examples" / "joint" / "joint.pcr");
+  const std::string even_line = "W_PAT   1.000 1.000\n";
+  const std::size_t at = example.find(even_line);
+  ASSERT_NE(at, std::string::npos);
+  auto refine = [&](const std::string& name, const std::string& w) {
+    std::string text = example;
+    text.replace(at, even_line.size(), "W_PAT   " + w + "\n");
+    const fs::path d = Folder(name, text);
+    EXPECT_EQ(Wait(Start(d, {"joint"})), 0) << Slurp(d / "console.txt");
+    return Refined_Parameters(Slurp(d / "joint.out"));
+  };
+  const std::vector<Refined> even = refine("even", "1.000 1.000"), heavy = refine("heavy", "2.000 1.000");
+  ASSERT_EQ(even.size(), 35u);
+  ASSERT_EQ(heavy.size(), even.size());
+  // Parameters 1-5 and 7-9: zero, background and U, V, W of the X-ray pattern; 27-31 and
+  // 33-35 those of the neutron pattern.
+  for (int k : {1, 2, 3, 4, 5, 7, 8, 9, 27, 28, 29, 30, 31, 33, 34, 35}) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    EXPECT_NEAR(heavy[i].sigma / even[i].sigma, 1.0, 0.03)
+        << "parameter " << k << ": " << heavy[i].sigma << " with the weights 2 1, " << even[i].sigma << " with 1 1";
+    EXPECT_LT(std::abs(heavy[i].value - even[i].value), 0.5 * even[i].sigma) << "parameter " << k;
+  }
 }
 }  // namespace

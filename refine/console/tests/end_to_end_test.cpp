@@ -1083,6 +1083,26 @@ TEST_F(User_Runs, ProfileFileOfALargeReflectionCount) {
   EXPECT_FALSE(Has(counts, "*")) << counts;
 }
 
+// The guide's recipe for adding a refined parameter (CONTROL-FILE.md): Asy1 of the rutile
+// example coded 151.00 and the count raised to 15. The run reaches the minimum of the example
+// by its twelfth cycle and says so, without undoing steps over rises of the rounding of the
+// sum of squares and without a warning.
+TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 40, 2, "151.00");
+  Set_Item(d / "rutile.pcr", 11, 0, "15");
+  const Child r = Run(d, {"rutile"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string said = " =>  Convergence reached at this CYCLE !!!!: CYCLE No.";
+  const std::size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(at + said.size(), 6)), 12) << r.out;
+  EXPECT_FALSE(Has(r.out, "WARNING")) << r.out;
+  std::size_t retries = 0;
+  for (std::size_t k = r.out.find("they are undone"); k != std::string::npos; k = r.out.find("they are undone", k + 1)) ++retries;
+  EXPECT_LE(retries, 2u) << r.out;
+}
+
 // A code beyond the count line refines nothing: the run says so and the value stays.
 TEST_F(User_Runs, CodeBeyondTheCountIsNamed) {
   const fs::path d = Copy_Example("rutile");
@@ -1241,32 +1261,42 @@ TEST_F(User_Runs, ExcludedRegionBoundsOnPointsTakeThosePoints) {
   }
 }
 
-// The rutile pattern as a GSAS bank of 6001 points in 601 records of ten, its last record
-// padded to its ten values as GSAS writes it: the run reads NCHAN counts and refines to the
-// same numbers, line for line, as from the free-format file.
-TEST_F(User_Runs, GsasBankWithAPaddedLastRecordRefinesAsItsCounts) {
-  const fs::path free = Copy_Example("rutile", "free");
-  const fs::path gsas = Copy_Example("rutile", "gsas");
-  std::istringstream dat(Slurp(free / "rutile.dat"));
+// The counts of an example's free-format pattern (after its heading line) as the STD data
+// block of one GSAS bank, ten (I2,I6) pairs a record: the last record padded to its ten
+// pairs as GSAS writes it, or written twice.
+struct Gsas_Bank {
+  std::string text;
+  std::size_t points = 0, records = 0;
+};
+Gsas_Bank Gsas_Bank_Of(const fs::path& dat, const std::string& heading, const std::string& coefficients,
+                       bool padded, bool last_twice) {
+  std::istringstream in(Slurp(dat));
   std::string head;
-  std::getline(dat, head);
+  std::getline(in, head);
   std::vector<long> counts;
-  for (long c = 0; dat >> c;) counts.push_back(c);
-  ASSERT_EQ(counts.size(), 6001u);
-  const std::size_t records = (counts.size() + 9) / 10;
-  std::string bank = "rutile TiO2 as a GSAS bank\nInstrument parameter file: none\n" +
-                     fortio::Format("(A,I0,A,I0,A)", "BANK 1 ", static_cast<int>(counts.size()), " ",
-                                    static_cast<int>(records), " CONST 1000.00 2.00 0 0 STD") + "\n";
-  for (std::size_t i = 0; i < records * 10; ++i) {
-    bank += i < counts.size() ? fortio::Format("(I2,I6)", 1, static_cast<int>(counts[i])) : fortio::Format("(I2,I6)", 0, 0);
-    if (i % 10 == 9) bank += "\n";
+  for (long c = 0; in >> c;) counts.push_back(c);
+  Gsas_Bank b;
+  b.points = counts.size();
+  b.records = (counts.size() + 9) / 10;
+  b.text = heading + fortio::Format("(A,I0,A,I0,A)", "BANK 1 ", static_cast<int>(b.points), " ",
+                                    static_cast<int>(b.records), " CONST " + coefficients + " 0 0 STD") + "\n";
+  const std::size_t fields = padded ? b.records * 10 : counts.size();
+  std::string record;
+  for (std::size_t i = 0; i < fields; ++i) {
+    record += i < counts.size() ? fortio::Format("(I2,I6)", 1, static_cast<int>(counts[i])) : fortio::Format("(I2,I6)", 0, 0);
+    if (i % 10 == 9 || i + 1 == fields) {
+      b.text += record + "\n";
+      if (i + 1 < fields) record.clear();
+    }
   }
-  Put(gsas / "rutile.dat", bank);
-  Set_Item(gsas / "rutile.pcr", 5, 10, "12");
-  const Child a = Run(free, {"rutile"}), b = Run(gsas, {"rutile"});
-  ASSERT_EQ(a.status, 0) << a.out;
-  ASSERT_EQ(b.status, 0) << b.out;
-  std::string sa = Without_Clock(free / "rutile.sum"), sb = Without_Clock(gsas / "rutile.sum");
+  if (last_twice) b.text += record + "\n";   // the last record again
+  return b;
+}
+
+// The summaries of a run from the free-format file and of one from the GSAS bank: the
+// same, line for line, but for the line that names the format and the CPU time.
+void Expect_Same_Summary(const fs::path& free, const fs::path& gsas) {
+  std::string sa = Without_Clock(free), sb = Without_Clock(gsas);
   const std::string fa = " => Data supplied in free format for pattern:  1", fb = " => Data read from GSAS file for pattern:  1";
   ASSERT_TRUE(Has(sa, fa)) << sa;
   ASSERT_TRUE(Has(sb, fb)) << sb;
@@ -1279,6 +1309,44 @@ TEST_F(User_Runs, GsasBankWithAPaddedLastRecordRefinesAsItsCounts) {
     return out;
   };
   EXPECT_EQ(without_cpu(sa), without_cpu(sb));
+}
+
+// The rutile pattern as a GSAS bank of 6001 points in 601 records of ten, its last record
+// padded to its ten values as GSAS writes it: the run reads NCHAN counts and refines to the
+// same numbers, line for line, as from the free-format file.
+TEST_F(User_Runs, GsasBankWithAPaddedLastRecordRefinesAsItsCounts) {
+  const fs::path free = Copy_Example("rutile", "free");
+  const fs::path gsas = Copy_Example("rutile", "gsas");
+  const Gsas_Bank bank = Gsas_Bank_Of(free / "rutile.dat", "rutile TiO2 as a GSAS bank\nInstrument parameter file: none\n",
+                                      "1000.00 2.00", true, false);
+  ASSERT_EQ(bank.points, 6001u);
+  Put(gsas / "rutile.dat", bank.text);
+  Set_Item(gsas / "rutile.pcr", 5, 10, "12");
+  const Child a = Run(free, {"rutile"}), b = Run(gsas, {"rutile"});
+  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_EQ(b.status, 0) << b.out;
+  Expect_Same_Summary(free / "rutile.sum", gsas / "rutile.sum");
+}
+
+// The perovskite neutron pattern as a GSAS bank of 3001 points whose file repeats its last
+// record once after them (as a distributed neutron file does: the run stopped, refusing
+// the bank): the run reads NCHAN counts, refines to the same numbers as from the
+// free-format file, and names the line it did not read in the listing and on the screen.
+TEST_F(User_Runs, GsasBankWithItsLastRecordRepeatedRefinesAsItsCountsAndNamesTheLine) {
+  const fs::path free = Copy_Example("perovskite", "free");
+  const fs::path gsas = Copy_Example("perovskite", "gsas");
+  const Gsas_Bank bank = Gsas_Bank_Of(free / "perovskite.dat", "perovskite CaTiO3 as a GSAS bank\n", "500.00 5.00", false, true);
+  ASSERT_EQ(bank.points, 3001u);
+  Put(gsas / "perovskite.dat", bank.text);
+  Set_Item(gsas / "perovskite.pcr", 5, 10, "12");
+  const Child a = Run(free, {"perovskite"}), b = Run(gsas, {"perovskite"});
+  ASSERT_EQ(a.status, 0) << a.out;
+  ASSERT_EQ(b.status, 0) << b.out;
+  const std::string warning = " => WARNING: the GSAS-file perovskite.dat holds 1 line after the 3001 points (NCHAN) of its "
+                              "data block, not read: line " + std::to_string(2 + bank.records + 1) + "\n";
+  EXPECT_TRUE(Has(b.out, warning)) << b.out;
+  EXPECT_TRUE(Has(Slurp(gsas / "perovskite.out"), warning));
+  Expect_Same_Summary(free / "perovskite.sum", gsas / "perovskite.sum");
 }
 
 // Nat above the atom lines given: the message says how many atoms were expected and where

@@ -84,6 +84,8 @@ TEST_F(Flipping_Example, SimulatedRatiosRefineBackAndRepeat) {
   const fs::path a = Copy("a", {"flip.pcr", "flip.int"}), b = Copy("b", {"flip.pcr", "flip.int"});
   ASSERT_EQ(Run(a, "flip"), 0) << Slurp(a / "console.txt");
   ASSERT_EQ(Run(b, "flip"), 0) << Slurp(b / "console.txt");
+  // The example's file holds the format that flipping ratios are read with: no warning.
+  EXPECT_EQ(Slurp(a / "console.txt").find("WARNING"), std::string::npos) << Slurp(a / "console.txt");
   // A(00+) and Zed(s1) of the true model.
   const std::vector<double> truth = {0.6, 6.0};
   const std::vector<Refined> got = Refined_Parameters(Slurp(a / "flip.out"));

@@ -326,6 +326,64 @@ TEST_F(Magnetic_Example, SavedModePhaseGivesTheSameStructureAgain) {
   EXPECT_EQ(phase5_atoms(Slurp(d / "magnetic.pcr")), start);
 }
 
+// The magnetic part of each reflection comes from its own store, whatever the dimension
+// file: with MaxPOINT 17000 and MaxREFLX 16000 the rows MaxPOINT - MaxREFLX + reflection of
+// the background column lie inside the 3001 points of pattern 1, whose background they hold.
+// The MnF2 phase on that pattern (Ipr 2: its magnetic contributions in magnetic2_1.sub): a
+// purely magnetic reflection has Imag = Icalc, a purely nuclear one Imag = 0, none more
+// than Icalc, and the magnetic contributions summed over the points times the step are the
+// sum of the Imag column (the same peaks, to their cut-off and the rounding of the file).
+TEST_F(Magnetic_Example, MagneticPartsDoNotComeFromTheBackground) {
+  const fs::path d = dir_ / "tight";
+  fs::create_directories(d);
+  for (const auto& e : fs::directory_iterator(Example()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename());
+  {
+    std::string pcr = Slurp(d / "magnetic.pcr");
+    const std::string from = "   1   0   1   0   0   0   7   0   1   2   1  !-> Patt#: 1";
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, 4, "   2");
+    std::ofstream(d / "magnetic.pcr", std::ios::binary) << pcr;
+    std::ofstream(d / "rivano.dim") << "MaxPOINT  = 17000 ! points\nMaxREFLX  = 16000 ! reflections\n"
+                                       "MaxPARAM  = 500 ! parameters\nMaxOVERL  = 2024 ! overlap\n";
+  }
+  ASSERT_EQ(Wait(Start(d, {"magnetic"})), 0) << Slurp(d / "console.txt");
+  const auto out = Lines(Slurp(d / "magnetic.out"));
+  ASSERT_NE(Index_Of(out, "    MaxPOINT=    17000"), out.size());
+  const std::size_t head = Index_Of(out, " Pattern#  1 Phase No:   2");
+  ASSERT_LT(head + 4, out.size());
+  double imag_sum = 0.0;
+  int rows = 0, magnetic = 0, nuclear = 0;
+  std::string outside;   // the rows whose Imag is not within 0 and Icalc
+  // The rows of the phase, in pages of 60 under their heads, up to the next phase's list.
+  for (std::size_t i = head + 1; i < out.size() && out[i].rfind(" Pattern#", 0) != 0; ++i) {
+    std::istringstream w(out[i]);
+    double no, code, h, k, l, mult, hw, eta, pos, icalc, imag;
+    if (!(w >> no >> code >> h >> k >> l >> mult >> hw >> eta >> pos >> icalc >> imag)) continue;
+    ++rows;
+    imag_sum += imag;
+    if (imag < 0.0 || imag > icalc + 0.05) outside += out[i] + "\n";
+    magnetic += icalc > 10.0 && imag == icalc;
+    nuclear += icalc > 50.0 && imag == 0.0;
+    if (h == 0 && k == 1 && l == 0) EXPECT_EQ(imag, icalc) << out[i];
+  }
+  EXPECT_GT(rows, 50);
+  EXPECT_EQ(outside, "");
+  EXPECT_GE(magnetic, 3);
+  EXPECT_GE(nuclear, 3);
+  const auto sub = Lines(Slurp(d / "magnetic2_1.sub"));
+  ASSERT_GT(sub.size(), 2u);
+  double sub_sum = 0.0;
+  std::size_t points = 0;
+  for (std::size_t i = 1; i < sub.size(); ++i) {
+    std::istringstream w(sub[i]);
+    for (long v = 0; w >> v; ++points) sub_sum += static_cast<double>(v);
+  }
+  EXPECT_EQ(points, 3001u);
+  EXPECT_NEAR(sub_sum * 0.05, imag_sum, 0.02 * imag_sum);
+}
+
 // An end-of-run file that cannot be opened (a folder of its name is in the way) is named:
 // in the listing, the run going on, or through the stop box, which ends the run with
 // status 1; never a crash.

@@ -410,4 +410,250 @@ TEST_F(Operator_Phase, TranslationOfNoLatticeLetterIsRefusedWithItsLine) {
   EXPECT_FALSE(fs::exists(dir_ / "half.hkl"));
 }
 
+
+// The lines of a summary that a refinement's result lies in: the atoms and the agreement.
+std::vector<std::string> Result_Lines(const std::string& sum) {
+  std::vector<std::string> out;
+  for (const std::string& l : Lines(sum))
+    if (l.rfind(" Al ", 0) == 0 || l.rfind(" O  ", 0) == 0 || l.find("Chi2:") != std::string::npos) out.push_back(l);
+  return out;
+}
+
+// Corundum on rhombohedral axes refined from its pattern by the symbol R -3 c:R and by the
+// operators of that group typed under P -3 c 1 (six and the centre, or all twelve) and under
+// R -3 c: no centring translation tells the group, and the typed symbol was taken, its Laue
+// class -3m1 generating the reflections (157 rows for 50 with the reflections the glide
+// forbids, 1 1 1 among them), so that the refinement ended at another Chi2, Al had a Biso of
+// about 1 for 0.26 and the Fourier job named P -3 c 1. Each is read as R -3 c:R, the
+// listing says why, and every result and export is the symbol's; the control file written
+// back names the group and its Laue class.
+TEST_F(Operator_Phase, RhombohedralGroupByOperatorsIsReadInItsOwnSetting) {
+  for (const char* c : {"corundum_rh_sim", "corundum_rh_sym", "corundum_rh_ops"})
+    fs::copy_file(Data() / (std::string(c) + ".pcr"), dir_ / (std::string(c) + ".pcr"));
+  ASSERT_EQ(Run(dir_, "corundum_rh_sim"), 0) << Slurp(dir_ / "console.txt");
+  fs::copy_file(dir_ / "corundum_rh_sim.sim", dir_ / "corundum_rh_sym.dat");
+  ASSERT_EQ(Run(dir_, "corundum_rh_sym"), 0) << Slurp(dir_ / "console.txt");
+  const std::string ops = Slurp(dir_ / "corundum_rh_ops.pcr");
+  const std::string six = "   6   2   9   0\n";
+  const std::string last = "SYMM -x+1/2,-z+1/2,-y+1/2\n";
+  ASSERT_NE(ops.find(six), std::string::npos);
+  ASSERT_NE(ops.find(last), std::string::npos);
+  std::string twelve = ops;
+  twelve.replace(twelve.find(last), last.size(),
+                 last + "SYMM -x,-y,-z\nSYMM -z,-x,-y\nSYMM -y,-z,-x\nSYMM y+1/2,x+1/2,z+1/2\nSYMM z+1/2,y+1/2,x+1/2\n"
+                        "SYMM x+1/2,z+1/2,y+1/2\n");
+  twelve.replace(twelve.find(six), six.size(), "  12   1   9   0\n");
+  const std::string typed_p = "P -3 c 1                  <--Space group symbol";
+  const std::string typed_r = "R -3 c                    <--Space group symbol";
+  auto under_r = [&](std::string t) { return t.replace(t.find(typed_p), typed_p.size(), typed_r); };
+  struct Case {
+    const char* code;
+    std::string pcr;
+    const char* said;
+  } const cases[] = {
+      {"six_p", ops, " -> The operators make the group of the symbol 'R -3 c:R', not that of 'P -3 c 1': the phase is read "
+                     "in the group of the operators, 'R -3 c:R'"},
+      {"twelve_p", twelve, " -> The operators make the group of the symbol 'R -3 c:R', not that of 'P -3 c 1': the phase "
+                           "is read in the group of the operators, 'R -3 c:R'"},
+      {"six_r", under_r(ops), " -> The operators make no group with the centring of the symbol 'R -3 c': the phase is read in "
+                              "the group of the operators, 'R -3 c:R'"},
+      {"twelve_r", under_r(twelve), " -> The operators make no group with the centring of the symbol 'R -3 c': the phase is "
+                                    "read in the group of the operators, 'R -3 c:R'"},
+  };
+  const std::string sym_sum = Slurp(dir_ / "corundum_rh_sym.sum");
+  ASSERT_EQ(Result_Lines(sym_sum).size(), 6u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code;
+    std::ofstream(dir_ / (code + ".pcr"), std::ios::binary) << c.pcr;
+    fs::copy_file(dir_ / "corundum_rh_sim.sim", dir_ / (code + ".dat"));
+    ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    const std::string out = Slurp(dir_ / (code + ".out"));
+    EXPECT_NE(out.find(c.said), std::string::npos);
+    EXPECT_NE(out.find(" => Laue symmetry -3m R will be used to generate HKL for pattern#   1"), std::string::npos);
+    EXPECT_EQ(Result_Lines(Slurp(dir_ / (code + ".sum"))), Result_Lines(sym_sum));
+    Expect_Same_Rows(dir_ / (code + ".hkl"), dir_ / "corundum_rh_sym.hkl", 2e-3);
+    Expect_Same_Rows(dir_ / (code + ".fou"), dir_ / "corundum_rh_sym.fou", 2e-3);
+    for (const std::string& row : Rows(Slurp(dir_ / (code + ".hkl")))) EXPECT_NE(row.substr(0, 12), "   1   1   1");
+    EXPECT_EQ(Line_With(Slurp(dir_ / (code + ".inp")), "Spgr"), "Spgr R -3 c:R            ");
+    EXPECT_NE(Slurp(dir_ / (code + ".cif")).find("_symmetry_space_group_name_H-M       'R -3 c:R'"), std::string::npos);
+  }
+  // The same group with its origin moved by (1/4,1/4,1/4), which no symbol builds, under
+  // P -3 c 1: the symbol stays, and the reflections are those of the operators (the same
+  // reflections and intensities as by the symbol, the phases of the structure factors
+  // moved).
+  {
+    std::string shifted = twelve;
+    const std::string first = "SYMM x,y,z\n";
+    const std::size_t from = shifted.find(first), to = shifted.find("!Atom");
+    shifted.replace(from, to - from,
+                    "SYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -z,-y,-x\nSYMM -x,-z,-y\n"
+                    "SYMM -x+1/2,-y+1/2,-z+1/2\nSYMM -z+1/2,-x+1/2,-y+1/2\nSYMM -y+1/2,-z+1/2,-x+1/2\n"
+                    "SYMM y+1/2,x+1/2,z+1/2\nSYMM z+1/2,y+1/2,x+1/2\nSYMM x+1/2,z+1/2,y+1/2\n");
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"Al      0.35400  0.35400  0.35400", "Al      0.60400  0.60400  0.60400"},
+                               {"O       0.55400  0.94600  0.25000", "O       0.80400  0.19600  0.50000"}}) {
+      ASSERT_NE(shifted.find(a), std::string::npos) << a;
+      shifted.replace(shifted.find(a), a.size(), b);
+    }
+    std::ofstream(dir_ / "shifted.pcr", std::ios::binary) << shifted;
+    fs::copy_file(dir_ / "corundum_rh_sim.sim", dir_ / "shifted.dat");
+    ASSERT_EQ(Run(dir_, "shifted"), 0) << Slurp(dir_ / "console.txt");
+    const std::string out = Slurp(dir_ / "shifted.out");
+    EXPECT_NE(out.find(" -> The symbol 'P -3 c 1' does not build the group of the operators, nor does any other: reflections "
+                       "are generated with the Laue class and the conditions of the operators"),
+              std::string::npos);
+    EXPECT_NE(out.find(" => Laue symmetry -3m R will be used to generate HKL for pattern#   1\n"
+                       " => The reflection conditions are those of the operators of the phase"),
+              std::string::npos);
+    auto chi2 = [](const std::string& sum) {
+      std::vector<std::string> out;
+      for (const std::string& l : Result_Lines(sum))
+        if (l.find("Chi2:") != std::string::npos) out.push_back(l);
+      return out;
+    };
+    EXPECT_EQ(chi2(Slurp(dir_ / "shifted.sum")), chi2(sym_sum));
+    const auto a = Rows(Slurp(dir_ / "shifted.hkl")), b = Rows(Slurp(dir_ / "corundum_rh_sym.hkl"));
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      std::istringstream x(a[k]), y(b[k]);
+      std::vector<double> u, v;
+      for (double d; x >> d;) u.push_back(d);
+      for (double d; y >> d;) v.push_back(d);
+      if (u.empty() && v.empty()) continue;   // the column heading
+      ASSERT_EQ(u.size(), 9u) << a[k];
+      ASSERT_EQ(v.size(), 9u) << b[k];
+      for (int i : {0, 1, 2, 3}) EXPECT_EQ(u[i], v[i]) << a[k];
+      EXPECT_NEAR(u[6], v[6], 1e-3) << a[k];
+      EXPECT_NEAR(u[7], v[7], 3e-3 * std::max(1.0, v[7])) << a[k];
+    }
+  }
+  // The control file written back names the group and its Laue class, and reads the same.
+  Set_Flags(dir_ / "six_p.pcr", kFlags, "   0   0   1   0   1   0   0   0   0   1   0  -1   0   3   4   0   0");
+  ASSERT_EQ(Run(dir_, "six_p"), 0) << Slurp(dir_ / "console.txt");
+  const std::string written = Slurp(dir_ / "six_p.pcr");
+  EXPECT_NE(written.find("\nR -3 c:R                 <--Space group symbol\n!Nsym Cen Laue MagMat\n   6   2   7   0\n"),
+            std::string::npos)
+      << written;
+  ASSERT_EQ(Run(dir_, "six_p"), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_EQ(Slurp(dir_ / "six_p.out").find("the phase is read in the group"), std::string::npos);
+  // The same reflections (the run refines on from the values written back). Reflections of
+  // one d that no operator relates, such as 4 1 1 and 3 3 0 on rhombohedral axes, stand in
+  // either order.
+  auto indices = [](const fs::path& f) {
+    std::vector<std::string> out;
+    for (const std::string& row : Rows(Slurp(f))) out.push_back(row.substr(0, 20));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(indices(dir_ / "six_p.hkl"), indices(dir_ / "corundum_rh_sym.hkl"));
+}
+
+// The files of corundum for the programs that solve and draw structures, on its rhombohedral
+// axes (by the symbol R -3 c:R and by its operators) and on hexagonal axes: the SHELX file of
+// the rhombohedral cell once carried the R centring of the hexagonal cell (LATT 3, UNIT 12 18,
+// ZERR 6), which readers put on top of the rhombohedral cell; the charge-flipping files
+// counted the cell content down (Al11 for Al12, Al3 for Al4).
+TEST_F(Operator_Phase, RhombohedralAxesExportTheirOwnCell) {
+  for (const char* c : {"corundum_rh_sim", "corundum_rh_sym", "corundum_rh_ops", "corundum_hex_sym"})
+    fs::copy_file(Data() / (std::string(c) + ".pcr"), dir_ / (std::string(c) + ".pcr"));
+  ASSERT_EQ(Run(dir_, "corundum_rh_sim"), 0) << Slurp(dir_ / "console.txt");
+  struct Case {
+    const char* code;
+    const char *latt, *unit, *zerr, *composition;
+  } const cases[] = {
+      {"corundum_rh_sym", "LATT   1", "UNIT    4   6", "ZERR    2", "composition   Al4  O6"},
+      {"corundum_rh_ops", "LATT   1", "UNIT    4   6", "ZERR    2", "composition   Al4  O6"},
+      {"corundum_hex_sym", "LATT   3", "UNIT   12  18", "ZERR    6", "composition   Al12  O18"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code;
+    fs::copy_file(dir_ / "corundum_rh_sim.sim", dir_ / (code + ".dat"));
+    Set_Flags(dir_ / (code + ".pcr"), kFlags, "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   2   0   0");
+    ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    const std::string ins = Slurp(dir_ / (code + ".ins"));
+    for (const char* l : {c.latt, c.unit}) EXPECT_NE(ins.find(std::string("\n") + l + "\n"), std::string::npos) << l << "\n" << ins;
+    EXPECT_NE(ins.find(std::string("\n") + c.zerr + " "), std::string::npos) << ins;
+    Set_Flags(dir_ / (code + ".pcr"), "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   2   0   0",
+              "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   7   0   0");
+    ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    EXPECT_EQ(Line_With(Slurp(dir_ / (code + ".spf")), "composition"), c.composition);
+  }
+}
+
+// Lists of operators that are no group, under I b a m (a structure of our own): a list
+// without -x,-y,z, or without one of the centring copies it gives, is completed and the
+// listing names what was added (the run went on with the three operators given, summing the
+// structure factors of no group); a line given twice is named and left out; an operator with
+// a wrong translation (x,-y,-z+1/4) is refused with its own line, where the message named the
+// last line and a translation of the I lattice (0.5,0.5,0.75).
+TEST_F(Operator_Phase, ListsThatAreNoGroupAreCompletedOrRefusedByTheirLines) {
+  fs::copy_file(Data() / "ibam_sim.pcr", dir_ / "ibam_sim.pcr");
+  ASSERT_EQ(Run(dir_, "ibam_sim"), 0) << Slurp(dir_ / "console.txt");
+  const std::vector<std::string> all = {
+      "x,y,z",           "x,-y,-z+1/2",           "-x,y,-z+1/2",       "-x,-y,z",
+      "-x,-y,-z",        "-x,y,z-1/2",            "x,-y,z-1/2",        "x,y,-z",
+      "x+1/2,y+1/2,z+1/2", "x+1/2,-y+1/2,-z+1",   "-x+1/2,y+1/2,-z+1", "-x+1/2,-y+1/2,z+1/2",
+      "-x+1/2,-y+1/2,-z+1/2", "-x+1/2,y+1/2,z",   "x+1/2,-y+1/2,z",    "x+1/2,y+1/2,-z+1/2"};
+  // The control file of the calculation with the operators (Cen) in place of the symbol's
+  // Isy 0.
+  auto by_operators = [&](const std::vector<std::string>& ops, int cen) {
+    std::vector<std::string> quoted;
+    for (const std::string& o : ops) quoted.push_back("'" + o + "'");
+    std::string pcr = Phase_By_Operators(Slurp(dir_ / "ibam_sim.pcr"), quoted, "I b a m", 3);
+    const std::string counts = (ops.size() < 10 ? "   " : "  ") + std::to_string(ops.size()) + "   1   3   0";
+    pcr.replace(pcr.find(counts), counts.size(),
+                (ops.size() < 10 ? "   " : "  ") + std::to_string(ops.size()) + "   " + std::to_string(cen) + "   3   0");
+    return pcr;
+  };
+  auto line_of = [](const std::string& pcr, const std::string& text) {
+    const auto l = Lines(pcr);
+    for (std::size_t k = 0; k < l.size(); ++k)
+      if (l[k] == text) return static_cast<int>(k) + 1;
+    return 0;
+  };
+  const std::vector<std::string> three = {"x,y,z", "x,-y,-z+1/2", "-x,y,-z+1/2"};
+  const std::vector<std::string> fifteen(all.begin(), all.end() - 1);
+  std::vector<std::string> twice = {"x,y,z", "x,-y,-z+1/2", "-x,y,-z+1/2", "-x,-y,z", "-x,y,-z+1/2"};
+  struct Case {
+    const char* code;
+    std::string pcr;
+    std::vector<std::string> said;
+  };
+  const std::string pcr_twice = by_operators(twice, 2);
+  char repeat[96];
+  std::snprintf(repeat, sizeof repeat, " -> The operator of line%6d repeats that of line%6d: it is left out",
+                line_of(pcr_twice, "SYMM -x,y,-z+1/2") + 2, line_of(pcr_twice, "SYMM -x,y,-z+1/2"));
+  const Case cases[] = {
+      {"ibam_three", by_operators(three, 2), {" -> The operators are no group without -x,-y,z: it is added"}},
+      {"ibam_fifteen", by_operators(fifteen, 1), {" -> The operators are no group without x+1/2,y+1/2,-z+1/2: it is added"}},
+      {"ibam_twice", pcr_twice, {repeat}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code;
+    std::ofstream(dir_ / (code + ".pcr"), std::ios::binary) << c.pcr;
+    ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    const std::string out = Slurp(dir_ / (code + ".out"));
+    for (const std::string& l : c.said) EXPECT_NE(out.find(l + "\n"), std::string::npos) << l;
+    Expect_Same_Rows(dir_ / (code + ".hkl"), dir_ / "ibam_sim.hkl", 2e-3);
+    Expect_Same_Rows(dir_ / (code + ".fou"), dir_ / "ibam_sim.fou", 2e-3);
+  }
+  std::vector<std::string> wrong = all;
+  wrong[1] = "x,-y,-z+1/4";
+  const std::string pcr = by_operators(wrong, 1);
+  std::ofstream(dir_ / "ibam_wrong.pcr", std::ios::binary) << pcr;
+  EXPECT_EQ(Run(dir_, "ibam_wrong"), 1);
+  const std::string out = Slurp(dir_ / "ibam_wrong.out");
+  char where[80];
+  std::snprintf(where, sizeof where, " => Please check your input file at line: %6d !", line_of(pcr, "SYMM x,-y,-z+1/4"));
+  EXPECT_NE(out.find(" The operators of phase  1 hold the centring translation (0,0,0.25): no lattice letter gives it\n"
+                     " => The lattice of the symbol 'I b a m' lacks it: give the symbol of the group the operators make\n"
+                     " => The operator x,-y,-z+1/4 does not fit the others\n" +
+                     std::string(where)),
+            std::string::npos)
+      << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  EXPECT_FALSE(fs::exists(dir_ / "ibam_wrong.hkl"));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -526,6 +527,124 @@ TEST_F(Free_Intensities, IntensitiesAtTheirOptimumInTheCycleTheyAreFormed) {
   EXPECT_EQ(r.size(), 3u) << console;   // two cycles and the closing lines
 }
 
+// The deviations of a profile matching are scaled by the reduced Chi2 of its points with the
+// free intensities counted among what the fit took: they use up a good share of the degrees
+// of freedom (about 410 intensities on the 2801 points of the LaPO4 case), so a model that
+// fits to the noise, with the right variances, gives a weighted residual S well below
+// N - P. The same fit on the same counts given twice the deviations' true size is scaled by
+// that Chi2 once it is above 1: its deviations are those of the right variances times
+// sqrt(min(chi2, 1)), chi2 = S / (N - P - m) of the right ones, m the reflections with an
+// intensity whose peak reaches the pattern (those at zero give no column). Counted as no
+// degree of freedom, m made them sqrt(S / (N - P)) = 0.92 times those. Both runs make the
+// same 30 cycles (no convergence by the shifts): the fits are the same, their weights one
+// factor apart.
+TEST_F(Free_Intensities, DeviationsCountTheIntensitiesAmongTheDegreesOfFreedom) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("lapo4_pm", {}));
+  std::istringstream sim(Slurp(dir_ / "noise_1.sim"));
+  double x0 = 0.0, step = 0.0, x1 = 0.0;
+  std::string head;
+  std::getline(sim, head);
+  std::istringstream(head) >> x0 >> step >> x1;
+  std::vector<double> y;
+  for (double v = 0.0; sim >> v;) y.push_back(v);
+  ASSERT_EQ(y.size(), 2801u);
+  std::string pcr = Slurp(fs::path(RVS_TEST_DATA) / "profile_matching" / "lapo4_pm.pcr");
+  {
+    // Ins 10 (the eleventh flag of the second flag line), 30 cycles with eps 1e-4.
+    const std::string flags = "   0   0   1   0   0   0   0   0   0   1   0   0   0   2   0   0   0";
+    const std::size_t at = pcr.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, flags.size(), "   0   0   1   0   0   0   0   0   0   1  10   0   0   2   0   0   0");
+    const std::size_t ncy = pcr.find("\n 60  0.10");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(ncy, 10, "\n 30  0.0001");
+  }
+  auto run = [&](const std::string& name, double divide) {
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    std::ofstream(d / "lapo4_pm.pcr", std::ios::binary) << pcr;
+    std::ofstream dat(d / "lapo4_pm.dat");
+    dat << "XYDATA\nINTER 1 1 0\nTEMP 300\nLaPO4 noise 1\n counts, deviations\n of the counts\n";
+    char line[80];
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      std::snprintf(line, sizeof line, "%12.5f %14.4f %12.6f\n", x0 + step * static_cast<double>(i), y[i],
+                    std::sqrt(std::max(y[i], 1.0)) / divide);
+      dat << line;
+    }
+    dat.close();
+    EXPECT_EQ(Wait(Start(d, {"lapo4_pm"})), 0) << Slurp(d / "console.txt");
+    return d;
+  };
+  const fs::path right = run("right", 1.0), half = run("half", 2.0);
+  const std::vector<Refined> a = Refined_Parameters(Slurp(right / "lapo4_pm.out"));
+  const std::vector<Refined> b = Refined_Parameters(Slurp(half / "lapo4_pm.out"));
+  ASSERT_EQ(a.size(), 11u);
+  ASSERT_EQ(b.size(), a.size());
+  // S and N - P from the summary's block of all points: " => N-P+C:" and its Chi2.
+  const std::string sum = Slurp(right / "lapo4_pm.sum");
+  const std::size_t block = sum.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
+  ASSERT_NE(block, std::string::npos);
+  const double dof = std::stod(sum.substr(sum.find("N-P+C:", block) + 6, 10));
+  const double S = dof * std::stod(sum.substr(sum.find("Chi2:", block) + 5, 10));
+  EXPECT_EQ(dof, 2790.0);
+  // m from the reflection file (Hkl 2: 2theta and width in columns 31-50, F2 and its deviation
+  // the last two fields): the reflections with F2 > 0 whose peak (Wdt 8 widths) reaches 10-150.
+  int m = 0;
+  std::istringstream hkl(Slurp(right / "lapo4_pm.hkl"));
+  for (std::string l; std::getline(hkl, l);) {
+    if (l.size() < 74 || l[0] == '!' || l[0] == '>' || l.find("Mult") != std::string::npos) continue;
+    const double two_theta = std::stod(l.substr(30, 10)), width = std::stod(l.substr(40, 10));
+    const double f2 = std::stod(l.substr(l.size() - 24, 12));
+    m += f2 > 0.0 && two_theta + 8.0 * width > 10.0 && two_theta - 8.0 * width < 150.0;
+  }
+  EXPECT_GT(m, 350);
+  EXPECT_LT(m, 480);
+  const double chi2 = S / (dof - m);
+  EXPECT_LT(S / dof, 0.9);
+  EXPECT_NEAR(chi2, 1.0, 0.05);
+  const double ratio = std::sqrt(std::min(chi2, 1.0));
+  for (std::size_t k = 0; k < a.size(); ++k)
+    EXPECT_NEAR(b[k].sigma / a[k].sigma, ratio, 0.004)
+        << "parameter " << k + 1 << ": " << b[k].sigma << " against " << a[k].sigma << "; S " << S << ", N - P " << dof
+        << ", m " << m;
+}
+
+// The LaPO4 profile matching from its perturbed start, and from that start with the true
+// U, V, W or the true zero: each reaches the minimum within 40 cycles and says so, without a
+// warning.
+TEST_F(Free_Intensities, MonoclinicStartsConvergeWithinFortyCycles) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("lapo4_pm", {"lapo4_pm"}));
+  const std::string start = Slurp(dir_ / "lapo4_pm.pcr");
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> runs = {
+      {"as_given", {"", ""}},
+      {"true_widths", {"   0.101400  -0.140000   0.325000", "   0.078000  -0.200000   0.250000"}},
+      {"true_zero", {"  0.02000  11.0  0.00000", " -0.01000  11.0  0.00000"}}};
+  std::vector<pid_t> pids;
+  for (const auto& [name, change] : runs) {
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    std::string text = start;
+    if (!change.first.empty()) {
+      const std::size_t at = text.find(change.first);
+      ASSERT_NE(at, std::string::npos) << change.first;
+      text.replace(at, change.first.size(), change.second);
+    }
+    std::ofstream(d / "lapo4_pm.pcr", std::ios::binary) << text;
+    fs::copy_file(dir_ / "lapo4_pm.dat", d / "lapo4_pm.dat");
+    pids.push_back(Start(d, {"lapo4_pm"}));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].first);
+    ASSERT_EQ(Wait(pids[i]), 0);
+    const std::string console = Slurp(dir_ / runs[i].first / "console.txt");
+    const std::string said = " =>  Convergence reached at this CYCLE !!!!: CYCLE No.";
+    const std::size_t at = console.find(said);
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_LE(std::stoi(console.substr(at + said.size(), 6)), 40) << console;
+    EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
+  }
+}
+
 // A run stopped by its number of cycles before the test of convergence is met says so, and
 // why, and never that it converged.
 TEST_F(Free_Intensities, StoppedBeforeTheMinimumSaysWhy) {
@@ -671,6 +790,10 @@ TEST_P(List_Follows_Cell, FromStartsWithTheCellOff) {
   const std::vector<std::string> starts = code == "y2o3_pm"      ? std::vector<std::string>{"997", "998", "1003"}
                                           : code == "two_phase_pm" ? std::vector<std::string>{"998", "1003"}
                                                                    : std::vector<std::string>{"997"};
+  // The list of corundum at 0.998 of its cell holds the reflections of the true cell: nothing
+  // need be generated again (a run whose cell passes beyond the true one on its way may
+  // still do so twice, a reflection coming in and leaving again).
+  auto regenerated = [&code](const std::string& f) { return !(code == "two_phase_pm" && f == "998"); };
   std::vector<std::string> runs = {code + "_cell1000"};
   for (const std::string& f : starts) runs.push_back(code + "_cell" + f);
   ASSERT_NO_FATAL_FAILURE(Calculate(code, runs));
@@ -692,7 +815,9 @@ TEST_P(List_Follows_Cell, FromStartsWithTheCellOff) {
     const std::string console = Slurp(dir_ / r / "console.txt");
     EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
     EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
-    EXPECT_NE(Slurp(dir_ / r / (r + ".out")).find(" => Phase  1 in pattern#  1: " + said), std::string::npos);
+    if (regenerated(starts[i - 1])) {
+      EXPECT_NE(Slurp(dir_ / r / (r + ".out")).find(" => Phase  1 in pattern#  1: " + said), std::string::npos);
+    }
     const std::vector<double> chi2 = Global_Chi2_Values(console);
     ASSERT_GE(chi2.size(), 2u);
     EXPECT_LE(chi2.back(), chi2[chi2.size() - 2] * (1.0 + 1.0e-5)) << "the last cycle raised Chi2";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,76 @@ TEST_F(Single_Crystal, LauePatternRunsItsCycles) {
   EXPECT_EQ(Refined_Parameters(listing).size(), 4u);
   EXPECT_EQ(Lines(Slurp(dir_ / "correction_file.inf")).size(), 9u);
   EXPECT_EQ(Lines(Slurp(dir_ / "sx_laue_codes_bad_refl.hkl")).size() >= 5u, true);
+}
+
+// A magnetic phase on a Laue pattern whose incident spectrum is a fixed histogram: the
+// histogram's fluxes are the first points of the pattern's background column and the
+// magnetic parts of the reflections have a store of their own. With a dimension file that
+// leaves the column no more rows than the histogram has points (MaxPOINT = MaxREFLX = 64,
+// the observations in slots 55 to 64), the run lists what it lists with the standard
+// limits, and the flux of every observation is the histogram's, interpolated linearly.
+TEST_F(Single_Crystal, LaueMagneticPartsLeaveTheIncidentSpectrumAlone) {
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data";
+  std::vector<double> lambda, flux;
+  for (int i = 0; i < 64; ++i) {
+    lambda.push_back(1.5 + (i - 61.5) * 0.1 / 5.5);
+    flux.push_back(1.0 + 0.5 * std::sin(2.0 * lambda.back()));
+  }
+  auto interpolated = [&](double l) {
+    std::size_t i = 1;
+    while (i + 1 < lambda.size() && lambda[i] < l) ++i;
+    return flux[i - 1] + (l - lambda[i - 1]) * (flux[i] - flux[i - 1]) / (lambda[i] - lambda[i - 1]);
+  };
+  struct Run {
+    std::vector<std::string> rows, corrections;
+  };
+  auto run = [&](const std::string& name, bool tight) {
+    Run r;
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    for (const char* f : {"sx_laue_mag.pcr", "laue_set1.int", "laue_set2.int"}) fs::copy_file(data / f, d / f);
+    {
+      std::ofstream h(d / "laue_flux.dat");
+      h << "! wavelength  flux\n";
+      char line[64];
+      for (std::size_t i = 0; i < lambda.size(); ++i) {
+        std::snprintf(line, sizeof line, "%10.5f %12.5f\n", lambda[i], flux[i]);
+        h << line;
+      }
+    }
+    if (tight)
+      std::ofstream(d / "rivano.dim") << "MaxPOINT  = 64 ! points\nMaxREFLX  = 64 ! reflections\n"
+                                         "MaxPARAM  = 500 ! parameters\nMaxOVERL  = 2024 ! overlap\n";
+    EXPECT_EQ(Wait(Start(d, {"sx_laue_mag"})), 0) << Slurp(d / "console.txt");
+    const std::vector<std::string> out = Lines(Slurp(d / "sx_laue_mag.out"));
+    std::size_t i = 0;
+    while (i < out.size() && out[i].find("Ical(mag)") == std::string::npos) ++i;
+    for (++i; i < out.size() && !out[i].empty(); ++i) r.rows.push_back(out[i]);
+    r.corrections = Lines(Slurp(d / "correction_file.inf"));
+    return r;
+  };
+  const Run standard = run("standard", false), tight = run("tight", true);
+  EXPECT_EQ(tight.rows, standard.rows);
+  EXPECT_EQ(tight.corrections, standard.corrections);
+  ASSERT_EQ(standard.rows.size(), 10u);
+  int magnetic = 0;
+  for (const std::string& row : standard.rows) {
+    std::istringstream w(row);
+    int h, k, l, ivk, cod;
+    double obs, cal, mag;
+    ASSERT_TRUE(w >> h >> k >> l >> ivk >> cod >> obs >> cal >> mag) << row;
+    if (cod != 0) EXPECT_LE(mag, cal) << row;
+    magnetic += cod != 0 && mag > 0.0;
+  }
+  EXPECT_GE(magnetic, 5);
+  ASSERT_EQ(tight.corrections.size(), 7u);
+  for (std::size_t i = 1; i < tight.corrections.size(); ++i) {
+    std::istringstream w(tight.corrections[i]);
+    int h, k, l;
+    double l_obs, f;
+    ASSERT_TRUE(w >> h >> k >> l >> l_obs >> f) << tight.corrections[i];
+    EXPECT_NEAR(f, interpolated(l_obs), 2e-5) << tight.corrections[i];
+  }
 }
 
 // More incident-spectrum points than the pattern's 300 global parameters hold (260 flux

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "refine/base/message_sink.h"
+#include "refine/lsq/normal_equations.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -103,17 +105,26 @@ struct Refinement {
     v = {0, 0.8, 0.4, kA / (1.003 * 1.003), 0.1, 0.005};
   }
 
-  Cycle_Outcome Run(int threads = 1, std::function<void(int&)> between = nullptr) {
-    Set_Message_Sink(&sink);
+  // The cycles of the refinement on its patterns, each filled from the values before a cycle.
+  Cycle_Model Model(int threads) {
     Cycle_Model m;
     m.npar = kNpar;
     m.NCY = 20;
     m.Eps = 0.01f;
     m.Threads = threads;
     m.Listing_Unit = 0;
+    m.NPATT = static_cast<int>(patterns.size());
     m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
     m.Patterns = &patterns;
-    m.Prepare = [this](int) { Fill(patterns[0]); };
+    m.Prepare = [this](int) {
+      for (Cycle_Pattern& p : patterns) Fill(p);
+    };
+    return m;
+  }
+
+  Cycle_Outcome Run(int threads = 1, std::function<void(int&)> between = nullptr) {
+    Set_Message_Sink(&sink);
+    Cycle_Model m = Model(threads);
     m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
       for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
     };
@@ -179,6 +190,107 @@ TEST(CycleDriver, ThreadedCycleIsBitwiseTheSameAsOneThread) {
   a.Run(1);
   b.Run(6);
   for (int k = 1; k <= kNpar; ++k) EXPECT_EQ(a.v[static_cast<std::size_t>(k)], b.v[static_cast<std::size_t>(k)]) << k;
+}
+
+// Two patterns of the cubic phase, the second with twice the counting variances and its
+// counts moved up and down by twice their deviation at alternate points (its reduced Chi2
+// near 4), refined together with the weight factors g. The covariance that the last solution
+// leaves, against the same equations formed again at the values it was solved at: for
+// weights alike, bit for bit the inverse of the summed matrix scaled by the run's reduced
+// Chi2; for unlike weights the spread of the estimate, H^-1 (sum_p g_p c_p H_p) H^-1 with H_p
+// each pattern's part (its weight included) and c_p its own reduced Chi2 (at least 1), which
+// differs from the scaled inverse by more than 10 %.
+TEST(CycleDriver, CovarianceOfUnlikeWeightsIsTheSpreadOfTheEstimate) {
+  for (const std::array<float, 2> g : {std::array<float, 2>{1.0f, 1.0f}, std::array<float, 2>{1.5f, 0.5f}}) {
+    SCOPED_TRACE(g[0]);
+    Reset_Peak_Shapes();
+    Refinement r;
+    r.Setup(false);
+    r.patterns.push_back(r.patterns[0]);
+    Cycle_Pattern& second = r.patterns[1];
+    second.Number = 2;
+    for (std::size_t i = 0; i < second.y.size(); ++i) {
+      second.var[i] = 2.0f * second.y[i];
+      second.y[i] += (i % 2 == 0 ? 2.0f : -2.0f) * std::sqrt(second.var[i]);
+    }
+    for (int q = 0; q < 2; ++q) {
+      r.patterns[static_cast<std::size_t>(q)].Weight_Factor = g[static_cast<std::size_t>(q)];
+      r.patterns[static_cast<std::size_t>(q)].W_PAT = g[static_cast<std::size_t>(q)] / 2.0f;
+    }
+    Set_Message_Sink(&r.sink);
+    Cycle_Model m = r.Model(1);
+    std::vector<double> at;
+    Normal_Equations got;
+    m.Write_Cycle_Results = [&](int, int end_code, const Normal_Equations& ne) {
+      if (end_code == 0) {
+        at = r.v;
+        got = ne;
+      }
+      for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    const Cycle_Outcome out = Run_Cycle_Loop(m);
+    ASSERT_EQ(out.Abnormal_End, 0);
+    // The equations at the values of the last solution, summed as the cycle sums them and
+    // pattern by pattern.
+    r.v = at;
+    Normal_Equations sum;
+    sum.Clear(kNpar);
+    std::array<Normal_Equations, 2> part;
+    for (int q = 0; q < 2; ++q) {
+      Cycle_Pattern& p = r.patterns[static_cast<std::size_t>(q)];
+      r.Fill(p);
+      Calc_Pattern_Cycle(p, kNpar, false, true, &sum, 1, 0);
+      part[static_cast<std::size_t>(q)].Clear(kNpar);
+      Calc_Pattern_Cycle(p, kNpar, false, true, &part[static_cast<std::size_t>(q)], 1, 0);
+      Symmetrise(part[static_cast<std::size_t>(q)]);
+    }
+    Set_Message_Sink(nullptr);
+    Symmetrise(sum);
+    float cond = 0.0f;
+    ASSERT_TRUE(Solve_Normal_Equations(sum, cond));
+    Scale_Covariance(sum, Covariance_Chi2(r.patterns, kNpar, 2));
+    if (g[0] == g[1]) {
+      EXPECT_EQ(got.RJAC, sum.RJAC);
+      continue;
+    }
+    // H^-1 M H^-1 in double, H and M from the parts, H^-1 by Gauss-Jordan.
+    const int n = kNpar;
+    std::vector<std::vector<double>> h(n, std::vector<double>(2 * n, 0.0)), mid(n, std::vector<double>(n, 0.0));
+    for (int q = 0; q < 2; ++q) {
+      const Cycle_Pattern& p = r.patterns[static_cast<std::size_t>(q)];
+      const double c = std::max(p.S / static_cast<double>(p.Npts_Calc - p.Rejected_Weights - kNpar / 2), 1.0);
+      if (q == 1) {
+        EXPECT_GT(c, 3.0);
+      }
+      for (int k = 0; k < n; ++k)
+        for (int l = 0; l < n; ++l) {
+          const double a = part[static_cast<std::size_t>(q)].A(k + 1, l + 1);
+          h[k][l] += a;
+          mid[k][l] += g[static_cast<std::size_t>(q)] * c * a;
+        }
+    }
+    for (int k = 0; k < n; ++k) h[k][n + k] = 1.0;
+    for (int k = 0; k < n; ++k) {
+      int piv = k;
+      for (int i = k + 1; i < n; ++i)
+        if (std::abs(h[i][k]) > std::abs(h[piv][k])) piv = i;
+      std::swap(h[k], h[piv]);
+      const double d = h[k][k];
+      for (double& x : h[k]) x /= d;
+      for (int i = 0; i < n; ++i)
+        if (i != k) {
+          const double f = h[i][k];
+          for (int j = 0; j < 2 * n; ++j) h[i][j] -= f * h[k][j];
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+      double c = 0.0;
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) c += h[k][n + a] * mid[a][b] * h[b][n + k];
+      EXPECT_NEAR(got.A(k + 1, k + 1), c, 2.0e-3 * c) << m.NAMPAR[static_cast<std::size_t>(k)];
+      EXPECT_GT(std::abs(got.A(k + 1, k + 1) / sum.A(k + 1, k + 1) - 1.0), 0.1) << m.NAMPAR[static_cast<std::size_t>(k)];
+    }
+  }
 }
 
 TEST(CycleDriver, NoCycleAndSingularMatrix) {

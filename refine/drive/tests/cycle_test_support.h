@@ -155,7 +155,7 @@ class Cycle_Test : public control_test::Control_File_Test {
   // sets the run up as the driver does.
   void Set_Up_Run(const std::string& code, const std::string& dir = Data_Dir()) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
-      if (e.path().extension() == ".dat" || e.path().filename() == code + ".pcr")
+      if (e.path().extension() == ".dat" || e.path().extension() == ".bac" || e.path().filename() == code + ".pcr")
         std::filesystem::copy_file(e.path(), e.path().filename(), std::filesystem::copy_options::overwrite_existing);
     Pcr_Context() = Pcr_Run_Context{};
     Pcr_Context().Code = code;

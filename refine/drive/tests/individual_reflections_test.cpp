@@ -336,9 +336,8 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticRFactorFollowsTheStoredArra
 
 // A nuclear and magnetic phase (k = 0) on a time-of-flight bank and on a constant-wavelength
 // pattern: the magnetic part of each reflection's squared structure factor, which the
-// structure-factor dispatch keeps apart, goes into the magnetic-part array and into the tail
-// of the background column (where that lies beyond the pattern's points, whose background stays
-// as calculated); FF holds the sum.
+// structure-factor dispatch keeps apart, goes into the magnetic-part array (the background
+// column holds the background alone); FF holds the sum.
 struct Pattern_Case {
   const char* code;
   float x0, step, x1;
@@ -360,11 +359,10 @@ TEST_P(Magnetic_Parts, AreStoredApartAndSummedInFF) {
   Strf_Phase_Model_From_Model(1, 1, views, model);
   Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
   Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-  const std::int64_t max_point = pa.BK.Extent(0), max_refl = Dims().Dimension_Limits.MaxREFLX;
   const auto npts = static_cast<std::int64_t>(p.x.size());
   const bool tof = p.Uni == 1;
   const std::size_t nref = tof ? p.Tof_Refl.size() : p.Refl.size();
-  int both = 0, in_tail = 0;
+  int both = 0;
   for (std::size_t j = 0; j < nref; ++j) {
     const Cw_Reflection& r = tof ? static_cast<const Cw_Reflection&>(p.Tof_Refl[j]) : p.Refl[j];
     if (tof ? !p.Tof_Peaks[j].Computed : !p.Peaks[j].Computed) continue;
@@ -377,15 +375,10 @@ TEST_P(Magnetic_Parts, AreStoredApartAndSummedInFF) {
     EXPECT_NEAR(Magnetic_Part(r.Entry, 1), mag, 1.0e-5f * std::abs(mag) + 1.0e-6f) << j;
     EXPECT_NEAR(a.FF(r.Entry, 1), static_cast<float>(want.fc2), 1.0e-5f * std::abs(want.fc2) + 1.0e-6f) << j;
     if (mag > 1.0e-3f && a.FF(r.Entry, 1) > mag + 1.0e-3f) ++both;
-    const std::int64_t tail = max_point - max_refl + r.Entry;
-    if (tail > npts) {
-      EXPECT_FLOAT_EQ(pa.BK(tail, 1), mag) << j;
-      ++in_tail;
-    }
   }
   EXPECT_GT(both, 10) << "reflections with a nuclear and a magnetic part";
-  EXPECT_GT(in_tail, 0);
   for (std::int64_t i = 1; i <= npts; ++i) ASSERT_FLOAT_EQ(pa.BK(i, 1), p.bk[static_cast<std::size_t>(i - 1)]) << i;
+  for (std::int64_t i = npts + 1; i <= pa.BK.Extent(0); ++i) ASSERT_EQ(pa.BK(i, 1), 0.0f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, Magnetic_Parts,

@@ -399,7 +399,7 @@ TEST_P(Example_Derivatives, MatchCentralDifferences) {
   Check_Profile_Derivatives(npar);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Example_Derivatives, ::testing::Values("rutile", "perovskite", "joint"));
+INSTANTIATE_TEST_SUITE_P(Examples, Example_Derivatives, ::testing::Values("rutile", "perovskite", "joint", "magnetic"));
 
 }  // namespace
 }  // namespace rivano

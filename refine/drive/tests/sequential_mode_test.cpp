@@ -54,6 +54,11 @@ TEST(SequentialMode, ArgumentLines) {
       {"xx", false, "", "", "", 0, 0, "", 0, ""},
       {"xx yy", false, "", "", "", 0, 0, "", 0, ""},
       {"xx yy a b", false, "", "", "", 0, 0, "", 0, ""},
+      // Codes in quotes: a name with a blank; an empty or blank one names no file.
+      {"\"x x\" \"y y.uxd\" 1 2", true, "x x", "y y", ".uxd", 1, 2, "NNNNN", 0, ""},
+      {"\"\" yy 1 3 N N N N N", false, "", "", "", 0, 0, "", 0, ""},
+      {"\"   \" yy 1 3", false, "", "", "", 0, 0, "", 0, ""},
+      {"xx \"\" 1 3", false, "", "", "", 0, 0, "", 0, ""},
   };
   for (const Case& c : cases) {
     rivano::Sequential_Settings s;

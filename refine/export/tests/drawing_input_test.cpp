@@ -35,10 +35,13 @@ TEST_F(Export_Test, SchakalInput) {
   EXPECT_EQ(l[6], "DUPL  1-X,1-Y,1-Z");
   EXPECT_EQ(l[7], "DUPL 1/2+X, 1/2+Y, 1/2+Z");
   EXPECT_EQ(l.back(), "END");
-  ph.Space_Group_Symbol = "F m m m";
-  EXPECT_EQ(Drawing_Input_Lines(1).size(), 13u);   // three centring lines
-  ph.Space_Group_Symbol = "P m m m";
-  EXPECT_EQ(Drawing_Input_Lines(1).size(), 10u);
+  // The centring lines are those of the phase's group (rhombohedral axes have none, whatever
+  // the letter R of their symbol: three lines of R centring stood there once).
+  for (const auto& [symbol, lines] : {std::pair<const char*, std::size_t>{"F m m m", 13u}, {"P m m m", 10u}, {"R -3 m:R", 10u}}) {
+    ph.Space_Group_Symbol = symbol;
+    gemlat::Set_SpaceGroup(symbol, ph.Space_Group);
+    EXPECT_EQ(Drawing_Input_Lines(1).size(), lines) << symbol;
+  }
 }
 
 TEST_F(Export_Test, StruploInputAndFile) {

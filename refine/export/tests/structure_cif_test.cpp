@@ -164,14 +164,18 @@ TEST_F(Structure_Cif_Test, ValuesAsCifReadersFindThem) {
 // A phase without atoms (profile matching) and a phase whose atoms have no scattering
 // species of the pattern (a purely magnetic phase) gave loops without a value, and a group
 // built from magnetic operators an empty crystal system: gemmi refused the file ("Wrong
-// number of values in the loop", "has no value"). Each loop now holds a row of unknowns.
+// number of values in the loop", "has no value"). The atom-type loop holds a row of
+// unknowns; a phase without atoms has no atom-site loop at all, since a row of unknowns
+// there is read as a site without coordinates.
 TEST_F(Structure_Cif_Test, PhasesWithoutAtomsOrSpeciesKeepTheLoopsValid) {
   auto rows_after = [](const std::vector<std::string>& l, const std::string& head) {
     return After(l, head, 1);
   };
   Ph().Nat = 0;
   auto l = Structure_Cif_Lines(1, 1);
-  EXPECT_EQ(rows_after(l, "    _atom_site_type_symbol"), std::vector<std::string>{" ?  ?  ?  ?  ?  ?  ?  ?"});
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("    _atom_site_", 0) == 0; }), 0);
+  EXPECT_EQ(After(l, "# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS", 3),
+            (std::vector<std::string>{" ", " ", "# Note: if the displacement parameters were refined anisotropically"}));
   EXPECT_EQ(rows_after(l, "    _atom_type_scat_source          "), std::vector<std::string>{" ?  ?  ?"});
   // Atoms without species of this pattern, X-rays: thirteen unknowns, one per item.
   Ph().Nat = 2;

@@ -648,6 +648,35 @@ TEST_F(GuiSequential, BadSeriesGetTheirMessages) {
   EXPECT_FALSE(fs::exists(Work() / "xx.log"));
 }
 
+// A series whose options dialog is cancelled (Escape, or Cancel after Browse has gone to
+// another folder) leaves the control file loaded before it as it was: Run stays offered, in
+// the sequential mode and back in the normal one, and runs that file in its own folder.
+TEST_F(GuiSequential, CancelledSeriesKeepsTheLoadedFileRunnable) {
+  fs::create_directories(dir_ / "elsewhere");
+  const std::string load = "menu 40001\nfile " + (Work() / "rutile.pcr").string() + "\n";
+  const Result escape = Run({}, load + "menu 40005\nmenu 40003\nescape 101\nmenu 40003\npush 101 2\n"
+                                       "menu 40006\nmenu 40003\nmenu 40004\n");
+  ASSERT_EQ(escape.status, 0) << escape.transcript;
+  const std::string& t = escape.transcript;
+  std::size_t cancelled = 0, converged = 0;
+  for (std::size_t at = t.find("Sequential run of Rivano cancelled!"); at != std::string::npos;
+       at = t.find("Sequential run of Rivano cancelled!", at + 1))
+    ++cancelled;
+  for (std::size_t at = t.find("Convergence reached"); at != std::string::npos; at = t.find("Convergence reached", at + 1))
+    ++converged;
+  EXPECT_EQ(cancelled, 2u) << t;
+  EXPECT_GE(converged, 2u) << t;   // the Load's run and the Run after Mode > Normal
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nrutile\n");
+  // Browse changes the folder; Cancel goes back to the loaded file's one.
+  fs::remove(Work() / "rutile.out");
+  const Result browse = Run({}, load + "menu 40005\nmenu 40003\npush 101 1002\nfile " + (dir_ / "elsewhere" / "x.pcr").string() +
+                                    "\npush 101 2\nmenu 40006\nmenu 40003\nmenu 40004\n");
+  ASSERT_EQ(browse.status, 0) << browse.transcript;
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "rutile.out"));
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nrutile\n");
+}
+
 // Every dialog control the program reads or writes is in its resources, of its kind.
 TEST(GuiResources, SequentialDialogHoldsEveryControl) {
   kit::headless::Use();

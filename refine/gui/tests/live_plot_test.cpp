@@ -352,9 +352,9 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.front(), 1);
   // The pictures left out between the first and the last are made up for at the end: the
-  // last picture is of the cycle at which the listing says the run converged (its sixth).
+  // last picture is of the cycle at which the listing says the run converged (its seventh).
   EXPECT_GE(drawn.size(), 2u);
-  EXPECT_EQ(drawn.back(), 6);
+  EXPECT_EQ(drawn.back(), 7);
   {
     std::ifstream out(dir / "rutile.out");
     std::string line, last_cycle;

@@ -78,9 +78,36 @@ TEST_F(Derived_Test, ModeMomentVarianceCarriesTheSquaredMultiplier) {
   // m = 2: variance 4 RJAC (p w c)^2 = 4 x 0.01 x 9, so sigma = 0.6 (|m| RJAC would give 0.42).
   EXPECT_NEAR(store[0].Sigma[2], 0.6f, 1e-6f);
   EXPECT_FLOAT_EQ(store[0].Occupancy, 0.5f);
+  // The module, along c, has the deviation of Mc (not Mc's over the length of c).
   EXPECT_EQ(Listing(), std::vector<std::string>{
-                           " Fe1       0.0000  0.0000   0.0000  0.0000   6.0000  0.6000   6.0000   0.1000"});
+                           " Fe1       0.0000  0.0000   0.0000  0.0000   6.0000  0.6000   6.0000   0.6000"});
   EXPECT_EQ(Summary().size(), 1u);
+}
+
+TEST_F(Derived_Test, ModeMomentDeviationsCarryTheCorrelationOfTheAmplitudes) {
+  // Two amplitudes, 0.5 and 1.0, of Fe1 in the 4 x 5 x 6 cell: mode 1 along a (Ma += 4 A1),
+  // mode 2 along a + b with coefficient 0.5 (Ma += 2 A2, Mb += 2.5 A2), so M = (4, 2.5, 0).
+  // RJAC 0.01 and 0.04 with covariance -0.015: Var(Ma) = 16 x 0.01 + 4 x 0.04 - 2 x 8 x 0.015
+  // = 0.08 (0.32 without the covariance), Var(Mb) = 0.25, Cov(Ma, Mb) = -0.15 + 0.2 = 0.05, and
+  // along M/|M| = (4, 2.5, 0)/sqrt(22.25): Var(|M|) = (16 x 0.08 + 20 x 0.05 + 6.25 x 0.25) / 22.25.
+  Normal_Equations ne;
+  ne.Clear(2);
+  ne.A(1, 1) = 0.01f;
+  ne.A(2, 2) = 0.04f;
+  ne.A(1, 2) = ne.A(2, 1) = -0.015f;
+  const std::vector<Mode_Moment_Atom> atoms{{"Fe1", 1, 1.0f, {0.0f, 0.0f, 0.0f}, {}}};
+  const std::vector<Symmetry_Mode> modes{{1, "Fe1", 1.0f, {1.0f, 0.0f, 0.0f}}, {2, "Fe1", 0.5f, {1.0f, 1.0f, 0.0f}}};
+  const std::vector<Refined_Slot> amps{{0.5f, 1.0f, 1}, {1.0f, 1.0f, 2}};
+  auto store = Write_Mode_Moments(ortho_, atoms, modes, amps, 0, ne, {true, false, false});
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_NEAR(store[0].M[0], 4.0f, 1e-6f);
+  EXPECT_NEAR(store[0].M[1], 2.5f, 1e-6f);
+  EXPECT_NEAR(store[0].Sigma[0], std::sqrt(0.08f), 1e-6f);
+  EXPECT_NEAR(store[0].Sigma[1], 0.5f, 1e-6f);
+  EXPECT_EQ(store[0].Sigma[2], 0.0f);
+  // sqrt(0.08) = 0.2828, |M| = 4.7170, sigma(|M|) = sqrt(3.8425 / 22.25) = 0.4156.
+  EXPECT_EQ(Listing(), std::vector<std::string>{
+                           " Fe1       4.0000  0.2828   2.5000  0.5000   0.0000  0.0000   4.7170   0.4156"});
 }
 
 TEST(Mode_Phase, FoundByItsNameText) {

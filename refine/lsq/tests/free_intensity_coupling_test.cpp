@@ -129,14 +129,22 @@ TEST(Free_Intensity_Coupling, StepIsThatOfTheJointEquations) {
 // A column that an earlier one already gives (two reflections at one position) is left out:
 // the coupling is that of the one column, the second intensity does not move. A parameter the
 // intensities take up entirely (the counts of a column as its derivative) keeps its
-// equations; nothing to couple leaves the equations as they were.
+// equations; nothing to couple leaves the equations as they were. The count of intensities
+// coupled is that of the columns eliminated: the repeated one, and one of zero counts (an
+// intensity at zero), are not counted.
 TEST(Free_Intensity_Coupling, DependentColumnsAndParametersAndNothingToCouple) {
   const Fixture f;
   std::vector<Free_Intensity_Column> twice = f.columns;
   twice.push_back(f.columns[1]);
+  Free_Intensity_Column zero = f.columns[0];
+  std::fill(zero.Counts.begin(), zero.Counts.end(), 0.0f);
+  twice.push_back(zero);
   Normal_Equations one = f.Plain(), two = f.Plain();
-  ASSERT_TRUE(Couple_Free_Intensities(one, f.rows, f.weight, f.residual, f.columns));
-  ASSERT_TRUE(Couple_Free_Intensities(two, f.rows, f.weight, f.residual, twice));
+  int coupled_one = -1, coupled_two = -1;
+  ASSERT_TRUE(Couple_Free_Intensities(one, f.rows, f.weight, f.residual, f.columns, &coupled_one));
+  ASSERT_TRUE(Couple_Free_Intensities(two, f.rows, f.weight, f.residual, twice, &coupled_two));
+  EXPECT_EQ(coupled_one, 3);
+  EXPECT_EQ(coupled_two, 3);
   for (int k = 1; k <= Fixture::np; ++k) {
     EXPECT_NEAR(two.VX[k - 1], one.VX[k - 1], 1.0e-4 * std::abs(one.VX[k - 1]));
     for (int kk = 1; kk <= Fixture::np; ++kk) EXPECT_NEAR(two.A(k, kk), one.A(k, kk), 1.0e-4 * std::abs(one.A(k, k)));
@@ -155,7 +163,9 @@ TEST(Free_Intensity_Coupling, DependentColumnsAndParametersAndNothingToCouple) {
   EXPECT_LT(taken.A(1, 1), before.A(1, 1));
 
   Normal_Equations none = f.Plain();
-  EXPECT_FALSE(Couple_Free_Intensities(none, f.rows, f.weight, f.residual, {}));
+  int coupled_none = -1;
+  EXPECT_FALSE(Couple_Free_Intensities(none, f.rows, f.weight, f.residual, {}, &coupled_none));
+  EXPECT_EQ(coupled_none, 0);
   EXPECT_FALSE(Couple_Free_Intensities(none, std::vector<float>(3), f.weight, f.residual, f.columns));
   EXPECT_EQ(none.RJAC, f.Plain().RJAC);
 }

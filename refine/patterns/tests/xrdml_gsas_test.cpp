@@ -149,6 +149,63 @@ TEST_F(Patterns_Test, XrdmlThatIsNotWellFormedIsRefused) {
   EXPECT_EQ(P().NPTS, 300);
 }
 
+// Counts written with a comment, a CDATA section, character references or entities of the
+// internal subset are the text XML gives for them (each fixture read by Python's XML parser
+// gives the same five counts); entities that refer to themselves, are not declared, are
+// external, or blow the file up are refused with what they are.
+TEST_F(Patterns_Test, XrdmlCountsAreReadAsXmlGivesThem) {
+  const auto with = [](const std::string& subset, const std::string& counts) {
+    std::string s = Xrdml({counts});
+    s.insert(s.find("<xrdMeasurements>"), "<!DOCTYPE xrdMeasurements [" + subset + "]>\r\n");
+    return s;
+  };
+  std::string laughs = "<!ENTITY l0 \"1 \">";
+  for (int k = 1; k <= 9; ++k)
+    laughs += "<!ENTITY l" + std::to_string(k) + " \"" + [k] {
+      std::string t;
+      for (int j = 0; j < 10; ++j) t += "&l" + std::to_string(k - 1) + ";";
+      return t;
+    }() + "\">";
+  const struct {
+    std::string text;
+    std::string said;   // "" when the counts 5 6 7 8 9 are read
+  } cases[] = {
+      {Xrdml({"5 6 <!-- a comment -->7 8 9"}), ""},
+      {Xrdml({"5 6<!-- a comment\r\n over two lines --> 7 8 9"}), ""},
+      {Xrdml({"5 6 <![CDATA[7 8]]> 9"}), ""},
+      {Xrdml({"5&#32;6 &#55; &#x38;&#x20;9"}), ""},
+      {Xrdml({"5 6 7<?counter pause?> 8 9"}), ""},
+      {Xrdml({"5 6\r\n7 8\r\n9"}), ""},
+      {with("<!ENTITY mid \"6 7 8\">", "5 &mid; 9"), ""},
+      {with("<!ENTITY a '&#55; &b;'><!ENTITY b \"8\"><!-- b after a: read where it is used -->", "5 6 &a; 9"), ""},
+      {with("<!ENTITY mid \"6 7 8\">", "5 &undeclared; 9"), "line 11, column 30: the entity &undeclared; is not declared"},
+      {with("<!ENTITY a \"6 &b;\"><!ENTITY b \"&a; 7\">", "5 &a; 8 9"), "line 11, column 30: the entity &a; refers to itself"},
+      {with("<!ENTITY a SYSTEM \"counts.txt\">", "5 &a; 9"), "line 11, column 30: the entity &a; is an external file, which is not read"},
+      {with(laughs, "&l9;"),
+       "line 11, column 28: the entity &l9; would expand the file over a hundredfold, past 8 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(c.text.find("<intensities"), 80));
+    sink_.lines.clear();
+    One_File(13, c.text, 0, ".xrdml");
+    if (!c.said.empty()) {
+      EXPECT_EQ(Read(), "Program interrupted");
+      ASSERT_FALSE(sink_.lines.empty());
+      EXPECT_EQ(sink_.lines.back(), " =>  Error reading a profile XRDML-DATA file: data.xrdml is not well-formed XML: " + c.said);
+      continue;
+    }
+    ASSERT_EQ(Read(), "") << (sink_.lines.empty() ? "" : sink_.lines.back());
+    ASSERT_EQ(P().NPTS, 5);
+    for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), 4.0f + static_cast<float>(i));
+  }
+  // An element among the counts is no count: refused, not read as its text.
+  One_File(13, Xrdml({"5 6 <b>7</b> 8 9"}), 0, ".xrdml");
+  EXPECT_EQ(Read(), "Program interrupted");
+  ASSERT_FALSE(sink_.lines.empty());
+  EXPECT_EQ(sink_.lines.back(),
+            " =>  Error reading a profile XRDML-DATA file: scan 1 (line 10 of data.xrdml) holds the element <b> among its counts");
+}
+
 TEST_F(Patterns_Test, MeasuredXrdmlFileMatchesAnIndependentReader) {
   std::filesystem::copy_file(std::string(RVS_TEST_DATA) + "/empyrean.xrdml", "empyrean.xrdml");
   rivano::Pcr_Model_State().Head.NPATT = 1;
@@ -225,7 +282,7 @@ TEST_F(Patterns_Test, GsasEsdAndAltBanks) {
 }
 
 // The banks of one file read in sequence; a blank line before the next BANK line is passed
-// over (a line of data there would be refused: see the refusals).
+// over (lines of data there are not read, with a warning: see GsasRecordsAfterTheBlock...).
 TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
   std::string file = "two banks\n";
   file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n\n";
@@ -246,6 +303,7 @@ TEST_F(Patterns_Test, GsasRefusals) {
   const std::string data = "\n 1  10. 1  20. 1  30.\n";
   std::string nine_pairs;   // a full record short of its tenth point
   for (int i = 1; i <= 9; ++i) nine_pairs += " 1   10.";
+  const std::string ten_pairs = nine_pairs + " 1   10.";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a\nb\nc\nd\ne\nf\ng\n" + Bank("1 3 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: BANK not found!"},
       {"", "=> Error in the input GSAS-file: BANK not found!"},
@@ -256,19 +314,30 @@ TEST_F(Patterns_Test, GsasRefusals) {
       {Bank("1 3 1 LOG6 1 1 0 0 ALT") + data, "=> Only BINTYP=RALF or CONST is allowed for ALT data"},
       {Bank("1 3 1 CONST 1 1 0 0 std") + data,
        "=> Unknown DATTYP in the input GSAS-file: std (STD, ESD or ALT expected)"},
+      // The block ends before its last point: the line where it ends is named.
       {Bank("1 13 1 CONST 1 1 0 0") + data + Bank("2 3 1 CONST 1 1 0 0") + data,
-       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 3 points, but NCHAN "
-       "gives 13"},
+       "=> Error in the input GSAS-file: the data block ends before its last point at line 2 of data.gsa, a record "
+       "short of its points: the block holds 3 points, but NCHAN gives 13"},
+      {Bank("1 13 1 CONST 1 1 0 0") + "\n" + ten_pairs + "\n" + Bank("2 3 1 CONST 1 1 0 0") + data,
+       "=> Error in the input GSAS-file: the data block ends before its last point at the BANK line 3 of data.gsa: the "
+       "block holds 10 points, but NCHAN gives 13"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n",
-       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 0 points, but NCHAN "
-       "gives 3"},
+       "=> Error in the input GSAS-file: the data block ends before its last point at the end of data.gsa after line 1: "
+       "the block holds 0 points, but NCHAN gives 3"},
+      {Bank("1 13 1 CONST 1 1 0 0") + "\n" + ten_pairs + "\n",
+       "=> Error in the input GSAS-file: the data block ends before its last point at the end of data.gsa after line 2: "
+       "the block holds 10 points, but NCHAN gives 13"},
       // a record short of its last point, which the format would read as a zero count
       {Bank("1 4 1 CONST 1 1 0 0") + data,
-       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 3 points, but NCHAN "
-       "gives 4"},
+       "=> Error in the input GSAS-file: the data block ends before its last point at line 2 of data.gsa, a record "
+       "short of its points: the block holds 3 points, but NCHAN gives 4"},
       {Bank("1 12 1 CONST 1 1 0 0") + "\n" + nine_pairs + "\n 1   10. 1   20. 1   30.\n",
-       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 9 points, but NCHAN "
-       "gives 12"},
+       "=> Error in the input GSAS-file: the data block ends before its last point at line 2 of data.gsa, a record "
+       "short of its points: the block holds 9 points, but NCHAN gives 12"},
+      // a blank record inside the block
+      {Bank("1 13 1 CONST 1 1 0 0") + "\n" + ten_pairs + "\n\n 1   10. 1   20. 1   30.\n",
+       "=> Error in the input GSAS-file: the data block ends before its last point at line 3 of data.gsa, a blank "
+       "record: the block holds 10 points, but NCHAN gives 13"},
       // a count that is no number, or none the single-precision reals hold, names its line
       {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 11.2.3  1  30.\n",
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '11.2.3' for "
@@ -281,14 +350,10 @@ TEST_F(Patterns_Test, GsasRefusals) {
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '20.   1e999' "
        "for point 2, which is no number of the format (10F8.0)"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.      1.     30.\n",
-       "=> Error in the input GSAS-file: the data block ends before its last point: data.gsa holds 2 points, but NCHAN "
-       "gives 3"},
+       "=> Error in the input GSAS-file: the data block ends before its last point at line 2 of data.gsa, a record "
+       "short of its points: the block holds 2 points, but NCHAN gives 3"},
       {Bank("1 601 1 CONST 1 1 0 0") + data, "Too many points"},
       {Bank("1 1 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: a bank needs at least two points"},
-      // NCHAN below the records of the block: its further points would be dropped
-      {Bank("1 3 1 CONST 1 1 0 0") + data + " 1  40. 1  50.\n",
-       "=> Error in the input GSAS-file: the data block holds more records than its 3 points (NCHAN) take: line 3 of "
-       "data.gsa"},
   };
   for (const auto& [text, box] : cases) {
     SCOPED_TRACE(box);
@@ -349,6 +414,49 @@ TEST_F(Patterns_Test, GsasLastRecordPaddedToItsFullWidth) {
   EXPECT_EQ(P().NPTS, 5);
   EXPECT_FLOAT_EQ(TXV(5), (32000.0f + 4 * 320.0f) / 32.0f);
   EXPECT_FLOAT_EQ(Y(5), 5.0f);
+}
+
+// A bank whose file repeats its last record after the NCHAN points (as a distributed neutron
+// file does) was refused; the bank is its NCHAN points, and the listing and the screen name
+// the lines after the block that were not read and their count. The next bank of the file
+// still reads.
+TEST_F(Patterns_Test, GsasRecordsAfterTheBlockAreNamedAndNotRead) {
+  // 595 counts in 60 records, the last of five points written twice, after a title line.
+  std::string f = "Neutron pattern, last record written twice\n" + Bank("1 595 60 CONST 1000.00 5.00 0 0 STD") + "\n";
+  std::string last;
+  for (int i = 1; i <= 595; ++i) {
+    const std::string pair = fortio::Format("(I2,F6.0)", 1, 200.0f + static_cast<float>(i));
+    (i > 590 ? last : f) += pair;
+    if (i % 10 == 0) f += "\n";
+  }
+  f += last + "\n" + last + "\n";
+  One_File(12, f, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 595);
+  EXPECT_FLOAT_EQ(Y(595), 795.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 10.0f + 594 * 0.05f);
+  const std::string warning =
+      " => WARNING: the GSAS-file data.gsa holds 1 line after the 595 points (NCHAN) of its data block, not read: line 63";
+  EXPECT_NE(Listing().find(warning + "\n"), std::string::npos) << Listing();
+  ASSERT_FALSE(sink_.lines.empty());
+  EXPECT_NE(std::find(sink_.lines.begin(), sink_.lines.end(), warning), sink_.lines.end());
+
+  // Two banks, three lines of values and a blank one between the first block and the
+  // second BANK line: both banks read.
+  std::string two = "two banks\n" + Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n";
+  two += " 1  40. 1  50.\n\n 1  60.\n 1  70.\n" + Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  80. 1  90.\n";
+  units_test::Put_File("two.gsa", two);
+  sink_.lines.clear();
+  Pattern(1, 12, "two", ".gsa");
+  Pattern(2, 12, "two", ".gsa");
+  ASSERT_EQ(Read(1), "");
+  ASSERT_EQ(Read(2), "");
+  EXPECT_EQ(P(1).NPTS, 3);
+  EXPECT_FLOAT_EQ(Y(3, 1), 30.0f);
+  EXPECT_EQ(P(2).NPTS, 2);
+  EXPECT_FLOAT_EQ(Y(2, 2), 90.0f);
+  EXPECT_EQ(sink_.lines, (std::vector<std::string>{" => WARNING: the GSAS-file two.gsa holds 3 lines after the 3 points "
+                                                   "(NCHAN) of its data block, not read: lines 4 to 7"}));
 }
 
 }  // namespace

@@ -231,6 +231,55 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
   EXPECT_EQ(Msg(3), " => Please check your input file at line:     17 !");
 }
 
+// Operators read in the group they make, whatever the symbol typed: another setting on
+// hexagonal axes, the rhombohedral axes of a group typed with the centring of its hexagonal
+// axes, another unique axis; a symbol that builds the operators' group stays; the
+// operators of a group no symbol builds (R -3 c:R with its origin moved) keep the symbol
+// and generate from their own group; a list without a product is completed.
+TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
+  using R = Operator_Group_Reading;
+  struct Case {
+    const char* what;
+    const char* typed;
+    const char* block;
+    const char* symbol;   // the phase's symbol once read
+    R reading;
+    int laue, kept, whole;
+    const char* added;
+  } const cases[] = {
+      {"P -3 1 c under P -3 c 1", "P -3 c 1",
+       "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM -y,-x,-z+1/2\nSYMM -x+y,y,-z+1/2\nSYMM x,x-y,-z+1/2\n",
+       "P -3 1 c", R::Other_Symbol, 10, 6, 12, nullptr},
+      {"rhombohedral axes under R -3 m", "R -3 m",
+       "   6   2   9   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -x,-z,-y\nSYMM -z,-y,-x\n", "R -3 m:R",
+       R::Lattice_Dropped, 7, 6, 12, nullptr},
+      {"hexagonal axes under R -3 m", "R -3 m",
+       "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n", "R -3 m",
+       R::As_Symbol, 9, 6, 36, nullptr},
+      {"unique axis c under P 1 2/m 1", "P 1 2/m 1", "   2   2   2   0\nSYMM x,y,z\nSYMM -x,-y,z\n", "P 1 1 2/m",
+       R::Other_Symbol, 2, 2, 4, nullptr},
+      {"origin moved", "R -3 c:R",
+       "  12   1   7   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -z,-y,-x\nSYMM -x,-z,-y\n"
+       "SYMM -x+1/2,-y+1/2,-z+1/2\nSYMM -z+1/2,-x+1/2,-y+1/2\nSYMM -y+1/2,-z+1/2,-x+1/2\nSYMM y+1/2,x+1/2,z+1/2\n"
+       "SYMM z+1/2,y+1/2,x+1/2\nSYMM x+1/2,z+1/2,y+1/2\n",
+       "R -3 c:R", R::Own_Group, 7, 12, 12, nullptr},
+      {"a product missing", "P 2/m 2/m 2/m", "   3   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\n", "P 2/m 2/m 2/m",
+       R::As_Symbol, 3, 4, 8, "x,-y,-z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, c.typed, "", 3) + c.block + kPatternBlock), 0)
+        << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
+    EXPECT_EQ(ftext::Trimmed(P().Space_Group_Symbol), c.symbol);
+    EXPECT_EQ(S().Group_Reading, c.reading);
+    EXPECT_EQ(S().Symbol_Given, c.reading == R::Other_Symbol || c.reading == R::Lattice_Dropped ? c.typed : "");
+    EXPECT_EQ(S().Laue, c.laue);
+    EXPECT_EQ(static_cast<int>(S().Ops.size()), c.kept);
+    EXPECT_EQ(P().Space_Group.Multiplicity, c.whole);
+    EXPECT_EQ(S().Operators_Added, c.added ? std::vector<std::string>{c.added} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {
   std::string block = "  2  1  1 -2  3\n  0 1 0\n";
   for (const char* op : {"SYMM x,y,z", "SYMM -x,-y,z"}) {

@@ -581,6 +581,45 @@ TEST_P(CwShapeDerivatives, FactorClassesMatchTheStoredQuantities) {
           << c.name << " " << kNames[e.number];
 }
 
+// A peak moves with the values that place it by less than a unit in the last place of its
+// angle (4e-6 degrees at 40): the count at a point on a flank follows the zero shift in steps
+// of 1e-7 degrees as its derivative says, with and without derivatives, instead of standing
+// still and then jumping by a whole unit of the angle.
+TEST_P(CwShapeDerivatives, CountFollowsPositionChangesBelowTheAnglesLastPlace) {
+  const Shape_Case& c = GetParam();
+  Values q = Common();
+  for (const auto& [k, v] : c.values) q[k] = v;
+  Reset_Peak_Shapes();
+  Model m;
+  m.Set(q, c.npr);
+  const float x = static_cast<float>(m.peaks[1].T_B) + 0.03f;
+  std::vector<float> d(NP - 1, 0.0f);
+  const double y0 = m.Count(x, d);
+  const double slope = d[Zero - 1];
+  ASSERT_GT(std::abs(slope) * 4.0e-6, 100.0 * 6.0e-8 * std::abs(y0)) << c.name << ": the point is not on a flank";
+  const double step = 1.0e-7;
+  double worst = 0.0;
+  for (int k = 1; k <= 40; ++k) {
+    Values qk = q;
+    qk[Zero] += k * step;
+    for (const bool with_derivatives : {true, false}) {
+      Reset_Peak_Shapes();
+      Model mk;
+      mk.Set(qk, c.npr);
+      std::vector<float> dk(with_derivatives ? NP - 1 : 0, 0.0f);
+      const double moved = static_cast<double>(mk.Count(x, dk)) - y0;
+      // The zero itself in single precision: what it moved by, not k steps.
+      const double dz = static_cast<double>(static_cast<float>(qk[Zero])) - static_cast<double>(static_cast<float>(q[Zero]));
+      worst = std::max(worst, std::abs(moved - slope * dz) / (std::abs(slope) * 40.0 * step));
+    }
+  }
+  // Within a tenth of the whole move and a few units of the count's last place. The range and
+  // weights of the axial-divergence quadrature follow the angle in single precision: a
+  // quarter of the move there (a whole unit of the angle, twice the move, before).
+  const double allowed = c.npr == 7 || c.npr == 12 ? 0.25 : 0.1;
+  EXPECT_LT(worst, allowed + 8.0 * 6.0e-8 * std::abs(y0) / (std::abs(slope) * 40.0 * step)) << c.name;
+}
+
 TEST(CwModelMap, PhaseValuesNumbersAndMultipliersFromTheModel) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   pp.Size_For(1);

@@ -90,7 +90,7 @@ struct Model {
     for (std::size_t i = 0; i < refl.size(); ++i)
       Calc_Peaks_Energy(static_cast<int>(i), refl[i], pat, phases, inten, nullptr, derivatives, peaks[i], flags, 0);
   }
-  float T(int i) const { return Energy_Peak_Position(peaks[static_cast<std::size_t>(i)], pat); }
+  double T(int i) const { return Energy_Peak_Position(peaks[static_cast<std::size_t>(i)], pat); }
   float Count(float x, std::span<float> d, int first = 0, int last = 2) const {
     return Calc_Profile_Energy(x, first, last, pat, phases, peaks, refl, d);
   }

@@ -489,7 +489,7 @@ TEST(BasicPeaks, WidthsOfTheThreeShapes) {
   float H, eta;
   Calc_TCH_Fwhm_Eta(p7.HG, p7.HL, H, eta);
   EXPECT_FLOAT_EQ(p7.Fwhm, H);
-  EXPECT_EQ(p5.DERSTO[5], p5.FF * p5.Two_Theta);   // X moves the mixing with 2theta
+  EXPECT_EQ(p5.DERSTO[5], static_cast<float>(p5.FF * p5.Two_Theta));   // X moves the mixing with 2theta
   EXPECT_EQ(p5.DERSTO[39], p5.FF);                 // Shape1
   // A Lambda2 reflection with widths of its own.
   b5.f.pat.Lambda2_Widths = true;

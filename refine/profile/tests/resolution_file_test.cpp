@@ -249,6 +249,39 @@ TEST_F(ResolutionFile, ResetClosesTheFileAndClearsThePatternsTouchedOrNot) {
   }
 }
 
+// A parametric section that ends before its resolution line gave zero widths (every peak
+// a line of no width) and the run went on: refused, naming the file and the pattern; a
+// resolution line of five numbers or one that is no number names its line too.
+TEST_F(ResolutionFile, AParametricSectionWithoutItsSixNumbersIsRefused) {
+  const struct {
+    const char* text;
+    int pattern;
+    const char* why;
+  } cases[] = {
+      {"title\nWAVE 1.5406 1.5444 0.5\n! U V W X Y Z\n", 1, "the file ends before the resolution line U V W X Y Z"},
+      {"title\n", 1, "the file ends before the resolution line U V W X Y Z"},
+      // the second pattern's section is missing from the shared file
+      {"title\n1 1 1 1 1 1\n2 2 2 2 2 2\n", 2, "the file ends before the resolution line U V W X Y Z"},
+      {"title\nCTHM 0.8\n 0.01 -0.02 0.03 0.0 0.05\n", 1,
+       "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 -0.02 0.03 0.0 0.05'"},
+      {"title\n\n 0.01 1.2.3 0.03 0.0 0.05 0.0\n", 1,
+       "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 1.2.3 0.03 0.0 0.05 0.0'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Clear_Run_Error();
+    Reset_Resolution_Files();
+    const std::string path = File("cut.irf", c.text);
+    pcr::H().NPATT = c.pattern;
+    for (int q = 1; q <= c.pattern; ++q) Pattern(q, path, 1);
+    for (int q = 1; q <= c.pattern; ++q) Read_Resolution_File(q);
+    EXPECT_TRUE(Err());
+    EXPECT_EQ(Text(), " => Error in the resolution file " + path + " of pattern " + std::to_string(c.pattern) + ": " +
+                          c.why);
+    EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
+  }
+}
+
 TEST_F(ResolutionFile, OpeningFaults) {
   Read_Resolution_File(81);
   EXPECT_EQ(Text(), "The external instrumental function can be given only for  80 patterns!");

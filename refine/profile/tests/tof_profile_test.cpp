@@ -123,7 +123,7 @@ struct Model {
     for (std::size_t i = 0; i < refl.size(); ++i)
       Calc_Peaks_Tof(static_cast<int>(i), refl[i], pat, phases, inten, lorentz, derivatives, peaks[i], flags, 0);
   }
-  float T(int i) const { return Tof_Peak_Position(peaks[static_cast<std::size_t>(i)], pat, phases[0].Npr); }
+  double T(int i) const { return Tof_Peak_Position(peaks[static_cast<std::size_t>(i)], pat, phases[0].Npr); }
   float Count(float x, std::span<float> d, int first = 0, int last = 2) const {
     return Calc_Profile_Tof(x, first, last, pat, phases, peaks, refl, d);
   }

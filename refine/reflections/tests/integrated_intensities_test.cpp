@@ -279,15 +279,36 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
   EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
 }
 
+// An unreadable line ends the list: the warning names the line, the file and the records
+// not read (it named neither the file nor the count).
 TEST_F(Int_File, AnUnreadableLineEndsTheListWithItsLineNumber) {
   ASSERT_EQ(Read("Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n"
                  "   1   0   0    100.00      4.00   1\n"
                  "   1   0   1    abc         4.00   1\n"
-                 "   1   1   1    100.00      4.00   1\n"),
+                 "   1   1   1    100.00      4.00   1\n"
+                 "\n! a comment\n"
+                 "   2   1   1    100.00      4.00   1\n"),
             "");
   EXPECT_EQ(D().Phase_Reflection_Count, 1);
-  EXPECT_TRUE(Listing_Has(" => WARNING: the reflection line       5 of the integrated intensity file cannot be read"));
-  EXPECT_TRUE(Screen_Has("the lines after it are ignored"));
+  const std::string w = " => WARNING: the reflection line 5 of the integrated intensity file phase.int cannot be read: "
+                        "the list ends there, and 3 records from that line on are not read";
+  EXPECT_TRUE(Listing_Has(w));
+  EXPECT_TRUE(Screen_Has(w));
+}
+
+// A blank line among the reflections read as "0 0 0", the end of the list: the
+// reflections after it were dropped without a word. It is passed over, like a comment.
+TEST_F(Int_File, BlankLinesAmongTheReflectionsArePassedOver) {
+  std::string text = "Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n";
+  for (int i = 1; i <= 6; ++i) {
+    text += fortio::Format("(3I4,2F10.2,I4)", i, 0, 0, 10.0 * i, 1.0, 1) + "\n";
+    if (i == 2) text += "\n";
+    if (i == 4) text += "   \t  \n";
+  }
+  ASSERT_EQ(Read(text + "\n\n"), "");
+  ASSERT_EQ(D().Phase_Reflection_Count, 6);
+  EXPECT_FLOAT_EQ(A().FOBS(kMax - 5, 1), 60.0f);
+  EXPECT_FALSE(Screen_Has("WARNING: the reflection line"));
 }
 
 // A line longer than the units read (a comment, blanks) used to end the file there: the
@@ -319,7 +340,8 @@ TEST_F(Int_File, ALineLongerThanTheUnitsReadStopsNamingIt) {
   Reset_Integrated_Intensities();
   ASSERT_EQ(Read(head + r1 + "   1   0   1    abc         4.00   1\n" + huge), "");
   EXPECT_EQ(D().Phase_Reflection_Count, 1);
-  EXPECT_TRUE(Listing_Has(" => WARNING: the reflection line       5 of the integrated intensity file cannot be read"));
+  EXPECT_TRUE(Listing_Has(" => WARNING: the reflection line 5 of the integrated intensity file phase.int cannot be read: "
+                          "the list ends there, and 2 records from that line on are not read"));
 }
 
 TEST(Int_Format, DescriptorCountsAndCompletion) {

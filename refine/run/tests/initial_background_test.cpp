@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/math/general_maths.h"
+#include "platform/units/units.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/run/initial_background.h"
 #include "refine/run/tests/setup_test_support.h"
@@ -157,7 +158,13 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
   EXPECT_FLOAT_EQ(BK(1), 5.0f);
   EXPECT_FLOAT_EQ(BK(2), 6.0f);
   EXPECT_FLOAT_EQ(BK(3), 7.0f);
-  EXPECT_FLOAT_EQ(BK(4), -1.0f);   // the blank line ends the file's data
+  EXPECT_FLOAT_EQ(BK(4), 8.0f);   // the blank line is passed over (it ended the points)
+  // A text after the last point ends the points; the points it leaves keep their values.
+  for (int i = 1; i <= 4; ++i) Dims().Arrays.Pattern_Arrays.BK(i, 1) = -1.0f;
+  units_test::Put_File("obs.bac", "title\n10 5\n10.5 6\nend of the points\n\n");
+  ASSERT_EQ(Run(), "");
+  EXPECT_FLOAT_EQ(BK(2), 6.0f);
+  EXPECT_FLOAT_EQ(BK(3), -1.0f);
 
   // A line longer than the units read stops the run naming it: it repeated the line before
   // it into every point that followed, or ended the title and the points there.
@@ -168,6 +175,41 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
     EXPECT_EQ(Run(), "Error reading the file *.BAC");
     EXPECT_TRUE(Has(screen.lines, " => Line " + std::to_string(line) +
                            " of the file obs.bac cannot be read: a line is longer than 1048576 characters"));
+  }
+
+  // A file that does not give every point its background names the file, the line and the
+  // cause on the screen before the box (the box stood alone), in both kinds.
+  const struct {
+    bool constant;
+    std::string text, box, why;
+  } bad[] = {
+      {true, "", "End of file *.BAC", "The background file obs.bac is empty: it holds no title line"},
+      {true, "title\n1 2\n3\n", "End of file *.BAC",
+       "The background file obs.bac ends after line 3: it holds 3 of the 4 background values of the pattern's points"},
+      {true, "title\n1 2\n3 / the rest\n4\n", "End of file *.BAC",
+       "Line 3 of the background file obs.bac ends its values with a slash after 3 of the 4 background values of the "
+       "pattern's points"},
+      {true, "title\n1 1.2.3\n3 4\n", "Error reading the file *.BAC",
+       "Line 2 of the background file obs.bac cannot be read (Bad real number in item 2 of list input): '1 1.2.3'"},
+      {true, "title\n1 2\n" + huge + "\n3 4\n", "Error reading the file *.BAC",
+       "Line 3 of the file obs.bac cannot be read: a line is longer than 1048576 characters"},
+      {false, "title\n10 5\n1.2.3 6\n12 7\n13 8\n", "Error reading the file *.BAC",
+       "Line 3 of the background file obs.bac cannot be read (Bad real number in item 1 of list input): '1.2.3 6'"},
+      {false, "title\n10 5\n10.5\n12 7\n13 8\n", "Error reading the file *.BAC",
+       "Line 3 of the background file obs.bac cannot be read (fewer than two numbers, the abscissa and the "
+       "background): '10.5'"},
+      {false, "title\n10 5\nabc\n12 7\n", "Error reading the file *.BAC",
+       "Line 3 of the background file obs.bac cannot be read (Bad real number in item 1 of list input): 'abc'"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.why);
+    if (c.constant) Grid(10.0f, 1.0f, 4);
+    else Data({10.0f, 10.5f, 12.0f, 13.0f}, 1.0f, false);
+    units_test::Put_File("obs.bac", c.text);
+    screen.lines.clear();
+    EXPECT_EQ(Run(), c.box);
+    EXPECT_TRUE(Has(screen.lines, " => " + c.why));
+    EXPECT_FALSE(units::Inquire_Unit(12).opened);
   }
 
   std::filesystem::remove("obs.bac");

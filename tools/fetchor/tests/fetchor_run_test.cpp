@@ -99,6 +99,17 @@ TEST_F(Fetchor_Run, NumorsToPatternFiles) {
   EXPECT_NE(log.find(" => Final command line: \n   -ins r52 -dir"), std::string::npos) << log;
   EXPECT_NE(log.find(" => Allocated arrays for:      2 numors"), std::string::npos) << log;
   EXPECT_NE(log.find(" => Program Fetchor finished normally"), std::string::npos);
+  // The data folder the current one: its folder holds afterwards what it held and the
+  // patterns, not the expanded copy of the compressed numor.
+  fs::current_path(dir_ / "data");
+  EXPECT_EQ(Run(Words("-ins r52 -dir ./ -num 12345 12346 -cod here -zer 0.1")), 0) << console_;
+  EXPECT_TRUE(fs::exists("here_012345.xys"));
+  EXPECT_EQ(Slurp("here_012345.xys").substr(Slurp("here_012345.xys").find("! Scatt")),
+            Slurp(dir_ / "work" / "van_012345.xys").substr(Slurp(dir_ / "work" / "van_012345.xys").find("! Scatt")));
+  EXPECT_FALSE(fs::exists("012345"));
+  EXPECT_TRUE(fs::exists("012345.Z"));
+  for (const char* f : {"here_012345.xys", "here_012346.xys", "fetchor.log"}) fs::remove(f);
+  fs::current_path(dir_ / "work");
   // Adding: one file of both.
   EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 12346 -cod van -add -fmt 0")), 0) << console_;
   EXPECT_TRUE(fs::exists("van_0001.dat"));

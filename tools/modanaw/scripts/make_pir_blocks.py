@@ -27,10 +27,10 @@ import numpy as np
 import spglib
 
 def first_irreps():
-    """First irrep number of each group, from the irrep counts of pir_groups.h."""
+    """First irrep number of each group, from the irrep counts of tools/irreps/pir_groups.h."""
     import os
     import re
-    text = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pir_groups.h")).read()
+    text = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "irreps", "pir_groups.h")).read()
     counts = [int(c) for c in re.findall(r'\{"[^"]+", (\d+)\}', text)]
     assert len(counts) == 230 and sum(counts) == 10294
     return [1 + sum(counts[:g]) for g in range(230)]

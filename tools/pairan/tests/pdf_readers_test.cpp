@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tools/pairan/pdf_readers.h"
 #include "tools/pairan/tests/pairan_test_support.h"
@@ -97,6 +99,153 @@ TEST_F(Readers, XySigmaAndColumnFiles) {
   Read_Column_File(pairan_test::Test_Dir() + "/missing.dat", data, rows, cols, ok, &m);
   EXPECT_FALSE(ok);
   EXPECT_EQ(m, "Error opening the file: " + pairan_test::Test_Dir() + "/missing.dat");
+}
+
+// 701 points from r = 1 to 8, point 351 damaged. A blank line, a D exponent (the list
+// reading of the suite takes 1.0D0 as 1.0E0), a line past column 132 and a lone CR that
+// ends a line are read whole (numpy.loadtxt reads the blank-line, long-line and CR-ended
+// files whole too): 701 points. "1.2.3" and a lone CR inside a line (numpy refuses both)
+// are refused, naming the file and the line. Each of them gave 350 points and no word.
+TEST_F(Readers, EveryPointOfTheFileOrTheLineThatHasNone) {
+  struct Case {
+    const char* damage;
+    int line;   // of the refusal, 0: read whole
+  };
+  const Case cases[] = {{"none", 0},  {"blank line", 0}, {"1.2.3", 1}, {"D0 exponent", 0},
+                        {"long", 0},  {"CR inside", 1},   {"CR at the end", 0}};
+  for (const int columns : {4, 3}) {
+    const std::vector<std::string> head = columns == 4 ? std::vector<std::string>{"# header", "##### start data", "#L r G dr dG"}
+                                                       : std::vector<std::string>{"! comment"};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.damage) + (columns == 4 ? " (PDFgui)" : " (XYSIGMA)"));
+      std::vector<std::string> lines;
+      std::string all = Grid_Lines(1.0f, 0.01f, 701, columns);
+      for (std::size_t a = 0, b; (b = all.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(all.substr(a, b - a));
+      std::string& l = lines[350];
+      const std::string d = c.damage;
+      float g351 = 0.0f;
+      ASSERT_EQ(std::sscanf(l.c_str(), "%*f %f", &g351), 1);
+      if (d == "blank line") lines.insert(lines.begin() + 350, "");
+      if (d == "1.2.3") l = "1.2.3" + l.substr(l.find(' '));
+      if (d == "D0 exponent") l.insert(l.find(' ', l.find(' ') + 1), "D0");
+      if (d == "long") l = std::string(140, ' ') + l;
+      if (d == "CR inside") l[l.find(' ')] = '\r';
+      if (d == "CR at the end") l += "\r" + lines[351], lines.erase(lines.begin() + 351);
+      std::string text;
+      for (const std::string& h : head) text += h + "\n";
+      for (const std::string& k : lines) text += k + "\n";
+      PDF_Pattern p;
+      p.Data_File = pairan_test::Write_Text(columns == 4 ? "damaged.gr" : "damaged.dat", text);
+      bool ok = false;
+      std::string m;
+      if (columns == 4) Read_PDFgui_Data(p, 1.0f, 8.0f, ok, &m);
+      else Read_XYSigma_Data(p, ok, &m);
+      if (c.line > 0) {
+        EXPECT_FALSE(ok);
+        const std::string line = std::to_string(head.size() + 351);
+        EXPECT_EQ(m.rfind("Line " + line + " of the file " + p.Data_File + " cannot be read as a point (r, G", 0), 0u) << m;
+        continue;
+      }
+      ASSERT_TRUE(ok) << m;
+      ASSERT_EQ(p.NPoints, 701);
+      EXPECT_FLOAT_EQ(p.R[350], 4.5f);
+      EXPECT_FLOAT_EQ(p.G_Obs[350], g351);
+      EXPECT_NEAR(p.R[700], 8.0f, 1e-4f);
+    }
+  }
+  // A closing text after the last point ends the data; a text with points after it would
+  // drop them, and is refused.
+  PDF_Pattern p;
+  const std::string grid = Grid_Lines(1.0f, 0.05f, 40, 3);
+  p.Data_File = pairan_test::Write_Text("closed.dat", grid + "end of data\n\n");
+  bool ok = false;
+  std::string m;
+  Read_XYSigma_Data(p, ok, &m);
+  ASSERT_TRUE(ok) << m;
+  EXPECT_EQ(p.NPoints, 40);
+  p.Data_File = pairan_test::Write_Text("inside.dat", grid.substr(0, grid.size() / 2) + "a text\n" + grid.substr(grid.size() / 2));
+  Read_XYSigma_Data(p, ok, &m);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(m.rfind("Line 21 of the file " + p.Data_File + " cannot be read as a point (r, G, sigma): 'a text'", 0), 0u) << m;
+}
+
+// The plain column reader on the same damage, 701 points of three columns after a header
+// ("#" and a line of titles): a blank line, a D exponent, a line pushed past column 100 and
+// past 132, a lone CR that ends a line, a text line among the points, a text after the
+// numbers and a row of r and G alone are read (the short row repeats its G as the third
+// column); "1.2.3", "1.0-" and a lone CR inside a line are refused, naming the file and the
+// line (numpy.loadtxt refuses these three as well, and the D exponent, which the suite
+// reads). Each gave 701 rows before, the damaged ones with a 0 or the halves of a line as
+// points, and a long line lost its last columns.
+TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
+  struct Case {
+    const char* damage;
+    int line;   // of the refusal, 0: read whole
+  };
+  const Case cases[] = {{"none", 0},      {"blank line", 0},    {"1.2.3", 1},    {"1.0-", 1},       {"D0 exponent", 0},
+                        {"past 100", 0},  {"past 132", 0},      {"CR inside", 1}, {"CR at the end", 0},
+                        {"text line", 0}, {"text after", 0},    {"r and G", 0}};
+  const std::vector<std::string> head = {"# a header", "r G sigma"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::vector<std::string> lines;
+    const std::string all = Grid_Lines(1.0f, 0.01f, 701, 3);
+    for (std::size_t a = 0, b; (b = all.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(all.substr(a, b - a));
+    std::string& l = lines[350];
+    const std::string d = c.damage;
+    float g351 = 0.0f;
+    ASSERT_EQ(std::sscanf(l.c_str(), "%*f %f", &g351), 1);
+    float s351 = 0.02f;
+    if (d == "blank line") lines.insert(lines.begin() + 350, "");
+    if (d == "1.2.3") l = "1.2.3" + l.substr(l.find(' '));
+    if (d == "1.0-") l = l.substr(0, l.find(' ')) + "- " + l.substr(l.find(' ') + 1);
+    if (d == "D0 exponent") l.insert(l.find(' ', l.find(' ') + 1), "D0");
+    if (d == "past 100") l = std::string(90, ' ') + l;
+    if (d == "past 132") l = std::string(140, ' ') + l;
+    if (d == "CR inside") l[l.find(' ')] = '\r';
+    if (d == "CR at the end") l += "\r" + lines[351], lines.erase(lines.begin() + 351);
+    if (d == "text line") lines.insert(lines.begin() + 350, "next bank");
+    if (d == "text after") l += " # the middle";
+    if (d == "r and G") l = l.substr(0, l.rfind(' ')), s351 = g351;
+    std::string text;
+    for (const std::string& h : head) text += h + "\n";
+    for (const std::string& k : lines) text += k + "\n";
+    const std::string file = pairan_test::Write_Text("damaged.dat", text);
+    std::vector<std::vector<float>> data;
+    int rows = 0, cols = 0;
+    bool ok = false;
+    std::string m;
+    Read_Column_File(file, data, rows, cols, ok, &m);
+    if (c.line > 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(rows, 0);
+      const std::string line = std::to_string(head.size() + 351);
+      EXPECT_EQ(m.rfind("Line " + line + " of the file " + file + " cannot be read as a point (r, G, sigma): '", 0), 0u) << m;
+      continue;
+    }
+    ASSERT_TRUE(ok) << m;
+    ASSERT_EQ(rows, 701);
+    ASSERT_EQ(cols, 3);
+    EXPECT_FLOAT_EQ(data[350][0], 4.5f);
+    EXPECT_FLOAT_EQ(data[350][1], g351);
+    EXPECT_FLOAT_EQ(data[350][2], s351);
+    EXPECT_NEAR(data[700][0], 8.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(data[700][2], 0.02f);
+  }
+  // A closing text after the last point ends the data; a row of r alone in a file of two
+  // columns is no point.
+  const std::string grid = Grid_Lines(1.0f, 0.05f, 40, 2);
+  std::vector<std::vector<float>> data;
+  int rows = 0, cols = 0;
+  bool ok = false;
+  std::string m;
+  Read_Column_File(pairan_test::Write_Text("closed.dat", grid + "%% end\n"), data, rows, cols, ok, &m);
+  ASSERT_TRUE(ok) << m;
+  EXPECT_EQ(rows, 40);
+  const std::string alone = pairan_test::Write_Text("alone.dat", grid.substr(0, grid.size() / 2) + "3.0\n" + grid.substr(grid.size() / 2));
+  Read_Column_File(alone, data, rows, cols, ok, &m);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(m, "Line 21 of the file " + alone + " cannot be read as a point (r, G): '3.0'");
 }
 
 TEST_F(Readers, AllocationOfNoPoints) {

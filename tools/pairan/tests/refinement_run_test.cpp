@@ -170,6 +170,31 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// The keyword "new" also keeps a numbered copy of each refined keyword file, under the first
+// free number: two runs give ni000.gmx and ni001.gmx beside ni_new.gmx, with its values.
+TEST_F(Refinement_Run, NewKeepsANumberedCopyOfEachRefinedFile) {
+  Write_Observed("ni_obs.dat", Calculated("ni_true", kNi_True), 0.05, 11);
+  std::ofstream(dir_ / "ni.gmx")
+      << "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT free\n"
+         "SCALE_FACTOR 0.9\nDAMP 0.03\nCell  3.49 3.49 3.49 90 90 90\nSpgr  F m -3 m\n"
+         "Atom  Ni1  Ni  0.0 0.0 0.0  0.55  1.0\nGVARY Scalef\nGVARY cell\n";
+  ASSERT_EQ(Run({"ni", "new"}), 0) << screen_;
+  ASSERT_TRUE(fs::exists(dir_ / "ni000.gmx"));
+  EXPECT_FALSE(fs::exists(dir_ / "ni001.gmx"));
+  const std::string copy = Slurp(dir_ / "ni000.gmx");
+  const std::size_t cl = copy.find("\nCell ");
+  ASSERT_NE(cl, std::string::npos) << copy;
+  EXPECT_NEAR(std::stod(copy.substr(cl + 6)), 3.524, 1e-3) << copy;
+  const std::string refined = Slurp(dir_ / "ni_new.gmx");
+  EXPECT_EQ(copy.substr(cl), refined.substr(refined.find("\nCell "))) << copy << refined;
+  ASSERT_EQ(Run({"ni", "new"}), 0) << screen_;
+  EXPECT_TRUE(fs::exists(dir_ / "ni001.gmx"));
+  EXPECT_EQ(Slurp(dir_ / "ni000.gmx"), copy);
+  // Without the keyword no copy is written.
+  ASSERT_EQ(Run({"ni"}), 0) << screen_;
+  EXPECT_FALSE(fs::exists(dir_ / "ni002.gmx"));
+}
+
 // The nickel data of the test above as an XYSIGMA file (its "#" header skipped, three
 // columns): the same minimum as scipy. With a loose tolerance each fit stops after a few
 // steps, so the global iterations carry the refinement on: every one lowers Chi2 while it
@@ -353,6 +378,10 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
   std::ofstream(dir_ / "flat.dat") << "1.50 1.0 0.1\n1.52 1.0 0.1\n1.51 1.0 0.1\n";
   std::ofstream(dir_ / "nosig.dat") << "1.50 1.0 0.1\n1.51 1.0 0\n1.52 1.0 0.1\n";
   std::ofstream(dir_ / "good.dat") << "1.50 1.0 0.1\n1.51 1.0 0.1\n1.52 1.0 0.1\n1.53 1.0 0.1\n";
+  {
+    std::ofstream dots(dir_ / "dots.dat");   // 40 points, the 21st damaged
+    for (int k = 0; k < 40; ++k) dots << (k == 20 ? std::string("1.2.3") : std::to_string(1.5 + 0.01 * k)) << " 1.0 0.1\n";
+  }
   struct Case {
     const char* code;
     std::string text;
@@ -365,6 +394,13 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
        "Wrong value in the lsq_conditions block"},
       // an XYSIGMA file needs 30 lines after its first data line
       {"short", head + "PDFGETFILE good.dat\nPDFFORMAT XYSIGMA\n", "Error reading the PDF experimental data file: good.dat"},
+      // a damaged line (the points after it were dropped, and the run went on)
+      {"dots", head + "PDFGETFILE dots.dat\nPDFFORMAT XYSIGMA\n",
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
+      {"dotsfree", head + "PDFGETFILE dots.dat\nPDFFORMAT free\n",
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
+      {"dotsgui", head + "PDFGETFILE dots.dat\nPDFFORMAT PDFGUI\n",
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G): '1.2.3 1.0 0.1'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -13,6 +13,7 @@
 
 #include "lib/sfac/single_reflection.h"
 #include "lib/symmetry/space_groups.h"
+#include "platform/text/fixed_text.h"
 #include "tools/sablon/powder_pattern.h"
 #include "tools/sablon/profile_functions.h"
 #include "tools/sablon/sablon_job.h"
@@ -423,3 +424,80 @@ TEST_F(Sablon_Files, SupercellStructureFactorsAgreeWithTheLibrarySum) {
 }
 
 }  // namespace
+
+namespace {
+
+// A job of a trigonal oxide of our own, its group given by the symbol or by Symm lines.
+std::string Trigonal_Job(const std::string& group_lines, const std::string& cell) {
+  return "Title  a trigonal oxide of our own\n" + cell + "\n" + group_lines +
+         "Jobtype   X-rays\nLambda      1.54056\nPattern         5.00 0.0200      120.00\nBackgd       20.000\n"
+         "Atom   Bi   Bi   0.0000  0.0000  0.4000  0.5000   1.000\n"
+         "Atom   Te1  Te   0.0000  0.0000  0.0000  0.6000   1.000\n"
+         "Atom   O    O    0.1100  0.2700  0.3300  0.8000   1.000\n";
+}
+
+}  // namespace
+
+// The rhombohedral groups given by their operators (Symm lines) calculate the pattern of their
+// symbols, on hexagonal and on rhombohedral axes: the Laue classes of such groups (-3m1, -3m R)
+// had no reciprocal unit, and the job listed no reflection and wrote a flat pattern. A job that
+// gives no reflection says so and writes nothing.
+TEST_F(Sablon_Files, RhombohedralGroupsGivenByTheirOperatorsCalculateThePatternOfTheirSymbols) {
+  const std::string hexagonal = "Cell     4.380   4.380  30.500   90.0  90.0  120.0";
+  const std::string rhombohedral = "Cell    10.473  10.473  10.473   24.17 24.17  24.17";
+  struct Case {
+    const char* symbol;
+    const std::string* cell;
+  } const cases[] = {{"R -3 m", &hexagonal}, {"R -3 c", &hexagonal}, {"R 3", &hexagonal}, {"R -3 m:R", &rhombohedral}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    gemlat::Space_Group_Type g;
+    gemlat::Set_SpaceGroup(c.symbol, g);
+    ASSERT_GT(g.Multiplicity, 0);
+    std::string symm;
+    for (int k = 0; k < g.Multiplicity; ++k) symm += "Symm " + ftext::Trimmed_Both(g.Operator_Texts[static_cast<std::size_t>(k)]) + "\n";
+    std::ofstream("sym.gmx") << Trigonal_Job(std::string("Spgr  ") + c.symbol + "\n", *c.cell);
+    std::ofstream("ops.gmx") << Trigonal_Job(symm, *c.cell);
+    std::vector<gemlat::Reflection_Type> by[2];
+    for (int k = 0; k < 2; ++k) {
+      Job() = Sablon_Job{};
+      Set_Default_Conditions();
+      Open(k == 0 ? "sym.gmx" : "ops.gmx");
+      Job().Code = k == 0 ? "sym" : "ops";
+      std::string m;
+      ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
+      by[k] = Calculation().Reflections.Reflections;
+    }
+    ASSERT_GT(by[0].size(), 20u);
+    ASSERT_EQ(by[1].size(), by[0].size());
+    double intensity[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k)
+      for (const auto& r : by[k]) intensity[k] += r.Mult * r.Fc * r.Fc;
+    EXPECT_NEAR(intensity[1], intensity[0], 1e-4 * intensity[0]);
+    for (std::size_t i = 0; i < by[0].size(); ++i) {
+      EXPECT_NEAR(by[1][i].SinTh_Lda, by[0][i].SinTh_Lda, 1e-6) << i;
+      EXPECT_EQ(by[1][i].Mult, by[0][i].Mult) << i;
+    }
+    // The two patterns, point by point (the sums run over the operators in other orders).
+    std::istringstream a(Slurp("sym_sablon.dat")), b(Slurp("ops_sablon.dat"));
+    std::string skip;
+    for (int k = 0; k < 2; ++k) std::getline(a, skip), std::getline(b, skip);
+    double x = 0.0, y = 0.0, peak = 0.0;
+    int points = 0;
+    while (a >> x && b >> y) {
+      EXPECT_NEAR(y, x, 1e-4 * std::max(1.0, x)) << points;
+      peak = std::max(peak, x);
+      ++points;
+    }
+    EXPECT_EQ(points, 5751);
+    EXPECT_GT(peak, 1000.0);   // not the flat background
+  }
+  // Nothing below the first line: no reflection, and no file.
+  fs::remove("sym_sablon.dat");
+  Job().Code = "sym";
+  Job().Cond.Lambda = 20.0f;
+  std::string m;
+  EXPECT_EQ(Calculate_Powder_Pattern(m), 1);
+  EXPECT_NE(m.find("No reflection is generated up to sin(theta)/lambda"), std::string::npos) << m;
+  EXPECT_FALSE(fs::exists("sym_sablon.dat"));
+}

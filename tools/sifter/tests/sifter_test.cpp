@@ -116,25 +116,91 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   EXPECT_TRUE(Said("put 102 1016 0.80000"));
   EXPECT_TRUE(Said("put 102 1045 \"\"")) << kit::headless::Transcript();   // no scale factor given
   EXPECT_TRUE(Said("put 102 1004 \"nio_out\""));
-  // Saved: the records in order, the code in place of the output code; each text after
-  // one blank.
-  EXPECT_EQ(Slurp(dir_ / "copy.red"),
-            "TITLE nickel oxide\n"
+  // Saved with nothing changed: the file as it was, its comment, its WARN line and the
+  // lower-case item the form does not hold among them.
+  EXPECT_EQ(Slurp(dir_ / "copy.red"), Nio_Red);
+}
+
+// Save writes the file that was read with what the form changed: the form's record at the
+// place of a key it changed (the last of its lines, the others dropped), a key new to the
+// file before the first key the writer puts after it, a key it cleared gone; every other
+// line (comments, STATI, WARN, TWIN_rot, keys of its own) as the file had it. A file of one
+// reduction (the example's, with its sigmas by propagation, STATI) run again after a change
+// of its title gives the same intensities and sigmas.
+TEST_F(Sifter_Window, SaveKeepsEveryLineTheFormLeft) {
+  const std::string file =
+      "TITLE nickel oxide\n"
+      "INPFIL nio.hkl\n"
+      "OUTFIL nio\n"
+      "! the reflections: h k l intensity sigma\n"
+      "HKL_T 1\n"
+      "CELL 4.1 4.1 4.1 90 90 90\n"
+      "SPGR F m -3 m\n"
+      "CELL 4.17 4.17 4.17 90 90 90\n"
+      "WAVE 1.2\n"
+      "STATI\n"
+      "WARN 0.3\n"
+      "DOMAIN\n"
+      "TWIN\n"
+      "# the law\n"
+      "TWIN_nam two domains\n"
+      "TWIN_typ 1\n"
+      "TWIN_rot 0 0 1 90\n"
+      "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
+      "TWIN_mac D10\n"
+      "TWIN_end\n"
+      "! end of the file\n";
+  std::ofstream(dir_ / "job.red") << file;
+  // The title, the cell (given twice), a transformation matrix (new to the file) and the
+  // twin law's name.
+  EXPECT_EQ(Run("field 102 1002 edited title\nfield 102 1006 4.2 4.2 4.2 90 90 90\nfield 102 1019 1 0 0 0 1 0 0 0 1\n"
+                "field 102 1027 three domains\nmenu 40005\nfile job.red\nmenu 40007\n",
+                {"job.red"}),
+            0);
+  EXPECT_EQ(Slurp(dir_ / "job.red"),
+            "TITLE edited title\n"
             "INPFIL nio.hkl\n"
-            "OUTFIL nio_out\n"
-            "CELL     4.170000    4.170000    4.170000     90.0000     90.0000     90.0000\n"
+            "OUTFIL nio\n"
+            "! the reflections: h k l intensity sigma\n"
+            "HKL_T 1\n"
             "SPGR F m -3 m\n"
-            "WAVE      0.80000\n"
-            "HKL_T    1\n"
-            "KVEC       0.5000      0.5000      0.5000\n"
-            "DOMAIN \n"
-            "TWIN \n"
-            "TWIN_nam  two domains ! the law\n"
-            "TWIN_typ    1\n"
-            "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
-            "TWIN_mat       0.0000      1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000      1.0000\n"
+            "CELL     4.200000    4.200000    4.200000     90.0000     90.0000     90.0000\n"
+            "WAVE 1.2\n"
+            "STATI\n"
+            "WARN 0.3\n"
+            "TRANSF       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
+            "DOMAIN\n"
+            "TWIN\n"
+            "# the law\n"
+            "TWIN_nam three domains\n"
+            "TWIN_typ 1\n"
+            "TWIN_rot 0 0 1 90\n"
+            "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
             "TWIN_mac D10\n"
-            "TWIN_end \n");
+            "TWIN_end\n"
+            "! end of the file\n")
+      << kit::headless::Transcript();
+  // The file read back is the form that was saved.
+  EXPECT_EQ(sifter::State().file_source, Slurp(dir_ / "job.red"));
+
+  // The example: a title changed, saved, and sifterc run on it.
+  for (const char* f : {"nio.red", "nio.hkl"}) fs::copy_file(fs::path(RVS_SOURCE_DIR) / "tools/sifterc/examples" / f, dir_ / f);
+  auto reduce = [&] {
+    osys::Run_Options o;
+    o.working_directory = dir_.string();
+    o.stdin_file = "/dev/null";
+    o.stdout_file = (dir_ / "screen.txt").string();
+    EXPECT_EQ(osys::Run({SIFTERC_PATH, "nio"}, o).exit_status, 0);
+    const std::string out = Slurp(dir_ / "nio.int");
+    return out.substr(out.find('\n'));   // all but the title
+  };
+  const std::string before = reduce();
+  EXPECT_NE(before.find("   1   1   1      158.5218        2.7560"), std::string::npos) << before;
+  EXPECT_EQ(Run("field 102 1002 NiO again\nmenu 40005\nfile nio.red\nmenu 40007\n", {"nio.red"}), 0);
+  const std::string red = Slurp(dir_ / "nio.red");
+  EXPECT_NE(red.find("\nSTATI\n"), std::string::npos) << red;
+  EXPECT_NE(red.find("\n! the reflections"), std::string::npos) << red;
+  EXPECT_EQ(reduce(), before);
 }
 
 TEST_F(Sifter_Window, NewDocumentChecksAndMissingFiles) {
@@ -254,7 +320,7 @@ TEST_F(Sifter_Window, RunSavesAnEditedFileFirstAndShowsAFailure) {
 }
 
 // Nothing typed or opened is lost: an edited document asks before Exit, New or the close
-// box (Cancel stays, No drops it, Yes saves it under the name chosen); Escape keeps the
+// box (Cancel stays, No drops it, Yes saves it into its file); Escape keeps the
 // form; a file that is no .red file is said with its name and line and leaves the
 // document open before as it was.
 TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
@@ -265,8 +331,10 @@ TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
   EXPECT_TRUE(Said("The document has changes that are not saved.\\r\\nSave them to job.red?"));
   EXPECT_EQ(Slurp(dir_ / "job.red"), before);
   kit::headless::Clear_Transcript();
-  EXPECT_EQ(Run("field 102 1002 edited title\nmenu 40002\nbox yes\nfile job.red\nmenu 40007\n", {"job.red"}), 0);
-  EXPECT_EQ(Slurp(dir_ / "job.red").substr(0, 19), "TITLE edited title\n");
+  // Yes saves into the file the question names, asking nothing more.
+  EXPECT_EQ(Run("field 102 1002 edited title\nmenu 40002\nbox yes\nmenu 40007\n", {"job.red"}), 0);
+  EXPECT_EQ(Slurp(dir_ / "job.red"), "TITLE edited title\nINPFIL a.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\nHKL_T 0\n");
+  EXPECT_FALSE(Said("select file")) << kit::headless::Transcript();
   kit::headless::Clear_Transcript();
   EXPECT_EQ(Run("close 0\n", {"job.red"}), 0);
   EXPECT_FALSE(Said("not saved"));

@@ -900,6 +900,19 @@ TEST_F(Qt_Kit, ToolBarButtonsShowTheirCommandsTextNeverItsNumber) {
   WMenuToolbar(30012);
   qt::Process_Events();
   EXPECT_EQ(qt::Toolbar_Texts(0), (std::vector<std::string>{"Open", "Export the graph", "zoom", "Command"}));
+  // The checks find every button that tells nothing of what it does (neither a tip nor a
+  // menu item of its command), on the bar shown and on a bar of the program not shown now
+  // (a bar of another mode, whose buttons would read "Command" once it is shown).
+  static const std::vector<Toolbar_Resource> other = {
+      {.id = 30013, .buttons = {{.id = 40014}, {.id = 40155}, {.id = 40161, .tip = "Run the sequence"}}}};
+  Register_Toolbars(other);
+  std::vector<std::string> untold;
+  for (const std::string& f : qt::Screen_Faults())
+    if (f.find("has neither a tip nor a menu item") != std::string::npos) untold.push_back(f);
+  EXPECT_EQ(untold, (std::vector<std::string>{
+                        "fault: tool bar 30012: the button of command 40122 has neither a tip nor a menu item that tells what it does",
+                        "fault: tool bar 30012: the button of command 40113 has neither a tip nor a menu item that tells what it does",
+                        "fault: tool bar 30013: the button of command 40155 has neither a tip nor a menu item that tells what it does"}));
 }
 
 // Tool-bar buttons that tell their commands in words stand in rows as wide as the window, a

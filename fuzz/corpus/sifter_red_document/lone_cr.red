@@ -1,0 +1,1 @@
+TITLE cr onlyINPFIL a.hklOUTFIL a! noteSTATICELL 5 5 5 90 90 90
