@@ -6,7 +6,8 @@
 // on the screen (its frame too) and a child window inside its main window's client area
 // stands whole in it, no caption, label, tab or button is a
 // bare number, every input field has a label and every label stands with the control it
-// names, no two texts overlap and none is cut, no field shows its text cut, the main
+// names, no two texts overlap and none is cut, no field shows its text cut, no field or
+// button is cut at the side of a form that scrolls sideways, the main
 // window's view takes a fair share of its client area, every box has a title, every grid
 // column a heading and every tool-bar button a tip and a place in sight, no window covers the
 // main window's menu but where its program put it, and a command or button the script uses
@@ -20,7 +21,8 @@
 // sizes change the transcript's and the pictures', which are not compared). With
 // RVS_CONFORMANCE_SCREEN=800x600 (the test WindowConformance800) the headless and offscreen
 // runs have a screen of that size: the transcripts agree and the checks find nothing there
-// too; the pictures, of the large screen, are not compared.
+// too; the pictures, of the large screen, are not compared. The Qt runs see the fonts the
+// dependencies install (DejaVu) and no other font of the machine (fonts.conf of the build).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -220,6 +222,9 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   if (c.windows_module) Set("LSAN_OPTIONS", lsan + (lsan.empty() ? "" : ":") + "use_tls=0");
   // the headless kit's screen, which the offscreen one is too
   Set("RVS_KIT_SCREEN", Screen_Size());
+  const char* old_fonts = std::getenv("FONTCONFIG_FILE");
+  const std::string fonts = old_fonts ? old_fonts : "";
+  if (qt && fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) Set("FONTCONFIG_FILE", RVS_CONFORMANCE_FONTS);
   if (qt) {
     // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen), or the X server's.
     const std::string size = Screen_Size();
@@ -255,6 +260,8 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   if (old_wayland) Set("WAYLAND_DISPLAY", wayland);
   if (old_lsan) Set("LSAN_OPTIONS", lsan);
   else unsetenv("LSAN_OPTIONS");
+  if (old_fonts) Set("FONTCONFIG_FILE", fonts);
+  else unsetenv("FONTCONFIG_FILE");
   return out;
 }
 

@@ -51,6 +51,7 @@ class Backend {
   // Notifications, after the model has changed.
   virtual void Window_Changed(int /*win*/) {}
   virtual void Window_Closed(int /*win*/) {}
+  virtual void Window_To_Front(int /*win*/) {}
   virtual void Menu_Changed(int /*win*/) {}
   virtual void Status_Changed(int /*win*/, int /*part*/) {}
   virtual void Dialog_Loaded(int /*dialog*/) {}

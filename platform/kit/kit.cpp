@@ -55,6 +55,7 @@ struct Window {
   int pane_of = -1;          // a pane: the window it was split from
   int pane_style = 0;
   std::vector<int> panes;    // a split window: its panes
+  long long in_front = 0;    // when it was opened or brought before the others last
 };
 struct Cell {
   std::string text;
@@ -96,6 +97,7 @@ struct Dialog {
 struct State {
   std::map<int, Window> windows;
   int current_window = 0;
+  long long fronts = 0;      // the windows opened and brought before the others so far
   int screen_w = 1920, screen_h = 1080;
   Screen_Rect free{0, 0, 1920, 1080};
   Window_Frame frame = Default_Window_Frame;
@@ -539,6 +541,7 @@ void WindowOpen(const Window_Spec& win) {
     w.edit_file = old->edit_file;
     w.edit_changed = old->edit_changed;
   }
+  w.in_front = ++s.fronts;
   s.windows[0] = w;
   s.current_window = 0;
   Note("window 0 open " + Quote(w.title) + " " + std::to_string(w.width) + "x" +
@@ -567,6 +570,7 @@ void WindowOpenChild(int& handle, const Window_Spec& win) {
   w.y = win.y >= 0 ? win.y : s.free.y + 40 * h;
   Keep_Within(s.free, s.frame, w.x, w.y, w.width, w.height);
   w.flags = win.flags;
+  w.in_front = ++s.fronts;
   s.windows[h] = w;
   handle = h;
   s.current_window = h;
@@ -640,6 +644,27 @@ void WindowTitle(std::string_view title) {
   Current_Backend().Window_Changed(S().current_window);
 }
 bool Window_Exists(int handle) { return S().windows.count(handle) != 0; }
+void Window_To_Front(int handle) {
+  State& s = S();
+  Window* w = Find_Window(handle);
+  if (!w || w->pane_of >= 0) {
+    if (!w) Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  w->in_front = ++s.fronts;
+  Note((handle == 0 ? std::string("window 0") : "child " + std::to_string(handle)) + " to front");
+  Current_Backend().Window_To_Front(handle);
+}
+int Window_In_Front() {
+  int front = -1;
+  long long last = 0;
+  for (auto& [h, w] : S().windows)
+    if (w.pane_of < 0 && w.in_front > last) {
+      last = w.in_front;
+      front = h;
+    }
+  return front;
+}
 Window_Info Window_Query(int handle) {
   Window_Info i;
   Window* w = Find_Window(handle);

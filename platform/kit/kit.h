@@ -155,6 +155,11 @@ void WindowSelect(int handle);               // the current window (drawing, edi
 int Current_Window();
 void WindowTitle(std::string_view title);    // title of the current window
 bool Window_Exists(int handle);
+// The window before the others, as a click on its title bar brings it (a window made small is
+// shown again); the window opened or brought before the others last is Window_In_Front (-1
+// when none is open; panes are parts of their window).
+void Window_To_Front(int handle);
+int Window_In_Front();
 struct Window_Info {
   bool open = false;
   int parent = -1;                           // -1 root, 0 for a child of the root

@@ -81,10 +81,14 @@ Window_Sink& Sink() {
 
 void Show_Error(const std::string& text) { rivano::Show_Error_Box(text); }
 
-// The messages window, with the lines written while it was closed.
+// The messages window, with the lines written while it was closed; open behind another
+// window, before it.
 void Open_Messages_Window() {
   Gui_State& st = State();
-  if (st.Text_Window >= 0 && kit::Window_Exists(st.Text_Window)) return;
+  if (st.Text_Window >= 0 && kit::Window_Exists(st.Text_Window)) {
+    kit::Window_To_Front(st.Text_Window);
+    return;
+  }
   kit::Window_Spec text;
   text.title = "Rivano Program: messages";
   kit::WindowOpenChild(st.Text_Window, text);

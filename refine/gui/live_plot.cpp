@@ -569,8 +569,10 @@ void Close_Plot_Window() {
 
 void Show_Plot_Window() {
   Plot_State& s = P();
+  const bool open = Plot_Exists();
   if (!s.data.X.empty()) Draw_Plot(s.data, s.range);
   else Draw_No_Pattern();
+  if (open && Plot_Exists()) kit::Window_To_Front(s.window);   // open behind another: before it
 }
 
 void Redraw_Plot() {

@@ -93,7 +93,8 @@ void Update_Live_Plot(int cycle);
 // program starts without one); the next run opens it again.
 void Clear_Live_Plot();
 // The plot window closed by its close box: the picture is kept, and Show_Plot_Window (or
-// the next run) opens the window again with it. Before any pattern has been calculated
+// the next run) opens the window again with it; Show_Plot_Window brings it before the other
+// windows when it is open behind one. Before any pattern has been calculated
 // (or after a control file that could not be read) the window shows kNo_Pattern_Yet, with
 // how to get one, and the mouse does not zoom.
 void Close_Plot_Window();

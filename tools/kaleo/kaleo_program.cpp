@@ -4,6 +4,7 @@
 #include <utility>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -298,11 +299,80 @@ void Show_Kaleo_About() {
   kit::WDialogUnload(Dlg_About);
 }
 
+// ---------------------------------------------------------------- the input file edited
+
+namespace {
+
+// The input file as the program read it last, and the text windows of the ASCII editor that
+// show it: a text saved there is read again, so that the view and the status bar show the
+// file's cell, space group and data, not those read before.
+struct Input_Reading {
+  std::string file, text;
+  osys::File_Attributes stamp;
+  std::vector<int> editors;
+};
+Input_Reading& Reading() {
+  static Input_Reading r;
+  return r;
+}
+bool Same_Stamp(const osys::File_Attributes& a, const osys::File_Attributes& b) {
+  return a.exists == b.exists && a.size == b.size && a.modified_ms == b.modified_ms;
+}
+// The input file just read.
+void Note_Input_Read() {
+  Input_Reading& r = Reading();
+  r.file = ftext::Trimmed_Line(St.Input_File);
+  r.text = osys::File_Text(r.file);
+  r.stamp = osys::Get_Attributes(r.file);
+  r.editors.clear();
+}
+// A text window of the editor opened on file: the input file's is watched.
+void Note_Editor(int window, const std::string& file) {
+  Input_Reading& r = Reading();
+  std::error_code ec;
+  if (window > 0 && !r.file.empty() && std::filesystem::equivalent(file, r.file, ec)) r.editors.push_back(window);
+}
+
+void Open_File_Again();
+
+// At each message: when a text window of the editor that shows the input file saved a new
+// text there (it may still be open, or be closing), the file is read again as Open reads it.
+// A text that cannot be read is said and the view shown stays.
+void Read_Input_Again_If_Saved() {
+  Input_Reading& r = Reading();
+  if (r.editors.empty()) return;
+  if (ftext::Trimmed_Line(St.Input_File) != r.file) {   // the file was closed
+    r.editors.clear();
+    return;
+  }
+  const osys::File_Attributes now = osys::Get_Attributes(r.file);
+  if (now.exists && !Same_Stamp(now, r.stamp)) {
+    r.stamp = now;
+    std::string text = osys::File_Text(r.file);
+    if (text != r.text) {
+      r.text = std::move(text);
+      const std::vector<int> editors = r.editors;
+      const Kaleo_State kept = St;
+      Open_File_Again();
+      if (St.Read_Error) {
+        St = kept;
+        Show_Cell_Status(0);
+        Show_Space_Group_Status();
+      }
+      r.editors = editors;
+    }
+  }
+  std::erase_if(r.editors, [](int w) { return !kit::Window_Exists(w); });
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- event loop
 
 void Run_Event_Loop() {
   St.Exit_Requested = 0;
   Reset_Kaleo_State();
+  Reading() = {};
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   kit::Message_Enable(kit::Msg_Mouse_Move, true);
   kit::Report_Focus_Moves(true);
@@ -320,6 +390,7 @@ void Run_Event_Loop() {
     int kind = 0;
     kit::Win_Message m;
     kit::WMessage(kind, m);
+    Read_Input_Again_If_Saved();   // what the message then does is done on the file's data
     St.Msg_Type = kind;
     St.Msg = {m.win, m.value1, m.value2, static_cast<float>(m.gx), static_cast<float>(m.gy), m.x, m.y};
     switch (kind) {
@@ -589,6 +660,7 @@ void Open_File(const std::string* given = nullptr) {
   }
   Read_Input_File();
   if (St.Read_Error) return;
+  Note_Input_Read();
   if (St.Diff_Geometry == -1) {
     for (int i : {40010, 40107, 40117, 40112}) Enable(i, true);
     Check(40117, true);
@@ -646,6 +718,12 @@ void Open_File(const std::string* given = nullptr) {
     }
     Plot_Reciprocal_Space_3D();
   }
+}
+
+// The input file read again, as Open reads it (a text saved in the editor).
+void Open_File_Again() {
+  const std::string file = ftext::Trimmed_Line(St.Input_File);
+  Open_File(&file);
 }
 
 }  // namespace
@@ -764,6 +842,7 @@ void Handle_Menu_Command() {
         kit::WindowSelect(child);
         kit::WEditFile(file, kit::Edit_Modeless);
         kit::WindowSelect(Main_Window);
+        Note_Editor(child, ftext::Trimmed_Line(file));
       }
       break;
     }

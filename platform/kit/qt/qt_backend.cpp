@@ -114,13 +114,21 @@ bool Framed_By_Window_Manager() {
   return p != "offscreen" && p != "minimal";
 }
 
+// True once the window manager has framed window w: its frame is known and stands around it.
+// (While a window manager takes a new window into its frame, the window system may tell of
+// that frame for a moment as 1 x 1 at the screen's corner: no frame yet.)
+bool Has_Frame(const QWidget* w) {
+  const QRect f = w->frameGeometry(), g = w->geometry();
+  return f != g && f.contains(g);
+}
+
 // The title bar and borders around window w: what the window manager gave it once it has
 // framed it, and until then the frame the kit knows (that of the windows framed before, or
 // the kit's own allowance where nothing has been framed yet).
 QMargins Frame_Margins(const QWidget* w) {
-  if (w && Framed_By_Window_Manager()) {
+  if (w && Framed_By_Window_Manager() && Has_Frame(w)) {
     const QRect f = w->frameGeometry(), g = w->geometry();
-    if (f != g) return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
   }
   const Window_Frame k = Screen_Window_Frame();
   return QMargins(k.left, k.top, k.right, k.bottom);
@@ -148,8 +156,15 @@ bool Resize_Pending(const QWidget* w) {
 }
 QSize Intended_Size(const QWidget* w) { return Resize_Pending(w) ? w->property("kit_asked").toSize() : w->size(); }
 bool Framed_Now(const QWidget* w) {
-  return w->isWindow() && w->isVisible() && w->windowHandle() && Framed_By_Window_Manager() &&
-         w->frameGeometry() != w->geometry();
+  return w->isWindow() && w->isVisible() && w->windowHandle() && Framed_By_Window_Manager() && Has_Frame(w);
+}
+
+// The place the kit last asked for a window's frame, likewise remembered until the window
+// stands there (for a second at most).
+bool Move_Pending(const QWidget* w) {
+  const QPoint asked = w->property("kit_moved_to").toPoint();
+  return w->property("kit_moved_to").isValid() && asked != w->frameGeometry().topLeft() &&
+         QDateTime::currentMSecsSinceEpoch() - w->property("kit_moved_at").toLongLong() < 1000;
 }
 
 // Window w placed with the top left corner of its frame (title bar and borders) at p, as a
@@ -157,8 +172,9 @@ bool Framed_Now(const QWidget* w) {
 // has not framed yet is placed by its frame position all the same, so that its title bar does
 // not stand above p.
 void Move_Frame(QWidget* w, QPoint p) {
-  if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry() &&
-      w->windowHandle()) {
+  w->setProperty("kit_moved_to", p);
+  w->setProperty("kit_moved_at", QDateTime::currentMSecsSinceEpoch());
+  if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !Has_Frame(w) && w->windowHandle()) {
     w->windowHandle()->setFramePosition(p);
     return;
   }
@@ -250,20 +266,21 @@ class Frame_Watch : public QObject {
   }
 
  private:
-  // Looks at a shown window every 20 ms (for at most two seconds) until it has its frame.
+  // Looks at a shown window every 20 ms (for at most five seconds, a window manager on a busy
+  // machine may take a while) until it has its frame.
   static void Await_Frame(QWidget* w) {
     auto* timer = new QTimer(w);
     timer->setInterval(20);
     auto ticks = std::make_shared<int>(0);
     w->setProperty("kit_framing", true);
     QObject::connect(timer, &QTimer::timeout, w, [w, timer, ticks] {
-      if (!w->isVisible() || ++*ticks > 100) {
+      if (!w->isVisible() || ++*ticks > 250) {
         timer->stop();
         timer->deleteLater();
         w->setProperty("kit_framing", false);
         return;
       }
-      if (w->frameGeometry() == w->geometry()) return;
+      if (!Has_Frame(w)) return;
       timer->stop();
       timer->deleteLater();
       w->setProperty("kit_framing", false);
@@ -718,7 +735,17 @@ class Main_Window : public QMainWindow {
   void resizeEvent(QResizeEvent* e) override {
     QMainWindow::resizeEvent(e);
     Lay_Out_Bar_Rows();
+    if (win_ == 0 && Moved) Moved();
   }
+  void moveEvent(QMoveEvent* e) override {
+    QMainWindow::moveEvent(e);
+    if (win_ == 0 && Moved) Moved();
+  }
+
+ public:
+  // What is done when the main window moves or changes its size, and its menu and tool bars
+  // with it.
+  static inline std::function<void()> Moved;
 };
 
 // ---------------------------------------------------------------- dialogs
@@ -785,6 +812,85 @@ class Tab_Pages : public QTabWidget {
   }
 };
 
+// A line of push buttons in a form: at its left in one line where the form has the room,
+// and on as many lines as it needs where the form is narrower (in a small window), the
+// buttons in their order, so that the form need not scroll sideways to show them.
+class Button_Line : public QLayout {
+ public:
+  ~Button_Line() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.push_back(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int i) const override { return i >= 0 && i < count() ? items_[i] : nullptr; }
+  QLayoutItem* takeAt(int i) override {
+    if (i < 0 || i >= count()) return nullptr;
+    QLayoutItem* item = items_[i];
+    items_.erase(items_.begin() + i);
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return Lay_Out(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override {
+    int width = 0, height = 0;
+    for (QLayoutItem* item : items_) {
+      if (item->isEmpty()) continue;
+      width += (width > 0 ? Gap() : 0) + item->sizeHint().width();
+      height = std::max(height, item->sizeHint().height());
+    }
+    return QSize(width, height).grownBy(contentsMargins());
+  }
+  QSize minimumSize() const override {
+    QSize z;
+    for (QLayoutItem* item : items_)
+      if (!item->isEmpty()) z = z.expandedTo(item->sizeHint());
+    return z.grownBy(contentsMargins());
+  }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    Lay_Out(r, true);
+  }
+
+ private:
+  int Gap() const { return std::max(0, spacing()); }
+  // The height the buttons take in rectangle r (placed there when place is set).
+  int Lay_Out(const QRect& r, bool place) const {
+    const QRect room = r.marginsRemoved(contentsMargins());
+    int x = room.x(), y = room.y(), line = 0;
+    for (QLayoutItem* item : items_) {
+      if (item->isEmpty()) continue;
+      const QSize z = item->sizeHint();
+      if (x > room.x() && x + z.width() > room.right() + 1) {
+        x = room.x();
+        y += line + Gap();
+        line = 0;
+      }
+      if (place) item->setGeometry(QRect(QPoint(x, y), z));
+      x += z.width() + Gap();
+      line = std::max(line, z.height());
+    }
+    const QMargins m = contentsMargins();
+    return y + line - room.y() + m.top() + m.bottom();
+  }
+  std::vector<QLayoutItem*> items_;
+};
+
+// The label of a line in the fields beside a view: on one line where the fields have the
+// room, on more where they are narrower (in a small window), so that the fields need not
+// scroll sideways nor take the view's room.
+class Wrapping_Label : public QLabel {
+ public:
+  explicit Wrapping_Label(const QString& text) : QLabel(text) {}
+  QSize sizeHint() const override {
+    if (!wordWrap()) return QLabel::sizeHint();
+    const QRect line = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const QMargins m = contentsMargins();
+    return (line.size() + QSize(m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin()))
+        .expandedTo(minimumSize());
+  }
+};
+
 class Field_Scroll : public QScrollArea {
  public:
   Field_Scroll() {
@@ -793,10 +899,19 @@ class Field_Scroll : public QScrollArea {
   }
   QSize sizeHint() const override {
     if (!widget()) return QScrollArea::sizeHint();
-    const QSize z = widget()->sizeHint();
-    return z + QSize(2 * frameWidth() + (side_panel ? verticalScrollBar()->sizeHint().width() + 4 : 0), 2 * frameWidth());
+    return widget()->sizeHint() + Around();
+  }
+  // Beside a view, as narrow as its fields let it be: it scrolls up and down, not sideways.
+  QSize minimumSizeHint() const override {
+    if (!widget() || !side_panel) return QScrollArea::minimumSizeHint();
+    return QSize(widget()->minimumSizeHint().width() + Around().width(), QScrollArea::minimumSizeHint().height());
   }
   bool side_panel = false;   // beside a view: room for its scroll bar too
+
+ private:
+  QSize Around() const {
+    return QSize(2 * frameWidth() + (side_panel ? verticalScrollBar()->sizeHint().width() + 4 : 0), 2 * frameWidth());
+  }
 };
 
 class Dialog_Window : public QDialog {
@@ -816,11 +931,19 @@ class Dialog_Window : public QDialog {
     Request_Close();
   }
   // In a narrow window the fields beside a view take no more than a little over half of the
-  // width (they scroll), so that the view keeps a part a user can read.
+  // width (they scroll up and down, and are narrower where they can be), so that the view
+  // keeps a part a user can read; never less than the fields need to stand whole.
   void resizeEvent(QResizeEvent* e) override {
     QDialog::resizeEvent(e);
-    if (side_panel) side_panel->setMaximumWidth(std::max(side_panel->minimumWidth(), width() * 11 / 20));
+    Fit_Side_Panel();
   }
+
+ public:
+  void Fit_Side_Panel() {
+    if (side_panel) side_panel->setMaximumWidth(std::max(side_panel->minimumSizeHint().width(), width() * 11 / 20));
+  }
+
+ protected:
   void reject() override { Escape_Pressed(id_); }   // Escape: the kit decides whether it closes
 
  private:
@@ -869,13 +992,66 @@ int Text_Room_Needed(const QLineEdit* e, const QString& text) {
   const QMargins m = e->textMargins();
   return e->fontMetrics().horizontalAdvance(text) + 2 * frame + 2 * 2 + m.left() + m.right() + 4;
 }
+// The fixed-pitch font of the text windows and the listings, of the size given: DejaVu Sans
+// Mono, which the suite's dependencies install, whatever a machine's fonts make of the name
+// "Monospace" (another font there changes the spacing of the lines and the widths of the
+// columns); where it is not installed, the desktop's fixed-pitch font.
+QFont Fixed_Font(QFont font) {
+  static const bool dejavu = QFontDatabase::hasFamily("DejaVu Sans Mono");
+  if (dejavu) font.setFamily("DejaVu Sans Mono");
+  else font.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), "Monospace"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  return font;
+}
+
 // The widest a one-line field is made for the text the program puts into it; a longer text (a
 // deep folder) scrolls inside it, its start shown.
 int Widest_Field() { return 760; }
 
-// A number field that the user clicks into shows its whole value selected, so that the
-// digits typed replace the value shown ("0" and a typed 1 is 1, not 10 or 01); a further
-// click in the field places the cursor as usual.
+// A one-line field asks for the width the text the program put into it needs (a field for a
+// long text, a good part of one), but in a form narrower than that it takes the room there
+// is, so that the form is laid out within its pane's width and does not scroll sideways: down
+// to a few words, or to what the program's text needs up to a line of 40 characters (a longer
+// one, a deep folder, then scrolls inside it).
+class Text_Field : public QLineEdit {
+ public:
+  void Want_Characters(int n) {
+    characters_ = n;
+    updateGeometry();
+  }
+  // The program's text: the field asks for the room of the longest it was given. True when
+  // that is more than before.
+  bool Put(const QString& text) {
+    if (Text_Room_Needed(this, text) <= Text_Room_Needed(this, widest_)) return false;
+    widest_ = text;
+    updateGeometry();
+    return true;
+  }
+  QSize sizeHint() const override {
+    QSize z = QLineEdit::sizeHint();
+    z.setWidth(std::max(z.width(), Wanted()));
+    return z;
+  }
+  QSize minimumSizeHint() const override {
+    QSize z = QLineEdit::minimumSizeHint();
+    z.setWidth(std::max(z.width(), Least()));
+    return z;
+  }
+  int Least() const {
+    const int text = std::min(Text_Room_Needed(this, widest_), Widest_Field());
+    return std::min(Wanted(), text > Characters(40) ? Characters(40) : std::max(Characters(12), text));
+  }
+
+ private:
+  int Characters(int n) const { return fontMetrics().averageCharWidth() * n + 8; }
+  int Wanted() const {
+    return std::max(characters_ > 0 ? Characters(characters_) : 0, std::min(Text_Room_Needed(this, widest_), Widest_Field()));
+  }
+  int characters_ = 0;
+  QString widest_;
+};
+
 class Select_Number_On_Click : public QObject {
  public:
   using QObject::QObject;
@@ -986,20 +1162,22 @@ class Qt_Backend final : public Backend {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // a window manager frames and moves the windows a moment later: what it does in that
     // time, and where the kit puts each window once it is framed, is what a user sees (a
-    // window the window manager has not framed after a second is looked at as it is). The
-    // window system answers each move and resize a while later, the older ones first: the
-    // windows are looked at once their frames have kept still for a few turns.
+    // window the window manager has not framed after a few seconds, as on a busy machine, is
+    // looked at as it is). The window system answers each move and resize a while later, the
+    // older ones first: the windows are looked at once they stand where and as large as the
+    // kit asked last, and their frames have kept still for a few turns.
     if (QGuiApplication::platformName() == "xcb") {
       std::vector<std::pair<QWidget*, QRect>> before;
       int still = 0;
-      for (int i = 0; i < 60; ++i) {
+      const qint64 start = QDateTime::currentMSecsSinceEpoch();
+      for (int i = 0; QDateTime::currentMSecsSinceEpoch() - start < 6000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         bool framing = false;
         std::vector<std::pair<QWidget*, QRect>> now;
         for (QWidget* top : QApplication::topLevelWidgets())
           if (top->isVisible()) {
-            framing = framing || top->property("kit_framing").toBool() || Resize_Pending(top);
+            framing = framing || top->property("kit_framing").toBool() || Resize_Pending(top) || Move_Pending(top);
             now.emplace_back(top, top->frameGeometry());
           }
         still = now == before ? still + 1 : 0;
@@ -1091,7 +1269,7 @@ class Qt_Backend final : public Backend {
       if (root) Inspect_Main_View(main, who);
       // a window the screen made smaller than its program asked is as large as the screen
       // lets it be, once its frame is known
-      if (main && !main->property("kit_fits").toBool() && !Sized_By_User(main) && main->frameGeometry() != main->geometry())
+      if (main && !main->property("kit_fits").toBool() && !Sized_By_User(main) && Has_Frame(main))
         if (const QSize wanted = main->property("kit_wanted").toSize(); wanted.isValid()) {
           const QSize room = wanted.boundedTo(Largest_Size(false, main));
           if (room.width() > main->width() + 1 || room.height() > main->height() + 1)
@@ -1163,6 +1341,37 @@ class Qt_Backend final : public Backend {
       t->setProperty("kit_turning", false);
     }
   }
+  // A form scrolls up and down where it is taller than its window, and sideways only where
+  // it is wider at its narrowest than the screen: every field and button of it stands whole
+  // within its pane's width (a field cut at the pane's edge, or a button out of sight at its
+  // side, is found only by scrolling sideways).
+  void Inspect_Sideways(QWidget* c, const std::string& who) {
+    const bool button = qobject_cast<QAbstractButton*>(c) && !qobject_cast<QToolButton*>(c);
+    const bool field = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                       qobject_cast<QSlider*>(c);
+    if (!button && !field) return;
+    if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) return;
+    const Field_Scroll* pane = nullptr;
+    for (QWidget* a = c->parentWidget(); a && !a->isWindow() && !pane; a = a->parentWidget()) {
+      if (auto* f = dynamic_cast<Field_Scroll*>(a)) pane = f;
+      else if (qobject_cast<QAbstractScrollArea*>(a)) return;   // a grid's cell, a list's own scrolling
+    }
+    if (!pane || !pane->widget()) return;
+    // (fields that are wider at their narrowest than the largest window the screen holds
+    // scroll, as what is larger than the screen does)
+    QWidget* top = c->window();
+    if (pane->widget()->minimumSizeHint().width() > Largest_Size(!dynamic_cast<Main_Window*>(top), top).width()) return;
+    const QWidget* port = pane->viewport();
+    const int left = c->mapTo(port, QPoint(0, 0)).x();
+    // a check box or radio button on a line of its own is as wide as the form: its mark and
+    // its text are what a user sees of it
+    const bool marked = qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c);
+    const int width = marked ? std::min(c->width(), c->sizeHint().width()) : c->width();
+    if (left >= 0 && left + width <= port->width()) return;
+    const std::string what = button ? "button " + Quote(S(qobject_cast<QAbstractButton*>(c)->text()))
+                                    : "field " + std::to_string(Field_Of(c));
+    Say("fault: " + who + ": the " + what + " is cut at the side of its pane, which scrolls sideways");
+  }
   void Inspect_Widgets(QWidget* top, const std::string& who) {
     {
       struct Item {
@@ -1175,6 +1384,7 @@ class Qt_Backend final : public Backend {
       std::vector<QWidget*> inputs;
       for (QWidget* c : top->findChildren<QWidget*>()) {
         if (!c->isVisible()) continue;
+        Inspect_Sideways(c, who);
         // the part a user sees (a field scrolled out of its dialog's view is not seen)
         const QRect seen = c->visibleRegion().boundingRect();
         if (seen.isEmpty()) continue;
@@ -1210,7 +1420,17 @@ class Qt_Backend final : public Backend {
           // a field that hides part of what the program put into it (a user reads only the
           // end of "7.1000 5.3000 8.9000 ...", or its start), while it could be wider
           const QString shown = e->displayText();
-          if (!shown.trimmed().isEmpty() && e->width() < Widest_Field() && Text_Room_Needed(e, shown) > e->width() + 1)
+          // (a field its form made as narrow as it may be, with a text longer than that, or one
+          // made narrower than it asks in a window as wide as the kit makes one on the screen,
+          // its allowance for a frame aside, could not be wider without the form scrolling
+          // sideways: the text scrolls inside it)
+          auto* field = dynamic_cast<Text_Field*>(e);
+          const int widest = Largest_Size(!dynamic_cast<Main_Window*>(top), top).width();
+          const bool least = field && std::abs(e->width() - field->Least()) <= 1 && Text_Room_Needed(e, shown) > field->Least() + 1;
+          const bool squeezed = field && e->width() + 1 < field->sizeHint().width() &&
+                                top->width() + Default_Window_Frame.left + Default_Window_Frame.right + 1 >= widest;
+          if (!shown.trimmed().isEmpty() && e->width() < Widest_Field() && !least && !squeezed &&
+              Text_Room_Needed(e, shown) > e->width() + 1)
             Say("fault: " + who + ": field " + std::to_string(Field_Of(e)) + " shows " + Quote(S(shown)) + " cut");
         } else if (auto* box = qobject_cast<QComboBox*>(c); box && !box->isEditable()) {
           QStyleOptionComboBox opt;
@@ -1896,6 +2116,7 @@ class Qt_Backend final : public Backend {
           Resize_In_Place(m, room);
     if ((m && m->win_ == 0) || w->property("kit_placed").toBool()) Keep_On_Screen(w);
     else Keep_Clear_Of_Main_Menu(w);
+    if (m && m->win_ == 0) Main_Window_Moved();   // its frame is part of the strip of its menu
     // a window fitted to its form within the kit's allowance for a frame takes the room the
     // real frame leaves
     if (m && m->property("kit_fits").toBool()) Fit_Later(m, false);
@@ -1980,6 +2201,10 @@ class Qt_Backend final : public Backend {
         Fit_Later(m, false);
         return;
       }
+      if (d->side_panel) {   // the fields beside the view take the room they need now
+        Lay_Out_Again(d);
+        d->Fit_Side_Panel();
+      }
       if (!d->isWindow() || Sized_By_User(d)) return;
       Lay_Out_Again(d);
       const QSize want = With_Scroll_Bar(d, d->sizeHint()).boundedTo(Largest_Size(true, d)).expandedTo(d->size());
@@ -2018,6 +2243,25 @@ class Qt_Backend final : public Backend {
       return;
     }
     windows.erase(it);
+  }
+  // The window before the others (and shown again when its user made it small): a child
+  // window inside its root's client area before the other child windows there, a window of
+  // its own before the other windows of the screen, with the focus.
+  void Window_To_Front(int win) override {
+    auto it = windows.find(win);
+    if (it == windows.end()) return;
+    Main_Window* w = it->second.get();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+      if (sub->isMinimized()) sub->showNormal();
+      sub->show();
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+      sub->raise();
+      return;
+    }
+    if (!w->isVisible()) return;
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    w->activateWindow();
   }
   void Menu_Changed(int win) override {
     if (!Window_Query(win).open) return;
@@ -2146,6 +2390,30 @@ class Qt_Backend final : public Backend {
     // are now, once they are laid out
     if (win == 0) QTimer::singleShot(0, w, [this] { Keep_All_Clear_Of_Main_Menu(); });
   }
+  // The main window moved, was framed or changed its size: once it is laid out, the windows
+  // and boxes the program gave no place that its menu and tool bars now cover stand clear of
+  // them again (a box the kit placed before the window manager had framed and placed the main
+  // window, or before its tool bars took their rows for its last width, would stand over them).
+  QRect strip_seen;
+  bool strip_due = false;
+  void Main_Window_Moved() {
+    auto it = windows.find(0);
+    if (strip_due || it == windows.end()) return;
+    strip_due = true;
+    QTimer::singleShot(0, it->second.get(), [this] {
+      strip_due = false;
+      auto root = windows.find(0);
+      if (root == windows.end() || !root->second->isVisible()) return;
+      if (root->second->layout()) root->second->layout()->activate();
+      const QRect strip = Main_Menu_Strip();
+      if (strip == strip_seen) return;
+      strip_seen = strip;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != root->second.get() && !top->property("kit_placed").toBool() &&
+            top->property("kit_watched").toBool() && top->frameGeometry().intersects(strip))
+          Keep_Clear_Of_Main_Menu(top);
+    });
+  }
   // Every window and box on the screen but the main window, which the program gave no place,
   // clear of the main window's menu and tool bars.
   void Keep_All_Clear_Of_Main_Menu() {
@@ -2217,7 +2485,7 @@ class Qt_Backend final : public Backend {
     if (!Editor_Exists(win)) return;
     if (!w->editor) {
       w->editor = new QPlainTextEdit;
-      w->editor->setFont(QFont("Monospace"));
+      w->editor->setFont(Fixed_Font(QFont()));
       w->editor->setLineWrapMode(QPlainTextEdit::NoWrap);
       QPlainTextEdit* ed = w->editor;
       QObject::connect(ed, &QPlainTextEdit::textChanged, [win, ed]() {
@@ -2273,7 +2541,7 @@ class Qt_Backend final : public Backend {
     QWidget* w = nullptr;
     switch (r.kind) {
       case Ctl_Label: {
-        auto* l = new QLabel(Q(r.caption));
+        auto* l = new Wrapping_Label(Q(r.caption));
         l->setProperty("kit_caption", Q(r.caption));   // what it says until the program changes it
         w = l;
         break;
@@ -2284,11 +2552,10 @@ class Qt_Backend final : public Backend {
         break;
       }
       case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Real_Spinner: {
-        auto* e = new QLineEdit;
+        auto* e = new Text_Field;
         if (r.rows > 0 && r.kind == Ctl_Edit) e->setMaxLength(r.rows);
         // a text field for a long text (a title, a path) is wide enough for a good part of it
-        if (r.kind == Ctl_Edit && r.rows >= 20)
-          e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(r.rows, 40) + 8);
+        if (r.kind == Ctl_Edit && r.rows >= 20) e->Want_Characters(std::min(r.rows, 40));
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
           User_Set_Field(dialog, id, S(t));
         });
@@ -2300,8 +2567,7 @@ class Qt_Backend final : public Backend {
         auto* e = new QPlainTextEdit;
         if (r.flags & Ctl_Read_Only) {
           // the listing of a result: its columns in a fixed-width font, its lines unbroken
-          QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-          e->setFont(mono);
+          e->setFont(Fixed_Font(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
           e->setLineWrapMode(QPlainTextEdit::NoWrap);
         }
         QObject::connect(e, &QPlainTextEdit::textChanged, [dw, dialog, id, e]() {
@@ -2445,6 +2711,7 @@ class Qt_Backend final : public Backend {
     // it, each as wide as the widest of the lines above and below.
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
+    bool beside_view = false;   // the fields stand in a panel beside a view
     std::vector<QWidget*> line, bottom;
     std::vector<std::size_t> next_columns;   // where in the line a column starts
     bool joined = false;                      // a flagged control joined the line: it is not broken
@@ -2455,10 +2722,23 @@ class Qt_Backend final : public Backend {
       if ((qobject_cast<QLabel*>(line[0]) || qobject_cast<QCheckBox*>(line[0]) || qobject_cast<QRadioButton*>(line[0])) && line.size() > 1) {
         grid->addWidget(line[0], row, 0);
         first = 1;
+        if (auto* label = dynamic_cast<Wrapping_Label*>(line[0]); label && beside_view) label->setWordWrap(true);
       }
       std::vector<std::size_t> starts = {first};
       for (std::size_t m : next_columns)
         if (m > starts.back() && m < line.size()) starts.push_back(m);
+      const bool buttons_only = first == 0 && starts.size() == 1 && line.size() > 1 &&
+                                std::all_of(line.begin(), line.end(), [](QWidget* w) { return qobject_cast<QPushButton*>(w); });
+      if (buttons_only) {
+        auto* box = new Button_Line;
+        for (QWidget* w : line) box->addWidget(w);
+        grid->addLayout(box, row, 0, 1, -1);
+        ++row;
+        line.clear();
+        next_columns.clear();
+        joined = false;
+        return;
+      }
       for (std::size_t s = 0; s < starts.size(); ++s) {
         auto* box = new QHBoxLayout;
         const bool last = s + 1 == starts.size();
@@ -2498,6 +2778,7 @@ class Qt_Backend final : public Backend {
     // calculator) stands at the form's right with its caption, and takes the room.
     std::size_t pane_at = 0;
     QWidget *pane = nullptr, *pane_caption = nullptr;
+    beside_view = view != nullptr;
     if (res && !view) {
       const auto& rows = res->rows;
       std::size_t last = rows.size();
@@ -2507,6 +2788,7 @@ class Qt_Backend final : public Backend {
       if (last >= 3 && groups > 0 && rows[last - 1].kind == Ctl_Multi_Edit && (rows[last - 1].flags & Ctl_Read_Only) &&
           rows[last - 2].kind == Ctl_Group_Box)
         pane_at = last - 1;
+      beside_view = pane_at > 0;
     }
     if (res) {
       const auto& rows = res->rows;
@@ -2624,9 +2906,8 @@ class Qt_Backend final : public Backend {
       auto* panel = new Field_Scroll;
       panel->side_panel = true;
       panel->setWidget(form);
-      // as wide as its fields when the window has the room, narrower (and scrolling) in a
-      // small window, where the view keeps the larger part
-      panel->setMinimumWidth(std::min(form->sizeHint().width() + panel->verticalScrollBar()->sizeHint().width() + 4, 240));
+      // as wide as its fields when the window has the room, narrower in a small window, where
+      // the view keeps the larger part
       panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
       d->side_panel = panel;
       if (view) side->addWidget(view, 1);
@@ -2687,10 +2968,8 @@ class Qt_Backend final : public Backend {
         // read from its start
         const int need = Text_Room_Needed(e, e->text());
         if (need > Widest_Field()) e->setCursorPosition(0);
-        if (std::min(need, Widest_Field()) > e->minimumWidth()) {
-          e->setMinimumWidth(std::min(need, Widest_Field()));
-          if (d->isVisible()) Grow_Later(d);   // the dialog shown already makes room for it
-        }
+        if (auto* field = dynamic_cast<Text_Field*>(e); field && field->Put(e->text()) && d->isVisible())
+          Grow_Later(d);   // the dialog shown already makes room for it
       }
     } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
       pe->setReadOnly(v.state == Field_Read_Only);
@@ -3033,6 +3312,7 @@ bool Use(int argc, char** argv) {
   if (!g_qt) {
     g_qt = new Qt_Backend;
     Frame_Watch::Framed = [](QWidget* w) { g_qt->Placed_With_Frame(w); };
+    Main_Window::Moved = [] { g_qt->Main_Window_Moved(); };
     // The focus leaving one field of a dialog for another: the program hears of it as a
     // field change whose focus field differs from the field left.
     QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* old_w, QWidget* now_w) {
@@ -3450,6 +3730,23 @@ std::vector<std::string> Screen_Faults() {
   for (const std::string& l : lines)
     if (l.rfind("fault: ", 0) == 0) faults.push_back(l);
   return faults;
+}
+int Window_In_Front() {
+  if (!g_qt) return -1;
+  // the child windows inside the root's client area, the last of their stacking order first
+  if (auto root = g_qt->windows.find(0); root != g_qt->windows.end())
+    if (auto* area = dynamic_cast<QMdiArea*>(root->second->centralWidget())) {
+      const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+      for (auto s = order.rbegin(); s != order.rend(); ++s)
+        if ((*s)->isVisible() && !(*s)->isMinimized())
+          if (auto* w = dynamic_cast<Main_Window*>((*s)->widget())) return w->win_;
+    }
+  if (auto* w = dynamic_cast<Main_Window*>(QApplication::activeWindow())) return w->win_;
+  return -1;
+}
+bool Field_Shown_Whole(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w && w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
 }
 bool Fix_Widget_Geometry(int dialog, int field, int x, int y, int width, int height) {
   QWidget* w = Field_Widget(dialog, field);

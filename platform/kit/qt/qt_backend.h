@@ -49,6 +49,9 @@ std::string Widget_Text(int dialog, int field);                       // what th
 bool Widget_Enabled(int dialog, int field);
 bool Widget_Shown(int dialog, int field);      // not hidden (a picture nothing is drawn into is)
 bool Field_Size(int dialog, int field, int& width, int& height);   // in pixels; false when hidden
+// True when the whole of the field stands in sight, not cut by the edge of the part of its
+// form that its window shows.
+bool Field_Shown_Whole(int dialog, int field);
 bool Dialog_Visible(int dialog);
 // The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
 // Cancel, No or Abort. False when no message box is shown.
@@ -80,6 +83,9 @@ bool Window_Geometry(int win, int& x, int& y, int& width, int& height);
 // True when window win stands as a window of its own, false when it stands inside its root
 // window's client area (or is not shown).
 bool Window_Stands_Alone(int win);
+// The window a user sees before the others: of the child windows inside the root's client
+// area the top one, else the active window (-1 when none of the kit's is).
+int Window_In_Front();
 bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
 // The top left corner of a shown dialog's frame (its title bar's corner) on the screen.
 bool Dialog_Frame_Origin(int dialog, int& x, int& y);

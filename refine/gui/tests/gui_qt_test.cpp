@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/kit/kit.h"
@@ -237,6 +238,51 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(g_seq_text.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n << g_seq_text;
   EXPECT_NE(g_seq_text.find("Number of processed files:       4"), std::string::npos) << g_seq_text;
+}
+
+}  // namespace
+
+namespace {
+
+// The Window menu under Qt: the messages window, open behind the pattern window that the
+// menu opened over it, comes before it again, and the pattern window after it.
+std::vector<int> g_in_front;
+int g_front_step = 0, g_front_tries = 0;
+void Front_Step() {
+  const int want[] = {rivanow::Plot_Window(), rivanow::State().Text_Window, rivanow::Plot_Window()};
+  const int commands[] = {rivanow::kMenuShowMessages, rivanow::kMenuShowPlot, rivanow::kMenuExit};
+  // each step waits for the window the command before it brings (two seconds at most)
+  if (kit::qt::Window_In_Front() != want[g_front_step] && ++g_front_tries < 100) {
+    kit::qt::After(20, Front_Step);
+    return;
+  }
+  g_in_front.push_back(kit::qt::Window_In_Front());
+  g_front_tries = 0;
+  kit::qt::Trigger_Menu(0, commands[g_front_step]);
+  if (++g_front_step < 3) kit::qt::After(20, Front_Step);
+}
+
+TEST(GuiQt, TheWindowMenuBringsAWindowOpenBehindAnotherBeforeIt) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_qt_front";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  g_in_front.clear();
+  g_front_step = g_front_tries = 0;
+  kit::qt::After(0, [] {
+    kit::qt::Trigger_Menu(0, rivanow::kMenuShowPlot);   // opened over the messages window
+    kit::qt::After(20, Front_Step);
+  });
+  EXPECT_EQ(rivanow::Run_Gui_Program({}), 0);
+  kit::qt::Stop();
+  fs::current_path(was);
+  ASSERT_EQ(g_in_front.size(), 3u);
+  EXPECT_NE(g_in_front[0], g_in_front[1]);
+  EXPECT_EQ(g_in_front[1], 1);   // the messages window
+  EXPECT_EQ(g_in_front[2], g_in_front[0]);
 }
 
 }  // namespace

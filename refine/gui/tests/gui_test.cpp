@@ -463,6 +463,19 @@ TEST_F(GuiSession, MessagesAndPatternWindowsCloseAndComeBack) {
   EXPECT_NE(after.find("\"Rivano Program: pattern\""), std::string::npos) << after;
 }
 
+// The Window menu's windows open behind another come before it: the messages window behind
+// the pattern window the menu opened over it, then the pattern window again.
+TEST_F(GuiSession, TheWindowMenuBringsAWindowOpenBehindAnotherBeforeIt) {
+  const Result r = Run({}, "menu 40010\nmenu 40009\nmenu 40010\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  const std::size_t messages = r.transcript.find("<- menu 40009\nchild 1 to front\n");
+  ASSERT_NE(messages, std::string::npos) << r.transcript;
+  const std::size_t pattern = r.transcript.find("<- menu 40010", messages);
+  ASSERT_NE(pattern, std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("child 2 to front", pattern), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("child 1 open", messages), std::string::npos) << r.transcript;
+}
+
 TEST_F(GuiSession, CommandLineForms) {
   // An extension other than pcr stays part of the code.
   const Result dat = Run({"rutile.dat"}, "menu 40004\n");

@@ -247,6 +247,33 @@ TEST_F(Kaleo_Test, OpenForgetsThePreviousFile) {
   EXPECT_EQ(St.Atoms.N_Atoms, 0);
 }
 
+// A text saved in the ASCII editor's window of the input file is what the view then shows,
+// read again at the next message while the window stays open and when it closes after the
+// save it asked for; a text that cannot be read is said, and the view read before stays.
+TEST_F(Kaleo_Test, TheInputFileSavedInTheEditorIsReadAgain) {
+  const std::string head = "Title NaCl\nSpgr F m -3 m\nCell 5.6402 5.6402 5.6402 90 90 90\nAtom Na Na 0.0 0.0 0.0 1.20\n"
+                           "Atom Cl Cl 0.5 0.5 0.5 1.20\nRADIATION X-rays\nWAVE 1.54056\nD_MIN 0.9\n";
+  Put("nohkl.gmx", head);
+  Run("menu 40007\nfile nohkl.gmx\nmenu 40115\nedit type HKLFIL nacl.hkl\\n\nedit save\nmenu 40104");
+  EXPECT_EQ(St.Hkl_File, "nacl.hkl");
+  EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 258);
+  EXPECT_TRUE(St.Show_Observed);
+
+  Put("nohkl.gmx", head);
+  Run("menu 40007\nfile nohkl.gmx\nmenu 40115\nedit type HKLFIL nacl.hkl\\n\nclose 1\nbox yes");
+  EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 258);
+  EXPECT_NE(Slurp("nohkl.gmx").find("HKLFIL nacl.hkl"), std::string::npos);
+
+  kit::headless::Clear_Transcript();
+  Run("menu 40007\nfile nacl.gmx\nmenu 40104\nmenu 40115\nedit type CELL 3 3 3\\n\nedit save\nmenu 40104\nbox ok");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The number of items for defining the Cell Parameters is wrong"))
+      << kit::headless::Transcript();
+  EXPECT_FALSE(St.Read_Error);
+  EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 258);
+  EXPECT_EQ(St.Layer[2], 2);   // the layer stepped to before, and once more after the box
+  EXPECT_EQ(kit::Status_Bar_Text(0, 2), "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
+}
+
 // ---------------------------------------------------------------- the input reader
 
 struct Bad_Input {

@@ -64,6 +64,13 @@ const std::vector<kit::Dialog_Resource>& Dialogs() {
   return d;
 }
 
+// True when one of the faults the checks found holds part.
+bool Has_Fault(const std::vector<std::string>& faults, const std::string& part) {
+  for (const std::string& f : faults)
+    if (f.find(part) != std::string::npos) return true;
+  return false;
+}
+
 class Qt_Kit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -533,11 +540,7 @@ TEST_F(Qt_Kit, TheChecksFindCutFieldsLostLabelsAndSmallViews) {
                 {.id = 1002, .kind = Ctl_Radio, .caption = "Rotate", .group = 1, .value = 1}}},
   };
   Register_Dialogs(d);
-  auto has = [](const std::vector<std::string>& faults, const std::string& part) {
-    for (const std::string& f : faults)
-      if (f.find(part) != std::string::npos) return true;
-    return false;
-  };
+  const auto has = Has_Fault;
   WDialogLoad(150);
   WDialogPutString(1020, "   7.1000   5.3000   8.9000   90.000   90.000   90.000");
   WDialogShow(-1, -1, 0, Dlg_Modeless);
@@ -568,6 +571,45 @@ TEST_F(Qt_Kit, TheChecksFindCutFieldsLostLabelsAndSmallViews) {
   EXPECT_FALSE(has(qt::Screen_Faults(), "of the client area"));
   ASSERT_TRUE(qt::Fix_Widget_Geometry(152, 1001, -1, -1, 200, 100));
   EXPECT_TRUE(has(qt::Screen_Faults(), "main view takes only"));
+}
+
+// A calculator's form beside its results in a window as wide as a small screen: the form
+// scrolls up and down but not sideways, so that its first field and the button beside the
+// next are whole in sight and the results keep their share (its long labels and its buttons
+// take more lines); a field that stands out at the side of the form's pane is found.
+TEST_F(Qt_Kit, AFormBesideItsResultsStandsWholeInANarrowWindow) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 153,
+       .caption = "Calculator",
+       .rows = {{.id = 1010, .kind = Ctl_Group_Box, .caption = "General Information"},
+                {.id = 1007, .kind = Ctl_Label, .caption = "Magnetic Space Group:"},
+                {.id = 1001, .kind = Ctl_Edit, .rows = 40},
+                {.id = 1012, .kind = Ctl_Label, .caption = "(BNS symbol, OG symbol, number)          Setting:"},
+                {.id = 1043, .kind = Ctl_Edit, .caption = "a,b,c;0,0,0", .rows = 90},
+                {.id = 1009, .kind = Ctl_Push_Button, .caption = "Go!", .flags = Ctl_Default},
+                {.id = 1014, .kind = Ctl_Label, .caption = "Centrosymmetry:"},
+                {.id = 1028, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
+                {.id = 1003, .kind = Ctl_Group_Box, .caption = "Calculations"},
+                {.id = 1006, .kind = Ctl_Push_Button, .caption = "Symbol Operators"},
+                {.id = 1051, .kind = Ctl_Push_Button, .caption = "Metrics Data"},
+                {.id = 1002, .kind = Ctl_Push_Button, .caption = "Wyckoff positions"},
+                {.id = 1004, .kind = Ctl_Push_Button, .caption = "Systematic Extinctions"},
+                {.id = 1040, .kind = Ctl_Push_Button, .caption = "Orbit of an Atom"},
+                {.id = 1033, .kind = Ctl_Group_Box, .caption = "Output Information"},
+                {.id = 1036, .kind = Ctl_Multi_Edit, .flags = Ctl_Read_Only},
+                {.id = 1055, .kind = Ctl_Push_Button, .caption = "Exit"}}}};
+  Register_Dialogs(d);
+  const auto has = Has_Fault;
+  WindowOpen({.title = "Calculator", .width = 784, .height = 560, .dialog = 153});
+  WDialogPutString(1028, "Centrosymmetric, -1@the origin");
+  qt::Process_Events();
+  for (int f : {1001, 1043, 1009, 1028, 1006, 1051, 1002, 1004, 1040}) EXPECT_TRUE(qt::Field_Shown_Whole(153, f)) << f;
+  const std::vector<std::string> faults = qt::Screen_Faults();
+  for (const char* fault : {"cut", "of the client area"}) EXPECT_FALSE(has(faults, fault)) << fault << ": " << faults.size();
+  ASSERT_TRUE(qt::Fix_Widget_Geometry(153, 1009, 2000, -1, 0, 0));
+  EXPECT_TRUE(has(qt::Screen_Faults(), "the button \"Go!\" is cut at the side of its pane, which scrolls sideways"));
+  WindowClose();
 }
 
 // Labels, group boxes and radio buttons without an id of their own each show their own
@@ -971,6 +1013,42 @@ TEST_F(Qt_Kit, AWindowAtTheCornerShowsItsTitleBar) {
   }
   EXPECT_GT(x, 0);
   EXPECT_GT(y, 0);
+}
+
+// A window brought to the front stands before the others: a child window inside its
+// root's client area before the other child windows there (and shown again when its user
+// made it small), a window of its own before the other windows, with the focus.
+TEST_F(Qt_Kit, AWindowBroughtToTheFrontStandsBeforeTheOthers) {
+  using namespace kit;
+  auto wait_for_front = [](int win) {
+    for (int i = 0; i < 100 && qt::Window_In_Front() != win; ++i) {
+      qt::Process_Events();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return qt::Window_In_Front();
+  };
+  for (const bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "windows of their own" : "inside the root's client area");
+    WindowOpen({.title = "Frame", .x = 0, .y = 0, .width = 800, .height = 500});
+    if (draws) {   // a root that draws: its children stand beside it
+      IGrSelect(Target_Window, 0);
+      IGrUnits(0, 0, 1, 1);
+      IGrRectangle(0.2, 0.2, 0.8, 0.8);
+    }
+    int first = -1, second = -1;
+    WindowOpenChild(first, {.title = "messages", .x = 40, .y = 40, .width = 400, .height = 300});
+    WindowOpenChild(second, {.title = "pattern", .x = 80, .y = 80, .width = 400, .height = 300});
+    qt::Process_Events();
+    EXPECT_EQ(qt::Window_Stands_Alone(first), draws);
+    EXPECT_EQ(Window_In_Front(), second);
+    Window_To_Front(first);
+    EXPECT_EQ(Window_In_Front(), first);
+    EXPECT_EQ(wait_for_front(first), first);
+    Window_To_Front(second);
+    EXPECT_EQ(wait_for_front(second), second);
+    WindowClose();
+    qt::Process_Events();
+  }
 }
 
 // A root window that shows nothing of its own (a frame for its child windows, as the

@@ -9,8 +9,10 @@
 #include <vector>
 #include <unistd.h>
 
+#include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
+#include "platform/os/os.h"
 #include "tools/kaleo/kaleo_program.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,64 @@ TEST(KaleoQt, TheCommandLineFileIsOpenAndTheCellFoundIsShown) {
   kit::Set_Arguments(1, none);
   EXPECT_TRUE(g_answered);
   EXPECT_NE(g_cell.find("4.0000      5.0000      6.4999"), std::string::npos) << g_cell;
+}
+
+}  // namespace
+
+namespace {
+
+// kaleo nacl.gmx on Qt: a new cell typed over the old one in the ASCII editor's window of the
+// input file and saved there is the cell of the status bar as soon as the pointer is back
+// over the main window, the editor's window still open.
+int g_tries = 0;
+std::string g_new_cell, g_new_cell_shown, g_old_cell;
+void Look_At_The_Cell() {
+  g_new_cell = kit::Status_Bar_Text(0, 2);
+  g_new_cell_shown = kit::qt::Status_Part_Text(0, 2);
+  kit::qt::Trigger_Menu(0, 40113);
+}
+void Back_In_The_Main_Window() {
+  kit::qt::Move_Pointer(0, 0.5, 0.5);
+  kit::qt::After(200, Look_At_The_Cell);
+}
+void Type_A_New_Cell_And_Save() {
+  const int win = kit::Text_Window();
+  if (win < 0 && ++g_tries < 100) {   // the window is not open yet
+    kit::qt::After(50, Type_A_New_Cell_And_Save);
+    return;
+  }
+  g_old_cell = kit::Status_Bar_Text(0, 2);
+  std::string text = kit::Editor_Text(win);
+  const std::string old_line = "Cell 5.6402 5.6402 5.6402 90 90 90";
+  if (const std::size_t at = text.find(old_line); at != std::string::npos)
+    text.replace(at, old_line.size(), "Cell 5.7000 5.7000 5.7000 90 90 90");
+  kit::User_Set_Editor(win, text);   // as typed
+  kit::Current_Backend().Editor_Changed(win);
+  kit::qt::Trigger_Menu(win, kit::Kit_Editor_Save);
+  kit::qt::After(200, Back_In_The_Main_Window);
+}
+
+TEST(KaleoQt, ACellSavedInTheAsciiEditorIsTheCellShown) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "kaleo_qt_edit";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  for (const char* f : {"nacl.gmx", "nacl.hkl"}) fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "kaleo" / f, dir / f);
+  setenv("HOME", (dir / "home").c_str(), 1);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  const char* argv[] = {"kaleo", "nacl.gmx"};
+  kit::Set_Arguments(2, argv);
+  kit::qt::After(100, [] {
+    kit::qt::Trigger_Menu(0, 40115);
+    kit::qt::After(50, Type_A_New_Cell_And_Save);
+  });
+  EXPECT_EQ(kaleo::Run_Kaleo(), 0);
+  const char* none[] = {"kaleo"};
+  kit::Set_Arguments(1, none);
+  EXPECT_NE(g_old_cell.find("5.6402"), std::string::npos) << g_old_cell;
+  EXPECT_NE(g_new_cell.find("      5.7000      5.7000      5.7000   90.00"), std::string::npos) << g_new_cell;
+  EXPECT_EQ(g_new_cell_shown, g_new_cell);
+  EXPECT_NE(osys::File_Text("nacl.gmx").find("Cell 5.7000 5.7000 5.7000 90 90 90"), std::string::npos);
 }
 
 }  // namespace
