@@ -44,6 +44,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
     Prepare_Sc_Strf_Phase(n, p, cycle, *sp);
     const bool flipping = std::abs(ph.Jbt) == 10 && Integrated_Intensities()(p, n).Itypdata == 2;
     const float rmub = ph.Pp[static_cast<std::size_t>(n - 1)].RMu[1];
+    const int ipow = Integrated_Intensities()(p, n).iPow;
     float so = 0.0f, sc = 0.0f, g = 0.0f;
     int companions = 0;
     for (int i = b.Last; i >= b.First; --i) {
@@ -86,13 +87,14 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
       g += s * ra.FF(i, n) * ra.CORR(i, n);
       const float o = ra.FOBS(i, n);
       const float sigma = ra.SIGM(i, n);
-      if (o < rmub * sigma) {
-        if (o >= 0.0f) g = 0.0f;   // rejected; a negative value is a member of the next cluster
-      } else {
+      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, ipow, ra.ICOD(i, n) != 0);
+      if (use == Sc_Use::Excluded) {
+        g = 0.0f;
+      } else if (use == Sc_Use::Counted) {
         so += o;
         sc += g;
         g = 0.0f;
-      }
+      }   // a cluster member's value joins the observation that closes the cluster
     }
     ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0f ? so / sc : 0.0f;
   }

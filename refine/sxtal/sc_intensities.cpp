@@ -279,14 +279,10 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
       G += os.s * (ra.FF(i, n) * ra.CORR(i, n) + L);
 
       const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
-      if (o < rmub * sigma) {
-        if (o >= 0.0f) {   // rejected
-          std::fill(D.begin(), D.end(), 0.0f);
-          G = 0.0f;
-        }
-        continue;          // negative: a member of a cluster closed by a later observation
-      }
-      if (unusable) {
+      // The observations the listing counts, and only those, enter the equations.
+      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, id.iPow, icod != 0 && !unusable);
+      if (use == Sc_Use::Cluster_Member) continue;   // closed by a later observation
+      if (use == Sc_Use::Excluded) {
         std::fill(D.begin(), D.end(), 0.0f);
         G = 0.0f;
         continue;

@@ -122,6 +122,12 @@ Sc_Reflection Sc_Companion_Of(const Sc_Reflection& r, const Sc_Phase_Terms& t) {
   return c;
 }
 
+Sc_Use Sc_Observation_Use(float o, float sigma, float rmub, int ipow, bool usable) {
+  if (o < 0.0f && ipow != 0) return Sc_Use::Cluster_Member;
+  if (o < rmub * sigma || !usable) return Sc_Use::Excluded;
+  return Sc_Use::Counted;
+}
+
 int Sc_Companion_Slot(int total, int t) {
   const long long j = static_cast<long long>(Max_Reflt()) - total - t;
   return j >= 1 ? static_cast<int>(j) : 0;

@@ -135,8 +135,9 @@ TEST_F(Sc_Intensities_Test, LastChiSquareRescalesOnlyOnceEvaluated) {
   EXPECT_DOUBLE_EQ(S(), plain);
 }
 
-// The walk from the top slot down: an observation below RMub sigma is rejected, a negative
-// one is a cluster member whose calculated value and derivatives join the next observation's.
+// The walk from the top slot down: an observation below RMub sigma is rejected; a negative
+// one is rejected too where the data are single reflections, and where they are groups it
+// is a cluster member whose calculated value and derivatives join the next observation's.
 TEST_F(Sc_Intensities_Test, ClustersAndRejections) {
   Pp().RMu[1] = 3.0f;
   const int top = Max();
@@ -161,12 +162,21 @@ TEST_F(Sc_Intensities_Test, ClustersAndRejections) {
   A().FOBS(top - 3, 1) = std::nextafter(3.0f * A().SIGM(top - 3, 1), 0.0f);
   EXPECT_EQ(Calc_Sc_Intensities(1, 0, nullptr, 1, 2).Used, 5);
 
-  // Slots top-1 and top-2 negative: members of the cluster closed by slot top-3 (o = 50).
+  // Slots top-1 and top-2 negative. Single reflections (iPow 0): both are left out, as the
+  // listing marks them, and slot top-3 (o = 50) is fitted by itself, not with their values.
   A().FOBS(top - 1, 1) = -1.0f;
   A().FOBS(top - 2, 1) = -1.0f;
   A().FOBS(top - 3, 1) = 50.0f;
+  const double s3 = A().SIGM(top - 3, 1) * A().SIGM(top - 3, 1);
+  const double alone = (50.0f - g[3]) * (50.0f - g[3]) / s3;
+  const Sc_Intensity_Pass single = Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  EXPECT_EQ(single.Used, 4);
+  EXPECT_NEAR(single.Weighted_Residual, residual(0) + alone + residual(4) + residual(5),
+              1e-4 * single.Weighted_Residual);
+  // Groups of reflections (iPow 1): members of the cluster closed by slot top-3.
+  Integrated_Intensities()(1, 1).iPow = 1;
   const float gc = g[1] + g[2] + g[3];
-  const double cluster = (50.0f - gc) * (50.0f - gc) / (A().SIGM(top - 3, 1) * A().SIGM(top - 3, 1));
+  const double cluster = (50.0f - gc) * (50.0f - gc) / s3;
   const Sc_Intensity_Pass q = Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
   EXPECT_EQ(q.Used, 4);
   EXPECT_NEAR(q.Weighted_Residual, residual(0) + cluster + residual(4) + residual(5), 1e-4 * q.Weighted_Residual);
@@ -215,10 +225,10 @@ TEST_F(Sc_Intensities_Test, TwinFractionsAgainstCentralDifferences) {
   const float s0 = pp.V(1, 1, 1);
   const float g = s0 * 0.7f * A().FF(top - 1, 1) * A().CORR(top - 1, 1);
   const float o = A().FOBS(top - 1, 1), sg = A().SIGM(top - 1, 1);
-  A().ICOD(top - 1, 1) = 0;   // without it (and no half-wavelength term) G = 0
+  A().ICOD(top - 1, 1) = 0;   // without a use code the observation is left out
   const double without = twin_s();
   A().ICOD(top - 1, 1) = 2;
-  EXPECT_NEAR(twin_s() - without, ((o - g) * (o - g) - o * o) / (sg * sg), 1e-3 * std::fabs(without));
+  EXPECT_NEAR(twin_s() - without, (o - g) * (o - g) / (sg * sg), 1e-3 * std::fabs(without));
 
   A().ICOD(top - 2, 1) = 3;
   Capture_Sink sink;

@@ -69,6 +69,54 @@ TEST_F(Sc_R_Factors_Test, ChiSquareIsTheSumTheCyclesMinimise) {
   }
 }
 
+// The pass fits exactly the observations the evaluation counts, with the same calculated
+// values: a negative line of single reflections, a line without use code, a negative RMub
+// and clusters of groups alike (the counts and the weighted sums agree).
+TEST_F(Sc_R_Factors_Test, TheFitTakesWhatTheListingCounts) {
+  Sc_Npar_Phase(1) = 0;
+  const int top = Max();
+  struct Case {
+    const char* what;
+    int ipow;
+    float rmub;
+    int slot;      // slot below the top whose line is changed
+    float fobs;    // its observation (kept when 0)
+    int icod;      // its use code
+    int used;      // observations the evaluation counts
+  } cases[] = {
+      {"negative single reflection", 0, 0.0f, 2, -3.0f, 1, 5},
+      {"negative single reflection, negative RMub", 0, -10.0f, 2, -3.0f, 1, 6},
+      {"negative member of a group", 1, 0.0f, 2, -3.0f, 1, 5},
+      {"negative member, negative RMub", 1, -10.0f, 2, -3.0f, 1, 5},
+      {"no use code", 0, 0.0f, 2, 0.0f, 0, 5},
+      {"no use code closing a group", 1, 0.0f, 3, 0.0f, 0, 4},
+  };
+  const std::vector<float> fobs = [&] {
+    std::vector<float> v;
+    for (int k = 0; k < 6; ++k) v.push_back(A().FOBS(top - k, 1));
+    return v;
+  }();
+  for (const Case& c : cases) {
+    for (int k = 0; k < 6; ++k) {
+      A().FOBS(top - k, 1) = fobs[static_cast<std::size_t>(k)];
+      A().ICOD(top - k, 1) = 1;
+    }
+    Integrated_Intensities()(1, 1).iPow = c.ipow;
+    Pcr_Model_State().Phases[0].Pp[0].RMu[1] = c.rmub;
+    if (c.fobs != 0.0f) A().FOBS(top - c.slot, 1) = c.fobs;
+    A().ICOD(top - c.slot, 1) = c.icod;
+    // The group case: the line before the one without use code is a member it would close.
+    if (c.icod == 0 && c.ipow != 0) A().FOBS(top - c.slot + 1, 1) = -1.0f;
+    const Sc_Intensity_Pass pass = Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+    Calc_Sc_R_Factors(1, 1, 2, 0);
+    const Sc_Factors& f = Sc_R_Factors_Of(1, 1);
+    EXPECT_EQ(f.Used, c.used) << c.what;
+    EXPECT_EQ(pass.Used, f.Used) << c.what;
+    const int nobs = Integrated_Intensities()(1, 1).Nobs;
+    EXPECT_NEAR(pass.Weighted_Residual, static_cast<double>(f.Chi2) * nobs, 1e-4 * pass.Weighted_Residual) << c.what;
+  }
+}
+
 // Sums of zero (no observation counted, no degree of freedom) give factors of 0.
 TEST_F(Sc_R_Factors_Test, ZeroSumsGiveZeroFactors) {
   Calc_Sc_Intensities(1, 0, nullptr, 1, 2);

@@ -99,7 +99,9 @@ TEST_F(Sc_Nuclear_Test, SetUpRatioRescalesTheRefinedScale) {
 }
 
 // What the observation test does with the observed values: rejected observations, clusters
-// of negative values closed by the next observation, and a phase with nothing used.
+// of negative values closed by the next observation where the data are groups (iPow 1),
+// negative values left out where they are single reflections (iPow 0), and a phase with
+// nothing used.
 TEST_F(Sc_Nuclear_Test, ObservationTestOfTheSimulation) {
   Pcr_Model_State().Phase_Pattern_Parameters.V(1, 1, 1) = 1.0f;
   std::array<float, NPHT> r{};
@@ -113,6 +115,7 @@ TEST_F(Sc_Nuclear_Test, ObservationTestOfTheSimulation) {
     const char* what;
     std::array<float, 6> fobs;   // 0: as read
     double so, sc;
+    int ipow = 1;
   };
   const double all_o = fo[0] + fo[1] + fo[2] + fo[3] + fo[4] + fo[5];
   const double all_c = ff[0] + ff[1] + ff[2] + ff[3] + ff[4] + ff[5];
@@ -127,8 +130,11 @@ TEST_F(Sc_Nuclear_Test, ObservationTestOfTheSimulation) {
       {"a cluster dropped", {0, -1.0f, 0.5f, 0, 0, 0}, all_o - fo[1] - fo[2], all_c - ff[1] - ff[2]},
       // A cluster that reaches the end of the block is dropped.
       {"an open cluster", {0, 0, 0, 0, 0, -1.0f}, all_o - fo[5], all_c - ff[5]},
+      // Single reflections: the negative values are left out, slot 4 stands alone.
+      {"no cluster of single reflections", {0, -1.0f, -1.0f, 0, 0, 0}, all_o - fo[1] - fo[2], all_c - ff[1] - ff[2], 0},
   };
   for (const Case& c : cases) {
+    Integrated_Intensities()(1, 1).iPow = c.ipow;
     for (int k = 0; k < 6; ++k) A().FOBS(Max() - k, 1) = c.fobs[static_cast<std::size_t>(k)] != 0 ? c.fobs[static_cast<std::size_t>(k)] : fo[static_cast<std::size_t>(k)];
     Simulate_Flipping_Ratios(1, r);
     const double want = c.sc > 0 ? c.so / c.sc : 0.0;
@@ -173,10 +179,11 @@ TEST_F(Sc_Nuclear_Test, HalfWavelengthCompanionsAreFilledButLeftOut) {
   EXPECT_NEAR(r[0], so / sc, 1e-5 * so / sc);
 }
 
-// Observations without a use code: FF 0 and CORR 1, and their (zero) value still closes a
-// cluster before them in the walk.
+// Observations without a use code: FF 0 and CORR 1; the listing leaves them out, and so does
+// the ratio, with the cluster of a group that one would close.
 TEST_F(Sc_Nuclear_Test, ObservationWithoutUseCode) {
   Pcr_Model_State().Phase_Pattern_Parameters.V(1, 1, 1) = 1.0f;
+  Integrated_Intensities()(1, 1).iPow = 1;
   A().ICOD(Max() - 2, 1) = 0;
   A().FOBS(Max() - 1, 1) = -1.0f;
   A().CORR(Max() - 2, 1) = 7.0f;
@@ -186,10 +193,10 @@ TEST_F(Sc_Nuclear_Test, ObservationWithoutUseCode) {
   EXPECT_EQ(A().CORR(Max() - 2, 1), 1.0f);
   double so = 0, sc = 0;
   for (int k = 0; k < 6; ++k) {
-    if (k == 1) continue;
+    if (k == 1 || k == 2) continue;
     so += A().FOBS(Max() - k, 1);
+    sc += A().FF(Max() - k, 1);
   }
-  for (int k = 0; k < 6; ++k) sc += A().FF(Max() - k, 1);   // the cluster member counts in its closing one
   EXPECT_NEAR(r[0], so / sc, 1e-5 * so / sc);
 }
 
