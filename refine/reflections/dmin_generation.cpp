@@ -160,6 +160,8 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
     if (to <= nb + N || to < 1) break;   // never over the bottom list
     a.IREFS(to, p) = a.IREFS(from, p);
     for (int c = 1; c <= 4; ++c) a.REFS(to, c, p) = a.REFS(from, c, p);
+    // The walks over the observations read sin(theta)/lambda from column 4.
+    a.REFS(to, 4, p) = a.REFS(from, 1, p);
     a.IHKL(to, p) = a.IHKL(from, p);
     a.GAM(to, p) = a.GAM(from, p);
     a.ICOD(to, p) = 1;

@@ -1,7 +1,8 @@
 // Reflection lists of the runs that list a phase's reflections with their sin(theta)/lambda
 // and 2theta only (no profile): the reflections between the pattern's limits at the
 // phase's wavelength and above a user d-min, their satellites, and a copy of the sorted
-// list at the top of the reflection arrays where the integrated intensities live.
+// list at the top of the reflection arrays where the integrated intensities live (with
+// sin(theta)/lambda also in column 4 there, where the integrated-intensity walks read it).
 #pragma once
 
 #include <array>

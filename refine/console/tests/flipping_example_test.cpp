@@ -60,6 +60,30 @@ std::vector<std::string> Rows(const std::string& text) {
   return rows;
 }
 
+// The rows of the simulation's final listing: h k l and the sin(theta)/lambda column.
+struct Flip_Row {
+  int h = 0, k = 0, l = 0;
+  double s = 0;
+};
+std::vector<Flip_Row> Listed_Ratios(const std::string& listing) {
+  std::istringstream in(listing);
+  std::vector<Flip_Row> rows;
+  std::string l;
+  while (std::getline(in, l) && l != " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:") {
+  }
+  std::getline(in, l);   // the column titles
+  while (std::getline(in, l) && !l.empty()) {
+    // (4I4,I6,8F12.4,A,2F14.5): sin(theta)/lambda is the field after the mark.
+    if (l.size() < 150) break;
+    Flip_Row r;
+    std::istringstream f(l);
+    f >> r.h >> r.k >> r.l;
+    r.s = std::stod(l.substr(123, 14));
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 TEST_F(Flipping_Example, SimulatedRatiosRefineBackAndRepeat) {
   // The simulation makes the example's data: the same ratios as the file of the example,
   // whose standard deviations were set to 0.002.
@@ -68,6 +92,11 @@ TEST_F(Flipping_Example, SimulatedRatiosRefineBackAndRepeat) {
   // Its cycle says what it calculates; a run of integrated intensities has no profile pass.
   EXPECT_NE(Slurp(sim / "console.txt").find("\n =>  Simulation of flipping ratios\n"), std::string::npos);
   EXPECT_EQ(Slurp(sim / "console.txt").find("Calculation of Yi"), std::string::npos);
+  // Its listing gives each ratio's sin(theta)/lambda: |H| / 2 in the cubic cell a = 3.524.
+  const std::vector<Flip_Row> listed = Listed_Ratios(Slurp(sim / "flip_sim.out"));
+  ASSERT_EQ(listed.size(), 14u);   // the file keeps the 12 of them with q^2 below 1
+  for (const Flip_Row& r : listed)
+    EXPECT_NEAR(r.s, std::sqrt(r.h * r.h + r.k * r.k + r.l * r.l) / (2.0 * 3.524), 6e-6) << r.h << r.k << r.l;
   std::vector<std::string> made = Rows(Slurp(sim / "flip_sim.int"));
   const std::vector<std::string> kept = Rows(Slurp(fs::path(RVS_SOURCE_DIR) / "examples" / "flipping" / "flip.int"));
   ASSERT_EQ(made.size(), 12u);
