@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -14,6 +16,7 @@
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
 
 namespace rivano {
 namespace {
@@ -34,6 +37,26 @@ bool Any_Active_Pattern() {
 }
 
 void Halve(float& multiplier) { multiplier = multiplier * 0.5f; }
+
+// The value a safeguard put in place of a shifted one is the value of parameter k in the
+// cycle's list, so that the final table shows what the run uses.
+void Keep_Safeguarded_Value(int k, float value) {
+  auto& par = Par();
+  if (k >= 1 && par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) par.VALX(k) = value;
+}
+
+// A negative isotropic extinction (Ext1, model 1) of a phase of integrated intensities is
+// not used: the correction takes 1e-5 in its place. The shifted value becomes 1e-5, and the
+// run says so, so that the cycle report, the final table and the written file hold the
+// value the run computes with.
+void Raise_Negative_Isotropic_Extinction(int phase, float& value) {
+  if (!(value < 0.0f)) return;
+  const std::string v(ftext::Trim(ftext::Adjustl(fortio::Format("(G12.5)", value))));
+  Write_Screen_Line(" WARNING, Negative Extinction (Ext1) for phase: " + std::to_string(phase));
+  Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the value the isotropic correction uses");
+  units::Write_Record(7, " WARNING, Extinction Ext1 <0 (" + v + "), replaced by 1.E-5");
+  value = 1.0e-5f;
+}
 
 }  // namespace
 
@@ -276,6 +299,9 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   dev.fill(0.0f);
   sh.fill(0.0f);
 
+  // A phase of integrated intensities in this pattern holds scale sets (or twin fractions)
+  // and extinction in the slots of the scales and of preferred orientation.
+  const bool intensities = std::abs(per.Jtyp) == 4 || std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) == 4;
   std::array<float, 6> terms_before{};
   for (int i = 0; i < 6; ++i) terms_before[static_cast<std::size_t>(i)] = pp.V(phase, phase_slot::Cell + i, q);
   for (int s = 1; s <= lim::MPAR; ++s) {
@@ -310,6 +336,8 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
           fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
       }
     }
+    if (s == phase_slot::Extinction && intensities && Profile_Of(phase).Ext_Model == 1)
+      Raise_Negative_Isotropic_Extinction(phase, value);
     Record_Shifted_Value(pass, value, m, k, dev[si], sh[si]);
   }
 
@@ -332,12 +360,11 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   // Scale and preferred orientation, refined or not; sigma and shift stay as computed.
   auto reset = [&](int s, float to) {
     pp.V(phase, s, q) = to;
+    Keep_Safeguarded_Value(pp.N(phase, s, q), to);
     Halve(pp.C(phase, s, q));
   };
   const std::string pn = std::to_string(phase);
-  // A phase of integrated intensities in this pattern holds scale sets (or twin fractions)
-  // and extinction in these slots, not preferred orientation.
-  if (std::abs(per.Jtyp) == 4 || std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) == 4) {
+  if (intensities) {
     const auto& scale_slots = phase_slot::Scale_Factor_Slots;
     for (std::size_t i = 0; i < scale_slots.size(); ++i) {
       const int s = scale_slots[i];

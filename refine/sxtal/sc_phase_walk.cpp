@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
@@ -36,6 +41,26 @@ float PPV(int p, int s, int n) {
 int PPN(int p, int s, int n) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   return n <= pp.patterns ? pp.N(p, s, n) : 0;
+}
+
+// A negative isotropic extinction of the phase (the value of the control file: the cycles
+// raise a shifted one themselves) becomes 1e-5 in the model and in the walk's terms, in the
+// list of refined values when it is refined, and the run says so, once.
+void Raise_Extinction_Of_Walk(Sc_Extinction_Terms& e) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (e.n > pp.patterns) return;
+  float& v = pp.V(e.p, phase_slot::Extinction, e.n);
+  const std::string was = fortio::Format("(G12.5)", v);
+  v = 1.0e-5f;
+  e.Phase.Ext[0] = 1.0e-5f;
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  const int k = pp.N(e.p, phase_slot::Extinction, e.n);
+  if (k >= 1 && par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) par.VALX(k) = 1.0e-5f;
+  const std::string text = fortio::Format("(A,I3,A,I3,A)", " => WARNING: the extinction Ext1 of phase", e.p,
+                                          " in pattern", e.n, " is negative (") +
+                           std::string(ftext::Trim(ftext::Adjustl(was))) + "): the isotropic correction uses 1.E-5";
+  Write_Screen_Line(text);
+  units::Write_Record(7, text);
 }
 
 }  // namespace
@@ -179,13 +204,7 @@ void Sc_Extinction(Sc_Extinction_Terms& e, int j, const std::array<float, 3>& H,
   in.Lambda = lambda;
   const Extinction_Result r = Calc_Extinction(in);
   ra.CORR(j, n) = r.CORR;
-  if (r.Ext1_Raised) {
-    auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-    if (n <= pp.patterns) {
-      pp.V(p, phase_slot::Extinction, n) = 1.0e-5f;
-      e.Phase.Ext[0] = 1.0e-5f;
-    }
-  }
+  if (r.Ext1_Raised) Raise_Extinction_Of_Walk(e);
   if (deriv.empty() || !(r.CORR != 0.0f)) return;
   for (int k = 0; k < 6; ++k) {
     const int q = in.Ext_Number[static_cast<std::size_t>(k)];

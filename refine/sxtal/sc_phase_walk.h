@@ -82,7 +82,8 @@ Sc_Use Sc_Observation_Use(float o, float sigma, float rmub, int ipow, bool usabl
 
 // The extinction correction of entry j of pattern n, phase p, for the reflection H with s^2
 // at wavelength lambda: sets CORR(j, n) from FF(j, n), raises a negative isotropic
-// parameter to 1e-5 in the model, and, when deriv is not empty, sets deriv at each refined
+// parameter to 1e-5 in the model and in the refined values (saying so on the screen and in
+// the listing), and, when deriv is not empty, sets deriv at each refined
 // extinction parameter to FF d(y)/dq / CORR (what the caller multiplies by the scale and by
 // CORR). The warning of a reflection whose angle cannot be formed is kept by the run.
 void Sc_Extinction(int n, int j, int p, const std::array<float, 3>& H, float s2, float lambda,

@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refine/console/tests/child_run_support.h"
@@ -172,6 +173,53 @@ TEST_F(Single_Crystal, PerturbedStartReachesTheTrueModel) {
   const double rms = std::sqrt(sum / n);
   EXPECT_GE(rms, 0.7);
   EXPECT_LE(rms, 1.4);
+}
+
+// An isotropic extinction that the cycles drive below zero (the scales held at half the true
+// ones, which only y > 1 would fit) is replaced by 1e-5, the value the correction uses: the
+// final table gives that value, as the control file written does, and the listing and the
+// screen say it was replaced. A negative value of the control file is told the same way.
+TEST_F(Single_Crystal, NegativeExtinctionIsListedAsTheValueUsed) {
+  auto edited = [](std::string pcr, const std::vector<std::pair<std::string, std::string>>& edits) {
+    for (const auto& [from, to] : edits) {
+      const std::size_t at = pcr.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) pcr.replace(at, from.size(), to);
+    }
+    return pcr;
+  };
+  const std::string exact = Slurp(Data() / "catio3_exact.pcr");
+  const std::string half = edited(exact, {{"  1  0.05  1.00", "  4  0.05  1.00"},
+                                          {"  0    !Number of refined parameters", "  1    !Number of refined parameters"},
+                                          {"  120.0000   85.0000 0.0", "   60.0000   42.5000 0.0"},
+                                          {"   2.5000 0.0 0.0 0.0 0.0 0.0 0.0 1\n   0.00 0.0",
+                                           "   2.5000 0.0 0.0 0.0 0.0 0.0 0.0 1\n  11.00 0.0"}});
+  const std::string negative = edited(exact, {{"   2.5000 0.0 0.0 0.0 0.0 0.0 0.0 1", "  -3.0000 0.0 0.0 0.0 0.0 0.0 0.0 1"}});
+  for (const auto& [name, pcr] : {std::pair{"driven", half}, std::pair{"given", negative}}) {
+    SCOPED_TRACE(name);
+    const fs::path d = dir_ / name;
+    fs::create_directories(d);
+    std::ofstream(d / "catio3_exact.pcr") << pcr;
+    fs::copy_file(Data() / "catio3_exact.int", d / "catio3_exact.int");
+    ASSERT_EQ(Wait(Start(d, {"catio3_exact"})), 0) << Slurp(d / "console.txt");
+    const std::string console = Slurp(d / "console.txt"), listing = Slurp(d / "catio3_exact.out");
+    // The control file written holds the value used.
+    EXPECT_NE(Slurp(d / "catio3_exact.pcr").find("\n 0.1000E-04  0.000      0.000"), std::string::npos);
+    if (std::string(name) == "driven") {
+      const std::vector<Refined> got = Refined_Parameters(listing);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_NEAR(got[0].value, 1e-5, 1e-10);
+      EXPECT_GT(got[0].sigma, 0.0);
+      EXPECT_NE(console.find(" WARNING, Negative Extinction (Ext1) for phase: 1\n"), std::string::npos) << console;
+      EXPECT_NE(console.find(" Program is replacing Ext1 = -"), std::string::npos) << console;
+      EXPECT_NE(listing.find(" WARNING, Extinction Ext1 <0 (-"), std::string::npos);
+    } else {
+      const std::string told = " => WARNING: the extinction Ext1 of phase  1 in pattern  1 is negative (-3.0000): "
+                               "the isotropic correction uses 1.E-5";
+      EXPECT_NE(console.find(told), std::string::npos) << console;
+      EXPECT_NE(listing.find(told), std::string::npos);
+    }
+  }
 }
 
 // Two runs of the example write the same listing, summary and profile file, dates and times
