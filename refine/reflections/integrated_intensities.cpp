@@ -17,6 +17,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
+#include "refine/reflections/observation_notes.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
 
@@ -509,6 +510,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   int count = 0;
   std::vector<int> rows;   // the index of each stored reflection, in order
   std::vector<int> cods;   // the cod each was read with
+  Observation_Notes notes(file, "integrated intensity file");
   int stop_line = 0;       // line of an unreadable reflection line, when one ended the list
   long long records_left = 0;   // the records from it on, which are not read
 
@@ -560,6 +562,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
         v[static_cast<std::size_t>(i)] += setup.K[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(i)];
     const float s = gemlat::Calc_SinTh_Lda(v, setup.Cell);
     if (setup.Dmin > 0.001f && (s <= 0.0f || setup.Dmin > 0.5f / s)) continue;
+
+    notes.Observation(line_no, {h, k, l}, ivk, cod, c);
 
     // 3. Index.
     ++count;
@@ -633,7 +637,11 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     }
 
     // 7. sigma.
-    if (sigma < 1e-8f) sigma = nvk ? 0.001f : 2.0f;
+    if (sigma < 1e-8f) {
+      const float used = nvk ? 0.001f : 2.0f;
+      notes.Sigma_Replaced(line_no, {h, k, l}, ivk, sigma, used);
+      sigma = used;
+    }
     a.SIGM(n, p) = sigma;
 
     // 8. Counts and sums.
@@ -759,6 +767,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     rows.push_back(n);
     cods.push_back(read_cod);
   }
+
+  notes.Finish();
 
   // An unreadable line ends the list: say where, in which file, and how many records are
   // not read.

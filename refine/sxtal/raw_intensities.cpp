@@ -18,6 +18,7 @@
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/observation_notes.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
 
@@ -203,6 +204,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
         continue;
       }
       Write_Screen_Line(" => Reading Laue intensities from file " + name);
+      Observation_Notes notes(name, "raw intensity file");
       int line_no = 1;
       while (next()) {
         ++line_no;
@@ -232,6 +234,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
         a.IREFS(j, ipat) = code;
         a.FOBS(j, ipat) = r.F2;
         const float sF2 = r.sF2 < 1e-8f ? 2.0f : r.sF2;
+        if (sF2 != r.sF2) notes.Sigma_Replaced(line_no, {r.h, r.k, r.l}, r.ivk, r.sF2, sF2);
         a.SIGM(j, ipat) = sF2;
         a.IHKL(j, ipat) = r.ivk;
         if (code_ph) a.Code_ph(j, ipat) = s.Multiphase ? Phase_Code(r.code) : std::int8_t{1};
@@ -285,6 +288,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
         }
       }
       units::Close(Raw_Unit);
+      notes.Finish();
     }
   }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "lib/reflections/reflections.h"
 #include "platform/fortio/fortio.h"
@@ -294,6 +296,56 @@ TEST_F(Int_File, AnUnreadableLineEndsTheListWithItsLineNumber) {
                         "the list ends there, and 3 records from that line on are not read";
   EXPECT_TRUE(Listing_Has(w));
   EXPECT_TRUE(Screen_Has(w));
+}
+
+// A sigma that is no usable one became 2.0 without a word, and a reflection given twice was
+// fitted twice without one: each is named in the listing and on the screen, with its file,
+// its line (both lines of a repeat) and what is used. Another scale code or other terms of
+// the measurement make another observation, not a repeat.
+TEST_F(Int_File, UnusableSigmasAndRepeatedReflectionsAreNamed) {
+  ASSERT_EQ(Read("Title\n(3i4,2f10.2,i4,3f8.4)\n  1.0 0 0\n"
+                 "   1   0   0    100.00      0.00   1  0.0000  0.0000  0.0000\n"   // line 4
+                 "   1   1   0     50.00     -1.00   1  0.0000  0.0000  0.0000\n"
+                 "   1   0   0     90.00      4.00   1  0.0000  0.0000  0.0000\n"   // line 6: line 4 again
+                 "   1   0   0     90.00      4.00   2  0.0000  0.0000  0.0000\n"   // another scale set
+                 "   2   0   0     80.00      3.00   1  0.9000  0.0000  0.0000\n"
+                 "! a comment\n"
+                 "   2   0   0     70.00      3.00   1  0.8000  0.0000  0.0000\n"   // other terms
+                 "   1   1   0     50.00      2.00   1  0.0000  0.0000  0.0000\n"), // line 11: line 5 again
+            "");
+  ASSERT_EQ(D().Phase_Reflection_Count, 7);
+  EXPECT_FLOAT_EQ(A().SIGM(kMax, 1), 2.0f);
+  EXPECT_FLOAT_EQ(A().SIGM(kMax - 1, 1), 2.0f);
+  const std::vector<std::string> told = {
+      " => WARNING: line 4 of the integrated intensity file phase.int: reflection (   1   0   0) has no usable "
+      "sigma (0.0000): 2.0000 is used",
+      " => WARNING: line 5 of the integrated intensity file phase.int: reflection (   1   1   0) has no usable "
+      "sigma (-1.0000): 2.0000 is used",
+      " => WARNING: the integrated intensity file phase.int gives the reflection (   1   0   0) at line 4 and again "
+      "at line 6: both are fitted (sifterc averages repeated measurements)",
+      " => WARNING: the integrated intensity file phase.int gives the reflection (   1   1   0) at line 5 and again "
+      "at line 11: both are fitted (sifterc averages repeated measurements)",
+  };
+  for (const std::string& t : told) {
+    EXPECT_TRUE(Listing_Has(t)) << t;
+    EXPECT_TRUE(Screen_Has(t)) << t;
+  }
+  int repeats = 0;
+  for (const std::string& l : Listing()) repeats += l.find("again at line") != std::string::npos;
+  EXPECT_EQ(repeats, 2);
+
+  // Many of them: the listing names every one, the screen the first five and the count.
+  std::string text = "Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n";
+  for (int i = 1; i <= 8; ++i) text += fortio::Format("(3I4,2F10.2,I4)", i, 0, 0, 10.0, 0.0, 1) + "\n";
+  sink_.lines.clear();
+  ASSERT_EQ(Read(text), "");
+  int listed = 0, shown = 0;
+  for (const std::string& l : Listing()) listed += l.find("has no usable sigma") != std::string::npos;
+  for (const std::string& l : sink_.lines) shown += l.find("has no usable sigma") != std::string::npos;
+  EXPECT_EQ(listed, 8 + 2);   // with the two of the first file
+  EXPECT_EQ(shown, 5);
+  EXPECT_TRUE(Screen_Has(" => WARNING: 8 reflections of the integrated intensity file phase.int have no usable sigma "
+                         "(the listing names them)"));
 }
 
 // A blank line among the reflections read as "0 0 0", the end of the list: the

@@ -83,11 +83,16 @@ TEST_F(Raw_File, TwoDataSetsWithEveryFilter) {
   EXPECT_NEAR(d.Mean_Variance, (25.0 + 16.0 + 4.0 + 4.0 + 9.0 + 1.0) / 6.0, 1e-5);
 
   const std::vector<std::string> out = Listing();
+  const std::string told = " => WARNING: line 7 of the raw intensity file " + raw_test::Data("laue_set1.int") +
+                           ": reflection (   2   1   1) has no usable sigma (0.0000): 2.0000 is used";
+  EXPECT_TRUE(Screen_Has(told));
   const std::vector<std::string> expected = {
       "",
       " => Reading Laue (or monochromatic) raw intensity data:",
       " => Only reflections with d > dmin:  1.7283 Angstroms are considered",
       " -> Reflection: (   1   0   0) with intensity:       50.00(        2.00)  of set  1 is forbidden (excluded)",
+      // The sigma 0 of (2 1 1) is named with its file and line, in the listing and on the screen.
+      told,
       " -> Reflection: (   1   1   1) with intensity:       30.00(        3.00)  of set  1 is excluded",
       "    because it is outside then considered wavelength range. Observed Lambda = 3.50000",
       " -> Reflections included only when F2> 2.0* sF2",
