@@ -87,7 +87,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
       g += s * ra.FF(i, n) * ra.CORR(i, n);
       const float o = ra.FOBS(i, n);
       const float sigma = ra.SIGM(i, n);
-      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, ipow, ra.ICOD(i, n) != 0);
+      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, ipow != 0, ra.ICOD(i, n) != 0);
       if (use == Sc_Use::Excluded) {
         g = 0.0f;
       } else if (use == Sc_Use::Counted) {

@@ -70,9 +70,13 @@ struct Walk {
   void Close(int i, const Int_Phase_Data& id, float rmua, float rmub, float rmuc, float chi2, float w_pat) {
     auto& ra = Dims().Arrays.Reflection_Arrays;
     const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
-    if (o < rmub * sigma) {
-      if (o >= 0.0f) Clear_Group();   // unobserved: the group goes
-      return;                         // negative: a member of a group closed further on
+    // Laue observations come in groups: a negative value is a member whatever RMub, as the
+    // listing takes it.
+    const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, true, true);
+    if (use == Sc_Use::Cluster_Member) return;   // closed further on
+    if (use == Sc_Use::Excluded) {               // unobserved: the group goes
+      Clear_Group();
+      return;
     }
     const float r = o - G;
     Sc_Variance v = Sc_Observation_Variance(pcr::Pat(n).Iwg, n, o, sigma, G, ra.REFS(i, 4, n), id.Mean_Variance);
@@ -286,8 +290,10 @@ void Estimate_Laue_Scale_Ratios(int n, std::array<float, NPHT>& ratio) {
       }
       G += contribution;
       const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
-      if (o < rmub * sigma) {
-        if (o >= 0.0f) G = 0.0;
+      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, true, icod != 0);
+      if (use == Sc_Use::Cluster_Member) continue;
+      if (use == Sc_Use::Excluded) {
+        G = 0.0;
         continue;
       }
       sc += G;

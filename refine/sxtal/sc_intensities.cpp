@@ -280,7 +280,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
 
       const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
       // The observations the listing counts, and only those, enter the equations.
-      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, id.iPow, icod != 0 && !unusable);
+      const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, id.iPow != 0, icod != 0 && !unusable);
       if (use == Sc_Use::Cluster_Member) continue;   // closed by a later observation
       if (use == Sc_Use::Excluded) {
         std::fill(D.begin(), D.end(), 0.0f);

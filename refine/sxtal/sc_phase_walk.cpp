@@ -147,8 +147,8 @@ Sc_Reflection Sc_Companion_Of(const Sc_Reflection& r, const Sc_Phase_Terms& t) {
   return c;
 }
 
-Sc_Use Sc_Observation_Use(float o, float sigma, float rmub, int ipow, bool usable) {
-  if (o < 0.0f && ipow != 0) return Sc_Use::Cluster_Member;
+Sc_Use Sc_Observation_Use(float o, float sigma, float rmub, bool clusters, bool usable) {
+  if (o < 0.0f && clusters) return Sc_Use::Cluster_Member;
   if (o < rmub * sigma || !usable) return Sc_Use::Excluded;
   return Sc_Use::Counted;
 }

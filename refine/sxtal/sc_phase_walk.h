@@ -71,14 +71,14 @@ Sc_Reflection Sc_Companion_Of(const Sc_Reflection& r, const Sc_Phase_Terms& t);
 // observations: below the blocks of every phase. 0 when it would fall outside the arrays.
 int Sc_Companion_Slot(int total, int t);
 
-// How a walk takes an observation o with deviation sigma of a phase whose data are of kind
-// iPow, by the rule of the final listing, which the fit and the sums follow alike. Where the
-// data are groups or clusters of reflections (iPow not 0) a negative value marks a member of
-// the cluster that the next observation of the walk closes; otherwise an observation below
-// RMub sigma, or one that is not usable (no use code, a twin domain the phase does not have),
-// is excluded and drops the cluster it would close; every other observation is counted.
+// How a walk takes an observation o with deviation sigma, by the rule of the final listing,
+// which the fit and the sums follow alike. Where the data are groups or clusters of
+// reflections (clusters: iPow not 0, and Laue data) a negative value marks a member of the
+// cluster that the next observation of the walk closes; otherwise an observation below RMub
+// sigma, or one that is not usable (no use code, a twin domain the phase does not have), is
+// excluded and drops the cluster it would close; every other observation is counted.
 enum class Sc_Use { Counted, Excluded, Cluster_Member };
-Sc_Use Sc_Observation_Use(float o, float sigma, float rmub, int ipow, bool usable);
+Sc_Use Sc_Observation_Use(float o, float sigma, float rmub, bool clusters, bool usable);
 
 // The extinction correction of entry j of pattern n, phase p, for the reflection H with s^2
 // at wavelength lambda: sets CORR(j, n) from FF(j, n), raises a negative isotropic

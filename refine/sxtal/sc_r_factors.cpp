@@ -570,7 +570,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
     const float sinl = ra.REFS(i, 4, n);
     if (listing) Magnetic_Vectors(metric, i, r.H, sinl, row);
     const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
-    const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, id.iPow, icod != 0 && !(nd >= 1 && icod > nd));
+    const Sc_Use use = Sc_Observation_Use(o, sigma, rmub, id.iPow != 0, icod != 0 && !(nd >= 1 && icod > nd));
     if (use == Sc_Use::Cluster_Member) {
       // A member of the cluster closed further on.
       if (cluster_start == 0) cluster_start = i;

@@ -125,13 +125,22 @@ TEST_F(Laue_Intensities_Test, SameEquationsOnAnyNumberOfThreads) {
 }
 
 // A group of harmonics: two members with a negative FOBS add their calculated values to the
-// observation that closes them; an unobserved closing value drops the group.
+// observation that closes them, whatever RMub, as the evaluation takes them; an unobserved
+// closing value drops the group.
 TEST_F(Laue_Intensities_Test, GroupsOfHarmonics) {
   const double all = S();
   const int used = Run(0, nullptr).Used;
   A().FOBS(Max(), 1) = -1.0f;       // (1 2 3) joins (-1 2 3)
   EXPECT_EQ(Run(0, nullptr).Used, used - 1);
   EXPECT_NE(S(), all);
+  for (float rmub : {0.0f, -10.0f}) {
+    Pcr_Model_State().Phases[0].Pp[0].RMu[1] = rmub;
+    const Sc_Intensity_Pass pass = Run(0, nullptr);
+    Calc_Laue_R_Factors(1, 1, 2, 2);
+    EXPECT_EQ(pass.Used, used - 1) << rmub;
+    EXPECT_EQ(Sc_R_Factors_Of(1, 1).Used, pass.Used) << rmub;
+  }
+  Pcr_Model_State().Phases[0].Pp[0].RMu[1] = 0.0f;
   A().FOBS(Max() - 1, 1) = 0.0f;    // (-1 2 3) unobserved (0 < RMub sigma): the group goes
   Pcr_Model_State().Phases[0].Pp[0].RMu[1] = 1.0f;
   EXPECT_EQ(Run(0, nullptr).Used, used - 2);
