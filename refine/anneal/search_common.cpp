@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/fortio/fortio.h"
+#include "refine/anneal/anneal_listings.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
@@ -13,15 +15,20 @@
 
 namespace rivano {
 
-void Seed_Search_Random() {
-  std::array<int, 8> seed = Restraints_Tail().Tail.Seed_Random;
-  if (seed[0] == 0) {
-    std::uint32_t h = 2166136261u;
-    for (const char c : Run_File_Code()) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    const int v = static_cast<int>(h & 0x7fffffffu) | 1;
-    seed.fill(v);
-  }
-  Init_Random_Seed(seed);
+int Seed_Search_Random() {
+  const std::array<int, 8> seed = Restraints_Tail().Tail.Seed_Random;
+  const int used = Init_Random_Seed(seed);
+  // The seed goes into the listings, so that a search can be repeated; a simulated
+  // annealing takes it back as its Seed_Random.
+  const bool annealing = Pcr_Model_State().Head.Cry == 3;
+  if (seed[0] != 0)
+    Search_All(fortio::Format("(A,I11)", " => Random numbers seeded with Seed_Random =", used));
+  else if (annealing)
+    Search_All(fortio::Format("(A,I11,A)", " => Seed_Random 0: random numbers seeded from the clock with", used,
+                              " (give it as Seed_Random to repeat this search)"));
+  else
+    Search_All(fortio::Format("(A,I11)", " => Random numbers seeded from the clock with", used));
+  return used;
 }
 
 Phase_Block Phase_Reflection_Block(int pattern, int phase) {

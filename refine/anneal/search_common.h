@@ -5,10 +5,9 @@
 
 namespace rivano {
 
-// Seeds the random numbers from Seed_Random. A seed of 0 would mean the clock; so that two
-// runs of one control file give the same search and the same files, the seed is then
-// taken from the run's code instead.
-void Seed_Search_Random();
+// Seeds the random numbers from Seed_Random (0: from the clock) and lists the seed used on
+// the screen, the listing and the summary. Returns that seed.
+int Seed_Search_Random();
 
 // The reflections of phase o in pattern p: indices bottom..top (top the highest), as the
 // integrated-intensity reader stacked them down from MaxREFLX; count 0 when it has none.

@@ -1,7 +1,10 @@
 #include "refine/base/run_clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
@@ -131,15 +134,44 @@ void Report_Cpu_Time(int mode) {
   for (int unit : {7, 8}) units::Write_Record(unit, second_line);
 }
 
-void Init_Random_Seed(std::span<const int> seed) {
-  if (seed.empty() || seed[0] == 0) {
-    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    const int clock_seed[2] = {static_cast<int>(ticks & 0x7fffffff), static_cast<int>((ticks >> 31) & 0x7fffffff) | 1};
-    gemlat::Random_Set_Seed(clock_seed);
-    return;
+namespace {
+
+// One step of SplitMix64: advances x and returns a well-mixed 64-bit value of it.
+std::uint64_t Split_Mix(std::uint64_t& x) {
+  std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A positive seed from the clock; two calls in one process never give the same one.
+int Clock_Seed() {
+  static std::uint64_t calls = 0;
+  const auto ticks = std::chrono::system_clock::now().time_since_epoch().count() ^
+                     std::chrono::steady_clock::now().time_since_epoch().count();
+  std::uint64_t x = static_cast<std::uint64_t>(ticks) ^ (++calls << 48);
+  return static_cast<int>(Split_Mix(x) % 2147483646ull) + 1;
+}
+
+}  // namespace
+
+int Init_Random_Seed(std::span<const int> seed) {
+  std::vector<int> used(seed.begin(), seed.end());
+  if (used.empty()) used.push_back(0);
+  if (used[0] == 0) std::fill(used.begin(), used.end(), Clock_Seed());
+  std::uint64_t h = 0x243F6A8885A308D3ull;
+  for (const int v : used) {
+    h ^= static_cast<std::uint32_t>(v);
+    h = Split_Mix(h);
   }
-  const int given[2] = {seed[0], seed.size() > 1 ? seed[1] : 0};
-  gemlat::Random_Set_Seed(given);
+  std::array<int, 4> state{};
+  for (std::size_t k = 0; k < state.size(); k += 2) {
+    const std::uint64_t w = Split_Mix(h);
+    state[k] = static_cast<int>(static_cast<std::uint32_t>(w));
+    state[k + 1] = static_cast<int>(static_cast<std::uint32_t>(w >> 32));
+  }
+  gemlat::Random_Set_Seed(state);
+  return used[0];
 }
 
 }  // namespace rivano

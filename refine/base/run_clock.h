@@ -29,8 +29,12 @@ void Date_Time_Texts_Formatted(const std::array<int, 8>& v, std::string& date, s
 // nothing.
 void Report_Cpu_Time(int mode);
 
-// seed[0] = 0 seeds the random numbers from the clock; otherwise seed[0] and seed[1] are
-// the seed, and the same two integers give the same numbers afterwards.
-void Init_Random_Seed(std::span<const int> seed);
+// Seeds the random numbers from the integers of seed, every one of them mixed into every
+// word of the generator's state, so that seeds that differ in any integer (1 and 2 as well
+// as 1 and 987654321) start unrelated sequences, and the same integers give the same
+// numbers afterwards. seed[0] = 0 (or no seed) takes a seed from the clock instead: a
+// positive integer that, given as every integer of the seed, gives the same numbers again.
+// Returns seed[0] as used (the clock's when it was 0).
+int Init_Random_Seed(std::span<const int> seed);
 
 }  // namespace rivano

@@ -87,9 +87,17 @@ void Number_Atom_Records(int nph);
 void Layer_Coordinates_To_Fractions(int iph);
 
 // The run set-up of a rigid-body phase: the group angles held in degrees become radians
-// (the writer turns them back); in a simulated-annealing run so do the limits, values and
-// steps of the angle parameters named in the limits block.
+// (the writer turns them back); in a search (Cry 2 or 3) so do the limits, values and
+// steps of the limited parameters whose values are those angles (marked in VL_Ch).
 void Rigid_Body_Angles_To_Radians(int iph);
+
+// The atom slots of a rigid group's atom that hold angles: the orientation angles of the
+// group's first atom (head) and the angular internal coordinates of its KIND.
+std::vector<int> Rigid_Angle_Slots(bool head, int kind);
+// The phase in which parameter number n, at its first atom location (the location a search
+// draws and sets), is an angle of a rigid group given in degrees (DEG 1), the run holding it
+// in radians; 0 when that location is anything else or n is carried by no atom.
+int Rigid_Angle_Phase(int n);
 
 // True when the phase loop reads an atom section for phase iph (|Jbt| 3 has none, nor
 // |Jbt| 2 without atoms).

@@ -14,6 +14,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/pcr/refinement_codes.h"
 
 namespace rivano {
 
@@ -42,32 +43,74 @@ bool Is_Unnumbered_Label(std::string_view text) {
   return true;
 }
 
+std::vector<int> Rigid_Angle_Slots(bool head, int kind) {
+  std::vector<int> slots;
+  if (head) slots = {atom_slot::Rigid_Theta, atom_slot::Rigid_Phi, atom_slot::Rigid_Chi};
+  if (kind == 0 || kind == 3 || kind == -10 || kind == -20) {
+    slots.push_back(atom_slot::Rigid_Internal + 1);
+    slots.push_back(atom_slot::Rigid_Internal + 2);
+  } else if (kind == 2 || kind == -2 || kind == -12) {
+    slots.push_back(atom_slot::Rigid_Internal + 1);
+  }
+  return slots;
+}
+
+int Rigid_Angle_Phase(int n) {
+  if (n < 1) return 0;
+  Pcr_Model& m = Pcr_Model_State();
+  auto number = [&](int g, int s) {
+    return Codes_Decoded ? m.Atom_Parameters.N(g, s) : static_cast<int>(std::fabs(m.Atom_Parameters.C(g, s)) / 10.0f);
+  };
+  for (int p = 1; p <= std::clamp(m.Head.Nph, 0, lim::NPHT); ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    const int off = m.Atom_Offset(p);
+    for (int j = 1; j <= ph.Nat; ++j) {
+      const int g = off + j;
+      if (g < 1 || g > lim::NATS.Value()) return 0;
+      for (int s = 1; s <= lim::NAT_P; ++s) {
+        if (number(g, s) != n) continue;
+        // The first location of the parameter: the one the searches draw and set.
+        const Atom_Record& a = m.Atoms[static_cast<std::size_t>(g - 1)];
+        const std::string padded = ftext::Fixed(a.Label, 8);
+        if (std::abs(ph.Jbt) != 4 || a.Vek <= 0 || Is_Unnumbered_Label(padded)) return 0;
+        const std::vector<int> angles = Rigid_Angle_Slots(Is_First_Numbered_Label(padded), a.Mag);
+        return std::find(angles.begin(), angles.end(), s) != angles.end() ? p : 0;
+      }
+    }
+  }
+  return 0;
+}
+
 namespace atoms {
 namespace {
 
 constexpr double kDegrees = 57.29577951308232;
 
-// In a simulated-annealing run the limits of the group angles (parameter names beginning
-// "PhiIn", or with "hRGB" in characters 2 to 5) follow the angles: the set-up turns them to
-// radians and marks them in VL_Ch, the writer turns the marked ones back to degrees and
-// clears the mark, so that the limits block is written in degrees.
-void Convert_Angle_Limits(bool to_degrees) {
+// A run of a search (simulated annealing or Monte Carlo) takes its limits in the unit of
+// the values they limit.
+bool Search_Run() {
+  const int cry = Pcr_Model_State().Head.Cry;
+  return cry == 2 || cry == 3;
+}
+
+// The limits of the rigid-group angles follow the angles into radians (phase iph) and back
+// (every marked parameter), with their values, sigmas and steps; VL_Ch marks the limits
+// held in radians. Whether a parameter is an angle is taken from the model, never from the
+// name its limits line ends with.
+void Convert_Angle_Limits(int iph, bool to_degrees) {
   const Pcr_Model& m = Pcr_Model_State();
-  if (m.Head.Cry != 3 || m.Head.Nre <= 0) return;
+  if (!Search_Run() || m.Head.Nre <= 0) return;
   Dims_State& d = Dims();
   auto& par = d.Arrays.Refinable_Parameters;
   const int maxp = d.Dimension_Limits.MaxPARAM;
-  if (!par.ILI.Allocated() || !par.NAMPAR.Allocated() || !par.VL_Ch.Allocated() || !par.VALX.Allocated() ||
-      !par.SVALX.Allocated())
-    return;
+  if (!par.ILI.Allocated() || !par.VL_Ch.Allocated() || !par.VALX.Allocated() || !par.SVALX.Allocated()) return;
   const double f = to_degrees ? kDegrees : 1.0 / kDegrees;
   auto scale = [f](float& v) { v = static_cast<float>(v * f); };
   for (int l = 1; l <= std::min(m.Head.Nre, maxp); ++l) {
     const int n = par.ILI(l);
     if (n < 1 || n > maxp) continue;
-    const std::string_view name = par.NAMPAR(n).View();
-    if (name.substr(0, 5) != "PhiIn" && name.substr(1, 4) != "hRGB") continue;
     if (Is_True(par.VL_Ch(n)) != to_degrees) continue;   // marked: held in radians
+    if (!to_degrees && Rigid_Angle_Phase(n) != iph) continue;
     scale(par.VLIM1(n));
     scale(par.VLIM2(n));
     scale(par.VALX(n));
@@ -112,18 +155,7 @@ void Convert(int g, int kind, int deg) {
 }
 
 void To_Degrees(int g, bool head, int kind, double f) {
-  auto scale = [&](int s) { AP().V(g, s) = static_cast<float>(AP().V(g, s) * f); };
-  if (head) {
-    scale(7);
-    scale(8);
-    scale(15);
-  }
-  if (kind == 0 || kind == 3 || kind == -10 || kind == -20) {
-    scale(10);
-    scale(11);
-  } else if (kind == 2 || kind == -2 || kind == -12) {
-    scale(10);
-  }
+  for (const int s : Rigid_Angle_Slots(head, kind)) AP().V(g, s) = static_cast<float>(AP().V(g, s) * f);
 }
 
 bool Known_Kind(int kind) { return (kind >= 0 && kind <= 3) || Kind_After(kind) != kind; }
@@ -228,7 +260,7 @@ void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) 
     // Angles that the run set-up turned into radians go back to degrees.
     if (deg > 0 && radians && !free) {
       To_Degrees(g, is_head, kind, kDegrees);
-      Convert_Angle_Limits(true);
+      Convert_Angle_Limits(iph, true);
     }
     auto V = [g](int s) { return AP().V(g, s); };
     auto C = [g](int s) { return AP().C(g, s); };
@@ -289,9 +321,9 @@ void Rigid_Body_Angles_To_Radians(int iph) {
     const std::string padded = ftext::Fixed(a.Label, 8);
     if (a.Vek > 0 && !Is_Unnumbered_Label(padded)) {
       To_Degrees(g, Is_First_Numbered_Label(padded), a.Mag, 1.0 / kDegrees);
-      Convert_Angle_Limits(false);
     }
   }
+  Convert_Angle_Limits(iph, false);
   radians = true;
 }
 

@@ -58,6 +58,37 @@ void Match_Atoms(int iph, std::vector<R>& list, const char* kind) {
 
 std::string Label6(const std::string& s) { return ftext::Fixed(s, 6); }
 
+// A limits line whose lower limit is above its upper one limits nothing a run can keep to
+// (a search would draw outside it, the cycles turn every shift back): a run refuses it.
+bool Limits_In_Order(int l, int n, float lo, float hi, const std::string& name) {
+  if (!(lo > hi) || !Reading_For_Run()) return true;
+  Set_Pcr_Error({fortio::Format("(A,I0,A,I0,A,A,A)", " Limits line ", l, " (parameter ", n, " ", ftext::Trimmed(name),
+                                "): the lower limit is above the upper limit"),
+                 fortio::Format("(A,G0.6,A,G0.6)", " Lower limit: ", lo, "  upper limit: ", hi),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
+}
+
+// The temperatures of an annealing take their averages over the cycles after the
+// thermalisation ones: with no such cycle (NCyclM 0, or NumThCyc not below NCyclM) a
+// temperature has nothing to report, and a run refuses it (NumTemps 0 runs no temperature).
+bool Annealing_Cycles_Counted(const Run_Tail& t) {
+  if (t.NumTemps < 1 || !Reading_For_Run()) return true;
+  std::string why;
+  if (t.Nconfg < 1)
+    why = fortio::Format("(A,I0,A)", " NCyclM = ", t.Nconfg, ": a temperature of no Monte Carlo cycle");
+  else if (t.NumThCyc < 0)
+    why = fortio::Format("(A,I0,A)", " NumThCyc = ", t.NumThCyc, ": a negative number of thermalisation cycles");
+  else if (t.NumThCyc >= t.Nconfg)
+    why = fortio::Format("(A,I0,A,I0,A)", " NumThCyc = ", t.NumThCyc, " is not below NCyclM = ", t.Nconfg,
+                         ": no cycle of a temperature would be counted in its averages");
+  if (why.empty()) return true;
+  Set_Pcr_Error({why, fortio::Format("(A,I0,A)", " Give NCyclM of 1 or more and NumThCyc from 0 to NCyclM - 1 (NumTemps ",
+                                     t.NumTemps, ")"),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
+}
+
 }  // namespace
 
 Restraints_Tail_State& Restraints_Tail() {
@@ -166,6 +197,7 @@ bool Read_Run_Tail() {
         Reject_Count("Parameter number of a limits line:", ili, 1, maxp);
         return false;
       }
+      if (!Limits_In_Order(l, ili, lo, hi, name)) return false;
       par.ILI(l) = ili;
       par.VLIM1(ili) = lo;
       par.VLIM2(ili) = hi;
@@ -196,6 +228,7 @@ bool Read_Run_Tail() {
     t.Accept_Negative = t.Accept < 0.0f;
     t.Accept = std::fabs(t.Accept);
     if (!Read_Data("iiiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef, t.NAlgor)) return false;
+    if (!Annealing_Cycles_Counted(t)) return false;
     if (!Read_Data("iiiii", t.ISwap, t.Var_Real_Imag)) return false;
     if (t.Var_Real_Imag != 0 && Ph(1).Isy == -2) {
       if (t.Var_Real_Imag > kMaxSwitchCoefficients) {

@@ -153,22 +153,16 @@ void Modulated_Table(int p) {
   }
 }
 
-bool Is_Angle_Limit(std::string_view name) {
-  return name.substr(0, 5) == "PhiIn" || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
-}
-
-// The limited angle parameters not yet held in radians (simulated annealing only).
-std::vector<int> Angle_Limits_In_Degrees() {
-  std::vector<int> out;
+// The limit lines whose limits are held in radians (marked in VL_Ch).
+std::vector<bool> Limits_In_Radians() {
+  std::vector<bool> out;
   const Pcr_Model& m = Pcr_Model_State();
-  if (m.Head.Cry != 3 || m.Head.Nre <= 0) return out;
   auto& par = Dims().Arrays.Refinable_Parameters;
   const int maxp = Dims().Dimension_Limits.MaxPARAM;
-  if (!par.ILI.Allocated() || !par.NAMPAR.Allocated() || !par.VL_Ch.Allocated()) return out;
+  if (m.Head.Nre <= 0 || !par.ILI.Allocated() || !par.VL_Ch.Allocated()) return out;
   for (int l = 1; l <= std::min(m.Head.Nre, maxp); ++l) {
     const int n = par.ILI(l);
-    if (n < 1 || n > maxp) continue;
-    if (Is_Angle_Limit(par.NAMPAR(n).View()) && !Is_True(par.VL_Ch(n))) out.push_back(l);
+    out.push_back(n >= 1 && n <= maxp && Is_True(par.VL_Ch(n)));
   }
   return out;
 }
@@ -194,18 +188,18 @@ void Rigid_Body_Table(int p) {
     Line(" P9--> " + Values(g, 9, 16));
     Line(Codes(g, 9, 15));
   }
-  // The group angles go to radians once per phase; a simulated-annealing run converts the
-  // limits of the angle parameters with them and says so.
+  // The group angles go to radians once per phase; a search converts the limits of the
+  // angle parameters with them and says so.
   bool any_group = false;
   for (int j = 1; j <= ph.Nat; ++j) any_group = any_group || Atom(off + j).Vek >= 1;
   if (!any_group) return;
-  const std::vector<int> before = Angle_Limits_In_Degrees();
+  const std::vector<bool> before = Limits_In_Radians();
   Rigid_Body_Angles_To_Radians(p);
-  if (before.empty()) return;
+  const std::vector<bool> after = Limits_In_Radians();
   auto& par = Dims().Arrays.Refinable_Parameters;
-  for (int l : before) {
-    const int n = par.ILI(l);
-    if (!Is_True(par.VL_Ch(n))) continue;
+  for (std::size_t k = 0; k < after.size() && k < before.size(); ++k) {
+    if (before[k] || !after[k]) continue;
+    const int l = static_cast<int>(k) + 1, n = par.ILI(l);
     Line("WARNING! (Angular parameters changed internally to radians: ");
     Line(fortio::Format("(A,A,3G14.6)", "Limits and step for Simulated Annealing: ",
                         std::string(ftext::Trim(par.NAMPAR(n).View())), par.VLIM1(n), par.VLIM2(n), par.DVX(l)));

@@ -46,6 +46,13 @@ int Limit_Lines() {
 }
 bool Valid_Parameter(int n) { return n >= 1 && n <= Max_Param(); }
 
+// 57.29...: the limits of parameter n are held in radians for degrees given; else 1.
+float Limits_Unit_Factor(int n) {
+  auto& par = Par();
+  if (!Valid_Parameter(n) || !par.VL_Ch.Allocated() || !Is_True(par.VL_Ch(n))) return 1.0f;
+  return 57.29577951308232f;
+}
+
 // Parameter number of cell parameter m (1..6) of phase j in pattern p, 0 when not refined.
 int Cell_Code(int j, int m, int p) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
@@ -249,10 +256,13 @@ void Setup_Parameter_Limits() {
     const bool steps = par.DVX.Allocated() && par.JPOUT.Allocated();
     for (int i = 1; i <= nre; ++i) {
       const int n = par.ILI(i);
-      const float lo = Valid_Parameter(n) ? par.VLIM1(n) : 0.0f;
-      const float hi = Valid_Parameter(n) ? par.VLIM2(n) : 0.0f;
+      // In the unit of the control file: the limits of an angle the run holds in radians
+      // are listed in the degrees they were given in.
+      const float unit = Limits_Unit_Factor(n);
+      const float lo = Valid_Parameter(n) ? par.VLIM1(n) * unit : 0.0f;
+      const float hi = Valid_Parameter(n) ? par.VLIM2(n) * unit : 0.0f;
       Out(F("(A,I4,A,2F10.4,A,F10.4,I5)", "  -> Parameter no.: ", n, " Limits: ", lo, hi,
-            " Step for SA & BoundaryCond: ", steps ? par.DVX(i) : 0.0f, steps ? par.JPOUT(i) : 0));
+            " Step for SA & BoundaryCond: ", steps ? par.DVX(i) * unit : 0.0f, steps ? par.JPOUT(i) : 0));
     }
     bool changed = false;
     Convert_Cell_Limits(changed);

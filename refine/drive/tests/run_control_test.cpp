@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -341,6 +342,51 @@ TEST_F(Run_Control, SeedRepeatsTheSequence) {
   const int other[2] = {12345, 679};
   Init_Random_Seed(other);
   EXPECT_NE(gemlat::Random_Uniform(), a);
+}
+
+// Seeds that differ start sequences that have nothing in common, small seeds as well as
+// large ones: over many seeds each of the first draws spreads over [0, 1) and no two seeds
+// give the same draw.
+TEST_F(Run_Control, SeedsStartUnrelatedSequences) {
+  std::vector<int> seeds;
+  for (int s = 1; s <= 200; ++s) seeds.push_back(s);
+  for (int s : {12345, 987654321, 2147483647, -1}) seeds.push_back(s);
+  std::array<std::vector<float>, 3> draws;
+  for (const int s : seeds) {
+    std::array<int, 8> seed;
+    seed.fill(s);
+    EXPECT_EQ(Init_Random_Seed(seed), s);
+    for (auto& d : draws) d.push_back(gemlat::Random_Uniform());
+  }
+  for (std::size_t k = 0; k < draws.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    double mean = 0;
+    for (float v : draws[k]) mean += v;
+    mean /= static_cast<double>(draws[k].size());
+    EXPECT_NEAR(mean, 0.5, 0.06);
+    std::vector<float> sorted = draws[k];
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_LT(sorted.front(), 0.05f);
+    EXPECT_GT(sorted.back(), 0.95f);
+  }
+}
+
+// A first integer of 0 takes a seed from the clock: another at every call, positive, and
+// given back as the seed it gives the same numbers again.
+TEST_F(Run_Control, ClockSeedCanBeGivenBack) {
+  const std::array<int, 8> zero{};
+  const int first = Init_Random_Seed(zero);
+  const std::array<float, 3> a{gemlat::Random_Uniform(), gemlat::Random_Uniform(), gemlat::Random_Uniform()};
+  const int second = Init_Random_Seed(zero);
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_NE(gemlat::Random_Uniform(), a[0]);
+  std::array<int, 8> again;
+  again.fill(first);
+  EXPECT_EQ(Init_Random_Seed(again), first);
+  for (float v : a) EXPECT_EQ(gemlat::Random_Uniform(), v);
 }
 
 TEST_F(Run_Control, StopAndFinishRequests) {

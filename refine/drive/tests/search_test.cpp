@@ -4,6 +4,10 @@
 // layouts.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "anneal_test_support.h"
 #include "refine/anneal/anneal_listings.h"
@@ -69,16 +73,85 @@ TEST_F(Searches, AnnealingTakesTwoColumnsOfObservedIntensities) {
   EXPECT_EQ(memory() - monte_carlo, 4LL * Dims().Dimension_Limits.MaxPOINT);
 }
 
-// A seed of 0 would take the clock: the search takes the run's code instead, so two runs of
-// one control file still agree.
-TEST_F(Searches, ZeroSeedStillRepeats) {
+// The initial configuration of a random start (NumTemps 0 lists it and keeps it) after the
+// seed the listing gives.
+struct Random_Start {
+  std::string seed_line, state;
+};
+Random_Start Listed_Start(const std::string& out) {
+  Random_Start r;
+  const std::size_t seed = out.find(" => Random numbers seeded");
+  const std::size_t clock = out.find(" => Seed_Random 0: random numbers seeded from the clock with");
+  const std::size_t at = std::min(seed, clock);
+  if (at != std::string::npos) r.seed_line = out.substr(at, out.find('\n', at) - at);
+  const std::size_t state = out.find(" => Initial configuration state vector: ");
+  if (state != std::string::npos) {
+    std::istringstream lines(out.substr(state));
+    std::string l;
+    for (int k = 0; k < 4 && std::getline(lines, l); ++k) r.state = l;   // the line of values
+  }
+  return r;
+}
+
+// Different seeds start apart (small seeds included); each listing gives its seed.
+TEST_F(Searches, DifferentSeedsStartApart) {
+  Search_Options o;
+  o.NumTemps = 0;
+  std::vector<std::vector<double>> starts;
+  for (int seed : {1, 2, 3, 8, 100, 12345, 987654321}) {
+    o.Seed = seed;
+    ASSERT_EQ(Run(o), -1);
+    const Random_Start r = Listed_Start(Slurp("sa.out"));
+    char want[80];
+    std::snprintf(want, sizeof want, " => Random numbers seeded with Seed_Random =%11d", seed);
+    EXPECT_EQ(r.seed_line, want);
+    std::istringstream in(r.state);
+    std::vector<double> x(3);
+    ASSERT_TRUE(in >> x[0] >> x[1] >> x[2]) << r.state;
+    starts.push_back(x);
+  }
+  for (std::size_t a = 0; a < starts.size(); ++a)
+    for (std::size_t b = a + 1; b < starts.size(); ++b)
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_GT(std::fabs(starts[a][k] - starts[b][k]), 1e-3) << a << " " << b << " " << k;
+}
+
+// Seed_Random 0 takes the clock: two runs differ, and the seed the listing gives, put into
+// the control file, repeats the run it was listed by.
+TEST_F(Searches, ZeroSeedTakesTheClockAndListsTheSeed) {
   Search_Options o;
   o.Seed = 0;
   o.NumTemps = 3;
   ASSERT_EQ(Run(o), -1);
-  const std::string a = Slurp("sa.cfg");
+  const std::string cfg = Slurp("sa.cfg");
+  const Random_Start first = Listed_Start(Slurp("sa.out"));
+  // The written control file keeps the 0 it was given.
+  EXPECT_NE(Slurp("sa.new").find("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf\n"), std::string::npos);
   ASSERT_EQ(Run(o), -1);
-  EXPECT_EQ(Slurp("sa.cfg"), a);
+  const Random_Start second = Listed_Start(Slurp("sa.out"));
+  EXPECT_NE(first.state, second.state);
+  EXPECT_NE(first.seed_line, second.seed_line);
+  const std::string head = " => Seed_Random 0: random numbers seeded from the clock with";
+  ASSERT_EQ(first.seed_line.rfind(head, 0), 0u) << first.seed_line;
+  EXPECT_NE(first.seed_line.find("(give it as Seed_Random to repeat this search)"), std::string::npos);
+  o.Seed = std::stoi(first.seed_line.substr(head.size()));
+  EXPECT_GT(o.Seed, 0);
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_EQ(Slurp("sa.cfg"), cfg);
+  EXPECT_EQ(Listed_Start(Slurp("sa.out")).state, first.state);
+}
+
+// Limits a search could not keep to stop the run before it searches: nothing is written
+// back, no annealing file is begun.
+TEST_F(Searches, ReversedLimitsStopTheRun) {
+  Search_Options o;
+  Put("sa.int", Intensity_File(true));
+  std::string text = Control_File(o);
+  text.replace(text.find(" 1 0.0 1.0 0.1"), 14, " 1 0.8 0.2 0.1");
+  Put("sa.pcr", text);
+  EXPECT_EQ(Run_Code("sa"), 1);
+  EXPECT_NE(Slurp("sa.out").find("Limits line 1 (parameter 1 X_Fe1): the lower limit is above the upper limit"),
+            std::string::npos);
+  for (const char* f : {"sa.new", "sa.anl", "sa.cfg", "sa.so1"}) EXPECT_FALSE(fs::exists(f)) << f;
 }
 
 TEST_F(Searches, AnnealingFileLayouts) {

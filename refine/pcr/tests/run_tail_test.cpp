@@ -1,5 +1,7 @@
 // The soft restraints that close a phase block and the run tail: limits, search settings,
 // linear restraints and the plot range.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -150,7 +152,7 @@ TEST_F(RunTail, SearchSettings) {
   EXPECT_EQ(T().Nscalef, 1);
   // Simulated annealing: a negative Accept is held positive with its flag and written back
   // negative; a negative step is held positive with VX 1 and written as at least -0.001.
-  const std::string sa = Search(3, " 10.0 0.9 -0.5 20 30 1 12345\n 10 5 200 1 0\n 0 0\n");
+  const std::string sa = Search(3, " 10.0 0.9 -0.5 20 3 1 12345\n 10 5 200 1 0\n 0 0\n");
   ASSERT_EQ(Read_Text(sa), 0) << Msg(1);
   EXPECT_EQ(Pcr_Model_State().Head.Refined_Parameter_Count, 7);
   EXPECT_FLOAT_EQ(T().Accept, 0.5f);
@@ -164,7 +166,7 @@ TEST_F(RunTail, SearchSettings) {
                        "   7      0.0000      2.0000     -0.0010   1  PhiIn7\n"),
             std::string::npos)
       << first;
-  EXPECT_NE(first.find(" 10.00000   0.9000 -0.50000       20       30        1        12345\n"), std::string::npos)
+  EXPECT_NE(first.find(" 10.00000   0.9000 -0.50000       20        3        1        12345\n"), std::string::npos)
       << first;
   // Single-crystal calculation with a UB matrix.
   const std::string sx = Round_Trip(Search(4, " 1.2 1 2 0.5 0.4 1\n 0.1 0 0\n 0 0.2 0\n 0 0 0.3\n"));
@@ -172,6 +174,46 @@ TEST_F(RunTail, SearchSettings) {
   EXPECT_FLOAT_EQ(T().UB[2][2], 0.3f);
   EXPECT_FLOAT_EQ(T().Lambda, 1.2f);
   EXPECT_NE(sx.find("! UB_matrix\n"), std::string::npos) << sx;
+}
+
+// A run refuses limits it could not keep to and temperatures that count no cycle, naming
+// the line; with no temperature the cycles do not matter.
+TEST_F(RunTail, SearchLimitsAndCyclesARunCannotUse) {
+  const std::string reversed = " 3 0.0 1.0 0.5 0 x\n 7 0.8 0.2 0.1 1 X_Mn1\n 5 -1.0 1.0 0.1 0 z\n";
+  const std::string settings = " 10.0 0.9 0.5 20 3 1 12345\n 10 5 200 1 0\n 0 0\n";
+  const std::string given = " 3 0.0 1.0 0.5 0 x\n 7 0.0 2.0 -0.0001 1 PhiIn7\n 5 -1.0 1.0 0.1 0 z\n";
+  auto with_limits = [&](std::string text, const std::string& limits) {
+    return text.replace(text.find(given), given.size(), limits);
+  };
+  const std::string base = Search(3, settings);
+  const std::size_t limits_line = std::count(base.begin(), base.begin() + base.find(" 3 0.0 1.0"), '\n') + 1;
+  const std::size_t ncyclm_line = std::count(base.begin(), base.begin() + base.find(" 10 5 200"), '\n') + 1;
+  struct Case {
+    std::string text, message;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {with_limits(base, reversed), " Limits line 2 (parameter 7 X_Mn1): the lower limit is above the upper limit",
+       limits_line + 1},
+      {Search(3, " 10.0 0.9 0.5 20 3 1 12345\n 0 5 200 1 0\n 0 0\n"), " NCyclM = 0: a temperature of no Monte Carlo cycle",
+       ncyclm_line},
+      {Search(3, " 10.0 0.9 0.5 20 10 1 12345\n 10 5 200 1 0\n 0 0\n"),
+       " NumThCyc = 10 is not below NCyclM = 10: no cycle of a temperature would be counted in its averages", ncyclm_line},
+      {Search(3, " 10.0 0.9 0.5 20 -1 1 12345\n 10 5 200 1 0\n 0 0\n"),
+       " NumThCyc = -1: a negative number of thermalisation cycles", ncyclm_line},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ASSERT_EQ(Read_Text(c.text), 100);
+    EXPECT_EQ(Msg(1), c.message);
+    char line[16];
+    std::snprintf(line, sizeof line, "line: %6zu !", c.line);
+    EXPECT_NE(Msg(3).find(line), std::string::npos) << Msg(3);
+  }
+  EXPECT_EQ(Msg(2), " Give NCyclM of 1 or more and NumThCyc from 0 to NCyclM - 1 (NumTemps 20)");
+  // No temperature (the initial configuration alone), equal limits: read.
+  EXPECT_EQ(Read_Text(Search(3, " 10.0 0.9 0.5 0 0 1 12345\n 0 5 200 1 0\n 0 0\n")), 0) << Msg(1);
+  EXPECT_EQ(Read_Text(with_limits(base, " 3 0.5 0.5 0.1 0 x\n 7 0.0 2.0 0.1 1 y\n 5 -1.0 1.0 0.1 0 z\n")), 0) << Msg(1);
 }
 
 }  // namespace
