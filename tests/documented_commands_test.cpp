@@ -73,6 +73,11 @@ const std::vector<Documented_Command>& Commands() {
       {{"README.md"}, "examples/rutile", "cd examples/rutile && rivanoc rutile", {},
        {{"rutile.sum", "Chi2"}, {"rutile.prf", ""}}, "Convergence reached"},
       {{"README.md"}, "examples/rutile", "cd examples/rutile && magnetic_group_dump", {}, {}, "1 1 1\n"},
+      // The search example: a simulated annealing from a random start.
+      {{"examples/search/README.md", "CONTROL-FILE.md"}, "examples/search", "cd examples/search && rivanoc baso4", {},
+       {{"baso4.new", "Current R_Bragg for Pattern#  1:     0.45"}, {"baso4.sum", "Random numbers seeded with Seed_Random =         19"},
+        {"baso4.so1", ""}, {"baso4.anl", ""}, {"baso4.cfg", ""}},
+       "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:"},
       // The worked examples of the headless scripts (the top README gives the same commands).
       {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/rutile",
        "RVS_KIT_SCRIPT=rivanow.script RVS_KIT_TRANSCRIPT=rivanow.transcript rivanow", {},
@@ -246,8 +251,9 @@ TEST_P(Documented_Commands, AgainInTheHomeAnEarlierRunLeft) {
 
 // The program's -h text names the files the command writes: each file it leaves in HOME as
 // ~/PATH, and each file of the folder as it is or with the code of the command's first
-// argument as CODE, FILE, OUT or INPUT (a digit after the code as n: CODEn.lmv). Files the
-// command line or its script names, and the run's lock, are the user's own names.
+// argument as CODE, FILE, OUT or INPUT (a digit after the code as n: CODEn.lmv; a numbered
+// series by its first two, CODE.so1, CODE.so2, ...). Files the command line or its script
+// names, and the run's lock, are the user's own names.
 TEST_P(Documented_Commands, UsageNamesTheFilesItWrites) {
   const Documented_Command& c = Commands()[GetParam()];
   SCOPED_TRACE(c.command);
@@ -292,8 +298,15 @@ TEST_P(Documented_Commands, UsageNamesTheFilesItWrites) {
         std::string rest = f.substr(code.size());
         named = named || usage.find(as + rest) != std::string::npos;
         if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
-          rest.erase(0, rest.find_first_not_of("0123456789"));
-          named = named || usage.find(std::string(as) + "n" + rest) != std::string::npos;
+          std::string after = rest;
+          after.erase(0, after.find_first_not_of("0123456789"));
+          named = named || usage.find(std::string(as) + "n" + after) != std::string::npos;
+        }
+        // A numbered series (.so1, .so2, ...): the usage names its first file.
+        if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.back()))) {
+          const std::string first = rest.substr(0, rest.find_last_not_of("0123456789") + 1) + "1";
+          named = named || usage.find(std::string(as) + first + ", " + as + rest.substr(0, first.size() - 1) + "2, ...") !=
+                               std::string::npos;
         }
       }
     EXPECT_TRUE(named) << words[i] << " -h does not name " << f << ":\n" << usage;

@@ -67,7 +67,9 @@ void Write_Out_Of_Limits_Warning(bool final, int n, int npar) {
   for (int i = 0; i < count; ++i) {
     const int e = events[static_cast<std::size_t>(i)];
     const int k = std::abs(e);
-    const float limit = e > 0 ? par.VLIM2(k) : par.VLIM1(k);
+    // In the unit of the control file: an angle's limit held in radians as degrees.
+    const float unit = par.VL_Ch.Allocated() && Is_True(par.VL_Ch(k)) ? 57.29577951308232f : 1.0f;
+    const float limit = (e > 0 ? par.VLIM2(k) : par.VLIM1(k)) * unit;
     if (final) units::Write(8, "(A,I3,A,F10.4)", "  -> Parameter no.: ", k, " Fixed to: ", limit);
     units::Write(7, "(A,I3,A,F10.4)", "  -> Parameter no.: ", k, " Fixed to: ", limit);
   }

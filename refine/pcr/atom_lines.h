@@ -87,8 +87,8 @@ void Number_Atom_Records(int nph);
 void Layer_Coordinates_To_Fractions(int iph);
 
 // The run set-up of a rigid-body phase: the group angles held in degrees become radians
-// (the writer turns them back); in a search (Cry 2 or 3) so do the limits, values and
-// steps of the limited parameters whose values are those angles (marked in VL_Ch).
+// (the writer turns them back); so do the limits, values and steps of the limited
+// parameters whose values are those angles (marked in VL_Ch).
 void Rigid_Body_Angles_To_Radians(int iph);
 
 // The atom slots of a rigid group's atom that hold angles: the orientation angles of the

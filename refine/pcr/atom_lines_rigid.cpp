@@ -86,20 +86,14 @@ namespace {
 
 constexpr double kDegrees = 57.29577951308232;
 
-// A run of a search (simulated annealing or Monte Carlo) takes its limits in the unit of
-// the values they limit.
-bool Search_Run() {
-  const int cry = Pcr_Model_State().Head.Cry;
-  return cry == 2 || cry == 3;
-}
-
 // The limits of the rigid-group angles follow the angles into radians (phase iph) and back
-// (every marked parameter), with their values, sigmas and steps; VL_Ch marks the limits
-// held in radians. Whether a parameter is an angle is taken from the model, never from the
-// name its limits line ends with.
+// (every marked parameter), with their values, sigmas and steps, so that the searches draw
+// within them and the cycles keep the shifts within them in the unit of the values; VL_Ch
+// marks the limits held in radians. Whether a parameter is an angle is taken from the
+// model, never from the name its limits line ends with.
 void Convert_Angle_Limits(int iph, bool to_degrees) {
   const Pcr_Model& m = Pcr_Model_State();
-  if (!Search_Run() || m.Head.Nre <= 0) return;
+  if (m.Head.Nre <= 0) return;
   Dims_State& d = Dims();
   auto& par = d.Arrays.Refinable_Parameters;
   const int maxp = d.Dimension_Limits.MaxPARAM;

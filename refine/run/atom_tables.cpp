@@ -188,8 +188,8 @@ void Rigid_Body_Table(int p) {
     Line(" P9--> " + Values(g, 9, 16));
     Line(Codes(g, 9, 15));
   }
-  // The group angles go to radians once per phase; a search converts the limits of the
-  // angle parameters with them and says so.
+  // The group angles go to radians once per phase, the limits of the angle parameters with
+  // them, and the listing says so.
   bool any_group = false;
   for (int j = 1; j <= ph.Nat; ++j) any_group = any_group || Atom(off + j).Vek >= 1;
   if (!any_group) return;

@@ -1,5 +1,5 @@
-// In a simulated-annealing run the limits of rigid-body angles follow the angles into
-// radians and back, so the limits block is written in the degrees it was read in.
+// The limits of rigid-body angles follow the angles into radians and back, so the limits
+// block is written in the degrees it was read in.
 #include <cmath>
 #include <string>
 
@@ -64,16 +64,11 @@ TEST_F(RigidLimits, AngleLimitsGoToRadiansAndBack) {
   EXPECT_FALSE(Is_True(Par().VL_Ch(1)));
   EXPECT_NE(out.find("   1   -180.0000    180.0000      2.0000   0  Other"), std::string::npos) << out;
   EXPECT_FLOAT_EQ(Par().VALX(3), 0.5f);
-  // Outside a search the limits stay as they are.
-  Pcr_Model_State().Head.Cry = 0;
-  const float lower = Par().VLIM1(1);
-  Rigid_Body_Angles_To_Radians(1);
-  EXPECT_EQ(Par().VLIM1(1), lower);
-  EXPECT_FALSE(Is_True(Par().VL_Ch(1)));
 }
 
 // Which limits follow the values into radians: those of the values the set-up converts,
-// by DEG and KIND, in either search.
+// by DEG and KIND, in the searches and in least squares (which keeps the shifts within
+// the limits).
 TEST_F(RigidLimits, TheValuesDecideWhichLimitsAreAngles) {
   struct Case {
     int cry, deg, kind;
@@ -85,6 +80,7 @@ TEST_F(RigidLimits, TheValuesDecideWhichLimitsAreAngles) {
       {3, 1, 1, false, true},   // Cartesian: no internal angle
       {3, 0, 0, false, false},  // DEG 0: the file gives radians, the limits too
       {2, 1, 0, true, true},    // the Monte Carlo search draws within the limits as well
+      {1, 1, 0, true, true},    // least squares
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "Cry " << c.cry << " DEG " << c.deg << " KIND " << c.kind);
