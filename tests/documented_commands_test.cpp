@@ -75,7 +75,7 @@ const std::vector<Documented_Command>& Commands() {
       {{"README.md"}, "examples/rutile", "cd examples/rutile && magnetic_group_dump", {}, {}, "1 1 1\n"},
       // The search example: a simulated annealing from a random start.
       {{"examples/search/README.md", "CONTROL-FILE.md"}, "examples/search", "cd examples/search && rivanoc baso4", {},
-       {{"baso4.new", "Current R_Bragg for Pattern#  1:     0.45"}, {"baso4.sum", "Random numbers seeded with Seed_Random =         19"},
+       {{"baso4.pcr", "Current R_Bragg for Pattern#  1:     0.45"}, {"baso4.sum", "Random numbers seeded with Seed_Random =         19"},
         {"baso4.so1", ""}, {"baso4.anl", ""}, {"baso4.cfg", ""}},
        "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:"},
       // The worked examples of the headless scripts (the top README gives the same commands).

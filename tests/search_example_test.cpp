@@ -65,7 +65,7 @@ Truth True_Structure() {
   const Vec cell{7.10, 8.60, 5.45}, origin{0.9556, 0.0174, 0.7441};
   const double st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
   const double rot[3][3] = {{ct * cp, -sp, st * cp}, {ct * sp, cp, st * sp}, {-st, 0.0, ct}};
-  const double corner[4][2] = {{0.0, 0.0}, {109.4712, 0.0}, {109.4712, 120.0}, {109.4712, 240.0}};
+  const double corner[4][2] = {{0.0, 0.0}, {109.471, 0.0}, {109.471, 120.0}, {109.471, 240.0}};
   Truth t{origin, {0.0378, 0.7805, 0.3050}, {}};
   for (int k = 0; k < 4; ++k) {
     const double a = corner[k][0] * d, b = corner[k][1] * d;
@@ -109,7 +109,7 @@ TEST(Search_Example, TheRefinementOfTheBestConfigurationFindsTheTrueStructure) {
 
   const program_test::Run_Outcome search = Rivanoc(folder, {"baso4"});
   ASSERT_EQ(search.status, 0) << search.out << search.err;
-  std::vector<std::string> lines = program_test::Lines(program_test::Slurp((folder / "baso4.new").string()));
+  std::vector<std::string> lines = program_test::Lines(program_test::Slurp((folder / "baso4.pcr").string()));
   ASSERT_FALSE(lines.empty());
   // The two changes: Cry (the 15th number of the job line) and NCY (the first of its line).
   bool job = false, ncy = false;
@@ -145,7 +145,7 @@ TEST(Search_Example, TheRefinementOfTheBestConfigurationFindsTheTrueStructure) {
 
   // Every atom is an atom of the true structure, all in one origin of the group (the
   // true one moved by halves of the cell edges); the hand is the true one.
-  const std::vector<std::string> model = program_test::Lines(program_test::Slurp((folder / "baso4_ls.new").string()));
+  const std::vector<std::string> model = program_test::Lines(program_test::Slurp((folder / "baso4_ls.pcr").string()));
   const Truth t = True_Structure();
   const std::vector<Vec> oxygens(t.O.begin(), t.O.end());
   bool found = false;
@@ -155,7 +155,7 @@ TEST(Search_Example, TheRefinementOfTheBestConfigurationFindsTheTrueStructure) {
     for (const char* o : {"SO2", "SO3", "SO4", "SO5"}) all = all && Image_Of(Position(model, o), oxygens, shift);
     found = all;
   }
-  EXPECT_TRUE(found) << program_test::Slurp((folder / "baso4_ls.new").string());
+  EXPECT_TRUE(found) << program_test::Slurp((folder / "baso4_ls.pcr").string());
   fs::remove_all(folder.parent_path());
 }
 
