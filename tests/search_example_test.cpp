@@ -104,7 +104,7 @@ TEST(Search_Example, TheRefinementOfTheBestConfigurationFindsTheTrueStructure) {
   fs::copy(fs::path(RVS_SOURCE_DIR) / "examples/search", folder, fs::copy_options::recursive);
   fs::create_directories(folder / "home");
   const std::string page = program_test::Slurp((folder / "README.md").string());
-  for (const char* said : {"`Cry` from 3 to 1", "`NCY` from 1 (a search writes 1) to 10", "    rivanoc baso4_ls baso4\n"})
+  for (const char* said : {"`Cry` from 3 to 1", "`NCY` from 1 (a search runs no cycle of least squares) to\n   10.", "    rivanoc baso4_ls baso4\n"})
     EXPECT_NE(page.find(said), std::string::npos) << "the page no longer says " << said;
 
   const program_test::Run_Outcome search = Rivanoc(folder, {"baso4"});
