@@ -17,6 +17,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
+#include "tools/pairan/cell_rule.h"
 #include "tools/pairan/model_gr.h"
 #include "tools/pairan/pdf_stops.h"
 #include "tools/pairan/restraints.h"
@@ -76,8 +77,12 @@ std::string System_Text(const gemlat::Space_Group_Type& spg) {
   return ftext::Trimmed_Both(spg.CrystalSys) + " " + ftext::Trimmed_Both(spg.Table_Setting);
 }
 
-void Report_Codes_Error() {
-  if (gemlat::Codes_Error) Screen(" => " + ftext::Trimmed_Both(gemlat::Codes_Error_Message));
+// A fault of a code reader, on the screen and in the listing (the set-up goes on).
+void Report_Codes_Error(int unit) {
+  if (!gemlat::Codes_Error) return;
+  const std::string line = " => " + ftext::Trimmed_Both(gemlat::Codes_Error_Message);
+  Screen(line);
+  Out(unit, line);
 }
 
 // Every record holding codes is renumbered when a parameter is deleted.
@@ -244,11 +249,11 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     Dist_First[fi] = gemlat::N_Dist_Restraints;
     Angle_First[fi] = gemlat::N_Angle_Restraints;
     gemlat::Read_Refinement_Codes(L, first, last, Asym_Atoms[fi], Space_Groups[fi]);
-    Report_Codes_Error();
+    Report_Codes_Error(unit);
     if (Restraints_On[fi]) {
       const auto& rl = Restraint_Lines[fi];
       gemlat::Read_Refinement_Codes(rl, 1, rl.Nlines, Asym_Atoms[fi], Space_Groups[fi]);
-      Report_Codes_Error();
+      Report_Codes_Error(unit);
     }
     Dist_Stored[fi] = gemlat::N_Dist_Restraints - Dist_First[fi];
     Angle_Stored[fi] = gemlat::N_Angle_Restraints - Angle_First[fi];
@@ -256,13 +261,14 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   if (NPatt == 1 && NPhase == 1) {
     gemlat::Clear_Refinement_Codes(&Asym_Atoms[0]);
     gemlat::Read_NonAtomic_Refinement_Codes(L, 1, nl, NonAtomic_Params, System_Text(Space_Groups[0]));
-    Report_Codes_Error();
+    Report_Codes_Error(unit);
     read_phase(0, 1, nl);
   } else {
     for (int p = 0; p < NPatt; ++p) {
       const int first = Pattern_Start[static_cast<std::size_t>(p)];
       const int last = Pattern_Start[static_cast<std::size_t>(p) + 1];
       gemlat::Read_NonAtomic_Refinement_Codes(L, first, last, NonAtomic_Params, System_Text(Space_Groups[0]), p + 1);
+      Report_Codes_Error(unit);
     }
     for (int f = 0; f < NPhase; ++f) {
       const std::size_t fi = static_cast<std::size_t>(f);
@@ -270,7 +276,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
       const int first = Phase_Start[fi];
       const int last = Phase_Start[fi + 1];
       gemlat::Read_NonAtomic_Refinement_Codes(L, first, last, NonAtomic_Params, System_Text(Space_Groups[fi]), f + 1);
-      Report_Codes_Error();
+      Report_Codes_Error(unit);
       read_phase(f, first, last);
     }
   }
@@ -412,26 +418,12 @@ void Update_Phase_Cell(int f) {
   if (h < 0 || h >= NPhase) return;
   auto& P = NonAtomic_Params.Par;
   auto val = [&](int k) -> float& { return P[static_cast<std::size_t>(Phase_Param(h, k))].Value; };
-  const gemlat::Space_Group_Type& spg = Space_Groups[static_cast<std::size_t>(h)];
-  const std::string sys = spg.CrystalSys.substr(0, std::min<std::size_t>(12, spg.CrystalSys.size()));
-  const std::string name = ftext::Trimmed_Both(sys);
-  if (name == "Monoclinic") {
-    const std::string& t = spg.Table_Setting;
-    if (t.find('b') != std::string::npos) val(7) = val(9) = 90.0f;
-    else if (t.find('c') != std::string::npos) val(7) = val(8) = 90.0f;
-    else if (t.find('a') != std::string::npos) val(8) = val(9) = 90.0f;
-  } else if (name == "Orthorhombic") {
-    val(7) = val(8) = val(9) = 90.0f;
-  } else if (name == "Tetragonal") {
-    val(5) = val(4);
-    val(7) = val(8) = val(9) = 90.0f;
-  } else if (name == "Trigonal" || name == "Hexagonal") {
-    val(5) = val(4);
-    val(7) = val(8) = 90.0f;
-    val(9) = 120.0f;
-  } else if (name == "Cubic") {
-    val(5) = val(6) = val(4);
-    val(7) = val(8) = val(9) = 90.0f;
+  // The entries the system ties or fixes take their rule values (b and c from a, the angles).
+  const Cell_Rule rule = Phase_Cell_Rule(Space_Groups[static_cast<std::size_t>(h)]);
+  for (int k = 0; k < 6; ++k) {
+    const int from = rule.source[static_cast<std::size_t>(k)];
+    if (from < 0) val(4 + k) = rule.fixed[static_cast<std::size_t>(k)];
+    else if (from != k) val(4 + k) = val(4 + from);
   }
   const gemlat::Vec3f len{val(4), val(5), val(6)}, ang{val(7), val(8), val(9)};
   const gemlat::Vec3f sl{P[static_cast<std::size_t>(Phase_Param(h, 4))].Sigma, P[static_cast<std::size_t>(Phase_Param(h, 5))].Sigma,
