@@ -110,6 +110,52 @@ void Copy_Restraints() {
   }
 }
 
+// Whether a field other than the non-atomic entry `skip` holds code c.
+bool Code_Held_Elsewhere(int c, int skip) {
+  for (int i = 0; i < NonAtomic_Params.NPar; ++i)
+    if (i != skip && NonAtomic_Params.Par[static_cast<std::size_t>(i)].Code == c) return true;
+  for (const auto& atoms : Asym_Atoms)
+    for (const auto& a : atoms.Atoms) {
+      if (a.Occ_Code == c || a.Biso_Code == c) return true;
+      for (int x : a.X_Code) if (x == c) return true;
+      for (int u : a.U_Code) if (u == c) return true;
+    }
+  return false;
+}
+
+// A cell entry named alone that the crystal system sets (b, c from a; the angles it fixes)
+// would be a parameter that moves nothing: it is not refined, and the screen and the
+// listing say why. An entry that shares a's code (the "cell" word) is a's own. Called while
+// the code holders are registered, so that the later numbers close up everywhere.
+void Release_Cell_Entries_The_System_Sets(int unit) {
+  static const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (int h = 0; h < NPhase; ++h) {
+    const Cell_Rule rule = Phase_Cell_Rule(Space_Groups[static_cast<std::size_t>(h)]);
+    const std::string sys = ftext::Trimmed_Both(Space_Groups[static_cast<std::size_t>(h)].CrystalSys);
+    for (int k = 0; k < 6; ++k) {
+      const int from = rule.source[static_cast<std::size_t>(k)];
+      const int idx = Phase_Param(h, 4 + k);
+      auto& e = NonAtomic_Params.Par[static_cast<std::size_t>(idx)];
+      if (e.Code == 0 || from == k) continue;
+      if (from >= 0 && NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Code == e.Code) continue;
+      const std::string line =
+          " => " + ftext::Trimmed_Both(e.Name) + " is not refined: the " + sys + " cell " +
+          (from >= 0 ? std::string("takes ") + names[k] + " from " +
+                           ftext::Trimmed_Both(NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Name)
+                     : std::string("fixes ") + names[k] + " at " +
+                           std::to_string(static_cast<int>(rule.fixed[static_cast<std::size_t>(k)])) + " degrees");
+      Screen(line);
+      Out(unit, line);
+      if (Code_Held_Elsewhere(e.Code, idx)) {
+        e.Code = 0;
+        e.Multiplier = 0.0f;
+      } else {
+        gemlat::Delete_NonAtomic_Parameter(e.Code, NonAtomic_Params);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void Build_NonAtomic_Parameter_List(int n) {
@@ -280,6 +326,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
       read_phase(f, first, last);
     }
   }
+  Release_Cell_Entries_The_System_Sets(unit);
   // The holders point into the model's lists: registered for the reading only.
   gemlat::Clear_Code_Holders();
   Copy_Restraints();

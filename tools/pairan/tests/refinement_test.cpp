@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/codes/refinement_vectors.h"
+#include "platform/text/fixed_text.h"
 #include "tools/pairan/distance_sharpening.h"
 #include "tools/pairan/model_gr.h"
 #include "tools/pairan/refinement.h"
@@ -316,6 +317,35 @@ TEST_F(Setup, AMisspeltGvaryNameIsNamedAndTheOthersAreRefined) {
   EXPECT_NE(code_of(Pattern_Param(1, 1)), 0);
   EXPECT_NE(code_of(Phase_Param(1, 3)), 0);
   EXPECT_EQ(gemlat::Ref_Count, 3);
+}
+
+// A cell entry named alone that the crystal system sets moves nothing: it is not refined,
+// and the screen says why; the later parameters close up. b sharing a's code (the "cell"
+// word) is a's own.
+TEST_F(Setup, CellEntriesTheSystemSetsAreNotRefined) {
+  const std::string rutile = "PDF_RANGE 1.0 0.02 6.0\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                             "Atom Ti1 Ti 0 0 0 0.4 0.125\nAtom O1 O 0.3048 0.3048 0 0.6 0.25\n";
+  auto code_of = [](int k) { return NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(0, k))].Code; };
+  ASSERT_TRUE(Load("tied_named", rutile + "GVARY Cell-b_01 Scalef_01 Cell-gamma_01 Cell-c_01\nVARY biso Ti1\n")) << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_NE(screen_.find(" => Cell-b_01 is not refined: the Tetragonal cell takes b from Cell-a_01\n"), std::string::npos)
+      << screen_;
+  EXPECT_NE(screen_.find(" => Cell-gamma_01 is not refined: the Tetragonal cell fixes gamma at 90 degrees\n"),
+            std::string::npos);
+  EXPECT_EQ(code_of(5), 0);
+  EXPECT_EQ(code_of(9), 0);
+  EXPECT_EQ(NonAtomic_Params.Par[static_cast<std::size_t>(Pattern_Param(0, 1))].Code, 1);
+  EXPECT_EQ(code_of(6), 2);
+  EXPECT_EQ(Asym_Atoms[0].Atoms[0].Biso_Code, 3);
+  EXPECT_EQ(gemlat::Ref_Count, 3);
+  EXPECT_EQ(ftext::Trimmed_Both(gemlat::Ref_Names[2]), "B_Ti1");
+
+  screen_.clear();
+  ASSERT_TRUE(Load("tied_word", rutile + "GVARY cell\n")) << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_EQ(screen_.find("is not refined"), std::string::npos) << screen_;
+  EXPECT_EQ(code_of(5), code_of(4));
+  EXPECT_EQ(gemlat::Ref_Count, 2);
 }
 
 TEST_F(Setup, TheNonAtomicListOfTwoPatternsAndTwoPhases) {
