@@ -98,6 +98,19 @@ File_Range Range_Of(const Reflection_File_Setup& s) {
 
 bool Magnetic_Job(int jbt) { return jbt == 1 || jbt == -1 || jbt == 10 || jbt == -10; }
 
+// What a phase whose reflection file is not there can do: its Irf says to read the list (as
+// a run writes CODEn.hkl and Irf 2 for a profile-matching phase, which a copy of the control
+// file alone leaves behind); Irf 0 generates the reflections instead.
+void Missing_Reflection_File_Note(int irf, int phase, const std::string& file) {
+  if (irf < 1 || irf > 3) return;
+  const std::string line = fortio::Format("(A,I0,A,I0,A)", " => Irf ", irf, ": phase ", phase, " reads its reflections from ") +
+                           (file.empty() ? std::string("a file") : file) +
+                           ": put that file beside the control file, or set Irf 0 to generate them from the cell and the "
+                           "space group";
+  Listing(line);
+  Write_Screen_Line(line);
+}
+
 // The next record of the header part; its end stops the run.
 std::string Header_Line(const std::string& file, int& line_no) {
   std::string line;
@@ -154,8 +167,10 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
   units::Open_Options opt;
   opt.status = "old";
   opt.action = "read";
-  if (setup.File_Name.empty() || units::Open(Hkl_Unit, setup.File_Name, opt) != 0)
+  if (setup.File_Name.empty() || units::Open(Hkl_Unit, setup.File_Name, opt) != 0) {
+    Missing_Reflection_File_Note(irf, phase, setup.File_Name);
     reader::Stop(" => Error opening the file " + setup.File_Name);
+  }
 
   // 4. Header and propagation vectors.
   int line_no = 0;

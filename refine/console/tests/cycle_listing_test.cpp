@@ -251,7 +251,7 @@ TEST_F(Cycle_Listing, AsymmetryRefinedWhereItCannotAct) {
 
   ASSERT_EQ(Run_Rutile("stops", {refine_asy1, count, {"  0.0000   60.00", "  0.0000   20.00"}}, console), 1) << console;
   const std::vector<std::string> screen = Lines(console);
-  const std::size_t line = Index_Of(screen, " =>  Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+  const std::size_t line = Index_Of(screen, " =>  Asymmetry parameters usage invalid !! ... Check AsyLim or diminish Wdt!");
   ASSERT_LT(line + 1, screen.size()) << console;
   EXPECT_EQ(screen[line + 1], " =>  Asymmetry parameters usage invalid !!");   // the stop box
   EXPECT_EQ(Count(screen, "Writing results for cycle"), 0);

@@ -1103,17 +1103,24 @@ TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
   EXPECT_LE(retries, 2u) << r.out;
 }
 
-// A code beyond the count line refines nothing: the run says so and the value stays.
+// A code beyond the count line refines nothing: the run says so, once on the screen and
+// once in the listing, and the value stays.
 TEST_F(User_Runs, CodeBeyondTheCountIsNamed) {
   const fs::path d = Copy_Example("rutile");
   Set_Item(d / "rutile.pcr", 40, 2, "151.00");   // Asy1, with the count at 14
   const Child r = Run(d, {"rutile"});
   EXPECT_EQ(r.status, 0) << r.out;
-  const char* warning =
+  const std::string warning =
       " => WARNING: 1 refinement code(s) number parameters beyond the count of refined parameters (14), up to 15: "
       "those items stay fixed";
-  EXPECT_TRUE(Has(r.out, warning)) << r.out;
-  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), warning));
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t k = text.find(what); k != std::string::npos; k = text.find(what, k + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(r.out, warning), 1u) << r.out;
+  EXPECT_EQ(count(r.out, "(raise the count line"), 1u) << r.out;
+  EXPECT_EQ(count(Slurp(d / "rutile.out"), warning), 1u);
   // Asy1 is written back unchanged.
   const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!  Pref1");
   EXPECT_TRUE(Has(l, "0.05000")) << l;

@@ -170,6 +170,35 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// The cubic length refined by its name moves b and c with it: its deviation is the one
+// scipy finds for the whole cell on the same data (0.0000116), not that of a alone (three
+// times larger), whether the line says Cell-a_01 or cell.
+TEST_F(Refinement_Run, ANamedCubicLengthHasTheDeviationOfTheCell) {
+  Write_Observed("ni_obs.dat", Calculated("ni_true", kNi_True), 0.05, 11);
+  for (const char* gvary : {"GVARY Scalef_01 Cell-a_01\n", "GVARY Scalef\nGVARY cell\n"}) {
+    SCOPED_TRACE(gvary);
+    std::ofstream(dir_ / "ni.gmx")
+        << "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT free\n"
+           "SCALE_FACTOR 0.9\nDAMP 0.03\nCell  3.49 3.49 3.49 90 90 90\nSpgr  F m -3 m\n"
+           "Atom  Ni1  Ni  0.0 0.0 0.0  0.55  1.0\n"
+           "lsq_conditions\n maxfun 300\n tol 0.00001\nend\n"
+        << gvary << "VARY biso Ni1\n";
+    ASSERT_EQ(Run({"ni"}), 0) << screen_;
+    // The refined keyword file gives the deviation in the digits of the value: 3.524021(12).
+    const std::string refined = Slurp(dir_ / "ni_new.gmx");
+    const std::size_t cl = refined.find("\nCell ");
+    ASSERT_NE(cl, std::string::npos) << refined;
+    std::istringstream w(refined.substr(cl + 6));
+    std::string a;
+    w >> a;
+    const std::size_t open = a.find('('), dot = a.find('.');
+    ASSERT_NE(open, std::string::npos) << a;
+    const double sigma = std::stod(a.substr(open + 1)) * std::pow(10.0, -static_cast<double>(open - dot - 1));
+    EXPECT_NEAR(std::stod(a), 3.5239972, 1.2e-5) << a;
+    EXPECT_NEAR(sigma, 0.0000116, 0.0000015) << a;
+  }
+}
+
 // The keyword "new" also keeps a numbered copy of each refined keyword file, under the first
 // free number: two runs give ni000.gmx and ni001.gmx beside ni_new.gmx, with its values.
 TEST_F(Refinement_Run, NewKeepsANumberedCopyOfEachRefinedFile) {
