@@ -382,6 +382,7 @@ void Choose_Plot_Pattern() {
   kit::WDialogLoad(kPatternDialog);
   kit::WDialogRangeInteger(kPatternNumber, 1, patterns);
   kit::WDialogPutInteger(kPatternNumber, Live_Plot_Pattern());
+  kit::WDialogSetField(kPatternNumber);   // the number typed at once replaces the one shown
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   const bool ok = kit::Exit_Button() == kPatternOk;
   int chosen = Live_Plot_Pattern();
