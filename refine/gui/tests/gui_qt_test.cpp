@@ -238,6 +238,7 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(g_seq_text.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n << g_seq_text;
   EXPECT_NE(g_seq_text.find("Number of processed files:       4"), std::string::npos) << g_seq_text;
+  EXPECT_TRUE(fs::exists(dir / "xx_init_save.pcr"));   // the starting file as it was
 }
 
 }  // namespace
