@@ -44,15 +44,15 @@ struct Page_Shown {
   std::string brind, rmua, rmub, rmuc;
 };
 
-// The lists of a ticked page that show no choice, named for the user ("" when both have
-// one). A list that was empty on a page that contributed keeps the model's value, which it
+// The lists of a ticked page that show no choice, named for the user with what to do (""
+// when both have one). A list that was empty on a page that contributed keeps the model's value, which it
 // has no entry for; on a page ticked in the dialog nothing would be stored.
 std::string Empty_Choices(const Page_Shown& s, int peak, int irf) {
   const bool kept_peak = s.contributes && s.peak == 0, kept_irf = s.contributes && s.irf == 0;
   const bool no_peak = peak < 1 && !kept_peak, no_irf = irf < 1 && !kept_irf;
-  if (no_peak && no_irf) return "neither a Peak Shape nor a Reflection list is chosen";
-  if (no_peak) return "no Peak Shape is chosen";
-  if (no_irf) return "no Reflection list is chosen";
+  if (no_peak && no_irf) return "neither a Peak Shape nor a Reflection list is chosen: choose them";
+  if (no_peak) return "no Peak Shape is chosen: choose one";
+  if (no_irf) return "no Reflection list is chosen: choose one";
   return "";
 }
 
@@ -215,7 +215,7 @@ void Show_Contribution_Dialog(int f) {
     if (contributes) {
       if (const std::string empty = Empty_Choices(s, peak, irf); !empty.empty()) {
         gemlat::Error_Message("Pattern " + std::to_string(q) + ": the phase contributes to the pattern, but " + empty +
-                              ": choose one, or untick \"Current Phase contributes to the pattern\"");
+                              ", or untick \"Current Phase contributes to the pattern\"");
         WDialogSelect(kContribution);
         WDialogSetTab(kTabs, kPages[k]);
         return false;
