@@ -10,6 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/lsq/report_common.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -117,7 +118,28 @@ void Weighted_Fit_Covariance(Normal_Equations& ne, const std::vector<Cycle_Patte
   Sandwich_Covariance(ne, chi2, parts);
 }
 
+// An abnormal end of the cycles, with its reason for the end of the run.
+Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
+  out.Abnormal_End = 1;
+  out.Stop_Reason = std::move(reason);
+  return out;
+}
+
 }  // namespace
+
+void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state) {
+  Normal_Equations still = step;
+  std::fill(still.VX.begin(), still.VX.end(), 0.0f);
+  if (m.Write_Cycle_Results) m.Write_Cycle_Results(cycle, state, still);
+  out.Last = step;
+  out.Shifts_Applied = false;
+}
+
+void Note_Back_To_Best(Cycle_Outcome& out, const Normal_Equations& step, int cycle) {
+  out.Back_To_Best = true;
+  out.Best_Cycle = cycle;
+  out.Best_Step = Largest_Shift_In_Deviations(step, out.Best_Parameter);
+}
 
 bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns) {
   const Cycle_Pattern* first = nullptr;
@@ -197,6 +219,20 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
   return true;
 }
 
+float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k) {
+  k = 0;
+  float largest = 0.0f;
+  for (int j = 1; j <= ne.npar && static_cast<std::size_t>(j) <= ne.VX.size(); ++j) {
+    const float sigma = std::sqrt(std::abs(ne.A(j, j)));
+    const float r = sigma > 0.0f ? std::abs(ne.VX[static_cast<std::size_t>(j - 1)]) / sigma : 0.0f;
+    if (k == 0 || r > largest) {
+      k = j;
+      largest = r;
+    }
+  }
+  return largest;
+}
+
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
   if (patterns.empty()) return false;
   const int job = std::abs(patterns.front().Job);
@@ -220,7 +256,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
   Normal_Equations applied;
   bool have_applied = false;
-  float chi2_before = 0.0f;
+  float chi2_before = 0.0f, covariance_chi2_before = 0.0f;
+  double residual_before = 0.0;
   Cycle_Objective objective_before;
   // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
@@ -286,10 +323,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     Write_Screen_Line("   ");
     for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
-    if (!profile_pass(c)) {
-      out.Abnormal_End = 1;
-      return out;
-    }
+    if (!profile_pass(c)) return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                                            ": the calculation of the patterns failed (see above)"));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     float chi2 = Global_Chi2(m, out, c, 0);
@@ -302,7 +337,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // while the whole Gauss-Newton step, made short enough, lowers it wherever the derivatives
     // hold. (A Marquardt factor on the diagonal would need the matrix of that cycle kept and
     // solved again for every retry; halving needs no new solution.) When no retry lowers it
-    // the smallest step is kept, and the run says at its end that Chi2 rose.
+    // the run goes back to the values before the step and ends there.
     bool rose = false;
     if (step_control && have_applied && Objective_Rose(objective, objective_before)) {
       float factor = 1.0f;
@@ -322,10 +357,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         m.Apply_Shifts(c - 1, scaled);
         ++out.Retries;
         if (m.Prepare) m.Prepare(c);
-        if (!profile_pass(c)) {
-          out.Abnormal_End = 1;
-          return out;
-        }
+        if (!profile_pass(c)) return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                                                ": the calculation of the patterns failed (see above)"));
         chi2 = Global_Chi2(m, out, c, 0);
         objective = Patterns_Objective(*m.Patterns);
       }
@@ -334,11 +367,52 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
       rose = Objective_Rose(objective, objective_before);
       if (rose) {
-        const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
-                                                chi2, "): the smallest one is kept");
+        // The step fails at every length tried (a minimum where a derivative vanishes, a
+        // model far from linear over the shortest step): the run goes back to the values
+        // before it, which no step of the run bettered, and ends there. Cycles that went on
+        // from the shortest step would leave the run above its own best state, and the next
+        // cycle's step from there fails alike.
+        const std::string line =
+            fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                           " at the shortest): the shifts of cycle", c - 1,
+                           " are undone and the run ends at the values before them, the best it had (Chi2", chi2_before, ")");
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
         Write_Screen_Line(line);
+        m.Restore_Values();
+        if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
+        // This cycle computed once more at those values, for the closing report and the end
+        // of the run; its solution is that of cycle c - 1, with the deviations of those values.
+        if (m.Prepare) m.Prepare(c);
+        if (!profile_pass(c)) return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                                                ": the calculation of the patterns failed (see above)"));
+        Note_Back_To_Best(out, applied, c - 1);
+        // Where that step moves no value by a tenth of its deviation (and the free
+        // intensities formed again at those values are their optimum), what stops the retries
+        // is the rounding of the sum: the values stand at the minimum, and that is convergence.
+        bool still = out.Best_Step <= Still_Step;
+        if (still && m.Free_Intensity_Optimum) {
+          const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
+          still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
+        }
+        const int state = still ? Converged_Report : Kept_Values_Report;
+        out.Chi2_Current = Global_Chi2(m, out, c, state);
+        objective = Patterns_Objective(*m.Patterns);
+        out.Objective = objective.Value;
+        out.Objective_Rounding = objective.Rounding;
+        if (still) {
+          const std::string at = fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+                                                " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
+                                                out.Best_Step, " times its deviation)");
+          if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", at);
+          Write_Screen_Line(at);
+          out.Converged = true;
+          out.Cycle_No = m.NCY;
+        }
+        Close_At_Kept_Values(m, out, applied, c, state);
+        if (still && m.At_Convergence) m.At_Convergence(c);
+        break;
       }
+      if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
     }
     out.Objective = objective.Value;
     out.Objective_Rounding = objective.Rounding;
@@ -360,8 +434,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       Write_Screen_Line("==> Check wrong box constraints, 0-initial values, etc");
       Show_Stop_Warning_Box("Unrecoverable divergence!! ", false);
       Write_Screen_Line("WARNING: Abnormal end, final calculations and writing...");
-      out.Abnormal_End = 1;
-      return out;
+      return Stopped(out, fortio::Format("(A,I4,A,G12.5,A,G12.5,A)", " => The refinement stops at cycle", c,
+                                         ": unrecoverable divergence (Chi2", chi2, ", above 5000 times that of cycle 1,",
+                                         chi2_first, ")"));
     }
     if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
@@ -370,31 +445,35 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (npar >= 1) {
       Symmetrise(ne);
       if (const int k = First_Singular_Diagonal(ne)) {
-        Report_Singular_Diagonal(k, static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string(),
-                                 m.Listing_Unit);
-        out.Abnormal_End = 1;
-        return out;
+        const std::string name =
+            static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
+        Report_Singular_Diagonal(k, name, m.Listing_Unit);
+        return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A)", " => The refinement stops at cycle", c,
+                                           ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
+                                           "): no point of the patterns depends on it; fix it or refine it later"));
       }
-      if (!Solve_Normal_Equations(ne, out.Cond_Number)) {
-        out.Abnormal_End = 1;
-        return out;
-      }
+      if (!Solve_Normal_Equations(ne, out.Cond_Number))
+        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                           ": Singular matrix!!, fix some parameters!"));
       if (m.Condition) *m.Condition = out.Cond_Number;
       if (unlike)
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
-      if (step_control && c < m.NCY) applied = ne;
+      if (step_control) applied = ne;
       // The step control shortens the whole step where it went too far; without it the
       // shifts that change sign are damped one by one.
       if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
-    // The last cycle has no next one to undo its shifts: nothing is kept for it.
-    if (step_control && c < m.NCY) {
+    // The values before the report's shifts, to undo them (after the last cycle the final
+    // pass of the run judges its shifts).
+    if (step_control) {
       m.Save_Values();
       have_applied = true;
       chi2_before = chi2;
+      covariance_chi2_before = out.Covariance_Chi2;
+      residual_before = out.Weighted_Residual_Total;
       objective_before = objective;
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
@@ -406,8 +485,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Write_Screen_Line(fortio::Format("(A,I4)", " STOP at cycle", c));
         Write_Screen_Line(" because of divergence");
         Show_Stop_Warning_Box(" STOP because of divergence", true);
-        out.Abnormal_End = 1;
-        return out;
+        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                           ": STOP because of divergence (Chi2 did not decrease, Dum 2)"));
       }
     }
     // The largest shift against eps times its deviation (the first such parameter on ties).

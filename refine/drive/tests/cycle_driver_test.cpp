@@ -390,6 +390,8 @@ struct Stepped_Run {
   double gain = 2.5;          // of the report
   bool spoil_retries = false;  // a retry triples the scale instead
   int listing = 0;
+  float chi2 = 0.0f;
+  std::vector<float> chi2_of_cycles;   // the Chi2 of each cycle's report that applied shifts
 
   Cycle_Outcome Run(bool step_control, int ncy = 20) {
     Set_Message_Sink(&r.sink);
@@ -402,7 +404,9 @@ struct Stepped_Run {
     m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
     m.Patterns = &r.patterns;
     m.Prepare = [this](int) { r.Fill(r.patterns[0]); };
-    m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
+    m.Chi2 = &chi2;
+    m.Write_Cycle_Results = [this](int, int state, const Normal_Equations& ne) {
+      if (state == 0) chi2_of_cycles.push_back(chi2);
       for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += gain * ne.VX[static_cast<std::size_t>(k - 1)];
     };
     if (step_control) {
@@ -453,21 +457,34 @@ TEST(CycleDriver, ShiftsThatRaiseChi2AreUndoneAndRetriedHalved) {
 }
 
 // Retries that cannot lower Chi2 (here the retried values are spoilt: the scale is tripled
-// whatever the step) end after four; the smallest step is kept, the cycle goes on
-// from there, and the outcome says that Chi2 rose.
-TEST(CycleDriver, RetriesThatCannotLowerChi2EndAfterFour) {
+// whatever the step) end after four; the run goes back to the values before the step, the
+// best it had, and ends there with the Chi2 and the solution of the cycle they were computed
+// in: it does not go on from a state above its best.
+TEST(CycleDriver, RetriesThatCannotLowerChi2GoBackToTheBestValues) {
   Reset_Peak_Shapes();
   Stepped_Run s;
   s.r.Setup(false);
   s.spoil_retries = true;
-  const Cycle_Outcome out = s.Run(true, 2);
+  const auto start = s.r.v;
+  const Cycle_Outcome out = s.Run(true, 5);
   EXPECT_EQ(out.Abnormal_End, 0);
   EXPECT_EQ(out.Retries, 4);
-  EXPECT_TRUE(out.Chi2_Rose);
+  EXPECT_FALSE(out.Chi2_Rose);
   EXPECT_FALSE(out.Converged);
+  EXPECT_FALSE(out.Shifts_Applied);
+  EXPECT_TRUE(out.Back_To_Best);
+  EXPECT_EQ(out.Best_Cycle, 1);
+  EXPECT_EQ(out.Cycles_Run, 2);
+  EXPECT_GT(out.Best_Step, 0.0f);
+  EXPECT_GE(out.Best_Parameter, 1);
+  EXPECT_EQ(s.r.v, start);
   EXPECT_EQ(s.Lines_With("(retry 4 of 4)"), 1);
-  EXPECT_EQ(s.Lines_With("no smaller step lowered Chi2"), 1);
+  EXPECT_EQ(s.Lines_With("no shorter step lowered Chi2"), 1);
   EXPECT_EQ(s.Lines_With("Convergence reached"), 0);
+  // Chi2 is that of the values kept: cycle 1's, computed at them.
+  EXPECT_EQ(s.Lines_With(" ===================>>> CYCLE:"), 2);
+  ASSERT_FALSE(s.chi2_of_cycles.empty());
+  EXPECT_FLOAT_EQ(out.Chi2_Current, s.chi2_of_cycles.front());
 }
 
 // Free intensities (profile matching with a fixed scale) move without a parameter, so Chi2
