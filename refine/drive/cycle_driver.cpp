@@ -118,6 +118,27 @@ void Weighted_Fit_Covariance(Normal_Equations& ne, const std::vector<Cycle_Patte
   Sandwich_Covariance(ne, chi2, parts);
 }
 
+// The name of parameter k (1..npar), trimmed.
+std::string Parameter_Name(const Cycle_Model& m, int k) {
+  return k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
+                                                                   : std::string();
+}
+
+// Holds the parameters flagged in `hold` (1) in the symmetrised equations ne: their rows and
+// columns keep the diagonal alone and their right-hand sides are 0, so that their shifts are 0
+// and the others are solved as with those fixed. True when one is held.
+bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
+  bool any = false;
+  for (int k = 1; k <= ne.npar && static_cast<std::size_t>(k) <= hold.size(); ++k) {
+    if (!hold[static_cast<std::size_t>(k - 1)]) continue;
+    any = true;
+    for (int j = 1; j <= ne.npar; ++j)
+      if (j != k) ne.A(k, j) = ne.A(j, k) = 0.0f;
+    ne.VX[static_cast<std::size_t>(k - 1)] = 0.0f;
+  }
+  return any;
+}
+
 // An abnormal end of the cycles, with its reason for the end of the run.
 Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   out.Abnormal_End = 1;
@@ -131,6 +152,7 @@ void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equat
   Normal_Equations still = step;
   std::fill(still.VX.begin(), still.VX.end(), 0.0f);
   if (m.Write_Cycle_Results) m.Write_Cycle_Results(cycle, state, still);
+  out.Final_Report = true;
   out.Last = step;
   out.Shifts_Applied = false;
 }
@@ -256,6 +278,16 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
   Normal_Equations applied;
   bool have_applied = false;
+  // Parameters held (1) in every solution after a step that failed at every length, whether
+  // the last solution held any, and the last step that failed (of cycle failed_cycle).
+  std::vector<char> hold(static_cast<std::size_t>(npar), 0);
+  bool step_held = false;
+  Normal_Equations failed_step;
+  int failed_cycle = 0;
+  auto say = [&m](const std::string& line) {
+    if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+    Write_Screen_Line(line);
+  };
   float chi2_before = 0.0f, covariance_chi2_before = 0.0f;
   double residual_before = 0.0;
   Cycle_Objective objective_before;
@@ -366,18 +398,23 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       for (int k = 0; k < npar; ++k)
         prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
       rose = Objective_Rose(objective, objective_before);
-      if (rose) {
-        // The step fails at every length tried (a minimum where a derivative vanishes, a
-        // model far from linear over the shortest step): the run goes back to the values
-        // before it, which no step of the run bettered, and ends there. Cycles that went on
-        // from the shortest step would leave the run above its own best state, and the next
-        // cycle's step from there fails alike.
-        const std::string line =
-            fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
-                           " at the shortest): the shifts of cycle", c - 1,
-                           " are undone and the run ends at the values before them, the best it had (Chi2", chi2_before, ")");
-        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-        Write_Screen_Line(line);
+      if (rose && objective.Value - objective_before.Value <= m.Kink_Rise * objective_before.Value) {
+        say(fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                           " at the shortest): that step, which raises the weighted sum of squares by",
+                           (objective.Value - objective_before.Value) / std::max(objective_before.Value, 1.0e-30),
+                           " of itself, is kept and the cycles go on from it"));
+        if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+      } else if (rose) {
+        // The step fails at every length tried, at a cost beyond a kink (a minimum where a
+        // derivative vanishes, a model far from linear over the shortest step): the run goes
+        // back to the values before it; cycles that went on from the shortest step would go
+        // on from a state far above them. From there this cycle is
+        // computed again with the parameter whose shift was the largest (in deviations) held,
+        // so that the others go on; where the step failed with a parameter held already, or
+        // moves no value by a tenth of its deviation, the run ends at those values.
+        say(fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                           " at the shortest): the shifts of cycle", c - 1, " are undone: the run goes back to the values before them (Chi2",
+                           chi2_before, ")"));
         m.Restore_Values();
         if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
         // This cycle computed once more at those values, for the closing report and the end
@@ -394,6 +431,20 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
           const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
           still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
         }
+        // The parameters the failed step held stay held, with the one whose shift was the
+        // largest added; with every parameter held the run ends.
+        if (out.Best_Parameter >= 1) hold[static_cast<std::size_t>(out.Best_Parameter - 1)] = 1;
+        const bool all_held = std::count(hold.begin(), hold.end(), 1) >= npar;
+        if (!still && !all_held && out.Best_Parameter >= 1) {
+          failed_step = applied;
+          failed_cycle = c - 1;
+          out.Back_To_Best = false;
+          rose = false;
+          say(fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": computed again from those values with ",
+                             Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried)"));
+          chi2 = Global_Chi2(m, out, c, 0);
+          objective = Patterns_Objective(*m.Patterns);
+        } else {
         const int state = still ? Converged_Report : Kept_Values_Report;
         out.Chi2_Current = Global_Chi2(m, out, c, state);
         objective = Patterns_Objective(*m.Patterns);
@@ -411,8 +462,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Close_At_Kept_Values(m, out, applied, c, state);
         if (still && m.At_Convergence) m.At_Convergence(c);
         break;
+        }
       }
-      if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+      if (!rose && m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
     }
     out.Objective = objective.Value;
     out.Objective_Rounding = objective.Rounding;
@@ -442,8 +494,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
+    bool holding = false;
     if (npar >= 1) {
       Symmetrise(ne);
+      holding = Hold_Parameters(ne, hold);
       if (const int k = First_Singular_Diagonal(ne)) {
         const std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
@@ -461,6 +515,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control) applied = ne;
+      // A parameter held stays held for the rest of the cycles.
+      step_held = holding;
       // The step control shortens the whole step where it went too far; without it the
       // shifts that change sign are damped one by one.
       if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
@@ -470,6 +526,14 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // pass of the run judges its shifts).
     if (step_control) {
       m.Save_Values();
+      if (m.Keep_Best_Values && (!out.Has_Best || objective.Value < out.Lowest.Value)) {
+        m.Keep_Best_Values();
+        out.Has_Best = true;
+        out.Lowest_Cycle = c;
+        out.Lowest = objective;
+        out.Lowest_Chi2 = chi2;
+        out.Lowest_Solution = ne;
+      }
       have_applied = true;
       chi2_before = chi2;
       covariance_chi2_before = out.Covariance_Chi2;
@@ -478,6 +542,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
     out.Shifts_Applied = true;
+    out.Final_Report = c == m.NCY;
     if (m.Conv_By_Shifts && m.Dum == 2) {
       if (chi2_prev - chi2 > 0.0f) {
         chi2_prev = chi2;
@@ -570,6 +635,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
+    if (converged && step_held) {
+      // The other values have settled with a parameter held whose own step fails: the run
+      // ends here (the final pass judges these last shifts) and says which parameter that is.
+      Note_Back_To_Best(out, failed_step, failed_cycle);
+      out.Held = true;
+      say(fortio::Format("(A,I4,A,A,A,I4,A)", " => Cycle", c, ": the other values have settled with ",
+                         Parameter_Name(m, out.Best_Parameter), " held at its value of cycle", failed_cycle, ": the cycles end"));
+      break;
+    }
     if (converged) {
       end_code = 123;
       std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
@@ -578,6 +652,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       out.Shifts_Applied = false;
       out.Chi2_Current = Global_Chi2(m, out, c, end_code);
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
+      out.Final_Report = true;
       if (m.At_Convergence) m.At_Convergence(c);
       break;
     }

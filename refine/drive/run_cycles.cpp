@@ -691,6 +691,35 @@ bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pat
   return out.Objective - end.Value <= tolerance * end.Value + end.Rounding + out.Objective_Rounding;
 }
 
+// The values of the cycle of the lowest weighted sum of squares of the run, where the values
+// that the run ends at (after the final pass: patterns) fit worse beyond the rounding: the run
+// goes back to them, with the deviations of their cycle's solution and a closing report, and
+// says so. True when it did.
+bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                          const std::function<void()>& final_pass) {
+  if (!out.Has_Best || !m.Restore_Best_Values || out.Converged) return false;
+  const Cycle_Objective end = Patterns_Objective(patterns);
+  if (!Objective_Rose(end, out.Lowest)) return false;
+  const std::string line = fortio::Format(
+      "(A,I4,A,G12.5,A,G14.7,A,G14.7,A)", " => The run ends at the values of cycle", out.Lowest_Cycle,
+      ", the best it had (Chi2", out.Lowest_Chi2, "): the values it reached gave a weighted sum of squares of", end.Value,
+      " against", out.Lowest.Value, "");
+  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+  Write_Screen_Line(line);
+  m.Restore_Best_Values();
+  final_pass();
+  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+  if (m.Pattern_Agreement)
+    for (const Cycle_Pattern& p : patterns)
+      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
+  const Normal_Equations step = out.Lowest_Solution;
+  Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+  out.Objective = out.Lowest.Value;
+  out.Objective_Rounding = out.Lowest.Rounding;
+  out.Back_To_Best = out.Held = false;
+  return true;
+}
+
 // The shifts of the last cycle, which no cycle computed with, judged by the final pass: when
 // it finds the weighted sum of squares above the last cycle's beyond their rounding, they
 // are undone and applied again halved, each retry judged by the final pass again, as a
@@ -901,6 +930,17 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     if (saved) Pcr_Model_State() = *saved;
     coupled = coupled_saved;
   };
+  std::unique_ptr<Pcr_Model> best;
+  std::vector<Coupled_Intensities> coupled_best;
+  m.Keep_Best_Values = [&best, &coupled, &coupled_best] {
+    if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
+    else *best = Pcr_Model_State();
+    coupled_best = coupled;
+  };
+  m.Restore_Best_Values = [&best, &coupled, &coupled_best] {
+    if (best) Pcr_Model_State() = *best;
+    coupled = coupled_best;
+  };
   m.List_Kept_Values = [&m, &values_before, &values_whole, npar](int cycle, float factor) {
     List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,
                      factor > 0.0f ? Refined_Values(npar) : values_before);
@@ -1011,12 +1051,31 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
         s.Chi2_Rising = true;
     }
   }
+  // A run whose end fits worse than the best values it had ends at those.
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && End_At_Lowest_Values(m, out, run.Patterns, final_pass)) {
+    s.Ended_At_Lowest = true;
+    s.Lowest_Cycle = out.Lowest_Cycle;
+    s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
+    s.Chi2_Rising = false;
+  }
+  // Cycles that ended before their last without a closing report (the other values settled
+  // with a parameter held, a finish request) get one: the summary gives the values written.
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && !out.Final_Report && out.Last.npar == npar) {
+    if (m.Chi2) *m.Chi2 = Patterns_Chi2(run.Patterns, m.npar, m.NPATT);
+    if (m.Pattern_Agreement)
+      for (const Cycle_Pattern& p : run.Patterns)
+        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
+    const Normal_Equations step = out.Last;
+    Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+    s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
+  }
   // A profile matching that ended without convergence whose end needs no more cycles says so
   // no longer: what its last cycle's test found unsettled (the intensities read or left by
   // the cycle before, a Chi2 change it could not measure yet) the final pass has settled.
   if (!s.Unsettled.empty() && s.Final_Profile && npar > 0 && End_Stands_At_Minimum(out, run.Patterns, m.Chi2_Tolerance))
     s.Unsettled.clear();
   s.Back_To_Best = out.Back_To_Best;
+  s.Held = out.Held;
   if (out.Back_To_Best) {
     s.Best_Cycle = out.Best_Cycle;
     s.Best_Step = out.Best_Step;

@@ -5,8 +5,9 @@
 // - A model whose minimum lies where a derivative vanishes: the ferromagnetic moment of MnF2
 //   refined against the pattern of its antiferromagnet (ferromagnet/mnf2f_on_af.pcr against
 //   mnf2af_sim.pcr). At moment 0 the moment's derivative vanishes and every least-squares step
-//   in it overshoots, at a sixteenth of its length too. A run never ends above the best state
-//   it had: the control file it writes is where a rerun starts from, and a rerun stays there.
+//   in it overshoots, at a sixteenth of its length too. A run never goes on from, nor ends
+//   at, a state far above the best it had: the control file it writes is where a rerun starts
+//   from, and a rerun stays there.
 // - The warning that the refinement "did not reach a minimum" (or stopped "without reaching a
 //   minimum") is said only where a rerun from the written control file lowers Chi2 or moves a
 //   value by more than a tenth of its deviation: over chains of runs of profile matchings with
@@ -150,9 +151,10 @@ class Run_Ends : public console_tests::In_Own_Folder<> {
 };
 
 // The moment's step overshoots at every length the step control tries. The run goes back to
-// the best values it had and ends there, says so on the screen, in the listing and in the
-// summary, naming the moment, and writes those values: the rerun from its control file
-// starts at the Chi2 the first run ended with, and stays there.
+// the values before that step and goes on with the moment held there until the other values
+// settle, says so on the screen, in the listing and in the summary, naming the moment, and
+// writes those values: the rerun from its control file starts at the Chi2 the first run
+// ended with, and stays there.
 TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
   ASSERT_NO_FATAL_FAILURE(Prepare("ferromagnet", "mnf2af_sim", "mnf2f_on_af"));
   const Run_End first = Run("mnf2f_on_af");
@@ -161,8 +163,7 @@ TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
     for (const std::string* text : {&e->console, &e->listing})
       EXPECT_TRUE(Has(*text, "no shorter step lowered Chi2")) << *text;
     for (const std::string* text : {&e->console, &e->summary})
-      EXPECT_TRUE(Has(*text, " => WARNING: no shorter step lowered Chi2: the run ends at the values of cycle")) << *text;
-    EXPECT_TRUE(Has(e->summary, "moves Rz_Mn_ph1 by")) << e->summary;
+      EXPECT_TRUE(Has(*text, " => WARNING: no shorter step lowered Chi2 with Rz_Mn_ph1")) << *text;
     ASSERT_EQ(e->values.size(), 9u);
   }
   // The Chi2 of the first cycle of the rerun, over every point, is the one the first run

@@ -86,6 +86,25 @@ TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
   EXPECT_NE(lines[0].find("moves no value by more than 0.04 times its deviation: the refinement stands at its minimum"),
             std::string::npos)
       << lines[0];
+  // The others went on with the moment held.
+  s.Best_Step = 1.81f;
+  s.Held = true;
+  lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(" => WARNING: no shorter step lowered Chi2 with Rz_Mn_ph1 (its least-squares step moves it by     1.81 "
+                           "times its deviation and raises Chi2 at every length tried): it stays at its value of cycle  38",
+                           0),
+            0u)
+      << lines[0];
+  // A run whose last values fitted worse than those of an earlier cycle ends at those.
+  Cycle_Summary e;
+  e.Ended_At_Lowest = true;
+  e.Lowest_Cycle = 12;
+  e.Chi2_Final = 3.25f;
+  lines = Convergence_Warning_Lines(e);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], " => The run ends at the values of cycle  12, the best it had (Chi2  3.2500    ): the cycles after it did not "
+                      "better them");
 }
 
 TEST_F(Convergence_Warnings_Test, ASoundEndHasNone) {

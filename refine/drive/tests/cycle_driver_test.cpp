@@ -457,34 +457,30 @@ TEST(CycleDriver, ShiftsThatRaiseChi2AreUndoneAndRetriedHalved) {
 }
 
 // Retries that cannot lower Chi2 (here the retried values are spoilt: the scale is tripled
-// whatever the step) end after four; the run goes back to the values before the step, the
-// best it had, and ends there with the Chi2 and the solution of the cycle they were computed
-// in: it does not go on from a state above its best.
-TEST(CycleDriver, RetriesThatCannotLowerChi2GoBackToTheBestValues) {
+// whatever the step) end after four, at a cost far beyond a kink: the run goes back to the
+// values before the step and computes the cycle again from them with the parameter of the
+// largest shift held, then with one more each time a step fails again, and ends at the values
+// before the failed step once every parameter would be held. It never goes on from the
+// spoilt values, and ends with the Chi2 of the cycle that computed the values it keeps.
+TEST(CycleDriver, RetriesThatCannotLowerChi2GoBackAndHoldTheFailingParameters) {
   Reset_Peak_Shapes();
   Stepped_Run s;
   s.r.Setup(false);
   s.spoil_retries = true;
-  const auto start = s.r.v;
-  const Cycle_Outcome out = s.Run(true, 5);
+  const Cycle_Outcome out = s.Run(true, 40);
   EXPECT_EQ(out.Abnormal_End, 0);
-  EXPECT_EQ(out.Retries, 4);
-  EXPECT_FALSE(out.Chi2_Rose);
   EXPECT_FALSE(out.Converged);
   EXPECT_FALSE(out.Shifts_Applied);
   EXPECT_TRUE(out.Back_To_Best);
-  EXPECT_EQ(out.Best_Cycle, 1);
-  EXPECT_EQ(out.Cycles_Run, 2);
+  EXPECT_GE(out.Retries, 4 * s.Lines_With("no shorter step lowered Chi2"));
+  EXPECT_EQ(s.Lines_With(" held (its step raised Chi2 at every length tried)"), kNpar - 1);
+  EXPECT_EQ(s.Lines_With("no shorter step lowered Chi2"), kNpar);
+  EXPECT_LT(out.Cycles_Run, 40);
+  EXPECT_EQ(s.r.v, s.saved);
   EXPECT_GT(out.Best_Step, 0.0f);
-  EXPECT_GE(out.Best_Parameter, 1);
-  EXPECT_EQ(s.r.v, start);
-  EXPECT_EQ(s.Lines_With("(retry 4 of 4)"), 1);
-  EXPECT_EQ(s.Lines_With("no shorter step lowered Chi2"), 1);
   EXPECT_EQ(s.Lines_With("Convergence reached"), 0);
-  // Chi2 is that of the values kept: cycle 1's, computed at them.
-  EXPECT_EQ(s.Lines_With(" ===================>>> CYCLE:"), 2);
   ASSERT_FALSE(s.chi2_of_cycles.empty());
-  EXPECT_FLOAT_EQ(out.Chi2_Current, s.chi2_of_cycles.front());
+  EXPECT_FLOAT_EQ(out.Chi2_Current, s.chi2_of_cycles.back());
 }
 
 // Free intensities (profile matching with a fixed scale) move without a parameter, so Chi2
