@@ -288,8 +288,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
     Write_Screen_Line(line);
   };
-  float chi2_before = 0.0f, covariance_chi2_before = 0.0f;
-  double residual_before = 0.0;
+  float chi2_before = 0.0f;
   Cycle_Objective objective_before;
   // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
@@ -368,8 +367,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // components and not others can leave a direction along which the sum does not fall,
     // while the whole Gauss-Newton step, made short enough, lowers it wherever the derivatives
     // hold. (A Marquardt factor on the diagonal would need the matrix of that cycle kept and
-    // solved again for every retry; halving needs no new solution.) When no retry lowers it
-    // the run goes back to the values before the step and ends there.
+    // solved again for every retry; halving needs no new solution.) When no retry lowers it,
+    // the shortest step is kept if it costs little, and undone otherwise (below).
     bool rose = false;
     if (step_control && have_applied && Objective_Rose(objective, objective_before)) {
       float factor = 1.0f;
@@ -408,10 +407,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         // The step fails at every length tried, at a cost beyond a kink (a minimum where a
         // derivative vanishes, a model far from linear over the shortest step): the run goes
         // back to the values before it; cycles that went on from the shortest step would go
-        // on from a state far above them. From there this cycle is
-        // computed again with the parameter whose shift was the largest (in deviations) held,
-        // so that the others go on; where the step failed with a parameter held already, or
-        // moves no value by a tenth of its deviation, the run ends at those values.
+        // on from a state far above them. From there this cycle is computed again with the
+        // parameter whose shift was the largest (in deviations) held, so that the others go
+        // on; where that step moves no value by a tenth of its deviation, or every parameter
+        // would be held, the run ends at those values.
         say(fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
                            " at the shortest): the shifts of cycle", c - 1, " are undone: the run goes back to the values before them (Chi2",
                            chi2_before, ")"));
@@ -445,23 +444,23 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
           chi2 = Global_Chi2(m, out, c, 0);
           objective = Patterns_Objective(*m.Patterns);
         } else {
-        const int state = still ? Converged_Report : Kept_Values_Report;
-        out.Chi2_Current = Global_Chi2(m, out, c, state);
-        objective = Patterns_Objective(*m.Patterns);
-        out.Objective = objective.Value;
-        out.Objective_Rounding = objective.Rounding;
-        if (still) {
-          const std::string at = fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
-                                                " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
-                                                out.Best_Step, " times its deviation)");
-          if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", at);
-          Write_Screen_Line(at);
-          out.Converged = true;
-          out.Cycle_No = m.NCY;
-        }
-        Close_At_Kept_Values(m, out, applied, c, state);
-        if (still && m.At_Convergence) m.At_Convergence(c);
-        break;
+          const int state = still ? Converged_Report : Kept_Values_Report;
+          out.Chi2_Current = Global_Chi2(m, out, c, state);
+          objective = Patterns_Objective(*m.Patterns);
+          out.Objective = objective.Value;
+          out.Objective_Rounding = objective.Rounding;
+          if (still) {
+            const std::string at = fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+                                                  " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
+                                                  out.Best_Step, " times its deviation)");
+            if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", at);
+            Write_Screen_Line(at);
+            out.Converged = true;
+            out.Cycle_No = m.NCY;
+          }
+          Close_At_Kept_Values(m, out, applied, c, state);
+          if (still && m.At_Convergence) m.At_Convergence(c);
+          break;
         }
       }
       if (!rose && m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
@@ -536,8 +535,6 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       }
       have_applied = true;
       chi2_before = chi2;
-      covariance_chi2_before = out.Covariance_Chi2;
-      residual_before = out.Weighted_Residual_Total;
       objective_before = objective;
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
