@@ -134,7 +134,7 @@ void Write_Screen_Values(const std::string& text, float value) {
 Report_Switches Cycle_Report_Switches(int cycle, int state) {
   const Run_Header& h = Pcr_Model_State().Head;
   Report_Switches sw;
-  sw.Final = cycle == h.NCY || state == 123;
+  sw.Final = cycle == h.NCY || state == Converged_Report || state == Kept_Values_Report;
   sw.Listing = sw.Final || h.Sho == 0;
   sw.Records = sw.Final && h.Rpa > 0;
   return sw;
@@ -159,6 +159,9 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
     Write_Screen_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle);
     units::Write(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero");
   }
+  if (state == Kept_Values_Report)
+    units::Write(7, "(A,/,A)", " =>  The values the run ends at (see the lines above), with the deviations of the solution of their cycle",
+                 " =>  Parameter shifts set to zero");
   if (sw.Final) {
     units::Write(8, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
     units::Write(8, "(/,A,I4,/)", " => No. of fitted parameters: ", h.Refined_Parameter_Count);
