@@ -160,7 +160,11 @@ void Get_Group_Operators_From_Generators(int& crystal_system, int& centred, int&
   }
   bool fF = (static_cast<int>(fA) + fB + fC) >= 2;
   if (fF) fA = fB = fC = fI = false;
+  // Centrings of two letters that make no letter together (R with any other, I with A, B,
+  // C or F: x+1/2,y+1/2,z+1/2 and x+1/2,y,z+1/2 bring x,y+1/2,z) are an explicit lattice,
+  // which the closure completes; a letter is never taken for both.
   if (fR && (fF || fI || fA || fB || fC)) fU = true;
+  if (fI && (fF || fA || fB || fC)) fU = true;
   if (fU) fF = fA = fB = fC = fI = fR = false;
   Exact_Lattice L;
   L.den = den;

@@ -704,6 +704,29 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   return true;
 }
 
+// The identity first: the group record and the sums over the kept operators take their
+// first operator for it (a reflection's multiplicity counts its images under the others, so
+// that P 4 listed from -x,-y,z on gave 6 for 0 1 1). A list that gives it later is read with
+// it moved to the front, the others in their order.
+void Identity_First(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line) {
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  auto front = [&](auto& list, std::size_t k) {
+    if (k > 0 && k < list.size()) std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), list.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  };
+  for (std::size_t k = 0; k < s.Ops.size(); ++k)
+    if (s.Ops[k].Rot == one && Same_Translation({s.Ops[k].Tr[0], s.Ops[k].Tr[1], s.Ops[k].Tr[2]}, gemlat::Vec3f{})) {
+      front(s.Ops, k);
+      break;
+    }
+  for (std::size_t k = 0; k < given.size(); ++k)
+    if (given[k].Rot == one && Same_Translation(given[k].Tr, gemlat::Vec3f{})) {
+      front(given, k);
+      front(given_line, k);
+      if (s.Operator_Text.size() == given.size()) front(s.Operator_Text, k);
+      break;
+    }
+}
+
 }  // namespace
 
 bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
@@ -907,6 +930,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Basis_Imaginary = std::move(op.Basis_Imaginary);
     s.Ops.push_back(std::move(kept));
   }
+  if (ph.Isy != 0 && ph.Isy != 2 && !generators) Identity_First(s, given, given_line);
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
       !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol, symbol_line))

@@ -178,7 +178,8 @@ TEST_F(Setter, GeneratorClosureModuloCentring) {
 // counted in twelfths, so that P 4 with its origin moved by (1/8,0,0) had -y+1/6,x+11/12,z
 // and made no group), a decimal close to a twelfth is that twelfth, and a translation that
 // is no fraction is refused, naming it. A centring translation brings its images under the
-// rotations (x+1/2 with a fourfold axis brings y+1/2: the list was no group).
+// rotations (x+1/2 with a fourfold axis brings y+1/2: the list was no group), and two
+// centrings are both kept.
 TEST_F(Setter, GeneratorTranslationsKeepTheirFractions) {
   struct Case {
     const char* what;
@@ -207,8 +208,12 @@ TEST_F(Setter, GeneratorTranslationsKeepTheirFractions) {
   EXPECT_EQ(centre.Centred, 0);
   EXPECT_FLOAT_EQ(centre.Centre_Position[0], 1.0f / 16);
   EXPECT_FLOAT_EQ(centre.Centre_Position[1], 1.0f / 32);
-  // A fourfold axis with the A centring makes the F lattice.
+  // A fourfold axis with the A centring makes the F lattice; the centrings of I and B
+  // together make no letter (the B translation was dropped, and the list read as I).
   EXPECT_EQ(T(Build_Gen({"-y,x,z", "x,y+1/2,z+1/2"}).Lattice_Letter), "F");
+  const Space_Group_Type ib = Build_Gen({"-x+1/2,-y,z+1/2", "-x,-y,z", "x+1/2,y+1/2,z+1/2"});
+  EXPECT_EQ(T(ib.Lattice_Letter), "Z");
+  EXPECT_EQ(ib.Num_Lattice, 4);
   Build_Gen({"-y+0.1234,x,z"});
   EXPECT_TRUE(Symmetry_Error);
   EXPECT_EQ(Msg(), " The translation +0.1234 of the operator -y+0.1234,x,z is no fraction of the cell with a denominator up to 24");

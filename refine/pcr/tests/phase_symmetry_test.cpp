@@ -10,6 +10,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/group_identification.h"
+#include "lib/reflections/reflections.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/tests/phase_block_support.h"
 
@@ -305,6 +306,23 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
   EXPECT_EQ(Translation_Text(S().Symbol_Centring), "(0.5,0.5,0)");
   EXPECT_EQ(S().Operators_Centring_Line, 18);
   EXPECT_EQ(S().Symbol_Line, 13);
+}
+
+// A list that gives the identity after other operators is read with it first: the group
+// record and the sums over the kept operators take their first operator for it (P 4 at
+// another origin listed from -x+1/4,-y,z on gave 0 1 1 a multiplicity of 6).
+TEST_F(PhaseSymmetry, TheIdentityComesFirst) {
+  ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "P 4", "", 3) +
+                          "   4   1   4   0\nSYMM -x+1/4,-y,z\nSYMM -y+1/8,x-1/8,z\nSYMM x,y,z\nSYMM y+1/8,-x+1/8,z\n" +
+                          kPatternBlock),
+            0)
+      << Msg(1);
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  ASSERT_EQ(S().Ops.size(), 4u);
+  EXPECT_EQ(S().Ops[0].Rot, one);
+  EXPECT_EQ(S().Ops[1].Rot, (gemlat::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(P().Space_Group.Operators[0].Rot, one);
+  EXPECT_EQ(gemlat::Get_Hkl_Multiplicity({0, 1, 1}, P().Space_Group, true), 8);
 }
 
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {
