@@ -863,6 +863,12 @@ TEST_F(Operator_Phase, OperatorsOfOneCentringUnderASymbolOfAnother) {
     EXPECT_EQ(Cif_Operators(Slurp(dir_ / (cd + ".cif"))), Cif_Operators(Slurp(dir_ / "b_own.cif")));
   }
   EXPECT_EQ(Line_With(Slurp(dir_ / "b_own.ins"), "LATT"), "LATT  -6");
+  // The control file written back names the group of the operators and reads the same.
+  Set_Flags(dir_ / "b_under_c.pcr", kShelxFlags, "   0   0   1   0   1   0   0   0   0   1   0  -1   0   3   2   0   0");
+  ASSERT_EQ(Run(dir_, "b_under_c"), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_NE(Slurp(dir_ / "b_under_c.pcr").find("\nB 1 2/m 1                <--Space group symbol\n"), std::string::npos);
+  ASSERT_EQ(Run(dir_, "b_under_c"), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_EQ(Rows(Slurp(dir_ / "b_under_c.hkl")), Rows(Slurp(dir_ / "b_own.hkl")));
   // A reflection of B that F forbids.
   bool found = false;
   for (const std::string& row : Rows(Slurp(dir_ / "b_under_c.hkl"))) found = found || row.rfind("  -1   0   1", 0) == 0;
