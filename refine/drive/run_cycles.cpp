@@ -20,6 +20,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/output/correlation_report.h"
+#include "refine/lsq/base_windows.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/drive/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
@@ -858,6 +859,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
       for (Cycle_Pattern& p : run.Patterns) p.Keep_Rows = !p.Integrated;
       Solve_Free_Intensities_Of_Run(run, start, start_taken);
     }
+    // Judged on the windows of the last cycle's pass, as a step of the cycles is.
+    Keep_Base_Windows(run.Patterns);
     for (Cycle_Pattern& p : run.Patterns) {
       if (!p.Refined) continue;
       if (p.Integrated)

@@ -6,6 +6,7 @@
 // points with their reflections.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,23 @@ struct Point_Background {
 // Background at point i (1-based) of a pattern with abscissae txv and stored background bk.
 float Get_Background_At_Point(const Point_Background& p, std::span<const float> txv,
                               std::span<const float> bk, int i);
+
+// The points (0-based, Lo to Hi; none when Lo > Hi) at which a profile pass calculated a
+// reflection's peak: those its window reached among the points whose range of reflections
+// holds it. Known is false for a reflection that no pass has recorded.
+struct Point_Span {
+  int Lo = 0, Hi = -1;
+  bool Known = false;
+  bool Holds(int i) const { return Lo <= i && i <= Hi; }
+  void Add(int i) {
+    if (Lo > Hi) {
+      Lo = Hi = i;
+    } else {
+      Lo = std::min(Lo, i);
+      Hi = std::max(Hi, i);
+    }
+  }
+};
 
 // One reflection as the ordering sees it: position T (without the systematic shift), width
 // H, the high-side width of the split pseudo-Voigt, the phase (1-based) and, for time of

@@ -75,4 +75,8 @@ float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pa
                           std::span<const Energy_Phase> phases, std::span<const Energy_Peak> peaks,
                           std::span<const Energy_Reflection> refl, std::span<float> deriv);
 
+// Whether Calc_Profile_Energy calculates the peak at x (a point whose range of reflections
+// holds it): the peak was computed, has a width, and x lies within Wdt widths of its position.
+bool Energy_Peak_Reaches(float x, const Energy_Pattern& pat, const Energy_Peak& pk);
+
 }  // namespace rivano
