@@ -254,7 +254,8 @@ float Mode_Profile(const Mode_Records& m, float x, const Pv_Profile_Pattern& poi
   return Calc_Profile_Cm_Pv(x, point, buf, deriv);
 }
 
-// What the sums of the base windows need of the pattern's kind of profile.
+}  // namespace
+
 Window_Hooks Pattern_Window_Hooks(const Cycle_Pattern& p) {
   constexpr float kOpen = std::numeric_limits<float>::infinity();   // a window without an edge
   Window_Hooks h;
@@ -267,6 +268,7 @@ Window_Hooks Pattern_Window_Hooks(const Cycle_Pattern& p) {
   } else if (p.Uni == 2) {
     Energy_Pattern open = p.Energy;
     open.Wdt = kOpen;
+    h.Extent = [&p, b_](int b) { return Energy_Window_Extent(p.Energy, p.Energy_Peaks[b_(b)]); };
     h.Reaches = [&p, b_](std::size_t i, int b) { return Energy_Peak_Reaches(p.x[i], p.Energy, p.Energy_Peaks[b_(b)]); };
     h.Alone = [&p, open](std::size_t i, int b) {
       return Calc_Profile_Energy(p.x[i], b, b, open, p.Energy_Phases, p.Energy_Peaks, p.Tof_Refl, {});
@@ -274,6 +276,11 @@ Window_Hooks Pattern_Window_Hooks(const Cycle_Pattern& p) {
   } else if (p.Mode.Road != Cw_Mode_Road::General) {
     Pv_Profile_Pattern open = p.Mode.Point;
     open.Wdt = kOpen;
+    h.Extent = [&p, b_](int b) {
+      Pv_Profile_Reflection rr;
+      if (!Mode_Profile_Reflection(p, b_(b), rr)) return std::pair<double, double>{1.0, 0.0};
+      return Mode_Window_Extent(p.Mode.Point, *rr.Peak);
+    };
     h.Reaches = [&p, b_](std::size_t i, int b) {
       Pv_Profile_Reflection rr;
       return Mode_Profile_Reflection(p, b_(b), rr) && rr.Peak->Computed && Mode_Peak_Reaches(p.x[i], p.Mode.Point, *rr.Peak);
@@ -286,6 +293,10 @@ Window_Hooks Pattern_Window_Hooks(const Cycle_Pattern& p) {
   } else {
     Cw_Pattern open = p.Pat;
     open.Wdt = kOpen;
+    h.Extent = [&p, b_](int b) {
+      const Cw_Reflection& r = p.Refl[b_(b)];
+      return Cw_Window_Extent(p.Pat, p.Phases[static_cast<std::size_t>(r.Phase - 1)], p.Peaks[b_(b)]);
+    };
     h.Reaches = [&p, b_](std::size_t i, int b) {
       const Cw_Reflection& r = p.Refl[b_(b)];
       return Cw_Peak_Reaches(p.x[i], p.Pat, p.Phases[static_cast<std::size_t>(r.Phase - 1)], p.Peaks[b_(b)]);
@@ -296,8 +307,6 @@ Window_Hooks Pattern_Window_Hooks(const Cycle_Pattern& p) {
   }
   return h;
 }
-
-}  // namespace
 
 // The Bragg intensity at point i of a pattern in an optimised mode.
 float Calc_Mode_Point(const Cycle_Pattern& p, std::size_t i, std::vector<Pv_Profile_Reflection>& buf,
@@ -382,8 +391,7 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   const bool observed = measured && p.y.size() == npts && p.var.size() == npts;
   Profile_Points(p, npar, observed, with_deriv, profile, ne, threads);
   if (Peak_Shapes().Error) return;
-  // A pass with derivatives may become the base of the next step: it records its windows.
-  Judge_Base_Windows(p, with_deriv && observed, observed, Pattern_Window_Hooks(p));
+  Judge_Base_Windows(p, observed, Pattern_Window_Hooks(p));
   if (p.Rejected_Weights > 0) {
     const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
                                             p.Number, " Points:", p.Rejected_Weights);

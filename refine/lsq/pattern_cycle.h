@@ -71,6 +71,9 @@ struct Cycle_Pattern {
   // Judge_Base_Windows), when some reflection has one; otherwise S (Has_Base_Windows false).
   double S_Base_Windows = 0.0;
   bool Has_Base_Windows = false;
+  // The first and last reflection reaching each point in the pass kept as the base (in the
+  // base's order of the reflections).
+  std::vector<int> Base_First, Base_Last;
   int Rejected_Weights = 0;        // points left out for an infinite weight
   Cw_Cycle_Flags Width_Flags;
   // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;

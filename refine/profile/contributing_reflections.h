@@ -6,7 +6,6 @@
 // points with their reflections.
 #pragma once
 
-#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,21 +24,11 @@ struct Point_Background {
 float Get_Background_At_Point(const Point_Background& p, std::span<const float> txv,
                               std::span<const float> bk, int i);
 
-// The points (0-based, Lo to Hi; none when Lo > Hi) at which a profile pass calculated a
-// reflection's peak: those its window reached among the points whose range of reflections
-// holds it. Known is false for a reflection that no pass has recorded.
+// The points (0-based, Lo to Hi; none when Lo > Hi) that a reflection's window reaches: a
+// profile pass calculates the peak at those of them whose range of reflections holds it.
 struct Point_Span {
   int Lo = 0, Hi = -1;
-  bool Known = false;
   bool Holds(int i) const { return Lo <= i && i <= Hi; }
-  void Add(int i) {
-    if (Lo > Hi) {
-      Lo = Hi = i;
-    } else {
-      Lo = std::min(Lo, i);
-      Hi = std::max(Hi, i);
-    }
-  }
 };
 
 // One reflection as the ordering sees it: position T (without the systematic shift), width

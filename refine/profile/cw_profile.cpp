@@ -404,6 +404,13 @@ bool Cw_Peak_Reaches(float x, const Cw_Pattern& pat, const Cw_Phase& ph, const C
   return In_Window(Delta, Hs, pat.Wdt * pat.Wdt);
 }
 
+std::pair<double, double> Cw_Window_Extent(const Cw_Pattern& pat, const Cw_Phase& ph, const Cw_Peak& pk) {
+  const float Hr = ph.Npr == 11 ? pk.HL : pk.H;
+  if (!pk.Computed || !(pk.H > 0.0f) || !(Hr > 0.0f)) return {1.0, 0.0};
+  const double T = Shifted_Position(pk, pat, ph), w = 1.001 * static_cast<double>(pat.Wdt);
+  return {T - w * pk.H, T + w * Hr};
+}
+
 Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const Cw_Pattern& pat,
                                 std::span<const Cw_Phase> phases,
                                 std::span<const Cw_Reflection> refl, std::span<const Cw_Peak> peaks,

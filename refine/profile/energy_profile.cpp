@@ -169,6 +169,12 @@ bool Energy_Peak_Reaches(float x, const Energy_Pattern& pat, const Energy_Peak& 
   return In_Window(Delta, pk.H, pat.Wdt * pat.Wdt);
 }
 
+std::pair<double, double> Energy_Window_Extent(const Energy_Pattern& pat, const Energy_Peak& pk) {
+  if (!pk.Computed || !(pk.H > 0.0f)) return {1.0, 0.0};
+  const double T = Energy_Peak_Position(pk, pat), w = 1.001 * static_cast<double>(pat.Wdt) * pk.H;
+  return {T - w, T + w};
+}
+
 float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pat,
                           std::span<const Energy_Phase> phases, std::span<const Energy_Peak> peaks,
                           std::span<const Energy_Reflection> refl, std::span<float> deriv) {

@@ -170,6 +170,12 @@ bool Mode_Peak_Reaches(float x, const Pv_Profile_Pattern& pat, const Peak_Output
   return peak_detail::In_Window(delta, pk.Fwhm, pat.Wdt);
 }
 
+std::pair<double, double> Mode_Window_Extent(const Pv_Profile_Pattern& pat, const Peak_Output& pk) {
+  if (!pk.Computed || !(pk.Fwhm > 0)) return {1.0, 0.0};
+  const double T = peak_detail::Shifted_Position_Of(pat, pk), w = 1.001 * static_cast<double>(pat.Wdt) * pk.Fwhm;
+  return {T - w, T + w};
+}
+
 Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk) {
   Strf_Phase_Codes c;
   c.Jbt = d.Jbt;

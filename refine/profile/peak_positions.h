@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "refine/profile/anisotropic_shift.h"
@@ -202,6 +203,9 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
 // Whether the profiles of the optimised modes calculate the peak at x: it was computed, has a
 // width, and x lies within Wdt widths of its position.
 bool Mode_Peak_Reaches(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk);
+// The abscissae between which Mode_Peak_Reaches holds, to a part in a thousand of the window
+// (first > second for a peak not computed or without a width).
+std::pair<double, double> Mode_Window_Extent(const Pv_Profile_Pattern& pat, const Peak_Output& pk);
 
 namespace peak_detail {
 // A peak at a point: its position, the distance to it and the Berar-Baldinozzi factor A with
