@@ -10,6 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
@@ -187,6 +188,8 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
     if (!p.Refined) continue;
     const double w = p.Integrated ? (p.Weight_Factor > 0.0f ? p.W_PAT / p.Weight_Factor : 1.0) : p.W_PAT;
     o.Value += w * p.S;
+    o.On_Base_Windows += w * (p.Has_Base_Windows ? p.S_Base_Windows : p.S);
+    o.On_Base = o.On_Base || p.Has_Base_Windows;
     spread2 += w * w * p.S_Rounding2;
   }
   o.Rounding = 3.0 * std::sqrt(spread2) + 1.0e-7 * std::abs(o.Value);
@@ -194,7 +197,7 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
 }
 
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
-  return now.Value - before.Value > now.Rounding + before.Rounding;
+  return now.Judged() - before.Value > now.Rounding + before.Rounding;
 }
 
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
@@ -377,7 +380,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         const std::string line =
             fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
                            ": Chi2 rose from ", chi2_before, " to ", chi2, " (weighted sum of squares from ",
-                           objective_before.Value, " to ", objective.Value, ", rounding", objective.Rounding + objective_before.Rounding,
+                           objective_before.Value, " to ", objective.Judged(), ", rounding", objective.Rounding + objective_before.Rounding,
                            ") with the shifts of cycle", c - 1, ": they are undone and applied times", factor, " (retry",
                            retry, " of", m.Max_Retries, ")");
         if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
@@ -397,10 +400,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       for (int k = 0; k < npar; ++k)
         prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
       rose = Objective_Rose(objective, objective_before);
-      if (rose && objective.Value - objective_before.Value <= m.Kink_Rise * objective_before.Value) {
+      if (rose && objective.Judged() - objective_before.Value <= m.Kink_Rise * objective_before.Value) {
         say(fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
                            " at the shortest): that step, which raises the weighted sum of squares by",
-                           (objective.Value - objective_before.Value) / std::max(objective_before.Value, 1.0e-30),
+                           (objective.Judged() - objective_before.Value) / std::max(objective_before.Value, 1.0e-30),
                            " of itself, is kept and the cycles go on from it"));
         if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
       } else if (rose) {
@@ -525,6 +528,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // pass of the run judges its shifts).
     if (step_control) {
       m.Save_Values();
+      Keep_Base_Windows(*m.Patterns);
       if (m.Keep_Best_Values && (!out.Has_Best || objective.Value < out.Lowest.Value)) {
         m.Keep_Best_Values();
         out.Has_Best = true;
@@ -594,7 +598,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       // The change of the weighted sum of squares, which the number of points with Bragg
       // contributions (the global Chi2's divisor) does not move.
       // A change within the rounding of the two sums is none.
-      const double moved_by = objective_prev >= 0.0 ? std::abs(objective_prev - objective.Value) : 1.0e37;
+      const double moved_by = objective_prev >= 0.0 ? std::abs(objective_prev - objective.Judged()) : 1.0e37;
       const float change = objective_prev >= 0.0 ? static_cast<float>(moved_by / std::max(objective.Value, 1.0e-30)) : 1.0e37f;
       const bool chi2_settled =
           moved_by <= m.Chi2_Tolerance * objective.Value + objective.Rounding + objective_prev_rounding && !rose;

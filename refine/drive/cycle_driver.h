@@ -118,8 +118,16 @@ inline constexpr float Still_Step = 0.1f;
 float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k);
 
 // The weighted sum of squares of a pass and its rounding (Patterns_Objective below).
+// A step is judged by the sum with every reflection calculated at the points its window reached
+// in the pass of the step's base (Keep_Base_Windows, base_windows.h): a point that a window's
+// edge crosses during the step does not make the sum jump.
 struct Cycle_Objective {
   double Value = 0.0, Rounding = 0.0;
+  // The sum on the windows of the base, where some pattern had them (On_Base).
+  double On_Base_Windows = 0.0;
+  bool On_Base = false;
+  // The sum a step from the base is judged by.
+  double Judged() const { return On_Base ? On_Base_Windows : Value; }
 };
 
 struct Cycle_Outcome {
@@ -197,7 +205,8 @@ bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
 // changes when the reflections reaching each point are found again (every pass that forms
 // free intensities, the final pass), and a change of it is no change of the fit.
 Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns);
-// Whether now lies above before by more than the rounding of the two.
+// Whether now (judged on the base windows) lies above before by more than the rounding of the
+// two.
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before);
 
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of

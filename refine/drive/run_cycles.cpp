@@ -21,6 +21,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/output/correlation_report.h"
+#include "refine/lsq/base_windows.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/drive/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
@@ -688,7 +689,7 @@ bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pat
   int k = 0;
   if (out.Last.npar < 1 || Largest_Shift_In_Deviations(out.Last, k) > Still_Step) return false;
   const Cycle_Objective end = Patterns_Objective(patterns);
-  return out.Objective - end.Value <= tolerance * end.Value + end.Rounding + out.Objective_Rounding;
+  return out.Objective - end.Judged() <= tolerance * end.Value + end.Rounding + out.Objective_Rounding;
 }
 
 // The values of the cycle of the lowest weighted sum of squares of the run, where the values
@@ -741,7 +742,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     factor *= 0.5f;
     say(fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)",
                        " => The final values: Chi2 rose from ", out.Chi2_Current, " to ", Patterns_Chi2(patterns, m.npar, m.NPATT),
-                       " (weighted sum of squares from ", last.Value, " to ", now.Value, ", rounding", now.Rounding + last.Rounding,
+                       " (weighted sum of squares from ", last.Value, " to ", now.Judged(), ", rounding", now.Rounding + last.Rounding,
                        ") with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
                        m.Max_Retries, ")"));
     m.Restore_Values();
@@ -1036,6 +1037,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   };
   if (s.Final_Profile) {
+    // The final pass and its retries are judged on the windows of the last cycle's pass, as a
+    // step of the cycles is.
+    Keep_Base_Windows(run.Patterns);
     final_pass();
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
