@@ -101,15 +101,16 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
     const long long need = std::min<long long>(per_line, count - got);
     const long long present = Fixed_Fields(line, first, width);
     const bool last = got + need == count;
-    // A point short of its last field is a point the line does not hold.
-    if (present != need * f && !(padded_last && last && present > need * f))
-      return got + (present > need * f ? (present + f - 1) / f : present / f);
     // A tab inside the fields is one column where it stands for several: the columns after
     // it are no longer those of the format, and a blank it makes inside a field would join
-    // two numbers ("7<TAB>68" read as 768).
+    // two numbers ("7<TAB>68" read as 768). It is the line's fault before the count of its
+    // fields, which it shifts.
     const std::size_t last_char = line.find_last_not_of(" \t\r");
     const std::size_t tab = line.find('\t');
     const bool tab_inside = tab != std::string::npos && last_char != std::string::npos && tab < last_char;
+    // A point short of its last field is a point the line does not hold.
+    if (!tab_inside && present != need * f && !(padded_last && last && present > need * f))
+      return got + (present > need * f ? (present + f - 1) / f : present / f);
     fortio::Targets t;
     for (long long i = got + 1; i <= got + need; ++i) add(i, t);
     fortio::String_Source src(line);
