@@ -188,4 +188,18 @@ std::string Gsas_Lines_Left_Warning(std::string_view file, long long points, con
               : "lines " + std::to_string(left.first) + " to " + std::to_string(left.last));
 }
 
+std::string Gsas_Repeated_Record_Fault(std::string_view file, long long nrec, const std::vector<Block_Record>& records,
+                                       std::size_t read) {
+  const long long held = static_cast<long long>(records.size());
+  if (nrec <= 0 || held <= nrec) return {};
+  for (std::size_t k = 1; k < std::min(read, records.size()); ++k) {
+    const auto trimmed = [](const std::string& t) { return std::string_view(t).substr(0, t.find_last_not_of(" \t\r") + 1); };
+    if (trimmed(records[k].text) != trimmed(records[k - 1].text)) continue;
+    return "the GSAS-file " + std::string(file) + " holds " + std::to_string(held) + " records in a block whose BANK line gives " +
+           std::to_string(nrec) + ": line " + std::to_string(records[k].line) + " repeats line " +
+           std::to_string(records[k - 1].line);
+  }
+  return {};
+}
+
 }  // namespace gemlat

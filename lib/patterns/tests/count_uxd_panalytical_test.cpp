@@ -367,6 +367,9 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
       {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
       // a record after the block (the last one written twice): NCHAN points, with a warning
       {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 12, nullptr},
+      // a record written twice inside the block would move the points after it
+      {"GSAS, a record written twice", "GSAS", gsas + pairs(10, "(I2,F6.0)") + pairs(12, "(I2,F6.0)"), 0,
+       "d.dat holds 3 records in a block whose BANK line gives 2: line 4 repeats line 3"},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };

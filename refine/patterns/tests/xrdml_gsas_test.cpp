@@ -459,5 +459,23 @@ TEST_F(Patterns_Test, GsasRecordsAfterTheBlockAreNamedAndNotRead) {
                                                    "(NCHAN) of its data block, not read: lines 4 to 7"}));
 }
 
+// A record written twice in the middle of a bank moved every later point one record on,
+// and the warning named the last line, not the repeated one: the BANK line's record count
+// shows the record too many, and the bank is refused naming the record that repeats.
+TEST_F(Patterns_Test, GsasRecordWrittenTwiceInsideTheBlockIsNamed) {
+  std::string f = "Neutron pattern, record 30 written twice\n" + Bank("1 595 60 CONST 1000.00 5.00 0 0 STD") + "\n";
+  std::string record;
+  for (int i = 1; i <= 595; ++i) {
+    record += fortio::Format("(I2,F6.0)", 1, 200.0f + static_cast<float>(i));
+    if (i % 10 != 0 && i != 595) continue;
+    f += record + "\n";
+    if (i == 300) f += record + "\n";
+    record.clear();
+  }
+  One_File(12, f, 0, ".gsa");
+  EXPECT_EQ(Read(), "=> Error in the input GSAS-file: the GSAS-file data.gsa holds 61 records in a block whose BANK "
+                    "line gives 60: line 33 repeats line 32");
+}
+
 }  // namespace
 }  // namespace patterns_test
