@@ -612,7 +612,18 @@ TEST(PatternPanalytical, Xrdml) {
   EXPECT_TRUE(Err_Patterns);
   Read("s.xrdml", "<xrdMeasurement>\n</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess),
-            " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength");
+            " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength (s.xrdml: no four "
+            "wavelength lines)");
+  // An attribute written with an internal entity or a character reference is the attribute
+  // XML reads (Python's parser takes axis="&ax;" for 2Theta): it was not found.
+  std::string entity = "<!DOCTYPE xrdMeasurement [<!ENTITY ax \"2Theta\">]>\n" + head +
+                       "<intensities unit=\"&#99;ounts\">1 2 3</intensities>\n</xrdMeasurement>\n";
+  entity.replace(entity.find("axis=\"2Theta\""), 13, "axis=\"&ax;\"");
+  p = Read("s.xrdml", entity, "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_EQ(p.y[2], 3.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 12.0f);
   // Cut inside its data, its closing tags lost: refused, not read as if whole.
   const std::string whole = head + "<intensities unit=\"counts\">1 2 3 4 5 6</intensities>\n</xrdMeasurement>\n";
   Read("s.xrdml", whole.substr(0, whole.find("4 5")), "PANALYTICAL");
