@@ -568,13 +568,15 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
     if (ivk < 0 || ivk > static_cast<int>(setup.K.size()) || (!nvk && ivk != 0)) {
       Listing(fortio::Format("(A,I8,A,I4)", " -> Line", line_no,
-                             " of the integrated intensity file names propagation vector ", ivk));
+                             " of the integrated intensity file " + std::string(ftext::Trim(file)) + " names propagation vector ",
+                             ivk));
       Write_Screen_Line(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
-                                       ": ", ivk));
+                                       " of " + std::string(ftext::Trim(file)) + ": ", ivk));
       Fail(" Wrong propagation vector number in the integrated intensity file ");
     }
     if (!Reflection_Indices_Fit(h, k, l)) {
-      Write_Screen_Line(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no));
+      Write_Screen_Line(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no) + " of " +
+                        std::string(ftext::Trim(file)));
       Fail(" Reflection indices out of range in the integrated intensity file ");
     }
 

@@ -240,6 +240,8 @@ TEST_F(Int_File, PropagationVectorsAreCheckedAndTheirNumbersValidated) {
     Reset_Integrated_Intensities();
     EXPECT_EQ(Read(c.text), c.box) << c.text;
   }
+  // the line and the file are named
+  EXPECT_TRUE(Screen_Has(" Wrong propagation vector number at line       6 of phase.int:   -1"));
   // A vector that differs from the control file's is only reported.
   Reset_Integrated_Intensities();
   ASSERT_EQ(Read("Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  1\n  1  0.5  0.1  0.0\n"
