@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -411,6 +412,17 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
     std::ofstream dots(dir_ / "dots.dat");   // 40 points, the 21st damaged
     for (int k = 0; k < 40; ++k) dots << (k == 20 ? std::string("1.2.3") : std::to_string(1.5 + 0.01 * k)) << " 1.0 0.1\n";
   }
+  // 451 points from r = 1.5: the record of point 350 written twice (every later point one
+  // step off, which the drift named as point 8), and one with point 350 left out
+  for (const char* name : {"twice.dat", "gap.dat"}) {
+    std::ofstream f(dir_ / name);
+    for (int k = 0; k < 451; ++k) {
+      const std::string line = fortio::Format("(F8.3,A)", 1.5f + 0.01f * static_cast<float>(k), " 1.0 0.1");
+      if (k == 349 && std::string(name) == "gap.dat") continue;
+      f << line << "\n";
+      if (k == 349) f << line << "\n";
+    }
+  }
   struct Case {
     const char* code;
     std::string text;
@@ -418,7 +430,15 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
   } cases[] = {
       {"nofile", head + "PDFGETFILE none.dat\nPDFFORMAT free\n", "Error opening the file: none.dat"},
       {"uneven", head + "PDFGETFILE flat.dat\nPDFFORMAT free\n", "are not on a uniform r grid"},
-      {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "has no positive standard deviation"},
+      {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "Point 2 (line 2) of nosig.dat has no positive standard deviation"},
+      {"twice", head + "PDFGETFILE twice.dat\nPDFFORMAT free\n",
+       "The points of twice.dat are not on a uniform r grid: point 351, line 351 repeats the r of the point before it, "
+       "4.9900"},
+      {"twicexy", head + "PDFGETFILE twice.dat\nPDFFORMAT XYSIGMA\n",
+       "The points of twice.dat are not on a uniform r grid: point 351, line 351 repeats the r of the point before it"},
+      {"gap", head + "PDFGETFILE gap.dat\nPDFFORMAT free\n",
+       "The points of gap.dat are not on a uniform r grid: point 350, line 350 (r = 5.0000) lies 0.0200 after the point "
+       "before it, where the step is 0.0100"},
       {"tol", head + "PDFGETFILE good.dat\nPDFFORMAT free\nlsq_conditions\n tol x\nend\n",
        "Wrong value in the lsq_conditions block"},
       // an XYSIGMA file needs 30 lines after its first data line
