@@ -264,6 +264,150 @@ bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
   return job >= 2 && job != 4;
 }
 
+namespace {
+
+// A line of the cycles on the screen and in the listing.
+void Say(const Cycle_Model& m, const std::string& line) {
+  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+  Write_Screen_Line(line);
+}
+
+// The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
+std::string Pass_Failure(int c) {
+  return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
+}
+
+// The step control of the cycles: the solution whose shifts the last report applied (before
+// the damping) with the Chi2 and the weighted sum at the values before them, and the
+// parameters held (1) in every solution after a step that failed at every length, whether the
+// last solution held any, and the last step that failed (of cycle failed_cycle).
+struct Step_Control {
+  Normal_Equations applied;
+  bool have_applied = false;
+  float chi2_before = 0.0f;
+  Cycle_Objective objective_before;
+  std::vector<char> hold;
+  bool step_held = false;
+  Normal_Equations failed_step;
+  int failed_cycle = 0;
+};
+
+// What the cycles do after the step control judged the previous step.
+enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles };
+
+// The cycle c computed where the previous step's shortest retry raised the weighted sum beyond
+// a kink (a minimum where a derivative vanishes, a model far from linear over the shortest
+// step): the run goes back to the values before that step, since cycles that went on from the
+// shortest step would go on from a state far above them. From there this cycle is computed
+// again with the parameter whose shift was the largest (in deviations) held, so that the
+// others go on; where that step moves no value by a tenth of its deviation, or every
+// parameter would be held, the run ends at those values. chi2 and objective become those of
+// the values gone back to; rose stays set when the run ends.
+Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
+                                     const std::function<bool(int)>& profile_pass, float& chi2,
+                                     Cycle_Objective& objective, bool& rose) {
+  Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                        " at the shortest): the shifts of cycle", c - 1,
+                        " are undone: the run goes back to the values before them (Chi2", s.chi2_before, ")"));
+  m.Restore_Values();
+  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
+  // This cycle computed once more at those values, for the closing report and the end of the
+  // run; its solution is that of cycle c - 1, with the deviations of those values.
+  if (m.Prepare) m.Prepare(c);
+  if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
+  Note_Back_To_Best(out, s.applied, c - 1);
+  // Where that step moves no value by a tenth of its deviation (and the free intensities
+  // formed again at those values are their optimum), what stops the retries is the rounding
+  // of the sum: the values stand at the minimum, and that is convergence.
+  bool still = out.Best_Step <= Still_Step;
+  if (still && m.Free_Intensity_Optimum) {
+    const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
+    still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
+  }
+  // The parameters the failed step held stay held, with the one whose shift was the largest
+  // added; with every parameter held the run ends.
+  if (out.Best_Parameter >= 1) s.hold[static_cast<std::size_t>(out.Best_Parameter - 1)] = 1;
+  const bool all_held = std::count(s.hold.begin(), s.hold.end(), 1) >= npar;
+  if (!still && !all_held && out.Best_Parameter >= 1) {
+    s.failed_step = s.applied;
+    s.failed_cycle = c - 1;
+    out.Back_To_Best = false;
+    rose = false;
+    Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": computed again from those values with ",
+                          Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried)"));
+    chi2 = Global_Chi2(m, out, c, 0);
+    objective = Patterns_Objective(*m.Patterns);
+    return Step_Verdict::Go_On;
+  }
+  const int state = still ? Converged_Report : Kept_Values_Report;
+  out.Chi2_Current = Global_Chi2(m, out, c, state);
+  objective = Patterns_Objective(*m.Patterns);
+  out.Objective = objective.Value;
+  out.Objective_Rounding = objective.Rounding;
+  if (still) {
+    Say(m, fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
+                          out.Best_Step, " times its deviation)"));
+    out.Converged = true;
+    out.Cycle_No = m.NCY;
+  }
+  Close_At_Kept_Values(m, out, s.applied, c, state);
+  if (still && m.At_Convergence) m.At_Convergence(c);
+  return Step_Verdict::End_Cycles;
+}
+
+// Step control at cycle c, whose first pass (chi2, objective) found the weighted sum of
+// squares above that of the values before the previous shifts beyond its rounding. Those
+// shifts are undone and the solution of their cycle is applied again halved, up to
+// Max_Retries times, each time computing this cycle anew. The retried step is the solution
+// itself, without the damping of oscillating shifts: halving some of its components and not
+// others can leave a direction along which the sum does not fall, while the whole
+// Gauss-Newton step, made short enough, lowers it wherever the derivatives hold. (A Marquardt
+// factor on the diagonal would need the matrix of that cycle kept and solved again for every
+// retry; halving needs no new solution.) When no retry lowers it, the shortest step is kept
+// if it costs little (Kink_Rise), and undone otherwise (Go_Back_Before_The_Step). chi2 and
+// objective become those of the values kept, prev_shift the shifts accepted; rose tells
+// whether the sum still rose.
+Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
+                                 std::vector<float>& prev_shift, const std::function<bool(int)>& profile_pass,
+                                 float& chi2, Cycle_Objective& objective, bool& rose) {
+  float factor = 1.0f;
+  for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, s.objective_before); ++retry) {
+    factor *= 0.5f;
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
+                          ": Chi2 rose from ", s.chi2_before, " to ", chi2, " (weighted sum of squares from ",
+                          s.objective_before.Value, " to ", objective.Judged(), ", rounding",
+                          objective.Rounding + s.objective_before.Rounding, ") with the shifts of cycle", c - 1,
+                          ": they are undone and applied times", factor, " (retry", retry, " of", m.Max_Retries, ")"));
+    m.Restore_Values();
+    Normal_Equations scaled = s.applied;
+    for (float& v : scaled.VX) v *= factor;
+    m.Apply_Shifts(c - 1, scaled);
+    ++out.Retries;
+    if (m.Prepare) m.Prepare(c);
+    if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
+    chi2 = Global_Chi2(m, out, c, 0);
+    objective = Patterns_Objective(*m.Patterns);
+  }
+  // The shifts accepted are now those of the smaller step.
+  for (int k = 0; k < npar; ++k)
+    prev_shift[static_cast<std::size_t>(k)] = s.applied.VX[static_cast<std::size_t>(k)] * factor;
+  rose = Objective_Rose(objective, s.objective_before);
+  const double rise = objective.Judged() - s.objective_before.Value;
+  if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                          " at the shortest): that step, which raises the weighted sum of squares by",
+                          rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
+    if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+    return Step_Verdict::Go_On;
+  }
+  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, chi2, objective, rose);
+  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+  return Step_Verdict::Go_On;
+}
+
+}  // namespace
+
 Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
@@ -276,23 +420,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
   int end_code = 0;
   Normal_Equations& ne = out.Last;
-  // Step control: the solution of the cycle whose shifts the last report applied (before the
-  // damping), and the Chi2 at the values before them.
   const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
-  Normal_Equations applied;
-  bool have_applied = false;
-  // Parameters held (1) in every solution after a step that failed at every length, whether
-  // the last solution held any, and the last step that failed (of cycle failed_cycle).
-  std::vector<char> hold(static_cast<std::size_t>(npar), 0);
-  bool step_held = false;
-  Normal_Equations failed_step;
-  int failed_cycle = 0;
-  auto say = [&m](const std::string& line) {
-    if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-    Write_Screen_Line(line);
-  };
-  float chi2_before = 0.0f;
-  Cycle_Objective objective_before;
+  Step_Control sc;
+  sc.hold.assign(static_cast<std::size_t>(npar), 0);
   // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
   // Whether the last powder pattern of the last profile pass met a negative width.
@@ -357,116 +487,18 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     Write_Screen_Line("   ");
     for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
-    if (!profile_pass(c)) return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
-                                                            ": the calculation of the patterns failed (see above)"));
+    if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     float chi2 = Global_Chi2(m, out, c, 0);
     Cycle_Objective objective = Patterns_Objective(*m.Patterns);
     // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
-    // its rounding. They are undone and the solution of that cycle is applied again halved, up
-    // to Max_Retries times, each time computing this cycle anew. The retried step is the
-    // solution itself, without the damping of oscillating shifts: halving some of its
-    // components and not others can leave a direction along which the sum does not fall,
-    // while the whole Gauss-Newton step, made short enough, lowers it wherever the derivatives
-    // hold. (A Marquardt factor on the diagonal would need the matrix of that cycle kept and
-    // solved again for every retry; halving needs no new solution.) When no retry lowers it,
-    // the shortest step is kept if it costs little, and undone otherwise (below).
+    // its rounding (Judge_Previous_Step).
     bool rose = false;
-    if (step_control && have_applied && Objective_Rose(objective, objective_before)) {
-      float factor = 1.0f;
-      for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, objective_before); ++retry) {
-        factor *= 0.5f;
-        const std::string line =
-            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
-                           ": Chi2 rose from ", chi2_before, " to ", chi2, " (weighted sum of squares from ",
-                           objective_before.Value, " to ", objective.Judged(), ", rounding", objective.Rounding + objective_before.Rounding,
-                           ") with the shifts of cycle", c - 1, ": they are undone and applied times", factor, " (retry",
-                           retry, " of", m.Max_Retries, ")");
-        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-        Write_Screen_Line(line);
-        m.Restore_Values();
-        Normal_Equations scaled = applied;
-        for (float& v : scaled.VX) v *= factor;
-        m.Apply_Shifts(c - 1, scaled);
-        ++out.Retries;
-        if (m.Prepare) m.Prepare(c);
-        if (!profile_pass(c)) return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
-                                                                ": the calculation of the patterns failed (see above)"));
-        chi2 = Global_Chi2(m, out, c, 0);
-        objective = Patterns_Objective(*m.Patterns);
-      }
-      // The shifts accepted are now those of the smaller step.
-      for (int k = 0; k < npar; ++k)
-        prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
-      rose = Objective_Rose(objective, objective_before);
-      if (rose && objective.Judged() - objective_before.Value <= m.Kink_Rise * objective_before.Value) {
-        say(fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
-                           " at the shortest): that step, which raises the weighted sum of squares by",
-                           (objective.Judged() - objective_before.Value) / std::max(objective_before.Value, 1.0e-30),
-                           " of itself, is kept and the cycles go on from it"));
-        if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
-      } else if (rose) {
-        // The step fails at every length tried, at a cost beyond a kink (a minimum where a
-        // derivative vanishes, a model far from linear over the shortest step): the run goes
-        // back to the values before it; cycles that went on from the shortest step would go
-        // on from a state far above them. From there this cycle is computed again with the
-        // parameter whose shift was the largest (in deviations) held, so that the others go
-        // on; where that step moves no value by a tenth of its deviation, or every parameter
-        // would be held, the run ends at those values.
-        say(fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
-                           " at the shortest): the shifts of cycle", c - 1, " are undone: the run goes back to the values before them (Chi2",
-                           chi2_before, ")"));
-        m.Restore_Values();
-        if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
-        // This cycle computed once more at those values, for the closing report and the end
-        // of the run; its solution is that of cycle c - 1, with the deviations of those values.
-        if (m.Prepare) m.Prepare(c);
-        if (!profile_pass(c)) return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
-                                                                ": the calculation of the patterns failed (see above)"));
-        Note_Back_To_Best(out, applied, c - 1);
-        // Where that step moves no value by a tenth of its deviation (and the free
-        // intensities formed again at those values are their optimum), what stops the retries
-        // is the rounding of the sum: the values stand at the minimum, and that is convergence.
-        bool still = out.Best_Step <= Still_Step;
-        if (still && m.Free_Intensity_Optimum) {
-          const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
-          still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
-        }
-        // The parameters the failed step held stay held, with the one whose shift was the
-        // largest added; with every parameter held the run ends.
-        if (out.Best_Parameter >= 1) hold[static_cast<std::size_t>(out.Best_Parameter - 1)] = 1;
-        const bool all_held = std::count(hold.begin(), hold.end(), 1) >= npar;
-        if (!still && !all_held && out.Best_Parameter >= 1) {
-          failed_step = applied;
-          failed_cycle = c - 1;
-          out.Back_To_Best = false;
-          rose = false;
-          say(fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": computed again from those values with ",
-                             Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried)"));
-          chi2 = Global_Chi2(m, out, c, 0);
-          objective = Patterns_Objective(*m.Patterns);
-        } else {
-          const int state = still ? Converged_Report : Kept_Values_Report;
-          out.Chi2_Current = Global_Chi2(m, out, c, state);
-          objective = Patterns_Objective(*m.Patterns);
-          out.Objective = objective.Value;
-          out.Objective_Rounding = objective.Rounding;
-          if (still) {
-            const std::string at = fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
-                                                  " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
-                                                  out.Best_Step, " times its deviation)");
-            if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", at);
-            Write_Screen_Line(at);
-            out.Converged = true;
-            out.Cycle_No = m.NCY;
-          }
-          Close_At_Kept_Values(m, out, applied, c, state);
-          if (still && m.At_Convergence) m.At_Convergence(c);
-          break;
-        }
-      }
-      if (!rose && m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+    if (step_control && sc.have_applied && Objective_Rose(objective, sc.objective_before)) {
+      const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose);
+      if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(c));
+      if (v == Step_Verdict::End_Cycles) break;
     }
     out.Objective = objective.Value;
     out.Objective_Rounding = objective.Rounding;
@@ -499,7 +531,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     bool holding = false;
     if (npar >= 1) {
       Symmetrise(ne);
-      holding = Hold_Parameters(ne, hold);
+      holding = Hold_Parameters(ne, sc.hold);
       if (const int k = First_Singular_Diagonal(ne)) {
         const std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
@@ -516,9 +548,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
-      if (step_control) applied = ne;
+      if (step_control) sc.applied = ne;
       // A parameter held stays held for the rest of the cycles.
-      step_held = holding;
+      sc.step_held = holding;
       // The step control shortens the whole step where it went too far; without it the
       // shifts that change sign are damped one by one.
       if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
@@ -537,9 +569,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         out.Lowest_Chi2 = chi2;
         out.Lowest_Solution = ne;
       }
-      have_applied = true;
-      chi2_before = chi2;
-      objective_before = objective;
+      sc.have_applied = true;
+      sc.chi2_before = chi2;
+      sc.objective_before = objective;
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
     out.Shifts_Applied = true;
@@ -636,13 +668,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
-    if (converged && step_held) {
+    if (converged && sc.step_held) {
       // The other values have settled with a parameter held whose own step fails: the run
       // ends here (the final pass judges these last shifts) and says which parameter that is.
-      Note_Back_To_Best(out, failed_step, failed_cycle);
+      Note_Back_To_Best(out, sc.failed_step, sc.failed_cycle);
       out.Held = true;
-      say(fortio::Format("(A,I4,A,A,A,I4,A)", " => Cycle", c, ": the other values have settled with ",
-                         Parameter_Name(m, out.Best_Parameter), " held at its value of cycle", failed_cycle, ": the cycles end"));
+      Say(m, fortio::Format("(A,I4,A,A,A,I4,A)", " => Cycle", c, ": the other values have settled with ",
+                         Parameter_Name(m, out.Best_Parameter), " held at its value of cycle", sc.failed_cycle, ": the cycles end"));
       break;
     }
     if (converged) {
