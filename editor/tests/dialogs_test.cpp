@@ -199,6 +199,10 @@ TEST_F(Patterns, APatternAddedToAOnePatternFileReadsTheDataFileItsPageShows) {
   std::string screen;
   EXPECT_EQ(Refine("perov2", &screen), 0) << screen;
   EXPECT_EQ(screen.find("does not exist"), std::string::npos) << screen;
+  // The added pattern is a calculation: its reliability factors are zeros, as a set without
+  // points gives them, not NaN.
+  EXPECT_EQ(screen.find("NaN"), std::string::npos) << screen;
+  for (const char* ext : {".out", ".sum"}) EXPECT_EQ(Slurp(Work(std::string("perov2") + ext)).find("NaN"), std::string::npos) << ext;
 }
 
 }  // namespace
