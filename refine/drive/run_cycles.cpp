@@ -59,6 +59,19 @@ Cycle_Summary& Last_Cycle_Summary() {
 
 namespace {
 
+// The atoms of rigid bodies have their positions once a pass has built them (the control
+// file holds none): their sites are those positions' for the report and the files of the
+// end of the run.
+void Refresh_Rigid_Body_Sites() {
+  const Pcr_Model& md = Pcr_Model_State();
+  for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
+    if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
+    const int first = md.Atom_Offset(k) + 1;
+    for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
+      Store_Site_Multiplicity(k, g, 0, false);
+  }
+}
+
 // A pattern or a phase whose calculated values the cycles cannot form would leave the run
 // refining the rest as if it were not there, and end as a success: it stops the run instead,
 // saying what is missing.
@@ -753,16 +766,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Keep_Free_Intensities = !extracted;
     cv.Filter_Background = true;
     cv.Free_Intensities_Changed = 0;
-    // The atoms of rigid bodies have their positions once the cycle has built them (the
-    // control file holds none): their sites are those positions' for the report and the
-    // files of the end of the run.
-    Pcr_Model& md = Pcr_Model_State();
-    for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
-      if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
-      const int first = md.Atom_Offset(k) + 1;
-      for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
-        Store_Site_Multiplicity(k, g, 0, false);
-    }
+    Refresh_Rigid_Body_Sites();
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     cv.Keep_Free_Intensities = false;
     cv.Filter_Background = false;
@@ -876,6 +880,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   }
   Store_Cycle_Results(run);
   Store_Final_Structure_Factors(run);
+  // A calculation reports no cycle: its rigid bodies take their sites from the final pass.
+  Refresh_Rigid_Body_Sites();
 }
 
 }  // namespace rivano
