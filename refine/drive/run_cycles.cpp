@@ -36,6 +36,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/run_files.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/model/atom_sites.h"
@@ -548,7 +549,11 @@ class Report_Hooks {
     Cycle_Report_Hooks_Type& k = Cycle_Report_Hooks();
     saved_ = k;
     const int npar = run.npar;
-    k.Reflection_Count = [](int phase, int pattern) { return Reflection_Count()(phase, pattern); };
+    // A phase of integrated intensities counts the reflections of its file.
+    k.Reflection_Count = [](int phase, int pattern) {
+      return Integrated_Intensity_Phase(phase, pattern) ? Integrated_Intensities()(phase, pattern).Phase_Reflection_Count
+                                                        : Reflection_Count()(phase, pattern);
+    };
     k.Site_Multiplicity = [](int g) {
       return g >= 1 && g <= lim::NATS ? Atom_Site_Data().Mult[static_cast<std::size_t>(g - 1)] : 0;
     };

@@ -11,6 +11,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
@@ -337,7 +338,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   const std::string pn = std::to_string(phase);
   // A phase of integrated intensities in this pattern holds scale sets (or twin fractions)
   // and extinction in these slots, not preferred orientation.
-  if (std::abs(per.Jtyp) == 4 || std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) == 4) {
+  if (Integrated_Intensity_Phase(phase, q)) {
     const auto& scale_slots = phase_slot::Scale_Factor_Slots;
     for (std::size_t i = 0; i < scale_slots.size(); ++i) {
       const int s = scale_slots[i];

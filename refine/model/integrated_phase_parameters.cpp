@@ -38,6 +38,11 @@ bool Integrated(int p, int n) {
 
 }  // namespace
 
+bool Integrated_Intensity_Phase(int p, int n) {
+  if (p < 1 || p > NPHT || n < 1 || n > NPATT) return false;
+  return Integrated(p, n) || std::abs(Ph(p).Pp[static_cast<std::size_t>(n - 1)].Jtyp) == 4;
+}
+
 bool Write_Integrated_Phase_Heading(int p, int n) {
   if (Ph(p).Irf[static_cast<std::size_t>(n - 1)] != 4 && Pcr_Model_State().Head.Cry != 4) return false;
   L(fortio::Format("(A,I3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", n));
