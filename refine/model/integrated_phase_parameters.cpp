@@ -81,7 +81,9 @@ void Write_Integrated_Phase_Parameters(int p, int n) {
     if (count >= 19) L(Series(" => Scale factors (19:24) :", 19, 24, scale));
   }
   L(Series(" => Extinction  parameters: ", 13, 19, [&](int s) { return V(p, s, n); }));
-  L(Series(" => Direct cell parameters: ", 6, 11, [&](int s) { return V(p, s, n); }));
+  // The cell of the phase in the pattern (slots 6 to 11 hold its reciprocal metric).
+  const auto& cell = Ph(p).Constrained_Cell[static_cast<std::size_t>(n - 1)];
+  L(Series(" => Direct cell parameters: ", 1, 6, [&](int j) { return cell[static_cast<std::size_t>(j - 1)]; }));
   L(fortio::Format("(A,F10.5)", " => Lambda/2    parameters: ", V(p, 35, n)));
 }
 
