@@ -593,8 +593,12 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   const int general = std::max(1, spg.Multiplicity);
   for (Atom_Type& a : atoms.Atoms) {
     a.Mult = io_detail::Site_Multiplicity(a.X, spg);
-    const float q = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(general);
-    a.Occ = q < 1.0e-5f ? static_cast<float>(a.Mult) / static_cast<float>(general) : q;
+    // The file's occupancy is the site's; the model's is its share of the general position,
+    // and so is its deviation.
+    const float f = static_cast<float>(a.Mult) / static_cast<float>(general);
+    const float q = a.Occ * f;
+    a.Occ = q < 1.0e-5f ? f : q;
+    a.Occ_Std *= f;
     if (a.Th_Type == "aniso") {
       Convert_Atom_Tensor_To_Beta(a, cell);
     } else {

@@ -323,13 +323,24 @@ std::string Real_To_Text(float x, int n) {
   return out;
 }
 
+namespace {
+
+// The eight-column form of a value given without a deviation, its sign in front: a negative
+// value keeps the decimals of its magnitude (the sign would take one of the eight columns).
+std::string Value_Without_Deviation(float value) {
+  if (!(value < 0.0f) || !std::isfinite(value)) return ftext::Adjustl(Real_To_Text(value, 8));
+  return "-" + std::string(ftext::Trim(ftext::Adjustl(Real_To_Text(-value, 8))));
+}
+
+}  // namespace
+
 void Format_Value_Sigma(float value, float sigma, std::string& text) {
   const std::size_t len = text.empty() ? 40 : text.size();
   std::string t;
   // A deviation is a magnitude: a negative one is taken as its absolute value.
   const float dev = std::abs(sigma);
   if (!std::isfinite(value) || std::isnan(sigma) || dev < 1.0e-7f || std::isinf(dev)) {
-    t = ftext::Adjustl(Real_To_Text(value, 8));
+    t = Value_Without_Deviation(value);
     if (std::isfinite(value) && !std::isfinite(dev))
       t = std::string(ftext::Trim(t)) + (std::isnan(dev) ? "(NaN)" : "(INF)");
   } else {

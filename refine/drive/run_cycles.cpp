@@ -39,6 +39,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/run_files.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/model/atom_sites.h"
@@ -61,6 +62,19 @@ Cycle_Summary& Last_Cycle_Summary() {
 }
 
 namespace {
+
+// The atoms of rigid bodies have their positions once a pass has built them (the control
+// file holds none): their sites are those positions' for the report and the files of the
+// end of the run.
+void Refresh_Rigid_Body_Sites() {
+  const Pcr_Model& md = Pcr_Model_State();
+  for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
+    if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
+    const int first = md.Atom_Offset(k) + 1;
+    for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
+      Store_Site_Multiplicity(k, g, 0, false);
+  }
+}
 
 // A pattern or a phase whose calculated values the cycles cannot form would leave the run
 // refining the rest as if it were not there, and end as a success: it stops the run instead,
@@ -538,7 +552,11 @@ class Report_Hooks {
     Cycle_Report_Hooks_Type& k = Cycle_Report_Hooks();
     saved_ = k;
     const int npar = run.npar;
-    k.Reflection_Count = [](int phase, int pattern) { return Reflection_Count()(phase, pattern); };
+    // A phase of integrated intensities counts the reflections of its file.
+    k.Reflection_Count = [](int phase, int pattern) {
+      return Integrated_Intensity_Phase(phase, pattern) ? Integrated_Intensities()(phase, pattern).Phase_Reflection_Count
+                                                        : Reflection_Count()(phase, pattern);
+    };
     k.Site_Multiplicity = [](int g) {
       return g >= 1 && g <= lim::NATS ? Atom_Site_Data().Mult[static_cast<std::size_t>(g - 1)] : 0;
     };
@@ -897,16 +915,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Keep_Free_Intensities = !extracted;
     cv.Filter_Background = true;
     cv.Free_Intensities_Changed = 0;
-    // The atoms of rigid bodies have their positions once the cycle has built them (the
-    // control file holds none): their sites are those positions' for the report and the
-    // files of the end of the run.
-    Pcr_Model& md = Pcr_Model_State();
-    for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
-      if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
-      const int first = md.Atom_Offset(k) + 1;
-      for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
-        Store_Site_Multiplicity(k, g, 0, false);
-    }
+    Refresh_Rigid_Body_Sites();
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
     values_whole = Refined_Values(npar);
     cv.Keep_Free_Intensities = false;
@@ -1092,6 +1101,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   }
   Store_Cycle_Results(run);
   Store_Final_Structure_Factors(run);
+  // A calculation reports no cycle: its rigid bodies take their sites from the final pass.
+  Refresh_Rigid_Body_Sites();
 }
 
 }  // namespace rivano

@@ -13,6 +13,7 @@
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -60,7 +61,9 @@ bool Phase_Block(Cycle_Shift_Pass& pass, int j, const Report_Switches& sw) {
     for (int p = 1; p <= h.NPATT && p <= lim::NPATT; ++p) {
       if (!Active(h, p) || ph.Phase_Contribution[Z(p - 1)] != 1) continue;
       const Pattern_Instrument& in = h.Inst[Z(p - 1)];
-      const char* tag = std::fabs(in.Lambda[0] - in.Lambda[1]) > 1.0e-6f ? "/2" : "  ";
+      // Integrated intensities are of one wavelength, whatever the second of the pattern.
+      const bool two = !Integrated_Intensity_Phase(j, p) && std::fabs(in.Lambda[0] - in.Lambda[1]) > 1.0e-6f;
+      const char* tag = two ? "/2" : "  ";
       const int count = hooks.Reflection_Count ? hooks.Reflection_Count(j, p) : 0;
       units::Write(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", p, ":", count, tag);
     }

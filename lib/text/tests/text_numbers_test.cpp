@@ -183,6 +183,11 @@ TEST(FormatValueSigma, Examples) {
       {5.4321f, 0.0012f, " 5.4321(12)"}, {0.0f, 0.095f, " 0.00(10)"},
       // a negative deviation is its magnitude (it used to loop for ever)
       {1.23456f, -0.0023f, " 1.235(2)"},
+      // without a deviation a negative value keeps the digits of its magnitude (the sign
+      // took one of the eight columns: -0.0017 for -0.00166)
+      {-0.00166f, 0.0f, "-0.00166"},     {0.00166f, 0.0f, " 0.00166"},
+      {-0.12f, 0.0f, "-0.12000"},        {-3.14159f, 0.0f, "-3.14159"},
+      {-12345.678f, 0.0f, "-12345.7"},   {-0.0004f, 0.0f, "-0.00040"},
   };
   for (const auto& c : cases) {
     std::string t(20, ' ');

@@ -181,6 +181,30 @@ TEST(Valorac_Run, Sums_Of_A_Cif_Whose_Types_Carry_Charges) {
   }
 }
 
+// Refined occupancies of a mixed-site amphibole in C 1 2/m 1 (8 operators): Fe1 on a site of
+// 4, Fe3 on a site of 2. The listing gives each occupancy with its own deviation (it gave
+// 0.853(8) and 0.884(24), the deviation multiplied by the inverse site factor), and
+// GMX_file.gmx scales the deviation to the share of the general position as it scales the
+// value (0.426(2), 0.2210(15); it kept 0.004 and 0.006).
+TEST(Valorac_Run, Cif_Occupancies_Keep_Their_Deviations) {
+  const fs::path d = Fresh("amphibole");
+  std::ofstream(d / "amph.cif") << "data_amph\n_cell_length_a 9.8\n_cell_length_b 18.0\n_cell_length_c 5.3\n"
+                                   "_cell_angle_alpha 90\n_cell_angle_beta 104.8\n_cell_angle_gamma 90\n"
+                                   "_symmetry_space_group_name_H-M 'C 1 2/m 1'\nloop_\n_atom_site_label\n"
+                                   "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                   "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+                                   "Fe1 Fe2+ 0 0.0876 0.5 0.008 0.853(4)\nFe3 Fe2+ 0 0 0 0.007 0.884(6)\n"
+                                   "O1 O2- 0.11 0.09 0.21 0.01 1\n";
+  const Result r = Run_In(d, {"amph"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listing = Read_All(d / "amph.bvs");
+  EXPECT_NE(listing.find("atom: Fe1  occupancy:  0.853(  4)"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("atom: Fe3  occupancy:  0.884(  6)"), std::string::npos) << listing;
+  const std::string gmx = Read_All(d / "GMX_file.gmx");
+  EXPECT_NE(gmx.find(" 0.426(2) "), std::string::npos) << gmx;
+  EXPECT_NE(gmx.find(" 0.2210(15) "), std::string::npos) << gmx;
+}
+
 // A CIF with a blank line in its atom loop gives every atom; a damaged one (a loop cut
 // short, a coordinate that is no number) stops with the reader's message and a non-zero end.
 TEST(Valorac_Run, Blank_Lines_Read_And_Damaged_Cif_Refused) {
