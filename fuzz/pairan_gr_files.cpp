@@ -10,19 +10,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.Data_File = file;
   bool ok = false;
   pairan::Read_PDFgui_Data(p, 1.0f, 20.0f, ok);
-  if (ok) FUZZ_CHECK(p.NPoints >= 1 && p.R.size() == static_cast<std::size_t>(p.NPoints));
+  if (ok) FUZZ_CHECK(p.NPoints >= 1 && p.R.size() == static_cast<std::size_t>(p.NPoints) && p.Line.size() == p.R.size());
   pairan::Read_XYSigma_Data(p, ok);
-  if (ok) FUZZ_CHECK(p.Sigma.size() == p.R.size());
+  if (ok) FUZZ_CHECK(p.Sigma.size() == p.R.size() && p.Line.size() == p.R.size());
   std::vector<std::vector<float>> cols;
   int rows = 0, n = 0;
-  pairan::Read_Column_File(file, cols, rows, n, ok);
+  std::vector<int> row_lines;
+  pairan::Read_Column_File(file, cols, rows, n, ok, nullptr, &row_lines);
   if (ok) {
-    FUZZ_CHECK(static_cast<int>(cols.size()) == rows && n >= 1);
+    FUZZ_CHECK(static_cast<int>(cols.size()) == rows && n >= 1 && row_lines.size() == cols.size());
     pairan::PDF_Pattern q;
     q.RMin = 0.5f;
     q.RMax = 10.0f;
-    pairan::Keep_Column_Range(q, cols, rows, n);
-    FUZZ_CHECK(q.NPoints == 0 || q.R.size() == static_cast<std::size_t>(q.NPoints));
+    pairan::Keep_Column_Range(q, cols, rows, n, &row_lines);
+    FUZZ_CHECK(q.NPoints == 0 || (q.R.size() == static_cast<std::size_t>(q.NPoints) && q.Line.size() == q.R.size()));
   }
   return 0;
 }

@@ -230,6 +230,67 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
 // Every file below a folder and its bytes (regular files only), to see what a run wrote.
 std::vector<std::pair<std::string, std::string>> Folder_Files(const fs::path& folder);
 
+// The program of a command line (the word after the settings of the environment).
+std::string Program_Of(const std::string& command) {
+  const std::size_t amp = command.find("&&");
+  for (const std::string& w : Words(amp == std::string::npos ? command : command.substr(amp + 2)))
+    if (w.find('=') == std::string::npos) return w;
+  return "";
+}
+
+// The file in HOME in which a program keeps the folder it worked in, for its next start,
+// and that folder as the file names it (without a separator at its end); "" for a program
+// that keeps none.
+std::string Remembered_Folder_File(const std::string& program) {
+  static const std::vector<std::pair<std::string, std::string>> files = {
+      {"rivbar", ".rvs/trv.set"},         {"rivanow", ".rivano_dir"},        {"cardel", ".rvs/cardel.set"},
+      {"kaleo", ".rvs/kaleo.set"},        {"grafel-2006", ".rvs/grafel.dir"}, {"ondara", ".ondara_dir"}};
+  for (const auto& [p, f] : files)
+    if (p == program) return f;
+  return "";
+}
+std::string Remembered_Folder(const fs::path& file) {
+  std::istringstream in(Slurp(file.string()));
+  std::string folder;
+  if (file.extension() != ".set") std::getline(in, folder);   // the folder is the first line
+  for (std::string line; std::getline(in, line);)
+    if (const std::size_t key = line.find("LastDirectory"); key != std::string::npos && file.extension() == ".set")
+      folder = line.substr(line.find('=', key) + 1);
+  folder.erase(0, folder.find_first_not_of(' '));
+  while (!folder.empty() && (folder.back() == ' ' || folder.back() == '/' || folder.back() == '\r')) folder.pop_back();
+  return folder;
+}
+
+// The run of the command worked in folder, whatever other folder an earlier run left in HOME:
+// the folder the program keeps for its next start is this one; its windows showed the other
+// folder only where a chooser opened (choosers may open in the remembered folder, as they do
+// for a user); and nothing of the other folder changed (other_before: its files before). An
+// empty other: the run's remembered folder only.
+void Expect_Works_In(const Documented_Command& c, const fs::path& folder, const fs::path& home, const fs::path& other,
+                     const std::vector<std::pair<std::string, std::string>>& other_before) {
+  const std::string program = Program_Of(c.command);
+  if (const std::string file = Remembered_Folder_File(program); !file.empty()) {
+    ASSERT_TRUE(fs::exists(home / file)) << program << " keeps no folder in ~/" << file;
+    EXPECT_EQ(Remembered_Folder(home / file), folder.string()) << program << " worked elsewhere, by ~/" << file << ":\n"
+                                                               << Slurp((home / file).string());
+  }
+  if (other.empty()) return;
+  for (const std::string& w : Words(c.command)) {
+    if (w.rfind("RVS_KIT_TRANSCRIPT=", 0) != 0) continue;
+    std::istringstream transcript(Slurp((folder / w.substr(19)).string()));
+    for (std::string line; std::getline(transcript, line);)
+      if (line.find(other.string() + "/") != std::string::npos || line.find(other.string() + "\"") != std::string::npos)
+        EXPECT_EQ(line.rfind("select ", 0), 0u) << program << " showed the other folder " << other << ":\n" << line;
+  }
+  const auto other_after = Folder_Files(other);
+  std::string changed;
+  for (const auto& f : other_after)
+    if (std::find(other_before.begin(), other_before.end(), f) == other_before.end()) changed += " " + f.first;
+  for (const auto& f : other_before)
+    if (std::find(other_after.begin(), other_after.end(), f) == other_after.end()) changed += " " + f.first;
+  EXPECT_TRUE(changed.empty()) << program << " wrote in the other folder " << other << ":" << changed;
+}
+
 // The commands again in the HOME that the same command left behind in another copy of its
 // folder (the preferences, settings and remembered folders a user has after a first run):
 // the second run does all that the page says too.
@@ -237,15 +298,20 @@ TEST_P(Documented_Commands, AgainInTheHomeAnEarlierRunLeft) {
   const Documented_Command& c = Commands()[GetParam()];
   SCOPED_TRACE(c.command);
   if (No_Lumeno(c)) GTEST_SKIP() << "no lumeno in this build";
+  fs::path first;
   for (const char* under : {"first", "second"}) {
     SCOPED_TRACE(under);
     const fs::path folder = Copy_Folder(c, under);
     for (const std::string& b : c.before) ASSERT_EQ(Run_Line(b, folder, c).status, 0) << b;
+    const auto first_before = first.empty() ? decltype(Folder_Files(folder)){} : Folder_Files(first);
     const Run_Outcome r = Run_Line(c.command, folder, c);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     Expect_Writes(c, folder, r);
     if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    // The second run works in its own folder, not in the one the first left in HOME.
+    Expect_Works_In(c, folder, root_ / "home", first, first_before);
+    if (first.empty()) first = folder;
   }
 }
 
@@ -377,13 +443,7 @@ TEST_P(Windowed_Commands, ScriptNamesAreTheWorkingFoldersWhateverFolderIsRemembe
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   Expect_Writes(c, folder, r);
-  const auto after = Folder_Files(elsewhere);
-  std::string changed;
-  for (const auto& f : after)
-    if (std::find(untouched.begin(), untouched.end(), f) == untouched.end()) changed += " " + f.first;
-  for (const auto& f : untouched)
-    if (std::find(after.begin(), after.end(), f) == after.end()) changed += " " + f.first;
-  EXPECT_TRUE(changed.empty()) << "the remembered folder was written:" << changed;
+  Expect_Works_In(c, folder, home, elsewhere, untouched);
 }
 
 // Each command a test of its own, named by its page and its program: README_kovane_12.

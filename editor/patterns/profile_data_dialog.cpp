@@ -1,7 +1,8 @@
 // The data of one pattern: the data file and its format, the radiation and job with the
 // wavelengths, the scattering variable with the range, and the peak-shape function. What
 // the user leaves as shown is stored as it was: a code the dialog has no button for, the
-// sign of the ratio, a value that the field's format rounds, a field that is disabled.
+// sign of the ratio, a value that the field's format rounds, a field that is disabled. A
+// data-file name shown as the default (the model holds none) is stored as shown.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -280,8 +281,11 @@ void Show_Profile_Data_Dialog(int q) {
       WDialogSelect(kProfileData);
       return false;
     }
+    // A name typed is stored, and so is the default shown where the model holds no name
+    // (the job's data file of the one-pattern layout, for a pattern added to it as for its
+    // first): what the page shows is what the pattern reads.
     const std::string file = text_of(kFilePage, kDataFile);
-    if (file != ftext::Trimmed_Both(file_shown)) {
+    if (file != ftext::Trimmed_Both(file_shown) || ftext::Trimmed_Both(files.Data_Name).empty()) {
       const std::size_t dot = file.find_last_of('.');
       const std::size_t slash = file.find_last_of('/');
       if (file.empty()) {

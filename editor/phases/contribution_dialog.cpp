@@ -1,7 +1,9 @@
 // How a phase enters each pattern: whether it contributes, the kind of pattern, the peak
 // shape, where its reflections come from, and the Brindley coefficient with the three
-// weights of the phase's "More" option. A choice left as shown keeps the model's value,
-// also one the lists cannot show (an Irf of -4, a peak shape without an entry).
+// weights of the phase's "More" option. Every page shows what the model holds, greyed on a
+// page the phase does not contribute to, so that ticking it shows what OK stores. A choice
+// left as shown keeps the model's value, also one the lists cannot show (an Irf of -4, a
+// peak shape without an entry); a page ticked on which a list shows no choice is refused.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -27,7 +29,7 @@ enum : int {
 };
 constexpr std::array<int, 7> kPages = {216, 217, 218, 219, 220, 221, 222};
 constexpr int kJtyp[6] = {0, 1, -1, 2, 3, -3};
-constexpr int kPeakNpr[13] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
+constexpr int kPeakNpr[14] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
 constexpr int kIrfCode[6] = {0, -1, 1, 2, 3, 4};
 
 int Index_Of(const int* table, int n, int v) {
@@ -41,6 +43,18 @@ struct Page_Shown {
   int contributes = 0, jtyp = 0, peak = 0, irf = 0, more = 0;
   std::string brind, rmua, rmub, rmuc;
 };
+
+// The lists of a ticked page that show no choice, named for the user with what to do (""
+// when both have one). A list that was empty on a page that contributed keeps the model's value, which it
+// has no entry for; on a page ticked in the dialog nothing would be stored.
+std::string Empty_Choices(const Page_Shown& s, int peak, int irf) {
+  const bool kept_peak = s.contributes && s.peak == 0, kept_irf = s.contributes && s.irf == 0;
+  const bool no_peak = peak < 1 && !kept_peak, no_irf = irf < 1 && !kept_irf;
+  if (no_peak && no_irf) return "neither a Peak Shape nor a Reflection list is chosen: choose them";
+  if (no_peak) return "no Peak Shape is chosen: choose one";
+  if (no_irf) return "no Reflection list is chosen: choose one";
+  return "";
+}
 
 std::string Text(int field) {
   std::string s;
@@ -130,31 +144,31 @@ void Show_Contribution_Dialog(int f) {
     const std::size_t k = static_cast<std::size_t>(q - 1);
     WDialogSelect(kPages[k]);
     const rivano::Phase_Record::Per_Pattern& pp = ph.Pp[k];
-    if (ph.Phase_Contribution[k] == 0) {
+    const bool contributes = ph.Phase_Contribution[k] != 0;
+    if (contributes) WDialogPutCheckBox(kContributes, 1);
+    if (int j = Index_Of(kJtyp, 6, pp.Jtyp); j > 0) WDialogPutRadioButton(kJtyp1 + j - 1);
+    set({kShpOwn, kShpGlobal}, false);
+    if (int p = Index_Of(kPeakNpr, 14, pp.Npr); p > 0) WDialogPutOption(kPeak, p);
+    if (pp.Npr == 8) set({kShpOwn, kShpGlobal}, true);
+    const int irf = ph.Irf[k] == -4 ? 4 : ph.Irf[k];
+    const int io = Index_Of(kIrfCode, 6, irf);
+    if (io > 0) WDialogPutOption(kIrf, io);
+    if (ph.More == 0) {
+      set({kBrind, kRmua, kRmub, kRmuc}, false);
+    } else {
+      WDialogPutCheckBox(kMore, 1);
+      WDialogPutReal(kBrind, pp.Brind, "(f7.3)");
+      if (irf == 4) WDialogPutReal(kRmua, pp.RMu[0], "(f7.3)");
+      else WDialogFieldState(kRmua, Field_Disabled);
+      WDialogPutReal(kRmub, pp.RMu[1], "(f7.3)");
+      WDialogPutReal(kRmuc, pp.RMu[2], "(f7.3)");
+      if (irf != 4) cluster_labels(io);
+    }
+    // A page the phase does not contribute to shows the same, greyed but for its box.
+    if (!contributes)
       set({kJtyp1, kJtyp1 + 1, kJtyp1 + 2, kJtyp1 + 3, kJtyp1 + 4, kJtyp1 + 5, kPeak, kShpOwn, kShpGlobal, kIrf, kMore, kBrind, kRmua,
            kRmub, kRmuc},
           false);
-    } else {
-      WDialogPutCheckBox(kContributes, 1);
-      if (int j = Index_Of(kJtyp, 6, pp.Jtyp); j > 0) WDialogPutRadioButton(kJtyp1 + j - 1);
-      set({kShpOwn, kShpGlobal}, false);
-      if (int p = Index_Of(kPeakNpr, 13, pp.Npr); p > 0) WDialogPutOption(kPeak, p);
-      if (pp.Npr == 8) set({kShpOwn, kShpGlobal}, true);
-      const int irf = ph.Irf[k] == -4 ? 4 : ph.Irf[k];
-      const int io = Index_Of(kIrfCode, 6, irf);
-      if (io > 0) WDialogPutOption(kIrf, io);
-      if (ph.More == 0) {
-        set({kBrind, kRmua, kRmub, kRmuc}, false);
-      } else {
-        WDialogPutCheckBox(kMore, 1);
-        WDialogPutReal(kBrind, pp.Brind, "(f7.3)");
-        if (irf == 4) WDialogPutReal(kRmua, pp.RMu[0], "(f7.3)");
-        else WDialogFieldState(kRmua, Field_Disabled);
-        WDialogPutReal(kRmub, pp.RMu[1], "(f7.3)");
-        WDialogPutReal(kRmuc, pp.RMu[2], "(f7.3)");
-        if (irf != 4) cluster_labels(io);
-      }
-    }
     Page_Shown& s = shown[k];
     WDialogGetCheckBox(kContributes, s.contributes);
     WDialogGetRadioButton(kJtyp1, s.jtyp);
@@ -198,10 +212,19 @@ void Show_Contribution_Dialog(int f) {
       WDialogSelect(kContribution);
       return false;
     }
+    if (contributes) {
+      if (const std::string empty = Empty_Choices(s, peak, irf); !empty.empty()) {
+        gemlat::Error_Message("Pattern " + std::to_string(q) + ": the phase contributes to the pattern, but " + empty +
+                              ", or untick \"Current Phase contributes to the pattern\"");
+        WDialogSelect(kContribution);
+        WDialogSetTab(kTabs, kPages[k]);
+        return false;
+      }
+    }
     ph.Phase_Contribution[k] = contributes ? 1 : 0;
     if (contributes) {
       if (jtyp != s.jtyp && jtyp >= 1) pp.Jtyp = kJtyp[jtyp - 1];
-      if (peak != s.peak && peak >= 1 && peak <= 13) pp.Npr = kPeakNpr[peak - 1];
+      if (peak != s.peak && peak >= 1 && peak <= 14) pp.Npr = kPeakNpr[peak - 1];
       if (irf != s.irf && irf >= 1) ph.Irf[k] = kIrfCode[irf - 1];
       if (more != s.more) ph.More = more ? 1 : 0;
       if (more)

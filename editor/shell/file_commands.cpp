@@ -35,6 +35,11 @@ std::array<long long, 7> Info_Of(const std::string& file) {
   return {f.size, f.year, f.month, f.day, f.hour, f.minute, f.second};
 }
 
+// After a run the user has been asked whether to read the control file it wrote: a No
+// keeps the model, and the watch of files changed by other programs does not ask again
+// about the change just asked about.
+void Note_Run_Change_Asked(const std::string& code) { Shell().Pcr_File_Info = Info_Of(code + ".pcr"); }
+
 // The process moves to the folder of a chosen or named file; the code name is the path
 // without its extension, made whole from the folder.
 void Take_File(const std::string& path) {
@@ -515,6 +520,7 @@ void Run_Refinement_Program() {
   Show_Run_Listing(argv, run, status);
   gemlat::Show_Titled_Message("Re-load PCR File?", "Cardel");
   if (kit::Exit_Button() == kit::Exit_Ok) Load_Control_File();
+  else Note_Run_Change_Asked(code);
 }
 
 }  // namespace cardel

@@ -54,6 +54,13 @@ bool Import_File_Lines(const std::string& path, std::vector<std::string>& lines)
   return false;
 }
 
+// A reader's message named by the file it read (the readers name the line and the atom).
+std::string Named_By_File(const std::string& path, std::string message) {
+  if (message.find(path) != std::string::npos) return message;
+  if (message.starts_with("=>")) message = ftext::Trimmed_Both(message.substr(2));
+  return path + ": " + message;
+}
+
 }  // namespace
 
 bool Import_Cif_File(const std::string& path) {
@@ -61,7 +68,7 @@ bool Import_Cif_File(const std::string& path) {
   if (!Import_File_Lines(path, lines)) return false;
   std::string error;
   if (!Import_Cif_Lines(lines, Base_Name_Of(Code_Name_Of(path)), error)) {
-    gemlat::Error_Message(error);
+    gemlat::Error_Message(Named_By_File(path, error));
     return false;
   }
   return true;
@@ -307,7 +314,7 @@ bool Select_Keyword_File() {
   if (!Import_File_Lines(name, lines)) return false;
   std::string error;
   if (!Import_Keyword_Lines(lines, error)) {
-    gemlat::Error_Message(error);
+    gemlat::Error_Message(Named_By_File(name, error));
     return false;
   }
   Shell_State& sh = Shell();
@@ -345,7 +352,7 @@ bool Select_Shelx_File() {
   if (!Import_File_Lines(path, lines)) return false;
   std::string error;
   if (!Import_Shelx_Lines(lines, Base_Name_Of(code), error)) {
-    gemlat::Error_Message(error);
+    gemlat::Error_Message(Named_By_File(path, error));
     return false;
   }
   Shell_State& sh = Shell();

@@ -177,6 +177,34 @@ TEST_F(Patterns, AnAddedPatternStartsAsANewFilesPatternNotWithADeletedOnesData) 
   EXPECT_FLOAT_EQ(M().Phases[0].Constrained_Cell[1][0], M().Phases[0].Constrained_Cell[0][0]);
 }
 
+// A pattern added to a one-pattern file: its data-file page shows the job's data file as the
+// default, and OK stores it (the model held no name), so the file saved under another name
+// names a data file for each pattern and the refinement program runs it.
+TEST_F(Patterns, APatternAddedToAOnePatternFileReadsTheDataFileItsPageShows) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1138\npush 107 1022\npush 300 1\npush 107 1\n"
+                       "push 181 1005\npush 101 1283\nfield 217 1300 1\npush 168 1\npush 101 1\n"
+                       "menu 40009\nfile " + Work("perov2.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("put 304 1099 \"perovskite.dat\""));
+  // The phase's page of the new pattern showed what OK stored for it once ticked.
+  for (const char* shown : {"put 217 1304 1", "put 217 1307 option 10", "put 217 1308 option 1"})
+    EXPECT_TRUE(Saw(shown)) << shown;
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 1);
+  EXPECT_EQ(M().Head.Files[1].Data_Name, "perovskite");
+  EXPECT_EQ(M().Head.Files[1].Data_Ext, ".dat");
+  const std::string saved = Slurp(Work("perov2.pcr"));
+  EXPECT_NE(saved.find("!File names of data(patterns) files\nperovskite\nperovskite.dat\n"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("perov2", &screen), 0) << screen;
+  EXPECT_EQ(screen.find("does not exist"), std::string::npos) << screen;
+  // The added pattern is a calculation: its reliability factors are zeros, as a set without
+  // points gives them, not NaN.
+  EXPECT_EQ(screen.find("NaN"), std::string::npos) << screen;
+  for (const char* ext : {".out", ".sum"}) EXPECT_EQ(Slurp(Work(std::string("perov2") + ext)).find("NaN"), std::string::npos) << ext;
+}
+
 }  // namespace
 }  // namespace cardel::test
 
@@ -872,19 +900,57 @@ TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
   Copy_Example("joint");
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
   M().Phases[0].Irf[1] = -4;   // integrated intensities of pattern 2, shown as 4
-  M().Phases[0].Pp[1].Npr = 13;   // a shape without an entry
+  M().Phases[0].Pp[1].Npr = 14;   // a shape without an entry
   ASSERT_TRUE(Save_Control_File());
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 217\npush 168 1\npush 101 1\n"
                                                      "menu 40005\n"),
             0);
   EXPECT_EQ(M().Phases[0].Irf[1], -4);
-  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
+  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 14);
   // Unticking pattern 2 stores the phase out of it.
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
                                                      "menu 40005\nbox no\n"),
             0);
   EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
   EXPECT_EQ(M().Phases[0].Phase_Contribution[0], 1);
+}
+
+// A page of a pattern the phase does not contribute to shows, greyed, what the model holds
+// for it; ticking it and OK stores just that. A ticked page whose list shows no choice (a
+// shape the list has no entry for) is refused with the lists named, the dialog stays open
+// on that page, and a shape chosen then is stored. The Ikeda-Carpenter shape (Npr 13) is
+// shown by its entry.
+TEST_F(Contribution, ANonContributingPageShowsTheModelAndATickedPageNeedsItsChoices) {
+  Copy_Example("joint");
+  const std::string untick_then_tick = "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
+                                       "push 181 1005\npush 101 1283\nfield 217 1300 1\npush 168 1\n";
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+  const int jtyp = M().Phases[0].Pp[1].Jtyp, irf = M().Phases[0].Irf[1];
+  M().Phases[0].Pp[1].Npr = 13;
+  ASSERT_TRUE(Save_Control_File());
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, untick_then_tick + "push 101 1\nmenu 40008\nmenu 40005\n"), 0);
+  const std::string t = kit::headless::Transcript();
+  const std::string greyed = t.substr(t.rfind("dialog 168 load"));
+  for (const char* shown : {"put 217 1302 1", "put 217 1307 option 14", "put 217 1308 option 1", "state 217 1307 0"})
+    EXPECT_NE(greyed.find(shown), std::string::npos) << shown << "\n" << greyed;
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 1);
+  EXPECT_EQ(M().Phases[0].Pp[1].Jtyp, jtyp);
+  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
+  EXPECT_EQ(M().Phases[0].Irf[1], irf);
+
+  M().Phases[0].Pp[1].Npr = 14;
+  ASSERT_TRUE(Save_Control_File());
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()},
+                       untick_then_tick + "field 217 1307 7\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Pattern 2: the phase contributes to the pattern, but no Peak Shape is chosen: choose one, or untick "
+                  "\\\"Current Phase contributes to the pattern\\\""))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("tab 168 1170 page 217 shown"));
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 1);
+  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 5);   // Pseudo-Voigt
 }
 
 // The kind of pattern shown for a phase of a one-pattern file is that pattern's own: its

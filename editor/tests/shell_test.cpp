@@ -336,6 +336,25 @@ TEST_F(Shell_Test, TheRunsListingIsShownInAWindowOfTheEditor) {
   EXPECT_TRUE(Saw("edit 1 closed"));
 }
 
+// The run rewrites the control file and the editor asks once whether to read it: after a
+// No, the next turn of the loop (a mouse click) asks nothing more about that change.
+TEST_F(Shell_Test, TheRunsRewriteOfTheFileIsAskedAboutOnce) {
+  Copy_Example("perovskite");
+  osys::Set_Run_Hook([&](const std::vector<std::string>&, const osys::Run_Options&) {
+    std::ofstream(Work("perovskite.pcr"), std::ios::app) << "! written again by the run\n";
+    Put(Work("perovskite.out"), " => Convergence reached at this cycle\n");
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 0;
+    return r;
+  });
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40013\nedit close\nbox no\nmouse down 0 5 5\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Re-load PCR File?"));
+  EXPECT_FALSE(Saw("The PCR File was modified by external program")) << kit::headless::Transcript();
+}
+
 TEST_F(Shell_Test, ViewingPrefersTheFileOfTheCodeName) {
   Copy_Example("perovskite");
   Put(Work("perovskite_old.out"), "another job\n");

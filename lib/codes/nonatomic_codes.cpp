@@ -288,9 +288,20 @@ void Split_NonAtomic_Line(std::string_view line, int& count, std::vector<std::st
       ftext::Trimmed_Left(line.substr(b, e - b));
 }
 
-void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view segment,
-                            std::string_view word, NonAtomic_Parameter_List_Type& list,
-                            std::string_view system, int phase) {
+namespace {
+
+// The message that names the labels no entry holds, as they were written.
+std::string Unknown_Labels_Message(const std::vector<std::string>& labels) {
+  std::string m = " NonAtomic label not found for";
+  for (const std::string& l : labels) m += " " + l;
+  return m;
+}
+
+// One segment: every label an entry holds is applied, whatever the labels before it; those
+// no entry holds are added to unknown. Other faults set the error and end the segment.
+void Read_Segment(int key, std::string_view action, std::string_view segment, std::string_view word,
+                  NonAtomic_Parameter_List_Type& list, std::string_view system, int phase,
+                  std::vector<std::string>& unknown) {
   Reset_Codes_Error();
   if (ftext::Trim(segment).empty()) {
     Set_NonAtomic_Codes(key, action, word, 0, 0, 0, 0, list, system, phase);
@@ -336,8 +347,8 @@ void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view s
     for (int e = 1; e <= Entry_Count(list) && entry == 0; ++e)
       if (Contains(ftext::Upper(Entry(list, e).Name), label)) entry = e;
     if (entry == 0) {
-      Set_Codes_Error(" NonAtomic label not found for " + std::string(ftext::Trim(segment)));
-      return;
+      unknown.emplace_back(ftext::Trim(words[static_cast<std::size_t>(i)]));
+      continue;
     }
     float v[4] = {0, 0, 0, 0};
     int k = 0;
@@ -357,6 +368,16 @@ void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view s
   }
 }
 
+}  // namespace
+
+void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view segment,
+                            std::string_view word, NonAtomic_Parameter_List_Type& list,
+                            std::string_view system, int phase) {
+  std::vector<std::string> unknown;
+  Read_Segment(key, action, segment, word, list, system, phase, unknown);
+  if (!Codes_Error && !unknown.empty()) Set_Codes_Error(Unknown_Labels_Message(unknown));
+}
+
 void Read_NonAtomic_Refinement_Codes(const File_Line_List_Type& lines, int first, int last,
                                      NonAtomic_Parameter_List_Type& list,
                                      std::string_view system, int phase) {
@@ -365,7 +386,7 @@ void Read_NonAtomic_Refinement_Codes(const File_Line_List_Type& lines, int first
   const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
   first = std::max(first, 1);
   last = std::min(last, nl);
-  std::vector<std::string> segments;
+  std::vector<std::string> segments, unknown;
   for (int l = first; l <= last; ++l) {
     std::string line = ftext::Trimmed_Left(lines.Line[static_cast<std::size_t>(l - 1)]);
     if (line.size() > 132) line.resize(132);
@@ -388,11 +409,13 @@ void Read_NonAtomic_Refinement_Codes(const File_Line_List_Type& lines, int first
       for (std::size_t k = 0; k < kKeywords.size(); ++k)
         if (tw == kKeywords[k]) key = static_cast<int>(k) + 1;
       if (key != 0) Cut_First_Word(seg);
-      Read_NonAtomic_Segment(key, fix ? "gfix" : "gvar", seg, word, list,
-                             var ? system : std::string_view{}, phase);
+      Read_Segment(key, fix ? "gfix" : "gvar", seg, word, list, var ? system : std::string_view{}, phase,
+                   unknown);
       if (Codes_Error) return;
     }
   }
+  // A misspelt name costs only itself: the others of its line and the lines after it are read.
+  if (!unknown.empty()) Set_Codes_Error(Unknown_Labels_Message(unknown));
 }
 
 }  // namespace gemlat

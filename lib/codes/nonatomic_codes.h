@@ -17,7 +17,9 @@ inline constexpr int kMax_NonAtomic_Segments = 5;
 
 // Reads lines first..last (1-based) of the keyword file. system (may be empty) is a
 // crystal-system name, a blank and an axis word; phase 1..99, or 0 for none. Result in
-// Codes_Error / Codes_Error_Message.
+// Codes_Error / Codes_Error_Message. A label that no entry holds is passed over: the names
+// after it are read, and the error names every such label at the end; any other fault
+// ends the reading at once.
 void Read_NonAtomic_Refinement_Codes(const File_Line_List_Type& lines, int first, int last,
                                      NonAtomic_Parameter_List_Type& list,
                                      std::string_view system = {}, int phase = 0);
@@ -26,6 +28,7 @@ void Read_NonAtomic_Refinement_Codes(const File_Line_List_Type& lines, int first
 // line that would give more segments than kMax_NonAtomic_Segments sets the error.
 void Split_NonAtomic_Line(std::string_view line, int& count, std::vector<std::string>& segments);
 
+// One segment of a line; its labels as above (the error names those no entry holds).
 void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view segment,
                             std::string_view word, NonAtomic_Parameter_List_Type& list,
                             std::string_view system = {}, int phase = 0);

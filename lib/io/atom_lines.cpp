@@ -9,6 +9,7 @@
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -55,7 +56,37 @@ bool Is_Atom_Line(std::string_view line) { return Starts_With(line, "ATOM", true
 
 }  // namespace
 
-void Read_Atom_Line(std::string_view line_in, Atom_Type& atom) {
+namespace {
+
+// The first word of the numbers of an atom or anisotropic line (the text up to a "!" or,
+// without one, a "#") that is no number, nor a value with its deviation; empty when all are.
+std::string First_Bad_Word(std::string_view numbers) {
+  std::string text(numbers);
+  if (const std::size_t c = text.find('!'); c != std::string::npos) text.resize(c);
+  else if (const std::size_t h = text.find('#'); h != std::string::npos) text.resize(h);
+  for (;;) {
+    std::string word;
+    int wlen = 0;
+    Cut_First_Word(text, nullptr, &word, &wlen);
+    if (wlen < 1) return {};
+    std::array<float, 1> v{}, s{};
+    int n = 0;
+    Get_Values_Sigma(word, v, s, n);
+    const bool number = !Strings_Error && n == 1;
+    Reset_Strings_Error();
+    if (!number) return std::string(ftext::Trim(word));
+  }
+}
+
+// Where an atom's line failed: " => Line N (atom L): " when the line is known, else the
+// message's own opening.
+std::string Atom_Where(int line_number, std::string_view label) {
+  return " => Line " + std::to_string(line_number) + " (atom " + std::string(ftext::Trim(label)) + "): ";
+}
+
+}  // namespace
+
+void Read_Atom_Line(std::string_view line_in, Atom_Type& atom, int line_number) {
   Reset_Structure_IO_Error();
   Init_Atom(atom);
   std::string line(line_in);
@@ -75,23 +106,35 @@ void Read_Atom_Line(std::string_view line_in, Atom_Type& atom) {
   atom.Chem_Symbol = io_detail::Chemical_Symbol_Of(species);
   ftext::Assign(atom.Sfac_Symbol, species);
 
+  const std::string label20 = ftext::Fixed(atom.Label, 20);
+  const bool located = line_number > 0;
+  // A word that is no number would end the numbers there: what follows it (a Biso, an
+  // occupancy) would take its default without a word.
+  if (const std::string bad = First_Bad_Word(line); !bad.empty()) {
+    const std::string shown = "'" + ftext::Visible(bad).substr(0, 30) + "' is not a number";
+    Set_Structure_IO_Error(located ? Atom_Where(line_number, label20) + shown
+                                   : "Error reading parameters of atom:" + std::string(ftext::Trim(label20)) + ": " + shown);
+    return;
+  }
   std::array<float, 10> v{}, s{};
   int n = 0;
   Values_After_Key("atm", line, v, s, n);
-  const std::string label20 = ftext::Fixed(atom.Label, 20);
   if (n <= 0) {
-    Set_Structure_IO_Error("Error reading parameters of atom:" + label20);
+    Set_Structure_IO_Error(located ? Atom_Where(line_number, label20) + "no x, y and z after the species"
+                                   : "Error reading parameters of atom:" + label20);
     return;
   }
   if (n < 3) {
-    Set_Structure_IO_Error("Error reading Coordinates of atom:" + label20);
+    Set_Structure_IO_Error(located ? Atom_Where(line_number, label20) + "x, y and z must follow the species"
+                                   : "Error reading Coordinates of atom:" + label20);
     return;
   }
   // A number too large for a real (1E99) or a product of it (0E99) is no value of the atom.
   for (int k = 0; k < std::min(n, static_cast<int>(v.size())); ++k)
     if (!std::isfinite(v[static_cast<std::size_t>(k)]) || !std::isfinite(s[static_cast<std::size_t>(k)])) {
-      Set_Structure_IO_Error("Error reading parameters of atom:" + std::string(ftext::Trim(label20)) +
-                             ": value " + std::to_string(k + 1) + " is not a finite number");
+      const std::string what = "value " + std::to_string(k + 1) + " is not a finite number";
+      Set_Structure_IO_Error(located ? Atom_Where(line_number, label20) + what
+                                     : "Error reading parameters of atom:" + std::string(ftext::Trim(label20)) + ": " + what);
       return;
     }
   atom.X = {v[0], v[1], v[2]};
@@ -109,19 +152,28 @@ void Read_Atom_Line(std::string_view line_in, Atom_Type& atom) {
   if (std::fabs(atom.Charge) < 1.0e-5f) atom.Charge = Charge_From_Species(species);
 }
 
-void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string_view kind) {
+void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string_view kind, int line_number) {
   Reset_Structure_IO_Error();
   ftext::Assign(atom.U_Type, kind);
   std::string line(line_in);
-  Cut_First_Word(line);
+  std::string key(8, ' ');
+  Cut_First_Word(line, nullptr, &key);
   std::array<float, 6> v{}, s{};
   int n = 0;
-  Values_After_Key("Uval", line, v, s, n);
+  const std::string bad = First_Bad_Word(line);
+  if (bad.empty()) Values_After_Key("Uval", line, v, s, n);
   const bool finite = std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); }) &&
                       std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); });
-  if (n != 6 || !finite) {
-    Set_Structure_IO_Error("  Error reading the anisotropic thermal parameters of atom:" +
-                           ftext::Fixed(atom.Label, 20));
+  if (!bad.empty() || n != 6 || !finite) {
+    if (line_number <= 0) {
+      Set_Structure_IO_Error("  Error reading the anisotropic thermal parameters of atom:" + ftext::Fixed(atom.Label, 20));
+    } else {
+      const std::string what = !bad.empty() ? "'" + ftext::Visible(bad).substr(0, 30) + "' is not a number"
+                               : !finite    ? std::string("a value is not a finite number")
+                                            : "the " + std::string(ftext::Trim(key)) + " line must hold six numbers, not " +
+                                                  std::to_string(n);
+      Set_Structure_IO_Error(Atom_Where(line_number, atom.Label) + what);
+    }
     return;
   }
   atom.U = v;
@@ -141,7 +193,7 @@ void For_Each_Atom_Line(std::span<const std::string> lines, int first, int last,
     const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
     if (!Is_Atom_Line(line)) continue;
     Atom_Type atom;
-    Read_Atom_Line(ftext::Adjustl(line), atom);
+    Read_Atom_Line(ftext::Adjustl(line), atom, i);
     if (Structure_IO_Error) return;
     take(i, atom);
     if (Structure_IO_Error) return;
@@ -160,7 +212,7 @@ void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int la
       const std::string key = ftext::Upper(next.substr(0, 4));
       const char* kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : nullptr;
       if (kind) {
-        Read_Atom_Aniso_Line(next, atom, kind);
+        Read_Atom_Aniso_Line(next, atom, kind, i + 1);
         if (Structure_IO_Error) return;
       }
     }

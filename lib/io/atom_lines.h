@@ -24,17 +24,21 @@ struct Point_List_Type {
 };
 
 // One atom line. Clears the error state; on failure the atom holds what was read so far.
-// Numbers beyond the seventh are read and not used.
-void Read_Atom_Line(std::string_view line, Atom_Type& atom);
+// Numbers beyond the seventh are read and not used; a word among them that is no number is
+// refused (what follows it would take its default). With the line's number in its file the
+// message is " => Line N (atom LABEL): " and the cause.
+void Read_Atom_Line(std::string_view line, Atom_Type& atom, int line_number = 0);
 
 // One anisotropic line into the atom; kind is "u_ij", "b_ij" or "beta" and becomes the
-// atom's U_Type even when the line fails. Exactly six numbers are required.
-void Read_Atom_Aniso_Line(std::string_view line, Atom_Type& atom, std::string_view kind);
+// atom's U_Type even when the line fails. Exactly six numbers are required. With the line's
+// number the message names it, the atom and the cause.
+void Read_Atom_Aniso_Line(std::string_view line, Atom_Type& atom, std::string_view kind, int line_number = 0);
 
 // Every atom line of lines first..last (columns 1-4 reading "ATOM" in any case), each with
 // the anisotropic line that may follow it, into atoms; a line that fails (no coordinates, a
-// value that is not a finite number, a broken anisotropic line) ends the scan with its
-// error, the atoms before it stored. The array is grown when the caller made it too small.
+// word that is no number, a value that is not a finite number, a broken anisotropic line)
+// ends the scan with its error naming the line (its index in lines) and the atom, the atoms
+// before it stored. The array is grown when the caller made it too small.
 // N_Atoms is the number stored.
 void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int last,
                            Atom_List_Type& atoms);

@@ -247,6 +247,28 @@ constexpr const char* kAniso_B_Items[] = {
     "_atom_site_aniso_B_23"};
 constexpr const char* kAniso_Prefixes[] = {"_atom_site_aniso"};
 
+// The line to read the atoms' loop from: the name _atom_site_fract_x where a loop holds
+// it (whatever loops stand before it), else the first line of first..last whose data name
+// is one of the _atom_site_ category (in its underscore or dot form, any case) other than
+// the _atom_site_aniso_ names of the tensors; 0 when there is none.
+int Site_Loop_Line(std::span<const std::string> lines, int first, int last) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  int first_site = 0;
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
+    if (a.empty() || a[0] != '_') continue;
+    std::string name = ftext::Lower(a.substr(0, std::min(a.find(' '), a.find('\t'))));
+    std::replace(name.begin(), name.end(), '.', '_');
+    if (!name.starts_with("_atom_site_") || name.starts_with("_atom_site_aniso")) continue;
+    if (first_site == 0) first_site = i;
+    if (name != "_atom_site_fract_x") continue;
+    int column = 0, ncol = 0, first_value = 0;
+    Cif_Loop_Column(lines, i, last, column, ncol, first_value);
+    return column > 0 ? i : first_site;
+  }
+  return first_site;
+}
+
 // Sets the group from a symbol; false when the space-group module could not build it.
 bool Try_Symbol(std::string_view symbol, Space_Group_Type& spg) {
   if (ftext::Len_Trim(symbol) == 0) return false;
@@ -321,9 +343,10 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
   // The oxidation numbers of the atom types, wherever the block gives them.
   const std::vector<Type_Oxidation> oxidation = Read_Type_Oxidation_Numbers(lines, n_ini, n_end);
   if (Structure_IO_Error) return;
-  int found = 0;
-  Cif_Item_Text(lines, n_ini, n_end, "_atom_site_", found, false);
-  if (found > 0) n_ini = found;
+  // The loops of the block stand in any order (the tensors' loop before the atoms' one, as
+  // files of mineral databases have it): each is found from the block's start.
+  const int block_start = n_ini;
+  if (const int found = Site_Loop_Line(lines, n_ini, n_end); found > 0) n_ini = found;
   const Loop_Header h = Scan_Header(lines, n_ini, n_end, kSite_Items, kSite_Prefixes);
   const int c_label = h.column[0], c_type = h.column[1], c_x = h.column[2], c_y = h.column[3],
             c_z = h.column[4], c_occ = h.column[5], c_u = h.column[6], c_b = h.column[7];
@@ -386,7 +409,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
   if (Structure_IO_Error) return;
 
   int afound = 0;
-  Cif_Item_Text(lines, n_ini, n_end, "_atom_site_aniso_", afound, false);
+  Cif_Item_Text(lines, block_start, n_end, "_atom_site_aniso_", afound, false);
   if (afound > 0) {
     // The tensors as U_ij or as B_ij (B = 8 pi^2 U); a loop that gives some of the six
     // components and not all would leave its atoms with a tensor of zeros.
@@ -417,6 +440,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
         by_label.emplace(l, k);
         by_four.emplace(l.substr(0, 4), k);
       }
+      const int atoms_end = n_ini;
       n_ini = Scan_Records(lines, ha.first_value, n_end, ha.ncol, [&](const std::vector<std::string>& rec, int line) {
         if (bad) return;
         const std::string label = ftext::Fixed(Word(rec, ha.column[0]), 20);
@@ -446,6 +470,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
         target->Biso_Std = 0.0f;
       });
       if (Structure_IO_Error) return;
+      n_ini = std::max(n_ini, atoms_end);
     }
   }
 
@@ -568,8 +593,12 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   const int general = std::max(1, spg.Multiplicity);
   for (Atom_Type& a : atoms.Atoms) {
     a.Mult = io_detail::Site_Multiplicity(a.X, spg);
-    const float q = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(general);
-    a.Occ = q < 1.0e-5f ? static_cast<float>(a.Mult) / static_cast<float>(general) : q;
+    // The file's occupancy is the site's; the model's is its share of the general position,
+    // and so is its deviation.
+    const float f = static_cast<float>(a.Mult) / static_cast<float>(general);
+    const float q = a.Occ * f;
+    a.Occ = q < 1.0e-5f ? f : q;
+    a.Occ_Std *= f;
     if (a.Th_Type == "aniso") {
       Convert_Atom_Tensor_To_Beta(a, cell);
     } else {

@@ -437,9 +437,10 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
   f.Line("    _atom_site_type_symbol");
 
   // Working occupancies: the site occupation (occupancy times general over site
-  // multiplicity), scaled so that the first site is full. A site multiplicity of 0 (an
-  // atom that was never placed in the group) keeps the occupancy as given, and a null
-  // normaliser scales nothing.
+  // multiplicity). A first site (with a second atom on its position) that holds more than a
+  // full site means occupancies given times its factor: all are divided by it; one at or
+  // below full (a half occupied one) scales nothing. A site multiplicity of 0 (an atom that
+  // was never placed in the group) keeps the occupancy as given.
   const float M = static_cast<float>(spg.Multiplicity);
   std::vector<float> occ(static_cast<std::size_t>(n)), socc(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -456,7 +457,7 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
       if (std::fabs(a1.X[0] - a2.X[0]) + std::fabs(a1.X[1] - a2.X[1]) + std::fabs(a1.X[2] - a2.X[2]) < 0.001f)
         norm = occ[0] + occ[1];
     }
-    if (!(std::fabs(norm) > 0.0f) || !std::isfinite(norm)) norm = 1.0f;
+    if (!(norm > 1.001f) || !std::isfinite(norm)) norm = 1.0f;
     for (int i = 0; i < n; ++i) {
       occ[static_cast<std::size_t>(i)] /= norm;
       socc[static_cast<std::size_t>(i)] /= norm;

@@ -87,4 +87,12 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   else Read_GMX_Structure(lines, n, cell, spg, atoms, frame, phase, job);
 }
 
+std::string Structure_Read_Failure(std::string_view filename) {
+  const std::string file(ftext::Trim(filename));
+  std::string m(ftext::Trim(ftext::Adjustl(Structure_IO_Message)));
+  if (!file.empty() && m.find(file) != std::string::npos) return m;
+  if (m.starts_with("=>")) m = ftext::Trim(ftext::Adjustl(m.substr(2)));
+  return file.empty() ? m : file + ": " + m;
+}
+
 }  // namespace gemlat

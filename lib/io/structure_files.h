@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib/cell/atom_types.h"
@@ -22,6 +23,12 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
                          std::optional<int> phase = std::nullopt, Job_Info_Type* job = nullptr,
                          File_Line_List_Type* line_list = nullptr,
                          std::optional<char> frame = std::nullopt);
+
+// The message of a structure file that could not be read, named by the file: "FILE: " and
+// the reader's message (its leading "=>" dropped), or that message alone when it names the
+// file itself. The readers name the line and the atom of what they refuse; the file is the
+// caller's.
+std::string Structure_Read_Failure(std::string_view filename);
 
 namespace io_detail {
 

@@ -790,7 +790,12 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       mult = static_cast<int>(found.size());
     }
     at.Mult = mult;
-    if (group.Multip > 0) at.Occ = at.Occ * static_cast<float>(mult) / static_cast<float>(group.Multip);
+    if (group.Multip > 0) {
+      // The share of the general position, the deviation alike.
+      const float f = static_cast<float>(mult) / static_cast<float>(group.Multip);
+      at.Occ *= f;
+      at.Occ_Std *= f;
+    }
     if (col.wyck && !word(col.wyck).empty()) at.Wyckoff = word(col.wyck).substr(0, 1);
   }
 

@@ -87,8 +87,12 @@ void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   }
   Put(pat.title, std::string(ftext::Trim(l2)) + " " + std::string(ftext::Trim(l3)));
   float dummy = 0;
-  if (Next_Line(unit, l4, 180) != 0 ||
-      !fortio::Read(l4, "(F13.0,10X,F8.3,45X,4F9.3)", pat.monitor, pat.xmin, pat.step, pat.tsetting, dummy,
+  if (Next_Line(unit, l4, 180) != 0) {
+    Set_Patterns_Error(bad2);
+    return;
+  }
+  if (Tab_Refused(unit, l4)) return;
+  if (!fortio::Read(l4, "(F13.0,10X,F8.3,45X,4F9.3)", pat.monitor, pat.xmin, pat.step, pat.tsetting, dummy,
                     pat.tsample)
            .ok()) {
     Set_Patterns_Error(bad2);
@@ -340,11 +344,11 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
   }
   Put(pat.title, l1);
   float M = 0, R = 0;
-  if (Next_Line(unit, l2, 180) != 0 || !fortio::Read(l2, "(16X,F8.3)", pat.step).ok() ||
-      Next_Line(unit, l3, 180) != 0 || !fortio::Read(l3, "(F8.3)", pat.xmin).ok() ||
-      Next_Line(unit, l4, 180) != 0 || !fortio::Read(l4, "(2F8.0)", M, R).ok() ||
+  if (Next_Line(unit, l2, 180) != 0 || Tab_Refused(unit, l2) || !fortio::Read(l2, "(16X,F8.3)", pat.step).ok() ||
+      Next_Line(unit, l3, 180) != 0 || Tab_Refused(unit, l3) || !fortio::Read(l3, "(F8.3)", pat.xmin).ok() ||
+      Next_Line(unit, l4, 180) != 0 || Tab_Refused(unit, l4) || !fortio::Read(l4, "(2F8.0)", M, R).ok() ||
       !std::isfinite(pat.step) || !std::isfinite(pat.xmin)) {
-    Set_Patterns_Error(bad);
+    if (!Err_Patterns) Set_Patterns_Error(bad);   // a tab refused says so itself
     return;
   }
   pat.monitor = M;
@@ -376,6 +380,7 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
       t.Add(c[k + i]);
       t.Add(pat.y[k + i]);
     }
+    if (Tab_Refused(unit, rec)) return;
     fortio::String_Source src(rec);
     src.As_File();
     if (!fortio::Read_Records(src, "(10(I2,F6.0))", t.view()).ok()) {

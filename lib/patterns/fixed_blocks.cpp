@@ -101,15 +101,16 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
     const long long need = std::min<long long>(per_line, count - got);
     const long long present = Fixed_Fields(line, first, width);
     const bool last = got + need == count;
-    // A point short of its last field is a point the line does not hold.
-    if (present != need * f && !(padded_last && last && present > need * f))
-      return got + (present > need * f ? (present + f - 1) / f : present / f);
     // A tab inside the fields is one column where it stands for several: the columns after
     // it are no longer those of the format, and a blank it makes inside a field would join
-    // two numbers ("7<TAB>68" read as 768).
+    // two numbers ("7<TAB>68" read as 768). It is the line's fault before the count of its
+    // fields, which it shifts.
     const std::size_t last_char = line.find_last_not_of(" \t\r");
     const std::size_t tab = line.find('\t');
     const bool tab_inside = tab != std::string::npos && last_char != std::string::npos && tab < last_char;
+    // A point short of its last field is a point the line does not hold.
+    if (!tab_inside && present != need * f && !(padded_last && last && present > need * f))
+      return got + (present > need * f ? (present + f - 1) / f : present / f);
     fortio::Targets t;
     for (long long i = got + 1; i <= got + need; ++i) add(i, t);
     fortio::String_Source src(line);
@@ -185,6 +186,20 @@ std::string Gsas_Lines_Left_Warning(std::string_view file, long long points, con
          " after the " + std::to_string(points) + " points (NCHAN) of its data block, not read: " +
          (one ? "line " + std::to_string(left.first)
               : "lines " + std::to_string(left.first) + " to " + std::to_string(left.last));
+}
+
+std::string Gsas_Repeated_Record_Fault(std::string_view file, long long nrec, const std::vector<Block_Record>& records,
+                                       std::size_t read) {
+  const long long held = static_cast<long long>(records.size());
+  if (nrec <= 0 || held <= nrec) return {};
+  for (std::size_t k = 1; k < std::min(read, records.size()); ++k) {
+    const auto trimmed = [](const std::string& t) { return std::string_view(t).substr(0, t.find_last_not_of(" \t\r") + 1); };
+    if (trimmed(records[k].text) != trimmed(records[k - 1].text)) continue;
+    return "the GSAS-file " + std::string(file) + " holds " + std::to_string(held) + " records in a block whose BANK line gives " +
+           std::to_string(nrec) + ": line " + std::to_string(records[k].line) + " repeats line " +
+           std::to_string(records[k - 1].line);
+  }
+  return {};
 }
 
 }  // namespace gemlat

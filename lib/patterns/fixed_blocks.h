@@ -71,6 +71,23 @@ Lines_Left Lines_In_Rest(const std::function<bool(std::string&)>& next, const st
 // not read: line L" (or "lines L1 to L2").
 std::string Gsas_Lines_Left_Warning(std::string_view file, long long points, const Lines_Left& left);
 
+// A record of a data block as a reader met it: its line in the file and its text.
+struct Block_Record {
+  long long line = 0;
+  std::string text;
+};
+
+// What both programs say of a GSAS bank whose data block holds more records than the NREC of
+// its BANK line, when one of the records its NCHAN points were read from (the first `read`)
+// repeats the record before it (a record written twice: every point after it is read one
+// record late, and the lines after the NCHAN points hold the last points): "the GSAS-file
+// FILE holds R records in a block whose BANK line gives NREC: line L repeats line L-1".
+// Empty when the records are no more than NREC (or NREC is not given), or none of those read
+// repeats the one before it (a last record written twice leaves the points read whole). The
+// records are the lines of the block, up to the next BANK line, that hold more than blanks.
+std::string Gsas_Repeated_Record_Fault(std::string_view file, long long nrec, const std::vector<Block_Record>& records,
+                                       std::size_t read);
+
 // The line of the unit's file that its reading has reached (the units' count).
 using units::Line_Reached;
 

@@ -51,17 +51,23 @@ bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
 // record may be padded to its full width: the fields after the last point are no points.
 // Lines after the block before the next BANK line (a record written twice) are not read:
 // Patterns_Warning names them.
-void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_view fmt,
+// A block of more records than nrec (the BANK line's NREC) where one repeats the record before
+// it (a record written twice) is refused naming it: bad then says so.
+void Read_Data(int unit, int n, int nrec, int per_line, int width, int fpp, std::string_view fmt,
                const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held,
                std::string& bad) {
   bool at_bank = false, at_end = false;
+  std::vector<Block_Record> records;
   const auto next = [&](std::string& l) {
     if (at_bank || at_end) return false;
     if (Next_Line(unit, l, 80) != 0) {
       at_end = true;
       return false;
     }
-    if (!Starts(l, "BANK")) return true;
+    if (!Starts(l, "BANK")) {
+      if (l.find_first_not_of(" \t\r") != std::string::npos) records.push_back({Line_Reached(unit), l});
+      return true;
+    }
     at_bank = true;
     return false;
   };
@@ -81,8 +87,15 @@ void Read_Data(int unit, int n, int per_line, int width, int fpp, std::string_vi
           (at_end ? " ends after line " : " ends at line ") + std::to_string(Line_Reached(unit)) + ": it holds " +
           std::to_string(held) + " points, but its BANK line gives " + std::to_string(n);
   if (short_data) return;
+  const std::size_t read = records.size();
   const Lines_Left left = Lines_In_Rest(next, [unit] { return Line_Reached(unit); });
-  if (left.count > 0) Patterns_Warning = Gsas_Lines_Left_Warning(File_Name_Of(unit), n, left);
+  if (left.count == 0) return;
+  if (const std::string fault = Gsas_Repeated_Record_Fault(File_Name_Of(unit), nrec, records, read); !fault.empty()) {
+    bad = " Error in Intensity file: " + fault;
+    short_data = true;
+    return;
+  }
+  Patterns_Warning = Gsas_Lines_Left_Warning(File_Name_Of(unit), n, left);
 }
 
 }  // namespace
@@ -138,6 +151,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     Set_Patterns_Error(" Error in Intensity file, check your instr parameter!");
     return;
   }
+  // NREC, the records of the data block, when the BANK line gives it as a number.
+  int nrec = 0;
+  if (!Word_Int(w, 2, nrec)) nrec = 0;
   const std::string bintyp = w.size() > 3 ? ftext::Fixed(w[3], 8) : std::string(8, ' ');
   const std::string type = w.size() > 8 ? ftext::Fixed(w[8], 8) : ftext::Fixed("STD", 8);
   pat.npts = nchan;
@@ -163,11 +179,11 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.step = bc2 / D;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
     if (tof) {
-      Read_Data(unit, n, 10, 8, 1, "(10F8.0)", [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]); },
+      Read_Data(unit, n, nrec, 10, 8, 1, "(10F8.0)", [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]); },
                 short_data, held, bad);
       for (int& c : counts) c = 1;
     } else {
-      Read_Data(unit, n, 10, 8, 1, "(10(I2,F6.0))",
+      Read_Data(unit, n, nrec, 10, 8, 1, "(10(I2,F6.0))",
                 [&](long long i, fortio::Targets& tg) { tg.Add(counts[i - 1]).Add(pat.y[i - 1]); }, short_data, held, bad);
     }
     for (int i = 1; i <= n; ++i) {
@@ -184,7 +200,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.xmin = bc1 / D;
     pat.constant_step = true;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
-    Read_Data(unit, n, 5, 8, 2, "(10F8.0)",
+    Read_Data(unit, n, nrec, 5, 8, 2, "(10F8.0)",
               [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); }, short_data, held, bad);
     for (int i = 1; i <= n; ++i) {
       pat.sigma[i - 1] = pat.sigma[i - 1] * pat.sigma[i - 1];
@@ -196,7 +212,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
       Y_Extremes(pat, pat.npts);
       return;
     }
-    Read_Data(unit, n, 4, 20, 1, "(4(F8.0,F7.4,F5.4))",
+    Read_Data(unit, n, nrec, 4, 20, 1, "(4(F8.0,F7.4,F5.4))",
               [&](long long i, fortio::Targets& tg) { tg.Add(pat.x[i - 1]).Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); },
               short_data, held, bad);
     for (float& xv : pat.x) xv /= 32.0f;

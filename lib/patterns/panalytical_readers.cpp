@@ -45,15 +45,6 @@ std::function<bool(std::string&)> Counted_Lines(int unit, std::size_t len, int& 
   };
 }
 
-// Text between the tag and the closing tag on the same line ("" when either is missing).
-std::string Between(std::string_view line, std::string_view tag, std::string_view close) {
-  const std::size_t p = line.find(tag);
-  if (p == std::string_view::npos) return {};
-  const std::size_t from = p + tag.size();
-  const std::size_t q = line.find(close, from);
-  if (q == std::string_view::npos) return {};
-  return std::string(line.substr(from, q - from));
-}
 
 }  // namespace
 
@@ -267,19 +258,13 @@ namespace {
 bool Scan_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Scan_Separator(char c) { return Scan_Blank(c) || c == ','; }
 
+// The elements the reader takes, as XML reads their start tags (an attribute written with a
+// reference or an internal entity is its text).
 constexpr std::string_view Xrdml_Tags[] = {"<intensities unit=\"counts\">", "<kAlpha1 unit=\"Angstrom\">",
                                            "<kAlpha2 unit=\"Angstrom\">",    "<kBeta unit=\"Angstrom\">",
                                            "<ratioKAlpha2KAlpha1>",           "<startPosition>",
-                                           "<endPosition>"};
-
-// The text of the element of tag k (of Xrdml_Tags) that begins on the line just read (its
-// references replaced, comments left out, CDATA sections as they stand, over as many lines
-// as it takes), or, where the tag stands inside a comment or a CDATA section, the text
-// after it up to close on the line.
-std::string Xrdml_Value(const Xml_Texts& xml, std::size_t k, int unit, std::string_view line, std::string_view close) {
-  if (const Xml_Element_Text* e = xml.On_Line(k, Line_Reached(unit))) return e->text;
-  return Between(line, Xrdml_Tags[k], close);
-}
+                                           "<endPosition>",                   "<positions axis=\"2Theta\" unit=\"deg\">"};
+enum Xrdml_Tag : std::size_t { Counts, K_Alpha1, K_Alpha2, K_Beta, Ratio, Start, End, Axis };
 
 // The blank- or comma-separated integers of a scan text, as a free-format read of count
 // values takes them; false when fewer than count can be read, bad then the word that is no
@@ -316,16 +301,12 @@ bool Scan_Counts(std::string_view text, int count, std::vector<int>& out, bool& 
 
 void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
   Common_Entry(pat);
-  const std::size_t len = 256000;
-  const std::string_view tag_counts = "<intensities unit=\"counts\">";
   std::string line, text;
-  int s = 0;
-  bool measured = false;
+  long long measurement_end = 0;
   // The whole file must be well-formed XML: one cut inside its data (its closing tags lost)
-  // or broken elsewhere is refused before its tags are searched.
+  // or broken elsewhere is refused before its elements are read.
   while (Next_Line(unit, line, std::string::npos) == 0) {
-    if (Contains(line, "</xrdMeasurement>")) measured = true;
-    if (!measured && Contains(line, tag_counts)) ++s;
+    if (measurement_end == 0 && Contains(line, "</xrdMeasurement>")) measurement_end = Line_Reached(unit);
     text += line;
     text += '\n';
   }
@@ -334,79 +315,71 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" XRDML-DATA file " + File_Name_Of(unit) + " is not well-formed XML: " + Xml_Fault_Text(xml.fault));
     return;
   }
+  // The scans of the measurement: the counts before its end.
+  int s = 0;
+  for (const Xml_Element_Text& e : xml.elements)
+    if (e.tag == Counts && (measurement_end == 0 || e.line < measurement_end)) ++s;
   std::string().swap(text);
-  units::Rewind(unit);
   const std::string msg = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
-  // Wavelengths: four consecutive lines.
-  for (;;) {
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "Wavelength");
-      return;
-    }
-    if (!Contains(line, "<kAlpha1 unit=\"Angstrom\">")) continue;
-    Free_Values(Xrdml_Value(xml, 1, unit, line, "</kAlpha1>"), pat.conversion[0]);
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "Wavelength");
-      return;
-    }
-    if (!Contains(line, "<kAlpha2 unit=\"Angstrom\">")) continue;
-    Free_Values(Xrdml_Value(xml, 2, unit, line, "</kAlpha2>"), pat.conversion[1]);
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "Wavelength");
-      return;
-    }
-    if (!Contains(line, "<kBeta unit=\"Angstrom\">")) continue;
-    Free_Values(Xrdml_Value(xml, 3, unit, line, "</kBeta>"), pat.conversion[3]);
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "Wavelength");
-      return;
-    }
-    if (!Contains(line, "<ratioKAlpha2KAlpha1>")) continue;
-    Free_Values(Xrdml_Value(xml, 4, unit, line, "</ratioKAlpha2KAlpha1>"), pat.conversion[2]);
-    break;
+  const std::string file = File_Name_Of(unit);
+  const std::size_t none = xml.elements.size();
+  // Wavelengths: the elements of Kalpha1, Kalpha2, Kbeta and their ratio on four consecutive
+  // lines.
+  std::size_t k1 = xml.Next(K_Alpha1);
+  const Xml_Element_Text *a2 = nullptr, *kb = nullptr, *ratio = nullptr;
+  for (; k1 != none; k1 = xml.Next(K_Alpha1, k1 + 1)) {
+    const long long l = xml.elements[k1].line;
+    a2 = xml.On_Line(K_Alpha2, l + 1);
+    kb = xml.On_Line(K_Beta, l + 2);
+    ratio = xml.On_Line(Ratio, l + 3);
+    if (a2 && kb && ratio) break;
   }
-  do {
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "positions axis=\"2Theta\" ");
-      return;
-    }
-  } while (!Contains(line, "<positions axis=\"2Theta\" unit=\"deg\">"));
-  do {
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "2Theta_min");
-      return;
-    }
-  } while (!Contains(line, "<startPosition>"));
-  Free_Values(Xrdml_Value(xml, 5, unit, line, "</startPosition>"), pat.xmin);
-  do {
-    if (Next_Line(unit, line, len) != 0) {
-      Set_Patterns_Error(msg + "<endPosition>");
-      return;
-    }
-  } while (!Contains(line, "<endPosition>"));
-  Free_Values(Xrdml_Value(xml, 6, unit, line, "</endPosition>"), pat.xmax);
+  if (k1 == none) {
+    Set_Patterns_Error(msg + "Wavelength (" + file + ": no four wavelength lines)");
+    return;
+  }
+  Free_Values(xml.elements[k1].text, pat.conversion[0]);
+  Free_Values(a2->text, pat.conversion[1]);
+  Free_Values(kb->text, pat.conversion[3]);
+  Free_Values(ratio->text, pat.conversion[2]);
+  const std::size_t after = static_cast<std::size_t>(ratio - xml.elements.data());
+  const std::size_t axis = xml.Next(Axis, after + 1);
+  if (axis == none) {
+    Set_Patterns_Error(msg + "positions axis=\"2Theta\" (" + file + ": none after the wavelengths)");
+    return;
+  }
+  const std::size_t start = xml.Next(Start, axis + 1);
+  if (start == none) {
+    Set_Patterns_Error(msg + "2Theta_min (" + file + ": no <startPosition> after the 2theta axis)");
+    return;
+  }
+  Free_Values(xml.elements[start].text, pat.xmin);
+  const std::size_t end_at = xml.Next(End, start + 1);
+  if (end_at == none) {
+    Set_Patterns_Error(msg + "<endPosition> (" + file + ": none after the 2theta axis)");
+    return;
+  }
+  Free_Values(xml.elements[end_at].text, pat.xmax);
 
   std::vector<std::string> scans;
   std::vector<long long> scan_lines;
-  while (static_cast<int>(scans.size()) < s) {
-    if (Next_Line(unit, line, len) != 0) break;
-    if (Contains(line, tag_counts)) {
-      const Xml_Element_Text* e = xml.On_Line(0, Line_Reached(unit));
-      if (e && !e->first_child.empty()) {
-        Set_Patterns_Error(" Error reading a profile XRDML-DATA file: scan " + std::to_string(scans.size() + 1) + " (line " +
-                           std::to_string(Line_Reached(unit)) + ") of " + File_Name_Of(unit) + " holds the element <" +
-                           e->first_child + "> among its counts");
-        return;
-      }
-      std::string counts = Xrdml_Value(xml, 0, unit, line, "</intensities>");
-      std::size_t lead = 0;
-      while (lead < counts.size() && Scan_Blank(counts[lead])) ++lead;
-      scans.push_back(counts.substr(lead));
-      scan_lines.push_back(Line_Reached(unit));
+  for (std::size_t k = xml.Next(Counts, end_at + 1); k != none && static_cast<int>(scans.size()) < s;
+       k = xml.Next(Counts, k + 1)) {
+    const Xml_Element_Text& e = xml.elements[k];
+    if (!e.first_child.empty()) {
+      Set_Patterns_Error(" Error reading a profile XRDML-DATA file: scan " + std::to_string(scans.size() + 1) + " (line " +
+                         std::to_string(e.line) + ") of " + file + " holds the element <" + e.first_child +
+                         "> among its counts");
+      return;
     }
+    std::size_t lead = 0;
+    while (lead < e.text.size() && Scan_Blank(e.text[lead])) ++lead;
+    scans.push_back(e.text.substr(lead));
+    scan_lines.push_back(e.line);
   }
   if (s == 0 || static_cast<int>(scans.size()) < s) {
-    Set_Patterns_Error(msg + "<intensities unit=\"counts\">");
+    Set_Patterns_Error(msg + "<intensities unit=\"counts\"> (" + file + ": " + std::to_string(scans.size()) + " of " +
+                       std::to_string(s) + " scans after the 2theta axis)");
     return;
   }
   // The number of values of the first scan.

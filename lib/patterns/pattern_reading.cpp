@@ -237,8 +237,10 @@ void Read_Pattern_Sigma_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     const auto fits = [&](long long k) { return g + 1 < groups ? k == 10 : k >= cnt && k <= 10; };
     std::string ly, ls;
     if (Next_Line(unit, ly, 512) != 0) return disagree(held, "intensities");
+    if (Tab_Refused(unit, ly)) return;
     if (const long long k = Fixed_Fields(ly, 1, 8); !fits(k)) return disagree(held + k, "intensities");
     if (Next_Line(unit, ls, 512) != 0) return disagree(held, "standard deviations");
+    if (Tab_Refused(unit, ls)) return;
     if (const long long k = Fixed_Fields(ls, 1, 8); !fits(k)) return disagree(held + k, "standard deviations");
     held += cnt;
     std::array<float, 10> y{}, sg{};

@@ -10,6 +10,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/unit_offsets.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -186,6 +187,15 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
 
 std::string File_Name_Of(int unit) {
   return std::filesystem::path(units::Inquire_Unit(unit).name).filename().string();
+}
+
+bool Tab_Refused(int unit, std::string_view line, std::size_t columns) {
+  const std::size_t tab = ftext::Tab_Among_Columns(line, columns);
+  if (tab == 0) return false;
+  Set_Patterns_Error(" Error in Intensity file: line " + std::to_string(units::Line_Reached(unit)) + " of " +
+                     File_Name_Of(unit) + " holds a tab at column " + std::to_string(tab) +
+                     ", among the fixed columns of its format");
+  return true;
 }
 
 long long Lines_Room(int unit) {

@@ -58,6 +58,11 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
 bool Count_Fits_File(int unit, long long points, int per_line);
 // The name of the unit's file without its directories, for a message of a line.
 std::string File_Name_Of(int unit);
+// True, after the message " Error in Intensity file: line L of FILE holds a tab at column C,
+// among the fixed columns of its format", when the line of the unit just read holds a
+// tab among its first `columns` columns (all by default): the columns after a tab are not
+// those of the format.
+bool Tab_Refused(int unit, std::string_view line, std::size_t columns = std::string_view::npos);
 // The most lines the rest of the unit's file can hold (its bytes left, plus one); -1 when
 // its size is not known.
 long long Lines_Room(int unit);

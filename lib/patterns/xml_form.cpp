@@ -150,6 +150,7 @@ class Scanner {
   std::vector<Xml_Element_Text> elements_;
   std::vector<std::size_t> offsets_;    // of the elements' start tags in the document
   std::vector<std::size_t> collecting_; // the open elements among them
+  std::string* attribute_text_ = nullptr;   // the value of the attribute being read, as XML gives it
 
   bool Line_End_At(std::size_t i) const {
     const char c = doc_[i];
@@ -302,12 +303,14 @@ class Scanner {
         Append_Utf8(s, u);
         Text(s);
       }
+      if (in_attribute && attribute_text_) Append_Utf8(*attribute_text_, u);
       return true;
     }
     std::string_view name;
     if (!Reference_Name(from, name)) return false;
     if (const char c = Predefined(name)) {
       if (!in_attribute) Text(std::string_view(&c, 1));
+      else if (attribute_text_) *attribute_text_ += c;
       return true;
     }
     const std::string quoted = "the entity &" + std::string(name) + ";";
@@ -784,11 +787,19 @@ class Scanner {
     return true;
   }
   // From the quote of an attribute's value to after its closing quote. Entities referred
-  // to in the value are read in place; their quotes are characters, a '<' is refused.
-  bool Attribute_Value(std::string_view attribute) {
+  // to in the value are read in place; their quotes are characters, a '<' is refused. The
+  // value, when asked for, is the text XML gives: references replaced, a line end or tab
+  // written as such a blank.
+  bool Attribute_Value(std::string_view attribute, std::string* value = nullptr) {
     const char q = C();
     ++p_;
     const std::size_t base = frames_.size();
+    struct Value_Scope {
+      std::string*& slot;
+      std::string* was;
+      ~Value_Scope() { slot = was; }
+    } scope{attribute_text_, attribute_text_};
+    attribute_text_ = value;
     for (;;) {
       if (End()) {
         if (frames_.size() > base) {
@@ -807,18 +818,28 @@ class Scanner {
         if (!Reference(true)) return false;
         continue;
       }
+      const std::size_t at = p_;
       if (!Char()) return false;
+      if (value) {
+        const std::string_view read = t_.substr(at, p_ - at);
+        if (read.size() == 1 && (read[0] == '\t' || read[0] == '\n' || read[0] == '\r')) *value += ' ';
+        else *value += read;
+      }
     }
     ++p_;
     return true;
   }
   // From "<" of a start tag: its name and attributes; pushes the element unless it is empty.
+  // A start tag asked for is matched as it stands or as XML reads it (its attributes with
+  // the values XML gives, in double quotes, one blank before each): <positions axis="&ax;">
+  // with the entity ax of "2Theta" is <positions axis="2Theta">.
   bool Start_Tag() {
     const std::size_t from = p_;
     ++p_;
     std::string_view name;
     if (!Name(name, "a tag")) return false;
     std::unordered_set<std::string_view> seen;
+    std::string read_as = "<" + std::string(name);
     for (;;) {
       const std::size_t before = p_;
       Spaces();
@@ -830,8 +851,9 @@ class Scanner {
           if (elements_[k].first_child.empty()) elements_[k].first_child = name;
         if (empty) return true;
         const std::string_view tag = t_.substr(from, p_ - from);
+        read_as += '>';
         std::size_t which = 0;
-        while (which < tags_.size() && tags_[which] != tag) ++which;
+        while (which < tags_.size() && tags_[which] != tag && tags_[which] != read_as) ++which;
         const bool collected = which < tags_.size();
         if (collected) {
           collecting_.push_back(elements_.size());
@@ -854,7 +876,9 @@ class Scanner {
       const char q = C();
       if (End()) return Cut("inside the tag <" + std::string(name) + ">");
       if (q != '"' && q != '\'') return Fail("the value of the attribute " + std::string(attribute) + " is not in quotes");
-      if (!Attribute_Value(attribute)) return false;
+      std::string value;
+      if (!Attribute_Value(attribute, &value)) return false;
+      read_as += " " + std::string(attribute) + "=\"" + value + "\"";
     }
   }
   // From "</": must close the innermost open element, one opened in the same entity.
@@ -973,6 +997,11 @@ const Xml_Element_Text* Xml_Texts::On_Line(std::size_t tag, long long line) cons
   for (; e != elements.end() && e->line == line; ++e)
     if (e->tag == tag) return &*e;
   return nullptr;
+}
+
+std::size_t Xml_Texts::Next(std::size_t tag, std::size_t from) const {
+  while (from < elements.size() && elements[from].tag != tag) ++from;
+  return std::min(from, elements.size());
 }
 
 Xml_Texts Read_Xml_Texts(std::string_view text, std::span<const std::string_view> start_tags) {

@@ -49,10 +49,15 @@ struct Xml_Texts {
   std::vector<Xml_Element_Text> elements;   // in the order of the file (none after a fault)
   // The first element of start tag `tag` whose start tag stands on `line` (null when none).
   const Xml_Element_Text* On_Line(std::size_t tag, long long line) const;
+  // The index of the first element of start tag `tag` from index `from` on, in the order of
+  // the file; elements.size() when there is none.
+  std::size_t Next(std::size_t tag, std::size_t from = 0) const;
 };
 
 // Checks the text as Xml_Form_Fault does and gives the character data of every element
-// whose start tag is written exactly as one of start_tags (e.g. "<intensities unit=\"counts\">").
+// whose start tag is one of start_tags (e.g. "<intensities unit=\"counts\">"), written as it
+// stands or as XML reads it: its attributes in that order with the values XML gives them
+// (references and internal entities replaced), each in double quotes after one blank.
 Xml_Texts Read_Xml_Texts(std::string_view text, std::span<const std::string_view> start_tags);
 
 }  // namespace gemlat

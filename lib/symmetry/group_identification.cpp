@@ -85,8 +85,7 @@ std::vector<Op_Key> Key_Of(const std::vector<Sym_Oper_Type>& ops, int n) {
   std::vector<Op_Key> k;
   for (int i = 0; i < n && i < static_cast<int>(ops.size()); ++i) {
     const Vec3f r = Reduce_Modulo_Lattice(ops[i].Tr);
-    Vec3i t{Nint(24.0 * r[0]) % 24, Nint(24.0 * r[1]) % 24, Nint(24.0 * r[2]) % 24};
-    k.emplace_back(ops[i].Rot, t);
+    k.emplace_back(ops[i].Rot, Translation_Key(r));
   }
   std::sort(k.begin(), k.end());
   k.erase(std::unique(k.begin(), k.end()), k.end());
@@ -368,6 +367,132 @@ std::vector<int> Tabulated_Settings_Of(const Space_Group_Type& spg) {
   for (std::size_t r = 0; r < keys.size(); ++r)
     if (!keys[r].empty() && keys[r] == mine) rows.push_back(static_cast<int>(r) + 1);
   return rows;
+}
+
+namespace {
+
+// A group as its translation for each rotation (one of them, modulo the lattice) and its
+// lattice translations (the null one first).
+struct Rotation_Translations {
+  std::vector<Mat3i> R;
+  std::vector<Vec3f> t;
+  std::vector<Vec3f> lattice;
+  bool Holds(const Mat3i& r, const Vec3f& u) const;   // (r, u) modulo the lattice
+};
+
+bool Same_Modulo_Cells(const Vec3f& a, const Vec3f& b) {
+  for (int i = 0; i < 3; ++i) {
+    const double d = static_cast<double>(a[i]) - b[i];
+    if (std::fabs(d - std::round(d)) > 1.0e-3) return false;
+  }
+  return true;
+}
+
+bool Rotation_Translations::Holds(const Mat3i& r, const Vec3f& u) const {
+  for (std::size_t k = 0; k < R.size(); ++k) {
+    if (R[k] != r) continue;
+    for (const Vec3f& L : lattice)
+      if (Same_Modulo_Cells(Vec3f{t[k][0] + L[0], t[k][1] + L[1], t[k][2] + L[2]}, u)) return true;
+    return false;
+  }
+  return false;
+}
+
+Rotation_Translations Rotations_Of(const std::vector<std::pair<Mat3i, Vec3f>>& ops) {
+  Rotation_Translations g;
+  g.lattice.push_back(Vec3f{});
+  for (const auto& [r, t] : ops) {
+    if (Is_Identity(r) && !Same_Modulo_Cells(t, Vec3f{})) g.lattice.push_back(Reduce_Modulo_Lattice(t));
+    if (std::find(g.R.begin(), g.R.end(), r) != g.R.end()) continue;
+    g.R.push_back(r);
+    g.t.push_back(t);
+  }
+  return g;
+}
+
+// The shift p that moves the origin of row onto that of mine (the operators (R, u) of row
+// become (R, u + (I - R) p)), when there is one. Summed over the point group P, the
+// conditions (I - R) p = t_R - u_R + lattice give |P| p - (sum of R) p = sum of (t_R - u_R) +
+// a lattice vector N; (sum of R)/|P| projects on the directions every rotation keeps, along
+// which any shift serves, so p = (I - that projection)(S + N)/|P| for one N among the lattice
+// vectors modulo |P| times the lattice, each tried against every rotation.
+bool Origin_Shift(const Rotation_Translations& mine, const Rotation_Translations& row, Vec3f& origin) {
+  const int n = static_cast<int>(mine.R.size());
+  std::array<double, 3> S{};
+  std::array<std::array<double, 3>, 3> proj{};
+  for (int k = 0; k < n; ++k) {
+    const auto at = std::find(row.R.begin(), row.R.end(), mine.R[k]);
+    if (at == row.R.end()) return false;
+    const Vec3f& u = row.t[static_cast<std::size_t>(at - row.R.begin())];
+    for (int i = 0; i < 3; ++i) {
+      S[i] += static_cast<double>(mine.t[k][i]) - u[i];
+      for (int j = 0; j < 3; ++j) proj[i][j] += static_cast<double>(mine.R[k][i][j]) / n;
+    }
+  }
+  bool found = false;
+  double best = 1e9;
+  for (const Vec3f& c : mine.lattice)
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        for (int d = 0; d < n; ++d) {
+          const std::array<double, 3> v{(S[0] + a + c[0]) / n, (S[1] + b + c[1]) / n, (S[2] + d + c[2]) / n};
+          Vec3f p{};
+          for (int i = 0; i < 3; ++i) {
+            double x = v[i];
+            for (int j = 0; j < 3; ++j) x -= proj[i][j] * v[j];
+            x -= std::floor(x + 1.0e-6);
+            p[i] = static_cast<float>(x);
+          }
+          bool all = true;
+          for (std::size_t k = 0; k < row.R.size() && all; ++k) {
+            const Mat3i& R = row.R[k];
+            Vec3f w = row.t[k];
+            for (int i = 0; i < 3; ++i) w[i] += p[i] - (R[i][0] * p[0] + R[i][1] * p[1] + R[i][2] * p[2]);
+            all = mine.Holds(R, w);
+          }
+          if (!all) continue;
+          const double size = static_cast<double>(p[0]) + p[1] + p[2];
+          if (!found || size < best - 1.0e-6) {
+            origin = p;
+            best = size;
+            found = true;
+          }
+        }
+  return found;
+}
+
+}  // namespace
+
+int Tabulated_Setting_At_Origin(const Space_Group_Type& spg, Vec3f& origin) {
+  origin = Vec3f{};
+  if (spg.Multiplicity <= 0) return 0;
+  if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
+  const int m = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Operators.size()));
+  std::vector<std::pair<Mat3i, Vec3f>> ops;
+  for (int k = 0; k < m; ++k) ops.emplace_back(spg.Operators[k].Rot, Reduce_Modulo_Lattice(spg.Operators[k].Tr));
+  const Rotation_Translations mine = Rotations_Of(ops);
+  std::vector<Mat3i> rotations = mine.R;
+  std::sort(rotations.begin(), rotations.end());
+  const auto& keys = Row_Keys();
+  for (std::size_t r = 0; r < keys.size(); ++r) {
+    if (static_cast<int>(keys[r].size()) != m) continue;
+    std::vector<std::pair<Mat3i, Vec3f>> row_ops;
+    for (const auto& [R, key] : keys[r])
+      row_ops.emplace_back(R, Vec3f{static_cast<float>(key[0]) / kTranslation_Key_Units,
+                                    static_cast<float>(key[1]) / kTranslation_Key_Units,
+                                    static_cast<float>(key[2]) / kTranslation_Key_Units});
+    const Rotation_Translations row = Rotations_Of(row_ops);
+    if (row.lattice.size() != mine.lattice.size()) continue;
+    std::vector<Mat3i> theirs = row.R;
+    std::sort(theirs.begin(), theirs.end());
+    if (theirs != rotations) continue;
+    bool same_lattice = true;
+    for (const Vec3f& L : row.lattice)
+      same_lattice = same_lattice && std::any_of(mine.lattice.begin(), mine.lattice.end(),
+                                                 [&](const Vec3f& x) { return Same_Modulo_Cells(x, L); });
+    if (same_lattice && Origin_Shift(mine, row, origin)) return static_cast<int>(r) + 1;
+  }
+  return 0;
 }
 
 std::string Tabulated_Setting_Symbol(int row) {

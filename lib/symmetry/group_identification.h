@@ -22,6 +22,12 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
 // group that no row describes. The settings table must be loaded.
 std::vector<int> Tabulated_Settings_Of(const Space_Group_Type& spg);
 
+// The first tabulated setting (its number, from 1) whose operators, with its origin moved to
+// origin (coordinates x + origin), are the whole operator set of spg: the group of a setting
+// given at another origin (R 3 with x-y+1/2,... for -x+y); 0 when none is. origin is the
+// shortest such shift found. The settings table must be loaded.
+int Tabulated_Setting_At_Origin(const Space_Group_Type& spg, Vec3f& origin);
+
 // The symbol of tabulated setting row (from 1) as it is typed: the lattice letter, the
 // other letters in lower case and the setting after ':' as tabulated ("R -3 c:R",
 // "P n n n:1", "P 1 21/c 1"); empty for a row that does not exist.

@@ -153,7 +153,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
         if (Translation_Letter(s[q], w))
           for (int i = 0; i < 3; ++i) v[i] += w[i];
       }
-      v = Mod12(v);
+      v = Reduce_Mod(v, 12);
       if (v != Vec3i{}) {
         centred = 0;
         centre12 = v;
@@ -187,7 +187,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   struct Part {
     int order;
     int axis;
-    Seitz12 op;
+    Seitz_Exact op;
   };
   std::vector<Part> parts;
   std::size_t pos = lat_pos + 2;
@@ -270,7 +270,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
     }
     if (np == 1) first_axis = axis;
     if (improper) m = Neg(m);
-    parts.push_back(Part{order, axis, Seitz12{m, Mod12(t)}});
+    parts.push_back(Part{order, axis, Seitz_Exact{m, Reduce_Mod(t, 12)}});
   }
 
   // Origin shift.
@@ -305,12 +305,12 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   }
 
   // Operator table: identity and the generators (a "-1" part counts as the centre).
-  std::vector<Seitz12> table{Seitz12{Identity3(), Vec3i{}}};
+  std::vector<Seitz_Exact> table{Seitz_Exact{Identity3(), Vec3i{}}};
   for (Part& p : parts) {
-    Seitz12 g = p.op;
+    Seitz_Exact g = p.op;
     if (v != Vec3i{}) {
       const Vec3i rv = Mul(g.R, v);
-      g.t = Mod12(Vec3i{g.t[0] + v[0] - rv[0], g.t[1] + v[1] - rv[1], g.t[2] + v[2] - rv[2]});
+      g.t = Reduce_Mod(Vec3i{g.t[0] + v[0] - rv[0], g.t[1] + v[1] - rv[1], g.t[2] + v[2] - rv[2]}, 12);
     }
     if (Is_Identity(g.R)) continue;
     if (Is_Minus_Identity(g.R)) {
@@ -322,17 +322,17 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   if (centred == 0) {
     // the centre moves with the origin: (-1, c) becomes (-1, c + 2v)
     for (int i = 0; i < 3; ++i) centre12[i] += 2 * v[i];
-    centre12 = Mod12(centre12);
+    centre12 = Reduce_Mod(centre12, 12);
   }
-  Lattice12 L = Standard_Lattice12(lat);
+  Exact_Lattice L = Standard_Lattice(lat);
   std::string msg;
-  if (!Close_Group12(table, L, false, 48, msg)) {
+  if (!Close_Group(table, L, false, 48, msg)) {
     Set_Symmetry_Error(msg);
     return;
   }
   int c2 = 1;
   Vec3i c24{};
-  if (Split_Inversion12(table, L, c2, c24)) {
+  if (Split_Inversion(table, L, c2, c24)) {
     if (centred == 1) {
       centred = c2;
       centre12 = c24;   // placed below as twelfths / 2 (24ths)
@@ -340,7 +340,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   }
   if (centred == 0) {
     // a centre part whose translation is a lattice vector puts an inversion at the origin
-    if (Is_Lattice12(centre12, L)) {
+    if (Is_Lattice_Translation(centre12, L)) {
       centred = 2;
       centre = Vec3f{};
     } else {

@@ -201,7 +201,7 @@ bool Is_Closed_Group(const Space_Group_Type& g) {
   using Key = std::pair<Mat3i, Vec3i>;
   auto key = [](const Sym_Oper_Type& o) {
     const Vec3f r = Reduce_Modulo_Lattice(o.Tr);
-    return Key{o.Rot, Vec3i{Nint(24.0 * r[0]) % 24, Nint(24.0 * r[1]) % 24, Nint(24.0 * r[2]) % 24}};
+    return Key{o.Rot, Translation_Key(r)};
   };
   std::vector<Key> keys;
   keys.reserve(g.Operators.size());

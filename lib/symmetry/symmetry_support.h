@@ -26,6 +26,15 @@ namespace gemlat::symdetail {
 // Nearest integer of a double, halves away from 0 (the maths library exports none).
 inline int Nint(double v) { return static_cast<int>(std::lround(v)); }
 
+// The key of a translation component reduced into [0,1): its nearest 1/1440 of the cell,
+// which holds the twelfths, eighths, sixteenths and fifths exactly and keeps fractions of
+// denominators up to 24 apart, so that two operators compare by their keys.
+constexpr int kTranslation_Key_Units = 1440;
+inline int Translation_Key(float r) { return Nint(kTranslation_Key_Units * static_cast<double>(r)) % kTranslation_Key_Units; }
+inline std::array<int, 3> Translation_Key(const std::array<float, 3>& r) {
+  return {Translation_Key(r[0]), Translation_Key(r[1]), Translation_Key(r[2])};
+}
+
 // Row expansion: Determinant3_sp expands by columns and rounds differently on fractional
 // matrices, which moves trunc() of a determinant such as 0.99999994 in similar_SG.
 inline float Det3(const Mat3f& m) {

@@ -198,7 +198,8 @@ void Scan_FindFMT_Number_Field(int code, std::string& line, int L, int& pos, int
   // leading blanks and sign
   char c0 = 0;
   for (;;) {
-    if (pos >= L) return;   // the field ends; W = 0 is turned into error 8 by the caller
+    // The field ends; W = 0 is turned into error 8 by the caller. A sign alone is no number.
+    if (pos >= L) return sign ? fail(12) : void();
     ++pos;
     ++W;
     char& c = line[static_cast<std::size_t>(pos - 1)];
@@ -227,6 +228,12 @@ void Scan_FindFMT_Number_Field(int code, std::string& line, int L, int& pos, int
 
   // the first significant character
   if (P0 > 1 && W == 1) return fail(10);
+  // Whether the mantissa holds a digit: a point and a sign without one ("-.", ".", "-.E1")
+  // are no number, which the column read would take as zero.
+  bool digit = Is_Digit(c0);
+  const auto end_of_field = [&] {
+    if (!digit) fail(12);
+  };
   if (c0 == '.') {
     if (!real) return fail(3);
     dot = true;
@@ -238,8 +245,9 @@ void Scan_FindFMT_Number_Field(int code, std::string& line, int L, int& pos, int
 
   // the body
   char prev = c0;
+  bool exponent = false;
   for (;;) {
-    if (pos >= L) return;
+    if (pos >= L) return end_of_field();
     const char c = line[static_cast<std::size_t>(pos)];
     ++pos;
     ++W;
@@ -251,20 +259,24 @@ void Scan_FindFMT_Number_Field(int code, std::string& line, int L, int& pos, int
       if (Is_Sign(prev)) return fail(12);
       --pos;
       --W;
-      return;
+      return end_of_field();
     } else if (Is_Sign(c)) {
       if (Is_Sign(prev)) return fail(4);
       if (!(real && Is_Exponent_Letter(prev))) {
         --pos;
         --W;
-        return;   // the sign starts the next field
+        return end_of_field();   // the sign starts the next field
       }
     } else if (Is_Exponent_Letter(c)) {
       if (!real) return fail(5);
       if (Is_Sign(prev)) return fail(11);
       if (prev == c) return fail(4);
+      if (!digit) return fail(12);
+      exponent = true;
     } else if (!Is_Digit(c)) {
       return fail(7);
+    } else if (!exponent) {
+      digit = true;
     }
     prev = c;
   }

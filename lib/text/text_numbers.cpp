@@ -76,6 +76,17 @@ std::string Without_Plus_Signs(std::string_view word) {
   return out;
 }
 
+// Whether the mantissa (1-based positions first to last of the word) holds a digit: a sign,
+// a point or an exponent alone ("-", ".", "-.", "-.E1", "E5") is no number, as no other
+// reader of numbers takes it, not a zero.
+bool Has_Mantissa_Digit(std::string_view word, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    const char c = word[static_cast<std::size_t>(i - 1)];
+    if (c >= '0' && c <= '9') return true;
+  }
+  return false;
+}
+
 // Parses one word (upper-cased) as a number; false with the error state set when it is not.
 bool Parse_Number(std::string_view signed_word, float& real, int& integer) {
   const std::string unsigned_word = Without_Plus_Signs(signed_word);
@@ -92,6 +103,10 @@ bool Parse_Number(std::string_view signed_word, float& real, int& integer) {
   const int P = Index(word, ".");
   const int X = Index(word, "E");
   const int mlen = X != 0 ? X - 1 : len;
+  if (!Has_Mantissa_Digit(word, start, mlen)) {
+    Set_Strings_Error(kNotANumber);
+    return false;
+  }
   int power = (P != 0 ? P : mlen + 1) - start - 1;
   float sum = 0.0f;
   std::int64_t ival = 0;
@@ -308,13 +323,24 @@ std::string Real_To_Text(float x, int n) {
   return out;
 }
 
+namespace {
+
+// The eight-column form of a value given without a deviation, its sign in front: a negative
+// value keeps the decimals of its magnitude (the sign would take one of the eight columns).
+std::string Value_Without_Deviation(float value) {
+  if (!(value < 0.0f) || !std::isfinite(value)) return ftext::Adjustl(Real_To_Text(value, 8));
+  return "-" + std::string(ftext::Trim(ftext::Adjustl(Real_To_Text(-value, 8))));
+}
+
+}  // namespace
+
 void Format_Value_Sigma(float value, float sigma, std::string& text) {
   const std::size_t len = text.empty() ? 40 : text.size();
   std::string t;
   // A deviation is a magnitude: a negative one is taken as its absolute value.
   const float dev = std::abs(sigma);
   if (!std::isfinite(value) || std::isnan(sigma) || dev < 1.0e-7f || std::isinf(dev)) {
-    t = ftext::Adjustl(Real_To_Text(value, 8));
+    t = Value_Without_Deviation(value);
     if (std::isfinite(value) && !std::isfinite(dev))
       t = std::string(ftext::Trim(t)) + (std::isnan(dev) ? "(NaN)" : "(INF)");
   } else {

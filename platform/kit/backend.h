@@ -58,6 +58,10 @@ class Backend {
   virtual void Dialog_Changed(int /*dialog*/, int /*field*/) {}   // field 0: whole dialog
   virtual void Dialog_Shown(int /*dialog*/, int /*kind*/) {}
   virtual void Dialog_Hidden(int /*dialog*/) {}
+  // The input focus goes into a field of the dialog (WDialogSetField), its text selected as
+  // a user finds it who moves into the field: typing replaces it. Before the dialog is shown,
+  // the field takes the focus when it shows.
+  virtual void Field_Focus(int /*dialog*/, int /*field*/) {}
   virtual void Dialog_Unloaded(int /*dialog*/) {}
   virtual void Editor_Changed(int /*win*/) {}
   virtual void Graphics_Changed(int /*target*/) {}

@@ -1632,7 +1632,11 @@ int Field_State(int field) {
   Field* f = Find_Field(d, field);
   return f ? f->state : -1;
 }
-void WDialogSetField(int field) { (void)Current_Field(field); }
+void WDialogSetField(int field) {
+  if (!Current_Field(field)) return;
+  Note("focus " + std::to_string(S().current_dialog) + " " + std::to_string(field));
+  Current_Backend().Field_Focus(S().current_dialog, field);
+}
 void WDialogSetTab(int field, int page) {
   Field* f = Current_Field(field);
   if (!f) return;

@@ -463,7 +463,7 @@ void WDialogFieldState(int field, int state);
 void WDialogColour(int field, int foreground, int background);
 bool Field_Colours(int dialog, int field, int& foreground, int& background);
 int Field_State(int field);                           // -1 for an unknown field
-void WDialogSetField(int field);                      // input focus
+void WDialogSetField(int field);                      // input focus (its text selected)
 // Tabs: the page (dialog id) shown in tab control field; state 0/1 of a page.
 void WDialogSetTab(int field, int page);
 // The caption of a page's tab (its title, Dialog_Title of the page) changed while the dialog

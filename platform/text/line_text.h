@@ -58,6 +58,19 @@ inline std::string Visible(std::string_view s) {
   return out;
 }
 
+// The column (1-based) of the first tab that stands among the fixed columns of a record:
+// before its last character that is not a blank, a tab or a carriage return, and within its
+// first `columns` columns; 0 when there is none. A tab is one character where it stands for
+// several columns: the fields after it are no longer those of a fixed format, and the blank
+// a format would make of it joins the numbers on both sides.
+inline std::size_t Tab_Among_Columns(std::string_view s, std::size_t columns = std::string_view::npos) {
+  const std::size_t last = s.find_last_not_of(" \t\r");
+  if (last == std::string_view::npos) return 0;
+  const std::size_t tab = s.find('\t');
+  if (tab == std::string_view::npos || tab >= last || tab >= columns) return 0;
+  return tab + 1;
+}
+
 // The lines of a text as the units read a file: each ends at LF, CR LF or a lone CR (a run
 // of CRs before an LF is one line end); a last line without a line end counts, an empty
 // text has none.

@@ -66,7 +66,7 @@ void Import(int button) {
   gemlat::Read_Structure_File(s.import_file, s.cell, s.spg, s.atoms, std::string_view(kind));
   kit::WDialogSelect(Dlg_PDF_GMX);
   if (gemlat::Structure_IO_Error || s.atoms.N_Atoms <= 0) {
-    const std::string m = ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message);
+    const std::string m = gemlat::Structure_IO_Error ? gemlat::Structure_Read_Failure(s.import_file) : std::string();
     gemlat::Error_Message(m.empty() ? none : m);
     kit::WDialogSelect(Dlg_PDF_GMX);
     return;

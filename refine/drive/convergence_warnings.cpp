@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/drive/cycle_driver.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -23,10 +24,34 @@ constexpr float kOccupancySlack = 1.0e-4f;
 
 std::string Label(const Atom_Record& a) { return std::string(ftext::Trim(a.Label)); }
 
+// The end of a run that went back to its best values when no shorter step lowered Chi2.
+std::string Back_To_Best_Line(const Cycle_Summary& s) {
+  if (s.Held)
+    return fortio::Format("(A,A,A,F9.2,A,I4,A,G12.5,A,A,A)", " => WARNING: no shorter step lowered Chi2 with ", s.Best_Parameter,
+                          " (its least-squares step moves it by", s.Best_Step,
+                          " times its deviation and raises Chi2 at every length tried): it stays at its value of cycle", s.Best_Cycle,
+                          ", the best it had, and the other values settled with it held (Chi2", s.Chi2_Final, "); check ",
+                          s.Best_Parameter, " (a minimum where a derivative vanishes, a value at the edge of its range)");
+  if (s.Best_Step > Still_Step)
+    return fortio::Format("(A,I4,A,G12.5,A,A,A,F9.2,A,A,A)",
+                          " => WARNING: no shorter step lowered Chi2: the run ends at the values of cycle", s.Best_Cycle,
+                          ", the best it had (Chi2", s.Chi2_Final, "); the least-squares step from them moves ", s.Best_Parameter,
+                          " by", s.Best_Step, " times its deviation and raises Chi2 at every length tried: check ", s.Best_Parameter,
+                          " (a minimum where a derivative vanishes, a value at the edge of its range)");
+  return fortio::Format("(A,I4,A,G12.5,A,F5.2,A)", " => The run ends at the values of cycle", s.Best_Cycle,
+                        ", the best it had (Chi2", s.Chi2_Final,
+                        "): no shorter step lowered Chi2 beyond its rounding, and the least-squares step from them moves no value by more than",
+                        s.Best_Step, " times its deviation: the refinement stands at its minimum");
+}
+
 }  // namespace
 
 std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
+  if (s.Back_To_Best) lines.push_back(Back_To_Best_Line(s));
+  if (s.Ended_At_Lowest)
+    lines.push_back(fortio::Format("(A,I4,A,G12.5,A)", " => The run ends at the values of cycle", s.Lowest_Cycle,
+                                   ", the best it had (Chi2", s.Chi2_Final, "): the cycles after it did not better them"));
   if (s.Chi2_Rising)
     lines.push_back(fortio::Format("(A,G12.5,A)",
                                    " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:", s.Chi2_Last_Cycle,

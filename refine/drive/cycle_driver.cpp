@@ -10,6 +10,8 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/lsq/base_windows.h"
+#include "refine/lsq/report_common.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -117,7 +119,50 @@ void Weighted_Fit_Covariance(Normal_Equations& ne, const std::vector<Cycle_Patte
   Sandwich_Covariance(ne, chi2, parts);
 }
 
+// The name of parameter k (1..npar), trimmed.
+std::string Parameter_Name(const Cycle_Model& m, int k) {
+  return k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
+                                                                   : std::string();
+}
+
+// Holds the parameters flagged in `hold` (1) in the symmetrised equations ne: their rows and
+// columns keep the diagonal alone and their right-hand sides are 0, so that their shifts are 0
+// and the others are solved as with those fixed. True when one is held.
+bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
+  bool any = false;
+  for (int k = 1; k <= ne.npar && static_cast<std::size_t>(k) <= hold.size(); ++k) {
+    if (!hold[static_cast<std::size_t>(k - 1)]) continue;
+    any = true;
+    for (int j = 1; j <= ne.npar; ++j)
+      if (j != k) ne.A(k, j) = ne.A(j, k) = 0.0f;
+    ne.VX[static_cast<std::size_t>(k - 1)] = 0.0f;
+  }
+  return any;
+}
+
+// An abnormal end of the cycles, with its reason for the end of the run.
+Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
+  out.Abnormal_End = 1;
+  out.Stop_Reason = std::move(reason);
+  return out;
+}
+
 }  // namespace
+
+void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state) {
+  Normal_Equations still = step;
+  std::fill(still.VX.begin(), still.VX.end(), 0.0f);
+  if (m.Write_Cycle_Results) m.Write_Cycle_Results(cycle, state, still);
+  out.Final_Report = true;
+  out.Last = step;
+  out.Shifts_Applied = false;
+}
+
+void Note_Back_To_Best(Cycle_Outcome& out, const Normal_Equations& step, int cycle) {
+  out.Back_To_Best = true;
+  out.Best_Cycle = cycle;
+  out.Best_Step = Largest_Shift_In_Deviations(step, out.Best_Parameter);
+}
 
 bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns) {
   const Cycle_Pattern* first = nullptr;
@@ -143,6 +188,8 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
     if (!p.Refined) continue;
     const double w = p.Integrated ? (p.Weight_Factor > 0.0f ? p.W_PAT / p.Weight_Factor : 1.0) : p.W_PAT;
     o.Value += w * p.S;
+    o.On_Base_Windows += w * (p.Has_Base_Windows ? p.S_Base_Windows : p.S);
+    o.On_Base = o.On_Base || p.Has_Base_Windows;
     spread2 += w * w * p.S_Rounding2;
   }
   o.Rounding = 3.0 * std::sqrt(spread2) + 1.0e-7 * std::abs(o.Value);
@@ -150,7 +197,7 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
 }
 
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
-  return now.Value - before.Value > now.Rounding + before.Rounding;
+  return now.Judged() - before.Value > now.Rounding + before.Rounding;
 }
 
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
@@ -197,11 +244,169 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
   return true;
 }
 
+float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k) {
+  k = 0;
+  float largest = 0.0f;
+  for (int j = 1; j <= ne.npar && static_cast<std::size_t>(j) <= ne.VX.size(); ++j) {
+    const float sigma = std::sqrt(std::abs(ne.A(j, j)));
+    const float r = sigma > 0.0f ? std::abs(ne.VX[static_cast<std::size_t>(j - 1)]) / sigma : 0.0f;
+    if (k == 0 || r > largest) {
+      k = j;
+      largest = r;
+    }
+  }
+  return largest;
+}
+
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
   if (patterns.empty()) return false;
   const int job = std::abs(patterns.front().Job);
   return job >= 2 && job != 4;
 }
+
+namespace {
+
+// A line of the cycles on the screen and in the listing.
+void Say(const Cycle_Model& m, const std::string& line) {
+  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+  Write_Screen_Line(line);
+}
+
+// The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
+std::string Pass_Failure(int c) {
+  return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
+}
+
+// The step control of the cycles: the solution whose shifts the last report applied (before
+// the damping) with the Chi2 and the weighted sum at the values before them, and the
+// parameters held (1) in every solution after a step that failed at every length, whether the
+// last solution held any, and the last step that failed (of cycle failed_cycle).
+struct Step_Control {
+  Normal_Equations applied;
+  bool have_applied = false;
+  float chi2_before = 0.0f;
+  Cycle_Objective objective_before;
+  std::vector<char> hold;
+  bool step_held = false;
+  Normal_Equations failed_step;
+  int failed_cycle = 0;
+};
+
+// What the cycles do after the step control judged the previous step.
+enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles };
+
+// The cycle c computed where the previous step's shortest retry raised the weighted sum beyond
+// a kink (a minimum where a derivative vanishes, a model far from linear over the shortest
+// step): the run goes back to the values before that step, since cycles that went on from the
+// shortest step would go on from a state far above them. From there this cycle is computed
+// again with the parameter whose shift was the largest (in deviations) held, so that the
+// others go on; where that step moves no value by a tenth of its deviation, or every
+// parameter would be held, the run ends at those values. chi2 and objective become those of
+// the values gone back to; rose stays set when the run ends.
+Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
+                                     const std::function<bool(int)>& profile_pass, float& chi2,
+                                     Cycle_Objective& objective, bool& rose) {
+  Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                        " at the shortest): the shifts of cycle", c - 1,
+                        " are undone: the run goes back to the values before them (Chi2", s.chi2_before, ")"));
+  m.Restore_Values();
+  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
+  // This cycle computed once more at those values, for the closing report and the end of the
+  // run; its solution is that of cycle c - 1, with the deviations of those values.
+  if (m.Prepare) m.Prepare(c);
+  if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
+  Note_Back_To_Best(out, s.applied, c - 1);
+  // Where that step moves no value by a tenth of its deviation (and the free intensities
+  // formed again at those values are their optimum), what stops the retries is the rounding
+  // of the sum: the values stand at the minimum, and that is convergence.
+  bool still = out.Best_Step <= Still_Step;
+  if (still && m.Free_Intensity_Optimum) {
+    const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
+    still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
+  }
+  // The parameters the failed step held stay held, with the one whose shift was the largest
+  // added; with every parameter held the run ends.
+  if (out.Best_Parameter >= 1) s.hold[static_cast<std::size_t>(out.Best_Parameter - 1)] = 1;
+  const bool all_held = std::count(s.hold.begin(), s.hold.end(), 1) >= npar;
+  if (!still && !all_held && out.Best_Parameter >= 1) {
+    s.failed_step = s.applied;
+    s.failed_cycle = c - 1;
+    out.Back_To_Best = false;
+    rose = false;
+    Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": computed again from those values with ",
+                          Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried)"));
+    chi2 = Global_Chi2(m, out, c, 0);
+    objective = Patterns_Objective(*m.Patterns);
+    return Step_Verdict::Go_On;
+  }
+  const int state = still ? Converged_Report : Kept_Values_Report;
+  out.Chi2_Current = Global_Chi2(m, out, c, state);
+  objective = Patterns_Objective(*m.Patterns);
+  out.Objective = objective.Value;
+  out.Objective_Rounding = objective.Rounding;
+  if (still) {
+    Say(m, fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
+                          out.Best_Step, " times its deviation)"));
+    out.Converged = true;
+    out.Cycle_No = m.NCY;
+  }
+  Close_At_Kept_Values(m, out, s.applied, c, state);
+  if (still && m.At_Convergence) m.At_Convergence(c);
+  return Step_Verdict::End_Cycles;
+}
+
+// Step control at cycle c, whose first pass (chi2, objective) found the weighted sum of
+// squares above that of the values before the previous shifts beyond its rounding. Those
+// shifts are undone and the solution of their cycle is applied again halved, up to
+// Max_Retries times, each time computing this cycle anew. The retried step is the solution
+// itself, without the damping of oscillating shifts: halving some of its components and not
+// others can leave a direction along which the sum does not fall, while the whole
+// Gauss-Newton step, made short enough, lowers it wherever the derivatives hold. (A Marquardt
+// factor on the diagonal would need the matrix of that cycle kept and solved again for every
+// retry; halving needs no new solution.) When no retry lowers it, the shortest step is kept
+// if it costs little (Kink_Rise), and undone otherwise (Go_Back_Before_The_Step). chi2 and
+// objective become those of the values kept, prev_shift the shifts accepted; rose tells
+// whether the sum still rose.
+Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
+                                 std::vector<float>& prev_shift, const std::function<bool(int)>& profile_pass,
+                                 float& chi2, Cycle_Objective& objective, bool& rose) {
+  float factor = 1.0f;
+  for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, s.objective_before); ++retry) {
+    factor *= 0.5f;
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
+                          ": Chi2 rose from ", s.chi2_before, " to ", chi2, " (weighted sum of squares from ",
+                          s.objective_before.Value, " to ", objective.Judged(), ", rounding",
+                          objective.Rounding + s.objective_before.Rounding, ") with the shifts of cycle", c - 1,
+                          ": they are undone and applied times", factor, " (retry", retry, " of", m.Max_Retries, ")"));
+    m.Restore_Values();
+    Normal_Equations scaled = s.applied;
+    for (float& v : scaled.VX) v *= factor;
+    m.Apply_Shifts(c - 1, scaled);
+    ++out.Retries;
+    if (m.Prepare) m.Prepare(c);
+    if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
+    chi2 = Global_Chi2(m, out, c, 0);
+    objective = Patterns_Objective(*m.Patterns);
+  }
+  // The shifts accepted are now those of the smaller step.
+  for (int k = 0; k < npar; ++k)
+    prev_shift[static_cast<std::size_t>(k)] = s.applied.VX[static_cast<std::size_t>(k)] * factor;
+  rose = Objective_Rose(objective, s.objective_before);
+  const double rise = objective.Judged() - s.objective_before.Value;
+  if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
+                          " at the shortest): that step, which raises the weighted sum of squares by",
+                          rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
+    if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+    return Step_Verdict::Go_On;
+  }
+  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, chi2, objective, rose);
+  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+  return Step_Verdict::Go_On;
+}
+
+}  // namespace
 
 Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
@@ -215,13 +420,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
   int end_code = 0;
   Normal_Equations& ne = out.Last;
-  // Step control: the solution of the cycle whose shifts the last report applied (before the
-  // damping), and the Chi2 at the values before them.
   const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
-  Normal_Equations applied;
-  bool have_applied = false;
-  float chi2_before = 0.0f;
-  Cycle_Objective objective_before;
+  Step_Control sc;
+  sc.hold.assign(static_cast<std::size_t>(npar), 0);
   // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
   // Whether the last powder pattern of the last profile pass met a negative width.
@@ -286,59 +487,18 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     Write_Screen_Line("   ");
     for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
-    if (!profile_pass(c)) {
-      out.Abnormal_End = 1;
-      return out;
-    }
+    if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     float chi2 = Global_Chi2(m, out, c, 0);
     Cycle_Objective objective = Patterns_Objective(*m.Patterns);
     // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
-    // its rounding. They are undone and the solution of that cycle is applied again halved, up
-    // to Max_Retries times, each time computing this cycle anew. The retried step is the
-    // solution itself, without the damping of oscillating shifts: halving some of its
-    // components and not others can leave a direction along which the sum does not fall,
-    // while the whole Gauss-Newton step, made short enough, lowers it wherever the derivatives
-    // hold. (A Marquardt factor on the diagonal would need the matrix of that cycle kept and
-    // solved again for every retry; halving needs no new solution.) When no retry lowers it
-    // the smallest step is kept, and the run says at its end that Chi2 rose.
+    // its rounding (Judge_Previous_Step).
     bool rose = false;
-    if (step_control && have_applied && Objective_Rose(objective, objective_before)) {
-      float factor = 1.0f;
-      for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, objective_before); ++retry) {
-        factor *= 0.5f;
-        const std::string line =
-            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
-                           ": Chi2 rose from ", chi2_before, " to ", chi2, " (weighted sum of squares from ",
-                           objective_before.Value, " to ", objective.Value, ", rounding", objective.Rounding + objective_before.Rounding,
-                           ") with the shifts of cycle", c - 1, ": they are undone and applied times", factor, " (retry",
-                           retry, " of", m.Max_Retries, ")");
-        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-        Write_Screen_Line(line);
-        m.Restore_Values();
-        Normal_Equations scaled = applied;
-        for (float& v : scaled.VX) v *= factor;
-        m.Apply_Shifts(c - 1, scaled);
-        ++out.Retries;
-        if (m.Prepare) m.Prepare(c);
-        if (!profile_pass(c)) {
-          out.Abnormal_End = 1;
-          return out;
-        }
-        chi2 = Global_Chi2(m, out, c, 0);
-        objective = Patterns_Objective(*m.Patterns);
-      }
-      // The shifts accepted are now those of the smaller step.
-      for (int k = 0; k < npar; ++k)
-        prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
-      rose = Objective_Rose(objective, objective_before);
-      if (rose) {
-        const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
-                                                chi2, "): the smallest one is kept");
-        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-        Write_Screen_Line(line);
-      }
+    if (step_control && sc.have_applied && Objective_Rose(objective, sc.objective_before)) {
+      const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose);
+      if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(c));
+      if (v == Step_Verdict::End_Cycles) break;
     }
     out.Objective = objective.Value;
     out.Objective_Rounding = objective.Rounding;
@@ -360,45 +520,62 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       Write_Screen_Line("==> Check wrong box constraints, 0-initial values, etc");
       Show_Stop_Warning_Box("Unrecoverable divergence!! ", false);
       Write_Screen_Line("WARNING: Abnormal end, final calculations and writing...");
-      out.Abnormal_End = 1;
-      return out;
+      return Stopped(out, fortio::Format("(A,I4,A,G12.5,A,G12.5,A)", " => The refinement stops at cycle", c,
+                                         ": unrecoverable divergence (Chi2", chi2, ", above 5000 times that of cycle 1,",
+                                         chi2_first, ")"));
     }
     if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
+    bool holding = false;
     if (npar >= 1) {
       Symmetrise(ne);
+      holding = Hold_Parameters(ne, sc.hold);
       if (const int k = First_Singular_Diagonal(ne)) {
-        Report_Singular_Diagonal(k, static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string(),
-                                 m.Listing_Unit);
-        out.Abnormal_End = 1;
-        return out;
+        const std::string name =
+            static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
+        Report_Singular_Diagonal(k, name, m.Listing_Unit);
+        return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A)", " => The refinement stops at cycle", c,
+                                           ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
+                                           "): no point of the patterns depends on it; fix it or refine it later"));
       }
-      if (!Solve_Normal_Equations(ne, out.Cond_Number)) {
-        out.Abnormal_End = 1;
-        return out;
-      }
+      if (!Solve_Normal_Equations(ne, out.Cond_Number))
+        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                           ": Singular matrix!!, fix some parameters!"));
       if (m.Condition) *m.Condition = out.Cond_Number;
       if (unlike)
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
-      if (step_control && c < m.NCY) applied = ne;
+      if (step_control) sc.applied = ne;
+      // A parameter held stays held for the rest of the cycles.
+      sc.step_held = holding;
       // The step control shortens the whole step where it went too far; without it the
       // shifts that change sign are damped one by one.
       if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
-    // The last cycle has no next one to undo its shifts: nothing is kept for it.
-    if (step_control && c < m.NCY) {
+    // The values before the report's shifts, to undo them (after the last cycle the final
+    // pass of the run judges its shifts).
+    if (step_control) {
       m.Save_Values();
-      have_applied = true;
-      chi2_before = chi2;
-      objective_before = objective;
+      Keep_Base_Windows(*m.Patterns);
+      if (m.Keep_Best_Values && (!out.Has_Best || objective.Value < out.Lowest.Value)) {
+        m.Keep_Best_Values();
+        out.Has_Best = true;
+        out.Lowest_Cycle = c;
+        out.Lowest = objective;
+        out.Lowest_Chi2 = chi2;
+        out.Lowest_Solution = ne;
+      }
+      sc.have_applied = true;
+      sc.chi2_before = chi2;
+      sc.objective_before = objective;
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
     out.Shifts_Applied = true;
+    out.Final_Report = c == m.NCY;
     if (m.Conv_By_Shifts && m.Dum == 2) {
       if (chi2_prev - chi2 > 0.0f) {
         chi2_prev = chi2;
@@ -406,8 +583,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Write_Screen_Line(fortio::Format("(A,I4)", " STOP at cycle", c));
         Write_Screen_Line(" because of divergence");
         Show_Stop_Warning_Box(" STOP because of divergence", true);
-        out.Abnormal_End = 1;
-        return out;
+        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                           ": STOP because of divergence (Chi2 did not decrease, Dum 2)"));
       }
     }
     // The largest shift against eps times its deviation (the first such parameter on ties).
@@ -453,7 +630,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       // The change of the weighted sum of squares, which the number of points with Bragg
       // contributions (the global Chi2's divisor) does not move.
       // A change within the rounding of the two sums is none.
-      const double moved_by = objective_prev >= 0.0 ? std::abs(objective_prev - objective.Value) : 1.0e37;
+      const double moved_by = objective_prev >= 0.0 ? std::abs(objective_prev - objective.Judged()) : 1.0e37;
       const float change = objective_prev >= 0.0 ? static_cast<float>(moved_by / std::max(objective.Value, 1.0e-30)) : 1.0e37f;
       const bool chi2_settled =
           moved_by <= m.Chi2_Tolerance * objective.Value + objective.Rounding + objective_prev_rounding && !rose;
@@ -491,6 +668,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
+    if (converged && sc.step_held) {
+      // The other values have settled with a parameter held whose own step fails: the run
+      // ends here (the final pass judges these last shifts) and says which parameter that is.
+      Note_Back_To_Best(out, sc.failed_step, sc.failed_cycle);
+      out.Held = true;
+      Say(m, fortio::Format("(A,I4,A,A,A,I4,A)", " => Cycle", c, ": the other values have settled with ",
+                         Parameter_Name(m, out.Best_Parameter), " held at its value of cycle", sc.failed_cycle, ": the cycles end"));
+      break;
+    }
     if (converged) {
       end_code = 123;
       std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
@@ -499,6 +685,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       out.Shifts_Applied = false;
       out.Chi2_Current = Global_Chi2(m, out, c, end_code);
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
+      out.Final_Report = true;
       if (m.At_Convergence) m.At_Convergence(c);
       break;
     }

@@ -89,6 +89,45 @@ struct Cycle_Model {
   std::function<void()> Save_Values, Restore_Values;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
+  // When no retry lowers the sum, the run goes back to the values before the step (the best
+  // it had: every step it kept lowered the sum or left it within its rounding) and the cycles
+  // end there; Apply_Shifts with no shift then gives them the deviations of that cycle's
+  // solution. The listing block of the cycle whose step was retried shows the values of the
+  // whole step: List_Kept_Values lists those the run goes on from (cycle: the one whose step
+  // was retried; factor: the part of that step kept, 0 when the run went back to the values
+  // before it).
+  std::function<void(int cycle, float factor)> List_Kept_Values;
+  // The values of the cycle whose weighted sum of squares is the lowest of the run so far
+  // (kept before its report moves them, as Save_Values keeps them), and back to them: a run
+  // whose last values fit worse than those ends at them (Run_Refinement_Cycles).
+  std::function<void()> Keep_Best_Values, Restore_Best_Values;
+  // A step whose shortest retry raises the sum by no more than this part of it is kept and
+  // the cycles go on from it: it crosses a kink of the sum (a reflection whose width is
+  // clamped or unclamped, one that enters the window of a point) that the next step can
+  // clear. A step that costs more is undone.
+  double Kink_Rise = 0.02;
+};
+
+// A step from the values a run ends at that moves no value by more than this part of its
+// deviation leaves them where a rerun from the control file written leaves them: the run
+// stands at its minimum, as far as the rounding of the sum lets it be found.
+inline constexpr float Still_Step = 0.1f;
+
+// The largest shift of a solution in units of its deviation (|VX(k)| / sqrt|A(k,k)|, the
+// first such parameter on ties), and that parameter's number (0 with no parameter).
+float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k);
+
+// The weighted sum of squares of a pass and its rounding (Patterns_Objective below).
+// A step is judged by the sum with every reflection calculated at the points its window reached
+// in the pass of the step's base (Keep_Base_Windows, base_windows.h): a point that a window's
+// edge crosses during the step does not make the sum jump.
+struct Cycle_Objective {
+  double Value = 0.0, Rounding = 0.0;
+  // The sum on the windows of the base, where some pattern had them (On_Base).
+  double On_Base_Windows = 0.0;
+  bool On_Base = false;
+  // The sum a step from the base is judged by.
+  double Judged() const { return On_Base ? On_Base_Windows : Value; }
 };
 
 struct Cycle_Outcome {
@@ -116,7 +155,38 @@ struct Cycle_Outcome {
   // The cycles ended (last cycle, finish request) after a report that moved the values by
   // shifts whose Chi2 no cycle computed; false on convergence.
   bool Shifts_Applied = false;
+  // No shorter step lowered the sum: the cycles ended at the values before the step, those
+  // with which cycle Best_Cycle was computed, whose solution (Last) is that step. Best_Step
+  // is its largest shift in deviations and Best_Parameter that parameter's number.
+  bool Back_To_Best = false;
+  int Best_Cycle = 0, Best_Parameter = 0;
+  float Best_Step = 0.0f;
+  // The step of cycle Best_Cycle failed so, and the cycles went on from its values with
+  // parameter Best_Parameter held until the others settled: that parameter ends at its value
+  // of that cycle.
+  bool Held = false;
+  // Why the cycles ended abnormally (Abnormal_End 1), one line for the end of the run.
+  std::string Stop_Reason;
+  // The lowest weighted sum of squares of the run's cycles (Has_Best: Keep_Best_Values kept
+  // its values), of cycle Lowest_Cycle, with its Chi2 and its solution (the deviations of
+  // those values).
+  // A final report (that of the last cycle, of convergence, or a closing one) was written.
+  bool Final_Report = false;
+  bool Has_Best = false;
+  int Lowest_Cycle = 0;
+  Cycle_Objective Lowest;
+  float Lowest_Chi2 = 0.0f;
+  Normal_Equations Lowest_Solution;
 };
+
+// The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
+// the minimum) of values a run ends at after it went back to values it had or kept part of
+// its last step, with no shift and the deviations of the solution `step` of the cycle that
+// computed them (or of which they keep a part); the outcome keeps that solution as the last.
+void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state);
+// The outcome records that the run went back to the values with which cycle `cycle` was
+// computed, whose solution is `step`.
+void Note_Back_To_Best(Cycle_Outcome& out, const Normal_Equations& step, int cycle);
 
 // The loop of cycles on the records and hooks of m (Run_Refinement_Cycles of run_cycles.h
 // prepares them from the run's state): what it did comes back as the outcome record.
@@ -134,11 +204,9 @@ bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
 // the global Chi2: that Chi2 divides by the points with Bragg contributions, whose number
 // changes when the reflections reaching each point are found again (every pass that forms
 // free intensities, the final pass), and a change of it is no change of the fit.
-struct Cycle_Objective {
-  double Value = 0.0, Rounding = 0.0;
-};
 Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns);
-// Whether now lies above before by more than the rounding of the two.
+// Whether now (judged on the base windows) lies above before by more than the rounding of the
+// two.
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before);
 
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of

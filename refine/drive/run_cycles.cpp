@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -20,6 +21,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/output/correlation_report.h"
+#include "refine/lsq/base_windows.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/drive/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
@@ -28,6 +30,7 @@
 #include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/restraint_report.h"
+#include "refine/lsq/report_common.h"
 #include "refine/lsq/restraints.h"
 #include "refine/output/end_of_run.h"
 #include "refine/lsq/shift_application.h"
@@ -36,6 +39,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/run_files.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/model/atom_sites.h"
@@ -58,6 +62,19 @@ Cycle_Summary& Last_Cycle_Summary() {
 }
 
 namespace {
+
+// The atoms of rigid bodies have their positions once a pass has built them (the control
+// file holds none): their sites are those positions' for the report and the files of the
+// end of the run.
+void Refresh_Rigid_Body_Sites() {
+  const Pcr_Model& md = Pcr_Model_State();
+  for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
+    if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
+    const int first = md.Atom_Offset(k) + 1;
+    for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
+      Store_Site_Multiplicity(k, g, 0, false);
+  }
+}
 
 // A pattern or a phase whose calculated values the cycles cannot form would leave the run
 // refining the rest as if it were not there, and end as a success: it stops the run instead,
@@ -535,7 +552,11 @@ class Report_Hooks {
     Cycle_Report_Hooks_Type& k = Cycle_Report_Hooks();
     saved_ = k;
     const int npar = run.npar;
-    k.Reflection_Count = [](int phase, int pattern) { return Reflection_Count()(phase, pattern); };
+    // A phase of integrated intensities counts the reflections of its file.
+    k.Reflection_Count = [](int phase, int pattern) {
+      return Integrated_Intensity_Phase(phase, pattern) ? Integrated_Intensities()(phase, pattern).Phase_Reflection_Count
+                                                        : Reflection_Count()(phase, pattern);
+    };
     k.Site_Multiplicity = [](int g) {
       return g >= 1 && g <= lim::NATS ? Atom_Site_Data().Mult[static_cast<std::size_t>(g - 1)] : 0;
     };
@@ -647,6 +668,143 @@ void Stop_On_Non_Finite_Cycle(int cycle, const Normal_Equations& ne, const std::
   Show_Stop_Warning_Box(line, true);
 }
 
+// The current value of every refined parameter, VALX(k) at [k - 1].
+std::vector<float> Refined_Values(int npar) {
+  std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
+  const auto& rp = Dims().Arrays.Refinable_Parameters;
+  if (!rp.VALX.Allocated()) return v;
+  for (int k = 1; k <= npar && k < rp.VALX.Extent(0); ++k) v[static_cast<std::size_t>(k - 1)] = rp.VALX(k);
+  return v;
+}
+
+// The values that the run goes on from after the retries of the step of `cycle` (the report
+// of that cycle, above in the listing, shows the whole step): each refined parameter before
+// the step, after the whole step and as kept, factor being the part of the step kept (0: the
+// values before it).
+void List_Kept_Values(int unit, int cycle, float factor, const std::vector<std::string>& names,
+                      const std::vector<float>& before, const std::vector<float>& whole, const std::vector<float>& kept) {
+  if (unit <= 0) return;
+  if (factor > 0.0f)
+    units::Write(unit, "(/,A,I4,A,F9.6,A,I4,A)", " => The values kept: those of cycle", cycle, " with its shifts times", factor,
+                 " (the report of cycle", cycle, " above lists the whole step)");
+  else
+    units::Write(unit, "(/,A,I4,A,I4,A)", " => The values kept: those before the shifts of cycle", cycle,
+                 " (the report of cycle", cycle, " above lists the whole step)");
+  units::Write(unit, "(A)", "      No.  Name                       before step          whole step                kept");
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    units::Write(unit, "(I9,2X,A20,3G20.8)", static_cast<int>(k + 1),
+                 k < names.size() ? ftext::Fixed(names[k], 20) : std::string(20, ' '), k < before.size() ? before[k] : 0.0f,
+                 k < whole.size() ? whole[k] : 0.0f, kept[k]);
+  units::Write_Record(unit, "");
+}
+
+// Whether the values a run ends at, after the final pass (patterns: its profile, with the free
+// intensities of those values), stand at the minimum that a rerun from the control file
+// written would reach: the last solution moves no value by more than a tenth of its
+// deviation, and the final pass did not lower the weighted sum of squares below the last
+// cycle's by more than `tolerance` of itself beyond their rounding.
+bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns, float tolerance) {
+  int k = 0;
+  if (out.Last.npar < 1 || Largest_Shift_In_Deviations(out.Last, k) > Still_Step) return false;
+  const Cycle_Objective end = Patterns_Objective(patterns);
+  return out.Objective - end.Judged() <= tolerance * end.Value + end.Rounding + out.Objective_Rounding;
+}
+
+// The values of the cycle of the lowest weighted sum of squares of the run, where the values
+// that the run ends at (after the final pass: patterns) fit worse beyond the rounding: the run
+// goes back to them, with the deviations of their cycle's solution and a closing report, and
+// says so. True when it did.
+bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                          const std::function<void()>& final_pass) {
+  if (!out.Has_Best || !m.Restore_Best_Values || out.Converged) return false;
+  const Cycle_Objective end = Patterns_Objective(patterns);
+  if (!Objective_Rose(end, out.Lowest)) return false;
+  const std::string line = fortio::Format(
+      "(A,I4,A,G12.5,A,G14.7,A,G14.7,A)", " => The run ends at the values of cycle", out.Lowest_Cycle,
+      ", the best it had (Chi2", out.Lowest_Chi2, "): the values it reached gave a weighted sum of squares of", end.Value,
+      " against", out.Lowest.Value, "");
+  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+  Write_Screen_Line(line);
+  m.Restore_Best_Values();
+  final_pass();
+  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+  if (m.Pattern_Agreement)
+    for (const Cycle_Pattern& p : patterns)
+      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
+  const Normal_Equations step = out.Lowest_Solution;
+  Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+  out.Objective = out.Lowest.Value;
+  out.Objective_Rounding = out.Lowest.Rounding;
+  out.Back_To_Best = out.Held = false;
+  return true;
+}
+
+// The shifts of the last cycle, which no cycle computed with, judged by the final pass: when
+// it finds the weighted sum of squares above the last cycle's beyond their rounding, they
+// are undone and applied again halved, each retry judged by the final pass again, as a
+// cycle's are; when none lowers it the run goes back to the values of the last cycle.
+// final_pass computes the profile of the current values. The retries made come back.
+int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                    const std::function<void()>& final_pass) {
+  const Cycle_Objective last{out.Objective, out.Objective_Rounding};
+  const int cycle = out.Cycles_Run;
+  Cycle_Objective now = Patterns_Objective(patterns);
+  if (!Objective_Rose(now, last)) return 0;
+  int retries = 0;
+  float factor = 1.0f;
+  auto say = [&m](const std::string& line) {
+    if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+    Write_Screen_Line(line);
+  };
+  for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
+    factor *= 0.5f;
+    say(fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)",
+                       " => The final values: Chi2 rose from ", out.Chi2_Current, " to ", Patterns_Chi2(patterns, m.npar, m.NPATT),
+                       " (weighted sum of squares from ", last.Value, " to ", now.Judged(), ", rounding", now.Rounding + last.Rounding,
+                       ") with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
+                       m.Max_Retries, ")"));
+    m.Restore_Values();
+    Normal_Equations scaled = out.Last;
+    for (float& v : scaled.VX) v *= factor;
+    m.Apply_Shifts(cycle, scaled);
+    ++retries;
+    final_pass();
+    now = Patterns_Objective(patterns);
+  }
+  const bool back = Objective_Rose(now, last);
+  if (back) {
+    say(fortio::Format("(A,G12.5,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
+                       Patterns_Chi2(patterns, m.npar, m.NPATT), " at the shortest): the shifts of cycle", cycle,
+                       " are undone and the run ends at the values before them, the best it had (Chi2", out.Chi2_Current, ")"));
+    m.Restore_Values();
+    final_pass();
+  }
+  if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
+  // Back at values whose step moves none of them by a tenth of its deviation: the rounding
+  // of the sum stopped the retries, and the values stand at the minimum (as in a cycle).
+  const Normal_Equations step = out.Last;
+  bool still = false;
+  if (back) {
+    Note_Back_To_Best(out, step, cycle);
+    still = out.Best_Step <= Still_Step;
+    if (still) {
+      say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
+                         " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than", out.Best_Step,
+                         " times its deviation)"));
+      out.Converged = true;
+    }
+  }
+  // The report of the last cycle showed the whole step: the closing report gives the values
+  // kept, with the profile of the final pass.
+  const int state = still ? Converged_Report : Kept_Values_Report;
+  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+  if (m.Pattern_Agreement)
+    for (const Cycle_Pattern& p : patterns)
+      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, state);
+  Close_At_Kept_Values(m, out, step, cycle, state);
+  return retries;
+}
+
 }  // namespace
 
 void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
@@ -743,7 +901,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The report reads the calculated profiles from the run's arrays too.
   // Whether any cycle applied shifts (the model may then have moved).
   bool moved = false;
-  m.Write_Cycle_Results = [&run, &cv, &moved, &m, extracted](int cycle, int end_code, const Normal_Equations& ne) {
+  // The refined values before the last report's shifts and after them, for the listing of
+  // the values kept after retries.
+  std::vector<float> values_before, values_whole;
+  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, extracted, npar](int cycle, int end_code,
+                                                                                   const Normal_Equations& ne) {
     Stop_On_Non_Finite_Cycle(cycle, ne, m.NAMPAR);
     moved = true;
     Store_Cycle_Results(run);
@@ -753,17 +915,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Keep_Free_Intensities = !extracted;
     cv.Filter_Background = true;
     cv.Free_Intensities_Changed = 0;
-    // The atoms of rigid bodies have their positions once the cycle has built them (the
-    // control file holds none): their sites are those positions' for the report and the
-    // files of the end of the run.
-    Pcr_Model& md = Pcr_Model_State();
-    for (int k = 1; k <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++k) {
-      if (std::abs(md.Phases[static_cast<std::size_t>(k - 1)].Jbt) != 4) continue;
-      const int first = md.Atom_Offset(k) + 1;
-      for (int g = first; g < first + md.Phases[static_cast<std::size_t>(k - 1)].Nat && g <= lim::NATS; ++g)
-        Store_Site_Multiplicity(k, g, 0, false);
-    }
+    Refresh_Rigid_Body_Sites();
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
+    values_whole = Refined_Values(npar);
     cv.Keep_Free_Intensities = false;
     cv.Filter_Background = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
@@ -772,18 +926,42 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // (scaled) by the same pass as the report's, with its listing, summary and screen lines
   // left out; the warnings of its safeguards still reach the screen.
   // (The model is large: the copy lives on the heap.)
+  // The free intensities coupled to the parameters in the cycle whose values are kept go
+  // with them: their variances are those of that cycle's solution.
   std::unique_ptr<Pcr_Model> saved;
-  m.Save_Values = [&saved] {
+  std::vector<Coupled_Intensities> coupled, coupled_saved;
+  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, npar] {
     if (!saved) saved = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *saved = Pcr_Model_State();
+    values_before = Refined_Values(npar);
+    coupled_saved = coupled;
   };
-  m.Restore_Values = [&saved] {
+  m.Restore_Values = [&saved, &coupled, &coupled_saved] {
     if (saved) Pcr_Model_State() = *saved;
+    coupled = coupled_saved;
+  };
+  std::unique_ptr<Pcr_Model> best;
+  std::vector<Coupled_Intensities> coupled_best;
+  m.Keep_Best_Values = [&best, &coupled, &coupled_best] {
+    if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
+    else *best = Pcr_Model_State();
+    coupled_best = coupled;
+  };
+  m.Restore_Best_Values = [&best, &coupled, &coupled_best] {
+    if (best) Pcr_Model_State() = *best;
+    coupled = coupled_best;
+  };
+  m.List_Kept_Values = [&m, &values_before, &values_whole, npar](int cycle, float factor) {
+    List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,
+                     factor > 0.0f ? Refined_Values(npar) : values_before);
   };
   m.Apply_Shifts = [&cv](int cycle, const Normal_Equations& ne) {
     Run_Header& head = Pcr_Model_State().Head;
-    const int sho = head.Sho;
+    const int sho = head.Sho, ncy = head.NCY;
     head.Sho = 1;
+    // Nor is it the final report when it moves the values of the last cycle (the final pass
+    // judges its shifts): the closing report follows.
+    head.NCY = std::max(ncy, cycle + 1);
     // The screen lines are caught whether the screen is the sink or a log unit.
     Capture_Sink quiet;
     Message_Sink* was = Set_Message_Sink(&quiet);
@@ -794,6 +972,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Message_Unit = unit;
     Set_Message_Sink(was);
     head.Sho = sho;
+    head.NCY = ncy;
     for (const std::string& line : quiet.lines) {
       if (line.find("arning") == std::string::npos && line.find("ARNING") == std::string::npos) continue;
       if (unit == units::STDOUT_UNIT)
@@ -805,7 +984,6 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Between_Cycles = Run_Between_Cycles;
   m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
   if (extracted) m.Free_Intensity_Optimum = [&formed] { return formed.Check; };
-  std::vector<Coupled_Intensities> coupled;
   for (auto& v : End_Of_Run().Free_Intensity_Variance) v.clear();
   if (free_intensities)
     m.Free_Intensity_Coupling = [&run, &coupled](Normal_Equations& ne) { Couple_Run_Free_Intensities(run, ne, coupled); };
@@ -824,7 +1002,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Weighted_Residual = &cv.Residual;
 
   Report_Hooks hooks(run, cv);
-  const Cycle_Outcome out = Run_Cycle_Loop(m);
+  Cycle_Outcome out = Run_Cycle_Loop(m);
   Abnormal_End = out.Abnormal_End;
   Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   // The last cycle's intensities refined together with its parameters.
@@ -836,6 +1014,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Chi2_Final = out.Chi2_Current;
   s.Cycles_Done = out.Cycles_Run;
   s.Abnormal_End = out.Abnormal_End;
+  s.Stop_Reason = out.Stop_Reason;
   s.Converged = out.Converged;
   s.Retries = out.Retries;
   s.Chi2_Rising = out.Chi2_Rose;
@@ -848,7 +1027,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Unsettled.clear();
   if (free_intensities && Abnormal_End == 0 && !out.Converged && out.Cycles_Run > 0)
     s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
-  if (s.Final_Profile) {
+  auto final_pass = [&] {
     // The last shifts may have moved reflections across the ends of a pattern too.
     Generate_Lists_Again(run, npar, 0, calculation);
     Refresh_Cycle_Run(run);
@@ -865,17 +1044,65 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
       else
         Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
     }
+  };
+  if (s.Final_Profile) {
+    // The final pass and its retries are judged on the windows of the last cycle's pass, as a
+    // step of the cycles is.
+    Keep_Base_Windows(run.Patterns);
+    final_pass();
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {
       // Compared by the weighted sum of squares beyond its rounding: the final pass finds the
       // reflections reaching each point again, which can change the divisor of the Chi2.
-      if (Objective_Rose(Patterns_Objective(run.Patterns), Cycle_Objective{out.Objective, out.Objective_Rounding}))
+      if (out.Last.npar == npar) {
+        const int retries = Judge_Last_Step(m, out, run.Patterns, final_pass);
+        s.Retries += retries;
+        if (retries > 0) s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
+        s.Converged = out.Converged;
+      } else if (Objective_Rose(Patterns_Objective(run.Patterns), Cycle_Objective{out.Objective, out.Objective_Rounding}))
         s.Chi2_Rising = true;
     }
   }
+  // A run whose end fits worse than the best values it had ends at those.
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && End_At_Lowest_Values(m, out, run.Patterns, final_pass)) {
+    s.Ended_At_Lowest = true;
+    s.Lowest_Cycle = out.Lowest_Cycle;
+    s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
+    s.Chi2_Rising = false;
+  }
+  // Cycles that ended before their last without a closing report (the other values settled
+  // with a parameter held, a finish request) get one: the summary gives the values written.
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && !out.Final_Report && out.Last.npar == npar) {
+    if (m.Chi2) *m.Chi2 = Patterns_Chi2(run.Patterns, m.npar, m.NPATT);
+    if (m.Pattern_Agreement)
+      for (const Cycle_Pattern& p : run.Patterns)
+        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
+    const Normal_Equations step = out.Last;
+    Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+    s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
+  }
+  // A profile matching that ended without convergence whose end needs no more cycles says so
+  // no longer: what its last cycle's test found unsettled (the intensities read or left by
+  // the cycle before, a Chi2 change it could not measure yet) the final pass has settled.
+  if (!s.Unsettled.empty() && s.Final_Profile && npar > 0 && End_Stands_At_Minimum(out, run.Patterns, m.Chi2_Tolerance))
+    s.Unsettled.clear();
+  s.Back_To_Best = out.Back_To_Best;
+  s.Held = out.Held;
+  if (out.Back_To_Best) {
+    s.Best_Cycle = out.Best_Cycle;
+    s.Best_Step = out.Best_Step;
+    s.Best_Parameter.clear();
+    if (out.Best_Parameter >= 1 && static_cast<std::size_t>(out.Best_Parameter) <= m.NAMPAR.size())
+      s.Best_Parameter = ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(out.Best_Parameter - 1)]);
+    // What the test of convergence of the cycle kept found unsettled is no reason to go on:
+    // the run ends where no step lowers the sum, and says so.
+    s.Unsettled.clear();
+  }
   Store_Cycle_Results(run);
   Store_Final_Structure_Factors(run);
+  // A calculation reports no cycle: its rigid bodies take their sites from the final pass.
+  Refresh_Rigid_Body_Sites();
 }
 
 }  // namespace rivano

@@ -25,6 +25,23 @@ struct Cycle_Summary {
   // A profile matching whose cycles ended without convergence (their number, a finish
   // request): what its last cycle's test found unsettled.
   std::string Unsettled;
+  // No shorter step lowered the sum: the run went back to the values with which cycle
+  // Best_Cycle was computed and ended there. Best_Step is the largest shift of that cycle's
+  // solution in units of its deviation, of the parameter Best_Parameter: the step that a
+  // rerun from the values written would try first.
+  bool Back_To_Best = false;
+  // With Held the cycles went on from those values with Best_Parameter held, until the other
+  // values settled: that parameter alone ends at its value of cycle Best_Cycle.
+  bool Held = false;
+  int Best_Cycle = 0;
+  float Best_Step = 0.0f;
+  std::string Best_Parameter;
+  // Why the cycles ended abnormally, for the end of the run.
+  std::string Stop_Reason;
+  // The values the run reached at its end fitted worse than those of cycle Lowest_Cycle, the
+  // best it had: the run went back to those and ended there.
+  bool Ended_At_Lowest = false;
+  int Lowest_Cycle = 0;
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();

@@ -93,6 +93,16 @@ void Stop_On_Control_Error(std::string_view heading) {
   Show_Stop_Warning_Box(" Program interrupted", true);
 }
 
+// Cycles that ended abnormally (a singular matrix, an unrecoverable divergence) left the run
+// without its end: the reason goes on the screen, on standard error and last into the
+// listing and the summary, as a stop on an error does.
+void Say_Why_The_Cycles_Stopped(int abnormal_end) {
+  const std::string& reason = Last_Cycle_Summary().Stop_Reason;
+  if (abnormal_end == 0 || reason.empty()) return;
+  Write_Screen_Line(reason);
+  Write_Fatal_Record(reason);
+}
+
 void Both(std::string_view line) {
   units::Write_Record(kListing, line);
   units::Write_Record(kSummary, line);
@@ -232,6 +242,7 @@ void Run_Refinement(const Run_Request& request) {
     Both("");
     Both(" => Run finished at: " + std::string(ftext::Trim(Date_Time_Text)));
   }
+  Say_Why_The_Cycles_Stopped(Abnormal_End);
   Write_Date_Line(" => END   Date:");
   units::Close(kListing);
   units::Close(kSummary);

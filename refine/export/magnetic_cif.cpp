@@ -112,7 +112,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
                         "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "_atom_site_adp_type"})
     o.push_back(std::string("    ") + s);
   const gemlat::Cell_Type cc = Cif_Cell(k, n);
-  const float scale = Cif_Occupancy_Scale(k);
+  const float scale = Cif_Occupancy_Normaliser(k);
   const int multip = std::max(mg.Multip, 1);
   struct Aniso_Row {
     std::string label, symbol;

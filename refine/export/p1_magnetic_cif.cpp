@@ -305,6 +305,10 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   o.reserve(o.size() + 2 * g.size() + 16);
   int counter = 0, serial = 0;
   std::string previous;
+  // Each image keeps the chemical occupancy of its atom (a half occupied site is half
+  // occupied in every cell).
+  const int multip = std::max(ph.Space_Group.Multiplicity, 1);
+  const float normaliser = Cif_Occupancy_Normaliser(p);
   for (const Generated& e : g) {
     if (!e.keep) continue;
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(offset + e.source - 1)];
@@ -332,7 +336,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const std::string l8 = ftext::Fixed(label, 8);
     std::string row = l8 + "  " + ftext::Fixed(sp, 4);
     for (int q = 0; q < 3; ++q) Append_F_Field(row, e.x[static_cast<std::size_t>(q)], 14, 5);
-    Append_F_Field(row, 1.0f, 8, 4);
+    Append_F_Field(row, Cif_Chemical_Occupancy(offset + e.source, multip, normaliser).Value, 8, 4);
     o.push_back(std::move(row));
     std::string mrow = l8;
     for (int q = 0; q < 3; ++q) Append_F_Field(mrow, e.m[static_cast<std::size_t>(q)], 14, 5);

@@ -126,13 +126,14 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
                         "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     o.push_back(s);
 
-  // The occupancy scale of the first atom: a fully occupied first site gives 1.
+  // The sof of SHELX is the control file's occupancy, the share of the general position:
+  // divided, as in the CIF, by the first site's chemical occupancy when that holds more than
+  // a full site (occupancies given times its factor); a half occupied first atom stays half.
   float f = 1.0f;
   if (nat >= 1) {
-    const float d = static_cast<float>(std::max(sg.Multiplicity, 1)) * ap.V(1, atom_slot::Occ);
-    const float g = d != 0.0f ? static_cast<float>(Atom_Site_Data().Mult[0]) / d : 0.0f;
-    if (g > 0.0f && std::isfinite(g)) {
-      f = g;
+    const float first = ap.V(1, atom_slot::Occ);
+    if (first > 0.0f && std::isfinite(first)) {
+      f = 1.0f / Cif_Occupancy_Normaliser(1);
     } else {
       Listing_Line(" => SHELX file: the first atom of phase 1 has no occupancy: its scale is taken as 1");
     }

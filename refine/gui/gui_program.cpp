@@ -48,6 +48,19 @@ std::string With_Separator(std::string s, char sep) {
   return s;
 }
 
+// The folder of a file chosen in a selection that makes the file's folder current becomes
+// the working folder (kept in the last-directory file): the folder the name holds, or the
+// current folder for a name without one, as a chooser answers a file of its own folder.
+void Take_Chosen_Folder(const Split_Path& sp) {
+  Gui_State& st = State();
+  if (sp.Folder.empty()) {
+    st.Working_Folder = With_Separator(kit::IOsDirName(), st.Path_Separator);
+    return;
+  }
+  st.Working_Folder = sp.Folder;
+  kit::IOsDirChange(sp.Folder);
+}
+
 // The screen of the windowed program: lines go to the text window without their leading
 // blanks, the stop box is a message box, and a prompt gets a blank answer.
 class Window_Sink : public rivano::Message_Sink {
@@ -173,10 +186,7 @@ bool Search_Data_File() {
     return false;
   }
   const Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
-  if (!sp.Folder.empty()) {
-    st.Working_Folder = sp.Folder;
-    kit::IOsDirChange(sp.Folder);
-  }
+  Take_Chosen_Folder(sp);
   const std::size_t dot = sp.Name.rfind('.');
   if (dot != std::string::npos) {
     st.Data_Name = sp.Name.substr(0, dot);
@@ -257,10 +267,7 @@ bool Select_Control_File() {
   }
   st.Data_Name.clear();
   const Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
-  if (!sp.Folder.empty()) {
-    st.Working_Folder = sp.Folder;
-    kit::IOsDirChange(sp.Folder);
-  }
+  Take_Chosen_Folder(sp);
   std::string name = sp.Name;
   const std::size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
@@ -375,6 +382,7 @@ void Choose_Plot_Pattern() {
   kit::WDialogLoad(kPatternDialog);
   kit::WDialogRangeInteger(kPatternNumber, 1, patterns);
   kit::WDialogPutInteger(kPatternNumber, Live_Plot_Pattern());
+  kit::WDialogSetField(kPatternNumber);   // the number typed at once replaces the one shown
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   const bool ok = kit::Exit_Button() == kPatternOk;
   int chosen = Live_Plot_Pattern();

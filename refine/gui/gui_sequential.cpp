@@ -48,6 +48,13 @@ std::vector<std::string> Log_Banner() {
           ""};
 }
 
+// The control file as the user gave it, kept as <code>_init_save.pcr before the series
+// rewrites it with each run's results and flags (an older copy replaced): on every way a
+// series starts, the argument line and the options dialog alike.
+void Keep_Starting_Control_File(const std::string& code) {
+  if (!code.empty() && osys::File_Exists(code + ".pcr")) osys::Copy_File(code + ".pcr", code + "_init_save.pcr");
+}
+
 }  // namespace
 
 std::string Program_Line() {
@@ -162,12 +169,10 @@ bool Run_Sequential_Mode(std::string_view line) {
     }
     st.Multi_Pattern_File = s.Data_Template.find("multi_pattern") != std::string::npos;
     if (s.Data_Extension.empty()) s.Data_Extension = ".dat";
+    Keep_Starting_Control_File(s.Control_Code);
   } else {
-    // The control file as the user gave it is kept before the series rewrites it.
     const std::size_t b = cmd.find(' ');
-    const std::string code = cmd.substr(0, b);
-    if (b != std::string::npos && !code.empty() && osys::File_Exists(code + ".pcr"))
-      osys::Copy_File(code + ".pcr", code + "_init_save.pcr");
+    if (b != std::string::npos) Keep_Starting_Control_File(cmd.substr(0, b));
     std::string rest;
     if (!rivano::Parse_Sequential_Line(cmd, s, rest)) {
       Screen("  ==> Error in command line! cmd_line=" + cmd);

@@ -13,6 +13,7 @@
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -60,7 +61,9 @@ bool Phase_Block(Cycle_Shift_Pass& pass, int j, const Report_Switches& sw) {
     for (int p = 1; p <= h.NPATT && p <= lim::NPATT; ++p) {
       if (!Active(h, p) || ph.Phase_Contribution[Z(p - 1)] != 1) continue;
       const Pattern_Instrument& in = h.Inst[Z(p - 1)];
-      const char* tag = std::fabs(in.Lambda[0] - in.Lambda[1]) > 1.0e-6f ? "/2" : "  ";
+      // Integrated intensities are of one wavelength, whatever the second of the pattern.
+      const bool two = !Integrated_Intensity_Phase(j, p) && std::fabs(in.Lambda[0] - in.Lambda[1]) > 1.0e-6f;
+      const char* tag = two ? "/2" : "  ";
       const int count = hooks.Reflection_Count ? hooks.Reflection_Count(j, p) : 0;
       units::Write(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", p, ":", count, tag);
     }
@@ -134,7 +137,7 @@ void Write_Screen_Values(const std::string& text, float value) {
 Report_Switches Cycle_Report_Switches(int cycle, int state) {
   const Run_Header& h = Pcr_Model_State().Head;
   Report_Switches sw;
-  sw.Final = cycle == h.NCY || state == 123;
+  sw.Final = cycle == h.NCY || state == Converged_Report || state == Kept_Values_Report;
   sw.Listing = sw.Final || h.Sho == 0;
   sw.Records = sw.Final && h.Rpa > 0;
   return sw;
@@ -159,6 +162,9 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
     Write_Screen_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle);
     units::Write(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero");
   }
+  if (state == Kept_Values_Report)
+    units::Write(7, "(A,/,A)", " =>  The values the run ends at (see the lines above), with the deviations of the solution of their cycle",
+                 " =>  Parameter shifts set to zero");
   if (sw.Final) {
     units::Write(8, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
     units::Write(8, "(/,A,I4,/)", " => No. of fitted parameters: ", h.Refined_Parameter_Count);

@@ -34,10 +34,17 @@ constexpr std::size_t kPointsPerBlock = 64;
 // computed, then added to the matrix.
 constexpr std::size_t kChunkEntries = std::size_t{1} << 22;
 
-// The point's weight by the pattern's scheme; false when the weight would be infinite (no
-// variance, no calculated count, no counting weight): the point is then left out.
+// The point's weight with the variance the likelihood weighting sets (the pass keeps it).
 bool Cycle_Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float bk, float& w) {
-  float& var = const_cast<float&>(p.var[i]);
+  float var = p.var[i];
+  const bool finite = Point_Weight(p, i, yc, bk, w, var);
+  const_cast<float&>(p.var[i]) = var;
+  return finite;
+}
+
+}  // namespace
+
+bool Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float bk, float& w, float& var) {
   const float ycb = yc + bk;
   switch (p.Iwg) {
     case 1: {
@@ -64,8 +71,6 @@ bool Cycle_Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float b
   }
   return std::isfinite(w);
 }
-
-}  // namespace
 
 void Calc_Cw_Peaks(Cycle_Pattern& p, bool with_deriv, int threads, int listing_unit) {
   const std::size_t nref = p.Refl.size();

@@ -46,6 +46,12 @@ class Shape_Scope {
 // again on this thread so that the listing lines come in the reflections' order.
 void Calc_Cw_Peaks(Cycle_Pattern& p, bool with_deriv, int threads, int listing_unit);
 
+// The weight w of point i (0-based) with the calculated Bragg count yc and background bk by
+// the pattern's scheme; var is the point's variance, which the likelihood weighting (Iwg 1)
+// sets from the calculated count. False when the weight would be infinite (no variance, no
+// calculated count, no counting weight): the point is then left out.
+bool Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float bk, float& w, float& var);
+
 // The count at point i (0-based) with its derivatives added to d (empty: none).
 using Point_Profile = std::function<float(std::size_t i, std::span<float> d)>;
 

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/lsq/base_windows.h"
 #include "refine/lsq/parallel_passes.h"
 #include "refine/profile/peak_shapes.h"
 
@@ -227,29 +229,95 @@ void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int l
 
 }  // namespace
 
+namespace {
+
+// Reflection j of a pattern in an optimised mode as its profile takes it; false for one of no
+// phase of the pattern.
+bool Mode_Profile_Reflection(const Cycle_Pattern& p, std::size_t jj, Pv_Profile_Reflection& rr) {
+  const Mode_Records& m = p.Mode;
+  const Cw_Reflection& r = p.Refl[jj];
+  const auto pi = static_cast<std::size_t>(r.Phase - 1);
+  if (r.Phase < 1 || pi >= m.Phases.size() || jj >= m.Peaks.size()) return false;
+  rr.Peak = &m.Peaks[jj];
+  rr.Phase = &m.Phases[pi];
+  rr.Classes = jj < m.Own_Classes.size() && !m.Own_Classes[jj].empty() ? m.Own_Classes[jj] : m.Classes[pi];
+  const auto e = static_cast<std::size_t>(std::max(r.Entry, 0));
+  rr.L = e < m.L.size() ? m.L[e] : r.Multiplicity;
+  rr.SL_I = r.SL_I;
+  rr.DL_I = r.DL_I;
+  return true;
+}
+
+float Mode_Profile(const Mode_Records& m, float x, const Pv_Profile_Pattern& point,
+                   std::span<const Pv_Profile_Reflection> buf, std::span<float> deriv) {
+  if (m.Road == Cw_Mode_Road::Basic) return Calc_Profile_Cm_Basic(x, point, buf, deriv);
+  return Calc_Profile_Cm_Pv(x, point, buf, deriv);
+}
+
+}  // namespace
+
+Window_Hooks Pattern_Window_Hooks(const Cycle_Pattern& p) {
+  constexpr float kOpen = std::numeric_limits<float>::infinity();   // a window without an edge
+  Window_Hooks h;
+  const auto b_ = [](int b) { return static_cast<std::size_t>(b); };
+  if (p.Uni == 1) {
+    h.Reaches = [&p, b_](std::size_t, int b) { return p.Tof_Peaks[b_(b)].Computed; };
+    h.Alone = [&p](std::size_t i, int b) {
+      return Calc_Profile_Tof(p.x[i], b, b, p.Tof, p.Tof_Phases, p.Tof_Peaks, p.Tof_Refl, {});
+    };
+  } else if (p.Uni == 2) {
+    Energy_Pattern open = p.Energy;
+    open.Wdt = kOpen;
+    h.Extent = [&p, b_](int b) { return Energy_Window_Extent(p.Energy, p.Energy_Peaks[b_(b)]); };
+    h.Reaches = [&p, b_](std::size_t i, int b) { return Energy_Peak_Reaches(p.x[i], p.Energy, p.Energy_Peaks[b_(b)]); };
+    h.Alone = [&p, open](std::size_t i, int b) {
+      return Calc_Profile_Energy(p.x[i], b, b, open, p.Energy_Phases, p.Energy_Peaks, p.Tof_Refl, {});
+    };
+  } else if (p.Mode.Road != Cw_Mode_Road::General) {
+    Pv_Profile_Pattern open = p.Mode.Point;
+    open.Wdt = kOpen;
+    h.Extent = [&p, b_](int b) {
+      Pv_Profile_Reflection rr;
+      if (!Mode_Profile_Reflection(p, b_(b), rr)) return std::pair<double, double>{1.0, 0.0};
+      return Mode_Window_Extent(p.Mode.Point, *rr.Peak);
+    };
+    h.Reaches = [&p, b_](std::size_t i, int b) {
+      Pv_Profile_Reflection rr;
+      return Mode_Profile_Reflection(p, b_(b), rr) && rr.Peak->Computed && Mode_Peak_Reaches(p.x[i], p.Mode.Point, *rr.Peak);
+    };
+    h.Alone = [&p, open, b_](std::size_t i, int b) {
+      Pv_Profile_Reflection rr;
+      if (!Mode_Profile_Reflection(p, b_(b), rr)) return 0.0f;
+      return Mode_Profile(p.Mode, p.x[i], open, std::span<const Pv_Profile_Reflection>(&rr, 1), {});
+    };
+  } else {
+    Cw_Pattern open = p.Pat;
+    open.Wdt = kOpen;
+    h.Extent = [&p, b_](int b) {
+      const Cw_Reflection& r = p.Refl[b_(b)];
+      return Cw_Window_Extent(p.Pat, p.Phases[static_cast<std::size_t>(r.Phase - 1)], p.Peaks[b_(b)]);
+    };
+    h.Reaches = [&p, b_](std::size_t i, int b) {
+      const Cw_Reflection& r = p.Refl[b_(b)];
+      return Cw_Peak_Reaches(p.x[i], p.Pat, p.Phases[static_cast<std::size_t>(r.Phase - 1)], p.Peaks[b_(b)]);
+    };
+    h.Alone = [&p, open](std::size_t i, int b) {
+      return Calc_Profile_Cw_Value(p.x[i], b, b, p.Number, open, p.Phases, p.Refl, p.Peaks).yc;
+    };
+  }
+  return h;
+}
+
 // The Bragg intensity at point i of a pattern in an optimised mode.
 float Calc_Mode_Point(const Cycle_Pattern& p, std::size_t i, std::vector<Pv_Profile_Reflection>& buf,
                       std::span<float> deriv) {
-  const Mode_Records& m = p.Mode;
   buf.clear();
   const int first = p.Table.First[i], last = p.Table.Last[i];
   for (int j = std::max(first, 0); j <= last && static_cast<std::size_t>(j) < p.Refl.size(); ++j) {
-    const auto jj = static_cast<std::size_t>(j);
-    const Cw_Reflection& r = p.Refl[jj];
-    const auto pi = static_cast<std::size_t>(r.Phase - 1);
-    if (r.Phase < 1 || pi >= m.Phases.size() || jj >= m.Peaks.size()) continue;
     Pv_Profile_Reflection rr;
-    rr.Peak = &m.Peaks[jj];
-    rr.Phase = &m.Phases[pi];
-    rr.Classes = jj < m.Own_Classes.size() && !m.Own_Classes[jj].empty() ? m.Own_Classes[jj] : m.Classes[pi];
-    const auto e = static_cast<std::size_t>(std::max(r.Entry, 0));
-    rr.L = e < m.L.size() ? m.L[e] : r.Multiplicity;
-    rr.SL_I = r.SL_I;
-    rr.DL_I = r.DL_I;
-    buf.push_back(rr);
+    if (Mode_Profile_Reflection(p, static_cast<std::size_t>(j), rr)) buf.push_back(rr);
   }
-  if (m.Road == Cw_Mode_Road::Basic) return Calc_Profile_Cm_Basic(p.x[i], m.Point, buf, deriv);
-  return Calc_Profile_Cm_Pv(p.x[i], m.Point, buf, deriv);
+  return Mode_Profile(p.Mode, p.x[i], p.Mode.Point, buf, deriv);
 }
 
 void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
@@ -315,12 +383,15 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   p.Npts_Calc = p.Npts_Bragg = 0;
   p.S = 0.0;
   p.S_Rounding2 = 0.0;
+  p.S_Base_Windows = 0.0;
+  p.Has_Base_Windows = false;
   p.Rejected_Weights = 0;
   if (p.Table.Status != 0) return;
   // Without observations (a pattern only calculated) nothing is fitted.
   const bool observed = measured && p.y.size() == npts && p.var.size() == npts;
   Profile_Points(p, npar, observed, with_deriv, profile, ne, threads);
   if (Peak_Shapes().Error) return;
+  Judge_Base_Windows(p, observed, Pattern_Window_Hooks(p));
   if (p.Rejected_Weights > 0) {
     const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
                                             p.Number, " Points:", p.Rejected_Weights);

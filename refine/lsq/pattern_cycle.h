@@ -67,6 +67,13 @@ struct Cycle_Pattern {
   // squares of what that moves each point's w r^2 by (2 w r times it), whose root is the
   // spread of S between two evaluations that differ by less than that rounding.
   double S_Rounding2 = 0.0;
+  // S with every reflection calculated at the points of its base window (Base_Windows:
+  // Judge_Base_Windows), when some reflection has one; otherwise S (Has_Base_Windows false).
+  double S_Base_Windows = 0.0;
+  bool Has_Base_Windows = false;
+  // The first and last reflection reaching each point in the pass kept as the base (in the
+  // base's order of the reflections).
+  std::vector<int> Base_First, Base_Last;
   int Rejected_Weights = 0;        // points left out for an infinite weight
   Cw_Cycle_Flags Width_Flags;
   // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;

@@ -77,7 +77,7 @@ std::string Summary_Layout(const Profile_Report_Input& in) {
   return f;
 }
 
-bool Powder(const Profile_Report_Input& in) { return std::abs(in.Jtyp) != 4; }
+bool Powder(const Profile_Report_Input& in) { return !in.Integrated && std::abs(in.Jtyp) != 4; }
 
 int Vector_Count(const Profile_Report_Input& in) {
   int n = in.Nvk;

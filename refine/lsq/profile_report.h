@@ -18,6 +18,7 @@ struct Profile_Report_Input {
   std::array<float, 6> Cell{}, Cell_Shift{}, Cell_Deviation{};
   bool Tof = false;                     // time-of-flight pattern
   int Str = 0, Npr = 0, Jtyp = 0, Jbt = 0;
+  bool Integrated = false;              // integrated intensities (Integrated_Intensity_Phase)
   int Nvk = 0;                          // may be negative: no vector is listed
   bool Second_Wavelength_Widths = false;
   int Ph_Shift = 0;
@@ -28,12 +29,13 @@ struct Profile_Report_Input {
 };
 
 // Listing: the main block and the further blocks (second-wavelength widths, further shape
-// or absorption parameters); nothing for an integrated-intensity phase (|Jtyp| = 4).
+// or absorption parameters); nothing for an integrated-intensity phase (Integrated, or
+// |Jtyp| = 4).
 void Write_Powder_Profile_Listing(const Profile_Report_Input& in);
 // Listing: the propagation vectors (every pattern type).
 void Write_Propagation_Vector_Listing(const Profile_Report_Input& in);
 // Summary: cell, its records, the vectors and theirs, the main block and the profile
-// record, then the further blocks; nothing when |Jtyp| = 4.
+// record, then the further blocks; nothing for an integrated-intensity phase.
 void Write_Powder_Profile_Summary(const Profile_Report_Input& in);
 // Listing and summary of the phase-dependent shifts (Ph_Shift != 0).
 void Write_Phase_Shift_Report(const Profile_Report_Input& in, const Report_Switches& sw);

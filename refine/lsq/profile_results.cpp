@@ -16,6 +16,7 @@
 #include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/mode_report.h"
 #include "refine/lsq/report_blocks.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
@@ -59,6 +60,7 @@ Profile_Report_Input Report_Input(const Profile_Report_Data& d) {
   in.Str = ph.Str;
   in.Npr = per.Npr;
   in.Jtyp = per.Jtyp;
+  in.Integrated = Integrated_Intensity_Phase(d.Phase, d.Pattern);
   in.Jbt = ph.Jbt;
   in.Ph_Shift = per.Ph_Shift;
   in.Rpa = h.Rpa;
@@ -88,9 +90,7 @@ Slot_Source Slots_Of(const Profile_Report_Data& d) {
           d.Shifts.Slots.Shift.data(), d.Shifts.Slots.Deviation.data()};
 }
 
-bool Integrated(const Profile_Report_Data& d) {
-  return std::abs(Pcr_Model_State().Phases[Z(d.Phase - 1)].Pp[Z(d.Pattern - 1)].Jtyp) == 4;
-}
+bool Integrated(const Profile_Report_Data& d) { return Integrated_Intensity_Phase(d.Phase, d.Pattern); }
 
 void Intensity_Scales(const Profile_Report_Data& d, const Report_Switches& sw) {
   const Pcr_Model& md = Pcr_Model_State();
@@ -205,8 +205,8 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
         else Write_Phase_Amplitudes(phase, d.Shifts, Switches_Of(d));
       }
     }
-    const char* head = std::abs(per.Jtyp) == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
-                                               : " ==> PROFILE PARAMETERS FOR PATTERN#";
+    const char* head = Integrated_Intensity_Phase(phase, q) ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                                           : " ==> PROFILE PARAMETERS FOR PATTERN#";
     if (listing) units::Write(7, "(/,A,I3)", head, q);
     if (final) units::Write(8, "(/,A,I3)", head, q);
   };

@@ -15,6 +15,11 @@ namespace rivano {
 
 inline constexpr int Records_Unit = Rpa_Unit;
 
+// The closing reports of the cycles, with no shift applied: at the cycle that reached
+// convergence (123), and at the values a run ends at without it when it went back to values
+// it had or kept part of the step of its last cycle (124). Each is the final report.
+inline constexpr int Converged_Report = 123, Kept_Values_Report = 124;
+
 // Listing: write to unit 7; Final: the final report (unit 8); Records: run-parameter
 // records (unit 2, final and Rpa > 0).
 struct Report_Switches {

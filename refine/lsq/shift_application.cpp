@@ -13,6 +13,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/model/integrated_phase_parameters.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
@@ -301,7 +302,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
 
   // A phase of integrated intensities in this pattern holds scale sets (or twin fractions)
   // and extinction in the slots of the scales and of preferred orientation.
-  const bool intensities = std::abs(per.Jtyp) == 4 || std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) == 4;
+  const bool intensities = Integrated_Intensity_Phase(phase, q);
   std::array<float, 6> terms_before{};
   for (int i = 0; i < 6; ++i) terms_before[static_cast<std::size_t>(i)] = pp.V(phase, phase_slot::Cell + i, q);
   for (int s = 1; s <= lim::MPAR; ++s) {

@@ -38,6 +38,11 @@ bool Integrated(int p, int n) {
 
 }  // namespace
 
+bool Integrated_Intensity_Phase(int p, int n) {
+  if (p < 1 || p > NPHT || n < 1 || n > NPATT) return false;
+  return Integrated(p, n) || std::abs(Ph(p).Pp[static_cast<std::size_t>(n - 1)].Jtyp) == 4;
+}
+
 bool Write_Integrated_Phase_Heading(int p, int n) {
   if (Ph(p).Irf[static_cast<std::size_t>(n - 1)] != 4 && Pcr_Model_State().Head.Cry != 4) return false;
   L(fortio::Format("(A,I3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", n));
@@ -76,7 +81,9 @@ void Write_Integrated_Phase_Parameters(int p, int n) {
     if (count >= 19) L(Series(" => Scale factors (19:24) :", 19, 24, scale));
   }
   L(Series(" => Extinction  parameters: ", 13, 19, [&](int s) { return V(p, s, n); }));
-  L(Series(" => Direct cell parameters: ", 6, 11, [&](int s) { return V(p, s, n); }));
+  // The cell of the phase in the pattern (slots 6 to 11 hold its reciprocal metric).
+  const auto& cell = Ph(p).Constrained_Cell[static_cast<std::size_t>(n - 1)];
+  L(Series(" => Direct cell parameters: ", 1, 6, [&](int j) { return cell[static_cast<std::size_t>(j - 1)]; }));
   L(fortio::Format("(A,F10.5)", " => Lambda/2    parameters: ", V(p, 35, n)));
 }
 

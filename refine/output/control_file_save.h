@@ -59,6 +59,11 @@ struct Sequential_Block_Inputs {
 };
 std::vector<std::string> Sequential_Summary_Block(const Sequential_Block_Inputs& in);
 
+// The sequential summary is the file of a series: each run of a series with Rpa below -1
+// adds its block. A normal run of the control file adds none, also when the file holds Rpa
+// -2 as a series left it: its results are no run of the series.
+bool Sequential_Summary_Wanted(int rpa, bool sequential_mode);
+
 // Opens <code>.seq on unit 35 (a new file when Rpa is -5 or -3, then Rpa = -2; appended
 // otherwise), writes the block and closes the file. False when the file cannot be written
 // (a line on the screen says so; the run goes on).

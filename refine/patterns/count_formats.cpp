@@ -146,6 +146,7 @@ void Read_Old_R7B(int n) {
     float s = 0.0f;
     fortio::Targets t(s);
     for (int j = 1; j <= 10; ++j) t.Add(a.Y((l - 1) * 10 + j, n));
+    Refuse_Tab_Among_Columns(line);
     fortio::String_Source src(line);
     src.As_File();
     if (!fortio::Read_Records(src, "(F7.3,10F6.0)", t.view()).ok()) Intensity_File_Error();

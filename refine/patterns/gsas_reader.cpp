@@ -64,16 +64,22 @@ void Item(const Bank_Items& b, int k, T& v) {
 // is no number names its line. Lines after the block before the next BANK line or the end
 // of the file (a record written twice) are not read: the bank is its NCHAN points, and a
 // warning in the listing and on the screen names those lines and their count.
+// A block of more records than the NREC of the BANK line where one repeats the record
+// before it (a record written twice) is refused naming it.
 template <class Add>
-void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add add, int fields_per_point = 1) {
+void Read_Block(int npts, int nrec, int per_record, int width, std::string_view fmt, Add add, int fields_per_point = 1) {
   bool at_end = false, at_bank = false;
+  std::vector<gemlat::Block_Record> records;
   const auto next = [&](std::string& l) {
     if (!Next_Line(l)) {
       at_end = true;
       return false;
     }
     l = Cols(l, 1, 80);   // the records of the format are 80 columns
-    if (l.compare(0, 4, "BANK") != 0) return true;
+    if (l.compare(0, 4, "BANK") != 0) {
+      if (l.find_first_not_of(" \t\r") != std::string::npos) records.push_back({gemlat::Line_Reached(Data_Unit), l});
+      return true;
+    }
     units::Backspace(Data_Unit);
     at_bank = true;
     return false;
@@ -102,8 +108,11 @@ void Read_Block(int npts, int per_record, int width, std::string_view fmt, Add a
     Gsas_Error("the data block ends before its last point " + where + ": the block holds " + std::to_string(held) +
                " points, but NCHAN gives " + std::to_string(npts));
   }
+  const std::size_t read = records.size();
   const gemlat::Lines_Left left = gemlat::Lines_In_Rest(next, [] { return gemlat::Line_Reached(Data_Unit); });
   if (left.count > 0) {
+    if (const std::string fault = gemlat::Gsas_Repeated_Record_Fault(file, nrec, records, read); !fault.empty())
+      Gsas_Error(fault);
     const std::string w = " => WARNING: " + gemlat::Gsas_Lines_Left_Warning(file, npts, left);
     Listing(w);
     Write_Screen_Line(w);
@@ -186,9 +195,9 @@ void Read_Gsas_Data(int n) {
     if (!is_const) Stop(" => Only BINTYP=CONST is allowed for standard data");
     constant_range();
     if (job >= 0) {
-      Read_Block(npts, 10, 8, "(10(I2,F6.0))", [&](int i, fortio::Targets& t) { t.Add(a.IWW(i, n)).Add(a.Y(i, n)); });
+      Read_Block(npts, nrec, 10, 8, "(10(I2,F6.0))", [&](int i, fortio::Targets& t) { t.Add(a.IWW(i, n)).Add(a.Y(i, n)); });
     } else {
-      Read_Block(npts, 10, 8, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)); });
+      Read_Block(npts, nrec, 10, 8, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)); });
       for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
     }
     for (int i = 1; i <= npts; ++i) {
@@ -205,7 +214,7 @@ void Read_Gsas_Data(int n) {
     if (!is_const) Stop(" => Only BINTYP=CONST is allowed for ESD data");
     constant_range();
     Read_Block(
-        npts, 5, 8, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)).Add(sigma[static_cast<std::size_t>(i)]); },
+        npts, nrec, 5, 8, "(10F8.0)", [&](int i, fortio::Targets& t) { t.Add(a.Y(i, n)).Add(sigma[static_cast<std::size_t>(i)]); },
         2);
     for (int i = 1; i <= npts; ++i) {
       const float sg = sigma[static_cast<std::size_t>(i)];
@@ -230,7 +239,7 @@ void Read_Gsas_Data(int n) {
     } else {
       p.Constant_Step_Flag = 1;
     }
-    Read_Block(npts, 4, 20, "(4(F8.0,F7.4,F5.4))", [&](int i, fortio::Targets& t) {
+    Read_Block(npts, nrec, 4, 20, "(4(F8.0,F7.4,F5.4))", [&](int i, fortio::Targets& t) {
       t.Add(a.TXV(i, n)).Add(a.Y(i, n)).Add(sigma[static_cast<std::size_t>(i)]);
     });
     for (int i = 1; i <= npts; ++i) a.TXV(i, n) *= 0.03125f;

@@ -9,6 +9,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -109,8 +110,13 @@ long long Read_Free_Values(std::span<float> v) {
 long long Read_Fixed_Block(long long count, int per_line, int first, int width, std::string_view fmt,
                            const std::function<void(long long, fortio::Targets&)>& add) {
   bool unreadable = false;
-  const long long held = gemlat::Read_Fixed_Block(Next_Line, count, per_line, first, width, fmt, add, unreadable);
-  if (unreadable) Intensity_File_Error();
+  std::string last;   // the line the block ended on, for a tab among its columns
+  const auto next = [&last](std::string& line) { return Next_Line(line) && (last.assign(line), true); };
+  const long long held = gemlat::Read_Fixed_Block(next, count, per_line, first, width, fmt, add, unreadable);
+  if (unreadable) {
+    Refuse_Tab_Among_Columns(last);
+    Intensity_File_Error();
+  }
   return held;
 }
 
@@ -150,10 +156,28 @@ void Too_Many_Points(long long npts) {
 }
 
 void FindFMT_Stop() {
-  Write_Screen_Line(" Error reading a profile DATA file:");
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  const auto both = [](std::string_view line) {
+    Write_Screen_Line(line);
+    Write_Fatal_Record(line);   // the listing, the summary and standard error
+  };
+  both(" Error reading a profile DATA file:" + (info.name.empty() ? std::string() : " " + info.name));
   for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
-    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+    both(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
   Stop(" Program interrupted");
+}
+
+void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns) {
+  const std::size_t tab = ftext::Tab_Among_Columns(line, columns);
+  if (tab == 0) return;
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  const std::string where = " => The data file " + info.name + " holds a tab at line " +
+                            std::to_string(gemlat::Line_Reached(Data_Unit)) + ", column " + std::to_string(tab) +
+                            ", among the fixed columns of its format: the fields after it would be read from other "
+                            "columns; write blanks instead";
+  Write_Screen_Line(where);
+  Write_Fatal_Record(where);
+  Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
 void Abscissae_In_Order(int n) {
@@ -256,9 +280,10 @@ bool Next_Line(std::string& line) {
   return rc == 0;
 }
 
-bool Read_Line_Items(std::string_view fmt, fortio::Targets& items) {
+bool Read_Line_Items(std::string_view fmt, fortio::Targets& items, std::size_t columns) {
   std::string line;
   if (!Next_Line(line)) return false;
+  Refuse_Tab_Among_Columns(line, columns);
   fortio::String_Source src(line);
   src.As_File();
   if (!fortio::Read_Records(src, fmt, items.view()).ok()) return false;

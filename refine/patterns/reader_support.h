@@ -44,9 +44,15 @@ class Quiet_Listing {
 // " => Program can handle" ... " points were input" to the listing and the screen, then
 // " Too many points ".
 [[noreturn]] void Too_Many_Points(long long npts);
-// A data line FindFMT refused: " Error reading a profile DATA file:" and FindFMT's lines to
-// the screen, then " Program interrupted".
+// A data line FindFMT refused: " Error reading a profile DATA file: NAME" and FindFMT's lines
+// (the cause, the line and its number) to the screen, the listing, the summary and standard
+// error, then " Program interrupted".
 [[noreturn]] void FindFMT_Stop();
+
+// A line of the data file just read whose fixed columns (its first `columns`, all of them by
+// default) hold a tab stops the run naming the file, the line and the column: the columns
+// after a tab are not those of the format.
+void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns = std::string_view::npos);
 
 // The data file holds a number of values that disagrees with the count its header (or its
 // format) gives: a line naming the file and both numbers ("holds <held> <what>, but <source>
@@ -126,8 +132,9 @@ bool Tsamp_Value(std::string_view line, float& v, bool& present);
 bool Next_Line(std::string& line);
 // Reads the next record of unit 4 with a format that takes its items from that one record
 // (a short record reads as if blank-padded); false at end of file or when a field cannot
-// be read. Non-finite reals count as unreadable.
-bool Read_Line_Items(std::string_view fmt, fortio::Targets& items);
+// be read. Non-finite reals count as unreadable. A tab among its first `columns` columns
+// (the fixed ones of the format, all by default) stops the run naming it.
+bool Read_Line_Items(std::string_view fmt, fortio::Targets& items, std::size_t columns = std::string_view::npos);
 // The "TSAMP" temperature of a title line: the value when the line has one; 0 and the
 // failure exit when the keyword is followed by no number.
 void Title_Temperature(std::string_view line, float& tsamp);

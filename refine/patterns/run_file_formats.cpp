@@ -26,6 +26,7 @@ long long Read_Pair_Line(int n, int first, std::array<float, 10>& y) {
   for (int j = 0; j < 10; ++j) t.Add(iw[static_cast<std::size_t>(j)]).Add(y[static_cast<std::size_t>(j)]);
   std::string line;
   if (!Next_Line(line)) Intensity_File_Error();
+  Refuse_Tab_Among_Columns(line);
   fortio::String_Source src(line);
   src.As_File();
   if (!fortio::Read_Records(src, "(10(I2,F6.0))", t.view()).ok()) Intensity_File_Error();

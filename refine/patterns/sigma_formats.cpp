@@ -111,7 +111,7 @@ void Read_Triplets(int n) {
   std::string title(72, ' ');
   {
     fortio::Targets t(npts, tsamp, fortio::Chars{title, 72});
-    if (!Read_Line_Items("(I5,1X,F5.0,1X,A72)", t)) Intensity_File_Error();
+    if (!Read_Line_Items("(I5,1X,F5.0,1X,A72)", t, 12)) Intensity_File_Error();
   }
   Check_Point_Count(npts);
   const long long held =

@@ -58,6 +58,8 @@ void Read_Blocked_Sigmas(int n) {
     if (const long long k = Fixed_Fields(ls, 1, 8); !fits(k))
       Count_Disagrees(held + k, "standard deviations", np, "its header gives");
     held += need;
+    Refuse_Tab_Among_Columns(ly);
+    Refuse_Tab_Among_Columns(ls);
     fortio::Targets ty, ts;
     ty.Add(y);
     ts.Add(s);

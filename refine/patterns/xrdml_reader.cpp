@@ -1,8 +1,9 @@
 // PANalytical XRDML files (INSTR 13, extension .xrdml in any case). The file must be
-// well-formed XML; its records are searched for the tags of the 2theta axis and of the
-// counts, and the counts of all scans are summed point by point on the first axis found.
-// The value of a tag is the text of its element as XML gives it (references replaced,
-// comments left out, CDATA sections as they stand, over as many records as it takes).
+// well-formed XML; its elements are those of the 2theta axis and of the counts as XML reads
+// them (an attribute's value written with a reference or an internal entity is its text),
+// and the counts of all scans are summed point by point on the first axis found. The value
+// of an element is its text as XML gives it (references replaced, comments left out, CDATA
+// sections as they stand, over as many records as it takes).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,11 +24,12 @@ using namespace reader;
 namespace {
 
 constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
-constexpr std::string_view Counts_End = "</intensities>";
 constexpr std::string_view Start_Tag = "<startPosition>";
 constexpr std::string_view End_Tag = "<endPosition>";
+constexpr std::string_view Axis_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
 // The elements whose text the reader takes, in the order of Xml_Texts' tag numbers.
-constexpr std::string_view Value_Tags[] = {Counts_Tag, Start_Tag, End_Tag};
+constexpr std::string_view Value_Tags[] = {Counts_Tag, Start_Tag, End_Tag, Axis_Tag};
+enum Value_Tag : std::size_t { Counts = 0, Start = 1, End = 2, Axis = 3 };
 
 [[noreturn]] void Xrdml_Error(std::string_view what) {
   Write_Screen_Line(" Error reading a profile XRDML-DATA file: " + std::string(what));
@@ -35,29 +37,6 @@ constexpr std::string_view Value_Tags[] = {Counts_Tag, Start_Tag, End_Tag};
 }
 
 bool Has(const std::string& line, std::string_view tag) { return line.find(tag) != std::string::npos; }
-
-// The text between the end of open and the start of close on one record (to the end of
-// the record when close is missing).
-std::string_view Between(const std::string& line, std::string_view open, std::string_view close) {
-  const std::size_t a = line.find(open) + open.size();
-  const std::size_t b = line.find(close, a);
-  return std::string_view(line).substr(a, b == std::string::npos ? std::string::npos : b - a);
-}
-
-// Reads the record up to one holding tag; false at end of file.
-bool Find(std::string& line, std::string_view tag) {
-  while (Next_Line(line))
-    if (Has(line, tag)) return true;
-  return false;
-}
-
-// The text of the element of tag k (of Value_Tags) that begins on the record just read, or,
-// where the tag stands inside a comment or a CDATA section, the record's text after it up
-// to close.
-std::string Value_Text(const gemlat::Xml_Texts& xml, std::size_t k, const std::string& line, std::string_view close) {
-  if (const gemlat::Xml_Element_Text* e = xml.On_Line(k, gemlat::Line_Reached(Data_Unit))) return e->text;
-  return std::string(Between(line, Value_Tags[k], close));
-}
 
 // Blanks between counts: those of XML, the line ends that an element over several records
 // holds among them.
@@ -84,44 +63,57 @@ void Read_Xrdml_Data(int n) {
   Observed_Pattern_Values& p = Pattern_Readers()(n);
   Pattern_Arrays_Type& a = Arrays();
   const int maxp = Max_Point();
+  const std::string file = units::Inquire_Unit(Data_Unit).name;
 
-  // First pass: the number of scans of the measurement, and the whole file, which must be
-  // well-formed XML: a file cut inside its data (its closing tags lost) would be read as if
-  // whole, its last count cut.
+  // The whole file, which must be well-formed XML (a file cut inside its data, its closing
+  // tags lost, would be read as if whole, its last count cut), and the line of the end of
+  // its measurement: the scans are those before it.
   std::string line, text;
-  int scans = 0;
-  bool measured = false;
+  long long measurement_end = 0;
   while (Next_Line(line)) {
-    if (!measured && Has(line, Counts_Tag)) ++scans;
-    if (Has(line, "</xrdMeasurement>")) measured = true;
+    if (measurement_end == 0 && Has(line, "</xrdMeasurement>")) measurement_end = gemlat::Line_Reached(Data_Unit);
     text += line;
     text += '\n';
   }
   const gemlat::Xml_Texts xml = gemlat::Read_Xml_Texts(text, Value_Tags);
-  if (!xml.fault.what.empty())
-    Xrdml_Error(units::Inquire_Unit(Data_Unit).name + " is not well-formed XML: " + gemlat::Xml_Fault_Text(xml.fault));
+  if (!xml.fault.what.empty()) Xrdml_Error(file + " is not well-formed XML: " + gemlat::Xml_Fault_Text(xml.fault));
   std::string().swap(text);
-  units::Rewind(Data_Unit);
 
-  if (!Find(line, "<positions axis=\"2Theta\" unit=\"deg\">"))
-    Xrdml_Error("end of file while trying to read Wavelength");
-  if (!Find(line, "<startPosition>")) Xrdml_Error("<startPosition> string not found!");
+  // The elements as XML gives them (an attribute's value written with a reference or an
+  // entity is its text): the first 2theta axis, its start and end positions after it, then
+  // the counts of every scan of the measurement.
+  const std::size_t none = xml.elements.size();
+  const std::size_t axis = xml.Next(Axis);
+  if (axis == none)
+    Xrdml_Error("end of file while trying to read Wavelength: " + file + " holds no element " + std::string(Axis_Tag));
+  const std::size_t start = xml.Next(Start, axis + 1);
+  const std::string after_axis = " in " + file + " after its 2theta axis (line " + std::to_string(xml.elements[axis].line) + ")";
+  if (start == none) Xrdml_Error("<startPosition> string not found!" + after_axis);
   float thmin = 0.0f, thmax = 0.0f;
-  if (!Free_Real(Value_Text(xml, 1, line, "</startPosition>"), thmin)) Xrdml_Error("the start position is not a number");
-  if (!Find(line, "<endPosition>")) Xrdml_Error("<endPosition> string not found!");
-  if (!Free_Real(Value_Text(xml, 2, line, "</endPosition>"), thmax)) Xrdml_Error("the end position is not a number");
+  if (!Free_Real(xml.elements[start].text, thmin)) Xrdml_Error("the start position is not a number");
+  const std::size_t end = xml.Next(End, start + 1);
+  if (end == none) Xrdml_Error("<endPosition> string not found!" + after_axis);
+  if (!Free_Real(xml.elements[end].text, thmax)) Xrdml_Error("the end position is not a number");
+  int scans = 0;
+  for (std::size_t k = xml.Next(Counts); k != none; k = xml.Next(Counts, k + 1))
+    if (measurement_end == 0 || xml.elements[k].line < measurement_end) ++scans;
 
   // Counts of every scan; the first scan fixes the number of points.
   int npts = 0;
+  std::size_t at = end;
   for (int s = 1; s <= scans || scans == 0; ++s) {
-    if (scans == 0 || !Find(line, Counts_Tag)) Xrdml_Error("<intensities unit=\"counts\"> string not found!");
-    if (const gemlat::Xml_Element_Text* e = xml.On_Line(0, gemlat::Line_Reached(Data_Unit)); e && !e->first_child.empty())
-      Xrdml_Error("scan " + std::to_string(s) + " (line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of " +
-                  units::Inquire_Unit(Data_Unit).name + ") holds the element <" + e->first_child + "> among its counts");
-    const std::string counts = Value_Text(xml, 0, line, Counts_End);
-    const std::string_view text = counts;
+    at = scans == 0 ? none : xml.Next(Counts, at + 1);
+    if (at == none)
+      Xrdml_Error("<intensities unit=\"counts\"> string not found!" +
+                  (scans == 0 ? " " + file + " holds no counts" : " " + file + " holds the counts of scan " +
+                                                                       std::to_string(s) + " before its 2theta axis"));
+    const gemlat::Xml_Element_Text& e = xml.elements[at];
+    if (!e.first_child.empty())
+      Xrdml_Error("scan " + std::to_string(s) + " (line " + std::to_string(e.line) + " of " + file +
+                  ") holds the element <" + e.first_child + "> among its counts");
+    const std::string_view counts = e.text;
     if (s == 1) {
-      std::string_view t = text;
+      std::string_view t = counts;
       while (!t.empty() && Is_Blank(t.front())) t.remove_prefix(1);
       while (!t.empty() && Is_Blank(t.back())) t.remove_suffix(1);
       long long items = 1;
@@ -136,27 +128,26 @@ void Read_Xrdml_Data(int n) {
     for (int i = 1; i <= npts; ++i) {
       float v = 0.0f;
       const std::size_t from = pos;
-      if (Next_Count(text, pos, v)) {
+      if (Next_Count(counts, pos, v)) {
         a.Y(i, n) += v;
         continue;
       }
       // The scan, its line and the count that cannot be read (or how many it holds).
-      const std::string where = "error reading the intensities: scan " + std::to_string(s) + " (line " +
-                                std::to_string(gemlat::Line_Reached(Data_Unit)) + " of " +
-                                units::Inquire_Unit(Data_Unit).name + ")";
+      const std::string where =
+          "error reading the intensities: scan " + std::to_string(s) + " (line " + std::to_string(e.line) + " of " + file + ")";
       std::size_t b = from;
-      while (b < text.size() && Is_Blank(text[b])) ++b;
-      if (b >= text.size())
+      while (b < counts.size() && Is_Blank(counts[b])) ++b;
+      if (b >= counts.size())
         Xrdml_Error(where + " holds " + std::to_string(i - 1) + " counts, fewer than the " + std::to_string(npts) +
                     " of the first scan");
-      Xrdml_Error(where + " holds '" + std::string(text.substr(b, std::min<std::size_t>(pos - b, 30))) + "' for count " +
+      Xrdml_Error(where + " holds '" + std::string(counts.substr(b, std::min<std::size_t>(pos - b, 30))) + "' for count " +
                   std::to_string(i) + ", which is no number");
     }
     // Every scan holds the points of the first: counts beyond them would be dropped.
-    while (pos < text.size() && Is_Blank(text[pos])) ++pos;
-    if (pos < text.size())
-      Xrdml_Error("scan " + std::to_string(s) + " of " + units::Inquire_Unit(Data_Unit).name +
-                  " holds more counts than the " + std::to_string(npts) + " of the first scan");
+    while (pos < counts.size() && Is_Blank(counts[pos])) ++pos;
+    if (pos < counts.size())
+      Xrdml_Error("scan " + std::to_string(s) + " of " + file + " holds more counts than the " + std::to_string(npts) +
+                  " of the first scan");
   }
   p.THMIN = thmin;
   p.THMAX = thmax;

@@ -10,6 +10,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
@@ -50,6 +51,18 @@ bool Plain_Triplet(std::string_view line, float& x, float& y, float& s) {
   return pos == line.size();
 }
 
+// A data line of one value stops the run naming the file, the line and what it holds.
+[[noreturn]] void One_Value_Point(const std::string& line) {
+  std::string shown = ftext::Visible(ftext::Trimmed_Both_Tabs_Cr(line));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+  const std::string where = " => Line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of the data file " +
+                            units::Inquire_Unit(Data_Unit).name + " holds one value ('" + shown +
+                            "'): a point gives x, y and sigma, or x and y";
+  Write_Screen_Line(where);
+  Write_Fatal_Record(where);
+  Stop(" Error on Intensity file, check your instr parameter! ");
+}
+
 // The next data line as x, y, sigma (blank lines and lines beginning with "!" or "#"
 // passed over); false at the end of the data. fields: the fields the line holds, of which
 // the first three are read.
@@ -70,6 +83,9 @@ bool Next_Point(float& x, float& y, float& s, long long& fields) {
     return true;
   }
   fields = Free_Value_Count(line);
+  // One value is no point: its y would read as 0 (a lone CR inside a line makes two lines of
+  // one value each, whose second x the reader took for a point out of order).
+  if (fields < 2) One_Value_Point(line);
   if (line.size() < 512) line.resize(512, ' ');
   gemlat::FindFMT(0, line, "fff", format);
   if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();

@@ -62,6 +62,7 @@ void Read_Control_File(std::optional<int> option) {
   // The codes read are code words, whatever a previous run in this process left.
   Codes_Decoded = false;
   Codes_Decode_Failed = false;
+  Reset_Code_Notes();
   // The instrument-file reader reports through the run's error flag: a flag left by an
   // earlier reading must not stop this one.
   Clear_Run_Error();

@@ -339,6 +339,8 @@ bool Same_Translation_Set(const std::vector<gemlat::Vec3f>& a, const std::vector
   return true;
 }
 
+}  // namespace
+
 std::string Translation_Text(const gemlat::Vec3f& t) {
   std::string out;
   for (std::size_t x = 0; x < 3; ++x) {
@@ -351,8 +353,6 @@ std::string Translation_Text(const gemlat::Vec3f& t) {
   }
   return "(" + out + ")";
 }
-
-}  // namespace
 
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
   for (int n = first; n <= last; ++n) {
@@ -422,21 +422,25 @@ std::string Symbol_Building(const gemlat::Space_Group_Type& group, const std::st
   return {};
 }
 
-// Whether the translations of a group are those of the symbol's lattice (own), or those of
-// a lattice letter with which a symbol builds the group.
-bool Lattice_Fits(const gemlat::Space_Group_Type& g, const std::vector<gemlat::Vec3f>& own, const std::string& typed) {
-  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(g);
-  const bool inside = std::all_of(lattice.begin(), lattice.end(), [&](const gemlat::Vec3f& t) {
-    return std::any_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); });
+// Whether every translation of a is one of b.
+bool Translations_Within(const std::vector<gemlat::Vec3f>& a, const std::vector<gemlat::Vec3f>& b) {
+  return std::all_of(a.begin(), a.end(), [&](const gemlat::Vec3f& t) {
+    return std::any_of(b.begin(), b.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); });
   });
-  return inside || (Letter_Of(lattice) != '\0' && !Symbol_Building(g, typed).empty());
+}
+
+// Whether the translations of a group are those of the symbol's lattice (own), or those of
+// a lattice letter (the phase is then read in the group, under that letter).
+bool Lattice_Fits(const gemlat::Space_Group_Type& g, const std::vector<gemlat::Vec3f>& own) {
+  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(g);
+  return Translations_Within(lattice, own) || Letter_Of(lattice) != '\0';
 }
 
 // The operator of the list that does not fit the others: the only one without which the
 // rest, the centre and the centring make a group whose translations fit. -1 when no
 // operator, or more than one, is that one.
 int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centric, const std::vector<gemlat::Vec3f>& centring,
-                    const std::vector<gemlat::Vec3f>& own, const std::string& typed) {
+                    const std::vector<gemlat::Vec3f>& own) {
   const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   int found = -1;
   for (std::size_t i = 0; i < given.size(); ++i) {
@@ -444,7 +448,7 @@ int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centri
     std::vector<gemlat::Sym_Oper_Type> rest = given;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     gemlat::Space_Group_Type g;
-    if (Group_Of(Whole_Group_Texts(rest, centric, centring), g) && Lattice_Fits(g, own, typed)) {
+    if (Group_Of(Whole_Group_Texts(rest, centric, centring), g) && Lattice_Fits(g, own)) {
       if (found >= 0) return -1;
       found = static_cast<int>(i);
     }
@@ -472,6 +476,20 @@ gemlat::Vec3f Extra_Translation(const std::vector<gemlat::Vec3f>& lattice, const
   return best;
 }
 
+// The translation of lattice that other lacks, as lattice holds it (of the smallest
+// component sum): what each of two centrings holds that the other does not.
+gemlat::Vec3f Translation_Missing(const std::vector<gemlat::Vec3f>& lattice, const std::vector<gemlat::Vec3f>& other) {
+  gemlat::Vec3f best{};
+  float best_sum = 1e9f;
+  for (const gemlat::Vec3f& t : lattice) {
+    if (std::any_of(other.begin(), other.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) continue;
+    float sum = 0.0f;
+    for (float x : t) sum += x - std::floor(x + 1e-4f);
+    if (sum < best_sum - 1e-4f) best = t, best_sum = sum;
+  }
+  return best;
+}
+
 // The line of the operator that shows a translation beyond the symbol's lattice, alone, with
 // another operator of the same rotation, or with one of the opposite rotation through the
 // centre; the last line when none does.
@@ -491,6 +509,24 @@ int Line_Showing(const std::vector<gemlat::Sym_Oper_Type>& given, const std::vec
   return given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
 }
 
+// A group no symbol builds: the tabulated setting it is with the origin moved, if any, into
+// Origin_Setting and Origin of s.
+void Find_Moved_Setting(const gemlat::Space_Group_Type& group, Phase_Symmetry& s) {
+  const int row = gemlat::Tabulated_Setting_At_Origin(group, s.Origin);
+  s.Origin_Setting = row > 0 ? gemlat::Tabulated_Setting_Symbol(row) : std::string();
+}
+
+// The symbol such a group is read under when the typed one has another lattice: that of the
+// tabulated setting it is at another origin, else the typed symbol with the group's lattice
+// letter (B 1 2/m 1 for the P of P 1 2/m 1).
+std::string Own_Letter_Symbol(const Phase_Symmetry& s, const std::string& typed, char letter) {
+  if (!s.Origin_Setting.empty()) return s.Origin_Setting;
+  std::string symbol = typed;
+  const std::size_t at = symbol.find_first_not_of(" -");
+  if (at != std::string::npos) symbol[at] = letter;
+  return symbol;
+}
+
 // A phase given by its whole list of operators: the group they make with the centre and the
 // centring of the symbol is built, and the phase is read in it.
 // - The symbol builds that group: the phase is read as given.
@@ -501,15 +537,22 @@ int Line_Showing(const std::vector<gemlat::Sym_Oper_Type>& given, const std::vec
 //   their group, that group's centring leaving the copies out, as when the file names that
 //   symbol, so that every exported file (reflection lists, Fourier and SHELX files, the
 //   Fourier job, the control file written back) is that symbol's.
-// - No symbol builds their group: the symbol stays, and the reflections are generated with
-//   the Laue class and the conditions of the operators' own group.
+// - The operators hold a centring of their own, of a lattice letter, that the symbol's
+//   lattice lacks while it holds one they lack (the operators of B 1 2/m 1 under
+//   C 1 2/m 1): the phase is read in the group of the operators alone, never in the one the
+//   two centrings together would make.
+// - No symbol builds their group: reflections are generated with the Laue class and the
+//   conditions of the operators' own group. The symbol stays when its lattice is theirs;
+//   when it lacks their centring, the phase is read under their lattice letter: the symbol
+//   of the tabulated setting the group is at another origin (R 3 moved by (1/4,1/6,1/12)
+//   under P 3), else the typed one with their letter.
 // A list that is no group is completed (the listing names the operators added); an operator
 // given twice is left out (the listing names its line). Translations that no lattice letter
-// gives, centring that no symbol builds a group with, and operators that make no group are
-// refused with the line of the operator that does not fit the others. False on refusal (the
-// error set); symbol becomes the group's symbol when it changes.
+// gives and operators that make no group are refused with the line of the operator that
+// does not fit the others. False on refusal (the error set); symbol becomes the group's
+// symbol when it changes. symbol_line is the line of the symbol.
 bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line, int first,
-                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol) {
+                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol, int symbol_line) {
   Phase_Symmetry& s = Symmetry_Of(iph);
   const bool centric = s.Cen == 2;
   const std::string typed = ftext::Trimmed(symbol);
@@ -533,40 +576,65 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   gemlat::Space_Group_Type probe;
   std::string named;
   Operator_Group_Reading how = Operator_Group_Reading::As_Symbol;
-  if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
+  // The group of the operators without the symbol's centring, when they make one.
+  gemlat::Space_Group_Type alone;
+  const bool alone_group = !centring.empty() && Group_Of(Whole_Group_Texts(given, centric, {}), alone);
+  const std::vector<gemlat::Vec3f> alone_lattice = alone_group ? Lattice_Of(alone) : std::vector<gemlat::Vec3f>{};
+  if (alone_group && Letter_Of(alone_lattice) != '\0' && !Translations_Within(alone_lattice, own) &&
+      !Translations_Within(own, alone_lattice)) {
+    // The two centrings disagree: the operators' own group, named by its symbol, else under
+    // their lattice letter.
+    how = Operator_Group_Reading::Lattice_Disagrees;
+    s.Operators_Centring = Translation_Missing(alone_lattice, own);
+    s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring);
+    s.Symbol_Centring = Translation_Missing(own, alone_lattice);
+    s.Symbol_Line = symbol_line;
+    named = Symbol_Building(alone, typed);
+    if (named.empty()) {
+      s.Own_Group = true;
+      Find_Moved_Setting(alone, s);
+      named = Own_Letter_Symbol(s, typed, Letter_Of(alone_lattice));
+    }
+    probe = std::move(alone);
+  } else if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
     // No group with the symbol's centring: the operators may make one by themselves.
-    gemlat::Space_Group_Type alone;
-    if (!centring.empty() && Group_Of(Whole_Group_Texts(given, centric, {}), alone) &&
-        !(named = Symbol_Building(alone, typed)).empty()) {
+    if (alone_group && !(named = Symbol_Building(alone, typed)).empty()) {
       probe = std::move(alone);
       how = Operator_Group_Reading::Lattice_Dropped;
     } else {
-      const int misfit = Misfit_Operator(given, centric, centring, own, typed);
+      const int misfit = Misfit_Operator(given, centric, centring, own);
       return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " make no space group") +
                          (centring.empty() ? std::string() : " with the centring of the symbol '" + typed + "'")},
                     misfit, given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back());
     }
   }
   const std::vector<gemlat::Vec3f> lattice = Lattice_Of(probe);
-  if (how != Operator_Group_Reading::Lattice_Dropped) {
+  if (how == Operator_Group_Reading::As_Symbol) {
     const bool extra = lattice.size() > own.size();
     if (extra) {
       const char letter = Letter_Of(lattice);
-      if (letter != '\0') named = Symbol_Building(probe, typed);
-      if (named.empty()) {
+      if (letter == '\0') {
         const gemlat::Vec3f t = Extra_Translation(lattice, own);
-        const int misfit = Misfit_Operator(given, centric, centring, own, typed);
-        const std::string why = letter == '\0' ? std::string("no lattice letter gives it")
-                                               : std::string("of the lattice ") + letter + ", but no symbol builds their group";
+        const int misfit = Misfit_Operator(given, centric, centring, own);
         return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the centring translation ") +
-                           Translation_Text(t) + ": " + why,
+                           Translation_Text(t) + ": no lattice letter gives it",
                        " => The lattice of the symbol '" + typed + "' lacks it: give the symbol of the group the operators make"},
                       misfit, Line_Showing(given, given_line, centric, t));
       }
-      how = Operator_Group_Reading::Centring_Added;
+      named = Symbol_Building(probe, typed);
+      if (named.empty()) {
+        how = Operator_Group_Reading::Own_Lattice;
+        s.Own_Group = true;
+        Find_Moved_Setting(probe, s);
+        named = Own_Letter_Symbol(s, typed, letter);
+      } else {
+        how = Operator_Group_Reading::Centring_Added;
+      }
     } else if (!Builds(typed, probe)) {
       named = Symbol_Building(probe, typed);
       how = named.empty() ? Operator_Group_Reading::Own_Group : Operator_Group_Reading::Other_Symbol;
+      s.Own_Group = named.empty();
+      if (s.Own_Group) Find_Moved_Setting(probe, s);
     }
   }
   s.Group_Reading = how;
@@ -636,9 +704,33 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   return true;
 }
 
+// The identity first: the group record and the sums over the kept operators take their
+// first operator for it (a reflection's multiplicity counts its images under the others, so
+// that P 4 listed from -x,-y,z on gave 6 for 0 1 1). A list that gives it later is read with
+// it moved to the front, the others in their order.
+void Identity_First(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line) {
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  auto front = [&](auto& list, std::size_t k) {
+    if (k > 0 && k < list.size()) std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), list.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  };
+  for (std::size_t k = 0; k < s.Ops.size(); ++k)
+    if (s.Ops[k].Rot == one && Same_Translation({s.Ops[k].Tr[0], s.Ops[k].Tr[1], s.Ops[k].Tr[2]}, gemlat::Vec3f{})) {
+      front(s.Ops, k);
+      break;
+    }
+  for (std::size_t k = 0; k < given.size(); ++k)
+    if (given[k].Rot == one && Same_Translation(given[k].Tr, gemlat::Vec3f{})) {
+      front(given, k);
+      front(given_line, k);
+      if (s.Operator_Text.size() == given.size()) front(s.Operator_Text, k);
+      break;
+    }
+}
+
 }  // namespace
 
 bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
+  const int symbol_line = gemlat::FindFMT_Line_Number;
   Phase_Record& ph = Ph(iph);
   Phase_Symmetry& s = Symmetry_Of(iph);
   s = Phase_Symmetry{};
@@ -838,9 +930,10 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Basis_Imaginary = std::move(op.Basis_Imaginary);
     s.Ops.push_back(std::move(kept));
   }
+  if (ph.Isy != 0 && ph.Isy != 2 && !generators) Identity_First(s, given, given_line);
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
-      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol))
+      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol, symbol_line))
     return false;
   if (ph.Isy != 0) {
     // The group of the phase: its generators with the centre and the centring, or the whole

@@ -36,9 +36,15 @@ struct Phase_Operator {
 // How a phase given by its whole list of operators was read against its symbol: as the
 // symbol's group; in the group of the operators because they hold centring translations the
 // symbol's lattice lacks, because another symbol builds their group, or because the
-// symbol's centring does not fit them; or with the symbol kept but its reflections
-// generated from the operators' own group, which no symbol builds.
-enum class Operator_Group_Reading { As_Symbol, Centring_Added, Other_Symbol, Lattice_Dropped, Own_Group };
+// symbol's centring does not fit them; with the symbol kept but its reflections generated
+// from the operators' own group, which no symbol builds (Own_Group); under the lattice
+// letter of the operators when they hold centring translations the symbol's lattice lacks
+// and no symbol builds their group (Own_Lattice); or in the group of the operators alone
+// when they hold a centring of their own that the symbol's lattice lacks while it holds one
+// they lack (Lattice_Disagrees: their group, not the one both centrings would make).
+enum class Operator_Group_Reading {
+  As_Symbol, Centring_Added, Other_Symbol, Lattice_Dropped, Own_Group, Own_Lattice, Lattice_Disagrees
+};
 
 struct Phase_Symmetry {
   int Cen = 1, Laue = 0, MagMat = 0, DepMat = 0, Ireps = 0, N_Bas = 0;
@@ -49,6 +55,18 @@ struct Phase_Symmetry {
   // make (the phase's symbol), else empty; Group_Reading says why.
   std::string Symbol_Given;
   Operator_Group_Reading Group_Reading = Operator_Group_Reading::As_Symbol;
+  // No symbol builds the group of the operators: reflections are generated with its own Laue
+  // class and conditions.
+  bool Own_Group = false;
+  // Such a group that is a tabulated setting with its origin moved: that setting's symbol and
+  // where its origin lies in the frame of the operators.
+  std::string Origin_Setting;
+  gemlat::Vec3f Origin{};
+  // Lattice_Disagrees: a centring translation of the operators the symbol's lattice lacks and
+  // the line that shows it, and one of the symbol's lattice the operators lack, with the
+  // line of the symbol.
+  gemlat::Vec3f Operators_Centring{}, Symbol_Centring{};
+  int Operators_Centring_Line = 0, Symbol_Line = 0;
   // Operators the list lacked to be a group (texts), added to it; and the lines of
   // operators given twice, each with the line that gave it first.
   std::vector<std::string> Operators_Added;
@@ -83,6 +101,9 @@ bool Read_Shubnikov_Group_Text(int iph);
 // Space_Group from a magnetic group: parent number and symbol, BNS lattice, centring
 // vectors with the anti-translations, operators without time inversion.
 void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, gemlat::Space_Group_Type& sg);
+
+// A translation as the reader's messages write it: "(0.5,0,0.5)".
+std::string Translation_Text(const gemlat::Vec3f& t);
 
 // Sets the symmetry module's current lattice to that of the group of phase ph: the letter of
 // its centring (rhombohedral axes, 'R -3 c:R', are primitive), else that of its symbol.

@@ -231,11 +231,16 @@ void Number_Automatically(Pcr_Model& m, int highest) {
   }
 }
 
+// Whether the note below was given for the control file read last (the set-up decodes the
+// codes more than once).
+bool Beyond_Count_Noted = false;
+
 // Codes that number parameters beyond the count line refine nothing: the user is told how
-// many items are left fixed so, and the highest number given.
+// many items are left fixed so, and the highest number given, once per reading.
 void Report_Codes_Beyond_Count(Pcr_Model& m, int highest) {
   const int count = m.Head.Refined_Parameter_Count;
-  if (count <= 0 || highest <= count) return;
+  if (count <= 0 || highest <= count || Beyond_Count_Noted) return;
+  Beyond_Count_Noted = true;
   int beyond = 0;
   Visit_All(m, [&](Item_Ref it) {
     if (it.Number() > count) ++beyond;
@@ -247,6 +252,8 @@ void Report_Codes_Beyond_Count(Pcr_Model& m, int highest) {
 }
 
 }  // namespace
+
+void Reset_Code_Notes() { Beyond_Count_Noted = false; }
 
 float Code_Word(int n, float m, bool keep_unnumbered) {
   if (n == 0 && !keep_unnumbered) return 0.0f;

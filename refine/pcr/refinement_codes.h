@@ -20,6 +20,9 @@ extern int Maximum_Lcode;
 
 void Decode_Refinement_Codes();
 void Encode_Refinement_Codes();
+// The notes of the decoding (codes beyond the count line) are given once for each reading
+// of a control file, however often its codes are decoded: the reader calls this.
+void Reset_Code_Notes();
 // Marks the phases whose atoms (and, for |Jbt| 4 or 6, further parameters) are all
 // fixed; call on decoded codes.
 void Flag_Fixed_Structure_Phases();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fortio/fortio.h"
@@ -78,12 +79,41 @@ std::string_view From(const std::string& adj, std::size_t c) {
   return c > adj.size() ? std::string_view() : std::string_view(adj).substr(c - 1);
 }
 
-// Free-format values of a keyword line; nothing is stored unless every value reads.
+// A value of the file that is no finite number (NaN, an infinity, a number beyond the range
+// of a real) since the reading of a section began: the reading fails naming its line, as a
+// value so read would make every width of the pattern NaN or that of a parameter 0.
+std::string& Not_Finite() {
+  static std::string line;
+  return line;
+}
+
+// Notes the first value of the line just read that is no finite number; false when there is one.
+bool Finite_Or_Noted(std::string_view text, bool finite) {
+  if (finite) return true;
+  if (Not_Finite().empty()) {
+    std::string shown = ftext::Visible(ftext::Trim(ftext::Adjustl(text)));
+    if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+    Not_Finite() = "line " + std::to_string(units::Line_Reached(Res_Unit)) + " holds a value that is no finite number: '" +
+                   shown + "'";
+  }
+  return false;
+}
+
+template <class T>
+bool Finite_Value(const T& v) {
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+  return true;
+}
+
+// Free-format values of a keyword line; nothing is stored unless every value reads, and a
+// value that is no finite number is noted (and nothing stored).
 template <class... A>
 bool Values(std::string_view text, A&... out) {
   std::tuple<A...> tmp{};
   bool ok = std::apply([&](auto&... t) { return fortio::Read_List(text, t...).ok(); }, tmp);
   if (!ok) return false;
+  const bool finite = std::apply([](const auto&... t) { return (Finite_Value(t) && ...); }, tmp);
+  if (!Finite_Or_Noted(text, finite)) return false;
   std::tie(out...) = tmp;
   return true;
 }
@@ -95,15 +125,40 @@ bool Word(std::string_view text, std::string& w) {
   return true;
 }
 
-// The records of unit 13 for a free-format list that runs over several lines.
+// The records of unit 13 for a free-format list that runs over several lines, and what
+// each held (for the line of a value that is no finite number).
 class Res_Source : public fortio::Record_Source {
  public:
   bool Next(std::string& record) override {
     if (Read_Res_Record(record) != 0) return false;
     record = ftext::Fixed(record, Res_Line_Length);
+    read.emplace_back(units::Line_Reached(Res_Unit), record);
     return true;
   }
+  std::vector<std::pair<long long, std::string>> read;
 };
+
+// The first record of a list whose items include one that is no finite number.
+void Note_Not_Finite_Record(const Res_Source& src) {
+  if (!Not_Finite().empty()) return;
+  for (const auto& [line, text] : src.read) {
+    std::string words(text);
+    for (char& c : words)
+      if (c == ',' || c == '\t') c = ' ';
+    std::size_t at = 0;
+    while ((at = words.find_first_not_of(' ', at)) != std::string::npos) {
+      const std::size_t end = std::min(words.find(' ', at), words.size());
+      float v = 0.0f;
+      if (fortio::Read_List(std::string_view(words).substr(at, end - at), v).ok() && !std::isfinite(v)) {
+        std::string shown = ftext::Visible(ftext::Trim(ftext::Adjustl(text)));
+        if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+        Not_Finite() = "line " + std::to_string(line) + " holds a value that is no finite number: '" + shown + "'";
+        return;
+      }
+      at = end;
+    }
+  }
+}
 
 std::string Pattern_Words(int p) {
   return "resolution file " + std::string(ftext::Trim(pcr::Files(p).Resolution_Name)) + " of pattern " +
@@ -113,8 +168,10 @@ std::string Pattern_Words(int p) {
 // An orderly end of the reading: the message names the file and the pattern.
 void Fail(int p, std::string_view what) {
   Close_File();
-  // A line the units refused is the cause of what follows from it.
+  // A line the units refused, or a value that is no finite number, is the cause of what
+  // follows from it.
   if (!Unreadable().empty()) what = Unreadable();
+  else if (!Not_Finite().empty()) what = Not_Finite();
   Set_Run_Error(" => Error in the " + Pattern_Words(p) + ": " + std::string(what));
 }
 
@@ -139,7 +196,10 @@ bool Read_Rows(int n, int cols, Table& t) {
   }
   fortio::Targets tg;
   for (float& x : t.v) tg.Add(x);
-  return fortio::Read_List_Records(src, tg.view()).ok();
+  if (!fortio::Read_List_Records(src, tg.view()).ok()) return false;
+  if (std::all_of(t.v.begin(), t.v.end(), [](float x) { return std::isfinite(x); })) return true;
+  Note_Not_Finite_Record(src);
+  return false;
 }
 
 enum Column { X, G, L, SL, DL, Alpha, Beta, Shift };
@@ -560,6 +620,7 @@ void Read_Resolution_File(int p) {
 
   bool ok;
   Unreadable().clear();
+  Not_Finite().clear();
   if (d.Res == 4 || d.Res == 8)
     ok = Read_Tabulated(p);
   else if (pcr::Pat(p).Uni == 1)
@@ -567,8 +628,8 @@ void Read_Resolution_File(int p) {
   else
     ok = Read_Parametric(p);
   if (!ok) return;
-  if (!Unreadable().empty()) {
-    Fail(p, Unreadable());
+  if (!Unreadable().empty() || !Not_Finite().empty()) {
+    Fail(p, !Unreadable().empty() ? Unreadable() : Not_Finite());
     return;
   }
 

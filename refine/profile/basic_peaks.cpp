@@ -130,8 +130,8 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
     const bool asym = pl.asym, clamped = pl.clamped;
     const float eta = npr == 7 ? pk.Eta : ph.Shape1.Value + ph.X.Value * tth;
     const float SL = rr.SL_I + ph.S_L.Value, DL = rr.DL_I + ph.D_L.Value;
+    if (!peak_detail::In_Window(delta, H, pat.Wdt)) continue;
     const float t = delta * delta / (H * H);
-    if (t > pat.Wdt * pat.Wdt) continue;
     // The profile and its logarithmic derivatives with respect to H, eta, the position,
     // S_L and D_L.
     float omega = 0, lH = 0, lE = 0, lP = 0, lS = 0, lD = 0;

@@ -219,7 +219,7 @@ void Report_Contribution_Failure(const Contribution_Table& t, int n, float wdt, 
     Show_Stop_Warning_Box(" NO REFLECTIONS FOUND -> Check your input data", true);
   } else if (t.Status == 3) {
     units::Write(unit, "(A)", " => Asymmetry parameters usage invalid !!");
-    Write_Screen_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+    Write_Screen_Line(" Asymmetry parameters usage invalid !! ... Check AsyLim or diminish Wdt!");
     Show_Stop_Warning_Box(" Asymmetry parameters usage invalid !!", true);
   } else if (t.Status == 4) {
     units::Write(unit, "(A)", " => Preferred orientation usage invalid !!");

@@ -24,6 +24,13 @@ struct Point_Background {
 float Get_Background_At_Point(const Point_Background& p, std::span<const float> txv,
                               std::span<const float> bk, int i);
 
+// The points (0-based, Lo to Hi; none when Lo > Hi) that a reflection's window reaches: a
+// profile pass calculates the peak at those of them whose range of reflections holds it.
+struct Point_Span {
+  int Lo = 0, Hi = -1;
+  bool Holds(int i) const { return Lo <= i && i <= Hi; }
+};
+
 // One reflection as the ordering sees it: position T (without the systematic shift), width
 // H, the high-side width of the split pseudo-Voigt, the phase (1-based) and, for time of
 // flight, the d-spacing and the exponential coefficients.

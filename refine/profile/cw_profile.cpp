@@ -381,6 +381,10 @@ inline double Shifted_Position(const Cw_Peak& pk, const Cw_Pattern& pat, const C
   return T;
 }
 
+// Whether a point at the distance Delta from a peak lies in its window of wdt2 squared widths
+// Hs: the one test of the profile and of Cw_Peak_Reaches.
+inline bool In_Window(float Delta, float Hs, float wdt2) { return Hs > 0.0f && !(Delta * Delta / (Hs * Hs) > wdt2); }
+
 // The asymmetry sum (a1 Fa + a2 Fb) / tan(theta) + (a3 Fa + a4 Fb) / tan(2 theta) at z, the
 // distance from the peak in widths, with the functions Fa and Fb it takes.
 inline float Asymmetry_Sum(float z, const Cw_Peak& pk, const Cw_Phase& ph, float& Fa, float& Fb) {
@@ -391,6 +395,21 @@ inline float Asymmetry_Sum(float z, const Cw_Peak& pk, const Cw_Phase& ph, float
 }
 
 }  // namespace
+
+bool Cw_Peak_Reaches(float x, const Cw_Pattern& pat, const Cw_Phase& ph, const Cw_Peak& pk) {
+  if (!pk.Computed) return false;
+  const double T = Shifted_Position(pk, pat, ph);
+  const float Delta = static_cast<float>(static_cast<double>(x) - T);
+  const float Hs = ph.Npr == 11 && Delta > 0.0f ? pk.HL : pk.H;
+  return In_Window(Delta, Hs, pat.Wdt * pat.Wdt);
+}
+
+std::pair<double, double> Cw_Window_Extent(const Cw_Pattern& pat, const Cw_Phase& ph, const Cw_Peak& pk) {
+  const float Hr = ph.Npr == 11 ? pk.HL : pk.H;
+  if (!pk.Computed || !(pk.H > 0.0f) || !(Hr > 0.0f)) return {1.0, 0.0};
+  const double T = Shifted_Position(pk, pat, ph), w = 1.001 * static_cast<double>(pat.Wdt);
+  return {T - w * pk.H, T + w * Hr};
+}
 
 Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const Cw_Pattern& pat,
                                 std::span<const Cw_Phase> phases,
@@ -418,7 +437,7 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     const double T = Shifted_Position(pk, pat, ph);
     const float Delta = static_cast<float>(static_cast<double>(x) - T);
     const float Hs = npr == 11 && Delta > 0.0f ? pk.HL : H;
-    if (npr != 6 && (!(Hs > 0.0f) || Delta * Delta / (Hs * Hs) > wdt2)) continue;
+    if (npr != 6 && !In_Window(Delta, Hs, wdt2)) continue;
     const float xi = Val(ph, Cw_Slot::Xi);
     float eta_l = 0.0f, eta_r = 0.0f;
     switch (npr) {
@@ -455,9 +474,8 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
       w.Asym_SL = r.SL_I + Val(ph, Cw_Slot::SL);
       w.Asym_DL = r.DL_I + Val(ph, Cw_Slot::DL);
     }
-    if (!(Hs > 0.0f)) continue;
+    if (!In_Window(Delta, Hs, wdt2)) continue;
     const float t = Delta * Delta / (Hs * Hs);
-    if (t > wdt2) continue;
     if (npr == 4) {
       w.Triple_Sep = Val(ph, Cw_Slot::SL) * pk.Tan_Th * kRad;
       w.Triple_X = Val(ph, Cw_Slot::X);
@@ -529,7 +547,7 @@ Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern,
     const float T_B = static_cast<float>(pk.T_B), H = pk.H;
     const double T = Shifted_Position(pk, pat, ph);
     const float Delta = static_cast<float>(static_cast<double>(x) - T);
-    if (!(H > 0.0f) || Delta * Delta / (H * H) > wdt2) continue;
+    if (!In_Window(Delta, H, wdt2)) continue;
     const float eta = npr == 7 ? pk.Eta : Val(ph, Cw_Slot::Shape1) + Val(ph, Cw_Slot::X) * T_B + Val(ph, Cw_Slot::Xi) * H;
     const bool asym = pat.AsyLim >= T_B;
     float A = 1.0f;

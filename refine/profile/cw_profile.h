@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "refine/profile/contributing_reflections.h"
 #include "refine/profile/width_derivatives.h"
 
 namespace rivano {
@@ -89,6 +91,12 @@ struct Cw_Reflection {
   float GGI = 0.0f, CCI = 0.0f, SL_I = 0.0f, DL_I = 0.0f;
   Cw_Microstructure Micro;
   const std::array<Refined_Term, 5>* Special = nullptr;   // the five special values
+  // The points the window of the peak reached in the last pass (Window) and in the pass the
+  // step control of the cycles keeps as its base (Base_Window), with the reflection's place
+  // in the base's order (-1: a reflection made since): they go with the reflection when the
+  // reflections are ordered again.
+  Point_Span Window, Base_Window;
+  int Base_Index = -1;
 };
 
 // A stored derivative: parameter number, d(quantity)/d(parameter) times the multiplier and
@@ -222,6 +230,14 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
                                 std::span<const Cw_Phase> phases,
                                 std::span<const Cw_Reflection> refl, std::span<const Cw_Peak> peaks,
                                 std::span<float> deriv);
+
+// Whether Calc_Profile_Cw calculates the peak at x (a point whose range of reflections
+// holds it): the peak was computed, and x lies within Wdt widths of its position (the
+// high-side width on the high side of a split pseudo-Voigt).
+bool Cw_Peak_Reaches(float x, const Cw_Pattern& pat, const Cw_Phase& ph, const Cw_Peak& pk);
+// The abscissae between which Cw_Peak_Reaches holds, to a part in a thousand of the window
+// (first > second for a peak not computed or without a width).
+std::pair<double, double> Cw_Window_Extent(const Cw_Pattern& pat, const Cw_Phase& ph, const Cw_Peak& pk);
 
 // The yc of Calc_Profile_Cw without derivatives (the same bits), for a pass of values alone:
 // the axial pseudo-Voigts (shapes 7 and 12) are evaluated from the peaks' values without

@@ -155,6 +155,26 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   }
 }
 
+namespace {
+
+// Whether a point at the distance Delta from a peak lies in its window of wdt2 squared widths
+// H: the one test of the profile and of Energy_Peak_Reaches.
+inline bool In_Window(float Delta, float H, float wdt2) { return H > 0.0f && !(Delta * Delta / (H * H) > wdt2); }
+
+}  // namespace
+
+bool Energy_Peak_Reaches(float x, const Energy_Pattern& pat, const Energy_Peak& pk) {
+  if (!pk.Computed) return false;
+  const float Delta = static_cast<float>(static_cast<double>(x) - Energy_Peak_Position(pk, pat));
+  return In_Window(Delta, pk.H, pat.Wdt * pat.Wdt);
+}
+
+std::pair<double, double> Energy_Window_Extent(const Energy_Pattern& pat, const Energy_Peak& pk) {
+  if (!pk.Computed || !(pk.H > 0.0f)) return {1.0, 0.0};
+  const double T = Energy_Peak_Position(pk, pat), w = 1.001 * static_cast<double>(pat.Wdt) * pk.H;
+  return {T - w, T + w};
+}
+
 float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pat,
                           std::span<const Energy_Phase> phases, std::span<const Energy_Peak> peaks,
                           std::span<const Energy_Reflection> refl, std::span<float> deriv) {
@@ -196,8 +216,8 @@ float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pa
     w.Fwhm = H;
     w.Asym_Flag = false;
     w.Asym_SL = w.Asym_DL = 0.0f;
+    if (!In_Window(Delta, H, wdt2)) continue;
     const float t = Delta * Delta / (H * H);
-    if (t > wdt2) continue;
     const float om = Calc_Profile_Value(n, npr, t, T);
     if (ps.Error) return yc;
     const float Kp = om * pk.Intensity_Factor;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "refine/profile/tof_profile.h"
@@ -74,5 +75,12 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
 float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pat,
                           std::span<const Energy_Phase> phases, std::span<const Energy_Peak> peaks,
                           std::span<const Energy_Reflection> refl, std::span<float> deriv);
+
+// Whether Calc_Profile_Energy calculates the peak at x (a point whose range of reflections
+// holds it): the peak was computed, has a width, and x lies within Wdt widths of its position.
+bool Energy_Peak_Reaches(float x, const Energy_Pattern& pat, const Energy_Peak& pk);
+// The abscissae between which Energy_Peak_Reaches holds, to a part in a thousand of the
+// window (first > second for a peak not computed or without a width).
+std::pair<double, double> Energy_Window_Extent(const Energy_Pattern& pat, const Energy_Peak& pk);
 
 }  // namespace rivano

@@ -132,14 +132,19 @@ void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width
   set(ph.Asy[3].Number, WF::Asym_Fb);
 }
 
-Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph) {
+double Shifted_Position_Of(const Pv_Profile_Pattern& pat, const Peak_Output& pk) {
   constexpr float deg = 3.14159265f / 180.0f;
-  Point_Place p;
-  const float tth = static_cast<float>(pk.Two_Theta), H = pk.Fwhm;
-  p.asym = pk.Two_Theta <= pat.AsyLim;
+  const float tth = static_cast<float>(pk.Two_Theta);
   const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
-  p.pos = pk.Two_Theta + static_cast<double>(pat.Zero) + static_cast<double>(pat.SySin * std::sin(tth * deg)) +
-          static_cast<double>(pat.SyCos * c);
+  return pk.Two_Theta + static_cast<double>(pat.Zero) + static_cast<double>(pat.SySin * std::sin(tth * deg)) +
+         static_cast<double>(pat.SyCos * c);
+}
+
+Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph) {
+  Point_Place p;
+  const float H = pk.Fwhm;
+  p.asym = pk.Two_Theta <= pat.AsyLim;
+  p.pos = Shifted_Position_Of(pat, pk);
   p.delta = static_cast<float>(static_cast<double>(x) - p.pos);
   p.z = H > 0 ? p.delta / H : 0.0f;
   if (p.asym) {
@@ -159,8 +164,17 @@ Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& 
 
 }  // namespace peak_detail
 
-namespace {
-}  // namespace
+bool Mode_Peak_Reaches(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk) {
+  if (!pk.Computed) return false;
+  const float delta = static_cast<float>(static_cast<double>(x) - peak_detail::Shifted_Position_Of(pat, pk));
+  return peak_detail::In_Window(delta, pk.Fwhm, pat.Wdt);
+}
+
+std::pair<double, double> Mode_Window_Extent(const Pv_Profile_Pattern& pat, const Peak_Output& pk) {
+  if (!pk.Computed || !(pk.Fwhm > 0)) return {1.0, 0.0};
+  const double T = peak_detail::Shifted_Position_Of(pat, pk), w = 1.001 * static_cast<double>(pat.Wdt) * pk.Fwhm;
+  return {T - w, T + w};
+}
 
 Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk) {
   Strf_Phase_Codes c;
@@ -367,7 +381,7 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
       DL = 0;
       no_dl = true;
     }
-    if (delta * delta / (H * H) > pat.Wdt * pat.Wdt) continue;
+    if (!peak_detail::In_Window(delta, H, pat.Wdt)) continue;
     float omega = 0;
     gemlat::Calc_PV_Axial_Asymmetry(eta, H, SL, DL, x, pos, w.dOm_dT, w.dOm_dH, w.dOm_dEta, w.dOm_dSL, w.dOm_dDL,
                                     omega, asym, no_dl);

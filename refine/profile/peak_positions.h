@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "refine/profile/anisotropic_shift.h"
@@ -199,6 +200,13 @@ struct Pv_Profile_Reflection {
 float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
                          std::span<float> deriv);
 
+// Whether the profiles of the optimised modes calculate the peak at x: it was computed, has a
+// width, and x lies within Wdt widths of its position.
+bool Mode_Peak_Reaches(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk);
+// The abscissae between which Mode_Peak_Reaches holds, to a part in a thousand of the window
+// (first > second for a peak not computed or without a width).
+std::pair<double, double> Mode_Window_Extent(const Pv_Profile_Pattern& pat, const Peak_Output& pk);
+
 namespace peak_detail {
 // A peak at a point: its position, the distance to it and the Berar-Baldinozzi factor A with
 // Fa, Fb and the slope of the asymmetry sum (0 when off or when A is clamped to 1.0e-4).
@@ -209,6 +217,11 @@ struct Point_Place {
   float A = 1, Fa = 0, Fb = 0, slope = 0;
 };
 Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph);
+// The peak's position with the pattern's zero and shifts, in double (Point_Place::pos).
+double Shifted_Position_Of(const Pv_Profile_Pattern& pat, const Peak_Output& pk);
+// Whether a point at the distance delta from a peak of width H lies within its window: the one
+// test of the profiles and of Mode_Peak_Reaches.
+inline bool In_Window(float delta, float H, float wdt) { return H > 0 && !(delta * delta / (H * H) > wdt * wdt); }
 }  // namespace peak_detail
 
 }  // namespace rivano

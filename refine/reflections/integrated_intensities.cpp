@@ -13,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/read_plan.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -92,6 +93,29 @@ void Listing(std::string_view s) { reader::Listing(s); }
   Write_Screen_Line(" => Error reading " + std::string(what) + " of the integrated intensity file: " + file);
   for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
     Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+  Fail(" Error reading the integrated intensity file ");
+}
+
+// A reflection line holding a tab among the columns of the file's format stops the run,
+// naming the file, the line and the column: a tab is one column where it stands for several,
+// and the fields after it would be read from the wrong columns (a tab before "   1   0   4"
+// read (0 1 0) and an intensity of 41114.2 from the record of (1 0 4) and 1114.20). The
+// columns are those the format spans, when it is one of numeric fields; else the whole line.
+void Refuse_Tab_Among_Columns(const std::string& file, int line_no, const std::string& line, const std::string& format) {
+  int columns = 0;
+  gemlat::Reset_Strings_Error();
+  gemlat::NumCol_from_NumFmt(format, columns);
+  const bool spans = !gemlat::Strings_Error && columns > 0;
+  gemlat::Reset_Strings_Error();
+  const std::size_t tab =
+      ftext::Tab_Among_Columns(line, spans ? static_cast<std::size_t>(columns) : std::string_view::npos);
+  if (tab == 0) return;
+  const std::string why = " => Line " + std::to_string(line_no) + " of the integrated intensity file " +
+                          std::string(ftext::Trim(file)) + " holds a tab at column " + std::to_string(tab) +
+                          ", among the fixed columns of its format " + format +
+                          ": the fields after it would be read from other columns; write blanks instead";
+  Listing(why);
+  Write_Screen_Line(why);
   Fail(" Error reading the integrated intensity file ");
 }
 
@@ -525,6 +549,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
       return (!l.empty() && (l[0] == '!' || l[0] == '#')) || l.find_first_not_of(" \t") == std::string::npos;
     };
     if (passed_over(line)) continue;
+    Refuse_Tab_Among_Columns(file, line_no, line, read_format);
     int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
     float F2 = 0, sigma = 0;
     std::array<float, 6> c{};
@@ -545,13 +570,15 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
     if (ivk < 0 || ivk > static_cast<int>(setup.K.size()) || (!nvk && ivk != 0)) {
       Listing(fortio::Format("(A,I8,A,I4)", " -> Line", line_no,
-                             " of the integrated intensity file names propagation vector ", ivk));
+                             " of the integrated intensity file " + std::string(ftext::Trim(file)) + " names propagation vector ",
+                             ivk));
       Write_Screen_Line(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
-                                       ": ", ivk));
+                                       " of " + std::string(ftext::Trim(file)) + ": ", ivk));
       Fail(" Wrong propagation vector number in the integrated intensity file ");
     }
     if (!Reflection_Indices_Fit(h, k, l)) {
-      Write_Screen_Line(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no));
+      Write_Screen_Line(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no) + " of " +
+                        std::string(ftext::Trim(file)));
       Fail(" Reflection indices out of range in the integrated intensity file ");
     }
 

@@ -98,6 +98,19 @@ File_Range Range_Of(const Reflection_File_Setup& s) {
 
 bool Magnetic_Job(int jbt) { return jbt == 1 || jbt == -1 || jbt == 10 || jbt == -10; }
 
+// What a phase whose reflection file is not there can do: its Irf says to read the list (as
+// a run writes CODEn.hkl and Irf 2 for a profile-matching phase, which a copy of the control
+// file alone leaves behind); Irf 0 generates the reflections instead.
+void Missing_Reflection_File_Note(int irf, int phase, const std::string& file) {
+  if (irf < 1 || irf > 3) return;
+  const std::string line = fortio::Format("(A,I0,A,I0,A)", " => Irf ", irf, ": phase ", phase, " reads its reflections from ") +
+                           (file.empty() ? std::string("a file") : file) +
+                           ": put that file beside the control file, or set Irf 0 to generate them from the cell and the "
+                           "space group";
+  Listing(line);
+  Write_Screen_Line(line);
+}
+
 // The next record of the header part; its end stops the run.
 std::string Header_Line(const std::string& file, int& line_no) {
   std::string line;
@@ -154,8 +167,10 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
   units::Open_Options opt;
   opt.status = "old";
   opt.action = "read";
-  if (setup.File_Name.empty() || units::Open(Hkl_Unit, setup.File_Name, opt) != 0)
+  if (setup.File_Name.empty() || units::Open(Hkl_Unit, setup.File_Name, opt) != 0) {
+    Missing_Reflection_File_Note(irf, phase, setup.File_Name);
     reader::Stop(" => Error opening the file " + setup.File_Name);
+  }
 
   // 4. Header and propagation vectors.
   int line_no = 0;
@@ -183,13 +198,14 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       if (!fortio::Read_List(line, idx, kx, ky, kz).ok() || !std::isfinite(kx) || !std::isfinite(ky) ||
           !std::isfinite(kz)) {
         Write_Screen_Line(fortio::Format("(A,I6,A)", " => Propagation vector line", line_no,
-                                         " of the reflection file cannot be read"));
+                                         " of the reflection file " + setup.File_Name + " cannot be read"));
         Fail(" Error reading the header of the reflection file ");
       }
       const int v = idx >= 1 && idx <= nvk ? idx : j;
       const auto& kv = ph.K[static_cast<std::size_t>(v - 1)];
       if (std::fabs(kx - kv[0]) >= 1e-4f || std::fabs(ky - kv[1]) >= 1e-4f || std::fabs(kz - kv[2]) >= 1e-4f)
-        Write_Screen_Line(fortio::Format("(A,I4)", " Warning! difference between read and supplied K-vectors:", idx));
+        Write_Screen_Line(fortio::Format("(A,I4)", " Warning! difference between read and supplied K-vectors:", idx) +
+                          " (line " + std::to_string(line_no) + " of the reflection file " + setup.File_Name + ")");
     }
   }
   if (irf == 1 && Magnetic_Job(ph.Jbt)) Header_Line(setup.File_Name, line_no);
@@ -215,15 +231,20 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
     if (irf == 2) t.Add(I);
     if (irf == 3) t.Add(A).Add(B);
     fortio::String_Source src(line);
-    const bool ok = fortio::Read_List_Records(src, t.view()).ok() && std::isfinite(I) && std::isfinite(A) &&
-                    std::isfinite(B) && std::isfinite(phs) && nk >= 0 && nk <= nvk &&
-                    Reflection_Indices_Fit(h, k, l);
-    if (!ok) {
+    const bool read = fortio::Read_List_Records(src, t.view()).ok();
+    const char* why = !read ? "it does not hold the numbers of a reflection"
+                      : !(std::isfinite(I) && std::isfinite(A) && std::isfinite(B) && std::isfinite(phs))
+                          ? "a value of it is no finite number"
+                      : nk < 0 || nk > nvk ? "it names a propagation vector the phase does not have"
+                      : !Reflection_Indices_Fit(h, k, l) ? "its indices are out of range"
+                                                         : nullptr;
+    if (why) {
       // A line that does not read is reported and skipped: nothing of it, nor of the
       // line before, makes an entry.
       ++bad_lines;
       const std::string w = fortio::Format("(A,I8,A)", " => WARNING: line", line_no,
-                                           " of the reflection file cannot be read and is skipped");
+                                           " of the reflection file " + setup.File_Name +
+                                               " cannot be read and is skipped: " + why);
       Listing(w);
       Write_Screen_Line(w);
       continue;
@@ -309,7 +330,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
   Listing(fortio::Format("(A,I5,A,I3,A,I6)", " => The Number of Reflections read for phase ", phase,
                          " and pattern# ", p, " is: ", n - nb));
   if (bad_lines > 0)
-    Listing(fortio::Format("(A,I8,A)", " => ", bad_lines, " lines of the reflection file were skipped"));
+    Listing(fortio::Format("(A,I8,A)", " => ", bad_lines, " lines of the reflection file " + setup.File_Name + " were skipped"));
   units::Close(Hkl_Unit);
   Sort_Reflection_Arrays(p, phase);
 }

@@ -371,7 +371,7 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
   gp.Npr = pp.Npr;
   gp.Group = ph.Space_Group;
   gp.Symbol = ftext::Fixed(ph.Space_Group_Symbol, 20);
-  gp.Own_Group = ph.Isy != 0 && Symmetry_Of(phase).Group_Reading == Operator_Group_Reading::Own_Group;
+  gp.Own_Group = ph.Isy != 0 && Symmetry_Of(phase).Own_Group;
   gp.Magnetic_Marker = ph.Magnetic_Symmetry_Below != 0;
   gp.Shubnikov = ph.Magnetic_Group_Given ? &Symmetry_Of(phase).Magnetic_Group : nullptr;
   gp.K = Vectors_Of(ph);
@@ -454,7 +454,7 @@ Dmin_Setup Dmin_From_Model(int phase, bool use_dmin) {
   d.Isy = ph.Isy;
   d.Irf = ph.Irf[0];
   d.Symbol = ftext::Fixed(ph.Space_Group_Symbol, 20);
-  d.Own_Group = ph.Isy != 0 && Symmetry_Of(phase).Group_Reading == Operator_Group_Reading::Own_Group;
+  d.Own_Group = ph.Isy != 0 && Symmetry_Of(phase).Own_Group;
   d.Group = ph.Space_Group;
   d.Cell = Phase_Cell_From_Model(1, phase);
   d.K = Vectors_Of(ph);

@@ -9,6 +9,7 @@
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_report.h"
 #include "lib/symmetry/standard_rotations.h"
+#include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -257,8 +258,32 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
                                       "' does not build the group of the operators, nor does any other: reflections are "
                                       "generated with the Laue class and the conditions of the operators");
         break;
+      case Operator_Group_Reading::Own_Lattice:
+        units::Write_Record(unit, " -> The operators hold centring translations the lattice of the symbol '" + sy.Symbol_Given +
+                                      "' lacks, and no symbol builds their group: the phase is read under their lattice letter, '" +
+                                      group + "', and reflections are generated with the Laue class and the conditions of "
+                                      "the operators");
+        break;
+      case Operator_Group_Reading::Lattice_Disagrees:
+        units::Write_Record(unit, F("(A,I6,A,I6,A)", " -> The lattice of the symbol '" + sy.Symbol_Given + "' (line",
+                                    sy.Symbol_Line, ") holds " + Translation_Text(sy.Symbol_Centring) +
+                                                        ", which the operators lack, and lacks their centring translation " +
+                                                        Translation_Text(sy.Operators_Centring) + " (line",
+                                    sy.Operators_Centring_Line, ")"));
+        units::Write_Record(unit, " -> The phase is read in the group of the operators alone, '" + group +
+                                      "', not in the one the two centrings would make together" +
+                                      (sy.Own_Group ? ": no symbol builds it, and reflections are generated with the Laue "
+                                                      "class and the conditions of the operators"
+                                                    : ""));
+        break;
       case Operator_Group_Reading::As_Symbol:
         break;
+    }
+    if (!sy.Origin_Setting.empty()) {
+      std::string origin(40, ' ');
+      gemlat::Get_Fraction_Vector_Text(sy.Origin, origin);
+      units::Write_Record(unit, " -> Their group is that of '" + sy.Origin_Setting + "' with its origin at " +
+                                    ftext::Trimmed(origin));
     }
     for (const std::string& added : sy.Operators_Added)
       units::Write_Record(unit, " -> The operators are no group without " + added + ": it is added");

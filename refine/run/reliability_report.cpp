@@ -26,6 +26,19 @@ void Both(bool listing, bool summary, const std::string& line) {
   if (summary) units::Write_Record(kSummary, line);
 }
 
+// The expected R-factor and the Chi2 of the conventional (background-subtracted) factors; 0,
+// as the other factors of the set, for a set without points (a calculated pattern beside
+// refined ones), where they are no number.
+void Conventional_Expected(Point_Set_Statistics& s) {
+  s.cRexp = s.SumwYnetSQ > 0.0f && s.dof > 0.0f ? 100.0f * std::sqrt(s.dof / s.SumwYnetSQ) : 0.0f;
+  s.cChi2 = s.cRexp > 0.0f ? (s.cRwp / s.cRexp) * (s.cRwp / s.cRexp) : 0.0f;
+}
+
+// The goodness-of-fit index of the set, sqrt(Residual/N) (0 without points).
+float Gof_Index(const Point_Set_Statistics& s) {
+  return s.N > 0 ? std::sqrt(s.Residual / static_cast<float>(s.N)) : 0.0f;
+}
+
 void Block(int p, bool set_a, bool listing, bool summary, int cycle, const std::string& kind,
            const Reliability_Report_Context& ctx) {
   Pattern_Statistics& st = Pattern_Stats(p);
@@ -45,7 +58,7 @@ void Block(int p, bool set_a, bool listing, bool summary, int cycle, const std::
     units::Write_Record(kListing, r_line);
     units::Write_Record(kListing, e_line);
     units::Write_Record(kListing, F("(A,G10.3,A,G11.4)", " => Deviance :", s.Deviance, "     Dev*: ", s.Dev_Star));
-    units::Write_Record(kListing, F("(A,G9.2,A)", " => GoF-index:", std::sqrt(s.Residual / static_cast<float>(s.N)),
+    units::Write_Record(kListing, F("(A,G9.2,A)", " => GoF-index:", Gof_Index(s),
                                     "     Sqrt(Residual/N)"));
   }
   if (set_a) {
@@ -65,8 +78,7 @@ void Block(int p, bool set_a, bool listing, bool summary, int cycle, const std::
     units::Write(kListing, "(1X,6G14.4)", s.SumYdif, s.SumYobs, s.SumYcal, s.SumwYobsSQ, s.Residual, ctx.Condition);
     units::Write_Record(kListing, "");
   }
-  s.cRexp = 100.0f * std::sqrt(s.dof / s.SumwYnetSQ);
-  s.cChi2 = (s.cRwp / s.cRexp) * (s.cRwp / s.cRexp);
+  Conventional_Expected(s);
   if (listing) {
     units::Write_Record(kListing, "");
     units::Write(kListing, "(A,3G10.3,G11.4)", " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", s.cRp, s.cRwp,

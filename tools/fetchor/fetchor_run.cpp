@@ -208,7 +208,7 @@ bool Run::Command(const std::string& raw) {
   // Numors that are not there are left out, each named; a retrieval that read none has
   // nothing to write, and fails.
   if (count == 0) {
-    const std::string why = Fmt("No numor of %06d to %06d could be read: no file written", first, last);
+    const std::string why = Fmt("No numor of %06d to %06d could be read: no pattern file written", first, last);
     Error_Line(console, why);
     log << " => " << why << "\n";
     failed = true;

@@ -21,6 +21,8 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/unit_faults.h"
+#include "platform/text/line_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "tools/fourier/fourier_state.h"
 
@@ -202,6 +204,19 @@ bool Mem_Line(std::string& line) {
   }
   return true;
 }
+
+// The next line of fixed columns: a tab among them (one column where it stands for several)
+// refuses the file, naming the line and the column.
+bool Mem_Columns_Line(std::string& line) {
+  if (!Mem_Line(line)) return false;
+  if (const std::size_t tab = ftext::Tab_Among_Columns(line)) {
+    Fourier_Fail("Line " + std::to_string(units::Line_Reached(kMem_Unit)) + " of the Maximum Entropy Density file " +
+                 State().Mem_File + " holds a tab at column " + std::to_string(tab) +
+                 ", among its fixed columns: write blanks instead");
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 void Read_Mem_Density() {
@@ -216,7 +231,7 @@ void Read_Mem_Density() {
     ~Closer() { units::Close(kMem_Unit); }
   } closer;
   std::string line;
-  if (!Mem_Line(line) || !Mem_Line(line)) return;
+  if (!Mem_Line(line) || !Mem_Columns_Line(line)) return;
   int m[3] = {0, 0, 0};
   if (!fortio::Read(line, "(3i4)", m[0], m[1], m[2]).ok() || m[0] < 1 || m[1] < 1 || m[2] < 1)
     return Fourier_Fail("Wrong grid counts in the Maximum Entropy Density file");
@@ -224,7 +239,7 @@ void Read_Mem_Density() {
     return Fourier_Fail("Grid of the Maximum Entropy Density beyond the limit");
   float lim[3][2]{}, dir[3][3]{};
   for (int t = 0; t < 3; ++t) {
-    if (!Mem_Line(line)) return;
+    if (!Mem_Columns_Line(line)) return;
     if (!fortio::Read(line, "(2f6.3,2x,3f6.3)", lim[t][0], lim[t][1], dir[t][0], dir[t][1], dir[t][2]).ok())
       return Fourier_Fail("Wrong axis line in the Maximum Entropy Density file");
   }
@@ -284,7 +299,7 @@ void Read_Mem_Density() {
   const std::size_t nval = block.size();
   std::size_t got = 0;
   while (got < nval) {
-    if (!Mem_Line(line)) return;
+    if (!Mem_Columns_Line(line)) return;
     for (int f = 0; f < 8 && got < nval; ++f) {
       const std::size_t at = static_cast<std::size_t>(f) * 10;
       const std::string field = at < line.size() ? line.substr(at, 10) : std::string();

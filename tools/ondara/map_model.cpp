@@ -284,7 +284,7 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(map_path, m.Map_Cell, m.Map_SpG, m.Map_Atoms, "gmx");
   if (gemlat::Structure_IO_Error) {
-    message = ftext::Trimmed_Nul(gemlat::Structure_IO_Message);
+    message = gemlat::Structure_Read_Failure(map_path);
     return false;
   }
   std::ifstream in(map_path);

@@ -28,9 +28,10 @@ it and draws sections of the map as contour lines, filled bands and 3D contours.
 Arguments:
   FILE       the fourier input file to open
 
-Files: reads FILE.inp and the map files of fourier; writes FILE.inp, ~/.rvs/ondara.set (the
-drawing settings) and ~/.ondara_dir (the last folder); fourier writes FILE.fout, FILE.bin,
-FILE.pks, FILE.vts, FILE.pgrid and FILE.pdb.
+Files: reads FILE.inp, the map files of fourier and ~/.rvs/ondara.set (the drawing
+settings); writes FILE.inp and, at every exit, ~/.ondara_dir (the last folder), and
+~/.rvs/ondara.set only when the settings were changed in the plot window and kept at exit;
+fourier writes FILE.fout, FILE.bin, FILE.pks, FILE.vts, FILE.pgrid and FILE.pdb.
 Environment: RIVANO (or ONDARA), the suite's folder.
 )",
     .notes = kit::Windowed_Program_Notes,

@@ -598,7 +598,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     if (gemlat::Structure_IO_Error) {
       // A phase the structure reader could not read is not calculated on what it left.
       const std::string m = "Error reading the structure of phase " + std::to_string(k + 1) +
-                            ": " + ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message);
+                            ": " + gemlat::Structure_Read_Failure(name);
       gemlat::Set_Structure_IO_Error(m);
       Screen(m);
       ok = false;

@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "lib/reflections/fourier_transforms.h"
+#include "tools/pairan/cell_rule.h"
 #include "tools/pairan/current_pdf.h"
 #include "tools/pairan/lattice_translations.h"
 #include "tools/pairan/pair_histogram.h"
@@ -236,8 +237,12 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
       c_xf = Code_Of(entry(phase_param(h, 1)), ncols);
       c_d1 = Code_Of(entry(phase_param(h, 2)), ncols);
       c_d2 = Code_Of(entry(phase_param(h, 3)), ncols);
+      // Each cell entry's derivative goes to the parameter that moves it: a length that
+      // follows a to a's, an angle the system fixes to none (its value is reset).
+      const Cell_Rule rule = Phase_Cell_Rule(spg);
       for (int m = 0; m < 6; ++m) {
-        c_cell[static_cast<std::size_t>(m)] = Code_Of(entry(phase_param(h, 4 + m)), ncols);
+        const int from = rule.source[static_cast<std::size_t>(m)];
+        c_cell[static_cast<std::size_t>(m)] = from < 0 ? Coded{} : Code_Of(entry(phase_param(h, 4 + from)), ncols);
         any_cell = any_cell || c_cell[static_cast<std::size_t>(m)].col >= 0;
       }
       c_size = Code_Of(entry(phase_param(h, 10)), ncols);

@@ -35,6 +35,7 @@ struct PDF_Pattern {
   float Scale = 1.0f, Scale_Sigma = 0.0f;
   float Sum_Abs_G = 0.0f;
   std::vector<float> R, G_Obs, G_Calc, Sigma;
+  std::vector<int> Line;        // the line of each point in its file (none for a calculation)
   bool Termination = false;
   bool Modif_On = false;
 };

@@ -33,7 +33,9 @@ bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == st
 // The first numbers of a line, at most n, read list-directed as the other readers of the
 // suite read numbers (blanks, tabs or commas between them, 1.0D0 a number as 1.0E0; what
 // follows them is not read): n, or fewer when the line ends before the n-th; -1 when one of
-// them is no finite number (a null item ",," gives none).
+// them is no number, -2 when one is a number but no finite one (NaN, an infinity) or a null
+// item (",,", which gives none).
+constexpr int kNot_A_Number = -1, kNot_Finite = -2;
 int Leading_Numbers(const std::string& line, int n, float* v) {
   for (int k = n; k >= 1; --k) {
     fortio::Targets t;
@@ -45,12 +47,34 @@ int Leading_Numbers(const std::string& line, int n, float* v) {
     const fortio::Status st = fortio::Read_List_Records(src, t.view());
     if (st.ok()) {
       for (int j = 0; j < k; ++j)
-        if (!std::isfinite(v[j])) return -1;
+        if (!std::isfinite(v[j])) return kNot_Finite;
       return k;
     }
-    if (!st.end_of_file()) return -1;   // a field that is no number
+    if (!st.end_of_file()) return kNot_A_Number;   // a field that is no number
   }
   return 0;
+}
+
+// A word that reads as a number that is no finite one (NaN, Inf, Infinity in any case).
+bool Not_Finite_Word(std::string_view word) {
+  float v = 0.0f;
+  return !word.empty() && fortio::Read_List(word, v).ok() && !std::isfinite(v);
+}
+
+// A line of data whose values read as numbers of which one is no finite number: the file is
+// refused naming the line, wherever it stands (a last line of them was taken for a closing
+// text and its point dropped).
+bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, const std::string& name, int columns,
+                      std::string* message) {
+  std::vector<float> v(static_cast<std::size_t>(std::max(columns, 1)));
+  if (Leading_Numbers(lines[at], columns, v.data()) != kNot_Finite) return false;
+  if (message) {
+    std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
+    if (text.size() > 60) text = text.substr(0, 60) + "...";
+    *message = "Line " + std::to_string(at + 1) + " of the file " + name +
+               " holds a value that is no finite number: '" + text + "'";
+  }
+  return true;
 }
 
 // The first n numbers of a line: false when the line holds fewer or one is no finite number.
@@ -143,11 +167,13 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
   // Every data line of the file is read: the capacity is what the file holds. Blank lines
   // are passed over.
   std::vector<float> r, g, s;
+  std::vector<int> line_of;
   for (; at < lines.size(); ++at) {
     const std::string& l = lines[at];
     if ((!l.empty() && l[0] == '#') || Blank(l)) continue;
     float v[4];
     if (!Numbers(l, four ? 4 : 2, v)) {
+      if (Not_Finite_Point(lines, at, name, four ? 4 : 2, message)) return;
       if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
       return;
     }
@@ -156,6 +182,7 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
     r.push_back(v[0]);
     g.push_back(v[1]);
     s.push_back(four ? v[3] : 0.0f);
+    line_of.push_back(static_cast<int>(at) + 1);
   }
   const int n = static_cast<int>(r.size());
   if (n < 1) {
@@ -171,6 +198,7 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
   pat.R = r;
   pat.G_Obs = g;
   pat.Sigma = s;
+  pat.Line = line_of;
   Min_Max_Sum(pat, n);
   pat.RMin = r.front();
   pat.RMax = r.back();
@@ -204,13 +232,16 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   const bool three = Numbers(lines[first], 3, v);
   const int columns = three ? 3 : 2;
   std::vector<float> r, g, s;
+  std::vector<int> line_of;
   for (std::size_t l = first; l < lines.size(); ++l) {
     if (passed_over(l)) continue;
     if (!Numbers(lines[l], columns, v)) {
+      if (Not_Finite_Point(lines, l, name, columns, message)) return;
       if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
       return;
     }
     r.push_back(v[0]), g.push_back(v[1]), s.push_back(three ? v[2] : 0.0f);
+    line_of.push_back(static_cast<int>(l) + 1);
   }
   const int n = static_cast<int>(r.size());
   if (n < 1) {
@@ -221,6 +252,7 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   pat.R = r;
   pat.G_Obs = g;
   pat.Sigma = s;
+  pat.Line = line_of;
   Min_Max_Sum(pat, n);
   if (!three) {
     const float base = pat.GMin - 0.01f * (pat.GMax - pat.GMin);
@@ -230,9 +262,10 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
 }
 
 void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& data, int& rows, int& columns,
-                      bool& ok, std::string* message) {
+                      bool& ok, std::string* message, std::vector<int>* row_lines) {
   ok = false;
   data.clear();
+  if (row_lines) row_lines->clear();
   rows = columns = 0;
   bool opened = false;
   const std::vector<std::string> lines = Read_Lines(file, opened);
@@ -254,7 +287,14 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
     const std::size_t b = l.find_first_not_of(" \t");
     if (b == std::string::npos) continue;
     const char c = l[b];
-    if (c == '_' || c == ';' || c == '!' || c == '#' || std::isalpha(static_cast<unsigned char>(c))) continue;
+    // A letter first is a comment, unless the line begins with a value that is no finite
+    // number (NaN, Inf): that is a point, refused below.
+    const std::size_t e = l.find_first_of(" \t,", b);
+    const bool not_finite_first =
+        Not_Finite_Word(std::string_view(l).substr(b, e == std::string::npos ? std::string::npos : e - b));
+    if (c == '_' || c == ';' || c == '!' || c == '#' ||
+        (std::isalpha(static_cast<unsigned char>(c)) && !not_finite_first))
+      continue;
     body.push_back(k);
   }
   if (body.empty()) {
@@ -272,7 +312,10 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
       a = first.find_first_not_of(" \t,", a);
       if (a == std::string::npos) break;
       const char c = first[a];
-      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) break;
+      const std::size_t e = first.find_first_of(" \t,", a);
+      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') &&
+          !Not_Finite_Word(std::string_view(first).substr(a, e == std::string::npos ? std::string::npos : e - a)))
+        break;
       ++columns;
       a = first.find_first_of(" \t,", a);
       if (a == std::string::npos) break;
@@ -289,6 +332,11 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   for (const std::size_t k : body) {
     const int got = Leading_Numbers(lines[k], columns, v.data());
     if (got < need) {
+      if (got == kNot_Finite && Not_Finite_Point(lines, k, file, columns, message)) {
+        data.clear();
+        columns = 0;
+        return;
+      }
       if (Ends_The_Data(lines, k, file, point, message)) break;
       data.clear();
       columns = 0;
@@ -296,6 +344,7 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
     }
     for (int j = got; j < columns; ++j) v[static_cast<std::size_t>(j)] = v[static_cast<std::size_t>(got - 1)];
     data.push_back(v);
+    if (row_lines) row_lines->push_back(static_cast<int>(k) + 1);
   }
   rows = static_cast<int>(data.size());
   if (rows == 0) {
@@ -309,7 +358,8 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   ok = true;
 }
 
-void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& data, int rows, int columns) {
+void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& data, int rows, int columns,
+                       const std::vector<int>* row_lines) {
   int first = -1, last = -1;
   for (int i = 0; i < rows; ++i) {
     const float r = data[static_cast<std::size_t>(i)][0];
@@ -325,6 +375,9 @@ void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& 
     pat.R[static_cast<std::size_t>(k)] = row[0];
     pat.G_Obs[static_cast<std::size_t>(k)] = columns >= 2 ? row[1] : 0.0f;
   }
+  pat.Line.clear();
+  if (row_lines && static_cast<int>(row_lines->size()) >= first + n)
+    pat.Line.assign(row_lines->begin() + first, row_lines->begin() + first + n);
   Min_Max_Sum(pat, n);
   for (int k = 0; k < n; ++k) {
     const auto& row = data[static_cast<std::size_t>(first + k)];

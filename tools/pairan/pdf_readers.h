@@ -24,10 +24,13 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message = nullpt
 // rows x columns, the columns those of the first row. ok false when the file cannot be
 // opened, holds no data line, or has a line that gives no point (r and G) with points after
 // it (the message names the file and the line).
+// row_lines, when given, receives the line of each row in the file.
 void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& data, int& rows, int& columns,
-                      bool& ok, std::string* message = nullptr);
+                      bool& ok, std::string* message = nullptr, std::vector<int>* row_lines = nullptr);
 // The rows of a column file inside the pattern's r range into the pattern (r, G from
-// columns 1 and 2, sigma from column 3 or made up), with the range, step and sums.
-void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& data, int rows, int columns);
+// columns 1 and 2, sigma from column 3 or made up), with the range, step and sums; the
+// lines of the rows, when given, become those of the points.
+void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& data, int rows, int columns,
+                       const std::vector<int>* row_lines = nullptr);
 
 }  // namespace pairan

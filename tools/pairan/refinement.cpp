@@ -17,6 +17,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
+#include "tools/pairan/cell_rule.h"
 #include "tools/pairan/model_gr.h"
 #include "tools/pairan/pdf_stops.h"
 #include "tools/pairan/restraints.h"
@@ -76,8 +77,12 @@ std::string System_Text(const gemlat::Space_Group_Type& spg) {
   return ftext::Trimmed_Both(spg.CrystalSys) + " " + ftext::Trimmed_Both(spg.Table_Setting);
 }
 
-void Report_Codes_Error() {
-  if (gemlat::Codes_Error) Screen(" => " + ftext::Trimmed_Both(gemlat::Codes_Error_Message));
+// A fault of a code reader, on the screen and in the listing (the set-up goes on).
+void Report_Codes_Error(int unit) {
+  if (!gemlat::Codes_Error) return;
+  const std::string line = " => " + ftext::Trimmed_Both(gemlat::Codes_Error_Message);
+  Screen(line);
+  Out(unit, line);
 }
 
 // Every record holding codes is renumbered when a parameter is deleted.
@@ -102,6 +107,52 @@ void Copy_Restraints() {
     const auto& r = gemlat::Angle_Restraints[static_cast<std::size_t>(k)];
     Ang_Restraints.push_back({r.Obs, r.Calc, r.Sigma, r.Atoms[0], r.Atoms[1], r.Atoms[2],
                               ftext::Trimmed_Both(r.Sym_Codes[0]), ftext::Trimmed_Both(r.Sym_Codes[1])});
+  }
+}
+
+// Whether a field other than the non-atomic entry `skip` holds code c.
+bool Code_Held_Elsewhere(int c, int skip) {
+  for (int i = 0; i < NonAtomic_Params.NPar; ++i)
+    if (i != skip && NonAtomic_Params.Par[static_cast<std::size_t>(i)].Code == c) return true;
+  for (const auto& atoms : Asym_Atoms)
+    for (const auto& a : atoms.Atoms) {
+      if (a.Occ_Code == c || a.Biso_Code == c) return true;
+      for (int x : a.X_Code) if (x == c) return true;
+      for (int u : a.U_Code) if (u == c) return true;
+    }
+  return false;
+}
+
+// A cell entry named alone that the crystal system sets (b, c from a; the angles it fixes)
+// would be a parameter that moves nothing: it is not refined, and the screen and the
+// listing say why. An entry that shares a's code (the "cell" word) is a's own. Called while
+// the code holders are registered, so that the later numbers close up everywhere.
+void Release_Cell_Entries_The_System_Sets(int unit) {
+  static const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  for (int h = 0; h < NPhase; ++h) {
+    const Cell_Rule rule = Phase_Cell_Rule(Space_Groups[static_cast<std::size_t>(h)]);
+    const std::string sys = ftext::Trimmed_Both(Space_Groups[static_cast<std::size_t>(h)].CrystalSys);
+    for (int k = 0; k < 6; ++k) {
+      const int from = rule.source[static_cast<std::size_t>(k)];
+      const int idx = Phase_Param(h, 4 + k);
+      auto& e = NonAtomic_Params.Par[static_cast<std::size_t>(idx)];
+      if (e.Code == 0 || from == k) continue;
+      if (from >= 0 && NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Code == e.Code) continue;
+      const std::string line =
+          " => " + ftext::Trimmed_Both(e.Name) + " is not refined: the " + sys + " cell " +
+          (from >= 0 ? std::string("takes ") + names[k] + " from " +
+                           ftext::Trimmed_Both(NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Name)
+                     : std::string("fixes ") + names[k] + " at " +
+                           std::to_string(static_cast<int>(rule.fixed[static_cast<std::size_t>(k)])) + " degrees");
+      Screen(line);
+      Out(unit, line);
+      if (Code_Held_Elsewhere(e.Code, idx)) {
+        e.Code = 0;
+        e.Multiplier = 0.0f;
+      } else {
+        gemlat::Delete_NonAtomic_Parameter(e.Code, NonAtomic_Params);
+      }
+    }
   }
 }
 
@@ -244,11 +295,11 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     Dist_First[fi] = gemlat::N_Dist_Restraints;
     Angle_First[fi] = gemlat::N_Angle_Restraints;
     gemlat::Read_Refinement_Codes(L, first, last, Asym_Atoms[fi], Space_Groups[fi]);
-    Report_Codes_Error();
+    Report_Codes_Error(unit);
     if (Restraints_On[fi]) {
       const auto& rl = Restraint_Lines[fi];
       gemlat::Read_Refinement_Codes(rl, 1, rl.Nlines, Asym_Atoms[fi], Space_Groups[fi]);
-      Report_Codes_Error();
+      Report_Codes_Error(unit);
     }
     Dist_Stored[fi] = gemlat::N_Dist_Restraints - Dist_First[fi];
     Angle_Stored[fi] = gemlat::N_Angle_Restraints - Angle_First[fi];
@@ -256,13 +307,14 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   if (NPatt == 1 && NPhase == 1) {
     gemlat::Clear_Refinement_Codes(&Asym_Atoms[0]);
     gemlat::Read_NonAtomic_Refinement_Codes(L, 1, nl, NonAtomic_Params, System_Text(Space_Groups[0]));
-    Report_Codes_Error();
+    Report_Codes_Error(unit);
     read_phase(0, 1, nl);
   } else {
     for (int p = 0; p < NPatt; ++p) {
       const int first = Pattern_Start[static_cast<std::size_t>(p)];
       const int last = Pattern_Start[static_cast<std::size_t>(p) + 1];
       gemlat::Read_NonAtomic_Refinement_Codes(L, first, last, NonAtomic_Params, System_Text(Space_Groups[0]), p + 1);
+      Report_Codes_Error(unit);
     }
     for (int f = 0; f < NPhase; ++f) {
       const std::size_t fi = static_cast<std::size_t>(f);
@@ -270,10 +322,11 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
       const int first = Phase_Start[fi];
       const int last = Phase_Start[fi + 1];
       gemlat::Read_NonAtomic_Refinement_Codes(L, first, last, NonAtomic_Params, System_Text(Space_Groups[fi]), f + 1);
-      Report_Codes_Error();
+      Report_Codes_Error(unit);
       read_phase(f, first, last);
     }
   }
+  Release_Cell_Entries_The_System_Sets(unit);
   // The holders point into the model's lists: registered for the reading only.
   gemlat::Clear_Code_Holders();
   Copy_Restraints();
@@ -412,26 +465,12 @@ void Update_Phase_Cell(int f) {
   if (h < 0 || h >= NPhase) return;
   auto& P = NonAtomic_Params.Par;
   auto val = [&](int k) -> float& { return P[static_cast<std::size_t>(Phase_Param(h, k))].Value; };
-  const gemlat::Space_Group_Type& spg = Space_Groups[static_cast<std::size_t>(h)];
-  const std::string sys = spg.CrystalSys.substr(0, std::min<std::size_t>(12, spg.CrystalSys.size()));
-  const std::string name = ftext::Trimmed_Both(sys);
-  if (name == "Monoclinic") {
-    const std::string& t = spg.Table_Setting;
-    if (t.find('b') != std::string::npos) val(7) = val(9) = 90.0f;
-    else if (t.find('c') != std::string::npos) val(7) = val(8) = 90.0f;
-    else if (t.find('a') != std::string::npos) val(8) = val(9) = 90.0f;
-  } else if (name == "Orthorhombic") {
-    val(7) = val(8) = val(9) = 90.0f;
-  } else if (name == "Tetragonal") {
-    val(5) = val(4);
-    val(7) = val(8) = val(9) = 90.0f;
-  } else if (name == "Trigonal" || name == "Hexagonal") {
-    val(5) = val(4);
-    val(7) = val(8) = 90.0f;
-    val(9) = 120.0f;
-  } else if (name == "Cubic") {
-    val(5) = val(6) = val(4);
-    val(7) = val(8) = val(9) = 90.0f;
+  // The entries the system ties or fixes take their rule values (b and c from a, the angles).
+  const Cell_Rule rule = Phase_Cell_Rule(Space_Groups[static_cast<std::size_t>(h)]);
+  for (int k = 0; k < 6; ++k) {
+    const int from = rule.source[static_cast<std::size_t>(k)];
+    if (from < 0) val(4 + k) = rule.fixed[static_cast<std::size_t>(k)];
+    else if (from != k) val(4 + k) = val(4 + from);
   }
   const gemlat::Vec3f len{val(4), val(5), val(6)}, ang{val(7), val(8), val(9)};
   const gemlat::Vec3f sl{P[static_cast<std::size_t>(Phase_Param(h, 4))].Sigma, P[static_cast<std::size_t>(Phase_Param(h, 5))].Sigma,

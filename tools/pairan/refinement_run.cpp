@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,44 @@ void Both(const std::string& text) {
   Out(text);
 }
 
+// "point k+1" of a pattern, with its line in the file when known.
+std::string Point_Where(const PDF_Pattern& pat, int k) {
+  std::string w = "point " + std::to_string(k + 1);
+  if (k >= 0 && k < static_cast<int>(pat.Line.size()))
+    w += ", line " + std::to_string(pat.Line[static_cast<std::size_t>(k)]);
+  return w;
+}
+
+// The first point whose r does not rise above the r of the point before it, or lies more
+// than 1 % of the median step from one step after it; empty when every step is the grid's.
+std::string Grid_Step_Fault(const PDF_Pattern& pat) {
+  const int n = pat.NPoints;
+  if (n < 3) return {};
+  std::vector<float> steps(static_cast<std::size_t>(n - 1));
+  for (int k = 1; k < n; ++k)
+    steps[static_cast<std::size_t>(k - 1)] = pat.R[static_cast<std::size_t>(k)] - pat.R[static_cast<std::size_t>(k - 1)];
+  std::vector<float> sorted = steps;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+  const float median = sorted[sorted.size() / 2];
+  const auto r_text = [](float r) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4f", static_cast<double>(r));
+    return std::string(b);
+  };
+  for (int k = 1; k < n; ++k) {
+    const float step = steps[static_cast<std::size_t>(k - 1)];
+    const float r = pat.R[static_cast<std::size_t>(k)];
+    const std::string head = "The points of " + pat.Data_File + " are not on a uniform r grid: " + Point_Where(pat, k);
+    if (step == 0.0f) return head + " repeats the r of the point before it, " + r_text(r);
+    if (step < 0.0f) return head + " (r = " + r_text(r) + ") lies below the point before it (r = " +
+                            r_text(pat.R[static_cast<std::size_t>(k - 1)]) + ")";
+    if (median > 0.0f && std::fabs(step - median) > 0.01f * median)
+      return head + " (r = " + r_text(r) + ") lies " + r_text(step) + " after the point before it, where the step is " +
+             r_text(median);
+  }
+  return {};
+}
+
 // Step, extent and checks of a pattern read: the model places its Gaussians on a uniform
 // grid starting at the first point, so the points must lie on one.
 void Check_Observed_Grid(PDF_Pattern& pat) {
@@ -47,13 +86,18 @@ void Check_Observed_Grid(PDF_Pattern& pat) {
   pat.RMin = pat.R.front();
   pat.RMax = pat.R[static_cast<std::size_t>(n - 1)];
   pat.DR = (pat.RMax - pat.RMin) / static_cast<float>(n - 1);
+  // A point repeated, out of order or a step apart from the grid's (the median step) is
+  // named where it stands: a record written twice shifts every later point, and the drift
+  // alone would name the first point it carries beyond the tolerance.
+  if (const std::string fault = Grid_Step_Fault(pat); !fault.empty()) Terminate_With_Message(fault);
   for (int k = 0; k < n; ++k) {
     const float want = pat.RMin + static_cast<float>(k) * pat.DR;
     if (!(pat.DR > 0.0f) || std::fabs(pat.R[static_cast<std::size_t>(k)] - want) > 0.01f * pat.DR)
-      Terminate_With_Message("The points of " + pat.Data_File + " are not on a uniform r grid (point " + std::to_string(k + 1) + ")");
+      Terminate_With_Message("The points of " + pat.Data_File + " are not on a uniform r grid (" + Point_Where(pat, k) + ")");
     if (!std::isfinite(pat.G_Obs[static_cast<std::size_t>(k)]) || !(pat.Sigma[static_cast<std::size_t>(k)] > 0.0f))
-      Terminate_With_Message("Point " + std::to_string(k + 1) + " of " + pat.Data_File +
-                             " has no positive standard deviation or no finite G(r)");
+      Terminate_With_Message("Point " + std::to_string(k + 1) +
+                             (k < static_cast<int>(pat.Line.size()) ? " (line " + std::to_string(pat.Line[static_cast<std::size_t>(k)]) + ")" : std::string()) +
+                             " of " + pat.Data_File + " has no positive standard deviation or no finite G(r)");
   }
   pat.G_Calc.assign(static_cast<std::size_t>(n), 0.0f);
 }
@@ -76,9 +120,10 @@ void Read_Observed_Pattern(int p) {
     Screen(" => Reading the data G(r) (ascii format) file " + pat.Data_File);
     std::vector<std::vector<float>> data;
     int rows = 0, cols = 0;
-    Read_Column_File(pat.Data_File, data, rows, cols, ok, &msg);
+    std::vector<int> row_lines;
+    Read_Column_File(pat.Data_File, data, rows, cols, ok, &msg, &row_lines);
     if (ok) {
-      Keep_Column_Range(pat, data, rows, cols);
+      Keep_Column_Range(pat, data, rows, cols, &row_lines);
       ok = pat.NPoints > 0;
       if (!ok) msg = "No point of " + pat.Data_File + " lies in the r range of the pattern";
     }

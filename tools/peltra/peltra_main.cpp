@@ -91,7 +91,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(name, cell, spg, atoms, kind);
   if (gemlat::Structure_IO_Error) {
-    message = Fit(ftext::Trimmed_Both_Tabs_Cr(gemlat::Structure_IO_Message), 180);
+    message = Fit(gemlat::Structure_Read_Failure(name), 180);
     return false;
   }
   if (spg.Multiplicity <= 0 || cell.Direct_Volume <= 0.0f) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -203,9 +204,26 @@ void Init_Toolbar_Settings() {
     s.Terminal_Program.clear();
     s.File_Manager_Program.clear();
   }
+  // The settings' LastDirectory becomes current below; a file named on the command line
+  // is still the one of the folder the command was run in.
+  s.Start_Directory = osys::Current_Directory();
   Read_Settings_File();
   s.Help_Directory = s.Rivano_Directory + (s.OS_Tag == "WIND" ? "Help" : "Html") + s.Path_Separator;
   s.Docs_Directory = s.Rivano_Directory + "Docs" + s.Path_Separator;
+}
+
+std::string Command_Line_Folder(const Toolbar_State& s, std::string_view named_folder) {
+  std::string start = s.Start_Directory.empty() ? osys::Current_Directory() : s.Start_Directory;
+  if (!start.empty() && start.back() != s.Path_Separator) start += s.Path_Separator;
+  const std::string named = Left(named_folder);
+  const bool absolute = !named.empty() && (named[0] == s.Path_Separator || (named.size() > 1 && named[1] == ':'));
+  if (absolute) return named;
+  std::string folder = start + named;
+  if (s.Path_Separator == '/' && !named.empty()) {
+    folder = std::filesystem::path(folder).lexically_normal().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+  }
+  return folder;
 }
 
 void Read_Command_Line(const std::vector<std::string>& args) {
@@ -219,8 +237,10 @@ void Read_Command_Line(const std::vector<std::string>& args) {
     s.Current_File_Name = args[0].substr(0, std::min<std::size_t>(args[0].size(), 1024));
     const std::size_t p = s.Current_File_Name.rfind(s.Path_Separator);
     if (p != std::string::npos) {
-      s.Working_Directory = Left(s.Current_File_Name.substr(0, p + 1));
+      s.Working_Directory = Command_Line_Folder(s, s.Current_File_Name.substr(0, p + 1));
       s.Current_File_Name = s.Current_File_Name.substr(p + 1);
+    } else if (!ftext::Trimmed_Both(s.Current_File_Name).empty()) {
+      s.Working_Directory = Command_Line_Folder(s, "");
     }
   }
   if (ftext::Trimmed_Both(s.Working_Directory).empty()) {

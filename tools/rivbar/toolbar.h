@@ -27,6 +27,7 @@ struct Toolbar_State {
   std::string Rivano_Directory;    // RIVANO with a separator at its end; blank when unset
   std::string Dimension_File_Name, Settings_File_Name, Help_Directory, Docs_Directory;
   std::string Working_Directory;   // ends with the separator
+  std::string Start_Directory;     // the folder the command was run in (before LastDirectory)
   std::string Current_File_Name, Current_Code, Current_Kind, Data_File_Name;
   std::string Editor_Program, Browser_Program, PDF_Viewer_Program, PS_Viewer_Program;
   std::string Vesta_Program, Dysnomia_Program;
@@ -60,6 +61,10 @@ bool Write_Settings(std::string_view mode);
 // ---- Start-up.
 void Init_Toolbar_Settings();
 void Read_Command_Line(const std::vector<std::string>& args);
+// The folder of a file named on the command line: the folder named with it (one relative to
+// the folder the command was run in, not to the settings' LastDirectory), or for a bare
+// name the folder the command was run in; with the separator at its end.
+std::string Command_Line_Folder(const Toolbar_State& s, std::string_view named_folder);
 // A file named on the command line that is not there: a box says so and no file is current.
 void Check_Command_Line_File();
 void Open_Toolbar_Window();

@@ -454,8 +454,7 @@ void Handle_Field_Change(int first, int second) {
     float k[3];
     g_doc.has_kvec = Numbers(text, 3, k);
   }
-  kit::WMenuSetState(40005, kit::Menu_Enabled, 1);
-  kit::WMenuSetState(40008, kit::Menu_Enabled, 1);
+  for (int command : {40004, 40005, 40008}) kit::WMenuSetState(command, kit::Menu_Enabled, 1);   // Save As, Save, Run
   if (first != second) return;
   if (first == kDomain) {
     int on = 0;

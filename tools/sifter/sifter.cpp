@@ -24,8 +24,9 @@ tools/sifterc/README.md) and runs sifterc on it.
 Arguments:
   FILE       the .red file to open
 
-Files: reads and writes FILE.red (replaced whole); sifterc writes CODE.out, CODE.int and
-CODE.rej.
+Files: reads and writes FILE.red (replaced whole); sifterc writes OUT.out (the listing),
+OUT.int (the reduced reflections) and OUT.rej (the rejected ones), OUT being the output code
+of the .red file (its OUTFIL line).
 )",
     .notes = kit::Windowed_Program_Notes,
     .max_arguments = 1,

@@ -14,7 +14,7 @@ namespace {
 
 enum : int {
   kMenu = 30001, kToolbar = 30002, kDialog = 102, kAbout = 103,
-  kNew = 40002, kOpen = 40003, kSave = 40005, kPrint = 40006, kExit = 40007, kRun = 40008,
+  kNew = 40002, kOpen = 40003, kSaveAs = 40004, kSave = 40005, kPrint = 40006, kExit = 40007, kRun = 40008,
   kViewAll = 40009, kManual = 40010, kAboutCmd = 40011, kViewOut = 40012, kViewRed = 40013,
   kViewRej = 40014, kViewInt = 40015,
 };
@@ -27,6 +27,7 @@ void Register_Menus_And_Bars() {
                 {.level = 1, .id = kNew, .caption = "New"},
                 {.level = 1, .id = kOpen, .caption = "Open"},
                 {.level = 1, .id = kSave, .caption = "Save"},
+                {.level = 1, .id = kSaveAs, .caption = "Save As..."},
                 {.level = 1, .kind = Item_Separator},
                 {.level = 1, .id = kPrint, .caption = "Print"},
                 {.level = 1, .kind = Item_Separator},
@@ -58,6 +59,7 @@ void Register_Menus_And_Bars() {
 
 void Enable(bool save, bool print, bool run) {
   kit::WMenuSetState(kSave, kit::Menu_Enabled, save ? 1 : 0);
+  kit::WMenuSetState(kSaveAs, kit::Menu_Enabled, save ? 1 : 0);
   kit::WMenuSetState(kPrint, kit::Menu_Enabled, print ? 1 : 0);
   kit::WMenuSetState(kRun, kit::Menu_Enabled, run ? 1 : 0);
 }
@@ -141,7 +143,8 @@ void Open() {
   }
 }
 
-bool Save() {
+// Save As: the form into a file the user names (the chooser asks before it replaces one).
+bool Save_As() {
   Take_Red_Document();
   if (State().end_request != 0) return false;
   Program_State& s = State();
@@ -167,15 +170,20 @@ bool Save_In_Place() {
   return true;
 }
 
+// Save: a document read from a file, or saved into one, goes back into that file; a new
+// document is given its name first (as by Save As).
+bool Has_Own_File() { return !State().file_text.empty() && !ftext::Trim_Line(State().file_name).empty(); }
+bool Save() { return Has_Own_File() ? Save_In_Place() : Save_As(); }
+
 // Before the document is closed or replaced: its changes saved, dropped, or the document
 // kept (false) when the user cancels or the save does not happen. The question names the
 // file the document was read from or saved into, and Yes saves into it; a new document is
 // given its name on the way.
 bool Leave_Form() {
-  const std::string file = State().file_text.empty() ? std::string() : ftext::Trim_Line(State().file_name);
+  const std::string file = Has_Own_File() ? ftext::Trim_Line(State().file_name) : std::string();
   return gemlat::Leave_Changed_Form(kit::Dialog_Values(kDialog) != g_saved_form, "document", file, "GUI sifterc Program",
-                                    [&file] {
-                                      const bool saved = file.empty() ? Save() : Save_In_Place();
+                                    [] {
+                                      const bool saved = Save();
                                       State().end_request = 0;
                                       return saved;
                                     });
@@ -235,6 +243,7 @@ void Do_Menu_Command(int id) {
       if (Leave_Form()) Open();
       break;
     case kSave: Save(); break;
+    case kSaveAs: Save_As(); break;
     case kPrint:
       if (!ftext::Trim_Line(State().file_name).empty()) {
         kit::WPrintOptions(5, 2);
@@ -265,6 +274,7 @@ void Browse() {
   kit::WDialogSelect(kDialog);
   kit::WDialogPutString(1011, name);
   kit::WMenuSetState(kSave, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(kSaveAs, kit::Menu_Enabled, 1);
   kit::WMenuSetState(kRun, kit::Menu_Enabled, 1);
 }
 

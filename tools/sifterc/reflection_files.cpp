@@ -9,6 +9,7 @@
 #include "lib/cell/cell_types.h"
 #include "lib/math/general_maths.h"
 #include "lib/reflections/reflections.h"
+#include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "tools/sifterc/sifterc.h"
 
@@ -22,6 +23,16 @@ bool Read_Line(const std::string& line, const std::string& layout, fortio::Targe
   fortio::String_Source src(line);
   src.As_File();
   return fortio::Read_Records(src, layout, t.view()).ok();
+}
+
+// The columns a layout of numeric fields spans; all of a line for any other layout.
+std::size_t Layout_Columns(const std::string& layout) {
+  int columns = 0;
+  gemlat::Reset_Strings_Error();
+  gemlat::NumCol_from_NumFmt(layout, columns);
+  const bool spans = !gemlat::Strings_Error && columns > 0;
+  gemlat::Reset_Strings_Error();
+  return spans ? static_cast<std::size_t>(columns) : std::string_view::npos;
 }
 
 // Free-format numbers of one line; false when fewer than n are read.
@@ -256,6 +267,13 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
           t.Add(r.numor).Add(r.h).Add(om).Add(ga).Add(nu).Add(r.intensity).Add(r.sigma);
           break;
         default: break;
+      }
+      // A tab among the fixed columns (those the layout spans) shifts the fields after it to
+      // other columns.
+      if (const std::size_t tab = ftext::Tab_Among_Columns(line, Layout_Columns(layout))) {
+        stopped_at(pos, "it holds a tab at column " + std::to_string(tab) + ", among the fixed columns of the format " +
+                            layout + "; write blanks instead");
+        break;
       }
       if (!Read_Line(line, layout, t)) {
         stopped_at(pos, "it cannot be read in the format " + layout);

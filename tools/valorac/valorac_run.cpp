@@ -169,7 +169,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
     Scr(T(gemlat::Structure_IO_Message));
     Scr("");
     Scr(" => PROGRAM VALORAC finished in error!");
-    Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + T(gemlat::Structure_IO_Message));
+    Fatal(gemlat::Structure_Read_Failure(code + (gmx ? ".gmx" : ".cif")));
   }
   // Every distance up to dmax is kept (and listed): their number grows with the atoms times
   // their density, which atoms far denser than a crystal (overlapping or repeated sites) make

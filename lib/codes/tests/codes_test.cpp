@@ -254,7 +254,7 @@ TEST_F(Codes, BadLinesGiveTheirMessage) {
   const Error_Case cases[] = {
       {"GVARY", "No name for a parameter to be refined"},
       {"GFIX   ", "No name for a parameter to be refined"},
-      {"GVARY Nothing_here 1 2", " NonAtomic label not found for Nothing_here 1 2"},
+      {"GVARY Nothing_here 1 2", " NonAtomic label not found for Nothing_here"},
       {"GVARY Scalef 1 Qbroad", " NonAtomic label not found for Qbroad"},
       {"GVARY 1 2 3 4 5", "Maximum of 4 numbers in 1 2 3 4 5"},
       {"GVARY 1 2 3 4 5 6 7", "Maximum of 4 numbers in 1 2 3 4 5 6 7"},
@@ -271,6 +271,23 @@ TEST_F(Codes, BadLinesGiveTheirMessage) {
   Set_NonAtomic_Codes(9, "gvar", "x", 0, 0, 0, 0, list);
   EXPECT_EQ(Trimmed(Codes_Error_Message),
             "Incompatible information for this Non-atomic parameter x");
+}
+
+// A misspelt name is named as written and costs only itself: the names after it, in its
+// segment, in the next segments and on the next lines, are freed (or fixed) all the same.
+TEST_F(Codes, AnUnknownLabelIsNamedAndTheOthersAreRead) {
+  NonAtomic_Parameter_List_Type list = Phase_List();
+  Read(list, {"GVARY Scalef_01 Sizze_01 Cell-c_01", "GVARY Nope 0.5 2.0 Size", "GFIX Scalef_01"});
+  EXPECT_TRUE(Codes_Error);
+  EXPECT_EQ(Trimmed(Codes_Error_Message), " NonAtomic label not found for Sizze_01 Nope");
+  EXPECT_EQ(Codes_Of(list), (std::vector<int>{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2}));
+  EXPECT_EQ(Ref_Count, 2);
+  // Another fault still ends the reading where it stands.
+  Allocate_Refinement_Vectors(40);
+  list = Phase_List();
+  Read(list, {"GVARY Nope Scalef", "GVARY 1 2 3 4 5", "GVARY Size"});
+  EXPECT_EQ(Trimmed(Codes_Error_Message), "Maximum of 4 numbers in 1 2 3 4 5");
+  EXPECT_EQ(Codes_Of(list), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // A condition beyond the range of int is held at its end (after a label, and in a group

@@ -114,7 +114,7 @@ TEST(AtomLine, Errors) {
   Read_Atom_Line("ATOM C1 C", a);
   EXPECT_EQ(Msg(), "Error reading parameters of atom:C1");
   Read_Atom_Line("ATOM C1 C abc", a);
-  EXPECT_EQ(Msg(), "Error reading parameters of atom:C1");
+  EXPECT_EQ(Msg(), "Error reading parameters of atom:C1: 'abc' is not a number");
   Read_Atom_Line("ATO C1 C 0 0 0", a);
   EXPECT_EQ(Msg(), " Error reading the ATOM keyword");
   Read_Atom_Line("", a);
@@ -184,12 +184,17 @@ TEST(AtomLine, ListFromLines) {
     const char* message;
     int points;   // anisotropic lines are not looked at for points
   } broken[] = {
-      {"ATOM O1 O 0.5 0.5\n", "Error reading Coordinates of atom:O1", 1},
-      {"ATOM O2 O 0.5 0.5 0.5\nBETA 1 2 3 4 5\n", "  Error reading the anisotropic thermal parameters of atom:O2", 3},
-      {"ATOM O3 O 0.5 1E99 0.5\n", "Error reading parameters of atom:O3: value 2 is not a finite number", 1},
-      {"ATOM O4 O 0.5 0.5 0.5 0E99\n", "Error reading parameters of atom:O4: value 4 is not a finite number", 1},
-      {"ATOM O5 O 0.5 0.5 0.5\nU_IJ 1 2 3 1E99 5 6\n", "  Error reading the anisotropic thermal parameters of atom:O5",
-       3},
+      {"ATOM O1 O 0.5 0.5\n", " => Line 2 (atom O1): x, y and z must follow the species", 1},
+      {"ATOM O2 O 0.5 0.5 0.5\nBETA 1 2 3 4 5\n", " => Line 3 (atom O2): the BETA line must hold six numbers, not 5", 3},
+      {"ATOM O3 O 0.5 1E99 0.5\n", " => Line 2 (atom O3): value 2 is not a finite number", 1},
+      {"ATOM O4 O 0.5 0.5 0.5 0E99\n", " => Line 2 (atom O4): value 4 is not a finite number", 1},
+      {"ATOM O5 O 0.5 0.5 0.5\nU_IJ 1 2 3 1E99 5 6\n", " => Line 3 (atom O5): a value is not a finite number", 3},
+      // a word that is no number after x y z: the values after it took their defaults
+      {"ATOM O6 O 0.5 0.5 0.5 0.4 abc 2\n", " => Line 2 (atom O6): 'abc' is not a number", 1},
+      {"ATOM O7 O 0.5 0.5 0.5 1.2.3\n", " => Line 2 (atom O7): '1.2.3' is not a number", 1},
+      {"ATOM O8 O 0.5 0.5 0.5 0.4 ++1\n", " => Line 2 (atom O8): '++1' is not a number", 1},
+      {"ATOM O9 O 0.5 -. 0.5\n", " => Line 2 (atom O9): '-.' is not a number", 1},
+      {"ATOM Oa O 0.5 0.5 0.5\nU_IJ 1 2 3 x 5 6\n", " => Line 3 (atom Oa): 'x' is not a number", 3},
   };
   for (const auto& b : broken) {
     SCOPED_TRACE(b.line);

@@ -403,6 +403,41 @@ TEST(CifReader, AtomLoops) {
   EXPECT_EQ(n_ini, 14);   // the next name: a blank line is white space
 }
 
+// The loops of a block in any order: a tensors' loop before the atoms' loop (as files of
+// mineral databases write them) gives the atoms and tensors of the other order, in the
+// underscore and in the dot form of the names; a block whose only site loop is the tensors'
+// still has no atoms.
+TEST(CifReader, TensorLoopBeforeTheAtomLoop) {
+  const std::string head = "data_ni\n_cell_length_a 3.524\n_cell_length_b 3.524\n_cell_length_c 3.524\n"
+                           "_symmetry_space_group_name_H-M 'F m -3 m'\n";
+  const std::string aniso = "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                            "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+                            "_atom_site_aniso_U_23\nNi1 0.005 0.005 0.005 0 0 0\n";
+  const std::string sites = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                            "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+                            "Ni1 Ni 0 0 0 0.005\n";
+  const Read_Result after = Read(Lines(head + sites + aniso));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  ASSERT_EQ(after.atoms.N_Atoms, 1);
+  ASSERT_EQ(after.atoms.Atoms[0].Th_Type, "aniso");
+  std::string dotted = aniso + sites;
+  for (std::size_t at = dotted.find("_atom_site_"); at != std::string::npos; at = dotted.find("_atom_site_", at + 1))
+    dotted[at + 10] = '.';
+  for (const std::string& text : {head + aniso + sites, head + dotted}) {
+    SCOPED_TRACE(text);
+    const Read_Result before = Read(Lines(text));
+    ASSERT_FALSE(Structure_IO_Error) << Msg();
+    ASSERT_EQ(before.atoms.N_Atoms, 1);
+    const Atom_Type& a = before.atoms.Atoms[0];
+    EXPECT_EQ(T(a.Label), "Ni1");
+    EXPECT_EQ(a.Th_Type, "aniso");
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(a.U[k], after.atoms.Atoms[0].U[k]) << k;
+    EXPECT_FLOAT_EQ(a.Occ, after.atoms.Atoms[0].Occ);
+  }
+  Read(Lines(head + aniso));
+  EXPECT_EQ(Msg(), " Error reading atoms");
+}
+
 TEST(CifItems, DefaultsAndRules) {
   const auto l = Lines(
       "_cell_angle_beta 101.2(1)\n"
@@ -795,6 +830,9 @@ TEST(CifReader, DamagedLoopsAndValues) {
       {with("6 x+1/2,y,-z+1/2", "6"),
        " => Loop _symmetry_equiv_pos_site_id: its 15 values are not a whole number of records of 2; line 27 holds 1"},
       {with("0.90830(30)", "nan"), " => _atom_site_fract_x of O1 (line 42): 'nan' is not a number"},
+      // a number without a digit was read as 0 (a lone "." is the null value, below)
+      {with("0.90830(30)", "-."), " => _atom_site_fract_x of O1 (line 42): '-.' is not a number"},
+      {with("0.90830(30)", "-.E1"), " => _atom_site_fract_x of O1 (line 42): '-.E1' is not a number"},
       {with("0.0160(4)", "inf"), " => _atom_site_U_iso_or_equiv of O3 (line 45): 'inf' is not a number"},
       {with("0.18790(2)", "0.18820(5"), " => _atom_site_fract_x of Pb1 (line 39): '0.18820(5' is not a number"},
       {with("0.02720(30)", "?"), " => _atom_site_fract_y of O3 (line 45): no value ('?')"},

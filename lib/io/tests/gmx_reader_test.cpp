@@ -162,7 +162,7 @@ TEST(GmxReader, Failures) {
       {"Cell 5 5 5 90 90 1E99\nSpgr P 1\n", 1, " Bad Cell Parameters... value 6 is not a finite number"},
       {"Cell 5 5 5 90 90 90\nAtom C1 C 0 0 0\n", 1, " Problems reading the Space Group symbol/number"},
       {"Cell 5 5 5 90 90 90\nSpgr P 1\nAtom C1 C 0 0 0\nAtom C2 C 0 0\n", 1,
-       "Error reading Coordinates of atom:C2"},
+       " => Line 4 (atom C2): x, y and z must follow the species"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

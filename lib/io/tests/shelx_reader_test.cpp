@@ -245,6 +245,9 @@ TEST(ShelxReader, AtomLinesReadWholeOrRefused) {
       {head + "O1 2 0.1 0.2 0.3 11.0 0.02" + std::string(90, ' ') + "1.0\nHKLF 4\n",
        " => Line 7 holds text beyond column 80, which this format does not read: O1 2 0.1 0.2 0.3 11.0 0.02..."},
       {head + "O1 2 nan 0.2 0.3 11.0 0.02\nHKLF 4\n", " => Line 7 (atom O1): 'nan' is not a number"},
+      // a number without a digit was read as 0
+      {head + "O1 2 -. 0.2 0.3 11.0 0.02\nHKLF 4\n", " => Line 7 (atom O1): '-.' is not a number"},
+      {head + "O1 2 0.1 0.2 -.E1 11.0 0.02\nHKLF 4\n", " => Line 7 (atom O1): '-.E1' is not a number"},
       {head + "O1 99 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
        " => Line 7 (atom O1): scattering type 99 is not in the SFAC list of 2"},
       {head + "O1 2 0.1 0.2\nHKLF 4\n",

@@ -174,8 +174,16 @@ TEST_F(Writers, OccupancyNormaliserAndNullMultiplicity) {
   const std::string p = Path("occ.cif");
   Write_Cif_Template(p, 2, "occ", cell, spg, atoms);
   const auto lines = File_Lines(p);
-  EXPECT_NE(Line_Starting(lines, " Ba1").find(" 1.00000 Uiso"), std::string::npos);
-  EXPECT_NE(Line_Starting(lines, " Sr1").find(" 2.33333 Uiso"), std::string::npos);
+  // A first site below full scales nothing (Ba1 was written 1.00000 and Sr1 2.33333); one
+  // over full, occupancies given times its factor, divides them all.
+  EXPECT_NE(Line_Starting(lines, " Ba1").find(" 0.30000 Uiso"), std::string::npos);
+  EXPECT_NE(Line_Starting(lines, " Sr1").find(" 0.70000 Uiso"), std::string::npos);
+  atoms.Atoms[0].Occ *= 2.0f / 0.3f;   // 2 on the first site, 1 on the second: given times 2
+  atoms.Atoms[1].Occ *= 1.0f / 0.7f;
+  Write_Cif_Template(p, 2, "occ", cell, spg, atoms);
+  const auto scaled = File_Lines(p);
+  EXPECT_NE(Line_Starting(scaled, " Ba1").find(" 1.00000 Uiso"), std::string::npos);
+  EXPECT_NE(Line_Starting(scaled, " Sr1").find(" 0.50000 Uiso"), std::string::npos);
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
     EXPECT_EQ(l.find("INF"), std::string::npos) << l;

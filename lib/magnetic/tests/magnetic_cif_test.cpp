@@ -92,6 +92,29 @@ TEST(Magnetic_Cif, DottedItemsWithCentringLoop) {
 
 // A line longer than the units read inside the atom loop used to end the file there (no
 // atom at all): it is refused, naming the file and the line.
+// The occupancy of a special position becomes its share of the general position, and its
+// deviation with it (the deviation was kept as the file gives it).
+TEST(Magnetic_Cif, OccupancyDeviationScaledWithItsValue) {
+  std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string row = "Fe2 Fe3+ 0.00000 0.00000 0.00000 0.0040 1.0";
+  const std::size_t at = text.find(row);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, row.size(), "Fe2 Fe3+ 0.00000 0.00000 0.00000 0.0040 0.88(4)");
+  const std::string path = ::testing::TempDir() + "occupancy_deviation.mcif";
+  std::ofstream(path, std::ios::binary) << text;
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_File(path, cell, g, atoms);
+  std::remove(path.c_str());
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  ASSERT_EQ(atoms.N_Atoms, 3);
+  EXPECT_EQ(atoms.Atoms[1].Mult, 4);   // of 8
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].Occ, 0.44f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].Occ_Std, 0.02f);
+}
+
 TEST(Magnetic_Cif, LineLongerThanTheUnitsReadIsNamed) {
   std::ifstream in(Data("anti_c.mcif"), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -114,6 +114,51 @@ std::string Marker_File(float M, float R, int marker_line) {
   return s;
 }
 
+// A tab among the fixed columns of a header line or of a data record is one column where it
+// stands for several: the fields after it are read from other columns. Refused, naming the
+// file, the line and the column; a tab at the end of a line changes nothing.
+TEST(PatternCountReaders, TabsAmongTheFixedColumnsAreRefused) {
+  const std::string run_head = "line1\nSample A  \nrun 7\n" +
+                               fortio::Format("(F13.0,10X,F8.3,45X,4F9.3)", 12345.0f, 10.0f, 0.1f, 300.0f, 0.0f, 295.0f) +
+                               "\n  12\n";
+  std::string nls = "! title\n10 0.1 11.4\n";
+  for (int b = 0; b < 2; ++b) {
+    for (int i = 0; i < (b ? 5 : 10); ++i) nls += fortio::Format("(F8.1)", 4.0f);
+    nls += "\n";
+    for (int i = 0; i < (b ? 5 : 10); ++i) nls += fortio::Format("(F8.1)", 2.0f);
+    nls += "\n";
+  }
+  const auto tab_at = [](std::string text, int line, std::size_t column) {
+    std::size_t at = 0;
+    for (int k = 1; k < line; ++k) at = text.find('\n', at) + 1;
+    text.insert(column > 0 ? at + column - 1 : text.find('\n', at), "\t");   // 0: at the line's end
+    return text;
+  };
+  const struct {
+    const char* name;
+    const char* format;
+    std::string text;
+    int line, column;
+  } cases[] = {
+      {"run file, its monitor line", "R7B", tab_at(run_head, 4, 14), 4, 14},
+      {"marker counts, the step line", "R7A", tab_at(Marker_File(200, 100, 3), 2, 1), 2, 1},
+      {"marker counts, the monitor line", "R7A", tab_at(Marker_File(200, 100, 3), 4, 9), 4, 9},
+      {"marker counts, a record of pairs", "R7A", tab_at(Marker_File(200, 100, 3), 5, 9), 5, 9},
+      {"sigma blocks, a line of deviations", "NLS", tab_at(nls, 4, 17), 4, 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read("t.dat", c.text, c.format);
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(std::string(Trim(Err_Patterns_Mess)),
+              " Error in Intensity file: line " + std::to_string(c.line) + " of t.dat holds a tab at column " +
+                  std::to_string(c.column) + ", among the fixed columns of its format");
+  }
+  const Diffraction_Pattern_Type p = Read("t.dat", tab_at(Marker_File(200, 100, 3), 5, 0), "R7A");
+  EXPECT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 10);
+}
+
 // A count the header gives (a range and a step, or a number of points) sizes nothing the
 // rest of the file cannot hold: a tiny file announcing millions of points is refused with
 // the file named, before anything is allocated for them.
@@ -322,6 +367,9 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
       {"GSAS, the last record padded", "GSAS", gsas + pairs(20, "(I2,F6.0)"), 12, nullptr},
       // a record after the block (the last one written twice): NCHAN points, with a warning
       {"GSAS, a record of pairs more", "GSAS", gsas + pairs(30, "(I2,F6.0)"), 12, nullptr},
+      // a record written twice inside the block would move the points after it
+      {"GSAS, a record written twice", "GSAS", gsas + pairs(10, "(I2,F6.0)") + pairs(12, "(I2,F6.0)"), 0,
+       "d.dat holds 3 records in a block whose BANK line gives 2: line 4 repeats line 3"},
       {"GSAS, a further bank", "GSAS", gsas + pairs(12, "(I2,F6.0)") + "BANK 2 2 1 CONST 1 1 0 0 STD\n 1   1. 1   2.\n", 12,
        nullptr},
   };
@@ -564,7 +612,18 @@ TEST(PatternPanalytical, Xrdml) {
   EXPECT_TRUE(Err_Patterns);
   Read("s.xrdml", "<xrdMeasurement>\n</xrdMeasurement>\n", "PANALYTICAL");
   EXPECT_EQ(Trim(Err_Patterns_Mess),
-            " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength");
+            " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength (s.xrdml: no four "
+            "wavelength lines)");
+  // An attribute written with an internal entity or a character reference is the attribute
+  // XML reads (Python's parser takes axis="&ax;" for 2Theta): it was not found.
+  std::string entity = "<!DOCTYPE xrdMeasurement [<!ENTITY ax \"2Theta\">]>\n" + head +
+                       "<intensities unit=\"&#99;ounts\">1 2 3</intensities>\n</xrdMeasurement>\n";
+  entity.replace(entity.find("axis=\"2Theta\""), 13, "axis=\"&ax;\"");
+  p = Read("s.xrdml", entity, "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_EQ(p.y[2], 3.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 12.0f);
   // Cut inside its data, its closing tags lost: refused, not read as if whole.
   const std::string whole = head + "<intensities unit=\"counts\">1 2 3 4 5 6</intensities>\n</xrdMeasurement>\n";
   Read("s.xrdml", whole.substr(0, whole.find("4 5")), "PANALYTICAL");

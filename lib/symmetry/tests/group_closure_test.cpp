@@ -18,7 +18,7 @@ const Mat3i k4z{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
 
 struct Case {
   const char* what;
-  std::vector<Seitz12> generators;   // after the identity
+  std::vector<Seitz_Exact> generators;   // after the identity
   bool allow_new;
   int max_size;
   bool ok;
@@ -50,11 +50,11 @@ TEST(GroupClosure, RestartsOnNewTranslationsAndStopsWhenFull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<Seitz12> table{{kI, {0, 0, 0}}};
+    std::vector<Seitz_Exact> table{{kI, {0, 0, 0}}};
     table.insert(table.end(), c.generators.begin(), c.generators.end());
-    Lattice12 L = Standard_Lattice12('P');
+    Exact_Lattice L = Standard_Lattice('P');
     std::string message;
-    EXPECT_EQ(Close_Group12(table, L, c.allow_new, c.max_size, message), c.ok);
+    EXPECT_EQ(Close_Group(table, L, c.allow_new, c.max_size, message), c.ok);
     EXPECT_EQ(table.size(), c.order);
     EXPECT_EQ(L.vecs, c.lattice);
     EXPECT_EQ(L.letter, c.letter);

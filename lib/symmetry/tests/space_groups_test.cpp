@@ -10,6 +10,8 @@
 
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/group_generation.h"
+#include "lib/symmetry/group_identification.h"
+#include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/hall_symbols.h"
 #include "lib/symmetry/hm_symbols.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -170,6 +172,88 @@ TEST_F(Setter, GeneratorClosureModuloCentring) {
   EXPECT_EQ(T(g.Lattice_Letter), "C");
   EXPECT_EQ(g.Multiplicity, 4);
   EXPECT_EQ(g.SG_Number, 5);
+}
+
+// Generators keep their translations as read: eighths, sixteenths and fifths (the closure
+// counted in twelfths, so that P 4 with its origin moved by (1/8,0,0) had -y+1/6,x+11/12,z
+// and made no group), a decimal close to a twelfth is that twelfth, and a translation that
+// is no fraction is refused, naming it. A centring translation brings its images under the
+// rotations (x+1/2 with a fourfold axis brings y+1/2: the list was no group), and two
+// centrings are both kept.
+TEST_F(Setter, GeneratorTranslationsKeepTheirFractions) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> generators;
+    std::set<std::string> ops;   // the whole group, translations within the cell
+    int lattice;
+  } const cases[] = {
+      {"eighths", {"-y+1/8,x+7/8,z"}, {"x,y,z", "-y+1/8,x+7/8,z", "-x+1/4,-y,z", "y+1/8,-x+1/8,z"}, 1},
+      {"fifths", {"-y+1/5,x-1/5,z"}, {"x,y,z", "-y+1/5,x+4/5,z", "-x+2/5,-y,z", "y+1/5,-x+1/5,z"}, 1},
+      {"sixteenths", {"-x+1/8,-y+1/16,-z"}, {"x,y,z", "-x+1/8,-y+1/16,-z"}, 1},
+      {"a decimal for a third", {"-y+0.33,x-y+0.6667,z"}, {"x,y,z", "-y+1/3,x-y+2/3,z", "-x+y+2/3,-x+1/3,z"}, 1},
+      {"a centring and a fourfold axis", {"-y,x,z", "x+1/2,y,z"},
+       {"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z", "x+1/2,y,z", "-y+1/2,x,z", "-x+1/2,-y,z", "y+1/2,-x,z", "x,y+1/2,z",
+        "-y,x+1/2,z", "-x,-y+1/2,z", "y,-x+1/2,z", "x+1/2,y+1/2,z", "-y+1/2,x+1/2,z", "-x+1/2,-y+1/2,z", "y+1/2,-x+1/2,z"},
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Space_Group_Type g = Build_Gen(c.generators);
+    ASSERT_FALSE(Symmetry_Error) << Msg();
+    EXPECT_EQ(Texts(g), c.ops);
+    EXPECT_EQ(g.Num_Lattice, c.lattice);
+  }
+  // The centre of the sixteenths, off the origin.
+  const Space_Group_Type centre = Build_Gen({"-x+1/8,-y+1/16,-z"});
+  EXPECT_EQ(centre.Centred, 0);
+  EXPECT_FLOAT_EQ(centre.Centre_Position[0], 1.0f / 16);
+  EXPECT_FLOAT_EQ(centre.Centre_Position[1], 1.0f / 32);
+  // A fourfold axis with the A centring makes the F lattice; the centrings of I and B
+  // together make no letter (the B translation was dropped, and the list read as I).
+  EXPECT_EQ(T(Build_Gen({"-y,x,z", "x,y+1/2,z+1/2"}).Lattice_Letter), "F");
+  const Space_Group_Type ib = Build_Gen({"-x+1/2,-y,z+1/2", "-x,-y,z", "x+1/2,y+1/2,z+1/2"});
+  EXPECT_EQ(T(ib.Lattice_Letter), "Z");
+  EXPECT_EQ(ib.Num_Lattice, 4);
+  Build_Gen({"-y+0.1234,x,z"});
+  EXPECT_TRUE(Symmetry_Error);
+  EXPECT_EQ(Msg(), " The translation +0.1234 of the operator -y+0.1234,x,z is no fraction of the cell with a denominator up to 24");
+}
+
+// A group given at another origin is found as the tabulated setting it moves, with where
+// that setting's origin lies: the setting's operators, moved there, are the group's. A
+// group of no tabulated setting at any origin (B 1 2/m 1) is none.
+TEST_F(Setter, TabulatedSettingAtAnotherOrigin) {
+  struct Case {
+    const char* symbol;
+    Vec3f shift;
+    const char* found;
+  } const cases[] = {
+      {"R 3", {0.25f, 1.0f / 6, 1.0f / 12}, "R 3"},        {"R -3 c", {0.25f, 1.0f / 6, 1.0f / 12}, "R -3 c"},
+      {"C 1 2/c 1", {0.25f, 1.0f / 6, 1.0f / 12}, "C 1 2/c 1"}, {"P 4", {0.2f, 0.0f, 0.0f}, "P 4"},
+      {"F m -3 m", {0.125f, 0.125f, 0.125f}, "F m -3 m"},   {"I 41/a m d:2", {0.125f, 0.0f, 0.0f}, "I 41/a m d:1"},
+      {"P 21/c", {0.0f, 0.0f, 0.0f}, "P 1 21/c 1"},
+  };
+  auto moved = [](const Space_Group_Type& g, const Vec3f& p) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < g.Multiplicity; ++k) {
+      Sym_Oper_Type o = g.Operators[k];
+      for (int i = 0; i < 3; ++i) o.Tr[i] += p[i] - (o.Rot[i][0] * p[0] + o.Rot[i][1] * p[1] + o.Rot[i][2] * p[2]);
+      texts.push_back(Get_Symop_Text(o));
+    }
+    return Build_Gen(texts);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const Space_Group_Type g = moved(Build(c.symbol), c.shift);
+    ASSERT_FALSE(Symmetry_Error) << Msg();
+    Vec3f origin{};
+    const int row = Tabulated_Setting_At_Origin(g, origin);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(Tabulated_Setting_Symbol(row), c.found);
+    EXPECT_TRUE(Same_Operator_Set(moved(Build(c.found), origin), g));
+  }
+  Vec3f origin{};
+  EXPECT_EQ(Tabulated_Setting_At_Origin(Build_Gen({"-x,y,-z", "-x,-y,-z", "x+1/2,y,z+1/2"}), origin), 0);
 }
 
 TEST_F(Setter, SpecialRowsInHermannMauguinModeUseTheirHallSymbol) {

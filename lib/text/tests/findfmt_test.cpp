@@ -36,6 +36,7 @@ TEST(FindFMT, FormatsOfGoodLines) {
       {"12-5", "ii", "(i2,i2)"},                             // a sign starts the next field
       {"  1   22  333", "iii", "(i3,i5,i5)"},
       {"1.5E-3 2.d+1 .5 -3.", "ffff", "(f6.0,f6.0,f3.0,f4.0)"},
+      {"-.5E1 +.5 0.", "fff", "(f5.0,f4.0,f3.0)"},           // a digit on either side of the point
       {"1 2 3 4 5", "ii", "(i1,i2)"},                        // the rest of the line is ignored
       {"AB", "11", "(a1,a1)"},                               // no separator after one character
   };
@@ -72,6 +73,9 @@ TEST(FindFMT, FaultyLinesGiveTheirCodeAndPointer) {
       {"1 2", "ix", 6, 4},    {"ABCDEF 5", "3i", 10, 6}, {"E5", "f", 11, 4},
       {"5 -E", "if", 11, 6},  {"1.5ee", "f", 4, 7},
       {"1 \t x", "i3", 8, 5},
+      // a number without a digit in its mantissa: a sign, a point, a point with an exponent
+      {"-.", "f", 12, 4},     {".", "f", 12, 4},      {"-.E1", "f", 12, 5},
+      {"1 -", "ii", 12, 5},   {"0.5 . 3", "fff", 12, 7}, {"-.-5", "ff", 12, 4},
   };
   for (const auto& c : cases) {
     Init_FindFMT(26);

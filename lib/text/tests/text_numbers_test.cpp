@@ -50,9 +50,15 @@ TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
       {"1-2", 0, 0, "Limits of digit variable exceeded in GETNUM"},
       {"1E2.5", 0, 0, "Limits of digit variable exceeded in GETNUM"},
       {"3 x", 1, 3, "The variable cannot be computed as a number in GETNUM"},
-      {"-", 1, 0, ""},
-      {".", 1, 0, ""},
-      {"E", 1, 0, ""},
+      // no digit in the mantissa: no number (it was read as 0)
+      {"-", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {".", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"-.", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"-.E1", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"E", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"E5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"0.5 -. 3", 1, 0.5f, "The variable cannot be computed as a number in GETNUM"},
+      {"-.5 5. -0", 3, -0.5f, ""},
       {"1E", 1, 1, ""},
       {"2.5E2", 1, 250, ""},
       {"-12.75", 1, -12.75f, ""},
@@ -177,6 +183,11 @@ TEST(FormatValueSigma, Examples) {
       {5.4321f, 0.0012f, " 5.4321(12)"}, {0.0f, 0.095f, " 0.00(10)"},
       // a negative deviation is its magnitude (it used to loop for ever)
       {1.23456f, -0.0023f, " 1.235(2)"},
+      // without a deviation a negative value keeps the digits of its magnitude (the sign
+      // took one of the eight columns: -0.0017 for -0.00166)
+      {-0.00166f, 0.0f, "-0.00166"},     {0.00166f, 0.0f, " 0.00166"},
+      {-0.12f, 0.0f, "-0.12000"},        {-3.14159f, 0.0f, "-3.14159"},
+      {-12345.678f, 0.0f, "-12345.7"},   {-0.0004f, 0.0f, "-0.00040"},
   };
   for (const auto& c : cases) {
     std::string t(20, ' ');

@@ -3174,7 +3174,30 @@ class Qt_Backend final : public Backend {
     Dialog_Widget(id);
   }
   void Dialog_Changed(int dialog, int field) override { Sync_Dialog(dialog, field); }
+  // A field the program gave the input focus (WDialogSetField), per dialog: it takes the
+  // focus each time the dialog shows, with its text selected.
+  std::map<int, int> focus_fields;
+  void Field_Focus(int dialog, int field) override {
+    focus_fields[dialog] = field;
+    auto it = dialogs.find(dialog);
+    if (it != dialogs.end() && it->second && it->second->isVisible()) Give_Focus(dialog);
+  }
+  void Give_Focus(int dialog) {
+    auto f = focus_fields.find(dialog);
+    auto d = dialogs.find(dialog);
+    if (f == focus_fields.end() || d == dialogs.end() || !d->second) return;
+    auto field = d->second->widgets.find(f->second);
+    QWidget* w = field == d->second->widgets.end() ? nullptr : field->second;
+    if (!w || !w->isEnabled()) return;
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+  }
   void Dialog_Shown(int id, int kind) override {
+    Show_Dialog(id, kind);
+    Give_Focus(id);
+  }
+  void Show_Dialog(int id, int kind) {
     Dialog_Window* d = Dialog_Widget(id);
     Sync_Dialog(id, 0);
     for (auto& [h, pane] : panes) {
@@ -3236,7 +3259,10 @@ class Qt_Backend final : public Backend {
     auto it = dialogs.find(id);
     if (it != dialogs.end() && it->second && !it->second->parent()) it->second->hide();
   }
-  void Dialog_Unloaded(int id) override { Drop_Dialog(id); }
+  void Dialog_Unloaded(int id) override {
+    focus_fields.erase(id);
+    Drop_Dialog(id);
+  }
   void Drop_Dialog(int id) {
     auto it = dialogs.find(id);
     if (it == dialogs.end()) return;
@@ -3365,6 +3391,22 @@ static void Press_Keys(QWidget* w, std::string_view text) {
     QApplication::sendEvent(w, &release);
   }
   Process_Events();
+}
+bool Type_Keys(std::string_view text) {
+  for (char c : text) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return false;
+    if (c != '\n') {
+      Press_Keys(w, std::string_view(&c, 1));
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+    Process_Events();
+  }
+  return true;
 }
 bool Type_Into_Field(int dialog, int field, std::string_view text) {
   QWidget* w = Field_Widget(dialog, field);

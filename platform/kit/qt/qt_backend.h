@@ -23,6 +23,9 @@ void Process_Events();
 
 // Drivers that act on the widgets as a user would (tests, demonstrations).
 bool Type_Into_Field(int dialog, int field, std::string_view text);   // key presses
+// Key presses where the keyboard focus is, as a user types without choosing a field first
+// ("\n" is the Enter key); false when no widget has the focus.
+bool Type_Keys(std::string_view text);
 // A click into a text or number field where its text starts, then key presses: what a user
 // who clicks and types gets.
 bool Click_And_Type(int dialog, int field, std::string_view text);

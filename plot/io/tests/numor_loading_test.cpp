@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "plot/io/data_files.h"
 #include "plot/io/numor_loading.h"
@@ -262,6 +263,11 @@ TEST(NumorRange, BrowsingScansTheDataFolders) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 182 1679 \"" + a.string() + "\""));
   EXPECT_TRUE(kit::headless::Transcript_Contains("\"Select Data Directory\""));
   EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  // Both choosers' buttons read "Browse...", without stray dots.
+  const kit::Dialog_Resource* d = kit::Find_Dialog_Resource(182);
+  ASSERT_NE(d, nullptr);
+  for (const kit::Control_Row& r : d->rows)
+    if (r.id == 1660 || r.id == 1678) EXPECT_EQ(r.caption, "Browse...") << r.id;
 }
 
 TEST(NumorRange, DialogGivesTheRange) {

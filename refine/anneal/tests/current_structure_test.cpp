@@ -60,7 +60,7 @@ TEST_F(Current_Structure, LinesOfAModePhase) {
   EXPECT_EQ(l[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
   // Ti moves by 0.025 along z, O by -0.0125; the colour names become R G B 1.0.
   EXPECT_EQ(l[4], "Atom Ti1    TI  0.50000     0.50000     0.52500   COLOR  1.00 0.00 0.00 1.00");
-  EXPECT_EQ(l[5], "Atom O1     O   0.50000     0.50000     -0.0125   color  0.00 0.39 0.00 1.00");
+  EXPECT_EQ(l[5], "Atom O1     O   0.50000     0.50000     -0.01250   color  0.00 0.39 0.00 1.00");
   // A name followed by other text within its nine characters is not a colour.
   EXPECT_EQ(l[6], "Atom Sr1    SR  0.00000     0.00000     0.00000   COLOR RED 2");
   EXPECT_EQ(l[7], "BOND Ti1 O1 1.5 2.2 CONN O1 Ti1 0.0 2.1");

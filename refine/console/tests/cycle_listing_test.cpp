@@ -104,10 +104,13 @@ TEST_F(Cycle_Listing, HeadingPassesAndPointListing) {
   EXPECT_EQ(Count(screen, "Ordering reflections contributing"), 1);
   EXPECT_EQ(Count(screen, "Negative GAUSSIAN and/or LORENTZIAN"), 0);
   // The global Chi2 of each cycle: spelled out on the screen, and with the label the readers
-  // of the listing and the summary look for in those files.
-  EXPECT_EQ(Count(screen, " => Global user-weighted Chi2 (Bragg contrib.): "), 2);
-  EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.out")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 2);
-  EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 1);
+  // of the listing and the summary look for in those files. The step of cycle 2, the last,
+  // overshoots: the final pass halves it, and the closing report (in the summary after that
+  // of cycle 2) gives the values kept.
+  EXPECT_EQ(Count(screen, " => The final values: Chi2 rose from "), 1);
+  EXPECT_EQ(Count(screen, " => Global user-weighted Chi2 (Bragg contrib.): "), 3);
+  EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.out")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 3);
+  EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 2);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), "user-weighted"), 0);
 
   // The observed counts, 8 a line after the range line.
@@ -251,7 +254,7 @@ TEST_F(Cycle_Listing, AsymmetryRefinedWhereItCannotAct) {
 
   ASSERT_EQ(Run_Rutile("stops", {refine_asy1, count, {"  0.0000   60.00", "  0.0000   20.00"}}, console), 1) << console;
   const std::vector<std::string> screen = Lines(console);
-  const std::size_t line = Index_Of(screen, " =>  Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+  const std::size_t line = Index_Of(screen, " =>  Asymmetry parameters usage invalid !! ... Check AsyLim or diminish Wdt!");
   ASSERT_LT(line + 1, screen.size()) << console;
   EXPECT_EQ(screen[line + 1], " =>  Asymmetry parameters usage invalid !!");   // the stop box
   EXPECT_EQ(Count(screen, "Writing results for cycle"), 0);
@@ -382,3 +385,75 @@ TEST_F(Cycle_Listing, MagneticGroupTextWithItsMarkerCloseToTheSymbol) {
 }
 
 }  // namespace
+
+namespace {
+
+// The values of the `count` lines after the last line `head` (the block of the last cycle):
+// the first number of each.
+std::vector<double> Block_Values(const std::vector<std::string>& lines, const std::string& head, int count) {
+  std::vector<double> v;
+  const auto last = std::find(lines.rbegin(), lines.rend(), head);
+  const std::size_t at = last == lines.rend() ? lines.size() : static_cast<std::size_t>(lines.rend() - last - 1);
+  for (std::size_t i = at + 1; i < lines.size() && static_cast<int>(v.size()) < count; ++i) {
+    std::istringstream in(lines[i]);
+    double x = 0;
+    if (in >> x) v.push_back(x);
+  }
+  return v;
+}
+
+}  // namespace
+
+// A single-crystal run (Cry 1, the neutron phase of Jtyp 1) reports the scales of its two
+// sets and its extinction under their own names, in the summary and the listing, with the
+// number of observations of its file and no second wavelength: it wrote them in the powder
+// block (the second scale as "Overall tem. factor", the extinction as the second preferred
+// orientation, rows of zeros for widths, asymmetry, size and strain) and counted 0/2
+// reflections. A Laue run has the same block without the lambda/2 line.
+TEST_F(Cycle_Listing, SingleCrystalAndLaueRunsNameTheirScalesAndExtinction) {
+  std::string console;
+  ASSERT_EQ(Run_Text("sxtal", "catio3_sx", Slurp(Examples() / "sxtal" / "catio3_sx.pcr"),
+                     {Examples() / "sxtal" / "catio3_sx.int"}, console),
+            0)
+      << console;
+  const std::vector<std::string> sum = Lines(Slurp(Folder("sxtal") / "catio3_sx.sum"));
+  const std::string listing = Slurp(Folder("sxtal") / "catio3_sx.out");
+  const std::vector<std::string> out = Lines(listing);
+  // The last three refined parameters: the two scales and the extinction.
+  const std::vector<console_tests::Refined> refined = console_tests::Refined_Parameters(listing);
+  ASSERT_EQ(refined.size(), 14u);
+  for (const std::vector<std::string>* l : {&sum, &out}) {
+    const bool summary = l == &sum;
+    SCOPED_TRACE(summary ? "summary" : "listing");
+    EXPECT_EQ(Count(*l, " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1"), summary ? 1 : Count(out, "=> CYCLE No.:"));
+    for (const char* powder : {"Overall tem. factor", "Halfwidth parameters", "Preferred orientation", "Asymmetry parameters",
+                               "Strain parameters", "Size parameters", "PROFILE PARAMETERS", "verall scale factor"})
+      EXPECT_EQ(Count(*l, powder), 0) << powder;
+    const std::vector<double> scales = Block_Values(*l, " => Scale factors ( 1: 6): ", 2);
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_NEAR(scales[0], refined[11].value, 1e-5 * refined[11].value);
+    EXPECT_NEAR(scales[1], refined[12].value, 1e-5 * refined[12].value);
+    const std::vector<double> extinction =
+        Block_Values(*l, summary ? " => Extinction parameters: " : " => Extinction Parameters: ", 1);
+    ASSERT_EQ(extinction.size(), 1u);
+    EXPECT_NEAR(extinction[0], refined[13].value, 1e-5);
+  }
+  EXPECT_EQ(Count(sum, " ==> OVERALL PARAMETERS:"), 1);
+  EXPECT_EQ(Count(sum, " =>  No. of reflections for pattern#:   1:   221  "), 1);
+  EXPECT_GT(Count(out, " => Lambda/2 param: "), 0);
+
+  const fs::path laue = fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data";
+  ASSERT_EQ(Run_Text("laue", "sx_laue_codes", Slurp(laue / "sx_laue_codes.pcr"),
+                     {laue / "laue_set1.int", laue / "laue_set2.int"}, console),
+            0)
+      << console;
+  const std::vector<std::string> lsum = Lines(Slurp(Folder("laue") / "sx_laue_codes.sum"));
+  const std::vector<std::string> lout = Lines(Slurp(Folder("laue") / "sx_laue_codes.out"));
+  EXPECT_EQ(Count(lsum, " ==> OVERALL PARAMETERS:"), 1);
+  for (const std::vector<std::string>* l : {&lsum, &lout}) {
+    EXPECT_GT(Count(*l, " => Scale factors ( 1: 6): "), 0);
+    EXPECT_EQ(Count(*l, "Overall tem. factor"), 0);
+    EXPECT_EQ(Count(*l, "PROFILE PARAMETERS"), 0);
+  }
+  EXPECT_EQ(Count(lout, " => Lambda/2 param: "), 0);
+}

@@ -141,6 +141,50 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example_Files,
                            return s;
                          });
 
+// Runs with standard output and standard error in files of their own.
+struct Split_Child {
+  int status = -1;
+  std::string out, err;
+};
+// file_limit (bytes, 0 for none): the largest file the run may write (RLIMIT_FSIZE, as
+// "ulimit -f" in a shell sets it), with the file-size signal at its default, as a user's
+// shell leaves it: the program itself must keep the signal from ending the run.
+// logs: the folder of the two files (dir when empty).
+Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
+                      const fs::path& logs = {}) {
+  std::vector<std::string> argv = {RIVANOC_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargs;
+  for (auto& a : argv) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  const fs::path at = logs.empty() ? dir : logs;
+  const std::string out = (at / "stdout.txt").string(), err = (at / "stderr.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (file_limit > 0) {
+      signal(SIGXFSZ, SIG_DFL);
+      const rlimit l{file_limit, file_limit};
+      if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(126);
+    }
+    execv(cargs[0], cargs.data());
+    _exit(127);
+  }
+  Split_Child c;
+  int st = 0;
+  if (waitpid(pid, &st, 0) == pid) c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  c.out = Slurp(out);
+  c.err = Slurp(err);
+  return c;
+}
+
 // ---------------------------------------------------------------------------------------
 // Bad input: the message of the fault, a non-zero exit, and the user's control file as it
 // was.
@@ -152,6 +196,7 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
     const char* name;
     std::function<void(const fs::path&)> spoil;
     std::vector<std::string> expected;   // lines of the console output, in this order
+    std::string reason = {};             // of the stop, when not the last of them
   };
   const std::vector<Case> cases = {
       {"malformed",
@@ -182,7 +227,8 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
        {" =>  Too many reflections or too many points!"}},
       {"too_many_reflections", [](const fs::path& d) { Put(d / "rivano.dim", Dimension_File(50000, 10)); },
        {" => WARNING: the generation stopped at      10 reflections (MaxREFLT): reflections beyond are not listed",
-        " =>  Too many reflections      10"}},
+        " =>  Too many reflections      10"},
+       "Too many reflections"},
       // Data files that never end: a line without end, and lines without end as a format
       // that passes over lines looking for its heading reads them (Ins 9); each stops at
       // once, naming the file and the limit.
@@ -205,6 +251,12 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
       // cycle instead of writing the model.
       {"non_finite_chi2", [](const fs::path& d) { Edit(d / "rutile.pcr", "   0.011250    0.00000", " 0.3E+38    0.00000"); },
        {" => The refinement stops at cycle 1: its Chi2 is not a finite number"}},
+      // An empty O site: nothing depends on its refined coordinate and B, and the matrix of
+      // the first cycle is singular.
+      {"singular_matrix", [](const fs::path& d) { Edit(d / "rutile.pcr", "  0.80000   0.25000", "  0.80000   0.00000"); },
+       {" ==> Singular matrix!!, problem with X_O_ph1 no.:          12",
+        " => The refinement stops at cycle   1: Singular matrix!!, problem with X_O_ph1 (parameter no.  12): no point of the "
+        "patterns depends on it; fix it or refine it later"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +273,21 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
     }
     EXPECT_EQ(Slurp(d / "rutile.pcr"), before);
     EXPECT_FALSE(fs::exists(d / "rutile.new"));
+    // Every stop gives its reason (the last line above, without its arrow) on standard error
+    // too, and among the last lines of the listing and the summary.
+    const Split_Child split = Run_Split(d, {"rutile"});
+    EXPECT_EQ(split.status, 1) << split.out;
+    std::string reason = c.reason.empty() ? c.expected.back() : c.reason;
+    reason.erase(0, reason.find_first_not_of(" =>"));
+    EXPECT_NE(split.err.find(reason), std::string::npos) << reason << "\n" << split.err;
+    for (const char* ext : {".out", ".sum"}) {
+      std::vector<std::string> lines;
+      for (const std::string& l : console_tests::Lines(Slurp(d / (std::string("rutile") + ext))))
+        if (l.find_first_not_of(' ') != std::string::npos) lines.push_back(l);
+      std::string last;
+      for (std::size_t k = lines.size() > 3 ? lines.size() - 3 : 0; k < lines.size(); ++k) last += lines[k] + "\n";
+      EXPECT_NE(last.find(reason), std::string::npos) << ext << ": " << reason << "\n" << last;
+    }
   }
 }
 
@@ -584,50 +651,6 @@ void Set_Item(const fs::path& file, int line, int item, const std::string& value
     text += l + "\n";
   }
   Put(file, text);
-}
-
-// Runs with standard output and standard error in files of their own.
-struct Split_Child {
-  int status = -1;
-  std::string out, err;
-};
-// file_limit (bytes, 0 for none): the largest file the run may write (RLIMIT_FSIZE, as
-// "ulimit -f" in a shell sets it), with the file-size signal at its default, as a user's
-// shell leaves it: the program itself must keep the signal from ending the run.
-// logs: the folder of the two files (dir when empty).
-Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
-                      const fs::path& logs = {}) {
-  std::vector<std::string> argv = {RIVANOC_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargs;
-  for (auto& a : argv) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  const fs::path at = logs.empty() ? dir : logs;
-  const std::string out = (at / "stdout.txt").string(), err = (at / "stderr.txt").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0 || e < 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (file_limit > 0) {
-      signal(SIGXFSZ, SIG_DFL);
-      const rlimit l{file_limit, file_limit};
-      if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(126);
-    }
-    execv(cargs[0], cargs.data());
-    _exit(127);
-  }
-  Split_Child c;
-  int st = 0;
-  if (waitpid(pid, &st, 0) == pid) c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  c.out = Slurp(out);
-  c.err = Slurp(err);
-  return c;
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -1103,17 +1126,24 @@ TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
   EXPECT_LE(retries, 2u) << r.out;
 }
 
-// A code beyond the count line refines nothing: the run says so and the value stays.
+// A code beyond the count line refines nothing: the run says so, once on the screen and
+// once in the listing, and the value stays.
 TEST_F(User_Runs, CodeBeyondTheCountIsNamed) {
   const fs::path d = Copy_Example("rutile");
   Set_Item(d / "rutile.pcr", 40, 2, "151.00");   // Asy1, with the count at 14
   const Child r = Run(d, {"rutile"});
   EXPECT_EQ(r.status, 0) << r.out;
-  const char* warning =
+  const std::string warning =
       " => WARNING: 1 refinement code(s) number parameters beyond the count of refined parameters (14), up to 15: "
       "those items stay fixed";
-  EXPECT_TRUE(Has(r.out, warning)) << r.out;
-  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), warning));
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t k = text.find(what); k != std::string::npos; k = text.find(what, k + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(r.out, warning), 1u) << r.out;
+  EXPECT_EQ(count(r.out, "(raise the count line"), 1u) << r.out;
+  EXPECT_EQ(count(Slurp(d / "rutile.out"), warning), 1u);
   // Asy1 is written back unchanged.
   const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!  Pref1");
   EXPECT_TRUE(Has(l, "0.05000")) << l;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/symmetry/symop_texts.h"
 #include "refine/console/tests/child_run_support.h"
 
 namespace fs = std::filesystem;
@@ -654,6 +656,238 @@ TEST_F(Operator_Phase, ListsThatAreNoGroupAreCompletedOrRefusedByTheirLines) {
             std::string::npos)
       << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
   EXPECT_FALSE(fs::exists(dir_ / "ibam_wrong.hkl"));
+}
+
+// The operators of a CIF list ('x,y,z' quoted) with the origin moved to p: (R, t) becomes
+// (R, t + p - R p), translations within the cell.
+std::vector<std::string> Moved_Operators(const std::vector<std::string>& quoted, const std::array<float, 3>& p) {
+  std::vector<std::string> out;
+  for (const std::string& q : quoted) {
+    gemlat::Sym_Oper_Type o = gemlat::Read_Symop(q.substr(1, q.size() - 2));
+    for (int i = 0; i < 3; ++i) {
+      o.Tr[i] += p[i] - (o.Rot[i][0] * p[0] + o.Rot[i][1] * p[1] + o.Rot[i][2] * p[2]);
+      o.Tr[i] -= std::floor(o.Tr[i] + 1e-4f);
+    }
+    out.push_back("'" + gemlat::Get_Symop_Text(o) + "'");
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The same list with each translation brought into the cell, sorted: a CIF may write a
+// translation 1 for 0.
+std::vector<std::string> Reduced_Operators(const std::vector<std::string>& quoted) { return Moved_Operators(quoted, {}); }
+
+// A control file with the atoms at x + p (eight decimals, so that the moved structure is
+// the same to the rounding of its intensities).
+std::string Atoms_Moved(const std::string& pcr, const std::array<float, 3>& p) {
+  std::string out;
+  bool atoms = false;
+  for (const std::string& l : Lines(pcr)) {
+    if (l.rfind("!Atom", 0) == 0) {
+      atoms = true;
+    } else if (!l.empty() && l[0] == '!') {
+      atoms = false;
+    } else if (atoms && !l.empty() && l[0] != ' ') {
+      std::istringstream in(l);
+      std::string label, type;
+      double x[3];
+      in >> label >> type >> x[0] >> x[1] >> x[2];
+      std::string rest;
+      std::getline(in, rest);
+      char line[160];
+      std::snprintf(line, sizeof line, "%-7s%-5s%12.8f%12.8f%12.8f", label.c_str(), type.c_str(), x[0] + p[0], x[1] + p[1],
+                    x[2] + p[2]);
+      out += line + rest + "\n";
+      continue;
+    }
+    out += l + "\n";
+  }
+  return out;
+}
+
+std::string With_Symbol(std::string pcr, const std::string& from, const std::string& to) {
+  std::string a = from, b = to;
+  a.resize(26, ' ');
+  b.resize(26, ' ');
+  a += "<--Space group symbol";
+  b += "<--Space group symbol";
+  const std::size_t at = pcr.find(a);
+  if (at != std::string::npos) pcr.replace(at, a.size(), b);
+  return pcr;
+}
+
+// h, k, l and the multiplicity of each row of a reflection file, and its intensity.
+std::vector<std::pair<std::string, double>> Intensity_Rows(const fs::path& f) {
+  std::vector<std::pair<std::string, double>> out;
+  for (const std::string& row : Rows(Slurp(f))) {
+    std::istringstream in(row);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    if (v.size() == 9) out.emplace_back(row.substr(0, 20), v[7]);
+  }
+  return out;
+}
+
+void Expect_Same_Intensities(const fs::path& a, const fs::path& b) {
+  const auto x = Intensity_Rows(a), y = Intensity_Rows(b);
+  ASSERT_FALSE(x.empty()) << a;
+  ASSERT_EQ(x.size(), y.size()) << a;
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    EXPECT_EQ(x[k].first, y[k].first) << a.filename();
+    EXPECT_NEAR(x[k].second, y[k].second, 1e-3 * std::max(1.0, y[k].second)) << a.filename() << ": " << x[k].first;
+  }
+}
+
+const char* kShelxFlags = "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   2   0   0";
+
+// Centred groups and a primitive one at another origin, given by all their operators: every
+// rhombohedral group on hexagonal axes and C 1 2/c 1 with the origin moved by (1/4,1/6,1/12)
+// under the primitive symbols P 3 ... P -3 c 1 and P 1 2/c 1, P 4 moved by (1/8,0,0) and by
+// (1/5,0,0) under P 4. Under P the centred ones were refused ("of the lattice R, but no
+// symbol builds their group"), and P 4 "made no space group" (its translations were read in
+// twelfths). Each is read in the group of its operators under its own lattice letter, as
+// the same file with the symbol of that letter, and the listing names the setting moved. The
+// reflections are those of the group at its tabulated origin (the same list, intensities and
+// multiplicities), the CIF lists the moved operators, and the SHELX file has the lattice and
+// the cell content of that group.
+TEST_F(Operator_Phase, GroupsAtAnotherOriginAreReadUnderTheirOwnLetter) {
+  struct Case {
+    const char* code;
+    const char* from;     // the example the case is made of
+    const char* symbol;   // the group at its tabulated origin
+    const char* typed;
+    int laue;
+    std::array<float, 3> p;
+  } const cases[] = {
+      {"r3", "rtri_sim", "R 3", "P 3", 8, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"rm3", "rtri_sim", "R -3", "P -3", 8, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"r32", "rtri_sim", "R 3 2", "P 3 2 1", 9, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"r3m", "rtri_sim", "R 3 m", "P 3 m 1", 9, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"r3c", "rtri_sim", "R 3 c", "P 3 c 1", 9, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"rm3m", "rtri_sim", "R -3 m", "P -3 m 1", 9, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"rm3c", "rtri_sim", "R -3 c", "P -3 c 1", 9, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"c2c", "cmono_sim", "C 1 2/c 1", "P 1 2/c 1", 2, {0.25f, 1.0f / 6, 1.0f / 12}},
+      {"p4_8", "itet_sim", "P 4", "P 4", 4, {0.125f, 0.0f, 0.0f}},
+      {"p4_5", "itet_sim", "P 4", "P 4", 4, {0.2f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code, sym = code + "_sym", moved = code + "_moved", own = code + "_own";
+    std::string pcr = Slurp(Data() / (std::string(c.from) + ".pcr"));
+    for (const char* from : {"R -3 m", "C 1 2/m 1", "I 41/a"}) pcr = With_Symbol(pcr, from, c.symbol);
+    const std::size_t flags = pcr.find(kFlags);
+    ASSERT_NE(flags, std::string::npos);
+    pcr.replace(flags, std::string(kFlags).size(), kShelxFlags);
+    std::ofstream(dir_ / (sym + ".pcr"), std::ios::binary) << pcr;
+    ASSERT_EQ(Run(dir_, sym), 0) << Slurp(dir_ / "console.txt");
+    const std::vector<std::string> ops = Cif_Operators(Slurp(dir_ / (sym + ".cif")));
+    ASSERT_FALSE(ops.empty());
+    const std::vector<std::string> shifted = Moved_Operators(ops, c.p);
+    const std::string moved_pcr = Phase_By_Operators(Atoms_Moved(pcr, c.p), shifted, c.typed, c.laue);
+    std::ofstream(dir_ / (moved + ".pcr"), std::ios::binary) << moved_pcr;
+    ASSERT_EQ(Run(dir_, moved), 0) << Slurp(dir_ / "console.txt");
+    const std::string out = Slurp(dir_ / (moved + ".out"));
+    const std::string symbol = c.symbol;
+    if (std::string(c.typed) != symbol) {
+      EXPECT_NE(out.find(" -> The operators hold centring translations the lattice of the symbol '" + std::string(c.typed) +
+                         "' lacks, and no symbol builds their group: the phase is read under their lattice letter, '" +
+                         symbol + "'"),
+                std::string::npos)
+          << out.substr(0, 5000);
+      // The same list under the letter of its lattice reads alike.
+      std::ofstream(dir_ / (own + ".pcr"), std::ios::binary) << With_Symbol(moved_pcr, c.typed, c.symbol);
+      ASSERT_EQ(Run(dir_, own), 0) << Slurp(dir_ / "console.txt");
+      Expect_Same_Rows(dir_ / (moved + ".hkl"), dir_ / (own + ".hkl"), 2e-3);
+    }
+    EXPECT_NE(out.find(" -> Their group is that of '" + symbol + "' with its origin at ("), std::string::npos);
+    EXPECT_NE(out.find(" => The reflection conditions are those of the operators of the phase"), std::string::npos);
+    Expect_Same_Intensities(dir_ / (moved + ".hkl"), dir_ / (sym + ".hkl"));
+    EXPECT_EQ(Reduced_Operators(Cif_Operators(Slurp(dir_ / (moved + ".cif")))), shifted);
+    const std::string ins = Slurp(dir_ / (moved + ".ins")), sym_ins = Slurp(dir_ / (sym + ".ins"));
+    EXPECT_EQ(Line_With(ins, "UNIT"), Line_With(sym_ins, "UNIT"));
+    const std::string latt = Line_With(ins, "LATT"), sym_latt = Line_With(sym_ins, "LATT");
+    ASSERT_FALSE(latt.empty());
+    EXPECT_EQ(latt.substr(latt.find_last_of(" -") + 1), sym_latt.substr(sym_latt.find_last_of(" -") + 1));
+  }
+}
+
+// Operators of one centring under a symbol of another: the list of B 1 2/m 1 (a B-centred
+// group on a b-unique cell, of no tabulated setting) under C 1 2/m 1 was read as F 1 2/m 1
+// ("The operators are no group without x+1/2,y+1/2,z: it is added"), with half the
+// reflections (-1 0 1 among those missing), LATT -4 and twice the cell content; under
+// P 1 2/m 1 it was refused; the operators of C 1 2/c 1 under A 1 2/a 1 were refused as of
+// the lattice F. Each is read in the group of its operators, with a word naming both
+// centrings and their lines, and writes the files of that group.
+TEST_F(Operator_Phase, OperatorsOfOneCentringUnderASymbolOfAnother) {
+  const std::string c2m = Slurp(Data() / "cmono_sim.pcr");
+  const std::vector<std::string> b2m = {"'x,y,z'",     "'-x,y,-z'",         "'-x,-y,-z'",         "'x,-y,z'",
+                                        "'x+1/2,y,z+1/2'", "'-x+1/2,y,-z+1/2'", "'-x+1/2,-y,-z+1/2'", "'x+1/2,-y,z+1/2'"};
+  struct Case {
+    const char* code;
+    const char* typed;
+  } const cases[] = {{"b_own", "B 1 2/m 1"}, {"b_under_p", "P 1 2/m 1"}, {"b_under_c", "C 1 2/m 1"}};
+  for (const Case& c : cases) {
+    std::string pcr = Phase_By_Operators(c2m, b2m, c.typed, 2);
+    pcr.replace(pcr.find(kFlags), std::string(kFlags).size(), kShelxFlags);
+    std::ofstream(dir_ / (std::string(c.code) + ".pcr"), std::ios::binary) << pcr;
+    ASSERT_EQ(Run(dir_, c.code), 0) << Slurp(dir_ / "console.txt");
+  }
+  const std::string p_out = Slurp(dir_ / "b_under_p.out"), c_out = Slurp(dir_ / "b_under_c.out");
+  EXPECT_NE(p_out.find(" -> The operators hold centring translations the lattice of the symbol 'P 1 2/m 1' lacks, and no "
+                       "symbol builds their group: the phase is read under their lattice letter, 'B 1 2/m 1'"),
+            std::string::npos)
+      << p_out.substr(0, 5000);
+  const auto lines = Lines(Phase_By_Operators(c2m, b2m, "C 1 2/m 1", 2));
+  int symbol_line = 0, centring_line = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k].find("<--Space group symbol") != std::string::npos) symbol_line = static_cast<int>(k) + 1;
+    if (lines[k] == "SYMM x+1/2,y,z+1/2") centring_line = static_cast<int>(k) + 1;
+  }
+  char said[400];
+  std::snprintf(said, sizeof said,
+                " -> The lattice of the symbol 'C 1 2/m 1' (line%6d) holds (0.5,0.5,0), which the operators lack, and lacks "
+                "their centring translation (0.5,0,0.5) (line%6d)\n"
+                " -> The phase is read in the group of the operators alone, 'B 1 2/m 1', not in the one the two centrings "
+                "would make together: no symbol builds it, and reflections are generated with the Laue class and the "
+                "conditions of the operators\n",
+                symbol_line, centring_line);
+  EXPECT_NE(c_out.find(said), std::string::npos) << said << c_out.substr(0, 5000);
+  EXPECT_EQ(c_out.find("it is added"), std::string::npos);
+  for (const char* code : {"b_under_p", "b_under_c"}) {
+    SCOPED_TRACE(code);
+    const std::string cd = code;
+    EXPECT_EQ(Rows(Slurp(dir_ / (cd + ".hkl"))), Rows(Slurp(dir_ / "b_own.hkl")));
+    for (const char* key : {"LATT", "UNIT", "ZERR"})
+      EXPECT_EQ(Line_With(Slurp(dir_ / (cd + ".ins")), key), Line_With(Slurp(dir_ / "b_own.ins"), key)) << key;
+    EXPECT_EQ(Cif_Operators(Slurp(dir_ / (cd + ".cif"))), Cif_Operators(Slurp(dir_ / "b_own.cif")));
+  }
+  EXPECT_EQ(Line_With(Slurp(dir_ / "b_own.ins"), "LATT"), "LATT  -6");
+  // The control file written back names the group of the operators and reads the same.
+  Set_Flags(dir_ / "b_under_c.pcr", kShelxFlags, "   0   0   1   0   1   0   0   0   0   1   0  -1   0   3   2   0   0");
+  ASSERT_EQ(Run(dir_, "b_under_c"), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_NE(Slurp(dir_ / "b_under_c.pcr").find("\nB 1 2/m 1                <--Space group symbol\n"), std::string::npos);
+  ASSERT_EQ(Run(dir_, "b_under_c"), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_EQ(Rows(Slurp(dir_ / "b_under_c.hkl")), Rows(Slurp(dir_ / "b_own.hkl")));
+  // A reflection of B that F forbids.
+  bool found = false;
+  for (const std::string& row : Rows(Slurp(dir_ / "b_under_c.hkl"))) found = found || row.rfind("  -1   0   1", 0) == 0;
+  EXPECT_TRUE(found);
+  // C 1 2/c 1 by its symbol, and its operators under A 1 2/a 1.
+  std::string c2c = With_Symbol(c2m, "C 1 2/m 1", "C 1 2/c 1");
+  c2c.replace(c2c.find(kFlags), std::string(kFlags).size(), kShelxFlags);
+  std::ofstream(dir_ / "c2c_sym.pcr", std::ios::binary) << c2c;
+  ASSERT_EQ(Run(dir_, "c2c_sym"), 0) << Slurp(dir_ / "console.txt");
+  const std::vector<std::string> ops = Cif_Operators(Slurp(dir_ / "c2c_sym.cif"));
+  std::ofstream(dir_ / "c2c_under_a.pcr", std::ios::binary) << Phase_By_Operators(c2c, ops, "A 1 2/a 1", 2);
+  ASSERT_EQ(Run(dir_, "c2c_under_a"), 0) << Slurp(dir_ / "console.txt");
+  EXPECT_NE(Slurp(dir_ / "c2c_under_a.out")
+                .find(" -> The phase is read in the group of the operators alone, 'C 1 2/c 1', not in the one the two "
+                      "centrings would make together\n"),
+            std::string::npos);
+  Expect_Same_Rows(dir_ / "c2c_under_a.hkl", dir_ / "c2c_sym.hkl", 2e-3);
+  EXPECT_NE(Slurp(dir_ / "c2c_under_a.cif").find("_symmetry_space_group_name_H-M       'C 1 2/c 1'"), std::string::npos);
+  EXPECT_EQ(Line_With(Slurp(dir_ / "c2c_under_a.ins"), "UNIT"), Line_With(Slurp(dir_ / "c2c_sym.ins"), "UNIT"));
 }
 
 }  // namespace

@@ -511,6 +511,16 @@ TEST_F(Free_Intensities, RunFromItsOwnFilesFitsAsItDid) {
   auto chi2 = [](const std::string& s) { return std::stod(s.substr(s.find("Chi2:") + 5, 10)); };
   EXPECT_LT(chi2(again.front()), 1.02 * chi2(first.back())) << again.front() << "\n" << first.back();
   EXPECT_LT(chi2(again.back()), 1.02 * chi2(first.back())) << again.back() << "\n" << first.back();
+
+  // The written control file copied without its reflection list: the stop says what Irf 2
+  // asks for and how to do without the list.
+  fs::copy_file(dir_ / "y2o3_pm_excluded.new", dir_ / "alone.pcr");
+  fs::copy_file(dir_ / "y2o3_pm_excluded.dat", dir_ / "alone.dat");
+  EXPECT_EQ(Wait(Start(dir_, {"alone"})), 1);
+  const std::string note = " => Irf 2: phase 1 reads its reflections from alone1.hkl: put that file beside the control "
+                           "file, or set Irf 0 to generate them from the cell and the space group";
+  EXPECT_NE(Slurp(dir_ / "console.txt").find(note), std::string::npos) << Slurp(dir_ / "console.txt");
+  EXPECT_NE(Slurp(dir_ / "alone.out").find(note), std::string::npos);
 }
 
 // The free intensities of a cycle are the least-squares ones of its profile, reached in the

@@ -127,6 +127,38 @@ TEST_F(Rigid_Example, ThreadsWriteTheFilesOfOneThread) {
     EXPECT_EQ(Masked(Slurp(one / (std::string("rigid") + ext))), Masked(Slurp(four / (std::string("rigid") + ext)))) << ext;
 }
 
+// The calculation of the true model places its groups in the cycle (the control file gives
+// the atoms at the origin, a centre of P 1 21/c 1): the sites of its CIF are those of the
+// placed atoms, general positions, each fully occupied (it wrote 2.00000, the share of a
+// site of 2 at the origin).
+TEST_F(Rigid_Example, CalculationCifHasTheSitesOfThePlacedAtoms) {
+  const fs::path d = dir_ / "sim";
+  fs::create_directories(d);
+  std::string text = Slurp(fs::path(RVS_SOURCE_DIR) / "examples" / "rigid" / "rigid_sim.pcr");
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n";
+  const std::size_t at = text.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, flags.size(), "   0   0   1   0   0   0   0   0   0   1   0  -1   0   0   0   0   0\n");   // Rpa -1
+  std::ofstream(d / "rigid_sim.pcr", std::ios::binary) << text;
+  ASSERT_EQ(console_tests::Wait(console_tests::Start(d, {"rigid_sim"})), 0) << Slurp(d / "console.txt");
+  std::istringstream cif(Slurp(d / "rigid_sim.cif"));
+  std::vector<std::string> occupancies;
+  bool rows = false;
+  for (std::string line; std::getline(cif, line);) {
+    if (line == "    _atom_site_type_symbol") {
+      rows = true;
+      continue;
+    }
+    if (!rows) continue;
+    std::istringstream w(line);
+    std::vector<std::string> f;
+    for (std::string t; w >> t;) f.push_back(t);
+    if (f.size() != 8) break;
+    occupancies.push_back(f[5]);
+  }
+  EXPECT_EQ(occupancies, std::vector<std::string>(8, "1.00000"));
+}
+
 // A satellite whose reference atom is not in its reference group stops the run with the
 // group's message and a failure status, and the control file is kept as it was.
 TEST_F(Rigid_Example, ASatelliteWithoutItsReferenceStops) {

@@ -62,6 +62,51 @@ TEST_F(Convergence_Warnings_Test, EachWayOfEndingAwayFromASoundMinimum) {
   EXPECT_FALSE(Has(lines, "Ti2"));
 }
 
+// A run that went back to its best values says so: a warning naming the parameter whose step
+// fails when that step moves it by more than a tenth of its deviation, a note that the
+// refinement stands at its minimum when no step of a tenth is left.
+TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
+  Cycle_Summary s;
+  s.Back_To_Best = true;
+  s.Best_Cycle = 38;
+  s.Chi2_Final = 48.66f;
+  s.Best_Parameter = "Rz_Mn_ph1";
+  s.Best_Step = 1.81f;
+  std::vector<std::string> lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(" => WARNING: no shorter step lowered Chi2: the run ends at the values of cycle  38, the best it had "
+                           "(Chi2  48.660    ); the least-squares step from them moves Rz_Mn_ph1 by     1.81 times its deviation",
+                           0),
+            0u)
+      << lines[0];
+  s.Best_Step = 0.04f;
+  lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("WARNING"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("moves no value by more than 0.04 times its deviation: the refinement stands at its minimum"),
+            std::string::npos)
+      << lines[0];
+  // The others went on with the moment held.
+  s.Best_Step = 1.81f;
+  s.Held = true;
+  lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(" => WARNING: no shorter step lowered Chi2 with Rz_Mn_ph1 (its least-squares step moves it by     1.81 "
+                           "times its deviation and raises Chi2 at every length tried): it stays at its value of cycle  38",
+                           0),
+            0u)
+      << lines[0];
+  // A run whose last values fitted worse than those of an earlier cycle ends at those.
+  Cycle_Summary e;
+  e.Ended_At_Lowest = true;
+  e.Lowest_Cycle = 12;
+  e.Chi2_Final = 3.25f;
+  lines = Convergence_Warning_Lines(e);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], " => The run ends at the values of cycle  12, the best it had (Chi2  3.2500    ): the cycles after it did not "
+                      "better them");
+}
+
 TEST_F(Convergence_Warnings_Test, ASoundEndHasNone) {
   Atom("Ti", 0, 0, 0, 0.4f, 1, 0.125f, 2);   // a full site, refined
   Atom("O", 0.3f, 0.3f, 0, 0.5f, 3, 0.0f, 4);  // an empty one

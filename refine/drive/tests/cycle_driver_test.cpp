@@ -390,6 +390,8 @@ struct Stepped_Run {
   double gain = 2.5;          // of the report
   bool spoil_retries = false;  // a retry triples the scale instead
   int listing = 0;
+  float chi2 = 0.0f;
+  std::vector<float> chi2_of_cycles;   // the Chi2 of each cycle's report that applied shifts
 
   Cycle_Outcome Run(bool step_control, int ncy = 20) {
     Set_Message_Sink(&r.sink);
@@ -402,7 +404,9 @@ struct Stepped_Run {
     m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
     m.Patterns = &r.patterns;
     m.Prepare = [this](int) { r.Fill(r.patterns[0]); };
-    m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
+    m.Chi2 = &chi2;
+    m.Write_Cycle_Results = [this](int, int state, const Normal_Equations& ne) {
+      if (state == 0) chi2_of_cycles.push_back(chi2);
       for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += gain * ne.VX[static_cast<std::size_t>(k - 1)];
     };
     if (step_control) {
@@ -453,21 +457,30 @@ TEST(CycleDriver, ShiftsThatRaiseChi2AreUndoneAndRetriedHalved) {
 }
 
 // Retries that cannot lower Chi2 (here the retried values are spoilt: the scale is tripled
-// whatever the step) end after four; the smallest step is kept, the cycle goes on
-// from there, and the outcome says that Chi2 rose.
-TEST(CycleDriver, RetriesThatCannotLowerChi2EndAfterFour) {
+// whatever the step) end after four, at a cost far beyond a kink: the run goes back to the
+// values before the step and computes the cycle again from them with the parameter of the
+// largest shift held, then with one more each time a step fails again, and ends at the values
+// before the failed step once every parameter would be held. It never goes on from the
+// spoilt values, and ends with the Chi2 of the cycle that computed the values it keeps.
+TEST(CycleDriver, RetriesThatCannotLowerChi2GoBackAndHoldTheFailingParameters) {
   Reset_Peak_Shapes();
   Stepped_Run s;
   s.r.Setup(false);
   s.spoil_retries = true;
-  const Cycle_Outcome out = s.Run(true, 2);
+  const Cycle_Outcome out = s.Run(true, 40);
   EXPECT_EQ(out.Abnormal_End, 0);
-  EXPECT_EQ(out.Retries, 4);
-  EXPECT_TRUE(out.Chi2_Rose);
   EXPECT_FALSE(out.Converged);
-  EXPECT_EQ(s.Lines_With("(retry 4 of 4)"), 1);
-  EXPECT_EQ(s.Lines_With("no smaller step lowered Chi2"), 1);
+  EXPECT_FALSE(out.Shifts_Applied);
+  EXPECT_TRUE(out.Back_To_Best);
+  EXPECT_GE(out.Retries, 4 * s.Lines_With("no shorter step lowered Chi2"));
+  EXPECT_EQ(s.Lines_With(" held (its step raised Chi2 at every length tried)"), kNpar - 1);
+  EXPECT_EQ(s.Lines_With("no shorter step lowered Chi2"), kNpar);
+  EXPECT_LT(out.Cycles_Run, 40);
+  EXPECT_EQ(s.r.v, s.saved);
+  EXPECT_GT(out.Best_Step, 0.0f);
   EXPECT_EQ(s.Lines_With("Convergence reached"), 0);
+  ASSERT_FALSE(s.chi2_of_cycles.empty());
+  EXPECT_FLOAT_EQ(out.Chi2_Current, s.chi2_of_cycles.back());
 }
 
 // Free intensities (profile matching with a fixed scale) move without a parameter, so Chi2

@@ -1,6 +1,7 @@
 #include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "refine/lsq/tests/model_run_test.h"
@@ -114,6 +115,7 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
 };
 
 TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
+  End_Of_Run().Sequential_Mode = true;   // a run of a series: it starts the summary (Rpa -3)
   pcr::Pat(1).Fou = 2;
   pcr::Pat(1).Hkl = 2;
   int slots = 16;
@@ -180,6 +182,22 @@ TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
   const auto seq = Lines_Of("run.seq");
   ASSERT_FALSE(seq.empty());
   EXPECT_EQ(seq[0], "NEW_REFINEMENT       run");
+}
+
+// A normal run of a control file that a series left with Rpa -2 adds no block to the
+// series' summary, and one that asks for a new summary (-3) starts none: that is left to
+// the next series.
+TEST_F(End_Of_Run_Test, ANormalRunKeepsItsResultsOutOfTheSeriesSummary) {
+  std::ofstream("run.seq") << "NEW_REFINEMENT       run\n";
+  for (int rpa : {-2, -3}) {
+    Init_Run();
+    pcr::H().Rpa = rpa;
+    int slots = 16;
+    Finish_Refinement_Run(slots);
+    EXPECT_EQ(pcr::H().Rpa, rpa);
+    const auto seq = Lines_Of("run.seq");
+    EXPECT_EQ(seq, std::vector<std::string>{"NEW_REFINEMENT       run"}) << rpa;
+  }
 }
 
 TEST_F(End_Of_Run_Test, CalculatedPatternBecomesItsOwnObservation) {

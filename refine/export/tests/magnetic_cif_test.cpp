@@ -98,7 +98,7 @@ TEST_F(Magnetic_Cif_Test, GroupCellOperatorsSitesAndMoments) {
             (std::vector<std::string>{" Fe1 Fe 0.25000 0.10000 0.30000 0.00507 1.00000 Uiso",
                                       " O1 O 0.10000 0.40000 0.05000 0.00760 1.00000 Uiso"}));
   EXPECT_EQ(After(l, "    _atom_site_moment.crystalaxis_z", 2),
-            (std::vector<std::string>{" Fe1 1.50(5) 0.00000 -2.5000", ""}));
+            (std::vector<std::string>{" Fe1 1.50(5) 0.00000 -2.50000", ""}));
   EXPECT_EQ(l.back(), "");
 }
 
@@ -129,10 +129,28 @@ TEST_F(Magnetic_Cif_Test, CentringsOccupancyAndMomentTable) {
             (std::vector<std::string>{"   1  x,y,z,+1", "   2  x+1/2,y+1/2,z,-1", ""}));
   EXPECT_EQ(After(l, "    _atom_site_adp_type", 2)[1], " O1 O 0.10000 0.40000 0.05000 0.00760 1.00000 Uiso");
   // Jbt -10: the moments of the table, deviations only above 1E-4.
-  EXPECT_EQ(After(l, "    _atom_site_moment.crystalaxis_z", 1)[0], " Fe1 0.500(20) 1.00000 -1.5000");
+  EXPECT_EQ(After(l, "    _atom_site_moment.crystalaxis_z", 1)[0], " Fe1 0.500(20) 1.00000 -1.50000");
   P(2, 5) = 0.9985f;
   l = Magnetic_Cif_Lines(1, 1);
   EXPECT_EQ(After(l, "    _atom_site_adp_type", 2)[1], " O1 O 0.10000 0.40000 0.05000 0.00760 0.99850 Uiso");
+}
+
+// The occupancies are those of the structure CIF: a half occupied first site stays half
+// (it made the O beside it 2.0), a first site given times 2 is divided by it.
+TEST_F(Magnetic_Cif_Test, OccupanciesAreTheChemicalOnes) {
+  const struct {
+    float fe, o;
+    const char *fe_row, *o_row;
+  } cases[] = {
+      {0.5f, 1.0f, " Fe1 Fe 0.25000 0.10000 0.30000 0.00507 0.50000 Uiso", " O1 O 0.10000 0.40000 0.05000 0.00760 1.00000 Uiso"},
+      {2.0f, 1.0f, " Fe1 Fe 0.25000 0.10000 0.30000 0.00507 1.00000 Uiso", " O1 O 0.10000 0.40000 0.05000 0.00760 0.50000 Uiso"},
+  };
+  for (const auto& c : cases) {
+    P(1, 5) = c.fe;
+    P(2, 5) = c.o;
+    EXPECT_EQ(After(Magnetic_Cif_Lines(1, 1), "    _atom_site_adp_type", 2), (std::vector<std::string>{c.fe_row, c.o_row}))
+        << c.fe;
+  }
 }
 
 TEST_F(Magnetic_Cif_Test, UnopenableFileIsReported) {

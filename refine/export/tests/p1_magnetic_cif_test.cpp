@@ -9,6 +9,7 @@
 
 #include "lib/math/general_maths.h"
 #include "refine/export/tests/export_test_support.h"
+#include "refine/model/atom_sites.h"
 
 namespace rivano {
 namespace {
@@ -42,6 +43,8 @@ class P1_Mcif_Test : public Export_Test {
     sy.Time_Reversal[1] = -1;
     Set_Atom(1, "Fe", "MFE3", {0.1f, 0.2f, 0.3f}, "", 1);
     P(1, 6) = 2.0f;
+    ph.Space_Group.Multiplicity = 2;
+    Atom_Site_Data().Mult[0] = 2;
   }
 };
 
@@ -112,6 +115,15 @@ TEST_F(P1_Mcif_Test, AtomsAndMomentsOfTheMagneticCell) {
                                       "Fe_2          -2.00000      -0.00000      -0.00000",
                                       "Fe_3          -2.00000      -0.00000      -0.00000",
                                       "Fe_4           2.00000       0.00000       0.00000", ""}));
+}
+
+// Every image of an atom keeps its chemical occupancy: a half occupied Fe (0.5 of a general
+// site of P -1) is half occupied in every cell, not written full.
+TEST_F(P1_Mcif_Test, ImagesKeepTheChemicalOccupancy) {
+  P(1, 5) = 0.5f;
+  const auto rows = After(P1_Mcif_Lines(1, 0), "_atom_site_occupancy", 4);
+  ASSERT_EQ(rows.size(), 4u);
+  for (const auto& r : rows) EXPECT_EQ(r.substr(r.size() - 8), "  0.5000") << r;
 }
 
 TEST_F(P1_Mcif_Test, SharedSitesAndLabels) {

@@ -119,6 +119,23 @@ TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
   EXPECT_EQ(l[13], "HKLF 3");
 }
 
+// The sofs are the occupancies of the model: a half occupied first atom (0.125 on its site of
+// 4 in 16) stays half and the others keep theirs (they were scaled by 2, the first made
+// full); occupancies given times the first site's factor (1.0 for that site) are divided by it.
+TEST_F(Shelx_Test, SofsAreTheOccupanciesOfTheModel) {
+  const struct {
+    float first;
+    const char *ca1, *o1;
+  } cases[] = {{0.125f, "    10.12500 ", "    10.50000 "}, {1.0f, "    10.25000 ", "    10.12500 "}};
+  for (const auto& c : cases) {
+    P(1, 5) = c.first;
+    const auto l = Shelx_Ins_Lines(1);
+    ASSERT_GT(l.size(), 16u);
+    EXPECT_NE(l[15].find(c.ca1), std::string::npos) << c.first << ": " << l[15];
+    EXPECT_NE(l[16].find(c.o1), std::string::npos) << c.first << ": " << l[16];
+  }
+}
+
 TEST_F(Shelx_Test, EmptyFirstSiteAndManySpecies) {
   // An empty first site cannot scale the others: scale 1 and a listing line.
   P(1, 5) = 0.0f;

@@ -135,7 +135,7 @@ TEST_F(Structure_Cif_Test, MonoclinicPhaseBlock) {
   const auto rows = After(l, "    _atom_site_type_symbol", 2);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], " Fe1  0.2500(3)  0.10000  0.30000  0.0079(6)  0.50000 Uiso Fe+3  ");
-  EXPECT_EQ(rows[1], " O1 -0.1200  0.40000  0.05000  0.00535(9)  0.250(10) Uani O     ");
+  EXPECT_EQ(rows[1], " O1 -0.12000  0.40000  0.05000  0.00535(9)  0.250(10) Uani O     ");
   const auto aniso = After(l, "    _atom_site_aniso_type_symbol", 1);
   ASSERT_EQ(aniso.size(), 1u);
   EXPECT_EQ(aniso[0].substr(0, 4), " O1 ");
@@ -338,6 +338,30 @@ TEST(Cif_HM_Name, OriginAndAxes) {
       {"A B A A", "2cab", "A b a a :2"},    {"P M -3 M", "", "P m -3 m"},
   };
   for (const auto& c : cases) EXPECT_EQ(Cif_HM_Name(c.hm, c.setting), c.name) << c.hm << " " << c.setting;
+}
+
+// A first site that holds more than a full site is the listing's convention of
+// occupancies given times its factor (1.0 for an atom on a site of 1 in a group of 48 is 48
+// atoms there): every occupancy is divided by it, a refined one with its deviation. A first
+// site at or below full, or over it only by the rounding of typed decimals, keeps every
+// value as the model gives it.
+TEST_F(Structure_Cif_Test, OccupanciesGivenTimesTheFirstSiteAreDividedByIt) {
+  const struct {
+    float first;
+    const char *fe, *o;
+  } cases[] = {
+      {2.0f, " 1.00000 Uiso", " 0.125(5) Uani"},      // given times 2
+      {48.0f, " 1.00000 Uiso", " 0.0052(2) Uani"},    // the flipping example's Ni on 1a of P m -3 m
+      {0.5f, " 0.50000 Uiso", " 0.250(10) Uani"},     // a half occupied first site stays half
+      {1.0004f, " 1.00040 Uiso", " 0.250(10) Uani"},  // the rounding of a typed value: as given
+  };
+  for (const auto& c : cases) {
+    P(1, 5) = c.first;
+    const auto rows = After(Structure_Cif_Lines(1, 1), "    _atom_site_type_symbol", 2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find(c.fe), std::string::npos) << c.first << ": " << rows[0];
+    EXPECT_NE(rows[1].find(c.o), std::string::npos) << c.first << ": " << rows[1];
+  }
 }
 
 TEST_F(Structure_Cif_Test, EmptyFirstSiteKeepsTheOccupancies) {

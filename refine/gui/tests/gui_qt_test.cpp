@@ -238,6 +238,64 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(g_seq_text.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n << g_seq_text;
   EXPECT_NE(g_seq_text.find("Number of processed files:       4"), std::string::npos) << g_seq_text;
+  EXPECT_TRUE(fs::exists(dir / "xx_init_save.pcr"));   // the starting file as it was
+}
+
+}  // namespace
+
+namespace {
+
+// The Pattern dialog as a user meets it at the keyboard: it opens with the focus in its
+// number, the number shown selected, so that "2" and Enter (no click into the field) draw
+// pattern 2 of the two of the joint example.
+int g_pattern_step = 0;
+std::string g_pattern_seen;
+void Pattern_Step() {
+  switch (g_pattern_step) {
+    case 0:
+      if (Count(kit::Editor_Text(rivanow::State().Text_Window), "=> END   Date:") == 1) {
+        ++g_pattern_step;
+        kit::qt::After(0, Pattern_Step);
+        kit::qt::Trigger_Menu(0, rivanow::kMenuPlotPattern);
+        return;
+      }
+      break;
+    case 1:
+      if (kit::qt::Dialog_Visible(rivanow::kPatternDialog)) {
+        ++g_pattern_step;
+        g_pattern_seen = kit::qt::Type_Keys("2\n") ? "typed" : "no focus";
+        kit::qt::After(10, Pattern_Step);
+        return;
+      }
+      break;
+    default:
+      if (!kit::qt::Dialog_Visible(rivanow::kPatternDialog) || ++g_pattern_step > 500) {
+        g_pattern_seen += " pattern " + std::to_string(rivanow::Live_Plot_Pattern());
+        kit::qt::Trigger_Menu(0, rivanow::kMenuExit);
+        return;
+      }
+      break;
+  }
+  kit::qt::After(10, Pattern_Step);
+}
+
+TEST(GuiQt, ThePatternDialogTakesTheNumberTypedAtOnce) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_qt_pattern";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / "examples" / "joint"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  g_pattern_step = 0;
+  g_pattern_seen.clear();
+  kit::qt::After(0, Pattern_Step);
+  EXPECT_EQ(rivanow::Run_Gui_Program({"joint.pcr"}), 0);
+  kit::qt::Stop();
+  fs::current_path(was);
+  EXPECT_EQ(g_pattern_seen, "typed pattern 2");
 }
 
 }  // namespace

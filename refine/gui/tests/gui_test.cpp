@@ -603,6 +603,29 @@ TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
   EXPECT_FALSE(fs::exists(Work() / "scan04.prf"));
 }
 
+// The series of the options dialog keeps the control file as it was too (the series writes
+// its flags and results into it); a normal run of the file afterwards, from the command
+// line or Load, adds nothing to the series' summary.
+TEST_F(GuiSequential, DialogSeriesKeepsTheStartingFileAndNormalRunsStayOutOfItsSummary) {
+  const std::string start = Read(Work() / "xx.pcr");
+  const Result r = Run({}, std::string(kDialog) + "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  ASSERT_TRUE(fs::exists(Work() / "xx_init_save.pcr")) << r.transcript;
+  EXPECT_EQ(Read(Work() / "xx_init_save.pcr"), start);
+  EXPECT_NE(Read(Work() / "xx.pcr"), start);
+  const std::string seq = Read(Work() / "xx.seq");
+  ASSERT_NE(seq.find("NEW_REFINEMENT"), std::string::npos);
+  const Result normal = Run({"xx.pcr", "scan01.dat"}, "menu 40004\n");
+  ASSERT_EQ(normal.status, 0) << normal.transcript;
+  const Result loaded = Run({}, "menu 40001\nfile xx.pcr\nfile scan02.dat\nmenu 40004\n");
+  ASSERT_EQ(loaded.status, 0) << loaded.transcript;
+  EXPECT_NE(loaded.transcript.find("=> END   Date:"), std::string::npos) << loaded.transcript;
+  EXPECT_EQ(Read(Work() / "xx.seq"), seq);
+  // The dialog's series after them appends to its summary again.
+  ASSERT_EQ(Run({}, std::string(kDialog) + "menu 40004\n").status, 0);
+  EXPECT_GT(Read(Work() / "xx.seq").size(), seq.size());
+}
+
 // Names with blanks given word by word on the command line: the series reads them whole.
 TEST_F(GuiSequential, CommandLineSeriesOfNamesWithBlanks) {
   fs::copy_file(Work() / "xx.pcr", Work() / "x x.pcr");

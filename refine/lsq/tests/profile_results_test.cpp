@@ -222,16 +222,35 @@ TEST_F(Profile_Results_Test, MoreThan24PropagationVectorsAreShiftedAndTheReportK
   EXPECT_EQ(out.find(" => Propagation Vector 25 [K]="), std::string::npos) << out;
 }
 
+// A phase observed through integrated intensities: Jtyp 4, or a neutron phase (Jtyp 1) of
+// integrated intensities (Irf 4, as the reader makes every phase of a single-crystal run
+// and of a pattern of integrated intensities), or a run of Cry 4. A second scale below zero
+// is a scale of a data set, set to 1E-10, not a width left alone.
 TEST_F(Profile_Results_Test, IntegratedIntensityPhaseGetsTheScaleBlockInsteadOfThePowderBlock) {
-  Ph().Pp[0].Jtyp = 4;
-  Ph().N_Domains = 2;
-  Slot(1, 2.0f);
-  Run(true, false);
-  units::Close(7);
-  const std::string out = units_test::Slurp("run.out");
-  EXPECT_NE(out.find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1\n"), std::string::npos) << out;
-  EXPECT_NE(out.find(" => Scale factor : "), std::string::npos) << out;
-  EXPECT_EQ(out.find(" => Overall scale factor"), std::string::npos) << out;
+  const struct {
+    int jtyp, irf, cry;
+  } cases[] = {{4, 0, 0}, {1, 4, 0}, {1, -4, 1}, {1, 0, 4}};
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.jtyp) + " " + std::to_string(c.irf) + " " + std::to_string(c.cry));
+    const std::string name = "run_" + std::to_string(++k) + ".out";
+    units::Close(7);
+    ASSERT_EQ(units::Open(7, name), 0);
+    Ph().Pp[0].Jtyp = c.jtyp;
+    Ph().Irf[0] = c.irf;
+    H().Cry = c.cry;
+    Ph().N_Domains = 2;
+    Slot(1, 2.0f);
+    Slot(2, -0.5f);
+    Run(true, false);
+    units::Close(7);
+    const std::string out = units_test::Slurp(name);
+    EXPECT_NE(out.find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" => Scale factor : "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" => Overall scale factor"), std::string::npos) << out;
+    EXPECT_FLOAT_EQ(V(2), 1.0e-10f);
+  }
+  H().Cry = 0;
 }
 
 }  // namespace

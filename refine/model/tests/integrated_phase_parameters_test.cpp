@@ -89,8 +89,11 @@ TEST_F(Integrated_Phase_Test, DomainFractionLines) {
   }
 }
 
+// The direct cell of the phase in the pattern (it wrote slots 6 to 11, the reciprocal
+// metric 1/a^2 ... of the cell, under that name).
 TEST_F(Integrated_Phase_Test, ScaleFactorLinesByCount) {
   Ph().Irf[0] = -4;
+  Ph().Constrained_Cell[0] = {5.4423f, 7.6401f, 5.3796f, 90.0f, 90.0f, 90.0f};
   Profile_Of(1).Pp[0].Num_ScaleFact = 8;
   Write_Integrated_Phase_Parameters(1, 1);
   const auto out = Listing();
@@ -98,7 +101,7 @@ TEST_F(Integrated_Phase_Test, ScaleFactorLinesByCount) {
   EXPECT_EQ(out[0], " => Scale factors ( 1: 6) :    1.00000   2.00000   3.00000   4.00000   5.00000  12.00000");
   EXPECT_EQ(out[1], " => Scale factors ( 7:12) :  20.00000  21.00000  22.00000  23.00000  24.00000  25.00000");
   EXPECT_EQ(out[2].rfind(" => Extinction  parameters:   13.00000", 0), 0u);
-  EXPECT_EQ(out[3], " => Direct cell parameters:    6.00000   7.00000   8.00000   9.00000  10.00000  11.00000");
+  EXPECT_EQ(out[3], " => Direct cell parameters:    5.44230   7.64010   5.37960  90.00000  90.00000  90.00000");
 }
 
 TEST_F(Integrated_Phase_Test, FixedScaleOfProfileMatching) {

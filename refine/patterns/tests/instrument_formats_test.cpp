@@ -348,5 +348,48 @@ TEST_F(Patterns_Test, InstrumentFormatsRefuseBrokenFiles) {
   EXPECT_NE(Listing().find("     When was this data taken. OCT85,FEB86 or AUG86 ?"), std::string::npos);
 }
 
+// A tab among the fixed columns of a record is one column where it stands for several: the
+// fields after it are read from other columns (a blank made of it joins two numbers). The
+// header lines and data records read in fixed columns refuse it, naming the file, the line
+// and the column, as the blocks of fixed fields do.
+TEST_F(Patterns_Test, TabsAmongTheFixedColumnsAreRefused) {
+  const std::string run13 = Run_File(13);
+  const auto tab_at = [](std::string text, int line, std::size_t column) {
+    std::size_t at = 0;
+    for (int k = 1; k < line; ++k) at = text.find('\n', at) + 1;
+    text.insert(column > 0 ? at + column - 1 : text.find('\n', at), "\t");   // 0: at the line's end
+    return text;
+  };
+  const Segment one{10.0f, 0.5f, 11.0f, 1.0f, 0.0f, 0.0f, {{1000, 10000}, {1000, 10000}, {1000, 10000}}};
+  const std::string raw_one = Raw_File("OCT85", 10000.0f, {one});
+  const struct {
+    const char* name;
+    int ins;
+    std::string text;
+    int line;
+    int column;
+  } cases[] = {
+      {"run file parameter line", 3, tab_at(run13, 4, 1), 4, 1},
+      {"run file pair line", 3, tab_at(run13, 6, 9), 6, 9},
+      {"raw file segment line", -4, tab_at(raw_one, 3, 9), 3, 9},
+      {"raw file point line", -4, tab_at(raw_one, 4, 1), 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.lines.clear();
+    One_File(c.ins, c.text);
+    EXPECT_EQ(Read(), Intensity_Error);
+    const std::string why = " => The data file data.dat holds a tab at line " + std::to_string(c.line) + ", column " +
+                            std::to_string(c.column) + ", among the fixed columns of its format: the fields after it "
+                            "would be read from other columns; write blanks instead";
+    EXPECT_NE(std::find(sink_.lines.begin(), sink_.lines.end(), why), sink_.lines.end())
+        << ::testing::PrintToString(sink_.lines);
+  }
+  // a tab after the last field changes nothing
+  One_File(3, tab_at(run13, 6, 0));
+  EXPECT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 13);
+}
+
 }  // namespace
 }  // namespace patterns_test

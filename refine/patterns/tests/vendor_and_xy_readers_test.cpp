@@ -103,6 +103,30 @@ TEST_F(Patterns_Test, XYLinesOfMoreFieldsAreNamedOnce) {
   EXPECT_EQ(Listing().find("more fields than are read", before), std::string::npos);
 }
 
+// A data line that cannot be read is named with its file, its line and the cause: a count
+// "0x300" said "Error reading a profile DATA file:" and no more in the listing, and a lone CR
+// before a sigma (a line of one value after it) was refused as abscissae out of order.
+TEST_F(Patterns_Test, XYDamagedLinesAreNamedWithTheirFileAndLine) {
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 700 26\n11 0x300 27\n12 800 28\n");
+  EXPECT_EQ(Read(), "Program interrupted");
+  const auto on_screen = [&](const std::string& text) {
+    return std::any_of(sink_.lines.begin(), sink_.lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  const std::vector<std::string> expected = {" Error reading a profile DATA file: data.dat",
+                                             " FindFMT: invalid character in a numeric field !", " '11 0x300 27'",
+                                             " -----^", " => Please check your input file at line:      8 !"};
+  for (const std::string& l : expected) {
+    EXPECT_TRUE(on_screen(l)) << l << ::testing::PrintToString(sink_.lines);
+    EXPECT_NE(Listing().find(l), std::string::npos) << l;
+  }
+  sink_.lines.clear();
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 700 26\n11 750\r27\n12 800 28\n");
+  EXPECT_EQ(Read(), "Error on Intensity file, check your instr parameter!");
+  const std::string why = " => Line 9 of the data file data.dat holds one value ('27'): a point gives x, y and sigma, or x and y";
+  EXPECT_TRUE(on_screen(why)) << ::testing::PrintToString(sink_.lines);
+  EXPECT_NE(Listing().find(why), std::string::npos);
+}
+
 TEST_F(Patterns_Test, XYInterpolationOntoAConstantStep) {
   std::string text = "XYDATA\nINTER 1.0 1.0 1 0.05\nh\nh\nh\nh\n";
   const double xs[] = {10.0, 10.12, 10.3, 10.45, 10.61, 10.8, 11.0};

@@ -61,15 +61,20 @@ TEST_F(Patterns_Test, XrdmlRefusals) {
   for (int i = 0; i <= Max_Points; ++i) many += "1 ";
   const auto doc = [](const std::string& body) { return "<?xml version=\"1.0\"?>\n<x>\n" + body + "</x>\n"; };
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {Xrdml({"1 2 3"}, "Omega"), "end of file while trying to read Wavelength"},
-      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n</positions>\n"), "<startPosition> string not found!"},
+      {Xrdml({"1 2 3"}, "Omega"),
+       "end of file while trying to read Wavelength: data.xrdml holds no element <positions axis=\"2Theta\" unit=\"deg\">"},
+      {doc("<positions axis=\"2Theta\" unit=\"deg\">\n</positions>\n"),
+       "<startPosition> string not found! in data.xrdml after its 2theta axis (line 3)"},
       {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n</positions>\n"),
-       "<endPosition> string not found!"},
+       "<endPosition> string not found! in data.xrdml after its 2theta axis (line 3)"},
       {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>x</startPosition>\n</positions>\n"),
        "the start position is not a number"},
       {doc("<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
            "<endPosition>2</endPosition>\n</positions>\n"),
-       "<intensities unit=\"counts\"> string not found!"},
+       "<intensities unit=\"counts\"> string not found! data.xrdml holds no counts"},
+      {doc("<intensities unit=\"counts\">1 2 3</intensities>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+           "<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n</positions>\n"),
+       "<intensities unit=\"counts\"> string not found! data.xrdml holds the counts of scan 1 before its 2theta axis"},
       {Xrdml({"5 6 7", "1 2"}),
        "error reading the intensities: scan 2 (line 19 of data.xrdml) holds 2 counts, fewer than the 3 of the first "
        "scan"},
@@ -204,6 +209,28 @@ TEST_F(Patterns_Test, XrdmlCountsAreReadAsXmlGivesThem) {
   ASSERT_FALSE(sink_.lines.empty());
   EXPECT_EQ(sink_.lines.back(),
             " =>  Error reading a profile XRDML-DATA file: scan 1 (line 10 of data.xrdml) holds the element <b> among its counts");
+}
+
+// The tags are read as XML reads them: an axis attribute written with an internal entity
+// (axis="&ax;", which Python's XML parser reads as 2Theta) was refused with "end of file while
+// trying to read Wavelength"; a character reference or single quotes are the same attribute.
+TEST_F(Patterns_Test, XrdmlTagsAreReadAsXmlReadsThem) {
+  for (const std::string& axis : {std::string("&ax;"), std::string("2&#84;heta")}) {
+    SCOPED_TRACE(axis);
+    std::string text = Xrdml({"5 6 7 8 9"}, axis);
+    text.insert(text.find("<xrdMeasurements>"), "<!DOCTYPE xrdMeasurements [<!ENTITY ax \"2Theta\">]>\r\n");
+    One_File(13, text, 0, ".xrdml");
+    ASSERT_EQ(Read(), "") << (sink_.lines.empty() ? "" : sink_.lines.back());
+    EXPECT_EQ(P().NPTS, 5);
+    EXPECT_FLOAT_EQ(P().THMAX, 12.0f);
+    EXPECT_FLOAT_EQ(Y(5), 9.0f);
+  }
+  std::string quoted = Xrdml({"5 6 7 8 9"});
+  const std::string tag = "<positions axis=\"2Theta\" unit=\"deg\">";
+  quoted.replace(quoted.find(tag), tag.size(), "<positions  axis='2Theta'\r\n unit='deg' >");
+  One_File(13, quoted, 0, ".xrdml");
+  ASSERT_EQ(Read(), "") << (sink_.lines.empty() ? "" : sink_.lines.back());
+  EXPECT_EQ(P().NPTS, 5);
 }
 
 TEST_F(Patterns_Test, MeasuredXrdmlFileMatchesAnIndependentReader) {
@@ -457,6 +484,24 @@ TEST_F(Patterns_Test, GsasRecordsAfterTheBlockAreNamedAndNotRead) {
   EXPECT_FLOAT_EQ(Y(2, 2), 90.0f);
   EXPECT_EQ(sink_.lines, (std::vector<std::string>{" => WARNING: the GSAS-file two.gsa holds 3 lines after the 3 points "
                                                    "(NCHAN) of its data block, not read: lines 4 to 7"}));
+}
+
+// A record written twice in the middle of a bank moved every later point one record on,
+// and the warning named the last line, not the repeated one: the BANK line's record count
+// shows the record too many, and the bank is refused naming the record that repeats.
+TEST_F(Patterns_Test, GsasRecordWrittenTwiceInsideTheBlockIsNamed) {
+  std::string f = "Neutron pattern, record 30 written twice\n" + Bank("1 595 60 CONST 1000.00 5.00 0 0 STD") + "\n";
+  std::string record;
+  for (int i = 1; i <= 595; ++i) {
+    record += fortio::Format("(I2,F6.0)", 1, 200.0f + static_cast<float>(i));
+    if (i % 10 != 0 && i != 595) continue;
+    f += record + "\n";
+    if (i == 300) f += record + "\n";
+    record.clear();
+  }
+  One_File(12, f, 0, ".gsa");
+  EXPECT_EQ(Read(), "=> Error in the input GSAS-file: the GSAS-file data.gsa holds 61 records in a block whose BANK "
+                    "line gives 60: line 33 repeats line 32");
 }
 
 }  // namespace

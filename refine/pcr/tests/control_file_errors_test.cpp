@@ -67,6 +67,13 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
        {" FindFMT: invalid character in a numeric field !", " 'Ox    O   0.3059 0.0 0.2x5 0.4 1.0 0 0 0 0'"}, true},
       {"cw_single.pcr", 42, " 5.035 5.035 13.75 90 90 12O #cell", 7, {" FindFMT: invalid character in a numeric field !"},
        true},
+      // A number without a digit (the ratio written "-.", a coordinate ".") was read as 0.
+      {"cw_single.pcr", 9, " 1.540560 1.544390       -.   40.000  2.0000  0.9100 -0.3000   80.00    0.0000  0.0000", 12,
+       {" FindFMT: incomplete number !", " '1.540560 1.544390       -.   40.000  2.0000  0.9100 -0.3000   80.00    0.0000  0.0000'",
+        " " + std::string(26, '-') + "^"},   // under the point
+       true},
+      {"cw_single.pcr", 36, "Ox    O   0.3059 . 0.25 0.4 1.0 0 0 0 0", 12, {" FindFMT: incomplete number !"}, true},
+      {"cw_single.pcr", 36, "Ox    O   0.3059 0.0 -.E1 0.4 1.0 0 0 0 0", 12, {" FindFMT: incomplete number !"}, true},
       {"cw_single.pcr", 54, "Lin1 2 1.0 0.0x1", 100, {" FindFMT: invalid character in a numeric field !"}, false},
       // The end of the file inside a phase block.
       {"cw_single.pcr", 44, "", -1, {" => Non FATAL End of file !,  logical unit:    1"}, false},

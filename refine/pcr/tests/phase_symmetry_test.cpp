@@ -10,6 +10,7 @@
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/group_identification.h"
+#include "lib/reflections/reflections.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/tests/phase_block_support.h"
 
@@ -218,26 +219,30 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
     EXPECT_FLOAT_EQ(S().Centring_Factor, c.factor);
     if (c.whole > 0) EXPECT_EQ(P().Space_Group.Multiplicity, c.whole);
   }
-  // A translation that is none of the centring of the symbol's lattice, with which the
-  // operators make a group no symbol builds (C 1 2 1 and x,y+1/2,z+1/2: F 1 2 1), is refused
-  // with the line of its operator: it was kept once, and the files of the run listed the
-  // reflections its lattice forbids, as those of C.
-  EXPECT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "C 1 2 1", "", 3) +
-                      "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n" + kPatternBlock),
+  // A translation that no lattice letter gives is refused with the line of its operator, as
+  // it is read (x+1/5 was taken for x+1/6, and named so).
+  EXPECT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "P 4", "", 3) +
+                      "   5   1   4   0\nSYMM x,y,z\nSYMM -y,x,z\nSYMM -x,-y,z\nSYMM y,-x,z\nSYMM x+1/5,y,z\n" + kPatternBlock),
             100);
-  EXPECT_EQ(Msg(1), " The operators of phase  1 hold the centring translation (0.5,0,0.5): of the lattice F, but no symbol "
-                    "builds their group");
-  EXPECT_EQ(Msg(2), " => The lattice of the symbol 'C 1 2 1' lacks it: give the symbol of the group the operators make");
-  EXPECT_EQ(Msg(3), " => Please check your input file at line:     17 !");
+  EXPECT_EQ(Msg(1), " The operators of phase  1 hold the centring translation (0.2,0,0): no lattice letter gives it");
+  EXPECT_EQ(Msg(2), " => The lattice of the symbol 'P 4' lacks it: give the symbol of the group the operators make");
+  EXPECT_EQ(Msg(3), " => The operator x+1/5,y,z does not fit the others");
+  EXPECT_EQ(Msg(4), " => Please check your input file at line:     19 !");
 }
 
 // Operators read in the group they make, whatever the symbol typed: another setting on
 // hexagonal axes, the rhombohedral axes of a group typed with the centring of its hexagonal
 // axes, another unique axis; a symbol that builds the operators' group stays; the
-// operators of a group no symbol builds (R -3 c:R with its origin moved) keep the symbol
-// and generate from their own group; a list without a product is completed.
+// operators of a group no symbol builds (R -3 c:R with its origin moved, P 4 with its origin
+// moved by an eighth) keep the symbol and generate from their own group, and under a symbol
+// whose lattice lacks their centring (R 3 with its origin moved under P 3; B 1 2/m 1 under
+// P 1 2/m 1) are read under their own lattice letter; a centring of the operators and
+// another of the symbol (A under C, B under C) give the group of the operators, never the F
+// both would make (C 1 2 1 with x,y+1/2,z+1/2 was refused as of the lattice F, the list of
+// B 1 2/m 1 under C 1 2/m 1 read as F 1 2/m 1); a list without a product is completed.
 TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
   using R = Operator_Group_Reading;
+  const char* const b2m = "   4   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM -x,-y,-z\nSYMM x+1/2,-y,z+1/2\n";
   struct Case {
     const char* what;
     const char* typed;
@@ -246,6 +251,9 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
     R reading;
     int laue, kept, whole;
     const char* added;
+    bool own = false;              // reflections from the operators' own group
+    const char* moved = "";        // the tabulated setting at another origin
+    gemlat::Vec3f origin{};
   } const cases[] = {
       {"P -3 1 c under P -3 c 1", "P -3 c 1",
        "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM -y,-x,-z+1/2\nSYMM -x+y,y,-z+1/2\nSYMM x,x-y,-z+1/2\n",
@@ -262,7 +270,18 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
        "  12   1   7   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -z,-y,-x\nSYMM -x,-z,-y\n"
        "SYMM -x+1/2,-y+1/2,-z+1/2\nSYMM -z+1/2,-x+1/2,-y+1/2\nSYMM -y+1/2,-z+1/2,-x+1/2\nSYMM y+1/2,x+1/2,z+1/2\n"
        "SYMM z+1/2,y+1/2,x+1/2\nSYMM x+1/2,z+1/2,y+1/2\n",
-       "R -3 c:R", R::Own_Group, 7, 12, 12, nullptr},
+       "R -3 c:R", R::Own_Group, 7, 12, 12, nullptr, true, "R -3 c:R", {0.25f, 0.25f, 0.25f}},
+      {"origin moved by an eighth", "P 4", "   4   1   4   0\nSYMM x,y,z\nSYMM -y+1/8,x-1/8,z\nSYMM -x+1/4,-y,z\nSYMM y+1/8,-x+1/8,z\n",
+       "P 4", R::Own_Group, 4, 4, 4, nullptr, true, "P 4", {0.125f, 0.0f, 0.0f}},
+      {"R 3 moved under P 3", "P 3",
+       "   9   1   8   0\nSYMM x,y,z\nSYMM -y+5/12,x-y+1/12,z\nSYMM -x+y+1/3,-x+5/12,z\nSYMM x+2/3,y+1/3,z+1/3\n"
+       "SYMM -y+1/12,x-y+5/12,z+1/3\nSYMM -x+y,-x+3/4,z+1/3\nSYMM x+1/3,y+2/3,z+2/3\nSYMM -y+3/4,x-y+3/4,z+2/3\n"
+       "SYMM -x+y+2/3,-x+1/12,z+2/3\n",
+       "R 3", R::Own_Lattice, 8, 3, 9, nullptr, true, "R 3", {0.25f, 1.0f / 6, 0.0f}},
+      {"B 1 2/m 1 under P 1 2/m 1", "P 1 2/m 1", b2m, "B 1 2/m 1", R::Own_Lattice, 2, 4, 8, nullptr, true},
+      {"B 1 2/m 1 under C 1 2/m 1", "C 1 2/m 1", b2m, "B 1 2/m 1", R::Lattice_Disagrees, 2, 4, 8, nullptr, true},
+      {"A centring under C 1 2 1", "C 1 2 1", "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n", "A 1 2 1",
+       R::Lattice_Disagrees, 2, 2, 4, "-x,y+1/2,-z+1/2"},
       {"a product missing", "P 2/m 2/m 2/m", "   3   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\n", "P 2/m 2/m 2/m",
        R::As_Symbol, 3, 4, 8, "x,-y,-z"},
   };
@@ -272,12 +291,38 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
         << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
     EXPECT_EQ(ftext::Trimmed(P().Space_Group_Symbol), c.symbol);
     EXPECT_EQ(S().Group_Reading, c.reading);
-    EXPECT_EQ(S().Symbol_Given, c.reading == R::Other_Symbol || c.reading == R::Lattice_Dropped ? c.typed : "");
+    EXPECT_EQ(S().Symbol_Given, c.reading == R::As_Symbol || c.reading == R::Own_Group ? "" : c.typed);
     EXPECT_EQ(S().Laue, c.laue);
     EXPECT_EQ(static_cast<int>(S().Ops.size()), c.kept);
     EXPECT_EQ(P().Space_Group.Multiplicity, c.whole);
     EXPECT_EQ(S().Operators_Added, c.added ? std::vector<std::string>{c.added} : std::vector<std::string>{});
+    EXPECT_EQ(S().Own_Group, c.own);
+    EXPECT_EQ(S().Origin_Setting, c.moved);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(S().Origin[i], c.origin[i], 1e-5f) << i;
   }
+  // Where the two centrings disagree, each is named with the line that shows it.
+  ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "C 1 2/m 1", "", 3) + b2m + kPatternBlock), 0);
+  EXPECT_EQ(Translation_Text(S().Operators_Centring), "(0.5,0,0.5)");
+  EXPECT_EQ(Translation_Text(S().Symbol_Centring), "(0.5,0.5,0)");
+  EXPECT_EQ(S().Operators_Centring_Line, 18);
+  EXPECT_EQ(S().Symbol_Line, 13);
+}
+
+// A list that gives the identity after other operators is read with it first: the group
+// record and the sums over the kept operators take their first operator for it (P 4 at
+// another origin listed from -x+1/4,-y,z on gave 0 1 1 a multiplicity of 6).
+TEST_F(PhaseSymmetry, TheIdentityComesFirst) {
+  ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "P 4", "", 3) +
+                          "   4   1   4   0\nSYMM -x+1/4,-y,z\nSYMM -y+1/8,x-1/8,z\nSYMM x,y,z\nSYMM y+1/8,-x+1/8,z\n" +
+                          kPatternBlock),
+            0)
+      << Msg(1);
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  ASSERT_EQ(S().Ops.size(), 4u);
+  EXPECT_EQ(S().Ops[0].Rot, one);
+  EXPECT_EQ(S().Ops[1].Rot, (gemlat::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(P().Space_Group.Operators[0].Rot, one);
+  EXPECT_EQ(gemlat::Get_Hkl_Multiplicity({0, 1, 1}, P().Space_Group, true), 8);
 }
 
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {

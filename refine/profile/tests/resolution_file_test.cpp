@@ -282,6 +282,38 @@ TEST_F(ResolutionFile, AParametricSectionWithoutItsSixNumbersIsRefused) {
   }
 }
 
+// A value that is no finite number (NaN, an infinity, a number beyond the range of a real)
+// was taken: U NaN gave every peak the width of U 0 while the listing showed U-inst NaN, a
+// second U V W line of them was replaced by the first, a keyword line of them was kept. The
+// reading fails naming the line, whichever line of whichever kind holds it.
+TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
+  const struct {
+    const char* text;
+    int res, uni;
+    int line;
+  } cases[] = {
+      {"title\nNaN -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
+      {"title\nWAVE 1.5406 1.5444 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n0.01 -inf 0.03 0.0 0.05 0.0\n", 1, 0, 4},
+      {"title\nCTHM inf\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
+      {"title\nWAVE 1.5406 nan 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
+      {"title\nTHRG 10 1e39 100\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
+      {"title\n2\n10 0.1 0.02\n20 NaN 0.03\n", 4, 0, 4},
+      {"title\nSIGMA 1.0 nan 0.0\nEND\n", 5, 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    const std::string path = File("nan.irf", c.text);
+    Pattern(1, path, c.res, c.uni);
+    Read_Resolution_File(1);
+    EXPECT_TRUE(Err());
+    const std::string head = " => Error in the resolution file " + path + " of pattern 1: line " + std::to_string(c.line) +
+                             " holds a value that is no finite number: '";
+    EXPECT_EQ(Text().substr(0, head.size()), head) << Text();
+    EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
+  }
+}
+
 TEST_F(ResolutionFile, OpeningFaults) {
   Read_Resolution_File(81);
   EXPECT_EQ(Text(), "The external instrumental function can be given only for  80 patterns!");

@@ -242,6 +242,8 @@ TEST_F(Int_File, PropagationVectorsAreCheckedAndTheirNumbersValidated) {
     Reset_Integrated_Intensities();
     EXPECT_EQ(Read(c.text), c.box) << c.text;
   }
+  // the line and the file are named
+  EXPECT_TRUE(Screen_Has(" Wrong propagation vector number at line       6 of phase.int:   -1"));
   // A vector that differs from the control file's is only reported.
   Reset_Integrated_Intensities();
   ASSERT_EQ(Read("Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  1\n  1  0.5  0.1  0.0\n"
@@ -361,6 +363,43 @@ TEST_F(Int_File, BlankLinesAmongTheReflectionsArePassedOver) {
   ASSERT_EQ(D().Phase_Reflection_Count, 6);
   EXPECT_FLOAT_EQ(A().FOBS(kMax - 5, 1), 60.0f);
   EXPECT_FALSE(Screen_Has("WARNING: the reflection line"));
+}
+
+// A tab among the columns of the format is one column where it stands for several: a tab
+// before "   1   0   4" read (0 1 0) and 41114.2 from the record of (1 0 4), 1114.20, and
+// the run went on. Refused, naming the file, the line and the column; a tab after the
+// columns the format reads, or at the end of the line, changes nothing.
+TEST_F(Int_File, ATabAmongTheColumnsStopsNamingTheLine) {
+  const std::string head = "Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n";
+  const std::string r1 = "   1   0   0    100.00      4.00   1\n";
+  const struct {
+    const char* line;
+    int column;
+  } refused[] = {
+      {"\t   1   0   4   1114.20     33.14   2\n", 1},
+      {"   1   0   4\t1114.20     33.14   2\n", 13},
+      {"   1   0   4   1114.20\t   33.14   2\n", 23},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.line);
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(head + r1 + c.line), "Error reading the integrated intensity file");
+    const std::string why = " => Line 5 of the integrated intensity file phase.int holds a tab at column " +
+                            std::to_string(c.column) +
+                            ", among the fixed columns of its format (3i4,2f10.2,i4,3f8.0): the fields after it "
+                            "would be read from other columns; write blanks instead";
+    EXPECT_TRUE(Screen_Has(why));
+    EXPECT_TRUE(Listing_Has(why));
+  }
+  for (const std::string line :
+       {fortio::Format("(3I4,2F10.2,I4,3F8.4)", 1, 0, 4, 1114.2, 33.14, 2, 0.0, 0.0, 0.0) + "\tnote\n",
+        std::string("   1   0   4   1114.20     33.14   2\t\n")}) {
+    SCOPED_TRACE(line);
+    Reset_Integrated_Intensities();
+    ASSERT_EQ(Read(head + r1 + line), "");
+    ASSERT_EQ(D().Phase_Reflection_Count, 2);
+    EXPECT_FLOAT_EQ(A().FOBS(kMax - 1, 1), 1114.20f);
+  }
 }
 
 // A line longer than the units read (a comment, blanks) used to end the file there: the

@@ -96,7 +96,8 @@ TEST_F(Hkl_File, HeaderFormsAndMagneticLayout) {
       "   1   1   1   0   8\n   1   1   1   1   8\n   1   1   1   2   8\n";
   ASSERT_EQ(Read(mag), "");
   EXPECT_EQ(Count(), 3);
-  EXPECT_TRUE(Screen_Has(" Warning! difference between read and supplied K-vectors:   2"));
+  EXPECT_TRUE(Screen_Has(" Warning! difference between read and supplied K-vectors:   2 (line 6 of the reflection file " +
+                         s.File_Name + ")"));
   bool sat = false;
   for (int i = 1; i <= Count(); ++i) sat = sat || A().IHKL(i, 1) == 2;
   EXPECT_TRUE(sat);
@@ -120,9 +121,12 @@ TEST_F(Hkl_File, UnreadableLinesAreReportedAndMakeNoEntry) {
                  "   2   2   0   0  12\n"),
             "");
   EXPECT_EQ(Count(), 2);
-  EXPECT_TRUE(Listing_Has(" => WARNING: line       6 of the reflection file cannot be read and is skipped"));
-  EXPECT_TRUE(Listing_Has(" => WARNING: line       7 of the reflection file cannot be read and is skipped"));
-  EXPECT_TRUE(Listing_Has(" => WARNING: line       8 of the reflection file cannot be read and is skipped"));
+  // each warning names the file, the line and the cause (they named the line alone)
+  const std::string file = " of the reflection file " + s.File_Name + " cannot be read and is skipped: ";
+  EXPECT_TRUE(Listing_Has(" => WARNING: line       6" + file + "it does not hold the numbers of a reflection"));
+  EXPECT_TRUE(Listing_Has(" => WARNING: line       7" + file + "it names a propagation vector the phase does not have"));
+  EXPECT_TRUE(Listing_Has(" => WARNING: line       8" + file + "it names a propagation vector the phase does not have"));
+  EXPECT_TRUE(Listing_Has(" =>        3 lines of the reflection file " + s.File_Name + " were skipped"));
   for (int i = 1; i <= Count(); ++i) EXPECT_NE(Code(i, 1).h * 10 + Code(i, 1).k, 20);
 }
 

@@ -159,13 +159,18 @@ TEST_F(Fetchor_Run, RefusalsOfTheCommandAndOfAnEmptyPattern) {
   EXPECT_TRUE(Said("No file r8_000099.xys")) << console_;
   EXPECT_FALSE(fs::exists("r8_000099.xys"));
   // Numors that are not there are left out of a retrieval, each named; one that reads none
-  // of its numors has written nothing and has failed.
+  // of its numors writes no pattern file, only fetchor.log with the reason, and fails.
   EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12346 12347 -cod gap")), 0) << console_;
   EXPECT_TRUE(Said("The Numor " + data + "/012347 doesn't exist")) << console_;
   EXPECT_TRUE(fs::exists("gap_012346.xys"));
+  fs::remove("fetchor.log");
   EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 500 501 -cod none")), 1) << console_;
-  EXPECT_TRUE(Said("No numor of 000500 to 000501 could be read: no file written")) << console_;
+  const std::string why = "No numor of 000500 to 000501 could be read: no pattern file written";
+  EXPECT_TRUE(Said(why)) << console_;
   EXPECT_FALSE(Said("finished normally")) << console_;
+  EXPECT_NE(Slurp("fetchor.log").find(why), std::string::npos);
+  for (const auto& e : fs::directory_iterator(fs::current_path()))
+    EXPECT_NE(e.path().filename().string().rfind("none", 0), 0u) << e.path();
 }
 
 TEST_F(Fetchor_Run, AnAngleWindowFromItsUpperEndOrHoldingNoPoint) {

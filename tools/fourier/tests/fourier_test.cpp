@@ -697,6 +697,11 @@ TEST_F(Fourier, MaximumEntropyDensityImport) {
       {"t\n  -2   2   2\n", "Wrong grid counts"},
       {"t\n   2   2   2\n 0.000 1.000  1.000 0.000 0.000\n 0.000 1.000  1.000 0.000 0.000\n"
        " 0.000 1.000  0.000 0.000 1.000\nv\n     1.000\n", "Two axes of the Maximum Entropy Density are the same"},
+      // a tab among the fixed columns shifted the values after it
+      {"t\n   2   2   2\n 0.000\t0.500  1.000 0.000 0.000\n", "Line 3 of the Maximum Entropy Density file bad.den holds "
+                                                             "a tab at column 7, among its fixed columns"},
+      {"t\n   2   2   2\n 0.000 1.000  1.000 0.000 0.000\n 0.000 1.000  0.000 1.000 0.000\n"
+       " 0.000 1.000  0.000 0.000 1.000\nv\n\t1.000\n", "Line 7 of the Maximum Entropy Density file bad.den holds a tab"},
   };
   for (const Bad& b : bad) {
     Put("bad.den", b.text);

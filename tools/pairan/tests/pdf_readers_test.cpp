@@ -248,6 +248,49 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
   EXPECT_EQ(m, "Line 21 of the file " + alone + " cannot be read as a point (r, G): '3.0'");
 }
 
+// A value that is no finite number, on any line: a last line "nan nan nan nan" was taken for
+// a closing text and its point dropped (700 of 701 points, no word), and the column reader
+// passed over a line of them as a comment wherever it stood. Each reader refuses the file,
+// naming the line.
+TEST_F(Readers, ValuesThatAreNoFiniteNumberAreRefusedOnEveryLine) {
+  enum Reader { PDFgui, XYSigma, Columns };
+  const struct {
+    Reader reader;
+    int line;          // of the 701 point lines, from 1
+    const char* text;  // what stands there
+  } cases[] = {
+      {PDFgui, 701, "nan nan nan nan"}, {PDFgui, 351, "4.5 NaN 0.0 0.01"}, {PDFgui, 1, "1.0 0.5 0.0 inf"},
+      {XYSigma, 701, "nan nan nan"},    {XYSigma, 351, "4.5 -Infinity 0.02"},
+      {Columns, 701, "nan nan nan"},    {Columns, 351, "NaN 0.5 0.02"},      {Columns, 1, "1.0 0.5 inf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int columns = c.reader == PDFgui ? 4 : 3;
+    const std::vector<std::string> head = c.reader == PDFgui ? std::vector<std::string>{"# header", "##### start data"}
+                                                             : std::vector<std::string>{"! comment"};
+    std::vector<std::string> lines;
+    const std::string all = Grid_Lines(1.0f, 0.01f, 701, columns);
+    for (std::size_t a = 0, b; (b = all.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(all.substr(a, b - a));
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    std::string text;
+    for (const std::string& h : head) text += h + "\n";
+    for (const std::string& k : lines) text += k + "\n";
+    const std::string file = pairan_test::Write_Text("not_finite.dat", text);
+    bool ok = true;
+    std::string m;
+    PDF_Pattern p;
+    p.Data_File = file;
+    std::vector<std::vector<float>> data;
+    int rows = 0, cols = 0;
+    if (c.reader == PDFgui) Read_PDFgui_Data(p, 1.0f, 8.0f, ok, &m);
+    if (c.reader == XYSigma) Read_XYSigma_Data(p, ok, &m);
+    if (c.reader == Columns) Read_Column_File(file, data, rows, cols, ok, &m);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m, "Line " + std::to_string(static_cast<int>(head.size()) + c.line) + " of the file " + file +
+                     " holds a value that is no finite number: '" + c.text + "'");
+  }
+}
+
 TEST_F(Readers, AllocationOfNoPoints) {
   PDF_Pattern p;
   Allocate_PDF_Pattern(p, 4);

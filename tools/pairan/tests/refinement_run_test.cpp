@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -168,6 +169,35 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   const double start = std::stod(screen_.substr(first + 5));
   EXPECT_NEAR(start, chi2, 0.01 * chi2) << screen_;
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
+}
+
+// The cubic length refined by its name moves b and c with it: its deviation is the one
+// scipy finds for the whole cell on the same data (0.0000116), not that of a alone (three
+// times larger), whether the line says Cell-a_01 or cell.
+TEST_F(Refinement_Run, ANamedCubicLengthHasTheDeviationOfTheCell) {
+  Write_Observed("ni_obs.dat", Calculated("ni_true", kNi_True), 0.05, 11);
+  for (const char* gvary : {"GVARY Scalef_01 Cell-a_01\n", "GVARY Scalef\nGVARY cell\n"}) {
+    SCOPED_TRACE(gvary);
+    std::ofstream(dir_ / "ni.gmx")
+        << "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT free\n"
+           "SCALE_FACTOR 0.9\nDAMP 0.03\nCell  3.49 3.49 3.49 90 90 90\nSpgr  F m -3 m\n"
+           "Atom  Ni1  Ni  0.0 0.0 0.0  0.55  1.0\n"
+           "lsq_conditions\n maxfun 300\n tol 0.00001\nend\n"
+        << gvary << "VARY biso Ni1\n";
+    ASSERT_EQ(Run({"ni"}), 0) << screen_;
+    // The refined keyword file gives the deviation in the digits of the value: 3.524021(12).
+    const std::string refined = Slurp(dir_ / "ni_new.gmx");
+    const std::size_t cl = refined.find("\nCell ");
+    ASSERT_NE(cl, std::string::npos) << refined;
+    std::istringstream w(refined.substr(cl + 6));
+    std::string a;
+    w >> a;
+    const std::size_t open = a.find('('), dot = a.find('.');
+    ASSERT_NE(open, std::string::npos) << a;
+    const double sigma = std::stod(a.substr(open + 1)) * std::pow(10.0, -static_cast<double>(open - dot - 1));
+    EXPECT_NEAR(std::stod(a), 3.5239972, 1.2e-5) << a;
+    EXPECT_NEAR(sigma, 0.0000116, 0.0000015) << a;
+  }
 }
 
 // The keyword "new" also keeps a numbered copy of each refined keyword file, under the first
@@ -382,6 +412,17 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
     std::ofstream dots(dir_ / "dots.dat");   // 40 points, the 21st damaged
     for (int k = 0; k < 40; ++k) dots << (k == 20 ? std::string("1.2.3") : std::to_string(1.5 + 0.01 * k)) << " 1.0 0.1\n";
   }
+  // 451 points from r = 1.5: the record of point 350 written twice (every later point one
+  // step off, which the drift named as point 8), and one with point 350 left out
+  for (const char* name : {"twice.dat", "gap.dat"}) {
+    std::ofstream f(dir_ / name);
+    for (int k = 0; k < 451; ++k) {
+      const std::string line = fortio::Format("(F8.3,A)", 1.5f + 0.01f * static_cast<float>(k), " 1.0 0.1");
+      if (k == 349 && std::string(name) == "gap.dat") continue;
+      f << line << "\n";
+      if (k == 349) f << line << "\n";
+    }
+  }
   struct Case {
     const char* code;
     std::string text;
@@ -389,7 +430,15 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
   } cases[] = {
       {"nofile", head + "PDFGETFILE none.dat\nPDFFORMAT free\n", "Error opening the file: none.dat"},
       {"uneven", head + "PDFGETFILE flat.dat\nPDFFORMAT free\n", "are not on a uniform r grid"},
-      {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "has no positive standard deviation"},
+      {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "Point 2 (line 2) of nosig.dat has no positive standard deviation"},
+      {"twice", head + "PDFGETFILE twice.dat\nPDFFORMAT free\n",
+       "The points of twice.dat are not on a uniform r grid: point 351, line 351 repeats the r of the point before it, "
+       "4.9900"},
+      {"twicexy", head + "PDFGETFILE twice.dat\nPDFFORMAT XYSIGMA\n",
+       "The points of twice.dat are not on a uniform r grid: point 351, line 351 repeats the r of the point before it"},
+      {"gap", head + "PDFGETFILE gap.dat\nPDFFORMAT free\n",
+       "The points of gap.dat are not on a uniform r grid: point 350, line 350 (r = 5.0000) lies 0.0200 after the point "
+       "before it, where the step is 0.0100"},
       {"tol", head + "PDFGETFILE good.dat\nPDFFORMAT free\nlsq_conditions\n tol x\nend\n",
        "Wrong value in the lsq_conditions block"},
       // an XYSIGMA file needs 30 lines after its first data line

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/codes/refinement_vectors.h"
+#include "platform/text/fixed_text.h"
 #include "tools/pairan/distance_sharpening.h"
 #include "tools/pairan/model_gr.h"
 #include "tools/pairan/refinement.h"
@@ -108,6 +109,33 @@ TEST_F(Refinement, EveryColumnIsTheCentralDifferenceOfTheModel) {
   Prepare("two", kTwoPhases);
   ASSERT_EQ(gemlat::Ref_Count, 41) << screen_;
   Check_Columns(3e-3);
+}
+
+// A cell length named alone in a cubic, tetragonal or hexagonal phase moves the lengths the
+// system ties to it (b, and c of a cubic cell): its column is the derivative of all of them,
+// as the library's "cell" word gives it by sharing the code (and not twice then).
+TEST_F(Refinement, ATiedCellLengthCarriesTheDerivativesOfTheLengthsThatFollowIt) {
+  const std::string tail = "DAMP 0.03\nlsq_conditions\nend\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"cubic, a named", "PDF_RANGE 1.5 0.02 8.0\n" + tail + "Cell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                         "Atom Ni1 Ni 0 0 0 0.40 1.0\nGVARY Scalef_01 Cell-a_01\nVARY biso Ni1\n"},
+      {"cubic, the cell word", "PDF_RANGE 1.5 0.02 8.0\n" + tail + "Cell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                               "Atom Ni1 Ni 0 0 0 0.40 1.0\nGVARY cell\n"},
+      {"tetragonal", "PDF_RANGE 1.5 0.02 8.0\n" + tail + "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                     "Atom Ti1 Ti 0 0 0 0.40 0.125\nAtom O1 O 0.3048 0.3048 0 0.60 0.25\n"
+                     "GVARY Cell-a_01 Cell-c_01\nVARY biso Ti1\n"},
+      {"hexagonal", "PDF_RANGE 1.5 0.02 8.0\n" + tail + "Cell 3.209 3.209 5.211 90 90 120\nSpgr P 63/m m c\n"
+                    "Atom Mg1 Mg 0.33333333 0.66666667 0.25 0.90 0.5\nU_ij 0.011 0.011 0.013 0.0055 0 0\n"
+                    "GVARY Cell-a_01\nGVARY Cell-c_01\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare("tied", c.text);
+    Check_Columns(3e-3);
+  }
 }
 
 }  // namespace
@@ -255,6 +283,69 @@ TEST_F(Setup, RefusalsNameWhatTheyRefuse) {
     EXPECT_NE(s.status, 0);
   }
   EXPECT_NE(screen_.find(" => ERROR! Too many (>50) VARY lines!"), std::string::npos);
+}
+
+// A GVARY word that names no parameter is named, on the screen and in the listing, and the
+// right names after it are refined, also in the pattern block of a run of two patterns.
+TEST_F(Setup, AMisspeltGvaryNameIsNamedAndTheOthersAreRefined) {
+  auto code_of = [](int idx) { return NonAtomic_Params.Par[static_cast<std::size_t>(idx)].Code; };
+  units::Open_Options opt;
+  opt.status = "replace";
+  opt.action = "write";
+  ASSERT_TRUE(Load("misspelt", std::string(kNickel) + "GVARY Scalef_01 Qdampp_01 delta2_01\n")) << screen_;
+  const std::string listing = pairan_test::Test_Dir() + "/misspelt_listing.out";
+  units::Open(11, listing, opt);
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, 11)) << error_;
+  units::Close(11);
+  EXPECT_NE(screen_.find(" => NonAtomic label not found for Qdampp_01\n"), std::string::npos) << screen_;
+  EXPECT_NE(pairan_test::Read_Text(listing).find(" => NonAtomic label not found for Qdampp_01\n"), std::string::npos);
+  EXPECT_NE(code_of(Pattern_Param(0, 1)), 0);
+  EXPECT_EQ(code_of(Pattern_Param(0, 2)), 0);
+  EXPECT_NE(code_of(Phase_Param(0, 3)), 0);
+  EXPECT_EQ(gemlat::Ref_Count, 2);
+
+  screen_.clear();
+  const std::string phase = "Cell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1.0\n";
+  ASSERT_TRUE(Load("misspelt2", "PATTERN_1\nPDF_RANGE 1 0.02 5\nGVARY Scalf Qdamp\nPATTERN_2\nPDF_RANGE 1 0.02 5\n"
+                                "GVARY Scalef\nPHASE_A 0.3\n" + phase + "PHASE_B 0.7\n" + phase + "GVARY delta2\n"))
+      << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_NE(screen_.find(" => NonAtomic label not found for Scalf\n"), std::string::npos) << screen_;
+  EXPECT_EQ(screen_.find("not found for Scalef"), std::string::npos) << screen_;
+  EXPECT_EQ(code_of(Pattern_Param(0, 1)), 0);
+  EXPECT_NE(code_of(Pattern_Param(0, 2)), 0);
+  EXPECT_NE(code_of(Pattern_Param(1, 1)), 0);
+  EXPECT_NE(code_of(Phase_Param(1, 3)), 0);
+  EXPECT_EQ(gemlat::Ref_Count, 3);
+}
+
+// A cell entry named alone that the crystal system sets moves nothing: it is not refined,
+// and the screen says why; the later parameters close up. b sharing a's code (the "cell"
+// word) is a's own.
+TEST_F(Setup, CellEntriesTheSystemSetsAreNotRefined) {
+  const std::string rutile = "PDF_RANGE 1.0 0.02 6.0\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                             "Atom Ti1 Ti 0 0 0 0.4 0.125\nAtom O1 O 0.3048 0.3048 0 0.6 0.25\n";
+  auto code_of = [](int k) { return NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(0, k))].Code; };
+  ASSERT_TRUE(Load("tied_named", rutile + "GVARY Cell-b_01 Scalef_01 Cell-gamma_01 Cell-c_01\nVARY biso Ti1\n")) << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_NE(screen_.find(" => Cell-b_01 is not refined: the Tetragonal cell takes b from Cell-a_01\n"), std::string::npos)
+      << screen_;
+  EXPECT_NE(screen_.find(" => Cell-gamma_01 is not refined: the Tetragonal cell fixes gamma at 90 degrees\n"),
+            std::string::npos);
+  EXPECT_EQ(code_of(5), 0);
+  EXPECT_EQ(code_of(9), 0);
+  EXPECT_EQ(NonAtomic_Params.Par[static_cast<std::size_t>(Pattern_Param(0, 1))].Code, 1);
+  EXPECT_EQ(code_of(6), 2);
+  EXPECT_EQ(Asym_Atoms[0].Atoms[0].Biso_Code, 3);
+  EXPECT_EQ(gemlat::Ref_Count, 3);
+  EXPECT_EQ(ftext::Trimmed_Both(gemlat::Ref_Names[2]), "B_Ti1");
+
+  screen_.clear();
+  ASSERT_TRUE(Load("tied_word", rutile + "GVARY cell\n")) << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_EQ(screen_.find("is not refined"), std::string::npos) << screen_;
+  EXPECT_EQ(code_of(5), code_of(4));
+  EXPECT_EQ(gemlat::Ref_Count, 2);
 }
 
 TEST_F(Setup, TheNonAtomicListOfTwoPatternsAndTwoPhases) {

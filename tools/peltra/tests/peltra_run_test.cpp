@@ -128,11 +128,12 @@ TEST_F(Peltra_Run, BlankLinesAreReadAndDamagedCifFilesRefused) {
     const char* message;
   } damaged[] = {
       {cell + ops + head + sites.substr(0, sites.find(" 0.8089")),
-       "=> Loop _atom_site_label: its 28 values are not a whole number of records of 6; line 30 holds 4"},
-      {cell + ops + head + "Pb1 Pb nan 0.25 0.1670 1.2\n", "=> _atom_site_fract_x of Pb1 (line 24): 'nan' is not a number"},
+       "bad.cif: Loop _atom_site_label: its 28 values are not a whole number of records of 6; line 30 holds 4"},
+      {cell + ops + head + "Pb1 Pb nan 0.25 0.1670 1.2\n", "bad.cif: _atom_site_fract_x of Pb1 (line 24): 'nan' is not a number"},
+      {cell + ops + head + "Pb1 Pb -. 0.25 0.1670 1.2\n", "bad.cif: _atom_site_fract_x of Pb1 (line 24): '-.' is not a number"},
       {"data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 0\n"
        "_symmetry_space_group_name_H-M 'P 21/c'\n" + head + "Pb1 Pb 0.1 0.2 0.3 1.0\n",
-       "=> _cell_angle_beta (line 5): 0 is no cell angle: it must lie between 0 and 180 degrees"},
+       "bad.cif: _cell_angle_beta (line 5): 0 is no cell angle: it must lie between 0 and 180 degrees"},
   };
   for (const auto& c : damaged) {
     SCOPED_TRACE(c.message);
@@ -143,6 +144,35 @@ TEST_F(Peltra_Run, BlankLinesAreReadAndDamagedCifFilesRefused) {
     EXPECT_FALSE(fs::exists(dir_ / "bad.pcr"));
     EXPECT_NE(Run(RIVANOC_PATH, {"bad"}), 0);
   }
+}
+
+// The tensors' loop before the atoms' loop (the order of mineral databases) converts as the
+// other order does; a SHELX coordinate without a digit is refused naming the file and line.
+TEST_F(Peltra_Run, LoopsInEitherOrderAndCoordinatesWithoutDigits) {
+  const std::string head = "data_ni\n_cell_length_a 3.524\n_cell_length_b 3.524\n_cell_length_c 3.524\n"
+                           "_symmetry_space_group_name_H-M 'F m -3 m'\n";
+  const std::string aniso = "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                            "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+                            "_atom_site_aniso_U_23\nNi1 0.005 0.005 0.005 0 0 0\n";
+  const std::string sites = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                            "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+                            "Ni1 Ni 0 0 0 0.005\n";
+  std::ofstream(dir_ / "after.cif") << head << sites << aniso;
+  std::ofstream(dir_ / "before.cif") << head << aniso << sites;
+  ASSERT_EQ(Run(PELTRA_PATH, {"after.cif"}), 0) << screen_;
+  ASSERT_EQ(Run(PELTRA_PATH, {"before.cif"}), 0) << screen_;
+  std::string after = Slurp(dir_ / "after.pcr"), before = Slurp(dir_ / "before.pcr");
+  EXPECT_NE(before.find("Ni1"), std::string::npos) << before;
+  // the files differ in their names only
+  for (std::size_t at = after.find("after"); at != std::string::npos; at = after.find("after")) after.replace(at, 5, "before");
+  EXPECT_EQ(after, before);
+
+  std::ofstream(dir_ / "salt.ins") << "TITL salt\nCELL 0.71073 5.64 5.64 5.64 90 90 90\nLATT 4\nSFAC NA CL\n"
+                                       "UNIT 4 4\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 -. 0.5 11 0.01\nEND\n";
+  std::ofstream(dir_ / "salt.buf") << "salt.ins\n";
+  EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
+  EXPECT_NE(screen_.find("salt.ins: Line 7 (atom CL1): '-.' is not a number"), std::string::npos) << screen_;
+  EXPECT_FALSE(fs::exists(dir_ / "salt.pcr"));
 }
 
 // A REM or comment line longer than the units read ended a SHELX file before its atoms
@@ -216,7 +246,7 @@ TEST_F(Peltra_Run, ShelxCellLineThatGivesNoCellIsNamed) {
     SCOPED_TRACE(cell);
     std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << cell << "\n" << rest;
     EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
-    EXPECT_NE(screen_.find(std::string("=> Line 2 (CELL): '") + cell +
+    EXPECT_NE(screen_.find(std::string("salt.ins: Line 2 (CELL): '") + cell +
                            "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0"),
               std::string::npos)
         << screen_;
@@ -225,7 +255,7 @@ TEST_F(Peltra_Run, ShelxCellLineThatGivesNoCellIsNamed) {
   // Without a CELL line the file holds no cell.
   std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << rest;
   EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
-  EXPECT_NE(screen_.find("=> No cell in this file: a CELL instruction"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("salt.ins: No cell in this file: a CELL instruction"), std::string::npos) << screen_;
 }
 
 TEST_F(Peltra_Run, BadCommandLines) {

@@ -194,6 +194,60 @@ TEST_F(Toolbar, StartUpTakesTheSuiteFolderTheSettingsAndTheCommandLine) {
   EXPECT_NE(written.find("  Prefix = xterm -geometry 140 -bg black -fg green -e\n"), std::string::npos);
 }
 
+// A file named on the command line is one of the folder the command was run in, although
+// the settings' LastDirectory (another folder holding a file of the same name) was made
+// current first: a bare name, ./ or a folder below it; a full name is its own folder, and
+// without a file the remembered folder is the working folder. The refinement then runs
+// there, on that file.
+TEST_F(Toolbar, TheFileOfTheCommandLineIsInTheFolderTheCommandRanIn) {
+  const fs::path other = dir_ / "other";
+  fs::create_directories(other);
+  fs::create_directories(Work("sub"));
+  for (const fs::path& p : {other / "x.pcr", Work("x.pcr"), Work("sub/y.pcr"), other / "x.dat", Work("x.dat")}) Put(p, "COMM x\n");
+  fs::create_directories(dir_ / "home" / ".rvs");
+  Put(dir_ / "home" / ".rvs" / "trv.set", "  LastDirectory = " + other.string() + "\n");
+  const std::string work = (dir_ / "work").string() + "/";
+  struct Case {
+    Argv args;
+    std::string folder, code;
+  } cases[] = {
+      {{"x.pcr"}, work, "x"},
+      {{"./x.pcr"}, work, "x"},
+      {{"sub/y.pcr"}, work + "sub/", "y"},
+      {{(other / "x.pcr").string()}, other.string() + "/", "x"},
+      {{}, other.string() + "/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("no file") : c.args[0]);
+    osys::Change_Directory(work);
+    State() = rivbar::Toolbar_State{};
+    rivbar::Init_Toolbar_Settings();
+    EXPECT_EQ(osys::Current_Directory() + "/", other.string() + "/");   // the settings' folder, made current
+    rivbar::Read_Command_Line(c.args);
+    EXPECT_EQ(State().Working_Directory, c.folder);
+    EXPECT_EQ(osys::Current_Directory() + "/", c.folder);
+    EXPECT_EQ(State().Current_Code, c.code);
+  }
+  // Programs > Rivano on the command line's x.pcr: the run is that of the command's folder.
+  osys::Change_Directory(work);
+  State() = rivbar::Toolbar_State{};
+  rivbar::Init_Toolbar_Settings();
+  rivbar::Read_Command_Line({"x.pcr"});
+  std::string ran_in;
+  osys::Set_Run_Hook([&](const Argv& argv, const osys::Run_Options&) {
+    runs_.push_back(argv);
+    ran_in = osys::Current_Directory();
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 0;
+    return r;
+  });
+  State().Refinement_Program = "rivanoc";
+  rivbar::Launch_Refinement();
+  ASSERT_FALSE(runs_.empty());
+  EXPECT_EQ(ran_in + "/", work);
+}
+
 TEST_F(Toolbar, OnTopOnlyForTheExactWord) {
   for (const char* w : {"onTop", "ontop", "Expose"}) {
     State().Window_Behaviour = w;

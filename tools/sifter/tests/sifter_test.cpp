@@ -87,7 +87,7 @@ const char* const Nio_Red =
 
 TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   std::ofstream(dir_ / "nio.red.bak") << Nio_Red;
-  EXPECT_EQ(Run("menu 40005\nfile " + (dir_ / "copy.red").string() + "\nmenu 40007\n",
+  EXPECT_EQ(Run("menu 40004\nfile " + (dir_ / "copy.red").string() + "\nmenu 40007\n",
                 {(dir_ / "nio.red.bak").string()}), 0);
   const sifter::Program_State& s = sifter::State();
   EXPECT_EQ(s.file_name, "copy.red");
@@ -119,6 +119,25 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   // Saved with nothing changed: the file as it was, its comment, its WARN line and the
   // lower-case item the form does not hold among them.
   EXPECT_EQ(Slurp(dir_ / "copy.red"), Nio_Red);
+}
+
+// File > Save (and the tool-bar button, the same command) writes the open file without a
+// chooser, which would only ask whether to replace that very file; Save As asks for a name
+// and the file chosen is the open one from then on.
+TEST_F(Sifter_Window, SaveWritesTheOpenFileAndSaveAsAsksForAName) {
+  std::ofstream(dir_ / "job.red") << "TITLE first\nINPFIL a.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\nHKL_T 0\n";
+  EXPECT_EQ(Run("field 102 1002 second\nmenu \"File > Save\"\nfield 102 1002 third\nmenu \"Save a sifterc File\"\n"
+                "menu \"Save As\"\nfile other.red\nfield 102 1002 fourth\nmenu 40005\nmenu 40007\n",
+                {"job.red"}),
+            0)
+      << kit::headless::Transcript();
+  EXPECT_EQ(Slurp(dir_ / "job.red").substr(0, 12), "TITLE third\n");
+  EXPECT_EQ(Slurp(dir_ / "other.red").substr(0, 13), "TITLE fourth\n");
+  EXPECT_EQ(sifter::State().file_name, "other.red");
+  const std::string t = kit::headless::Transcript();
+  const std::string chooser = "select file \"Save sifterc Files\" in";
+  ASSERT_NE(t.find(chooser), std::string::npos) << t;
+  EXPECT_EQ(t.find(chooser), t.rfind(chooser)) << t;   // one chooser: Save As's
 }
 
 // Save writes the file that was read with what the form changed: the form's record at the
@@ -154,7 +173,7 @@ TEST_F(Sifter_Window, SaveKeepsEveryLineTheFormLeft) {
   // The title, the cell (given twice), a transformation matrix (new to the file) and the
   // twin law's name.
   EXPECT_EQ(Run("field 102 1002 edited title\nfield 102 1006 4.2 4.2 4.2 90 90 90\nfield 102 1019 1 0 0 0 1 0 0 0 1\n"
-                "field 102 1027 three domains\nmenu 40005\nfile job.red\nmenu 40007\n",
+                "field 102 1027 three domains\nmenu 40005\nmenu 40007\n",
                 {"job.red"}),
             0);
   EXPECT_EQ(Slurp(dir_ / "job.red"),
@@ -196,7 +215,7 @@ TEST_F(Sifter_Window, SaveKeepsEveryLineTheFormLeft) {
   };
   const std::string before = reduce();
   EXPECT_NE(before.find("   1   1   1      158.5218        2.7560"), std::string::npos) << before;
-  EXPECT_EQ(Run("field 102 1002 NiO again\nmenu 40005\nfile nio.red\nmenu 40007\n", {"nio.red"}), 0);
+  EXPECT_EQ(Run("field 102 1002 NiO again\nmenu 40005\nmenu 40007\n", {"nio.red"}), 0);
   const std::string red = Slurp(dir_ / "nio.red");
   EXPECT_NE(red.find("\nSTATI\n"), std::string::npos) << red;
   EXPECT_NE(red.find("\n! the reflections"), std::string::npos) << red;
@@ -248,12 +267,12 @@ TEST_F(Sifter_Window, BadFilesAndTheDomainGrid) {
     for (std::size_t at = t.find("TWIN_mat"); at != std::string::npos; at = t.find("TWIN_mat", at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(Run("field 102 1037 4\ncell 102 1038 1 4 0 1 0 1 0 0 0 0 -1\nmenu 40005\nfile four.red\nmenu 40007\n",
+  EXPECT_EQ(Run("field 102 1037 4\ncell 102 1038 1 4 0 1 0 1 0 0 0 0 -1\nmenu 40004\nfile four.red\nmenu 40007\n",
                 {"t.red"}), 0);
   EXPECT_EQ(count(dir_ / "four.red"), 4);
   EXPECT_NE(Slurp(dir_ / "four.red").find("TWIN_mat       0.0000      1.0000      0.0000      1.0000"), std::string::npos);
   kit::headless::Clear_Transcript();
-  EXPECT_EQ(Run("field 102 1037 2\nmenu 40005\nfile two.red\ncell 102 1038 1 1 1 2 3\nmenu 40005\nmenu 40007\nbox no\n",
+  EXPECT_EQ(Run("field 102 1037 2\nmenu 40004\nfile two.red\ncell 102 1038 1 1 1 2 3\nmenu 40005\nmenu 40007\nbox no\n",
                 {"t.red"}), 0);
   EXPECT_EQ(count(dir_ / "two.red"), 2);
   EXPECT_TRUE(Said("\"Bad TWIN Matrix parameters!\"")) << kit::headless::Transcript();
@@ -342,7 +361,7 @@ TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
   for (const char* junk : {"garbage\nmore garbage\n", "TITLE x\nCELL 1 2 three\n", "TITLE x\n\x01\x7f\x02\n"}) {
     std::ofstream(dir_ / "junk.red") << junk;
     kit::headless::Clear_Transcript();
-    EXPECT_EQ(Run("menu 40003\nfile " + (dir_ / "junk.red").string() + "\nmenu 40005\nfile job.red\nmenu 40007\n",
+    EXPECT_EQ(Run("menu 40003\nfile " + (dir_ / "junk.red").string() + "\nmenu 40005\nmenu 40007\n",
                   {"job.red"}),
               0)
         << junk;
@@ -358,7 +377,7 @@ TEST_F(Sifter_Window, ClosingAsksAndAJunkFileKeepsTheDocument) {
 // writes it, not the form's older values.
 TEST_F(Sifter_Window, TheFormTakesTheTextSavedInTheInputFileWindow) {
   std::ofstream(dir_ / "job.red") << "TITLE first\nINPFIL a.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\nHKL_T 0\n";
-  EXPECT_EQ(Run("menu 40013\nedit type KVEC 0.5 0.5 0.5\\n\nedit close\nbox yes\nmenu 40005\nfile job.red\nmenu 40007\n",
+  EXPECT_EQ(Run("menu 40013\nedit type KVEC 0.5 0.5 0.5\\n\nedit close\nbox yes\nmenu 40005\nmenu 40007\n",
                 {"job.red"}),
             0);
   const std::string red = Slurp(dir_ / "job.red");
@@ -414,7 +433,7 @@ TEST_F(Sifter_Window, StoredTextsComeBackAsSavedRoundAfterRound) {
     EXPECT_NE(saved.find("\nTWIN_mac " + c.diffractometer + "\n"), std::string::npos) << saved;
     for (int round = 1; round <= 3; ++round) {
       kit::headless::Clear_Transcript();
-      ASSERT_EQ(Run("menu 40005\nfile " + file + "\nmenu 40007\n", {file}), 0);
+      ASSERT_EQ(Run("menu 40005\nmenu 40007\n", {file}), 0);
       const std::string when = "case " + std::to_string(i) + ", round " + std::to_string(round);
       document_holds_the_texts(when);
       EXPECT_TRUE(Said("put 102 1002 \"" + c.title + "\"")) << when << "\n" << kit::headless::Transcript();
@@ -445,7 +464,7 @@ TEST_F(Sifter_Window, LongReflectionFileNamesReadBackWhole) {
     const std::string name = std::string(n - 4, 'h') + ".hkl";
     const std::string text = "TITLE long\nINPFIL " + name + "\nOUTFIL long\nCELL 5 5 5 90 90 90\n";
     std::ofstream(dir_ / "long.red") << text;
-    ASSERT_EQ(Run("menu 40005\nfile long.red\nmenu 40007\n", {"long.red"}), 0);
+    ASSERT_EQ(Run("menu 40005\nmenu 40007\n", {"long.red"}), 0);
     EXPECT_EQ(sifter::Document().reflection_file, name) << n;
     EXPECT_NE(Slurp(dir_ / "long.red").find("\nINPFIL " + name + "\n"), std::string::npos) << n;
   }

@@ -484,6 +484,9 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
       {"   1   1   1 1.2.3     106.52", "it cannot be read in the format (3i4,2f8.2)"},
       {"   1   1   1   1e999  106.52", "a value of it is no finite number in the format (3i4,2f8.2)"},
       {std::string("   1   1   1 \0 3500.00  106.52", 30), "it cannot be read in the format (3i4,2f8.2)"},
+      // a tab is one column where it stands for several: the fields after it were read shifted
+      {"   1   1   1\t3500.00  106.52",
+       "it holds a tab at column 13, among the fixed columns of the format (3i4,2f8.2); write blanks instead"},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.why);
@@ -493,6 +496,7 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
     EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:     11\n")) << o.screen;
     std::string shown = ftext::Trim_Line(b.line);
     if (const std::size_t nul = shown.find('\0'); nul != std::string::npos) shown.replace(nul, 1, "<NUL>");
+    if (const std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, "<TAB>");
     const std::string note = " => The reading of " + (f / "nio.hkl") + " stopped at its line 12 ('" + shown + "'): " + b.why +
                              "; 12 non-blank lines after it were not read";
     EXPECT_TRUE(Has(o.screen, note + "\n")) << o.screen;

@@ -181,6 +181,30 @@ TEST(Valorac_Run, Sums_Of_A_Cif_Whose_Types_Carry_Charges) {
   }
 }
 
+// Refined occupancies of a mixed-site amphibole in C 1 2/m 1 (8 operators): Fe1 on a site of
+// 4, Fe3 on a site of 2. The listing gives each occupancy with its own deviation (it gave
+// 0.853(8) and 0.884(24), the deviation multiplied by the inverse site factor), and
+// GMX_file.gmx scales the deviation to the share of the general position as it scales the
+// value (0.426(2), 0.2210(15); it kept 0.004 and 0.006).
+TEST(Valorac_Run, Cif_Occupancies_Keep_Their_Deviations) {
+  const fs::path d = Fresh("amphibole");
+  std::ofstream(d / "amph.cif") << "data_amph\n_cell_length_a 9.8\n_cell_length_b 18.0\n_cell_length_c 5.3\n"
+                                   "_cell_angle_alpha 90\n_cell_angle_beta 104.8\n_cell_angle_gamma 90\n"
+                                   "_symmetry_space_group_name_H-M 'C 1 2/m 1'\nloop_\n_atom_site_label\n"
+                                   "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                   "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+                                   "Fe1 Fe2+ 0 0.0876 0.5 0.008 0.853(4)\nFe3 Fe2+ 0 0 0 0.007 0.884(6)\n"
+                                   "O1 O2- 0.11 0.09 0.21 0.01 1\n";
+  const Result r = Run_In(d, {"amph"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listing = Read_All(d / "amph.bvs");
+  EXPECT_NE(listing.find("atom: Fe1  occupancy:  0.853(  4)"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("atom: Fe3  occupancy:  0.884(  6)"), std::string::npos) << listing;
+  const std::string gmx = Read_All(d / "GMX_file.gmx");
+  EXPECT_NE(gmx.find(" 0.426(2) "), std::string::npos) << gmx;
+  EXPECT_NE(gmx.find(" 0.2210(15) "), std::string::npos) << gmx;
+}
+
 // A CIF with a blank line in its atom loop gives every atom; a damaged one (a loop cut
 // short, a coordinate that is no number) stops with the reader's message and a non-zero end.
 TEST(Valorac_Run, Blank_Lines_Read_And_Damaged_Cif_Refused) {
@@ -208,6 +232,47 @@ TEST(Valorac_Run, Blank_Lines_Read_And_Damaged_Cif_Refused) {
     EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
     EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
   }
+}
+
+// A .gmx atom line with a word that is no number after x y z (an occupancy abc: the listing
+// gave the atom the occupancy of a full site), or a coordinate that is none (named by its
+// atom alone), is refused naming the file, the line and the word; a CIF whose tensors' loop
+// stands before its atoms' loop reads as the other order does.
+TEST(Valorac_Run, Damaged_Gmx_Atom_Lines_Are_Named_And_Cif_Loops_Read_In_Any_Order) {
+  const fs::path d = Fresh("damaged_gmx");
+  const std::string head = "TITLE rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n";
+  const struct {
+    std::string atoms;
+    const char* message;
+  } cases[] = {
+      {"Atom Ti1 Ti4+ 0 0 0 0.4 abc\nAtom O1 O2- 0.3048 0.3048 0 0.5\n", " => Line 4 (atom Ti1): 'abc' is not a number"},
+      {"Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 O2- 0.3048 0.x 0 0.5\n", " => Line 5 (atom O1): '0.x' is not a number"},
+      {"Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 O2- 0.3048 -. 0 0.5\n", " => Line 5 (atom O1): '-.' is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::ofstream(d / "bad.gmx") << head << c.atoms << "DISTANCE\n";
+    const Result r = Run_In(d, {"bad"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+  }
+  const std::string cif = "data_r\n_cell_length_a 4.5937\n_cell_length_b 4.5937\n_cell_length_c 2.9587\n"
+                          "_symmetry_space_group_name_H-M 'P 42/m n m'\n";
+  const std::string sites = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\nTi1 Ti4+ 0 0 0\nO1 O2- 0.3048 0.3048 0\n";
+  const std::string aniso = "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                            "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+                            "Ti1 0.006 0.006 0.004 0 0 0\n";
+  std::ofstream(d / "after.cif") << cif << sites << aniso;
+  std::ofstream(d / "before.cif") << cif << aniso << sites;
+  ASSERT_EQ(Run_In(d, {"after"}).status, 0);
+  const Result r = Run_In(d, {"before"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto sums = [](const std::string& listing) {
+    const std::size_t from = listing.find("O1");
+    return listing.substr(from, listing.find(" => Summary of BVS") - from);
+  };
+  EXPECT_EQ(sums(Read_All(d / "before.bvs")), sums(Read_All(d / "after.bvs")));
 }
 
 // The energy landscape of a Li+ test ion in the c channels of our rutile: the percolation

@@ -742,6 +742,32 @@ TEST_F(Qt_Kit, TypingIntoAClickedNumberFieldReplacesItsValue) {
   EXPECT_EQ(first, 21);
 }
 
+// The field a program gives the input focus before it shows its dialog has it once the
+// dialog shows, its text selected: keys typed with no click replace what it shows. A field
+// given the focus while the dialog is on the screen takes it at once.
+TEST_F(Qt_Kit, TheFieldGivenTheFocusTakesTheKeysTyped) {
+  using namespace kit;
+  WindowOpen({.title = "series", .width = 640, .height = 400});
+  WDialogLoad(105);
+  WDialogPutString(1012, "s");
+  WDialogPutInteger(1014, 4);
+  WDialogPutReal(1016, 0.5);
+  WDialogSetField(1014);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  ASSERT_TRUE(qt::Type_Keys("7"));
+  EXPECT_EQ(qt::Widget_Text(105, 1014), "7");
+  WDialogSetField(1012);
+  ASSERT_TRUE(qt::Type_Keys("code"));
+  EXPECT_EQ(qt::Widget_Text(105, 1012), "code");
+  EXPECT_EQ(qt::Widget_Text(105, 1014), "7");
+  int first = 0;
+  WDialogGetInteger(1014, first);
+  EXPECT_EQ(first, 7);
+}
+
 }  // namespace
 
 namespace {
