@@ -1,10 +1,13 @@
 // The shipped observations of the examples (and of the triclinic fixture of the threaded
-// cycles) are what their calculation files give: each `_sim.pcr` runs in a folder of its own
-// and the file it writes must be the shipped one, byte for byte. A change of the calculation
-// that moves a single count fails here, naming the file and the first value that moved;
+// cycles) are what their calculation files give, the flipping ratios and the search example's
+// intensities with the sigmas their files take: each `_sim.pcr` runs in a folder of its own and
+// the file it writes must be the shipped one, byte for byte. A change of the calculation that
+// moves a single count fails here, naming the file and the first value that moved;
 // `scripts/make-example-data` makes them again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,6 +70,32 @@ std::string As_Flipping_Example(const std::string& simulated) {
   return out;
 }
 
+// The integrated intensities of the search example as it ships them: the calculation's file
+// with its column heading and, for the pseudo-sigma, 3 % of each F^2 and at least 0.5 (see
+// examples/search/README.md).
+std::string As_Search_Example(const std::string& calculated) {
+  std::istringstream in(calculated);
+  std::string out, line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n < 8) {
+      out += line + "\n";
+      continue;
+    }
+    if (n == 8) {
+      out += "!  h   k   l        F^2        sigma  Cod Extinction(y) q(=sin^2(gam)\n";
+      continue;
+    }
+    std::istringstream w(line);
+    int h = 0, k = 0, l = 0, code = 0;
+    double f2 = 0, pseudo = 0, y = 0, q = 0;
+    if (!(w >> h >> k >> l >> f2 >> pseudo >> code >> y >> q)) return out + "(unread line: " + line + ")\n";
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%4d%4d%4d%13.4f%13.4f%3d%8.4f%8.4f\n", h, k, l, f2, std::max(0.5, 0.03 * f2), code, y, q);
+    out += buf;
+  }
+  return out;
+}
+
 class Example_Data : public console_tests::In_Own_Folder<> {
  protected:
   Example_Data() : In_Own_Folder("rivano_example_data_") {}
@@ -120,6 +149,12 @@ TEST_F(Example_Data, EachShippedPatternIsWhatItsCalculationGives) {
   const std::string made = As_Flipping_Example(Slurp(d / "flip_sim.int"));
   const std::string kept = Slurp(fs::path(RVS_SOURCE_DIR) / "examples/flipping/flip.int");
   EXPECT_TRUE(made == kept) << "examples/flipping/flip.int is not what flip_sim.pcr calculates: " << First_Difference(made, kept);
+  // The intensities of the search example are those its true model calculates.
+  const fs::path s = Calculate({"examples/search", "baso4_sim", {}, {}});
+  const std::string searched = As_Search_Example(Slurp(s / "baso4_sim.int"));
+  const std::string shipped = Slurp(fs::path(RVS_SOURCE_DIR) / "examples/search/baso4.int");
+  EXPECT_TRUE(searched == shipped) << "examples/search/baso4.int is not what baso4_sim.pcr calculates: "
+                                   << First_Difference(searched, shipped);
 }
 
 }  // namespace
