@@ -141,7 +141,10 @@ TEST(Search_Example, TheRefinementOfTheBestConfigurationFindsTheTrueStructure) {
   EXPECT_NE(refined.out.find("Convergence reached"), std::string::npos) << refined.out;
   const std::string sum = program_test::Slurp((folder / "baso4_ls.sum").string());
   EXPECT_LT(Number_After(sum, "RF2 -factor :"), 0.01) << sum;
-  EXPECT_NEAR(Number_After(sum, "overall scale factor :"), 1.5, 1e-3) << sum;
+  // The refined scale, Sc1 of the refined control file.
+  const std::string written = program_test::Slurp((folder / "baso4_ls.pcr").string());
+  ASSERT_NE(written.find("!   Sc1"), std::string::npos) << written;
+  EXPECT_NEAR(Number_After(written.substr(written.find("!   Sc1")), "\n"), 1.5, 1e-3) << written;
 
   // Every atom is an atom of the true structure, all in one origin of the group (the
   // true one moved by halves of the cell edges); the hand is the true one.
