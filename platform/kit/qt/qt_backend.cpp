@@ -3652,6 +3652,11 @@ bool Dialog_Visible(int dialog) {
   auto it = g_qt->dialogs.find(dialog);
   return it != g_qt->dialogs.end() && it->second && it->second->isVisible();
 }
+bool Dialog_Active(int dialog) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  return it != g_qt->dialogs.end() && it->second && it->second->isVisible() && it->second->isActiveWindow();
+}
 bool Grab_Dialog(int dialog, std::string_view png_file) {
   if (!g_qt) return false;
   auto it = g_qt->dialogs.find(dialog);

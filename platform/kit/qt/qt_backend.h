@@ -56,6 +56,9 @@ bool Field_Size(int dialog, int field, int& width, int& height);   // in pixels;
 // form that its window shows.
 bool Field_Shown_Whole(int dialog, int field);
 bool Dialog_Visible(int dialog);
+// True when the dialog is the active window, the one that takes the keys typed (a window
+// shown becomes active a little later, when the window system says so).
+bool Dialog_Active(int dialog);
 // The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
 // Cancel, No or Abort. False when no message box is shown.
 bool Answer_Message_Box(int exit_code);

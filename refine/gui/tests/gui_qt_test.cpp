@@ -261,7 +261,8 @@ void Pattern_Step() {
       }
       break;
     case 1:
-      if (kit::qt::Dialog_Visible(rivanow::kPatternDialog)) {
+      // The keys go where a user's go: into the dialog once it is the active window.
+      if (kit::qt::Dialog_Active(rivanow::kPatternDialog)) {
         ++g_pattern_step;
         g_pattern_seen = kit::qt::Type_Keys("2\n") ? "typed" : "no focus";
         kit::qt::After(10, Pattern_Step);

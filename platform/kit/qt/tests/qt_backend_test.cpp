@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
@@ -757,6 +757,12 @@ TEST_F(Qt_Kit, TheFieldGivenTheFocusTakesTheKeysTyped) {
   Win_Message m;
   while (Next(m)) {
   }
+  // The keys go into the dialog once the window system has made it the active window.
+  for (int i = 0; i < 400 && !qt::Dialog_Active(105); ++i) {
+    qt::Process_Events();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(qt::Dialog_Active(105));
   ASSERT_TRUE(qt::Type_Keys("7"));
   EXPECT_EQ(qt::Widget_Text(105, 1014), "7");
   WDialogSetField(1012);
