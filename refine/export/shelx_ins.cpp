@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "lib/cell/cell_conversions.h"
+#include "lib/io/shelx_writer.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -21,6 +22,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/model/atom_sites.h"
 #include "refine/model/scattering_tables.h"
+#include "refine/rigid/rigid_ort_file.h"
 
 namespace rivano {
 
@@ -126,36 +128,33 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
                         "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     o.push_back(s);
 
-  // The sof of SHELX is the control file's occupancy, the share of the general position:
-  // divided, as in the CIF, by the first site's chemical occupancy when that holds more than
-  // a full site (occupancies given times its factor); a half occupied first atom stays half.
-  float f = 1.0f;
-  if (nat >= 1) {
-    const float first = ap.V(1, atom_slot::Occ);
-    if (first > 0.0f && std::isfinite(first)) {
-      f = 1.0f / Cif_Occupancy_Normaliser(1);
-    } else {
-      Listing_Line(" => SHELX file: the first atom of phase 1 has no occupancy: its scale is taken as 1");
-    }
-  }
+  // The sof of SHELX is the control file's occupancy, the share of the general position
+  // (the chemical occupancy of the CIF times the site's multiplicity over the group's), with
+  // the digits the chemical occupancy needs.
+  const int multip = std::max(sg.Multiplicity, 1);
   const bool iso_only = std::abs(ph.Jbt) == 4;
   for (int i = 1; i <= nat; ++i) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     // The SFAC number of the atom: the magnitude of its species number (an object atom
     // holds its species negated).
     const int stored = species(i);
-    const float sof = 10.0f + f * ap.V(i, atom_slot::Occ);
+    const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
+    const std::string sof =
+        gemlat::Shelx_Sof_Field(ap.V(i, atom_slot::Occ), mult > 0 ? static_cast<double>(multip) / mult : 1.0);
     const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
-    if (a.N_t == 2 && !iso_only) {
+    // An atom of a TLS group of a rigid phase has the anisotropic U its group gives it at its
+    // place, as in the CIF (its Biso is no part of the model: a U of 0 was written once).
+    const bool tls = iso_only && Rigid_Tls_Group_Of(i) != 0;
+    if ((a.N_t == 2 && !iso_only) || tls) {
       gemlat::Tensor6 beta{};
       for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
-      const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
-      o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y),
-                                        ap.V(i, atom_slot::Z), sof, u[0], u[1], " = "));
+      const gemlat::Tensor6 u = tls ? Cif_Atom_Displacement(i, cell, 1).Uij : gemlat::Convert_Beta_To_U(beta, cell);
+      o.push_back(head + fortio::Format("(3F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)) +
+                  sof + fortio::Format("(2F12.5,A)", u[0], u[1], " = "));
       o.push_back("          " + fortio::Format("(4F12.5)", u[2], u[5], u[4], u[3]));
     } else {
-      o.push_back(head + fortio::Format("(5F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z),
-                                        sof, ap.V(i, atom_slot::Biso) / 78.95683f));
+      o.push_back(head + fortio::Format("(3F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)) +
+                  sof + fortio::Format("(F12.5)", ap.V(i, atom_slot::Biso) / 78.95683f));
     }
   }
   // SHELX reads the reflections of CODE.ins from CODE.hkl; the run writes them to the Fourier
