@@ -230,8 +230,9 @@ TEST_F(Searches, UnscoredPhasesRefuseTheSearch) {
     ap.V(2, 1) = 0.1f;
     sink_.lines.clear();
     EXPECT_ANY_THROW(Run_Simulated_Annealing(1, 3)) << jbt;
-    EXPECT_TRUE(Screen_Has(text)) << jbt;
-    EXPECT_TRUE(Screen_Has("Simulated annealing of phase 1 (Jbt " + std::to_string(jbt) + "):")) << jbt;
+    EXPECT_EQ(Search_Refusal(1, true), " Simulated annealing of phase 1 (Jbt " + std::to_string(jbt) + "): " + text +
+                                           ": phase refused")
+        << jbt;
     EXPECT_FLOAT_EQ(ap.V(2, 1), 0.1f);
     EXPECT_FALSE(fs::exists("sa.so1"));
   }
