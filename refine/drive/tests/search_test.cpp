@@ -230,7 +230,7 @@ TEST_F(Searches, UnscoredPhasesRefuseTheSearch) {
     ap.V(2, 1) = 0.1f;
     sink_.lines.clear();
     EXPECT_ANY_THROW(Run_Simulated_Annealing(1, 3)) << jbt;
-    EXPECT_EQ(Search_Refusal(1, true), " Simulated annealing of phase 1 (Jbt " + std::to_string(jbt) + "): " + text +
+    EXPECT_EQ(rivano::Search_Refusal(1, true), " Simulated annealing of phase 1 (Jbt " + std::to_string(jbt) + "): " + text +
                                            ": phase refused")
         << jbt;
     EXPECT_FLOAT_EQ(ap.V(2, 1), 0.1f);
