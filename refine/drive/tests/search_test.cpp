@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anneal_test_support.h"
+#include "refine/anneal/search_common.h"
 #include "refine/anneal/anneal_listings.h"
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/anneal/solution_files.h"
