@@ -613,7 +613,7 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
   }
 
   // 16. The sequential summary.
-  if (Sequential_Summary_Wanted(head.Rpa, st.Sequential_Mode)) {
+  if (Sequential_Summary_Wanted(head.Rpa)) {
     Sequential_Block_Inputs in;
     in.Data_Name = Data_Name(1);
     in.Npar = st.Refined_Parameters;
