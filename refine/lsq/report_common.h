@@ -17,8 +17,10 @@ inline constexpr int Records_Unit = Rpa_Unit;
 
 // The closing reports of the cycles, with no shift applied: at the cycle that reached
 // convergence (123), and at the values a run ends at without it when it went back to values
-// it had or kept part of the step of its last cycle (124). Each is the final report.
-inline constexpr int Converged_Report = 123, Kept_Values_Report = 124;
+// it had or kept part of the step of its last cycle (124); and the one report of a run that
+// refines nothing, a calculation of its patterns at the values read (125). Each is the final
+// report.
+inline constexpr int Converged_Report = 123, Kept_Values_Report = 124, Calculated_Report = 125;
 
 // Listing: write to unit 7; Final: the final report (unit 8); Records: run-parameter
 // records (unit 2, final and Rpa > 0).
