@@ -70,4 +70,12 @@ void Write_Out(int unit, std::string_view fmt, const fortio::Items& items);
 // text padded with blanks (or cut) to n characters.
 std::string Padded(std::string_view text, std::size_t n);
 
+// A value with its deviation in parentheses, as the summary writes them: the value in Fw.d
+// (in the columns it needs when w is too few), then "(", the deviation in units of the
+// value's last decimal (deviation x 10^d, in single precision, truncated toward zero)
+// right-adjusted in `columns` columns or in as many as its digits take, and ")". No
+// deviation is capped or cut: 1.81 with 3 decimals is (1810). A deviation that is no number
+// gives (NaN).
+std::string Value_With_Deviation(float value, float deviation, int w, int d, int columns);
+
 }  // namespace rivano

@@ -258,11 +258,7 @@ void Shift_Phase_Atoms(Cycle_Shift_Pass& pass, int phase, std::vector<Slot_Shift
   for (int i = 0; i < nat; ++i) {
     const int g = first + i;
     auto& o = out[static_cast<std::size_t>(i)];
-    for (int s = 1; s <= positions; ++s) {
-      move(g, s, h.R_at, o, false);
-      float& dev = o.Deviation[static_cast<std::size_t>(s)];
-      if (dev >= 1.0f) dev = 0.999999f;
-    }
+    for (int s = 1; s <= positions; ++s) move(g, s, h.R_at, o, false);
   }
   if (!table) return;
 
