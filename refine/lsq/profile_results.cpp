@@ -246,7 +246,9 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
   // The cell line takes the cell of the refined metric (fixed values the metric left as
   // they were stay exact).
   std::array<float, 6>& line = ph.Constrained_Cell[Z(q - 1)];
-  Take_Metric_Cell(line, cell);
+  std::array<bool, 6> coded{};
+  for (int i = 0; i < 6; ++i) coded[Z(i)] = pp.N(phase, phase_slot::Cell + i, q) != 0;
+  Take_Metric_Cell(line, cell, coded);
   for (int i = 0; i < 6; ++i) d.Cell_Shift[Z(i)] = cell[Z(i)] - previous[Z(i)];
   const bool hexagonal_axes = ph.Laue >= 8 && ph.Laue <= 12;
   if (hexagonal_axes) sigma[3] = sigma[4] = sigma[5] = 0.0f;

@@ -349,7 +349,9 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       for (int i = 3; i < 6; ++i)
         for (float right : {90.0f, 120.0f})
           if (std::fabs(refined[static_cast<std::size_t>(i)] - right) < 2.0e-5f) refined[static_cast<std::size_t>(i)] = right;
-      Take_Metric_Cell(cell, refined);
+      std::array<bool, 6> coded{};
+      for (int i = 0; i < 6; ++i) coded[static_cast<std::size_t>(i)] = pp.N(phase, phase_slot::Cell + i, q) != 0;
+      Take_Metric_Cell(cell, refined, coded);
     }
   }
 

@@ -102,3 +102,39 @@ TEST_F(Calculation_Run, WrittenFileRefinesAsTheExample) {
 }
 
 }  // namespace
+
+namespace {
+
+class Run_Warnings : public console_tests::In_Own_Folder<> {
+ protected:
+  Run_Warnings() : In_Own_Folder("rivano_run_warnings_") {}
+};
+
+// Rutile with the scale and both occupancies refined: only scale x occupancy^2 is fixed by
+// the data. The correlations of -1 and +1 are said, with their signs, on the screen and in
+// both listings (the correlation listing shows positive ones only, and only with Mat).
+TEST_F(Run_Warnings, ExactNullDirectionIsWarnedOf) {
+  const fs::path d = dir_ / "rutile";
+  fs::create_directories(d);
+  const fs::path from = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  fs::copy_file(from / "rutile.dat", d / "rutile.dat", fs::copy_options::overwrite_existing);
+  std::string text = Slurp(from / "rutile.pcr");
+  for (const auto& [old_text, new_text] : std::vector<std::pair<std::string, std::string>>{
+           {"                 0.00     0.00     0.00   131.00      0.00", "                 0.00     0.00     0.00   131.00    151.00"},
+           {"               121.00   121.00     0.00   141.00      0.00", "               121.00   121.00     0.00   141.00    161.00"},
+           {"  14    !Number of refined parameters", "  16    !Number of refined parameters"}}) {
+    const std::size_t at = text.find(old_text);
+    ASSERT_NE(at, std::string::npos) << old_text;
+    text.replace(at, old_text.size(), new_text);
+  }
+  std::ofstream(d / "rutile.pcr", std::ios::binary) << text;
+  ASSERT_EQ(console_tests::Wait(console_tests::Start(d, {"rutile"})), 0) << Slurp(d / "console.txt");
+  for (const char* file : {"console.txt", "rutile.out", "rutile.sum"}) {
+    const std::string t = Slurp(d / file);
+    EXPECT_TRUE(Has(t, " => WARNING: the correlation of Scale_ph1_pat1 with Occ_Ti_ph1 is -1.000: their deviations are not meaningful"))
+        << file;
+    EXPECT_TRUE(Has(t, " => WARNING: the correlation of Occ_Ti_ph1 with Occ_O_ph1 is 1.000:")) << file;
+  }
+}
+
+}  // namespace
