@@ -1,0 +1,438 @@
+// Every tabulated setting given by its operators as a control file carries them, read by
+// the engine in-process as a run reads it: the operator lines, the completion of the list,
+// the reflections generated, their structure factors and the SHELX instruction lines,
+// compared with the reference tables of data/operator_settings_reference.txt (made with
+// cctbx by scripts/cctbx-operator-settings.py). Each setting is given four ways: its whole
+// list under its own symbol, the half list with the centre at the origin (Cen 2), the whole
+// list under the primitive symbol of its Laue class, and the whole list with the origin
+// moved (three shifts), the atoms moved with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
+#include "lib/tables/spgr_settings_table.h"
+#include "platform/text/fixed_text.h"
+#include "refine/dims/dims_state.h"
+#include "refine/export/shelx_ins.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/reflection_sort.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/run/run_setup.h"
+#include "refine/run/tests/control_test_support.h"
+#include "refine/sfac/model_strf.h"
+
+namespace rivano {
+namespace {
+
+struct Orbit {
+  std::array<int, 3> h{};
+  int mult = 0;
+  double f2 = 0;
+};
+
+struct Reference {
+  int row = 0, order = 0, centric = 0, nlat = 0, latt = 0;
+  std::string letter, hash, laue_symbol;
+  std::array<double, 6> cell{};
+  struct Atom {
+    std::string el;
+    std::array<double, 3> x{};
+    int mult = 0;
+  };
+  std::vector<Atom> atoms;
+  std::vector<Orbit> orbits;
+};
+
+std::vector<Reference> Load_Reference() {
+  std::vector<Reference> out;
+  std::ifstream f(std::string(RVS_SOURCE_DIR) + "/refine/export/tests/data/operator_settings_reference.txt");
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line.substr(1));
+    if (line[0] == 'S') {
+      out.emplace_back();
+      Reference& r = out.back();
+      in >> r.row >> r.order >> r.centric >> r.nlat >> r.letter >> r.latt >> r.hash >> r.laue_symbol;
+      std::replace(r.laue_symbol.begin(), r.laue_symbol.end(), '_', ' ');
+    } else if (line[0] == 'C') {
+      for (double& c : out.back().cell) in >> c;
+    } else if (line[0] == 'A') {
+      Reference::Atom a;
+      while (in >> a.el >> a.x[0] >> a.x[1] >> a.x[2] >> a.mult) out.back().atoms.push_back(a);
+    } else if (line[0] == 'H') {
+      Orbit o;
+      while (in >> o.h[0] >> o.h[1] >> o.h[2] >> o.mult >> o.f2) out.back().orbits.push_back(o);
+    }
+  }
+  return out;
+}
+
+std::string Control_Text(const std::string& symbol, const std::vector<std::string>& ops, int cen, int laue,
+                         const std::vector<Reference::Atom>& atoms, const std::array<double, 3>& shift, int order,
+                         const std::array<double, 6>& cell) {
+  std::ostringstream s;
+  s << "COMM operator settings\n"
+       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+       "   3   7   1   0   0   0   0   1   0   0   0   0   0   0   0   0   0   0   0\n"
+       "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+       "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+       " 1.540560 1.540560  0.00000   70.000 15.0000  0.0000  0.0000   60.00    0.0000  0.0000\n"
+       "  1  0.10  1.00  1.00  1.00  1.00     2.0000   0.020000    40.0000   0.000   0.000\n"
+       "   0    !Number of refined parameters\n"
+       "  0.00000   0.0  0.00000   0.0  0.00000   0.0 0.000000    0.00   0\n"
+       "     150.000       0.000       0.000       0.000       0.000       0.000\n"
+       "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "Sweep phase\n";
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%4zu   0   0 0.0 0.0 1.0   0   0    3  0   0        100.000   0   7   0\n",
+                atoms.size());
+  s << buf << "!\n";
+  std::snprintf(buf, sizeof buf, "%-26s<--Space group symbol\n", symbol.c_str());
+  s << buf;
+  std::snprintf(buf, sizeof buf, "%4zu%4d%4d   0\n", ops.size(), cen, laue);
+  s << buf;
+  for (const std::string& o : ops) s << "SYMM " << o << "\n";
+  for (std::size_t k = 0; k < atoms.size(); ++k) {
+    const auto& a = atoms[k];
+    std::snprintf(buf, sizeof buf, "%-6s %-6s %8.5f %8.5f %8.5f  0.50000 %9.6f   0   0   0    0\n",
+                  (a.el + std::to_string(k + 1)).c_str(), a.el.c_str(), a.x[0] + shift[0], a.x[1] + shift[1],
+                  a.x[2] + shift[2], static_cast<double>(a.mult) / order);
+    s << buf << "                 0.00     0.00     0.00     0.00      0.00\n";
+  }
+  s << "   0.012500    0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+       "     0.00000     0.000     0.000     0.000     0.000     0.000\n"
+       "   0.012000  -0.008000   0.004500   0.000000   0.000000   0.000000   0.000000    0\n"
+       "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n";
+  std::snprintf(buf, sizeof buf, "%11.6f%11.6f%11.6f%11.6f%11.6f%11.6f\n", cell[0], cell[1], cell[2], cell[3], cell[4],
+                cell[5]);
+  s << buf << "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+       "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return s.str();
+}
+
+// A key of an operator modulo whole translations: its rotation and its translation in 24ths.
+std::string Key(const gemlat::Mat3i& R, const gemlat::Vec3f& t) {
+  std::string k;
+  for (const auto& row : R)
+    for (int x : row) k += std::to_string(x) + ",";
+  k.back() = '|';
+  for (int i = 0; i < 3; ++i) {
+    const long v = std::lround(24.0 * static_cast<double>(t[static_cast<std::size_t>(i)]));
+    k += std::to_string(((v % 24) + 24) % 24) + (i < 2 ? "," : "");
+  }
+  return k;
+}
+
+std::string Hash(std::set<std::string> keys) {
+  std::string text;
+  for (const std::string& k : keys) text += (text.empty() ? "" : "\n") + k;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// The operator (R, t) of the frame moved by shift (x' = x + shift) back in the frame of the
+// table: t - shift + R shift.
+gemlat::Vec3f Moved_Back(const gemlat::Mat3i& R, const gemlat::Vec3f& t, const std::array<double, 3>& shift) {
+  gemlat::Vec3f o{};
+  for (int i = 0; i < 3; ++i) {
+    double v = t[static_cast<std::size_t>(i)] - shift[static_cast<std::size_t>(i)];
+    for (int j = 0; j < 3; ++j) v += R[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * shift[static_cast<std::size_t>(j)];
+    o[static_cast<std::size_t>(i)] = static_cast<float>(v);
+  }
+  return o;
+}
+
+// The largest index triple of the orbit of h under the rotations and Friedel's law.
+std::array<int, 3> Orbit_Key(const std::array<int, 3>& h, const std::vector<gemlat::Mat3i>& rots) {
+  std::array<int, 3> best{-1000000, 0, 0};
+  for (const gemlat::Mat3i& r : rots) {
+    std::array<int, 3> v{};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(j)] += h[static_cast<std::size_t>(i)] * r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    best = std::max(best, v);
+    best = std::max(best, std::array<int, 3>{-v[0], -v[1], -v[2]});
+  }
+  return best;
+}
+
+std::vector<int> Numbers_After(const std::string& line, std::size_t from) {
+  std::vector<int> v;
+  std::istringstream in(line.substr(std::min(from, line.size())));
+  for (int x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// sin(theta)/lambda of h in the cell a, b, c, alpha, beta, gamma (degrees).
+double S_Of(const std::array<int, 3>& h, const std::array<double, 6>& c) {
+  const double d2r = std::acos(-1.0) / 180.0;
+  const double ca = std::cos(c[3] * d2r), cb = std::cos(c[4] * d2r), cg = std::cos(c[5] * d2r);
+  const double G[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
+                          {c[0] * c[1] * cg, c[1] * c[1], c[1] * c[2] * ca},
+                          {c[0] * c[2] * cb, c[1] * c[2] * ca, c[2] * c[2]}};
+  const double det = G[0][0] * (G[1][1] * G[2][2] - G[1][2] * G[2][1]) - G[0][1] * (G[1][0] * G[2][2] - G[1][2] * G[2][0]) +
+                     G[0][2] * (G[1][0] * G[2][1] - G[1][1] * G[2][0]);
+  double Gi[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      Gi[i][j] = (G[i1][j1] * G[i2][j2] - G[i1][j2] * G[i2][j1]) / det;
+    }
+  double q = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[static_cast<std::size_t>(i)] * Gi[i][j] * h[static_cast<std::size_t>(j)];
+  return 0.5 * std::sqrt(q);
+}
+
+constexpr double kSMax = 0.2219850;   // sin(20 degrees) / 1.54056, the end of the range
+
+struct Way {
+  std::string name;
+  int kind = 0;   // 0 own symbol, 1 half list with Cen 2, 2 primitive symbol of the Laue class, 3 moved
+  std::array<double, 3> shift{};
+};
+
+// The shift along the unique axis of a setting: b or a or c of a monoclinic one, the
+// 3-fold of rhombohedral axes, c otherwise.
+std::array<double, 3> Axis_Shift(const gemlat::Space_Group_Type& g) {
+  for (int k = 0; k < g.Multiplicity; ++k) {
+    gemlat::Mat3i R = g.Operators[static_cast<std::size_t>(k)].Rot;
+    if (R == gemlat::Mat3i{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}) return {1.0 / 6, 1.0 / 6, 1.0 / 6};
+  }
+  const std::string_view system = ftext::Trim(g.CrystalSys);
+  if (system == "Monoclinic")
+    for (int k = 0; k < g.Multiplicity; ++k) {
+      const gemlat::Mat3i& R = g.Operators[static_cast<std::size_t>(k)].Rot;
+      for (int a = 0; a < 3; ++a) {
+        const int d = R[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)];
+        const int tr = R[0][0] + R[1][1] + R[2][2];
+        if ((tr == -1 && d == 1) || (tr == 1 && d == -1)) {
+          std::array<double, 3> s{};
+          s[static_cast<std::size_t>(a)] = 1.0 / 6;
+          return s;
+        }
+      }
+    }
+  return {0, 0, 1.0 / 6};
+}
+
+class Operator_Settings : public control_test::Control_File_Test {
+ protected:
+  // The differences between the run of one way and the reference, each "kind: detail".
+  // latt: the SHELX lattice number the frame of the operators has (positive when the
+  // centre lies at its origin).
+  std::vector<std::string> Compare_Way(const Reference& r, const std::string& symbol,
+                                       const std::vector<std::string>& ops, int cen, int laue, int latt_expected,
+                                       const std::array<double, 3>& shift) {
+    std::vector<std::string> d;
+    std::ofstream("set.pcr") << Control_Text(symbol, ops, cen, laue, r.atoms, shift, r.order, r.cell);
+    Pcr_Context() = Pcr_Run_Context{};
+    Pcr_Context().Code = "set";
+    Pcr_Context().Data_Name = "set";
+    Pcr_Context().Data_Ext = ".dat";
+    units::Open_Options o;
+    o.status = "old";
+    if (units::Open(kPcrUnit, "set.pcr", o) != 0) return {"open: set.pcr"};
+    Read_Control_File();
+    units::Close(kPcrUnit);
+    if (gemlat::FindFMT_Error_Code != 0) return {"refused:" + Messages()};
+    Setup_Run_Conditions();
+    if (gemlat::FindFMT_Error_Code != 0) return {"set-up:" + Messages()};
+    const gemlat::Space_Group_Type& g = Pcr_Model_State().Phases[0].Space_Group;
+    // The group: its general multiplicity, centre, lattice and operators.
+    if (g.Multiplicity != r.order) d.push_back("multiplicity: " + std::to_string(g.Multiplicity));
+    if ((g.Centred != 1) != (r.centric == 1)) d.push_back("centre: Centred " + std::to_string(g.Centred));
+    if (g.Num_Lattice != r.nlat) d.push_back("lattice: " + std::to_string(g.Num_Lattice) + " translations");
+    std::set<std::string> keys;
+    std::vector<gemlat::Mat3i> rots;
+    for (int k = 0; k < g.Multiplicity && k < static_cast<int>(g.Operators.size()); ++k) {
+      const gemlat::Sym_Oper_Type& op = g.Operators[static_cast<std::size_t>(k)];
+      keys.insert(Key(op.Rot, Moved_Back(op.Rot, op.Tr, shift)));
+      rots.push_back(op.Rot);
+    }
+    if (Hash(keys) != r.hash) d.push_back("operators: another group");
+    // The reflections: each orbit of the range once, with its multiplicity and F2, and no
+    // absent one.
+    std::map<std::array<int, 3>, const Orbit*> want;
+    double f2max = 0;
+    for (const Orbit& orbit : r.orbits) {
+      f2max = std::max(f2max, orbit.f2);
+      if (S_Of(orbit.h, r.cell) < kSMax * (1 - 1e-4)) want[orbit.h] = &orbit;
+    }
+    Strf_Phase sf;
+    Strf_Phase_From_Model(1, 1, sf);
+    const auto& a = Dims().Arrays.Reflection_Arrays;
+    std::map<std::array<int, 3>, int> seen;
+    int twice = 0, absent = 0, mult = 0, f2 = 0;
+    std::string first_f2;
+    for (int n = 1; n <= Reflection_Count()(1, 1); ++n) {
+      const Reflection_Code_Fields c = Decode_Reflection_Code(a.IREFS(n, 1));
+      if (c.wavelength > 1) continue;
+      const std::array<int, 3> h{c.h, c.k, c.l};
+      const double s = S_Of(h, r.cell);
+      if (s >= kSMax * (1 - 1e-4)) continue;
+      const std::array<int, 3> key = Orbit_Key(h, rots);
+      if (seen[key]++ > 0) {
+        ++twice;
+        continue;
+      }
+      const auto it = want.find(key);
+      if (it == want.end()) {
+        ++absent;
+        continue;
+      }
+      if (a.MLT(n, 1) != it->second->mult) ++mult;
+      const double v = Calc_Strf_Nuclear(sf, {1.0 * c.h, 1.0 * c.k, 1.0 * c.l}, s * s, 0, 0, {}).fc2;
+      if (std::fabs(v - it->second->f2) > 2e-3 * it->second->f2 + 2e-5 * f2max + 1e-6) {
+        if (first_f2.empty())
+          first_f2 = " (" + std::to_string(c.h) + " " + std::to_string(c.k) + " " + std::to_string(c.l) + ": " +
+                     std::to_string(v) + " for " + std::to_string(it->second->f2) + ")";
+        ++f2;
+      }
+    }
+    int missing = 0;
+    for (const auto& [key, orbit] : want) missing += seen.count(key) == 0;
+    if (twice) d.push_back("reflections listed twice: " + std::to_string(twice));
+    if (missing) d.push_back("reflections missing: " + std::to_string(missing));
+    if (absent) d.push_back("reflections not in the reference (absent): " + std::to_string(absent));
+    if (mult) d.push_back("reflection multiplicities: " + std::to_string(mult));
+    if (f2) d.push_back("F2: " + std::to_string(f2) + first_f2);
+    // The SHELX lines: LATT, the SYMM lines with it making the group, UNIT of the cell.
+    const std::vector<std::string> ins = Shelx_Ins_Lines(1);
+    int latt = 0;
+    std::vector<gemlat::Sym_Oper_Type> symm{{gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, gemlat::Vec3f{}}};
+    std::vector<int> unit;
+    for (const std::string& l : ins) {
+      if (l.rfind("LATT", 0) == 0) latt = Numbers_After(l, 4).empty() ? 0 : Numbers_After(l, 4)[0];
+      if (l.rfind("UNIT", 0) == 0) unit = Numbers_After(l, 4);
+      if (l.rfind("SYMM", 0) == 0) symm.push_back(gemlat::Read_Symop(ftext::Trimmed(l.substr(4)), false));
+    }
+    if (latt != latt_expected) d.push_back("SHELX LATT: " + std::to_string(latt));
+    else {
+      std::vector<gemlat::Vec3f> centring;
+      gemlat::Set_Lattice_From_Symbol(r.letter);
+      for (int L = 0; L < gemlat::Current_Num_Lattice; ++L) centring.push_back(gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(L)]);
+      gemlat::Reset_Symmetry_Error();
+      gemlat::Reset_Current_Lattice();
+      std::set<std::string> sk;
+      std::size_t count = 0;
+      for (const gemlat::Sym_Oper_Type& op : symm)
+        for (int inv = 0; inv < (latt > 0 ? 2 : 1); ++inv)
+          for (const gemlat::Vec3f& L : centring) {
+            gemlat::Mat3i R = op.Rot;
+            gemlat::Vec3f t = op.Tr;
+            if (inv) {
+              for (auto& row : R)
+                for (int& x : row) x = -x;
+              for (float& x : t) x = -x;
+            }
+            for (int i = 0; i < 3; ++i) t[static_cast<std::size_t>(i)] += L[static_cast<std::size_t>(i)];
+            sk.insert(Key(R, Moved_Back(R, t, shift)));
+            ++count;
+          }
+      if (Hash(sk) != r.hash || count != static_cast<std::size_t>(r.order))
+        d.push_back("SHELX SYMM: " + std::to_string(symm.size() - 1) + " lines, another group");
+    }
+    if (unit.size() != 2 || unit[0] != r.atoms[0].mult || unit[1] != r.atoms[1].mult) {
+      std::string u;
+      for (int x : unit) u += " " + std::to_string(x);
+      d.push_back("SHELX UNIT:" + u);
+    }
+    return d;
+  }
+};
+
+TEST_F(Operator_Settings, EveryTabulatedSettingEveryWay) {
+  const std::vector<Reference> ref = Load_Reference();
+  ASSERT_EQ(ref.size(), 612u);
+  gemlat::Load_Spgr_Settings_Table();
+  const auto t0 = std::chrono::steady_clock::now();
+  int runs = 0;
+  std::vector<std::string> bad;
+  std::map<std::string, int> kinds;
+  for (const Reference& r : ref) {
+    const auto& row = gemlat::Spgr_Settings_Table[static_cast<std::size_t>(r.row - 1)];
+    gemlat::Space_Group_Type g;
+    gemlat::Reset_Symmetry_State();
+    gemlat::Set_SpaceGroup(row.Hall_Symbol, g, {}, nullptr, "HAL");
+    std::vector<gemlat::Sym_Oper_Type> all(g.Operators.begin(), g.Operators.begin() + g.Multiplicity);
+    std::vector<Way> ways = {{"own symbol", 0, {}}, {"primitive symbol", 2, {}},
+                             {"moved (1/4,1/6,1/12)", 3, {1.0 / 4, 1.0 / 6, 1.0 / 12}},
+                             {"moved (1/8,1/3,5/12)", 3, {1.0 / 8, 1.0 / 3, 5.0 / 12}}};
+    const std::array<double, 3> axis = Axis_Shift(g);
+    ways.push_back({"moved along the unique axis", 3, axis});
+    if (ftext::Trimmed(row.Hall_Symbol)[0] == '-') ways.push_back({"half list, Cen 2", 1, {}});
+    for (const Way& w : ways) {
+      std::vector<std::string> ops;
+      const gemlat::Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+      std::set<std::string> taken;
+      for (const gemlat::Sym_Oper_Type& op : all) {
+        if (w.kind == 1) {
+          gemlat::Mat3i R = op.Rot;
+          for (auto& x : R)
+            for (int& e : x) e = -e;
+          if (taken.count(Key(R, {-op.Tr[0], -op.Tr[1], -op.Tr[2]}))) continue;
+          taken.insert(Key(op.Rot, op.Tr));
+        }
+        gemlat::Vec3f t = op.Tr;
+        if (w.kind == 3)
+          for (int i = 0; i < 3; ++i) {
+            double v = t[static_cast<std::size_t>(i)] + w.shift[static_cast<std::size_t>(i)];
+            for (int j = 0; j < 3; ++j) v -= op.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * w.shift[static_cast<std::size_t>(j)];
+            t[static_cast<std::size_t>(i)] = static_cast<float>(v - std::floor(v + 1e-6));
+          }
+        ops.push_back(ftext::Trimmed(gemlat::Get_Symop_Text(op.Rot, t)));
+      }
+      const std::string symbol = w.kind == 2 ? r.laue_symbol : ftext::Trimmed(row.HM_Symbol);
+      const std::array<double, 3> shift = w.kind == 3 ? w.shift : std::array<double, 3>{};
+      // The centre at the origin of the frame: the SHELX lattice number is positive.
+      bool origin_centre = false;
+      for (const gemlat::Sym_Oper_Type& op : all)
+        if (op.Rot == minus) {
+          // its translation in the frame moved: t + 2 shift
+          const gemlat::Vec3f t{static_cast<float>(op.Tr[0] + 2 * shift[0]), static_cast<float>(op.Tr[1] + 2 * shift[1]),
+                                static_cast<float>(op.Tr[2] + 2 * shift[2])};
+          origin_centre = origin_centre || Key(op.Rot, t) == Key(op.Rot, gemlat::Vec3f{});
+        }
+      const int latt = std::abs(r.latt) * (origin_centre ? 1 : -1);
+      const std::vector<std::string> d =
+          Compare_Way(r, symbol, ops, w.kind == 1 ? 2 : 1, gemlat::Get_Laue_Number(ftext::Trimmed(g.Laue_Class)), latt, shift);
+      ++runs;
+      for (const std::string& e : d) {
+        ++kinds[e.substr(0, e.find(':'))];
+        bad.push_back(std::to_string(r.row) + " '" + ftext::Trimmed(row.HM_Symbol) + "' " + w.name + ": " + e);
+      }
+    }
+  }
+  const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::string summary;
+  for (const auto& [k, n] : kinds) summary += "  " + k + ": " + std::to_string(n) + "\n";
+  std::string first;
+  for (std::size_t k = 0; k < bad.size() && k < 60; ++k) first += bad[k] + "\n";
+  std::printf("%d runs in %.2f s\n", runs, dt);
+  if (std::getenv("RVS_SWEEP_ALL"))
+    for (const std::string& b : bad) std::printf("%s\n", b.c_str());
+  EXPECT_TRUE(bad.empty()) << bad.size() << " disagreements in " << runs << " runs:\n" << summary << first;
+}
+
+}  // namespace
+}  // namespace rivano
