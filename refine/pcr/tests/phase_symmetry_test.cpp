@@ -205,6 +205,14 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
       {"hexagonal axes", 0, "R -3 m",
        "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n", 6, 0,
        36, 6.0f},
+      // The hexagonal rotations have no entry in the table of a Laue number of another system:
+      // told apart by their matrices, not by the missing entry (7 operators were kept, two
+      // rotations taken for copies of each other and F2 summed over the wrong ones).
+      {"hexagonal axes, the whole list under Laue 0", 0, "R 3",
+       "   9   1   0   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM x+2/3,y+1/3,z+1/3\n"
+       "SYMM -y+2/3,x-y+1/3,z+1/3\nSYMM -x+y+2/3,-x+1/3,z+1/3\nSYMM x+1/3,y+2/3,z+2/3\nSYMM -y+1/3,x-y+2/3,z+2/3\n"
+       "SYMM -x+y+1/3,-x+2/3,z+2/3\n",
+       3, 6, 9, 3.0f},
       {"a magnetic phase", 1, "P -1",
        "   2   2   1   1\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n", 2, 0, 2, 1.0f},
   };
