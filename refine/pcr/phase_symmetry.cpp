@@ -208,8 +208,10 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
   return true;
 }
 
-bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t) {
+bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph = 0) {
   gemlat::Read_Symop_Text(text, 1, R, &t);
+  if (gemlat::Symop_Translation_Rounded && iph > 0)
+    Symmetry_Of(iph).Translations_Rounded.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
   if (!gemlat::Symmetry_Error) return true;
   Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
   return false;
@@ -863,7 +865,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
         if (!Read_Shubnikov_Line(iph, line, i == 1, numeric, op, text)) return false;
       } else {
         text = ftext::Trimmed(Tail(line, 5));
-        if (!Read_Symop(text, op.R, op.t)) return false;
+        if (!Read_Symop(text, op.R, op.t, iph)) return false;
         if (!(magnetic && ph.Isy == -2)) {
           if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase)) return false;
           if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase)) return false;
