@@ -176,6 +176,20 @@ TEST_F(PhaseSymmetry, WholeGroupOfGivenOperators) {
 // factors sum the kept list times the centring and the centre. The group is the same, and
 // the file is written back as read. The rhombohedral setting of a trigonal group is
 // primitive, whatever its first letter; a magnetic phase keeps its list as given.
+// Translations typed as decimals within 0.005 of a twelfth are those twelfths, and the
+// reading names the lines (P 31 by z+0.33 and z+0.67 was completed to five operators).
+TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
+  Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 31", "", 3) +
+             "   3   1   8   0\nSYMM x,y,z\nSYMM -y,x-y,z+0.33\nSYMM -x+y,-x,z+0.667\n");
+  EXPECT_EQ(P().Space_Group.Multiplicity, 3);
+  EXPECT_EQ(S().Ops.size(), 3u);
+  EXPECT_TRUE(S().Operators_Added.empty());
+  ASSERT_EQ(S().Translations_Rounded.size(), 2u);
+  EXPECT_EQ(S().Translations_Rounded[0].second, "-y,x-y,z+0.33");
+  EXPECT_EQ(S().Translations_Rounded[1].first, S().Translations_Rounded[0].first + 1);
+  EXPECT_FLOAT_EQ(S().Ops[1].Tr[2], 1.0f / 3);
+}
+
 TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
   struct Case {
     const char* what;
