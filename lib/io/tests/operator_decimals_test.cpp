@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,26 +62,57 @@ Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::str
   return g;
 }
 
+// The operators of P 6 with the origin moved by (1/4, 1/6, 0), their translations written
+// with the given number of decimals.
+std::vector<std::string> Moved_P6(int decimals) {
+  Space_Group_Type g;
+  Set_SpaceGroup("P 6", g);
+  const double s[3] = {0.25, 1.0 / 6, 0.0};
+  std::vector<std::string> out;
+  for (int k = 0; k < g.Multiplicity; ++k) {
+    const Sym_Oper_Type& o = g.Operators[static_cast<std::size_t>(k)];
+    std::string text = ftext::Trimmed(Get_Symop_Text(o.Rot, Vec3f{}));
+    std::string parts[3];
+    int c = 0;
+    for (char ch : text) ch == ',' ? void(++c) : void(parts[c] += ch);
+    text.clear();
+    for (int i = 0; i < 3; ++i) {
+      double t = o.Tr[static_cast<std::size_t>(i)] + s[i];
+      for (int j = 0; j < 3; ++j) t -= o.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * s[j];
+      t -= std::floor(t);
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%+.*f", decimals, t);
+      text += (i ? "," : "") + parts[i] + (std::fabs(t) > 1e-9 ? std::string(buf) : std::string());
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
 TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
   const struct {
     const char* what;
     std::vector<std::string> ops;
   } lists[] = {
-      {"two decimals", {"x,y,z", "-y,x-y,z+0.33", "-x+y,-x,z+0.67"}},
-      {"three decimals", {"x,y,z", "-y,x-y,z+0.333", "-x+y,-x,z+0.667"}},
-      {"four decimals", {"x,y,z", "-y,x-y,z+0.3333", "-x+y,-x,z+0.6667"}},
-      {"fractions", {"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3"}},
+      {"P 31, two decimals", {"x,y,z", "-y,x-y,z+0.33", "-x+y,-x,z+0.67"}},
+      {"P 31, three decimals", {"x,y,z", "-y,x-y,z+0.333", "-x+y,-x,z+0.667"}},
+      {"P 31, four decimals", {"x,y,z", "-y,x-y,z+0.3333", "-x+y,-x,z+0.6667"}},
+      {"P 31, fractions", {"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3"}},
+      {"P 61, three decimals",
+       {"x,y,z", "x-y,x,z+0.167", "-y,x-y,z+0.333", "-x,-y,z+0.5", "-x+y,-x,z+0.667", "y,-x+y,z+0.833"}},
+      {"P 6 moved, two decimals", Moved_P6(2)},
+      {"P 6 moved, three decimals", Moved_P6(3)},
   };
   for (const char* reader : {"generators", "fixed list", "CIF loop", "SHELX SYMM"})
     for (const auto& list : lists) {
       SCOPED_TRACE(std::string(reader) + ", " + list.what);
       const Space_Group_Type g = By_Reader(reader, list.ops);
-      ASSERT_EQ(g.Multiplicity, 3);
-      for (int k = 0; k < 3; ++k) {
-        const float z = g.Operators[static_cast<std::size_t>(k)].Tr[2];
-        EXPECT_TRUE(z == 0.0f || z == 1.0f / 3.0f || z == 2.0f / 3.0f) << z;
-      }
-      for (int k = 0; k < 3; ++k) {
+      const int n = static_cast<int>(list.ops.size());
+      ASSERT_EQ(g.Multiplicity, n);
+      for (int k = 0; k < n; ++k)
+        for (float t : g.Operators[static_cast<std::size_t>(k)].Tr)
+          EXPECT_FLOAT_EQ(t, static_cast<float>(std::lround(12.0f * t)) / 12.0f) << t;
+      for (int k = 0; k < n; ++k) {
         const std::string t = ftext::Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)]);
         EXPECT_EQ(t.find('.'), std::string::npos) << t;
       }
