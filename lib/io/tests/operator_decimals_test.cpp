@@ -12,6 +12,7 @@
 
 #include "lib/io/cif_reader.h"
 #include "lib/io/shelx_reader.h"
+#include "lib/io/structure_io.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -39,6 +40,7 @@ std::vector<std::string> Lines(const std::string& text) {
 Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::string>& ops) {
   Space_Group_Type g;
   Reset_Symmetry_State();
+  Reset_Structure_IO_Error();   // the structure readers stop on an error an earlier reading left
   if (reader == "generators" || reader == "fixed list") {
     Set_SpaceGroup(" ", g, ops, static_cast<int>(ops.size()), reader == "generators" ? "GEN" : "FIX");
   } else if (reader == "CIF loop") {
