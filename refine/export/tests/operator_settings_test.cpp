@@ -44,6 +44,13 @@ using namespace operator_settings;
 
 class Operator_Settings : public control_test::Control_File_Test {
  protected:
+  void SetUp() override {
+    Control_File_Test::SetUp();
+    // Arrays of the size these runs need, as a dimension file of the user's sets them: the
+    // standard ones are allocated and freed again for each reading.
+    std::ofstream("rivano.dim") << "MaxPOINT  = 2500   ! points\nMaxREFLX  = 2000   ! reflections\n"
+                                   "MaxPARAM  = 50     ! parameters\nMaxOVERL  = 200    ! overlaps\nNATS      = 10\n";
+  }
   // The differences between the run of one way and the reference, each "kind: detail".
   // latt: the SHELX lattice number the frame of the operators has (positive when the
   // centre lies at its origin).
@@ -168,7 +175,15 @@ class Operator_Settings : public control_test::Control_File_Test {
   }
 };
 
-TEST_F(Operator_Settings, EveryTabulatedSettingEveryWay) {
+// The rows of the table by crystal family, one test each (the six run side by side).
+struct Rows {
+  const char* family;
+  int first, last;
+};
+
+class Every_Setting : public Operator_Settings, public ::testing::WithParamInterface<Rows> {};
+
+TEST_P(Every_Setting, EveryWay) {
   const std::vector<Reference> ref = Load_Reference();
   ASSERT_EQ(ref.size(), 612u);
   gemlat::Load_Spgr_Settings_Table();
@@ -177,6 +192,7 @@ TEST_F(Operator_Settings, EveryTabulatedSettingEveryWay) {
   std::vector<std::string> bad;
   std::map<std::string, int> kinds;
   for (const Reference& r : ref) {
+    if (r.row < GetParam().first || r.row > GetParam().last) continue;
     const auto& row = gemlat::Spgr_Settings_Table[static_cast<std::size_t>(r.row - 1)];
     gemlat::Space_Group_Type g;
     gemlat::Reset_Symmetry_State();
@@ -217,11 +233,24 @@ TEST_F(Operator_Settings, EveryTabulatedSettingEveryWay) {
   for (const auto& [k, n] : kinds) summary += "  " + k + ": " + std::to_string(n) + "\n";
   std::string first;
   for (std::size_t k = 0; k < bad.size() && k < 60; ++k) first += bad[k] + "\n";
-  std::printf("%d runs in %.2f s\n", runs, dt);
+  std::printf("%s: %d runs in %.2f s\n", GetParam().family, runs, dt);
   if (std::getenv("RVS_SWEEP_ALL"))
     for (const std::string& b : bad) std::printf("%s\n", b.c_str());
   EXPECT_TRUE(bad.empty()) << bad.size() << " disagreements in " << runs << " runs:\n" << summary << first;
 }
+
+// Rows 1-14 triclinic, 15-162 monoclinic, 163-426 orthorhombic, 427-494 tetragonal, then the
+// trigonal, hexagonal and cubic settings.
+INSTANTIATE_TEST_SUITE_P(Table, Every_Setting,
+                         ::testing::Values(Rows{"triclinic and monoclinic", 1, 162}, Rows{"orthorhombic", 163, 426},
+                                           Rows{"tetragonal", 427, 494}, Rows{"trigonal and hexagonal", 495, 553},
+                                           Rows{"cubic", 554, 612}),
+                         [](const ::testing::TestParamInfo<Rows>& i) {
+                           std::string n = i.param.family;
+                           for (char& c : n)
+                             if (c == ' ') c = '_';
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace rivano
