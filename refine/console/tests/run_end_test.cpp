@@ -37,6 +37,7 @@ using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 using console_tests::Start;
 using console_tests::Wait;
+using console_tests::With_Field;
 
 fs::path Data() { return fs::path(RVS_TEST_DATA); }
 
@@ -91,36 +92,6 @@ double Number_After(const std::string& text, const std::string& key, std::size_t
   double x = -1.0;
   in >> x;
   return x;
-}
-
-// A control file with the value on the line after the comment line that begins with `head`
-// set: field `field` (from 0) to `value`, the fields separated by blanks and laid out again
-// right-aligned in their old widths.
-std::string With_Field(const std::string& text, const std::string& head, int field, const std::string& value) {
-  std::vector<std::string> lines = Lines(text);
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (lines[i].rfind(head, 0) != 0) continue;
-    std::string& l = lines[i + 1];
-    std::vector<std::pair<std::size_t, std::size_t>> spans;   // begin, end of each field
-    for (std::size_t p = 0; p < l.size();) {
-      while (p < l.size() && l[p] == ' ') ++p;
-      const std::size_t b = p;
-      while (p < l.size() && l[p] != ' ') ++p;
-      if (p > b) spans.emplace_back(b, p);
-    }
-    if (field >= static_cast<int>(spans.size())) break;
-    const auto [b, e] = spans[static_cast<std::size_t>(field)];
-    const std::size_t start = field == 0 ? 0 : spans[static_cast<std::size_t>(field - 1)].second;
-    const std::size_t width = e - start;
-    std::string put = value;
-    if (put.size() + 1 < width) put = std::string(width - put.size(), ' ') + put;
-    else put = " " + put;
-    l = l.substr(0, start) + put + l.substr(e);
-    break;
-  }
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
 }
 
 class Run_Ends : public console_tests::In_Own_Folder<> {
