@@ -71,10 +71,27 @@ std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
   if (!s.Held_List.empty())
     Held_Lines(s, lines);
-  else if (s.Back_To_Best)
+  else if (s.Back_To_Best && s.Swinging.empty())
     lines.push_back(Back_To_Best_Line(s));
   if (!s.Level_Unsettled.empty()) lines.push_back(s.Level_Unsettled);
-  if (s.Ended_At_Lowest)
+  if (!s.Swinging.empty()) {
+    float largest = 0.0f;
+    std::string names;
+    for (std::size_t i = 0; i < s.Swinging.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == s.Swinging.size() ? " and " : ", ") + s.Swinging[i].Name;
+      largest = std::max(largest, s.Swinging[i].Amplitude);
+    }
+    std::string where = " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)";
+    if (s.Clamped_Widths > 0)
+      where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
+                             " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
+                             "1.0e-10) and the sum has a kink at each; check U, V, W");
+    lines.push_back(fortio::Format("(A,A,A,I3,A,F6.2,A,I4,A,G12.5,A,A)", " => WARNING: ", names,
+                                   s.Swinging.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
+                                   s.Swing_Cycles, " cycles, by up to", largest,
+                                   " times the deviation from cycle to cycle: the run ends at its best state, the values of cycle",
+                                   s.Best_State_Cycle, " (Chi2 over all points", s.Chi2_All_Points, ")", where));
+  } else if (s.Ended_At_Lowest)
     lines.push_back(fortio::Format("(A,I4,A,G12.5,A)", " => The run ends at the values of cycle", s.Lowest_Cycle,
                                    ", the best it had (Chi2 over all points", s.Chi2_All_Points, "): the cycles after it did not better them"));
   if (s.Chi2_Rising)

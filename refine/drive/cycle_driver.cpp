@@ -282,8 +282,7 @@ float All_Points_Chi2(double sum, const std::vector<Cycle_Pattern>& patterns, in
   double dof = 0.0;
   for (const Cycle_Pattern& p : patterns) {
     if (!p.Refined) continue;
-    dof += p.Integrated ? std::max(p.Npts_Bragg, 1)
-                        : std::max(p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities - per, 1);
+    dof += p.Integrated ? std::max(p.Npts_Bragg, 1) : std::max(p.Npts_Calc - p.Rejected_Weights - per, 1);
   }
   return static_cast<float>(sum / std::max(dof, 1.0));
 }
@@ -541,6 +540,35 @@ float Largest_Shift_In_Eps(const Normal_Equations& ne, float eps, int& k) {
   return largest;
 }
 
+Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance) {
+  Swing sw;
+  const std::size_t n = out.Step_History.size(), w = static_cast<std::size_t>(std::max(window, 3));
+  if (n < w || out.Objective_History.size() != n) return sw;
+  // The sum no longer falls over the window: its lowest is not below the first beyond the
+  // rounding and the tolerance.
+  const Cycle_Objective& first = out.Objective_History[n - w];
+  double lowest = first.Value;
+  for (std::size_t i = n - w; i < n; ++i) lowest = std::min(lowest, out.Objective_History[i].Value);
+  if (first.Value - lowest > tolerance * first.Value + 2.0 * first.Rounding) return sw;
+  const std::size_t npar = out.Step_History.back().size();
+  for (std::size_t k = 0; k < npar; ++k) {
+    float sum = 0.0f, size = 0.0f, largest = 0.0f;
+    int changes = 0;
+    for (std::size_t i = n - w; i < n; ++i) {
+      const float v = k < out.Step_History[i].size() ? out.Step_History[i][k] : 0.0f;
+      sum += v;
+      size += std::abs(v);
+      largest = std::max(largest, std::abs(v));
+      if (i > n - w && v * out.Step_History[i - 1][k] < 0.0f) ++changes;
+    }
+    if (largest <= Still_Step || changes < 2 || std::abs(sum) > 0.5f * size) continue;
+    sw.Parameters.push_back(static_cast<int>(k) + 1);
+    sw.Amplitude.push_back(largest);
+  }
+  sw.Found = !sw.Parameters.empty();
+  return sw;
+}
+
 namespace {
 
 // Dum 2 at cycle c, whose weighted sum of squares (objective) the step of cycle c - 1 left within
@@ -721,6 +749,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control) sc.applied = ne;
+      // The step of each cycle in deviations, with the sum it was computed at, for the test of
+      // a swing at the end of the cycles (Find_Swing).
+      std::vector<float> step(static_cast<std::size_t>(npar), 0.0f);
+      for (int k = 1; k <= npar; ++k) {
+        const float sigma = std::sqrt(std::abs(ne.A(k, k)));
+        step[static_cast<std::size_t>(k - 1)] = sigma > 0.0f ? ne.VX[static_cast<std::size_t>(k - 1)] / sigma : 0.0f;
+      }
+      out.Step_History.push_back(std::move(step));
+      out.Objective_History.push_back(objective);
       // A parameter held stays held for the rest of the cycles.
       sc.step_held = holding;
       // The step control shortens the whole step where it went too far; without it the

@@ -693,6 +693,9 @@ class Results_Block {
   std::array<std::int64_t, 2> mark_{-1, -1};
 };
 
+// The cycles over which a swing is judged at the end of a run (Find_Swing).
+constexpr int Swing_Window = 6;
+
 // The current value of every refined parameter, VALX(k) at [k - 1].
 std::vector<float> Refined_Values(int npar) {
   std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -739,15 +742,17 @@ bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pat
 // that the run ends at (after the final pass: patterns) fit worse beyond the rounding: the run
 // goes back to them, with the deviations of their cycle's solution and a closing report, and
 // says so. True when it did.
+// With any_lower, the run goes back to them wherever they fit better at all (parameters that
+// swing around a point: their best state is the point of the swing the run ends at).
 bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
-                          const std::function<void()>& final_pass) {
+                          const std::function<void()>& final_pass, bool any_lower = false) {
   if (!out.Has_Best || !m.Restore_Best_Values || out.Converged) return false;
   const Cycle_Objective end = Patterns_Objective(patterns);
-  if (!Objective_Rose(end, out.Lowest)) return false;
+  if (any_lower ? !(end.Judged() > out.Lowest.Value) : !Objective_Rose(end, out.Lowest)) return false;
   const std::string line = fortio::Format(
       "(A,I4,A,G12.5,A,G14.7,A,G14.7,A)", " => The run ends at the values of cycle", out.Lowest_Cycle,
-      ", the best it had (Chi2", out.Lowest_Chi2, "): the values it reached gave a weighted sum of squares of", end.Value,
-      " against", out.Lowest.Value, "");
+      ", the best it had (Chi2 over all points", All_Points_Chi2(out.Lowest.Value, patterns, m.npar, m.NPATT),
+      "): the values it reached gave a weighted sum of squares of", end.Value, " against", out.Lowest.Value, "");
   if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
   Write_Screen_Line(line);
   m.Restore_Best_Values();
@@ -1061,6 +1066,12 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Profile_Matching = free_intensities;
   if (free_intensities && Abnormal_End == 0 && !out.Converged && out.Cycles_Run > 0)
     s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
+  // Parameters that swung around a point over the last cycles: the run ends at its best state
+  // and says so, naming them (no cycle more would settle them).
+  const Swing swing = Abnormal_End == 0 && !out.Converged && !out.Back_To_Best && out.Held_List.empty() &&
+                              out.Level_Unsettled.empty()
+                          ? Find_Swing(out, Swing_Window, m.Chi2_Tolerance)
+                          : Swing{};
   auto final_pass = [&] {
     // The last shifts may have moved reflections across the ends of a pattern too.
     Generate_Lists_Again(run, npar, 0, calculation);
@@ -1099,7 +1110,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   }
   // A run whose end fits worse than the best values it had ends at those.
-  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && End_At_Lowest_Values(m, out, run.Patterns, final_pass)) {
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 &&
+      End_At_Lowest_Values(m, out, run.Patterns, final_pass, swing.Found)) {
     s.Ended_At_Lowest = true;
     s.Lowest_Cycle = out.Lowest_Cycle;
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
@@ -1147,6 +1159,20 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
                                : std::string(),
                            hp.Since, hp.Failed_Cycle, hp.Shift, hp.Factor, hp.Rise});
   s.Level_Unsettled = out.Converged ? std::string() : out.Level_Unsettled;
+  s.Swinging.clear();
+  if (swing.Found && Abnormal_End == 0) {
+    for (std::size_t i = 0; i < swing.Parameters.size(); ++i) {
+      const int k = swing.Parameters[i];
+      s.Swinging.push_back({k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size()
+                                ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
+                                : std::string(),
+                            swing.Amplitude[i]});
+    }
+    s.Swing_Cycles = Swing_Window;
+    s.Best_State_Cycle = s.Ended_At_Lowest ? s.Lowest_Cycle : out.Cycles_Run;
+    // The swing is what stopped the cycles: no other cycle would settle it.
+    s.Unsettled.clear();
+  }
   if (out.Back_To_Best) {
     s.Best_Cycle = out.Best_Cycle;
     s.Best_Step = out.Best_Step;

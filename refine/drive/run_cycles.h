@@ -55,6 +55,15 @@ struct Cycle_Summary {
   int Refined = 0;
   // With Dum 2, Chi2 stopped decreasing before the shifts settled: the warning that says so.
   std::string Level_Unsettled;
+  // Parameters that swung around a point over the last Swing_Cycles cycles, each with the
+  // largest of its steps in deviations there: the run ends at its best state, the values of
+  // cycle Best_State_Cycle.
+  struct Swinging_Parameter {
+    std::string Name;
+    float Amplitude = 0.0f;
+  };
+  std::vector<Swinging_Parameter> Swinging;
+  int Swing_Cycles = 0, Best_State_Cycle = 0;
   // Why the cycles ended abnormally, for the end of the run.
   std::string Stop_Reason;
   // The values the run reached at its end fitted worse than those of cycle Lowest_Cycle, the

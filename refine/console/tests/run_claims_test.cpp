@@ -15,6 +15,8 @@
 // - A run that ends normally writes one results block in its summary and one record of each
 //   phase in its run-parameter file, with the values of the control file it writes: the rerun's
 //   first cycle starts at the Chi2 that block ends with.
+// - Parameters said to swing around a point by up to some part of their deviations: the rerun
+//   from the best state the run ends at moves no value by more, nor lowers Chi2.
 // - A run that stops writes no control file, and says why on standard error.
 //
 // A new case is one more row of Cases().
@@ -78,6 +80,7 @@ struct Claims_Case {
   fs::path dir;
   std::string code;
   std::vector<Edit> edits;
+  std::vector<std::string> files;      // files of `dir` beside the control file
   int status = 0;                      // the run's exit status
   std::vector<std::string> says;       // on the screen and at the end of the listing and the summary
   std::vector<std::string> never;      // neither on the screen nor in the listing or the summary
@@ -104,24 +107,31 @@ std::vector<Claims_Case> Cases() {
        claims, "silicon_sim", claims, "silicon",
        {pcr, rpa, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"}, {kUvw, 0, "0.000000"},
         {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
-       0, {" => WARNING: no convergence:", "Scale_ph1_pat1: held from cycle"}, {"Convergence reached"}, Rerun::Any},
+       {}, 0, {" => WARNING: no convergence:", "Scale_ph1_pat1: held from cycle"}, {"Convergence reached"}, Rerun::Any},
       // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
       // pattern vanishes, and with it the column of the zero.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
       {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kZero, 0, "0.25000"}}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
       // With Dum 2 the cycles end where Chi2 stops falling: at the minimum that is convergence.
       {"corundum, Dum 2 at its minimum", perturbed, "corundum_xray_sim", perturbed, "corundum_xray",
-       {pcr, rpa, {kJob, 7, "2"}, {kNcy, 1, "0.001"}}, 0, {"Convergence reached"}, {"STOP because of divergence", "WARNING"},
+       {pcr, rpa, {kJob, 7, "2"}, {kNcy, 1, "0.001"}}, {}, 0, {"Convergence reached"}, {"STOP because of divergence", "WARNING"},
        Rerun::Converges},
       // The ferromagnetic model of MnF2 against the antiferromagnet's pattern: the final pass
       // undoes the shifts of the last cycle, whose report the summary must not keep beside
       // that of the values the run ends at.
       {"MnF2, the wrong magnetic model, NCY 4", ferromagnet, "mnf2af_sim", ferromagnet, "mnf2f_on_af",
-       {pcr, rpa, {kNcy, 0, "4"}}, 0, {}, {}, Rerun::Any},
+       {pcr, rpa, {kNcy, 0, "4"}}, {}, 0, {}, {}, Rerun::Any},
       {"MnF2, the wrong magnetic model, NCY 1", ferromagnet, "mnf2af_sim", ferromagnet, "mnf2f_on_af",
-       {pcr, rpa, {kNcy, 0, "1"}}, 0, {}, {}, Rerun::Any},
+       {pcr, rpa, {kNcy, 0, "1"}}, {}, 0, {}, {}, Rerun::Any},
+      // A profile matching near its minimum whose U, fixed below 0, clamps the Gaussian width of
+      // 78 reflections: V and the cell swing around a point from cycle to cycle (the sum has a
+      // kink at each clamp), and a rerun from the values written does not leave it.
+      {"profile matching with widths clamped, swinging at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
+       claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
+       {"swing around a point over the last", "reflections have a clamped Gaussian width"}, {"without reaching a minimum"},
+       Rerun::Stays},
   };
 }
 
@@ -225,7 +235,7 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
   // A run that did not reach its minimum says so; one that says so has not (a run that held
   // parameters says it did not converge, and its rerun may stay where they are held).
   const bool moved = lowered || move > 0.1;
-  if (moved) EXPECT_TRUE(Warns_Of_No_Minimum(run) || held)
+  if (moved) EXPECT_TRUE(Warns_Of_No_Minimum(run) || held || Has(run.summary, "around a point over the last"))
       << "largest move " << move << " deviations, Chi2 " << run.chi2 << " then " << rerun->chi2 << "\n" << run.summary;
   if (Warns_Of_No_Minimum(run)) EXPECT_TRUE(moved)
       << "largest move " << move << " deviations, Chi2 " << run.chi2 << " then " << rerun->chi2 << "\n" << run.summary;
@@ -234,6 +244,16 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
     EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
   }
   if (converged || c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
+  // Parameters said to swing around a point by up to some part of their deviations: the rerun
+  // from the best state of the swing moves no value by more, nor lowers Chi2.
+  const std::size_t swing = run.summary.find("around a point over the last");
+  if (swing != std::string::npos) {
+    const double amplitude = Number_After(run.summary, "by up to", swing);
+    EXPECT_GT(amplitude, 0.1) << run.summary;
+    EXPECT_LE(move, amplitude);
+    EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
+    EXPECT_FALSE(Warns_Of_No_Minimum(run)) << run.summary;
+  }
   // The rerun starts from the values of the results block: its first cycle's Chi2 over every
   // point is the one the run ended with.
   const double restarted = Number_After(rerun->screen, "Chi2:", rerun->screen.find(">>> CYCLE:   1"));
@@ -263,6 +283,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     const Claims_Case& c = cases[i];
     ASSERT_EQ(Wait(pids[i]), 0) << c.name << "\n" << Slurp(dirs[i] / "console.txt");
     fs::copy_file(dirs[i] / "noise_1.sim", dirs[i] / (c.code + ".dat"));
+    for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f);
     std::string text = Slurp(c.dir / (c.code + ".pcr"));
     for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
     std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;

@@ -123,9 +123,9 @@ class Run_Ends : public console_tests::In_Own_Folder<> {
 
 // The moment's step overshoots at every length the step control tries. The run goes back to
 // the values before that step and goes on with the moment held there until the other values
-// settle, says so on the screen, in the listing and in the summary, naming the moment, and
-// writes those values: the rerun from its control file starts at the Chi2 the first run
-// ended with, and stays there.
+// settle, says so (no convergence) on the screen, in the listing and in the summary, naming
+// the moment, and writes those values: the rerun from its control file starts at the Chi2 the
+// first run ended with, and stays there.
 TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
   ASSERT_NO_FATAL_FAILURE(Prepare("ferromagnet", "mnf2af_sim", "mnf2f_on_af"));
   const Run_End first = Run("mnf2f_on_af");
@@ -133,8 +133,12 @@ TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
   for (const Run_End* e : {&first, &second}) {
     for (const std::string* text : {&e->console, &e->listing})
       EXPECT_TRUE(Has(*text, "no shorter step lowered Chi2")) << *text;
-    for (const std::string* text : {&e->console, &e->summary})
-      EXPECT_TRUE(Has(*text, " => WARNING: no shorter step lowered Chi2 with Rz_Mn_ph1")) << *text;
+    // No convergence: the moment is held, and named with the cycle it was held from.
+    for (const std::string* text : {&e->console, &e->summary, &e->listing}) {
+      EXPECT_TRUE(Has(*text, " => WARNING: no convergence:")) << *text;
+      EXPECT_TRUE(Has(*text, " =>    Rz_Mn_ph1: held from cycle")) << *text;
+    }
+    EXPECT_FALSE(Has(e->console, "Convergence reached"));
     ASSERT_EQ(e->values.size(), 9u);
   }
   // The Chi2 of the first cycle of the rerun, over every point, is the one the first run
