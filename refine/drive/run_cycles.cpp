@@ -949,9 +949,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
     // The intensities formed before the cycle stay: the R-factor partition of the report
-    // only reports.
-    cv.Keep_Free_Intensities = !extracted;
-    cv.Filter_Background = true;
+    // only reports. A closing report, after the final pass, changes neither the intensities
+    // nor the filtered background that pass computed the profile written with.
+    const bool closing = end_code == Kept_Values_Report;
+    cv.Keep_Free_Intensities = !extracted && !closing;
+    cv.Filter_Background = !closing;
     cv.Free_Intensities_Changed = 0;
     Refresh_Rigid_Body_Sites();
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
