@@ -114,9 +114,13 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
       {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+      // The example converges at its seventh cycle: with NCY 7 that report is the last
+      // cycle's and the convergence's at once, one results block.
+      {"rutile, converging at its last cycle", rutile, "rutile_sim", rutile, "rutile", {pcr, rpa, {kNcy, 0, "7"}}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: "}, Rerun::Converges},
       // With Dum 2 the cycles end where Chi2 stops falling: at the minimum that is convergence.
       {"corundum, Dum 2 at its minimum", perturbed, "corundum_xray_sim", perturbed, "corundum_xray",
-       {pcr, rpa, {kJob, 7, "2"}, {kNcy, 1, "0.001"}}, {}, 0, {"Convergence reached"}, {"STOP because of divergence", "WARNING"},
+       {pcr, rpa, {kJob, 7, "2"}, {kNcy, 1, "0.001"}}, {}, 0, {"Convergence reached"}, {"STOP because of divergence", "=> WARNING: "},
        Rerun::Converges},
       // The ferromagnetic model of MnF2 against the antiferromagnet's pattern: the final pass
       // undoes the shifts of the last cycle, whose report the summary must not keep beside
@@ -211,10 +215,14 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
     const std::vector<std::string> named = Names(run.summary, std::regex(R"( =>    (\S+): held from cycle)"));
     const std::vector<std::string> holds = Names(run.screen, std::regex(R"(computed again from those values with (\S+) held)"));
     EXPECT_FALSE(named.empty()) << run.summary;
-    const std::set<std::string> h(holds.begin(), holds.end());
-    for (const std::string& n : named) EXPECT_TRUE(h.count(n)) << n << " is named held but was not held\n" << run.screen;
-    if (!Has(run.screen, "the run ends at the values of cycle") && !Has(run.screen, "The run ends at the values of cycle"))
-      EXPECT_EQ(named.size(), holds.size()) << run.summary;
+    const std::set<std::string> h(holds.begin(), holds.end()), n(named.begin(), named.end());
+    // The last is named without a cycle computed with it held where every parameter would be.
+    const bool all = Has(run.screen, "parameters has been held");
+    for (const std::string& x : named)
+      EXPECT_TRUE(h.count(x) || (all && x == named.back())) << x << " is named held but was not held\n" << run.screen;
+    // Those held after the cycle whose values the run went back to are free in them.
+    if (!Has(run.screen, "The run ends at the values of cycle"))
+      for (const std::string& x : holds) EXPECT_TRUE(n.count(x)) << x << " was held but is not named\n" << run.summary;
     for (const std::string& n : named) {
       const std::string line = " =>    " + n + ": held from cycle";
       EXPECT_TRUE(Has(run.screen, line)) << n;
