@@ -105,7 +105,7 @@ std::vector<Claims_Case> Cases() {
       // fourteen parameters, one a cycle, until the others settle.
       {"silicon, every code from a cell 0.35 % too long",
        claims, "silicon_sim", claims, "silicon",
-       {pcr, rpa, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"}, {kUvw, 0, "0.000000"},
+       {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"}, {kUvw, 0, "0.000000"},
         {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
        {}, 0, {" => WARNING: no convergence:", "Scale_ph1_pat1: held from cycle"}, {"Convergence reached"}, Rerun::Any},
       // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
