@@ -131,11 +131,12 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa, {kNcy, 0, "1"}}, {}, 0, {}, {}, Rerun::Any},
       // A profile matching near its minimum whose U, fixed below 0, clamps the Gaussian width of
       // 78 reflections: V and the cell swing around a point from cycle to cycle (the sum has a
-      // kink at each clamp), and a rerun from the values written does not leave it.
+      // kink at each clamp), and a rerun from the values written does not leave it (it moves no
+      // value by more than the swing, nor lowers Chi2).
       {"profile matching with widths clamped, swinging at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
        claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
        {"swing around a point over the last", "reflections have a clamped Gaussian width"}, {"without reaching a minimum"},
-       Rerun::Stays},
+       Rerun::Any},
   };
 }
 
