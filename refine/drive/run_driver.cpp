@@ -156,6 +156,7 @@ void Run_Refinement(const Run_Request& request) {
   // the reflection files written), its warnings and its stop or finish request.
   Reset_Run_Files();
   Run_Warning_State() = Run_Warnings{};
+  Drop_Stop_Details();
   // A shape error an earlier run left (it stopped before its cycles looked) is not this
   // run's: the first cycle of the next run would stop on it.
   Peak_Shapes().Error = false;
