@@ -203,7 +203,7 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
        [](const fs::path& d) {
          Edit(d / "rutile.pcr", "\n   0   7   1   0", "\n   0 7.5   1   0");
        },
-       {" =>  Error reading the PCR file:", " =>  FindFMT: integer field found real !",
+       {" =>  Error reading the PCR file: rutile.pcr", " =>  FindFMT: integer field found real !",
         " =>  '0 7.5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0'", " =>  ----^",
         " => Please check your input file at line:      3 !", " =>  Program interrupted"}},
       {"missing_data", [](const fs::path& d) { fs::remove(d / "rutile.dat"); },
