@@ -95,6 +95,9 @@ void Write_Fatal_Record(std::string_view text);
 // given, is the listing's own layout of the line (records of fixed columns).
 void Write_Stop_Detail(std::string_view text, std::optional<std::string_view> listing_text = std::nullopt);
 void Drop_Stop_Details();
+// A line of a warning of the end of a run on standard error too, where the screen lines go
+// elsewhere (the caller writes it on the screen and into the files).
+void Write_Error_Line(std::string_view text);
 
 // Shows the trimmed text in an error box titled "Error Message", or the given title (at
 // most 80 characters, trimmed); returns when the user closes it.
