@@ -193,6 +193,8 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
           // e = 2 I dH/dHL dHL/dp (with the multiplier): the width part, and the mixing
           // through q = HL/H, dq/dp = (dHL/dp - q dH/dp) / H = e (1/gL - q) / (2 I H).
           f = LH / 2 + lE * eta_q * (1 / gL - q) / (2 * H);
+          // Nor does a fixed (clamped) HL with X, Y.
+          if (pk.HL_Negative) f = 0;
           break;
         case WF::Eta: f = lE; break;
         case WF::Position: f = LP; break;
