@@ -37,6 +37,7 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
 
   const float HG2 = W.Value + r.GGI + ph.GauSiz.Value / a.cos2 + (V.Value + U.Value * t) * t;
   float HG;
+  out.HG2 = HG2;
   if (HG2 >= 0) {
     HG = std::sqrt(HG2);
   } else {

@@ -113,6 +113,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   out.Sin_Shift = s_shift;
   const float Tp = T_Bf + pat.SyCos.value * c_shift + pat.SySin.value * s_shift;
   if (npr == 11 && Tp <= 90.0f) hg2 += Val(ph, Cw_Slot::SL) / tan2;
+  out.HG2 = hg2;
   if (hg2 >= 0.0f) {
     out.HG = std::sqrt(hg2);
   } else {

@@ -66,6 +66,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   const float U = Val(ph, Energy_Slot::U), V = Val(ph, Energy_Slot::V);
   const float hg2 = r.GGI + Val(ph, Energy_Slot::W) + Val(ph, Energy_Slot::GauSiz) + V * E1 + (spart + U) * E1 * E1;
   out.HG_Clamped = hg2 < 0.0f;
+  out.HG2 = hg2;
   out.HL_Clamped = false;
   if (hg2 < 0.0f) {
     out.HG = 1.0e-10f;

@@ -54,6 +54,7 @@ struct Energy_Peak {
   float FF = 0, Intensity_Factor = 0;
   bool HG_Clamped = false;   // HG fixed at 1.0e-10: no derivative for the terms of HG^2
   bool HL_Clamped = false;   // HL fixed at 1.0e-10: no derivative for the terms of HL
+  float HG2 = 0;             // HG^2 as its terms give it, before the clamp
   std::vector<Stored_Derivative> Stored;
 };
 

@@ -248,6 +248,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   const float xi = ph.Xi.Value;
   float HG2 = W.Value + r.GGI + DHG2 + IG / cos2 + (V.Value + (U.Value + DUS1 + (1 - xi) * (1 - xi) * dst2) * t) * t;
   float HG;
+  out.HG2 = HG2;
   if (HG2 >= 0) {
     HG = std::sqrt(HG2);
   } else {
