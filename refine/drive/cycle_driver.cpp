@@ -143,6 +143,7 @@ bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
 // The reflections whose clamped width a solution may hold at its edge per pass, the most
 // crossed first; the terms of a width (U, V, W, GauSiz) are few, so a few edges fix them.
 constexpr int Edges_Per_Pass = 4;
+constexpr int Passes_Within_Bounds = 8;
 
 // Adds to the equations ne the edges of the widths held, each as a row of its terms (those of
 // parameters not held) weighted a thousand times the largest diagonal element of `scale` that
@@ -178,9 +179,10 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
   edges_held = 0;
   hold.resize(static_cast<std::size_t>(std::max(unsolved.npar, 0)), 0);
   std::vector<Width_Edge> edges;
-  // Each pass holds more (a parameter, or up to Edges_Per_Pass edges), so the passes end;
-  // the bound keeps a pathological model from solving again without end.
-  for (int pass = 0; pass < 4 * unsolved.npar + 8; ++pass) {
+  // Each pass holds more (the parameters whose step crosses, up to Edges_Per_Pass edges); a
+  // few passes hold the edges crossed farthest, and the step control judges what they leave
+  // (each pass solves the equations again, which costs as the cycle's own solution).
+  for (int pass = 0; pass < Passes_Within_Bounds; ++pass) {
     bool more = false;
     for (const Value_At_Bound& b : bounds) {
       const int k = b.Parameter;
