@@ -109,10 +109,10 @@ TEST_F(Value_Bounds, ExtinctionHeldAtItsFloorGivesTheFitWithItThere) {
 
 // Silicon with all 14 values refined (zero, five background terms, B, scale, U, V, W, X, Y, a)
 // from cells 0.3 % too long and too short, and 0.15 % off: each run reaches the true cell and
-// converges, with no parameter held for a step that failed at every length (before, the start
-// 0.3 % too long collapsed the scale and stopped on a singular matrix, and 0.15 % too long
-// held parameters one by one). Y, true 0, ends held at its floor 0.0001 where the fit asks
-// for less, and the end of the run says so.
+// converges, with no parameter held for a step that failed at every length (before, three of
+// the four stopped on a singular matrix at cycles 5 to 7: U, V, W had gone where every
+// reflection's Gaussian width was clamped). Y, true 0, is held at its floor 0.0001 where the
+// fit asks for less; where it ends there the end of the run says so.
 TEST_F(Value_Bounds, SiliconFromFarCellsReachesTheTrueCell) {
   fs::copy_file(Data() / "silicon" / "si_sim.pcr", dir_ / "si_sim.pcr");
   ASSERT_EQ(Wait(Start(dir_, {"si_sim"})), 0) << Slurp(dir_ / "console.txt");
