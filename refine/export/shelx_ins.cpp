@@ -34,6 +34,58 @@ void Listing_Line(const std::string& s) {
   if (units::Inquire_Unit(7).opened) units::Write_Record(7, s);
 }
 
+// The SYMM operators of a group (centring: the translations of its lattice, the null one
+// first): one operator of each coset of the lattice, the identity left out, in the order of
+// the group's list; and whether LATT says the centre at the origin. For a list that gives the
+// centre at the origin among its operators (Cen 1 with the whole list), one operator of each
+// pair related by it is written, so that LATT is positive as for the same group given with
+// Cen 2: a SHELX program takes a negative LATT for a group without that centre.
+struct Shelx_Operators {
+  bool centre_at_origin = false;
+  std::vector<int> symm;   // indices into the group's operators
+};
+
+Shelx_Operators Shelx_Symmetry(const gemlat::Space_Group_Type& sg, int cen, const std::vector<gemlat::Vec3f>& centring) {
+  Shelx_Operators out;
+  const int n = std::min(sg.Multiplicity, static_cast<int>(std::min(sg.Operators.size(), sg.Operator_Texts.size())));
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  // (R, t) and (R, u) the same modulo the lattice
+  auto same = [&](const gemlat::Vec3f& t, const gemlat::Vec3f& u) {
+    for (const gemlat::Vec3f& L : centring) {
+      float sum = 0.0f;
+      for (int i = 0; i < 3; ++i) {
+        const float d = t[static_cast<std::size_t>(i)] - u[static_cast<std::size_t>(i)] + L[static_cast<std::size_t>(i)];
+        sum += std::fabs(d - std::round(d));
+      }
+      if (sum < 0.0006f) return true;
+    }
+    return false;
+  };
+  bool origin = cen == 2;
+  for (int i = 0; i < n; ++i)
+    if (sg.Operators[static_cast<std::size_t>(i)].Rot == minus && same(sg.Operators[static_cast<std::size_t>(i)].Tr, {}))
+      origin = true;
+  out.centre_at_origin = origin;
+  std::vector<gemlat::Sym_Oper_Type> kept{{one, gemlat::Vec3f{}}};
+  for (int i = 0; i < n; ++i) {
+    const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(i)];
+    bool known = false;
+    for (const gemlat::Sym_Oper_Type& k : kept) {
+      if (k.Rot == o.Rot && same(k.Tr, o.Tr)) known = true;
+      if (origin) {
+        gemlat::Mat3i r = k.Rot;
+        for (auto& row : r)
+          for (int& x : row) x = -x;
+        if (r == o.Rot && same({-k.Tr[0], -k.Tr[1], -k.Tr[2]}, o.Tr)) known = true;
+      }
+    }
+    if (known) continue;
+    kept.push_back(o);
+    out.symm.push_back(i);
+  }
+  return out;
+}
+
 }  // namespace
 
 int Formula_Units(const std::vector<int>& counts) {
@@ -73,11 +125,14 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   }
   const int points = code == 8 ? 1 : std::max(gemlat::Current_Num_Lattice, 1);
   const int cen = sy.Cen;
-  o.push_back(fortio::Format("(A,I3)", "LATT ", cen == 1 ? -Shelx_Lattice[code - 1] : Shelx_Lattice[code - 1]));
   const auto& sg = ph.Space_Group;
   const int nsym = ph.Nsym > 0 ? ph.Nsym : static_cast<int>(sy.Ops.size());
-  for (int i = 2; i <= nsym && i <= static_cast<int>(sg.Operator_Texts.size()); ++i)
-    o.push_back("SYMM " + ftext::Fixed(sg.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
+  std::vector<gemlat::Vec3f> centring{gemlat::Vec3f{}};
+  for (int L = 1; L < points && L < static_cast<int>(gemlat::Current_Lattice_Vectors.size()); ++L)
+    centring.push_back(gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(L)]);
+  const Shelx_Operators ops = Shelx_Symmetry(sg, cen, centring);
+  o.push_back(fortio::Format("(A,I3)", "LATT ", ops.centre_at_origin ? Shelx_Lattice[code - 1] : -Shelx_Lattice[code - 1]));
+  for (int i : ops.symm) o.push_back("SYMM " + ftext::Fixed(sg.Operator_Texts[static_cast<std::size_t>(i)], 50));
 
   // SFAC and UNIT: a count per species number (slots for every species of a pattern).
   std::array<float, Max_Species + 1> count{};

@@ -103,12 +103,22 @@ TEST(Shelx_Formula_Units, LargestCommonDivisorOfTheCounts) {
     EXPECT_EQ(Formula_Units(c.counts), c.z);
 }
 
+// LATT is negative for a group without the centre at the origin, and positive for one given
+// with Cen 1 by a list that holds it (the whole list of C m c m: one operator of each pair
+// related by the centre is written, as for Cen 2).
 TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
   Symmetry_Of(1).Cen = 1;
   Ph().Jbt = 4;   // every atom isotropic
   auto l = Shelx_Ins_Lines(1);
+  EXPECT_EQ(l[3], "LATT   7");
+  EXPECT_EQ(l[6], "SYMM " + ftext::Fixed(Ph().Space_Group.Operator_Texts[3], 50));
+  EXPECT_EQ(l[7], "SFAC  Ca  O");
+  gemlat::Set_SpaceGroup("C m c 21", Ph().Space_Group);
+  l = Shelx_Ins_Lines(1);
   EXPECT_EQ(l[3], "LATT  -7");
+  EXPECT_EQ(l[7], "SFAC  Ca  O");
   for (const auto& s : l) EXPECT_EQ(s.find(" = "), std::string::npos);
+  gemlat::Set_SpaceGroup("P 1", Ph().Space_Group);
   Ph().Nat = 0;
   Ph().Nsym = 1;
   l = Shelx_Ins_Lines(1);
