@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
@@ -291,6 +292,34 @@ TEST_F(Dispersive_Records_Test, ResolutionValuesAreAddedToTheRefinedShifts) {
       EXPECT_FLOAT_EQ(p.Energy.StE2.value, 0.25f);
       EXPECT_EQ(p.Energy.StE1.number, 2);
     }
+    Reset_Resolution_Files();
+    units::Close(1);
+  }
+}
+
+// The listing's names of the refined parameters of a time-of-flight and an energy-
+// dispersive control file: every one named, the energy's widths and calibration by their
+// own names (their U, W, X and Y were blank, StE2 was Dtt2).
+TEST_F(Dispersive_Records_Test, EveryRefinedParameterHasTheNameOfItsKind) {
+  const struct {
+    const char* code;
+    float x0, step, x1;
+    std::vector<std::string> names;   // parameter 1, 2, ...
+  } cases[] = {
+      {"rutile_ed_refine", 22.0f, 0.02f, 78.0f,
+       {"Zero_pat1", "Cell_A_ph1_pat1", "StE2_pat1", "Bck_0_pat1", "Bck_1_pat1", "Bck_2_pat1", "Biso_Ti_ph1", "X_O_ph1",
+        "Biso_O_ph1", "Scale_ph1_pat1", "U-ED_ph1_pat1", "W-ED_ph1_pat1", "X-ED_ph1_pat1", "Y-ED_ph1_pat1",
+        "Cell_C_ph1_pat1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
+    const int npar = pcr::H().Refined_Parameter_Count;
+    ASSERT_EQ(npar, static_cast<int>(c.names.size()));
+    for (int k = 1; k <= npar; ++k)
+      EXPECT_EQ(ftext::Trimmed(std::string(Dims().Arrays.Refinable_Parameters.NAMPAR(k).View())),
+                c.names[static_cast<std::size_t>(k - 1)])
+          << "parameter " << k;
     Reset_Resolution_Files();
     units::Close(1);
   }
