@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -359,6 +360,60 @@ TEST_F(Pages, PairanOccupanciesAreRatios) {
     const Run_Outcome r = Run(folder, {"Pairan", code, "calc"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(" => The calculated formula is: " + formula + "\n"), std::string::npos) << r.out;
+  }
+}
+
+// The sequential mode's words, in the same words on the top page and in the usage texts of
+// rivanoc and rivanow (which gave "[STEP ...]" and said nothing of DATA, OPTIONS or N), and
+// what they say against a series run on two copies of the rutile data numbered with zeros.
+TEST_F(Pages, SequentialModeWordsAreTheSameOnThePageAndInBothUsages) {
+  const std::string words =
+      "the sequential mode: seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE] refines CODE.pcr against each data file "
+      "of a numbered series in turn, each run starting from the control file the run before left. DATA is the name of "
+      "the data files without their number and extension: the run of number n reads DATAn.dat (DATA007.dat when the "
+      "files are numbered with leading zeros; DATA.xye reads DATAn.xye), from FIRST to LAST. OPTIONS are five letters, "
+      "Y or N: keep, under the name of the data file, each run's .prf file, its .hkl files, its .mic, .str and .siz "
+      "files, its .dis files and its calculated pattern .calc. N is the number the count of runs starts from (0), "
+      "which numbers the runs in CODE.seq and counts them at the end; -temp FILE names a file of the temperature of "
+      "each data file.";
+  const std::string letter = "rivanoc reads one letter more after OPTIONS: n ends the series without waiting for "
+                             "<Enter>, any other letter waits, and N follows that letter.";
+  Expect_Page_Says("README.md", words + " " + letter);
+  Expect_Usage_Says("rivanoc", words + " " + letter);
+  Expect_Usage_Says("rivanow", words);
+  Expect_Usage_Says("rivanow", "rivanow seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE]");
+
+  const fs::path folder = Copy("examples/rutile");
+  for (const char* n : {"rut001.dat", "rut002.dat"}) fs::copy_file(folder / "rutile.dat", folder / n);
+  Expect_Page_Says("README.md", "`rivanoc seq rutile rut 1 2 Y N N N Y n` refines `rutile.pcr` against each and keeps "
+                                "`rut001.prf`, `rut001.calc`, `rut002.prf` and `rut002.calc`.");
+  struct Case {
+    std::vector<std::string> words;
+    int processed, first_run;
+  } cases[] = {{{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n"}, 2, 0},
+               {{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n", "5"}, 7, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.size());
+    fs::remove(folder / "rutile.seq");
+    for (const char* f : {"rut001.prf", "rut001.calc", "rut002.prf", "rut002.calc"}) fs::remove(folder / f);
+    const Run_Outcome r = Run(folder, c.words);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" ## Rivano processing rut001.dat"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ## Rivano processing rut002.dat"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Press <Enter>"), std::string::npos) << r.out;
+    char count[64];
+    std::snprintf(count, sizeof count, " => Number of processed files: %5d", c.processed);
+    EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
+    for (const char* f : {"rut001.prf", "rut001.calc", "rut002.prf", "rut002.calc"})
+      EXPECT_TRUE(fs::exists(folder / f)) << f;
+    EXPECT_FALSE(fs::exists(folder / "rut001_1.hkl"));
+    // The runs numbered from N in the sequential summary (the example's Rpa is -2).
+    const std::string seq = Slurp((folder / "rutile.seq").string());
+    for (int k = 0; k < 2; ++k) {
+      char parval[32];
+      std::snprintf(parval, sizeof parval, "PARVAL %5d", c.first_run + k);
+      EXPECT_NE(seq.find(parval), std::string::npos) << parval << "\n" << seq;
+    }
   }
 }
 
