@@ -48,6 +48,19 @@ std::set<std::string> Files_Below(const fs::path& folder) {
   return names;
 }
 
+// The r and G columns of a calculated G(r) file of Pairan (its "calcp" output).
+std::vector<std::pair<double, double>> Calculated_G(const fs::path& file) {
+  std::vector<std::pair<double, double>> g;
+  std::istringstream in(Slurp(file.string()));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    double r = 0.0, v = 0.0;
+    if (line.size() > 2 && line[0] == ' ' && (w >> r >> v)) g.push_back({r, v});
+  }
+  return g;
+}
+
 class Pages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -357,9 +370,76 @@ TEST_F(Pages, PairanOccupanciesAreRatios) {
     std::ofstream(folder / (code + ".gmx")) << "TITLE rutile\nPDF_RANGE 1.0 0.01 6.0\nCell 4.5937 4.5937 2.9587 90 90 90\n"
                                                "Spgr P 42/m n m\nAtom Ti1 Ti 0 0 0 0.4 " << ti
                                             << "\nAtom O1 O 0.3048 0.3048 0 0.6 " << o << "\n";
-    const Run_Outcome r = Run(folder, {"Pairan", code, "calc"});
+    const Run_Outcome r = Run(folder, {"Pairan", code, "calcp"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(" => The calculated formula is: " + formula + "\n"), std::string::npos) << r.out;
+  }
+  // How far off the G(r) of 1.0 and 1.0 is, measured as the page says.
+  Expect_Page_Says("tools/pairan/README.md", "and its G(r) 52 % off (the sum of |G - G_true| over the sum of |G_true|, "
+                                             "from 1 to 6 angstrom).");
+  const std::vector<std::pair<double, double>> cif = Calculated_G(folder / "cif_cmp_gr.dat");
+  const std::vector<std::pair<double, double>> truth = Calculated_G(folder / "ratio_cmp_gr.dat");
+  ASSERT_EQ(cif.size(), truth.size());
+  ASSERT_EQ(cif.size(), 501u);
+  double off = 0.0, sum = 0.0;
+  for (std::size_t k = 0; k < cif.size(); ++k) {
+    off += std::fabs(cif[k].second - truth[k].second);
+    sum += std::fabs(truth[k].second);
+  }
+  EXPECT_NEAR(off / sum, 0.52, 0.005);
+}
+
+// The termination ripples of QMAX near the ends of the range, against the finite-Q G(r) of a
+// range long enough for its own ends not to matter (0.1 to 40 angstrom, cut at QMAX by the
+// sine transform's integral), each figure measured as the page says.
+TEST_F(Pages, PairanQmaxMarginsAreWhatThePageMeasures) {
+  Expect_Page_Says("tools/pairan/README.md",
+                   "For the nickel above with `QMAX 25` on 1 to 8 angstrom, the last 0.5 angstrom of the range differs "
+                   "from the finite-Q G(r) by about 15 % of G(r) there (41 % with `QMAX 16`) and the first 0.5 angstrom by "
+                   "5 %, against 2 to 4 % further in. Each figure is the sum of |G - G_Q| over the sum of |G_Q| in its 0.5 "
+                   "angstrom, G_Q being the G(r) of 0.1 to 40 angstrom calculated without `QMAX` and then cut at `QMAX`");
+  const fs::path folder = root_ / "pairan_qmax";
+  fs::create_directories(folder);
+  const std::string nickel = "Cell  3.524 3.524 3.524 90 90 90\nSpgr  F m -3 m\nAtom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\n";
+  auto calculate = [&](const std::string& code, const std::string& head) {
+    std::ofstream(folder / (code + ".gmx")) << "TITLE  Nickel, fcc\n" << head << nickel;
+    const Run_Outcome r = Run(folder, {"Pairan", code, "calcp"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return Calculated_G(folder / (code + "_cmp_gr.dat"));
+  };
+  const std::vector<std::pair<double, double>> wide = calculate("wide", "PDF_RANGE 0.1 0.01 40.0\n");
+  ASSERT_EQ(wide.size(), 3991u);
+  // G_Q(r) = (1/pi) sum of G(r') [sin(Q (r - r'))/(r - r') - sin(Q (r + r'))/(r + r')] dr'.
+  auto finite_q = [&](double r, double q) {
+    double g = 0.0;
+    for (const auto& [rp, gp] : wide) {
+      const double d = r - rp, s = r + rp;
+      const double k = std::fabs(d) < 1e-9 ? q : std::sin(q * d) / d;
+      g += gp * (k - std::sin(q * s) / s) * 0.01;
+    }
+    return g / 3.141592653589793;
+  };
+  // The part of G(r) that the window [lo, hi] gets wrong.
+  auto off = [&](const std::vector<std::pair<double, double>>& g, double q, double lo, double hi) {
+    double d = 0.0, s = 0.0;
+    for (const auto& [r, v] : g)
+      if (r > lo - 1e-6 && r < hi + 1e-6) {
+        const double ref = finite_q(r, q);
+        d += std::fabs(v - ref);
+        s += std::fabs(ref);
+      }
+    return d / s;
+  };
+  const std::vector<std::pair<double, double>> q25 = calculate("q25", "PDF_RANGE 1.0 0.01 8.0\nQMAX 25\n");
+  const std::vector<std::pair<double, double>> q16 = calculate("q16", "PDF_RANGE 1.0 0.01 8.0\nQMAX 16\n");
+  ASSERT_EQ(q25.size(), 701u);
+  EXPECT_NEAR(off(q25, 25.0, 7.5, 8.0), 0.15, 0.01);
+  EXPECT_NEAR(off(q16, 16.0, 7.5, 8.0), 0.41, 0.01);
+  EXPECT_NEAR(off(q25, 25.0, 1.0, 1.5), 0.05, 0.01);
+  for (double lo = 1.5; lo < 7.4; lo += 0.5) {
+    const double inside = off(q25, 25.0, lo, lo + 0.5);
+    EXPECT_GE(inside, 0.015) << lo;
+    EXPECT_LE(inside, 0.045) << lo;
   }
 }
 
