@@ -258,6 +258,8 @@ float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k) {
   return largest;
 }
 
+bool Calculation_Only(const Cycle_Model& m, int npar) { return npar == 0 && m.Conv_By_Shifts; }
+
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
   if (patterns.empty()) return false;
   const int job = std::abs(patterns.front().Job);
@@ -490,7 +492,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
-    float chi2 = Global_Chi2(m, out, c, 0);
+    // A run that refines nothing: this cycle's report is its closing one.
+    const int report_state = Calculation_Only(m, npar) ? Calculated_Report : 0;
+    float chi2 = Global_Chi2(m, out, c, report_state);
     Cycle_Objective objective = Patterns_Objective(*m.Patterns);
     // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
     // its rounding (Judge_Previous_Step).
@@ -573,9 +577,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       sc.chi2_before = chi2;
       sc.objective_before = objective;
     }
-    if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
+    if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, report_state, ne);
     out.Shifts_Applied = true;
     out.Final_Report = c == m.NCY;
+    if (report_state == Calculated_Report) {
+      out.Final_Report = true;
+      break;
+    }
     if (m.Conv_By_Shifts && m.Dum == 2) {
       if (chi2_prev - chi2 > 0.0f) {
         chi2_prev = chi2;

@@ -196,6 +196,11 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 // first pattern is a calculation (|Job| of 2 or more, 4 apart).
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
 
+// True when the cycles refine nothing and judge convergence by the shifts (no free
+// intensity moves): the first cycle calculates the patterns at the values read, its report
+// is the closing one, and no convergence is claimed.
+bool Calculation_Only(const Cycle_Model& m, int npar);
+
 // What the normal equations minimise, after a profile pass: the sum over the refined patterns
 // of W_PAT S, S the pattern's weighted sum of squared residuals over every point fitted (an
 // integrated-intensity pattern's counted by W_PAT as in the global Chi2), with the rounding of

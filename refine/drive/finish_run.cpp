@@ -391,6 +391,7 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
 
   // 6. Correlations.
   if (st.Refined_Parameters >= 2 && head.Mat != 0) Write_Correlation_Report();
+  if (st.Refined_Parameters >= 2) Write_Strong_Correlation_Warnings();
 
   // 7. Point contributions and pattern extrema; from here on YC includes the background
   // and a calculated pattern is its own observation. The backgrounds of the points are kept
@@ -613,7 +614,7 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
   }
 
   // 16. The sequential summary.
-  if (Sequential_Summary_Wanted(head.Rpa, st.Sequential_Mode)) {
+  if (Sequential_Summary_Wanted(head.Rpa)) {
     Sequential_Block_Inputs in;
     in.Data_Name = Data_Name(1);
     in.Npar = st.Refined_Parameters;

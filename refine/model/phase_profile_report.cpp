@@ -168,11 +168,17 @@ void Write_Phase_Profile_Block(int p) {
       Local_Frames(p);
     }
   }
+  Refresh_Phase_Frames(p);
+}
+
+void Refresh_Phase_Frames(int p) {
+  if (p < 1 || p > lim::NPHT) return;
+  const gemlat::Cell_Type& cell = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)].Cell;
   Phase_Frame_Matrices& fm = Phase_Frames(p);
-  fm.Cr_Orth = ph.Cell.Cr_Orth_cel;
-  fm.Orth_Cr = ph.Cell.Orth_Cr_cel;
+  fm.Cr_Orth = cell.Cr_Orth_cel;
+  fm.Orth_Cr = cell.Orth_Cr_cel;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) fm.Orth_Cr_T[i][j] = ph.Cell.Orth_Cr_cel[j][i];
+    for (int j = 0; j < 3; ++j) fm.Orth_Cr_T[i][j] = cell.Orth_Cr_cel[j][i];
 }
 
 }  // namespace rivano

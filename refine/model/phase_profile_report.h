@@ -21,6 +21,11 @@ struct Phase_Frame_Matrices {
 };
 Phase_Frame_Matrices& Phase_Frames(int p);
 
+// Copies the frames of phase p from its cell as it stands: called by the set-up, and again
+// whenever the cycles change the cell (its shifts, or a model put back by the step control),
+// before anything reads the frames.
+void Refresh_Phase_Frames(int p);
+
 // The local-frame matrix of frame record k (1-based) of the run's atoms.
 gemlat::Mat3f& Local_Frame_Matrix(int k);
 

@@ -330,6 +330,8 @@ void Strf_Rigid_Phase_From_Model(int phase, int pattern, Strf_Rigid_Phase& out) 
   Pcr_Model& m = Pcr_Model_State();
   const int offset = m.Atom_Offset(phase);
   const int nat = std::clamp(m.Phases[static_cast<std::size_t>(phase - 1)].Nat, 0, std::max(0, NATS.Value() - offset));
+  // The model may have been put back to values of another cell since the frames were made.
+  Refresh_Phase_Frames(phase);
   Prepare_Rigid_Body_Phase(pattern, phase, nat, offset, out);
 }
 

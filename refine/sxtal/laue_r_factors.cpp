@@ -273,9 +273,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
     }
     // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
     if (pat.Fou == 5 && !simulation && p >= std::clamp(m.Head.Nph, 0, NPHT) && units::Inquire_Unit(Fourier_Unit).opened) {
-      units::Flush(Fourier_Unit);
-      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
-      units::Close(Fourier_Unit);
+      Merge_Fourier_File_Reflections();
     }
   }
 
