@@ -30,6 +30,7 @@
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 
@@ -70,6 +71,8 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
   // Flipping ratios: the calculated value is the ratio itself (its scale factors are inside
   // the magnetic structure factor), without extinction or analytic scale.
   const bool flipping = Integrated_Intensities()(phase, pattern).Itypdata == 2;
+  // A trial moves the atoms that may define the local frames of density-model atoms.
+  if (flipping) Refresh_Local_Frames(phase);
   auto calculated = [&](int i) {
     return flipping ? static_cast<double>(a.FF(i, pattern))
                     : static_cast<double>(Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.CORR(i, pattern) *

@@ -568,6 +568,13 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
   if (any_template) Close_Tof_Template();
   units::Close(Fourier_Unit);
   units::Close(Reflection_File_Unit);
+  // The reflections of a Fourier job at the origin of its group's tabulated setting, from the
+  // Fourier file now complete.
+  for (int n = 1; n <= npatt; ++n) {
+    const int fou = std::abs(pcr::Pat(n).Fou);
+    if (Active(n) && fou >= 3 && fou != 7) Write_Fourier_Job_Reflections(n);
+    if (head.Cry != 0) break;
+  }
 
   // 12. The analysis of each refined pattern.
   if (head.Cry == 0)

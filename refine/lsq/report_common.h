@@ -72,10 +72,15 @@ std::string Padded(std::string_view text, std::size_t n);
 
 // A value with its deviation in parentheses, as the summary writes them: the value in Fw.d
 // (in the columns it needs when w is too few), then "(", the deviation in units of the
-// value's last decimal (deviation x 10^d, in single precision, truncated toward zero)
-// right-adjusted in `columns` columns or in as many as its digits take, and ")". No
-// deviation is capped or cut: 1.81 with 3 decimals is (1810). A deviation that is no number
-// gives (NaN).
+// value's last decimal (Deviation_Units) right-adjusted in `columns` columns or in as many
+// as its digits take, and ")". No deviation is capped or cut: 1.81 with 3 decimals is
+// (1810). A deviation that is no number gives (NaN).
 std::string Value_With_Deviation(float value, float deviation, int w, int d, int columns);
+
+// A deviation in units of the d-th decimal, truncated toward zero, as the digits of its
+// decimal form: the shortest decimal that reads back as the single-precision deviation,
+// shifted by d places, so that 1.3 with 5 decimals is 130000 (the product 1.3f x 1e5 in
+// binary is 129999.99). "NaN" for a deviation that is no number.
+std::string Deviation_Units(float deviation, int d);
 
 }  // namespace rivano

@@ -632,7 +632,6 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
           }
           fl.push_back(e);
         } else {
-          const double ratio = G > 0.0 && o > 0.0f ? std::sqrt(o / G) : 1.0;
           const int first = cluster_start != 0 ? cluster_start : i;
           for (int j = first; j >= i; --j) {
             if (ra.ICOD(j, n) == 0) continue;
@@ -643,9 +642,9 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
             e.A = ra.ASFA(j, n);
             e.B = ra.BSFA(j, n);
             e.s = ra.REFS(j, 4, n);
-            e.Fo = static_cast<float>(e.Fc * ratio);
-            // A zero observation gives the floor.
-            e.sFo = static_cast<float>(std::max(0.001 * e.Fo, Sc_Amplitude_Deviation(e.Fo, o, sigma)));
+            const Sc_Amplitude fo = Sc_Observed_Amplitude(e.Fc, o, sigma, G);
+            e.Fo = static_cast<float>(fo.Fo);
+            e.sFo = static_cast<float>(fo.Sigma);
             fl.push_back(e);
           }
         }

@@ -2,7 +2,7 @@
 // a child process: the extinction of a calculation against the same model refined from the
 // calculated file (Cry 1) and against the Becker-Coppens formulas themselves, the reflections
 // the calculated file leaves out, the word on a Becker-Coppens model that has no terms to
-// work with, and the merging of Friedel mates in the data-reduction file.
+// work with, and the merging in the data-reduction file (Friedel mates, a run of two phases).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -276,6 +276,48 @@ TEST_F(Sxtal_Calculation, FriedelMatesMergeOnlyWhenTheyMay) {
       EXPECT_EQ(g1 * g2, 0);
     }
   }
+}
+
+// A run of two phases on the same intensities: the data-reduction file merges the
+// reflections of the Fourier file by phase 1's group and cell (it took those of the last
+// phase). Beside the orthorhombic CaTiO3 in P n m a, phase 2 is P 1 in a cell of beta 95
+// degrees; 1 2 3 and its mirror -1 2 3 (added to the file) are one reflection in P n m a,
+// and two of different sin(theta)/lambda in phase 2's cell.
+TEST_F(Sxtal_Calculation, TwoPhaseMergeTakesPhaseOnesGroupAndCell) {
+  const fs::path d = dir_ / "two";
+  Copy_Example(d,
+               {{"\n   1   0   1   0   0   0", "\n   1   0   2   0   0   0"},
+                {"\n   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n",
+                 "\n   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5   0   0\n"}},
+               {}, "  -1   2   3     86.45      3.06   1  0.0000  0.0000  0.0000");
+  // Phase 2: phase 1's block, nothing refined, in P 1 and the monoclinic cell.
+  std::string pcr = Slurp(d / "catio3_sx.pcr");
+  const std::size_t at = pcr.find("!-------\n");
+  ASSERT_NE(at, std::string::npos);
+  std::string second = pcr.substr(at + 9);
+  second = std::regex_replace(second, std::regex("\\b[0-9]+\\.00\\b"), "0.00");
+  second = std::regex_replace(second, std::regex("^CaTiO3\\n"), "CaTiO3 in P 1\n");
+  second = std::regex_replace(second, std::regex("\nP n m a\n"), "\nP 1\n");
+  second = std::regex_replace(second, std::regex(" 5.4423 7.6401 5.3796 90 90 90"), " 5.4423 7.6401 5.3796 90 95 90");
+  ASSERT_NE(second.find("\nP 1\n"), std::string::npos);
+  ASSERT_NE(second.find(" 90 95 90"), std::string::npos);
+  if (!pcr.empty() && pcr.back() != '\n') pcr += "\n";
+  Write(d / "catio3_sx.pcr", pcr + second);
+  ASSERT_EQ(Run(d, "catio3_sx"), 0) << Slurp(d / "console.txt");
+  const std::string mrg = Slurp(d / "catio3_sx.mrg");
+  ASSERT_FALSE(mrg.empty());
+  EXPECT_NE(mrg.find(" =>  Hermann-Mauguin Symbol: P n m a\n"), std::string::npos);
+  // Each phase wrote the pair: phase 1's is one group of two, phase 2's (at other
+  // sin(theta)/lambda in its own cell, as the file holds them) two groups of one.
+  int pairs = 0, singles = 0;
+  for (const std::string& l : Lines(mrg))
+    if (l.rfind("   =>   1   2   3", 0) == 0 || l.rfind("   =>  -1   2   3", 0) == 0) {
+      const int n = std::stoi(l.substr(17, 6));
+      if (n == 2) ++pairs;
+      if (n == 1) ++singles;
+    }
+  EXPECT_EQ(pairs, 1) << mrg;
+  EXPECT_EQ(singles, 2) << mrg;
 }
 
 }  // namespace
