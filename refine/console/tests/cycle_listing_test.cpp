@@ -439,6 +439,13 @@ TEST_F(Cycle_Listing, SingleCrystalAndLaueRunsNameTheirScalesAndExtinction) {
         Block_Values(*l, summary ? " => Extinction parameters: " : " => Extinction Parameters: ", 1);
     ASSERT_EQ(extinction.size(), 1u);
     EXPECT_NEAR(extinction[0], refined[13].value, 1e-5);
+    // The cell that the heading names: the one of the control file, which the run does
+    // not refine (the heading stood over nothing).
+    const std::vector<double> cell =
+        Block_Values(*l, summary ? " => Cell parameters      :" : " => Cell parameters: ", 6);
+    ASSERT_EQ(cell.size(), 6u);
+    const double want[6] = {5.4423, 7.6401, 5.3796, 90, 90, 90};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(cell[static_cast<std::size_t>(k)], want[k], 1e-4) << k;
   }
   EXPECT_EQ(Count(sum, " ==> OVERALL PARAMETERS:"), 1);
   EXPECT_EQ(Count(sum, " =>  No. of reflections for pattern#:   1:   221  "), 1);
