@@ -127,10 +127,11 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup);
 // computes (REFS 1 to 3), the kinematic factor of time-of-flight reflections (REFS 1, which
 // goes with the inverse square of the volume) and the Lorentz-polarisation and absorption
 // factor of powder peak clusters (REFS 1). Terms read from the file as they stand are left
-// so. The cycles call it before each pass, so that a refined cell (or vector) gives the
-// terms a fresh set-up at its values gives. False when nothing moved since the last call
-// (or the reader did not read the phase); a cluster whose angle the new cell puts beyond
-// 90 degrees keeps its factor.
+// so. The cycles call it before each pass, so that a vector refined on another pattern of
+// the run (the cell of an integrated-intensity pattern is never refined, but the call takes
+// whatever cell it is given) gives the terms a fresh set-up at its values gives. False when
+// nothing moved since the last call (or the reader did not read the phase); a cluster whose
+// angle the new values put beyond 90 degrees keeps its factor.
 bool Refresh_Integrated_Cell_Terms(int p, int ph, const gemlat::Cell_Type& cell,
                                    const std::vector<std::array<float, 3>>& k);
 
