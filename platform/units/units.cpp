@@ -1058,14 +1058,6 @@ fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars) {
   return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars); });
 }
 
-fortio::Status Read_List_Items(int unit, std::span<float> vars) {
-  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars); });
-}
-
-fortio::Status Read_List_Items(int unit, std::vector<float>& values, std::size_t max_values) {
-  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, values, max_values); });
-}
-
 // ------------------------------------------------------------------ unformatted stream
 
 int Write_Bytes(int unit, const void* data, std::size_t n) {

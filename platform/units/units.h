@@ -122,11 +122,6 @@ fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
   return Read_Items(unit, fmt, t.view());
 }
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
-// The same read into an array of reals, element by element.
-fortio::Status Read_List_Items(int unit, std::span<float> vars);
-// The same read of at most max_values reals into a growing array (fortio's
-// Read_List_Records of a vector): the values read, however many the file holds.
-fortio::Status Read_List_Items(int unit, std::vector<float>& values, std::size_t max_values);
 template <class... A>
 fortio::Status Read_List(int unit, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);
