@@ -437,8 +437,14 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
     return Step_Verdict::Go_On;
   }
   // The run ends at these values. They have converged where they stand at the minimum and no
-  // parameter is held; a held parameter has not converged.
-  const bool converged = still && !held_before;
+  // parameter is held; a held parameter has not converged, nor have values whose last cycles
+  // swing around a point (this step is a quiet phase of the swing).
+  const bool swinging = still && !held_before &&
+                        Swing_Denies_Convergence(m, out, c,
+                                                 fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", c - 1,
+                                                                " moves no value by more than", out.Best_Step,
+                                                                " times its deviation"));
+  const bool converged = still && !held_before && !swinging;
   out.Held = !out.Held_List.empty();
   const int state = converged ? Converged_Report : Kept_Values_Report;
   out.Chi2_Current = Global_Chi2(m, out, c, state);
@@ -451,6 +457,8 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                           out.Best_Step, " times its deviation)"));
     out.Converged = true;
     out.Cycle_No = m.NCY;
+  } else if (swinging) {
+    // Said by Swing_Denies_Convergence; the end of the run names the swing.
   } else if (still) {
     Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
                           " stand at the minimum of those not held (", static_cast<int>(out.Held_List.size()), " of", npar,
@@ -571,6 +579,23 @@ Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance) {
   return sw;
 }
 
+bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test) {
+  const Swing sw = Find_Swing(out, Swing_Window, m.Chi2_Tolerance);
+  if (!sw.Found) return false;
+  std::string names;
+  float largest = 0.0f;
+  for (std::size_t i = 0; i < sw.Parameters.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == sw.Parameters.size() ? " and " : ", ") + Parameter_Name(m, sw.Parameters[i]);
+    largest = std::max(largest, sw.Amplitude[i]);
+  }
+  Say(m, fortio::Format("(A,I4,A,A,A,A,A,I3,A,F6.2,A)", " => Cycle", c, ": ", test, ", but ", names,
+                        sw.Parameters.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
+                        Swing_Window, " cycles (by up to", largest,
+                        " times the deviation from cycle to cycle): this is a quiet phase of the swing, not convergence"));
+  out.Swing_At_Convergence = true;
+  return true;
+}
+
 namespace {
 
 // Dum 2 at cycle c, whose weighted sum of squares (objective) the step of cycle c - 1 left within
@@ -583,9 +608,11 @@ void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const No
   int k = 0, kd = 0;
   const float in_eps = Largest_Shift_In_Eps(ne, m.Eps, k);
   const float in_deviations = Largest_Shift_In_Deviations(ne, kd);
-  const bool converged = (in_eps <= 1.0f || in_deviations <= Still_Step) && out.Held_List.empty();
   Say(m, fortio::Format("(A,I4,A)", " => Cycle", c,
                         ": Chi2 did not decrease beyond its rounding (Dum 2): the cycles end at the values of this cycle"));
+  const bool settled = (in_eps <= 1.0f || in_deviations <= Still_Step) && out.Held_List.empty();
+  const bool swinging = settled && Swing_Denies_Convergence(m, out, c, "Chi2 stopped decreasing with the shifts settled");
+  const bool converged = settled && !swinging;
   const int state = converged ? Converged_Report : Kept_Values_Report;
   out.Chi2_Current = Global_Chi2(m, out, c, state);
   out.Objective = objective.Value;
@@ -594,7 +621,7 @@ void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const No
   if (converged) {
     out.Converged = true;
     out.Cycle_No = m.NCY;
-  } else if (!out.Held) {
+  } else if (!out.Held && !swinging) {
     out.Level_Unsettled = fortio::Format("(A,I4,A,A,A,F10.2,A)", " => WARNING: Chi2 stopped decreasing at cycle", c,
                                          " (Dum 2) before the shifts settled: the run ends there without convergence (the shift of ",
                                          Parameter_Name(m, k), " was", in_eps, " times eps times its deviation)");
@@ -889,6 +916,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
+    // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
+    // the run takes the best state of the swing.
+    if (converged && !sc.step_held && Swing_Denies_Convergence(m, out, c, "the shifts met the test of convergence")) break;
     if (converged && sc.step_held) {
       // The other values have settled with parameters held whose own step fails: the run
       // ends here (the final pass judges these last shifts) without convergence, and says
@@ -903,6 +933,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     if (converged) {
       end_code = 123;
+      out.Converged_Step = ne;
       std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
       out.Cycle_No = m.NCY;
       out.Converged = true;

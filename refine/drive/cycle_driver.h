@@ -187,6 +187,13 @@ struct Cycle_Outcome {
   std::vector<Cycle_Objective> Objective_History;
   // Why the cycles ended abnormally (Abnormal_End 1), one line for the end of the run.
   std::string Stop_Reason;
+  // A test of convergence was met while the parameters swung around a point
+  // (Swing_Denies_Convergence): the cycles ended there without convergence.
+  bool Swing_At_Convergence = false;
+  // On convergence by the loop's test: that cycle's solution, whose shifts (each within Eps times
+  // its deviation) its report applied before the test. No cycle computed Chi2 with them: the
+  // final pass of the run judges them (the convergence's report keeps no shift in Last).
+  Normal_Equations Converged_Step;
   // The lowest weighted sum of squares of the run's cycles (Has_Best: Keep_Best_Values kept
   // its values), of cycle Lowest_Cycle, with its Chi2 and its solution (the deviations of
   // those values).
@@ -211,6 +218,18 @@ struct Swing {
   std::vector<float> Amplitude;
 };
 Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance);
+
+// The cycles over which a swing is judged (Find_Swing): at a test of convergence and at the end
+// of a run.
+inline constexpr int Swing_Window = 6;
+
+// Whether the cycles' last Swing_Window steps swing around a point (Find_Swing), so that a test
+// of convergence met now is met at a quiet phase of the swing: the next cycles, and a rerun from
+// the values written, move the values again by up to its amplitude. Such a cycle is no
+// convergence; the run ends at its best state with the warning of the swing. When it finds one
+// it says so on the screen and in the listing (cycle c, what the test found) and the outcome
+// keeps it (Swing_At_Convergence).
+bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test);
 
 // The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
 // the minimum) of values a run ends at after it went back to values it had or kept part of

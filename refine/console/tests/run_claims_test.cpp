@@ -5,7 +5,9 @@
 //
 // - "Convergence reached" only where no parameter is held, and the rerun from the written file
 //   stays there (it moves no value by more than a tenth of its deviation, does not lower Chi2
-//   over all points by more than 1e-4 of itself) and converges at once.
+//   over all points by more than 1e-4 of itself) and converges, or ends at the values it
+//   started from (a profile matching on a kink of the sum, whose steps turn with its side,
+//   has them as its best state).
 // - A parameter held is named, with the cycle it was held from, in a warning of no convergence
 //   on the screen, on standard error, at the end of the listing and in the summary: every one
 //   that the cycles held (but those held after the cycle whose values the run went back to).
@@ -85,6 +87,9 @@ struct Claims_Case {
   std::vector<std::string> says;       // on the screen and at the end of the listing and the summary
   std::vector<std::string> never;      // neither on the screen nor in the listing or the summary
   Rerun rerun = Rerun::Any;
+  // The run the row checks is the rerun, this many times over, of the one from the control
+  // file (each from the file the one before wrote).
+  int before = 0;
 };
 
 fs::path Data() { return fs::path(RVS_TEST_DATA); }
@@ -137,6 +142,14 @@ std::vector<Claims_Case> Cases() {
        claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
        {"swing around a point over the last", "reflections have a clamped Gaussian width"}, {"without reaching a minimum"},
        Rerun::Any},
+      // Its rerun meets the test of convergence at a quiet phase of the same swing: that is no
+      // convergence (the next rerun would move the values again).
+      {"the rerun of the swinging profile matching", Data() / "profile_matching", "triclinic_pm_sim", claims,
+       "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0, {"swing around a point over the last"},
+       {"Convergence reached", "without reaching a minimum"}, Rerun::Any, 1},
+      // The rerun of that: what it claims, its own rerun shows.
+      {"the rerun of the rerun of the swinging profile matching", Data() / "profile_matching", "triclinic_pm_sim", claims,
+       "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0, {}, {}, Rerun::Any, 2},
   };
 }
 
@@ -187,6 +200,11 @@ double Largest_Move(const Run_End& a, const Run_End& b) {
   for (std::size_t k = 0; k < a.values.size() && k < b.values.size(); ++k)
     if (a.values[k].sigma > 0.0) worst = std::max(worst, std::abs(b.values[k].value - a.values[k].value) / a.values[k].sigma);
   return worst;
+}
+
+// The run went back to the values it started from (those of its first cycle).
+bool Ends_At_Its_Start(const Run_End& e) {
+  return Has(e.screen, "The run ends at the values of cycle   1,") || Has(e.screen, "best state, the values of cycle   1 (");
 }
 
 bool Warns_Of_No_Minimum(const Run_End& e) {
@@ -252,7 +270,9 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
     EXPECT_LE(move, 0.1);
     EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
   }
-  if (converged || c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
+  if (c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
+  else if (converged)
+    EXPECT_TRUE(Has(rerun->screen, "Convergence reached") || Ends_At_Its_Start(*rerun)) << rerun->screen;
   // Parameters said to swing around a point by up to some part of their deviations: the rerun
   // from the best state of the swing moves no value by more, nor lowers Chi2.
   const std::size_t swing = run.summary.find("around a point over the last");
@@ -298,17 +318,28 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;
     start(i);
   }
+  // A rerun starts from the control file written: the refined file itself, or the .new of a run
+  // whose Chi2 rose.
+  auto rerun = [&](std::size_t i) {
+    const fs::path written = dirs[i] / (cases[i].code + ".new");
+    if (fs::exists(written)) {
+      fs::copy_file(written, dirs[i] / (cases[i].code + ".pcr"), fs::copy_options::overwrite_existing);
+      fs::remove(written);
+    }
+    fs::remove(dirs[i] / (cases[i].code + ".rpa"));
+    start(i);
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    for (int b = 0; b < cases[i].before; ++b) {
+      ASSERT_EQ(Wait(pids[i]), 0) << cases[i].name << "\n" << Slurp(dirs[i] / "console.txt");
+      rerun(i);
+    }
   std::vector<Run_End> runs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int status = Wait(pids[i]);
     runs.push_back(Read_End(dirs[i], cases[i].code, status));
-    // The rerun starts from the control file written: the refined file itself, or the .new
-    // of a run whose Chi2 rose.
     if (cases[i].rerun == Rerun::None || status != 0) continue;
-    const fs::path written = dirs[i] / (cases[i].code + ".new");
-    if (fs::exists(written)) fs::copy_file(written, dirs[i] / (cases[i].code + ".pcr"), fs::copy_options::overwrite_existing);
-    fs::remove(dirs[i] / (cases[i].code + ".rpa"));
-    start(i);
+    rerun(i);
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Claims_Case& c = cases[i];
