@@ -12,6 +12,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/drive/empty_column.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/pcr/parameter_slots.h"
@@ -143,72 +144,6 @@ bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
   return any;
 }
 
-// The reflections whose peak data the last pass of a powder pattern computed, and those of
-// them whose Gaussian width it clamped (HG^2 < 0 fixed HG at 1.0e-10).
-int Computed_Peaks(const Cycle_Pattern& p) {
-  int n = 0;
-  if (p.Uni == 1)
-    for (const Tof_Peak& pk : p.Tof_Peaks) n += pk.Computed;
-  else if (p.Uni == 2)
-    for (const Energy_Peak& pk : p.Energy_Peaks) n += pk.Computed;
-  else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General)
-    for (const Peak_Output& pk : p.Mode.Peaks) n += pk.Computed;
-  else if (p.Uni == 0)
-    for (const Cw_Peak& pk : p.Peaks) n += pk.Computed;
-  return n;
-}
-
-// Whether code k refines a Gaussian width of a phase in pattern q: U, V, W, the Gaussian size,
-// those of a second wavelength or of the right half of a split peak.
-bool Gaussian_Width_Code(Pcr_Model& md, int k, int q) {
-  static constexpr std::array<int, 10> slots{phase_slot::U,  phase_slot::V,  phase_slot::W,  phase_slot::Gau_Size,
-                                             phase_slot::Lambda2_Widths, phase_slot::Lambda2_Widths + 1,
-                                             phase_slot::Lambda2_Widths + 2, phase_slot::Right_Widths,
-                                             phase_slot::Right_Widths + 1, phase_slot::Right_Widths + 2};
-  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph)
-    for (const int slot : slots)
-      if (std::abs(md.Phase_Pattern_Parameters.N(ph, slot, q)) == k) return true;
-  return false;
-}
-
-// Why no point depends on parameter k, whose column of the normal matrix came out empty, where
-// the run itself emptied it: a phase whose scale a step made negative and the safeguard fixed
-// at 1.0e-10 gives no intensity (every parameter of its peaks then acts on nothing), and a
-// pattern whose every reflection had its Gaussian width clamped leaves the Gaussian width
-// parameters without effect. The text says what the user can do; empty where neither holds.
-std::string Empty_Column_Cause(const Cycle_Model& m, int k) {
-  Pcr_Model& md = Pcr_Model_State();
-  std::string floors;
-  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph) {
-    const Phase_Record& r = md.Phases[static_cast<std::size_t>(ph - 1)];
-    if (r.Phase_Inactive) continue;
-    for (int q = 1; q <= std::clamp(md.Head.NPATT, 1, NPATT); ++q) {
-      if (r.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
-      const float scale = md.Phase_Pattern_Parameters.V(ph, phase_slot::Scale, q);
-      if (!(std::abs(scale) <= 1.0e-9f)) continue;
-      const int code = std::abs(md.Phase_Pattern_Parameters.N(ph, phase_slot::Scale, q));
-      const std::string name = code >= 1 ? Parameter_Name(m, code) : std::string();
-      floors += fortio::Format("(A,I2,A,I2,A)", floors.empty() ? "the scale of phase" : " and that of phase", ph,
-                               " in pattern", q, name.empty() ? "" : (" (" + name + ")").c_str());
-    }
-  }
-  if (!floors.empty())
-    return ": " + floors +
-           " is at its floor of 1.0E-10 (a step made it negative and it was fixed there), so the phase gives no intensity"
-           " and nothing of its peaks acts on any point; start the scale nearer its value, or refine the scale and the"
-           " background alone for the first cycles";
-  for (const Cycle_Pattern& p : *m.Patterns) {
-    if (!p.Refined || p.Integrated || p.Clamped_Widths == 0 || p.Clamped_Widths < Computed_Peaks(p)) continue;
-    if (!Gaussian_Width_Code(md, k, p.Number)) continue;
-    return fortio::Format("(A,I3,A,I6,A)", ": the Gaussian FWHM of every reflection of pattern", p.Number, " (",
-                          p.Clamped_Widths,
-                          ") is clamped at 1.0e-10 (the square of each came out negative), so its Gaussian width"
-                          " parameters act on no point; start U, V, W from values that give every reflection a positive"
-                          " width, or fix them there for the first cycles");
-  }
-  return std::string();
-}
-
 // An abnormal end of the cycles, with its reason for the end of the run.
 Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   out.Abnormal_End = 1;
@@ -266,6 +201,9 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
 }
 
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
+  // A sum that overflowed (a value run away to where the profile is no longer finite) lies
+  // above any finite one: its rounding, infinite too, must not hide the rise.
+  if (!std::isfinite(now.Judged())) return std::isfinite(before.Value);
   return now.Judged() - before.Value > now.Rounding + before.Rounding;
 }
 
@@ -713,6 +651,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     Write_Screen_Line("   ");
     for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
+    if (c == 1 && m.Refined_Values) out.Start_Values = m.Refined_Values();
     if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
@@ -765,21 +704,27 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
         Report_Singular_Diagonal(k, name, m.Listing_Unit);
         // What emptied its column, when the run did: the parameter itself is then not the cause.
-        const std::string cause = Empty_Column_Cause(m, k);
+        const std::string cause = Empty_Column_Cause(m, out, k);
         return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A,A)", " => The refinement stops at cycle", c,
                                            ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
       }
-      if (!Solve_Normal_Equations(ne, out.Cond_Number))
-        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
-                                           ": Singular matrix!!, fix some parameters!"));
+      if (!Solve_Normal_Equations(ne, out.Cond_Number)) {
+        // What the run did to the values, where it left them without effect or carried them
+        // far (no column is empty: no width names the parameter).
+        const std::string cause = Empty_Column_Cause(m, out, 0);
+        return Stopped(out, fortio::Format("(A,I4,A,A)", " => The refinement stops at cycle", c, ": Singular matrix!!",
+                                           cause.empty() ? std::string(", fix some parameters!") : cause));
+      }
       if (m.Condition) *m.Condition = out.Cond_Number;
       if (unlike)
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control) sc.applied = ne;
+      if (out.Start_Deviations.empty())
+        for (int k = 1; k <= npar; ++k) out.Start_Deviations.push_back(std::sqrt(std::abs(ne.A(k, k))));
       // The step of each cycle in deviations, with the sum it was computed at, for the test of
       // a swing at the end of the cycles (Find_Swing).
       std::vector<float> step(static_cast<std::size_t>(npar), 0.0f);

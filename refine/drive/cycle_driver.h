@@ -35,6 +35,9 @@ struct Cycle_Model {
   // the control file's code, then a line for each pattern of the run refined.
   std::vector<std::string> Headings;
   std::vector<std::string> NAMPAR; // NAMPAR(k) at [k - 1]
+  // The current value of every refined parameter (at [k - 1]): the reason of a singular matrix
+  // names the values the cycles carried far from where they started. Without it none are named.
+  std::function<std::vector<float>()> Refined_Values;
   std::vector<Cycle_Pattern>* Patterns = nullptr;
   // Fills the patterns' records from the current values, before each cycle.
   std::function<void(int cycle)> Prepare;
@@ -187,6 +190,10 @@ struct Cycle_Outcome {
   std::vector<Cycle_Objective> Objective_History;
   // Why the cycles ended abnormally (Abnormal_End 1), one line for the end of the run.
   std::string Stop_Reason;
+  // The refined values at the start of the first cycle (Refined_Values) and the deviations of
+  // the first solution: how far the cycles carried each value, for the reason of a singular
+  // matrix.
+  std::vector<float> Start_Values, Start_Deviations;
   // A test of convergence was met while the parameters swung around a point
   // (Swing_Denies_Convergence): the cycles ended there without convergence.
   bool Swing_At_Convergence = false;

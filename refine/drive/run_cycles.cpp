@@ -910,6 +910,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     for (int k = 1; k <= npar && k <= rp.NAMPAR.Extent(0); ++k)
       m.NAMPAR[static_cast<std::size_t>(k - 1)] = std::string(ftext::Trim(rp.NAMPAR(k).View()));
   m.Patterns = &run.Patterns;
+  m.Refined_Values = [npar] { return Refined_Values(npar); };
   // The restraints of the model, from the current values of each cycle.
   Cycle_Values cv;
   cv.Restraints = Restraint_Model_From_Pcr(npar);
@@ -1001,9 +1002,14 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     values_before = Refined_Values(npar);
     coupled_saved = coupled;
   };
-  m.Restore_Values = [&saved, &coupled, &coupled_saved] {
+  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before] {
     if (saved) Pcr_Model_State() = *saved;
     coupled = coupled_saved;
+    // The values of the parameters go back with the model, until a report sets them again.
+    auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
+    if (valx.Allocated())
+      for (std::size_t k = 1; k <= values_before.size() && static_cast<std::int64_t>(k) < valx.Extent(0); ++k)
+        valx(static_cast<int>(k)) = values_before[k - 1];
   };
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;

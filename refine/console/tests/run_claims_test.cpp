@@ -119,6 +119,30 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
       {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+      // 1.0 % too long: the steps carry B(O) and X(O) to where the profile overflows; the step
+      // control takes that for the rise it is, and holds them.
+      {"rutile, a and b 1.0 % too long", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kCell, 0, "4.641455"}, {kCell, 1, "4.641455"}}, {}, 0, {"X_O_ph1: held from cycle"},
+       {"unrecoverable divergence"}, Rerun::Any},
+      // 1.5 %: the zero, the widths and B(O) run away until no peak reaches a point.
+      {"rutile, a and b 1.5 % too long", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kCell, 0, "4.664433"}, {kCell, 1, "4.664433"}}, {}, 1,
+       {"gets an intensity from the peaks", "the values carried far from their start: Zero_pat1"}, {"fix it or refine it later"},
+       Rerun::None},
+      // The widths and the cell run away, and no peak is left in the pattern.
+      {"silicon, every code from a cell 2 % too long", claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kCell, 0, "5.539518"}, {kCell, 1, "5.539518"}, {kCell, 2, "5.539518"}}, {}, 1,
+       {"no reflection reaches a point of pattern  1", "the values carried far from their start: U-Cagl_ph1_pat1"},
+       {"fix it or refine it later"}, Rerun::None},
+      // A width run away: every Gaussian width clamped, U, V and W named with their start.
+      {"silicon, every code from a cell 0.5 % too long", claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kCell, 0, "5.458054"}, {kCell, 1, "5.458054"}, {kCell, 2, "5.458054"}}, {}, 1,
+       {"is clamped at 1.0e-10", "U-Cagl_ph1_pat1", "(from 0.12000E-01)"}, {"fix it or refine it later"}, Rerun::None},
+      // A profile matching whose calculated peaks meet none of the observed ones: the
+      // least-squares intensities are all 0 from the first cycle.
+      {"silicon profile matching from a cell 2 % too short", claims, "silicon_sim", claims, "silicon_pm",
+       {pcr, rpa, {kCell, 0, "5.322282"}, {kCell, 1, "5.322282"}, {kCell, 2, "5.322282"}}, {}, 1,
+       {"every free intensity of phase 1 in pattern  1 is 0"}, {"fix it or refine it later"}, Rerun::None},
       // The example converges at its seventh cycle: with NCY 7 that report is the last
       // cycle's and the convergence's at once, one results block.
       {"rutile, converging at its last cycle", rutile, "rutile_sim", rutile, "rutile", {pcr, rpa, {kNcy, 0, "7"}}, {}, 0,
