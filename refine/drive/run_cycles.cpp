@@ -1227,6 +1227,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Unsettled.clear();
   }
   s.Chi2_All_Points = All_Points_Chi2(Patterns_Objective(run.Patterns).Value, run.Patterns, npar, m.NPATT);
+  s.At_Lowest = !out.Has_Best || !Objective_Rose(Patterns_Objective(run.Patterns), out.Lowest);
   Store_Cycle_Results(run);
   Store_Final_Structure_Factors(run);
   // A calculation reports no cycle: its rigid bodies take their sites from the final pass.

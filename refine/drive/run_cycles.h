@@ -35,6 +35,10 @@ struct Cycle_Summary {
   // solution in units of its deviation, of the parameter Best_Parameter: the step that a
   // rerun from the values written would try first.
   bool Back_To_Best = false;
+  // The values the run ends at fit no worse (beyond the rounding) than those of any cycle: a
+  // run that went back to the values before a failed step may have had better ones before a
+  // step it kept over a kink of the sum.
+  bool At_Lowest = true;
   // With Held the cycles went on from those values with Best_Parameter held, until the other
   // values settled: that parameter alone ends at its value of cycle Best_Cycle.
   bool Held = false;
