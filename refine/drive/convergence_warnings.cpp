@@ -87,6 +87,13 @@ std::string Swing_Line(const Cycle_Summary& s) {
                         s.Best_State_Cycle, " (Chi2 over all points", s.Chi2_All_Points, ")", where);
 }
 
+// A value that the run ends holding at a bound of its range, whose least-squares step would
+// carry it across: the other values are the fit with it there.
+std::string Held_At_Bound_Line(const std::pair<std::string, float>& held) {
+  return fortio::Format("(A,A,A,G12.5,A)", " => ", held.first, " ends at its bound", held.second,
+                        ", held there: its least-squares step would take it across, and the other values are the fit with it at the bound");
+}
+
 }  // namespace
 
 Run_End_Verdict Closing_Verdict(const Cycle_Summary& s) {
@@ -102,6 +109,8 @@ Run_End_Verdict Closing_Verdict(const Cycle_Summary& s) {
 
 std::vector<std::string> Closing_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
+  // The values held at bounds of their range tell how the end was reached, beside any verdict.
+  for (const auto& held : s.Held_At_Bounds) lines.push_back(Held_At_Bound_Line(held));
   const Run_End_Verdict v = Closing_Verdict(s);
   switch (v) {
     case Run_End_Verdict::Held:

@@ -106,13 +106,16 @@ std::vector<Claims_Case> Cases() {
   const Edit pcr{kIpr, 4, "1"}, rpa{kIpr, 11, "1"};
   const std::string floor = "(Scale_ph1_pat1) is at its floor of 1.0E-10";
   return {
-      // Every code at once from a cell 0.35 % too long and U 0: the cycles hold eleven of the
-      // fourteen parameters, one a cycle, until the others settle.
+      // Every code at once from a cell 0.35 % too long and U 0: X is held at its floor while its
+      // step would take it below, the widths whose Gaussian square a step would take across
+      // its edge are held there, and the run converges (it held eleven of the fourteen
+      // parameters, one a cycle, before). The reflections reaching each point are found again
+      // every cycle (Ias 1): the widths move far from those of the start.
       {"silicon, every code from a cell 0.35 % too long",
        claims, "silicon_sim", claims, "silicon",
-       {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"}, {kUvw, 0, "0.000000"},
-        {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
-       {}, 0, {" => WARNING: no convergence:", "Scale_ph1_pat1: held from cycle"}, {"Convergence reached"}, Rerun::Any},
+       {pcr, rpa, {kJob, 10, "1"}, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
+        {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
+       {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
       // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
       // pattern vanishes, and with it the column of the zero.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
@@ -124,20 +127,18 @@ std::vector<Claims_Case> Cases() {
       {"rutile, a and b 1.0 % too long", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kCell, 0, "4.641455"}, {kCell, 1, "4.641455"}}, {}, 0, {"X_O_ph1: held from cycle"},
        {"unrecoverable divergence"}, Rerun::Any},
-      // 1.5 %: the zero, the widths and B(O) run away until no peak reaches a point.
+      // 1.5 %: the first step takes the scale below zero, and it is held at its floor: the
+      // phase gives nothing, and the column of the zero empties.
       {"rutile, a and b 1.5 % too long", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kCell, 0, "4.664433"}, {kCell, 1, "4.664433"}}, {}, 1,
-       {"gets an intensity from the peaks", "the values carried far from their start: Zero_pat1"}, {"fix it or refine it later"},
+       {pcr, rpa, {kCell, 0, "4.664433"}, {kCell, 1, "4.664433"}}, {}, 1, {floor}, {"fix it or refine it later"},
        Rerun::None},
-      // The widths and the cell run away, and no peak is left in the pattern.
       {"silicon, every code from a cell 2 % too long", claims, "silicon_sim", claims, "silicon",
-       {pcr, rpa, {kCell, 0, "5.539518"}, {kCell, 1, "5.539518"}, {kCell, 2, "5.539518"}}, {}, 1,
-       {"no reflection reaches a point of pattern  1", "the values carried far from their start: U-Cagl_ph1_pat1"},
+       {pcr, rpa, {kCell, 0, "5.539518"}, {kCell, 1, "5.539518"}, {kCell, 2, "5.539518"}}, {}, 1, {floor},
        {"fix it or refine it later"}, Rerun::None},
-      // A width run away: every Gaussian width clamped, U, V and W named with their start.
+      // The widths held at the edges of their clamps, the cycles reach the minimum from 0.5 %.
       {"silicon, every code from a cell 0.5 % too long", claims, "silicon_sim", claims, "silicon",
-       {pcr, rpa, {kCell, 0, "5.458054"}, {kCell, 1, "5.458054"}, {kCell, 2, "5.458054"}}, {}, 1,
-       {"is clamped at 1.0e-10", "U-Cagl_ph1_pat1", "(from 0.12000E-01)"}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kCell, 0, "5.458054"}, {kCell, 1, "5.458054"}, {kCell, 2, "5.458054"}}, {}, 0, {"Convergence reached"},
+       {"=> WARNING: no convergence"}, Rerun::Converges},
       // A profile matching whose calculated peaks meet none of the observed ones: the
       // least-squares intensities are all 0 from the first cycle.
       {"silicon profile matching from a cell 2 % too short", claims, "silicon_sim", claims, "silicon_pm",
@@ -159,12 +160,12 @@ std::vector<Claims_Case> Cases() {
       {"MnF2, the wrong magnetic model, NCY 1", ferromagnet, "mnf2af_sim", ferromagnet, "mnf2f_on_af",
        {pcr, rpa, {kNcy, 0, "1"}}, {}, 0, {}, {}, Rerun::Any},
       // A profile matching near its minimum whose U, fixed below 0, clamps the Gaussian width of
-      // 78 reflections: V and the cell swing around a point from cycle to cycle (the sum has a
-      // kink at each clamp), and a rerun from the values written does not leave it (it moves no
-      // value by more than the swing, nor lowers Chi2).
-      {"profile matching with widths clamped, swinging at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
+      // 78 reflections: with the widths held at their edges V no longer swings from cycle to
+      // cycle; the step from the best values moves it by a fifth of its deviation and raises
+      // the sum at every length (a kink at a clamp), and the run ends there and says so.
+      {"profile matching with widths clamped, at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
        claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
-       {"swing around a point over the last", "reflections have a clamped Gaussian width"}, {"without reaching a minimum"},
+       {"no shorter step lowered Chi2", "reflections with a negative square of the Gaussian FWHM"}, {"without reaching a minimum"},
        Rerun::Any},
       // Its rerun meets the test of convergence at a quiet phase of the same swing: that is no
       // convergence (the next rerun would move the values again).

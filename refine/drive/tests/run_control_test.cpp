@@ -488,7 +488,7 @@ TEST_F(Run_Control, MissingControlFileStopsBeforeAnyListing) {
 TEST_F(Run_Control, UnreadableControlFileShowsTheReadersLines) {
   Put("empty.pcr", "");
   EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "empty"}); }), 1);
-  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error reading the PCR file:"));
+  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error reading the PCR file: empty.pcr"));
   EXPECT_TRUE(Has_Line(sink_.lines, " =>   Error reading the *.PCR at the first line"));
   ASSERT_FALSE(sink_.boxes.empty());
   EXPECT_EQ(sink_.boxes.back(), " Program interrupted");
@@ -568,7 +568,7 @@ TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
   Put("cw.pcr", text);
   Put("cw.dat", Cw_Pattern());
   EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "cw"}); }), 1);
-  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error during treating the content of the PCR file:"));
+  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error during treating the content of the PCR file: cw.pcr"));
   bool code_line = false;
   for (const auto& l : sink_.lines) code_line = code_line || l.find("Error in a code:") != std::string::npos;
   EXPECT_TRUE(code_line);
