@@ -550,8 +550,10 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
                           " over all points at the shortest): that step, which raises the weighted sum of squares by",
                           rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
     if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+    out.Failed_At_Every_Length.push_back(c - 1);
     return Step_Verdict::Go_On;
   }
+  if (rose) out.Failed_At_Every_Length.push_back(c - 1);
   if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, factor, chi2, objective, rose);
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
   return Step_Verdict::Go_On;

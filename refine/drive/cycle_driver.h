@@ -226,6 +226,9 @@ struct Cycle_Outcome {
   Cycle_Objective Lowest;
   float Lowest_Chi2 = 0.0f;
   Normal_Equations Lowest_Solution;
+  // The cycles whose step raised the sum at every length tried (a step kept over a kink, or
+  // undone): from the values of each, the least-squares step of a rerun fails as well.
+  std::vector<int> Failed_At_Every_Length;
 };
 
 // Parameters that swing around a point: over the last `window` cycles the weighted sum of

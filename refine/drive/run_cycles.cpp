@@ -866,6 +866,16 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   return retries;
 }
 
+// A run that went back to the values of its best cycle, whose own step raised the sum at every
+// length tried, ends where no shorter step lowers Chi2: a rerun from those values tries that
+// step first and fails as well, and the run says so as one that went back before a failed
+// step does (not that it stopped short of a minimum).
+void End_Where_The_Step_Failed(Cycle_Outcome& out) {
+  const std::vector<int>& failed = out.Failed_At_Every_Length;
+  if (std::find(failed.begin(), failed.end(), out.Lowest_Cycle) == failed.end()) return;
+  Note_Back_To_Best(out, out.Lowest_Solution, out.Lowest_Cycle);
+}
+
 // The parameters the last solution held at bounds of their values, named for the end of the
 // run.
 void Note_Held_At_Bounds(Cycle_Summary& s, const Cycle_Outcome& out, const std::vector<std::string>& names) {
@@ -1172,6 +1182,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Lowest_Cycle = out.Lowest_Cycle;
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
     s.Chi2_Rising = false;
+    End_Where_The_Step_Failed(out);
   }
   // Cycles that ended before their last without a closing report (the other values settled
   // with a parameter held, a finish request) get one, and so do cycles whose last report moved

@@ -166,15 +166,16 @@ std::vector<Claims_Case> Cases() {
       {"profile matching with widths clamped, at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
        claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
        {"no shorter step lowered Chi2", "reflections with a negative square of the Gaussian FWHM"}, {"without reaching a minimum"},
-       Rerun::Any},
-      // Its rerun meets the test of convergence at a quiet phase of the same swing: that is no
-      // convergence (the next rerun would move the values again).
-      {"the rerun of the swinging profile matching", Data() / "profile_matching", "triclinic_pm_sim", claims,
-       "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0, {"swing around a point over the last"},
-       {"Convergence reached", "without reaching a minimum"}, Rerun::Any, 1},
-      // The rerun of that: what it claims, its own rerun shows.
-      {"the rerun of the rerun of the swinging profile matching", Data() / "profile_matching", "triclinic_pm_sim", claims,
-       "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0, {}, {}, Rerun::Any, 2},
+       Rerun::Stays},
+      // Its rerun goes back to the values it started from, whose step raised the sum at every
+      // length: it says that, not that it stopped short of a minimum (its own rerun stays).
+      {"the rerun of the profile matching with widths clamped", Data() / "profile_matching", "triclinic_pm_sim", claims,
+       "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0, {"no shorter step lowered Chi2"},
+       {"Convergence reached", "without reaching a minimum"}, Rerun::Stays, 1},
+      // The same with twelve cycles, whose last ones find no better values either.
+      {"profile matching with widths clamped, twelve cycles", Data() / "profile_matching", "triclinic_pm_sim", claims,
+       "triclinic_pm_swing", {rpa, {kNcy, 0, "12"}}, {"triclinic_pm_swing1.hkl"}, 0, {"no shorter step lowered Chi2"},
+       {"Convergence reached", "without reaching a minimum"}, Rerun::Stays},
   };
 }
 
