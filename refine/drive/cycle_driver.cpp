@@ -13,6 +13,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/drive/empty_column.h"
+#include "refine/drive/stale_windows.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/pcr/parameter_slots.h"
@@ -630,6 +631,21 @@ bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, c
   return true;
 }
 
+bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at) {
+  if (m.Ias == 1 || c <= ordered_at || !m.Patterns) return false;
+  const Table_Left_Behind t = Windows_Beyond_The_Table(*m.Patterns);
+  if (!t.Stale(m.Chi2_Tolerance)) return false;
+  Say(m, fortio::Format("(A,I4,A,I4,A,I8,A,G12.5,A,G12.5,A)", " => Cycle", c,
+                        ": the shifts met the test of convergence, but on the reflections reaching each point found at cycle",
+                        ordered_at, " (Ias 0), whose peaks have moved beyond them at", t.Points,
+                        " points: with every peak calculated throughout its window Chi2 over all points is",
+                        All_Points_Chi2(t.Found_Again.Value, *m.Patterns, m.npar, m.NPATT), ", not",
+                        All_Points_Chi2(t.Own.Value, *m.Patterns, m.npar, m.NPATT),
+                        ": they are found again at every cycle from the next on, and the cycles go on"));
+  out.Has_Best = false;
+  return true;
+}
+
 namespace {
 
 // Dum 2 at cycle c, whose weighted sum of squares (objective) the step of cycle c - 1 left within
@@ -687,6 +703,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::optional<Cycle_Objective> dum2_prev;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
+  // The reflections reaching each point are found again at every cycle (Ias 1, or since a test
+  // of convergence found the peaks moved beyond the table of the first cycle).
+  bool reorder = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
   const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
   std::vector<float> before;
@@ -716,7 +735,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         continue;
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
-      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
+      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1 || reorder, true, &ne, threads, m.Listing_Unit);
       part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
@@ -971,6 +990,12 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       chi2_prev = chi2;
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
+    }
+    // A test met on peaks that moved beyond the table of the first cycle: the cycles go on
+    // with the reflections found again every cycle.
+    if (converged && !reorder && Table_Denies_Convergence(m, out, c, 1)) {
+      reorder = true;
+      converged = false;
     }
     // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
     // the run takes the best state of the swing.

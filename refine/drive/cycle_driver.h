@@ -256,6 +256,14 @@ inline constexpr int Swing_Window = 6;
 // keeps it (Swing_At_Convergence).
 bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test);
 
+// Whether a test of convergence met at cycle c on a table of the reflections reaching each
+// point found at cycle ordered_at (Ias 0) was met on peaks cut short: their windows have moved
+// beyond the table so far that the sum with each peak calculated throughout its window lies
+// apart from the cycle's (Windows_Beyond_The_Table). Such a cycle is no convergence: it says
+// so on the screen and in the listing, and the cycles go on with the reflections found again
+// every cycle, the best values kept so far (judged on the old table) given up.
+bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at);
+
 // The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
 // the minimum) of values a run ends at after it went back to values it had or kept part of
 // its last step, with no shift and the deviations of the solution `step` of the cycle that

@@ -116,6 +116,15 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa, {kJob, 10, "1"}, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
         {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
        {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
+      // The same from the file's Ias 0: the reflections reaching each point are found at the
+      // first cycle, and the peaks move out of them as the cell shrinks. The test of
+      // convergence met on peaks cut short (Chi2 3.86, where the rerun reached 1.03) is no
+      // convergence: the reflections are found again every cycle from there on.
+      {"silicon, every code from a cell 0.35 % too long, Ias 0",
+       claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
+        {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
+       {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
       // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
       // pattern vanishes, and with it the column of the zero.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
