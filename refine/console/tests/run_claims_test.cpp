@@ -153,6 +153,11 @@ std::vector<Claims_Case> Cases() {
       {"silicon profile matching from a cell 2 % too short", claims, "silicon_sim", claims, "silicon_pm",
        {pcr, rpa, {kCell, 0, "5.322282"}, {kCell, 1, "5.322282"}, {kCell, 2, "5.322282"}}, {}, 1,
        {"every free intensity of phase 1 in pattern  1 is 0"}, {"fix it or refine it later"}, Rerun::None},
+      // The profile matching of silicon from a cell 0.3 % too long converges; its file's Ias 0
+      // and Dum 0, which the profile-matching phase sets to 1 for the run, are written back.
+      {"silicon profile matching from a cell 0.3 % too long", claims, "silicon_sim", claims, "silicon_pm",
+       {pcr, rpa, {kCell, 0, "5.447193"}, {kCell, 1, "5.447193"}, {kCell, 2, "5.447193"}}, {}, 0, {"Convergence reached"},
+       {"=> WARNING: "}, Rerun::Converges},
       // The example converges at its seventh cycle: with NCY 7 that report is the last
       // cycle's and the convergence's at once, one results block.
       {"rutile, converging at its last cycle", rutile, "rutile_sim", rutile, "rutile", {pcr, rpa, {kNcy, 0, "7"}}, {}, 0,
@@ -194,7 +199,26 @@ struct Run_End {
   std::string screen, error, listing, summary, rpa;
   std::vector<Refined> values;
   double chi2 = -1.0;   // Chi2 over every non-excluded point, from the digits of its N-sigma
+  std::string written;  // the control file the run wrote (its .new, or the file itself)
 };
+
+// The switches of a control file: the fields of the lines after the comment lines of the job
+// and output switches, in order.
+std::vector<std::vector<std::string>> Switch_Lines(const std::string& text) {
+  static const std::vector<std::string> heads = {"!Job Npr", "!Nph Dum Ias", "!Ipr Ppl", "!Mat Pcr"};
+  std::vector<std::vector<std::string>> out;
+  const std::vector<std::string> lines = console_tests::Lines(text);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    bool head = false;
+    for (const std::string& h : heads) head = head || lines[i].rfind(h, 0) == 0;
+    if (!head) continue;
+    std::istringstream in(lines[i + 1]);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f && f[0] != '!';) fields.push_back(f);
+    out.push_back(fields);
+  }
+  return out;
+}
 
 double Chi2_Of_All_Points(const std::string& summary) {
   const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
@@ -225,6 +249,8 @@ Run_End Read_End(const fs::path& dir, const std::string& code, int status) {
   e.rpa = fs::exists(dir / (code + ".rpa")) ? Slurp(dir / (code + ".rpa")) : std::string();
   e.values = Refined_Parameters(e.listing);
   e.chi2 = Chi2_Of_All_Points(e.summary);
+  const fs::path written = fs::exists(dir / (code + ".new")) ? dir / (code + ".new") : dir / (code + ".pcr");
+  e.written = Slurp(written);
   return e;
 }
 
@@ -333,6 +359,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
   const std::vector<Claims_Case> cases = Cases();
   std::vector<fs::path> dirs;
   std::vector<pid_t> pids;
+  std::vector<std::string> started(cases.size());   // each row's control file as it starts
   auto start = [&](std::size_t i) {
     pids[i] = Start(dirs[i], {cases[i].code}, RIVANOC_PATH, dirs[i] / "console.txt", dirs[i] / "error.txt");
   };
@@ -350,6 +377,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f);
     std::string text = Slurp(c.dir / (c.code + ".pcr"));
     for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
+    started[i] = text;
     std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;
     start(i);
   }
@@ -397,6 +425,9 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
       EXPECT_FALSE(run.error.empty());
       for (const std::string& s : c.says) EXPECT_TRUE(Has(run.error, s)) << s << "\n" << run.error;
     }
+    // The job and output switches are written back as the file gave them, whatever the run
+    // set for itself (a profile-matching phase sets Ias and Dum, the plotted pattern Ls2).
+    if (run.status == 0) EXPECT_EQ(Switch_Lines(run.written), Switch_Lines(started[i])) << run.written;
     Check_Claims(c, run, reran ? &rerun : nullptr);
     if (reran && c.rerun != Rerun::Any) EXPECT_EQ(rerun.status, 0) << rerun.screen;
   }
