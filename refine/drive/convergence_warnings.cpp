@@ -80,10 +80,10 @@ std::string Swing_Line(const Cycle_Summary& s) {
     where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
                            " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
                            "1.0e-10) and the sum has a kink at each; check U, V, W");
-  return fortio::Format("(A,A,A,I3,A,F6.2,A,I4,A,G12.5,A,A)", " => WARNING: ", names,
+  return fortio::Format("(A,A,A,I3,A,F6.2,A,A,I4,A,G12.5,A,A)", " => WARNING: ", names,
                         s.Swinging.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
-                        s.Swing_Cycles, " cycles, by up to", largest,
-                        " times the deviation from cycle to cycle: the run ends at its best state, the values of cycle",
+                        s.Swing_Cycles, " cycles, by up to", largest, " times the deviation from cycle to cycle: the run ends at its best state, ",
+                        s.At_Swing_Centre ? "the centre of the swing, half way along the step of cycle" : "the values of cycle",
                         s.Best_State_Cycle, " (Chi2 over all points", s.Chi2_All_Points, ")", where);
 }
 

@@ -212,6 +212,8 @@ struct Cycle_Outcome {
   // A test of convergence was met while the parameters swung around a point
   // (Swing_Denies_Convergence): the cycles ended there without convergence.
   bool Swing_At_Convergence = false;
+  // The run ends at the centre of a swing: half way along the step of its last cycle.
+  bool At_Swing_Centre = false;
   // On convergence by the loop's test: that cycle's solution, whose shifts (each within Eps times
   // its deviation) its report applied before the test. No cycle computed Chi2 with them: the
   // final pass of the run judges them (the convergence's report keeps no shift in Last).

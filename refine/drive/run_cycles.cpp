@@ -769,6 +769,45 @@ bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<
   return true;
 }
 
+// Parameters that swing around a point step from the values of each cycle to the other side of
+// it: the point lies half way along the last step, where a rerun from the values written finds
+// no step left that lowers the sum. The final pass judges the values there against those the
+// last step reached (patterns: their profile) and the run takes the better, with a closing
+// report of those. The retries made come back (1 for the half step kept, else 0).
+int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                                   const std::function<void()>& final_pass) {
+  if (out.Last.npar < 1 || !m.Restore_Values || !m.Apply_Shifts) return 0;
+  const Cycle_Objective whole = Patterns_Objective(patterns);
+  const int cycle = out.Cycles_Run;
+  Normal_Equations half = out.Last;
+  for (float& v : half.VX) v *= 0.5f;
+  m.Restore_Values();
+  m.Apply_Shifts(cycle, half);
+  final_pass();
+  const Cycle_Objective centre = Patterns_Objective(patterns);
+  if (!(centre.Value < whole.Value)) {
+    m.Restore_Values();
+    m.Apply_Shifts(cycle, out.Last);
+    final_pass();
+    return 0;
+  }
+  const std::string line = fortio::Format(
+      "(A,I4,A,G12.5,A,G12.5,A)", " => The final values: the parameters swing around a point, half way along the step of cycle",
+      cycle, ", which fits better than the whole step (Chi2 over all points", All_Points_Chi2(centre.Value, patterns, m.npar, m.NPATT),
+      " against", All_Points_Chi2(whole.Value, patterns, m.npar, m.NPATT), "): the run ends there");
+  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+  Write_Screen_Line(line);
+  if (m.List_Kept_Values) m.List_Kept_Values(cycle, 0.5f);
+  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+  if (m.Pattern_Agreement)
+    for (const Cycle_Pattern& p : patterns)
+      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Kept_Values_Report);
+  const Normal_Equations step = out.Last;
+  Close_At_Kept_Values(m, out, step, cycle, Kept_Values_Report);
+  out.At_Swing_Centre = true;
+  return 1;
+}
+
 // The shifts of the last cycle, which no cycle computed with, judged by the final pass: when
 // it finds the weighted sum of squares above the last cycle's beyond their rounding, they
 // are undone and applied again halved, each retry judged by the final pass again, as a
@@ -785,7 +824,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   const Cycle_Objective last{out.Objective, out.Objective_Rounding};
   const int cycle = out.Cycles_Run;
   Cycle_Objective now = Patterns_Objective(patterns);
-  if (!Objective_Rose(now, last)) return 0;
+  if (!Objective_Rose(now, last)) return swinging && !converged ? End_At_The_Centre_Of_The_Swing(m, out, patterns, final_pass) : 0;
   int retries = 0;
   float factor = 1.0f;
   auto say = [&m](const std::string& line) {
@@ -1228,6 +1267,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
                            hp.Since, hp.Failed_Cycle, hp.Shift, hp.Factor, hp.Rise});
   s.Level_Unsettled = out.Converged ? std::string() : out.Level_Unsettled;
   s.Swinging.clear();
+  s.At_Swing_Centre = false;
   if (swing.Found && Abnormal_End == 0) {
     for (std::size_t i = 0; i < swing.Parameters.size(); ++i) {
       const int k = swing.Parameters[i];
@@ -1238,6 +1278,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
     s.Swing_Cycles = Swing_Window;
     s.Best_State_Cycle = s.Ended_At_Lowest ? s.Lowest_Cycle : out.Cycles_Run;
+    s.At_Swing_Centre = out.At_Swing_Centre && !s.Ended_At_Lowest;
     // The swing is what stopped the cycles: no other cycle would settle it.
     s.Unsettled.clear();
   }

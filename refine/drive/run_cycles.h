@@ -69,6 +69,9 @@ struct Cycle_Summary {
   };
   std::vector<Swinging_Parameter> Swinging;
   int Swing_Cycles = 0, Best_State_Cycle = 0;
+  // That best state is the centre of the swing: half way along the step of cycle
+  // Best_State_Cycle.
+  bool At_Swing_Centre = false;
   // Why the cycles ended abnormally, for the end of the run.
   std::string Stop_Reason;
   // The values the run reached at its end fitted worse than those of cycle Lowest_Cycle, the

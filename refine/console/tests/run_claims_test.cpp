@@ -190,6 +190,13 @@ std::vector<Claims_Case> Cases() {
       {"profile matching with widths clamped, twelve cycles", Data() / "profile_matching", "triclinic_pm_sim", claims,
        "triclinic_pm_swing", {rpa, {kNcy, 0, "12"}}, {"triclinic_pm_swing1.hkl"}, 0, {"no shorter step lowered Chi2"},
        {"Convergence reached", "without reaching a minimum"}, Rerun::Stays},
+      // The profile shifts over-relaxed (R_pr 1.95): every step carries the widths and the
+      // cell almost as far past the minimum as they were before it, and from the second rerun
+      // on they swing around it with Chi2 level. The run ends at the centre of the swing, half
+      // way along its last step, which its rerun does not leave.
+      {"rutile with its profile shifts over-relaxed, swinging", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kNcy, 0, "20"}, {kNcy, 4, "1.95"}}, {}, 0, {"swing around a point over the last", "the centre of the swing"},
+       {"without reaching a minimum", "Convergence reached"}, Rerun::Stays, 2},
   };
 }
 
