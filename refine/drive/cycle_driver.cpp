@@ -404,6 +404,8 @@ struct Step_Control {
   bool step_held = false;
   Normal_Equations failed_step;
   int failed_cycle = 0;
+  // The scales at their floor before the step applied (Scales_At_Their_Floor).
+  std::string floors_before;
 };
 
 // Holds parameter k (1..npar) from cycle `since` on: the step of cycle since - 1 failed at
@@ -417,7 +419,16 @@ bool Hold_From(Cycle_Outcome& out, Step_Control& s, int k, int since, float shif
 }
 
 // What the cycles do after the step control judged the previous step.
-enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles };
+enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles, Scale_Floored };
+
+// Whether the step the cycles applied last took a scale to its floor where it was above it, so
+// that its phase gives no intensity: a step beyond the scale's range, which the safeguard cut
+// short, not the one the equations computed (whatever it did to Chi2, the background alone
+// fitting the points better than peaks far from the observed ones).
+bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s) {
+  const std::string floors = Scales_At_Their_Floor(m);
+  return !floors.empty() && floors != s.floors_before;
+}
 
 // The cycle c computed where the previous step's shortest retry (factor times the step) raised
 // the weighted sum beyond a kink (a minimum where a derivative vanishes, a model far from linear
@@ -520,10 +531,18 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
 // whether the sum still rose.
 Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
                                  std::vector<float>& prev_shift, const std::function<bool(int)>& profile_pass,
-                                 float& chi2, Cycle_Objective& objective, bool& rose) {
+                                 float& chi2, Cycle_Objective& objective, bool& rose,
+                                 const std::function<bool()>& floored) {
   float factor = 1.0f;
-  for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, s.objective_before); ++retry) {
+  bool to_floor = floored();
+  for (int retry = 1; retry <= m.Max_Retries && (to_floor || Objective_Rose(objective, s.objective_before)); ++retry) {
     factor *= 0.5f;
+    if (to_floor)
+      Say(m, fortio::Format("(A,I4,A,I4,A,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": the shifts of cycle", c - 1, " took ",
+                            Scales_At_Their_Floor(m),
+                            " to its floor of 1.0E-10, where the phase gives no intensity: they are undone and applied times",
+                            factor, " (retry", retry, " of", m.Max_Retries, ")"));
+    else
     Say(m, fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
                           ": Chi2 rose from ", All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
                           All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT), " over all points (weighted sum of squares from ",
@@ -539,7 +558,10 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
     chi2 = Global_Chi2(m, out, c, 0);
     objective = Patterns_Objective(*m.Patterns);
+    to_floor = floored();
   }
+  // No part of the step tried keeps the scale above its floor: the cycles stop on it.
+  if (to_floor) return Step_Verdict::Scale_Floored;
   // The shifts accepted are now those of the smaller step.
   for (int k = 0; k < npar; ++k)
     prev_shift[static_cast<std::size_t>(k)] = s.applied.VX[static_cast<std::size_t>(k)] * factor;
@@ -777,9 +799,17 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
     // its rounding (Judge_Previous_Step).
     bool rose = false;
-    if (step_control && sc.have_applied && Objective_Rose(objective, sc.objective_before)) {
-      const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose);
+    auto floored = [&] { return Step_Took_A_Scale_To_Its_Floor(m, sc); };
+    if (step_control && sc.have_applied && (Objective_Rose(objective, sc.objective_before) || floored())) {
+      const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose, floored);
       if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(c));
+      if (v == Step_Verdict::Scale_Floored)
+        return Stopped(out, fortio::Format("(A,I4,A,I4,A,A,A,I0,A)", " => The refinement stops at cycle", c, ": the step of cycle",
+                                           c - 1, " took ", Scales_At_Their_Floor(m),
+                                           " below zero, to its floor of 1.0E-10, and no part of it down to 1/", 1 << m.Max_Retries,
+                                           " kept it above: the phase gives no intensity, and nothing of its peaks acts on any point;"
+                                           " start the scale nearer its value, or refine the scale and the background alone"
+                                           " for the first cycles"));
       if (v == Step_Verdict::End_Cycles) break;
     }
     out.Objective = objective.Value;
@@ -893,6 +923,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       sc.have_applied = true;
       sc.chi2_before = chi2;
       sc.objective_before = objective;
+      sc.floors_before = Scales_At_Their_Floor(m);
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, report_state, ne);
     out.Shifts_Applied = true;

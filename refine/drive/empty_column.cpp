@@ -135,6 +135,8 @@ std::vector<Ran_Away_Value> Ran_Away_Values(const Cycle_Model& m, const Cycle_Ou
   return far;
 }
 
+std::string Scales_At_Their_Floor(const Cycle_Model& m) { return Scales_At_Floor(m, Pcr_Model_State()); }
+
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k) {
   Pcr_Model& md = Pcr_Model_State();
   const std::string floors = Scales_At_Floor(m, md);

@@ -41,4 +41,9 @@ std::vector<Ran_Away_Value> Ran_Away_Values(const Cycle_Model& m, const Cycle_Ou
 //   effect; their values now and at the start are named.
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k);
 
+// The scales of the phases that stand at their floor of 1.0e-10 (a step made each negative
+// and the safeguard fixed it there), as "the scale of phase p in pattern q (NAME)" joined;
+// empty where none does.
+std::string Scales_At_Their_Floor(const Cycle_Model& m);
+
 }  // namespace rivano

@@ -104,7 +104,6 @@ std::vector<Claims_Case> Cases() {
                  ferromagnet = Data() / "ferromagnet";
   // The control files write themselves back (Pcr 1) and their run-parameter records (Rpa 1).
   const Edit pcr{kIpr, 4, "1"}, rpa{kIpr, 11, "1"};
-  const std::string floor = "(Scale_ph1_pat1) is at its floor of 1.0E-10";
   return {
       // Every code at once from a cell 0.35 % too long and U 0: X is held at its floor while its
       // step would take it below, the widths whose Gaussian square a step would take across
@@ -125,25 +124,37 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
         {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
        {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
-      // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
-      // pattern vanishes, and with it the column of the zero.
+      // The steps take the scale below zero, cycle after cycle (the peaks, far from the
+      // observed ones, fit worse than none): the step control takes each such step for one
+      // beyond the scale's range and retries it shorter, and the scale shrinks instead of
+      // sitting at its floor with the phase giving nothing. B(O) then runs away, and the stop
+      // names it.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1,
+       {"the values have run far from where they started (Biso_O_ph1"},
+       {"fix it or refine it later"}, Rerun::None},
       {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {"the values have run far from where they started (Biso_O_ph1"},
+       {"fix it or refine it later"}, Rerun::None},
       // 1.0 % too long: the steps carry B(O) and X(O) to where the profile overflows; the step
       // control takes that for the rise it is, and holds them.
       {"rutile, a and b 1.0 % too long", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kCell, 0, "4.641455"}, {kCell, 1, "4.641455"}}, {}, 0, {"X_O_ph1: held from cycle"},
        {"unrecoverable divergence"}, Rerun::Any},
-      // 1.5 %: the first step takes the scale below zero, and it is held at its floor: the
-      // phase gives nothing, and the column of the zero empties.
+      // 1.5 %: the steps that take the scale below zero retried shorter, the others settle with
+      // six parameters held, and the run says it did not converge (a rerun, with them free
+      // again, runs away as the first run would have: the start is beyond the reach of the
+      // cycles).
       {"rutile, a and b 1.5 % too long", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kCell, 0, "4.664433"}, {kCell, 1, "4.664433"}}, {}, 1, {floor}, {"fix it or refine it later"},
-       Rerun::None},
+       {pcr, rpa, {kCell, 0, "4.664433"}, {kCell, 1, "4.664433"}}, {}, 0, {" => WARNING: no convergence:"},
+       {"Convergence reached"}, Rerun::None},
+      // No part of the step of cycle 4 keeps the scale above its floor: the cycles stop there,
+      // naming the scale and what to do, rather than on the empty columns of the next cycle.
       {"silicon, every code from a cell 2 % too long", claims, "silicon_sim", claims, "silicon",
-       {pcr, rpa, {kCell, 0, "5.539518"}, {kCell, 1, "5.539518"}, {kCell, 2, "5.539518"}}, {}, 1, {floor},
-       {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kCell, 0, "5.539518"}, {kCell, 1, "5.539518"}, {kCell, 2, "5.539518"}}, {}, 1,
+       {"took the scale of phase 1 in pattern 1 (Scale_ph1_pat1) below zero, to its floor of 1.0E-10, and no part of it",
+        "start the scale nearer its value"},
+       {"fix it or refine it later", "Singular matrix"}, Rerun::None},
       // The widths held at the edges of their clamps, the cycles reach the minimum from 0.5 %.
       {"silicon, every code from a cell 0.5 % too long", claims, "silicon_sim", claims, "silicon",
        {pcr, rpa, {kCell, 0, "5.458054"}, {kCell, 1, "5.458054"}, {kCell, 2, "5.458054"}}, {}, 0, {"Convergence reached"},
