@@ -537,18 +537,17 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   bool to_floor = floored();
   for (int retry = 1; retry <= m.Max_Retries && (to_floor || Objective_Rose(objective, s.objective_before)); ++retry) {
     factor *= 0.5f;
-    if (to_floor)
-      Say(m, fortio::Format("(A,I4,A,I4,A,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": the shifts of cycle", c - 1, " took ",
-                            Scales_At_Their_Floor(m),
-                            " to its floor of 1.0E-10, where the phase gives no intensity: they are undone and applied times",
-                            factor, " (retry", retry, " of", m.Max_Retries, ")"));
-    else
-    Say(m, fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
-                          ": Chi2 rose from ", All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
-                          All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT), " over all points (weighted sum of squares from ",
-                          s.objective_before.Value, " to ", objective.Judged(), ", rounding",
-                          objective.Rounding + s.objective_before.Rounding, ") with the shifts of cycle", c - 1,
-                          ": they are undone and applied times", factor, " (retry", retry, " of", m.Max_Retries, ")"));
+    const std::string why =
+        to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
+                                  " to its floor of 1.0E-10, where the phase gives no intensity")
+                 : fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4)", ": Chi2 rose from ",
+                                  All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
+                                  All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
+                                  " over all points (weighted sum of squares from ", s.objective_before.Value, " to ",
+                                  objective.Judged(), ", rounding", objective.Rounding + s.objective_before.Rounding,
+                                  ") with the shifts of cycle", c - 1);
+    Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
+                          " (retry", retry, " of", m.Max_Retries, ")"));
     m.Restore_Values();
     Normal_Equations scaled = s.applied;
     for (float& v : scaled.VX) v *= factor;

@@ -172,9 +172,12 @@ TEST_F(Convergence_Warnings_Test, OneVerdictClosesARun) {
     for (const auto& [family, words] : families) EXPECT_EQ(Has(lines, words), family == v) << words;
     // A run that did not settle says nothing that claims it did, and one whose end is a
     // minimum (converged, or back where no step is left) warns of no missed minimum.
-    if (v == Run_End_Verdict::Held || v == Run_End_Verdict::Unsettled || v == Run_End_Verdict::Chi2_Rising)
+    if (v == Run_End_Verdict::Held || v == Run_End_Verdict::Unsettled || v == Run_End_Verdict::Chi2_Rising) {
       EXPECT_FALSE(Has(lines, "stands at its minimum") || Has(lines, "onvergence reached"));
-    if (v == Run_End_Verdict::Converged) EXPECT_FALSE(Has(lines, "WARNING")) << (lines.empty() ? "" : lines[0]);
+    }
+    if (v == Run_End_Verdict::Converged) {
+      EXPECT_FALSE(Has(lines, "WARNING")) << (lines.empty() ? "" : lines[0]);
+    }
     // The end at the values of the best cycle is told once at most, and only beside a verdict
     // that leaves it true.
     int best = 0;
