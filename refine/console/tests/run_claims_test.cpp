@@ -328,6 +328,19 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
       EXPECT_TRUE(Has(After_The_Cycles(run.listing), line)) << n;
     }
   }
+  // One verdict closes the run: no two kinds of closing line, and the one there is stands in
+  // the summary, at the end of the listing and on standard error alike.
+  static const std::vector<std::string> verdicts = {"no convergence:", "around a point over the last",
+                                                    "WARNING: no shorter step lowered Chi2", "Chi2 stopped decreasing",
+                                                    "without reaching a minimum", "Chi2 rose over the last cycles"};
+  int kinds = 0;
+  for (const std::string& v : verdicts) {
+    if (!Has(run.summary, v)) continue;
+    ++kinds;
+    EXPECT_TRUE(Has(After_The_Cycles(run.listing), v)) << v;
+    EXPECT_TRUE(Has(run.error, v)) << v << "\n" << run.error;
+  }
+  EXPECT_LE(kinds, 1) << run.summary;
   if (run.status == 0) {
     EXPECT_EQ(Count(run.summary, "==> RESULTS OF REFINEMENT:"), 1u) << run.summary;
     if (!run.rpa.empty()) EXPECT_EQ(Count(run.rpa, "\nPHAS1 "), 1u) << run.rpa;
