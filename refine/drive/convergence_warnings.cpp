@@ -51,18 +51,40 @@ void Held_Lines(const Cycle_Summary& s, std::vector<std::string>& lines) {
       "clamped): fix them, or start them nearer their values, and refine them later");
 }
 
-// The end of a run that went back to its best values when no shorter step lowered Chi2.
+// The end of a run that went back to the values before a step that raised Chi2 at every length
+// tried: the best it had, or where it went back to when an earlier cycle fitted better (a step
+// kept over a kink of the sum came between).
 std::string Back_To_Best_Line(const Cycle_Summary& s) {
+  const std::string where = s.At_Lowest ? ", the best it had (Chi2 over all points" : ", where it went back to (Chi2 over all points";
   if (s.Best_Step > Still_Step)
     return fortio::Format("(A,I4,A,G12.5,A,A,A,F9.2,A,A,A)",
                           " => WARNING: no shorter step lowered Chi2: the run ends at the values of cycle", s.Best_Cycle,
-                          ", the best it had (Chi2 over all points", s.Chi2_All_Points, "); the least-squares step from them moves ", s.Best_Parameter,
+                          where, s.Chi2_All_Points, "); the least-squares step from them moves ", s.Best_Parameter,
                           " by", s.Best_Step, " times its deviation and raises Chi2 at every length tried: check ", s.Best_Parameter,
                           " (a minimum where a derivative vanishes, a value at the edge of its range)");
-  return fortio::Format("(A,I4,A,G12.5,A,F5.2,A)", " => The run ends at the values of cycle", s.Best_Cycle,
-                        ", the best it had (Chi2 over all points", s.Chi2_All_Points,
+  return fortio::Format("(A,I4,A,G12.5,A,F5.2,A)", " => The run ends at the values of cycle", s.Best_Cycle, where,
+                        s.Chi2_All_Points,
                         "): no shorter step lowered Chi2 beyond its rounding, and the least-squares step from them moves no value by more than",
                         s.Best_Step, " times its deviation: the refinement stands at its minimum");
+}
+
+std::string Swing_Line(const Cycle_Summary& s) {
+  float largest = 0.0f;
+  std::string names;
+  for (std::size_t i = 0; i < s.Swinging.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == s.Swinging.size() ? " and " : ", ") + s.Swinging[i].Name;
+    largest = std::max(largest, s.Swinging[i].Amplitude);
+  }
+  std::string where = " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)";
+  if (s.Clamped_Widths > 0)
+    where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
+                           " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
+                           "1.0e-10) and the sum has a kink at each; check U, V, W");
+  return fortio::Format("(A,A,A,I3,A,F6.2,A,A,I4,A,G12.5,A,A)", " => WARNING: ", names,
+                        s.Swinging.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
+                        s.Swing_Cycles, " cycles, by up to", largest, " times the deviation from cycle to cycle: the run ends at its best state, ",
+                        s.At_Swing_Centre ? "the centre of the swing, half way along the step of cycle" : "the values of cycle",
+                        s.Best_State_Cycle, " (Chi2 over all points", s.Chi2_All_Points, ")", where);
 }
 
 // A value that the run ends holding at a bound of its range, whose least-squares step would
@@ -74,41 +96,61 @@ std::string Held_At_Bound_Line(const std::pair<std::string, float>& held) {
 
 }  // namespace
 
-std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
+Run_End_Verdict Closing_Verdict(const Cycle_Summary& s) {
+  if (!s.Held_List.empty()) return Run_End_Verdict::Held;
+  if (!s.Swinging.empty()) return Run_End_Verdict::Swing;
+  if (s.Converged) return Run_End_Verdict::Converged;
+  if (s.Back_To_Best) return Run_End_Verdict::Back_To_Best;
+  if (!s.Level_Unsettled.empty()) return Run_End_Verdict::Level_Unsettled;
+  if (!s.Unsettled.empty()) return Run_End_Verdict::Unsettled;
+  if (s.Chi2_Rising) return Run_End_Verdict::Chi2_Rising;
+  return Run_End_Verdict::Ended;
+}
+
+std::vector<std::string> Closing_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
+  // The values held at bounds of their range tell how the end was reached, beside any verdict.
   for (const auto& held : s.Held_At_Bounds) lines.push_back(Held_At_Bound_Line(held));
-  if (!s.Held_List.empty())
-    Held_Lines(s, lines);
-  else if (s.Back_To_Best && s.Swinging.empty())
-    lines.push_back(Back_To_Best_Line(s));
-  if (!s.Level_Unsettled.empty()) lines.push_back(s.Level_Unsettled);
-  if (!s.Swinging.empty()) {
-    float largest = 0.0f;
-    std::string names;
-    for (std::size_t i = 0; i < s.Swinging.size(); ++i) {
-      names += (i == 0 ? "" : i + 1 == s.Swinging.size() ? " and " : ", ") + s.Swinging[i].Name;
-      largest = std::max(largest, s.Swinging[i].Amplitude);
-    }
-    std::string where = " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)";
-    if (s.Clamped_Widths > 0)
-      where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
-                             " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
-                             "1.0e-10) and the sum has a kink at each; check U, V, W");
-    lines.push_back(fortio::Format("(A,A,A,I3,A,F6.2,A,I4,A,G12.5,A,A)", " => WARNING: ", names,
-                                   s.Swinging.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
-                                   s.Swing_Cycles, " cycles, by up to", largest,
-                                   " times the deviation from cycle to cycle: the run ends at its best state, the values of cycle",
-                                   s.Best_State_Cycle, " (Chi2 over all points", s.Chi2_All_Points, ")", where));
-  } else if (s.Ended_At_Lowest)
-    lines.push_back(fortio::Format("(A,I4,A,G12.5,A)", " => The run ends at the values of cycle", s.Lowest_Cycle,
-                                   ", the best it had (Chi2 over all points", s.Chi2_All_Points, "): the cycles after it did not better them"));
-  if (s.Chi2_Rising)
-    lines.push_back(fortio::Format("(A,G12.5,A)",
-                                   " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:", s.Chi2_Last_Cycle,
-                                   "): the refinement did not reach a minimum"));
-  if (!s.Unsettled.empty())
-    lines.push_back(fortio::Format("(A,A,A,I4,A,A)", " => WARNING: the ", s.Profile_Matching ? "profile matching" : "refinement",
-                                   " stopped after cycle", s.Cycles_Done, " without reaching a minimum: ", s.Unsettled));
+  const Run_End_Verdict v = Closing_Verdict(s);
+  switch (v) {
+    case Run_End_Verdict::Held:
+      Held_Lines(s, lines);
+      break;
+    case Run_End_Verdict::Swing:
+      lines.push_back(Swing_Line(s));
+      break;
+    case Run_End_Verdict::Converged:
+      // The report of the cycle said "Convergence reached"; where the run went back to the
+      // values before a step that the rounding of the sum stopped, it says so.
+      if (s.Back_To_Best && s.Best_Step <= Still_Step) lines.push_back(Back_To_Best_Line(s));
+      break;
+    case Run_End_Verdict::Back_To_Best:
+      lines.push_back(Back_To_Best_Line(s));
+      break;
+    case Run_End_Verdict::Level_Unsettled:
+      lines.push_back(s.Level_Unsettled);
+      break;
+    case Run_End_Verdict::Unsettled:
+    case Run_End_Verdict::Chi2_Rising:
+    case Run_End_Verdict::Ended:
+      if (s.Ended_At_Lowest)
+        lines.push_back(fortio::Format("(A,I4,A,G12.5,A)", " => The run ends at the values of cycle", s.Lowest_Cycle,
+                                       ", the best it had (Chi2 over all points", s.Chi2_All_Points,
+                                       "): the cycles after it did not better them"));
+      if (v == Run_End_Verdict::Unsettled)
+        lines.push_back(fortio::Format("(A,A,A,I4,A,A)", " => WARNING: the ", s.Profile_Matching ? "profile matching" : "refinement",
+                                       " stopped after cycle", s.Cycles_Done, " without reaching a minimum: ", s.Unsettled));
+      else if (v == Run_End_Verdict::Chi2_Rising)
+        lines.push_back(fortio::Format("(A,G12.5,A)",
+                                       " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:", s.Chi2_Last_Cycle,
+                                       "): the refinement did not reach a minimum"));
+      break;
+  }
+  return lines;
+}
+
+std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
+  std::vector<std::string> lines = Closing_Lines(s);
   if (s.Clamped_Widths > 0)
     lines.push_back(fortio::Format("(A,I6,A)", " => WARNING:", s.Clamped_Widths,
                                    " reflections with a negative square of the Gaussian FWHM in the last cycle (HG fixed to "

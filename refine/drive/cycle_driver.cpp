@@ -12,6 +12,8 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/drive/empty_column.h"
+#include "refine/drive/stale_windows.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/pcr/parameter_slots.h"
@@ -221,71 +223,6 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
 }
 
 namespace {
-// The reflections whose peak data the last pass of a powder pattern computed, and those of
-// them whose Gaussian width it clamped (HG^2 < 0 fixed HG at 1.0e-10).
-int Computed_Peaks(const Cycle_Pattern& p) {
-  int n = 0;
-  if (p.Uni == 1)
-    for (const Tof_Peak& pk : p.Tof_Peaks) n += pk.Computed;
-  else if (p.Uni == 2)
-    for (const Energy_Peak& pk : p.Energy_Peaks) n += pk.Computed;
-  else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General)
-    for (const Peak_Output& pk : p.Mode.Peaks) n += pk.Computed;
-  else if (p.Uni == 0)
-    for (const Cw_Peak& pk : p.Peaks) n += pk.Computed;
-  return n;
-}
-
-// Whether code k refines a Gaussian width of a phase in pattern q: U, V, W, the Gaussian size,
-// those of a second wavelength or of the right half of a split peak.
-bool Gaussian_Width_Code(Pcr_Model& md, int k, int q) {
-  static constexpr std::array<int, 10> slots{phase_slot::U,  phase_slot::V,  phase_slot::W,  phase_slot::Gau_Size,
-                                             phase_slot::Lambda2_Widths, phase_slot::Lambda2_Widths + 1,
-                                             phase_slot::Lambda2_Widths + 2, phase_slot::Right_Widths,
-                                             phase_slot::Right_Widths + 1, phase_slot::Right_Widths + 2};
-  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph)
-    for (const int slot : slots)
-      if (std::abs(md.Phase_Pattern_Parameters.N(ph, slot, q)) == k) return true;
-  return false;
-}
-
-// Why no point depends on parameter k, whose column of the normal matrix came out empty, where
-// the run itself emptied it: a phase whose scale a step made negative and the safeguard fixed
-// at 1.0e-10 gives no intensity (every parameter of its peaks then acts on nothing), and a
-// pattern whose every reflection had its Gaussian width clamped leaves the Gaussian width
-// parameters without effect. The text says what the user can do; empty where neither holds.
-std::string Empty_Column_Cause(const Cycle_Model& m, int k) {
-  Pcr_Model& md = Pcr_Model_State();
-  std::string floors;
-  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph) {
-    const Phase_Record& r = md.Phases[static_cast<std::size_t>(ph - 1)];
-    if (r.Phase_Inactive) continue;
-    for (int q = 1; q <= std::clamp(md.Head.NPATT, 1, NPATT); ++q) {
-      if (r.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
-      const float scale = md.Phase_Pattern_Parameters.V(ph, phase_slot::Scale, q);
-      if (!(std::abs(scale) <= 1.0e-9f)) continue;
-      const int code = std::abs(md.Phase_Pattern_Parameters.N(ph, phase_slot::Scale, q));
-      const std::string name = code >= 1 ? Parameter_Name(m, code) : std::string();
-      floors += fortio::Format("(A,I2,A,I2,A)", floors.empty() ? "the scale of phase" : " and that of phase", ph,
-                               " in pattern", q, name.empty() ? "" : (" (" + name + ")").c_str());
-    }
-  }
-  if (!floors.empty())
-    return ": " + floors +
-           " is at its floor of 1.0E-10 (a step made it negative and it was fixed there), so the phase gives no intensity"
-           " and nothing of its peaks acts on any point; start the scale nearer its value, or refine the scale and the"
-           " background alone for the first cycles";
-  for (const Cycle_Pattern& p : *m.Patterns) {
-    if (!p.Refined || p.Integrated || p.Clamped_Widths == 0 || p.Clamped_Widths < Computed_Peaks(p)) continue;
-    if (!Gaussian_Width_Code(md, k, p.Number)) continue;
-    return fortio::Format("(A,I3,A,I6,A)", ": the Gaussian FWHM of every reflection of pattern", p.Number, " (",
-                          p.Clamped_Widths,
-                          ") is clamped at 1.0e-10 (the square of each came out negative), so its Gaussian width"
-                          " parameters act on no point; start U, V, W from values that give every reflection a positive"
-                          " width, or fix them there for the first cycles");
-  }
-  return std::string();
-}
 
 // An abnormal end of the cycles, with its reason for the end of the run.
 Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
@@ -344,6 +281,9 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
 }
 
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
+  // A sum that overflowed (a value run away to where the profile is no longer finite) lies
+  // above any finite one: its rounding, infinite too, must not hide the rise.
+  if (!std::isfinite(now.Judged())) return std::isfinite(before.Value);
   return now.Judged() - before.Value > now.Rounding + before.Rounding;
 }
 
@@ -468,6 +408,8 @@ struct Step_Control {
   bool step_held = false;
   Normal_Equations failed_step;
   int failed_cycle = 0;
+  // The scales at their floor before the step applied (Scales_At_Their_Floor).
+  std::string floors_before;
 };
 
 // Holds parameter k (1..npar) from cycle `since` on: the step of cycle since - 1 failed at
@@ -481,7 +423,16 @@ bool Hold_From(Cycle_Outcome& out, Step_Control& s, int k, int since, float shif
 }
 
 // What the cycles do after the step control judged the previous step.
-enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles };
+enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles, Scale_Floored };
+
+// Whether the step the cycles applied last took a scale to its floor where it was above it, so
+// that its phase gives no intensity: a step beyond the scale's range, which the safeguard cut
+// short, not the one the equations computed (whatever it did to Chi2, the background alone
+// fitting the points better than peaks far from the observed ones).
+bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s) {
+  const std::string floors = Scales_At_Their_Floor(m);
+  return !floors.empty() && floors != s.floors_before;
+}
 
 // The cycle c computed where the previous step's shortest retry (factor times the step) raised
 // the weighted sum beyond a kink (a minimum where a derivative vanishes, a model far from linear
@@ -534,8 +485,14 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
     return Step_Verdict::Go_On;
   }
   // The run ends at these values. They have converged where they stand at the minimum and no
-  // parameter is held; a held parameter has not converged.
-  const bool converged = still && !held_before;
+  // parameter is held; a held parameter has not converged, nor have values whose last cycles
+  // swing around a point (this step is a quiet phase of the swing).
+  const bool swinging = still && !held_before &&
+                        Swing_Denies_Convergence(m, out, c,
+                                                 fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", c - 1,
+                                                                " moves no value by more than", out.Best_Step,
+                                                                " times its deviation"));
+  const bool converged = still && !held_before && !swinging;
   out.Held = !out.Held_List.empty();
   const int state = converged ? Converged_Report : Kept_Values_Report;
   out.Chi2_Current = Global_Chi2(m, out, c, state);
@@ -548,6 +505,8 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                           out.Best_Step, " times its deviation)"));
     out.Converged = true;
     out.Cycle_No = m.NCY;
+  } else if (swinging) {
+    // Said by Swing_Denies_Convergence; the end of the run names the swing.
   } else if (still) {
     Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
                           " stand at the minimum of those not held (", static_cast<int>(out.Held_List.size()), " of", npar,
@@ -576,16 +535,23 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
 // whether the sum still rose.
 Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
                                  std::vector<float>& prev_shift, const std::function<bool(int)>& profile_pass,
-                                 float& chi2, Cycle_Objective& objective, bool& rose) {
+                                 float& chi2, Cycle_Objective& objective, bool& rose,
+                                 const std::function<bool()>& floored) {
   float factor = 1.0f;
-  for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, s.objective_before); ++retry) {
+  bool to_floor = floored();
+  for (int retry = 1; retry <= m.Max_Retries && (to_floor || Objective_Rose(objective, s.objective_before)); ++retry) {
     factor *= 0.5f;
-    Say(m, fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
-                          ": Chi2 rose from ", All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
-                          All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT), " over all points (weighted sum of squares from ",
-                          s.objective_before.Value, " to ", objective.Judged(), ", rounding",
-                          objective.Rounding + s.objective_before.Rounding, ") with the shifts of cycle", c - 1,
-                          ": they are undone and applied times", factor, " (retry", retry, " of", m.Max_Retries, ")"));
+    const std::string why =
+        to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
+                                  " to its floor of 1.0E-10, where the phase gives no intensity")
+                 : fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4)", ": Chi2 rose from ",
+                                  All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
+                                  All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
+                                  " over all points (weighted sum of squares from ", s.objective_before.Value, " to ",
+                                  objective.Judged(), ", rounding", objective.Rounding + s.objective_before.Rounding,
+                                  ") with the shifts of cycle", c - 1);
+    Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
+                          " (retry", retry, " of", m.Max_Retries, ")"));
     m.Restore_Values();
     Normal_Equations scaled = s.applied;
     for (float& v : scaled.VX) v *= factor;
@@ -595,7 +561,10 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
     chi2 = Global_Chi2(m, out, c, 0);
     objective = Patterns_Objective(*m.Patterns);
+    to_floor = floored();
   }
+  // No part of the step tried keeps the scale above its floor: the cycles stop on it.
+  if (to_floor) return Step_Verdict::Scale_Floored;
   // The shifts accepted are now those of the smaller step.
   for (int k = 0; k < npar; ++k)
     prev_shift[static_cast<std::size_t>(k)] = s.applied.VX[static_cast<std::size_t>(k)] * factor;
@@ -607,8 +576,10 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
                           " over all points at the shortest): that step, which raises the weighted sum of squares by",
                           rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
     if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
+    out.Failed_At_Every_Length.push_back(c - 1);
     return Step_Verdict::Go_On;
   }
+  if (rose) out.Failed_At_Every_Length.push_back(c - 1);
   if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, factor, chi2, objective, rose);
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
   return Step_Verdict::Go_On;
@@ -668,6 +639,38 @@ Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance) {
   return sw;
 }
 
+bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test) {
+  const Swing sw = Find_Swing(out, Swing_Window, m.Chi2_Tolerance);
+  if (!sw.Found) return false;
+  std::string names;
+  float largest = 0.0f;
+  for (std::size_t i = 0; i < sw.Parameters.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == sw.Parameters.size() ? " and " : ", ") + Parameter_Name(m, sw.Parameters[i]);
+    largest = std::max(largest, sw.Amplitude[i]);
+  }
+  Say(m, fortio::Format("(A,I4,A,A,A,A,A,I3,A,F6.2,A)", " => Cycle", c, ": ", test, ", but ", names,
+                        sw.Parameters.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
+                        Swing_Window, " cycles (by up to", largest,
+                        " times the deviation from cycle to cycle): this is a quiet phase of the swing, not convergence"));
+  out.Swing_At_Convergence = true;
+  return true;
+}
+
+bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at) {
+  if (m.Ias == 1 || c <= ordered_at || !m.Patterns) return false;
+  const Table_Left_Behind t = Windows_Beyond_The_Table(*m.Patterns);
+  if (!t.Stale(m.Chi2_Tolerance)) return false;
+  Say(m, fortio::Format("(A,I4,A,I4,A,I8,A,G12.5,A,G12.5,A)", " => Cycle", c,
+                        ": the shifts met the test of convergence, but on the reflections reaching each point found at cycle",
+                        ordered_at, " (Ias 0), whose peaks have moved beyond them at", t.Points,
+                        " points: with every peak calculated throughout its window Chi2 over all points is",
+                        All_Points_Chi2(t.Found_Again.Value, *m.Patterns, m.npar, m.NPATT), ", not",
+                        All_Points_Chi2(t.Own.Value, *m.Patterns, m.npar, m.NPATT),
+                        ": they are found again at every cycle from the next on, and the cycles go on"));
+  out.Has_Best = false;
+  return true;
+}
+
 namespace {
 
 // Dum 2 at cycle c, whose weighted sum of squares (objective) the step of cycle c - 1 left within
@@ -680,9 +683,11 @@ void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const No
   int k = 0, kd = 0;
   const float in_eps = Largest_Shift_In_Eps(ne, m.Eps, k);
   const float in_deviations = Largest_Shift_In_Deviations(ne, kd);
-  const bool converged = (in_eps <= 1.0f || in_deviations <= Still_Step) && out.Held_List.empty();
   Say(m, fortio::Format("(A,I4,A)", " => Cycle", c,
                         ": Chi2 did not decrease beyond its rounding (Dum 2): the cycles end at the values of this cycle"));
+  const bool settled = (in_eps <= 1.0f || in_deviations <= Still_Step) && out.Held_List.empty();
+  const bool swinging = settled && Swing_Denies_Convergence(m, out, c, "Chi2 stopped decreasing with the shifts settled");
+  const bool converged = settled && !swinging;
   const int state = converged ? Converged_Report : Kept_Values_Report;
   out.Chi2_Current = Global_Chi2(m, out, c, state);
   out.Objective = objective.Value;
@@ -691,7 +696,7 @@ void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const No
   if (converged) {
     out.Converged = true;
     out.Cycle_No = m.NCY;
-  } else if (!out.Held) {
+  } else if (!out.Held && !swinging) {
     out.Level_Unsettled = fortio::Format("(A,I4,A,A,A,F10.2,A)", " => WARNING: Chi2 stopped decreasing at cycle", c,
                                          " (Dum 2) before the shifts settled: the run ends there without convergence (the shift of ",
                                          Parameter_Name(m, k), " was", in_eps, " times eps times its deviation)");
@@ -723,6 +728,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::optional<Cycle_Objective> dum2_prev;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
+  // The reflections reaching each point are found again at every cycle (Ias 1, or since a test
+  // of convergence found the peaks moved beyond the table of the first cycle).
+  bool reorder = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
   const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
   std::vector<float> before;
@@ -752,7 +760,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         continue;
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
-      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
+      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1 || reorder, true, &ne, threads, m.Listing_Unit);
       part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
@@ -783,6 +791,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     Write_Screen_Line("   ");
     for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
+    if (c == 1 && m.Refined_Values) out.Start_Values = m.Refined_Values();
     if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
@@ -793,9 +802,17 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
     // its rounding (Judge_Previous_Step).
     bool rose = false;
-    if (step_control && sc.have_applied && Objective_Rose(objective, sc.objective_before)) {
-      const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose);
+    auto floored = [&] { return Step_Took_A_Scale_To_Its_Floor(m, sc); };
+    if (step_control && sc.have_applied && (Objective_Rose(objective, sc.objective_before) || floored())) {
+      const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose, floored);
       if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(c));
+      if (v == Step_Verdict::Scale_Floored)
+        return Stopped(out, fortio::Format("(A,I4,A,I4,A,A,A,I0,A)", " => The refinement stops at cycle", c, ": the step of cycle",
+                                           c - 1, " took ", Scales_At_Their_Floor(m),
+                                           " below zero, to its floor of 1.0E-10, and no part of it down to 1/", 1 << m.Max_Retries,
+                                           " kept it above: the phase gives no intensity, and nothing of its peaks acts on any point;"
+                                           " start the scale nearer its value, or refine the scale and the background alone"
+                                           " for the first cycles"));
       if (v == Step_Verdict::End_Cycles) break;
     }
     out.Objective = objective.Value;
@@ -835,7 +852,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
         Report_Singular_Diagonal(k, name, m.Listing_Unit);
         // What emptied its column, when the run did: the parameter itself is then not the cause.
-        const std::string cause = Empty_Column_Cause(m, k);
+        const std::string cause = Empty_Column_Cause(m, out, k);
         return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A,A)", " => The refinement stops at cycle", c,
                                            ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
                                            "): no point of the patterns depends on it",
@@ -854,12 +871,21 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Say_Held_At_Bounds(m, c, at_bounds, out.Held_At_Bounds);
       }
       out.Held_At_Bounds = at_bounds;
+      if (!solved) {
+        // What the run did to the values, where it left them without effect or carried them
+        // far (no column is empty: no width names the parameter).
+        const std::string cause = Empty_Column_Cause(m, out, 0);
+        return Stopped(out, fortio::Format("(A,I4,A,A)", " => The refinement stops at cycle", c, ": Singular matrix!!",
+                                           cause.empty() ? std::string(", fix some parameters!") : cause));
+      }
       if (m.Condition) *m.Condition = out.Cond_Number;
       if (unlike)
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control) sc.applied = ne;
+      if (out.Start_Deviations.empty())
+        for (int k = 1; k <= npar; ++k) out.Start_Deviations.push_back(std::sqrt(std::abs(ne.A(k, k))));
       // The step of each cycle in deviations, with the sum it was computed at, for the test of
       // a swing at the end of the cycles (Find_Swing).
       std::vector<float> step(static_cast<std::size_t>(npar), 0.0f);
@@ -900,6 +926,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       sc.have_applied = true;
       sc.chi2_before = chi2;
       sc.objective_before = objective;
+      sc.floors_before = Scales_At_Their_Floor(m);
     }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, report_state, ne);
     out.Shifts_Applied = true;
@@ -998,6 +1025,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
+    // A test met on peaks that moved beyond the table of the first cycle: the cycles go on
+    // with the reflections found again every cycle.
+    if (converged && !reorder && Table_Denies_Convergence(m, out, c, 1)) {
+      reorder = true;
+      converged = false;
+    }
+    // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
+    // the run takes the best state of the swing.
+    if (converged && !sc.step_held && Swing_Denies_Convergence(m, out, c, "the shifts met the test of convergence")) break;
     if (converged && sc.step_held) {
       // The other values have settled with parameters held whose own step fails: the run
       // ends here (the final pass judges these last shifts) without convergence, and says
@@ -1012,6 +1048,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     if (converged) {
       end_code = 123;
+      out.Converged_Step = ne;
       std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
       out.Cycle_No = m.NCY;
       out.Converged = true;

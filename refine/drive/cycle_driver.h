@@ -37,6 +37,9 @@ struct Cycle_Model {
   // the control file's code, then a line for each pattern of the run refined.
   std::vector<std::string> Headings;
   std::vector<std::string> NAMPAR; // NAMPAR(k) at [k - 1]
+  // The current value of every refined parameter (at [k - 1]): the reason of a singular matrix
+  // names the values the cycles carried far from where they started. Without it none are named.
+  std::function<std::vector<float>()> Refined_Values;
   std::vector<Cycle_Pattern>* Patterns = nullptr;
   // Fills the patterns' records from the current values, before each cycle.
   std::function<void(int cycle)> Prepare;
@@ -202,6 +205,19 @@ struct Cycle_Outcome {
   std::vector<Cycle_Objective> Objective_History;
   // Why the cycles ended abnormally (Abnormal_End 1), one line for the end of the run.
   std::string Stop_Reason;
+  // The refined values at the start of the first cycle (Refined_Values) and the deviations of
+  // the first solution: how far the cycles carried each value, for the reason of a singular
+  // matrix.
+  std::vector<float> Start_Values, Start_Deviations;
+  // A test of convergence was met while the parameters swung around a point
+  // (Swing_Denies_Convergence): the cycles ended there without convergence.
+  bool Swing_At_Convergence = false;
+  // The run ends at the centre of a swing: half way along the step of its last cycle.
+  bool At_Swing_Centre = false;
+  // On convergence by the loop's test: that cycle's solution, whose shifts (each within Eps times
+  // its deviation) its report applied before the test. No cycle computed Chi2 with them: the
+  // final pass of the run judges them (the convergence's report keeps no shift in Last).
+  Normal_Equations Converged_Step;
   // The lowest weighted sum of squares of the run's cycles (Has_Best: Keep_Best_Values kept
   // its values), of cycle Lowest_Cycle, with its Chi2 and its solution (the deviations of
   // those values).
@@ -212,6 +228,9 @@ struct Cycle_Outcome {
   Cycle_Objective Lowest;
   float Lowest_Chi2 = 0.0f;
   Normal_Equations Lowest_Solution;
+  // The cycles whose step raised the sum at every length tried (a step kept over a kink, or
+  // undone): from the values of each, the least-squares step of a rerun fails as well.
+  std::vector<int> Failed_At_Every_Length;
 };
 
 // Parameters that swing around a point: over the last `window` cycles the weighted sum of
@@ -226,6 +245,26 @@ struct Swing {
   std::vector<float> Amplitude;
 };
 Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance);
+
+// The cycles over which a swing is judged (Find_Swing): at a test of convergence and at the end
+// of a run.
+inline constexpr int Swing_Window = 6;
+
+// Whether the cycles' last Swing_Window steps swing around a point (Find_Swing), so that a test
+// of convergence met now is met at a quiet phase of the swing: the next cycles, and a rerun from
+// the values written, move the values again by up to its amplitude. Such a cycle is no
+// convergence; the run ends at its best state with the warning of the swing. When it finds one
+// it says so on the screen and in the listing (cycle c, what the test found) and the outcome
+// keeps it (Swing_At_Convergence).
+bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test);
+
+// Whether a test of convergence met at cycle c on a table of the reflections reaching each
+// point found at cycle ordered_at (Ias 0) was met on peaks cut short: their windows have moved
+// beyond the table so far that the sum with each peak calculated throughout its window lies
+// apart from the cycle's (Windows_Beyond_The_Table). Such a cycle is no convergence: it says
+// so on the screen and in the listing, and the cycles go on with the reflections found again
+// every cycle, the best values kept so far (judged on the old table) given up.
+bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at);
 
 // The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
 // the minimum) of values a run ends at after it went back to values it had or kept part of

@@ -693,9 +693,6 @@ class Results_Block {
   std::array<std::int64_t, 2> mark_{-1, -1};
 };
 
-// The cycles over which a swing is judged at the end of a run (Find_Swing).
-constexpr int Swing_Window = 6;
-
 // The current value of every refined parameter, VALX(k) at [k - 1].
 std::vector<float> Refined_Values(int npar) {
   std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -772,24 +769,69 @@ bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<
   return true;
 }
 
+// Parameters that swing around a point step from the values of each cycle to the other side of
+// it: the point lies half way along the last step, where a rerun from the values written finds
+// no step left that lowers the sum. The final pass judges the values there against those the
+// last step reached (patterns: their profile) and the run takes the better, with a closing
+// report of those. The retries made come back (1 for the half step kept, else 0).
+int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                                   const std::function<void()>& final_pass) {
+  if (out.Last.npar < 1 || !m.Restore_Values || !m.Apply_Shifts) return 0;
+  const Cycle_Objective whole = Patterns_Objective(patterns);
+  const int cycle = out.Cycles_Run;
+  Normal_Equations half = out.Last;
+  for (float& v : half.VX) v *= 0.5f;
+  m.Restore_Values();
+  m.Apply_Shifts(cycle, half);
+  final_pass();
+  const Cycle_Objective centre = Patterns_Objective(patterns);
+  if (!(centre.Value < whole.Value)) {
+    m.Restore_Values();
+    m.Apply_Shifts(cycle, out.Last);
+    final_pass();
+    return 0;
+  }
+  const std::string line = fortio::Format(
+      "(A,I4,A,G12.5,A,G12.5,A)", " => The final values: the parameters swing around a point, half way along the step of cycle",
+      cycle, ", which fits better than the whole step (Chi2 over all points", All_Points_Chi2(centre.Value, patterns, m.npar, m.NPATT),
+      " against", All_Points_Chi2(whole.Value, patterns, m.npar, m.NPATT), "): the run ends there");
+  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+  Write_Screen_Line(line);
+  if (m.List_Kept_Values) m.List_Kept_Values(cycle, 0.5f);
+  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+  if (m.Pattern_Agreement)
+    for (const Cycle_Pattern& p : patterns)
+      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Kept_Values_Report);
+  const Normal_Equations step = out.Last;
+  Close_At_Kept_Values(m, out, step, cycle, Kept_Values_Report);
+  out.At_Swing_Centre = true;
+  return 1;
+}
+
 // The shifts of the last cycle, which no cycle computed with, judged by the final pass: when
 // it finds the weighted sum of squares above the last cycle's beyond their rounding, they
 // are undone and applied again halved, each retry judged by the final pass again, as a
 // cycle's are; when none lowers it the run goes back to the values of the last cycle.
 // final_pass computes the profile of the current values. The retries made come back.
+// converged: the cycles converged, and the shifts judged are those that the converged cycle's
+// report applied (Converged_Step). Where they raise the sum they are undone whole, without
+// retries: the values written are then those at which the test of convergence was met, and a
+// rerun from them takes the same step first (a part of it would leave values whose own step no
+// test has seen).
 int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
-                    const std::function<void()>& final_pass) {
+                    const std::function<void()>& final_pass, bool swinging, bool converged = false) {
+  const Normal_Equations& applied = converged ? out.Converged_Step : out.Last;
   const Cycle_Objective last{out.Objective, out.Objective_Rounding};
   const int cycle = out.Cycles_Run;
   Cycle_Objective now = Patterns_Objective(patterns);
-  if (!Objective_Rose(now, last)) return 0;
+  if (!Objective_Rose(now, last)) return swinging && !converged ? End_At_The_Centre_Of_The_Swing(m, out, patterns, final_pass) : 0;
   int retries = 0;
   float factor = 1.0f;
   auto say = [&m](const std::string& line) {
     if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
     Write_Screen_Line(line);
   };
-  for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
+  for (int retry = 1; !converged && retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
     factor *= 0.5f;
     say(fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)",
                        " => The final values: Chi2 rose from ", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
@@ -798,7 +840,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                        ") with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
                        m.Max_Retries, ")"));
     m.Restore_Values();
-    Normal_Equations scaled = out.Last;
+    Normal_Equations scaled = applied;
     for (float& v : scaled.VX) v *= factor;
     m.Apply_Shifts(cycle, scaled);
     ++retries;
@@ -806,6 +848,27 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     now = Patterns_Objective(patterns);
   }
   const bool back = Objective_Rose(now, last);
+  if (converged) {
+    // The values of the converged cycle, or a part of its step that does not raise the sum: the
+    // convergence's report gives them, with the profile of the final pass.
+    if (back) {
+      say(fortio::Format("(A,G12.5,A,G12.5,A,I4,A,G12.5,A)", " => The final values: Chi2 rose from ",
+                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
+                         All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points with the shifts of cycle", cycle,
+                         ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
+                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
+      m.Restore_Values();
+      final_pass();
+    }
+    if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
+    if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+    if (m.Pattern_Agreement)
+      for (const Cycle_Pattern& p : patterns)
+        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Converged_Report);
+    const Normal_Equations still = out.Last;
+    Close_At_Kept_Values(m, out, still, cycle, Converged_Report);
+    return retries;
+  }
   if (back) {
     say(fortio::Format("(A,G12.5,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
                        All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points at the shortest): the shifts of cycle", cycle,
@@ -821,8 +884,9 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   bool still = false;
   if (back) {
     Note_Back_To_Best(out, step, cycle);
-    // A parameter held has not converged.
-    still = out.Best_Step <= Still_Step && out.Held_List.empty();
+    // A parameter held has not converged, nor have values that swing around a point (the
+    // step from them is a quiet phase of the swing).
+    still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
     if (still) {
       say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than", out.Best_Step,
@@ -839,6 +903,16 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
       if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, state);
   Close_At_Kept_Values(m, out, step, cycle, state);
   return retries;
+}
+
+// A run that went back to the values of its best cycle, whose own step raised the sum at every
+// length tried, ends where no shorter step lowers Chi2: a rerun from those values tries that
+// step first and fails as well, and the run says so as one that went back before a failed
+// step does (not that it stopped short of a minimum).
+void End_Where_The_Step_Failed(Cycle_Outcome& out) {
+  const std::vector<int>& failed = out.Failed_At_Every_Length;
+  if (std::find(failed.begin(), failed.end(), out.Lowest_Cycle) == failed.end()) return;
+  Note_Back_To_Best(out, out.Lowest_Solution, out.Lowest_Cycle);
 }
 
 // The parameters the last solution held at bounds of their values, named for the end of the
@@ -894,6 +968,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     for (int k = 1; k <= npar && k <= rp.NAMPAR.Extent(0); ++k)
       m.NAMPAR[static_cast<std::size_t>(k - 1)] = std::string(ftext::Trim(rp.NAMPAR(k).View()));
   m.Patterns = &run.Patterns;
+  m.Refined_Values = [npar] { return Refined_Values(npar); };
   // The restraints of the model, from the current values of each cycle.
   Cycle_Values cv;
   cv.Restraints = Restraint_Model_From_Pcr(npar);
@@ -985,9 +1060,14 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     values_before = Refined_Values(npar);
     coupled_saved = coupled;
   };
-  m.Restore_Values = [&saved, &coupled, &coupled_saved] {
+  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before] {
     if (saved) Pcr_Model_State() = *saved;
     coupled = coupled_saved;
+    // The values of the parameters go back with the model, until a report sets them again.
+    auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
+    if (valx.Allocated())
+      for (std::size_t k = 1; k <= values_before.size() && static_cast<std::int64_t>(k) < valx.Extent(0); ++k)
+        valx(static_cast<int>(k)) = values_before[k - 1];
   };
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;
@@ -1082,9 +1162,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   if (free_intensities && Abnormal_End == 0 && !out.Converged && out.Cycles_Run > 0)
     s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
   // Parameters that swung around a point over the last cycles: the run ends at its best state
-  // and says so, naming them (no cycle more would settle them).
-  const Swing swing = Abnormal_End == 0 && !out.Converged && !out.Back_To_Best && out.Held_List.empty() &&
-                              out.Level_Unsettled.empty()
+  // and says so, naming them (no cycle more would settle them). A run that went back to the
+  // values before a failed step has its swing where a test of convergence met there was denied
+  // by it.
+  const Swing swing = Abnormal_End == 0 && !out.Converged && (!out.Back_To_Best || out.Swing_At_Convergence) &&
+                              out.Held_List.empty() && out.Level_Unsettled.empty()
                           ? Find_Swing(out, Swing_Window, m.Chi2_Tolerance)
                           : Swing{};
   auto final_pass = [&] {
@@ -1116,12 +1198,20 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
       // Compared by the weighted sum of squares beyond its rounding: the final pass finds the
       // reflections reaching each point again, which can change the divisor of the Chi2.
       if (out.Last.npar == npar) {
-        const int retries = Judge_Last_Step(m, out, run.Patterns, final_pass);
+        const int retries = Judge_Last_Step(m, out, run.Patterns, final_pass, swing.Found);
         s.Retries += retries;
         if (retries > 0) s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
         s.Converged = out.Converged;
       } else if (Objective_Rose(Patterns_Objective(run.Patterns), Cycle_Objective{out.Objective, out.Objective_Rounding}))
         s.Chi2_Rising = true;
+    }
+    // The converged cycle's report applied its shifts too, which no cycle computed with: the
+    // values written must not fit worse than those whose convergence the report gave (a step
+    // within Eps times the deviations can still cross a kink of the sum).
+    if (out.Converged && npar > 0 && out.Cycles_Run > 0 && out.Converged_Step.npar == npar && m.Save_Values) {
+      const int retries = Judge_Last_Step(m, out, run.Patterns, final_pass, false, true);
+      s.Retries += retries;
+      if (retries > 0) s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
     }
   }
   // A run whose end fits worse than the best values it had ends at those.
@@ -1131,6 +1221,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Lowest_Cycle = out.Lowest_Cycle;
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
     s.Chi2_Rising = false;
+    End_Where_The_Step_Failed(out);
   }
   // Cycles that ended before their last without a closing report (the other values settled
   // with a parameter held, a finish request) get one, and so do cycles whose last report moved
@@ -1176,6 +1267,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
                            hp.Since, hp.Failed_Cycle, hp.Shift, hp.Factor, hp.Rise});
   s.Level_Unsettled = out.Converged ? std::string() : out.Level_Unsettled;
   s.Swinging.clear();
+  s.At_Swing_Centre = false;
   if (swing.Found && Abnormal_End == 0) {
     for (std::size_t i = 0; i < swing.Parameters.size(); ++i) {
       const int k = swing.Parameters[i];
@@ -1186,6 +1278,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
     s.Swing_Cycles = Swing_Window;
     s.Best_State_Cycle = s.Ended_At_Lowest ? s.Lowest_Cycle : out.Cycles_Run;
+    s.At_Swing_Centre = out.At_Swing_Centre && !s.Ended_At_Lowest;
     // The swing is what stopped the cycles: no other cycle would settle it.
     s.Unsettled.clear();
   }
@@ -1200,6 +1293,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Unsettled.clear();
   }
   s.Chi2_All_Points = All_Points_Chi2(Patterns_Objective(run.Patterns).Value, run.Patterns, npar, m.NPATT);
+  s.At_Lowest = !out.Has_Best || !Objective_Rose(Patterns_Objective(run.Patterns), out.Lowest);
   Store_Cycle_Results(run);
   Store_Final_Structure_Factors(run);
   // A calculation reports no cycle: its rigid bodies take their sites from the final pass.

@@ -36,6 +36,10 @@ struct Cycle_Summary {
   // solution in units of its deviation, of the parameter Best_Parameter: the step that a
   // rerun from the values written would try first.
   bool Back_To_Best = false;
+  // The values the run ends at fit no worse (beyond the rounding) than those of any cycle: a
+  // run that went back to the values before a failed step may have had better ones before a
+  // step it kept over a kink of the sum.
+  bool At_Lowest = true;
   // With Held the cycles went on from those values with Best_Parameter held, until the other
   // values settled: that parameter alone ends at its value of cycle Best_Cycle.
   bool Held = false;
@@ -65,6 +69,9 @@ struct Cycle_Summary {
   };
   std::vector<Swinging_Parameter> Swinging;
   int Swing_Cycles = 0, Best_State_Cycle = 0;
+  // That best state is the centre of the swing: half way along the step of cycle
+  // Best_State_Cycle.
+  bool At_Swing_Centre = false;
   // Why the cycles ended abnormally, for the end of the run.
   std::string Stop_Reason;
   // The values the run reached at its end fitted worse than those of cycle Lowest_Cycle, the

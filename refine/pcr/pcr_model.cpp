@@ -68,6 +68,7 @@ void Init_Phase_Pattern_Defaults(bool records_as_built) {
   h.Pcr = 1;
   h.Refined_Parameter_Count = 0;
   h.Held_Refined_Parameter_Count = h.Held_NCY = -1;
+  h.Held_Dum = h.Held_Ias = -1;
   for (auto& p : h.Pat) {
     p = Pattern_Header{};
     p.Job = 2;
@@ -148,6 +149,18 @@ int Written_Refined_Parameter_Count(const Run_Header& h) {
 int Written_NCY(const Run_Header& h) {
   const bool held = h.Held_NCY >= 1 && h.NCY == 1 && Has_Calculated_Pattern(h);
   return held ? h.Held_NCY : h.NCY;
+}
+
+int Written_Dum(const Run_Header& h) { return h.Held_Dum >= 0 ? h.Held_Dum : h.Dum; }
+int Written_Ias(const Run_Header& h) { return h.Held_Ias >= 0 ? h.Held_Ias : h.Ias; }
+
+Pattern_Header::Output_Flags Written_Output_Flags(const Pattern_Header& p) {
+  if (p.Held_Output) return *p.Held_Output;
+  return {p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Hkl, p.Ana};
+}
+
+void Hold_Output_Flags(Pattern_Header& p) {
+  if (!p.Held_Output) p.Held_Output = Pattern_Header::Output_Flags{p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Hkl, p.Ana};
 }
 
 }  // namespace rivano

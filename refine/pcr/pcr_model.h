@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,13 @@ struct Pattern_Header {
   int Nsc_Abs = 0;
   bool Job_Ilo_Flag = false;
   float Reliability_Factor = 0.0f;   // Dum 3
+  // The output switches as the file gave them, where the reader set others for the run (the
+  // plotted pattern gets Ls2 4, a search keeps no listing): the control file written gives
+  // these. Empty: none was changed.
+  struct Output_Flags {
+    int Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Hkl = 0, Ana = 0;
+  };
+  std::optional<Output_Flags> Held_Output;
   // The systematic shifts take their cos 2theta form: jobs 1 and 3, Ilo 3 and -2.
   bool Cos_Shift_Form() const { return Job == 1 || Job == 3 || Ilo == 3 || Ilo == -2; }
 };
@@ -182,6 +190,9 @@ struct Run_Header {
   // parameters and the number of cycles of the file are held (the run takes 0 and 1) and
   // written back as read. -1: nothing held.
   int Held_Refined_Parameter_Count = -1, Held_NCY = -1;
+  // Dum and Ias as the file gave them, where a profile-matching phase set them for the run
+  // (Ias 1, Dum 1 from 0): written back as read. -1: the run's are the file's.
+  int Held_Dum = -1, Held_Ias = -1;
 };
 
 // Whether a pattern of the run is calculated (|Job| 2, 3 or 5 and more), which makes the run
@@ -191,6 +202,14 @@ bool Has_Calculated_Pattern(const Run_Header& h);
 // those read when a calculated pattern held them, else the run's.
 int Written_Refined_Parameter_Count(const Run_Header& h);
 int Written_NCY(const Run_Header& h);
+// Dum, Ias and the output switches of pattern p as the control file is written: the file's
+// where the reader set others for the run.
+int Written_Dum(const Run_Header& h);
+int Written_Ias(const Run_Header& h);
+Pattern_Header::Output_Flags Written_Output_Flags(const Pattern_Header& p);
+// Keeps the output switches of p as read, before the reader sets others for the run (once: the
+// first change keeps the file's).
+void Hold_Output_Flags(Pattern_Header& p);
 
 // One magnetic domain (two populations for chiral sets).
 struct Magnetic_Domain {

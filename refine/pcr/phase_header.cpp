@@ -287,6 +287,8 @@ bool Read_Phase_Header(int iph) {
   if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
   if (std::abs(ph.Jbt) == 2 && Reading_For_Run()) {
+    if (h.Held_Ias < 0) h.Held_Ias = h.Ias;
+    if (h.Held_Dum < 0) h.Held_Dum = h.Dum;
     h.Ias = 1;
     if (h.Dum == 0) h.Dum = 1;
   }

@@ -350,14 +350,20 @@ void Read_Plot_Range() {
     if (Reading_For_Run()) {
       if (h.Cry == 0) {
         for (int p = 1; p <= h.Nph && p <= lim::NPHT; ++p)
-          if (Ph(p).Irf[0] == 4) Pat(1).Ls2 = 0;
+          if (Ph(p).Irf[0] == 4) {
+            Hold_Output_Flags(Pat(1));
+            Pat(1).Ls2 = 0;
+          }
       } else if (Ph(1).Irf[0] == 0) {
         Ph(1).Irf[0] = 4;
       }
     }
   }
   if (t.Plot_Pattern == 0) t.Plot_Pattern = 1;
-  if (Pat(t.Plot_Pattern).Ls2 == 0 && Reading_For_Run()) Pat(t.Plot_Pattern).Ls2 = 4;
+  if (Pat(t.Plot_Pattern).Ls2 == 0 && Reading_For_Run()) {
+    Hold_Output_Flags(Pat(t.Plot_Pattern));
+    Pat(t.Plot_Pattern).Ls2 = 4;
+  }
 }
 
 void Refresh_Cell_Parameter_Limits() {
@@ -457,7 +463,7 @@ void Write_Run_Tail(Pcr_Text& out) {
     }
   }
   const int pp = t.Plot_Pattern >= 1 && t.Plot_Pattern <= h.NPATT ? t.Plot_Pattern : 1;
-  if (h.Rpa == 2 || std::abs(Pat(pp).Ls2) == 4) {
+  if (h.Rpa == 2 || std::abs(Written_Output_Flags(Pat(pp)).Ls2) == 4) {
     out.Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
     const auto& r = t.Plot_Range[static_cast<std::size_t>(pp - 1)];
     out.Put("(2F12.3,I8)", r[0], r[1], pp);

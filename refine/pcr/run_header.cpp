@@ -471,10 +471,14 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
   if (option && *option == 1 && Reading_For_Run()) {
     bool any = false;
     for (int q = 1; q <= h.NPATT; ++q) any = any || Pat(q).Ls2 == 4;
-    if (!any) Pat(1).Ls2 = 4;
+    if (!any) {
+      Hold_Output_Flags(Pat(1));
+      Pat(1).Ls2 = 4;
+    }
   }
   if (std::abs(h.Cry) >= 2 && Reading_For_Run()) {
     for (auto& p : h.Pat) {
+      Hold_Output_Flags(p);
       p.Ppl = p.Ls1 = p.Ls3 = p.Ana = p.Hkl = 0;
       p.Ioc = 1;
     }
@@ -543,11 +547,11 @@ void Write_Run_Header(Pcr_Text& out) {
   if (single) {
     const Pattern_Header& p = Pat(1);
     out.Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-    out.Put("(19I4)", p.Job, p.Npr, h.Nph, signed_nba(p), p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias, p.Res,
-            p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut);
+    out.Put("(19I4)", p.Job, p.Npr, h.Nph, signed_nba(p), p.Nex, p.Nsc, p.Nor, Written_Dum(h), p.Iwg, p.Ilo,
+            Written_Ias(h), p.Res, p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut);
   } else {
     out.Put("(A)", "!Nph Dum Ias Nre Cry Opt Aut");
-    out.Put("(17I4)", h.Nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut);
+    out.Put("(17I4)", h.Nph, Written_Dum(h), Written_Ias(h), h.Nre, h.Cry, opt, aut);
     out.Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
@@ -581,9 +585,10 @@ void Write_Run_Header(Pcr_Text& out) {
   const int rpa = h.Rpa == -5 || h.Rpa == -3 ? -2 : h.Rpa;
   if (single) {
     const Pattern_Header& p = Pat(1);
+    const Pattern_Header::Output_Flags o = Written_Output_Flags(p);
     out.Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-    out.Put("(17I4)", p.Ipr, p.Ppl, p.Ioc, h.Mat, h.Pcr, p.Ls1, p.Ls2, p.Ls3, h.NLI, p.Prf, p.Ins, rpa, h.Sym, p.Hkl,
-            p.Fou, h.Sho, p.Ana);
+    out.Put("(17I4)", p.Ipr, o.Ppl, o.Ioc, h.Mat, h.Pcr, o.Ls1, o.Ls2, o.Ls3, h.NLI, p.Prf, p.Ins, rpa, h.Sym, o.Hkl,
+            p.Fou, h.Sho, o.Ana);
     if (p.Ipr == -2) {
       out.Put("(A)", "!  File name (or filecode) of the *.spr file containing profile points information");
       out.Put("(A)", ftext::Trimmed(Files(1).Profile_Points_Name));
@@ -594,7 +599,8 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A)", "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
-      out.Put("(11I4,A,I2)", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana,
+      const Pattern_Header::Output_Flags o = Written_Output_Flags(p);
+      out.Put("(11I4,A,I2)", p.Ipr, o.Ppl, o.Ioc, o.Ls1, o.Ls2, o.Ls3, p.Prf, p.Ins, o.Hkl, p.Fou, o.Ana,
               "  !-> Patt#:", q);
       if (p.Ipr == -2) {
         out.Put("(A)", "!  File name of the *.spr file containing profile points information");

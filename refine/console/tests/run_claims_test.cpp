@@ -5,7 +5,9 @@
 //
 // - "Convergence reached" only where no parameter is held, and the rerun from the written file
 //   stays there (it moves no value by more than a tenth of its deviation, does not lower Chi2
-//   over all points by more than 1e-4 of itself) and converges at once.
+//   over all points by more than 1e-4 of itself) and converges, or ends at the values it
+//   started from (a profile matching on a kink of the sum, whose steps turn with its side,
+//   has them as its best state).
 // - A parameter held is named, with the cycle it was held from, in a warning of no convergence
 //   on the screen, on standard error, at the end of the listing and in the summary: every one
 //   that the cycles held (but those held after the cycle whose values the run went back to).
@@ -85,6 +87,9 @@ struct Claims_Case {
   std::vector<std::string> says;       // on the screen and at the end of the listing and the summary
   std::vector<std::string> never;      // neither on the screen nor in the listing or the summary
   Rerun rerun = Rerun::Any;
+  // The run the row checks is the rerun, this many times over, of the one from the control
+  // file (each from the file the one before wrote).
+  int before = 0;
 };
 
 fs::path Data() { return fs::path(RVS_TEST_DATA); }
@@ -99,7 +104,6 @@ std::vector<Claims_Case> Cases() {
                  ferromagnet = Data() / "ferromagnet";
   // The control files write themselves back (Pcr 1) and their run-parameter records (Rpa 1).
   const Edit pcr{kIpr, 4, "1"}, rpa{kIpr, 11, "1"};
-  const std::string floor = "(Scale_ph1_pat1) is at its floor of 1.0E-10";
   return {
       // Every code at once from a cell 0.35 % too long and U 0: X is held at its floor while its
       // step would take it below, the widths whose Gaussian square a step would take across
@@ -111,12 +115,60 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa, {kJob, 10, "1"}, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
         {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
        {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
-      // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
-      // pattern vanishes, and with it the column of the zero.
+      // The same from the file's Ias 0: the reflections reaching each point are found at the
+      // first cycle, and the peaks move out of them as the cell shrinks. The test of
+      // convergence met on peaks cut short (Chi2 3.86, where the rerun reached 1.03) is no
+      // convergence: the reflections are found again every cycle from there on.
+      {"silicon, every code from a cell 0.35 % too long, Ias 0",
+       claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
+        {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
+       {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
+      // The steps take the scale below zero, cycle after cycle (the peaks, far from the
+      // observed ones, fit worse than none): the step control takes each such step for one
+      // beyond the scale's range and retries it shorter, and the scale shrinks instead of
+      // sitting at its floor with the phase giving nothing. B(O) then runs away, and the stop
+      // names it.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1,
+       {"the values have run far from where they started (Biso_O_ph1"},
+       {"fix it or refine it later"}, Rerun::None},
       {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {"the values have run far from where they started (Biso_O_ph1"},
+       {"fix it or refine it later"}, Rerun::None},
+      // 1.0 % too long: the steps carry B(O) and X(O) to where the profile overflows; the step
+      // control takes that for the rise it is, and holds them.
+      {"rutile, a and b 1.0 % too long", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kCell, 0, "4.641455"}, {kCell, 1, "4.641455"}}, {}, 0, {"X_O_ph1: held from cycle"},
+       {"unrecoverable divergence"}, Rerun::Any},
+      // 1.5 %: the steps that take the scale below zero retried shorter, the others settle with
+      // six parameters held, and the run says it did not converge (a rerun, with them free
+      // again, runs away as the first run would have: the start is beyond the reach of the
+      // cycles).
+      {"rutile, a and b 1.5 % too long", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kCell, 0, "4.664433"}, {kCell, 1, "4.664433"}}, {}, 0, {" => WARNING: no convergence:"},
+       {"Convergence reached"}, Rerun::None},
+      // No part of the step of cycle 4 keeps the scale above its floor: the cycles stop there,
+      // naming the scale and what to do, rather than on the empty columns of the next cycle.
+      {"silicon, every code from a cell 2 % too long", claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kCell, 0, "5.539518"}, {kCell, 1, "5.539518"}, {kCell, 2, "5.539518"}}, {}, 1,
+       {"took the scale of phase 1 in pattern 1 (Scale_ph1_pat1) below zero, to its floor of 1.0E-10, and no part of it",
+        "start the scale nearer its value"},
+       {"fix it or refine it later", "Singular matrix"}, Rerun::None},
+      // The widths held at the edges of their clamps, the cycles reach the minimum from 0.5 %.
+      {"silicon, every code from a cell 0.5 % too long", claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kCell, 0, "5.458054"}, {kCell, 1, "5.458054"}, {kCell, 2, "5.458054"}}, {}, 0, {"Convergence reached"},
+       {"=> WARNING: no convergence"}, Rerun::Converges},
+      // A profile matching whose calculated peaks meet none of the observed ones: the
+      // least-squares intensities are all 0 from the first cycle.
+      {"silicon profile matching from a cell 2 % too short", claims, "silicon_sim", claims, "silicon_pm",
+       {pcr, rpa, {kCell, 0, "5.322282"}, {kCell, 1, "5.322282"}, {kCell, 2, "5.322282"}}, {}, 1,
+       {"every free intensity of phase 1 in pattern  1 is 0"}, {"fix it or refine it later"}, Rerun::None},
+      // The profile matching of silicon from a cell 0.3 % too long converges; its file's Ias 0
+      // and Dum 0, which the profile-matching phase sets to 1 for the run, are written back.
+      {"silicon profile matching from a cell 0.3 % too long", claims, "silicon_sim", claims, "silicon_pm",
+       {pcr, rpa, {kCell, 0, "5.447193"}, {kCell, 1, "5.447193"}, {kCell, 2, "5.447193"}}, {}, 0, {"Convergence reached"},
+       {"=> WARNING: "}, Rerun::Converges},
       // The example converges at its seventh cycle: with NCY 7 that report is the last
       // cycle's and the convergence's at once, one results block.
       {"rutile, converging at its last cycle", rutile, "rutile_sim", rutile, "rutile", {pcr, rpa, {kNcy, 0, "7"}}, {}, 0,
@@ -139,7 +191,23 @@ std::vector<Claims_Case> Cases() {
       {"profile matching with widths clamped, at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
        claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
        {"no shorter step lowered Chi2", "reflections with a negative square of the Gaussian FWHM"}, {"without reaching a minimum"},
-       Rerun::Any},
+       Rerun::Stays},
+      // Its rerun goes back to the values it started from, whose step raised the sum at every
+      // length: it says that, not that it stopped short of a minimum (its own rerun stays).
+      {"the rerun of the profile matching with widths clamped", Data() / "profile_matching", "triclinic_pm_sim", claims,
+       "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0, {"no shorter step lowered Chi2"},
+       {"Convergence reached", "without reaching a minimum"}, Rerun::Stays, 1},
+      // The same with twelve cycles, whose last ones find no better values either.
+      {"profile matching with widths clamped, twelve cycles", Data() / "profile_matching", "triclinic_pm_sim", claims,
+       "triclinic_pm_swing", {rpa, {kNcy, 0, "12"}}, {"triclinic_pm_swing1.hkl"}, 0, {"no shorter step lowered Chi2"},
+       {"Convergence reached", "without reaching a minimum"}, Rerun::Stays},
+      // The profile shifts over-relaxed (R_pr 1.95): every step carries the widths and the
+      // cell almost as far past the minimum as they were before it, and from the second rerun
+      // on they swing around it with Chi2 level. The run ends at the centre of the swing, half
+      // way along its last step, which its rerun does not leave.
+      {"rutile with its profile shifts over-relaxed, swinging", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kNcy, 0, "20"}, {kNcy, 4, "1.95"}}, {}, 0, {"swing around a point over the last", "the centre of the swing"},
+       {"without reaching a minimum", "Convergence reached"}, Rerun::Stays, 2},
   };
 }
 
@@ -149,7 +217,26 @@ struct Run_End {
   std::string screen, error, listing, summary, rpa;
   std::vector<Refined> values;
   double chi2 = -1.0;   // Chi2 over every non-excluded point, from the digits of its N-sigma
+  std::string written;  // the control file the run wrote (its .new, or the file itself)
 };
+
+// The switches of a control file: the fields of the lines after the comment lines of the job
+// and output switches, in order.
+std::vector<std::vector<std::string>> Switch_Lines(const std::string& text) {
+  static const std::vector<std::string> heads = {"!Job Npr", "!Nph Dum Ias", "!Ipr Ppl", "!Mat Pcr"};
+  std::vector<std::vector<std::string>> out;
+  const std::vector<std::string> lines = console_tests::Lines(text);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    bool head = false;
+    for (const std::string& h : heads) head = head || lines[i].rfind(h, 0) == 0;
+    if (!head) continue;
+    std::istringstream in(lines[i + 1]);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f && f[0] != '!';) fields.push_back(f);
+    out.push_back(fields);
+  }
+  return out;
+}
 
 double Chi2_Of_All_Points(const std::string& summary) {
   const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
@@ -180,6 +267,8 @@ Run_End Read_End(const fs::path& dir, const std::string& code, int status) {
   e.rpa = fs::exists(dir / (code + ".rpa")) ? Slurp(dir / (code + ".rpa")) : std::string();
   e.values = Refined_Parameters(e.listing);
   e.chi2 = Chi2_Of_All_Points(e.summary);
+  const fs::path written = fs::exists(dir / (code + ".new")) ? dir / (code + ".new") : dir / (code + ".pcr");
+  e.written = Slurp(written);
   return e;
 }
 
@@ -190,6 +279,11 @@ double Largest_Move(const Run_End& a, const Run_End& b) {
   for (std::size_t k = 0; k < a.values.size() && k < b.values.size(); ++k)
     if (a.values[k].sigma > 0.0) worst = std::max(worst, std::abs(b.values[k].value - a.values[k].value) / a.values[k].sigma);
   return worst;
+}
+
+// The run went back to the values it started from (those of its first cycle).
+bool Ends_At_Its_Start(const Run_End& e) {
+  return Has(e.screen, "The run ends at the values of cycle   1,") || Has(e.screen, "best state, the values of cycle   1 (");
 }
 
 bool Warns_Of_No_Minimum(const Run_End& e) {
@@ -234,6 +328,19 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
       EXPECT_TRUE(Has(After_The_Cycles(run.listing), line)) << n;
     }
   }
+  // One verdict closes the run: no two kinds of closing line, and the one there is stands in
+  // the summary, at the end of the listing and on standard error alike.
+  static const std::vector<std::string> verdicts = {"no convergence:", "around a point over the last",
+                                                    "WARNING: no shorter step lowered Chi2", "Chi2 stopped decreasing",
+                                                    "without reaching a minimum", "Chi2 rose over the last cycles"};
+  int kinds = 0;
+  for (const std::string& v : verdicts) {
+    if (!Has(run.summary, v)) continue;
+    ++kinds;
+    EXPECT_TRUE(Has(After_The_Cycles(run.listing), v)) << v;
+    EXPECT_TRUE(Has(run.error, v)) << v << "\n" << run.error;
+  }
+  EXPECT_LE(kinds, 1) << run.summary;
   if (run.status == 0) {
     EXPECT_EQ(Count(run.summary, "==> RESULTS OF REFINEMENT:"), 1u) << run.summary;
     if (!run.rpa.empty()) EXPECT_EQ(Count(run.rpa, "\nPHAS1 "), 1u) << run.rpa;
@@ -255,7 +362,9 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
     EXPECT_LE(move, 0.1);
     EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
   }
-  if (converged || c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
+  if (c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
+  else if (converged)
+    EXPECT_TRUE(Has(rerun->screen, "Convergence reached") || Ends_At_Its_Start(*rerun)) << rerun->screen;
   // Parameters said to swing around a point by up to some part of their deviations: the rerun
   // from the best state of the swing moves no value by more, nor lowers Chi2.
   const std::size_t swing = run.summary.find("around a point over the last");
@@ -281,6 +390,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
   const std::vector<Claims_Case> cases = Cases();
   std::vector<fs::path> dirs;
   std::vector<pid_t> pids;
+  std::vector<std::string> started(cases.size());   // each row's control file as it starts
   auto start = [&](std::size_t i) {
     pids[i] = Start(dirs[i], {cases[i].code}, RIVANOC_PATH, dirs[i] / "console.txt", dirs[i] / "error.txt");
   };
@@ -298,20 +408,32 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f);
     std::string text = Slurp(c.dir / (c.code + ".pcr"));
     for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
+    started[i] = text;
     std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;
     start(i);
   }
+  // A rerun starts from the control file written: the refined file itself, or the .new of a run
+  // whose Chi2 rose.
+  auto rerun = [&](std::size_t i) {
+    const fs::path written = dirs[i] / (cases[i].code + ".new");
+    if (fs::exists(written)) {
+      fs::copy_file(written, dirs[i] / (cases[i].code + ".pcr"), fs::copy_options::overwrite_existing);
+      fs::remove(written);
+    }
+    fs::remove(dirs[i] / (cases[i].code + ".rpa"));
+    start(i);
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    for (int b = 0; b < cases[i].before; ++b) {
+      ASSERT_EQ(Wait(pids[i]), 0) << cases[i].name << "\n" << Slurp(dirs[i] / "console.txt");
+      rerun(i);
+    }
   std::vector<Run_End> runs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int status = Wait(pids[i]);
     runs.push_back(Read_End(dirs[i], cases[i].code, status));
-    // The rerun starts from the control file written: the refined file itself, or the .new
-    // of a run whose Chi2 rose.
     if (cases[i].rerun == Rerun::None || status != 0) continue;
-    const fs::path written = dirs[i] / (cases[i].code + ".new");
-    if (fs::exists(written)) fs::copy_file(written, dirs[i] / (cases[i].code + ".pcr"), fs::copy_options::overwrite_existing);
-    fs::remove(dirs[i] / (cases[i].code + ".rpa"));
-    start(i);
+    rerun(i);
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Claims_Case& c = cases[i];
@@ -334,6 +456,9 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
       EXPECT_FALSE(run.error.empty());
       for (const std::string& s : c.says) EXPECT_TRUE(Has(run.error, s)) << s << "\n" << run.error;
     }
+    // The job and output switches are written back as the file gave them, whatever the run
+    // set for itself (a profile-matching phase sets Ias and Dum, the plotted pattern Ls2).
+    if (run.status == 0) EXPECT_EQ(Switch_Lines(run.written), Switch_Lines(started[i])) << run.written;
     Check_Claims(c, run, reran ? &rerun : nullptr);
     if (reran && c.rerun != Rerun::Any) EXPECT_EQ(rerun.status, 0) << rerun.screen;
   }

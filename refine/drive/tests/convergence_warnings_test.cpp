@@ -113,6 +113,79 @@ TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
                       "better them");
 }
 
+// One verdict closes a run, whatever else its state holds: no two of its lines contradict each
+// other (a run held, swinging, converged or back at its best is not also said to have Chi2
+// rising, nor to have stopped short of a minimum, and the reverse).
+TEST_F(Convergence_Warnings_Test, OneVerdictClosesARun) {
+  // The families of closing lines, by the words that tell them.
+  const std::vector<std::pair<Run_End_Verdict, std::string>> families = {
+      {Run_End_Verdict::Held, "no convergence:"},
+      {Run_End_Verdict::Swing, "around a point over the last"},
+      {Run_End_Verdict::Back_To_Best, "no shorter step lowered Chi2"},
+      {Run_End_Verdict::Level_Unsettled, "Chi2 stopped decreasing"},
+      {Run_End_Verdict::Unsettled, "without reaching a minimum"},
+      {Run_End_Verdict::Chi2_Rising, "Chi2 rose over the last cycles"},
+  };
+  // Every state a run's end can be in at once: each flag of a verdict set, alone and with
+  // those of the verdicts after it.
+  auto state = [](int flags) {
+    Cycle_Summary s;
+    s.Chi2_All_Points = s.Chi2_Final = s.Chi2_Last_Cycle = 4.5f;
+    s.Refined = 14;
+    if (flags & 1) s.Held_List = {{"Scale_ph1_pat1", 6, 5, 1.81f, 0.0625f, 4.52}};
+    if (flags & 2) {
+      s.Swinging = {{"V-Cagl_ph1_pat1", 0.35f}};
+      s.Swing_Cycles = 6;
+      s.Best_State_Cycle = 12;
+    }
+    if (flags & 4) s.Converged = true;
+    if (flags & 8) {
+      s.Back_To_Best = true;
+      s.Best_Cycle = 9;
+      s.Best_Parameter = "Zero_pat1";
+      s.Best_Step = 1.5f;
+    }
+    if (flags & 16) s.Level_Unsettled = " => WARNING: Chi2 stopped decreasing at cycle  12 before the shifts settled";
+    if (flags & 32) s.Unsettled = "the shift of W-Cagl_ph1_pat1 was 1.53 times eps times its deviation";
+    if (flags & 64) s.Chi2_Rising = true;
+    if (flags & 128) {
+      s.Ended_At_Lowest = true;
+      s.Lowest_Cycle = 11;
+    }
+    return s;
+  };
+  for (int flags = 0; flags < 256; ++flags) {
+    SCOPED_TRACE(flags);
+    const Cycle_Summary s = state(flags);
+    const Run_End_Verdict v = Closing_Verdict(s);
+    // The verdict is that of the first flag set, in the order of the enumeration.
+    const Run_End_Verdict expected = (flags & 1)    ? Run_End_Verdict::Held
+                                     : (flags & 2)  ? Run_End_Verdict::Swing
+                                     : (flags & 4)  ? Run_End_Verdict::Converged
+                                     : (flags & 8)  ? Run_End_Verdict::Back_To_Best
+                                     : (flags & 16) ? Run_End_Verdict::Level_Unsettled
+                                     : (flags & 32) ? Run_End_Verdict::Unsettled
+                                     : (flags & 64) ? Run_End_Verdict::Chi2_Rising
+                                                    : Run_End_Verdict::Ended;
+    EXPECT_EQ(v, expected);
+    const std::vector<std::string> lines = Closing_Lines(s);
+    for (const auto& [family, words] : families) EXPECT_EQ(Has(lines, words), family == v) << words;
+    // A run that did not settle says nothing that claims it did, and one whose end is a
+    // minimum (converged, or back where no step is left) warns of no missed minimum.
+    if (v == Run_End_Verdict::Held || v == Run_End_Verdict::Unsettled || v == Run_End_Verdict::Chi2_Rising) {
+      EXPECT_FALSE(Has(lines, "stands at its minimum") || Has(lines, "onvergence reached"));
+    }
+    if (v == Run_End_Verdict::Converged) {
+      EXPECT_FALSE(Has(lines, "WARNING")) << (lines.empty() ? "" : lines[0]);
+    }
+    // The end at the values of the best cycle is told once at most, and only beside a verdict
+    // that leaves it true.
+    int best = 0;
+    for (const std::string& l : lines) best += l.find("The run ends at the values of cycle") != std::string::npos;
+    EXPECT_LE(best, 1);
+  }
+}
+
 TEST_F(Convergence_Warnings_Test, ASoundEndHasNone) {
   Atom("Ti", 0, 0, 0, 0.4f, 1, 0.125f, 2);   // a full site, refined
   Atom("O", 0.3f, 0.3f, 0, 0.5f, 3, 0.0f, 4);  // an empty one

@@ -64,7 +64,12 @@ TEST_F(RunTail, RestraintSigmaFloors) {
   // A negative count reads no line and writes only the heading.
   const std::string none = Round_Trip(Head() + Phase(-1, 0, 0));
   EXPECT_TRUE(Restraints_Of(1).Distances.empty());
-  EXPECT_NE(none.find("! Soft distance constraints:\n!"), std::string::npos) << none;
+  // (the heading ends the file: its Ls2 0 asks for no plot range after it)
+  const std::string heading = "! Soft distance constraints:\n";
+  const std::size_t at = none.find(heading);
+  ASSERT_NE(at, std::string::npos) << none;
+  const std::string after = none.substr(at + heading.size());
+  EXPECT_TRUE(after.empty() || after[0] == '!') << none;
 }
 
 TEST_F(RunTail, MomentRestraintsKeepTheirSigma) {
