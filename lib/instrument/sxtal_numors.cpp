@@ -88,8 +88,8 @@ bool Header_Parse(const std::vector<std::string>& lines, SXTAL_Numor_Type& r, co
     r.coupling_factor = Fv(43);
     r.conditions = {Fv(46), Fv(47), Fv(48), Fv(49), Fv(50)};
   }
-  Numor_Error = false;
-  return true;
+  Clear_Numor_Error();
+  return !Numor_Error;
 }
 
 // Sizes a numor of the given line count can hold.
@@ -270,7 +270,7 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     for (int q = 1; q <= r.n_pixels; ++q) r.cnt(q, col) = static_cast<float>(Iv(q));
     k.last = fr;
   }
-  Numor_Error = false;
+  Clear_Numor_Error();
 }
 
 void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument, SXTAL_Numor_Type& numor,

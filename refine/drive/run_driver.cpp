@@ -203,7 +203,8 @@ void Run_Refinement(const Run_Request& request) {
 
   Read_Control_File(request.Live_Plot);
   Stop_On_Open_Error();
-  if (gemlat::FindFMT_Error_Code != 0) Stop_On_Control_Error(" Error reading the PCR file:");
+  // The heading names the control file: the lines after it give the line and the field.
+  if (gemlat::FindFMT_Error_Code != 0) Stop_On_Control_Error(" Error reading the PCR file: " + Run_File_Code() + ".pcr");
   const Run_Header& h = Pcr_Model_State().Head;
   if (h.NPATT >= 2) Open_Run_File(1000, 0, 0);
 

@@ -426,9 +426,16 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     if (Run_Errors().Run_Error_Flag) {
       // The run driver shows the resolution reader's own message; the control-file error
       // code says that the reading stopped, so that no caller takes the model as read.
-      const std::string text = ftext::Trimmed(Run_Errors().Run_Error_Text);
-      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the resolution file of pattern ", q),
-                     " " + text.substr(0, 130)});
+      // The message whole, on lines of at most 130 characters parted at blanks (it names
+      // the line, its text and the word refused).
+      std::vector<std::string> lines = {fortio::Format("(A,I3)", " Error reading the resolution file of pattern ", q)};
+      for (std::string text = ftext::Trimmed(Run_Errors().Run_Error_Text); !text.empty() && lines.size() < 5;) {
+        std::size_t cut = text.size() <= 130 ? text.size() : text.rfind(' ', 130);
+        if (cut == std::string::npos || cut == 0) cut = std::min<std::size_t>(text.size(), 130);
+        lines.push_back(" " + text.substr(0, cut));
+        text = ftext::Trimmed_Both(text.substr(cut));
+      }
+      Set_Pcr_Error(lines);
       return false;
     }
   }

@@ -203,7 +203,7 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
        [](const fs::path& d) {
          Edit(d / "rutile.pcr", "\n   0   7   1   0", "\n   0 7.5   1   0");
        },
-       {" =>  Error reading the PCR file:", " =>  FindFMT: integer field found real !",
+       {" =>  Error reading the PCR file: rutile.pcr", " =>  FindFMT: integer field found real !",
         " =>  '0 7.5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0'", " =>  ----^",
         " => Please check your input file at line:      3 !", " =>  Program interrupted"}},
       {"missing_data", [](const fs::path& d) { fs::remove(d / "rutile.dat"); },
@@ -1412,7 +1412,7 @@ TEST_F(User_Runs, MessagesNameTheCause) {
     Set_Item(d / "rutile.pcr", 5, 10, "10");
     const Split_Child r = Run_Split(d, {"rutile"});
     EXPECT_EQ(r.status, 1);
-    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9, at point 3";
+    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9: 'nan' is no finite number";
     EXPECT_TRUE(Has(r.out, where)) << r.out;
     EXPECT_TRUE(Has(r.err, where)) << r.err;
     EXPECT_TRUE(Has(r.err, "Error on Intensity file, check your instr parameter!")) << r.err;
@@ -1431,7 +1431,7 @@ TEST_F(User_Runs, MessagesNameTheCause) {
     Put(d / "rutile.dat", text);
     const Split_Child r = Run_Split(d, {"rutile"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has(r.err, " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at point 19\n"))
+    EXPECT_TRUE(Has(r.err, " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 4: 'inf' is no finite number\n"))
         << r.err;
   }
 }

@@ -488,7 +488,7 @@ TEST_F(Run_Control, MissingControlFileStopsBeforeAnyListing) {
 TEST_F(Run_Control, UnreadableControlFileShowsTheReadersLines) {
   Put("empty.pcr", "");
   EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "empty"}); }), 1);
-  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error reading the PCR file:"));
+  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error reading the PCR file: empty.pcr"));
   EXPECT_TRUE(Has_Line(sink_.lines, " =>   Error reading the *.PCR at the first line"));
   ASSERT_FALSE(sink_.boxes.empty());
   EXPECT_EQ(sink_.boxes.back(), " Program interrupted");
