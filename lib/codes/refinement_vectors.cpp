@@ -111,21 +111,46 @@ void Allocate_NonAtomic_List(NonAtomic_Parameter_List_Type& list, int n) {
   list.Par.assign(static_cast<std::size_t>(list.NPar), NonAtomic_Parameter_Type{});
 }
 
-void Clear_Refinement_Codes(Atom_List_Type* atoms, Magnetic_Atom_List_Type* mag_atoms,
+namespace {
+
+void Clear_Atom_Codes(Atom_Type& a) {
+  a.X_Mult = {};
+  a.X_Code = {};
+  a.Occ_Mult = 0.0f;
+  a.Occ_Code = 0;
+  a.Biso_Mult = 0.0f;
+  a.Biso_Code = 0;
+  a.U_Mult = {};
+  a.U_Code = {};
+}
+
+void Clear_Molecule_Codes(Molecule_Type& m) {
+  m.Centre_Codes = {};
+  m.Centre_Param = {};
+  m.Orient_Codes = {};
+  m.Orient_Param = {};
+  m.T_Codes = {};
+  m.T_Param = {};
+  m.L_Codes = {};
+  m.L_Param = {};
+  m.S_Codes = {};
+  m.S_Param = {};
+  for (auto& v : m.Coord_Codes) v = {};
+  for (auto& v : m.Coord_Param) v = {};
+  for (auto& v : m.Biso_Codes) v = 0.0f;
+  for (auto& v : m.Biso_Param) v = 0;
+  for (auto& v : m.Occ_Codes) v = 0.0f;
+  for (auto& v : m.Occ_Param) v = 0;
+}
+
+}  // namespace
+
+void Clear_Refinement_Codes(Atom_List_Type* atoms, Magnetic_Atom_List_Type* mag_atoms, Magnetic_Domain_Type* domains,
+                            Molecular_Crystal_Type* crystal, Molecule_Type* molecule,
                             NonAtomic_Parameter_List_Type* nonatomic) {
   if (atoms && atoms->N_Atoms > 0) {
     const int n = std::min<int>(atoms->N_Atoms, static_cast<int>(atoms->Atoms.size()));
-    for (int i = 0; i < n; ++i) {
-      Atom_Type& a = atoms->Atoms[static_cast<std::size_t>(i)];
-      a.X_Mult = {};
-      a.X_Code = {};
-      a.Occ_Mult = 0.0f;
-      a.Occ_Code = 0;
-      a.Biso_Mult = 0.0f;
-      a.Biso_Code = 0;
-      a.U_Mult = {};
-      a.U_Code = {};
-    }
+    for (int i = 0; i < n; ++i) Clear_Atom_Codes(atoms->Atoms[static_cast<std::size_t>(i)]);
   }
   if (mag_atoms && mag_atoms->N_Atoms > 0) {
     const int n = std::min<int>(mag_atoms->N_Atoms, static_cast<int>(mag_atoms->Atoms.size()));
@@ -141,6 +166,21 @@ void Clear_Refinement_Codes(Atom_List_Type* atoms, Magnetic_Atom_List_Type* mag_
       a.Cbas_Code = {};
     }
   }
+  // Both populations of every domain, the second whatever the chirality flag.
+  if (domains && domains->Num_Domains > 0) {
+    const int n = std::min<int>(domains->Num_Domains, static_cast<int>(domains->Pop_Param.size()));
+    for (int i = 0; i < n; ++i) {
+      domains->Pop_Param[static_cast<std::size_t>(i)] = {};
+      domains->Pop_Code[static_cast<std::size_t>(i)] = {};
+    }
+  }
+  if (crystal) {
+    const int nf = std::min<int>(crystal->N_Free, static_cast<int>(crystal->Atoms.size()));
+    for (int i = 0; i < nf; ++i) Clear_Atom_Codes(crystal->Atoms[static_cast<std::size_t>(i)]);
+    const int nm = std::min<int>(crystal->N_Mol, static_cast<int>(crystal->Mol.size()));
+    for (int i = 0; i < nm; ++i) Clear_Molecule_Codes(crystal->Mol[static_cast<std::size_t>(i)]);
+  }
+  if (molecule && molecule->N_Atoms > 0) Clear_Molecule_Codes(*molecule);
   if (nonatomic && nonatomic->NPar > 0) {
     const int n = std::min<int>(nonatomic->NPar, static_cast<int>(nonatomic->Par.size()));
     for (int i = 0; i < n; ++i) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "lib/cell/atom_types.h"
+#include "lib/magnetic/magnetic_structure_types.h"
+#include "lib/molecules/molecule_types.h"
 
 namespace gemlat {
 
@@ -75,10 +77,15 @@ struct NonAtomic_Parameter_List_Type {
 // Allocates n entries (value 0, code 0, multiplier 0, blank name).
 void Allocate_NonAtomic_List(NonAtomic_Parameter_List_Type& list, int n);
 
-// Zeroes every code and multiplier of the records given (null pointers are skipped);
-// values are left as they are.
+// Zeroes every code and multiplier of the records given (null pointers are skipped):
+// the atoms, the magnetic atoms, the populations of the magnetic domains, the free atoms
+// and molecules of a molecular crystal, a molecule (centre, orientation, T, L, S and its
+// atoms) and the non-atomic list; values are left as they are.
 void Clear_Refinement_Codes(Atom_List_Type* atoms = nullptr,
                             Magnetic_Atom_List_Type* mag_atoms = nullptr,
+                            Magnetic_Domain_Type* domains = nullptr,
+                            Molecular_Crystal_Type* crystal = nullptr,
+                            Molecule_Type* molecule = nullptr,
                             NonAtomic_Parameter_List_Type* nonatomic = nullptr);
 
 // A text cut or blank-padded to len characters.

@@ -436,11 +436,10 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
   f.Line("    _atom_site_adp_type              # Not in version 2.0.1");
   f.Line("    _atom_site_type_symbol");
 
-  // Working occupancies: the site occupation (occupancy times general over site
-  // multiplicity). A first site (with a second atom on its position) that holds more than a
-  // full site means occupancies given times its factor: all are divided by it; one at or
-  // below full (a half occupied one) scales nothing. A site multiplicity of 0 (an atom that
-  // was never placed in the group) keeps the occupancy as given.
+  // Working occupancies: the chemical occupancy of each site, as CIF readers take it (the
+  // occupancy, the share of the general position, times general over site multiplicity),
+  // whatever the first site holds. A site multiplicity of 0 (an atom that was never placed
+  // in the group) keeps the occupancy as given.
   const float M = static_cast<float>(spg.Multiplicity);
   std::vector<float> occ(static_cast<std::size_t>(n)), socc(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -448,20 +447,6 @@ void Structure_Sections(Form& f, int form, const Cell_Type& cell, const Space_Gr
     const float f_site = a.Mult > 0 && M > 0 ? M / static_cast<float>(a.Mult) : 1.0f;
     occ[static_cast<std::size_t>(i)] = a.Occ * f_site;
     socc[static_cast<std::size_t>(i)] = a.Occ_Std * f_site;
-  }
-  if (n > 0) {
-    float norm = occ[0];
-    if (n > 1) {
-      const Atom_Type& a1 = atoms.Atoms[0];
-      const Atom_Type& a2 = atoms.Atoms[1];
-      if (std::fabs(a1.X[0] - a2.X[0]) + std::fabs(a1.X[1] - a2.X[1]) + std::fabs(a1.X[2] - a2.X[2]) < 0.001f)
-        norm = occ[0] + occ[1];
-    }
-    if (!(norm > 1.001f) || !std::isfinite(norm)) norm = 1.0f;
-    for (int i = 0; i < n; ++i) {
-      occ[static_cast<std::size_t>(i)] /= norm;
-      socc[static_cast<std::size_t>(i)] /= norm;
-    }
   }
   bool any_aniso = false;
   for (int i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 #include "lib/io/shelx_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,20 @@
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
+
+std::string Shelx_Sof_Field(float occupancy, double chemical_factor, int width) {
+  const double occ = occupancy;
+  const double factor = std::isfinite(chemical_factor) && chemical_factor > 0.0 ? chemical_factor : 1.0;
+  // One blank stays before the field ("10." and the decimals).
+  const int most = std::clamp(width - 4, 5, 8);
+  int d = 5;
+  if (std::isfinite(occ))
+    for (; d < most; ++d) {
+      const double scale = std::pow(10.0, d);
+      if (std::fabs(std::round(occ * scale) / scale - occ) * factor <= 0.5e-5) break;
+    }
+  return fortio::Format("(F" + std::to_string(width) + "." + std::to_string(d) + ")", 10.0 + occ);
+}
 
 void Write_Shx_Template(std::string_view filename, int job, std::string_view title, float lambda,
                         int z, const Cell_Type& cell, const Space_Group_Type& spg,
@@ -54,8 +69,9 @@ void Write_Shx_Template(std::string_view filename, int job, std::string_view tit
     const int n = std::clamp(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
     for (int i = 0; i < n; ++i) {
       const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
-      out.push_back(ftext::Fixed(a.Label, 4) +
-                    fortio::Format("(i3,4f11.5)", 0, a.X[0], a.X[1], a.X[2], a.Occ + 10.0f));
+      const double factor = a.Mult > 0 && spg.Multiplicity > 0 ? static_cast<double>(spg.Multiplicity) / a.Mult : 1.0;
+      out.push_back(ftext::Fixed(a.Label, 4) + fortio::Format("(i3,3f11.5)", 0, a.X[0], a.X[1], a.X[2]) +
+                    Shelx_Sof_Field(a.Occ, factor, 11));
     }
   }
   out.emplace_back("HKLF 4");

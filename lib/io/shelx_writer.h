@@ -4,6 +4,7 @@
 // whole; a failure to write it is reported through the Structure_IO state.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "lib/cell/atom_types.h"
@@ -11,6 +12,14 @@
 #include "lib/symmetry/space_group_types.h"
 
 namespace gemlat {
+
+// The fixed site occupation factor of an atom as SHELX reads it, 10 + occupancy (the
+// occupancy the share of the general position), in a field of width columns: with five
+// decimals, or more when five would move the chemical occupancy (the occupancy times
+// chemical_factor, the general multiplicity over the site's) by more than half its fifth
+// decimal (1/48 is 10.0208333, not 10.02083, which reads as 0.99984), eight at most and one
+// blank kept before the field.
+std::string Shelx_Sof_Field(float occupancy, double chemical_factor, int width = 12);
 
 void Write_Shx_Template(std::string_view filename, int job, std::string_view title, float lambda,
                         int z, const Cell_Type& cell, const Space_Group_Type& spg,

@@ -1,5 +1,6 @@
 #include "lib/reflections/reciprocal_asu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "lib/reflections/reflections.h"
@@ -26,6 +27,31 @@ char Monoclinic_Axis(const std::string& table_setting) {
   return 'b';
 }
 
+// The unique axis of a monoclinic group from its operators: the axis of its 2-fold
+// rotations (of minus its mirrors), when that is a, b or c; else the axis its table
+// setting names. A group given by its operators at another origin carries no setting of
+// the table, and its unique axis is not always b.
+char Monoclinic_Axis(const Space_Group_Type& g) {
+  const int nops = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  for (int i = 0; i < nops; ++i) {
+    Mat3i r = g.Operators[i].Rot;
+    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    if (det < 0)
+      for (auto& row : r)
+        for (int& x : row) x = -x;
+    const int trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace != -1) continue;   // the identity (and the inversion) says nothing
+    for (int a = 0; a < 3; ++a) {
+      bool along = r[a][a] == 1;
+      for (int j = 0; j < 3 && along; ++j)
+        if (j != a && (r[a][j] != 0 || r[j][a] != 0)) along = false;
+      if (along) return "abc"[a];
+    }
+  }
+  return Monoclinic_Axis(g.Table_Setting);
+}
+
 bool Is_Cyclic_Permutation(const Mat3i& r) {
   const Mat3i p = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
   const Mat3i q = {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
@@ -40,7 +66,7 @@ Asu_Context Resolve_Asu_Rule(const Space_Group_Type& g) {
   if (n >= 1 && n <= 230) {
     if (n <= 2) ctx.rule = Asu_Rule::Triclinic;
     else if (n <= 15) {
-      const char ax = Monoclinic_Axis(g.Table_Setting);
+      const char ax = Monoclinic_Axis(g);
       ctx.rule = ax == 'a' ? Asu_Rule::Mono_A : ax == 'c' ? Asu_Rule::Mono_C : Asu_Rule::Mono_B;
     } else if (n <= 74) ctx.rule = Asu_Rule::Ortho;
     else if (n <= 88) ctx.rule = Asu_Rule::Tetra_4m;
@@ -68,6 +94,10 @@ Asu_Context Resolve_Asu_Rule(const Space_Group_Type& g) {
         {"6/mmm", Asu_Rule::Hexa_6mmm}, {"m-3  ", Asu_Rule::Cubic_m3},  {"m-3m ", Asu_Rule::Cubic_m3m}};
     for (const auto& e : table)
       if (laue == e.s) ctx.rule = e.r;
+    if (ctx.rule == Asu_Rule::Mono_B) {
+      const char ax = Monoclinic_Axis(g);
+      ctx.rule = ax == 'a' ? Asu_Rule::Mono_A : ax == 'c' ? Asu_Rule::Mono_C : Asu_Rule::Mono_B;
+    }
   }
   if (ctx.rule == Asu_Rule::Trig_3 || ctx.rule == Asu_Rule::Trig_3m1) {
     const int nops = std::min<int>(g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()));

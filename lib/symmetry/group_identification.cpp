@@ -416,26 +416,81 @@ Rotation_Translations Rotations_Of(const std::vector<std::pair<Mat3i, Vec3f>>& o
 // a lattice vector N; (sum of R)/|P| projects on the directions every rotation keeps, along
 // which any shift serves, so p = (I - that projection)(S + N)/|P| for one N among the lattice
 // vectors modulo |P| times the lattice, each tried against every rotation.
+// The smallest subgroup of the rotations, cyclic or made by two of them, that keeps no
+// direction (the sum of its rotations is zero), as indices into R; empty when none does.
+std::vector<int> Subgroup_Keeping_No_Direction(const std::vector<Mat3i>& R) {
+  const int n = static_cast<int>(R.size());
+  auto index = [&](const Mat3i& m) {
+    return static_cast<int>(std::find(R.begin(), R.end(), m) - R.begin());
+  };
+  auto product = [](const Mat3i& a, const Mat3i& b) {
+    Mat3i c{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+  };
+  std::vector<int> best;
+  auto consider = [&](std::vector<int> h) {
+    // closed under products: the subgroup the members generate
+    for (std::size_t a = 0; a < h.size(); ++a)
+      for (std::size_t b = 0; b < h.size(); ++b) {
+        const int k = index(product(R[static_cast<std::size_t>(h[a])], R[static_cast<std::size_t>(h[b])]));
+        if (k >= n) return;   // not a group of these rotations
+        if (std::find(h.begin(), h.end(), k) == h.end()) h.push_back(k);
+      }
+    Mat3i sum{};
+    for (int k : h)
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) sum[i][j] += R[static_cast<std::size_t>(k)][i][j];
+    if (sum != Mat3i{}) return;
+    if (best.empty() || h.size() < best.size()) best = std::move(h);
+  };
+  for (int a = 0; a < n; ++a) consider({a});
+  if (best.size() == 2) return best;   // the inversion: no smaller one
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b) consider({a, b});
+  return best;
+}
+
+// The shift p that moves the origin of row onto that of mine (the operators (R, u) of row
+// become (R, u + (I - R) p)), when there is one. Summed over the point group P, the
+// conditions (I - R) p = t_R - u_R + lattice give |P| p - (sum of R) p = sum of (t_R - u_R) +
+// a lattice vector N; (sum of R)/|P| projects on the directions every rotation keeps, along
+// which any shift serves, so p = (I - that projection)(S + N)/|P| for one N among the lattice
+// vectors modulo |P| times the lattice, each tried against every rotation. When P keeps no
+// direction, a subgroup H that keeps none gives the same shifts, p = (S_H + N)/|H| with N
+// modulo |H| times the lattice: 8 tries with the inversion instead of |P|^3.
 bool Origin_Shift(const Rotation_Translations& mine, const Rotation_Translations& row, Vec3f& origin) {
   const int n = static_cast<int>(mine.R.size());
-  std::array<double, 3> S{};
+  std::vector<Vec3f> u_of(static_cast<std::size_t>(n));
   std::array<std::array<double, 3>, 3> proj{};
   for (int k = 0; k < n; ++k) {
     const auto at = std::find(row.R.begin(), row.R.end(), mine.R[k]);
     if (at == row.R.end()) return false;
-    const Vec3f& u = row.t[static_cast<std::size_t>(at - row.R.begin())];
-    for (int i = 0; i < 3; ++i) {
-      S[i] += static_cast<double>(mine.t[k][i]) - u[i];
+    u_of[static_cast<std::size_t>(k)] = row.t[static_cast<std::size_t>(at - row.R.begin())];
+    for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) proj[i][j] += static_cast<double>(mine.R[k][i][j]) / n;
-    }
   }
+  bool polar = false;
+  for (const auto& r : proj)
+    for (double x : r) polar = polar || std::fabs(x) > 1.0e-9;
+  std::vector<int> members;
+  if (!polar) members = Subgroup_Keeping_No_Direction(mine.R);
+  if (members.empty())
+    for (int k = 0; k < n; ++k) members.push_back(k);
+  const int h = static_cast<int>(members.size());
+  std::array<double, 3> S{};
+  for (int k : members)
+    for (int i = 0; i < 3; ++i)
+      S[i] += static_cast<double>(mine.t[static_cast<std::size_t>(k)][i]) - u_of[static_cast<std::size_t>(k)][i];
   bool found = false;
   double best = 1e9;
   for (const Vec3f& c : mine.lattice)
-    for (int a = 0; a < n; ++a)
-      for (int b = 0; b < n; ++b)
-        for (int d = 0; d < n; ++d) {
-          const std::array<double, 3> v{(S[0] + a + c[0]) / n, (S[1] + b + c[1]) / n, (S[2] + d + c[2]) / n};
+    for (int a = 0; a < h; ++a)
+      for (int b = 0; b < h; ++b)
+        for (int d = 0; d < h; ++d) {
+          const std::array<double, 3> v{(S[0] + a + c[0]) / h, (S[1] + b + c[1]) / h, (S[2] + d + c[2]) / h};
           Vec3f p{};
           for (int i = 0; i < 3; ++i) {
             double x = v[i];

@@ -50,8 +50,21 @@ bool Is_Group_Rotation(const Mat3i& r) {
 
 }  // namespace
 
+bool Symop_Translation_Rounded = false;
+
+float Twelfth_Of_Decimal(double v, bool& rounded) {
+  const double twelfths = 12.0 * v, nearest = std::round(twelfths);
+  const double off = std::fabs(twelfths - nearest);
+  if (off > 1.0e-4 && off <= 12.0 * 0.005) {
+    rounded = true;
+    return static_cast<float>(nearest / 12.0);
+  }
+  return static_cast<float>(v);
+}
+
 void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, bool check) {
   Reset_Symmetry_Error();
+  Symop_Translation_Rounded = false;
   const int L = static_cast<int>(ftext::Trimmed(text).size());
   rot = Mat3i{};
   if (tr) *tr = Vec3f{};
@@ -118,7 +131,9 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
       }
       v /= d;
     }
-    if (tr) (*tr)[c] = static_cast<float>(ts * v);
+    // A translation within 0.005 of a twelfth (0.33, 0.333, 0.67) is that twelfth: every
+    // reader of a written file takes it so, and the group it makes closes.
+    if (tr) (*tr)[c] = Twelfth_Of_Decimal(ts * v, Symop_Translation_Rounded);
     if (!content) {
       Set_Symmetry_Error(" Blank operator field");
       return;

@@ -20,6 +20,11 @@ Sym_Oper_Type Read_Symop(std::string_view text, bool check = true);
 
 // "x,y,z"-form text of an operator, without trailing blanks.
 std::string Get_Symop_Text(const Mat3i& rot, const Vec3f& tr);
+// A translation component within 0.005 of a twelfth but not one (0.33, 0.333, 0.67) as that
+// twelfth, rounded set; any other value as it is.
+float Twelfth_Of_Decimal(double v, bool& rounded);
+// Set by Read_Symop_Text when the text had such a translation, cleared by its next call.
+extern bool Symop_Translation_Rounded;
 inline std::string Get_Symop_Text(const Sym_Oper_Type& op) { return Get_Symop_Text(op.Rot, op.Tr); }
 // Text of x -> M.x + T with fractional coefficients ("x/2+y/2,-x/2+y/2,z").
 std::string Get_Symop_Text_Real(const Mat3f& m, const Vec3f& t);

@@ -980,6 +980,27 @@ int End_File(int unit) {
   return 0;
 }
 
+std::int64_t Record_Mark(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c || c->std_stream || c->access != Access::Sequential || !c->can_write) return -1;
+  return c->pos;
+}
+
+int Cut_Back_To(int unit, std::int64_t mark) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || c->access != Access::Sequential || !c->can_write)
+    return Fail(IOSTAT_ERROR, "Cannot cut back " + Unit_Text(unit) + ": it is no sequential file open for writing");
+  if (mark < 0 || mark > c->pos)
+    return Fail(IOSTAT_ERROR, "Bad mark " + std::to_string(mark) + " for " + Unit_Text(unit));
+  if ((rc = Flush_Buffer(unit, *c))) return rc;
+  c->pos = mark;
+  c->at_eof = false;
+  return End_File(unit);
+}
+
 int Flush(int unit) {
   int rc = 0;
   Connection* c = Connected(unit, rc);

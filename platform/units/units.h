@@ -89,6 +89,13 @@ int Rewind(int unit);
 int Backspace(int unit);      // after end of file: back before the end only; on unit 5 the
                               // last record read is delivered again
 int End_File(int unit);                                               // truncate here
+// Where the next record of a sequential file connected for writing goes (bytes from its
+// start), to come back to with Cut_Back_To; -1 for a standard stream or a unit not so
+// connected.
+std::int64_t Record_Mark(int unit);
+// Back to a mark that Record_Mark gave: the records written after it are cut off the file,
+// and the next record goes there.
+int Cut_Back_To(int unit, std::int64_t mark);
 // Writes out what the unit holds; fails, too, when an earlier write of the file failed.
 int Flush(int unit);
 void Flush_All();

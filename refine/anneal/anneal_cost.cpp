@@ -20,6 +20,7 @@
 #include "refine/sfac/model_strf.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 
@@ -340,8 +341,9 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
   };
 
   // 1. The intensity of every reflection of the range; the mode positions and the moments
-  // are rebuilt once.
+  // are rebuilt once, and the local frames of density-model atoms follow the configuration.
   Mode_Displaced_Positions(phase).Built = false;
+  if (flipping) Refresh_Local_Frames(phase);
   // Phases of a magnetic space group or of magnetic modes take the refinement's views of the
   // configuration.
   if (Group_Phase(Pcr_Model_State().Phases[Z(phase)])) {

@@ -72,6 +72,12 @@ std::array<float, NSOL>& Solution_RF2() {
 
 int Kept_Solutions() { return std::clamp(Restraints_Tail().Tail.Nsolu, 0, NSOL); }
 
+int Found_Solutions() {
+  int n = 0;
+  while (n < Kept_Solutions() && Solution_RF2()[static_cast<std::size_t>(n)] < 1.0e24f) ++n;
+  return n;
+}
+
 void For_Each_Model_Location(int pattern, int phase, int atom_offset, const std::function<void(const Model_Location&)>& fn) {
   For_Kind(pattern, phase, atom_offset, Location_Kind::Atom, fn);
   For_Kind(pattern, phase, atom_offset, Location_Kind::Phase, fn);

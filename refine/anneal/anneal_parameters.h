@@ -71,5 +71,8 @@ std::array<float, NSOL>& Solution_RF2();
 
 // The number of kept configurations in use: Nsolu within 0..NSOL.
 int Kept_Solutions();
+// Of those, the ones a search stored (its slots start at a cost of 1.0E25 or more that no
+// evaluation gives): a search of fewer distinct configurations than Nsolu keeps fewer.
+int Found_Solutions();
 
 }  // namespace rivano

@@ -30,17 +30,13 @@
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 
 namespace {
 
 std::size_t Z(int i) { return static_cast<std::size_t>(i - 1); }
-
-bool Search_Job(int jbt) {
-  const int a = std::abs(jbt);
-  return jbt == 0 || a == 1 || a == 5 || a == 10;
-}
 
 int Npar() {
   const int maxp = static_cast<int>(Dims().Arrays.Refinable_Parameters.IANA.Extent(0));
@@ -75,6 +71,8 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
   // Flipping ratios: the calculated value is the ratio itself (its scale factors are inside
   // the magnetic structure factor), without extinction or analytic scale.
   const bool flipping = Integrated_Intensities()(phase, pattern).Itypdata == 2;
+  // A trial moves the atoms that may define the local frames of density-model atoms.
+  if (flipping) Refresh_Local_Frames(phase);
   auto calculated = [&](int i) {
     return flipping ? static_cast<double>(a.FF(i, pattern))
                     : static_cast<double>(Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.CORR(i, pattern) *
@@ -195,7 +193,7 @@ void List_Kept(int phase) {
   Search_Screen("");
   Search_Listings(refl);
   Search_Listings("");
-  for (int s = 1; s <= Kept_Solutions(); ++s) {
+  for (int s = 1; s <= Found_Solutions(); ++s) {
     const std::string line = fortio::Format("(A,I2,A,F8.3,A)", " Sol#:", s, " RF2=", Solution_RF2()[Z(s)], " :: ");
     Search_Screen("   ");
     Search_Screen(line);
@@ -210,17 +208,13 @@ void List_Kept(int phase) {
 void Run_Montecarlo_Search(int pattern) {
   Pcr_Model& m = Pcr_Model_State();
   Run_Tail& t = Restraints_Tail().Tail;
+  Stop_On_Search_Refusal(pattern, false);
   Seed_Search_Random();
   for (int o = 1; o <= m.Head.Nph; ++o) {
     const std::string title = m.Head.Cry == -2 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                                : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
     const Phase_Record& ph = m.Phases[Z(o)];
     if (std::abs(ph.Irf[Z(pattern)]) != 4) continue;
-    if (!Search_Job(ph.Jbt)) {
-      Write_Screen_Values(" Monte Carlo search: phase left as read:", o, 0.0f, 1);
-      Search_All(" Searches are available for job codes 0, +-1, +-5 and +-10 only: phase refused");
-      continue;
-    }
     const Phase_Block blk = Phase_Reflection_Block(pattern, o);
     if (t.Num_Ref == 0 || t.Num_Ref > blk.Count) t.Num_Ref = blk.Count;
     const int first = std::max(blk.Top - t.Num_Ref + 1, 1), last = blk.Top;
@@ -246,6 +240,8 @@ void Run_Montecarlo_Search(int pattern) {
     Search_Screen("");
     Search_Screen(fortio::Format("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", fin.RF2));
     Search_Screen("");
+    // The agreement of the configuration the phase keeps, as the control file shows it.
+    m.Phases[Z(o)].Pp[Z(pattern)].R_Bragg = fin.RF2;
     if (t.Nscalef != 0) {
       auto& pp = m.Phase_Pattern_Parameters;
       for (int k : {1, 2, 3, 4, 5, 12}) pp.V(o, k, pattern) *= fin.Ratio;

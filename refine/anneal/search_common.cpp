@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "platform/fortio/fortio.h"
+#include "refine/anneal/anneal_cost.h"
 #include "refine/anneal/anneal_listings.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
@@ -54,6 +58,35 @@ float Observed_Sum(int pattern, int phase, int first, int last) {
     if (f >= rmub * a.SIGM(i, pattern) && f > 0) s += f;
   }
   return static_cast<float>(s);
+}
+
+std::string Search_Refusal(int pattern, bool annealing) {
+  const Pcr_Model& m = Pcr_Model_State();
+  const std::string kind = annealing ? " Simulated annealing" : " Monte Carlo search";
+  bool any = false;
+  for (int o = 1; o <= std::clamp(m.Head.Nph, 0, NPHT); ++o) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(o - 1)];
+    // A phase of a job code the search cannot score is refused whatever its reflections
+    // (a profile-matching phase reads no integrated intensities and would be passed over).
+    std::string why;
+    if (annealing) {
+      why = Anneal_Cost_Refusal(pattern, o);
+    } else {
+      const int a = std::abs(ph.Jbt);
+      if (!(ph.Jbt == 0 || a == 1 || a == 5 || a == 10))
+        why = " Searches are available for job codes 0, +-1, +-5 and +-10 only: phase refused";
+    }
+    if (!why.empty())
+      return kind + " of phase " + std::to_string(o) + " (Jbt " + std::to_string(ph.Jbt) + "):" + why;
+    any = any || std::abs(ph.Irf[static_cast<std::size_t>(pattern - 1)]) == 4;
+  }
+  if (!any) return kind + ": no phase has integrated intensities to search (Irf 4)";
+  return {};
+}
+
+void Stop_On_Search_Refusal(int pattern, bool annealing) {
+  const std::string why = Search_Refusal(pattern, annealing);
+  if (!why.empty()) Show_Stop_Warning_Box(why, true);
 }
 
 int& Search_Cycle_Number() {

@@ -3,6 +3,8 @@
 // search's own cycle counter.
 #pragma once
 
+#include <string>
+
 namespace rivano {
 
 // Seeds the random numbers from Seed_Random (0: from the clock) and lists the seed used on
@@ -18,6 +20,14 @@ Phase_Block Phase_Reflection_Block(int pattern, int phase);
 
 // Sum of FOBS over first..last for the observed reflections (FOBS >= Rmub * SIGM and > 0).
 float Observed_Sum(int pattern, int phase, int first, int last);
+
+// Why the search of the run kind (annealing true: simulated annealing, else Monte Carlo)
+// cannot take one of the phases it would search in the pattern: the first such phase and
+// reason, empty when it takes them all. A refused search stops before it starts, so that
+// no input file is rewritten and no solution file is made.
+std::string Search_Refusal(int pattern, bool annealing);
+// Stops the run with the refusal, when there is one.
+void Stop_On_Search_Refusal(int pattern, bool annealing);
 
 // The cycle number the searches keep: 0 at the start of a phase, one higher before each
 // evaluation of a trial.

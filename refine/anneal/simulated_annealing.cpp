@@ -115,7 +115,7 @@ void Best_Configurations(const Search_State& st, int phase) {
   Search_Listings("");
   const auto& r = Dims().Arrays.Refinable_Parameters;
   const std::string label(ftext::Trim(st.label));
-  for (int s = 1; s <= Kept_Solutions(); ++s) {
+  for (int s = 1; s <= Found_Solutions(); ++s) {
     Search_All("");
     Search_All(fortio::Format("(A,I2,A,A,A,F8.3,A)", " Sol#:", s, " ", label, ": ", Solution_RF2()[Z(s)], " :: "));
     std::vector<float> v;
@@ -414,6 +414,7 @@ void Run_Simulated_Annealing(int pattern, int nre) {
   st.acc.assign(Z(st.n + 1), 0);
 
   // 1-3. Seed, label, files.
+  Stop_On_Search_Refusal(pattern, true);
   Seed_Search_Random();
   const int ipr = pcr::Pat(pattern).Ipr;
   st.label = ipr == -1 || ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
@@ -429,12 +430,6 @@ void Run_Simulated_Annealing(int pattern, int nre) {
   bool annealed = false;
   for (int o = 1; o <= m.Head.Nph; ++o) {
     if (std::abs(m.Phases[Z(o)].Irf[Z(pattern)]) != 4) continue;
-    const std::string refusal = Anneal_Cost_Refusal(pattern, o);
-    if (!refusal.empty()) {
-      Write_Screen_Values(" Simulated annealing: phase left as read:", o, 0.0f, 1);
-      Search_All(refusal);
-      continue;
-    }
     Anneal_Phase(st, pattern, o);
     annealed = true;
   }

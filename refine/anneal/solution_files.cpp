@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
+#include "refine/anneal/anneal_listings.h"
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/phase_commands.h"
@@ -255,9 +256,26 @@ std::vector<std::string> Solution_Phase_Block(int pattern, int phase, int s) {
   return out;
 }
 
+namespace {
+
+// How many configurations the search kept of the Nsolu asked for, and their files.
+void Say_Solutions_Found(const std::string& code, int files) {
+  const int asked = Kept_Solutions(), found = Found_Solutions();
+  if (asked == 0) return;
+  std::string t = " => The search kept " + std::to_string(found) + (found == 1 ? " configuration" : " configurations") +
+                  " of the " + std::to_string(asked) + " asked for (Nsolu)";
+  if (files == 0) t += ": no solution file is written";
+  else if (files == 1) t += ": solution file " + code + ".so1";
+  else t += ": solution files " + code + ".so1 to " + code + ".so" + std::to_string(files);
+  Search_All(t);
+}
+
+}  // namespace
+
 void Write_Solution_Files(int pattern) {
-  const int nsolu = std::min(std::clamp(Pcr_Model_State().Head.Nph > 0 ? Kept_Solutions() : 0, 0, NSOL), 9);
+  const int nsolu = std::min(Pcr_Model_State().Head.Nph > 0 ? Found_Solutions() : 0, 9);
   const std::string code(ftext::Trim(Run_File_Code()));
+  Say_Solutions_Found(code, nsolu);
   for (int s = nsolu; s >= 1; --s) {
     units::Open_Options o;
     o.status = "replace";

@@ -133,6 +133,12 @@ void Write_Fatal_Record(std::string_view text) {
   }
 }
 
+void Write_Error_Line(std::string_view text) {
+  if (!Error_Stream_Apart()) return;
+  units::Flush_All();
+  units::Write_Record(units::STDERR_UNIT, text);
+}
+
 void Show_Stop_Warning_Box(std::string_view text, bool stop) {
   std::unique_lock<std::recursive_mutex> lock(Sink_Mutex());
   Message_Sink& sink = Current_Message_Sink();

@@ -86,6 +86,9 @@ void Show_Stop_Warning_Box(std::string_view text, bool stop);
 // listing and the summary (when they are open) and on standard error (when the screen lines
 // go elsewhere). Show_Stop_Warning_Box with stop true passes its text here.
 void Write_Fatal_Record(std::string_view text);
+// A line of a warning of the end of a run on standard error too, where the screen lines go
+// elsewhere (the caller writes it on the screen and into the files).
+void Write_Error_Line(std::string_view text);
 
 // Shows the trimmed text in an error box titled "Error Message", or the given title (at
 // most 80 characters, trimmed); returns when the user closes it.

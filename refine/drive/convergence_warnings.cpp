@@ -1,6 +1,7 @@
 #include "refine/drive/convergence_warnings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lib/math/math_types.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -24,22 +25,42 @@ constexpr float kOccupancySlack = 1.0e-4f;
 
 std::string Label(const Atom_Record& a) { return std::string(ftext::Trim(a.Label)); }
 
+// A part of a step as a fraction: 1/16 for 0.0625.
+std::string Fraction_Text(float factor) {
+  if (factor > 0.0f && factor < 1.0f) {
+    const float inverse = 1.0f / factor;
+    if (std::abs(inverse - std::round(inverse)) < 1.0e-3f) return "1/" + std::to_string(static_cast<int>(std::round(inverse)));
+  }
+  return fortio::Format("(F9.6)", factor);
+}
+
+// The parameters a run holds at its end, since which cycle and why: a warning, no convergence.
+void Held_Lines(const Cycle_Summary& s, std::vector<std::string>& lines) {
+  const bool one = s.Held_List.size() == 1;
+  lines.push_back(fortio::Format(
+      "(A,I3,A,I3,A,A,G12.5,A)", " => WARNING: no convergence:", static_cast<int>(s.Held_List.size()), " of the", s.Refined,
+      one ? " refined parameters is held, at its value before a step that raised Chi2 at every length tried; the others settled with it held"
+          : " refined parameters are held, each at its value before a step that raised Chi2 at every length tried; the others settled with them held",
+      " (Chi2 over all points", s.Chi2_All_Points, "). Held:"));
+  for (const Cycle_Summary::Held_Parameter& h : s.Held_List)
+    lines.push_back(fortio::Format("(A,A,A,I4,A,I4,A,F9.2,A,A,A,G12.5,A)", " =>    ", h.Name, ": held from cycle", h.Since,
+                                   " (the step of cycle", h.Failed_Cycle, " moved it by", h.Shift, " times its deviation; ",
+                                   Fraction_Text(h.Factor), " of that step raised the weighted sum of squares by", h.Rise, ")"));
+  lines.push_back(
+      " => Check the parameters held (a minimum where a derivative vanishes, a value at the edge of its range, a width "
+      "clamped): fix them, or start them nearer their values, and refine them later");
+}
+
 // The end of a run that went back to its best values when no shorter step lowered Chi2.
 std::string Back_To_Best_Line(const Cycle_Summary& s) {
-  if (s.Held)
-    return fortio::Format("(A,A,A,F9.2,A,I4,A,G12.5,A,A,A)", " => WARNING: no shorter step lowered Chi2 with ", s.Best_Parameter,
-                          " (its least-squares step moves it by", s.Best_Step,
-                          " times its deviation and raises Chi2 at every length tried): it stays at its value of cycle", s.Best_Cycle,
-                          ", the best it had, and the other values settled with it held (Chi2", s.Chi2_Final, "); check ",
-                          s.Best_Parameter, " (a minimum where a derivative vanishes, a value at the edge of its range)");
   if (s.Best_Step > Still_Step)
     return fortio::Format("(A,I4,A,G12.5,A,A,A,F9.2,A,A,A)",
                           " => WARNING: no shorter step lowered Chi2: the run ends at the values of cycle", s.Best_Cycle,
-                          ", the best it had (Chi2", s.Chi2_Final, "); the least-squares step from them moves ", s.Best_Parameter,
+                          ", the best it had (Chi2 over all points", s.Chi2_All_Points, "); the least-squares step from them moves ", s.Best_Parameter,
                           " by", s.Best_Step, " times its deviation and raises Chi2 at every length tried: check ", s.Best_Parameter,
                           " (a minimum where a derivative vanishes, a value at the edge of its range)");
   return fortio::Format("(A,I4,A,G12.5,A,F5.2,A)", " => The run ends at the values of cycle", s.Best_Cycle,
-                        ", the best it had (Chi2", s.Chi2_Final,
+                        ", the best it had (Chi2 over all points", s.Chi2_All_Points,
                         "): no shorter step lowered Chi2 beyond its rounding, and the least-squares step from them moves no value by more than",
                         s.Best_Step, " times its deviation: the refinement stands at its minimum");
 }
@@ -48,17 +69,38 @@ std::string Back_To_Best_Line(const Cycle_Summary& s) {
 
 std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
-  if (s.Back_To_Best) lines.push_back(Back_To_Best_Line(s));
-  if (s.Ended_At_Lowest)
+  if (!s.Held_List.empty())
+    Held_Lines(s, lines);
+  else if (s.Back_To_Best && s.Swinging.empty())
+    lines.push_back(Back_To_Best_Line(s));
+  if (!s.Level_Unsettled.empty()) lines.push_back(s.Level_Unsettled);
+  if (!s.Swinging.empty()) {
+    float largest = 0.0f;
+    std::string names;
+    for (std::size_t i = 0; i < s.Swinging.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == s.Swinging.size() ? " and " : ", ") + s.Swinging[i].Name;
+      largest = std::max(largest, s.Swinging[i].Amplitude);
+    }
+    std::string where = " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)";
+    if (s.Clamped_Widths > 0)
+      where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
+                             " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
+                             "1.0e-10) and the sum has a kink at each; check U, V, W");
+    lines.push_back(fortio::Format("(A,A,A,I3,A,F6.2,A,I4,A,G12.5,A,A)", " => WARNING: ", names,
+                                   s.Swinging.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
+                                   s.Swing_Cycles, " cycles, by up to", largest,
+                                   " times the deviation from cycle to cycle: the run ends at its best state, the values of cycle",
+                                   s.Best_State_Cycle, " (Chi2 over all points", s.Chi2_All_Points, ")", where));
+  } else if (s.Ended_At_Lowest)
     lines.push_back(fortio::Format("(A,I4,A,G12.5,A)", " => The run ends at the values of cycle", s.Lowest_Cycle,
-                                   ", the best it had (Chi2", s.Chi2_Final, "): the cycles after it did not better them"));
+                                   ", the best it had (Chi2 over all points", s.Chi2_All_Points, "): the cycles after it did not better them"));
   if (s.Chi2_Rising)
     lines.push_back(fortio::Format("(A,G12.5,A)",
                                    " => WARNING: Chi2 rose over the last cycles (last cycle Chi2:", s.Chi2_Last_Cycle,
                                    "): the refinement did not reach a minimum"));
   if (!s.Unsettled.empty())
-    lines.push_back(fortio::Format("(A,I4,A,A)", " => WARNING: the profile matching stopped after cycle", s.Cycles_Done,
-                                   " without reaching a minimum: ", s.Unsettled));
+    lines.push_back(fortio::Format("(A,A,A,I4,A,A)", " => WARNING: the ", s.Profile_Matching ? "profile matching" : "refinement",
+                                   " stopped after cycle", s.Cycles_Done, " without reaching a minimum: ", s.Unsettled));
   if (s.Clamped_Widths > 0)
     lines.push_back(fortio::Format("(A,I6,A)", " => WARNING:", s.Clamped_Widths,
                                    " reflections with a negative square of the Gaussian FWHM in the last cycle (HG fixed to "
@@ -91,13 +133,16 @@ std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   return lines;
 }
 
-void Write_Convergence_Warnings(const Cycle_Summary& s, int summary_unit) {
+void Write_Convergence_Warnings(const Cycle_Summary& s, int summary_unit, int listing_unit) {
   const std::vector<std::string> lines = Convergence_Warning_Lines(s);
   if (lines.empty()) return;
-  if (summary_unit > 0) units::Write_Record(summary_unit, "");
+  for (const int u : {listing_unit, summary_unit})
+    if (u > 0) units::Write_Record(u, "");
   for (const std::string& l : lines) {
     Write_Screen_Line(l);
-    if (summary_unit > 0) units::Write_Record(summary_unit, l);
+    for (const int u : {listing_unit, summary_unit})
+      if (u > 0) units::Write_Record(u, l);
+    Write_Error_Line(l);
   }
 }
 

@@ -1,7 +1,8 @@
 // The warnings of the end of a refinement that did not end at a sound minimum: Chi2 rising
 // over the last cycles, reflections whose Gaussian width was fixed (HG^2 < 0) in the last
 // cycle, and refined displacement factors or occupancies outside their physical range.
-// Each goes to the screen and to the summary file, after the run's final results.
+// Each goes to the screen, to standard error, and to the end of the listing and the summary
+// file, after the run's final results.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ namespace rivano {
 // The warning lines for the cycles' summary and the current model (no output).
 std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s);
 
-// Writes them on the screen and on unit summary_unit (skipped when not positive).
-void Write_Convergence_Warnings(const Cycle_Summary& s, int summary_unit);
+// Writes them on the screen, on standard error (where it is not the screen) and at the end of
+// the units summary_unit and listing_unit (each skipped when not positive).
+void Write_Convergence_Warnings(const Cycle_Summary& s, int summary_unit, int listing_unit);
 
 }  // namespace rivano

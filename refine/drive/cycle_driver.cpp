@@ -1,10 +1,12 @@
 #include "refine/drive/cycle_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -12,6 +14,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
+#include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -140,6 +143,72 @@ bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
   return any;
 }
 
+// The reflections whose peak data the last pass of a powder pattern computed, and those of
+// them whose Gaussian width it clamped (HG^2 < 0 fixed HG at 1.0e-10).
+int Computed_Peaks(const Cycle_Pattern& p) {
+  int n = 0;
+  if (p.Uni == 1)
+    for (const Tof_Peak& pk : p.Tof_Peaks) n += pk.Computed;
+  else if (p.Uni == 2)
+    for (const Energy_Peak& pk : p.Energy_Peaks) n += pk.Computed;
+  else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General)
+    for (const Peak_Output& pk : p.Mode.Peaks) n += pk.Computed;
+  else if (p.Uni == 0)
+    for (const Cw_Peak& pk : p.Peaks) n += pk.Computed;
+  return n;
+}
+
+// Whether code k refines a Gaussian width of a phase in pattern q: U, V, W, the Gaussian size,
+// those of a second wavelength or of the right half of a split peak.
+bool Gaussian_Width_Code(Pcr_Model& md, int k, int q) {
+  static constexpr std::array<int, 10> slots{phase_slot::U,  phase_slot::V,  phase_slot::W,  phase_slot::Gau_Size,
+                                             phase_slot::Lambda2_Widths, phase_slot::Lambda2_Widths + 1,
+                                             phase_slot::Lambda2_Widths + 2, phase_slot::Right_Widths,
+                                             phase_slot::Right_Widths + 1, phase_slot::Right_Widths + 2};
+  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph)
+    for (const int slot : slots)
+      if (std::abs(md.Phase_Pattern_Parameters.N(ph, slot, q)) == k) return true;
+  return false;
+}
+
+// Why no point depends on parameter k, whose column of the normal matrix came out empty, where
+// the run itself emptied it: a phase whose scale a step made negative and the safeguard fixed
+// at 1.0e-10 gives no intensity (every parameter of its peaks then acts on nothing), and a
+// pattern whose every reflection had its Gaussian width clamped leaves the Gaussian width
+// parameters without effect. The text says what the user can do; empty where neither holds.
+std::string Empty_Column_Cause(const Cycle_Model& m, int k) {
+  Pcr_Model& md = Pcr_Model_State();
+  std::string floors;
+  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph) {
+    const Phase_Record& r = md.Phases[static_cast<std::size_t>(ph - 1)];
+    if (r.Phase_Inactive) continue;
+    for (int q = 1; q <= std::clamp(md.Head.NPATT, 1, NPATT); ++q) {
+      if (r.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
+      const float scale = md.Phase_Pattern_Parameters.V(ph, phase_slot::Scale, q);
+      if (!(std::abs(scale) <= 1.0e-9f)) continue;
+      const int code = std::abs(md.Phase_Pattern_Parameters.N(ph, phase_slot::Scale, q));
+      const std::string name = code >= 1 ? Parameter_Name(m, code) : std::string();
+      floors += fortio::Format("(A,I2,A,I2,A)", floors.empty() ? "the scale of phase" : " and that of phase", ph,
+                               " in pattern", q, name.empty() ? "" : (" (" + name + ")").c_str());
+    }
+  }
+  if (!floors.empty())
+    return ": " + floors +
+           " is at its floor of 1.0E-10 (a step made it negative and it was fixed there), so the phase gives no intensity"
+           " and nothing of its peaks acts on any point; start the scale nearer its value, or refine the scale and the"
+           " background alone for the first cycles";
+  for (const Cycle_Pattern& p : *m.Patterns) {
+    if (!p.Refined || p.Integrated || p.Clamped_Widths == 0 || p.Clamped_Widths < Computed_Peaks(p)) continue;
+    if (!Gaussian_Width_Code(md, k, p.Number)) continue;
+    return fortio::Format("(A,I3,A,I6,A)", ": the Gaussian FWHM of every reflection of pattern", p.Number, " (",
+                          p.Clamped_Widths,
+                          ") is clamped at 1.0e-10 (the square of each came out negative), so its Gaussian width"
+                          " parameters act on no point; start U, V, W from values that give every reflection a positive"
+                          " width, or fix them there for the first cycles");
+  }
+  return std::string();
+}
+
 // An abnormal end of the cycles, with its reason for the end of the run.
 Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   out.Abnormal_End = 1;
@@ -208,6 +277,16 @@ float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int 
   return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, true);
 }
 
+float All_Points_Chi2(double sum, const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
+  const int per = NPATT > 0 ? npar / NPATT : npar;
+  double dof = 0.0;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    dof += p.Integrated ? std::max(p.Npts_Bragg, 1) : std::max(p.Npts_Calc - p.Rejected_Weights - per, 1);
+  }
+  return static_cast<float>(sum / std::max(dof, 1.0));
+}
+
 bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
   const bool laue = p.Uni == 10;
   const Pcr_Model& sim = Pcr_Model_State();
@@ -258,6 +337,8 @@ float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k) {
   return largest;
 }
 
+bool Calculation_Only(const Cycle_Model& m, int npar) { return npar == 0 && m.Conv_By_Shifts; }
+
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
   if (patterns.empty()) return false;
   const int job = std::abs(patterns.front().Job);
@@ -292,23 +373,37 @@ struct Step_Control {
   int failed_cycle = 0;
 };
 
+// Holds parameter k (1..npar) from cycle `since` on: the step of cycle since - 1 failed at
+// every length tried, shift being its shift of k in deviations and rise the weighted sum's rise
+// at the shortest retry (factor times the whole step). False when k was held already.
+bool Hold_From(Cycle_Outcome& out, Step_Control& s, int k, int since, float shift, float factor, double rise) {
+  if (k < 1 || static_cast<std::size_t>(k) > s.hold.size() || s.hold[static_cast<std::size_t>(k - 1)]) return false;
+  s.hold[static_cast<std::size_t>(k - 1)] = 1;
+  out.Held_List.push_back({k, since, since - 1, shift, factor, rise});
+  return true;
+}
+
 // What the cycles do after the step control judged the previous step.
 enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles };
 
-// The cycle c computed where the previous step's shortest retry raised the weighted sum beyond
-// a kink (a minimum where a derivative vanishes, a model far from linear over the shortest
-// step): the run goes back to the values before that step, since cycles that went on from the
-// shortest step would go on from a state far above them. From there this cycle is computed
-// again with the parameter whose shift was the largest (in deviations) held, so that the
-// others go on; where that step moves no value by a tenth of its deviation, or every
-// parameter would be held, the run ends at those values. chi2 and objective become those of
-// the values gone back to; rose stays set when the run ends.
+// The cycle c computed where the previous step's shortest retry (factor times the step) raised
+// the weighted sum beyond a kink (a minimum where a derivative vanishes, a model far from linear
+// over the shortest step): the run goes back to the values before that step, since cycles that
+// went on from the shortest step would go on from a state far above them. From there this cycle
+// is computed again with the parameter whose shift was the largest (in deviations) held, so that
+// the others go on. Where that step moves no value by a tenth of its deviation, or every
+// parameter would be held, the run ends at those values: converged where no parameter is held,
+// with the parameters held named otherwise. chi2 and objective become those of the values gone
+// back to; rose stays set when the run ends.
 Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
-                                     const std::function<bool(int)>& profile_pass, float& chi2,
+                                     const std::function<bool(int)>& profile_pass, float factor, float& chi2,
                                      Cycle_Objective& objective, bool& rose) {
-  Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
-                        " at the shortest): the shifts of cycle", c - 1,
-                        " are undone: the run goes back to the values before them (Chi2", s.chi2_before, ")"));
+  const double rise = objective.Judged() - s.objective_before.Value;
+  Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
+                        All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
+                        " over all points at the shortest): the shifts of cycle", c - 1,
+                        " are undone: the run goes back to the values before them (Chi2",
+                        All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
   m.Restore_Values();
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
   // This cycle computed once more at those values, for the closing report and the end of the
@@ -318,41 +413,55 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   Note_Back_To_Best(out, s.applied, c - 1);
   // Where that step moves no value by a tenth of its deviation (and the free intensities
   // formed again at those values are their optimum), what stops the retries is the rounding
-  // of the sum: the values stand at the minimum, and that is convergence.
+  // of the sum: the values stand at the minimum (of the values not held).
   bool still = out.Best_Step <= Still_Step;
   if (still && m.Free_Intensity_Optimum) {
     const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
     still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
   }
-  // The parameters the failed step held stay held, with the one whose shift was the largest
-  // added; with every parameter held the run ends.
-  if (out.Best_Parameter >= 1) s.hold[static_cast<std::size_t>(out.Best_Parameter - 1)] = 1;
+  const bool held_before = !out.Held_List.empty();
+  // Otherwise the parameter whose shift was the largest is held too, and the cycles go on
+  // unless every parameter is held.
+  if (!still) Hold_From(out, s, out.Best_Parameter, c, out.Best_Step, factor, rise);
   const bool all_held = std::count(s.hold.begin(), s.hold.end(), 1) >= npar;
   if (!still && !all_held && out.Best_Parameter >= 1) {
     s.failed_step = s.applied;
     s.failed_cycle = c - 1;
     out.Back_To_Best = false;
     rose = false;
-    Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": computed again from those values with ",
-                          Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried)"));
+    Say(m, fortio::Format("(A,I4,A,A,A,I3,A,I3,A)", " => Cycle", c, ": computed again from those values with ",
+                          Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried;",
+                          static_cast<int>(out.Held_List.size()), " of", npar, " parameters held)"));
     chi2 = Global_Chi2(m, out, c, 0);
     objective = Patterns_Objective(*m.Patterns);
     return Step_Verdict::Go_On;
   }
-  const int state = still ? Converged_Report : Kept_Values_Report;
+  // The run ends at these values. They have converged where they stand at the minimum and no
+  // parameter is held; a held parameter has not converged.
+  const bool converged = still && !held_before;
+  out.Held = !out.Held_List.empty();
+  const int state = converged ? Converged_Report : Kept_Values_Report;
   out.Chi2_Current = Global_Chi2(m, out, c, state);
   objective = Patterns_Objective(*m.Patterns);
   out.Objective = objective.Value;
   out.Objective_Rounding = objective.Rounding;
-  if (still) {
+  if (converged) {
     Say(m, fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
                           " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
                           out.Best_Step, " times its deviation)"));
     out.Converged = true;
     out.Cycle_No = m.NCY;
+  } else if (still) {
+    Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+                          " stand at the minimum of those not held (", static_cast<int>(out.Held_List.size()), " of", npar,
+                          " parameters held; the step from them moves no value by more than", out.Best_Step,
+                          " times its deviation): the cycles end without convergence"));
+  } else {
+    Say(m, fortio::Format("(A,I4,A,I4,A)", " => Cycle", c, ": every one of the", npar,
+                          " parameters has been held: the cycles end without convergence"));
   }
   Close_At_Kept_Values(m, out, s.applied, c, state);
-  if (still && m.At_Convergence) m.At_Convergence(c);
+  if (converged && m.At_Convergence) m.At_Convergence(c);
   return Step_Verdict::End_Cycles;
 }
 
@@ -375,7 +484,8 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(objective, s.objective_before); ++retry) {
     factor *= 0.5f;
     Say(m, fortio::Format("(A,I4,A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c,
-                          ": Chi2 rose from ", s.chi2_before, " to ", chi2, " (weighted sum of squares from ",
+                          ": Chi2 rose from ", All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
+                          All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT), " over all points (weighted sum of squares from ",
                           s.objective_before.Value, " to ", objective.Judged(), ", rounding",
                           objective.Rounding + s.objective_before.Rounding, ") with the shifts of cycle", c - 1,
                           ": they are undone and applied times", factor, " (retry", retry, " of", m.Max_Retries, ")"));
@@ -395,15 +505,102 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   rose = Objective_Rose(objective, s.objective_before);
   const double rise = objective.Judged() - s.objective_before.Value;
   if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
-    Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (", chi2,
-                          " at the shortest): that step, which raises the weighted sum of squares by",
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
+                          All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
+                          " over all points at the shortest): that step, which raises the weighted sum of squares by",
                           rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
     if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
     return Step_Verdict::Go_On;
   }
-  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, chi2, objective, rose);
+  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, factor, chi2, objective, rose);
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
   return Step_Verdict::Go_On;
+}
+
+// What Dum 2 finds of a cycle's weighted sum of squares against the previous cycle's: fallen
+// beyond their rounding (or no previous cycle), risen beyond it, or level within it.
+enum class Dum2_Verdict { Fell, Rose, Level };
+
+Dum2_Verdict Judge_Chi2_Fall(const Cycle_Objective& now, const std::optional<Cycle_Objective>& before) {
+  if (!before) return Dum2_Verdict::Fell;
+  if (Objective_Rose(now, *before)) return Dum2_Verdict::Rose;
+  return before->Value - now.Judged() > now.Rounding + before->Rounding ? Dum2_Verdict::Fell : Dum2_Verdict::Level;
+}
+
+}  // namespace
+
+float Largest_Shift_In_Eps(const Normal_Equations& ne, float eps, int& k) {
+  k = 0;
+  float largest = 0.0f;
+  for (int j = 1; j <= ne.npar && static_cast<std::size_t>(j) <= ne.VX.size(); ++j) {
+    const float r = std::abs(ne.VX[static_cast<std::size_t>(j - 1)]) / std::max(1.0e-7f, eps * std::sqrt(std::abs(ne.A(j, j))));
+    if (k == 0 || r > largest) {
+      k = j;
+      largest = r;
+    }
+  }
+  return largest;
+}
+
+Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance) {
+  Swing sw;
+  const std::size_t n = out.Step_History.size(), w = static_cast<std::size_t>(std::max(window, 3));
+  if (n < w || out.Objective_History.size() != n) return sw;
+  // The sum no longer falls over the window: its lowest is not below the first beyond the
+  // rounding and the tolerance.
+  const Cycle_Objective& first = out.Objective_History[n - w];
+  double lowest = first.Value;
+  for (std::size_t i = n - w; i < n; ++i) lowest = std::min(lowest, out.Objective_History[i].Value);
+  if (first.Value - lowest > tolerance * first.Value + 2.0 * first.Rounding) return sw;
+  const std::size_t npar = out.Step_History.back().size();
+  for (std::size_t k = 0; k < npar; ++k) {
+    float sum = 0.0f, size = 0.0f, largest = 0.0f;
+    int changes = 0;
+    for (std::size_t i = n - w; i < n; ++i) {
+      const float v = k < out.Step_History[i].size() ? out.Step_History[i][k] : 0.0f;
+      sum += v;
+      size += std::abs(v);
+      largest = std::max(largest, std::abs(v));
+      if (i > n - w && v * out.Step_History[i - 1][k] < 0.0f) ++changes;
+    }
+    if (largest <= Still_Step || changes < 2 || std::abs(sum) > 0.5f * size) continue;
+    sw.Parameters.push_back(static_cast<int>(k) + 1);
+    sw.Amplitude.push_back(largest);
+  }
+  sw.Found = !sw.Parameters.empty();
+  return sw;
+}
+
+namespace {
+
+// Dum 2 at cycle c, whose weighted sum of squares (objective) the step of cycle c - 1 left within
+// the rounding of that cycle's: the cycles end at the values of cycle c, with the deviations of
+// its solution ne and no shift. They have converged where that solution moves every value by at
+// most Eps times its deviation (or, the sum being level to its rounding, by at most a tenth of
+// it) and no parameter is held; otherwise the run ends there without convergence and says why.
+void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& ne, int c, int npar,
+                                    const Cycle_Objective& objective) {
+  int k = 0, kd = 0;
+  const float in_eps = Largest_Shift_In_Eps(ne, m.Eps, k);
+  const float in_deviations = Largest_Shift_In_Deviations(ne, kd);
+  const bool converged = (in_eps <= 1.0f || in_deviations <= Still_Step) && out.Held_List.empty();
+  Say(m, fortio::Format("(A,I4,A)", " => Cycle", c,
+                        ": Chi2 did not decrease beyond its rounding (Dum 2): the cycles end at the values of this cycle"));
+  const int state = converged ? Converged_Report : Kept_Values_Report;
+  out.Chi2_Current = Global_Chi2(m, out, c, state);
+  out.Objective = objective.Value;
+  out.Objective_Rounding = objective.Rounding;
+  out.Held = !out.Held_List.empty();
+  if (converged) {
+    out.Converged = true;
+    out.Cycle_No = m.NCY;
+  } else if (!out.Held) {
+    out.Level_Unsettled = fortio::Format("(A,I4,A,A,A,F10.2,A)", " => WARNING: Chi2 stopped decreasing at cycle", c,
+                                         " (Dum 2) before the shifts settled: the run ends there without convergence (the shift of ",
+                                         Parameter_Name(m, k), " was", in_eps, " times eps times its deviation)");
+  }
+  Close_At_Kept_Values(m, out, ne, c, state);
+  if (converged && m.At_Convergence) m.At_Convergence(c);
 }
 
 }  // namespace
@@ -425,6 +622,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   sc.hold.assign(static_cast<std::size_t>(npar), 0);
   // The previous cycle's weighted sum of squares, for the test of convergence by Chi2.
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
+  // With Dum 2: the weighted sum of squares of the previous cycle (none before cycle 1).
+  std::optional<Cycle_Objective> dum2_prev;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
@@ -490,7 +689,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
-    float chi2 = Global_Chi2(m, out, c, 0);
+    // A run that refines nothing: this cycle's report is its closing one.
+    const int report_state = Calculation_Only(m, npar) ? Calculated_Report : 0;
+    float chi2 = Global_Chi2(m, out, c, report_state);
     Cycle_Objective objective = Patterns_Objective(*m.Patterns);
     // Step control: the shifts of the previous cycle raised the weighted sum of squares beyond
     // its rounding (Judge_Previous_Step).
@@ -536,9 +737,12 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         const std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
         Report_Singular_Diagonal(k, name, m.Listing_Unit);
-        return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A)", " => The refinement stops at cycle", c,
+        // What emptied its column, when the run did: the parameter itself is then not the cause.
+        const std::string cause = Empty_Column_Cause(m, k);
+        return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A,A)", " => The refinement stops at cycle", c,
                                            ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
-                                           "): no point of the patterns depends on it; fix it or refine it later"));
+                                           "): no point of the patterns depends on it",
+                                           cause.empty() ? std::string("; fix it or refine it later") : cause));
       }
       if (!Solve_Normal_Equations(ne, out.Cond_Number))
         return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
@@ -549,12 +753,29 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
       if (step_control) sc.applied = ne;
+      // The step of each cycle in deviations, with the sum it was computed at, for the test of
+      // a swing at the end of the cycles (Find_Swing).
+      std::vector<float> step(static_cast<std::size_t>(npar), 0.0f);
+      for (int k = 1; k <= npar; ++k) {
+        const float sigma = std::sqrt(std::abs(ne.A(k, k)));
+        step[static_cast<std::size_t>(k - 1)] = sigma > 0.0f ? ne.VX[static_cast<std::size_t>(k - 1)] / sigma : 0.0f;
+      }
+      out.Step_History.push_back(std::move(step));
+      out.Objective_History.push_back(objective);
       // A parameter held stays held for the rest of the cycles.
       sc.step_held = holding;
       // The step control shortens the whole step where it went too far; without it the
       // shifts that change sign are damped one by one.
       if (!step_control) Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
+    // Dum 2: the cycles end as soon as the weighted sum of squares no longer falls beyond its
+    // rounding. A cycle that left it within its rounding ends them at its values.
+    const Dum2_Verdict dum2 = m.Conv_By_Shifts && m.Dum == 2 ? Judge_Chi2_Fall(objective, dum2_prev) : Dum2_Verdict::Fell;
+    if (dum2 == Dum2_Verdict::Level) {
+      End_Where_Chi2_Stopped_Falling(m, out, ne, c, npar, objective);
+      break;
+    }
+    if (m.Conv_By_Shifts && m.Dum == 2) dum2_prev = objective;
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
     // The values before the report's shifts, to undo them (after the last cycle the final
     // pass of the run judges its shifts).
@@ -573,19 +794,19 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       sc.chi2_before = chi2;
       sc.objective_before = objective;
     }
-    if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
+    if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, report_state, ne);
     out.Shifts_Applied = true;
     out.Final_Report = c == m.NCY;
-    if (m.Conv_By_Shifts && m.Dum == 2) {
-      if (chi2_prev - chi2 > 0.0f) {
-        chi2_prev = chi2;
-      } else {
-        Write_Screen_Line(fortio::Format("(A,I4)", " STOP at cycle", c));
-        Write_Screen_Line(" because of divergence");
-        Show_Stop_Warning_Box(" STOP because of divergence", true);
-        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
-                                           ": STOP because of divergence (Chi2 did not decrease, Dum 2)"));
-      }
+    if (report_state == Calculated_Report) {
+      out.Final_Report = true;
+      break;
+    }
+    if (dum2 == Dum2_Verdict::Rose) {
+      Write_Screen_Line(fortio::Format("(A,I4)", " STOP at cycle", c));
+      Write_Screen_Line(" because of divergence");
+      Show_Stop_Warning_Box(" STOP because of divergence", true);
+      return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
+                                         ": STOP because of divergence (Chi2 rose beyond its rounding, Dum 2)"));
     }
     // The largest shift against eps times its deviation (the first such parameter on ties).
     int kmax = 0;
@@ -669,12 +890,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev_rounding = objective.Rounding;
     }
     if (converged && sc.step_held) {
-      // The other values have settled with a parameter held whose own step fails: the run
-      // ends here (the final pass judges these last shifts) and says which parameter that is.
+      // The other values have settled with parameters held whose own step fails: the run
+      // ends here (the final pass judges these last shifts) without convergence, and says
+      // which parameters those are.
       Note_Back_To_Best(out, sc.failed_step, sc.failed_cycle);
       out.Held = true;
-      Say(m, fortio::Format("(A,I4,A,A,A,I4,A)", " => Cycle", c, ": the other values have settled with ",
-                         Parameter_Name(m, out.Best_Parameter), " held at its value of cycle", sc.failed_cycle, ": the cycles end"));
+      Say(m, fortio::Format("(A,I4,A,I3,A,I3,A,A,A,I4,A)", " => Cycle", c, ": the other values have settled with",
+                            static_cast<int>(out.Held_List.size()), " of", npar, " parameters held (the last ",
+                            Parameter_Name(m, out.Best_Parameter), ", at its value of cycle", sc.failed_cycle,
+                            "): the cycles end without convergence"));
       break;
     }
     if (converged) {

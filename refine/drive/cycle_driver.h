@@ -113,6 +113,10 @@ struct Cycle_Model {
 // stands at its minimum, as far as the rounding of the sum lets it be found.
 inline constexpr float Still_Step = 0.1f;
 
+// The largest |VX(k)| / (Eps sqrt|A(k,k)|) of a solution (the test of convergence by the shifts:
+// at most 1 is convergence), and its parameter's number k (0 with no parameter).
+float Largest_Shift_In_Eps(const Normal_Equations& ne, float eps, int& k);
+
 // The largest shift of a solution in units of its deviation (|VX(k)| / sqrt|A(k,k)|, the
 // first such parameter on ties), and that parameter's number (0 with no parameter).
 float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k);
@@ -165,6 +169,22 @@ struct Cycle_Outcome {
   // parameter Best_Parameter held until the others settled: that parameter ends at its value
   // of that cycle.
   bool Held = false;
+  // The parameters held, in the order the step control held them: each is held from cycle
+  // Since on, at its value before the step of cycle Failed_Cycle, which moved it by Shift times
+  // its deviation (the largest shift of that step) and raised the weighted sum of squares at
+  // every length tried, by Rise at the shortest (Factor times the whole step).
+  struct Held_Parameter {
+    int k = 0, Since = 0, Failed_Cycle = 0;
+    float Shift = 0.0f, Factor = 0.0f;
+    double Rise = 0.0;
+  };
+  std::vector<Held_Parameter> Held_List;
+  // With Dum 2, Chi2 stopped decreasing before the shifts settled: the warning that says so.
+  std::string Level_Unsettled;
+  // The step of every cycle's solution in deviations (VX(k) / sqrt|A(k,k)| at [k - 1]) and the
+  // weighted sum of squares it was computed at.
+  std::vector<std::vector<float>> Step_History;
+  std::vector<Cycle_Objective> Objective_History;
   // Why the cycles ended abnormally (Abnormal_End 1), one line for the end of the run.
   std::string Stop_Reason;
   // The lowest weighted sum of squares of the run's cycles (Has_Best: Keep_Best_Values kept
@@ -178,6 +198,19 @@ struct Cycle_Outcome {
   float Lowest_Chi2 = 0.0f;
   Normal_Equations Lowest_Solution;
 };
+
+// Parameters that swing around a point: over the last `window` cycles the weighted sum of
+// squares fell by no more than `tolerance` of itself (beyond its rounding), while the steps of
+// each parameter named changed sign at least twice, moved it by more than Still_Step times its
+// deviation (Amplitude: the largest, in deviations) and went nowhere (their sum is at most half
+// the sum of their sizes). The least squares cannot settle such parameters closer: a kink of the
+// sum (widths clamped at HG^2 < 0, the free intensities formed anew) turns every step back.
+struct Swing {
+  bool Found = false;
+  std::vector<int> Parameters;
+  std::vector<float> Amplitude;
+};
+Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance);
 
 // The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
 // the minimum) of values a run ends at after it went back to values it had or kept part of
@@ -195,6 +228,11 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m);
 // True when the cycles end after their first pass, whatever the parameters: the job of the
 // first pattern is a calculation (|Job| of 2 or more, 4 apart).
 bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns);
+
+// True when the cycles refine nothing and judge convergence by the shifts (no free
+// intensity moves): the first cycle calculates the patterns at the values read, its report
+// is the closing one, and no convergence is claimed.
+bool Calculation_Only(const Cycle_Model& m, int npar);
 
 // What the normal equations minimise, after a profile pass: the sum over the refined patterns
 // of W_PAT S, S the pattern's weighted sum of squared residuals over every point fitted (an
@@ -226,6 +264,14 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 // deviations scaled by it would be too large by its square root. An integrated-intensity
 // pattern gives the Chi2 of its phases, as in the global Chi2.
 float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
+
+// The Chi2 of every point fitted that a weighted sum of squares of the patterns gives (a
+// Patterns_Objective of a pass): the sum over the degrees of freedom of the points fitted (less
+// the parameters per pattern). Two passes of one run compare as their sums do: their points
+// are the same, where the global Chi2 divides by the points with Bragg contributions, which a
+// pass that finds the reflections of each point again changes (and the free intensities fitted
+// with the parameters, whose number changes as they are formed anew, are not counted).
+float All_Points_Chi2(double sum, const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
 
 // Whether the refined patterns weigh unlike in the normal equations (their W_PAT not all
 // equal): the covariance is then the spread of the weighted estimate, formed from each

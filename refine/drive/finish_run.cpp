@@ -391,6 +391,7 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
 
   // 6. Correlations.
   if (st.Refined_Parameters >= 2 && head.Mat != 0) Write_Correlation_Report();
+  if (st.Refined_Parameters >= 2) Write_Strong_Correlation_Warnings();
 
   // 7. Point contributions and pattern extrema; from here on YC includes the background
   // and a calculated pattern is its own observation. The backgrounds of the points are kept
@@ -567,6 +568,13 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
   if (any_template) Close_Tof_Template();
   units::Close(Fourier_Unit);
   units::Close(Reflection_File_Unit);
+  // The reflections of a Fourier job at the origin of its group's tabulated setting, from the
+  // Fourier file now complete.
+  for (int n = 1; n <= npatt; ++n) {
+    const int fou = std::abs(pcr::Pat(n).Fou);
+    if (Active(n) && fou >= 3 && fou != 7) Write_Fourier_Job_Reflections(n);
+    if (head.Cry != 0) break;
+  }
 
   // 12. The analysis of each refined pattern.
   if (head.Cry == 0)
@@ -613,7 +621,7 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
   }
 
   // 16. The sequential summary.
-  if (Sequential_Summary_Wanted(head.Rpa, st.Sequential_Mode)) {
+  if (Sequential_Summary_Wanted(head.Rpa)) {
     Sequential_Block_Inputs in;
     in.Data_Name = Data_Name(1);
     in.Npar = st.Refined_Parameters;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -668,6 +669,33 @@ void Stop_On_Non_Finite_Cycle(int cycle, const Normal_Equations& ne, const std::
   Show_Stop_Warning_Box(line, true);
 }
 
+// The results block of a run: the summary (unit 8) and the run-parameter records (unit 2)
+// that a final report writes. A final report that follows another in one run (the closing
+// report of values the run went back to, or kept part of the last step of) replaces the
+// block of the one before: the run has one results block, with the values it writes to its
+// control file.
+class Results_Block {
+ public:
+  // Before a final report: the place of the first, to which a later one goes back.
+  void Begin() {
+    for (std::size_t i = 0; i < kUnits.size(); ++i) {
+      const int u = kUnits[i];
+      if (!units::Inquire_Unit(u).opened) continue;
+      if (mark_[i] >= 0 && mark_[i] <= units::Record_Mark(u))
+        units::Cut_Back_To(u, mark_[i]);
+      else
+        mark_[i] = units::Record_Mark(u);
+    }
+  }
+
+ private:
+  static constexpr std::array<int, 2> kUnits{8, 2};
+  std::array<std::int64_t, 2> mark_{-1, -1};
+};
+
+// The cycles over which a swing is judged at the end of a run (Find_Swing).
+constexpr int Swing_Window = 6;
+
 // The current value of every refined parameter, VALX(k) at [k - 1].
 std::vector<float> Refined_Values(int npar) {
   std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -714,15 +742,17 @@ bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pat
 // that the run ends at (after the final pass: patterns) fit worse beyond the rounding: the run
 // goes back to them, with the deviations of their cycle's solution and a closing report, and
 // says so. True when it did.
+// With any_lower, the run goes back to them wherever they fit better at all (parameters that
+// swing around a point: their best state is the point of the swing the run ends at).
 bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
-                          const std::function<void()>& final_pass) {
+                          const std::function<void()>& final_pass, bool any_lower = false) {
   if (!out.Has_Best || !m.Restore_Best_Values || out.Converged) return false;
   const Cycle_Objective end = Patterns_Objective(patterns);
-  if (!Objective_Rose(end, out.Lowest)) return false;
+  if (any_lower ? !(end.Judged() > out.Lowest.Value) : !Objective_Rose(end, out.Lowest)) return false;
   const std::string line = fortio::Format(
       "(A,I4,A,G12.5,A,G14.7,A,G14.7,A)", " => The run ends at the values of cycle", out.Lowest_Cycle,
-      ", the best it had (Chi2", out.Lowest_Chi2, "): the values it reached gave a weighted sum of squares of", end.Value,
-      " against", out.Lowest.Value, "");
+      ", the best it had (Chi2 over all points", All_Points_Chi2(out.Lowest.Value, patterns, m.npar, m.NPATT),
+      "): the values it reached gave a weighted sum of squares of", end.Value, " against", out.Lowest.Value, "");
   if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
   Write_Screen_Line(line);
   m.Restore_Best_Values();
@@ -735,7 +765,10 @@ bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<
   Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
   out.Objective = out.Lowest.Value;
   out.Objective_Rounding = out.Lowest.Rounding;
-  out.Back_To_Best = out.Held = false;
+  out.Back_To_Best = false;
+  // The parameters held after that cycle are free in its values.
+  std::erase_if(out.Held_List, [&out](const Cycle_Outcome::Held_Parameter& h) { return h.Since > out.Lowest_Cycle; });
+  out.Held = !out.Held_List.empty();
   return true;
 }
 
@@ -759,8 +792,9 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   for (int retry = 1; retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
     factor *= 0.5f;
     say(fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)",
-                       " => The final values: Chi2 rose from ", out.Chi2_Current, " to ", Patterns_Chi2(patterns, m.npar, m.NPATT),
-                       " (weighted sum of squares from ", last.Value, " to ", now.Judged(), ", rounding", now.Rounding + last.Rounding,
+                       " => The final values: Chi2 rose from ", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
+                       All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT),
+                       " over all points (weighted sum of squares from ", last.Value, " to ", now.Judged(), ", rounding", now.Rounding + last.Rounding,
                        ") with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
                        m.Max_Retries, ")"));
     m.Restore_Values();
@@ -774,8 +808,9 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   const bool back = Objective_Rose(now, last);
   if (back) {
     say(fortio::Format("(A,G12.5,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
-                       Patterns_Chi2(patterns, m.npar, m.NPATT), " at the shortest): the shifts of cycle", cycle,
-                       " are undone and the run ends at the values before them, the best it had (Chi2", out.Chi2_Current, ")"));
+                       All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points at the shortest): the shifts of cycle", cycle,
+                       " are undone and the run ends at the values before them, the best it had (Chi2",
+                       All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
     m.Restore_Values();
     final_pass();
   }
@@ -786,7 +821,8 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   bool still = false;
   if (back) {
     Note_Back_To_Best(out, step, cycle);
-    still = out.Best_Step <= Still_Step;
+    // A parameter held has not converged.
+    still = out.Best_Step <= Still_Step && out.Held_List.empty();
     if (still) {
       say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than", out.Best_Step,
@@ -904,16 +940,20 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The refined values before the last report's shifts and after them, for the listing of
   // the values kept after retries.
   std::vector<float> values_before, values_whole;
-  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, extracted, npar](int cycle, int end_code,
-                                                                                   const Normal_Equations& ne) {
+  Results_Block results;
+  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, &results, extracted, npar](int cycle, int end_code,
+                                                                                             const Normal_Equations& ne) {
     Stop_On_Non_Finite_Cycle(cycle, ne, m.NAMPAR);
     moved = true;
+    if (Cycle_Report_Switches(cycle, end_code).Final) results.Begin();
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
     // The intensities formed before the cycle stay: the R-factor partition of the report
-    // only reports.
-    cv.Keep_Free_Intensities = !extracted;
-    cv.Filter_Background = true;
+    // only reports. A closing report, after the final pass, changes neither the intensities
+    // nor the filtered background that pass computed the profile written with.
+    const bool closing = end_code == Kept_Values_Report;
+    cv.Keep_Free_Intensities = !extracted && !closing;
+    cv.Filter_Background = !closing;
     cv.Free_Intensities_Changed = 0;
     Refresh_Rigid_Body_Sites();
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
@@ -1025,8 +1065,15 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // (a calculation) has that profile already: nothing it depends on has moved since.
   s.Final_Profile = Abnormal_End == 0 && moved;
   s.Unsettled.clear();
+  s.Profile_Matching = free_intensities;
   if (free_intensities && Abnormal_End == 0 && !out.Converged && out.Cycles_Run > 0)
     s.Unsettled = out.Unsettled.empty() ? std::string("the cycles ended before the test of convergence was met") : out.Unsettled;
+  // Parameters that swung around a point over the last cycles: the run ends at its best state
+  // and says so, naming them (no cycle more would settle them).
+  const Swing swing = Abnormal_End == 0 && !out.Converged && !out.Back_To_Best && out.Held_List.empty() &&
+                              out.Level_Unsettled.empty()
+                          ? Find_Swing(out, Swing_Window, m.Chi2_Tolerance)
+                          : Swing{};
   auto final_pass = [&] {
     // The last shifts may have moved reflections across the ends of a pattern too.
     Generate_Lists_Again(run, npar, 0, calculation);
@@ -1065,15 +1112,19 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   }
   // A run whose end fits worse than the best values it had ends at those.
-  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && End_At_Lowest_Values(m, out, run.Patterns, final_pass)) {
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 &&
+      End_At_Lowest_Values(m, out, run.Patterns, final_pass, swing.Found)) {
     s.Ended_At_Lowest = true;
     s.Lowest_Cycle = out.Lowest_Cycle;
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
     s.Chi2_Rising = false;
   }
   // Cycles that ended before their last without a closing report (the other values settled
-  // with a parameter held, a finish request) get one: the summary gives the values written.
-  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && !out.Final_Report && out.Last.npar == npar) {
+  // with a parameter held, a finish request) get one, and so do cycles whose last report moved
+  // the values (its agreement is that of the profile before its shifts): the summary gives
+  // the values written, with the agreement of the final pass.
+  if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && (!out.Final_Report || out.Shifts_Applied) &&
+      out.Last.npar == npar) {
     if (m.Chi2) *m.Chi2 = Patterns_Chi2(run.Patterns, m.npar, m.NPATT);
     if (m.Pattern_Agreement)
       for (const Cycle_Pattern& p : run.Patterns)
@@ -1082,6 +1133,19 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
   }
+  // A refinement whose cycles ran out (their number, a finish request) before the shifts
+  // settled, with no other end to tell: what the test of its last solution found.
+  if (!free_intensities && Abnormal_End == 0 && npar > 0 && s.Final_Profile && !out.Converged && out.Cycles_Run > 0 &&
+      !out.Back_To_Best && out.Held_List.empty() && out.Level_Unsettled.empty() && out.Last.npar == npar) {
+    int k = 0;
+    const float r = Largest_Shift_In_Eps(out.Last, m.Eps, k);
+    if (r > 1.0f)
+      s.Unsettled = fortio::Format("(A,A,A,F10.2,A)", "the shift of ",
+                                   k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size()
+                                       ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
+                                       : std::string(),
+                                   " was", r, " times eps times its deviation");
+  }
   // A profile matching that ended without convergence whose end needs no more cycles says so
   // no longer: what its last cycle's test found unsettled (the intensities read or left by
   // the cycle before, a Chi2 change it could not measure yet) the final pass has settled.
@@ -1089,6 +1153,28 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Unsettled.clear();
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
+  s.Refined = npar;
+  s.Held_List.clear();
+  for (const Cycle_Outcome::Held_Parameter& hp : out.Held_List)
+    s.Held_List.push_back({hp.k >= 1 && static_cast<std::size_t>(hp.k) <= m.NAMPAR.size()
+                               ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(hp.k - 1)])
+                               : std::string(),
+                           hp.Since, hp.Failed_Cycle, hp.Shift, hp.Factor, hp.Rise});
+  s.Level_Unsettled = out.Converged ? std::string() : out.Level_Unsettled;
+  s.Swinging.clear();
+  if (swing.Found && Abnormal_End == 0) {
+    for (std::size_t i = 0; i < swing.Parameters.size(); ++i) {
+      const int k = swing.Parameters[i];
+      s.Swinging.push_back({k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size()
+                                ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
+                                : std::string(),
+                            swing.Amplitude[i]});
+    }
+    s.Swing_Cycles = Swing_Window;
+    s.Best_State_Cycle = s.Ended_At_Lowest ? s.Lowest_Cycle : out.Cycles_Run;
+    // The swing is what stopped the cycles: no other cycle would settle it.
+    s.Unsettled.clear();
+  }
   if (out.Back_To_Best) {
     s.Best_Cycle = out.Best_Cycle;
     s.Best_Step = out.Best_Step;
@@ -1099,6 +1185,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // the run ends where no step lowers the sum, and says so.
     s.Unsettled.clear();
   }
+  s.Chi2_All_Points = All_Points_Chi2(Patterns_Objective(run.Patterns).Value, run.Patterns, npar, m.NPATT);
   Store_Cycle_Results(run);
   Store_Final_Structure_Factors(run);
   // A calculation reports no cycle: its rigid bodies take their sites from the final pass.

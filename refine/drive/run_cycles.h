@@ -5,11 +5,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace rivano {
 
 struct Cycle_Summary {
   float Chi2_Initial = 0.0f, Chi2_Final = 0.0f;
+  // The Chi2 of every point fitted at the values the run ends at (All_Points_Chi2), which the
+  // closing lines give: the points do not change from pass to pass.
+  float Chi2_All_Points = 0.0f;
   int Cycles_Done = 0;
   int Abnormal_End = 0;   // 1: the cycles ended abnormally and the run wrote no results
   bool Converged = false;
@@ -22,9 +26,10 @@ struct Cycle_Summary {
   // The profile was computed once more after the cycles, from the values their shifts left
   // (not when no shift was applied: a calculation keeps the profile of its one pass).
   bool Final_Profile = false;
-  // A profile matching whose cycles ended without convergence (their number, a finish
-  // request): what its last cycle's test found unsettled.
+  // A refinement (or profile matching) whose cycles ended without convergence (their number,
+  // a finish request): what its last cycle's test found unsettled.
   std::string Unsettled;
+  bool Profile_Matching = false;   // the free intensities of profile matching decide with the shifts
   // No shorter step lowered the sum: the run went back to the values with which cycle
   // Best_Cycle was computed and ended there. Best_Step is the largest shift of that cycle's
   // solution in units of its deviation, of the parameter Best_Parameter: the step that a
@@ -36,6 +41,29 @@ struct Cycle_Summary {
   int Best_Cycle = 0;
   float Best_Step = 0.0f;
   std::string Best_Parameter;
+  // The parameters held at the end (Held): each at its value before the step of cycle
+  // Failed_Cycle, from cycle Since on; that step moved it by Shift times its deviation and
+  // raised the weighted sum of squares by Rise at Factor times its length, the shortest tried.
+  // Refined: the number of refined parameters.
+  struct Held_Parameter {
+    std::string Name;
+    int Since = 0, Failed_Cycle = 0;
+    float Shift = 0.0f, Factor = 0.0f;
+    double Rise = 0.0;
+  };
+  std::vector<Held_Parameter> Held_List;
+  int Refined = 0;
+  // With Dum 2, Chi2 stopped decreasing before the shifts settled: the warning that says so.
+  std::string Level_Unsettled;
+  // Parameters that swung around a point over the last Swing_Cycles cycles, each with the
+  // largest of its steps in deviations there: the run ends at its best state, the values of
+  // cycle Best_State_Cycle.
+  struct Swinging_Parameter {
+    std::string Name;
+    float Amplitude = 0.0f;
+  };
+  std::vector<Swinging_Parameter> Swinging;
+  int Swing_Cycles = 0, Best_State_Cycle = 0;
   // Why the cycles ended abnormally, for the end of the run.
   std::string Stop_Reason;
   // The values the run reached at its end fitted worse than those of cycle Lowest_Cycle, the

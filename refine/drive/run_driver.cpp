@@ -230,7 +230,7 @@ void Run_Refinement(const Run_Request& request) {
     e.Refined_Parameters = h.Refined_Parameter_Count;
     int phase_slots = 16;
     Finish_Refinement_Run(phase_slots, &pending_save);
-    Write_Convergence_Warnings(Last_Cycle_Summary(), kSummary);
+    Write_Convergence_Warnings(Last_Cycle_Summary(), kSummary, kListing);
   }
   if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 

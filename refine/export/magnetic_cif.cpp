@@ -112,7 +112,6 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
                         "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "_atom_site_adp_type"})
     o.push_back(std::string("    ") + s);
   const gemlat::Cell_Type cc = Cif_Cell(k, n);
-  const float scale = Cif_Occupancy_Normaliser(k);
   const int multip = std::max(mg.Multip, 1);
   struct Aniso_Row {
     std::string label, symbol;
@@ -125,10 +124,11 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
     const float f = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-    float occ = ap.V(i, atom_slot::Occ) / f / scale;
+    // The chemical occupancy of the site, as the readers of the file take it.
+    float occ = ap.V(i, atom_slot::Occ) / f;
     if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
     const int c5 = ap.N(i, atom_slot::Occ);
-    const float socc = c5 != 0 ? Cif_Svalx(c5) / f / scale : 0.0f;
+    const float socc = c5 != 0 ? Cif_Svalx(c5) / f : 0.0f;
     const std::string symbol = Cif_Type_Symbol(a, true);
     std::string row = " " + ftext::Trimmed_Both(a.Label) + " " + ftext::Trimmed_Both(symbol);
     for (const std::string& x : Cif_Coordinate_Texts(k, i, true)) row += " " + ftext::Trimmed_Both(x);

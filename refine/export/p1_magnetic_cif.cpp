@@ -45,6 +45,39 @@ struct Generated {
   bool keep = true;
 };
 
+// Each generated atom is kept unless an earlier kept copy of the same atom of the phase lies
+// within 0.001 (|dx| + |dy| + |dz|): the atoms of a mixed site (Fe and Co on one position)
+// are all kept, each with its own occupancy. The kept atoms are found through a grid of that
+// size, so large cells stay fast.
+void Keep_First_Copies(std::vector<Generated>& g) {
+  constexpr float tol = 0.001f;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
+  grid.reserve(g.size() * 2 + 16);
+  auto cell_of = [](float v) { return static_cast<std::int64_t>(std::floor(v / tol)); };
+  auto key = [](std::int64_t i, std::int64_t j, std::int64_t k) { return (i * 4001 + j) * 4001 + k; };
+  for (std::size_t b = 0; b < g.size(); ++b) {
+    const std::int64_t ci = cell_of(g[b].x[0]), cj = cell_of(g[b].x[1]), ck = cell_of(g[b].x[2]);
+    bool near = false;
+    for (std::int64_t di = -1; di <= 1 && !near; ++di)
+      for (std::int64_t dj = -1; dj <= 1 && !near; ++dj)
+        for (std::int64_t dk = -1; dk <= 1 && !near; ++dk) {
+          const auto it = grid.find(key(ci + di, cj + dj, ck + dk));
+          if (it == grid.end()) continue;
+          for (const std::size_t a : it->second) {
+            if (g[a].source != g[b].source) continue;
+            const float d = std::abs(g[a].x[0] - g[b].x[0]) + std::abs(g[a].x[1] - g[b].x[1]) +
+                            std::abs(g[a].x[2] - g[b].x[2]);
+            if (d <= tol) {
+              near = true;
+              break;
+            }
+          }
+        }
+    g[b].keep = !near;
+    if (!near) grid[key(ci, cj, ck)].push_back(b);
+  }
+}
+
 // The smallest multiplier 1..8 that makes k an integer; 0 when none does.
 int Multiplier_Of(float k) {
   for (int i = 1; i <= 8; ++i)
@@ -267,35 +300,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const gemlat::Vec3f r = gemlat::Reduce_Modulo_Lattice(gemlat::Vec3f{e.x[0], e.x[1], e.x[2]});
     e.x = {r[0], r[1], r[2]};
   }
-  // An atom is kept when no earlier kept atom lies within 0.001 (|dx| + |dy| + |dz|); the
-  // kept atoms are found through a grid of that size, so large cells stay fast.
-  {
-    constexpr float tol = 0.001f;
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
-    grid.reserve(g.size() * 2 + 16);
-    auto cell_of = [](float v) { return static_cast<std::int64_t>(std::floor(v / tol)); };
-    auto key = [](std::int64_t i, std::int64_t j, std::int64_t k) { return (i * 4001 + j) * 4001 + k; };
-    for (std::size_t b = 0; b < g.size(); ++b) {
-      const std::int64_t ci = cell_of(g[b].x[0]), cj = cell_of(g[b].x[1]), ck = cell_of(g[b].x[2]);
-      bool near = false;
-      for (std::int64_t di = -1; di <= 1 && !near; ++di)
-        for (std::int64_t dj = -1; dj <= 1 && !near; ++dj)
-          for (std::int64_t dk = -1; dk <= 1 && !near; ++dk) {
-            const auto it = grid.find(key(ci + di, cj + dj, ck + dk));
-            if (it == grid.end()) continue;
-            for (const std::size_t a : it->second) {
-              const float d = std::abs(g[a].x[0] - g[b].x[0]) + std::abs(g[a].x[1] - g[b].x[1]) +
-                              std::abs(g[a].x[2] - g[b].x[2]);
-              if (d <= tol) {
-                near = true;
-                break;
-              }
-            }
-          }
-      g[b].keep = !near;
-      if (!near) grid[key(ci, cj, ck)].push_back(b);
-    }
-  }
+  Keep_First_Copies(g);
   // Labels: the source label, "_" and a counter that restarts with each source label; cut
   // to the 8 columns of the rows without losing the counter, and never used twice.
   std::unordered_set<std::string> used;
@@ -308,7 +313,6 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   // Each image keeps the chemical occupancy of its atom (a half occupied site is half
   // occupied in every cell).
   const int multip = std::max(ph.Space_Group.Multiplicity, 1);
-  const float normaliser = Cif_Occupancy_Normaliser(p);
   for (const Generated& e : g) {
     if (!e.keep) continue;
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(offset + e.source - 1)];
@@ -336,7 +340,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const std::string l8 = ftext::Fixed(label, 8);
     std::string row = l8 + "  " + ftext::Fixed(sp, 4);
     for (int q = 0; q < 3; ++q) Append_F_Field(row, e.x[static_cast<std::size_t>(q)], 14, 5);
-    Append_F_Field(row, Cif_Chemical_Occupancy(offset + e.source, multip, normaliser).Value, 8, 4);
+    Append_F_Field(row, Cif_Chemical_Occupancy(offset + e.source, multip).Value, 8, 4);
     o.push_back(std::move(row));
     std::string mrow = l8;
     for (int q = 0; q < 3; ++q) Append_F_Field(mrow, e.m[static_cast<std::size_t>(q)], 14, 5);

@@ -11,6 +11,7 @@
 #include "refine/lsq/refined_cell.h"
 #include "refine/export/moment_routines.h"
 #include "refine/output/end_of_run.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/run_files.h"
 #include "refine/output/end_of_run_analysis.h"
@@ -64,6 +65,11 @@ std::string Running_Label(const std::string& label, int n) {
 
 }  // namespace
 
+std::string Propagation_Vector_Tag(bool displacive, bool magnetic) {
+  const char* tag = displacive && magnetic ? "DEP MAG" : magnetic ? "  MAG" : displacive ? "  DEP" : " MAG";
+  return ftext::Fixed(tag, 16);
+}
+
 std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
   std::vector<std::string> o;
   if (k < 1 || k > NPHT) return o;
@@ -90,11 +96,17 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
       o.push_back(fortio::Format("(A,I1,A,3F9.5)", "Vk_", 2, " ", k1[0], k1[1], k1[2]));
     } else {
       o.push_back(fortio::Format("(A,I3)", "VECK ", nk));
+      const auto& used = Atom_Section_Data().Used_Vector[static_cast<std::size_t>(k - 1)];
+      const auto& waves = Atom_Section_Data().Modulation_Vector[static_cast<std::size_t>(k - 1)];
       for (int i = 1; i <= nk; ++i) {
         const auto& kv = ph.Propagation_Vectors[static_cast<std::size_t>(i - 1)];
-        // The vectors of the model carry the magnetic structure.
+        // A vector is magnetic when some magnetic atom refers to it, displacive when some
+        // modulation line of a modulated phase does (the wave list counts from vector 0).
+        const bool magnetic_k = static_cast<std::size_t>(i) <= used.size() && used[static_cast<std::size_t>(i - 1)] != 0;
+        const bool displacive_k = ajbt == 15 && static_cast<std::size_t>(i) < waves.size() &&
+                                  waves[static_cast<std::size_t>(i)] != 0;
         o.push_back(fortio::Format("(A,I1,A,3F9.5,A)", "Vk_", std::min(i, 9), " ", kv[0], kv[1], kv[2],
-                                   "   " + ftext::Fixed("  MAG", 16)));
+                                   "   " + Propagation_Vector_Tag(displacive_k, magnetic_k)));
       }
     }
   }

@@ -12,4 +12,9 @@ void Write_Phase_Atom_File(int k, int atoms_before);
 
 std::vector<std::string> Phase_Atom_Lines(int k, int atoms_before);
 
+// The 16-character tag of a propagation vector on its Vk_ line, by what the vector carries:
+// "DEP MAG" both a displacive modulation and moments, "  MAG" moments, "  DEP" a
+// displacive modulation, " MAG" neither.
+std::string Propagation_Vector_Tag(bool displacive, bool magnetic);
+
 }  // namespace rivano

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "lib/cell/cell_conversions.h"
+#include "lib/io/shelx_writer.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -21,6 +22,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/model/atom_sites.h"
 #include "refine/model/scattering_tables.h"
+#include "refine/rigid/rigid_ort_file.h"
 
 namespace rivano {
 
@@ -30,6 +32,58 @@ constexpr int Ins_Unit = 21;
 
 void Listing_Line(const std::string& s) {
   if (units::Inquire_Unit(7).opened) units::Write_Record(7, s);
+}
+
+// The SYMM operators of a group (centring: the translations of its lattice, the null one
+// first): one operator of each coset of the lattice, the identity left out, in the order of
+// the group's list; and whether LATT says the centre at the origin. For a list that gives the
+// centre at the origin among its operators (Cen 1 with the whole list), one operator of each
+// pair related by it is written, so that LATT is positive as for the same group given with
+// Cen 2: a SHELX program takes a negative LATT for a group without that centre.
+struct Shelx_Operators {
+  bool centre_at_origin = false;
+  std::vector<int> symm;   // indices into the group's operators
+};
+
+Shelx_Operators Shelx_Symmetry(const gemlat::Space_Group_Type& sg, int cen, const std::vector<gemlat::Vec3f>& centring) {
+  Shelx_Operators out;
+  const int n = std::min(sg.Multiplicity, static_cast<int>(std::min(sg.Operators.size(), sg.Operator_Texts.size())));
+  const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  // (R, t) and (R, u) the same modulo the lattice
+  auto same = [&](const gemlat::Vec3f& t, const gemlat::Vec3f& u) {
+    for (const gemlat::Vec3f& L : centring) {
+      float sum = 0.0f;
+      for (int i = 0; i < 3; ++i) {
+        const float d = t[static_cast<std::size_t>(i)] - u[static_cast<std::size_t>(i)] + L[static_cast<std::size_t>(i)];
+        sum += std::fabs(d - std::round(d));
+      }
+      if (sum < 0.0006f) return true;
+    }
+    return false;
+  };
+  bool origin = cen == 2;
+  for (int i = 0; i < n; ++i)
+    if (sg.Operators[static_cast<std::size_t>(i)].Rot == minus && same(sg.Operators[static_cast<std::size_t>(i)].Tr, {}))
+      origin = true;
+  out.centre_at_origin = origin;
+  std::vector<gemlat::Sym_Oper_Type> kept{{one, gemlat::Vec3f{}}};
+  for (int i = 0; i < n; ++i) {
+    const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(i)];
+    bool known = false;
+    for (const gemlat::Sym_Oper_Type& k : kept) {
+      if (k.Rot == o.Rot && same(k.Tr, o.Tr)) known = true;
+      if (origin) {
+        gemlat::Mat3i r = k.Rot;
+        for (auto& row : r)
+          for (int& x : row) x = -x;
+        if (r == o.Rot && same({-k.Tr[0], -k.Tr[1], -k.Tr[2]}, o.Tr)) known = true;
+      }
+    }
+    if (known) continue;
+    kept.push_back(o);
+    out.symm.push_back(i);
+  }
+  return out;
 }
 
 }  // namespace
@@ -71,11 +125,14 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   }
   const int points = code == 8 ? 1 : std::max(gemlat::Current_Num_Lattice, 1);
   const int cen = sy.Cen;
-  o.push_back(fortio::Format("(A,I3)", "LATT ", cen == 1 ? -Shelx_Lattice[code - 1] : Shelx_Lattice[code - 1]));
   const auto& sg = ph.Space_Group;
   const int nsym = ph.Nsym > 0 ? ph.Nsym : static_cast<int>(sy.Ops.size());
-  for (int i = 2; i <= nsym && i <= static_cast<int>(sg.Operator_Texts.size()); ++i)
-    o.push_back("SYMM " + ftext::Fixed(sg.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
+  std::vector<gemlat::Vec3f> centring{gemlat::Vec3f{}};
+  for (int L = 1; L < points && L < static_cast<int>(gemlat::Current_Lattice_Vectors.size()); ++L)
+    centring.push_back(gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(L)]);
+  const Shelx_Operators ops = Shelx_Symmetry(sg, cen, centring);
+  o.push_back(fortio::Format("(A,I3)", "LATT ", ops.centre_at_origin ? Shelx_Lattice[code - 1] : -Shelx_Lattice[code - 1]));
+  for (int i : ops.symm) o.push_back("SYMM " + ftext::Fixed(sg.Operator_Texts[static_cast<std::size_t>(i)], 50));
 
   // SFAC and UNIT: a count per species number (slots for every species of a pattern).
   std::array<float, Max_Species + 1> count{};
@@ -126,36 +183,33 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
                         "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     o.push_back(s);
 
-  // The sof of SHELX is the control file's occupancy, the share of the general position:
-  // divided, as in the CIF, by the first site's chemical occupancy when that holds more than
-  // a full site (occupancies given times its factor); a half occupied first atom stays half.
-  float f = 1.0f;
-  if (nat >= 1) {
-    const float first = ap.V(1, atom_slot::Occ);
-    if (first > 0.0f && std::isfinite(first)) {
-      f = 1.0f / Cif_Occupancy_Normaliser(1);
-    } else {
-      Listing_Line(" => SHELX file: the first atom of phase 1 has no occupancy: its scale is taken as 1");
-    }
-  }
+  // The sof of SHELX is the control file's occupancy, the share of the general position
+  // (the chemical occupancy of the CIF times the site's multiplicity over the group's), with
+  // the digits the chemical occupancy needs.
+  const int multip = std::max(sg.Multiplicity, 1);
   const bool iso_only = std::abs(ph.Jbt) == 4;
   for (int i = 1; i <= nat; ++i) {
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
     // The SFAC number of the atom: the magnitude of its species number (an object atom
     // holds its species negated).
     const int stored = species(i);
-    const float sof = 10.0f + f * ap.V(i, atom_slot::Occ);
+    const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
+    const std::string sof =
+        gemlat::Shelx_Sof_Field(ap.V(i, atom_slot::Occ), mult > 0 ? static_cast<double>(multip) / mult : 1.0);
     const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
-    if (a.N_t == 2 && !iso_only) {
+    // An atom of a TLS group of a rigid phase has the anisotropic U its group gives it at its
+    // place, as in the CIF (its Biso is no part of the model: a U of 0 was written once).
+    const bool tls = iso_only && Rigid_Tls_Group_Of(i) != 0;
+    if ((a.N_t == 2 && !iso_only) || tls) {
       gemlat::Tensor6 beta{};
       for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
-      const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
-      o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y),
-                                        ap.V(i, atom_slot::Z), sof, u[0], u[1], " = "));
+      const gemlat::Tensor6 u = tls ? Cif_Atom_Displacement(i, cell, 1).Uij : gemlat::Convert_Beta_To_U(beta, cell);
+      o.push_back(head + fortio::Format("(3F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)) +
+                  sof + fortio::Format("(2F12.5,A)", u[0], u[1], " = "));
       o.push_back("          " + fortio::Format("(4F12.5)", u[2], u[5], u[4], u[3]));
     } else {
-      o.push_back(head + fortio::Format("(5F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z),
-                                        sof, ap.V(i, atom_slot::Biso) / 78.95683f));
+      o.push_back(head + fortio::Format("(3F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)) +
+                  sof + fortio::Format("(F12.5)", ap.V(i, atom_slot::Biso) / 78.95683f));
     }
   }
   // SHELX reads the reflections of CODE.ins from CODE.hkl; the run writes them to the Fourier

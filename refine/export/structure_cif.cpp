@@ -567,7 +567,6 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
   // A phase without atoms (profile matching) has no site to list: no atom loop at all, as
   // a loop without rows is no CIF and a row of unknowns would be read as a site.
   if (c.nat <= 0) return;
-  const float normaliser = Cif_Occupancy_Normaliser(c.p);
   o("loop_");
   for (const char* s : {"    _atom_site_label", "    _atom_site_fract_x", "    _atom_site_fract_y", "    _atom_site_fract_z",
                         "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy", "    _atom_site_adp_type",
@@ -599,7 +598,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
       if (a.N_t != 5) aniso.push_back({ftext::Trimmed(a.Label), symbol, d.Uij, d.Sij});
     }
     const std::string adp = d.Adp;
-    row += " " + Cif_Occupancy_Text(ap.V(i, atom_slot::Occ), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip, normaliser);
+    row += " " + Cif_Occupancy_Text(ap.V(i, atom_slot::Occ), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip);
     const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
     for (const std::string& part : parts) o(part);
   }

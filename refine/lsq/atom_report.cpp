@@ -119,24 +119,23 @@ void Write_Atom_Positions(const Atom_Phase_Report& rep, const Report_Switches& s
       }
     }
     if (sw.Final && rep.Atom_Table) {
-      fortio::Items it(label);
+      std::string line = " " + label + " ";
       for (int k = 1; k <= 3; ++k) {
         const float f = sc[static_cast<std::size_t>(k - 1)];
-        it.Add(s.V(k) * f).Add(Integer_Part(s.D(k) * 100000.0f * f));
+        line += Value_With_Deviation(s.V(k) * f, s.D(k) * f, 8, 5, 4) + " ";
       }
-      it.Add(s.V(4)).Add(Integer_Part(s.D(4) * 1000.0f));
-      it.Add(s.V(5)).Add(Integer_Part(s.D(5) * 1000.0f));
-      it.Add(a.Mult);
-      Write_Out(Summary_Unit, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", it);
+      line += Value_With_Deviation(s.V(4), s.D(4), 6, 3, 3) + " ";
+      line += Value_With_Deviation(s.V(5), s.D(5), 6, 3, 3) + " ";
+      units::Write_Record(Summary_Unit, line + fortio::Format("(I4)", a.Mult));
       if (Rigid(rep)) {
-        fortio::Items ang("        ");
+        std::string ang = "        ";
         for (int k : {7, 8}) {
           if (a.DEG >= 1)
-            ang.Add(s.V(k) * To_Degrees).Add("(").Add(Integer_Part(s.D(k) * 57295.77951308232f)).Add(") ");
+            ang += Value_With_Deviation(s.V(k) * To_Degrees, s.D(k) * To_Degrees, 8, 3, 4) + " ";
           else
-            ang.Add(s.V(k)).Add("(").Add(Integer_Part(s.D(k) * 100000.0f)).Add(") ");
+            ang += Value_With_Deviation(s.V(k), s.D(k), 8, 5, 4) + " ";
         }
-        Write_Out(Summary_Unit, a.DEG >= 1 ? "(A,2(F8.3,A,I4,A))" : "(A,2(F8.5,A,I4,A))", ang);
+        units::Write_Record(Summary_Unit, ang);
       }
     }
   }
@@ -158,8 +157,8 @@ void Write_Displacement_Waves(const Atom_Phase_Report& rep, const Report_Switche
     auto triple = [&](fortio::Items& it, int k) {
       it.Add(s.V(k)).Add(none ? 0.0f : s.S(k)).Add(none ? 0.0f : s.D(k));
     };
-    auto value_dev = [&](fortio::Items& it, int k) {
-      it.Add(s.V(k)).Add(Integer_Part((none ? 0.0f : s.D(k)) * 100000.0f));
+    auto value_dev = [&](std::string& line, int k) {
+      line += Value_With_Deviation(s.V(k), none ? 0.0f : s.D(k), 8, 5, 4) + " ";
     };
     const std::string label = Label6(a);
     for (int w = 0; w < n; ++w) {
@@ -174,13 +173,12 @@ void Write_Displacement_Waves(const Atom_Phase_Report& rep, const Report_Switche
         Write_Out(Listing_Unit, w == 0 ? "(1X,A,2X,4(3F8.5,1X),A)" : "(A,4(3F8.5,1X),A)", im);
       }
       if (sw.Final) {
-        fortio::Items re(label);
+        std::string re = " " + label + "  ";
         for (int k = 19; k <= 21; ++k) value_dev(re, b + k);
-        Write_Out(Summary_Unit, "(1X,A,2X,3(F8.5,'(',I4,') '))", re);
-        fortio::Items im(w == 0 ? "      " : "    ");
+        units::Write_Record(Summary_Unit, re);
+        std::string im = std::string(" ") + (w == 0 ? "      " : "    ") + "  ";
         for (int k = 22; k <= 25; ++k) value_dev(im, b + k);
-        im.Add(" <-- imaginary components");
-        Write_Out(Summary_Unit, "(1X,A,2X,4(F8.5,'(',I4,') '),A)", im);
+        units::Write_Record(Summary_Unit, im + " <-- imaginary components");
       }
     }
   }

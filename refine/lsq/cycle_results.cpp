@@ -118,6 +118,16 @@ void Pattern_Block(Cycle_Shift_Pass& pass, int p, int cycle, const Report_Switch
   if (hooks.Reliability_Factors) hooks.Reliability_Factors(p, sw.Listing, sw.Final, cycle, Rfactor_Label(p));
 }
 
+// The closing lines of a run that refines nothing: its patterns were calculated once, and
+// there is no convergence to speak of.
+void Write_Calculation_Closing() {
+  const char* line = " => Nothing is refined: the patterns are calculated once, at the values read (no convergence to reach)";
+  Write_Screen_Line(" ");
+  Write_Screen_Line(line);
+  units::Write_Record(7, line);
+  units::Write_Record(8, line);
+}
+
 }  // namespace
 
 Cycle_Report_Hooks_Type& Cycle_Report_Hooks() { return hooks; }
@@ -137,7 +147,7 @@ void Write_Screen_Values(const std::string& text, float value) {
 Report_Switches Cycle_Report_Switches(int cycle, int state) {
   const Run_Header& h = Pcr_Model_State().Head;
   Report_Switches sw;
-  sw.Final = cycle == h.NCY || state == Converged_Report || state == Kept_Values_Report;
+  sw.Final = cycle == h.NCY || state == Converged_Report || state == Kept_Values_Report || state == Calculated_Report;
   sw.Listing = sw.Final || h.Sho == 0;
   sw.Records = sw.Final && h.Rpa > 0;
   return sw;
@@ -162,6 +172,7 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
     Write_Screen_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle);
     units::Write(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero");
   }
+  if (state == Calculated_Report) Write_Calculation_Closing();
   if (state == Kept_Values_Report)
     units::Write(7, "(A,/,A)", " =>  The values the run ends at (see the lines above), with the deviations of the solution of their cycle",
                  " =>  Parameter shifts set to zero");

@@ -66,7 +66,8 @@ struct Cycle_Report_Hooks_Type {
 };
 Cycle_Report_Hooks_Type& Cycle_Report_Hooks();
 
-// The switches for a cycle (state Converged_Report or Kept_Values_Report: a closing report).
+// The switches for a cycle (state Converged_Report, Kept_Values_Report or Calculated_Report:
+// a closing report).
 Report_Switches Cycle_Report_Switches(int cycle, int state);
 
 // The report of cycle `cycle` from the solution of its normal equations. The pass is

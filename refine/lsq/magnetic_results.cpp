@@ -30,12 +30,6 @@ int Nint(float v) {
   if (r > 2.0e9) return 2000000000;
   return static_cast<int>(r);
 }
-int Trunc(float v) {
-  const double r = std::trunc(static_cast<double>(v));
-  if (!(r > -2.0e9)) return -2000000000;
-  if (r > 2.0e9) return 2000000000;
-  return static_cast<int>(r);
-}
 
 std::string Label6(const std::string& s) { return ftext::Fixed(s, 6); }
 
@@ -322,8 +316,9 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
           units::Write_Items(7, "(1X,A,2X,3(3F8.3,1X),3F7.4)", it.view());
         }
         if (final)
-          units::Write(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X),2X,F7.4,'(',I4,')')", label, v(6), d(6), v(7), d(7), v(8),
-                       d(8), v(12), Trunc(10000.0f * d(12)));
+          units::Write_Record(8, " " + label + " " + Value_With_Deviation(v(6), d(6), 8, 3, 3) + " " +
+                                     Value_With_Deviation(v(7), d(7), 8, 3, 3) + " " + Value_With_Deviation(v(8), d(8), 8, 3, 3) +
+                                     "   " + Value_With_Deviation(v(12), d(12), 7, 4, 4));
         if (records) {
           units::Write(2, "(A,A,4F10.5)", "SPHR ", label, v(6), v(7), v(8), v(12));
           units::Write(2, "(A,4F10.5)", "SIGM     ", d(6), d(7), d(8), d(12));
@@ -374,13 +369,13 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
       bool negative = false;
       Moment_Modulus(ph.Cell, angles, {v(6), v(7), v(8)}, covariance(6), mod, sm, negative);
       if (negative) Write_Screen_Line(" Something is going wrong in magnetic moment!");
-      if (std::fabs(sm) > 0.9f) sm = 0.9999f;
       rep.Modulus.push_back(mod);
       rep.Modulus_Sigma.push_back(sm);
       if (final)
-        units::Write(8, "(1X,A,1X,3(F7.3,'(',I3,')',1X),2X,2(F7.4,'(',I4,')',3X))", label, v(6), Trunc(1000.0f * d(6)),
-                     v(7), Trunc(1000.0f * d(7)), v(8), Trunc(1000.0f * d(8)), mod, Trunc(10000.0f * sm), v(12),
-                     Trunc(10000.0f * d(12)));
+        units::Write_Record(8, " " + label + " " + Value_With_Deviation(v(6), d(6), 7, 3, 3) + " " +
+                                   Value_With_Deviation(v(7), d(7), 7, 3, 3) + " " + Value_With_Deviation(v(8), d(8), 7, 3, 3) +
+                                   "   " + Value_With_Deviation(mod, sm, 7, 4, 4) + "   " +
+                                   Value_With_Deviation(v(12), d(12), 7, 4, 4));
       if (records) {
         units::Write(2, "(A,A,5F10.5)", "MOMR ", label, v(6), v(7), v(8), mod, v(12));
         units::Write(2, "(A,5F10.5)", "SIGM     ", d(6), d(7), d(8), sm, d(12));
@@ -404,9 +399,10 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
         bool ignored = false;
         Moment_Modulus(ph.Cell, angles, {v(9), v(10), v(11)}, covariance(9), imod, si, ignored);
         if (final)
-          units::Write(8, "(6X,3(F7.3,'(',I3,')',1X),2X,F7.4,'(',I4,')',A)", v(9), Trunc(1000.0f * d(9)), v(10),
-                       Trunc(1000.0f * d(10)), v(11), Trunc(1000.0f * d(11)), imod, Trunc(10000.0f * si),
-                       "-> Imag. components");
+          units::Write_Record(8, "      " + Value_With_Deviation(v(9), d(9), 7, 3, 3) + " " +
+                                     Value_With_Deviation(v(10), d(10), 7, 3, 3) + " " +
+                                     Value_With_Deviation(v(11), d(11), 7, 3, 3) + "   " +
+                                     Value_With_Deviation(imod, si, 7, 4, 4) + "-> Imag. components");
         if (records) {
           units::Write(2, "(A,A,4F10.5)", "MOMI ", label, v(9), v(10), v(11), imod);
           units::Write(2, "(A,4F10.5)", "SIGM     ", d(9), d(10), d(11), si);

@@ -179,7 +179,7 @@ void Calc_Scor_Factor(int p, int cycle, int code, const Pattern_Points& pts) {
   B.DW = dw_num / B.Residual;
   R_Factors(B);
 
-  if (cycle == pts.NCY || code == Converged_Report || code == Kept_Values_Report) Scor_Factor(p, pts, np, ex, B.Residual);
+  if (cycle == pts.NCY || code == Converged_Report || code == Kept_Values_Report || code == Calculated_Report) Scor_Factor(p, pts, np, ex, B.Residual);
 }
 
 void Calc_Pattern_Statistics(int p, const Pattern_Points& pts) {

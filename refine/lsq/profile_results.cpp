@@ -17,9 +17,11 @@
 #include "refine/lsq/mode_report.h"
 #include "refine/lsq/report_blocks.h"
 #include "refine/model/integrated_phase_parameters.h"
+#include "refine/model/phase_profile_report.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -241,12 +243,13 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
     if (std::fabs(cell[Z(i)] - 90.0f) < 2.0e-5f) cell[Z(i)] = 90.0f;
     if (std::fabs(cell[Z(i)] - 120.0f) < 2.0e-5f) cell[Z(i)] = 120.0f;
   }
-  // The cell line takes the refined values; fixed ones keep what the constraints gave.
+  // The cell line takes the cell of the refined metric (fixed values the metric left as
+  // they were stay exact).
   std::array<float, 6>& line = ph.Constrained_Cell[Z(q - 1)];
-  for (int i = 0; i < 6; ++i) {
-    d.Cell_Shift[Z(i)] = cell[Z(i)] - previous[Z(i)];
-    if (pp.N(phase, phase_slot::Cell + i, q) != 0) line[Z(i)] = cell[Z(i)];
-  }
+  std::array<bool, 6> coded{};
+  for (int i = 0; i < 6; ++i) coded[Z(i)] = pp.N(phase, phase_slot::Cell + i, q) != 0;
+  Take_Metric_Cell(line, cell, coded);
+  for (int i = 0; i < 6; ++i) d.Cell_Shift[Z(i)] = cell[Z(i)] - previous[Z(i)];
   const bool hexagonal_axes = ph.Laue >= 8 && ph.Laue <= 12;
   if (hexagonal_axes) sigma[3] = sigma[4] = sigma[5] = 0.0f;
   auto& par = Dims().Arrays.Refinable_Parameters;
@@ -269,6 +272,8 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
     vr.Scale_Variance = d.Shifts.Slots.Deviation[1] * d.Shifts.Slots.Deviation[1];
     const gemlat::Vec3f ls{sigma[0], sigma[1], sigma[2]}, as{sigma[3], sigma[4], sigma[5]};
     gemlat::Set_Cell_From_Params({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell, 'A', &ls, &as);
+    // The Cartesian frames of the phase follow its cell (the rigid bodies are built in them).
+    Refresh_Phase_Frames(phase);
   }
 
   if (listing && hooks.Listing_Blocks) hooks.Listing_Blocks(d);

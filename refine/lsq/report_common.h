@@ -17,8 +17,10 @@ inline constexpr int Records_Unit = Rpa_Unit;
 
 // The closing reports of the cycles, with no shift applied: at the cycle that reached
 // convergence (123), and at the values a run ends at without it when it went back to values
-// it had or kept part of the step of its last cycle (124). Each is the final report.
-inline constexpr int Converged_Report = 123, Kept_Values_Report = 124;
+// it had or kept part of the step of its last cycle (124); and the one report of a run that
+// refines nothing, a calculation of its patterns at the values read (125). Each is the final
+// report.
+inline constexpr int Converged_Report = 123, Kept_Values_Report = 124, Calculated_Report = 125;
 
 // Listing: write to unit 7; Final: the final report (unit 8); Records: run-parameter
 // records (unit 2, final and Rpa > 0).
@@ -67,5 +69,18 @@ void Write_Out(int unit, std::string_view fmt, const fortio::Items& items);
 
 // text padded with blanks (or cut) to n characters.
 std::string Padded(std::string_view text, std::size_t n);
+
+// A value with its deviation in parentheses, as the summary writes them: the value in Fw.d
+// (in the columns it needs when w is too few), then "(", the deviation in units of the
+// value's last decimal (Deviation_Units) right-adjusted in `columns` columns or in as many
+// as its digits take, and ")". No deviation is capped or cut: 1.81 with 3 decimals is
+// (1810). A deviation that is no number gives (NaN).
+std::string Value_With_Deviation(float value, float deviation, int w, int d, int columns);
+
+// A deviation in units of the d-th decimal, truncated toward zero, as the digits of its
+// decimal form: the shortest decimal that reads back as the single-precision deviation,
+// shifted by d places, so that 1.3 with 5 decimals is 130000 (the product 1.3f x 1e5 in
+// binary is 129999.99). "NaN" for a deviation that is no number.
+std::string Deviation_Units(float deviation, int d);
 
 }  // namespace rivano

@@ -258,11 +258,7 @@ void Shift_Phase_Atoms(Cycle_Shift_Pass& pass, int phase, std::vector<Slot_Shift
   for (int i = 0; i < nat; ++i) {
     const int g = first + i;
     auto& o = out[static_cast<std::size_t>(i)];
-    for (int s = 1; s <= positions; ++s) {
-      move(g, s, h.R_at, o, false);
-      float& dev = o.Deviation[static_cast<std::size_t>(s)];
-      if (dev >= 1.0f) dev = 0.999999f;
-    }
+    for (int s = 1; s <= positions; ++s) move(g, s, h.R_at, o, false);
   }
   if (!table) return;
 
@@ -343,17 +339,20 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   }
 
   // The cell line is written from Constrained_Cell: when the 1/d^2 terms moved, it takes
-  // the cell they describe. Fixed parameters keep the values the constraints gave them (90
-  // and 120 degree angles stay exact).
+  // the cell they describe (90 and 120 degree angles stay exact).
   std::array<float, 6> terms{};
   for (int i = 0; i < 6; ++i) terms[static_cast<std::size_t>(i)] = pp.V(phase, phase_slot::Cell + i, q);
   if (terms != terms_before) {
     std::array<float, 6> refined{};
     auto& cell = ph.Constrained_Cell[static_cast<std::size_t>(q - 1)];
-    if (Cell_From_Reciprocal_Terms(terms, refined))
-      for (int i = 0; i < 6; ++i)
-        if (pp.N(phase, phase_slot::Cell + i, q) != 0)
-          cell[static_cast<std::size_t>(i)] = refined[static_cast<std::size_t>(i)];
+    if (Cell_From_Reciprocal_Terms(terms, refined)) {
+      for (int i = 3; i < 6; ++i)
+        for (float right : {90.0f, 120.0f})
+          if (std::fabs(refined[static_cast<std::size_t>(i)] - right) < 2.0e-5f) refined[static_cast<std::size_t>(i)] = right;
+      std::array<bool, 6> coded{};
+      for (int i = 0; i < 6; ++i) coded[static_cast<std::size_t>(i)] = pp.N(phase, phase_slot::Cell + i, q) != 0;
+      Take_Metric_Cell(cell, refined, coded);
+    }
   }
 
   if (out.Before_Safeguards) out.Before_Safeguards();

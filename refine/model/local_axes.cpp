@@ -50,10 +50,11 @@ Vec3d Cross(const Vec3d& a, const Vec3d& b) {
 }  // namespace
 
 void Set_Local_Axes_From_Atoms(int atom_offset, int p, std::string_view line, gemlat::Mat3f& matrix,
-                               int line_length) {
+                               int line_length, bool warn) {
   matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const std::string_view text = line.substr(0, static_cast<std::size_t>(std::clamp<int>(line_length, 0, static_cast<int>(line.size()))));
   auto unusable = [&] {
+    if (!warn) return;
     std::string t(text);
     t.resize(t.find_last_not_of(' ') == std::string::npos ? 0 : t.find_last_not_of(' ') + 1);
     units::Write_Record(7, "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");

@@ -55,27 +55,44 @@ bool Refined(int p, int s, int n) {
   return std::fabs(pp.C(p, s, n)) >= 0.2f;
 }
 
-void Local_Frames(int p) {
+// The local frame of the multipolar atom in row k of phase p (off atoms before it), from
+// its frame record, the phase's cell and the atoms' positions as they stand; the unit frame
+// for an atom without a record.
+gemlat::Mat3f Local_Frame_Of(int p, int off, const Atom_Record& at, bool warn) {
+  gemlat::Mat3f r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const int fr = at.Spc;
+  const Local_Frame_Record* record = fr >= 1 && fr <= kMaxLocalFrames ? Numbered_Local_Frame(fr) : nullptr;
+  if (record == nullptr) return r;
+  if (record->By_Atoms != 0)
+    Set_Local_Axes_From_Atoms(off, p, record->Frame_Line, r, static_cast<int>(record->Frame_Line.size()), warn);
+  else
+    r = gemlat::Get_Rotation_Matrix_Axis({record->Axis[0], record->Axis[1], record->Axis[2]}, -record->Angle,
+                                         &Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)].Cell);
+  return r;
+}
+
+// Calls f(row, atom) for every multipolar atom of phase p.
+template <class F>
+void For_Multipolar_Atoms(int p, F&& f) {
   Pcr_Model& m = Pcr_Model_State();
-  Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
   const int off = m.Atom_Offset(p);
-  for (int i = 1; i <= ph.Nat; ++i) {
+  for (int i = 1; i <= m.Phases[static_cast<std::size_t>(p - 1)].Nat; ++i) {
     const int k = off + i;
     if (k < 1 || k > lim::NATS) break;
     const Atom_Record& at = m.Atoms[static_cast<std::size_t>(k - 1)];
-    if (!Multipolar(at.Type)) continue;
-    // The atom's frame record; an atom without one keeps the unit frame.
-    gemlat::Mat3f r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    const int fr = at.Spc;
-    if (const Local_Frame_Record* record = fr <= kMaxLocalFrames ? Numbered_Local_Frame(fr) : nullptr) {
-      const Local_Frame_Record& f = *record;
-      if (f.By_Atoms != 0) {
-        Set_Local_Axes_From_Atoms(off, p, f.Frame_Line, r, static_cast<int>(f.Frame_Line.size()));
-      } else {
-        r = gemlat::Get_Rotation_Matrix_Axis({f.Axis[0], f.Axis[1], f.Axis[2]}, -f.Angle, &ph.Cell);
-      }
-      State().Local[static_cast<std::size_t>(fr - 1)] = r;
-    }
+    if (Multipolar(at.Type)) f(off, at);
+  }
+}
+
+void Store_Local_Frame(const Atom_Record& at, const gemlat::Mat3f& r) {
+  if (at.Spc >= 1 && at.Spc <= kMaxLocalFrames && Numbered_Local_Frame(at.Spc) != nullptr)
+    State().Local[static_cast<std::size_t>(at.Spc - 1)] = r;
+}
+
+void Local_Frames(int p) {
+  For_Multipolar_Atoms(p, [p](int off, const Atom_Record& at) {
+    const gemlat::Mat3f r = Local_Frame_Of(p, off, at, true);
+    Store_Local_Frame(at, r);
     std::string label = at.Label.substr(0, std::min<std::size_t>(at.Label.size(), 6));
     label.resize(6, ' ');
     std::string type = at.Type.substr(0, std::min<std::size_t>(at.Type.size(), 4));
@@ -83,7 +100,7 @@ void Local_Frames(int p) {
     Out("");
     Out(" => Rotation matrix to local cartesian axis for atom: " + label + "  " + type);
     for (int row = 0; row < 3; ++row) Out(F("(3F12.4)", r[row][0], r[row][1], r[row][2]));
-  }
+  });
 }
 
 }  // namespace
@@ -168,11 +185,22 @@ void Write_Phase_Profile_Block(int p) {
       Local_Frames(p);
     }
   }
+  Refresh_Phase_Frames(p);
+}
+
+void Refresh_Local_Frames(int p) {
+  if (p < 1 || p > lim::NPHT) return;
+  For_Multipolar_Atoms(p, [p](int off, const Atom_Record& at) { Store_Local_Frame(at, Local_Frame_Of(p, off, at, false)); });
+}
+
+void Refresh_Phase_Frames(int p) {
+  if (p < 1 || p > lim::NPHT) return;
+  const gemlat::Cell_Type& cell = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)].Cell;
   Phase_Frame_Matrices& fm = Phase_Frames(p);
-  fm.Cr_Orth = ph.Cell.Cr_Orth_cel;
-  fm.Orth_Cr = ph.Cell.Orth_Cr_cel;
+  fm.Cr_Orth = cell.Cr_Orth_cel;
+  fm.Orth_Cr = cell.Orth_Cr_cel;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) fm.Orth_Cr_T[i][j] = ph.Cell.Orth_Cr_cel[j][i];
+    for (int j = 0; j < 3; ++j) fm.Orth_Cr_T[i][j] = cell.Orth_Cr_cel[j][i];
 }
 
 }  // namespace rivano

@@ -21,7 +21,19 @@ struct Phase_Frame_Matrices {
 };
 Phase_Frame_Matrices& Phase_Frames(int p);
 
+// Copies the frames of phase p from its cell as it stands: called by the set-up, and again
+// whenever the cycles change the cell (its shifts, or a model put back by the step control),
+// before anything reads the frames.
+void Refresh_Phase_Frames(int p);
+
 // The local-frame matrix of frame record k (1-based) of the run's atoms.
 gemlat::Mat3f& Local_Frame_Matrix(int k);
+
+// Builds the local frames of phase p's multipolar atoms again, as the set-up built them
+// (from each frame record's axis and angle in the phase's cell, or from the positions of the
+// atoms its line names), from the cell and positions as they stand, without a listing: the
+// passes call it before they read the frames, since the cycles refine the cell and the
+// positions and the step control puts back models of other values.
+void Refresh_Local_Frames(int p);
 
 }  // namespace rivano

@@ -27,6 +27,12 @@ int Trunc_Int(double v) {
 
 }  // namespace
 
+Calc_Pattern_Head Calc_Pattern_Head_Of(float thmin, float step, int i1, int last, const std::array<float, 2>& range) {
+  if (last < i1) return {range[0], range[1]};   // no value: the range as given
+  return {static_cast<float>(thmin + static_cast<double>(i1 - 1) * step),
+          static_cast<float>(thmin + static_cast<double>(last - 1) * step)};
+}
+
 std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
   std::vector<std::string> o;
   n = std::clamp(n, 1, NPATT);
@@ -42,7 +48,6 @@ std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
   if (obs.Constant_Step_Flag == 1) {
     o.push_back("! Calculated Pattern for " + data);
     o.push_back("! TITLE: " + title);
-    o.push_back(fortio::Format("(3F15.6,A,F10.3)", range[0], obs.STEP, range[1], "   TSAMP ", obs.TSAMP));
     const char* fmt = imax < 100.0f ? "(8(f7.4,1x))" : imax < 1000.0f ? "(8(f7.3,1x))" : imax < 10000.0f ? "(8(f7.2,1x))"
                       : imax < 100000.0f ? "(8(f7.1,1x))" : "(8(f9.0,1x))";
     int i1 = 1, m = 0;
@@ -60,6 +65,10 @@ std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
       i1 = std::max(i1, 1);
       last = std::min(last, npts);
     }
+    // The head gives the first and the last of the values written, so that a reader of the
+    // constant step places each value at its point.
+    const Calc_Pattern_Head head = Calc_Pattern_Head_Of(obs.THMIN, obs.STEP, i1, last, range);
+    o.push_back(fortio::Format("(3F15.6,A,F10.3)", head.First, obs.STEP, head.Last, "   TSAMP ", obs.TSAMP));
     fortio::Items v;
     for (int i = i1; i <= last; ++i) v.Add(pa.YC(i, n));
     std::vector<std::string> rows = fortio::Write_Records(fmt, v.view());

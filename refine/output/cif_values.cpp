@@ -51,12 +51,10 @@ std::string Cif_HM_Name(const std::string& hm, const std::string& setting) {
   return name;
 }
 
-std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity,
-                               float normaliser) {
-  const double site = site_multiplicity > 0 && group_multiplicity > 0
-                          ? static_cast<double>(group_multiplicity) / site_multiplicity
-                          : 1.0;
-  const double ratio = normaliser > 0.0f && std::isfinite(normaliser) ? site / normaliser : site;
+std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity) {
+  const double ratio = site_multiplicity > 0 && group_multiplicity > 0
+                           ? static_cast<double>(group_multiplicity) / site_multiplicity
+                           : 1.0;
   const float occ = static_cast<float>(value * ratio);
   const float s = std::isfinite(sigma) ? static_cast<float>(std::fabs(sigma) * ratio) : 0.0f;
   if (s > 0.0f) return Cif_Value_Text(occ, s);
@@ -272,46 +270,10 @@ std::vector<std::string> Cif_Row_Lines(const std::string& row) {
   return out;
 }
 
-float Cif_Occupancy_Scale(int p) {
-  const Phase_Record& ph = Phase(p);
-  if (ph.Nat < 1) return 1.0f;
-  const int first = Pcr_Model_State().Atom_Offset(p) + 1;
-  if (first < 1 || first > NATS) return 1.0f;
-  auto& ap = Pcr_Model_State().Atom_Parameters;
-  const int multip = std::max(ph.Space_Group.Multiplicity, 1);
-  auto share = [&](int i) {
-    const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
-    const float m = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-    return ap.V(i, atom_slot::Occ) / m;
-  };
-  float s = share(first);
-  // A second atom on the same position shares the site.
-  if (ph.Nat >= 2 && first + 1 <= NATS) {
-    const float d = std::abs(ap.V(first, atom_slot::X) - ap.V(first + 1, atom_slot::X)) +
-                    std::abs(ap.V(first, atom_slot::Y) - ap.V(first + 1, atom_slot::Y)) +
-                    std::abs(ap.V(first, atom_slot::Z) - ap.V(first + 1, atom_slot::Z));
-    if (d < 0.001f) s += share(first + 1);
-  }
-  if (s > 0.0f && std::isfinite(s)) return s;
-  if (units::Inquire_Unit(7).opened)
-    units::Write_Record(7, " => The first site of phase " + std::to_string(p) +
-                               " has no occupancy: the occupancies are written unscaled");
-  return 1.0f;
-}
-
-float Cif_Occupancy_Normaliser(int p) {
-  // Beyond the rounding of five typed decimals through a site factor (0.02084 on a site of
-  // 4 in a group of 192 is 1.0003) and the noise of a refined full site.
-  constexpr float Over_Full = 1.001f;
-  const float s = Cif_Occupancy_Scale(p);
-  return s > Over_Full ? s : 1.0f;
-}
-
-Cif_Site_Occupancy Cif_Chemical_Occupancy(int i, int group_multiplicity, float normaliser) {
+Cif_Site_Occupancy Cif_Chemical_Occupancy(int i, int group_multiplicity) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   const int mult = i >= 1 && i <= NATS ? Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)] : 0;
-  const double site = mult > 0 && group_multiplicity > 0 ? static_cast<double>(group_multiplicity) / mult : 1.0;
-  const double f = normaliser > 0.0f && std::isfinite(normaliser) ? site / normaliser : site;
+  const double f = mult > 0 && group_multiplicity > 0 ? static_cast<double>(group_multiplicity) / mult : 1.0;
   const int code = ap.N(i, atom_slot::Occ);
   const float sigma = code != 0 ? std::fabs(Cif_Svalx(code)) : 0.0f;
   return {static_cast<float>(ap.V(i, atom_slot::Occ) * f), std::isfinite(sigma) ? static_cast<float>(sigma * f) : 0.0f};

@@ -60,20 +60,18 @@ struct Cif_Displacement {
 // and S tensors give it at its place, without deviations.
 Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p = 0);
 
-// The occupancy of a site as a CIF gives it: the control file's value (the site's share of
-// the general position) times the multiplicity of the group over that of the site, divided
-// by the normaliser of the phase (Cif_Occupancy_Normaliser), with its deviation scaled
-// alike. A value that is not refined is rounded to the decimals its five decimals carry
-// through that factor (0.16667 on a site of 2 in a group of 12 is 1.00000, not 1.00002).
-std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity,
-                               float normaliser = 1.0f);
+// The occupancy of a site as a CIF gives it, the chemical occupancy that CIF readers take:
+// the control file's value (the site's share of the general position) times the
+// multiplicity of the group over that of the site, with its deviation scaled alike. A value
+// that is not refined is rounded to the decimals its five decimals carry through that factor
+// (0.16667 on a site of 2 in a group of 12 is 1.00000, not 1.00002).
+std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity);
 // The chemical occupancy of atom i (and its deviation when the occupancy is refined) in a
-// group of group_multiplicity operators, divided by the normaliser of its phase: the value
-// Cif_Occupancy_Text writes, unrounded.
+// group of group_multiplicity operators: the value Cif_Occupancy_Text writes, unrounded.
 struct Cif_Site_Occupancy {
   float Value = 0, Sigma = 0;
 };
-Cif_Site_Occupancy Cif_Chemical_Occupancy(int i, int group_multiplicity, float normaliser);
+Cif_Site_Occupancy Cif_Chemical_Occupancy(int i, int group_multiplicity);
 
 // The Hermann-Mauguin name of a tabulated setting as the CIF dictionaries write it: the
 // lattice letter in capitals, the symmetry elements in small letters (the setting tables
@@ -81,18 +79,6 @@ Cif_Site_Occupancy Cif_Chemical_Occupancy(int i, int group_multiplicity, float n
 // after " :" when the group has two (its setting code begins with the origin, "2" or
 // "2a-cb"), since a reader takes the bare name as the first origin.
 std::string Cif_HM_Name(const std::string& hm, const std::string& setting);
-
-// The chemical occupancy of the first site of phase p (with a second atom on the same
-// position added); 1 with a listing line when it is not positive.
-float Cif_Occupancy_Scale(int p);
-// The factor by which the occupancies of phase p are divided in the files written for other
-// programs. A first site that holds more than a full site is no site of a structure: the
-// occupancies were given multiplied by its chemical occupancy (1 on a site of 1 in a group
-// of 48 is 48 atoms on it), as the listing takes them when it gives the content of the
-// cell ("The given occupation factors have been obtained mutiplying m/M by"), and they are
-// divided by it. A first site at or below full, a half occupied one among them, leaves
-// every occupancy as the model gives it: 1.
-float Cif_Occupancy_Normaliser(int p);
 
 // The Fw.d field of a value, as the formatted writer gives it (asterisks when it does not
 // fit), appended to text; for the long loops of points and atoms.

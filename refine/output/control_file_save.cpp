@@ -158,7 +158,7 @@ std::vector<std::string> Sequential_Summary_Block(const Sequential_Block_Inputs&
   return out;
 }
 
-bool Sequential_Summary_Wanted(int rpa, bool sequential_mode) { return sequential_mode && rpa < -1; }
+bool Sequential_Summary_Wanted(int rpa) { return rpa < -1; }
 
 bool Write_Sequential_Summary(const std::string& code, int& rpa, const Sequential_Block_Inputs& in) {
   const std::string name = ftext::Trimmed(code) + ".seq";

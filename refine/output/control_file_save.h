@@ -59,10 +59,9 @@ struct Sequential_Block_Inputs {
 };
 std::vector<std::string> Sequential_Summary_Block(const Sequential_Block_Inputs& in);
 
-// The sequential summary is the file of a series: each run of a series with Rpa below -1
-// adds its block. A normal run of the control file adds none, also when the file holds Rpa
-// -2 as a series left it: its results are no run of the series.
-bool Sequential_Summary_Wanted(int rpa, bool sequential_mode);
+// The summary CODE.seq gets a block from every run whose Rpa is below -1, of a series or
+// alone (a script that runs one refinement per data file tabulates its runs as a series).
+bool Sequential_Summary_Wanted(int rpa);
 
 // Opens <code>.seq on unit 35 (a new file when Rpa is -5 or -3, then Rpa = -2; appended
 // otherwise), writes the block and closes the file. False when the file cannot be written

@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 
@@ -74,6 +75,34 @@ std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat
                                    ftext::Fixed(Name_Of(j) + "  -> ", 25), static_cast<int>(r), "%"));
     }
   return out;
+}
+
+std::vector<std::string> Strong_Correlation_Warnings(const Final_Least_Squares& s) {
+  std::vector<std::string> out;
+  const int np = s.np;
+  if (np < 2 || s.RJAC.size() < static_cast<std::size_t>(np) * static_cast<std::size_t>(np)) return out;
+  auto a = [&s, np](int i, int j) {
+    return static_cast<double>(s.RJAC[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(np) + static_cast<std::size_t>(j - 1)]);
+  };
+  for (int i = 1; i < np; ++i)
+    for (int j = i + 1; j <= np; ++j) {
+      const double p = a(i, i) * a(j, j);
+      if (!(p > 0.0)) continue;
+      const double c = a(i, j) / std::sqrt(p);
+      if (!std::isfinite(c) || std::abs(c) < 0.99) continue;
+      out.push_back(" => WARNING: the correlation of " + ftext::Trimmed_Both(Name_Of(i)) + " with " +
+                    ftext::Trimmed_Both(Name_Of(j)) + " is " + ftext::Trimmed_Both(fortio::Format("(F6.3)", c)) +
+                    ": their deviations are not meaningful (the data fix only a combination of the two)");
+    }
+  return out;
+}
+
+void Write_Strong_Correlation_Warnings() {
+  for (const std::string& line : Strong_Correlation_Warnings(Final_Solution())) {
+    Write_Screen_Line(line);
+    for (int unit : {Listing, 8})
+      if (units::Inquire_Unit(unit).opened) units::Write_Record(unit, line);
+  }
 }
 
 void Write_Correlation_Report() {

@@ -22,4 +22,13 @@ void Write_Correlation_Report();
 // The correlation lines of the solution s (parameter names from the run), in order.
 std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat);
 
+// One warning for every pair of refined parameters of s whose correlation reaches 0.99 or
+// -0.99 or beyond, with its sign: the data fix only a combination of the two, and their
+// deviations mean nothing. In the order of the pairs.
+std::vector<std::string> Strong_Correlation_Warnings(const Final_Least_Squares& s);
+
+// Those warnings of the run's last solution on the screen, in the listing and in the
+// summary (whatever the correlation listing asked for).
+void Write_Strong_Correlation_Warnings();
+
 }  // namespace rivano

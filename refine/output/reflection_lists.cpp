@@ -969,7 +969,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const std::string dash = "     " + std::string(53, '-');
   Both("(/,A)", fortio::Items(dash), true);
   Both("(A,I3)", fortio::Items("     BRAGG R-Factors and weight fractions for Pattern #", n), true);
-  Both("(A)", fortio::Items("     (final model: after the shifts of the last cycle)"), true);
+  Both("(A)", fortio::Items("     (final model: the values the run ends at)"), true);
   Both("(A)", fortio::Items(dash), true);
   for (int p = 1; p <= nph; ++p) {
     auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];

@@ -16,6 +16,7 @@
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/run_files.h"
 #include "refine/spin/spin_density_map.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 
@@ -39,6 +40,8 @@ void Write_Spin_Density_Map(int n, int k, int /*atoms_before*/, int /*atoms*/) {
     e.Hkl = {r.Hkl[0], r.Hkl[1], r.Hkl[2]};
     for (int c = 0; c < 3; ++c) largest[static_cast<std::size_t>(c)] = std::max(largest[static_cast<std::size_t>(c)], std::abs(e.Hkl[static_cast<std::size_t>(c)]));
   }
+  // The local frames of the final cell and positions, made before the threads read them.
+  Refresh_Local_Frames(k);
   // The structure factors on the run's threads, each reflection's alone.
   const double cell_factor = Spin_Density_Cell_Factor(k);
   Run_In_Ranges(list.size(), Run_Threads(), [&](std::size_t first, std::size_t last) {

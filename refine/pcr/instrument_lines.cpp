@@ -559,27 +559,28 @@ void Write_Instrument_Lines(Pcr_Text& out) {
   // constant-wavelength range, so that the line the reader expects is there.
   const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
   const char* heading = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+  const int ncy = Written_NCY(h);
   if (single) {
     const Pattern_Instrument& in = Inst(1);
     const int uni = Pat(1).Uni;
     if (uni == 1) {
       out.Put("(A,A)", heading, "    TOF-min      <Step>       TOF-max ");
-      out.Put("(I3,1X,5(F5.2,1X),3f12.4)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin, in.Step, in.Thmax);
+      out.Put("(I3,1X,5(F5.2,1X),3f12.4)", ncy, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin, in.Step, in.Thmax);
     } else if (uni == 2) {
       out.Put("(A,A)", heading, "      Emin       <Step>       Emax    ");
-      out.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin, in.Step,
+      out.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", ncy, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin, in.Step,
               in.Thmax);
     } else if (uni == 10) {
       out.Put("(A)", heading);
-      out.Put("(I3,1X,5(F5.2,1X),3f12.4)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl);
+      out.Put("(I3,1X,5(F5.2,1X),3f12.4)", ncy, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl);
     } else {
       out.Put("(A,A)", heading, "     Thmin       Step       Thmax    PSD    Sent0");
-      out.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin,
+      out.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", ncy, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin,
               in.Step, in.Thmax, in.PSD, in.Sent0);
     }
   } else {
     out.Put("(A)", heading);
-    out.Put("(I3,1X,5(F5.2,1X))", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl);
+    out.Put("(I3,1X,5(F5.2,1X))", ncy, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl);
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Instrument& in = Inst(q);

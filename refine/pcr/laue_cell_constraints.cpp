@@ -136,4 +136,12 @@ bool Cell_From_Reciprocal_Terms(const std::array<float, 6>& t, std::array<float,
   return true;
 }
 
+void Take_Metric_Cell(std::array<float, 6>& line, const std::array<float, 6>& metric, const std::array<bool, 6>& refined) {
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!std::isfinite(metric[i])) continue;
+    const float tolerance = i < 3 ? 4.0e-6f * std::fabs(line[i]) : 5.0e-5f;
+    if (refined[i] || std::fabs(metric[i] - line[i]) > tolerance) line[i] = metric[i];
+  }
+}
+
 }  // namespace rivano

@@ -29,4 +29,13 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nu
 // False, with the cell unchanged, when the coefficients describe no cell.
 bool Cell_From_Reciprocal_Terms(const std::array<float, 6>& terms, std::array<float, 6>& cell);
 
+// The cell line of a phase after its 1/d^2 coefficients moved: every value that the
+// coefficients now describe, fixed or refined (in a cell with a non-right angle a refined
+// length moves the cross terms' angle too), so that the line read back gives the metric the
+// cycles used. A refined value (refined[i]) is always taken; a fixed one that the metric
+// gives within the rounding of the single-precision conversion (a few parts in a million of
+// a length, 5e-5 degrees of an angle) stays as it stands, so it is not rewritten by that
+// rounding.
+void Take_Metric_Cell(std::array<float, 6>& line, const std::array<float, 6>& metric, const std::array<bool, 6>& refined);
+
 }  // namespace rivano

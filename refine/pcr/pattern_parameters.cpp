@@ -284,9 +284,9 @@ float Asind_sp(float x) {
 bool Read_Pattern_Global_Parameters() {
   Run_Header& h = H();
   if (!Read_Data("i", h.Refined_Parameter_Count)) return false;
-  for (int q = 1; q <= h.NPATT; ++q) {
-    const int aj = std::abs(Pat(q).Job);
-    if (aj > 1 && aj != 4) h.Refined_Parameter_Count = 0;
+  if (Has_Calculated_Pattern(h)) {
+    h.Held_Refined_Parameter_Count = std::max(h.Refined_Parameter_Count, 0);
+    h.Refined_Parameter_Count = 0;
   }
   if (h.Refined_Parameter_Count < 0 || h.Refined_Parameter_Count > Dims().Dimension_Limits.MaxPARAM) {
     Reject_Count("Number of refined parameters:", h.Refined_Parameter_Count, 0, Dims().Dimension_Limits.MaxPARAM);
@@ -306,7 +306,7 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
   Run_Header& h = H();
   auto& pg = PG();
   out.Line("!");
-  out.Put("(I8,A)", h.Refined_Parameter_Count, "    !Number of refined parameters");
+  out.Put("(I8,A)", Written_Refined_Parameter_Count(h), "    !Number of refined parameters");
   if (h.Cry != 0) return;
   for (int q = 1; q <= h.NPATT; ++q) {
     const Pattern_Header& p = Pat(q);

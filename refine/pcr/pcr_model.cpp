@@ -67,6 +67,7 @@ void Init_Phase_Pattern_Defaults(bool records_as_built) {
   h.Mat = h.NLI = h.Rpa = h.Sym = h.Sho = 0;
   h.Pcr = 1;
   h.Refined_Parameter_Count = 0;
+  h.Held_Refined_Parameter_Count = h.Held_NCY = -1;
   for (auto& p : h.Pat) {
     p = Pattern_Header{};
     p.Job = 2;
@@ -127,6 +128,26 @@ void Init_Phase_Pattern_Defaults(bool records_as_built) {
     const std::size_t used = column * static_cast<std::size_t>(std::min<std::int64_t>(npatt, code_ph.Extent(1)));
     std::fill(code_ph.All().begin(), code_ph.All().begin() + static_cast<std::ptrdiff_t>(used), std::int8_t{1});
   }
+}
+
+bool Has_Calculated_Pattern(const Run_Header& h) {
+  for (int q = 1; q <= h.NPATT && q <= lim::NPATT; ++q) {
+    const int aj = std::abs(h.Pat[static_cast<std::size_t>(q - 1)].Job);
+    if (aj > 1 && aj != 4) return true;
+  }
+  return false;
+}
+
+// What was held is written while the model is still the calculation that held it (an
+// editor that changes the jobs or the count writes what it set).
+int Written_Refined_Parameter_Count(const Run_Header& h) {
+  const bool held = h.Held_Refined_Parameter_Count >= 0 && h.Refined_Parameter_Count == 0 && Has_Calculated_Pattern(h);
+  return held ? h.Held_Refined_Parameter_Count : h.Refined_Parameter_Count;
+}
+
+int Written_NCY(const Run_Header& h) {
+  const bool held = h.Held_NCY >= 1 && h.NCY == 1 && Has_Calculated_Pattern(h);
+  return held ? h.Held_NCY : h.NCY;
 }
 
 }  // namespace rivano

@@ -178,7 +178,19 @@ struct Run_Header {
   std::array<Pattern_Instrument, lim::NPATT> Inst{};
   int NCY = 1;
   float Eps = 0.1f, R_at = 1.0f, R_an = 1.0f, R_pr = 1.0f, R_gl = 1.0f;
+  // A calculated pattern makes the whole run one calculation: the count of refined
+  // parameters and the number of cycles of the file are held (the run takes 0 and 1) and
+  // written back as read. -1: nothing held.
+  int Held_Refined_Parameter_Count = -1, Held_NCY = -1;
 };
+
+// Whether a pattern of the run is calculated (|Job| 2, 3 or 5 and more), which makes the run
+// a calculation.
+bool Has_Calculated_Pattern(const Run_Header& h);
+// The count of refined parameters and the number of cycles as the control file is written:
+// those read when a calculated pattern held them, else the run's.
+int Written_Refined_Parameter_Count(const Run_Header& h);
+int Written_NCY(const Run_Header& h);
 
 // One magnetic domain (two populations for chiral sets).
 struct Magnetic_Domain {

@@ -208,8 +208,10 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
   return true;
 }
 
-bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t) {
+bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph = 0) {
   gemlat::Read_Symop_Text(text, 1, R, &t);
+  if (gemlat::Symop_Translation_Rounded && iph > 0)
+    Symmetry_Of(iph).Translations_Rounded.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
   if (!gemlat::Symmetry_Error) return true;
   Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
   return false;
@@ -288,14 +290,16 @@ void Reset_Phase_Symmetry() {
 
 namespace {
 
-// Whether an operator (rotation number c, translation t) repeats one of kept, alone or times
-// one of the centring translations or, with Cen 2, the centre at the origin.
-bool Repeats_Kept(const std::vector<Phase_Operator>& kept, int c, const gemlat::Vec3f& t,
+// Whether an operator (rotation R, translation t) repeats one of kept, alone or times one of
+// the centring translations or, with Cen 2, the centre at the origin. The rotations are
+// compared as matrices: a rotation that is no entry of the table the Laue number chooses
+// (hexagonal operators under a Laue number of another system) has no number to tell it
+// from another.
+bool Repeats_Kept(const std::vector<Phase_Operator>& kept, const gemlat::Mat3i& R, const gemlat::Vec3f& t,
                   const std::vector<gemlat::Vec3f>& centring, int cen) {
-  if (c == 0) return false;
   for (const Phase_Operator& k : kept) {
     const auto same = [&](int sign) {
-      if (k.Rotation != sign * c) return false;
+      if (k.Rot != Scaled(R, sign)) return false;
       for (std::size_t j = 0; j <= centring.size(); ++j) {
         float sum = 0.0f;
         for (std::size_t x = 0; x < 3; ++x) {
@@ -689,7 +693,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   s.Repeats_Left_Out = 0;
   for (std::size_t q = 0; q < given.size(); ++q) {
     const int c = Rotation_Table_Number(given[q].Rot, first, last);
-    if (q != 0 && Repeats_Kept(kept, c, given[q].Tr, centring, s.Cen)) {
+    if (q != 0 && Repeats_Kept(kept, given[q].Rot, given[q].Tr, centring, s.Cen)) {
       ++s.Repeats_Left_Out;
       continue;
     }
@@ -861,7 +865,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
         if (!Read_Shubnikov_Line(iph, line, i == 1, numeric, op, text)) return false;
       } else {
         text = ftext::Trimmed(Tail(line, 5));
-        if (!Read_Symop(text, op.R, op.t)) return false;
+        if (!Read_Symop(text, op.R, op.t, iph)) return false;
         if (!(magnetic && ph.Isy == -2)) {
           if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase)) return false;
           if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase)) return false;
@@ -885,7 +889,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     bool copy = false;
     if (i != 1 && nlat != 1)
       for (auto k = s.Ops.rbegin(); k != s.Ops.rend() && !copy; ++k) {
-        if (k->Rotation != c) continue;
+        if (k->Rot != op.R) continue;
         for (int j = 2; j <= nlat && !copy; ++j) {
           const gemlat::Vec3f& L = gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(j - 1)];
           float sum = 0.0f;
@@ -902,7 +906,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     // centring translation or the centre (a list given whole), is left out, or its atoms
     // would count twice. The listing names how many were left out.
     if (!copy && ph.Isy != 0 && ph.Isy != 2 && s.MagMat == 0 && s.DepMat == 0 && i != 1 &&
-        Repeats_Kept(s.Ops, c, op.t, centring, s.Cen)) {
+        Repeats_Kept(s.Ops, op.R, op.t, centring, s.Cen)) {
       copy = true;
       ++s.Repeats_Left_Out;
     }

@@ -573,9 +573,9 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A,I3)", "!  Resolution file for Pattern# ", q);
     out.Put("(A)", ftext::Trimmed(Files(q).Resolution_Name));
   }
-  // A new sequential summary (-5, -3) is started by the first run of a series, which then
-  // appends (-2); a control file written outside a series keeps the request for the next.
-  const int rpa = ctx.Sequential && (h.Rpa == -5 || h.Rpa == -3) ? -2 : h.Rpa;
+  // A new summary (-5, -3) is started by the run that writes this file, and the next runs
+  // append to it (-2).
+  const int rpa = h.Rpa == -5 || h.Rpa == -3 ? -2 : h.Rpa;
   if (single) {
     const Pattern_Header& p = Pat(1);
     out.Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");

@@ -32,6 +32,38 @@ float BC_Lorentzian_B(float c) {
   return c > 0.0f ? 0.15f - 0.2f * (0.75f - c) * (0.75f - c) : -0.45f * c;
 }
 
+Becker_Coppens_Terms Becker_Coppens_Terms_Of(float lambda, float s, float V, int kind) {
+  Becker_Coppens_Terms t;
+  const float x = lambda * s;
+  const float tth = 2.0f * std::asin(std::clamp(x, -1.0f, 1.0f));
+  const float den = V * V * std::sin(tth);
+  t.Q = den != 0.0f ? 2000.0f * lambda * lambda * lambda / den : 0.0f;
+  const float c2 = std::cos(tth);
+  if (kind == 1) {
+    t.A = BC_Gaussian_A(c2);
+    t.B = BC_Gaussian_B(c2);
+  } else if (kind == 2) {
+    t.A = BC_Lorentzian_A(c2);
+    t.B = BC_Lorentzian_B(c2);
+  }
+  return t;
+}
+
+void Set_Calculation_Extinction_Terms(int phase, int first, int last, float lambda, float V, int ext_model) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  constexpr int p = 1;
+  if (phase < 1 || phase > NPHT || !a.REFS.Allocated() || p > a.REFS.Extent(2)) return;
+  first = std::max(first, 1);
+  last = std::min<int>(last, static_cast<int>(a.REFS.Extent(0)));
+  const int kind = ext_model == 3 ? 2 : 1;
+  for (int n = first; n <= last; ++n) {
+    const Becker_Coppens_Terms t = Becker_Coppens_Terms_Of(lambda, a.REFS(n, 4, p), V, kind);
+    a.REFS(n, 1, p) = t.Q;
+    a.REFS(n, 2, p) = t.A;
+    a.REFS(n, 3, p) = t.B;
+  }
+}
+
 float Calc_Powder_LP_Absorption(int jtyp, float cos2mono, float polar, float muR, float sin2theta,
                                 float costheta) {
   const float T = std::exp(((0.375f * sin2theta + 0.0927f) * muR - (1.7133f - 0.0368f * sin2theta)) * muR);
@@ -333,6 +365,30 @@ class Reflection_Line_Reader {
   Listing(fortio::Format("(A,I8)", " -> Too many reflections!!! More than :", max_reflt));
   Write_Screen_Line(fortio::Format("(A,I8)", " Too many reflections, more than :", max_reflt));
   Fail(" Too many reflections ");
+}
+
+}  // namespace
+
+namespace {
+
+// A Becker-Coppens model takes its kinematic factor from the file (c1) unless the header's
+// extinction switch computes it: a constant-wavelength file without the switch whose c1 is 0
+// on every reflection leaves every y at 1, and the run says so once, here.
+void Warn_Becker_Coppens_Without_Terms(const Int_Setup& setup, const Int_Phase_Data& out, int pattern,
+                                       const std::vector<int>& rows, int ext, std::string_view file) {
+  if ((setup.Ext_Model != 2 && setup.Ext_Model != 3) || ext != 0 || setup.Jtyp == -1 || std::abs(out.iPow) >= 2)
+    return;
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  for (int n : rows)
+    if (a.REFS(n, 1, pattern) != 0.0f) return;
+  const std::string w = std::string(" => WARNING: the ") +
+                        (setup.Ext_Model == 2 ? "Becker-Coppens Gaussian" : "Becker-Coppens Lorentzian") +
+                        " extinction (Ext-Model " + std::to_string(setup.Ext_Model) + ") corrects nothing: " +
+                        std::string(ftext::Trim(file)) +
+                        " gives no kinematic factor (c1 is 0 on every reflection) and its extinction switch is 0;" +
+                        " a switch of 1 (Gaussian) or 2 (Lorentzian), the seventh value of its header, computes the terms";
+  Listing(w);
+  Write_Screen_Line(w);
 }
 
 }  // namespace
@@ -777,17 +833,11 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
 
     // 12. Extinction terms computed here.
     if (ext != 0 && setup.Jtyp != -1) {
-      const float x = out.Lambda * s;
-      const float tth = 2.0f * std::asin(std::clamp(x, -1.0f, 1.0f));
-      const float den = V * V * std::sin(tth);
-      a.REFS(n, 1, p) = den != 0.0f ? 2000.0f * out.Lambda * out.Lambda * out.Lambda / den : 0.0f;
-      const float c2 = std::cos(tth);
-      if (ext == 1) {
-        a.REFS(n, 2, p) = BC_Gaussian_A(c2);
-        a.REFS(n, 3, p) = BC_Gaussian_B(c2);
-      } else if (ext == 2) {
-        a.REFS(n, 2, p) = BC_Lorentzian_A(c2);
-        a.REFS(n, 3, p) = BC_Lorentzian_B(c2);
+      const Becker_Coppens_Terms t = Becker_Coppens_Terms_Of(out.Lambda, s, V, ext);
+      a.REFS(n, 1, p) = t.Q;
+      if (ext == 1 || ext == 2) {
+        a.REFS(n, 2, p) = t.A;
+        a.REFS(n, 3, p) = t.B;
       }
     }
 
@@ -828,6 +878,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     Fail(" Zero reflections!! ");
   }
   out.Phase_Reflection_Count = count;
+  Warn_Becker_Coppens_Without_Terms(setup, out, p, rows, ext, file);
 
   if (out.Itypdata == 1) {
     out.All.SumF = out.All.SumF2;

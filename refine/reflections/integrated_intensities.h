@@ -28,6 +28,21 @@ float BC_Gaussian_B(float c);
 float BC_Lorentzian_A(float c);
 float BC_Lorentzian_B(float c);
 
+// The Becker-Coppens terms of a constant-wavelength reflection of sin(theta)/lambda s in a
+// cell of volume V: the kinematic factor Q = 2000 lambda^3 / (V^2 sin(2theta)) and the
+// angular coefficients of cos(2theta), those of a Gaussian mosaic for kind 1, of a
+// Lorentzian one for kind 2 (A and B 0 for any other kind).
+struct Becker_Coppens_Terms {
+  float Q = 0, A = 0, B = 0;
+};
+Becker_Coppens_Terms Becker_Coppens_Terms_Of(float lambda, float s, float V, int kind);
+
+// A single-crystal calculation reads no file of observations: the extinction terms of its
+// reflections (REFS columns 1 to 3 of the phase's block at the top of pattern 1, from the
+// sin(theta)/lambda of column 4) are those that the extinction switch of a file gives for
+// the phase's model, the Lorentzian ones for Ext-Model 3 and the Gaussian ones otherwise.
+void Set_Calculation_Extinction_Terms(int phase, int first, int last, float lambda, float V, int ext_model);
+
 // Lorentz-polarization and cylinder-absorption correction of a powder peak cluster.
 float Calc_Powder_LP_Absorption(int jtyp, float cos2mono, float polar, float muR, float sin2theta,
                                 float costheta);

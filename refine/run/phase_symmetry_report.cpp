@@ -9,6 +9,7 @@
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_report.h"
 #include "lib/symmetry/standard_rotations.h"
+#include "lib/symmetry/symop_texts.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -285,6 +286,10 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
       units::Write_Record(unit, " -> Their group is that of '" + sy.Origin_Setting + "' with its origin at " +
                                     ftext::Trimmed(origin));
     }
+    for (const auto& [line, text] : sy.Translations_Rounded)
+      units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
+                                  " (" + text + ") has a translation within 0.005 of a twelfth: it is read as " +
+                                      ftext::Trimmed(gemlat::Get_Symop_Text(gemlat::Read_Symop(text, false)))));
     for (const std::string& added : sy.Operators_Added)
       units::Write_Record(unit, " -> The operators are no group without " + added + ": it is added");
     for (const auto& twice : sy.Lines_Repeated)

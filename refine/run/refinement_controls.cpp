@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -121,10 +122,36 @@ void Write_Scattering_Species(int n) {
   }
 }
 
+// A calculated pattern makes the run one calculation of every pattern at the values read:
+// the refined parameters and the cycles of the file are held for the control file written,
+// and the screen and both listings say so, naming the pattern.
+void Hold_Refinement_For_Calculation(Run_Header& h) {
+  int calculated = 0;
+  for (int n = 1; n <= h.NPATT && calculated == 0; ++n) {
+    const int aj = std::abs(pcr::Pat(n).Job);
+    if (aj > 1 && aj != 4) calculated = n;
+  }
+  if (calculated == 0) return;
+  if (h.Held_NCY < 1) h.Held_NCY = h.NCY;
+  const int held = std::max(h.Held_Refined_Parameter_Count, 0);
+  std::vector<std::string> lines = {
+      F("(A,I0,A,I0,A)", " => Pattern ", calculated, " is a calculated pattern (Job ", pcr::Pat(calculated).Job,
+        "): the run calculates every pattern once, at the values read, and refines nothing")};
+  if (held > 0 || h.Held_NCY > 1)
+    lines.push_back(F("(A,I0,A,I0,A)", " => The ", held, " refined parameters and the ", h.Held_NCY,
+                      " cycles of the control file are kept as read in the control file written"));
+  for (const std::string& l : lines) {
+    Write_Screen_Line(l);
+    Out(l);
+    units::Write_Record(kSum, l);
+  }
+}
+
 }  // namespace
 
 void Write_Refinement_Controls() {
   Run_Header& h = pcr::H();
+  if (h.NPATT >= 1) Hold_Refinement_For_Calculation(h);
   for (int n = 1; n <= h.NPATT; ++n)
     if (Is_Calculated(pcr::Pat(n)) || h.Cry >= 2) h.NCY = 1;
 

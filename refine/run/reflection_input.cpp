@@ -7,6 +7,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -34,6 +35,18 @@ void Progress(const char* pattern_text, int n, const char* phase_text, int p) {
   Write_Screen_Values(phase_text, p, 0.0f, 1);
 }
 
+// The extinction terms of the reflections a single-crystal calculation generated for phase
+// p, from their sin(theta)/lambda, the phase's wavelength and cell. A time-of-flight or Laue
+// pattern takes its terms per reflection elsewhere.
+void Calculation_Extinction_Terms(int p, const Dmin_Setup& d, int max_reflt) {
+  if (pcr::Pat(1).Uni == 10 || Pcr_Model_State().Phases[Z(p)].Pp[0].Jtyp == -1) return;
+  int before = 0;
+  for (int q = 1; q < p; ++q) before += std::max(Integrated_Intensities()(q, 1).Phase_Reflection_Count, 0);
+  const int count = std::max(Integrated_Intensities()(p, 1).Phase_Reflection_Count, 0);
+  const int last = max_reflt - before;
+  Set_Calculation_Extinction_Terms(p, last - count + 1, last, d.Lambda, d.Cell.Direct_Volume, Profile_Of(p).Ext_Model);
+}
+
 }  // namespace
 
 void Phase_Reflection_Input(int p, int n) {
@@ -58,6 +71,7 @@ void Phase_Reflection_Input(int p, int n) {
     const bool user_dmin = Dlim()[Z(p)][0] > 0.001f;
     Dmin_Setup d = Dmin_From_Model(p, user_dmin);
     Generate_Reflections_Dmin(d, max_reflt, p);
+    Calculation_Extinction_Terms(p, d, max_reflt);
     return;
   }
 

@@ -98,6 +98,61 @@ void Angle_Gradients(const Vec3d& w, Vec3d& dtheta, Vec3d& dphi) {
   dphi = {-w[1] / rho2, w[0] / rho2, 0.0};
 }
 
+Mat3d Mul(const Mat3d& a, const Mat3d& b) {
+  Mat3d r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return r;
+}
+
+Mat3d Transposed(const Mat3d& a) {
+  Mat3d r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[j][i];
+  return r;
+}
+
+// The derivatives of the Cartesian-to-fractional matrix N of the phase by the six terms of
+// its cell, t1..t6 of 1/d^2 = t1 h^2 + t2 k^2 + t3 l^2 + t4 kl + t5 hl + t6 hk (the refined
+// cell values, phase slots 6 to 11). The frame has x along a, so N is upper triangular with
+// N N^T = G*, the reciprocal metric: dN = N X with X the upper triangle of M dG* M^T (M the
+// inverse of N), its diagonal halved. False, with no derivatives, for a matrix of another
+// frame.
+struct Cell_Term_Derivatives {
+  bool Valid = false;
+  std::array<Mat3d, 6> dN{};
+};
+Cell_Term_Derivatives Orth_Cr_By_Cell_Terms(const Mat3d& n, const Mat3d& m) {
+  Cell_Term_Derivatives out;
+  const double scale = std::abs(n[0][0]) + std::abs(n[1][1]) + std::abs(n[2][2]);
+  if (!(scale > 0) || std::abs(n[1][0]) + std::abs(n[2][0]) + std::abs(n[2][1]) > 1e-6 * scale) return out;
+  static constexpr int kRow[6] = {0, 1, 2, 1, 0, 0}, kCol[6] = {0, 1, 2, 2, 2, 1};
+  for (int t = 0; t < 6; ++t) {
+    Mat3d dg{};
+    const int i = kRow[t], j = kCol[t];
+    if (i == j) {
+      dg[i][j] = 1.0;
+    } else {
+      dg[i][j] = dg[j][i] = 0.5;
+    }
+    const Mat3d q = Mul(Mul(m, dg), Transposed(m));
+    Mat3d x{};
+    for (int a = 0; a < 3; ++a)
+      for (int b = a; b < 3; ++b) x[a][b] = a == b ? 0.5 * q[a][b] : q[a][b];
+    out.dN[static_cast<std::size_t>(t)] = Mul(n, x);
+  }
+  out.Valid = true;
+  return out;
+}
+
+// The betas of a Cartesian U are 2 pi^2 N U N^T: their derivative along dN.
+std::array<double, 6> Betas_Along(const Mat3d& u, const Mat3d& n, const Mat3d& dn) {
+  const Mat3d a = Mul(Mul(dn, u), Transposed(n)), b = Mul(Mul(n, u), Transposed(dn));
+  constexpr double f = 19.739208802178716;
+  return {f * (a[0][0] + b[0][0]), f * (a[1][1] + b[1][1]), f * (a[2][2] + b[2][2]),
+          f * (a[0][1] + b[0][1]), f * (a[0][2] + b[0][2]), f * (a[1][2] + b[1][2])};
+}
+
 struct Resolver {
   int phase, pattern;
   // The number and multiplier of a key; false for a fixed parameter.
@@ -170,6 +225,16 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
   out.Ready = true;
   if (!out.Base.Derivatives) return;
 
+  // The cell moves every group atom through N (x = origin + N.offset) and the axis of a
+  // satellite on two atoms through its Cartesian direction.
+  const Cell_Term_Derivatives cell = Orth_Cr_By_Cell_Terms(n, cr);
+  const auto add_cell_terms = [&](Form3& x, int row) {
+    if (!cell.Valid) return;
+    const gemlat::Vec3f& o = s.Atom_Cartesian_Offset[Ix(row)];
+    const Vec3d c{o[0], o[1], o[2]};
+    for (int t = 0; t < 6; ++t) Add(x, Phase_Key(phase_slot::Cell + t), Mul(cell.dN[static_cast<std::size_t>(t)], c));
+  };
+
   // Cartesian offsets (from each group's origin) and fractional positions as linear forms.
   std::vector<Form3> off(static_cast<std::size_t>(n_atoms) + 1), pos(static_cast<std::size_t>(n_atoms) + 1);
   std::array<int, Max_Rigid_Groups + 1> first_row{};
@@ -194,6 +259,7 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
       const auto it = molecules.find(i);
       if (it != molecules.end())
         for (const auto& [param, d] : it->second) Add(x, Slot_Key(param.first, param.second), d);
+      add_cell_terms(x, i);
       continue;
     }
     if (f == 0) continue;
@@ -224,6 +290,14 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
           const double a = Dot(gt, dcart), b = Dot(gp, dcart);
           Add(o, key, {a * dt[0] + b * dp[0], a * dt[1] + b * dp[1], a * dt[2] + b * dp[2]});
         }
+        // The Cartesian direction M.w of the same fractional w moves with the cell:
+        // dM = -M dN M.
+        if (cell.Valid)
+          for (int t = 0; t < 6; ++t) {
+            const Vec3d dcart = Mul(cr, Mul(cell.dN[static_cast<std::size_t>(t)], Mul(cr, w)));
+            const double a = -Dot(gt, dcart), b = -Dot(gp, dcart);
+            Add(o, Phase_Key(phase_slot::Cell + t), {a * dt[0] + b * dp[0], a * dt[1] + b * dp[1], a * dt[2] + b * dp[2]});
+          }
       }
     } else {
       Add(o, Slot_Key(f, 7), dt);
@@ -245,6 +319,7 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
       }
     }
     for (const auto& [key, d] : o) Add(x, key, Mul(n, d));
+    if (option != 3) add_cell_terms(x, i);
   }
 
   // The TLS betas: the block's own values, and every parameter that moves the atom's vector
@@ -274,6 +349,12 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
         if (cj == 0 || Mass_Group(cj) != t) continue;
         Add_Form(dv, off[static_cast<std::size_t>(j)], -static_cast<double>(Atom_Mass(row_of(j))) / g.Group_Mass[t]);
       }
+    }
+    // The betas are 2 pi^2 N U N^T: the cell moves them through N.
+    if (cell.Valid) {
+      const Mat3d u = Tls_Displacement(block, v);
+      for (int t = 0; t < 6; ++t)
+        Add(b, Phase_Key(phase_slot::Cell + t), Betas_Along(u, n, cell.dN[static_cast<std::size_t>(t)]));
     }
     // The betas are quadratic in the vector: central differences of unit step are exact.
     std::array<std::array<double, 6>, 3> db{};
@@ -330,6 +411,8 @@ void Strf_Rigid_Phase_From_Model(int phase, int pattern, Strf_Rigid_Phase& out) 
   Pcr_Model& m = Pcr_Model_State();
   const int offset = m.Atom_Offset(phase);
   const int nat = std::clamp(m.Phases[static_cast<std::size_t>(phase - 1)].Nat, 0, std::max(0, NATS.Value() - offset));
+  // The model may have been put back to values of another cell since the frames were made.
+  Refresh_Phase_Frames(phase);
   Prepare_Rigid_Body_Phase(pattern, phase, nat, offset, out);
 }
 

@@ -16,8 +16,11 @@ namespace rivano {
 inline constexpr int Calc_Int_Unit = 15;
 
 // Rewrites CODE.int with the blocks of phases 1..p of pattern n, whole: the file is replaced
-// only when it was written completely (an old file stays otherwise), and the unit is closed
-// at the end. Called after each phase's evaluation, the last call leaves every phase.
-void Write_Calc_Int_File(int p, int n);
+// only when it was written completely and every block has a row (an old file stays
+// otherwise), and the unit is closed at the end. Called after each phase's evaluation, the
+// last call leaves every phase. The final call (the run's final listing) says how many
+// reflections of each phase the file leaves out and why, and stops the run when a phase has
+// none to write.
+void Write_Calc_Int_File(int p, int n, bool final_call = false);
 
 }  // namespace rivano

@@ -223,14 +223,14 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       if (prf_open && flag == "     ")
         prf.push_back({sinl, o, static_cast<float>(G), sigma, d32, {r.hkl[0], r.hkl[1], r.hkl[2], ivk}, Extra_Text(i, n).substr(0, 60)});
       if (fourier) {
-        const double ratio = G > 0.0 && o > 0.0f ? std::sqrt(o / G) : 1.0;
         for (int j = start != 0 ? start : i; j >= i; --j) {
           if (ra.ICOD(j, n) == 0) continue;   // an excluded member adds no entry and changes none
           const std::array<int, 3> hkl = Sc_Reflection_Of(n, j, p, t).hkl;
           const float Fc = std::sqrt(std::max(0.0f, ra.FF(j, n)));
-          const float Fo = static_cast<float>(Fc * ratio);
+          const Sc_Amplitude fo = Sc_Observed_Amplitude(Fc, o, sigma, G);
+          const float Fo = static_cast<float>(fo.Fo);
           const float phi = ra.FHASEN(j, n) * Degrees;
-          const float sF = static_cast<float>(std::max(0.001 * Fo, Sc_Amplitude_Deviation(Fo, o, sigma)));
+          const float sF = static_cast<float>(fo.Sigma);
           switch (std::abs(pat.Fou)) {
             case 1: units::Write(Fourier_Unit, "(3I5,4F10.4)", hkl, Fc, phi, Fo, sF); break;
             case 2: units::Write_Record(Fourier_Unit, Shelx_Hklf3_Line(hkl[0], hkl[1], hkl[2], Fo, sF)); break;
@@ -273,9 +273,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
     }
     // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
     if (pat.Fou == 5 && !simulation && p >= std::clamp(m.Head.Nph, 0, NPHT) && units::Inquire_Unit(Fourier_Unit).opened) {
-      units::Flush(Fourier_Unit);
-      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
-      units::Close(Fourier_Unit);
+      Merge_Fourier_File_Reflections();
     }
   }
 

@@ -17,6 +17,8 @@
 #include "refine/reflections/extinction_correction.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_merging.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 
@@ -211,6 +213,16 @@ void Sc_Extinction(Sc_Extinction_Terms& e, int j, const std::array<float, 3>& H,
     if (q >= 1 && static_cast<std::size_t>(q) <= deriv.size())
       deriv[static_cast<std::size_t>(q - 1)] = r.Deriv[static_cast<std::size_t>(k)] / r.CORR;
   }
+}
+
+void Merge_Fourier_File_Reflections() {
+  const Pcr_Model& m = Pcr_Model_State();
+  if (m.Head.Nph < 1 || m.Head.NPATT < 1) return;
+  constexpr int fourier_unit = 9;
+  units::Flush(fourier_unit);
+  const Phase_Record& first = m.Phases[0];
+  Merge_Equivalent_Reflections(fourier_unit, Run_File_Code(), first.Space_Group, first.Cell, pcr::Pat(1).Job != 0);
+  units::Close(fourier_unit);
 }
 
 }  // namespace rivano

@@ -102,4 +102,9 @@ Sc_Extinction_Terms Sc_Extinction_Terms_Of(int n, int p);
 void Sc_Extinction(Sc_Extinction_Terms& e, int j, const std::array<float, 3>& H, float s2, float lambda,
                    std::span<float> deriv);
 
+// The Fourier file of Fou 5 merged into unique reflections after the last phase of the
+// final pass, then closed: the symmetry and the cell are phase 1's, and Friedel mates count
+// as equivalent unless the first pattern holds X-ray data (Job 0).
+void Merge_Fourier_File_Reflections();
+
 }  // namespace rivano

@@ -632,7 +632,6 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
           }
           fl.push_back(e);
         } else {
-          const double ratio = G > 0.0 && o > 0.0f ? std::sqrt(o / G) : 1.0;
           const int first = cluster_start != 0 ? cluster_start : i;
           for (int j = first; j >= i; --j) {
             if (ra.ICOD(j, n) == 0) continue;
@@ -643,9 +642,9 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
             e.A = ra.ASFA(j, n);
             e.B = ra.BSFA(j, n);
             e.s = ra.REFS(j, 4, n);
-            e.Fo = static_cast<float>(e.Fc * ratio);
-            // A zero observation gives the floor.
-            e.sFo = static_cast<float>(std::max(0.001 * e.Fo, Sc_Amplitude_Deviation(e.Fo, o, sigma)));
+            const Sc_Amplitude fo = Sc_Observed_Amplitude(e.Fc, o, sigma, G);
+            e.Fo = static_cast<float>(fo.Fo);
+            e.sFo = static_cast<float>(fo.Sigma);
             fl.push_back(e);
           }
         }
@@ -748,9 +747,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
     }
     // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
     if (pat.Fou == 5 && Last_Phase(p) && units::Inquire_Unit(Fourier_Unit).opened) {
-      units::Flush(Fourier_Unit);
-      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
-      units::Close(Fourier_Unit);
+      Merge_Fourier_File_Reflections();
     }
     if (mem_unit > 0) units::Close(mem_unit);
     if (bad_open) units::Close(Sc_Bad_Reflection_Unit);
@@ -774,7 +771,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
   if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, r_mag, listing && std::abs(pat.Fou) == 6);
   // A simulation leaves its calculated intensities as a file of observations, every call:
   // the blocks of this phase and the ones before it, so that the last phase leaves them all.
-  if (simulation) Write_Calc_Int_File(p, n);
+  if (simulation) Write_Calc_Int_File(p, n, listing);
 }
 
 }  // namespace rivano

@@ -16,6 +16,7 @@
 #include "refine/sfac/structure_factor_store.h"
 #include "refine/spin/multipole_flipping.h"
 #include "refine/spin/spin_density_map.h"
+#include "refine/model/phase_profile_report.h"
 
 namespace rivano {
 
@@ -410,6 +411,10 @@ void Prepare_Sc_Strf_Phase(int n, int p, int cycle, Sc_Strf_Phase& ph) {
   ph.Hel = rec.Hel;
   ph.Itypdata = Integrated_Intensities()(p, n).Itypdata;
   ph.Flipping_Cell_Factor = std::abs(ph.Jbt) == 10 && ph.Itypdata == 2 ? Spin_Density_Cell_Factor(p) : 1.0;
+  // The local frames of the density-model atoms follow the refined cell and positions (and
+  // a model the step control put back). Flipping phases are never computed ahead of the walk
+  // on other threads: nothing reads the frames while they are made.
+  if (std::abs(ph.Jbt) == 10 && ph.Itypdata == 2) Refresh_Local_Frames(p);
   auto& pp = m.Phase_Pattern_Parameters;
   ph.Chirality = Profile_Of(p).Chirality_Flag;
   ph.Chiral_Fraction = n <= pp.patterns ? pp.V(p, phase_slot::Chiral_Fraction, n) : 0.0f;

@@ -89,7 +89,7 @@ TEST_F(Codes, ClearingLeavesValuesAndZeroesCodes) {
   NonAtomic_Parameter_List_Type list;
   Allocate_NonAtomic_List(list, 2);
   list.Par[0].Value = 3.0f, list.Par[0].Code = 8, list.Par[0].Multiplier = 1.0f;
-  Clear_Refinement_Codes(&atoms, nullptr, &list);
+  Clear_Refinement_Codes(&atoms, nullptr, nullptr, nullptr, nullptr, &list);
   EXPECT_EQ(a.X[1], 0.2f);
   EXPECT_EQ(a.Occ, 0.5f);
   EXPECT_EQ(a.X_Code, (std::array<int32_t, 3>{0, 0, 0}));

@@ -54,6 +54,21 @@ class Magnetic_Codes : public ::testing::Test {
   Magnetic_Domain_Type domains_;
 };
 
+// The populations the reader made refinable, both of each domain, are cleared.
+TEST_F(Magnetic_Codes, ClearingTheCodesZeroesThePopulations) {
+  Read({"VARY magd dom1 DOM2B dom1b dom2"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  ASSERT_NE(domains_.Pop_Param[0][0], 0.0f);
+  ASSERT_NE(domains_.Pop_Param[1][1], 0.0f);
+  Clear_Refinement_Codes(nullptr, nullptr, &domains_);
+  for (int d = 0; d < 2; ++d)
+    for (int h = 0; h < 2; ++h) {
+      EXPECT_EQ(domains_.Pop_Param[static_cast<std::size_t>(d)][static_cast<std::size_t>(h)], 0.0f);
+      EXPECT_EQ(domains_.Pop_Code[static_cast<std::size_t>(d)][static_cast<std::size_t>(h)], 0.0f);
+    }
+  EXPECT_FLOAT_EQ(domains_.Pop[0][0], 0.5f);
+}
+
 TEST_F(Magnetic_Codes, VaryAndFixLines) {
   struct Case {
     std::vector<std::string> lines;

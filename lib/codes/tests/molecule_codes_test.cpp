@@ -53,6 +53,33 @@ class Molecule_Codes : public ::testing::Test {
   Molecule_Type mol_;
 };
 
+// The codes the reader made are cleared by the clearing service: every parameter number and
+// multiplier of the molecule goes to 0, its values stay.
+TEST_F(Molecule_Codes, ClearingTheCodesZeroesWhatTheReaderSet) {
+  Read({"VARY all C1", "VARY biso occ O1"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  ASSERT_GT(Ref_Count, 0);
+  ASSERT_NE(mol_.Coord_Param[0][0], 0);
+  ASSERT_NE(mol_.Biso_Param[1], 0);
+  const Molecule_Type before = mol_;
+  Clear_Refinement_Codes(nullptr, nullptr, nullptr, nullptr, &mol_);
+  EXPECT_EQ(mol_.Centre_Param, Vec3i{});
+  EXPECT_EQ(mol_.Orient_Param, Vec3i{});
+  EXPECT_EQ(mol_.Centre_Codes, Vec3f{});
+  EXPECT_EQ(mol_.Orient_Codes, Vec3f{});
+  for (int i = 0; i < 3; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    EXPECT_EQ(mol_.Coord_Param[k], Vec3i{});
+    EXPECT_EQ(mol_.Coord_Codes[k], Vec3f{});
+    EXPECT_EQ(mol_.Biso_Param[k], 0);
+    EXPECT_EQ(mol_.Occ_Param[k], 0);
+    EXPECT_EQ(mol_.Biso_Codes[k], 0.0f);
+    EXPECT_EQ(mol_.Occ_Codes[k], 0.0f);
+    EXPECT_EQ(mol_.Atom_Coords[k], before.Atom_Coords[k]);
+  }
+  EXPECT_EQ(mol_.Centre, before.Centre);
+}
+
 TEST_F(Molecule_Codes, VaryLinesMakeTheirParametersInOrder) {
   struct Case {
     std::vector<std::string> lines;
@@ -240,6 +267,26 @@ class MolCrystal_Codes : public ::testing::Test {
   std::vector<int> Owners() const { return {Ref_Owners.begin(), Ref_Owners.begin() + Ref_Count}; }
   Molecular_Crystal_Type c_;
 };
+
+// The codes the reader made for free atoms and molecules are all cleared.
+TEST_F(MolCrystal_Codes, ClearingTheCodesZeroesFreeAtomsAndMolecules) {
+  Read({"VARY ATOMS xyz", "VARY MOL xyz", "VARY MOL cent"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  ASSERT_NE(c_.Atoms[0].X_Code[0], 0);
+  ASSERT_NE(c_.Mol[1].Centre_Param[0], 0);
+  Clear_Refinement_Codes(nullptr, nullptr, nullptr, &c_);
+  for (const Atom_Type& a : c_.Atoms) {
+    EXPECT_EQ(a.X_Code, (std::array<int32_t, 3>{}));
+    EXPECT_EQ(a.X_Mult, (std::array<float, 3>{}));
+  }
+  for (const Molecule_Type& m : c_.Mol) {
+    EXPECT_EQ(m.Centre_Param, Vec3i{});
+    EXPECT_EQ(m.Centre_Codes, Vec3f{});
+    for (const Vec3i& v : m.Coord_Param) EXPECT_EQ(v, Vec3i{});
+    for (const Vec3f& v : m.Coord_Codes) EXPECT_EQ(v, Vec3f{});
+  }
+  EXPECT_FLOAT_EQ(c_.Atoms[0].X[0], 0.11f);
+}
 
 TEST_F(MolCrystal_Codes, SelectorsOptionsNamesAndOwners) {
   struct Case {

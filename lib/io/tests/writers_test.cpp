@@ -167,31 +167,55 @@ TEST_F(Writers, StructureWithoutAtomsHasNoAtomLoop) {
   }
 }
 
-TEST_F(Writers, OccupancyNormaliserAndNullMultiplicity) {
+TEST_F(Writers, ChemicalOccupanciesAndNullMultiplicity) {
   atoms.Atoms[1].X = {0.0f, 0.0f, 0.5f};   // no longer on the first site
   atoms.Atoms[1].Mult = Get_Site_Multiplicity(atoms.Atoms[1].X, spg);
   atoms.Atoms[2].Mult = 0;                 // never placed in the group
   const std::string p = Path("occ.cif");
   Write_Cif_Template(p, 2, "occ", cell, spg, atoms);
   const auto lines = File_Lines(p);
-  // A first site below full scales nothing (Ba1 was written 1.00000 and Sr1 2.33333); one
-  // over full, occupancies given times its factor, divides them all.
+  // Each site its chemical occupancy, whatever the first holds: a first site below full
+  // scales nothing (Ba1 was written 1.00000 and Sr1 2.33333 once), and one above full
+  // divides nothing either (Ba1 2 and Sr1 1 were written 1 and 0.5).
   EXPECT_NE(Line_Starting(lines, " Ba1").find(" 0.30000 Uiso"), std::string::npos);
   EXPECT_NE(Line_Starting(lines, " Sr1").find(" 0.70000 Uiso"), std::string::npos);
-  atoms.Atoms[0].Occ *= 2.0f / 0.3f;   // 2 on the first site, 1 on the second: given times 2
+  atoms.Atoms[0].Occ *= 2.0f / 0.3f;
   atoms.Atoms[1].Occ *= 1.0f / 0.7f;
   Write_Cif_Template(p, 2, "occ", cell, spg, atoms);
-  const auto scaled = File_Lines(p);
-  EXPECT_NE(Line_Starting(scaled, " Ba1").find(" 1.00000 Uiso"), std::string::npos);
-  EXPECT_NE(Line_Starting(scaled, " Sr1").find(" 0.50000 Uiso"), std::string::npos);
+  const auto over = File_Lines(p);
+  EXPECT_NE(Line_Starting(over, " Ba1").find(" 2.00000 Uiso"), std::string::npos);
+  EXPECT_NE(Line_Starting(over, " Sr1").find(" 1.00000 Uiso"), std::string::npos);
   for (const std::string& l : lines) {
     EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
     EXPECT_EQ(l.find("INF"), std::string::npos) << l;
   }
-  // all occupancies zero: nothing is divided by the null normaliser
   for (Atom_Type& a : atoms.Atoms) a.Occ = 0.0f;
   Write_Cif_Template(p, 2, "occ", cell, spg, atoms);
   for (const std::string& l : File_Lines(p)) EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+}
+
+// The sof of SHELX with the decimals the chemical occupancy needs: 1/48 on a site of 1 in 48
+// was 10.02083, which reads as 0.99984 of the site.
+TEST(Shelx_Sof, DigitsTheChemicalOccupancyNeeds) {
+  const struct {
+    float occ;
+    double factor;
+    int width;
+    const char* text;
+  } cases[] = {
+      {1.0f / 48.0f, 48.0, 12, "  10.0208333"}, {0.125f, 8.0, 12, "    10.12500"},   {0.13125f, 8.0, 12, "    10.13125"},
+      {0.015625f, 16.0, 12, "   10.015625"},  {1.0f, 48.0, 12, "    11.00000"},    {1.0f / 3.0f, 3.0, 12, "   10.333333"},
+      {1.0f / 48.0f, 48.0, 11, " 10.0208333"},  {1.0f / 192.0f, 192.0, 11, " 10.0052083"},  // one blank kept
+      {0.5f, 0.0, 12, "    10.50000"},                                                       // no factor: 1
+  };
+  for (const auto& c : cases) {
+    const std::string t = Shelx_Sof_Field(c.occ, c.factor, c.width);
+    EXPECT_EQ(t, c.text) << c.occ << " " << c.factor;
+    // Read back as SHELX does (sof - 10), the chemical occupancy to its fifth decimal where
+    // the width allows the digits.
+    const double back = (std::stod(t) - 10.0) * (c.factor > 0 ? c.factor : 1.0);
+    if (c.width >= 12 || c.factor < 100) EXPECT_NEAR(back, c.occ * (c.factor > 0 ? c.factor : 1.0), 5e-6) << t;
+  }
 }
 
 TEST_F(Writers, OpenFilesAreNotClobbered) {

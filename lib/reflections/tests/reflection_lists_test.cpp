@@ -283,13 +283,17 @@ TEST(ReflectionGeneration, FriedelPairsAndMonoclinicSettings) {
     }
   EXPECT_EQ(found, 2);
   EXPECT_EQ(n, 2 * l.Num_Reflections);
-  // The setting "-b1" uses the rule of its axis letter; "-c1" would use c.
+  // The setting "-b1" uses the rule of its axis; the axis is that of the 2-fold rotations of
+  // the operators, whatever setting the record names (a group given by its operators at
+  // another origin names none, and its axis need not be b).
   Space_Group_Type g = By_Hall(93);
   EXPECT_EQ(g.Table_Setting.substr(0, 3), "-b1");
   EXPECT_EQ(Get_Asu_Hkl(Vec3i{1, -2, 3}, g), (Vec3i{0, 0, 0}));
-  g.Table_Setting = "-c1  ";
-  EXPECT_EQ(Get_Asu_Hkl(Vec3i{1, 2, -3}, g), Get_Asu_Hkl_Monoclinic(Vec3i{1, 2, -3}, "c"));
-  EXPECT_EQ(Get_Asu_Hkl(Vec3i{-2, 0, 1}, g), Get_Asu_Hkl_Monoclinic(Vec3i{-2, 0, 1}, "c"));
+  for (const char* other : {"-c1  ", "     "}) {
+    g.Table_Setting = other;
+    EXPECT_EQ(Get_Asu_Hkl(Vec3i{1, 2, -3}, g), Get_Asu_Hkl_Monoclinic(Vec3i{1, 2, -3}, "b"));
+    EXPECT_EQ(Get_Asu_Hkl(Vec3i{-2, 0, 1}, g), Get_Asu_Hkl_Monoclinic(Vec3i{-2, 0, 1}, "b"));
+  }
   // The triclinic rule accepts every reflection in its Friedel choice: the reflection
   // itself when its first non-zero index in the order l, h, k is positive, else its
   // opposite; it is the rule of P -1.

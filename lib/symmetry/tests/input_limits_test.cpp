@@ -3,7 +3,7 @@
 // setting code.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <set>
 #include <string>
@@ -133,9 +133,10 @@ TEST_F(InputLimits, MatricesThatAreNoSpaceGroupOperatorsAreRefused) {
 TEST_F(InputLimits, ClosureStopsAtTheLimitOfTheRecord) {
   // a translation of 1/5 keeps adding centring vectors: once rotations times lattice
   // points pass 192 the closure stops and the group is refused
-  const auto t0 = std::chrono::steady_clock::now();
+  // processor time, not the wall clock: a loaded machine must not fail the test
+  const std::clock_t t0 = std::clock();
   const Space_Group_Type g = Build_List(" ", {"z,x,y", "-x+1/5,-y,-z", "y,x,-z"}, "GEN");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
   EXPECT_TRUE(Symmetry_Error);
   EXPECT_EQ(Msg().find(" The operators generate more than 192 operators"), 0u) << Msg();
   EXPECT_EQ(g.Multiplicity, 0);

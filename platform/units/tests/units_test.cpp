@@ -455,6 +455,27 @@ TEST_F(Units, EndFileTruncatesAndPartialWritesStayOnTheLine) {
   EXPECT_EQ(Slurp("f.txt"), "1\nEnter a value: 42\n");
 }
 
+// A block written after a mark is cut off whole (what the buffer held too), in a file opened
+// to append; the next record goes where the block began. Standard streams give no mark.
+TEST_F(Units, CutBackToAMarkDropsTheRecordsAfterIt) {
+  Put_File("log.txt", "old\n");
+  ASSERT_EQ(units::Open(10, "log.txt", {.status = "old", .action = "write", .position = "append"}), 0);
+  ASSERT_EQ(units::Write_Record(10, "kept"), 0);
+  const std::int64_t mark = units::Record_Mark(10);
+  EXPECT_EQ(mark, 9);
+  for (const char* s : {"first block", "of two lines"}) units::Write_Record(10, s);
+  ASSERT_EQ(units::Cut_Back_To(10, mark), 0);
+  EXPECT_EQ(Slurp("log.txt"), "old\nkept\n");
+  ASSERT_EQ(units::Write_Record(10, "the block kept"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("log.txt"), "old\nkept\nthe block kept\n");
+  EXPECT_EQ(units::Record_Mark(units::STDOUT_UNIT), -1);
+  EXPECT_GT(units::Cut_Back_To(units::STDOUT_UNIT, 0), 0);
+  ASSERT_EQ(units::Open(11, "w.txt", {.action = "write"}), 0);
+  EXPECT_GT(units::Cut_Back_To(11, 5), 0);   // beyond what was written
+  ASSERT_EQ(units::Close(11), 0);
+}
+
 TEST_F(Units, AppendActionsAndFlush) {
   Put_File("log.txt", "old\n");
   ASSERT_EQ(units::Open(10, "log.txt", {.status = "old", .action = "write", .position = "append"}),

@@ -70,10 +70,12 @@ inline std::string Without_Clock(const std::filesystem::path& path) {
 }
 
 // Starts `program` (rivanoc by default) in `dir` with the given arguments; its output goes to
-// `log` (console.txt in dir by default).
+// `log` (console.txt in dir by default), its standard error there too or to err_log.
 inline pid_t Start(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                   const std::string& program = RIVANOC_PATH, const std::filesystem::path& log = {}) {
+                   const std::string& program = RIVANOC_PATH, const std::filesystem::path& log = {},
+                   const std::filesystem::path& err_log = {}) {
   const std::string out = (log.empty() ? dir / "console.txt" : log).string();
+  const std::string err = err_log.string();
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
@@ -84,10 +86,11 @@ inline pid_t Start(const std::filesystem::path& dir, const std::vector<std::stri
     if (chdir(dir.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(126);
+    const int e = err.empty() ? o : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0) _exit(126);
     dup2(in, 0);
     dup2(o, 1);
-    dup2(o, 2);
+    dup2(e, 2);
     execv(cargs[0], cargs.data());
     _exit(127);
   }
@@ -150,6 +153,36 @@ inline std::vector<Refined> Refined_Parameters(const std::string& listing) {
     if (out.size() < k) out.resize(k);
     out[k - 1] = r;
   }
+  return out;
+}
+
+// A control file with the value on the line after the comment line that begins with `head`
+// set: field `field` (from 0) to `value`, the fields separated by blanks and laid out again
+// right-aligned in their old widths.
+inline std::string With_Field(const std::string& text, const std::string& head, int field, const std::string& value) {
+  std::vector<std::string> lines = Lines(text);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind(head, 0) != 0) continue;
+    std::string& l = lines[i + 1];
+    std::vector<std::pair<std::size_t, std::size_t>> spans;   // begin, end of each field
+    for (std::size_t p = 0; p < l.size();) {
+      while (p < l.size() && l[p] == ' ') ++p;
+      const std::size_t b = p;
+      while (p < l.size() && l[p] != ' ') ++p;
+      if (p > b) spans.emplace_back(b, p);
+    }
+    if (field >= static_cast<int>(spans.size())) break;
+    const auto [b, e] = spans[static_cast<std::size_t>(field)];
+    const std::size_t start = field == 0 ? 0 : spans[static_cast<std::size_t>(field - 1)].second;
+    const std::size_t width = e - start;
+    std::string put = value;
+    if (put.size() + 1 < width) put = std::string(width - put.size(), ' ') + put;
+    else put = " " + put;
+    l = l.substr(0, start) + put + l.substr(e);
+    break;
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
   return out;
 }
 

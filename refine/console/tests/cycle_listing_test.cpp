@@ -105,12 +105,12 @@ TEST_F(Cycle_Listing, HeadingPassesAndPointListing) {
   EXPECT_EQ(Count(screen, "Negative GAUSSIAN and/or LORENTZIAN"), 0);
   // The global Chi2 of each cycle: spelled out on the screen, and with the label the readers
   // of the listing and the summary look for in those files. The step of cycle 2, the last,
-  // overshoots: the final pass halves it, and the closing report (in the summary after that
-  // of cycle 2) gives the values kept.
+  // overshoots: the final pass halves it, and the closing report (in the summary in place of
+  // that of cycle 2: one results block) gives the values kept.
   EXPECT_EQ(Count(screen, " => The final values: Chi2 rose from "), 1);
   EXPECT_EQ(Count(screen, " => Global user-weighted Chi2 (Bragg contrib.): "), 3);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.out")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 3);
-  EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 2);
+  EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 1);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), "user-weighted"), 0);
 
   // The observed counts, 8 a line after the range line.

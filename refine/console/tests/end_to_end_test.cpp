@@ -1452,7 +1452,7 @@ TEST_F(User_Runs, SummaryMultiplicitiesAndNamedRFactors) {
   EXPECT_EQ(mult("Ti    "), 2);   // 2a of P 42/m n m
   EXPECT_EQ(mult("O     "), 4);   // 4f
   EXPECT_TRUE(Has(out, " => ---------> Pattern#  1\n => (R-factors of the model this cycle started from, before its shifts)\n"));
-  EXPECT_TRUE(Has(sum, "BRAGG R-Factors and weight fractions for Pattern #  1\n     (final model: after the shifts of the last cycle)\n"));
+  EXPECT_TRUE(Has(sum, "BRAGG R-Factors and weight fractions for Pattern #  1\n     (final model: the values the run ends at)\n"));
 }
 
 // The command line: help and version exit 0 without touching a file; an unknown option is

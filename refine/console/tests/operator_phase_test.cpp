@@ -365,14 +365,14 @@ TEST_F(Operator_Phase, CentringAmongTheOperatorsUnderAPrimitiveLetter) {
     flags = next;
     Expect_Same_Rows(dir_ / "p_anatase_sim.fou", dir_ / "anatase_sim.fou", 2e-3);
     if (std::string(fou) == "   2") {
-      // The I lattice and the 32 operators over it (the centre among the operators given:
-      // LATT -2 and 15 SYMM lines, where the symbol's file has LATT 2 and 7); the lattice P
-      // once gave LATT -1 and 31.
+      // The I lattice and the 32 operators over it, the centre at the origin among the
+      // operators given: LATT 2 and 7 SYMM lines, as the symbol's file has them (LATT -2 and
+      // 15 lines once said a group without the centre); the lattice P once gave LATT -1 and 31.
       const std::string ins = Slurp(dir_ / "p_anatase_sim.ins");
-      EXPECT_NE(ins.find("\nLATT  -2\n"), std::string::npos) << ins;
+      EXPECT_NE(ins.find("\nLATT   2\n"), std::string::npos) << ins;
       int symm = 0;
       for (const std::string& l : Lines(ins)) symm += l.rfind("SYMM ", 0) == 0 ? 1 : 0;
-      EXPECT_EQ(symm, 15);
+      EXPECT_EQ(symm, 7);
     }
   }
   Set_Flags(dir_ / "p_anatase_sim.pcr", flags, "   0   0   1   0   1   0   0   0   0   1   0  -1   0   3   4   0   0");
@@ -862,7 +862,7 @@ TEST_F(Operator_Phase, OperatorsOfOneCentringUnderASymbolOfAnother) {
       EXPECT_EQ(Line_With(Slurp(dir_ / (cd + ".ins")), key), Line_With(Slurp(dir_ / "b_own.ins"), key)) << key;
     EXPECT_EQ(Cif_Operators(Slurp(dir_ / (cd + ".cif"))), Cif_Operators(Slurp(dir_ / "b_own.cif")));
   }
-  EXPECT_EQ(Line_With(Slurp(dir_ / "b_own.ins"), "LATT"), "LATT  -6");
+  EXPECT_EQ(Line_With(Slurp(dir_ / "b_own.ins"), "LATT"), "LATT   6");   // the centre at the origin
   // The control file written back names the group of the operators and reads the same.
   Set_Flags(dir_ / "b_under_c.pcr", kShelxFlags, "   0   0   1   0   1   0   0   0   0   1   0  -1   0   3   2   0   0");
   ASSERT_EQ(Run(dir_, "b_under_c"), 0) << Slurp(dir_ / "console.txt");

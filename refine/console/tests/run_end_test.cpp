@@ -37,6 +37,7 @@ using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 using console_tests::Start;
 using console_tests::Wait;
+using console_tests::With_Field;
 
 fs::path Data() { return fs::path(RVS_TEST_DATA); }
 
@@ -93,36 +94,6 @@ double Number_After(const std::string& text, const std::string& key, std::size_t
   return x;
 }
 
-// A control file with the value on the line after the comment line that begins with `head`
-// set: field `field` (from 0) to `value`, the fields separated by blanks and laid out again
-// right-aligned in their old widths.
-std::string With_Field(const std::string& text, const std::string& head, int field, const std::string& value) {
-  std::vector<std::string> lines = Lines(text);
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (lines[i].rfind(head, 0) != 0) continue;
-    std::string& l = lines[i + 1];
-    std::vector<std::pair<std::size_t, std::size_t>> spans;   // begin, end of each field
-    for (std::size_t p = 0; p < l.size();) {
-      while (p < l.size() && l[p] == ' ') ++p;
-      const std::size_t b = p;
-      while (p < l.size() && l[p] != ' ') ++p;
-      if (p > b) spans.emplace_back(b, p);
-    }
-    if (field >= static_cast<int>(spans.size())) break;
-    const auto [b, e] = spans[static_cast<std::size_t>(field)];
-    const std::size_t start = field == 0 ? 0 : spans[static_cast<std::size_t>(field - 1)].second;
-    const std::size_t width = e - start;
-    std::string put = value;
-    if (put.size() + 1 < width) put = std::string(width - put.size(), ' ') + put;
-    else put = " " + put;
-    l = l.substr(0, start) + put + l.substr(e);
-    break;
-  }
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
 class Run_Ends : public console_tests::In_Own_Folder<> {
  protected:
   Run_Ends() : In_Own_Folder("rivano_run_end_") {}
@@ -152,9 +123,9 @@ class Run_Ends : public console_tests::In_Own_Folder<> {
 
 // The moment's step overshoots at every length the step control tries. The run goes back to
 // the values before that step and goes on with the moment held there until the other values
-// settle, says so on the screen, in the listing and in the summary, naming the moment, and
-// writes those values: the rerun from its control file starts at the Chi2 the first run
-// ended with, and stays there.
+// settle, says so (no convergence) on the screen, in the listing and in the summary, naming
+// the moment, and writes those values: the rerun from its control file starts at the Chi2 the
+// first run ended with, and stays there.
 TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
   ASSERT_NO_FATAL_FAILURE(Prepare("ferromagnet", "mnf2af_sim", "mnf2f_on_af"));
   const Run_End first = Run("mnf2f_on_af");
@@ -162,8 +133,12 @@ TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
   for (const Run_End* e : {&first, &second}) {
     for (const std::string* text : {&e->console, &e->listing})
       EXPECT_TRUE(Has(*text, "no shorter step lowered Chi2")) << *text;
-    for (const std::string* text : {&e->console, &e->summary})
-      EXPECT_TRUE(Has(*text, " => WARNING: no shorter step lowered Chi2 with Rz_Mn_ph1")) << *text;
+    // No convergence: the moment is held, and named with the cycle it was held from.
+    for (const std::string* text : {&e->console, &e->summary, &e->listing}) {
+      EXPECT_TRUE(Has(*text, " => WARNING: no convergence:")) << *text;
+      EXPECT_TRUE(Has(*text, " =>    Rz_Mn_ph1: held from cycle")) << *text;
+    }
+    EXPECT_FALSE(Has(e->console, "Convergence reached"));
     ASSERT_EQ(e->values.size(), 9u);
   }
   // The Chi2 of the first cycle of the rerun, over every point, is the one the first run

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +220,43 @@ TEST_F(Single_Crystal, NegativeExtinctionIsListedAsTheValueUsed) {
       EXPECT_NE(console.find(told), std::string::npos) << console;
       EXPECT_NE(listing.find(told), std::string::npos);
     }
+  }
+}
+
+// An observation of zero (0 1 1 set to 0.00) is exported with Fo = 0 in every layout of the
+// Fourier file that holds Fo, with a deviation above zero: it was written as a perfect match,
+// Fo = Fc with the smallest deviation of the file (0 1 1 0.9629 0.0000 0.9629 0.0010).
+TEST_F(Single_Crystal, ZeroObservationIsExportedAsZero) {
+  std::string data = Slurp(Data() / "catio3_exact.int");
+  const std::string line = "   0   1   1    116.93      3.82   1";
+  ASSERT_NE(data.find(line), std::string::npos);
+  data.replace(data.find(line), line.size(), "   0   1   1      0.00      3.82   1");
+  const struct {
+    const char* fou;
+    std::size_t fo, sigma;   // the words of Fo and of its deviation (0: none)
+  } cases[] = {{"   1", 5, 6}, {"   2", 3, 4}, {"   4", 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("Fou") + c.fou);
+    const fs::path d = dir_ / ("fou" + std::string(c.fou).substr(3));
+    fs::create_directories(d);
+    std::string pcr = Slurp(Data() / "catio3_exact.pcr");
+    const std::string flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(), flags.substr(0, 56) + c.fou + flags.substr(60));
+    std::ofstream(d / "catio3_exact.pcr") << pcr;
+    std::ofstream(d / "catio3_exact.int") << data;
+    ASSERT_EQ(Wait(Start(d, {"catio3_exact"})), 0) << Slurp(d / "console.txt");
+    bool found = false;
+    for (const std::string& l : Lines(Slurp(d / "catio3_exact.fou"))) {
+      std::istringstream in(l);
+      std::vector<double> w;
+      for (double v; in >> v;) w.push_back(v);
+      if (w.size() <= std::max(c.fo, c.sigma) || w[0] != 0 || w[1] != 1 || w[2] != 1) continue;
+      found = true;
+      EXPECT_EQ(w[c.fo], 0.0) << l;
+      if (c.sigma != 0) EXPECT_GT(w[c.sigma], 0.01) << l;
+    }
+    EXPECT_TRUE(found);
   }
 }
 

@@ -81,17 +81,27 @@ TEST_P(Window_Edges, NoStepIsUndoneOnceTheRunStandsAtItsMinimum) {
   ASSERT_EQ(Wait(Start(dir_, {c.example})), 0) << Slurp(dir_ / "console.txt");
   const std::string console = Slurp(dir_ / "console.txt");
   EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
-  // The run's final global Chi2, and the step of every retry: the Chi2 it started from.
-  double final_chi2 = 0.0;
-  const std::regex global(R"(Global user-weighted Chi2 \(Bragg contrib\.\): +([0-9.Ee+-]+))");
+  // The run's final Chi2 over every point fitted (as the retry lines give theirs: the weighted
+  // sums of the patterns over their points less their parameters, from the digits of each
+  // pattern's N-sigma in the summary), and the step of every retry: the Chi2 it started from.
+  const std::string summary = Slurp(dir_ / (std::string(c.example) + ".sum"));
+  double sum = 0.0, dof = 0.0;
+  const std::string head = "RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS";
+  for (std::size_t at = summary.find(head); at != std::string::npos; at = summary.find(head, at + head.size())) {
+    const std::size_t d = summary.find("N-P+C:", at), g = summary.find("N-sigma of the GoF:", at);
+    ASSERT_NE(g, std::string::npos) << summary;
+    const double n = std::stod(summary.substr(d + 6, 12)), sigma = std::stod(summary.substr(g + 19, 14));
+    sum += (1.0 + sigma * std::sqrt(2.0 / n)) * n;
+    dof += n;
+  }
+  ASSERT_GT(dof, 0.0) << summary;
+  const double final_chi2 = sum / dof;
   const std::regex rose(R"(=> Cycle +([0-9]+): Chi2 rose from +([0-9.Ee+-]+) +to)");
   std::vector<std::pair<int, double>> retries;
   for (const std::string& line : Lines(console)) {
     std::smatch m;
-    if (std::regex_search(line, m, global)) final_chi2 = std::stod(m[1]);
     if (std::regex_search(line, m, rose)) retries.emplace_back(std::stoi(m[1]), std::stod(m[2]));
   }
-  ASSERT_GT(final_chi2, 0.0) << console;
   for (const auto& [cycle, from] : retries)
     EXPECT_GT(std::abs(from - final_chi2), 1.0e-3 * final_chi2)
         << "a step undone at cycle " << cycle << " from Chi2 " << from << ", the minimum being " << final_chi2;

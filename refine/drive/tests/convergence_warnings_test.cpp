@@ -70,12 +70,13 @@ TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
   s.Back_To_Best = true;
   s.Best_Cycle = 38;
   s.Chi2_Final = 48.66f;
+  s.Chi2_All_Points = 48.66f;
   s.Best_Parameter = "Rz_Mn_ph1";
   s.Best_Step = 1.81f;
   std::vector<std::string> lines = Convergence_Warning_Lines(s);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(" => WARNING: no shorter step lowered Chi2: the run ends at the values of cycle  38, the best it had "
-                           "(Chi2  48.660    ); the least-squares step from them moves Rz_Mn_ph1 by     1.81 times its deviation",
+                           "(Chi2 over all points  48.660    ); the least-squares step from them moves Rz_Mn_ph1 by     1.81 times its deviation",
                            0),
             0u)
       << lines[0];
@@ -86,24 +87,29 @@ TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
   EXPECT_NE(lines[0].find("moves no value by more than 0.04 times its deviation: the refinement stands at its minimum"),
             std::string::npos)
       << lines[0];
-  // The others went on with the moment held.
+  // The others went on with parameters held: no convergence, each held one named with the
+  // cycle it was held from and why.
   s.Best_Step = 1.81f;
   s.Held = true;
+  s.Refined = 14;
+  s.Held_List = {{"Rz_Mn_ph1", 6, 5, 1.81f, 0.0625f, 4.52}, {"Cell_a_ph1", 8, 7, 12.3f, 0.0625f, 0.75}};
   lines = Convergence_Warning_Lines(s);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind(" => WARNING: no shorter step lowered Chi2 with Rz_Mn_ph1 (its least-squares step moves it by     1.81 "
-                           "times its deviation and raises Chi2 at every length tried): it stays at its value of cycle  38",
-                           0),
-            0u)
-      << lines[0];
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind(" => WARNING: no convergence:  2 of the 14 refined parameters are held", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], " =>    Rz_Mn_ph1: held from cycle   6 (the step of cycle   5 moved it by     1.81 times its deviation; 1/16 "
+                      "of that step raised the weighted sum of squares by  4.5200    )");
+  EXPECT_NE(lines[2].find("Cell_a_ph1: held from cycle   8"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3].rfind(" => Check the parameters held", 0), 0u) << lines[3];
+  for (const std::string& l : lines) EXPECT_EQ(l.find("onvergence reached"), std::string::npos) << l;
   // A run whose last values fitted worse than those of an earlier cycle ends at those.
   Cycle_Summary e;
   e.Ended_At_Lowest = true;
   e.Lowest_Cycle = 12;
   e.Chi2_Final = 3.25f;
+  e.Chi2_All_Points = 3.25f;
   lines = Convergence_Warning_Lines(e);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], " => The run ends at the values of cycle  12, the best it had (Chi2  3.2500    ): the cycles after it did not "
+  EXPECT_EQ(lines[0], " => The run ends at the values of cycle  12, the best it had (Chi2 over all points  3.2500    ): the cycles after it did not "
                       "better them");
 }
 

@@ -473,7 +473,13 @@ TEST(CycleDriver, RetriesThatCannotLowerChi2GoBackAndHoldTheFailingParameters) {
   EXPECT_FALSE(out.Shifts_Applied);
   EXPECT_TRUE(out.Back_To_Best);
   EXPECT_GE(out.Retries, 4 * s.Lines_With("no shorter step lowered Chi2"));
-  EXPECT_EQ(s.Lines_With(" held (its step raised Chi2 at every length tried)"), kNpar - 1);
+  EXPECT_EQ(s.Lines_With(" held (its step raised Chi2 at every length tried;"), kNpar - 1);
+  // Each held one is kept, with the cycle it was held from (the last at the cycle the run
+  // ends, back before its failed step): the run has not converged.
+  ASSERT_EQ(out.Held_List.size(), static_cast<std::size_t>(kNpar));
+  EXPECT_EQ(s.Lines_With("every one of the"), 1);
+  for (std::size_t i = 1; i < out.Held_List.size(); ++i) EXPECT_GT(out.Held_List[i].Since, out.Held_List[i - 1].Since);
+  EXPECT_TRUE(out.Held);
   EXPECT_EQ(s.Lines_With("no shorter step lowered Chi2"), kNpar);
   EXPECT_LT(out.Cycles_Run, 40);
   EXPECT_EQ(s.r.v, s.saved);

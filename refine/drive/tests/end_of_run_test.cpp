@@ -184,20 +184,31 @@ TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
   EXPECT_EQ(seq[0], "NEW_REFINEMENT       run");
 }
 
-// A normal run of a control file that a series left with Rpa -2 adds no block to the
-// series' summary, and one that asks for a new summary (-3) starts none: that is left to
-// the next series.
-TEST_F(End_Of_Run_Test, ANormalRunKeepsItsResultsOutOfTheSeriesSummary) {
-  std::ofstream("run.seq") << "NEW_REFINEMENT       run\n";
-  for (int rpa : {-2, -3}) {
+// A run alone, outside a series, adds its block to the summary as a run of a series does:
+// Rpa -2 (and -4) appends, -3 (and -5) starts the file anew and leaves -2 for the next run.
+TEST_F(End_Of_Run_Test, EveryRunBelowMinusOneAddsItsBlockToTheSummary) {
+  struct Case {
+    int rpa, rpa_after;
+    std::size_t blocks;
+  };
+  for (const Case& c : std::vector<Case>{{-2, -2, 2}, {-4, -4, 2}, {-3, -2, 1}, {-5, -2, 1}}) {
+    std::ofstream("run.seq") << "NEW_REFINEMENT       run\n";
     Init_Run();
-    pcr::H().Rpa = rpa;
+    pcr::H().Rpa = c.rpa;
     int slots = 16;
     Finish_Refinement_Run(slots);
-    EXPECT_EQ(pcr::H().Rpa, rpa);
-    const auto seq = Lines_Of("run.seq");
-    EXPECT_EQ(seq, std::vector<std::string>{"NEW_REFINEMENT       run"}) << rpa;
+    EXPECT_EQ(pcr::H().Rpa, c.rpa_after) << c.rpa;
+    std::size_t blocks = 0;
+    for (const std::string& l : Lines_Of("run.seq")) blocks += l.rfind("NEW_REFINEMENT", 0) == 0;
+    EXPECT_EQ(blocks, c.blocks) << c.rpa;
   }
+  // Rpa -1 and above add nothing.
+  std::ofstream("run.seq") << "NEW_REFINEMENT       run\n";
+  Init_Run();
+  pcr::H().Rpa = -1;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  EXPECT_EQ(Lines_Of("run.seq"), std::vector<std::string>{"NEW_REFINEMENT       run"});
 }
 
 TEST_F(End_Of_Run_Test, CalculatedPatternBecomesItsOwnObservation) {

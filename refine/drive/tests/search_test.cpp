@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anneal_test_support.h"
+#include "refine/anneal/search_common.h"
 #include "refine/anneal/anneal_listings.h"
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/anneal/solution_files.h"
@@ -214,9 +215,9 @@ TEST_F(Searches, StructureFrames) {
   EXPECT_EQ(snl[10].substr(42), std::string(26, ' '));
 }
 
-// A phase the searches cannot score is left as read, with the reason on the screen, and no
-// solution file is written.
-TEST_F(Searches, UnscoredPhasesAreLeftAsRead) {
+// A phase the searches cannot score refuses the search: the reason on the screen, the
+// model as read, no solution file, and the run stops (the test's stop hook throws).
+TEST_F(Searches, UnscoredPhasesRefuseTheSearch) {
   Search_Options o;
   o.NumTemps = 0;
   ASSERT_EQ(Run(o), -1);
@@ -229,9 +230,10 @@ TEST_F(Searches, UnscoredPhasesAreLeftAsRead) {
     Pcr_Model_State().Phases[0].Jbt = jbt;
     ap.V(2, 1) = 0.1f;
     sink_.lines.clear();
-    Run_Simulated_Annealing(1, 3);
-    EXPECT_TRUE(Screen_Has(text)) << jbt;
-    EXPECT_TRUE(Screen_Has("Simulated annealing: phase left as read:")) << jbt;
+    EXPECT_ANY_THROW(Run_Simulated_Annealing(1, 3)) << jbt;
+    EXPECT_EQ(rivano::Search_Refusal(1, true), " Simulated annealing of phase 1 (Jbt " + std::to_string(jbt) + "): " + text +
+                                           ": phase refused")
+        << jbt;
     EXPECT_FLOAT_EQ(ap.V(2, 1), 0.1f);
     EXPECT_FALSE(fs::exists("sa.so1"));
   }

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "lib/symmetry/space_groups.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
 #include "refine/export/charge_flipping_inputs.h"
 #include "refine/export/fourier_template.h"
 #include "refine/export/tests/export_test_support.h"
 #include "refine/model/scattering_tables.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 namespace {
@@ -79,6 +83,87 @@ TEST_F(Fourier_Inputs_Test, FourierTemplate) {
   H().NPATT = 1;
   Write_Fourier_Template(1);
   EXPECT_EQ(Lines_Of("job.inp"), Fourier_Template_Lines(1));
+}
+
+// The atoms of the job carry the chemical occupancy of their sites, whatever the first site
+// holds: a first site above full (Fe 1.05 beside Mn 0.25) made every other site smaller.
+TEST_F(Fourier_Inputs_Test, TemplateOccupanciesAreTheChemicalOnes) {
+  P(1, 5) = 1.05f;
+  const auto l = Fourier_Template_Lines(1);
+  EXPECT_EQ(l[8], "Atom  Fe1      0.10000   0.20000   0.30000   1.05000");
+  EXPECT_EQ(l[9], "Atom  Mn1      0.10000   0.20000   0.30000   0.25000");
+  EXPECT_EQ(l[10], "Atom  O1       0.00000   0.00000   0.00000   1.00000");
+}
+
+// A phase read in the group of its operators, P 1 21/c 1 with its origin at (1/4,0,1/4) of the
+// phase's axes: the job names that setting and gives the atoms at its origin (x - origin),
+// its title says so, and it reads the run's reflections moved there. The job once named the
+// setting with the atoms and phases of the moved origin: a map without peaks on several
+// atoms.
+TEST_F(Fourier_Inputs_Test, TemplateAtTheOriginOfTheTabulatedSetting) {
+  auto& sy = Symmetry_Of(1);
+  sy.Own_Group = true;
+  sy.Origin_Setting = "P 1 21/c 1";
+  sy.Origin = {0.25f, 0.0f, 0.25f};
+  const Fourier_Job_Frame f = Fourier_Job_Frame_Of(1);
+  EXPECT_TRUE(f.Moved);
+  EXPECT_FALSE(f.Refused);
+  EXPECT_EQ(f.Source_File, "job.fou");
+  EXPECT_EQ(f.Reflection_File, "job_origin.fou");
+  auto l = Fourier_Template_Lines(1);
+  EXPECT_EQ(l[2], "Titl  Fe oxide - at the origin of P 1 21/c 1: x - (1/4,0,1/4)");
+  EXPECT_NE(std::find(l.begin(), l.end(), "Atom  Fe1      0.85000   0.20000   0.05000   0.75000"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "Atom  O1       0.75000   0.00000   0.75000   1.00000"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "Spgr P 1 21/c 1          "), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "File  fou job_origin.fou"), l.end());
+  // The run's file, moved by the writer of the job's reflections: h.origin cycles off each
+  // phase (1 0 1: -180 degrees), the A and B of Fou 3 turned alike; headings stay, a second
+  // phase is left out.
+  const std::vector<std::string> fou = {" Phase no.:   1 Fe oxide",
+                                        "   1   0   1     10.0000     12.0000     30.0000",
+                                        "   2   0   0      5.0000      5.5000    -90.0000",
+                                        "   1   1   0      7.0000      6.0000    170.0000",
+                                        " Phase no.:   2 other",
+                                        "   1   0   0      1.0000      1.0000      0.0000"};
+  const auto moved = Fourier_Lines_At_Origin(fou, Fourier_Phase_Columns_Of(4, false, false), sy.Origin);
+  EXPECT_EQ(moved, (std::vector<std::string>{" Phase no.:   1 Fe oxide",
+                                             "   1   0   1     10.0000     12.0000   -150.0000",
+                                             "   2   0   0      5.0000      5.5000     90.0000",
+                                             "   1   1   0      7.0000      6.0000     80.0000"}));
+  const std::vector<std::string> ab = {"   1   0   1    3.0000    4.0000    5.0000 0.12000"};
+  EXPECT_EQ(Fourier_Lines_At_Origin(ab, Fourier_Phase_Columns_Of(3, false, false), sy.Origin),
+            (std::vector<std::string>{"   1   0   1   -3.0000   -4.0000    5.0000 0.12000"}));
+  // Written after the run's file is complete.
+  {
+    std::ofstream out("job.fou");
+    for (const std::string& s : fou) out << s << "\n";
+  }
+  Write_Fourier_Job_Reflections(1);
+  EXPECT_EQ(Lines_Of("job_origin.fou"), moved);
+  // The setting at its own origin: the run's file and the setting's name.
+  sy.Origin = {0.0f, 0.0f, 0.0f};
+  l = Fourier_Template_Lines(1);
+  EXPECT_EQ(l[2], "Titl  Fe oxide");
+  EXPECT_NE(std::find(l.begin(), l.end(), "File  fou job.fou"), l.end());
+}
+
+// No job is written where its map could not be the phase's: a group of operators that no
+// tabulated setting is at any origin, and flipping ratios (Fou 6) at a moved origin, whose
+// file holds no phase to move; the listing says why.
+TEST_F(Fourier_Inputs_Test, NoTemplateWhereNoMapWouldBeThePhases) {
+  auto& sy = Symmetry_Of(1);
+  sy.Own_Group = true;
+  EXPECT_TRUE(Fourier_Job_Frame_Of(1).Refused);
+  EXPECT_EQ(Fourier_Phase_Columns_Of(6, true, true).Phase + Fourier_Phase_Columns_Of(6, true, true).Pair, 0);
+  EXPECT_EQ(Fourier_Phase_Columns_Of(-6, true, false).Pair, 4);
+  EXPECT_EQ(Fourier_Phase_Columns_Of(-6, false, false).Phase, 6);
+  EXPECT_EQ(Fourier_Phase_Columns_Of(5, false, false).Phase, 5);
+  Write_Fourier_Template(1);
+  EXPECT_FALSE(std::filesystem::exists("job.inp"));
+  units::Close(7);
+  bool said = false;
+  for (const auto& s : Lines_Of("run.out")) said = said || s.find(" => No Fourier job (.inp) is written for phase 1") == 0;
+  EXPECT_TRUE(said);
 }
 
 TEST_F(Fourier_Inputs_Test, SuperflipAndEdma) {

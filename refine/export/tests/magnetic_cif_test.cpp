@@ -135,15 +135,17 @@ TEST_F(Magnetic_Cif_Test, CentringsOccupancyAndMomentTable) {
   EXPECT_EQ(After(l, "    _atom_site_adp_type", 2)[1], " O1 O 0.10000 0.40000 0.05000 0.00760 0.99850 Uiso");
 }
 
-// The occupancies are those of the structure CIF: a half occupied first site stays half
-// (it made the O beside it 2.0), a first site given times 2 is divided by it.
+// The occupancies are those of the structure CIF, the chemical one of each site: a half
+// occupied first site stays half (it made the O beside it 2.0 once), and a first site above
+// full divides nothing (Mn 1.05 was written 1.0 and F 0.95238).
 TEST_F(Magnetic_Cif_Test, OccupanciesAreTheChemicalOnes) {
   const struct {
     float fe, o;
     const char *fe_row, *o_row;
   } cases[] = {
       {0.5f, 1.0f, " Fe1 Fe 0.25000 0.10000 0.30000 0.00507 0.50000 Uiso", " O1 O 0.10000 0.40000 0.05000 0.00760 1.00000 Uiso"},
-      {2.0f, 1.0f, " Fe1 Fe 0.25000 0.10000 0.30000 0.00507 1.00000 Uiso", " O1 O 0.10000 0.40000 0.05000 0.00760 0.50000 Uiso"},
+      {1.05f, 1.0f, " Fe1 Fe 0.25000 0.10000 0.30000 0.00507 1.05000 Uiso", " O1 O 0.10000 0.40000 0.05000 0.00760 1.00000 Uiso"},
+      {2.0f, 1.0f, " Fe1 Fe 0.25000 0.10000 0.30000 0.00507 2.00000 Uiso", " O1 O 0.10000 0.40000 0.05000 0.00760 1.00000 Uiso"},
   };
   for (const auto& c : cases) {
     P(1, 5) = c.fe;

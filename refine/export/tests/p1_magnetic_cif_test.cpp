@@ -126,6 +126,35 @@ TEST_F(P1_Mcif_Test, ImagesKeepTheChemicalOccupancy) {
   for (const auto& r : rows) EXPECT_EQ(r.substr(r.size() - 8), "  0.5000") << r;
 }
 
+// A mixed site: Fe1 and Fe2 at 0.5 each on one position both give every image, each with its
+// own occupancy (the reduction once dropped every Fe2 as a copy of Fe1); a first site above
+// full (1.05) keeps its value.
+TEST_F(P1_Mcif_Test, MixedSiteKeepsEveryAtom) {
+  const struct {
+    float fe1, fe2;
+    const char *occ1, *occ2;
+  } cases[] = {{0.5f, 0.5f, "  0.5000", "  0.5000"}, {1.05f, 0.3f, "  1.0500", "  0.3000"}};
+  for (const auto& c : cases) {
+    Ph().Nat = 2;
+    Set_Atom(1, "Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "", 1);
+    Set_Atom(2, "Fe2", "MFE3", {0.1f, 0.2f, 0.3f}, "", 1);
+    P(1, 6) = P(2, 6) = 2.0f;
+    P(1, 5) = c.fe1;
+    P(2, 5) = c.fe2;
+    Atom_Site_Data().Mult[1] = 2;
+    const auto rows = After(P1_Mcif_Lines(1, 0), "_atom_site_occupancy", 9);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[8], "");
+    for (int i = 0; i < 8; ++i) {
+      const std::string& r = rows[static_cast<std::size_t>(i)];
+      EXPECT_EQ(r.substr(0, 4), i < 4 ? "Fe1_" : "Fe2_") << r;
+      EXPECT_EQ(r.substr(r.size() - 8), i < 4 ? c.occ1 : c.occ2) << r;
+    }
+    // The same four positions for both atoms.
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i].substr(8, 48), rows[i + 4].substr(8, 48));
+  }
+}
+
 TEST_F(P1_Mcif_Test, SharedSitesAndLabels) {
   // An atom at the origin is its own inverse: one row per site, the first copy kept.
   P(1, 1) = P(1, 2) = P(1, 3) = 0.0f;

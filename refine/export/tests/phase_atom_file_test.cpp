@@ -7,6 +7,8 @@
 
 #include "lib/symmetry/space_groups.h"
 #include "refine/export/tests/export_test_support.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/parameter_slots.h"
 
 namespace rivano {
@@ -66,6 +68,44 @@ TEST_F(Export_Test, AtomFileOfAMagneticPhase) {
   EXPECT_EQ(l[6], "ATOM Mn1      0.00000  0.20000  0.30000  0.00000  1.00000     MMN3");
   // The magnetic phase of the image in the cell: 0.1 + k . L = 0.1 - 0.5.
   EXPECT_EQ(l[7], "MK_P   1     3.000    0.000    0.000    0.000    0.000    0.000 -0.40000");
+}
+
+// The tag after each propagation vector says what it carries, as the model holds it: moments
+// (a magnetic atom refers to it), a displacive modulation (a modulation line of a |Jbt| 15
+// phase refers to it), both or neither. Every vector was tagged "  MAG" once.
+TEST(Propagation_Vector_Tags, WhatTheVectorCarries) {
+  const struct {
+    bool displacive, magnetic;
+    const char* tag;
+  } cases[] = {{true, true, "DEP MAG"}, {false, true, "  MAG"}, {true, false, "  DEP"}, {false, false, " MAG"}};
+  for (const auto& c : cases) EXPECT_EQ(Propagation_Vector_Tag(c.displacive, c.magnetic), ftext::Fixed(c.tag, 16)) << c.tag;
+}
+
+TEST_F(Export_Test, VectorTagsOfAModulatedPhase) {
+  Orthorhombic_Phase();
+  auto& ph = Ph(1);
+  ph.Jbt = 15;
+  ph.Jdi = 1;
+  ph.Nat = 1;
+  ph.Nvk = 4;
+  ph.Propagation_Vectors = {{0.1f, 0.0f, 0.0f}, {0.2f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.0f}, {0.4f, 0.0f, 0.0f}};
+  Phase_Operator id;
+  id.Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  Symmetry_Of(1).Ops = {id};
+  Symmetry_Of(1).Cen = 1;
+  // Vectors 1 and 2 carry moments, 1 and 3 modulation lines (the wave list from vector 0).
+  Atom_Section_Data().Used_Vector[0] = {1, 1, 0, 0};
+  Atom_Section_Data().Modulation_Vector[0] = {1, 1, 0, 1, 0};
+  const auto l = Phase_Atom_Lines(1, 0);
+  ASSERT_GT(l.size(), 8u);
+  EXPECT_EQ(l[4], "VECK   4");
+  const char* tags[] = {"DEP MAG", "  MAG", "  DEP", " MAG"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(l[static_cast<std::size_t>(5 + i)].substr(0, 4), "Vk_" + std::to_string(i + 1));
+    EXPECT_EQ(l[static_cast<std::size_t>(5 + i)].substr(32), "   " + ftext::Fixed(tags[i], 16)) << l[static_cast<std::size_t>(5 + i)];
+  }
+  Atom_Section_Data().Used_Vector[0].clear();
+  Atom_Section_Data().Modulation_Vector[0].clear();
 }
 
 // The magnetic atom block of an image: the codes of its fourth line stand under the values of

@@ -103,12 +103,22 @@ TEST(Shelx_Formula_Units, LargestCommonDivisorOfTheCounts) {
     EXPECT_EQ(Formula_Units(c.counts), c.z);
 }
 
+// LATT is negative for a group without the centre at the origin, and positive for one given
+// with Cen 1 by a list that holds it (the whole list of C m c m: one operator of each pair
+// related by the centre is written, as for Cen 2).
 TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
   Symmetry_Of(1).Cen = 1;
   Ph().Jbt = 4;   // every atom isotropic
   auto l = Shelx_Ins_Lines(1);
+  EXPECT_EQ(l[3], "LATT   7");
+  EXPECT_EQ(l[6], "SYMM " + ftext::Fixed(Ph().Space_Group.Operator_Texts[3], 50));
+  EXPECT_EQ(l[7], "SFAC  Ca  O");
+  gemlat::Set_SpaceGroup("C m c 21", Ph().Space_Group);
+  l = Shelx_Ins_Lines(1);
   EXPECT_EQ(l[3], "LATT  -7");
+  EXPECT_EQ(l[7], "SFAC  Ca  O");
   for (const auto& s : l) EXPECT_EQ(s.find(" = "), std::string::npos);
+  gemlat::Set_SpaceGroup("P 1", Ph().Space_Group);
   Ph().Nat = 0;
   Ph().Nsym = 1;
   l = Shelx_Ins_Lines(1);
@@ -119,16 +129,23 @@ TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
   EXPECT_EQ(l[13], "HKLF 3");
 }
 
-// The sofs are the occupancies of the model: a half occupied first atom (0.125 on its site of
-// 4 in 16) stays half and the others keep theirs (they were scaled by 2, the first made
-// full); occupancies given times the first site's factor (1.0 for that site) are divided by it.
+// The sofs are the occupancies of the model, whatever the first site holds: a half occupied
+// first atom (0.125 on its site of 4 in 16) stays half and the others keep theirs (they were
+// scaled by 2 once, the first made full); a first site above full (0.2625, 1.05 of its site)
+// divides nothing (the others were divided by 1.05: 4.8 % of max |F| off the run's model in
+// cctbx); a site of 1 in 16 at 1/64 is written with the six decimals it needs (10.01563
+// reads as 0.25008 of it).
 TEST_F(Shelx_Test, SofsAreTheOccupanciesOfTheModel) {
   const struct {
     float first;
+    int mult;
     const char *ca1, *o1;
-  } cases[] = {{0.125f, "    10.12500 ", "    10.50000 "}, {1.0f, "    10.25000 ", "    10.12500 "}};
+  } cases[] = {{0.125f, 4, "    10.12500 ", "    10.50000 "},
+               {0.2625f, 4, "    10.26250 ", "    10.50000 "},
+               {0.015625f, 1, "   10.015625 ", "    10.50000 "}};
   for (const auto& c : cases) {
     P(1, 5) = c.first;
+    Atom_Site_Data().Mult[0] = c.mult;
     const auto l = Shelx_Ins_Lines(1);
     ASSERT_GT(l.size(), 16u);
     EXPECT_NE(l[15].find(c.ca1), std::string::npos) << c.first << ": " << l[15];
@@ -137,7 +154,7 @@ TEST_F(Shelx_Test, SofsAreTheOccupanciesOfTheModel) {
 }
 
 TEST_F(Shelx_Test, EmptyFirstSiteAndManySpecies) {
-  // An empty first site cannot scale the others: scale 1 and a listing line.
+  // An empty first site: sof 10, the others as they are.
   P(1, 5) = 0.0f;
   // Species numbers above 16 have their slots as well.
   auto& tab = Scattering_Species_Table();
@@ -146,10 +163,7 @@ TEST_F(Shelx_Test, EmptyFirstSiteAndManySpecies) {
   const auto l = Shelx_Ins_Lines(1);
   EXPECT_EQ(l[7], "SFAC  Ca  Fe");
   EXPECT_NE(l[15].find("    10.00000 "), std::string::npos) << l[15];
-  units::Close(7);
-  bool said = false;
-  for (const auto& s : Lines_Of("run.out")) said = said || s.find("has no occupancy") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_NE(l[16].find("    10.50000 "), std::string::npos) << l[16];
   // Written through the run file of option 17: the code and ".ins".
   Write_Shelx_Ins(1);
   EXPECT_EQ(Lines_Of("job.ins").size(), l.size());

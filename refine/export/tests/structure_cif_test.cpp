@@ -340,20 +340,22 @@ TEST(Cif_HM_Name, OriginAndAxes) {
   for (const auto& c : cases) EXPECT_EQ(Cif_HM_Name(c.hm, c.setting), c.name) << c.hm << " " << c.setting;
 }
 
-// A first site that holds more than a full site is the listing's convention of
-// occupancies given times its factor (1.0 for an atom on a site of 1 in a group of 48 is 48
-// atoms there): every occupancy is divided by it, a refined one with its deviation. A first
-// site at or below full, or over it only by the rounding of typed decimals, keeps every
-// value as the model gives it.
-TEST_F(Structure_Cif_Test, OccupanciesGivenTimesTheFirstSiteAreDividedByIt) {
+// Every site gets its chemical occupancy, whatever the first site holds: a first site above
+// full (a refined 1.05) divided nothing by it once (Fe 1.0 and O 0.2381 for 1.05 and
+// 0.25), a first site of 48 (an occupancy given as the chemical one on a site of 1 in a
+// group of 48) is 48 atoms on it, as the structure factors of the run count them, and an
+// empty first site leaves the others as they are.
+TEST_F(Structure_Cif_Test, EveryOccupancyIsTheChemicalOneOfItsSite) {
   const struct {
     float first;
     const char *fe, *o;
   } cases[] = {
-      {2.0f, " 1.00000 Uiso", " 0.125(5) Uani"},      // given times 2
-      {48.0f, " 1.00000 Uiso", " 0.0052(2) Uani"},    // the flipping example's Ni on 1a of P m -3 m
+      {1.05f, " 1.05000 Uiso", " 0.250(10) Uani"},    // over full
+      {2.0f, " 2.00000 Uiso", " 0.250(10) Uani"},
+      {48.0f, " 48.00000 Uiso", " 0.250(10) Uani"},
       {0.5f, " 0.50000 Uiso", " 0.250(10) Uani"},     // a half occupied first site stays half
-      {1.0004f, " 1.00040 Uiso", " 0.250(10) Uani"},  // the rounding of a typed value: as given
+      {1.0004f, " 1.00040 Uiso", " 0.250(10) Uani"},
+      {0.0f, " 0.00000 Uiso", " 0.250(10) Uani"},     // an empty first site
   };
   for (const auto& c : cases) {
     P(1, 5) = c.first;
@@ -362,18 +364,6 @@ TEST_F(Structure_Cif_Test, OccupanciesGivenTimesTheFirstSiteAreDividedByIt) {
     EXPECT_NE(rows[0].find(c.fe), std::string::npos) << c.first << ": " << rows[0];
     EXPECT_NE(rows[1].find(c.o), std::string::npos) << c.first << ": " << rows[1];
   }
-}
-
-TEST_F(Structure_Cif_Test, EmptyFirstSiteKeepsTheOccupancies) {
-  P(1, 5) = 0.0f;
-  EXPECT_FLOAT_EQ(Cif_Occupancy_Scale(1), 1.0f);
-  const auto rows = After(Structure_Cif_Lines(1, 1), "    _atom_site_type_symbol", 2);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_NE(rows[1].find(" 0.250(10) Uani"), std::string::npos) << rows[1];
-  units::Close(7);
-  bool said = false;
-  for (const auto& s : Lines_Of("run.out")) said = said || s.find("has no occupancy") != std::string::npos;
-  EXPECT_TRUE(said);
 }
 
 TEST_F(Structure_Cif_Test, TitleOfSeveralPatternsAndUnopenableFile) {

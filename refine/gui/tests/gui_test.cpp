@@ -605,8 +605,8 @@ TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
 
 // The series of the options dialog keeps the control file as it was too (the series writes
 // its flags and results into it); a normal run of the file afterwards, from the command
-// line or Load, adds nothing to the series' summary.
-TEST_F(GuiSequential, DialogSeriesKeepsTheStartingFileAndNormalRunsStayOutOfItsSummary) {
+// line or Load, adds its block to the summary (the file holds the series' Rpa -2).
+TEST_F(GuiSequential, DialogSeriesKeepsTheStartingFileAndNormalRunsAddToItsSummary) {
   const std::string start = Read(Work() / "xx.pcr");
   const Result r = Run({}, std::string(kDialog) + "menu 40004\n");
   ASSERT_EQ(r.status, 0) << r.transcript;
@@ -620,7 +620,13 @@ TEST_F(GuiSequential, DialogSeriesKeepsTheStartingFileAndNormalRunsStayOutOfItsS
   const Result loaded = Run({}, "menu 40001\nfile xx.pcr\nfile scan02.dat\nmenu 40004\n");
   ASSERT_EQ(loaded.status, 0) << loaded.transcript;
   EXPECT_NE(loaded.transcript.find("=> END   Date:"), std::string::npos) << loaded.transcript;
-  EXPECT_EQ(Read(Work() / "xx.seq"), seq);
+  auto blocks = [](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("NEW_REFINEMENT"); at != std::string::npos; at = text.find("NEW_REFINEMENT", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(blocks(Read(Work() / "xx.seq")), blocks(seq) + 2);
+  EXPECT_EQ(Read(Work() / "xx.seq").substr(0, seq.size()), seq);
   // The dialog's series after them appends to its summary again.
   ASSERT_EQ(Run({}, std::string(kDialog) + "menu 40004\n").status, 0);
   EXPECT_GT(Read(Work() / "xx.seq").size(), seq.size());

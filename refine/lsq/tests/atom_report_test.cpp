@@ -28,9 +28,12 @@ class Atom_Report_Test : public report_test::Report_Test {
   report_test::Slot_Store<64> a_, b_;
 };
 
-TEST_F(Atom_Report_Test, PositionsWithScalesCapsAndRecords) {
+// A deviation of 1 or more is written whole (it was capped at 0.999999: 1.00000 in the
+// listing, asterisks or 999 in the summary), with the digits of its decimal form (1.3 with
+// five decimals is 130000, where the single-precision product gave 129999).
+TEST_F(Atom_Report_Test, PositionsWithScalesWholeDeviationsAndRecords) {
   a_.Set(1, 0.25f, 0.001f, 0.0005f);
-  a_.Set(2, 0.1f, 0.0f, 0.999999f);   // a deviation of 1.3, capped by the shift pass
+  a_.Set(2, 0.1f, 0.0f, 1.3f);
   a_.Set(3, 0.0f, 0.0f, 0.0f);
   a_.Set(4, 0.5f, 0.01f, 0.02f);
   a_.Set(5, 1.0f, 0.0f, 0.0f);
@@ -41,12 +44,12 @@ TEST_F(Atom_Report_Test, PositionsWithScalesCapsAndRecords) {
   e.Mult = 8;
   rep_.Scale = {5.0f, 1.0f, 1.0f, 1.0f};
   Write_Atom_Positions(rep_, {true, true, true});
-  EXPECT_EQ(Listing(), std::vector<std::string>{" Fe1      1.25000 0.00500 0.00250  0.10000 0.00000 1.00000  0.00000 "
+  EXPECT_EQ(Listing(), std::vector<std::string>{" Fe1      1.25000 0.00500 0.00250  0.10000 0.00000 1.30000  0.00000 "
                                                 "0.00000 0.00000  0.50000 0.01000 0.02000  1.00000 0.00000 0.00000"});
-  EXPECT_EQ(Summary(), std::vector<std::string>{" Fe1     1.25000( 250)  0.10000(****)  0.00000(   0)  0.500( 20)  "
+  EXPECT_EQ(Summary(), std::vector<std::string>{" Fe1     1.25000( 250)  0.10000(130000)  0.00000(   0)  0.500( 20)  "
                                                 "1.000(  0)    8"});
   EXPECT_EQ(Records(), (std::vector<std::string>{"ATOM Fe1      0.25000   0.10000   0.00000   0.50000   1.00000  0  0    1",
-                                                 "SIGM        0.00050   1.00000   0.00000   0.02000   0.00000"}));
+                                                 "SIGM        0.00050   1.30000   0.00000   0.02000   0.00000"}));
 }
 
 TEST_F(Atom_Report_Test, RigidBodyAnglesInDegreesOrAsStored) {

@@ -228,7 +228,7 @@ TEST_F(Cycle_Results_Test, MagneticPhaseGetsItsMomentBlockAndTheAtomBlocksTheirS
   EXPECT_FLOAT_EQ(md.Atom_Parameters.V(1, 6), 2.5f);
   const std::string sum = Read(8, "run.sum");
   EXPECT_NE(sum.find(" ==> MAGNETIC MOMENT PARAMETERS:"), std::string::npos) << sum;
-  EXPECT_NE(sum.find(" Fe1       2.500( 0.020)"), std::string::npos) << sum;
+  EXPECT_NE(sum.find(" Fe1       2.500( 20)"), std::string::npos) << sum;
 }
 
 }  // namespace

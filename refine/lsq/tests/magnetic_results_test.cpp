@@ -225,14 +225,15 @@ TEST_F(Magnetic_Test, CartesianMomentLinesRecordsAndStore) {
             std::string::npos) << out;
 }
 
-TEST_F(Magnetic_Test, ModulusDeviationCapZeroMomentAndNegativeVariance) {
+TEST_F(Magnetic_Test, ModulusDeviationWholeZeroMomentAndNegativeVariance) {
   V(1, 6) = 0.1f;
   Refine(1, 6, 1, 1.0f, 0.0095f * 0.0095f * 10000.0f, 0.0f);   // sigma 0.95 of |M| 0.1: 9.5
   H().Rpa = 1;
   Magnetic_Report r = Run(0);
-  EXPECT_FLOAT_EQ(r.Modulus_Sigma[0], 0.9999f);
-  EXPECT_NE(Read(8, "run.sum").find("0.1000(9999)"), std::string::npos);
-  EXPECT_NE(Read(2, "run.rpa").find("   0.99990"), std::string::npos);
+  // The deviation is reported whole (it was capped at 0.9999).
+  EXPECT_FLOAT_EQ(r.Modulus_Sigma[0], 0.95f);
+  EXPECT_NE(Read(8, "run.sum").find("0.1000(9500)"), std::string::npos);
+  EXPECT_NE(Read(2, "run.rpa").find("   0.95000"), std::string::npos);
 
   // A zero moment: the modulus has deviation 0, not a division by zero.
   float mod = 1.0f, sigma = 1.0f;
@@ -289,7 +290,7 @@ TEST_F(Magnetic_Test, SphericalAndBasisFunctionLines) {
   H().Rpa = 1;
   Run(1);
   const std::string sph = Read(8, "run.sum");
-  EXPECT_NE(sph.find(" Fe1       2.500( 0.010)   30.000( 0.000)   60.000( 0.000)    0.2500(   0)\n"),
+  EXPECT_NE(sph.find(" Fe1       2.500( 10)   30.000(  0)   60.000(  0)    0.2500(   0)\n"),
             std::string::npos) << sph;
   // Then its components along a, b, c, which the magnetisation store keeps with the
   // occupancy: in this orthorhombic cell the Cartesian components of the spherical moment.

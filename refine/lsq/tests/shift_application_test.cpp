@@ -319,7 +319,7 @@ TEST_F(Atom_Shifts_Test, FormFactorShiftAboveTenIsRefused) {
             std::string::npos);
 }
 
-TEST_F(Atom_Shifts_Test, PositionDeviationIsCappedForTheReportOnly) {
+TEST_F(Atom_Shifts_Test, PositionDeviationIsReportedWhole) {
   Slot(1, 1, 0.25f, 1.0f, 1);
   Slot(2, 5, 1.0f, 0.5f, 2);
   Slot(2, 13, 0.5f, 1.0f, 3);   // isotropic phase: level 0, slot 13 untouched
@@ -331,7 +331,7 @@ TEST_F(Atom_Shifts_Test, PositionDeviationIsCappedForTheReportOnly) {
   Shift_Phase_Atoms(pass_, 1, atoms_);
   ASSERT_EQ(atoms_.size(), 2u);
   EXPECT_FLOAT_EQ(V(1, 1), 0.255f);
-  EXPECT_EQ(atoms_[0].Deviation[1], 0.999999f);
+  EXPECT_FLOAT_EQ(atoms_[0].Deviation[1], 1.3f);
   EXPECT_FLOAT_EQ(Par().SVALX(1), 1.3f);
   EXPECT_FLOAT_EQ(V(2, 5), 1.05f);
   EXPECT_FLOAT_EQ(atoms_[1].Deviation[5], 0.05f);

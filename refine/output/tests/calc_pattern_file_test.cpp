@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,11 +71,40 @@ TEST_F(Calc_Test, ConstantStepLayout) {
   EXPECT_EQ(l[3], "");
 }
 
-TEST_F(Calc_Test, RangeBeyondThePatternIsCutToItsPoints) {
-  Restraints_Tail().Tail.Plot_Range[0] = {5.0f, 120.0f};
-  const auto l = Calc_Pattern_Lines(1, 10.0f);
-  ASSERT_EQ(l.size(), 3u + 126u);
-  EXPECT_EQ(l[3].substr(0, 8), " 1.0000 ");
+// The head of the constant-step layout gives the first and the last value written, so that a
+// reader placing the values from the head by the step finds each at its point: a range wider
+// than the pattern (5 to 130 of a pattern from 10 to 110) once gave 5 and 130 with the values
+// from 10 on, each placed 5 degrees too low.
+TEST_F(Calc_Test, HeadGivesTheValuesWritten) {
+  const struct {
+    std::array<float, 2> range;
+    const char* head;
+    int first, count;   // the point of the first value, the number of values
+  } cases[] = {
+      {{5.0f, 130.0f}, "      10.000000       0.100000     110.000000", 1, 1001},     // beyond both ends
+      {{5.0f, 60.0f}, "      10.000000       0.100000      60.000000", 1, 501},       // beyond the start
+      {{50.0f, 130.0f}, "      50.000000       0.100000     110.000000", 401, 601},   // beyond the end
+      {{10.0f, 110.0f}, "      10.000000       0.100000     110.000000", 1, 1001},    // the pattern
+      {{20.013f, 30.0f}, "      20.000000       0.100000      30.000000", 101, 101},  // off a point
+  };
+  for (const auto& c : cases) {
+    Restraints_Tail().Tail.Plot_Range[0] = c.range;
+    const auto l = Calc_Pattern_Lines(1, 100000.0f);
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[2].substr(0, 45), c.head) << c.range[0] << " " << c.range[1];
+    std::vector<float> values;
+    for (std::size_t i = 3; i < l.size(); ++i) {
+      std::istringstream in(l[i]);
+      for (float v; in >> v;) values.push_back(v);
+    }
+    // YC(i) is i: the first value names its point; as many values as the head spans.
+    ASSERT_EQ(static_cast<int>(values.size()), c.count) << c.range[0];
+    EXPECT_EQ(static_cast<int>(values.front()), c.first) << c.range[0];
+    std::istringstream head(l[2]);
+    float start = 0, step = 0, end = 0;
+    head >> start >> step >> end;
+    EXPECT_EQ(static_cast<int>(std::lround((end - start) / step)) + 1, c.count) << c.range[0];
+  }
   units::Close(7);
   std::ifstream f("run.out");
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -86,3 +86,22 @@ TEST_F(Correlation_Test, WrittenToTheListing) {
 
 }  // namespace
 }  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// Pairs at or beyond 0.99 in either sign are warned of, each with its sign; 0.989 is not.
+// The listing above shows only positive correlations: the -1 of a scale against an
+// occupancy was never seen.
+TEST_F(Correlation_Test, StrongCorrelationsOfEitherSignAreWarnedOf) {
+  const Final_Least_Squares s = Matrix(3, {{1, 2, -0.995}, {1, 3, 0.989}, {2, 3, 0.99}});
+  const std::vector<std::string> w = Strong_Correlation_Warnings(s);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0], " => WARNING: the correlation of Scale_ph1_pat1 with Cell_A_ph1_pat1 is -0.995: their deviations are "
+                  "not meaningful (the data fix only a combination of the two)");
+  EXPECT_NE(w[1].find("Cell_A_ph1_pat1 with Zero_pat1 is 0.990:"), std::string::npos) << w[1];
+  EXPECT_TRUE(Strong_Correlation_Warnings(Matrix(1, {})).empty());
+}
+
+}  // namespace
+}  // namespace rivano

@@ -176,6 +176,20 @@ TEST_F(PhaseSymmetry, WholeGroupOfGivenOperators) {
 // factors sum the kept list times the centring and the centre. The group is the same, and
 // the file is written back as read. The rhombohedral setting of a trigonal group is
 // primitive, whatever its first letter; a magnetic phase keeps its list as given.
+// Translations typed as decimals within 0.005 of a twelfth are those twelfths, and the
+// reading names the lines (P 31 by z+0.33 and z+0.67 was completed to five operators).
+TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
+  Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 31", "", 3) +
+             "   3   1   8   0\nSYMM x,y,z\nSYMM -y,x-y,z+0.33\nSYMM -x+y,-x,z+0.667\n");
+  EXPECT_EQ(P().Space_Group.Multiplicity, 3);
+  EXPECT_EQ(S().Ops.size(), 3u);
+  EXPECT_TRUE(S().Operators_Added.empty());
+  ASSERT_EQ(S().Translations_Rounded.size(), 2u);
+  EXPECT_EQ(S().Translations_Rounded[0].second, "-y,x-y,z+0.33");
+  EXPECT_EQ(S().Translations_Rounded[1].first, S().Translations_Rounded[0].first + 1);
+  EXPECT_FLOAT_EQ(S().Ops[1].Tr[2], 1.0f / 3);
+}
+
 TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
   struct Case {
     const char* what;
@@ -205,6 +219,14 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
       {"hexagonal axes", 0, "R -3 m",
        "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n", 6, 0,
        36, 6.0f},
+      // The hexagonal rotations have no entry in the table of a Laue number of another system:
+      // told apart by their matrices, not by the missing entry (7 operators were kept, two
+      // rotations taken for copies of each other and F2 summed over the wrong ones).
+      {"hexagonal axes, the whole list under Laue 0", 0, "R 3",
+       "   9   1   0   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM x+2/3,y+1/3,z+1/3\n"
+       "SYMM -y+2/3,x-y+1/3,z+1/3\nSYMM -x+y+2/3,-x+1/3,z+1/3\nSYMM x+1/3,y+2/3,z+2/3\nSYMM -y+1/3,x-y+2/3,z+2/3\n"
+       "SYMM -x+y+1/3,-x+2/3,z+2/3\n",
+       3, 6, 9, 3.0f},
       {"a magnetic phase", 1, "P -1",
        "   2   2   1   1\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n", 2, 0, 2, 1.0f},
   };

@@ -67,7 +67,7 @@ TEST_F(RunHeader, SinglePatternFormIsReadAndKeptForACommTitle) {
             "WGHT    0.1000   0.2000   0.0000   0.0000   0.0000   0.3333  refine\n"
             "!\n"
             "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-            "  -2   0   0   1   2   0   0   0   0   1   0  -5   1   0   0   0   0\n"
+            "  -2   0   0   1   2   0   0   0   0   1   0  -2   1   0   0   0   0\n"
             "!  File name (or filecode) of the *.spr file containing profile points information\n"
             "points.spr\n"
             "!\n");

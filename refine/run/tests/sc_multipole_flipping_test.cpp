@@ -3,14 +3,22 @@
 // one centrosymmetric atom, the stored magnetic structure factor against the spin-density
 // structure factor, derivatives by the scale, the extinction parameter and the form-factor
 // coefficients against central differences (with and without extinction), the scale integer
-// outside 1..6 (one warning per phase and run), and the amplitude of Fou 6 without an
-// extinction model.
+// outside 1..6 (one warning per phase and run), the amplitude of Fou 6 without an
+// extinction model, and the local frames of a model that moved since its set-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "lib/cell/cell_types.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/run/run_setup.h"
 
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/atom_lines.h"
@@ -70,6 +78,11 @@ class Sc_Multipole_Flipping_Test : public Sxtal_Test {
     frames.emplace_back();
     frames.back().Exponents = {2, 4, 2, 2, 4, 4};
     a.Spc = static_cast<int>(frames.size());
+    // Turned by 0.3 rad about the Cartesian z axis (c* of the cell): the passes build the
+    // frame from its record.
+    const gemlat::Mat3f& to_fractional = M().Phases[0].Cell.Orth_Cr_cel;
+    frames.back().Axis = {to_fractional[0][2], to_fractional[1][2], to_fractional[2][2]};
+    frames.back().Angle = 0.3f * 57.29577951308232f;
     const float c = std::cos(0.3f), s = std::sin(0.3f);
     Local_Frame_Matrix(a.Spc) = {{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
     auto& sp = Scattering_Species_Table().Scattering_Species[static_cast<std::size_t>(atom - 1)][0];
@@ -258,6 +271,83 @@ TEST_F(Sc_Multipole_Flipping_Test, ObservedAmplitudeOfFou6) {
   int told = 0;
   for (const std::string& l : screen.lines) told += l.find("amplitudes of the observed flipping ratios") != std::string::npos;
   EXPECT_EQ(told, 1);
+}
+
+// A model that moved since its set-up (the shifts of a cycle, a model put back by the step
+// control, a trial of a search): the flipping ratios are those of a fresh set-up from the
+// control file written at its values. Ni1's local frame is built from its O neighbours,
+// Ni2's from an axis of the monoclinic cell: the positions move the first, the cell both
+// (the frames stayed those of the set-up, and the ratios moved by up to 0.05).
+class Sc_Flipping_Frames_Test : public Sxtal_Test {
+ protected:
+  static constexpr const char* kCode = "sx_flip_frames";
+  std::vector<float> Ratios() {
+    std::vector<float> r;
+    const int count = Integrated_Intensities()(1, 1).Phase_Reflection_Count;
+    for (int i = Max(); i > Max() - count; --i) r.push_back(F2(i));
+    return r;
+  }
+  float F2(int i) { return sxtal_test::Sc_F2(i, 0, nullptr, 2, -1.0f); }
+  // The row of the atom labelled `label` in phase 1.
+  static int Row(const std::string& label) {
+    for (int k = 1; k <= M().Phases[0].Nat; ++k)
+      if (M().Atoms[static_cast<std::size_t>(k - 1)].Label.rfind(label, 0) == 0) return k;
+    return 0;
+  }
+  // The cell of phase 1 becomes `c`, its 1/d^2 terms with it, as a cycle leaves them.
+  static void Take_Cell(const std::array<float, 6>& c) {
+    Phase_Record& ph = M().Phases[0];
+    ph.Constrained_Cell[0] = c;
+    gemlat::Set_Cell_From_Params({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, ph.Cell, 'A');
+    const gemlat::Mat3f& g = ph.Cell.GR;
+    const std::array<float, 6> terms{g[0][0], g[1][1], g[2][2], 2 * g[1][2], 2 * g[0][2], 2 * g[0][1]};
+    for (int k = 0; k < 6; ++k) M().Phase_Pattern_Parameters.V(1, 6 + k, 1) = terms[static_cast<std::size_t>(k)];
+    Refresh_Phase_Frames(1);
+  }
+};
+
+TEST_F(Sc_Flipping_Frames_Test, RatiosOfAMovedModelAreThoseOfItsWrittenFile) {
+  struct Case {
+    const char* name;
+    float dx_o1, dy_o2;
+    std::array<float, 6> cell;   // a zero length: the cell as read
+  };
+  const Case cases[] = {{"positions", 0.03f, -0.045f, {}},
+                        {"cell", 0.0f, 0.0f, {4.16f, 4.6f, 5.2f, 90.0f, 102.5f, 90.0f}},
+                        {"both", -0.06f, 0.015f, {4.05f, 4.6f, 5.2f, 90.0f, 99.25f, 90.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(std::string(kCode) + ".pcr");
+    std::filesystem::remove(std::string(kCode) + ".int");
+    ASSERT_NO_FATAL_FAILURE(Load(kCode));
+    const std::vector<float> start = Ratios();
+    ASSERT_GE(start.size(), 30u);
+    auto& ap = M().Atom_Parameters;
+    const int o1 = Row("O1"), o2 = Row("O2");
+    ASSERT_GT(o1, 0);
+    ASSERT_GT(o2, 0);
+    ap.V(o1, 1) += c.dx_o1;
+    ap.V(o2, 2) += c.dy_o2;
+    if (c.cell[0] > 0.0f) Take_Cell(c.cell);
+    const std::vector<float> moved = Ratios();
+
+    Pcr_Text text;
+    ASSERT_TRUE(Compose_Control_File(text));
+    std::ofstream(std::string(kCode) + ".pcr", std::ios::binary) << text.Joined();
+    ASSERT_NO_FATAL_FAILURE(Read_Control(kCode, ".int"));
+    Setup_Run_Conditions();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    const std::vector<float> fresh = Ratios();
+
+    ASSERT_EQ(fresh.size(), moved.size());
+    float change = 0.0f;
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+      change = std::max(change, std::fabs(moved[k] - start[k]));
+      EXPECT_NEAR(moved[k], fresh[k], 2e-5f * std::fabs(fresh[k])) << "reflection " << k;
+    }
+    // The move matters: the frames (and the nuclear part) change the ratios.
+    EXPECT_GT(change, 1e-3f);
+  }
 }
 
 }  // namespace

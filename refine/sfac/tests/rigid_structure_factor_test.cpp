@@ -1,7 +1,9 @@
 // The rigid-body structure factor: every derivative (free-atom slots, group origins, the
 // three orientation angles, internal coordinates of the three kinds, satellites on one and
-// on two reference atoms, two TLS blocks, constraints through multipliers) against central
-// differences of fc2 through the whole set-up, in an orthorhombic and a triclinic cell; F^2
+// on two reference atoms, two TLS blocks, constraints through multipliers, the 1/d^2 terms
+// of the cell that place the groups and turn the TLS tensors into betas) against central
+// differences of fc2 through the whole set-up, in orthorhombic, monoclinic and triclinic
+// cells; F^2
 // against an independent calculation; the same results on several threads; the refusal of
 // molecule groups.
 #include <gtest/gtest.h>
@@ -65,6 +67,38 @@ void Set_Cell(const Cell& k) {
     }
 }
 
+// The 1/d^2 terms t1..t6 of a cell (1/d^2 = t1 h^2 + t2 k^2 + t3 l^2 + t4 kl + t5 hl + t6 hk)
+// and the cell of given terms, through the metric and its inverse.
+using Sym3 = std::array<std::array<double, 3>, 3>;
+Sym3 Inverse(const Sym3& g) {
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  Sym3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
+      r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (g[a][c] * g[b][d] - g[a][d] * g[b][c]) / det;
+    }
+  return r;
+}
+std::array<double, 6> Terms_Of(const Cell& k) {
+  const double d = 3.141592653589793 / 180.0;
+  const double l[3] = {k.a, k.b, k.c}, c[3] = {std::cos(k.alpha * d), std::cos(k.beta * d), std::cos(k.gamma * d)};
+  Sym3 g{};
+  for (int i = 0; i < 3; ++i) g[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = l[i] * l[i];
+  g[1][2] = g[2][1] = l[1] * l[2] * c[0];
+  g[0][2] = g[2][0] = l[0] * l[2] * c[1];
+  g[0][1] = g[1][0] = l[0] * l[1] * c[2];
+  const Sym3 r = Inverse(g);
+  return {r[0][0], r[1][1], r[2][2], 2 * r[1][2], 2 * r[0][2], 2 * r[0][1]};
+}
+Cell Cell_Of_Terms(const std::array<double, 6>& t) {
+  const Sym3 r{{{t[0], t[5] / 2, t[4] / 2}, {t[5] / 2, t[1], t[3] / 2}, {t[4] / 2, t[3] / 2, t[2]}}};
+  const Sym3 g = Inverse(r);
+  const double a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]), d = 180.0 / 3.141592653589793;
+  return {a, b, c, std::acos(g[1][2] / (b * c)) * d, std::acos(g[0][2] / (a * c)) * d, std::acos(g[0][1] / (a * b)) * d};
+}
+
 Strf_Operator Op(std::array<std::array<int, 3>, 3> r, std::array<double, 3> t) {
   Strf_Operator o;
   o.R = r;
@@ -110,6 +144,7 @@ class Rigid_Strf : public ::testing::Test {
     m.Head.Dum = 0;
     Codes_Decoded = true;
     numbers.clear();
+    cell_terms_ = false;
   }
   void TearDown() override {
     std::error_code ec;
@@ -148,6 +183,20 @@ class Rigid_Strf : public ::testing::Test {
   void Refine_Each(int row, std::initializer_list<int> slots) {
     for (int s : slots) Refine({{row, s, 1.0}});
   }
+  // The 1/d^2 terms of cell k become phase slots 6..11, and the frames are made from them at
+  // every calculation (as the cycles make them from the refined cell); each list of term
+  // numbers (1..6) is one refined parameter.
+  void Refine_Cell(const Cell& k, std::initializer_list<std::initializer_list<int>> terms) {
+    const std::array<double, 6> t = Terms_Of(k);
+    for (int i = 0; i < 6; ++i) P(6 + i) = static_cast<float>(t[static_cast<std::size_t>(i)]);
+    for (const auto& tied : terms) {
+      std::vector<Param> slots;
+      for (int i : tied) slots.push_back({0, 5 + i, 1.0});
+      Refine(slots);
+    }
+    cell_terms_ = true;
+  }
+  bool cell_terms_ = false;
 
   // Free OW (anisotropic); group RB (kinds 0, 1, 2); TLS group TL with its centre of mass;
   // a second TLS group TM; satellite SA of TL on one reference atom after TM; satellite SB
@@ -219,6 +268,11 @@ class Rigid_Strf : public ::testing::Test {
 
   // fc2 of the current model, the set-up included.
   double Fc2(Strf_Rigid_Phase& rp, const std::array<double, 3>& h, double ss, std::vector<float>* deriv = nullptr) {
+    if (cell_terms_) {
+      std::array<double, 6> t{};
+      for (int i = 0; i < 6; ++i) t[static_cast<std::size_t>(i)] = P(6 + i);
+      Set_Cell(Cell_Of_Terms(t));
+    }
     Prepare_Rigid_Body_Phase(1, 1, static_cast<int>(rp.Base.Atoms.size()), 0, rp);
     std::span<float> d;
     if (deriv != nullptr) {
@@ -236,6 +290,7 @@ class Rigid_Strf : public ::testing::Test {
   // Powers of two, so that the float values move by exactly the step.
   static double Step(const std::vector<Param>& slots) {
     const Param& p = slots.front();
+    if (p.row == 0 && p.slot >= 6 && p.slot <= 11) return std::ldexp(1.0, -14);   // 1/d^2 terms near 0.02
     if (p.row == 0) return std::ldexp(1.0, -9);
     if (p.slot >= 13 && p.slot <= 18 && p.row == 1) return std::ldexp(1.0, -11);
     if (p.slot <= 3 || (p.slot >= 12 && p.slot <= 14)) return std::ldexp(1.0, -9);
@@ -248,12 +303,21 @@ TEST_F(Rigid_Strf, Every_Derivative_Against_Central_Differences) {
     const char* name;
     Cell cell;
     std::vector<Strf_Operator> ops;
-  } cases[] = {{"orthorhombic", kOrtho, P212121()}, {"triclinic", kTriclinic, P21c_Reduced()}};
+    std::vector<std::vector<int>> cell_terms;   // the terms of each refined cell parameter
+  } cases[] = {{"orthorhombic", kOrtho, P212121(), {{1}, {2}, {3}}},
+               {"monoclinic, a and b tied", kMonoclinic, P21c_Reduced(), {{1, 2}, {3}, {5}}},
+               {"triclinic", kTriclinic, P21c_Reduced(), {{1}, {2}, {3}, {4}, {5}, {6}}}};
   const std::array<double, 3> hkls[] = {{1, 2, 3}, {-2, 1, 4}, {3, -1, 2}};
   for (const Case& c : cases) {
     SetUp();
     Set_Cell(c.cell);
     const int nat = Build_Phase();
+    Refine_Cell(c.cell, {});
+    for (const std::vector<int>& tied : c.cell_terms) {
+      std::vector<Param> slots;
+      for (int i : tied) slots.push_back({0, 5 + i, 1.0});
+      Refine(slots);
+    }
     Strf_Rigid_Phase rp;
     rp.Base = Base(c.ops, false, nat);
     for (const auto& hkl : hkls) {
@@ -487,8 +551,8 @@ TEST_F(Rigid_Strf, Setup_Listing_Of_Listed_Groups) {
 }
 
 // Molecules: a Z-matrix group of five atoms (a fourth and fifth placed by torsions, one of
-// them negative) next to a free atom. Every derivative of the molecule's centre, angles and
-// internal values against central differences in both cells; the placed atoms measured back
+// them negative) next to a free atom. Every derivative of the molecule's centre, angles,
+// internal values and cell terms against central differences in both cells; the placed atoms measured back
 // to their distances and angles.
 class Rigid_Molecule_Strf : public Rigid_Strf {
  protected:
@@ -517,6 +581,7 @@ TEST_F(Rigid_Molecule_Strf, Derivatives_Against_Central_Differences_And_Geometry
     SetUp();
     Set_Cell(cell);
     const int nat = Build_Molecule();
+    Refine_Cell(cell, {{1}, {2}, {3}, {4}, {5}, {6}});
     Strf_Rigid_Phase rp;
     rp.Base = Base(P21c_Reduced(), false, nat);
     Prepare_Rigid_Body_Phase(1, 1, nat, 0, rp);

@@ -1,0 +1,147 @@
+// Decimal translations of operator texts, read by every reader of operator text: a
+// translation within 0.005 of a twelfth is that twelfth, so that P 31 typed with z+0.33 and
+// z+0.67 is its group of three operators (its completion once kept the inexact ones beside
+// the exact 1/3 and 2/3: five "operators" and structure factors off by up to 90 times), and
+// the file written from it describes the structure of the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/io/cif_reader.h"
+#include "lib/io/shelx_reader.h"
+#include "lib/io/structure_io.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+// The group as each reader builds it from the three texts.
+Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::string>& ops) {
+  Space_Group_Type g;
+  Reset_Symmetry_State();
+  Reset_Structure_IO_Error();   // the structure readers stop on an error an earlier reading left
+  if (reader == "generators" || reader == "fixed list") {
+    Set_SpaceGroup(" ", g, ops, static_cast<int>(ops.size()), reader == "generators" ? "GEN" : "FIX");
+  } else if (reader == "CIF loop") {
+    std::string cif = "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 9\n_cell_angle_alpha 90\n"
+                      "_cell_angle_beta 90\n_cell_angle_gamma 120\nloop_\n_space_group_symop_operation_xyz\n";
+    for (const std::string& o : ops) cif += "'" + o + "'\n";
+    cif += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+    const std::vector<std::string> l = Lines(cif);
+    Cell_Type cell;
+    Atom_List_Type atoms;
+    Read_Cif_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
+  } else if (reader == "SHELX SYMM") {
+    std::string ins = "TITL t\nCELL 1.5406 5 5 9 90 90 120\nLATT -1\n";
+    for (std::size_t k = 1; k < ops.size(); ++k) ins += "SYMM " + ops[k] + "\n";
+    ins += "SFAC Fe\nUNIT 3\nFe1 1 0.1 0.2 0.3 11.0 0.01\nEND\n";
+    const std::vector<std::string> l = Lines(ins);
+    Cell_Type cell;
+    Atom_List_Type atoms;
+    Read_Shx_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
+  }
+  return g;
+}
+
+// The operators of P 6 with the origin moved by (1/4, 1/6, 0), their translations written
+// with the given number of decimals.
+std::vector<std::string> Moved_P6(int decimals) {
+  Space_Group_Type g;
+  Set_SpaceGroup("P 6", g);
+  const double s[3] = {0.25, 1.0 / 6, 0.0};
+  std::vector<std::string> out;
+  for (int k = 0; k < g.Multiplicity; ++k) {
+    const Sym_Oper_Type& o = g.Operators[static_cast<std::size_t>(k)];
+    std::string text = ftext::Trimmed(Get_Symop_Text(o.Rot, Vec3f{}));
+    std::string parts[3];
+    int c = 0;
+    for (char ch : text) ch == ',' ? void(++c) : void(parts[c] += ch);
+    text.clear();
+    for (int i = 0; i < 3; ++i) {
+      double t = o.Tr[static_cast<std::size_t>(i)] + s[i];
+      for (int j = 0; j < 3; ++j) t -= o.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * s[j];
+      t -= std::floor(t);
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%+.*f", decimals, t);
+      text += (i ? "," : "") + parts[i] + (std::fabs(t) > 1e-9 ? std::string(buf) : std::string());
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
+  const struct {
+    const char* what;
+    std::vector<std::string> ops;
+  } lists[] = {
+      {"P 31, two decimals", {"x,y,z", "-y,x-y,z+0.33", "-x+y,-x,z+0.67"}},
+      {"P 31, three decimals", {"x,y,z", "-y,x-y,z+0.333", "-x+y,-x,z+0.667"}},
+      {"P 31, four decimals", {"x,y,z", "-y,x-y,z+0.3333", "-x+y,-x,z+0.6667"}},
+      {"P 31, fractions", {"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3"}},
+      {"P 61, three decimals",
+       {"x,y,z", "x-y,x,z+0.167", "-y,x-y,z+0.333", "-x,-y,z+0.5", "-x+y,-x,z+0.667", "y,-x+y,z+0.833"}},
+      {"P 6 moved, two decimals", Moved_P6(2)},
+      {"P 6 moved, three decimals", Moved_P6(3)},
+  };
+  for (const char* reader : {"generators", "fixed list", "CIF loop", "SHELX SYMM"})
+    for (const auto& list : lists) {
+      SCOPED_TRACE(std::string(reader) + ", " + list.what);
+      const Space_Group_Type g = By_Reader(reader, list.ops);
+      const int n = static_cast<int>(list.ops.size());
+      ASSERT_EQ(g.Multiplicity, n);
+      for (int k = 0; k < n; ++k)
+        for (float t : g.Operators[static_cast<std::size_t>(k)].Tr)
+          EXPECT_FLOAT_EQ(t, static_cast<float>(std::lround(12.0f * t)) / 12.0f) << t;
+      for (int k = 0; k < n; ++k) {
+        const std::string t = ftext::Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(t.find('.'), std::string::npos) << t;
+      }
+    }
+}
+
+// The text reader: which values are taken as twelfths (and say so), which are kept.
+TEST(OperatorDecimals, TheTextReaderRoundsOnlyNearTwelfths) {
+  const struct {
+    const char* text;
+    float z;
+    bool rounded;
+  } cases[] = {
+      {"x,y,z+0.33", 1.0f / 3, true},     {"x,y,z+0.333", 1.0f / 3, true}, {"x,y,z+0.3333", 1.0f / 3, true},
+      {"x,y,z-0.33", -1.0f / 3, true},    {"x,y,z+0.67", 2.0f / 3, true},  {"x,y,z+0.167", 1.0f / 6, true},
+      {"x,y,z+0.083", 1.0f / 12, true},   {"x,y,z+0.5", 0.5f, false},      {"x,y,z+1/3", 1.0f / 3, false},
+      {"x,y,z+0.125", 0.125f, false},     {"x,y,z+3/8", 0.375f, false},    {"x,y,z+0.0625", 0.0625f, false},
+      {"x,y,z+0.2", 0.2f, false},         {"x,y,z+0.32", 0.32f, false},    {"x,y,z+0.34", 0.34f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Sym_Oper_Type o = Read_Symop(c.text);
+    EXPECT_FALSE(Symmetry_Error);
+    EXPECT_FLOAT_EQ(o.Tr[2], c.z);
+    EXPECT_EQ(Symop_Translation_Rounded, c.rounded);
+  }
+}
+
+}  // namespace
+}  // namespace gemlat

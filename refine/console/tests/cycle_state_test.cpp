@@ -1,0 +1,99 @@
+// What the cycles change and what is built from it: a refined cell moves the frames the
+// rigid bodies are placed in, and the cell line written describes the metric the cycles
+// refined, so a rerun from the written file starts where the run ended.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "refine/console/tests/child_run_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using console_tests::Refined;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+
+class Cycle_State : public console_tests::In_Own_Folder<> {
+ protected:
+  Cycle_State() : In_Own_Folder("rivano_cycle_state_") {}
+  // The rigid example in its own folder, its control file changed by `edit`.
+  fs::path Rigid(const std::string& sub, const std::vector<std::pair<std::string, std::string>>& edit) {
+    const fs::path to = dir_ / sub;
+    fs::create_directories(to);
+    const fs::path from = fs::path(RVS_SOURCE_DIR) / "examples" / "rigid";
+    fs::copy_file(from / "rigid.dat", to / "rigid.dat", fs::copy_options::overwrite_existing);
+    std::string text = Slurp(from / "rigid.pcr");
+    for (const auto& [old_text, new_text] : edit) {
+      const std::size_t at = text.find(old_text);
+      EXPECT_NE(at, std::string::npos) << old_text;
+      if (at != std::string::npos) text.replace(at, old_text.size(), new_text);
+    }
+    std::ofstream(to / "rigid.pcr", std::ios::binary) << text;
+    return to;
+  }
+  // Runs the control file of d and keeps the listing of the run as `keep`.
+  static std::vector<Refined> Run(const fs::path& d, const std::string& keep) {
+    EXPECT_EQ(console_tests::Wait(console_tests::Start(d, {"rigid"})), 0) << Slurp(d / "console.txt");
+    const std::string out = Slurp(d / "rigid.out");
+    std::ofstream(d / keep, std::ios::binary) << out;
+    return Refined_Parameters(out);
+  }
+};
+
+const char* kCellLine =
+    "   7.350000   9.120000   8.460000  90.000000 106.200000  90.000000\n"
+    "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+
+// The largest move of a value between two runs, in deviations of the first.
+double Largest_Move(const std::vector<Refined>& a, const std::vector<Refined>& b, std::size_t n) {
+  double worst = 0.0;
+  for (std::size_t k = 0; k < n && k < a.size() && k < b.size(); ++k)
+    worst = std::max(worst, std::abs(a[k].value - b[k].value) / std::max(a[k].sigma, 1e-30));
+  return worst;
+}
+
+// The monoclinic rigid-body example from a cell 0.7 % too long in a. With the cell refined
+// (a, b, c and beta) it reaches the end point of the shipped example (it stopped 2.6
+// deviations away, the ring placed in the frames of the starting cell); with a alone the
+// 1/d^2 term of a moves while the cross term a-c holds, and the cell line written is the
+// cell of that metric (it kept beta and c as read, and the rerun moved values by 27
+// deviations). Either way the rerun from the written file moves no value by a tenth of its
+// deviation.
+TEST_F(Cycle_State, RefinedCellOfRigidBodiesEndsWhereItsRerunStays) {
+  const fs::path shipped = Rigid("shipped", {});
+  const std::vector<Refined> end = Run(shipped, "first.out");
+  ASSERT_EQ(end.size(), 12u);
+  struct Case {
+    const char* name;
+    const char* codes;
+    const char* count;
+    bool reaches_shipped_end;
+  };
+  const Case cases[] = {
+      {"whole_cell", "  131.00000  141.00000  151.00000    0.00000  161.00000    0.00000", "  16", true},
+      {"a_alone", "  131.00000    0.00000    0.00000    0.00000    0.00000    0.00000", "  13", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = Rigid(c.name, {{kCellLine, std::string("   7.400000   9.120000   8.460000  90.000000 106.200000  90.000000\n") + c.codes},
+                                      {"  12    !Number of refined parameters", std::string(c.count) + "    !Number of refined parameters"}});
+    const std::vector<Refined> first = Run(d, "first.out");
+    ASSERT_GE(first.size(), 13u);
+    EXPECT_NE(Slurp(d / "first.out").find("Convergence reached"), std::string::npos);
+    const std::vector<Refined> rerun = Run(d, "rerun.out");
+    ASSERT_EQ(rerun.size(), first.size());
+    EXPECT_LE(Largest_Move(first, rerun, first.size()), 0.1);
+    if (c.reaches_shipped_end) {
+      EXPECT_LE(Largest_Move(end, first, end.size()), 0.1);
+      EXPECT_NEAR(first[12].value, 7.35, 3.0 * first[12].sigma);   // a
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// What a refinement says of its end is true of it: a table of runs, one row each (the case, what
+// the run must say, what its rerun from the control file it wrote must show). Every run of the
+// table is the program run as a child process on data our own calculations made, and every
+// row is held to the rules of every run besides its own:
+//
+// - "Convergence reached" only where no parameter is held, and the rerun from the written file
+//   stays there (it moves no value by more than a tenth of its deviation, does not lower Chi2
+//   over all points by more than 1e-4 of itself) and converges at once.
+// - A parameter held is named, with the cycle it was held from, in a warning of no convergence
+//   on the screen, on standard error, at the end of the listing and in the summary: every one
+//   that the cycles held (but those held after the cycle whose values the run went back to).
+// - The warning that the refinement did not reach a minimum exactly where its rerun lowers
+//   Chi2 over all points by more than 1e-4 of itself or moves a value by more than a tenth of
+//   its deviation (or the warning of parameters held: the rerun frees them).
+// - A run that ends normally writes one results block in its summary and one record of each
+//   phase in its run-parameter file, with the values of the control file it writes: the rerun's
+//   first cycle starts at the Chi2 that block ends with.
+// - Parameters said to swing around a point by up to some part of their deviations: the rerun
+//   from the best state the run ends at moves no value by more, nor lowers Chi2.
+// - A run that stops writes no control file, and says why on standard error.
+//
+// A new case is one more row of Cases().
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "refine/console/tests/child_run_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using console_tests::Refined;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+using console_tests::Start;
+using console_tests::Wait;
+using console_tests::With_Field;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A value of the control file: field `field` (from 0) of the line after the comment line that
+// begins with `head`.
+struct Edit {
+  std::string head;
+  int field = 0;
+  std::string value;
+};
+
+// What the rerun from the written control file must show, besides the rules of every run.
+enum class Rerun {
+  None,       // the run stops: there is no file to rerun from
+  Any,        // the rules of every run alone
+  Stays,      // it moves no value by more than a tenth of its deviation, nor lowers Chi2
+  Converges,  // it stays, and converges
+};
+
+struct Claims_Case {
+  std::string name;
+  // The data: the pattern of the calculation `sim` of the folder `sim_dir`; the control file
+  // `code` of the folder `dir`, with the edits.
+  fs::path sim_dir;
+  std::string sim;
+  fs::path dir;
+  std::string code;
+  std::vector<Edit> edits;
+  std::vector<std::string> files;      // files of `dir` beside the control file
+  int status = 0;                      // the run's exit status
+  std::vector<std::string> says;       // on the screen and at the end of the listing and the summary
+  std::vector<std::string> never;      // neither on the screen nor in the listing or the summary
+  Rerun rerun = Rerun::Any;
+};
+
+fs::path Data() { return fs::path(RVS_TEST_DATA); }
+fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
+
+// The head comments of the control-file lines the rows change.
+const std::string kJob = "!Job Npr", kIpr = "!Ipr Ppl", kNcy = "!NCY", kZero = "!  Zero    Code",
+                  kUvw = "!       U         V          W", kCell = "!     a          b         c";
+
+std::vector<Claims_Case> Cases() {
+  const fs::path claims = Data() / "claims", rutile = Examples() / "rutile", perturbed = Data() / "perturbed",
+                 ferromagnet = Data() / "ferromagnet";
+  // The control files write themselves back (Pcr 1) and their run-parameter records (Rpa 1).
+  const Edit pcr{kIpr, 4, "1"}, rpa{kIpr, 11, "1"};
+  const std::string floor = "(Scale_ph1_pat1) is at its floor of 1.0E-10";
+  return {
+      // Every code at once from a cell 0.35 % too long and U 0: the cycles hold eleven of the
+      // fourteen parameters, one a cycle, until the others settle.
+      {"silicon, every code from a cell 0.35 % too long",
+       claims, "silicon_sim", claims, "silicon",
+       {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"}, {kUvw, 0, "0.000000"},
+        {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
+       {}, 0, {" => WARNING: no convergence:", "Scale_ph1_pat1: held from cycle"}, {"Convergence reached"}, Rerun::Any},
+      // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
+      // pattern vanishes, and with it the column of the zero.
+      {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+      {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {floor}, {"fix it or refine it later"}, Rerun::None},
+      // The example converges at its seventh cycle: with NCY 7 that report is the last
+      // cycle's and the convergence's at once, one results block.
+      {"rutile, converging at its last cycle", rutile, "rutile_sim", rutile, "rutile", {pcr, rpa, {kNcy, 0, "7"}}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: "}, Rerun::Converges},
+      // With Dum 2 the cycles end where Chi2 stops falling: at the minimum that is convergence.
+      {"corundum, Dum 2 at its minimum", perturbed, "corundum_xray_sim", perturbed, "corundum_xray",
+       {pcr, rpa, {kJob, 7, "2"}, {kNcy, 1, "0.001"}}, {}, 0, {"Convergence reached"}, {"STOP because of divergence", "=> WARNING: "},
+       Rerun::Converges},
+      // The ferromagnetic model of MnF2 against the antiferromagnet's pattern: the final pass
+      // undoes the shifts of the last cycle, whose report the summary must not keep beside
+      // that of the values the run ends at.
+      {"MnF2, the wrong magnetic model, NCY 4", ferromagnet, "mnf2af_sim", ferromagnet, "mnf2f_on_af",
+       {pcr, rpa, {kNcy, 0, "4"}}, {}, 0, {}, {}, Rerun::Any},
+      {"MnF2, the wrong magnetic model, NCY 1", ferromagnet, "mnf2af_sim", ferromagnet, "mnf2f_on_af",
+       {pcr, rpa, {kNcy, 0, "1"}}, {}, 0, {}, {}, Rerun::Any},
+      // A profile matching near its minimum whose U, fixed below 0, clamps the Gaussian width of
+      // 78 reflections: V and the cell swing around a point from cycle to cycle (the sum has a
+      // kink at each clamp), and a rerun from the values written does not leave it (it moves no
+      // value by more than the swing, nor lowers Chi2).
+      {"profile matching with widths clamped, swinging at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
+       claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
+       {"swing around a point over the last", "reflections have a clamped Gaussian width"}, {"without reaching a minimum"},
+       Rerun::Any},
+  };
+}
+
+// One run as its files give it.
+struct Run_End {
+  int status = -1;
+  std::string screen, error, listing, summary, rpa;
+  std::vector<Refined> values;
+  double chi2 = -1.0;   // Chi2 over every non-excluded point, from the digits of its N-sigma
+};
+
+double Chi2_Of_All_Points(const std::string& summary) {
+  const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
+  if (block == std::string::npos) return -1.0;
+  const std::size_t dof_at = summary.find("N-P+C:", block), sigma_at = summary.find("N-sigma of the GoF:", block);
+  if (dof_at == std::string::npos || sigma_at == std::string::npos) return -1.0;
+  const double dof = std::stod(summary.substr(dof_at + 6, 12)), n_sigma = std::stod(summary.substr(sigma_at + 19, 14));
+  return dof > 0.0 ? 1.0 + n_sigma * std::sqrt(2.0 / dof) : -1.0;
+}
+
+// The first number after `key` at or after `from` (-1 when there is none).
+double Number_After(const std::string& text, const std::string& key, std::size_t from = 0) {
+  const std::size_t at = from == std::string::npos ? from : text.find(key, from);
+  if (at == std::string::npos) return -1.0;
+  std::istringstream in(text.substr(at + key.size(), 40));
+  double x = -1.0;
+  in >> x;
+  return x;
+}
+
+Run_End Read_End(const fs::path& dir, const std::string& code, int status) {
+  Run_End e;
+  e.status = status;
+  e.screen = Slurp(dir / "console.txt");
+  e.error = Slurp(dir / "error.txt");
+  e.listing = Slurp(dir / (code + ".out"));
+  e.summary = Slurp(dir / (code + ".sum"));
+  e.rpa = fs::exists(dir / (code + ".rpa")) ? Slurp(dir / (code + ".rpa")) : std::string();
+  e.values = Refined_Parameters(e.listing);
+  e.chi2 = Chi2_Of_All_Points(e.summary);
+  return e;
+}
+
+// The largest move of a refined value from one run's end to the next's, in deviations of the
+// first.
+double Largest_Move(const Run_End& a, const Run_End& b) {
+  double worst = 0.0;
+  for (std::size_t k = 0; k < a.values.size() && k < b.values.size(); ++k)
+    if (a.values[k].sigma > 0.0) worst = std::max(worst, std::abs(b.values[k].value - a.values[k].value) / a.values[k].sigma);
+  return worst;
+}
+
+bool Warns_Of_No_Minimum(const Run_End& e) {
+  return Has(e.summary, "did not reach a minimum") || Has(e.summary, "without reaching a minimum");
+}
+
+// The names in the lines of a text that match `pattern` (its first group), in order.
+std::vector<std::string> Names(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> out;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) out.push_back((*it)[1]);
+  return out;
+}
+
+// The part of a listing after its last cycle report: where the end of the run writes.
+std::string After_The_Cycles(const std::string& listing) {
+  const std::size_t at = listing.rfind(" => CYCLE No.:");
+  return at == std::string::npos ? listing : listing.substr(at);
+}
+
+// The rules of every run (and of its rerun, where there is one).
+void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun) {
+  const bool converged = Has(run.screen, "Convergence reached");
+  const bool held = Has(run.screen, " => WARNING: no convergence:");
+  EXPECT_FALSE(converged && held) << run.screen;
+  // Every parameter held is named where the run ends, in the four places.
+  if (held) {
+    const std::vector<std::string> named = Names(run.summary, std::regex(R"( =>    (\S+): held from cycle)"));
+    const std::vector<std::string> holds = Names(run.screen, std::regex(R"(computed again from those values with (\S+) held)"));
+    EXPECT_FALSE(named.empty()) << run.summary;
+    const std::set<std::string> h(holds.begin(), holds.end()), n(named.begin(), named.end());
+    // The last is named without a cycle computed with it held where every parameter would be.
+    const bool all = Has(run.screen, "parameters has been held");
+    for (const std::string& x : named)
+      EXPECT_TRUE(h.count(x) || (all && x == named.back())) << x << " is named held but was not held\n" << run.screen;
+    // Those held after the cycle whose values the run went back to are free in them.
+    if (!Has(run.screen, "The run ends at the values of cycle"))
+      for (const std::string& x : holds) EXPECT_TRUE(n.count(x)) << x << " was held but is not named\n" << run.summary;
+    for (const std::string& n : named) {
+      const std::string line = " =>    " + n + ": held from cycle";
+      EXPECT_TRUE(Has(run.screen, line)) << n;
+      EXPECT_TRUE(Has(run.error, line)) << n << "\n" << run.error;
+      EXPECT_TRUE(Has(After_The_Cycles(run.listing), line)) << n;
+    }
+  }
+  if (run.status == 0) {
+    EXPECT_EQ(Count(run.summary, "==> RESULTS OF REFINEMENT:"), 1u) << run.summary;
+    if (!run.rpa.empty()) EXPECT_EQ(Count(run.rpa, "\nPHAS1 "), 1u) << run.rpa;
+  }
+  if (!rerun) return;
+  SCOPED_TRACE("its rerun");
+  ASSERT_GT(run.chi2, 0.0) << run.summary;
+  ASSERT_GT(rerun->chi2, 0.0) << rerun->summary;
+  const double move = Largest_Move(run, *rerun);
+  const bool lowered = rerun->chi2 < run.chi2 * (1.0 - 1.0e-4);
+  // A run that did not reach its minimum says so; one that says so has not (a run that held
+  // parameters says it did not converge, and its rerun may stay where they are held).
+  const bool moved = lowered || move > 0.1;
+  if (moved) EXPECT_TRUE(Warns_Of_No_Minimum(run) || held || Has(run.summary, "around a point over the last"))
+      << "largest move " << move << " deviations, Chi2 " << run.chi2 << " then " << rerun->chi2 << "\n" << run.summary;
+  if (Warns_Of_No_Minimum(run)) EXPECT_TRUE(moved)
+      << "largest move " << move << " deviations, Chi2 " << run.chi2 << " then " << rerun->chi2 << "\n" << run.summary;
+  if (converged || c.rerun == Rerun::Stays || c.rerun == Rerun::Converges) {
+    EXPECT_LE(move, 0.1);
+    EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
+  }
+  if (converged || c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
+  // Parameters said to swing around a point by up to some part of their deviations: the rerun
+  // from the best state of the swing moves no value by more, nor lowers Chi2.
+  const std::size_t swing = run.summary.find("around a point over the last");
+  if (swing != std::string::npos) {
+    const double amplitude = Number_After(run.summary, "by up to", swing);
+    EXPECT_GT(amplitude, 0.1) << run.summary;
+    EXPECT_LE(move, amplitude);
+    EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
+    EXPECT_FALSE(Warns_Of_No_Minimum(run)) << run.summary;
+  }
+  // The rerun starts from the values of the results block: its first cycle's Chi2 over every
+  // point is the one the run ended with.
+  const double restarted = Number_After(rerun->screen, "Chi2:", rerun->screen.find(">>> CYCLE:   1"));
+  EXPECT_NEAR(restarted, run.chi2, 0.01 * run.chi2) << rerun->screen;
+}
+
+class Run_Claims : public console_tests::In_Own_Folder<> {
+ protected:
+  Run_Claims() : In_Own_Folder("rivano_run_claims_") {}
+};
+
+TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
+  const std::vector<Claims_Case> cases = Cases();
+  std::vector<fs::path> dirs;
+  std::vector<pid_t> pids;
+  auto start = [&](std::size_t i) {
+    pids[i] = Start(dirs[i], {cases[i].code}, RIVANOC_PATH, dirs[i] / "console.txt", dirs[i] / "error.txt");
+  };
+  // The data of every row, calculated at once.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    dirs.push_back(dir_ / ("case_" + std::to_string(i + 1)));
+    fs::create_directories(dirs.back());
+    fs::copy_file(cases[i].sim_dir / (cases[i].sim + ".pcr"), dirs.back() / "noise_1.pcr");
+    pids.push_back(Start(dirs.back(), {"noise_1"}));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Claims_Case& c = cases[i];
+    ASSERT_EQ(Wait(pids[i]), 0) << c.name << "\n" << Slurp(dirs[i] / "console.txt");
+    fs::copy_file(dirs[i] / "noise_1.sim", dirs[i] / (c.code + ".dat"));
+    for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f);
+    std::string text = Slurp(c.dir / (c.code + ".pcr"));
+    for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
+    std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;
+    start(i);
+  }
+  std::vector<Run_End> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const int status = Wait(pids[i]);
+    runs.push_back(Read_End(dirs[i], cases[i].code, status));
+    // The rerun starts from the control file written: the refined file itself, or the .new
+    // of a run whose Chi2 rose.
+    if (cases[i].rerun == Rerun::None || status != 0) continue;
+    const fs::path written = dirs[i] / (cases[i].code + ".new");
+    if (fs::exists(written)) fs::copy_file(written, dirs[i] / (cases[i].code + ".pcr"), fs::copy_options::overwrite_existing);
+    fs::remove(dirs[i] / (cases[i].code + ".rpa"));
+    start(i);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Claims_Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const Run_End& run = runs[i];
+    const bool reran = c.rerun != Rerun::None && run.status == 0;
+    Run_End rerun;
+    if (reran) rerun = Read_End(dirs[i], c.code, Wait(pids[i]));
+    EXPECT_EQ(run.status, c.status) << run.screen;
+    for (const std::string& s : c.says) {
+      EXPECT_TRUE(Has(run.screen, s)) << s << "\n" << run.screen;
+      EXPECT_TRUE(Has(After_The_Cycles(run.listing), s) || Has(run.summary, s)) << s;
+    }
+    for (const std::string& s : c.never) {
+      EXPECT_FALSE(Has(run.screen, s)) << s << "\n" << run.screen;
+      EXPECT_FALSE(Has(run.summary, s)) << s;
+    }
+    if (run.status != 0) {
+      EXPECT_FALSE(fs::exists(dirs[i] / (c.code + ".new")));
+      EXPECT_FALSE(run.error.empty());
+      for (const std::string& s : c.says) EXPECT_TRUE(Has(run.error, s)) << s << "\n" << run.error;
+    }
+    Check_Claims(c, run, reran ? &rerun : nullptr);
+    if (reran && c.rerun != Rerun::Any) EXPECT_EQ(rerun.status, 0) << rerun.screen;
+  }
+}
+
+}  // namespace
