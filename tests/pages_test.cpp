@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -45,6 +46,19 @@ std::set<std::string> Files_Below(const fs::path& folder) {
   for (const auto& e : fs::recursive_directory_iterator(folder))
     if (e.is_regular_file()) names.insert(fs::relative(e.path(), folder).string());
   return names;
+}
+
+// The r and G columns of a calculated G(r) file of Pairan (its "calcp" output).
+std::vector<std::pair<double, double>> Calculated_G(const fs::path& file) {
+  std::vector<std::pair<double, double>> g;
+  std::istringstream in(Slurp(file.string()));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    double r = 0.0, v = 0.0;
+    if (line.size() > 2 && line[0] == ' ' && (w >> r >> v)) g.push_back({r, v});
+  }
+  return g;
 }
 
 class Pages : public ::testing::Test {
@@ -356,9 +370,130 @@ TEST_F(Pages, PairanOccupanciesAreRatios) {
     std::ofstream(folder / (code + ".gmx")) << "TITLE rutile\nPDF_RANGE 1.0 0.01 6.0\nCell 4.5937 4.5937 2.9587 90 90 90\n"
                                                "Spgr P 42/m n m\nAtom Ti1 Ti 0 0 0 0.4 " << ti
                                             << "\nAtom O1 O 0.3048 0.3048 0 0.6 " << o << "\n";
-    const Run_Outcome r = Run(folder, {"Pairan", code, "calc"});
+    const Run_Outcome r = Run(folder, {"Pairan", code, "calcp"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(" => The calculated formula is: " + formula + "\n"), std::string::npos) << r.out;
+  }
+  // How far off the G(r) of 1.0 and 1.0 is, measured as the page says.
+  Expect_Page_Says("tools/pairan/README.md", "and its G(r) 52 % off (the sum of |G - G_true| over the sum of |G_true|, "
+                                             "from 1 to 6 angstrom).");
+  const std::vector<std::pair<double, double>> cif = Calculated_G(folder / "cif_cmp_gr.dat");
+  const std::vector<std::pair<double, double>> truth = Calculated_G(folder / "ratio_cmp_gr.dat");
+  ASSERT_EQ(cif.size(), truth.size());
+  ASSERT_EQ(cif.size(), 501u);
+  double off = 0.0, sum = 0.0;
+  for (std::size_t k = 0; k < cif.size(); ++k) {
+    off += std::fabs(cif[k].second - truth[k].second);
+    sum += std::fabs(truth[k].second);
+  }
+  EXPECT_NEAR(off / sum, 0.52, 0.005);
+}
+
+// The termination ripples of QMAX near the ends of the range, against the finite-Q G(r) of a
+// range long enough for its own ends not to matter (0.1 to 40 angstrom, cut at QMAX by the
+// sine transform's integral), each figure measured as the page says.
+TEST_F(Pages, PairanQmaxMarginsAreWhatThePageMeasures) {
+  Expect_Page_Says("tools/pairan/README.md",
+                   "For the nickel above with `QMAX 25` on 1 to 8 angstrom, the last 0.5 angstrom of the range differs "
+                   "from the finite-Q G(r) by about 15 % of G(r) there (41 % with `QMAX 16`) and the first 0.5 angstrom by "
+                   "5 %, against 2 to 4 % further in. Each figure is the sum of |G - G_Q| over the sum of |G_Q| in its 0.5 "
+                   "angstrom, G_Q being the G(r) of 0.1 to 40 angstrom calculated without `QMAX` and then cut at `QMAX`");
+  const fs::path folder = root_ / "pairan_qmax";
+  fs::create_directories(folder);
+  const std::string nickel = "Cell  3.524 3.524 3.524 90 90 90\nSpgr  F m -3 m\nAtom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\n";
+  auto calculate = [&](const std::string& code, const std::string& head) {
+    std::ofstream(folder / (code + ".gmx")) << "TITLE  Nickel, fcc\n" << head << nickel;
+    const Run_Outcome r = Run(folder, {"Pairan", code, "calcp"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return Calculated_G(folder / (code + "_cmp_gr.dat"));
+  };
+  const std::vector<std::pair<double, double>> wide = calculate("wide", "PDF_RANGE 0.1 0.01 40.0\n");
+  ASSERT_EQ(wide.size(), 3991u);
+  // G_Q(r) = (1/pi) sum of G(r') [sin(Q (r - r'))/(r - r') - sin(Q (r + r'))/(r + r')] dr'.
+  auto finite_q = [&](double r, double q) {
+    double g = 0.0;
+    for (const auto& [rp, gp] : wide) {
+      const double d = r - rp, s = r + rp;
+      const double k = std::fabs(d) < 1e-9 ? q : std::sin(q * d) / d;
+      g += gp * (k - std::sin(q * s) / s) * 0.01;
+    }
+    return g / 3.141592653589793;
+  };
+  // The part of G(r) that the window [lo, hi] gets wrong.
+  auto off = [&](const std::vector<std::pair<double, double>>& g, double q, double lo, double hi) {
+    double d = 0.0, s = 0.0;
+    for (const auto& [r, v] : g)
+      if (r > lo - 1e-6 && r < hi + 1e-6) {
+        const double ref = finite_q(r, q);
+        d += std::fabs(v - ref);
+        s += std::fabs(ref);
+      }
+    return d / s;
+  };
+  const std::vector<std::pair<double, double>> q25 = calculate("q25", "PDF_RANGE 1.0 0.01 8.0\nQMAX 25\n");
+  const std::vector<std::pair<double, double>> q16 = calculate("q16", "PDF_RANGE 1.0 0.01 8.0\nQMAX 16\n");
+  ASSERT_EQ(q25.size(), 701u);
+  EXPECT_NEAR(off(q25, 25.0, 7.5, 8.0), 0.15, 0.01);
+  EXPECT_NEAR(off(q16, 16.0, 7.5, 8.0), 0.41, 0.01);
+  EXPECT_NEAR(off(q25, 25.0, 1.0, 1.5), 0.05, 0.01);
+  for (double lo = 1.5; lo < 7.4; lo += 0.5) {
+    const double inside = off(q25, 25.0, lo, lo + 0.5);
+    EXPECT_GE(inside, 0.015) << lo;
+    EXPECT_LE(inside, 0.045) << lo;
+  }
+}
+
+// The sequential mode's words, in the same words on the top page and in the usage texts of
+// rivanoc and rivanow (which gave "[STEP ...]" and said nothing of DATA, OPTIONS or N), and
+// what they say against a series run on two copies of the rutile data numbered with zeros.
+TEST_F(Pages, SequentialModeWordsAreTheSameOnThePageAndInBothUsages) {
+  const std::string words =
+      "the sequential mode: seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE] refines CODE.pcr against each data file "
+      "of a numbered series in turn, each run starting from the control file the run before left. DATA is the name of "
+      "the data files without their number and extension: the run of number n reads DATAn.dat (DATA007.dat when the "
+      "files are numbered with leading zeros; DATA.xye reads DATAn.xye), from FIRST to LAST. OPTIONS are five letters, "
+      "Y or N: keep, under the name of the data file, each run's .prf file, its .hkl files, its .mic, .str and .siz "
+      "files, its .dis files and its calculated pattern .calc. N is the number the count of runs starts from (0), "
+      "which numbers the runs in CODE.seq and counts them at the end; -temp FILE names a file of the temperature of "
+      "each data file.";
+  const std::string letter = "rivanoc reads one letter more after OPTIONS: n ends the series without waiting for "
+                             "<Enter>, any other letter waits, and N follows that letter.";
+  Expect_Page_Says("README.md", words + " " + letter);
+  Expect_Usage_Says("rivanoc", words + " " + letter);
+  Expect_Usage_Says("rivanow", words);
+  Expect_Usage_Says("rivanow", "rivanow seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE]");
+
+  const fs::path folder = Copy("examples/rutile");
+  for (const char* n : {"rut001.dat", "rut002.dat"}) fs::copy_file(folder / "rutile.dat", folder / n);
+  Expect_Page_Says("README.md", "`rivanoc seq rutile rut 1 2 Y N N N Y n` refines `rutile.pcr` against each and keeps "
+                                "`rut001.prf`, `rut001.calc`, `rut002.prf` and `rut002.calc`.");
+  struct Case {
+    std::vector<std::string> words;
+    int processed, first_run;
+  } cases[] = {{{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n"}, 2, 0},
+               {{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n", "5"}, 7, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.size());
+    fs::remove(folder / "rutile.seq");
+    for (const char* f : {"rut001.prf", "rut001.calc", "rut002.prf", "rut002.calc"}) fs::remove(folder / f);
+    const Run_Outcome r = Run(folder, c.words);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" ## Rivano processing rut001.dat"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ## Rivano processing rut002.dat"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Press <Enter>"), std::string::npos) << r.out;
+    char count[64];
+    std::snprintf(count, sizeof count, " => Number of processed files: %5d", c.processed);
+    EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
+    for (const char* f : {"rut001.prf", "rut001.calc", "rut002.prf", "rut002.calc"})
+      EXPECT_TRUE(fs::exists(folder / f)) << f;
+    EXPECT_FALSE(fs::exists(folder / "rut001_1.hkl"));
+    // The runs numbered from N in the sequential summary (the example's Rpa is -2).
+    const std::string seq = Slurp((folder / "rutile.seq").string());
+    for (int k = 0; k < 2; ++k) {
+      char parval[32];
+      std::snprintf(parval, sizeof parval, "PARVAL %5d", c.first_run + k);
+      EXPECT_NE(seq.find(parval), std::string::npos) << parval << "\n" << seq;
+    }
   }
 }
 

@@ -162,4 +162,62 @@ TEST(Search_Example, TheRefinementOfTheBestConfigurationFindsTheTrueStructure) {
   fs::remove_all(folder.parent_path());
 }
 
+// The page's statistics of the seeds 1 to 40 are R-factors of F^2 over all 300 reflections
+// of the file the search writes, not the screen's Sol#1 R-factor of the 60 reflections it
+// scores: a seed of each kind of end (the structure, its mirror image, a false minimum)
+// gives a written R-factor in the page's range of that kind and a Sol#1 R-factor in the
+// range the page gives for the screen.
+TEST(Search_Example, TheSeedStatisticsAreTheRFactorsOfTheWrittenFile) {
+  const fs::path root = fs::path(::testing::TempDir()) / ("search_seeds_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::string page = program_test::Slurp((fs::path(RVS_SOURCE_DIR) / "examples/search/README.md").string());
+  std::string flat;
+  for (char c : page) flat += c == '\n' ? ' ' : c;
+  EXPECT_NE(flat.find("12 end with R-factors below 1 % (the structure), 16 between 2.2 and 3.1 % and 12 between 11 and "
+                      "52 %"),
+            std::string::npos);
+  EXPECT_NE(flat.find("These are the R-factors of F^2 over all 300 reflections that the run writes into `baso4.pcr` "
+                      "(`Current R_Bragg for Pattern#  1:`); the screen's `Sol#: 1` R-factor scores the 60 reflections of "
+                      "`Num_Ref` only, and for the same runs it gives 0.21 to 0.49 %, 1.2 to 1.8 % and 7.4 to 31 %."),
+            std::string::npos);
+  const struct {
+    int seed;
+    double file_lo, file_hi, screen_lo, screen_hi;
+  } cases[] = {{19, 0.0, 1.0, 0.21, 0.49}, {5, 2.2, 3.1, 1.2, 1.8}, {3, 11.0, 52.0, 7.4, 31.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    const fs::path folder = root / std::to_string(c.seed);
+    fs::create_directories(folder / "home");
+    for (const char* f : {"baso4.pcr", "baso4.int"}) fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples/search" / f, folder / f);
+    // The seed: the last number of the line after the annealing settings' heading.
+    std::vector<std::string> lines = program_test::Lines(program_test::Slurp((folder / "baso4.pcr").string()));
+    bool set = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i].rfind("!  T_ini", 0) == 0) {
+        std::string& l = lines[i + 1];
+        l = l.substr(0, l.find_last_not_of(' ') + 1);
+        l = l.substr(0, l.find_last_of(' ') + 1) + std::to_string(c.seed);
+        set = true;
+      }
+    ASSERT_TRUE(set);
+    {
+      std::ofstream out(folder / "baso4.pcr");
+      for (const std::string& l : lines) out << l << "\n";
+    }
+    const program_test::Run_Outcome run = Rivanoc(folder, {"baso4"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(program_test::Slurp((folder / "baso4.sum").string())
+                  .find(" => Random numbers seeded with Seed_Random = " + std::string(10 - std::to_string(c.seed).size(), ' ') +
+                        std::to_string(c.seed)),
+              std::string::npos);
+    const double file = Number_After(program_test::Slurp((folder / "baso4.pcr").string()), "Current R_Bragg for Pattern#  1:");
+    const double screen = Number_After(run.out, " =>  Sol#: 1 <R-factor(F2)>:");
+    EXPECT_GE(file, c.file_lo);
+    EXPECT_LE(file, c.file_hi);
+    EXPECT_GE(screen, c.screen_lo);
+    EXPECT_LE(screen, c.screen_hi);
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace

@@ -233,6 +233,37 @@ TEST_F(Shell_Test, TheReadersMessageNamesTheFile) {
   EXPECT_FALSE(Saw("FindFMT"));
 }
 
+// A control file that ends before a line the reader needs, or holds a number that does not
+// read: the box names the line and the field, as the refinement program's stop does.
+TEST_F(Shell_Test, TheReadersMessageNamesTheLineAndTheField) {
+  struct Case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"159.764   0   7   0", "159.764   0  14   0",
+       {"The control file ends after line 40: the field Shp1 of phase 1 is missing (line 41)",
+        "(the line of: Shp1 CShp1 Shp2 CShp2)", "Please check your input file at line:     41 !"}},
+      {"\n   0   7   1   0", "\n   0 7.5   1   0",
+       {"rutile.pcr: integer field found real !",
+        "The field refused: Npr (field 2 of line 3: Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    Copy_Example("rutile");
+    std::string text = Slurp(Work("rutile.pcr"));
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    Put(Work("rutile.pcr"), text);
+    kit::headless::Clear_Transcript();
+    ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()}, "box ok\nmenu 40005\n"), 0);
+    for (const std::string& line : c.shown) EXPECT_TRUE(Saw(line)) << line << "\n" << kit::headless::Transcript();
+    EXPECT_FALSE(Saw("Non FATAL End of file"));
+    EXPECT_EQ(Slurp(Work("rutile.pcr")), text);   // never rewritten
+  }
+}
+
 // Every chooser of the editor opens in the folder of the control file being edited, not in
 // the last folder the settings name (where another run left off): Open, Save As and the
 // imports. With no file open, the last folder. A script's answer is a name of the folder the

@@ -107,6 +107,16 @@ void Free_Cell(NonAtomic_Parameter_List_Type& list, int c0, std::string_view sys
     set(al, 90.0f), set(be, 90.0f), set(ga, 90.0f);
     if (!fr(a) || !fr(b)) return;
     fr(c);
+  } else if (cs == "Trigonal" && Contains(axis, "R")) {
+    // Rhombohedral axes: a = b = c and alpha = beta = gamma, the length and the angle free.
+    set(b, Entry(list, a).Value), set(c, Entry(list, a).Value);
+    set(be, Entry(list, al).Value), set(ga, Entry(list, al).Value);
+    if (!fr(a)) return;
+    Tie_Entry(list, b, a);
+    Tie_Entry(list, c, a);
+    if (!fr(al)) return;
+    Tie_Entry(list, be, al);
+    Tie_Entry(list, ga, al);
   } else if (cs == "Tetragonal" || cs == "Trigonal" || cs == "Hexagonal") {
     set(b, Entry(list, a).Value);
     set(al, 90.0f), set(be, 90.0f), set(ga, cs == "Tetragonal" ? 90.0f : 120.0f);

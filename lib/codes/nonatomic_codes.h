@@ -16,7 +16,9 @@ namespace gemlat {
 inline constexpr int kMax_NonAtomic_Segments = 5;
 
 // Reads lines first..last (1-based) of the keyword file. system (may be empty) is a
-// crystal-system name, a blank and an axis word; phase 1..99, or 0 for none. Result in
+// crystal-system name, a blank and an axis word (a, b or c: the unique axis of a monoclinic
+// cell; R: a trigonal cell on rhombohedral axes, whose "cell" word frees a and alpha and
+// ties b, c to a and beta, gamma to alpha); phase 1..99, or 0 for none. Result in
 // Codes_Error / Codes_Error_Message. A label that no entry holds is passed over: the names
 // after it are read, and the error names every such label at the end; any other fault
 // ends the reading at once.

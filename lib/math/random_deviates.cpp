@@ -110,6 +110,7 @@ void Random_Normal(float& z) {
   for (;;) {
     u = U();
     v = U();
+    if (!(u > 0.0f)) continue;   // the ratio v / u needs a uniform above 0
     v = 1.7156f * (v - 0.5f);
     const float x = u - s;
     const float y = std::fabs(v) - t;
@@ -123,7 +124,12 @@ void Random_Normal(float& z) {
 
 void Random_Normal_By_Method(int method, float& z) {
   if (method == 2) {
-    const float u1 = U(), u2 = U();
+    // ln u1 needs a uniform above 0: a pair whose u1 is 0 is drawn again, as method 3 does.
+    float u1, u2;
+    do {
+      u1 = U();
+      u2 = U();
+    } while (!(u1 > 0.0f));
     z = std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831855f * u2);
   } else if (method == 3) {
     float u1, x;
@@ -767,10 +773,12 @@ void Random_Binomial(int n, float pp, bool first, int& r) {
         if (v > 1.0f || v <= 0.0f) continue;
         ix = Trunc_Int(x);
       } else if (u <= B.p3) {
+        if (!(v > 0.0f)) continue;   // the exponential tails take ln v
         ix = Trunc_Int(B.xl + std::log(v) / B.xll);
         if (ix < 0) continue;
         v = v * (u - B.p2) * B.xll;
       } else {
+        if (!(v > 0.0f)) continue;
         ix = Trunc_Int(B.xr - std::log(v) / B.xlr);
         if (ix > n) continue;
         v = v * (u - B.p3) * B.xlr;

@@ -70,6 +70,20 @@ bool Read_Counted_Points(int unit, Diffraction_Pattern_Type& pat, int n, int wid
   }, "points", nothing_after);
 }
 
+// The variance of a count: its given standard deviation squared, or without one the counts
+// themselves, |y| (a background-subtracted count may be negative), over the detector cells
+// summed into the point and times the monitor factor. A variance below 1.0e-6 (a zero count,
+// a deviation of 0) is 1, that of a count of one: every point gets a positive weight, and
+// every reader of these formats holds to this one rule.
+float Count_Variance(float y, float factor = 1.0f, float cells = 1.0f) {
+  const float v = std::fabs(y) * factor / cells;
+  return v < 1.0e-6f ? 1.0f : v;
+}
+float Deviation_Variance(float s) {
+  const float v = s * s;
+  return v < 1.0e-6f ? 1.0f : v;
+}
+
 bool All_Finite(const std::vector<float>& v) {
   return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
@@ -124,7 +138,7 @@ void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   }
   for (int i = 0; i < n; ++i) {
     if (c[i] <= 0) c[i] = 1;
-    pat.sigma[i] = std::fabs(pat.y[i]) / static_cast<float>(c[i]);
+    pat.sigma[i] = Count_Variance(pat.y[i], 1.0f, static_cast<float>(c[i]));
   }
   Constant_Abscissae(pat, n);
   Y_Extremes(pat, n);
@@ -196,14 +210,10 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
   if (!Allocate_Checked(pat, n)) return;
   std::copy(y.begin(), y.end(), pat.y.begin());
   if (v != 0) {
-    std::copy(sig.begin(), sig.end(), pat.sigma.begin());
-    for (float& s : pat.sigma) {
-      s = s * s;
-      if (s < 1.0e-6f) s = 1.0f;
-    }
+    for (int i = 0; i < n; ++i) pat.sigma[i] = Deviation_Variance(sig[i]);
   } else {
     const float f = (mn > 1.0f && m > 1.0f) ? mn / m : 1.0f;
-    for (int i = 0; i < n; ++i) pat.sigma[i] = f * pat.y[i];
+    for (int i = 0; i < n; ++i) pat.sigma[i] = Count_Variance(pat.y[i], f);
   }
   Constant_Abscissae(pat, n);
   Y_Extremes(pat, n);
@@ -240,7 +250,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
                   "intensities", false))
     return;
   // The standard deviations follow as a block of their own; without them (nothing but
-  // blank lines after the intensities) they are the square roots of the counts.
+  // blank lines after the intensities) the variances are the counts.
   std::vector<float> s(n, 0.0f);
   std::string first;
   bool have = false;
@@ -249,9 +259,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
       have = true;
       break;
     }
-  if (!have) {
-    for (int i = 0; i < n; ++i) s[i] = std::sqrt(pat.y[i]);
-  } else {
+  if (have) {
     bool pending = true;
     const auto lines = [&](std::string& l) {
       if (pending) {
@@ -279,7 +287,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(bad_y);
     return;
   }
-  for (int i = 0; i < n; ++i) pat.sigma[i] = s[i] * s[i];
+  for (int i = 0; i < n; ++i) pat.sigma[i] = have ? Deviation_Variance(s[i]) : Count_Variance(pat.y[i]);
   Constant_Abscissae(pat, n);
   Y_Extremes(pat, n);
 }
@@ -328,7 +336,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
   const float tbar = sum / static_cast<float>(n);
   for (int i = 0; i < n; ++i) {
     pat.y[i] = pat.y[i] * tbar / t[i];
-    pat.sigma[i] = pat.y[i];
+    pat.sigma[i] = Count_Variance(pat.y[i]);
   }
   Y_Extremes(pat, n);
 }
@@ -414,7 +422,7 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
   for (int i = 0; i < pat.npts; ++i) {
     pat.x[i] = pat.xmin + static_cast<float>(i) * pat.step;
     if (c[i] == 0) c[i] = 1;
-    pat.sigma[i] = std::fabs(pat.y[i]) * f / static_cast<float>(c[i]);
+    pat.sigma[i] = Count_Variance(pat.y[i], f, static_cast<float>(c[i]));
   }
   Y_Extremes(pat, pat.npts);
   // A marker on the first or second data line leaves no point: that is not a pattern read.
@@ -440,7 +448,7 @@ void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   for (int i = 0; i < n; ++i) {
     pat.x[i] = pat.xmin + static_cast<float>(i) * pat.step;
     if (c[i] == 0) c[i] = 1;
-    pat.sigma[i] = std::fabs(pat.y[i]) / static_cast<float>(c[i]);
+    pat.sigma[i] = Count_Variance(pat.y[i], 1.0f, static_cast<float>(c[i]));
   }
   Y_Extremes(pat, n);
 }

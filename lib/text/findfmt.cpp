@@ -18,6 +18,7 @@ namespace gemlat {
 
 int FindFMT_Error_Code = 0;
 int FindFMT_Line_Number = 0;
+int FindFMT_Field_Number = 0;
 Error_Lines_Type FindFMT_Messages;
 
 namespace {
@@ -327,6 +328,7 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
   ftext::Assign(format, "()");
   int fpos = 1;
   FindFMT_Error_Code = 0;
+  FindFMT_Field_Number = 0;
   const int nfields = text_detail::Len_Trim(pattern);
   ++FindFMT_Line_Number;
 
@@ -384,6 +386,7 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
   int ppos = 0;   // pattern position
   bool used_up = false;
   for (int field = 1; field <= nfields; ++field) {
+    FindFMT_Field_Number = field;
     int code = 0;
     Get_FindFMT_Field_Code(code, pat, ppos, nfields);
     if (FindFMT_Error_Code != 0) {

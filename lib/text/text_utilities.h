@@ -205,6 +205,7 @@ struct Error_Lines_Type {
 
 extern int FindFMT_Error_Code;            // 0 after a successful call
 extern int FindFMT_Line_Number;           // number of the line last consumed
+extern int FindFMT_Field_Number;          // field of the pattern a refused line stopped at (0: none)
 extern Error_Lines_Type FindFMT_Messages;
 
 // Starts a section: the line counter (0 when absent) and an empty message record.

@@ -219,7 +219,8 @@ void Search_Numor() {
   const bool both = year >= 0 && cycle >= 0;
   {
     kit::Busy_Cursor busy;
-    gemlat::Locate_Numor_File(numor, ftext::Trimmed_Both(Instrument_Name), path, both ? &year : nullptr,
+    // The archive knows the instrument by the readers' name ("R12new" is R12's).
+    gemlat::Locate_Numor_File(numor, Reader_Instrument_Name(), path, both ? &year : nullptr,
                               both ? &cycle : nullptr);
   }
   gemlat::Reset_Numor_Error();
@@ -364,7 +365,7 @@ void Instrument_Changed() {
   // The archive's folder (KESDATA) is found before its first use: the library's built-in
   // one is a Windows path.
   if (!gemlat::Data_Directory_Ok) gemlat::Init_Numor_Directories();
-  const std::string name = ftext::Fixed(Instrument_Name, 12);
+  const std::string name = ftext::Fixed(Reader_Instrument_Name(), 12);
   gemlat::Set_Numor_Directory(nullptr, &name);
   if (gemlat::Numor_Error) {
     Error(ftext::Trimmed_Both(gemlat::Numor_Error_Message) + " An instrument file should be given!");

@@ -66,7 +66,8 @@ const std::array<Instrument_Choice, 8>& Instrument_Choices();
 // when the detector is not known.
 bool Choose_Instrument(int item);
 
-// The name the single-crystal readers take for Instrument_Name: "R12new" reads as R12.
+// The name the single-crystal readers and the numor archive take for Instrument_Name:
+// "R12new" reads as R12, and its numors are found in the folders of R12.
 std::string Reader_Instrument_Name();
 
 // Pixels_Per_Frame, Plot_Limits and, for a known size, X_Values, Y_Values and a zero Image.

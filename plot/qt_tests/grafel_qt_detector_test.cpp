@@ -100,8 +100,8 @@ void Open_The_Window() {
 TEST(GrafelQt, The_Detector_Window_Reads_And_Shows_A_Numor) {
   const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_detector";
   grafel_qt_test::Fresh_Folder_With_Preferences(dir);
-  fs::create_directories(dir / "data/R12new");
-  detector_test::Write_Numor((dir / "data/R12new/000100").string(), detector_test::Numor_Spec{});
+  fs::create_directories(dir / "data/R12");
+  detector_test::Write_Numor((dir / "data/R12/000100").string(), detector_test::Numor_Spec{});
   setenv("KESDATA", dir.c_str(), 1);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());

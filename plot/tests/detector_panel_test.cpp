@@ -72,7 +72,7 @@ class DetectorWindowRun : public ::testing::Test {
             ("detwin_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
-    fs::create_directories(root_ / "data" / "R12new");
+    fs::create_directories(root_ / "data" / "R12");
     fs::create_directories(root_ / "data" / "R49");
     gemlat::Set_Data_Directory(root_.string());
   }
@@ -83,7 +83,8 @@ class DetectorWindowRun : public ::testing::Test {
     Win() = Window_State{};
     fs::remove_all(root_);
   }
-  std::string R12new_Dir() const { return (root_ / "data" / "R12new").string() + "/"; }
+  // The numors of "R12new" (the larger detector of R12) stand in the folder of R12.
+  std::string R12new_Dir() const { return (root_ / "data" / "R12").string() + "/"; }
   std::string R49_Dir() const { return (root_ / "data" / "R49").string() + "/"; }
   // Two R12new numors (100 and 102) and a file that is not a numor.
   void Write_R12new() {
@@ -470,9 +471,9 @@ TEST_F(DetectorWindowRun, ReadRefusalsAndABadNumor) {
 
 TEST_F(DetectorWindowRun, SearchByNumorYearAndCycle) {
   Write_R12new();
-  // The archive's folders are named in lower case.
-  fs::create_directories(root_ / "data" / "r12new");
-  fs::copy_file(R12new_Dir() + "000102", root_ / "data" / "r12new" / "000102");
+  // The archive's folders are named in lower case, R12's numors by their second digit.
+  fs::create_directories(root_ / "data" / "r12" / "r12_0");
+  fs::copy_file(R12new_Dir() + "000102", root_ / "data" / "r12" / "r12_0" / "000102");
   ::setenv("KESDATA", root_.string().c_str(), 1);
   // A year without a cycle (and the reverse) searches nothing.
   EXPECT_FALSE(Run("field 165 1577 4\nfield 165 1626 2\npush 165 1628\n"));
@@ -491,12 +492,49 @@ TEST_F(DetectorWindowRun, SearchByNumorYearAndCycle) {
   // Found (neither year nor cycle): its folder is scanned and "Read" reads exactly it.
   kit::headless::Clear_Transcript();
   EXPECT_FALSE(Run("field 165 1577 4\nfield 165 1620 102\npush 165 1628\npush 165 1584\n", [&] {
-    EXPECT_EQ(Text(1579), (root_ / "data" / "r12new").string() + "/");
+    EXPECT_EQ(Text(1579), (root_ / "data" / "r12" / "r12_0").string() + "/");
     EXPECT_EQ(Int(1582), 102);
     EXPECT_EQ(Int(1583), 102);
     EXPECT_EQ(Numors_Read, 1);
     EXPECT_EQ(Numor_Shown, 102);
   })) << kit::headless::Transcript();
+  ::unsetenv("KESDATA");
+}
+
+// Every instrument of the panel's menu looks its numors up in the archive under the name
+// its readers know: the folder that choosing it scans (data/NAME) and the path that the
+// search finds a numor at (data/name/[name_digit/]numor). "R12new" is R12 with its larger
+// detector: its numors are R12's, not in folders of a name the archive does not have.
+TEST_F(DetectorWindowRun, EveryInstrumentFindsItsNumorsInTheArchive) {
+  ::setenv("KESDATA", root_.string().c_str(), 1);
+  struct Case {
+    int item;
+    const char* menu;
+    std::string folder, archive;   // from the archive's root
+  } cases[] = {
+      {2, "R8B", "data/R8B", "data/r8b/012345"},
+      {3, "R12", "data/R12", "data/r12/r12_1/012345"},
+      {4, "R12new", "data/R12", "data/r12/r12_1/012345"},
+      {5, "R41", "data/R41", "data/r41/012345"},
+      {6, "R49", "data/R49", "data/r49/r49_1/012345"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(root_ / c.folder);
+    fs::create_directories((root_ / c.archive).parent_path());
+    std::ofstream(root_ / c.archive) << "a numor\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    kit::headless::Clear_Transcript();
+    const std::string choose = "field 165 1577 " + std::to_string(c.item) + "\n";
+    EXPECT_FALSE(Run(choose, [&] { EXPECT_EQ(Text(1579), (root_ / c.folder).string() + "/"); }));
+    EXPECT_FALSE(kit::headless::Transcript_Contains("An instrument file should be given!")) << kit::headless::Transcript();
+    EXPECT_FALSE(Run(choose + "field 165 1620 12345\npush 165 1628\n", [&] {
+      EXPECT_EQ(Text(1579), (root_ / c.archive).parent_path().string() + "/");
+      EXPECT_EQ(Int(1582), 12345);
+    }));
+    EXPECT_FALSE(kit::headless::Transcript_Contains("Given Numor not found!")) << kit::headless::Transcript();
+  }
   ::unsetenv("KESDATA");
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <vector>
 
 #include "refine/base/run_units.h"
 #include "refine/base/thread_pool.h"
@@ -120,17 +121,51 @@ bool Error_Stream_Apart() {
   return out.st_dev != err.st_dev || out.st_ino != err.st_ino;
 }
 
-}  // namespace
+// The lines Write_Stop_Detail keeps for the stop that follows.
+struct Stop_Detail {
+  std::string text;
+  std::optional<std::string> listing_text;
+};
+std::vector<Stop_Detail>& Kept_Stop_Details() {
+  static std::vector<Stop_Detail> lines;
+  return lines;
+}
 
-void Write_Fatal_Record(std::string_view text) {
+// The line to the listing (listing_text in its place, when given), the summary and standard
+// error.
+void Write_Fatal_Line(std::string_view text, const std::optional<std::string>& listing_text = std::nullopt) {
   const std::string_view t = ftext::Trim(text);
   const std::string line = t.empty() ? std::string("  ") : Own_Prefix(t) ? std::string(t) : " => " + std::string(t);
   for (int unit : {Listing_Unit, Summary_Unit})
-    if (unit != Message_Unit && units::Inquire_Unit(unit).opened) units::Write_Record(unit, line);
+    if (unit != Message_Unit && units::Inquire_Unit(unit).opened)
+      units::Write_Record(unit, unit == Listing_Unit && listing_text ? std::string_view(*listing_text) : line);
   if (Error_Stream_Apart()) {
     units::Flush_All();
     units::Write_Record(units::STDERR_UNIT, line);
   }
+}
+
+}  // namespace
+
+void Write_Fatal_Record(std::string_view text) {
+  const std::lock_guard<std::recursive_mutex> lock(Sink_Mutex());
+  std::vector<Stop_Detail> details;
+  details.swap(Kept_Stop_Details());
+  for (const Stop_Detail& d : details) Write_Fatal_Line(d.text, d.listing_text);
+  Write_Fatal_Line(text);
+}
+
+void Write_Stop_Detail(std::string_view text, std::optional<std::string_view> listing_text) {
+  const std::lock_guard<std::recursive_mutex> lock(Sink_Mutex());
+  Write_Screen_Line(text);
+  Stop_Detail d{std::string(text), std::nullopt};
+  if (listing_text) d.listing_text = std::string(*listing_text);
+  Kept_Stop_Details().push_back(std::move(d));
+}
+
+void Drop_Stop_Details() {
+  const std::lock_guard<std::recursive_mutex> lock(Sink_Mutex());
+  Kept_Stop_Details().clear();
 }
 
 void Write_Error_Line(std::string_view text) {
@@ -154,6 +189,7 @@ void Show_Stop_Warning_Box(std::string_view text, bool stop) {
     throw Deferred_Stop{};
   }
   if (ends) Write_Fatal_Record(text);
+  else Kept_Stop_Details().clear();   // no stop follows the lines kept for one
   sink.Stop_Warning_Box(ftext::Trim(text), stop);
   // The sink has shown the text; the stop adds nothing to it.
   if (ends) osys::Stop_Program({}, osys::Stop_Kind::Fatal);

@@ -84,8 +84,17 @@ void Read_Input_Line(std::string& text);
 void Show_Stop_Warning_Box(std::string_view text, bool stop);
 // A line of a fatal stop kept where the user looks for it afterwards: at the end of the
 // listing and the summary (when they are open) and on standard error (when the screen lines
-// go elsewhere). Show_Stop_Warning_Box with stop true passes its text here.
+// go elsewhere), after the lines kept by Write_Stop_Detail. Show_Stop_Warning_Box with stop
+// true passes its text here.
 void Write_Fatal_Record(std::string_view text);
+// A line that says why the stop that follows is made (the file, the line and the field that a
+// reader refuses): shown on the screen now and kept, and written by the fatal record of the
+// stop before its own line, so that it stands with the stop at the end of the listing and the
+// summary and on standard error. A stop box that does not end the program (a warning, a sink
+// that declines stops) lets the lines kept go, as Drop_Stop_Details does. listing_text, when
+// given, is the listing's own layout of the line (records of fixed columns).
+void Write_Stop_Detail(std::string_view text, std::optional<std::string_view> listing_text = std::nullopt);
+void Drop_Stop_Details();
 // A line of a warning of the end of a run on standard error too, where the screen lines go
 // elsewhere (the caller writes it on the screen and into the files).
 void Write_Error_Line(std::string_view text);

@@ -65,10 +65,18 @@ std::string Back_To_Best_Line(const Cycle_Summary& s) {
                         s.Best_Step, " times its deviation: the refinement stands at its minimum");
 }
 
+// A value that the run ends holding at a bound of its range, whose least-squares step would
+// carry it across: the other values are the fit with it there.
+std::string Held_At_Bound_Line(const std::pair<std::string, float>& held) {
+  return fortio::Format("(A,A,A,G12.5,A)", " => ", held.first, " ends at its bound", held.second,
+                        ", held there: its least-squares step would take it across, and the other values are the fit with it at the bound");
+}
+
 }  // namespace
 
 std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
+  for (const auto& held : s.Held_At_Bounds) lines.push_back(Held_At_Bound_Line(held));
   if (!s.Held_List.empty())
     Held_Lines(s, lines);
   else if (s.Back_To_Best && s.Swinging.empty())

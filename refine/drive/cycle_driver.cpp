@@ -143,6 +143,83 @@ bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
   return any;
 }
 
+// The reflections whose clamped width a solution may hold at its edge per pass, the most
+// crossed first; the terms of a width (U, V, W, GauSiz) are few, so a few edges fix them.
+constexpr int Edges_Per_Pass = 4;
+constexpr int Passes_Within_Bounds = 8;
+
+// Adds to the equations ne the edges of the widths held, each as a row of its terms (those of
+// parameters not held) weighted a thousand times the largest diagonal element of `scale` that
+// it touches: the solution then takes each square to its edge, and moves the other values as
+// the equations ask with it there.
+void Add_Width_Edges(Normal_Equations& ne, const Normal_Equations& scale, const std::vector<char>& hold,
+                     const std::vector<Width_Edge>& edges) {
+  for (const Width_Edge& e : edges) {
+    double diag = 0.0, norm2 = 0.0;
+    for (const auto& [k, f] : e.Terms) {
+      if (hold[static_cast<std::size_t>(k - 1)]) continue;
+      diag = std::max(diag, static_cast<double>(std::abs(scale.A(k, k))));
+      norm2 += static_cast<double>(f) * f;
+    }
+    if (!(norm2 > 0.0) || !(diag > 0.0)) continue;
+    const double w = 1.0e3 * diag / norm2;
+    for (const auto& [k, f] : e.Terms) {
+      if (hold[static_cast<std::size_t>(k - 1)]) continue;
+      ne.VX[static_cast<std::size_t>(k - 1)] += static_cast<float>(w * f * e.Target);
+      for (const auto& [j, g] : e.Terms)
+        if (!hold[static_cast<std::size_t>(j - 1)]) ne.A(k, j) += static_cast<float>(w * f * g);
+    }
+  }
+}
+
+}  // namespace
+
+bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
+                         const std::vector<Value_At_Bound>& bounds,
+                         const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
+                         std::vector<Value_At_Bound>& held, int& edges_held, float& cond) {
+  held.clear();
+  edges_held = 0;
+  hold.resize(static_cast<std::size_t>(std::max(unsolved.npar, 0)), 0);
+  std::vector<Width_Edge> edges;
+  // Each pass holds more (the parameters whose step crosses, up to Edges_Per_Pass edges); a
+  // few passes hold the edges crossed farthest, and the step control judges what they leave
+  // (each pass solves the equations again, which costs as the cycle's own solution).
+  for (int pass = 0; pass < Passes_Within_Bounds; ++pass) {
+    bool more = false;
+    for (const Value_At_Bound& b : bounds) {
+      const int k = b.Parameter;
+      if (k < 1 || k > ne.npar || hold[static_cast<std::size_t>(k - 1)]) continue;
+      if (!(static_cast<float>(b.Crossing) * ne.VX[static_cast<std::size_t>(k - 1)] > 0.0f)) continue;
+      hold[static_cast<std::size_t>(k - 1)] = 1;
+      held.push_back(b);
+      more = true;
+    }
+    if (edges_crossed) {
+      std::vector<Width_Edge> crossed = edges_crossed(ne);
+      std::stable_sort(crossed.begin(), crossed.end(), [](const Width_Edge& a, const Width_Edge& b) { return a.Excess > b.Excess; });
+      int added = 0;
+      for (Width_Edge& e : crossed) {
+        if (added >= Edges_Per_Pass) break;
+        bool known = false;
+        for (const Width_Edge& k : edges) known = known || k.Key == e.Key;
+        if (known) continue;
+        edges.push_back(std::move(e));
+        ++added;
+      }
+      more = more || added > 0;
+    }
+    if (!more) break;
+    ne = unsolved;
+    Hold_Parameters(ne, hold);
+    Add_Width_Edges(ne, unsolved, hold, edges);
+    if (!Solve_Normal_Equations(ne, cond)) return false;
+  }
+  edges_held = static_cast<int>(edges.size());
+  return true;
+}
+
+namespace {
 // The reflections whose peak data the last pass of a powder pattern computed, and those of
 // them whose Gaussian width it clamped (HG^2 < 0 fixed HG at 1.0e-10).
 int Computed_Peaks(const Cycle_Pattern& p) {
@@ -351,6 +428,22 @@ namespace {
 void Say(const Cycle_Model& m, const std::string& line) {
   if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
   Write_Screen_Line(line);
+}
+
+// The parameters held at their bounds in cycle c, said when they differ from those of the
+// cycle before.
+void Say_Held_At_Bounds(const Cycle_Model& m, int c, const std::vector<Value_At_Bound>& now,
+                        const std::vector<Value_At_Bound>& before) {
+  auto same = [](const std::vector<Value_At_Bound>& a, const std::vector<Value_At_Bound>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].Parameter != b[i].Parameter) return false;
+    return true;
+  };
+  if (same(now, before)) return;
+  for (const Value_At_Bound& b : now)
+    Say(m, fortio::Format("(A,I4,A,A,A,G12.5,A)", " => Cycle", c, ": ", Parameter_Name(m, b.Parameter), " is held at its bound",
+                          b.Bound, " (its step would take it across): the others are fitted with it there"));
 }
 
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
@@ -744,9 +837,19 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
       }
-      if (!Solve_Normal_Equations(ne, out.Cond_Number))
-        return Stopped(out, fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c,
-                                           ": Singular matrix!!, fix some parameters!"));
+      // Values standing at a bound, and widths that may cross their edges: the equations as
+      // they are before the solution, to solve them again with those the step would carry
+      // across held there.
+      const std::vector<Value_At_Bound> bounds = m.Values_At_Bounds ? m.Values_At_Bounds() : std::vector<Value_At_Bound>{};
+      const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
+      bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
+      std::vector<Value_At_Bound> at_bounds;
+      if (solved && unsolved.npar > 0) {
+        solved = Solve_Within_Bounds(ne, unsolved, sc.hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
+                                     out.Cond_Number);
+        Say_Held_At_Bounds(m, c, at_bounds, out.Held_At_Bounds);
+      }
+      out.Held_At_Bounds = at_bounds;
       if (m.Condition) *m.Condition = out.Cond_Number;
       if (unlike)
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
@@ -830,7 +933,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     bool converged = false;
     if (m.Conv_By_Shifts) {
       // Small shifts are convergence only where this cycle did not raise Chi2.
-      converged = shifts_settled && !rose;
+      // Nor where the solution held widths at the edges of their clamps: the step was cut
+      // short there, and small shifts say nothing of the minimum.
+      converged = shifts_settled && !rose && out.Width_Edges_Held == 0;
     } else {
       // Free intensities move without a parameter: the fit has settled when the intensities
       // are the least-squares ones of the cycle's profile, and Chi2 and the shifts have
@@ -865,7 +970,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                                          " Conv. not yet reached -> the free intensities lowered the residual by",
                                                          check.Gain, ", relative abs>", m.Chi2_Tolerance)
                                         : std::string(" Conv. not yet reached -> the least-squares free intensities were not reached"));
-      converged = !stuck && chi2_settled && shifts_settled && intensities_settled;
+      converged = !stuck && chi2_settled && shifts_settled && intensities_settled && out.Width_Edges_Held == 0;
       out.Unsettled.clear();
       if (!converged) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };

@@ -15,6 +15,8 @@
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/pattern_cycle.h"
 #include "refine/lsq/restraints.h"
+#include "refine/lsq/value_bounds.h"
+#include "refine/lsq/width_edges.h"
 
 namespace rivano {
 
@@ -106,6 +108,15 @@ struct Cycle_Model {
   // clamped or unclamped, one that enters the window of a point) that the next step can
   // clear. A step that costs more is undone.
   double Kink_Rise = 0.02;
+  // The refined parameters whose values stand at a bound that a safeguard keeps (a width
+  // term at its floor, a scale at 1e-10, an extinction at 1e-5): each is held out of the
+  // solution of a cycle while its step would carry it across again (Solve_Within_Bounds).
+  // Without the hook none is held.
+  std::function<std::vector<Value_At_Bound>()> Values_At_Bounds;
+  // The reflections whose clamped Gaussian width a solution would carry across its edge
+  // (Width_Edges_Crossed of width_edges.h): each cycle is solved again with those held at
+  // their edges (Solve_Within_Bounds). Without the hook none is held.
+  std::function<std::vector<Width_Edge>(const Normal_Equations& solved)> Width_Edges;
 };
 
 // A step from the values a run ends at that moves no value by more than this part of its
@@ -165,6 +176,10 @@ struct Cycle_Outcome {
   bool Back_To_Best = false;
   int Best_Cycle = 0, Best_Parameter = 0;
   float Best_Step = 0.0f;
+  // The parameters held at a bound of their values in the last solution (Hold_Values_At_Bounds),
+  // with those bounds.
+  std::vector<Value_At_Bound> Held_At_Bounds;
+  int Width_Edges_Held = 0;
   // The step of cycle Best_Cycle failed so, and the cycles went on from its values with
   // parameter Best_Parameter held until the others settled: that parameter ends at its value
   // of that cycle.
@@ -220,6 +235,18 @@ void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equat
 // The outcome records that the run went back to the values with which cycle `cycle` was
 // computed, whose solution is `step`.
 void Note_Back_To_Best(Cycle_Outcome& out, const Normal_Equations& step, int cycle);
+
+// Solves the equations of a cycle again, from `unsolved` (the parameters of `hold` held in
+// them already), as long as the solution `ne` carries a value standing at a bound (of
+// `bounds`) across it, or the square of a clamped width across its edge (edges_crossed):
+// each such parameter is held, each such width held at its edge, until the solution leaves
+// every one where the equations see it. held receives the parameters held at their bounds,
+// edges_held the number of widths held at their edges; ne keeps the last solution and cond
+// its condition value. False when a solution failed (a vanishing pivot).
+bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
+                         const std::vector<Value_At_Bound>& bounds,
+                         const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
+                         std::vector<Value_At_Bound>& held, int& edges_held, float& cond);
 
 // The loop of cycles on the records and hooks of m (Run_Refinement_Cycles of run_cycles.h
 // prepares them from the run's state): what it did comes back as the outcome record.

@@ -841,6 +841,15 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   return retries;
 }
 
+// The parameters the last solution held at bounds of their values, named for the end of the
+// run.
+void Note_Held_At_Bounds(Cycle_Summary& s, const Cycle_Outcome& out, const std::vector<std::string>& names) {
+  s.Held_At_Bounds.clear();
+  for (const Value_At_Bound& b : out.Held_At_Bounds)
+    if (b.Parameter >= 1 && static_cast<std::size_t>(b.Parameter) <= names.size())
+      s.Held_At_Bounds.push_back({ftext::Trimmed_Both(names[static_cast<std::size_t>(b.Parameter - 1)]), b.Bound});
+}
+
 }  // namespace
 
 void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
@@ -1022,6 +1031,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   };
   m.Between_Cycles = Run_Between_Cycles;
+  m.Values_At_Bounds = [npar] { return Values_At_Bounds(npar); };
+  m.Width_Edges = [&run, npar](const Normal_Equations& ne) {
+    return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar);
+  };
   m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
   if (extracted) m.Free_Intensity_Optimum = [&formed] { return formed.Check; };
   for (auto& v : End_Of_Run().Free_Intensity_Variance) v.clear();
@@ -1153,6 +1166,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     s.Unsettled.clear();
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
+  Note_Held_At_Bounds(s, out, m.NAMPAR);
   s.Refined = npar;
   s.Held_List.clear();
   for (const Cycle_Outcome::Held_Parameter& hp : out.Held_List)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rivano {
@@ -70,6 +71,9 @@ struct Cycle_Summary {
   // best it had: the run went back to those and ended there.
   bool Ended_At_Lowest = false;
   int Lowest_Cycle = 0;
+  // The refined values the last solution held at a bound that a safeguard keeps (their
+  // least-squares step would have carried them across it): name and bound.
+  std::vector<std::pair<std::string, float>> Held_At_Bounds;
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();

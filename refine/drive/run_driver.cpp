@@ -156,6 +156,7 @@ void Run_Refinement(const Run_Request& request) {
   // the reflection files written), its warnings and its stop or finish request.
   Reset_Run_Files();
   Run_Warning_State() = Run_Warnings{};
+  Drop_Stop_Details();
   // A shape error an earlier run left (it stopped before its cycles looked) is not this
   // run's: the first cycle of the next run would stop on it.
   Peak_Shapes().Error = false;
@@ -203,14 +204,15 @@ void Run_Refinement(const Run_Request& request) {
 
   Read_Control_File(request.Live_Plot);
   Stop_On_Open_Error();
-  // The heading names the control file: the lines after it give the line and the field.
+  // The heading names the control file: the reader's lines name its lines.
   if (gemlat::FindFMT_Error_Code != 0) Stop_On_Control_Error(" Error reading the PCR file: " + Run_File_Code() + ".pcr");
   const Run_Header& h = Pcr_Model_State().Head;
   if (h.NPATT >= 2) Open_Run_File(1000, 0, 0);
 
   Setup_Run_Conditions();
   Stop_On_Open_Error();
-  if (gemlat::FindFMT_Error_Code > 0) Stop_On_Control_Error(" Error during treating the content of the PCR file:");
+  if (gemlat::FindFMT_Error_Code > 0)
+    Stop_On_Control_Error(" Error during treating the content of the PCR file: " + Run_File_Code() + ".pcr");
 
   int Abnormal_End = 0;
   Last_Cycle_Summary() = Cycle_Summary{};

@@ -131,7 +131,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const float socc = c5 != 0 ? Cif_Svalx(c5) / f : 0.0f;
     const std::string symbol = Cif_Type_Symbol(a, true);
     std::string row = " " + ftext::Trimmed_Both(a.Label) + " " + ftext::Trimmed_Both(symbol);
-    for (const std::string& x : Cif_Coordinate_Texts(k, i, true)) row += " " + ftext::Trimmed_Both(x);
+    for (const std::string& x : Cif_Coordinate_Texts(k, i)) row += " " + ftext::Trimmed_Both(x);
     const Cif_Displacement d = Cif_Atom_Displacement(i, cc);
     row += " " + (d.Adp == "." ? std::string("?") : ftext::Trimmed_Both(Cif_Value_Text(d.U, d.Sigma)));
     row += " " + ftext::Trimmed_Both(Cif_Value_Text(occ, socc)) + " " + d.Adp;

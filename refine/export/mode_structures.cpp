@@ -1,8 +1,10 @@
 #include "refine/export/mode_structures.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -89,10 +91,6 @@ void Write_Mode_Structures(int k, int nat_arg) {
   const auto& sg = ph.Space_Group;
   const auto& mg = Symmetry_Of(k).Magnetic_Group;
   const int namp = std::clamp(md.N_amplitudes + md.N_magnetic_amplitudes, 0, lim::MPAR - 97);
-  if (namp > Max_Amplitudes) {
-    Out(7, " => Phase " + std::to_string(k) + ": more than 1000 mode amplitudes; the mode structures are not written");
-    return;
-  }
   auto amplitude = [&](int m) { return m >= 1 && m <= namp ? pp.V(k, phase_slot::Further_Base + m, 1) : 0.0f; };
   auto amp_code = [&](int m) { return m >= 1 && m <= namp ? pp.N(k, phase_slot::Further_Base + m, 1) : 0; };
   auto flag = [&](int m) { return m >= 1 && m <= static_cast<int>(md.States.size()) ? md.States[static_cast<std::size_t>(m - 1)] : 0; };
@@ -101,6 +99,35 @@ void Write_Mode_Structures(int k, int nat_arg) {
     return std::array<float, 3>{ap.V(offset + i, atom_slot::X), ap.V(offset + i, atom_slot::Y),
                                 ap.V(offset + i, atom_slot::Z)};
   };
+  // The final positions, every mode applied, and their variances from the refined amplitudes.
+  struct Final_Site {
+    std::array<float, 3> p{};
+    std::array<double, 3> var{};
+  };
+  std::vector<Final_Site> final_sites(static_cast<std::size_t>(nat));
+  for (int i = 1; i <= nat; ++i) {
+    Final_Site& f = final_sites[static_cast<std::size_t>(i - 1)];
+    f.p = x0(i);
+    for (const Mode_Vector& mv : md.Vectors) {
+      if (ftext::Fixed(mv.Atm, 6) != ftext::Fixed(atom(i).Label, 6)) continue;
+      const int c = amp_code(mv.Nm);
+      for (std::size_t q = 0; q < 3; ++q) {
+        f.p[q] += mv.Coeff * mv.V[q] * amplitude(mv.Nm);
+        if (c != 0) f.var[q] += std::pow(static_cast<double>(mv.Coeff) * mv.V[q] * Cif_Svalx(c), 2);
+      }
+    }
+  }
+  // Every writer after this one takes the structure the run calculated from the model, so
+  // the positions are put there whatever is listed.
+  auto place_final = [&](int i) {
+    for (int q = 0; q < 3; ++q)
+      ap.V(offset + i, atom_slot::X + q) = final_sites[static_cast<std::size_t>(i - 1)].p[static_cast<std::size_t>(q)];
+  };
+  if (namp > Max_Amplitudes) {
+    Out(7, " => Phase " + std::to_string(k) + ": more than 1000 mode amplitudes; the mode structures are not written");
+    for (int i = 1; i <= nat; ++i) place_final(i);
+    return;
+  }
   const gemlat::Cell_Type& cell = ph.Cell;
   auto dist = [&](const std::array<float, 3>& d) {
     double s = 0.0;
@@ -324,16 +351,8 @@ void Write_Mode_Structures(int k, int nat_arg) {
   for (int i = 1; i <= nat; ++i) {
     const Atom_Record& a = atom(i);
     const auto x = x0(i);
-    std::array<float, 3> p = x;
-    std::array<double, 3> var{};
-    for (const Mode_Vector& mv : md.Vectors) {
-      if (ftext::Fixed(mv.Atm, 6) != ftext::Fixed(a.Label, 6)) continue;
-      const int c = amp_code(mv.Nm);
-      for (std::size_t q = 0; q < 3; ++q) {
-        p[q] += mv.Coeff * mv.V[q] * amplitude(mv.Nm);
-        if (c != 0) var[q] += std::pow(static_cast<double>(mv.Coeff) * mv.V[q] * Cif_Svalx(c), 2);
-      }
-    }
+    const std::array<float, 3>& p = final_sites[static_cast<std::size_t>(i - 1)].p;
+    const std::array<double, 3>& var = final_sites[static_cast<std::size_t>(i - 1)].var;
     std::string species = ftext::Fixed(a.Type, 4);
     if (bvs) {
       const int s = a.Spc;
@@ -355,7 +374,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
     const std::array<float, 3> d = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     Out(7,
         "     " + ftext::Trimmed(ftext::Fixed(line, 87) + fortio::Format("(3F10.5,F12.5)", d[0], d[1], d[2], dist(d))));
-    for (int q = 0; q < 3; ++q) ap.V(offset + i, atom_slot::X + q) = p[static_cast<std::size_t>(q)];
+    place_final(i);
   }
   gmx.push_back("!");
   Out(8, "");

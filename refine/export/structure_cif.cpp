@@ -584,7 +584,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
     const int c5 = ap.N(i, atom_slot::Occ);
     std::string row = " " + ftext::Trimmed(a.Label);
     const std::string symbol = Cif_Type_Symbol(a, magnetic_phase);
-    for (const std::string& x : Cif_Coordinate_Texts(c.p, i, false)) row += " " + x;
+    for (const std::string& x : Cif_Coordinate_Texts(c.p, i)) row += " " + x;
     const Cif_Displacement d = Cif_Atom_Displacement(i, cell, c.p);
     if (d.Adp == ".") {
       // No displacement model: the U column holds the CIF unknown value, so the row keeps

@@ -18,7 +18,6 @@
 #include "refine/lsq/refined_cell.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
-#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -162,21 +161,13 @@ void View_And_Background(Phase_View& v, const std::string& view, std::string bkg
 }
 
 void Atom_Lines(Phase_View& v) {
-  const bool modes = v.mode == -10 && v.ph->Jbt == -6;
-  const Phase_Modes* pm = modes ? &Modes_Of(v.k) : nullptr;
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  // The positions of the model: at the end of a run those of a mode phase are already the
+  // displaced ones (the mode structures put them there).
   for (int i = 1; i <= v.Nat(); ++i) {
     Atom_Record& a = v.Atom(i);
     const std::string text = Atom_Text(Comment_Of(a), {"BOND", "CONN", "POLY"});
     const bool magnetic = v.mode == -10 && (a.N_t == 1 || a.N_t == 3);
-    Moment_Vector x = v.Position(i);
-    if (pm) {
-      for (const Mode_Vector& mv : pm->Vectors) {
-        if (ftext::Trimmed(mv.Atm) != ftext::Trimmed(a.Label) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
-        const float amp = pp.V(v.k, phase_slot::Further_Base + mv.Nm, 1);
-        for (std::size_t j = 0; j < 3; ++j) x[j] += mv.Coeff * amp * mv.V[j];
-      }
-    }
+    const Moment_Vector x = v.Position(i);
     v.Line(fortio::Format("(A,A6,2X,A4,2X,3F9.5,A,A)", "ATOM ", ftext::Fixed(a.Label, 6), Element_Symbol(a.Type, magnetic),
                           x[0], x[1], x[2], "  ", ftext::Trimmed(text)));
   }

@@ -46,7 +46,7 @@ namespace {
 const osys::Program_Usage kRivanow_Usage{
     .name = "rivanow",
     .text = R"(Usage: rivanow [CODE[.pcr]]
-       rivanow seq CODE DATA FIRST LAST [STEP ...]
+       rivanow seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE]
        rivanow -h | --help | --version
 
 The windowed refinement program: the listing of a run in a text window and a live plot of
@@ -56,9 +56,19 @@ the observed, calculated and difference patterns, with menus to load a control f
 Arguments:
   CODE       the control file CODE.pcr, run at once (the program changes to its folder);
              without it the menus wait for Load
-  seq ...    (or cyc ...) the sequential mode: CODE.pcr refined against the numbered data
-             files DATA, from FIRST to LAST, as rivanoc seq does (-temp FILE: the
-             temperature of each data file)
+  seq ...    (or cyc ...) the sequential mode: seq CODE DATA FIRST LAST OPTIONS [N]
+             [-temp FILE] refines CODE.pcr against each data file of a numbered series in
+             turn, each run starting from the control file the run before left. DATA is
+             the name of the data files without their number and extension: the run of
+             number n reads DATAn.dat (DATA007.dat when the files are numbered with
+             leading zeros; DATA.xye reads DATAn.xye), from FIRST to LAST. OPTIONS are
+             five letters, Y or N: keep, under the name of the data file, each run's .prf
+             file, its .hkl files, its .mic, .str and .siz files, its .dis files and its
+             calculated pattern .calc. N is the number the count of runs starts from (0),
+             which numbers the runs in CODE.seq and counts them at the end; -temp FILE
+             names a file of the temperature of each data file. The series writes its
+             results and flags into CODE.pcr, so it first keeps the file as it was as
+             CODE_init_save.pcr.
 
 Files: reads CODE.pcr and the data files it names; writes CODE.out, CODE.sum, CODE.prf and
 the refined control file (CODE.pcr or CODE.new) like rivanoc, and ~/.rivano_dir (the last

@@ -133,8 +133,9 @@ float Asymmetry_Factor(const Rf_Phase& ph, const Rf_Position& at, float delta, f
   if (!at.Asym || H == 0.0f) return 1.0f;
   float Fa = 0.0f, Fb = 0.0f;
   Calc_Asymmetry_Functions(delta / H, Fa, Fb);
-  const float A = 1.0f - (ph.Asym[0] * Fa + ph.Asym[1] * Fb) / at.Tan_Th - (ph.Asym[2] * Fa + ph.Asym[3] * Fb) / at.Tan_2Th;
-  return A > 0.0f ? A : 1.0e-4f;
+  float A = 1.0f - (ph.Asym[0] * Fa + ph.Asym[1] * Fb) / at.Tan_Th - (ph.Asym[2] * Fa + ph.Asym[3] * Fb) / at.Tan_2Th;
+  Clamp_Asymmetry_Factor(A);
+  return A;
 }
 
 void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph) {

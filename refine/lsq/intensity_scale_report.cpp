@@ -56,6 +56,20 @@ void Extinction(int unit, const Intensity_Scale_Input& in, bool triples) {
   Write_Out(unit, triples ? "(/,A,/,7(A,3F16.6,/))" : "(/,A,/,7(A,2F16.6,/))", it);
 }
 
+// The cell: value, shift and deviation of each parameter in the listing (as the powder
+// block has them), value and deviation in the summary.
+void Cell_Block(int unit, const Intensity_Scale_Input& in, bool triples) {
+  if (triples) {
+    units::Write(unit, "(/,A)", " => Cell parameters: ");
+    for (std::size_t i = 0; i < 6; ++i)
+      units::Write(unit, "(4X,3F12.6)", in.Cell[i], in.Cell_Shift[i], in.Cell_Deviation[i]);
+  } else {
+    units::Write(unit, "(/,A)", " => Cell parameters      :");
+    for (std::size_t i = 0; i < 6; ++i) units::Write(unit, "(27X,2F10.5)", in.Cell[i], in.Cell_Deviation[i]);
+    units::Write(unit, "(A)", " ");
+  }
+}
+
 }  // namespace
 
 void Write_Intensity_Scale_Report(const Intensity_Scale_Input& in, const Report_Switches& sw) {
@@ -84,6 +98,7 @@ void Write_Intensity_Scale_Report(const Intensity_Scale_Input& in, const Report_
       Add_Triple(it, s, 35);
       Write_Out(Listing_Unit, "(A,3F16.6)", it);
     }
+    Cell_Block(Listing_Unit, in, true);
   }
   if (sw.Final) {
     units::Write(Summary_Unit, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
@@ -98,6 +113,7 @@ void Write_Intensity_Scale_Report(const Intensity_Scale_Input& in, const Report_
                      d.Fraction[static_cast<std::size_t>(i - 1)], d.Sigma[static_cast<std::size_t>(i - 1)]);
     }
     Extinction(Summary_Unit, in, false);
+    Cell_Block(Summary_Unit, in, false);
   }
 }
 

@@ -1,6 +1,7 @@
 // The report of a phase refined against integrated intensities (|Jtyp| = 4) after a
 // cycle: its scale factors, or the single scale and the domain fractions (the last
-// computed from the others), the extinction parameters and the lambda/2 parameter.
+// computed from the others), the extinction parameters, the lambda/2 parameter and the
+// cell its heading names.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@ struct Intensity_Scale_Input {
   int Scale_Factors = 1;      // number of scale factors of the phase in the pattern
   int N_Domains = 0;
   bool Laue = false;          // pattern type 10: no lambda/2 line
+  std::array<float, 6> Cell{}, Cell_Shift{}, Cell_Deviation{};   // a, b, c, alpha, beta, gamma
 };
 
 // The fractions 1..N_Domains with their deviations (the last one computed).

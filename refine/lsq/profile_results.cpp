@@ -101,6 +101,9 @@ void Intensity_Scales(const Profile_Report_Data& d, const Report_Switches& sw) {
   si.Scale_Factors = Profile_Of(d.Phase).Pp[Z(d.Pattern - 1)].Num_ScaleFact;
   si.N_Domains = md.Phases[Z(d.Phase - 1)].N_Domains;
   si.Laue = md.Head.Pat[Z(d.Pattern - 1)].Uni == 10;
+  si.Cell = d.Cell;
+  si.Cell_Shift = d.Cell_Shift;
+  si.Cell_Deviation = d.Cell_Sigma;
   Write_Intensity_Scale_Report(si, sw);
 }
 

@@ -13,6 +13,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/value_bounds.h"
 #include "refine/model/integrated_phase_parameters.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
@@ -28,6 +29,18 @@ Pcr_Model& Model() { return Pcr_Model_State(); }
 void Listing_Lines(std::initializer_list<const char*> lines, bool blank_first) {
   if (blank_first) units::Write_Record(7, "");
   for (const char* l : lines) units::Write_Record(7, l);
+}
+
+// The warning of a width term fixed to its floor (Width_Slot_Bound).
+const char* Width_Safeguard_Text(int s) {
+  switch (s) {
+    case phase_slot::X_Tan: return " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2";
+    case phase_slot::Lor_Strain: return " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2";
+    case phase_slot::Y_Cos: return " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2";
+    case phase_slot::Gamma + 1: return " WARNING, Lorentzian gamma-1 < 0, fixed to 0: Multiplier divided by 2";
+    case phase_slot::V: return " WARNING, Gaussian sigma-1 < 0, fixed to 0: Multiplier divided by 2";
+    default: return " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2";
+  }
 }
 
 bool Any_Active_Pattern() {
@@ -47,16 +60,17 @@ void Keep_Safeguarded_Value(int k, float value) {
 }
 
 // A negative isotropic extinction (Ext1, model 1) of a phase of integrated intensities is
-// not used: the correction takes 1e-5 in its place. The shifted value becomes 1e-5, and the
-// run says so, so that the cycle report, the final table and the written file hold the
+// not used: the correction takes 1e-5 in its place. A shifted value below 1e-5 becomes 1e-5
+// (its floor, from which the cycle driver holds it while the step would take it below), and
+// the run says so, so that the cycle report, the final table and the written file hold the
 // value the run computes with.
 void Raise_Negative_Isotropic_Extinction(int phase, float& value) {
-  if (!(value < 0.0f)) return;
-  const std::string v(ftext::Trim(ftext::Adjustl(fortio::Format("(G12.5)", value))));
+  const float was = value;
+  if (!Keep_Within_Bound(value, {Isotropic_Extinction_Floor, false})) return;
+  const std::string v(ftext::Trim(ftext::Adjustl(fortio::Format("(G12.5)", was))));
   Write_Screen_Line(" WARNING, Negative Extinction (Ext1) for phase: " + std::to_string(phase));
   Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the value the isotropic correction uses");
   units::Write_Record(7, " WARNING, Extinction Ext1 <0 (" + v + "), replaced by 1.E-5");
-  value = 1.0e-5f;
 }
 
 }  // namespace
@@ -289,7 +303,6 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   const Run_Header& h = md.Head;
   const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
   const Pattern_Instrument& in = h.Inst[static_cast<std::size_t>(q - 1)];
-  const Phase_Record::Per_Pattern& per = ph.Pp[static_cast<std::size_t>(q - 1)];
   const bool tof = pat.Uni == 1;
   auto& dev = out.Slots.Deviation;
   auto& sh = out.Slots.Shift;
@@ -311,26 +324,16 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       Apply_Limited_Shift(value, sh[si], m, k, pass.n);
     } else {
       value = value + sh[si];
-      auto fix = [&](float to, float sigma, const char* text) {
+      // The width terms that must not fall below their floors: a value shifted below is
+      // taken to the floor itself (Profile_Slot_Bounds).
+      Value_Range_Bound b;
+      if (Width_Slot_Bound(phase, q, s, b) && Keep_Within_Bound(value, b)) {
+        const char* text = Width_Safeguard_Text(s);
         Safeguard_Warning({text}, text);
-        value = to;
         Halve(m);
-        dev[si] = sigma;
-      };
-      if ((per.Npr == 7 || per.Npr == 4) && value < 0.0f) {
-        if (s == 15) fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-        if (s == 33)
-          fix(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-        if (s == 16) fix(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-      }
-      if (tof && value < 0.0f) {
-        if (s == 47 && pat.Res == 0)
-          fix(value - sh[si], 0.0f,
-              " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-        if (s == 4 && pat.Res == 0)
-          fix(value - sh[si], 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
-        if (s == 41 && in.Iabscor == 4)
-          fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+        // A value fixed to a positive floor is told with a deviation of 1, one fixed to 0
+        // with none.
+        dev[si] = b.Bound > 0.0f ? 1.0f : 0.0f;
       }
     }
     if (s == phase_slot::Extinction && intensities && Profile_Of(phase).Ext_Model == 1)
@@ -368,8 +371,10 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
     const auto& scale_slots = phase_slot::Scale_Factor_Slots;
     for (std::size_t i = 0; i < scale_slots.size(); ++i) {
       const int s = scale_slots[i];
+      // The floor is 1e-10, raised to from below 0: a scale of 0 (a phase without
+      // intensity) stays 0.
       if (!(pp.V(phase, s, q) < 0.0f)) continue;
-      reset(s, 1.0e-10f);
+      reset(s, Scale_Floor);
       const int number = s <= 5 ? s : s == 12 ? 6 : s;
       Write_Screen_Line(" WARNING, Negative Scale factor number: " + std::to_string(number));
       Write_Screen_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
@@ -377,19 +382,19 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
     }
   } else {
     if (pp.V(phase, phase_slot::Scale, q) < 0.0f) {
-      reset(1, 1.0e-10f);
+      reset(1, Scale_Floor);
       Write_Screen_Line(" WARNING, Negative Scale factor for phase: " + pn);
       Write_Screen_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
     if (tof) {
-      if (pp.V(phase, phase_slot::Shape1, q) < 0.0f) {
+      if (pp.V(phase, phase_slot::Shape1, q) < 0.0001f) {
         reset(17, 0.0001f);
         Write_Screen_Line(" WARNING, Negative Extinction for phase: " + pn);
         Write_Screen_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         units::Write_Record(7, " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
       }
-      if (in.Iabscor == 4 && pp.V(phase, phase_slot::Axial, q) < 0.0f) {
+      if (in.Iabscor == 4 && pp.V(phase, phase_slot::Axial, q) < 0.0001f) {
         reset(41, 0.0001f);
         Write_Screen_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         units::Write_Record(7, " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");

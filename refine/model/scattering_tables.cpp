@@ -56,15 +56,14 @@ void Not_Found(bool neutron, const std::string& what) {
                              : " => Scattering coefficients NOT FOUND for * " + what + " *";
   text = Pad(text, 80);
   const std::string t(ftext::Trim(text));
-  Listing(t);
-  Write_Screen_Line(t);
+  Write_Stop_Detail(t);
   Show_Stop_Warning_Box(neutron ? " Some scattering length NOT FOUND" : " Some scattering coefficients NOT FOUND", true);
 }
 
 // Raises the species count; false (after the stop box) when the list is full.
 bool Add_Species(int& n) {
   if (n >= Max_Species) {
-    Write_Screen_Line(Pad(fortio::Format("(A,I3)", " => Maximum number of chemical species: ", Max_Species), 80));
+    Write_Stop_Detail(Pad(fortio::Format("(A,I3)", " => Maximum number of chemical species: ", Max_Species), 80));
     Show_Stop_Warning_Box(" Too many chemical species", true);
     return false;
   }

@@ -56,7 +56,8 @@ const std::vector<Row>& Phase_Parameter_Name_Table() {
         {"Gam-0", 48},  {"W-Rght", 48},  {"LStr", 49},    {"EtaRght0", 49}, {"LSiz", 50},
         {"X-Rght", 50}, {"Z0", 51},      {"L-Size", 51},  {"Size1", 51},   {"Alph0t", 60},
         {"Beta0t", 61}, {"Alph1t", 62},  {"Beta1t", 63},  {"phZero", 95},  {"phSyCos", 96},
-        {"phSySin", 97}};
+        {"phSySin", 97}, {"U-ED", 3},    {"V-ED", 4},     {"W-ED", 5},     {"X-ED", 15},
+        {"Y-ED", 16}};
     static const char* strain[] = {"Strain3",  "Strain4",  "Strain5",  "Strain6", "Strain7",
                                    "Strain8",  "Strain9",  "Strain10", "Strain11", "Strain12",
                                    "Strain13", "Strain14", "Strain15"};
@@ -87,7 +88,7 @@ constexpr Row kPatternNames[] = {
     {"Zero", 1},     {"SyCos", 2},   {"Dtt1", 2},     {"SySin", 3},       {"Dtt2", 3},
     {"Ztherm", 4},   {"Dtt1t", 5},   {"Dtt2t", 6},    {"Xcross", 7},      {"Wcross", 8},
     {"Lambda", 9},   {"TOF_2Theta", 9}, {"P0_mabs", 10}, {"Cp_mabs", 11}, {"Tau_mabs", 12},
-    {"Lambda_rat", 13}};
+    {"Lambda_rat", 13}, {"StE1", 2},  {"StE2", 3},     {"ED_2Theta", 9}};
 
 constexpr Row kAtomPrefixes[] = {
     {"X_", 1},      {"Y_", 2},      {"Z_", 3},      {"Biso_", 4},   {"Occ_", 5},    {"C1_", 6},

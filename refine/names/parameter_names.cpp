@@ -131,8 +131,12 @@ void Name_Pattern_Parameters(int index, int pattern, int uni, std::string& entry
   static constexpr std::array<const char*, 13> calib{
       "Zero", "Dtt1", "Dtt2", "Ztherm", "Dtt1t", "Dtt2t", "Xcross", "Wcross", "TOF_2Theta",
       "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
+  // Energy dispersive: E = Zero + StE1 s + StE2 s^2, at the bank's angle.
+  static constexpr std::array<const char*, 13> energy{
+      "Zero", "StE1", "StE2", "Ztherm", "Dtt1t", "Dtt2t", "Xcross", "Wcross", "ED_2Theta",
+      "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
   const auto k = static_cast<std::size_t>(index - 1);
-  Write_Name(entry, {uni == 0 ? angle[k] : calib[k], "_pat", pat});
+  Write_Name(entry, {uni == 0 ? angle[k] : uni == 2 ? energy[k] : calib[k], "_pat", pat});
 }
 
 void Name_Pattern_Parameters(int index, int pattern, std::string& entry) {

@@ -51,6 +51,19 @@ Base Base_Name(const Phase_Name_Context& c, int i) {
       return {tof[static_cast<std::size_t>(i)]};
     }
     if (i == 14) return {"Asym1"};
+    if (uni == 2) {
+      // Energy dispersive: HG^2 = U E^2 + V E + W, the Lorentzian X E + Y (Npr 7), the shape
+      // of a pseudo-Voigt or Pearson VII.
+      switch (i) {
+        case 3: return {"U-ED"};
+        case 4: return {"V-ED"};
+        case 5: return {"W-ED"};
+        case 15: return {"X-ED"};
+        case 16: return {"Y-ED"};
+        case 17: return {npr == 5 ? "EtaPV" : npr == 6 ? "MPears" : ""};
+        default: return {};
+      }
+    }
     if (uni != 0) return {};
     const bool split = npr == 11;
     switch (i) {

@@ -10,7 +10,7 @@ namespace rivano {
 // What the names of a phase in a pattern depend on.
 struct Phase_Name_Context {
   int Irf = 0;                 // 4: integrated intensities read from a file
-  int Uni = 0;                 // pattern kind: 0 angle, 1 time of flight
+  int Uni = 0;                 // pattern kind: 0 angle, 1 time of flight, 2 energy dispersive
   int Npr = 0;                 // profile function of the phase in the pattern
   int N_Domains = 0;
   int ModS = 0;                // hkl-dependent shift model (|ModS| >= 100: Laue-class model)

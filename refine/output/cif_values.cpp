@@ -128,14 +128,14 @@ gemlat::Cell_Type Cif_Cell(int p, int n) {
   return cell;
 }
 
-std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced) {
+std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
   const bool modes = std::abs(Phase(p).Jbt) == 6;
   std::array<std::string, 3> out;
   for (int j = atom_slot::X; j <= atom_slot::Z; ++j) {
-    float v = ap.V(i, j);
+    const float v = ap.V(i, j);
     const int code = ap.N(i, j);
     float s = code != 0 ? Cif_Svalx(code) : 0.0f;
     if (modes) {
@@ -143,7 +143,6 @@ std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced) {
       for (const Mode_Vector& mv : Modes_Of(p).Vectors) {
         if (ftext::Fixed(mv.Atm, 6) != ftext::Fixed(a.Label, 6) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
         const float vj = mv.V[static_cast<std::size_t>(j - 1)];
-        if (displaced) v += pp.V(p, phase_slot::Further_Base + mv.Nm, 1) * mv.Coeff * vj;
         const int cc = pp.N(p, phase_slot::Further_Base + mv.Nm, 1);
         if (cc == 0) continue;
         const double t = static_cast<double>(mv.Coeff) * vj * Cif_Svalx(cc);

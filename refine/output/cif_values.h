@@ -45,9 +45,10 @@ std::array<float, 6> Cif_Cell_Sigmas(int p, int n);
 gemlat::Cell_Type Cif_Cell(int p, int n);
 
 // x, y, z of atom i of phase p as texts: with their refined deviations, or for a phase
-// described by symmetry modes (|Jbt| 6) the deviations from the refined amplitudes; with
-// `displaced` the mode displacements are added to the positions.
-std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced);
+// described by symmetry modes (|Jbt| 6) the deviations from the refined amplitudes. The
+// values are those of the model: at the end of a run the positions the modes displaced
+// (the mode structures put them there), so no writer adds the displacements again.
+std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i);
 
 // The displacement of atom i: its adp type ("Uiso", "Uani" or "." for an unknown kind), the
 // U (iso, or the U_eq of the metric) with its deviation, and the U tensor with deviations.

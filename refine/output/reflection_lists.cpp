@@ -638,7 +638,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           float Fa, Fb;
           Calc_Asymmetry_Functions(dx / r.H, Fa, Fb);
           float A = 1.0f - (asy1 * Fa + asy2 * Fb) / r.tan_th - (asy3 * Fa + asy4 * Fb) / r.tan_2th;
-          if (A <= 0.0f) A = 1.0e-4f;
+          Clamp_Asymmetry_Factor(A);
           omega *= A;
         }
         const float step = i < npts ? txv_n[k + 1] - x : (npts > 1 ? x - txv_n[k - 1] : obs.STEP);

@@ -113,6 +113,8 @@ void Read_Multibank_Tof(int n) {
     if (line.compare(0, 4, "BANK") == 0) break;
     std::string format;
     std::string probe = line;
+    // The message of a refused line gives its number in the file.
+    gemlat::FindFMT_Line_Number = static_cast<int>(gemlat::Line_Reached(Data_Unit)) - 1;
     gemlat::FindFMT(0, probe, "fff", format);
     if (gemlat::FindFMT_Error_Code == -1) continue;   // nothing on the line
     if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();

@@ -50,9 +50,7 @@ void Stop(std::string_view message) {
 }
 
 void Unreadable_Line_Stop(int unit, std::string_view box) {
-  const std::string why = " => " + units::Unreadable_Line(unit);
-  Listing(why);
-  Write_Screen_Line(why);
+  Write_Stop_Detail(" => " + units::Unreadable_Line(unit));
   units::Close(unit);
   Stop(box);
 }
@@ -86,8 +84,7 @@ void Intensity_File_Error(int point, bool at_line) {
     }
     if (point > 0) where += " at point " + std::to_string(point);
     if (!why.empty()) where += ": " + why;
-    Write_Screen_Line(where);
-    Write_Fatal_Record(where);   // the listing, the summary and standard error
+    Write_Stop_Detail(where);
   }
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
@@ -97,8 +94,7 @@ void Count_Disagrees(long long held, std::string_view what, long long stated, st
   const std::string where = " => The data file " + info.name + " holds " + std::to_string(held) + " " +
                             std::string(what) + ", but " + std::string(source) + " " + std::to_string(stated) +
                             " points";
-  Write_Screen_Line(where);
-  Write_Fatal_Record(where);
+  Write_Stop_Detail(where);
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
@@ -175,22 +171,17 @@ void Check_Nothing_After(int n, long long npts, int first, int width, std::strin
 
 void Too_Many_Points(long long npts) {
   const int maxp = Max_Point();
-  Listing(fortio::Format("(A,I5,A,/,22X,I5,A)", " => Program can handle", maxp, " points, ", npts,
-                         " points were input"));
-  Write_Screen_Line(fortio::Format("(A,I5,A,I5,A)", " => Program can handle", maxp, " points, ", npts,
+  Write_Stop_Detail(fortio::Format("(A,I5,A,I5,A)", " => Program can handle", maxp, " points, ", npts, " points were input"),
+                    fortio::Format("(A,I5,A,/,22X,I5,A)", " => Program can handle", maxp, " points, ", npts,
                                    " points were input"));
   Stop(" Too many points ");
 }
 
 void FindFMT_Stop() {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
-  const auto both = [](std::string_view line) {
-    Write_Screen_Line(line);
-    Write_Fatal_Record(line);   // the listing, the summary and standard error
-  };
-  both(" Error reading a profile DATA file:" + (info.name.empty() ? std::string() : " " + info.name));
+  Write_Stop_Detail(" Error reading a profile DATA file:" + (info.name.empty() ? std::string() : " " + info.name));
   for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
-    both(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+    Write_Stop_Detail(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
   Stop(" Program interrupted");
 }
 
@@ -203,8 +194,7 @@ void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns, long l
                             std::to_string(tab) +
                             ", among the fixed columns of its format: the fields after it would be read from other "
                             "columns; write blanks instead";
-  Write_Screen_Line(where);
-  Write_Fatal_Record(where);
+  Write_Stop_Detail(where);
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
@@ -225,8 +215,7 @@ void Abscissae_In_Order(int n) {
         fortio::Format("(A,I0,A,F0.4,A,F0.4)", " => The abscissae of the data file " + info.name +
                        " do not run in one direction: point ", at, " lies at ", a.TXV(at, n), " after ",
                        a.TXV(at - 1, n));
-    Write_Screen_Line(where);
-    Write_Fatal_Record(where);
+    Write_Stop_Detail(where);
     Stop(" Error on Intensity file, check your instr parameter! ");
   }
   const auto reverse = [&](auto& arr) { std::reverse(&arr(1, n), &arr(1, n) + npts); };

@@ -32,7 +32,7 @@ constexpr std::string_view Value_Tags[] = {Counts_Tag, Start_Tag, End_Tag, Axis_
 enum Value_Tag : std::size_t { Counts = 0, Start = 1, End = 2, Axis = 3 };
 
 [[noreturn]] void Xrdml_Error(std::string_view what) {
-  Write_Screen_Line(" Error reading a profile XRDML-DATA file: " + std::string(what));
+  Write_Stop_Detail(" Error reading a profile XRDML-DATA file: " + std::string(what));
   Stop(" Program interrupted");
 }
 

@@ -81,11 +81,30 @@ void Mark_Used_Vector(int iph, const Atom_Record& a) {
   used[static_cast<std::size_t>(vek - 1)] = 1;
 }
 
+Pcr_Fields Atom_Line(std::string names, int g) {
+  const Pcr_Model& m = Pcr_Model_State();
+  int iph = 0;
+  for (int p = 1; p <= m.Head.Nph && p <= lim::NPHT && iph == 0; ++p)
+    if (g > m.Atom_Offset(p) && g <= m.Atom_Offset(p) + m.Phases[static_cast<std::size_t>(p - 1)].Nat) iph = p;
+  const std::string label = ftext::Trimmed(Atom(g).Label);
+  std::string owner = "of atom " + (label.empty() ? std::to_string(g) : label);
+  if (iph > 0) owner += " " + Of_Phase(iph);
+  return {std::move(names), std::move(owner)};
+}
+
+Pcr_Fields Atom_Number_Line(std::string names, int iph, int j) {
+  return {std::move(names), "of atom " + std::to_string(j) + " " + Of_Phase(iph)};
+}
+
+Pcr_Fields Form_Factor_Line(int g, int first) {
+  return Atom_Line(Numbered_Names("FF", first - atom_slot::Form_Factor + 1, 7), g);
+}
+
 // A values line and its codes line of n slots from first.
-bool Read_Slots(int g, int first, int n) {
+bool Read_Slots(const Pcr_Fields& values, int g, int first, int n) {
   std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
   const std::string pattern(static_cast<std::size_t>(n), 'f');
-  if (!Read_Data(pattern, v) || !Read_Data(pattern, c)) return false;
+  if (!Read_Data(values, pattern, v) || !Read_Data(Codes_Of(values), pattern, c)) return false;
   for (int k = 0; k < n; ++k) {
     AP().V(g, first + k) = v[static_cast<std::size_t>(k)];
     AP().C(g, first + k) = c[static_cast<std::size_t>(k)];
@@ -94,7 +113,7 @@ bool Read_Slots(int g, int first, int n) {
 }
 
 bool Read_Betas(int g) {
-  if (!Read_Slots(g, atom_slot::Beta, 6)) return false;
+  if (!Read_Slots(Atom_Line("beta11 beta22 beta33 beta12 beta13 beta23", g), g, atom_slot::Beta, 6)) return false;
   for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s)
     if (std::fabs(AP().V(g, s)) > 0.5f)
       Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", Atom(g).Label, " exceeds 0.5!");
@@ -112,7 +131,7 @@ bool Read_Sash(int iph, int g) {
   Sash_Record& r = own.back();
   Atom(g).Spc = number;
   std::string kind(4, ' ');
-  if (!Read_Data("4ifffffffff", fortio::Chars{kind, 4}, r.N, r.Frame)) return false;
+  if (!Read_Data(Atom_Line("Kind N Frame*", g), "4ifffffffff", fortio::Chars{kind, 4}, r.N, r.Frame)) return false;
   gemlat::Convert_To_Lower(kind);
   const bool ylmp = kind == "ylmp";
   if (!ylmp && kind != "klj ") {
@@ -125,7 +144,7 @@ bool Read_Sash(int iph, int g) {
     return false;
   }
   std::array<int, 3 * kMaxSashTerms> t{};
-  if (!Read_Data(std::string(3 * kMaxSashTerms, 'i'), t)) return false;
+  if (!Read_Data(Atom_Line("Term*", g), std::string(3 * kMaxSashTerms, 'i'), t)) return false;
   const int per = ylmp ? 3 : 2;
   for (int k = 0; k < r.N; ++k)
     for (int j = 0; j < per; ++j) r.Terms[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = t[static_cast<std::size_t>(per * k + j)];
@@ -177,18 +196,20 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, AP().V(g, atom_slot::X), AP().V(g, atom_slot::Y),
                       AP().V(g, atom_slot::Z), AP().V(g, atom_slot::Biso), AP().V(g, atom_slot::Occ), a.In, a.Fin,
                       a.N_t, a.Spc);
-    if (!Read_Data_Line("64fffffiiii", t, &line)) {
+    if (!Read_Data_Line(Atom_Number_Line("Atom Typ X Y Z Biso Occ In Fin N_t Spc", iph, j), "64fffffiiii", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
     }
     if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
     Value_Warnings(g, layer_axis, -1.0f);
     std::array<float, 5> c{};
-    if (!Read_Data("fffff", c)) return false;
+    if (!Read_Data(Atom_Line("Code(X) Code(Y) Code(Z) Code(Biso) Code(Occ)", g), "fffff", c)) return false;
     for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     if (a.N_t == 2 && !Read_Betas(g)) return false;
     if (Form_Factor_Kind(a.N_t)) {
-      if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
+      if (!Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor), g, atom_slot::Form_Factor, 7) ||
+          !Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor + 7), g, atom_slot::Form_Factor + 7, 7))
+        return false;
       if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(iph, g)) return false;
     }
     if (a.N_t == 5 && !Read_Betas(g)) return false;
@@ -203,7 +224,11 @@ bool Read_Transformation(int iph) {
   tr = Cell_Transformation{};
   if (std::abs(Ph(iph).Jdi) != 2) return true;
   for (int i = 0; i < 3; ++i)
-    if (!Read_Data("ffff", tr.M[static_cast<std::size_t>(i)], tr.T[static_cast<std::size_t>(i)])) return false;
+    if (!Read_Data({"M" + std::to_string(i + 1) + "1 M" + std::to_string(i + 1) + "2 M" + std::to_string(i + 1) + "3 T" +
+                        std::to_string(i + 1),
+                    "of the cell transformation " + Of_Phase(iph)},
+                   "ffff", tr.M[static_cast<std::size_t>(i)], tr.T[static_cast<std::size_t>(i)]))
+      return false;
   return true;
 }
 

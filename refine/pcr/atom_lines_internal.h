@@ -45,8 +45,14 @@ void Moment_Warning(int g);
 bool Check_Vector(const Phase_Record& ph, Atom_Record& a, bool reset);
 // The used-vector flag of the atom's vector (vector 1 for Vek 0) when Mag is not 0.
 void Mark_Used_Vector(int iph, const Atom_Record& a);
-// A values line and its codes line of n slots from first.
-bool Read_Slots(int g, int first, int n);
+// The fields of a line of atom g (named by its label and its phase), or of atom j of phase
+// iph before its label is read.
+Pcr_Fields Atom_Line(std::string names, int g);
+Pcr_Fields Atom_Number_Line(std::string names, int iph, int j);
+// A values line (its fields named by values) and its codes line of n slots from first.
+bool Read_Slots(const Pcr_Fields& values, int g, int first, int n);
+// The names of the form-factor lines of atom g: its slots first to first + 6.
+Pcr_Fields Form_Factor_Line(int g, int first);
 // Slots 13-18 with their codes, then the beta warning.
 bool Read_Betas(int g);
 // The SASH record lines of atom g of phase iph: the phase's next record.

@@ -50,7 +50,9 @@ bool Read_Magnetic_Atoms(int iph, int off) {
     std::array<float, 8> v{}, c{};
     std::array<float, 7> v2{}, c2{};
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, v);
-    if (!Read_Data_Line("64iiffffffff", t, &line)) {
+    const Heading h = Magnetic_Heading(ph);
+    const std::string first = Heading_Names(h.first), second = Heading_Names(h.second);
+    if (!Read_Data_Line(Atom_Number_Line(first, iph, j), "64iiffffffff", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
     }
@@ -60,7 +62,9 @@ bool Read_Magnetic_Atoms(int iph, int off) {
     a.N_t = 1;
     a.Comment = Comment_Of(line);
     if (!Check_Vector(ph, a, true)) return false;
-    if (!Read_Data("ffffffff", c) || !Read_Data("fffffff", v2) || !Read_Data("fffffff", c2)) return false;
+    if (!Read_Data(Codes_Of(Atom_Line(Names_From(first, 5), g)), "ffffffff", c) ||
+        !Read_Data(Atom_Line(second, g), "fffffff", v2) || !Read_Data(Codes_Of(Atom_Line(second, g)), "fffffff", c2))
+      return false;
     for (int s = atom_slot::X; s <= atom_slot::Moment + 2; ++s) {
       AP().V(g, s) = v[static_cast<std::size_t>(s - atom_slot::X)];
       AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];

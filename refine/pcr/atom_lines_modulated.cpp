@@ -43,7 +43,7 @@ bool Read_Modulated_Atoms(int iph, int off) {
     fortio::Targets t(fortio::Chars{label, 4}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, atom_slot::X),
                       AP().V(g, atom_slot::Y), AP().V(g, atom_slot::Z), AP().V(g, atom_slot::Biso),
                       AP().V(g, atom_slot::Occ), a.N_t, a.Nki);
-    if (!Read_Data_Line("44iifffffii", t, &line)) {
+    if (!Read_Data_Line(Atom_Number_Line("Atom Typ Mag Vek X Y Z Biso Occ N_type Nki", iph, j), "44iifffffii", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
     }
@@ -59,17 +59,19 @@ bool Read_Modulated_Atoms(int iph, int off) {
     }
     Value_Warnings(g, layer_axis, 0.0f);
     std::array<float, 5> c{};
-    if (!Read_Data("fffff", c)) return false;
+    if (!Read_Data(Atom_Line("Code(X) Code(Y) Code(Z) Code(Biso) Code(Occ)", g), "fffff", c)) return false;
     for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     Mark_Used_Vector(iph, a);
     const int nt = a.N_t;
     if (nt == 2 && !Read_Betas(g)) return false;
     if (nt == 4 || nt == 5) {
-      if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
+      if (!Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor), g, atom_slot::Form_Factor, 7) ||
+          !Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor + 7), g, atom_slot::Form_Factor + 7, 7))
+        return false;
       if (nt == 5 && !Read_Betas(g)) return false;
     }
     if (Has_Moment(nt)) {
-      if (!Read_Slots(g, atom_slot::Moment, 7)) return false;
+      if (!Read_Slots(Atom_Line("M1 M2 M3 M4 M5 M6 MagPh", g), g, atom_slot::Moment, 7)) return false;
       Moment_Warning(g);
     }
     // A magnetic and anisotropic atom: its betas follow its moment, as in the other layouts.
@@ -79,7 +81,12 @@ bool Read_Modulated_Atoms(int iph, int off) {
       std::array<float, 7> v{}, cc{};
       int& dep = a.Dep[static_cast<std::size_t>(i - 1)];
       int& dvek = a.Dvek[static_cast<std::size_t>(i - 1)];
-      if (!Read_Data("fffffffii", v, dep, dvek) || !Read_Data("fffffff", cc)) return false;
+      const Pcr_Fields terms = Atom_Line(Numbered_Names("Term", 1, 7) + " Dep Dvek", g);
+      Pcr_Fields term_owner = terms;
+      term_owner.owner = "of modulation line " + std::to_string(i) + " " + terms.owner;
+      if (!Read_Data(term_owner, "fffffffii", v, dep, dvek) ||
+          !Read_Data({Codes_Of({Numbered_Names("Term", 1, 7), ""}).names, term_owner.owner}, "fffffff", cc))
+        return false;
       for (int k = 0; k < 7; ++k) {
         AP().V(g, first + k) = v[static_cast<std::size_t>(k)];
         AP().C(g, first + k) = cc[static_cast<std::size_t>(k)];

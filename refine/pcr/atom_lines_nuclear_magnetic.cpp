@@ -33,7 +33,9 @@ const Form_Kind* Aspherical(const std::string& typ) {
 // Takes a line already read again with another pattern (the line counter is not moved).
 bool Parse_Line(const std::string& line, std::string_view pattern, fortio::Targets& t) {
   std::string text = ftext::Fixed(line, 512), format(512, ' ');
+  const int line_number = gemlat::FindFMT_Line_Number;
   gemlat::FindFMT(0, text, pattern, format, 0);
+  gemlat::FindFMT_Line_Number = line_number;
   if (gemlat::FindFMT_Error_Code != 0) return false;
   fortio::String_Source src(text);
   return fortio::Read_Records(src, ftext::Trim(format), t.view()).ok();
@@ -49,12 +51,14 @@ bool Read_Frame(int iph, int g, const Form_Kind& kind) {
   own.emplace_back();
   Local_Frame_Record& r = own.back();
   Atom(g).Spc = number;
-  if (!Read_Data("iiiiii", r.Exponents)) return false;
+  if (!Read_Data(Atom_Line("Exponent*", g), "iiiiii", r.Exponents)) return false;
   for (int k = kind.exponents; k < 6; ++k) r.Exponents[static_cast<std::size_t>(k)] = 0;
   std::string line;
   fortio::Targets t(r.Angle, r.Axis);
-  if (!Read_Data_Line("ffff", t, &line)) {
+  const Pcr_Fields frame = Atom_Line("Angle Axis1 Axis2 Axis3", g);
+  if (!Read_Data_Line(frame, "ffff", t, &line)) {
     if (gemlat::FindFMT_Error_Code < 1) return false;   // end of file or a read error
+    const int refused = gemlat::FindFMT_Field_Number;
     // A frame named by atoms: two integers and four labels, kept as written.
     gemlat::FindFMT_Error_Code = 0;
     gemlat::FindFMT_Messages.Count = 0;
@@ -70,6 +74,7 @@ bool Read_Frame(int iph, int g, const Form_Kind& kind) {
       Set_Pcr_Error({fortio::Format("(A,A)", " Error reading the local frame of atom ", Atom(g).Label),
                      fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")},
                     gemlat::FindFMT_Error_Code);
+      Report_Refused_Field(frame, std::max(refused, 1));
       return false;
     }
     r.By_Atoms = -1;
@@ -87,7 +92,8 @@ bool Read_Frame(int iph, int g, const Form_Kind& kind) {
 // Betas of this layout: the codes line may hold a seventh value, which is ignored.
 bool Read_Layout_Betas(int g, bool seven_codes) {
   std::array<float, 6> v{}, c{};
-  if (!Read_Data("ffffff", v) || !Read_Data(seven_codes ? "fffffff" : "ffffff", c)) return false;
+  const Pcr_Fields betas = Atom_Line("beta11 beta22 beta33 beta12 beta13 beta23", g);
+  if (!Read_Data(betas, "ffffff", v) || !Read_Data(Codes_Of(betas), seven_codes ? "fffffff" : "ffffff", c)) return false;
   for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s) {
     AP().V(g, s) = v[static_cast<std::size_t>(s - atom_slot::Beta)];
     AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::Beta)];
@@ -170,7 +176,7 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, atom_slot::X),
                       AP().V(g, atom_slot::Y), AP().V(g, atom_slot::Z), AP().V(g, atom_slot::Biso),
                       AP().V(g, atom_slot::Occ), a.N_t, a.Spc);
-    if (!Read_Data_Line("64iifffffii", t, &line)) {
+    if (!Read_Data_Line(Atom_Number_Line("Atom Typ Mag Vek X Y Z Biso Occ N_type Spc", iph, j), "64iifffffii", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
     }
@@ -179,16 +185,17 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     // This layout checks every coordinate, and spells the message its own way.
     Value_Warnings(g, 0, 0.0f, " Warning!!, Fractional coordinate of atom ");
     std::array<float, 5> c{};
-    if (!Read_Data("fffff", c)) return false;
+    if (!Read_Data(Atom_Line("Code(X) Code(Y) Code(Z) Code(Biso) Code(Occ)", g), "fffff", c)) return false;
     for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - atom_slot::X)];
     const int nt = a.N_t;
-    if ((nt == 1 || nt == 3) && !Read_Slots(g, atom_slot::Moment, 7)) return false;
+    if ((nt == 1 || nt == 3) && !Read_Slots(Atom_Line("M1 M2 M3 M4 M5 M6 MagPh", g), g, atom_slot::Moment, 7)) return false;
     if ((nt == 2 || nt == 3) && !Read_Layout_Betas(g, true)) return false;
     if (Nuclear_Magnetic_Form_Factor(nt)) {
       const Form_Kind* kind = Aspherical(a.Type);
       const int lines = kind ? kind->lines : 2;
       for (int k = 0; k < lines; ++k)
-        if (!Read_Slots(g, atom_slot::Form_Factor + 7 * k, 7)) return false;
+        if (!Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor + 7 * k), g, atom_slot::Form_Factor + 7 * k, 7))
+          return false;
       if (ftext::Fixed(a.Type, 4) == "SASH" && !Read_Sash(iph, g)) return false;
       if (kind && !Read_Frame(iph, g, *kind)) return false;
     }

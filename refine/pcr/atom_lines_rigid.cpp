@@ -154,9 +154,9 @@ void To_Degrees(int g, bool head, int kind, double f) {
 
 bool Known_Kind(int kind) { return (kind >= 0 && kind <= 3) || Kind_After(kind) != kind; }
 
-bool Read_Codes(int g, int first, int n, std::string_view pattern) {
+bool Read_Codes(const Pcr_Fields& values, int g, int first, int n, std::string_view pattern) {
   std::vector<float> c(pattern.size());
-  if (!Read_Data(pattern, c)) return false;
+  if (!Read_Data(Codes_Of(values), pattern, c)) return false;
   for (int k = 0; k < n; ++k) AP().C(g, first + k) = c[static_cast<std::size_t>(k)];
   return true;
 }
@@ -174,7 +174,8 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
     std::string label(6, ' '), typ(4, ' '), line;
     std::array<float, 8> v{};
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, v, a.Spc);
-    if (!Read_Data_Line("64ffffffffi", t, &line)) {
+    const std::string atom_names = "Atom Typ x y z B Occ P6 THETA PHI Spc";
+    if (!Read_Data_Line(Atom_Number_Line(atom_names, iph, j), "64ffffffffi", t, &line)) {
       Atom_Lines_Ended(iph, ph.Nat, j, line);
       return false;
     }
@@ -185,17 +186,20 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
     if (Is_Unnumbered_Label(padded)) {
       a.N_t = static_cast<int>(std::lround(AP().V(g, atom_slot::Rigid_P6)));
       a.Vek = a.Mag = 0;   // DEG and KIND
-      if (!Read_Codes(g, atom_slot::X, 5, "ffffff")) return false;
+      if (!Read_Codes(Atom_Line(Names_From(atom_names, 3), g), g, atom_slot::X, 5, "ffffff")) return false;
       if (a.N_t == 2 && !Read_Betas(g)) return false;
       if (Form_Factor_Kind(a.N_t)) {
-        if (!Read_Slots(g, atom_slot::Form_Factor, 7) || !Read_Slots(g, atom_slot::Form_Factor + 7, 7)) return false;
+        if (!Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor), g, atom_slot::Form_Factor, 7) ||
+            !Read_Slots(Form_Factor_Line(g, atom_slot::Form_Factor + 7), g, atom_slot::Form_Factor + 7, 7))
+          return false;
         if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(iph, g)) return false;
       }
       if (a.N_t == 5 && !Read_Betas(g)) return false;
     } else if (Is_First_Numbered_Label(padded)) {
-      if (!Read_Codes(g, atom_slot::X, 8, "ffffffff")) return false;
+      if (!Read_Codes(Atom_Line(Names_From(atom_names, 3), g), g, atom_slot::X, 8, "ffffffff")) return false;
       std::array<float, 8> w{};
-      if (!Read_Data("ffffffffii", w, a.Vek, a.Mag)) return false;
+      const Pcr_Fields internal = Atom_Line("r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI P16 DEG KIND", g);
+      if (!Read_Data(internal, "ffffffffii", w, a.Vek, a.Mag)) return false;
       for (int s = atom_slot::Rigid_Internal; s <= atom_slot::Rigid_Connectivity; ++s)
         AP().V(g, s) = w[static_cast<std::size_t>(s - atom_slot::Rigid_Internal)];
       // Reported on the line that holds KIND, before its codes line is read.
@@ -205,7 +209,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
                      a.Mag, 0, 3);
         return false;
       }
-      if (!Read_Codes(g, atom_slot::Rigid_Internal, 7, "fffffff")) return false;
+      if (!Read_Codes(internal, g, atom_slot::Rigid_Internal, 7, "fffffff")) return false;
       head = g;
     } else {
       if (head == 0) {
@@ -215,12 +219,13 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       }
       a.Vek = Atom(head).Vek;
       a.Mag = Atom(head).Mag;
-      if (!Read_Codes(g, atom_slot::X, 5, "ffffffff")) return false;
+      if (!Read_Codes(Atom_Line(Names_From(atom_names, 3), g), g, atom_slot::X, 5, "ffffffff")) return false;
       std::array<float, 8> w{};
-      if (!Read_Data("ffffffff", w)) return false;
+      const Pcr_Fields internal = Atom_Line("r/xc/rho the/yc/phi phi/zc/z X0 Y0 Z0 CHI P16", g);
+      if (!Read_Data(internal, "ffffffff", w)) return false;
       for (int s = atom_slot::Rigid_Internal; s <= atom_slot::Rigid_Internal + 2; ++s)
         AP().V(g, s) = w[static_cast<std::size_t>(s - atom_slot::Rigid_Internal)];
-      if (!Read_Codes(g, atom_slot::Rigid_Internal, 3, "fffffff")) return false;
+      if (!Read_Codes(internal, g, atom_slot::Rigid_Internal, 3, "fffffff")) return false;
     }
     Value_Warnings(g, layer_axis, -1.0f);
     const bool is_head = head == g;

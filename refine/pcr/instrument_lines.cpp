@@ -42,10 +42,10 @@ bool Next_Name_Line(std::string& text, int& count, std::string_view must_hold = 
   return false;
 }
 
-bool Read_Values_And_Codes(std::string_view pattern, int q, int first, int n) {
+bool Read_Values_And_Codes(const Pcr_Fields& f, std::string_view pattern, int q, int first, int n) {
   auto& pg = PG();
   std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
-  if (!Read_Data(pattern, v) || !Read_Data(pattern, c)) return false;
+  if (!Read_Data(f, pattern, v) || !Read_Data(Codes_Of(f), pattern, c)) return false;
   for (int k = 0; k < n; ++k) {
     pg.V(first + k, q) = v[static_cast<std::size_t>(k)];
     pg.C(first + k, q) = c[static_cast<std::size_t>(k)];
@@ -53,9 +53,9 @@ bool Read_Values_And_Codes(std::string_view pattern, int q, int first, int n) {
   return true;
 }
 
-bool Read_Values(std::string_view pattern, int q, int first, int n) {
+bool Read_Values(const Pcr_Fields& f, std::string_view pattern, int q, int first, int n) {
   std::vector<float> v(static_cast<std::size_t>(n));
-  if (!Read_Data(pattern, v)) return false;
+  if (!Read_Data(f, pattern, v)) return false;
   for (int k = 0; k < n; ++k) PG().V(first + k, q) = v[static_cast<std::size_t>(k)];
   return true;
 }
@@ -79,7 +79,9 @@ void Set_Codes_To(int q, int from, int to, float code, bool only_unset) {
 bool Read_Wavelength_Line(int q) {
   Pattern_Instrument& in = Inst(q);
   float l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2;
-  if (!Read_Data("ffffffffff", l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2)) return false;
+  if (!Read_Data({"Lambda1 Lambda2 Ratio Bkpos Wdt Cthm muR AsyLim Rpolarz 2nd-muR", Of_Pattern(q)}, "ffffffffff", l1, l2,
+                 ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2))
+    return false;
   // Without a resolution file every value of the line is taken; with one, the wavelengths,
   // the monochromator angle and the polarisation that the file gave stay (the file's Ratio
   // keeps its sign flag through the rules below).
@@ -123,7 +125,7 @@ bool Read_Wavelength_Line(int q) {
 bool Read_Bank_Line(int q) {
   Pattern_Instrument& in = Inst(q);
   Pattern_Header& p = Pat(q);
-  if (!Read_Data("ffi", in.Bkpos, in.Wdt, in.Iabscor)) return false;
+  if (!Read_Data({"Bkpos Wdt Iabscor", Of_Pattern(q)}, "ffi", in.Bkpos, in.Wdt, in.Iabscor)) return false;
   Read_Vary_Fix_Lines(q);
   in.Lambda = {1.0f, 1.0f};
   in.Weight = {1.0f, 1.0f};
@@ -157,14 +159,15 @@ bool Read_Cycle_And_Range_Lines() {
   const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
   std::array<float, 5> r{};
   if (single) {
-    if (!Read_Data("iffffffffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, r[0], r[1], r[2], r[3], r[4]))
+    if (!Read_Data({"NCY Eps R_at R_an R_pr R_gl Thmin Step Thmax PSD Sent0", ""}, "iffffffffff", h.NCY, h.Eps, h.R_at,
+                   h.R_an, h.R_pr, h.R_gl, r[0], r[1], r[2], r[3], r[4]))
       return false;
     if (Pat(1).Uni != 10) Take_Range(1, r);
   } else {
-    if (!Read_Data("ifffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl)) return false;
+    if (!Read_Data({"NCY Eps R_at R_an R_pr R_gl", ""}, "ifffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl)) return false;
     for (int q = 1; q <= h.NPATT; ++q) {
       if (Pat(q).Int) continue;
-      if (!Read_Data("fffff", r[0], r[1], r[2], r[3], r[4])) return false;
+      if (!Read_Data({"Thmin Step Thmax PSD Sent0", Of_Pattern(q)}, "fffff", r[0], r[1], r[2], r[3], r[4])) return false;
       Take_Range(q, r);
     }
   }
@@ -200,7 +203,9 @@ bool Read_Background_And_Excluded() {
     if (nba >= 2 || nba <= -6) {
       for (int j = 1; j <= p.Nba; ++j) {
         float pos, val, code;
-        if (!Read_Data("fff", pos, val, code)) return false;
+        if (!Read_Data({"Position Background Code", "of background point " + std::to_string(j) + " " + Of_Pattern(q)},
+                       "fff", pos, val, code))
+          return false;
         in.Background_Position.push_back(pos);
         PG().V(global_slot::Background_Base + j, q) = val;
         PG().C(global_slot::Background_Base + j, q) = code;
@@ -210,7 +215,8 @@ bool Read_Background_And_Excluded() {
     in.Excluded.clear();
     for (int k = 1; k <= p.Nex; ++k) {
       float lo, hi;
-      if (!Read_Data("ff", lo, hi)) return false;
+      if (!Read_Data({"LowT HighT", "of excluded region " + std::to_string(k) + " " + Of_Pattern(q)}, "ff", lo, hi))
+        return false;
       // A region given from its high end is the same region: every reader of the list
       // takes its first value as the low end.
       if (hi < lo) std::swap(lo, hi);
@@ -245,7 +251,8 @@ bool Read_Scattering_Factors() {
     for (int e = 1; e <= p.Nsc_Abs; ++e) {
       Scattering_Entry s;
       std::string name(4, ' ');
-      if (!Read_Data("4ffi", fortio::Chars{name, 4}, s.Dfp, s.Dfpp, s.Kind)) return false;
+      const std::string entry = "of scattering factor " + std::to_string(e) + " " + Of_Pattern(q);
+      if (!Read_Data({"Name Dfp Dfpp Kind", entry}, "4ffi", fortio::Chars{name, 4}, s.Dfp, s.Dfpp, s.Kind)) return false;
       s.Name = ftext::Trimmed(name);
       if (!(neutron && s.Kind == 0) && s.Kind == 0) gemlat::Convert_To_Lower(s.Name);
       if ((neutron && s.Kind == 0) || s.Kind == 2) {
@@ -255,7 +262,7 @@ bool Read_Scattering_Factors() {
       if (p.Nsc < 0) {
         for (int k = 1; k <= kMaxTable; ++k) {
           float x, f;
-          if (!Read_Data("ff", x, f)) return false;
+          if (!Read_Data({"SinTheta/Lambda Factor", entry}, "ff", x, f)) return false;
           if (std::fabs(x + 100.0f) <= 1.0e-4f) break;
           s.Table.push_back({x, f});
         }
@@ -263,7 +270,7 @@ bool Read_Scattering_Factors() {
         in.Extra_Pairs.clear();
         for (;;) {
           std::array<float, 9> c{};
-          if (!Read_Data("fffffffff", c)) return false;
+          if (!Read_Data({"a1 b1 a2 b2 a3 b3 a4 b4 c", entry}, "fffffffff", c)) return false;
           if (std::fabs(c[2]) > 1.0e-6f) {
             s.Coeff = c;
             break;
@@ -418,7 +425,8 @@ void Read_Vary_Fix_Lines(int q) {
 
 bool Read_Laue_File_Names(int q) {
   Pattern_Instrument& in = Inst(q);
-  if (!Read_Data("iiiifff", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb))
+  if (!Read_Data({"Sets Inc_Spect Abs_Model Det_Eff SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)", Of_Pattern(q)},
+                 "iiiifff", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb))
     return false;
   // A sin(theta)/lambda range given from its top is the same range: the intensity files keep
   // the reflections within it and the unique lists are sized for it, both from low to high.
@@ -438,7 +446,9 @@ bool Read_Laue_File_Names(int q) {
     std::string name;
     if (!Next_Name_Line(name, count)) {
       gemlat::Advance_Line_Counter(count);
-      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the names of Laue reflections files of pattern ", q)});
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the names of Laue reflections files of pattern ", q),
+                     Missing_Line_Note("the name of intensity file " + std::to_string(k) + " of pattern " + std::to_string(q),
+                                       gemlat::FindFMT_Line_Number + 1)});
       return false;
     }
     if (!units::File_Exists(name)) {
@@ -452,15 +462,18 @@ bool Read_Laue_File_Names(int q) {
   Read_Vary_Fix_Lines(q);
   in.Lambda_min = in.Lambda_max = 0.0f;
   if (in.Inc_Spect == 1) {
-    if (!Read_Data("fff", in.Lambda_min, in.Lambda_max, in.Lambda_norm)) return false;
+    if (!Read_Data({"Lambda_min Lambda_max Lambda_norm", Of_Pattern(q)}, "fff", in.Lambda_min, in.Lambda_max,
+                   in.Lambda_norm))
+      return false;
     for (int k = 0; k < 10; ++k)
-      if (!Read_Values("ffffff", q, 41 + 6 * k, 6)) return false;
+      if (!Read_Values({Numbered_Names("Flux", 6 * k + 1, 6), Of_Pattern(q)}, "ffffff", q, 41 + 6 * k, 6)) return false;
   } else if (in.Inc_Spect == 2) {
     std::string l;
     count = 0;
     if (!Next_Name_Line(l, count, "W_HISTOGRAM")) {
       gemlat::Advance_Line_Counter(count);
-      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of Flux vs. wavelength histogram file of pattern ", q)});
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of Flux vs. wavelength histogram file of pattern ", q),
+                     Missing_Line_Note("the W_HISTOGRAM line of pattern " + std::to_string(q), gemlat::FindFMT_Line_Number + 1)});
       return false;
     }
     gemlat::Advance_Line_Counter(count);
@@ -473,7 +486,9 @@ bool Read_Laue_File_Names(int q) {
     in.Histogram_Wavelength.clear();
     for (int k = 0; k < in.Inc_Spect; ++k) {
       float w, v, c;
-      if (!Read_Data("fff", w, v, c)) return false;
+      if (!Read_Data({"Wavelength Flux Code", "of histogram point " + std::to_string(k + 1) + " " + Of_Pattern(q)}, "fff",
+                     w, v, c))
+        return false;
       in.Histogram_Wavelength.push_back(w);
       PG().V(global_slot::Laue_Spectrum + k, q) = v;
       PG().C(global_slot::Laue_Spectrum + k, q) = c;
@@ -482,14 +497,17 @@ bool Read_Laue_File_Names(int q) {
     in.Lambda_max = in.Histogram_Wavelength.back();
   }
   if (in.Abs_Model == 1) {
-    if (!Read_Values_And_Codes("ffff", q, 13, 4)) return false;
+    if (!Read_Values_And_Codes({"A B C D", "of the absorption correction " + Of_Pattern(q)}, "ffff", q, 13, 4))
+      return false;
     for (int k = 0; k < 4; ++k)
-      if (!Read_Values("ffffff", q, 17 + 6 * k, 6)) return false;
+      if (!Read_Values({Numbered_Names("Abs", 6 * k + 1, 6), Of_Pattern(q)}, "ffffff", q, 17 + 6 * k, 6)) return false;
   } else if (in.Abs_Model == 2) {
-    if (!Read_Values_And_Codes("ffffff", q, 13, 6)) return false;
+    if (!Read_Values_And_Codes({Numbered_Names("Abs", 1, 6), Of_Pattern(q)}, "ffffff", q, 13, 6)) return false;
   }
   if (in.Det_Eff == 1) {
-    if (!Read_Values("ffffff", q, 1, 6) || !Read_Values("ffffff", q, 7, 6)) return false;
+    if (!Read_Values({Numbered_Names("Eff", 1, 6), Of_Pattern(q)}, "ffffff", q, 1, 6) ||
+        !Read_Values({Numbered_Names("Eff", 7, 6), Of_Pattern(q)}, "ffffff", q, 7, 6))
+      return false;
   }
   int n = 0;
   if (in.Vary) {

@@ -25,17 +25,20 @@ void Add_Message(const std::string& text) {
   m.Lines[static_cast<std::size_t>(m.Count - 1)] = ftext::Fixed(text, 132);
 }
 
-bool Read_Count(int& n) {
+bool Read_Count(const Pcr_Fields& fields, int& n) {
   std::string key(8, ' ');
-  return Read_Data("8i", fortio::Chars{key, 8}, n);
+  return Read_Data(fields, "8i", fortio::Chars{key, 8}, n);
 }
 
-bool Read_Vectors(std::vector<Mode_Vector>& table, int n, bool magnetic) {
+bool Read_Vectors(int iph, std::vector<Mode_Vector>& table, int n, bool magnetic) {
   table.clear();
   for (int m = 1; m <= n; ++m) {
     Mode_Vector v;
     std::string atm(6, ' '), irrep(12, ' ');
-    if (!Read_Data("i6cffff", v.Nm, fortio::Chars{atm, 6}, fortio::Chars{irrep, 12}, v.V, v.Coeff)) {
+    const Pcr_Fields fields{magnetic ? "Nm Atm Irrep Mx My Mz Coeff" : "Nm Atm Irrep Vx Vy Vz Coeff",
+                            std::string(magnetic ? "of magnetic mode vector " : "of mode vector ") + std::to_string(m) +
+                                " " + Of_Phase(iph)};
+    if (!Read_Data(fields, "i6cffff", v.Nm, fortio::Chars{atm, 6}, fortio::Chars{irrep, 12}, v.V, v.Coeff)) {
       Add_Message(fortio::Format("(A,I6)",
                                  magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "
                                           : " Is the number of given polarisation vectors correct? Reading pol.vec. # ",
@@ -76,7 +79,9 @@ bool Read_Amplitudes(int iph, int first, int n, bool magnetic) {
     const int slot = 97 + first + m;
     std::string name(14, ' ');
     float v = 0, c = 0;
-    if (!Read_Data("eff", fortio::Chars{name, 14}, v, c)) {
+    const Pcr_Fields fields{"Name Amplitude Code", std::string(magnetic ? "of magnetic amplitude " : "of amplitude ") +
+                                                           std::to_string(m) + " " + Of_Phase(iph)};
+    if (!Read_Data(fields, "eff", fortio::Chars{name, 14}, v, c)) {
       Add_Message(fortio::Format("(A,I6)",
                                  magnetic ? " Is the number of given magnetic amplitudes correct? Reading amplitude # "
                                           : " Is the number of given amplitudes correct? Reading amplitude # ",
@@ -127,25 +132,27 @@ bool Read_Symmetry_Mode_Block(int iph) {
   Phase_Record& ph = Ph(iph);
   Phase_Modes& md = Modes_Of(iph);
   Mode_Blocks().Mode_Phase_Flag = true;
-  if (!Read_Count(md.N_vector_modes)) return false;
+  if (!Read_Count({"V_MODES Count", Of_Phase(iph)}, md.N_vector_modes)) return false;
   if (md.N_vector_modes < 1) {
     Set_Pcr_Error({" Number of vector modes equal to ZERO ! "});
     return false;
   }
-  if (!Read_Vectors(md.Vectors, md.N_vector_modes, false)) return false;
+  if (!Read_Vectors(iph, md.Vectors, md.N_vector_modes, false)) return false;
   if (ph.Jbt == -6) {
-    if (!Read_Count(md.N_magnetic_modes)) return false;
+    if (!Read_Count({"M_MODES Count", Of_Phase(iph)}, md.N_magnetic_modes)) return false;
     if (md.N_magnetic_modes < 0) {
       Reject_Count("Number of magnetic mode vectors:", md.N_magnetic_modes, 0, lim::NATS * 3);
       return false;
     }
-    if (!Read_Vectors(md.Magnetic_Vectors, md.N_magnetic_modes, true)) return false;
+    if (!Read_Vectors(iph, md.Magnetic_Vectors, md.N_magnetic_modes, true)) return false;
   }
   // Amplitude line: keyword, count and the states of the first 100 amplitudes.
   std::string key(8, ' ');
   std::array<int, kStatesOnLine> line{};
   int& n = md.N_amplitudes;
-  if (!Read_Data("8" + std::string(kStatesOnLine + 1, 'i'), fortio::Chars{key, 8}, n, line)) return false;
+  if (!Read_Data({"A_MODES Count State*", Of_Phase(iph)}, "8" + std::string(kStatesOnLine + 1, 'i'), fortio::Chars{key, 8},
+                 n, line))
+    return false;
   if (n < 0) {
     Reject_Count("Number of mode amplitudes:", n, 0, kMaxAmplitudes);
     return false;
@@ -191,7 +198,7 @@ bool Read_Symmetry_Mode_Block(int iph) {
   ph.Last_Further_Slot = 97 + n;
   if (ph.Jbt == -6) {
     int& nm = md.N_magnetic_amplitudes;
-    if (!Read_Count(nm)) return false;
+    if (!Read_Count({"MA_MODES Count", Of_Phase(iph)}, nm)) return false;
     if (nm < 0) {
       Reject_Count("Number of magnetic mode amplitudes:", nm, 0, kMaxAmplitudes - n);
       return false;

@@ -42,11 +42,11 @@ void Keyword_Codes(int q, std::initializer_list<std::string_view> keys, int from
     for (int s = from; s <= to; ++s) PG().C(s, q) = 0.0f;
 }
 
-// Reads values and codes lines of n slots from first.
-bool Read_Pair(int q, int first, int n) {
+// Reads values and codes lines of n slots from first, their fields named by values.
+bool Read_Pair(const Pcr_Fields& values, int q, int first, int n) {
   std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
   const std::string pattern(static_cast<std::size_t>(n), 'f');
-  if (!Read_Data(pattern, v) || !Read_Data(pattern, c)) return false;
+  if (!Read_Data(values, pattern, v) || !Read_Data(Codes_Of(values), pattern, c)) return false;
   for (int k = 0; k < n; ++k) {
     PG().V(first + k, q) = v[static_cast<std::size_t>(k)];
     PG().C(first + k, q) = c[static_cast<std::size_t>(k)];
@@ -55,16 +55,19 @@ bool Read_Pair(int q, int first, int n) {
 }
 
 // An optional pair: absent when the next line begins with "!" (that line is used up).
-bool Read_Optional_Pair(int q, int first, int n) {
+bool Read_Optional_Pair(const Pcr_Fields& values, int q, int first, int n) {
   std::string l;
-  if (!Read_Whole_Line(l)) return Read_Pair(q, first, n);   // end of file reported there
+  if (!Read_Whole_Line(l)) return Read_Pair(values, q, first, n);   // end of file reported there
   if (ftext::Adjustl(l).front() == '!') {
     gemlat::Advance_Line_Counter(1);
     return true;
   }
   Give_Back_Line();
-  return Read_Pair(q, first, n);
+  return Read_Pair(values, q, first, n);
 }
+
+// The background coefficients of slots from (0 the first) to from + 5, named.
+Pcr_Fields Background_Fields(int q, int from) { return {Numbered_Names("Back", from + 1, 6), Of_Pattern(q)}; }
 
 // Coefficients a background kind has room for.
 int Background_Coefficients(int nba) {
@@ -116,7 +119,11 @@ bool Read_Pattern_Block(int q) {
   Pattern_Header& p = Pat(q);
   Pattern_Instrument& in = Inst(q);
   auto& pg = PG();
-  if (!Read_Data("ffffffffi", pg.V(gs::Zero, q), pg.C(gs::Zero, q), pg.V(gs::SyCos, q), pg.C(gs::SyCos, q),
+  const bool tof = p.Uni == 1, energy = p.Uni == 2;
+  const char* zero_names = tof      ? "Zero Code(Zero) Dtt1 Code(Dtt1) Dtt2 Code(Dtt2) 2ThetaBank Code(2ThetaBank) MORE"
+                           : energy ? "Zero Code(Zero) StE1 Code(StE1) StE2 Code(StE2) 2ThetaBank Code(2ThetaBank) MORE"
+                                    : "Zero Code(Zero) SyCos Code(SyCos) SySin Code(SySin) Lambda Code(Lambda) MORE";
+  if (!Read_Data({zero_names, Of_Pattern(q)}, "ffffffffi", pg.V(gs::Zero, q), pg.C(gs::Zero, q), pg.V(gs::SyCos, q), pg.C(gs::SyCos, q),
                  pg.V(gs::SySin, q), pg.C(gs::SySin, q), pg.V(gs::Lambda, q), pg.C(gs::Lambda, q), in.MORE))
     return false;
   Keyword_Codes(q, {"zero"}, gs::Zero, gs::Zero);
@@ -144,7 +151,7 @@ bool Read_Pattern_Block(int q) {
       in.Dtt1_Total = pg.V(gs::Dtt1, q);
     }
     if (p.Npr == 10) {
-      if (!Read_Pair(q, gs::Thermal, 5)) return false;
+      if (!Read_Pair({"Zerot Dtt1t Dtt2t x-cross Width", Of_Pattern(q)}, q, gs::Thermal, 5)) return false;
       Keyword_Codes(q, {"Zt"}, gs::Thermal, gs::Thermal);
       Keyword_Codes(q, {"dtt1t"}, gs::Thermal + 1, gs::Thermal + 1);
       Keyword_Codes(q, {"dtt2t"}, gs::Thermal + 2, gs::Thermal + 2);
@@ -155,7 +162,7 @@ bool Read_Pattern_Block(int q) {
     }
   }
   if (in.MORE == 1 || in.MORE == 3) {
-    if (!Read_Data("ffffff", pg.V(gs::Microabsorption, q), pg.C(gs::Microabsorption, q),
+    if (!Read_Data({"P0 Cod_P0 Cp Cod_Cp Tau Cod_Tau", Of_Pattern(q)}, "ffffff", pg.V(gs::Microabsorption, q), pg.C(gs::Microabsorption, q),
                    pg.V(gs::Microabsorption + 1, q), pg.C(gs::Microabsorption + 1, q), pg.V(gs::Microabsorption + 2, q),
                    pg.C(gs::Microabsorption + 2, q)))
       return false;
@@ -168,7 +175,7 @@ bool Read_Pattern_Block(int q) {
   if (in.MORE == 2 || in.MORE == 3) {
     int n = 0;
     std::array<float, 10> v{}, c{};
-    if (!Read_Data("iffffffffff", n, v)) return false;
+    if (!Read_Data({"Number Profile*", "of the background profiles " + Of_Pattern(q)}, "iffffffffff", n, v)) return false;
     if (n > 10) {
       Set_Pcr_Error({fortio::Format("(A,I3)", " Too many profiles contributing to background of pattern# ", q)});
       return false;
@@ -177,7 +184,7 @@ bool Read_Pattern_Block(int q) {
       Reject_Count("Number of additional background profiles of pattern " + std::to_string(q) + ":", n, 0, 10);
       return false;
     }
-    if (!Read_Data("ffffffffff", c)) return false;
+    if (!Read_Data({"Code(Profile)*", "of the background profiles " + Of_Pattern(q)}, "ffffffffff", c)) return false;
     in.Background_Profile_Count = n;
     for (int k = 0; k < n; ++k) {
       pg.V(gs::Background_Profiles + k, q) = v[static_cast<std::size_t>(k)];
@@ -192,7 +199,7 @@ bool Read_Pattern_Block(int q) {
         for (auto& s : codes) s.assign(9, ' ');
         fortio::Targets t;
         for (auto& s : codes) t.Add(fortio::Chars{s, 9});
-        if (!Read_Data_Line("9999999999", t)) return false;
+        if (!Read_Data_Line({"File*", "of the background profiles " + Of_Pattern(q)}, "9999999999", t)) return false;
         for (int k = 0; k < 10; ++k)
           in.Background_Profile_Codes[static_cast<std::size_t>(k)] = ftext::Trimmed(codes[static_cast<std::size_t>(k)]);
       } else {
@@ -203,36 +210,43 @@ bool Read_Pattern_Block(int q) {
   const int nba = p.Background_Sign * p.Nba;
   switch (nba) {
     case 0:
-      if (!Read_Pair(q, gs::Background, 6)) return false;
+      if (!Read_Pair(Background_Fields(q, 0), q, gs::Background, 6)) return false;
       break;
     case -1:
-      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 12, 6) ||
-          !Read_Pair(q, gs::Background + 18, 6))
+      if (!Read_Pair(Background_Fields(q, 0), q, gs::Background, 6) ||
+          !Read_Pair(Background_Fields(q, 12), q, gs::Background + 12, 6) ||
+          !Read_Pair(Background_Fields(q, 18), q, gs::Background + 18, 6))
         return false;
       for (int s = gs::Background + 18; s <= gs::Background + 23; ++s)
         if (pg.V(s, q) < 1.0e-5f) pg.V(s, q) = 1.0f;
       break;
     case -2:
-      if (!Read_Data("f", in.Fourier_Window)) return false;
+      if (!Read_Data({"Window", "for Fourier filtering " + Of_Pattern(q)}, "f", in.Fourier_Window)) return false;
       break;
     case -3:
-      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 6, 6)) return false;
+      if (!Read_Pair(Background_Fields(q, 0), q, gs::Background, 6) ||
+          !Read_Pair(Background_Fields(q, 6), q, gs::Background + 6, 6))
+        return false;
       break;
     case -4:
-      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 6, 6) ||
-          !Read_Optional_Pair(q, gs::Background + 12, 6))
+      if (!Read_Pair(Background_Fields(q, 0), q, gs::Background, 6) ||
+          !Read_Pair(Background_Fields(q, 6), q, gs::Background + 6, 6) ||
+          !Read_Optional_Pair(Background_Fields(q, 12), q, gs::Background + 12, 6))
         return false;
       break;
     case -5:
-      if (!Read_Pair(q, gs::Background, 6) || !Read_Pair(q, gs::Background + 6, 6) ||
-          !Read_Optional_Pair(q, gs::Background + 12, 6) || !Read_Optional_Pair(q, gs::Background + 18, 6))
+      if (!Read_Pair(Background_Fields(q, 0), q, gs::Background, 6) ||
+          !Read_Pair(Background_Fields(q, 6), q, gs::Background + 6, 6) ||
+          !Read_Optional_Pair(Background_Fields(q, 12), q, gs::Background + 12, 6) ||
+          !Read_Optional_Pair(Background_Fields(q, 18), q, gs::Background + 18, 6))
         return false;
       break;
     case 1:
       pg.V(gs::Background, q) = 1.0f;
       for (int s = gs::Background + 1; s <= gs::Background + 3; ++s) pg.V(s, q) = 0.0f;
       for (int s = gs::Background; s <= gs::Background + 3; ++s) pg.C(s, q) = 0.0f;
-      if (!Read_Pair(q, gs::Background, 4)) return false;
+      if (!Read_Pair({"Tranf1 Tranf2 Tranf3 Tranf4", "of the background " + Of_Pattern(q)}, q, gs::Background, 4))
+        return false;
       if (pg.V(gs::Background, q) < 1.0e-10f) pg.V(gs::Background, q) = 1.0f;
       break;
     default:
@@ -283,7 +297,7 @@ float Asind_sp(float x) {
 
 bool Read_Pattern_Global_Parameters() {
   Run_Header& h = H();
-  if (!Read_Data("i", h.Refined_Parameter_Count)) return false;
+  if (!Read_Data({"Number-of-refined-parameters", ""}, "i", h.Refined_Parameter_Count)) return false;
   if (Has_Calculated_Pattern(h)) {
     h.Held_Refined_Parameter_Count = std::max(h.Refined_Parameter_Count, 0);
     h.Refined_Parameter_Count = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
@@ -10,6 +12,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_units.h"
+#include "refine/pcr/pcr_model.h"
 #include "refine/pcr/pcr_read_failure.h"
 
 namespace rivano {
@@ -27,31 +30,182 @@ void Set_Line(std::size_t n, std::string_view text) {
   gemlat::FindFMT_Messages.Lines[n] = ftext::Fixed(text, 132);
 }
 
+std::string Check_Line(int line) {
+  return fortio::Format("(A,I6,A)", " => Please check your input file at line: ", line, " !");
+}
+
+// The words of the names of a line.
+std::vector<std::string_view> Words_Of(std::string_view names) {
+  std::vector<std::string_view> w;
+  std::size_t at = 0;
+  while (at < names.size()) {
+    const std::size_t b = names.find_first_not_of(' ', at);
+    if (b == std::string_view::npos) break;
+    const std::size_t e = std::min(names.find(' ', b), names.size());
+    w.push_back(names.substr(b, e - b));
+    at = e;
+  }
+  return w;
+}
+
+// text cut to a message line.
+std::string Cut(std::string text) {
+  if (text.size() > 131) text = text.substr(0, 127) + " ...";
+  return text;
+}
+
+std::string Owned(const Pcr_Fields& f, std::string_view what) {
+  const std::string owner = ftext::Trimmed(f.owner);
+  return std::string(what) + (owner.empty() ? std::string() : " " + owner);
+}
+
+// The file ended before the line: the line it misses and the field read there.
+void Missing_Line(const Pcr_Fields& f, int line) {
+  gemlat::FindFMT_Error_Code = -1;
+  gemlat::FindFMT_Messages.Count = 3;
+  Set_Line(0, Cut(" => The control file ends after line " + std::to_string(line - 1) + ": the field " +
+                  Owned(f, Pcr_Field_Name(f, 1)) + " is missing (line " + std::to_string(line) + ")"));
+  Set_Line(1, Cut(" => (the line of: " + std::string(ftext::Trimmed(f.names)) + ")"));
+  Set_Line(2, Check_Line(line));
+}
+
+// The field a refused line stopped at, before the line's number when it ends the messages.
+void Name_Refused_Field(const Pcr_Fields& f, int k) {
+  if (k < 1) return;
+  const std::string field =
+      Cut(" => The field refused: " + Owned(f, Pcr_Field_Name(f, k)) + " (field " + std::to_string(k) + " of line " +
+          std::to_string(gemlat::FindFMT_Line_Number) + ": " + std::string(ftext::Trimmed(f.names)) + ")");
+  auto& m = gemlat::FindFMT_Messages;
+  const int n = std::clamp(m.Count, 0, 5);
+  const std::size_t last = n > 0 ? static_cast<std::size_t>(n - 1) : 0;
+  const bool numbered = n > 0 && m.Lines[last].find("Please check your input file at line") != std::string::npos;
+  if (numbered) {
+    // The field goes before the line number, in place of the line before it when all five
+    // are taken.
+    const std::string check = m.Lines[last];
+    if (n < 5) {
+      Set_Line(last, field);
+      Set_Line(last + 1, check);
+      m.Count = n + 1;
+    } else {
+      Set_Line(last - 1, field);
+    }
+  } else if (n < 5) {
+    Set_Line(static_cast<std::size_t>(n), field);
+    m.Count = n + 1;
+  }
+}
+
+// The first target of the line that its format cannot read (counting from 1); 0 when each
+// reads alone.
+int Unreadable_Target(std::string_view line, std::string_view format, fortio::Targets& targets) {
+  const auto all = targets.view();
+  for (std::size_t k = 1; k <= all.size(); ++k)
+    if (!fortio::Read_Internal(line, format, all.subspan(0, k)).ok()) return static_cast<int>(k);
+  return 0;
+}
+
 }  // namespace
 
-bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::string* line_out) {
+void Report_Missing_Line(const Pcr_Fields& fields, int missing) { Missing_Line(fields, missing); }
+void Report_Refused_Field(const Pcr_Fields& fields, int k) { Name_Refused_Field(fields, k); }
+
+std::string Missing_Line_Note(std::string_view what, int missing) {
+  return Cut(" => The control file ends after line " + std::to_string(missing - 1) + ": " + std::string(what) +
+             " is missing (line " + std::to_string(missing) + ")");
+}
+
+std::string Pcr_Field_Name(const Pcr_Fields& f, int k) {
+  const std::vector<std::string_view> w = Words_Of(f.names);
+  if (k >= 1 && !w.empty() && w.back().back() == '*' && k >= static_cast<int>(w.size())) {
+    const std::string_view base = w.back().substr(0, w.back().size() - 1);
+    return std::string(base) + std::to_string(k - static_cast<int>(w.size()) + 1);
+  }
+  if (k >= 1 && k <= static_cast<int>(w.size())) return std::string(w[static_cast<std::size_t>(k - 1)]);
+  return "field " + std::to_string(k);
+}
+
+Pcr_Fields Codes_Of(const Pcr_Fields& values) {
+  Pcr_Fields codes{std::string(), values.owner};
+  for (std::string_view w : Words_Of(values.names)) {
+    const bool star = w.back() == '*';
+    if (star) w.remove_suffix(1);
+    codes.names += (codes.names.empty() ? "Code(" : " Code(") + std::string(w) + (star ? ")*" : ")");
+  }
+  return codes;
+}
+
+std::string Heading_Names(std::string_view heading) {
+  const std::size_t bang = heading.find('!');
+  if (bang != std::string_view::npos) heading.remove_prefix(bang + 1);
+  std::string out;
+  for (std::string_view w : Words_Of(heading)) {
+    if (w.front() == '/' || w.front() == '(' || w.front() == '<') break;
+    out += (out.empty() ? "" : " ") + std::string(w);
+  }
+  return out;
+}
+
+std::string Names_From(std::string_view names, int first) {
+  std::string out;
+  int k = 0;
+  for (std::string_view w : Words_Of(names))
+    if (++k >= first) out += (out.empty() ? "" : " ") + std::string(w);
+  return out;
+}
+
+std::string Numbered_Names(std::string_view base, int first, int n) {
+  std::string out;
+  for (int k = first; k < first + n; ++k) out += (out.empty() ? "" : " ") + std::string(base) + std::to_string(k);
+  return out;
+}
+
+std::string Of_Pattern(int q) {
+  return Pcr_Model_State().Head.NPATT > 1 ? "of pattern " + std::to_string(q) : std::string();
+}
+std::string Of_Phase(int p) { return "of phase " + std::to_string(p); }
+std::string Of_Phase_Pattern(int p, int q) {
+  return Pcr_Model_State().Head.NPATT > 1 ? Of_Phase(p) + " in pattern " + std::to_string(q) : Of_Phase(p);
+}
+std::string Of_Atom(std::string_view label, int p) {
+  return "of atom " + std::string(ftext::Trimmed(label)) + " " + Of_Phase(p);
+}
+
+bool Read_Data_Line(const Pcr_Fields& fields, std::string_view pattern, fortio::Targets& targets,
+                    std::string* line_out) {
   // Buffers of the thread's for the line and its format, blank again for every line.
   thread_local std::string line, format;
   line.assign(512, ' ');
   format.assign(512, ' ');
   gemlat::FindFMT(kPcrUnit, line, pattern, format, Pcr_Debug_Unit);
   if (line_out) *line_out = line;
-  if (gemlat::FindFMT_Error_Code != 0) return false;
+  if (gemlat::FindFMT_Error_Code == -1) {
+    Missing_Line(fields, gemlat::FindFMT_Line_Number);
+    return false;
+  }
+  if (gemlat::FindFMT_Error_Code != 0) {
+    Name_Refused_Field(fields, gemlat::FindFMT_Field_Number);
+    return false;
+  }
   const fortio::Status st = fortio::Read_Internal(line, ftext::Trim(format), targets.view());
   // A number beyond the range of its variable (an integer beyond 32 bits, a real that
   // overflows to infinity) cannot be held: a read error of the data string.
-  bool finite = true;
+  int refused = 0;
+  if (!st.ok()) refused = Unreadable_Target(line, ftext::Trim(format), targets);
+  int k = 0;
   for (const fortio::Target& t : targets.view()) {
-    if (t.kind == fortio::Kind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) finite = false;
-    if (t.kind == fortio::Kind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) finite = false;
+    ++k;
+    if (refused != 0) break;
+    if (t.kind == fortio::Kind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) refused = k;
+    if (t.kind == fortio::Kind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) refused = k;
   }
-  if (st.ok() && finite) return true;
+  if (st.ok() && refused == 0) return true;
   gemlat::FindFMT_Error_Code = 2;
   gemlat::Compose_FindFMT_Error(line, 0);
   const int n = std::min(gemlat::FindFMT_Messages.Count, 4);
   gemlat::FindFMT_Messages.Count = n + 1;
-  Set_Line(static_cast<std::size_t>(n),
-           fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !"));
+  Set_Line(static_cast<std::size_t>(n), Check_Line(gemlat::FindFMT_Line_Number));
+  Name_Refused_Field(fields, refused);
   return false;
 }
 
@@ -84,6 +238,24 @@ void Set_Pcr_Error(const std::vector<std::string>& lines, int code) {
   const std::size_t n = std::min<std::size_t>(lines.size(), 5);
   gemlat::FindFMT_Messages.Count = static_cast<int>(n);
   for (std::size_t k = 0; k < 5; ++k) Set_Line(k, k < n ? std::string_view(lines[k]) : std::string_view());
+}
+
+std::vector<std::string> Message_Lines(std::string_view text, std::size_t max_lines) {
+  constexpr std::size_t kWidth = 130;   // after the blank that starts the line
+  std::vector<std::string> out;
+  std::string_view rest = ftext::Trim(text);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && out.size() < max_lines) {
+    std::size_t cut = rest.size();
+    if (cut > kWidth && out.size() + 1 < max_lines) {
+      const std::size_t blank = rest.substr(0, kWidth + 1).rfind(' ');
+      cut = blank == std::string_view::npos || blank == 0 ? kWidth : blank;
+    }
+    out.push_back(" " + std::string(rest.substr(0, std::min(cut, kWidth))));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  return out;
 }
 
 void Reject_Count(std::string_view what, long long value, long long low, long long high) {

@@ -34,13 +34,52 @@ Pcr_Run_Context& Pcr_Context();
 // Debug listing: 111 while "print_pcr" is in the title, else 0.
 extern int Pcr_Debug_Unit;
 
+// The fields of a data line of the control file, named for the message of a line that is
+// missing or refused: one word a field of the pattern, in its order ("Job Npr Nph ..."); a
+// last word ending in "*" names every field from there on, numbered ("Code*": Code1, Code2,
+// ...). owner tells what the line belongs to ("of pattern 2", "of atom O1 of phase 1"),
+// empty for a line of the whole file.
+struct Pcr_Fields {
+  std::string names;
+  std::string owner;
+};
+// The codes line that follows a line of values: "Code(Name)" for each name.
+Pcr_Fields Codes_Of(const Pcr_Fields& values);
+// The names a heading comment of the writer gives ("!Atom   Typ  Mag Vek    X ..."): its words
+// after the "!", up to one that begins with "/", "(" or "<".
+std::string Heading_Names(std::string_view heading);
+// The names from word first (from 1) on.
+std::string Names_From(std::string_view names, int first);
+// "base<first> base<first+1> ..." (n names).
+std::string Numbered_Names(std::string_view base, int first, int n);
+// The name of field k (from 1) of the line; "field k" beyond the names.
+std::string Pcr_Field_Name(const Pcr_Fields& f, int k);
+// "of pattern q", "of phase p", "of phase p in pattern q" (the pattern only when the file
+// has several), "of atom LABEL of phase p".
+std::string Of_Pattern(int q);
+std::string Of_Phase(int p);
+std::string Of_Phase_Pattern(int p, int q);
+std::string Of_Atom(std::string_view label, int p);
+
+// The message line of a file that ends before line `missing`, which was to give what (a
+// name, a symbol: a line taken whole).
+std::string Missing_Line_Note(std::string_view what, int missing);
+// Names field k of the line just refused in the messages (before the line's number).
+void Report_Refused_Field(const Pcr_Fields& fields, int k);
+// The messages of a file that ends before line `missing`, which was to give the line of
+// fields (error code -1): the line and its first field named.
+void Report_Missing_Line(const Pcr_Fields& fields, int missing);
+
 // Reads the next data line with FindFMT (pattern of field kinds) into line and then the
-// values into targets. False on a fault (error code and messages set).
-bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::string* line_out = nullptr);
+// values into targets. False on a fault (error code and messages set): a file that ends
+// before the line names the line it misses and its first field, a line refused names its
+// number and the field refused, from fields.
+bool Read_Data_Line(const Pcr_Fields& fields, std::string_view pattern, fortio::Targets& targets,
+                    std::string* line_out = nullptr);
 template <class... A>
-bool Read_Data(std::string_view pattern, A&&... a) {
+bool Read_Data(const Pcr_Fields& fields, std::string_view pattern, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);
-  return Read_Data_Line(pattern, t);
+  return Read_Data_Line(fields, pattern, t);
 }
 
 // Reads one line whole from the control file (CR stripped, copied to the debug listing
@@ -51,6 +90,9 @@ void Give_Back_Line();
 
 // Sets error code 100 with the given message lines (at most five, 132 columns each).
 void Set_Pcr_Error(const std::vector<std::string>& lines, int code = 100);
+// A text longer than a message line, as message lines: broken at blanks into lines of at
+// most 131 columns (each starting with a blank), at most max_lines of them (the last one cut).
+std::vector<std::string> Message_Lines(std::string_view text, std::size_t max_lines);
 // A count or index read from the file beyond its table: error 100 with the value, its
 // allowed range and the line number.
 void Reject_Count(std::string_view what, long long value, long long low, long long high);

@@ -39,7 +39,10 @@ void Read_Content(const std::string& line, int iph) {
   std::string text = ftext::Fixed(Tail(line, 7), 512), format(512, ' ');
   auto& content = Phase_Command_Data().Content;
   content.clear();
+  // The line is the block's, already counted: the check of its fields counts no line.
+  const int line_number = gemlat::FindFMT_Line_Number;
   gemlat::FindFMT(0, text, "2i2i2i2i2i2i2i2i2i2i2i2i2i2i2i2i", format, 0);
+  gemlat::FindFMT_Line_Number = line_number;
   std::array<std::string, 16> sym;
   std::array<int, 16> num{};
   fortio::Targets t;
@@ -208,7 +211,9 @@ bool Read_Phase_Commands(int iph) {
   }
   gemlat::Advance_Line_Counter(count);
   if (!found) {
-    Phase_Error(" Error reading the command lines of Phase: ", iph);
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the command lines of Phase: ", iph),
+                   Missing_Line_Note("the line of Nat Dis Ang ... of phase " + std::to_string(iph),
+                                     gemlat::FindFMT_Line_Number + 1)});
     return false;
   }
   const int b = Domain_Set_Number(iph);
@@ -227,7 +232,9 @@ bool Read_Phase_Commands(int iph) {
   if (!ended) {
     // A block without its END line would swallow the rest of the file.
     Set_Pcr_Error({fortio::Format("(A,I3)", " End of file inside the COMMANDS block of Phase: ", iph),
-                   " The block must be closed by a line beginning with END"});
+                   " The block must be closed by a line beginning with END",
+                   Missing_Line_Note("the END line of the COMMANDS block of phase " + std::to_string(iph),
+                                     gemlat::FindFMT_Line_Number + 1)});
     return false;
   }
   // A set is chiral when any of its domain operators has a phase: every line of the set

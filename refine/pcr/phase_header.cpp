@@ -71,14 +71,14 @@ bool Domain_Count_Fits(int iph) {
   return false;
 }
 
-bool Read_Names(int n, std::vector<std::string>& names) {
+bool Read_Names(const Pcr_Fields& fields, int n, std::vector<std::string>& names) {
   std::array<std::string, kMaxBvsNames> w;
   fortio::Targets t;
   for (auto& s : w) {
     s.assign(4, ' ');
     t.Add(fortio::Chars{s, 4});
   }
-  if (!Read_Data_Line("4444444444444444", t)) return false;
+  if (!Read_Data_Line(fields, "4444444444444444", t)) return false;
   names.clear();
   for (int k = 0; k < n; ++k) names.push_back(ftext::Trimmed(w[static_cast<std::size_t>(k)]));
   return true;
@@ -110,7 +110,8 @@ bool Read_Phase_Header(int iph) {
   std::string name;
   if (!Next_Line(name, kPhaseNameWidth, count)) {
     gemlat::Advance_Line_Counter(count);
-    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the phase name in PCR file. Phase: ", iph)});
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the phase name in PCR file. Phase: ", iph),
+                   Missing_Line_Note("the name of phase " + std::to_string(iph), gemlat::FindFMT_Line_Number + 1)});
     return false;
   }
   ph.Phase_Name = ftext::Trimmed(name);
@@ -123,7 +124,8 @@ bool Read_Phase_Header(int iph) {
   auto& p1 = ph.Pp[0];
   if (single) {
     int irf = 0;
-    if (!Read_Data("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Ang, p1.Pr[0], p1.Pr[1], p1.Pr[2], ph.Jbt, irf, ph.Isy, ph.Str,
+    if (!Read_Data({"Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More", Of_Phase(iph)}, "iiifffiiiiifiii",
+                   ph.Nat, ph.Dis, ph.Ang, p1.Pr[0], p1.Pr[1], p1.Pr[2], ph.Jbt, irf, ph.Isy, ph.Str,
                    ph.Furth, ph.ATZ, ph.Nvk, p1.Npr, ph.More))
       return false;
     if (!Vector_Count_Fits(iph)) return false;
@@ -139,7 +141,8 @@ bool Read_Phase_Header(int iph) {
       return false;
     }
     if (ph.More != 0) {
-      if (!Read_Data("iiiiiiffffiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
+      if (!Read_Data({"Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains", Of_Phase(iph)},
+                     "iiiiiiffffiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
                      p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains))
         return false;
       if (!Domain_Count_Fits(iph)) return false;
@@ -147,14 +150,14 @@ bool Read_Phase_Header(int iph) {
     }
     ph.Phase_Contribution[0] = 1;
   } else {
-    if (!Read_Data("iiiiiiifii", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More))
+    if (!Read_Data({"Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More", Of_Phase(iph)}, "iiiiiiifii", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More))
       return false;
     if (!Vector_Count_Fits(iph)) return false;
     if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15)) return false;
-    if (ph.More != 0 && !Read_Data("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains)) return false;
+    if (ph.More != 0 && !Read_Data({"Jvi Jdi Hel Sol Mom Ter N_Domains", Of_Phase(iph)}, "iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains)) return false;
     if (!Domain_Count_Fits(iph)) return false;
     std::vector<int> contrib(static_cast<std::size_t>(h.NPATT), 0);
-    if (!Read_Data(std::string(82, 'i'), contrib)) return false;
+    if (!Read_Data({"Contribution*", Of_Phase(iph)}, std::string(82, 'i'), contrib)) return false;
     for (int q = 1; q <= h.NPATT; ++q)
       if (!Flag_In_Range(fortio::Format("(A,I0,A)", "of the contribution to pattern ", q, ","),
                          contrib[static_cast<std::size_t>(q - 1)], 0, 1))
@@ -164,14 +167,18 @@ bool Read_Phase_Header(int iph) {
       if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
       auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
       int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
-      if (!Read_Data("iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+      if (!Read_Data({"Irf Npr Jtyp Nsp_Ref Ph_Shift", Of_Phase_Pattern(iph, q)}, "iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref,
+                     pp.Ph_Shift))
+        return false;
       if (!Flag_In_Range("Irf", irf, -4, 4)) return false;
       if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(q).Job > 1) {
         Profile_Matching_Error(iph, q, true);
         return false;
       }
       if (Reading_For_Run()) pp.Jtyp = Pat(q).Job;
-      if (!Read_Data("fffffff", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2])) return false;
+      if (!Read_Data({"Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc", Of_Phase_Pattern(iph, q)}, "fffffff", pp.Pr[0], pp.Pr[1],
+                     pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]))
+        return false;
     }
   }
   if (ph.Nat < 0 || Pcr_Model_State().Atom_Offset(iph) + ph.Nat > lim::NATS) {
@@ -243,16 +250,20 @@ bool Read_Phase_Header(int iph) {
   // 6. Distance and bond-valence lines.
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
     std::string bvs(3, ' ');
-    if (!Read_Data("ff3", ph.Max_dst, ph.Max_ang, fortio::Chars{bvs, 3})) return false;
+    if (!Read_Data({"Max_dst Max_ang Bond-Valence", Of_Phase(iph)}, "ff3", ph.Max_dst, ph.Max_ang, fortio::Chars{bvs, 3}))
+      return false;
     ph.Bvs_Request = gemlat::To_Upper_Case(ftext::Trimmed(bvs));
     if (ph.Bvs_Request == "BVS") {
-      if (!Read_Data("iif", ph.N_cations, ph.N_anions, ph.Tolerance)) return false;
+      if (!Read_Data({"N_cations N_anions Tolerance", Of_Phase(iph)}, "iif", ph.N_cations, ph.N_anions, ph.Tolerance))
+        return false;
       for (int n : {ph.N_cations, ph.N_anions})
         if (n < 0 || n > kMaxBvsNames) {
           Reject_Count("Number of cation or anion names (one line holds 16):", n, 0, kMaxBvsNames);
           return false;
         }
-      if (!Read_Names(ph.N_cations, ph.Cation_Names) || !Read_Names(ph.N_anions, ph.Anion_Names)) return false;
+      if (!Read_Names({"Cation*", Of_Phase(iph)}, ph.N_cations, ph.Cation_Names) ||
+          !Read_Names({"Anion*", Of_Phase(iph)}, ph.N_anions, ph.Anion_Names))
+        return false;
     }
   }
   // 7. Space-group line.
@@ -261,6 +272,8 @@ bool Read_Phase_Header(int iph) {
   if (!Next_Line(sg, 512, count)) {
     gemlat::Advance_Line_Counter(count);
     Append_Message(fortio::Format("(A,I2)", "  Error reading the space group symbol of phase ", iph));
+    Append_Message(Missing_Line_Note("the space group symbol of phase " + std::to_string(iph),
+                                     gemlat::FindFMT_Line_Number + 1));
     gemlat::FindFMT_Error_Code = 100;
     return false;
   }

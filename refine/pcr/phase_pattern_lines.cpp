@@ -52,8 +52,9 @@ const std::vector<int> kOrientationAxialLine = {ps::Pref1, ps::Pref2, ps::Asy1, 
 // Reads one line of pattern into the values (or the codes) of the given slots of (p, q):
 // each "f" of the pattern takes the next slot, an "i" the next integer target; fields
 // beyond the slots are read and dropped.
-bool Read_Slot_Line(std::string_view pattern, int p, int q, const std::vector<int>& slots, bool codes,
-                    std::vector<int*> ints = {}, std::string* line = nullptr) {
+// A line of values (its fields named by values) or, with codes, the codes line that follows it.
+bool Read_Slot_Line(const Pcr_Fields& values, std::string_view pattern, int p, int q, const std::vector<int>& slots,
+                    bool codes, std::vector<int*> ints = {}, std::string* line = nullptr) {
   std::vector<float> f(pattern.size(), 0.0f);
   std::vector<int> spare(pattern.size(), 0);
   fortio::Targets t;
@@ -66,7 +67,7 @@ bool Read_Slot_Line(std::string_view pattern, int p, int q, const std::vector<in
       t.Add(f[nf++]);
     }
   }
-  if (!Read_Data_Line(pattern, t, line)) return false;
+  if (!Read_Data_Line(codes ? Codes_Of(values) : values, pattern, t, line)) return false;
   for (std::size_t k = 0; k < slots.size() && k < nf; ++k)
     (codes ? PP().C(p, slots[k], q) : PP().V(p, slots[k], q)) = f[k];
   return true;
@@ -79,12 +80,14 @@ std::vector<int> Range(int first, int n) {
 }
 
 // A values line and its codes line with the same pattern.
-bool Read_Slot_Pair(std::string_view pattern, int p, int q, const std::vector<int>& slots) {
-  return Read_Slot_Line(pattern, p, q, slots, false) && Read_Slot_Line(pattern, p, q, slots, true);
+bool Read_Slot_Pair(const Pcr_Fields& values, std::string_view pattern, int p, int q, const std::vector<int>& slots) {
+  return Read_Slot_Line(values, pattern, p, q, slots, false) && Read_Slot_Line(values, pattern, p, q, slots, true);
 }
-bool Read_Slot_Run(int n_fields, int p, int q, int first) {
-  return Read_Slot_Pair(std::string(static_cast<std::size_t>(n_fields), 'f'), p, q, Range(first, n_fields));
+bool Read_Slot_Run(const Pcr_Fields& values, int n_fields, int p, int q, int first) {
+  return Read_Slot_Pair(values, std::string(static_cast<std::size_t>(n_fields), 'f'), p, q, Range(first, n_fields));
 }
+// The fields of a line of phase p in pattern q.
+Pcr_Fields Line_Of(std::string names, int p, int q) { return {std::move(names), Of_Phase_Pattern(p, q)}; }
 
 std::vector<float> Values(int p, int q, const std::vector<int>& slots) {
   std::vector<float> v;
@@ -249,9 +252,28 @@ const Group_List& Strain_Groups(int model, bool harmonics) {
   return none;
 }
 
+// The terms a group's heading names, as many as the reader takes (the text after "!", up to
+// a parenthesis).
+std::string Group_Names(const Term_Group& t) {
+  std::string_view c = t.comment;
+  if (!c.empty() && c.front() == '!') c.remove_prefix(1);
+  c = c.substr(0, c.find('('));
+  std::string names;
+  int n = 0;
+  for (std::size_t at = 0; n < t.fields;) {
+    const std::size_t b = c.find_first_not_of(' ', at);
+    if (b == std::string_view::npos) break;
+    const std::size_t e = std::min(c.find(' ', b), c.size());
+    names += (names.empty() ? "" : " ") + std::string(c.substr(b, e - b));
+    ++n;
+    at = e;
+  }
+  return names;
+}
+
 bool Read_Groups(const Group_List& g, int p, int q) {
   for (const Term_Group& t : g)
-    if (!Read_Slot_Run(t.fields, p, q, t.first)) return false;
+    if (!Read_Slot_Run(Line_Of(Group_Names(t), p, q), t.fields, p, q, t.first)) return false;
   return true;
 }
 void Write_Groups(Pcr_Text& out, const Group_List& g, int p, int q) {
@@ -280,11 +302,14 @@ bool Read_Further_Scale_Lines(int p, int q, bool sx) {
   const Phase_Record& ph = Ph(p);
   const int nsf = Profile_Of(p).Pp[Ix(q)].Num_ScaleFact;
   const int nd = sx ? ph.N_Domains : 0;
+  const auto names = [&](int from) {
+    return Line_Of(nd != 0 ? Numbered_Names("Domain", from, 6) : Numbered_Names("Sc", from + 1, 6), p, q);
+  };
   if (nsf > 6 || nd > 6) {
-    if (!Read_Slot_Pair("ffffff", p, q, Scale_Slots(6, 6))) return false;
-    if ((nsf > 12 || nd > 12) && !Read_Slot_Pair("ffffff", p, q, Scale_Slots(12, 6))) return false;
+    if (!Read_Slot_Pair(names(6), "ffffff", p, q, Scale_Slots(6, 6))) return false;
+    if ((nsf > 12 || nd > 12) && !Read_Slot_Pair(names(12), "ffffff", p, q, Scale_Slots(12, 6))) return false;
   }
-  if ((nsf > 18 || nd > 18) && !Read_Slot_Pair("ffffff", p, q, Scale_Slots(18, 6))) return false;
+  if ((nsf > 18 || nd > 18) && !Read_Slot_Pair(names(18), "ffffff", p, q, Scale_Slots(18, 6))) return false;
   return true;
 }
 
@@ -301,23 +326,27 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     }
     int& nsf = pr.Pp[Ix(q)].Num_ScaleFact;
     nsf = 0;
+    const Pcr_Fields scales = Line_Of(ph.N_Domains != 0 ? "Scale Domain1 Domain2 Domain3 Domain4 Domain5"
+                                                        : "Sc1 Sc2 Sc3 Sc4 Sc5 Sc6 Num_ScaleFact",
+                                      p, q);
     if (ph.N_Domains != 0) {
-      if (!Read_Slot_Line("ffffff", p, q, Scale_Slots(0, 6), false)) return false;
+      if (!Read_Slot_Line(scales, "ffffff", p, q, Scale_Slots(0, 6), false)) return false;
     } else {
-      if (!Read_Slot_Line("ffffffi", p, q, Scale_Slots(0, 6), false, {&nsf})) return false;
+      if (!Read_Slot_Line(scales, "ffffffi", p, q, Scale_Slots(0, 6), false, {&nsf})) return false;
       if (nsf < 0 || nsf > 24) {
         Reject_Count(fortio::Format("(A,I0,A,I0,A)", "Number of scale factors of phase ", p, " in pattern ", q, ":"), nsf,
                      0, 24);
         return false;
       }
     }
-    if (!Read_Slot_Line("ffffff", p, q, Scale_Slots(0, 6), true)) return false;
+    if (!Read_Slot_Line(scales, "ffffff", p, q, Scale_Slots(0, 6), true)) return false;
     if (!Read_Further_Scale_Lines(p, q, true)) return false;
   } else {
-    if (!Read_Slot_Line("ffffffi", p, q, kProfileLine, false, {&pr.Strain_Model})) return false;
+    const Pcr_Fields profile = Line_Of("Scale Shape1 Bov Str1 Str2 Str3 Strain-Model", p, q);
+    if (!Read_Slot_Line(profile, "ffffffi", p, q, kProfileLine, false, {&pr.Strain_Model})) return false;
     if (npr < 4 || npr == 7) pp.V(p, ps::Shape1, q) = 0.0f;
     if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) pp.V(p, ps::Shape1, q) = 1.0e-5f;
-    if (!Read_Slot_Line("ffffff", p, q, kProfileLine, true)) return false;
+    if (!Read_Slot_Line(profile, "ffffff", p, q, kProfileLine, true)) return false;
     if (npr < 4)
       for (int s = phase_slot::Shape1; s <= phase_slot::Strain + 2; ++s) pp.C(p, s, q) = 0.0f;
     // The further scale lines belong to integrated intensities only: a powder block of
@@ -329,13 +358,16 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
   }
   if (sx) {
     pr.Size_Model = 0;
-    if (!Read_Slot_Line("fffffffi", p, q, Range(ps::Extinction, 7), false, {&pr.Ext_Model})) return false;
-    if (!Read_Slot_Line("fffffff", p, q, Range(ps::Extinction, 7), true)) return false;
+    const Pcr_Fields extinction = Line_Of("Ext1 Ext2 Ext3 Ext4 Ext5 Ext6 Ext7 Ext-Model", p, q);
+    if (!Read_Slot_Line(extinction, "fffffffi", p, q, Range(ps::Extinction, 7), false, {&pr.Ext_Model})) return false;
+    if (!Read_Slot_Line(extinction, "fffffff", p, q, Range(ps::Extinction, 7), true)) return false;
     if (std::fabs(pp.C(p, ps::Extinction, q)) > 0.001f && pr.Ext_Model == 0) pr.Ext_Model = 1;
     return true;
   }
   const std::vector<int>& widths = kWidthsLine;
-  if (!Read_Slot_Line("fffffffi", p, q, widths, false, {&pr.Size_Model})) return false;
+  const Pcr_Fields width_names =
+      Line_Of(Is_Tof(q) ? "Sig-2 Sig-1 Sig-0 Xt Yt Z1 Z0 Size-Model" : "U V W X Y GauSiz LorSiz Size-Model", p, q);
+  if (!Read_Slot_Line(width_names, "fffffffi", p, q, widths, false, {&pr.Size_Model})) return false;
   if (!Flag_In_Range("Size-Model", pr.Size_Model, -30, 30)) return false;
   float sum = 0.0f;
   for (int s : widths) sum += std::fabs(pp.V(p, s, q));
@@ -344,9 +376,11 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
                    " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
     return false;
   }
-  if (!Read_Slot_Line("fffffff", p, q, widths, true)) return false;
+  if (!Read_Slot_Line(width_names, "fffffff", p, q, widths, true)) return false;
   if (npr == 11 || Is_Tof(q))
-    if (!Read_Slot_Run(5, p, q, ps::Right_Widths)) return false;
+    if (!Read_Slot_Run(Line_Of(Is_Tof(q) ? "Gam-2 Gam-1 Gam-0 LStr LSiz" : "Ur Vr Wr Etar0 Xr", p, q), 5, p, q,
+                       ps::Right_Widths))
+      return false;
   return true;
 }
 
@@ -380,7 +414,8 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   auto& pq = pr.Pp[Ix(q)];
   const int npr = Npr_Of(p, q);
   std::string line;
-  if (!Read_Slot_Line("ffffff", p, q, Range(ps::Cell, 6), false, {}, &line)) return false;
+  const Pcr_Fields cell = Line_Of("a b c alpha beta gamma", p, q);
+  if (!Read_Slot_Line(cell, "ffffff", p, q, Range(ps::Cell, 6), false, {}, &line)) return false;
   if (q == 1) {
     const std::size_t h = line.find('#');
     pr.Cell_Info = h == std::string::npos ? std::string() : ftext::Trimmed(line.substr(h, 80));
@@ -397,19 +432,20 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
         for (int k = 0; k < 6; ++k) pp.V(p, ps::Cell + k, q) = file[static_cast<std::size_t>(k)];
     }
   }
-  if (!Read_Slot_Line("ffffff", p, q, Range(ps::Cell, 6), true)) return false;
+  if (!Read_Slot_Line(cell, "ffffff", p, q, Range(ps::Cell, 6), true)) return false;
+  const Pcr_Fields lambda_half = Line_Of("x-Lambda/2 Unused1 Unused2 Unused3 Unused4", p, q);
   if (sx) {
     for (int s = phase_slot::Cell; s <= phase_slot::Cell + 5; ++s) pp.C(p, s, q) = 0.0f;
     // Slots 36-38 are also the last three of the scale-factor sequence. When the scale
     // lines gave them (more than 18 domains or scale factors) they keep those values,
     // written there with one decimal more, and this line only gives slots 35 and 39.
-    if (ph.N_Domains <= 18 && pq.Num_ScaleFact <= 18) return Read_Slot_Run(5, p, q, ps::X_Lambda_Half);
+    if (ph.N_Domains <= 18 && pq.Num_ScaleFact <= 18) return Read_Slot_Run(lambda_half, 5, p, q, ps::X_Lambda_Half);
     std::array<float, 3> v{}, c{};
     for (int k = 0; k < 3; ++k) {
       v[static_cast<std::size_t>(k)] = pp.V(p, ps::X_Lambda_Half + 1 + k, q);
       c[static_cast<std::size_t>(k)] = pp.C(p, ps::X_Lambda_Half + 1 + k, q);
     }
-    if (!Read_Slot_Run(5, p, q, ps::X_Lambda_Half)) return false;
+    if (!Read_Slot_Run(lambda_half, 5, p, q, ps::X_Lambda_Half)) return false;
     for (int k = 0; k < 3; ++k) {
       pp.V(p, ps::X_Lambda_Half + 1 + k, q) = v[static_cast<std::size_t>(k)];
       pp.C(p, ps::X_Lambda_Half + 1 + k, q) = c[static_cast<std::size_t>(k)];
@@ -417,19 +453,31 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     return true;
   }
   if (npr == 7) {
-    if (!Read_Slot_Pair("ffffffff", p, q, kOrientationAxialLine)) return false;
+    if (!Read_Slot_Pair(Line_Of(Is_Tof(q) ? "Pref1 Pref2 alph0 beta0 alph1 beta1 Abs1 Abs2"
+                                          : "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L",
+                                p, q),
+                        "ffffffff", p, q, kOrientationAxialLine))
+      return false;
     if (Is_Tof(q))
       for (int k : {ps::Alpha0, ps::Beta0, ps::Alpha1, ps::Beta1, ps::Tof_Absorption, ps::Tof_Absorption + 1})
         pp.V(p, k, q) = pp.C(p, k, q) = 0.0f;
-  } else if (!Read_Slot_Pair("ffffff", p, q, kOrientationLine)) {
+  } else if (!Read_Slot_Pair(Line_Of(!Is_Tof(q)   ? "Pref1 Pref2 Asy1 Asy2 Asy3 Asy4"
+                                      : npr == 13 ? "Pref1 Pref2 alph0 beta0 alph1 Kappa"
+                                                  : "Pref1 Pref2 alph0 beta0 alph1 beta1",
+                                      p, q),
+                              "ffffff", p, q, kOrientationLine)) {
     return false;
   }
-  if (Is_Tof(q) && npr == 10 && !Read_Slot_Pair("ffffff", p, q, Range(ps::Tof_Thermal_Widths, 4))) return false;
-  if (ph.Pp[Ix(q)].Ph_Shift != 0 && !Read_Slot_Run(3, p, q, ps::Phase_Zero)) return false;
+  if (Is_Tof(q) && npr == 10 &&
+      !Read_Slot_Pair(Line_Of("alph0t beta0t alph1t beta1t", p, q), "ffffff", p, q, Range(ps::Tof_Thermal_Widths, 4)))
+    return false;
+  if (ph.Pp[Ix(q)].Ph_Shift != 0 &&
+      !Read_Slot_Run(Line_Of("Zero_ph SyCos_ph SySin_ph", p, q), 3, p, q, ps::Phase_Zero))
+    return false;
   const int nor = Pat(q).Nor;
   if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f) pp.V(p, ps::Pref1, q) = 1.0f;
   if (nor == 2 || nor == 3) {
-    if (!Read_Data("ii", pq.naxes, pq.N_Int_steps)) return false;
+    if (!Read_Data(Line_Of("naxes N_Int_steps", p, q), "ii", pq.naxes, pq.N_Int_steps)) return false;
     if (nor == 3 && pq.N_Int_steps == 0) pq.N_Int_steps = 20;
     if (pq.naxes > 5) {
       Set_Pcr_Error({"  Maximum 5 preferred orientation directions"}, -2);
@@ -442,7 +490,9 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     for (int i = 1; i <= pq.naxes; ++i) {
       auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];
       const int md = 83 + 2 * i, fr = 84 + 2 * i;
-      if (!Read_Data("fffffff", ax[0], ax[1], ax[2], pp.V(p, md, q), pp.C(p, md, q), pp.V(p, fr, q), pp.C(p, fr, q)))
+      if (!Read_Data({"h k l MD-r Code(MD-r) Fraction Code(Fraction)",
+                      "of preferred-orientation axis " + std::to_string(i) + " " + Of_Phase_Pattern(p, q)},
+                     "fffffff", ax[0], ax[1], ax[2], pp.V(p, md, q), pp.C(p, md, q), pp.V(p, fr, q), pp.C(p, fr, q)))
         return false;
       if (pp.V(p, md, q) < 1.0e-5f) pp.V(p, md, q) = 1.0f;
       if (i == 1)
@@ -456,10 +506,12 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
 bool Read_Shift_Block(int p, int q) {
   Phase_Profile_Record& pr = Profile_Of(p);
   auto& pp = PP();
-  if (!Read_Slot_Line("fffi", p, q, Range(ps::Shift, 3), false, {&pr.ModS})) return false;
-  if (!Read_Slot_Line("fff", p, q, Range(ps::Shift, 3), true)) return false;
+  const Pcr_Fields shifts = Line_Of("Shift1 Shift2 Shift3 ModS", p, q);
+  if (!Read_Slot_Line(shifts, "fffi", p, q, Range(ps::Shift, 3), false, {&pr.ModS})) return false;
+  if (!Read_Slot_Line(shifts, "fff", p, q, Range(ps::Shift, 3), true)) return false;
   const int m = pr.ModS;
-  if (m == 1 || m == -1) return Read_Data("fff", pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]);
+  if (m == 1 || m == -1)
+    return Read_Data(Line_Of("h k l", p, q), "fff", pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]);
   if (Has_Laue_Shift(m)) {
     if (!Read_Groups(Shift_Groups(m), p, q)) return false;
     for (const std::string& w :
@@ -474,7 +526,8 @@ bool Read_Shift_Block(int p, int q) {
     }
     for (int i = 1; i <= -m; ++i) {
       auto& n = pr.Shift_Conditions[static_cast<std::size_t>(i - 1)];
-      if (!Read_Data("iiiiiff", n, pp.V(p, ps::Peak_Shift_Base + i, q), pp.C(p, ps::Peak_Shift_Base + i, q)))
+      if (!Read_Data({"n1 n2 n3 n4 n5 Shift-par Code", "of shift condition " + std::to_string(i) + " " + Of_Phase_Pattern(p, q)},
+                     "iiiiiff", n, pp.V(p, ps::Peak_Shift_Base + i, q), pp.C(p, ps::Peak_Shift_Base + i, q)))
         return false;
     }
   }
@@ -488,12 +541,13 @@ bool Read_Microstructure(int p, int q) {
   const int s = pr.Size_Model;
   if (Size_Lines_Present(ph.Str)) {
     if (s == 1 || s == -1) {
-      if (!Read_Data("fff", pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2])) return false;
+      if (!Read_Data(Line_Of("h k l", p, q), "fff", pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2])) return false;
     } else if (s <= -2 && s >= -9) {
       pr.Null_Size_Conditions = 0;
       for (int i = 1; i <= -s; ++i) {
         Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
-        if (!Read_Data("iiifffffff", c.s, c.n, pp.V(p, ps::Size_Base + i, q), pp.C(p, ps::Size_Base + i, q)))
+        if (!Read_Data({"h k l n1 n2 n3 n4 n5 Size-par Code", "of size condition " + std::to_string(i) + " " + Of_Phase_Pattern(p, q)},
+                       "iiifffffff", c.s, c.n, pp.V(p, ps::Size_Base + i, q), pp.C(p, ps::Size_Base + i, q)))
           return false;
         if (c.n[0] == 0.0f && c.n[1] == 0.0f && c.n[2] == 0.0f) ++pr.Null_Size_Conditions;
       }
@@ -502,26 +556,32 @@ bool Read_Microstructure(int p, int q) {
     }
   }
   const int sm = pr.Strain_Model;
+  const Pcr_Fields size_form = Line_Of("h2 k2 l2 2hk 2hl 2kl", p, q);
+  const Pcr_Fields strain_1 = Line_Of(Numbered_Names("Strain", 1, 6), p, q);
+  const Pcr_Fields strain_2 = Line_Of(Numbered_Names("Strain", 7, 6), p, q);
   if (ph.Str == 0) {
-    if (sm == 7 && !Read_Data("fff", pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2])) return false;
-    if (sm > 8 && !Read_Slot_Run(5, p, q, ps::Further_Strain)) return false;
+    if (sm == 7 && !Read_Data(Line_Of("h k l", p, q), "fff", pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]))
+      return false;
+    if (sm > 8 && !Read_Slot_Run(Line_Of(Numbered_Names("Strain", 1, 5), p, q), 5, p, q, ps::Further_Strain)) return false;
   }
-  if ((ph.Str == 2 || s == 30) && !Read_Slot_Run(6, p, q, ps::Size_Base + 1)) return false;
+  if ((ph.Str == 2 || s == 30) && !Read_Slot_Run(size_form, 6, p, q, ps::Size_Base + 1)) return false;
   if (ph.Str == 3) {
-    if (!Read_Slot_Run(6, p, q, ps::Size_Base + 1) || !Read_Slot_Run(6, p, q, ps::Further_Strain) ||
-        !Read_Slot_Run(6, p, q, ps::Further_Strain + 6))
+    if (!Read_Slot_Run(size_form, 6, p, q, ps::Size_Base + 1) || !Read_Slot_Run(strain_1, 6, p, q, ps::Further_Strain) ||
+        !Read_Slot_Run(strain_2, 6, p, q, ps::Further_Strain + 6))
       return false;
   } else if (Strain_Terms_Str(ph.Str)) {
     if (sm == 0) {
-      if (!Read_Slot_Run(6, p, q, ps::Further_Strain) || !Read_Slot_Run(6, p, q, ps::Further_Strain + 6)) return false;
+      if (!Read_Slot_Run(strain_1, 6, p, q, ps::Further_Strain) || !Read_Slot_Run(strain_2, 6, p, q, ps::Further_Strain + 6))
+        return false;
     } else {
-      if (ph.Str == -1 && !Read_Slot_Run(6, p, q, ps::Size_Base + 1)) return false;
+      if (ph.Str == -1 && !Read_Slot_Run(size_form, 6, p, q, ps::Size_Base + 1)) return false;
       if (!Read_Groups(Strain_Groups(sm, ph.Str == 4), p, q)) return false;
       for (const std::string& w : Changed_Term_Warnings(p, ph.Str, sm, pp.V(p, ps::Further_Strain, q), 0, 0.0f, 0.0f))
         Write_Screen_Line(w);
     }
   }
-  if (Lorentzian_Strain_Present(p, q) && !Read_Data("ff", pp.V(p, ps::Lor_Strain, q), pp.C(p, ps::Lor_Strain, q)))
+  if (Lorentzian_Strain_Present(p, q) &&
+      !Read_Data(Line_Of("Lorentzian-strain Code", p, q), "ff", pp.V(p, ps::Lor_Strain, q), pp.C(p, ps::Lor_Strain, q)))
     return false;
   return true;
 }
@@ -578,7 +638,11 @@ bool Read_Propagation_Vectors(int p) {
   ph.Propagation_Vector_Codes.assign(static_cast<std::size_t>(ph.Nvk), {});
   ph.Propagation_Vector_Numbers.assign(static_cast<std::size_t>(ph.Nvk), {});
   for (std::size_t k = 0; k < ph.Propagation_Vectors.size(); ++k)
-    if (!Read_Data("fff", ph.Propagation_Vectors[k]) || !Read_Data("fff", ph.Propagation_Vector_Codes[k])) return false;
+    if (!Read_Data({"kx ky kz", "of propagation vector " + std::to_string(k + 1) + " " + Of_Phase(p)}, "fff",
+                   ph.Propagation_Vectors[k]) ||
+        !Read_Data({"Code(kx) Code(ky) Code(kz)", "of propagation vector " + std::to_string(k + 1) + " " + Of_Phase(p)},
+                   "fff", ph.Propagation_Vector_Codes[k]))
+      return false;
   if (std::abs(ph.Jbt) != 1) return true;
   pr.Chirality_Flag = false;
   const std::string latt = ph.Space_Group.Lattice_Letter.empty() ? std::string("P") : ph.Space_Group.Lattice_Letter.substr(0, 1);
@@ -598,7 +662,9 @@ bool Read_Propagation_Vectors(int p) {
     } else if (l.find("Chiral") != std::string::npos) {
       gemlat::Advance_Line_Counter(1);
       for (int m = 1; m <= H().NPATT; ++m)
-        if (!Read_Data("ff", PP().V(p, ps::Chiral_Fraction, m), PP().C(p, ps::Chiral_Fraction, m))) return false;
+        if (!Read_Data(Line_Of("Chiral-fraction Code", p, m), "ff", PP().V(p, ps::Chiral_Fraction, m),
+                       PP().C(p, ps::Chiral_Fraction, m)))
+          return false;
     } else {
       pr.Chirality_Flag = false;
       Give_Back_Line();
@@ -948,7 +1014,9 @@ bool Read_Special_Reflections(int iph, int q) {
   auto& pp = PP();
   for (int i = 1; i <= n; ++i) {
     const int s = b + 5 * (i - 1);
-    if (!Read_Data("iiiiffffffffff", hkl[static_cast<std::size_t>(i - 1)], pp.V(iph, s + 1, q), pp.C(iph, s + 1, q),
+    if (!Read_Data({"h k l Ivk Value1 Code1 Value2 Code2 Value3 Code3 Value4 Code4 Value5 Code5",
+                    "of special reflection " + std::to_string(i) + " " + Of_Phase_Pattern(iph, q)},
+                   "iiiiffffffffff", hkl[static_cast<std::size_t>(i - 1)], pp.V(iph, s + 1, q), pp.C(iph, s + 1, q),
                    pp.V(iph, s + 2, q), pp.C(iph, s + 2, q), pp.V(iph, s + 3, q), pp.C(iph, s + 3, q), pp.V(iph, s + 4, q),
                    pp.C(iph, s + 4, q), pp.V(iph, s + 5, q), pp.C(iph, s + 5, q)))
       return false;
@@ -964,9 +1032,9 @@ bool Read_Phase_Pattern_Parameters(int iph) {
     const bool sx = Integrated_Layout(iph, q);
     if (!Read_Scale_And_Profile(iph, q, sx)) return false;
     if (!Read_Cell_And_Orientation(iph, q, sx)) return false;
-    if (Inst(q).Ratio_Sign == 1 && !Read_Slot_Run(3, iph, q, ps::Lambda2_Widths)) return false;
+    if (Inst(q).Ratio_Sign == 1 && !Read_Slot_Run(Line_Of("U2 V2 W2", iph, q), 3, iph, q, ps::Lambda2_Widths)) return false;
     const int npr = Npr_Of(iph, q);
-    if ((npr == 4 || npr >= 8) && !Read_Data("ffff", PP().V(iph, ps::Axial, q), PP().C(iph, ps::Axial, q),
+    if ((npr == 4 || npr >= 8) && !Read_Data(Line_Of("Shp1 CShp1 Shp2 CShp2", iph, q), "ffff", PP().V(iph, ps::Axial, q), PP().C(iph, ps::Axial, q),
                                              PP().V(iph, ps::Axial + 1, q), PP().C(iph, ps::Axial + 1, q)))
       return false;
     if (Shift_Block_Present(iph) && !Read_Shift_Block(iph, q)) return false;
@@ -980,7 +1048,8 @@ bool Read_Phase_Pattern_Parameters(int iph) {
       pr.Further_Names.assign(static_cast<std::size_t>(ph.Furth), std::string());
       for (int j = 1; j <= ph.Furth; ++j) {
         std::string name(9, ' ');
-        if (!Read_Data("9ff", fortio::Chars{name, 9}, PP().V(iph, ps::Further_Base + j, q),
+        if (!Read_Data({"Name Value Code", "of further parameter " + std::to_string(j) + " " + Of_Phase_Pattern(iph, q)},
+                       "9ff", fortio::Chars{name, 9}, PP().V(iph, ps::Further_Base + j, q),
                        PP().C(iph, ps::Further_Base + j, q)))
           return false;
         pr.Further_Names[static_cast<std::size_t>(j - 1)] = ftext::Trimmed(name);

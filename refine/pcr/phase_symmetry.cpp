@@ -60,7 +60,7 @@ void Phase_Error(const std::string& text) { Set_Pcr_Error({text, Line_Ref()}); }
 constexpr std::size_t kTextLineWidth = 512;   // columns of a text line of the block the reader takes
 
 // The next line of the block that is not a comment, left-adjusted; stored as read.
-bool Next_Text_Line(int iph, std::string& line) {
+bool Next_Text_Line(int iph, std::string& line, const Pcr_Fields& fields) {
   Phase_Symmetry& s = Symmetry_Of(iph);
   std::string l;
   int count = 0;
@@ -75,7 +75,8 @@ bool Next_Text_Line(int iph, std::string& line) {
     return true;
   }
   gemlat::Advance_Line_Counter(count);
-  Set_Pcr_Error({fortio::Format("(A,I3)", " End of file inside the symmetry operators of phase ", iph), Line_Ref()}, -1);
+  (void)iph;
+  Report_Missing_Line(fields, gemlat::FindFMT_Line_Number + 1);
   return false;
 }
 
@@ -107,9 +108,9 @@ void Matrix_Not_Found() {
 }
 
 // One numeric matrix line: nine integers, row by row, and the phase.
-bool Read_Matrix_Line(gemlat::Mat3i& m, float& phase) {
+bool Read_Matrix_Line(const std::string& owner, gemlat::Mat3i& m, float& phase) {
   std::array<int, 9> e{};
-  if (!Read_Data("iiiiiiiiif", e, phase)) return false;
+  if (!Read_Data({"M11 M12 M13 M21 M22 M23 M31 M32 M33 Phase", owner}, "iiiiiiiiif", e, phase)) return false;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = e[static_cast<std::size_t>(3 * i + j)];
   return true;
@@ -177,9 +178,9 @@ struct Read_Op {
   std::vector<std::vector<std::array<float, 3>>> Basis_Real, Basis_Imaginary;
 };
 
-bool Read_Basis_Line(int iph, const char* kind, int n, std::vector<std::array<float, 3>>& out) {
+bool Read_Basis_Line(int iph, const char* kind, int n, std::vector<std::array<float, 3>>& out, const std::string& owner) {
   std::string line;
-  if (!Next_Text_Line(iph, line)) return false;
+  if (!Next_Text_Line(iph, line, {std::string(kind) + " Basis*", owner})) return false;
   std::vector<float> v(static_cast<std::size_t>(3 * n));
   fortio::Targets t;
   for (float& x : v) t.Add(x);
@@ -194,10 +195,11 @@ bool Read_Basis_Line(int iph, const char* kind, int n, std::vector<std::array<fl
 }
 
 // Text matrix lines (msym or dsym keyword allowed) into matrices and phases.
-bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vector<float>& ph) {
+bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vector<float>& ph, const char* what,
+                        const std::string& owner) {
   for (int k = 0; k < n; ++k) {
     std::string line;
-    if (!Next_Text_Line(iph, line)) return false;
+    if (!Next_Text_Line(iph, line, {std::string(what), "(matrix " + std::to_string(k + 1) + ") " + owner})) return false;
     gemlat::Mat3i r{};
     int iphase = 0;
     gemlat::Read_Msym_Text(line, r, iphase);
@@ -757,19 +759,21 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   } else {
     int nsym = 0;
     if (modulated) {
-      if (!Read_Data("iiiii", nsym, s.Cen, s.Laue, s.DepMat, s.MagMat)) return false;
+      if (!Read_Data({"Nsym Cen Laue DepMat MagMat", Of_Phase(iph)}, "iiiii", nsym, s.Cen, s.Laue, s.DepMat, s.MagMat))
+        return false;
     } else if (ph.Isy == -2) {
-      if (!Read_Data("iiiii", nsym, s.Cen, s.Laue, s.Ireps, s.N_Bas)) return false;
+      if (!Read_Data({"Nsym Cen Laue Ireps N_Bas", Of_Phase(iph)}, "iiiii", nsym, s.Cen, s.Laue, s.Ireps, s.N_Bas))
+        return false;
       if (s.N_Bas < 0 || s.N_Bas > kMaxBasisFunctions) {
         Reject_Count(fortio::Format("(A,I0,A)", "Number of basis functions (N_Bas) of phase ", iph, ":"), s.N_Bas, 0,
                      kMaxBasisFunctions);
         return false;
       }
-      if (!Read_Data("iiiiiiiiiiii", s.Ci_Indicators)) return false;
+      if (!Read_Data({"Ci*", Of_Phase(iph)}, "iiiiiiiiiiii", s.Ci_Indicators)) return false;
       for (int k = s.N_Bas; k < kMaxBasisFunctions; ++k) s.Ci_Indicators[static_cast<std::size_t>(k)] = 0;
       s.MagMat = s.Ireps;
     } else {
-      if (!Read_Data("iiii", nsym, s.Cen, s.Laue, s.MagMat)) return false;
+      if (!Read_Data({"Nsym Cen Laue MagMat", Of_Phase(iph)}, "iiii", nsym, s.Cen, s.Laue, s.MagMat)) return false;
     }
     if (nsym < 0 || nsym > kMaxPhaseOperators) {
       Reject_Count(fortio::Format("(A,I0,A)", "Number of symmetry operators (Nsym) of phase ", iph, ":"), nsym, 0,
@@ -838,27 +842,31 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     } else if (ph.Isy == 1) {
       std::array<float, 12> e{};
       std::array<int, 3> r0{}, r1{}, r2{};
-      if (!Read_Data("iiifiiifiiif", r0, e[0], r1, e[1], r2, e[2])) return false;
+      const std::string of_operator = "of symmetry operator " + std::to_string(i) + " " + Of_Phase(iph);
+      if (!Read_Data({"R11 R12 R13 T1 R21 R22 R23 T2 R31 R32 R33 T3", of_operator}, "iiifiiifiiif", r0, e[0], r1, e[1], r2,
+                     e[2]))
+        return false;
       op.R = {r0, r1, r2};
       op.t = {e[0], e[1], e[2]};
       s.Operator_Text.push_back(gemlat::Get_Symop_Text(op.R, op.t));
       for (int k = 0; k < s.DepMat; ++k) {
         gemlat::Mat3i m{};
         float p = 0;
-        if (!Read_Matrix_Line(m, p)) return false;
+        if (!Read_Matrix_Line("(displacement matrix " + std::to_string(k + 1) + ") " + of_operator, m, p)) return false;
         op.Disp.push_back(m);
         op.Disp_Phase.push_back(p);
       }
       for (int k = 0; k < nmag; ++k) {
         gemlat::Mat3i m{};
         float p = 0;
-        if (!Read_Matrix_Line(m, p)) return false;
+        if (!Read_Matrix_Line("(magnetic matrix " + std::to_string(k + 1) + ") " + of_operator, m, p)) return false;
         op.Mag.push_back(m);
         op.Mag_Phase.push_back(p);
       }
     } else {
       std::string line;
-      if (!Next_Text_Line(iph, line)) return false;
+      const std::string of_operator = "of symmetry operator " + std::to_string(i) + " " + Of_Phase(iph);
+      if (!Next_Text_Line(iph, line, {ph.Isy == 2 ? "SHUB" : "SYMM", of_operator})) return false;
       if (i == 1 && (line.rfind("gen", 0) == 0 || line.rfind("GEN", 0) == 0)) generators = true;
       std::string text;
       if (ph.Isy == 2) {
@@ -867,15 +875,15 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
         text = ftext::Trimmed(Tail(line, 5));
         if (!Read_Symop(text, op.R, op.t, iph)) return false;
         if (!(magnetic && ph.Isy == -2)) {
-          if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase)) return false;
-          if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase)) return false;
+          if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase, "DSYM", of_operator)) return false;
+          if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase, "MSYM", of_operator)) return false;
         } else {
           for (int r = 0; r < std::abs(s.Ireps); ++r) {
             op.Basis_Real.emplace_back();
-            if (!Read_Basis_Line(iph, "BASR", s.N_Bas, op.Basis_Real.back())) return false;
+            if (!Read_Basis_Line(iph, "BASR", s.N_Bas, op.Basis_Real.back(), of_operator)) return false;
             if (s.Ireps < 0) {
               op.Basis_Imaginary.emplace_back();
-              if (!Read_Basis_Line(iph, "BASI", s.N_Bas, op.Basis_Imaginary.back())) return false;
+              if (!Read_Basis_Line(iph, "BASI", s.N_Bas, op.Basis_Imaginary.back(), of_operator)) return false;
             }
           }
         }
@@ -981,7 +989,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
                    kMaxTimeReversal);
       return false;
     }
-    if (!Read_Data(std::string(kMaxTimeReversal, 'i'), s.Time_Reversal)) return false;
+    if (!Read_Data({"Time-reversal*", Of_Phase(iph)}, std::string(kMaxTimeReversal, 'i'), s.Time_Reversal)) return false;
     s.Time_Reversal_Count = n;
     // Each symbol multiplies the number of a rotation in the table: only +1 and -1 keep it
     // there.
@@ -1040,6 +1048,8 @@ bool Read_Shubnikov_Group_Text(int iph) {
   if (!closed) {
     gemlat::FindFMT_Messages.Count = 0;
     append("Error trying to read Shubnikov Group information ");
+    append(Missing_Line_Note("the Atom heading that ends the magnetic group of phase " + std::to_string(iph),
+                             gemlat::FindFMT_Line_Number + 1));
     return false;
   }
   const std::string uvw = "uvw";

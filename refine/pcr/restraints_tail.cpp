@@ -114,7 +114,9 @@ bool Read_Distance_Angle_Restraints(int iph) {
   for (int k = 0; k < ph.Dis; ++k) {
     Distance_Restraint d;
     std::string a(6, ' '), b(6, ' ');
-    if (!Read_Data("66ifffff", fortio::Chars{a, 6}, fortio::Chars{b, 6}, d.Operator, d.Translation, d.Distance, d.Sigma))
+    if (!Read_Data({"Atom1 Atom2 Operator T1 T2 T3 Distance Sigma",
+                    "of distance restraint " + std::to_string(k + 1) + " " + Of_Phase(iph)},
+                   "66ifffff", fortio::Chars{a, 6}, fortio::Chars{b, 6}, d.Operator, d.Translation, d.Distance, d.Sigma))
       return false;
     // a line that ends before its labels would be written back unreadable
     if (!Require_Word(a, "atom label of a distance restraint") || !Require_Word(b, "atom label of a distance restraint"))
@@ -129,7 +131,9 @@ bool Read_Distance_Angle_Restraints(int iph) {
     std::array<std::string, 3> l;
     for (auto& s : l) s.assign(6, ' ');
     // The labels are read in 6-character fields, the length they are kept and written in.
-    if (!Read_Data("666iiffffffff", fortio::Chars{l[0], 6}, fortio::Chars{l[1], 6}, fortio::Chars{l[2], 6}, g.Operators,
+    if (!Read_Data({"Atom1 Atom2 Atom3 Operator2 Operator3 T2x T2y T2z T3x T3y T3z Angle Sigma",
+                    "of angle restraint " + std::to_string(k + 1) + " " + Of_Phase(iph)},
+                   "666iiffffffff", fortio::Chars{l[0], 6}, fortio::Chars{l[1], 6}, fortio::Chars{l[2], 6}, g.Operators,
                    g.Translations[0], g.Translations[1], g.Angle, g.Sigma))
       return false;
     for (const std::string& label : l)
@@ -142,7 +146,9 @@ bool Read_Distance_Angle_Restraints(int iph) {
   for (int k = 0; k < ph.Mom; ++k) {
     Moment_Restraint mo;
     std::string a(6, ' ');
-    if (!Read_Data("6ff", fortio::Chars{a, 6}, mo.Moment, mo.Sigma)) return false;
+    if (!Read_Data({"Atom Moment Sigma", "of moment restraint " + std::to_string(k + 1) + " " + Of_Phase(iph)}, "6ff",
+                   fortio::Chars{a, 6}, mo.Moment, mo.Sigma))
+      return false;
     if (!Require_Word(a, "atom label of a moment restraint")) return false;
     mo.Label = ftext::Trimmed(a);
     r.Moments.push_back(mo);
@@ -192,7 +198,9 @@ bool Read_Run_Tail() {
       int ili = 0, jp = 0;
       float lo = 0, hi = 0, step = 0;
       std::string name(8, ' ');
-      if (!Read_Data("ifffi8", ili, lo, hi, step, jp, fortio::Chars{name, 8})) return false;
+      if (!Read_Data({"Parameter Low High Step Output Name", "of limits line " + std::to_string(l)}, "ifffi8", ili, lo, hi,
+                     step, jp, fortio::Chars{name, 8}))
+        return false;
       if (ili < 1 || ili > maxp) {
         Reject_Count("Parameter number of a limits line:", ili, 1, maxp);
         return false;
@@ -219,32 +227,41 @@ bool Read_Run_Tail() {
   };
   if (h.Cry == 2) {
     h.Refined_Parameter_Count = h.Nre < 1 ? 0 : largest_ili();
-    if (!Read_Data("iiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef)) return false;
+    if (!Read_Data({"Nconfg Nsolu Num_Ref Nscalef", ""}, "iiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef)) return false;
   } else if (h.Cry == 3) {
     h.Refined_Parameter_Count = h.Nre < 1 ? 0 : largest_ili();
     int seed = 0;
-    if (!Read_Data("fffiiii", t.T_ini, t.Anneal, t.Accept, t.NumTemps, t.NumThCyc, t.InitConf, seed)) return false;
+    if (!Read_Data({"T_ini Anneal Accept NumTemps NumThCyc InitConf Seed_Random", ""}, "fffiiii", t.T_ini, t.Anneal,
+                   t.Accept, t.NumTemps, t.NumThCyc, t.InitConf, seed))
+      return false;
     t.Seed_Random.fill(seed);
     t.Accept_Negative = t.Accept < 0.0f;
     t.Accept = std::fabs(t.Accept);
-    if (!Read_Data("iiiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef, t.NAlgor)) return false;
+    if (!Read_Data({"NCyclM Nsolu Num_Ref Nscalef NAlgor", ""}, "iiiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef,
+                   t.NAlgor))
+      return false;
     if (!Annealing_Cycles_Counted(t)) return false;
-    if (!Read_Data("iiiii", t.ISwap, t.Var_Real_Imag)) return false;
+    if (!Read_Data({"ISwap Var-Real/Imag", ""}, "iiiii", t.ISwap, t.Var_Real_Imag)) return false;
     if (t.Var_Real_Imag != 0 && Ph(1).Isy == -2) {
       if (t.Var_Real_Imag > kMaxSwitchCoefficients) {
         Reject_Count("Number of coefficients of the real/imaginary switch:", t.Var_Real_Imag, 0, kMaxSwitchCoefficients);
         return false;
       }
       std::array<int, kMaxSwitchCoefficients> c{};
-      if (!Read_Data("iiiiiiiiiiii", c)) return false;
+      if (!Read_Data({"Coefficient*", "of the real/imaginary switch"}, "iiiiiiiiiiii", c)) return false;
       t.Switch_Coefficients.assign(c.begin(), c.begin() + std::max(0, t.Var_Real_Imag));
     }
     if ((Pat(1).Ipr == -1 || Pat(1).Ipr == -2) && !Read_Profile_Points_File(1)) return false;
   } else if (h.Cry == 4) {
-    if (!Read_Data("fiiffi", t.Lambda, t.itypd, t.ipow, t.Polarp, t.Polarm, t.UB_Flag)) return false;
+    if (!Read_Data({"Lambda itypd ipow Polarp Polarm UB_mat", ""}, "fiiffi", t.Lambda, t.itypd, t.ipow, t.Polarp,
+                   t.Polarm, t.UB_Flag))
+      return false;
     if (t.UB_Flag != 0) {
-      for (auto& row : t.UB)
-        if (!Read_Data("fff", row)) return false;
+      for (std::size_t k = 0; k < t.UB.size(); ++k)
+        if (!Read_Data({"UB" + std::to_string(k + 1) + "1 UB" + std::to_string(k + 1) + "2 UB" + std::to_string(k + 1) + "3",
+                        "of the UB matrix"},
+                       "fff", t.UB[k]))
+          return false;
       t.UB_Given = true;
     }
   }
@@ -264,7 +281,9 @@ bool Read_Run_Tail() {
     Linear_Restraint lr;
     std::string id(8, ' ');
     int n = 0;
-    if (!Read_Data("8iff", fortio::Chars{id, 8}, n, lr.Value, lr.Sigma)) return linear_fault();
+    const std::string of_restraint = "of linear restraint " + std::to_string(r);
+    if (!Read_Data({"Identifier Count Value Sigma", of_restraint}, "8iff", fortio::Chars{id, 8}, n, lr.Value, lr.Sigma))
+      return linear_fault();
     lr.Identifier = ftext::Trimmed(id);
     if (n < 0 || n > kMaxLinearCoefficients) {
       Reject_Count(fortio::Format("(A,I0,A)", "Number of coefficients of linear restraint ", r, ":"), n, 0,
@@ -278,7 +297,12 @@ bool Read_Run_Tail() {
       tg.Add(c[static_cast<std::size_t>(k)]);
       tg.Add(p[static_cast<std::size_t>(k)]);
     }
-    if (!Read_Data_Line("fifififififififififi", tg)) return linear_fault();
+    if (!Read_Data_Line({"Coefficient1 Parameter1 Coefficient2 Parameter2 Coefficient3 Parameter3 Coefficient4 Parameter4 "
+                         "Coefficient5 Parameter5 Coefficient6 Parameter6 Coefficient7 Parameter7 Coefficient8 Parameter8 "
+                         "Coefficient9 Parameter9 Coefficient10 Parameter10",
+                         of_restraint},
+                        "fifififififififififi", tg))
+      return linear_fault();
     for (int k = 0; k < n; ++k) {
       const int np = p[static_cast<std::size_t>(k)];
       if (np < 1 || np > maxp) {

@@ -73,7 +73,9 @@ bool Read_Data_File_Name(int q, int& count) {
   const Pcr_Run_Context& ctx = Pcr_Context();
   std::string text;
   if (!Next_Non_Comment(text, count)) {
-    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of data file of pattern ", q)});
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of data file of pattern ", q),
+                   Missing_Line_Note("the name of the data file of pattern " + std::to_string(q),
+                                     gemlat::FindFMT_Line_Number + count + 1)});
     return false;
   }
   Pattern_Files& f = Files(q);
@@ -99,7 +101,9 @@ bool Read_Data_File_Name(int q, int& count) {
 bool Read_Profile_Points_Name(int q, int& count) {
   std::string text;
   if (!Next_Non_Comment(text, count)) {
-    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of *.spr file of pattern ", q)});
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of *.spr file of pattern ", q),
+                   Missing_Line_Note("the name of the *.spr file of pattern " + std::to_string(q),
+                                     gemlat::FindFMT_Line_Number + count + 1)});
     return false;
   }
   Files(q).Profile_Points_Name = text;
@@ -293,7 +297,8 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
   if (single) {
     Pattern_Header& p = Pat(1);
     int nba = 0;
-    if (!Read_Data("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, nph, nba, p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias,
+    if (!Read_Data({"Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut", ""},
+                   "iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, nph, nba, p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias,
                    p.Res, p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut))
       return false;
     p.Nba = nba;
@@ -322,7 +327,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       gemlat::Advance_Line_Counter(count);
     }
   } else {
-    if (!Read_Data("iiiiiii", nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut)) return false;
+    if (!Read_Data({"Nph Dum Ias Nre Cry Opt Aut", ""}, "iiiiiii", nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut)) return false;
     if (!Flag_In_Range("Cry", h.Cry, -4, 4)) return false;
     if (!take_nph()) return false;
     h.Opt = opt == 1;
@@ -330,7 +335,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     for (int q = 1; q <= h.NPATT; ++q) {
       Pattern_Header& p = Pat(q);
       int in = 0;
-      if (!Read_Data("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
+      if (!Read_Data({"Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int", Of_Pattern(q)}, "iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
                      p.Cor, p.Anm, in))
         return false;
       if (!Flag_In_Range("Job", p.Job, -5, 5)) return false;
@@ -389,7 +394,9 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     std::string text;
     if (!Next_Non_Comment(text, count)) {
       gemlat::Advance_Line_Counter(count);
-      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of resolution file of pattern ", q)});
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of resolution file of pattern ", q),
+                     Missing_Line_Note("the name of the resolution file of pattern " + std::to_string(q),
+                                       gemlat::FindFMT_Line_Number + 1)});
       return false;
     }
     Files(q).Resolution_Name = text;
@@ -426,15 +433,11 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     if (Run_Errors().Run_Error_Flag) {
       // The run driver shows the resolution reader's own message; the control-file error
       // code says that the reading stopped, so that no caller takes the model as read.
-      // The message whole, on lines of at most 130 characters parted at blanks (it names
-      // the line, its text and the word refused).
+      // Its text (up to 512 characters) goes whole into the message lines after the heading.
+      std::string_view text = ftext::Trim(Run_Errors().Run_Error_Text);
+      while (!text.empty() && (text.front() == ' ' || text.front() == '=' || text.front() == '>')) text.remove_prefix(1);
       std::vector<std::string> lines = {fortio::Format("(A,I3)", " Error reading the resolution file of pattern ", q)};
-      for (std::string text = ftext::Trimmed(Run_Errors().Run_Error_Text); !text.empty() && lines.size() < 5;) {
-        std::size_t cut = text.size() <= 130 ? text.size() : text.rfind(' ', 130);
-        if (cut == std::string::npos || cut == 0) cut = std::min<std::size_t>(text.size(), 130);
-        lines.push_back(" " + text.substr(0, cut));
-        text = ftext::Trimmed_Both(text.substr(cut));
-      }
+      for (std::string& l : Message_Lines(text, 4)) lines.push_back(std::move(l));
       Set_Pcr_Error(lines);
       return false;
     }
@@ -444,7 +447,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
   count = 0;
   if (single) {
     Pattern_Header& p = Pat(1);
-    if (!Read_Data("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, h.Mat, h.Pcr, p.Ls1, p.Ls2, p.Ls3, h.NLI, p.Prf, p.Ins,
+    if (!Read_Data({"Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana", ""}, "iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, h.Mat, h.Pcr, p.Ls1, p.Ls2, p.Ls3, h.NLI, p.Prf, p.Ins,
                    h.Rpa, h.Sym, p.Hkl, p.Fou, h.Sho, p.Ana))
       return false;
     if (!Output_Flags_In_Range(p)) return false;
@@ -452,10 +455,10 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     gemlat::Advance_Line_Counter(count);
     if (!ok) return false;
   } else {
-    if (!Read_Data("iiiiii", h.Mat, h.Pcr, h.NLI, h.Rpa, h.Sym, h.Sho)) return false;
+    if (!Read_Data({"Mat Pcr NLI Rpa Sym Sho", ""}, "iiiiii", h.Mat, h.Pcr, h.NLI, h.Rpa, h.Sym, h.Sho)) return false;
     for (int q = 1; q <= h.NPATT; ++q) {
       Pattern_Header& p = Pat(q);
-      if (!Read_Data("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana))
+      if (!Read_Data({"Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana", Of_Pattern(q)}, "iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana))
         return false;
       if (!Output_Flags_In_Range(p)) return false;
       count = 0;

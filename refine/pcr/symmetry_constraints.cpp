@@ -165,13 +165,31 @@ void Starting_Maximum() {
   Maximum_Lcode = static_cast<int>(std::min(top / 10.0f, kLargestNumber));
 }
 
+// Whether a code refines nothing as a site constraint that follows takes it: its multiplier
+// (what ten times its parameter number leaves of it, as the constraints split it) below tol.
+// Such a code ("80": parameter 8 times 0) is dropped by the constraint; the commands that
+// refine what is not refined must take it as unrefined too, or the file written after them
+// would hold a zero there that those commands refine when the file is read again.
+bool Refines_Nothing(float c, float tol) {
+  const float q = std::fabs(c) / 10.0f;
+  const int n = q < 2.0e9f ? static_cast<int>(q) : 0;
+  return std::fabs(c) - 10.0f * static_cast<float>(n) < tol;
+}
+// The same for the moments under a magnetic space group, whose constraint takes the
+// multiplier as the remainder of the code divided by ten.
+bool Moment_Refines_Nothing(float c) { return std::fabs(std::fmod(c, 10.0f)) < 0.01f; }
+
+// The tolerances of the site constraints: coordinates (Get_atompos_ctr), betas
+// (get_atombet_ctr).
+constexpr float kCoordinateTolerance = 0.001f, kBetaTolerance = 0.01f;
+
 // Thermal switches: vary-b on every atom, then VARY b_ on its label.
 void Thermal_Switches(int g, const Phase_Constraint_Commands& pc) {
   const Atom_Record& a = Atom(g);
   auto number = [&](float m) {
     if (a.N_t == 2 || a.N_t == 5) {
       for (int s = atom_slot::Beta; s <= atom_slot::Beta + 5; ++s)
-        if (std::fabs(AP().C(g, s)) < 0.001f) AP().C(g, s) = Numbered(m);
+        if (Refines_Nothing(AP().C(g, s), kBetaTolerance)) AP().C(g, s) = Numbered(m);
     } else if (std::fabs(AP().C(g, atom_slot::Biso)) < 0.001f) {
       AP().C(g, atom_slot::Biso) = Numbered(m);
     }
@@ -180,11 +198,16 @@ void Thermal_Switches(int g, const Phase_Constraint_Commands& pc) {
   if (In(pc.vary_labels[4], a.Label)) number(1.0f);
 }
 
-void Atom_Commands(int g, const Phase_Constraint_Commands& pc) {
+void Atom_Commands(int g, const Phase_Constraint_Commands& pc, bool moment_constraints) {
   const Atom_Record& a = Atom(g);
   auto& ap = AP();
+  // Coordinates and moments are unrefined as the site constraints that follow take them.
   auto refine = [&](int s, float m) {
-    if (std::fabs(ap.C(g, s)) < 0.001f) ap.C(g, s) = m;
+    const float c = ap.C(g, s);
+    const bool unrefined = s <= atom_slot::Z                          ? Refines_Nothing(c, kCoordinateTolerance)
+                           : s >= atom_slot::Moment && moment_constraints ? Moment_Refines_Nothing(c)
+                                                                           : std::fabs(c) < 0.001f;
+    if (unrefined) ap.C(g, s) = m;
   };
   if (In(pc.vary_labels[0], a.Label))
     for (int s = 1; s <= 3; ++s) refine(s, 1.0f);
@@ -265,7 +288,8 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
     }
     Site_Stabilizer st;
     gemlat::Get_Stabilizer(gemlat::Reduce_Modulo_Lattice(x), spg, st.N, st.ptr, st.atr);
-    Atom_Commands(g, pc);
+    const bool moment_constraints = (a.N_t == 1 || a.N_t == 3) && ph.Magnetic_Group_Given && ph.Jbt != -10;
+    Atom_Commands(g, pc, moment_constraints);
     gemlat::Vec3f codes{ap.C(g, atom_slot::X), ap.C(g, atom_slot::Y), ap.C(g, atom_slot::Z)};
     Get_atompos_ctr(x, spg, Maximum_Lcode, codes, &st);
     for (int s = atom_slot::X; s <= atom_slot::Z; ++s) ap.C(g, s) = codes[static_cast<std::size_t>(s - atom_slot::X)];
@@ -281,7 +305,7 @@ void Site_Constraints(int iph, const Phase_Constraint_Commands& pc) {
         ap.C(g, s) = c[static_cast<std::size_t>(s - atom_slot::Beta)];
       }
     }
-    if ((a.N_t == 1 || a.N_t == 3) && ph.Magnetic_Group_Given && ph.Jbt != -10) {
+    if (moment_constraints) {
       gemlat::Magnetic_Stabilizer ms;
       ms.order = st.N;
       ms.ops = st.ptr;

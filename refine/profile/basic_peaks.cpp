@@ -37,6 +37,7 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
 
   const float HG2 = W.Value + r.GGI + ph.GauSiz.Value / a.cos2 + (V.Value + U.Value * t) * t;
   float HG;
+  out.HG2 = HG2;
   if (HG2 >= 0) {
     HG = std::sqrt(HG2);
   } else {
@@ -193,6 +194,8 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
           // e = 2 I dH/dHL dHL/dp (with the multiplier): the width part, and the mixing
           // through q = HL/H, dq/dp = (dHL/dp - q dH/dp) / H = e (1/gL - q) / (2 I H).
           f = LH / 2 + lE * eta_q * (1 / gL - q) / (2 * H);
+          // Nor does a fixed (clamped) HL with X, Y.
+          if (pk.HL_Negative) f = 0;
           break;
         case WF::Eta: f = lE; break;
         case WF::Position: f = LP; break;

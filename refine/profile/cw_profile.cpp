@@ -36,6 +36,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   out.Stored.clear();
   out.Computed = false;
   out.HG_Clamped = false;
+  out.HL_Clamped = false;
   if (r.Phase < 1 || static_cast<std::size_t>(r.Phase) > phases.size()) return;
   const Cw_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
   if (!ph.Active) return;
@@ -112,6 +113,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   out.Sin_Shift = s_shift;
   const float Tp = T_Bf + pat.SyCos.value * c_shift + pat.SySin.value * s_shift;
   if (npr == 11 && Tp <= 90.0f) hg2 += Val(ph, Cw_Slot::SL) / tan2;
+  out.HG2 = hg2;
   if (hg2 >= 0.0f) {
     out.HG = std::sqrt(hg2);
   } else {
@@ -129,6 +131,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
     float HL = sp[1] + r.CCI + Xp * tan_th + Yp / cos_th;
     if (HL < 0.0f) {
       HL = 1.0e-10f;
+      out.HL_Clamped = true;
       flags.hl_flag = -1;
       if (listing_unit > 0)
         units::Write(listing_unit, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at 2theta: ", T_B,
@@ -140,7 +143,8 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
     float hr2 = Val(ph, Cw_Slot::GauSiz) / cos2 +
                 tan_th * ((mi.S + Val(ph, Cw_Slot::Ur)) * tan_th + Val(ph, Cw_Slot::Vr)) + Val(ph, Cw_Slot::Wr);
     if (Tp > 90.0f) hr2 += Val(ph, Cw_Slot::DL) / tan2;
-    out.HL = hr2 >= 0.0f ? std::sqrt(hr2) : 1.0e-10f;
+    out.HL_Clamped = hr2 < 0.0f;
+    out.HL = out.HL_Clamped ? 1.0e-10f : std::sqrt(hr2);
   }
 
   std::vector<std::pair<int, float>> dI;
@@ -271,7 +275,7 @@ namespace {
 // The factors of the shapes without axial divergence.
 Width_Factor_Table Plain_Factors(int npr, int pattern, float t, float Delta, float H, float Hs,
                                  float Hr, float eta_l, float eta_r, float xi, float omega,
-                                 float A, float dam_dz, bool hg_clamped) {
+                                 float A, float dam_dz, bool hg_clamped, bool hr_clamped) {
   using WF = Width_Factor;
   Width_Factor_Table f;
   f.fill(1.0f);
@@ -356,7 +360,7 @@ Width_Factor_Table Plain_Factors(int npr, int pattern, float t, float Delta, flo
   dT += aT;
   // A fixed (clamped) Gaussian width does not move with the terms of HG^2.
   const float wl = H > 0.0f && !hg_clamped ? dH / (2.0f * H) : 0.0f;
-  const float wr = Hr > 0.0f ? dHr / (2.0f * Hr) : 0.0f;
+  const float wr = Hr > 0.0f && !hr_clamped ? dHr / (2.0f * Hr) : 0.0f;
   set(WF::Gauss_Width, wl);
   set(WF::Right_Width, wr);
   set(WF::Both_Widths, wl + wr);
@@ -485,9 +489,8 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     if (w.Asym_Flag) {
       const float z = Delta / H;
       A = 1.0f - Asymmetry_Sum(z, pk, ph, Fa, Fb);
-      if (A <= 0.0f) {
+      if (Clamp_Asymmetry_Factor(A)) {
         // A clamped: it no longer moves with the asymmetry parameters, z or the width.
-        A = 1.0e-4f;
         Fa = Fb = 0.0f;
       } else {
         dam = Asymmetry_Sum_Slope(z, Val(ph, Cw_Slot::Asy1), Val(ph, Cw_Slot::Asy2), Val(ph, Cw_Slot::Asy3),
@@ -511,11 +514,12 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     if (deriv.empty() || pk.Stored.empty()) continue;
     Width_Factor_Table f;
     if (npr == 7) {
-      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam, pk.HG_Clamped});
+      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam, pk.HG_Clamped, pk.HL_Clamped});
     } else if (npr == 12) {
       f = Axial_PV_Width_Factors({pk.HG, 0.0f, 0.0f, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam, pk.HG_Clamped});
     } else {
-      f = Plain_Factors(npr, pattern, t, Delta, H, Hs, pk.HL, eta_l, eta_r, xi, omega, A, dam, pk.HG_Clamped);
+      f = Plain_Factors(npr, pattern, t, Delta, H, Hs, pk.HL, eta_l, eta_r, xi, omega, A, dam, pk.HG_Clamped,
+                        pk.HL_Clamped);
       if (w.Asym_Flag) {
         f[static_cast<std::size_t>(Width_Factor::Asym_Fa)] = Fa / A;
         f[static_cast<std::size_t>(Width_Factor::Asym_Fb)] = Fb / A;
@@ -555,7 +559,7 @@ Cw_Point_Result Calc_Profile_Cw_Value(float x, int first, int last, int pattern,
       const float z = Delta / H;
       float Fa = 0.0f, Fb = 0.0f;
       A = 1.0f - Asymmetry_Sum(z, pk, ph, Fa, Fb);
-      if (A <= 0.0f) A = 1.0e-4f;
+      Clamp_Asymmetry_Factor(A);
     }
     const float omega = gemlat::PV_Axial_Asymmetry_Value(eta, H, r.SL_I + Val(ph, Cw_Slot::SL), r.DL_I + Val(ph, Cw_Slot::DL),
                                                          x, T, asym, dl_zero);

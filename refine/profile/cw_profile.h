@@ -121,6 +121,11 @@ struct Cw_Peak {
   // HG^2 came out negative and HG was fixed at 1.0e-10: the fixed width does not move with
   // the parameters of HG^2, whose derivatives through this reflection are then zero.
   bool HG_Clamped = false;
+  // The same for the Lorentzian width HL (the high-side width of the split pseudo-Voigt),
+  // fixed at 1.0e-10 when its sum came out negative: its terms get no derivative.
+  bool HL_Clamped = false;
+  // The square HG^2 as its terms give it, before the clamp.
+  float HG2 = 0;
   float FF = 0;                  // intensity (squared structure factor times corrections)
   float Intensity_Factor = 0;    // multiplicity times the angle-dependent factors
   std::vector<Stored_Derivative> Stored;

@@ -66,6 +66,8 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   const float U = Val(ph, Energy_Slot::U), V = Val(ph, Energy_Slot::V);
   const float hg2 = r.GGI + Val(ph, Energy_Slot::W) + Val(ph, Energy_Slot::GauSiz) + V * E1 + (spart + U) * E1 * E1;
   out.HG_Clamped = hg2 < 0.0f;
+  out.HG2 = hg2;
+  out.HL_Clamped = false;
   if (hg2 < 0.0f) {
     out.HG = 1.0e-10f;
     flags.hg_flag = -1;
@@ -80,6 +82,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   out.Eta = 0.0f;
   if (npr == 7) {
     float HL = Xp * E1 + r.CCI + Yp;
+    out.HL_Clamped = HL < 0.0f;
     if (HL < 0.0f) {
       HL = 1.0e-10f;
       flags.hl_flag = -1;
@@ -226,7 +229,7 @@ float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pa
     Width_Factor_Table f;
     const float xi = Val(ph, Energy_Slot::Xi);
     if (npr == 7) {
-      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.E1, xi, Kp, om, 0.0f, 0.0f, 1.0f, 0.0f, pk.HG_Clamped});
+      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.E1, xi, Kp, om, 0.0f, 0.0f, 1.0f, 0.0f, pk.HG_Clamped, pk.HL_Clamped});
     } else {
       f.fill(1.0f);
       const float Dl = w.Dlog_Dt;

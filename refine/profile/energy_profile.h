@@ -53,6 +53,8 @@ struct Energy_Peak {
   float H = 0, HG = 0, HL = 0, Eta = 0, d = 0, Hss = 0, E1 = 0;
   float FF = 0, Intensity_Factor = 0;
   bool HG_Clamped = false;   // HG fixed at 1.0e-10: no derivative for the terms of HG^2
+  bool HL_Clamped = false;   // HL fixed at 1.0e-10: no derivative for the terms of HL
+  float HG2 = 0;             // HG^2 as its terms give it, before the clamp
   std::vector<Stored_Derivative> Stored;
 };
 

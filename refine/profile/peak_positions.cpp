@@ -152,10 +152,8 @@ Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& 
     const float ca = (ph.Asy[0].Value * p.Fa + ph.Asy[1].Value * p.Fb) / pk.Tan_Theta +
                      (ph.Asy[2].Value * p.Fa + ph.Asy[3].Value * p.Fb) / pk.Tan_2Theta;
     p.A = 1 - ca;
-    p.clamped = p.A <= 0;
-    if (p.clamped)
-      p.A = 1.0e-4f;
-    else
+    p.clamped = Clamp_Asymmetry_Factor(p.A);
+    if (!p.clamped)
       p.slope = Asymmetry_Sum_Slope(p.z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
                                     pk.Tan_Theta, pk.Tan_2Theta);
   }
@@ -250,6 +248,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   const float xi = ph.Xi.Value;
   float HG2 = W.Value + r.GGI + DHG2 + IG / cos2 + (V.Value + (U.Value + DUS1 + (1 - xi) * (1 - xi) * dst2) * t) * t;
   float HG;
+  out.HG2 = HG2;
   if (HG2 >= 0) {
     HG = std::sqrt(HG2);
   } else {
@@ -407,6 +406,7 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
       p.A = A;
       p.dAm_dz = slope;
       p.HG_Clamped = pk.HG_Negative;
+      p.HL_Clamped = pk.HL_Negative;
       Calc_Width_Derivatives(rr.Classes, pk.DERSTO, p, deriv);
     }
   }

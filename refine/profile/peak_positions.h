@@ -134,6 +134,7 @@ struct Peak_Output {
   bool Has_Magnetic = false;       // Magnetic goes to the pattern's background tail
   float Magnetic = 0;
   bool HG_Negative = false, HL_Negative = false;
+  float HG2 = 0;                   // HG^2 as its terms give it, before the clamp
   std::vector<std::string> Listing;   // lines for the run listing
   std::vector<float> DERSTO;       // NPAR entries
 };

@@ -97,6 +97,17 @@ float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var = 0.0
 
 using gemlat::Calc_Asymmetry_Functions;
 
+// The Berar-Baldinozzi factor A = 1 - (asymmetry sum) of a point never falls below this: a
+// smaller A is raised to it (true: A was clamped, and no longer moves with the asymmetry
+// parameters, the position or the width). The floor is where the clamp starts, so that the
+// count follows A continuously down to it and stays there.
+inline constexpr float Asymmetry_Floor = 1.0e-4f;
+inline bool Clamp_Asymmetry_Factor(float& A) {
+  if (!(A < Asymmetry_Floor)) return false;
+  A = Asymmetry_Floor;
+  return true;
+}
+
 // Pearson VII values for m = Shape_Eta of the current phase and the pattern; false (and the
 // error set) when m < 0.6.
 bool Calc_Pearson7_Norm(int pattern);

@@ -141,6 +141,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
   const float gam = sp[1] + r.CCI + Val(ph, Tof_Slot::Gam0) + (sp[4] + Ls + Val(ph, Tof_Slot::Gam2)) * d2 +
                     (Val(ph, Tof_Slot::Gam1) + Val(ph, Tof_Slot::LStr) + xi * out.Hss) * d;
   out.Sigma2_Clamped = sig2 < 0.0f;
+  out.Sigma2_Sum = sig2;
   if (sig2 < 0.0f) {
     flags.hg_flag = -1;
     out.Sigma2 = 1.0e-10f;

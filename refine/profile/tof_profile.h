@@ -88,6 +88,7 @@ struct Tof_Peak {
   // sigma^2 came out negative and was fixed at 1.0e-10: the fixed value does not move with
   // the terms of sigma^2, whose derivatives through this reflection are then zero.
   bool Sigma2_Clamped = false;
+  float Sigma2_Sum = 0;          // sigma^2 as its terms give it, before the clamp
   std::vector<Tof_Stored> Stored;
 };
 

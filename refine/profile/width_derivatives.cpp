@@ -58,7 +58,8 @@ Width_Factor_Table Tch_Width_Factors(const Width_Point& p) {
   if (active) {
     float aT, aH;
     Asymmetry_Terms(p, w.Fwhm, w.Delta, aT, aH);
-    o = (w.dOm_dEta * deta_dHL + w.dOm_dH * dH_dHL) / p.Omega + aH * dH_dHL;
+    // A fixed (clamped) HL does not move with its terms either.
+    o = p.HL_Clamped ? 0.0f : (w.dOm_dEta * deta_dHL + w.dOm_dH * dH_dHL) / p.Omega + aH * dH_dHL;
     // The derivative of a fixed (clamped) HG is zero, not the 1/HG of the square root.
     aS = p.HG > 0.0f && !p.HG_Clamped
              ? ((w.dOm_dEta * deta_dHG + w.dOm_dH * dH_dHG) / p.Omega + aH * dH_dHG) / p.HG

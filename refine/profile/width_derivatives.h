@@ -54,6 +54,8 @@ struct Width_Point {
   float dAm_dz = 0;
   // HG was fixed at 1.0e-10 (HG^2 < 0): the terms of HG^2 get no derivative.
   bool HG_Clamped = false;
+  // HL was fixed at 1.0e-10 (its sum < 0): the terms of HL get no derivative.
+  bool HL_Clamped = false;
 };
 
 // The factors of the TCH shape, from the profile work area that the axial-divergence

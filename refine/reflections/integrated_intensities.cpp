@@ -123,9 +123,9 @@ void Listing(std::string_view s) { reader::Listing(s); }
 
 // A header-type line that FindFMT or the read refused: the line named, then the stop.
 [[noreturn]] void Header_Fail(const std::string& file, std::string_view what) {
-  Write_Screen_Line(" => Error reading " + std::string(what) + " of the integrated intensity file: " + file);
+  Write_Stop_Detail(" => Error reading " + std::string(what) + " of the integrated intensity file: " + file);
   for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
-    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+    Write_Stop_Detail(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
   Fail(" Error reading the integrated intensity file ");
 }
 
@@ -147,8 +147,7 @@ void Refuse_Tab_Among_Columns(const std::string& file, int line_no, const std::s
                           std::string(ftext::Trim(file)) + " holds a tab at column " + std::to_string(tab) +
                           ", among the fixed columns of its format " + format +
                           ": the fields after it would be read from other columns; write blanks instead";
-  Listing(why);
-  Write_Screen_Line(why);
+  Write_Stop_Detail(why);
   Fail(" Error reading the integrated intensity file ");
 }
 
@@ -362,8 +361,8 @@ class Reflection_Line_Reader {
 };
 
 [[noreturn]] void Too_Many(int max_reflt) {
-  Listing(fortio::Format("(A,I8)", " -> Too many reflections!!! More than :", max_reflt));
-  Write_Screen_Line(fortio::Format("(A,I8)", " Too many reflections, more than :", max_reflt));
+  Write_Stop_Detail(fortio::Format("(A,I8)", " Too many reflections, more than :", max_reflt),
+                    fortio::Format("(A,I8)", " -> Too many reflections!!! More than :", max_reflt));
   Fail(" Too many reflections ");
 }
 
@@ -645,15 +644,16 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     if (!ok) Refuse_Reflection_Line(file, line_no, line, read_format, line_reader.Status());
     if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
     if (ivk < 0 || ivk > static_cast<int>(setup.K.size()) || (!nvk && ivk != 0)) {
-      Listing(fortio::Format("(A,I8,A,I4)", " -> Line", line_no,
-                             " of the integrated intensity file " + std::string(ftext::Trim(file)) + " names propagation vector ",
-                             ivk));
-      Write_Screen_Line(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
-                                       " of " + std::string(ftext::Trim(file)) + ": ", ivk));
+      Write_Stop_Detail(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
+                                       " of " + std::string(ftext::Trim(file)) + ": ", ivk),
+                        fortio::Format("(A,I8,A,I4)", " -> Line", line_no,
+                                       " of the integrated intensity file " + std::string(ftext::Trim(file)) +
+                                           " names propagation vector ",
+                                       ivk));
       Fail(" Wrong propagation vector number in the integrated intensity file ");
     }
     if (!Reflection_Indices_Fit(h, k, l)) {
-      Write_Screen_Line(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no) + " of " +
+      Write_Stop_Detail(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no) + " of " +
                         std::string(ftext::Trim(file)));
       Fail(" Reflection indices out of range in the integrated intensity file ");
     }
@@ -850,8 +850,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
         if (sin2 > 1.0f) {
           const std::string t = fortio::Format(
               "(A,3I4)", " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k, l);
-          Listing(" -> " + std::string(ftext::Adjustl(t)));
-          Write_Screen_Line(t);
+          Write_Stop_Detail(t, " -> " + std::string(ftext::Adjustl(t)));
           Fail(" Error in the list of reflections ");
         }
         a.REFS(n, 1, p) = static_cast<float>(a.MLT(n, p)) *
@@ -871,8 +870,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   const int N = j0 + count;
   if (max_reflt < N + m0 || m0 + max_point + N - max_reflt < setup.Npts) Too_Many(max_reflt);
   if (count == 0) {
-    Write_Screen_Line(" No reflection read: Probably the format given in the INT file is wrong");
-    Write_Screen_Line(" The used format is: " + format);
+    Write_Stop_Detail(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Stop_Detail(" The used format is: " + format);
     Write_Screen_Line(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Screen_Line(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
     Fail(" Zero reflections!! ");

@@ -119,7 +119,7 @@ std::string Header_Line(const std::string& file, int& line_no) {
   const int rc = units::Read_Record(Hkl_Unit, line);
   if (rc > 0) reader::Unreadable_Line_Stop(Hkl_Unit, " Error reading the reflection file ");
   if (rc != 0) {
-    Write_Screen_Line(" => Unexpected end of the reflection file " + file);
+    Write_Stop_Detail(" => Unexpected end of the reflection file " + file);
     Fail(" Error reading the header of the reflection file ");
   }
   ++line_no;
@@ -189,7 +189,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
     const std::string line = Header_Line(setup.File_Name, line_no);
     int count = -1;
     if (!fortio::Read(line, "(31X,I3)", count).ok() || count != nvk) {
-      Write_Screen_Line(" => Header: " + header);
+      Write_Stop_Detail(" => Header: " + header);
       Fail(" Wrong number of k-vectors!! ");
     }
     if (irf == 1 && Magnetic_Job(ph.Jbt)) Header_Line(setup.File_Name, line_no);
@@ -199,7 +199,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       float kx = 0, ky = 0, kz = 0;
       if (!fortio::Read_List(line, idx, kx, ky, kz).ok() || !std::isfinite(kx) || !std::isfinite(ky) ||
           !std::isfinite(kz)) {
-        Write_Screen_Line(fortio::Format("(A,I6,A)", " => Propagation vector line", line_no,
+        Write_Stop_Detail(fortio::Format("(A,I6,A)", " => Propagation vector line", line_no,
                                          " of the reflection file " + setup.File_Name + " cannot be read"));
         Fail(" Error reading the header of the reflection file ");
       }
@@ -270,8 +270,8 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
     const float s = gemlat::Calc_SinTh_Lda(v, ph.Cell);
     if (s > range.smax) continue;
     if (n > max_reflt - 2) {
-      Listing(fortio::Format("(1X,I4,A)", max_reflt, "  Too many reflections"));
-      Write_Screen_Line(fortio::Format("(A,I8)", " Too many reflections", max_reflt));
+      Write_Stop_Detail(fortio::Format("(A,I8)", " Too many reflections", max_reflt),
+                        fortio::Format("(1X,I4,A)", max_reflt, "  Too many reflections"));
       Write_Screen_Line(fortio::Format("(A,I3)", " For pattern number: ", p));
       Fail(" Too many reflections ");
     }

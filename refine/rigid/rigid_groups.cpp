@@ -81,7 +81,7 @@ std::string I_Field(int v, int w) {
 // Stops the run: the screen line (when given), then the box. Returns so that the caller
 // leaves the set-up when the sink declines the stop.
 void Stop(const std::string& screen, const std::string& box) {
-  if (!screen.empty()) Write_Screen_Line(screen);
+  if (!screen.empty()) Write_Stop_Detail(screen);
   Show_Stop_Warning_Box(box, true);
 }
 

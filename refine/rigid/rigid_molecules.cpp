@@ -97,7 +97,7 @@ int Nint(float v) {
 }
 
 void Stop(const std::string& screen, const std::string& box) {
-  Write_Screen_Line(screen);
+  Write_Stop_Detail(screen);
   Show_Stop_Warning_Box(box, true);
 }
 

@@ -83,7 +83,7 @@ std::string Profile_File_Name(int n, int b) {
 
 void Stop_With(const std::string& screen, const std::string& box) {
   units::Close(kProfileUnit);
-  Write_Screen_Line(screen);
+  Write_Stop_Detail(screen);
   Show_Stop_Warning_Box(box, true);
 }
 

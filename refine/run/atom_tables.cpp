@@ -50,7 +50,7 @@ void Mark_Vector(int p, const Atom_Record& a) {
   const int max_vek = ph.Minus_K == 'Y' ? 2 * ph.Nvk : ph.Nvk;
   const int vek = a.Vek == 0 ? 1 : a.Vek;
   if (vek < 1 || vek > std::max(max_vek, 1)) {
-    Write_Screen_Line(fortio::Format("(A,A,A,I6,A,I3)", " Propagation vector of atom ", std::string(ftext::Trim(a.Label)),
+    Write_Stop_Detail(fortio::Format("(A,A,A,I6,A,I3)", " Propagation vector of atom ", std::string(ftext::Trim(a.Label)),
                                      ":", a.Vek, " outside 1 ..", std::max(max_vek, 1)));
     Show_Stop_Warning_Box(" Illegal propagation vector number of a magnetic atom ", true);
     return;

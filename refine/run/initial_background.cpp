@@ -27,14 +27,11 @@ namespace rivano {
 
 namespace {
 
-constexpr int kListing = 7;
 constexpr int kBacUnit = 12;
 
 // The fatal stop of a background model that cannot be evaluated.
 void Background_Error(int n, const std::string& what) {
-  const std::string msg = fortio::Format("(A,I0,A)", " => Background of pattern ", n, ": ") + what;
-  units::Write_Record(kListing, msg);
-  Write_Screen_Line(msg);
+  Write_Stop_Detail(fortio::Format("(A,I0,A)", " => Background of pattern ", n, ": ") + what);
   Show_Stop_Warning_Box(" Wrong background points ", true);
 }
 
@@ -137,9 +134,7 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
   // the line and the cause in the listing and on the screen before the box.
   const auto refuse = [&](const std::string& why, std::string_view box) {
     units::Close(kBacUnit);
-    const std::string msg = " => " + why;
-    units::Write_Record(kListing, msg);
-    Write_Screen_Line(msg);
+    Write_Stop_Detail(" => " + why);
     Show_Stop_Warning_Box(box, true);
   };
   const auto shown = [](std::string_view text) {

@@ -33,8 +33,7 @@ void Correct_Intensities(int n, int npts) {
   if (t.Count < 0 || t.Count > Max_Correction_Points) {
     const std::string msg = fortio::Format("(A,I0,A,I0)", " => Intensity-correction table of pattern ", n,
                                            " has a count outside 0..150: ", t.Count);
-    units::Write_Record(kListing, msg);
-    Write_Screen_Line(msg);
+    Write_Stop_Detail(msg);
     Show_Stop_Warning_Box(" Wrong number of intensity-correction coefficients ", true);
     return;
   }

@@ -132,8 +132,8 @@ void Write_Profile_Matching_Lines(int p, int n, bool integrated_pattern) {
     if (jbt == 3) L(" => Input data if irf=2: Integrated Intensities");
     if (jbt == -3) L(" => Input data if irf=2: F(H)^2");
     if (irf != 2) {
-      Write_Screen_Line(fortio::Format("(A,I3)", "  Illegal JBT and IRF for phase:", p));
-      Write_Screen_Line("  If ABS(JBT)=3 then IRF must be = 2");
+      Write_Stop_Detail(fortio::Format("(A,I3)", "  Illegal JBT and IRF for phase:", p));
+      Write_Stop_Detail("  If ABS(JBT)=3 then IRF must be = 2");
       Show_Stop_Warning_Box(" Illegal JBT and IRF ", true);
       return;
     }

@@ -245,7 +245,7 @@ void Setup_Pattern_Global_Parameters(int n) {
   Read_Pattern_Temperature(n);
   if (max_point < ov.NPTS) {
     Out(F("(A,I8,A,I10,A)", " => Program can handle only", max_point, " points", ov.NPTS, " points were input"));
-    Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
+    Write_Stop_Detail(" Too many data points NPTS>MaxPOINT!");
     Show_Stop_Warning_Box(" Too many data points ", true);
     return;
   }

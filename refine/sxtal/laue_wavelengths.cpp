@@ -79,7 +79,7 @@ void Assign_Laue_Wavelengths() {
   nmax = std::max(nmax, 0);
   if (static_cast<long long>(nmax) * L.Laue_Nphases > Laue_Uniq_Limit) {
     Write_Screen_Values(" => Unique reflections expected for the Laue patterns:", nmax, 0.0f, 1);
-    Write_Screen_Line(" => Check the cells and the SinTheta/L(max) of the Laue patterns");
+    Write_Stop_Detail(" => Check the cells and the SinTheta/L(max) of the Laue patterns");
     Show_Stop_Warning_Box(" Too many unique reflections for the Laue patterns ", true);
     return;
   }

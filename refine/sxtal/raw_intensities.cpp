@@ -45,7 +45,7 @@ void Out(std::string_view fmt, const A&... a) {
 
 // A data line that the arrays cannot take: the line named on the screen, then the stop.
 [[noreturn]] void Line_Stop(const std::string& file, int line_no, std::string_view what, std::string_view box) {
-  Write_Screen_Line(fortio::Format("(A,A,A,I8,A,A)", " Raw intensity file ", std::string(ftext::Trim(file)),
+  Write_Stop_Detail(fortio::Format("(A,A,A,I8,A,A)", " Raw intensity file ", std::string(ftext::Trim(file)),
                                    ", line", line_no, ": ", std::string(what)));
   Stop(box);
 }
@@ -188,7 +188,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
       opt.action = "read";
       opt.position = "rewind";
       if (units::Open(Raw_Unit, name, opt) != 0) {
-        Write_Screen_Line(" => Error opening the raw intensity file: " + name);
+        Write_Stop_Detail(" => Error opening the raw intensity file: " + name);
         Stop(" Error opening a raw intensity file ");
       }
       std::string line;
@@ -301,7 +301,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
     Too_Many(max_reflt);
   }
   if (n < 1) {
-    Write_Screen_Line(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Stop_Detail(" No reflection read: Probably the format given in the INT file is wrong");
     Stop(" Zero reflections!! ");
   }
   Raw_Data_Read()[Z(ipat)] = true;

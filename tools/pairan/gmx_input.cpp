@@ -19,6 +19,7 @@
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
+#include "tools/pairan/cell_rule.h"
 #include "tools/pairan/chem_formula.h"
 #include "tools/pairan/pdf_data.h"
 #include "tools/pairan/pdf_stops.h"
@@ -131,6 +132,38 @@ bool Refuse(const std::string& message) {
   gemlat::Set_Structure_IO_Error(message);
   Screen(message);
   return false;
+}
+
+// A cell that breaks the rule of its space group's axes (a rhombohedral cell under the
+// symbol of the hexagonal axes, a hexagonal one under that of the rhombohedral axes, b not
+// a in a tetragonal group, ...) would be calculated with a metric that no refinement keeps:
+// the message names the cell, the symbol and the relations its axes ask for; empty when the
+// cell fits.
+std::string Cell_Misfit(int k) {
+  const gemlat::Cell_Type& c = Cells[static_cast<std::size_t>(k)];
+  const gemlat::Space_Group_Type& spg = Space_Groups[static_cast<std::size_t>(k)];
+  const std::array<float, 6> cell{c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1], c.Angles[2]};
+  const Cell_Rule rule = Phase_Cell_Rule(spg);
+  if (Cell_Fits_Rule(rule, cell)) return std::string();
+  std::string symbol = ftext::Trimmed_Both(spg.HM_Symbol).empty() ? ftext::Trimmed_Both(spg.Hall_Symbol)
+                                                                  : ftext::Trimmed_Both(spg.HM_Symbol);
+  // The setting after the colon as it is typed (the table writes "R -3 m:r").
+  if (const std::size_t colon = symbol.find(':'); colon != std::string::npos && !ftext::Trimmed_Both(spg.HM_Symbol).empty())
+    for (std::size_t i = colon + 1; i < symbol.size(); ++i)
+      symbol[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(symbol[i])));
+  std::string values;
+  for (std::size_t i = 0; i < 6; ++i)
+    values += " " + ftext::Trimmed_Both(fortio::Format(i < 3 ? "(F12.5)" : "(F12.4)", cell[i]));
+  std::string m = "Error: the cell of phase " + std::to_string(k + 1) + "," + values + ", does not fit the space group " + symbol + ": its " + rule.system + " cell" +
+                  (rule.axes.empty() ? std::string() : " on " + rule.axes) + " has " + Cell_Rule_Text(rule);
+  // An R symbol on the other axes is the other setting of the same group.
+  if (rule.system == "Trigonal" && !symbol.empty() && (symbol[0] == 'R' || symbol[0] == 'r')) {
+    const std::size_t colon = symbol.find(':');
+    const std::string bare = symbol.substr(0, colon);
+    m += rule.axes == "hexagonal axes" ? " (the rhombohedral axes are " + bare + ":R)"
+                                       : " (the hexagonal axes are " + bare + ":H)";
+  }
+  return m;
 }
 
 // --------------------------------------------------------------- pattern keywords
@@ -608,6 +641,10 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
         Cells[static_cast<std::size_t>(k)].Direct_Volume <= 0.0f) {
       ok = Refuse("Error: phase " + std::to_string(k + 1) +
                   " needs a CELL and a SPGR line (no cell or space group was read)");
+      return;
+    }
+    if (const std::string misfit = Cell_Misfit(k); !misfit.empty()) {
+      ok = Refuse(misfit);
       return;
     }
     Unit_Cells[static_cast<std::size_t>(k)] = Cells[static_cast<std::size_t>(k)];

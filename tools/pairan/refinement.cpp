@@ -1,6 +1,7 @@
 #include "tools/pairan/refinement.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -73,8 +74,11 @@ std::string Name2(const char* text, int n) {
   return gemlat::Fixed_Text(fortio::Format("(A,I2.2)", std::string(text), n), gemlat::kRef_Name_Length);
 }
 
+// The crystal system and the axis word of the library's cell rule: the table setting (the
+// unique axis of a monoclinic group), "R" for a trigonal group on rhombohedral axes.
 std::string System_Text(const gemlat::Space_Group_Type& spg) {
-  return ftext::Trimmed_Both(spg.CrystalSys) + " " + ftext::Trimmed_Both(spg.Table_Setting);
+  const Cell_Rule rule = Phase_Cell_Rule(spg);
+  return rule.system + " " + (rule.axes == "rhombohedral axes" ? std::string("R") : ftext::Trimmed_Both(spg.Table_Setting));
 }
 
 // A fault of a code reader, on the screen and in the listing (the set-up goes on).
@@ -131,7 +135,7 @@ void Release_Cell_Entries_The_System_Sets(int unit) {
   static const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   for (int h = 0; h < NPhase; ++h) {
     const Cell_Rule rule = Phase_Cell_Rule(Space_Groups[static_cast<std::size_t>(h)]);
-    const std::string sys = ftext::Trimmed_Both(Space_Groups[static_cast<std::size_t>(h)].CrystalSys);
+    const std::string sys = rule.system + " cell" + (rule.axes.empty() ? std::string() : " on " + rule.axes);
     for (int k = 0; k < 6; ++k) {
       const int from = rule.source[static_cast<std::size_t>(k)];
       const int idx = Phase_Param(h, 4 + k);
@@ -139,7 +143,7 @@ void Release_Cell_Entries_The_System_Sets(int unit) {
       if (e.Code == 0 || from == k) continue;
       if (from >= 0 && NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Code == e.Code) continue;
       const std::string line =
-          " => " + ftext::Trimmed_Both(e.Name) + " is not refined: the " + sys + " cell " +
+          " => " + ftext::Trimmed_Both(e.Name) + " is not refined: the " + sys + " " +
           (from >= 0 ? std::string("takes ") + names[k] + " from " +
                            ftext::Trimmed_Both(NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Name)
                      : std::string("fixes ") + names[k] + " at " +
@@ -465,12 +469,18 @@ void Update_Phase_Cell(int f) {
   if (h < 0 || h >= NPhase) return;
   auto& P = NonAtomic_Params.Par;
   auto val = [&](int k) -> float& { return P[static_cast<std::size_t>(Phase_Param(h, k))].Value; };
-  // The entries the system ties or fixes take their rule values (b and c from a, the angles).
+  // The entries the system ties or fixes take their rule values (b and c from a, beta and
+  // gamma from alpha, the fixed angles); one that follows another takes its deviation too.
   const Cell_Rule rule = Phase_Cell_Rule(Space_Groups[static_cast<std::size_t>(h)]);
+  std::array<float, 6> six{};
+  for (int k = 0; k < 6; ++k) six[static_cast<std::size_t>(k)] = val(4 + k);
+  const std::array<float, 6> tied = Tied_Cell(rule, six);
   for (int k = 0; k < 6; ++k) {
+    val(4 + k) = tied[static_cast<std::size_t>(k)];
     const int from = rule.source[static_cast<std::size_t>(k)];
-    if (from < 0) val(4 + k) = rule.fixed[static_cast<std::size_t>(k)];
-    else if (from != k) val(4 + k) = val(4 + from);
+    auto& sigma = P[static_cast<std::size_t>(Phase_Param(h, 4 + k))].Sigma;
+    if (from < 0) sigma = 0.0f;
+    else if (from != k) sigma = P[static_cast<std::size_t>(Phase_Param(h, 4 + from))].Sigma;
   }
   const gemlat::Vec3f len{val(4), val(5), val(6)}, ang{val(7), val(8), val(9)};
   const gemlat::Vec3f sl{P[static_cast<std::size_t>(Phase_Param(h, 4))].Sigma, P[static_cast<std::size_t>(Phase_Param(h, 5))].Sigma,

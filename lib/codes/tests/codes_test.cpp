@@ -142,6 +142,9 @@ TEST_F(Codes, CellFollowsTheCrystalSystem) {
   const Cell_Case cases[] = {
       {"Tetragonal", {0, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0}, 90, 90, 3.6f},
       {"Hexagonal", {0, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0}, 90, 120, 3.6f},
+      {"Trigonal H", {0, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0}, 90, 120, 3.6f},
+      // rhombohedral axes: one length and one angle, b and c equal to a, beta and gamma to alpha
+      {"Trigonal R", {0, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0}, 91, 91, 3.6f},
       {"Cubic", {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, 90, 90, 3.6f},
       {"Orthorhombic", {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0}, 90, 90, 3.7f},
       {"Monoclinic b", {0, 1, 2, 3, 0, 4, 0, 0, 0, 0, 0}, 90, 90, 3.7f},

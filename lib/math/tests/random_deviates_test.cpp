@@ -2,7 +2,10 @@
 // set-ups, and the moments of the distributions over many draws.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numeric>
 
 #include "lib/math/random_deviates.h"
@@ -339,6 +342,97 @@ TEST_F(Rng, Binomial) {
   auto [mn, vn] = Moments(40000, [] { int k; Random_Negative_Binomial(3.5f, 0.4f, k); return k; });
   EXPECT_NEAR(mn, 3.5 * 0.4 / 0.6, 0.05);
   EXPECT_NEAR(vn, 3.5 * 0.4 / 0.36, 0.3);
+}
+
+// The uniform source's value is exactly 0 when the second word of its state is 0. The state
+// one draw earlier undoes the generator's step, so a seed can put that 0 at any draw.
+std::array<std::uint32_t, 4> State_Before(const std::array<std::uint32_t, 4>& n) {
+  const std::uint32_t s3x = (n[3] >> 11) | (n[3] << 21);   // s3 ^ s1
+  const std::uint32_t s0 = n[0] ^ s3x;
+  const std::uint32_t x = n[1] ^ n[2];                     // s1 ^ (s1 << 9)
+  const std::uint32_t s1 = x ^ (x << 9) ^ (x << 18) ^ (x << 27);
+  const std::uint32_t s2x = n[1] ^ s1;                     // s2 ^ s0
+  return {s0, s1, s2x ^ s0, s3x ^ s1};
+}
+void Seed_With_Zero_At(int draw) {
+  std::array<std::uint32_t, 4> s = {0x12345678u, 0u, 0x9ABCDEF0u, 0x0FEDCBA9u};
+  for (int k = 1; k < draw; ++k) s = State_Before(s);
+  const int seed[4] = {static_cast<int>(s[0]), static_cast<int>(s[1]), static_cast<int>(s[2]), static_cast<int>(s[3])};
+  Random_Set_Seed(seed);
+}
+
+// Every deviate of the module meets a uniform of exactly 0 at its first, second, third or
+// fourth draw (about once in 1.7e7 draws): none takes the logarithm of it or divides by it.
+// (Box-Muller did: Random_Poisson(50) then returned 2147483647.)
+TEST_F(Rng, AUniformOfZeroGivesAFiniteDeviate) {
+  for (int draw = 1; draw <= 4; ++draw) {
+    Seed_With_Zero_At(draw);
+    for (int k = 1; k < draw; ++k) EXPECT_GT(Random_Uniform(), 0.0f);
+    ASSERT_EQ(Random_Uniform(), 0.0f) << draw;
+  }
+  struct Case {
+    const char* name;
+    std::function<double()> draw;
+    double lo, hi;   // the counts' sensible range (reals: any finite value)
+  };
+  const double inf = HUGE_VAL;
+  auto real = [](std::function<void(float&)> f) {
+    return [f] {
+      float x = NAN;
+      f(x);
+      return static_cast<double>(x);
+    };
+  };
+  auto count = [](std::function<void(int&)> f) {
+    return [f] {
+      int k = -1;
+      f(k);
+      return static_cast<double>(k);
+    };
+  };
+  const std::vector<float> mean2{1, -1}, cov2{4, 1, 1};
+  const Case cases[] = {
+      {"normal", real([](float& z) { Random_Normal(z); }), -inf, inf},
+      {"Box-Muller", real([](float& z) { Random_Normal_By_Method(2, z); }), -inf, inf},
+      {"ratio of uniforms", real([](float& z) { Random_Normal_By_Method(3, z); }), -inf, inf},
+      {"Poisson 3.5", count([](int& k) { Random_Poisson(3.5f, k); }), 0, 40},
+      {"Poisson 50", count([](int& k) { Random_Poisson(50.0f, k); }), 0, 200},
+      {"Poisson 120", count([](int& k) { Random_Poisson(120.0f, k); }), 0, 400},
+      {"Poisson 800", count([](int& k) { Random_Poisson(800.0f, k); }), 0, 1200},
+      {"Poisson by normal approximation", count([](int& k) { Random_Poisson_Normal_Approx(40.0f, 2, 1, k); }), 0, 200},
+      {"exponential", real([](float& x) { Random_Exponential(x); }), 0, inf},
+      {"Weibull", real([](float& x) { Random_Weibull(2.0f, x); }), 0, inf},
+      {"Cauchy", real([](float& x) { Random_Cauchy(x); }), -inf, inf},
+      {"gamma 3", real([](float& x) { Random_Gamma(3.0f, true, x); }), 0, inf},
+      {"gamma 0.4", real([](float& x) { Random_Gamma(0.4f, true, x); }), 0, inf},
+      {"chi-square 5", real([](float& x) { Random_Chi_Square(5, true, x); }), 0, inf},
+      {"beta 2 3", real([](float& x) { Random_Beta(2.0f, 3.0f, true, x); }), 0, 1},
+      {"beta 0.5 0.7", real([](float& x) { Random_Beta(0.5f, 0.7f, true, x); }), 0, 1},
+      {"Student t", real([](float& x) { Random_Student_T(6, x); }), -inf, inf},
+      {"inverse Gaussian", real([](float& x) { Random_Inverse_Gaussian(2.0f, 3.0f, true, x); }), 0, inf},
+      {"von Mises", real([](float& x) { random_von_Mises(2.0f, true, x); }), -3.1415927, 3.1415927},
+      {"multivariate normal",
+       real([&](float& x) {
+         std::vector<float> f(3), out(2);
+         int status = -1;
+         Random_Multivariate_Normal(2, mean2, cov2, f, true, out, status);
+         x = status == 0 ? out[0] + out[1] : NAN;
+       }),
+       -inf, inf},
+      {"binomial by inversion", count([](int& k) { Random_Binomial(20, 0.3f, true, k); }), 0, 20},
+      {"binomial BTPE", count([](int& k) { Random_Binomial(400, 0.4f, true, k); }), 0, 400},
+      {"binomial modal", count([](int& k) { Random_Binomial_Modal(400, 0.4f, true, k); }), 0, 400},
+      {"negative binomial", count([](int& k) { Random_Negative_Binomial(3.5f, 0.8f, k); }), 0, 200},
+  };
+  for (const Case& c : cases)
+    for (int draw = 1; draw <= 4; ++draw) {
+      Seed_With_Zero_At(draw);
+      const double v = c.draw();
+      EXPECT_TRUE(std::isfinite(v)) << c.name << ", a zero at draw " << draw;
+      EXPECT_GE(v, c.lo) << c.name << ", a zero at draw " << draw;
+      EXPECT_LE(v, c.hi) << c.name << ", a zero at draw " << draw;
+    }
+  EXPECT_FALSE(Random_Error);
 }
 
 TEST_F(Rng, BinomialModalSearchEndsWhenRoundingLeavesTheUniformAbove) {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,70 @@ TEST(PatternCountReaders, TimeVariable) {
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Zero time in *.DAT");
   EXPECT_EQ(q.x[0], 10.0f);
   EXPECT_EQ(q.x[1], 0.0f);
+}
+
+// Every reader of the instrument count formats holds to one rule for the variance of a
+// point: its deviation squared when the file gives one, else |y| (times the monitor factor,
+// over the cells summed into it); a variance below 1e-6 (a zero count, a deviation of 0) is
+// 1, that of a count of one. The points: y = -4 (a count after a background was taken off),
+// 0, and 9, with deviations 2, 0 and 3 where the format has them. Before, a negative count
+// got NaN (DMC, HRPT without deviations), -8 (H63 without deviations) or -4 (variable
+// counting times), and a zero count a variance of 0.
+TEST(PatternCountReaders, EveryReaderGivesEveryCountAPositiveVariance) {
+  const std::vector<float> y{-4.0f, 0.0f, 9.0f};
+  auto pairs = [&](const char* fmt, const std::vector<int>& cells, int per_line) {
+    std::string t;
+    for (std::size_t i = 0; i < y.size(); ++i)
+      t += fortio::Format(fmt, cells[i], y[i]) + ((i + 1) % per_line == 0 || i + 1 == y.size() ? "\n" : "");
+    return t;
+  };
+  auto blocks = [](const std::vector<float>& v) {   // twenty values, ten 8-column fields a line
+    std::string t;
+    for (int i = 0; i < 20; ++i)
+      t += fortio::Format("(F8.1)", i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : 16.0f) +
+           (i % 10 == 9 ? "\n" : "");
+    return t;
+  };
+  const std::string cell_head = "line1\nSample A\nrun 7\n" +
+                                fortio::Format("(F13.0,10X,F8.3,45X,4F9.3)", 12345.0f, 10.0f, 0.1f, 300.0f, 0.0f, 295.0f) +
+                                "\n   3\n";
+  const std::string h63 = "Title\nline 2\nline 3\n3 295.0 300.0 ";
+  std::string marker = "Code six\n" + std::string(16, ' ') + fortio::Format("(F8.3)", 0.05f) + "\n" +
+                       fortio::Format("(F8.3)", 5.0f) + "\n" + fortio::Format("(2F8.0)", 200.0f, 100.0f) + "\n";
+  for (int l = 0; l < 3; ++l) {
+    for (int i = 0; i < 10; ++i) {
+      const float v = l == 2 && i == 0 ? -1000.0f : l == 0 && i < 3 ? y[static_cast<std::size_t>(i)] : 40.0f;
+      marker += fortio::Format("(I2,F6.0)", 2, v);
+    }
+    marker += "\n";
+  }
+  struct Case {
+    const char* format;
+    std::string text;
+    std::vector<float> variance;   // of the first three points
+  } cases[] = {
+      {"R7B", cell_head + pairs("(I2,F8.0)", {2, 1, 3}, 10) + "end\n", {2.0f, 1.0f, 3.0f}},
+      {"H63", h63 + "0 1000000.0 500000.0\n10.0 0.5 11.0\n-4 0 9\n", {8.0f, 1.0f, 18.0f}},
+      {"H63", h63 + "1 0 0\n10.0 0.5 11.0\n-4 0 9\n2 0 3\n", {4.0f, 1.0f, 9.0f}},
+      {"DMC", "Title\nsecond\n10.0 0.1 11.9\n" + blocks(y), {4.0f, 1.0f, 9.0f}},
+      {"HRPT", "Title\nsecond\n10.0 0.1 11.9\n" + blocks(y) + blocks({2.0f, 0.0f, 3.0f}), {4.0f, 1.0f, 9.0f}},
+      {"TIMEVARIABLE", "Title\n2\n3\n4\n10.0 1.0 12.0\n" +
+                           fortio::Format("(3(F6.0,F10.0))", 1.0f, y[0], 1.0f, y[1], 1.0f, y[2]) + "\n",
+       {4.0f, 1.0f, 9.0f}},
+      {"R7A", marker, {4.0f, 1.0f, 9.0f}},   // M = 2R, two cells
+      {"OLDR7A", "10 0.1 10.2\n" + pairs("(I2,F6.0)", {2, 1, 3}, 10), {2.0f, 1.0f, 3.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + "\n" + c.text);
+    const Diffraction_Pattern_Type p = Read("v.dat", c.text, c.format);
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+    ASSERT_GE(p.npts, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(p.y[i], y[i]) << "point " << i + 1;
+      EXPECT_EQ(p.sigma[i], c.variance[i]) << "point " << i + 1;
+    }
+    for (int i = 0; i < p.npts; ++i) EXPECT_TRUE(p.sigma[static_cast<std::size_t>(i)] > 0.0f) << "point " << i + 1;
+  }
 }
 
 std::string Marker_File(float M, float R, int marker_line) {

@@ -86,7 +86,8 @@ class Cycle_Listing : public console_tests::In_Own_Folder<> {
 TEST_F(Cycle_Listing, HeadingPassesAndPointListing) {
   std::string console;
   const std::string flags_from = "\n   0   0   1   0   1   0   0   0   0   1", flags_to = "\n   0   0   1   0   1   0   1   0   0   1";
-  ASSERT_EQ(Run_Rutile("points", {{flags_from, flags_to}}, console), 0) << console;
+  ASSERT_EQ(Run_Rutile("points", {{flags_from, flags_to}, {"   0.011250    0.00000", "   0.007000    0.00000"}}, console), 0)
+      << console;
   const std::vector<std::string> screen = Lines(console);
   const std::size_t c1 = Index_Of(screen, " ===================>>> CYCLE:   1");
   ASSERT_LT(c1 + 6, screen.size()) << console;
@@ -104,9 +105,10 @@ TEST_F(Cycle_Listing, HeadingPassesAndPointListing) {
   EXPECT_EQ(Count(screen, "Ordering reflections contributing"), 1);
   EXPECT_EQ(Count(screen, "Negative GAUSSIAN and/or LORENTZIAN"), 0);
   // The global Chi2 of each cycle: spelled out on the screen, and with the label the readers
-  // of the listing and the summary look for in those files. The step of cycle 2, the last,
-  // overshoots: the final pass halves it, and the closing report (in the summary in place of
-  // that of cycle 2: one results block) gives the values kept.
+  // of the listing and the summary look for in those files. From the scale 0.007 (0.0125 is
+  // true) the step of cycle 2, the last, overshoots: the final pass halves it, and the closing
+  // report (in the summary in place of that of cycle 2: one results block) gives the values
+  // kept.
   EXPECT_EQ(Count(screen, " => The final values: Chi2 rose from "), 1);
   EXPECT_EQ(Count(screen, " => Global user-weighted Chi2 (Bragg contrib.): "), 3);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.out")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 3);
@@ -437,6 +439,13 @@ TEST_F(Cycle_Listing, SingleCrystalAndLaueRunsNameTheirScalesAndExtinction) {
         Block_Values(*l, summary ? " => Extinction parameters: " : " => Extinction Parameters: ", 1);
     ASSERT_EQ(extinction.size(), 1u);
     EXPECT_NEAR(extinction[0], refined[13].value, 1e-5);
+    // The cell that the heading names: the one of the control file, which the run does
+    // not refine (the heading stood over nothing).
+    const std::vector<double> cell =
+        Block_Values(*l, summary ? " => Cell parameters      :" : " => Cell parameters: ", 6);
+    ASSERT_EQ(cell.size(), 6u);
+    const double want[6] = {5.4423, 7.6401, 5.3796, 90, 90, 90};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(cell[static_cast<std::size_t>(k)], want[k], 1e-4) << k;
   }
   EXPECT_EQ(Count(sum, " ==> OVERALL PARAMETERS:"), 1);
   EXPECT_EQ(Count(sum, " =>  No. of reflections for pattern#:   1:   221  "), 1);

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,133 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
       for (std::size_t k = lines.size() > 3 ? lines.size() - 3 : 0; k < lines.size(); ++k) last += lines[k] + "\n";
       EXPECT_NE(last.find(reason), std::string::npos) << ext << ": " << reason << "\n" << last;
     }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// A reader that stops the run names the file and the line it refuses on standard error and
+// among the last lines of the summary, as on the screen: one damaged file per reader of a
+// run (the control file, each format of powder data, the integrated intensities, the
+// resolution file, the background file, a phase's reflection file, the data sets of a Laue
+// pattern).
+
+class Reader_Stops : public Scratch {};
+
+// The rutile example reading its data file in the format of Ins ins, as name.
+void Use_Data_Format(const fs::path& d, int ins, const std::string& name, const std::string& text) {
+  fs::remove(d / "rutile.dat");
+  Put(d / name, text);
+  Edit(d / "rutile.pcr", "\n   0   0   1   0   1   0   0   0   0   1   0", "\n   0   0   1   0   1   0   0   0   0   1" +
+                                                                                       fortio::Format("(I4)", ins));
+}
+
+TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
+  struct Case {
+    const char* name;
+    const char* example;
+    const char* code;
+    std::function<void(const fs::path&)> spoil;
+    std::string file;   // the file named
+    int line;           // and the line
+  };
+  // A pattern file of the fuzz seeds (our own) in the format of Ins ins, one value made no number.
+  const auto data = [](int ins, const std::string& name, const std::string& seed, const std::string& from,
+                       const std::string& to) {
+    return [=](const fs::path& d) {
+      Use_Data_Format(d, ins, name, Slurp(fs::path(RVS_SOURCE_DIR) / "fuzz" / "corpus" / seed));
+      Edit(d / name, from, to);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"control file, a line missing", "rutile", "rutile",
+       [](const fs::path& d) { Edit(d / "rutile.pcr", "159.764   0   7   0", "159.764   0  14   0"); }, "rutile.pcr", 41},
+      {"control file, a field refused", "rutile", "rutile",
+       [](const fs::path& d) { Edit(d / "rutile.pcr", "\n   0   7   1   0", "\n   0 7.5   1   0"); }, "rutile.pcr", 3},
+      {"Ins 0", "rutile", "rutile",
+       [](const fs::path& d) { Edit(d / "rutile.dat", "\n       219       265", "\n       2x9       265"); }, "rutile.dat", 3},
+      {"Ins 1", "rutile", "rutile", data(1, "rutile.dat", "pattern_two_axis_counts/one_pair_more.dat", " 1  113.", " 1  11x."),
+       "rutile.dat", 3},
+      {"Ins 2", "rutile", "rutile", data(2, "rutile.dat", "pattern_old_r7b/channels.dat", " 99.999    11", " 99.999    x1"),
+       "rutile.dat", 7},
+      {"Ins 3", "rutile", "rutile", data(3, "rutile.dat", "pattern_run_file/one_pair_fewer.dat", " 1    103.", " 1    1x3."),
+       "rutile.dat", 6},
+      {"Ins 4", "rutile", "rutile", data(4, "rutile.dat", "pattern_blocked_sigmas/blocks.dat",
+                                               "\n     100     100     100     100     100     100     100     100     100",
+                                               "\n     1x0     100     100     100     100     100     100     100     100"),
+       "rutile.dat", 7},
+      {"Ins -4", "rutile", "rutile", data(-4, "rutile.dat", "pattern_raw_segments/oct85.dat", "    0   10000", "    x   10000"),
+       "rutile.dat", 5},
+      {"Ins 5", "rutile", "rutile", data(5, "rutile.dat", "pattern_two_axis_sigmas/deviation_more.dat", " 13.00", " 1x.00"),
+       "rutile.dat", 7},
+      {"Ins 6", "rutile", "rutile", data(6, "rutile.dat", "pattern_summed_monitors/h64.dat", " 108 ", " 1x8 "), "rutile.dat", 6},
+      {"Ins 7", "rutile", "rutile", data(7, "rutile.dat", "pattern_triplets/r6.dat", " 207.0 ", " 2x7.0 "), "rutile.dat", 3},
+      {"Ins 8", "rutile", "rutile", data(8, "rutile.dat", "pattern_dmc_hrpt/dmc.dat", " 1300 ", " 1x00 "), "rutile.dat", 5},
+      {"Ins 9", "rutile", "rutile", data(9, "rutile.uxd", "pattern_uxd_data/comma.uxd", "4;5", "4;5"), "rutile.uxd", 5},
+      {"Ins 10", "rutile", "rutile", data(10, "rutile.dat", "pattern_xy_sigma/back_and_forth.dat", "10.4 6", "10.4 6x"),
+       "rutile.dat", 8},
+      {"Ins 11", "rutile", "rutile", data(11, "rutile.dat", "pattern_variable_time/one_pair_more.dat", " 106.", " 1x6."),
+       "rutile.dat", 7},
+      {"Ins 12", "rutile", "rutile", data(12, "rutile.dat", "pattern_gsas_data/std.gsa", " 20.", " 2x."), "rutile.dat", 3},
+      {"Ins 13, XRDML", "rutile", "rutile",
+       data(13, "rutile.xrdml", "pattern_xrdml_data/attribute_entity.xrdml", " 7 ", " 7x "), "rutile.xrdml", 8},
+      {"Ins 13, UDF", "rutile", "rutile", data(13, "rutile.udf", "pattern_udf_data/more_records.udf", " 10,", " 1x,"),
+       "rutile.udf", 6},
+      {"Ins 13, CSV", "rutile", "rutile", data(13, "rutile.csv", "pattern_csv_data/bad_line.csv", "10.04,x", "10.04,x"),
+       "rutile.csv", 9},
+      {"Ins 13, JCP", "rutile", "rutile", data(13, "rutile.jcp", "pattern_jcp_data/count_after_data.jcp", " 8.000", " 8.0x0"),
+       "rutile.jcp", 7},
+      {"Ins 14", "rutile", "rutile", data(14, "rutile.dat", "pattern_multibank_tof/banks.dat", "1010 7", "1010 7x"),
+       "rutile.dat", 7},
+      {"integrated intensities", "sxtal", "catio3_sx",
+       [](const fs::path& d) { Edit(d / "catio3_sx.int", "\n  0.8400  0  0\n", "\n  0.8400  0  x\n"); }, "catio3_sx.int", 3},
+      {"resolution file", "rutile", "rutile",
+       [](const fs::path& d) {
+         Put(d / "inst.irf", "Instrument\n0.01 -0.02 0.03 0.0 0x 0.0\n");
+         Edit(d / "rutile.pcr", "\n   0   7   1   0   0   0   0   0   0   0   0   0",
+              "\n   0   7   1   0   0   0   0   0   0   0   0   1");
+         Edit(d / "rutile.pcr", "\n!Ipr Ppl", "\ninst.irf\n!Ipr Ppl");
+       },
+       "inst.irf", 2},
+      {"background file", "magnetic", "magnetic",
+       [](const fs::path& d) { Edit(d / "magnetic_180.bac", "\n     171     171", "\n     17x     171"); }, "magnetic_180.bac", 2},
+      {"reflection file", "rutile", "rutile",
+       [](const fs::path& d) {
+         Edit(d / "rutile.pcr", "   2   0   0 0.0 0.0 1.0   0   0   0", "   2   0   0 0.0 0.0 1.0   0   2   0");
+         Put(d / "rutile1.hkl", "title\n" + std::string(1100000, 'x') + "\n");
+       },
+       "rutile1.hkl", 2},
+      {"Laue data sets", "rutile", "sx_laue",
+       [](const fs::path& d) {
+         for (const char* f : {"sx_laue.pcr", "laue_set1.int", "laue_set2.int"})
+           fs::copy_file(fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data" / f, d / f);
+         Edit(d / "laue_set1.int", "\n  -1   2   3", "\n40000   2   3");
+       },
+       "laue_set1.int", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sub = c.name;
+    for (char& ch : sub)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    const fs::path d = Copy_Example(c.example, sub);
+    c.spoil(d);
+    const Split_Child r = Run_Split(d, {c.code});
+    EXPECT_EQ(r.status, 1) << r.out;
+    // The file and, on the same line or the one after, its line.
+    const std::regex line_of("[Ll]ine[: ]+" + std::to_string(c.line) + "([^0-9]|$)");
+    const auto names = [&](const std::string& text) {
+      const std::vector<std::string> lines = console_tests::Lines(text);
+      for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].find(c.file) != std::string::npos)
+          for (std::size_t j = k; j < lines.size() && j < k + 5; ++j)
+            if (std::regex_search(lines[j], line_of)) return true;
+      return false;
+    };
+    EXPECT_TRUE(names(r.err)) << "standard error:\n" << r.err << "\nscreen:\n" << r.out;
+    std::string tail;
+    const std::vector<std::string> sum = console_tests::Lines(Slurp(d / (std::string(c.code) + ".sum")));
+    for (std::size_t k = sum.size() > 8 ? sum.size() - 8 : 0; k < sum.size(); ++k) tail += sum[k] + "\n";
+    EXPECT_TRUE(names(tail)) << "end of the summary:\n" << tail;
   }
 }
 

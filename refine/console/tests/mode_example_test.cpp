@@ -5,9 +5,11 @@
 // (refine/console/tests/data/mode_order): the one with more mode vectors may come second.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +235,65 @@ TEST_F(Mode_Phases, LaterPhaseWithMoreModeVectorsRefinesAsWhenItIsFirst) {
   ASSERT_EQ(again.size(), first.size());
   for (std::size_t k = 0; k < first.size(); ++k)
     EXPECT_NEAR(again[k].value, first[k].value, 0.5 * first[k].sigma) << "parameter " << k + 1;
+}
+
+// Every file the end of the run writes with the atoms of the mode phase holds the positions
+// the run calculated: the reference ones displaced once by the refined amplitudes (Fe1 x
+// 0.24 + 0.02 A1; O1 y 0.05 + 0.03 A2 and z 0.37 + 0.02 A2; O2 unmoved). Phase 2's Fe takes
+// the same position. The magnetic CIF and the viewer file once added the displacements
+// again (Fe1 x 0.26402).
+TEST_F(Mode_Phases, EveryExportHoldsThePositionsTheModesGaveOnce) {
+  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "modes";
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   1";
+  struct Export {
+    std::string file, prefix, label;
+    std::size_t first;   // the word that holds x
+  };
+  // Rpa -1 writes the CIFs; Fou 2 the SHELX file, Fou 4 the Fourier job.
+  const struct {
+    std::string fou;
+    std::vector<Export> files;
+  } runs[] = {
+      {" 2",
+       {{"modes.cif", " Fe1 ", "Fe1", 1}, {"modes.cif", " O1 ", "O1", 1}, {"modes.cif", " O2 ", "O2", 1},
+        {"modes1.mcif", " Fe1 ", "Fe1", 2}, {"modes1.mcif", " O1 ", "O1", 2}, {"modes1.mcif", " O2 ", "O2", 2},
+        {"modes.ins", "Fe1 ", "Fe1", 2}, {"modes.ins", "O1 ", "O1", 2}, {"modes.ins", "O2 ", "O2", 2},
+        {"modes1.lmv", "ATOM Fe1 ", "Fe1", 3}, {"modes1.lmv", "ATOM O1 ", "O1", 3}, {"modes1.lmv", "ATOM O2 ", "O2", 3},
+        {"modes1.lmv", "MATOM Fe1 ", "Fe1", 3}, {"modes_1.gmx", "Atom Fe1 ", "Fe1", 3}, {"modes_1.gmx", "Atom O1 ", "O1", 3},
+        {"modes2.lmv", "MATOM Fe1 ", "Fe1", 3}}},
+      {" 4", {{"modes.inp", "Atom  Fe1 ", "Fe1", 2}, {"modes.inp", "Atom  O1 ", "O1", 2}, {"modes.inp", "Atom  O2 ", "O2", 2}}},
+  };
+  for (const auto& r : runs) {
+    const fs::path d = dir_ / ("fou" + r.fou.substr(1));
+    Copy(ex, {"modes.pcr", "modes.dat"}, d);
+    std::string pcr = Slurp(d / "modes.pcr");
+    const std::size_t at = pcr.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    std::string set = flags;
+    set.replace(44, 4, "  -1");          // Rpa
+    set.replace(56, 4, "  " + r.fou);    // Fou
+    pcr.replace(at, flags.size(), set);
+    std::ofstream(d / "modes.pcr", std::ios::binary) << pcr;
+    ASSERT_EQ(Run(d, "modes"), 0) << Slurp(d / "console.txt");
+    const auto p = Refined_Parameters(Slurp(d / "modes.out"));
+    ASSERT_EQ(p.size(), 17u);
+    const double A1 = p[11].value, A2 = p[12].value;
+    const std::map<std::string, std::array<double, 3>> want = {
+        {"Fe1", {0.24 + 0.02 * A1, 0.26, 0.18}}, {"O1", {0.21, 0.05 + 0.03 * A2, 0.37 + 0.02 * A2}}, {"O2", {0.0, 0.31, 0.11}}};
+    for (const Export& e : r.files) {
+      SCOPED_TRACE(e.file + " " + e.prefix);
+      const auto l = Lines(Slurp(d / e.file));
+      const std::size_t row = Find_Start(l, e.prefix);
+      ASSERT_LT(row, l.size());
+      // The values only, without their deviations in parentheses.
+      std::istringstream in(l[row]);
+      std::vector<std::string> words;
+      for (std::string w; in >> w;) words.push_back(w.substr(0, w.find('(')));
+      ASSERT_GE(words.size(), e.first + 3) << l[row];
+      for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(std::stod(words[e.first + c]), want.at(e.label)[c], 1.5e-5) << l[row];
+    }
+  }
 }
 
 }  // namespace

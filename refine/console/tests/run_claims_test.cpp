@@ -101,13 +101,16 @@ std::vector<Claims_Case> Cases() {
   const Edit pcr{kIpr, 4, "1"}, rpa{kIpr, 11, "1"};
   const std::string floor = "(Scale_ph1_pat1) is at its floor of 1.0E-10";
   return {
-      // Every code at once from a cell 0.35 % too long and U 0: the cycles hold eleven of the
-      // fourteen parameters, one a cycle, until the others settle.
+      // Every code at once from a cell 0.35 % too long and U 0: X is held at its floor while its
+      // step would take it below, the widths whose Gaussian square a step would take across
+      // its edge are held there, and the run converges (it held eleven of the fourteen
+      // parameters, one a cycle, before). The reflections reaching each point are found again
+      // every cycle (Ias 1): the widths move far from those of the start.
       {"silicon, every code from a cell 0.35 % too long",
        claims, "silicon_sim", claims, "silicon",
-       {pcr, rpa, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"}, {kUvw, 0, "0.000000"},
-        {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
-       {}, 0, {" => WARNING: no convergence:", "Scale_ph1_pat1: held from cycle"}, {"Convergence reached"}, Rerun::Any},
+       {pcr, rpa, {kJob, 10, "1"}, {kNcy, 0, "17"}, {kCell, 0, "5.449908"}, {kCell, 1, "5.449908"}, {kCell, 2, "5.449908"},
+        {kUvw, 0, "0.000000"}, {kUvw, 2, "0.010000"}, {kUvw, 3, "0.000000"}},
+       {}, 0, {"Convergence reached"}, {" => WARNING: no convergence:", "held from cycle"}, Rerun::Converges},
       // The scale goes below zero in the second cycle and is fixed at its floor: the calculated
       // pattern vanishes, and with it the column of the zero.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
@@ -130,12 +133,12 @@ std::vector<Claims_Case> Cases() {
       {"MnF2, the wrong magnetic model, NCY 1", ferromagnet, "mnf2af_sim", ferromagnet, "mnf2f_on_af",
        {pcr, rpa, {kNcy, 0, "1"}}, {}, 0, {}, {}, Rerun::Any},
       // A profile matching near its minimum whose U, fixed below 0, clamps the Gaussian width of
-      // 78 reflections: V and the cell swing around a point from cycle to cycle (the sum has a
-      // kink at each clamp), and a rerun from the values written does not leave it (it moves no
-      // value by more than the swing, nor lowers Chi2).
-      {"profile matching with widths clamped, swinging at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
+      // 78 reflections: with the widths held at their edges V no longer swings from cycle to
+      // cycle; the step from the best values moves it by a fifth of its deviation and raises
+      // the sum at every length (a kink at a clamp), and the run ends there and says so.
+      {"profile matching with widths clamped, at its minimum", Data() / "profile_matching", "triclinic_pm_sim",
        claims, "triclinic_pm_swing", {rpa}, {"triclinic_pm_swing1.hkl"}, 0,
-       {"swing around a point over the last", "reflections have a clamped Gaussian width"}, {"without reaching a minimum"},
+       {"no shorter step lowered Chi2", "reflections with a negative square of the Gaussian FWHM"}, {"without reaching a minimum"},
        Rerun::Any},
   };
 }

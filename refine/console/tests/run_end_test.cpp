@@ -193,13 +193,17 @@ TEST_F(Run_Ends, SaysItDidNotReachAMinimumOnlyWhereARerunMovesOn) {
 }
 
 // A retried step: the report of the cycle whose shifts are retried lists the whole step, and
-// the listing then gives the values that the run goes on from. In the rutile example the
-// shifts of one cycle are halved (W among them): the value listed as kept is W at the start
-// of the next cycle (its value there less its shift), and the whole step is what the report
-// of the retried cycle gave.
+// the listing then gives the values that the run goes on from. In the rutile example started
+// from the scale 0.007 (0.0125 is true) the shifts of some cycles are halved (W among them):
+// the value listed as kept is W at the start of the next cycle (its value there less its
+// shift), and the whole step is what the report of the retried cycle gave.
 TEST_F(Run_Ends, TheListingGivesTheValuesThatARetryKeeps) {
-  for (const char* f : {"rutile.pcr", "rutile.dat"})
-    fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / f, dir_ / f);
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile.dat", dir_ / "rutile.dat");
+  std::string pcr = Slurp(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile.pcr");
+  const std::size_t scale = pcr.find("   0.011250    0.00000");
+  ASSERT_NE(scale, std::string::npos);
+  pcr.replace(scale, 22, "   0.007000    0.00000");
+  std::ofstream(dir_ / "rutile.pcr") << pcr;
   ASSERT_EQ(Wait(Start(dir_, {"rutile"})), 0) << Slurp(dir_ / "console.txt");
   const std::vector<std::string> out = Lines(Slurp(dir_ / "rutile.out"));
   const std::regex kept_head(R"( => The values kept: those of cycle +(\d+) with its shifts times 0\.500000 .*)");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
@@ -305,6 +306,7 @@ struct Refinement_Case {
   float x0, step, x1;
   int npar;
   std::map<int, float> moves;   // parameter number: move from the true value
+  std::vector<std::string> names = {};   // the listing's names of parameters 1, 2, ... (empty: not checked)
 };
 
 class Dispersive_Refinement : public Dispersive_Records_Test,
@@ -315,6 +317,15 @@ TEST_P(Dispersive_Refinement, PatternRefinesBackToItsModel) {
   ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
   const int npar = pcr::H().Refined_Parameter_Count;
   ASSERT_EQ(npar, c.npar);
+  // Every refined parameter named as its kind names it (the energy's widths U, W, X and Y
+  // were blank and StE2 was Dtt2 of time of flight).
+  if (!c.names.empty()) {
+    ASSERT_EQ(static_cast<int>(c.names.size()), npar);
+    for (int k = 1; k <= npar; ++k)
+      EXPECT_EQ(ftext::Trimmed(std::string(Dims().Arrays.Refinable_Parameters.NAMPAR(k).View())),
+                c.names[static_cast<std::size_t>(k - 1)])
+          << "parameter " << k;
+  }
   {
     Cycle_Run run;
     Build_Cycle_Run(run, npar);
@@ -360,13 +371,18 @@ TEST_F(Dispersive_Records_Test, NormalEquationsAreTheSameOnSeveralThreads) {
 }
 
 // Time of flight: scale, the 1/d^2 terms of a and c (0.05 % and 0.1 % in the cell), O x,
-// Sig-1 and alph0; energy: scale, a and c, O x, W and X (the numbers of the control files).
+// Sig-1 and alph0; energy: scale, a and c, O x, W and X (the numbers of the control files),
+// and the names of its parameters.
 INSTANTIATE_TEST_SUITE_P(
     Patterns, Dispersive_Refinement,
     ::testing::Values(Refinement_Case{"rutile_tof_refine", 5000.0f, 4.0f, 15000.0f, 18,
                                       {{10, -16.0f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {11, 4.0f}, {16, 0.003f}}},
                       Refinement_Case{"rutile_ed_refine", 22.0f, 0.02f, 78.0f, 15,
-                                      {{10, -0.0008f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {12, 0.004f}, {13, 0.0002f}}}),
+                                      {{10, -0.0008f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {12, 0.004f}, {13, 0.0002f}},
+                                      {"Zero_pat1", "Cell_A_ph1_pat1", "StE2_pat1", "Bck_0_pat1", "Bck_1_pat1",
+                                       "Bck_2_pat1", "Biso_Ti_ph1", "X_O_ph1", "Biso_O_ph1", "Scale_ph1_pat1",
+                                       "U-ED_ph1_pat1", "W-ED_ph1_pat1", "X-ED_ph1_pat1", "Y-ED_ph1_pat1",
+                                       "Cell_C_ph1_pat1"}}),
     [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace

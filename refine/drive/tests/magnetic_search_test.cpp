@@ -129,8 +129,11 @@ TEST_F(Magnetic_Search, IntensityIsTheRefinementsAndTheSearchFindsTheMoment) {
   EXPECT_LT(Solution_RF2()[0], 1.0f);
 
   // The Monte Carlo search scores with the refinement's magnetic structure factor: its
-  // best draw lies near the moment, in order with the other kept ones.
-  ASSERT_EQ(Run_Magnetic(0.5, 0.5, 400, 0, Magnetic_Intensity_File(truth), 2), -1)
+  // best draw lies near the moment, in order with the other kept ones. The search takes its
+  // seed from the clock, so the draws are enough for one of them to fall within 0.3 of the
+  // moment in both components but once in some ten thousand runs (400 missed it once in a
+  // few hundred).
+  ASSERT_EQ(Run_Magnetic(0.5, 0.5, 1200, 0, Magnetic_Intensity_File(truth), 2), -1)
       << (sink_.boxes.empty() ? "" : sink_.boxes.back());
   EXPECT_LE(Solution_RF2()[0], Solution_RF2()[1]);
   EXPECT_LE(Solution_RF2()[1], Solution_RF2()[2]);

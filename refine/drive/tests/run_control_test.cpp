@@ -568,7 +568,7 @@ TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
   Put("cw.pcr", text);
   Put("cw.dat", Cw_Pattern());
   EXPECT_EQ(Stop_Status([] { Run_Refinement({.Code = "cw"}); }), 1);
-  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error during treating the content of the PCR file:"));
+  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error during treating the content of the PCR file: cw.pcr"));
   bool code_line = false;
   for (const auto& l : sink_.lines) code_line = code_line || l.find("Error in a code:") != std::string::npos;
   EXPECT_TRUE(code_line);

@@ -106,5 +106,15 @@ TEST_F(Mode_Test, IrrepsZeroArrowsAndNoDistances) {
   EXPECT_TRUE(global);
 }
 
+// More amplitudes than the structures are written for: no structure is listed or written,
+// but the model still gets the final positions, which every later writer takes.
+TEST_F(Mode_Test, TooManyAmplitudesStillLeaveTheFinalPositions) {
+  Modes_Of(7).N_amplitudes = 1001;
+  Write_Mode_Structures(7, 2);
+  EXPECT_FALSE(std::filesystem::exists("abc_7.gmx"));
+  EXPECT_FLOAT_EQ(P(2, 1), 0.05f);
+  EXPECT_FLOAT_EQ(P(1, 3), 0.5f);
+}
+
 }  // namespace
 }  // namespace rivano

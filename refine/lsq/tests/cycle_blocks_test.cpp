@@ -221,10 +221,15 @@ TEST_F(Blocks_Test, RestraintBlocksFromTheRestraintStep) {
 
 // ---------------------------------------------------------------- integrated-intensity scales
 
-TEST_F(Blocks_Test, ScaleFactorGroupsAndLambdaHalf) {
+// The heading names the cell too: its block follows, with value, shift and deviation in
+// the listing and value and deviation in the summary (the heading stood over nothing).
+TEST_F(Blocks_Test, ScaleFactorGroupsLambdaHalfAndTheCell) {
   Intensity_Scale_Input in;
   in.Slots = src_;
   in.Scale_Factors = 8;
+  in.Cell = {5.4423f, 7.6401f, 5.3796f, 90.0f, 90.0f, 90.0f};
+  in.Cell_Shift = {0.0001f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  in.Cell_Deviation = {0.0002f, 0.0003f, 0.0004f, 0.0f, 0.0f, 0.0f};
   Write_Intensity_Scale_Report(in, {true, true, false});
   auto l = Listing();
   EXPECT_TRUE(Contains(l, " => Scale factors ( 1: 6): "));
@@ -232,13 +237,21 @@ TEST_F(Blocks_Test, ScaleFactorGroupsAndLambdaHalf) {
   ASSERT_GT(g2, 0);
   EXPECT_EQ(l[static_cast<std::size_t>(g2 + 1)], "             0.200000        0.001000        0.002000");
   EXPECT_FALSE(Contains(l, " => Scale factors (13:18): "));
-  EXPECT_TRUE(Contains(l, " => Lambda/2 param: "));
-  EXPECT_EQ(l.back(), "              0.350000        0.001000        0.002000");
+  const int lambda = Index_Of(l, " => Lambda/2 param: ");
+  ASSERT_GT(lambda, 0);
+  EXPECT_EQ(l[static_cast<std::size_t>(lambda + 1)], "              0.350000        0.001000        0.002000");
+  const int cell = Index_Of(l, " => Cell parameters: ");
+  ASSERT_GT(cell, lambda);
+  EXPECT_EQ(l[static_cast<std::size_t>(cell + 1)], "        5.442300    0.000100    0.000200");
+  EXPECT_EQ(l[static_cast<std::size_t>(cell + 6)], "       90.000000    0.000000    0.000000");
   auto s = Summary();
   EXPECT_EQ(s[1], " ==> OVERALL PARAMETERS:");
   EXPECT_TRUE(Contains(s, " => Scale factors ( 7:12): "));
   EXPECT_TRUE(Contains(s, "             0.130000        0.002000"));   // first extinction pair
   EXPECT_EQ(Index_Starting(s, " => Lambda/2"), -1);
+  const int scell = Index_Of(s, " => Cell parameters      :");
+  ASSERT_GT(scell, 0);
+  EXPECT_EQ(s[static_cast<std::size_t>(scell + 2)], "                              7.64010   0.00030");
   Fresh();
   in.Laue = true;
   Write_Intensity_Scale_Report(in, {true, false, false});

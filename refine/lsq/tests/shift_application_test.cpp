@@ -10,8 +10,10 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/value_bounds.h"
 #include "refine/lsq/tests/model_run_test.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
 
 namespace rivano {
 namespace {
@@ -421,6 +423,78 @@ TEST_F(Profile_Shifts_Test, ScaleAndPreferredOrientationSafeguards) {
     EXPECT_EQ(PV(13), c.want_pref2);
     EXPECT_EQ(PV(12), c.want_pref1);
     EXPECT_EQ(static_cast<int>(sink_.lines.size()), c.warnings);
+  }
+}
+
+// Every bound a safeguard of the profile slots keeps, taken by a shift just short of it and
+// just beyond it: the value follows the shift up to the bound and stays at the bound beyond it
+// (the two values differ by no more than the two shifts), and a value at its bound stands
+// there for the cycle driver, with the sign of the correction that would take it across
+// (Values_At_Bounds). Before, X and Y beyond 0 jumped to 0.0001, sigma-1 and gamma-1 of time
+// of flight went back to their values before the cycle, and Ext1 was raised from below 0 only.
+TEST_F(Profile_Shifts_Test, EveryProfileBoundIsContinuousAndStandsForTheDriver) {
+  struct Case {
+    const char* name;
+    int slot, npr, uni, iabscor;
+    bool intensities;
+    float bound;
+    bool upper;
+  };
+  const std::vector<Case> cases = {
+      {"X", 15, 7, 0, 0, false, 0.0001f, false},
+      {"Y", 16, 7, 0, 0, false, 0.0001f, false},
+      {"L_Aniso_Strain", 33, 4, 0, 0, false, 0.00001f, false},
+      {"gamma-1 of time of flight", 47, 9, 1, 0, false, 0.0f, false},
+      {"sigma-1 of time of flight", 4, 9, 1, 0, false, 0.0f, false},
+      {"absorption of time of flight", 41, 9, 1, 4, false, 0.0001f, false},
+      {"extinction of time of flight", 17, 9, 1, 0, false, 0.0001f, false},
+      {"scale", 1, 7, 0, 0, false, 1.0e-10f, false},
+      {"preferred-orientation fraction, below", 13, 7, 0, 0, false, 0.0f, false},
+      {"preferred-orientation fraction, above", 13, 7, 0, 0, false, 1.0f, true},
+      {"Ext1 of integrated intensities", 13, 0, 0, 0, true, 1.0e-5f, false},
+      {"scale set of integrated intensities", 2, 0, 0, 0, true, 1.0e-10f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Phase_Record& ph = Pcr_Model_State().Phases[0];
+    ph.Pp[0].Npr = c.npr;
+    ph.Pp[0].Jtyp = c.intensities ? 4 : 0;
+    Profile_Of(1).Ext_Model = c.intensities ? 1 : 0;
+    H().Pat[0].Uni = c.uni;
+    H().Pat[0].Res = 0;
+    H().Inst[0].Iabscor = c.iabscor;
+    const float start = c.upper ? c.bound - 0.02f : c.bound + 0.02f, toward = c.upper ? 1.0f : -1.0f;
+    // value after a shift of `shift` toward the bound and beyond
+    auto after = [&](float shift) {
+      P(c.slot, start, 1.0f, 1);
+      Solution(1, 0.0004f, toward * shift);
+      Begin();
+      Shift_Profile_Parameters(pass_, 1, 1, prof_);
+      return PV(c.slot);
+    };
+    for (const float eps : {1.0e-3f, 1.0e-6f}) {
+      const float inside = after(0.02f - eps), outside = after(0.02f + eps);
+      EXPECT_NEAR(inside, c.bound - toward * eps, 2e-7f);
+      EXPECT_EQ(outside, c.bound);
+      EXPECT_LE(std::abs(outside - inside), 2.0f * eps + 2e-7f);
+      // The multiplier of a value fixed to its bound is halved; Ext1 is replaced by the value
+      // the correction uses, its multiplier kept.
+      EXPECT_EQ(PC(c.slot), c.slot == 13 && c.intensities ? 1.0f : 0.5f);
+    }
+    // At the bound, held by the driver when its correction has the sign that crosses.
+    P(c.slot, c.bound, 1.0f, 1);
+    std::vector<Value_At_Bound> at = Values_At_Bounds(4);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0].Parameter, 1);
+    EXPECT_EQ(at[0].Crossing, c.upper ? 1 : -1);
+    EXPECT_EQ(at[0].Bound, c.bound);
+    P(c.slot, c.bound, -1.0f, 1);   // a negative multiplier moves it the other way
+    at = Values_At_Bounds(4);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0].Crossing, c.upper ? -1 : 1);
+    P(c.slot, start, 1.0f, 1);   // inside its range: free
+    EXPECT_TRUE(Values_At_Bounds(4).empty());
+    P(c.slot, 0.0f, 0.0f, 0);
   }
 }
 

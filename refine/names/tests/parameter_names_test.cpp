@@ -91,7 +91,11 @@ struct Pattern_Case {
 TEST(Parameter_Names, PatternParameters) {
   const Pattern_Case cases[] = {
       {2, 1, 1, "Dtt1_pat1"},          {2, 1, 0, "SyCos_pat1"},
-      {9, 1, 2, "TOF_2Theta_pat1"},    {9, 3, 0, "Lambda_pat3"},
+      {9, 1, 1, "TOF_2Theta_pat1"},    {9, 3, 0, "Lambda_pat3"},
+      // energy dispersive: E = Zero + StE1 s + StE2 s^2 (the slots of Dtt1 and Dtt2)
+      {1, 1, 2, "Zero_pat1"},          {2, 1, 2, "StE1_pat1"},
+      {3, 1, 2, "StE2_pat1"},          {9, 1, 2, "ED_2Theta_pat1"},
+      {3, 1, 1, "Dtt2_pat1"},          {3, 1, 0, "SySin_pat1"},
       {13, 80, 0, "Lambda_rat_pat80"}, {14, 1, 0, "Bck_0_pat1"},
       {120, 2, 0, "Bck_106_pat2"},     {300, 1, 1, "Bck_286_pat1"},
       {0, 1, 0, "GLB_unknown_pat1"},   {-3, 12, 1, "GLB_unknown_pat12"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "refine/names/phase_parameter_names.h"
 
@@ -50,7 +52,7 @@ TEST(Phase_Parameter_Names, Table) {
       {Cw(), 2, 22, 1, "Strain5_ph2_pat1"},
       {Cw(), 1, 0, 1, "PAR_unknown_ph1_pat1"},
       {Cw(), 16, 0, 80, "PAR_unknown_ph16 ..?"},
-      {Uni(2), 1, 3, 1, ""},
+      {Uni(2), 1, 3, 1, "U-ED_ph1_pat1"},
       {Uni(2), 1, 14, 1, "Asym1_ph1_pat1"},
       {Cw(7), 1, 17, 1, ""},
       {Cw(12), 1, 17, 1, "EtaPV_ph1_pat1"},
@@ -99,6 +101,68 @@ TEST(Phase_Parameter_Names, Table) {
     ASSERT_EQ(e.size(), 20u);
     while (!e.empty() && e.back() == ' ') e.pop_back();
     EXPECT_EQ(e, c.name) << "index " << c.index;
+  }
+}
+
+// Every profile parameter that each kind of powder pattern refines (constant wavelength,
+// time of flight, energy dispersive, with the peak shapes that change names) has a name,
+// and none that another kind gives to a parameter of its own: the energy-dispersive U, V,
+// W, X and Y were blank.
+TEST(Phase_Parameter_Names, EveryKindNamesTheParametersOfItsOwnProfile) {
+  struct Kind {
+    const char* kind;
+    int uni, npr;
+    std::vector<std::pair<int, const char*>> names;   // index: name
+    std::vector<int> own;                             // indices whose quantity is this kind's alone
+  };
+  const std::vector<std::pair<int, const char*>> common = {
+      {1, "Scale"},   {2, "Bover"},   {6, "Cell_A"},  {7, "Cell_B"},   {8, "Cell_C"},   {9, "Cell_D"},
+      {10, "Cell_E"}, {11, "Cell_F"}, {12, "Or1"},    {13, "Or2"},     {18, "Strain1"}, {19, "Strain2"},
+      {20, "Strain3"}, {33, "LorStr"}, {52, "Size2"}, {64, "Shf1"},    {95, "phZero"}};
+  const Kind kinds[] = {
+      {"constant wavelength, TCH", 0, 7,
+       {{3, "U-Cagl"}, {4, "V-Cagl"}, {5, "W-Cagl"}, {14, "Asym1"}, {15, "X-tan"}, {16, "Y-cos"}, {34, "G-Size"},
+        {35, "Asym2"}, {36, "Asym3"}, {37, "Asym4"}, {41, "SL_asym"}, {42, "DL_asym"}, {43, "U-Lam2"}, {51, "L-Size"}},
+       {3, 4, 5, 14, 15, 16, 35, 36, 37, 41, 42}},
+      {"constant wavelength, pseudo-Voigt", 0, 5, {{17, "EtaPV"}, {41, "Shp1"}, {42, "Shp2"}}, {}},
+      {"constant wavelength, Pearson VII", 0, 6, {{17, "MPears"}}, {}},
+      {"constant wavelength, split pseudo-Voigt", 0, 11,
+       {{3, "U-left"}, {4, "V-left"}, {5, "W-left"}, {15, "X-left"}, {16, "Y-left"}, {46, "U-Rght"}, {47, "V-Rght"},
+        {48, "W-Rght"}, {49, "EtaRght0"}, {50, "X-Rght"}},
+       {3, 4, 5, 15, 16, 46, 47, 48, 49, 50}},
+      {"time of flight", 1, 10,
+       {{3, "Sig-2"}, {4, "Sig-1"}, {5, "Sig-0"}, {14, "Alpha0"}, {15, "XTOF"}, {16, "YTOF"}, {17, "ExtTOF"},
+        {34, "Z1"}, {35, "Beta0"}, {36, "Alpha1"}, {37, "Beta1"}, {41, "TOF_Abs1"}, {42, "TOF_Abs2"}, {46, "Gam-2"},
+        {47, "Gam-1"}, {48, "Gam-0"}, {49, "LStr"}, {50, "LSiz"}, {51, "Z0"}, {60, "Alph0t"}, {63, "Beta1t"}},
+       {3, 4, 5, 14, 15, 16, 17, 34, 35, 36, 37, 41, 42, 46, 47, 48, 49, 50, 51, 60, 63}},
+      {"energy dispersive, TCH", 2, 7,
+       {{3, "U-ED"}, {4, "V-ED"}, {5, "W-ED"}, {15, "X-ED"}, {16, "Y-ED"}, {34, "G-Size"}},
+       {3, 4, 5, 15, 16}},
+      {"energy dispersive, pseudo-Voigt", 2, 5, {{3, "U-ED"}, {15, "X-ED"}, {17, "EtaPV"}}, {3, 15}},
+      {"energy dispersive, Pearson VII", 2, 6, {{5, "W-ED"}, {17, "MPears"}}, {5}},
+  };
+  auto name_of = [](const Kind& k, int index) {
+    Phase_Name_Context c;
+    c.Uni = k.uni;
+    c.Npr = k.npr;
+    std::string e(20, '#');
+    Name_Phase_Parameters(c, 1, index, 1, e);
+    while (!e.empty() && e.back() == ' ') e.pop_back();
+    return e;
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    std::vector<std::pair<int, const char*>> all = common;
+    all.insert(all.end(), k.names.begin(), k.names.end());
+    for (const auto& [index, name] : all) EXPECT_EQ(name_of(k, index), std::string(name) + "_ph1_pat1") << index;
+    // The names of its own quantities are nobody else's.
+    for (int index : k.own)
+      for (const Kind& other : kinds) {
+        if (other.uni == k.uni) continue;
+        for (const auto& [j, name] : other.names)
+          EXPECT_NE(name_of(k, index), std::string(name) + "_ph1_pat1")
+              << "index " << index << " has the name of index " << j << " of " << other.kind;
+      }
   }
 }
 

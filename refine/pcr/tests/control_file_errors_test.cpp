@@ -1,5 +1,9 @@
 // A malformed line stops the reading of a whole control file: the error code, the messages
 // of the check that failed and the number of the faulty line.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,7 +80,10 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
       {"cw_single.pcr", 36, "Ox    O   0.3059 0.0 -.E1 0.4 1.0 0 0 0 0", 12, {" FindFMT: incomplete number !"}, true},
       {"cw_single.pcr", 54, "Lin1 2 1.0 0.0x1", 100, {" FindFMT: invalid character in a numeric field !"}, false},
       // The end of the file inside a phase block.
-      {"cw_single.pcr", 44, "", -1, {" => Non FATAL End of file !,  logical unit:    1"}, false},
+      {"cw_single.pcr", 44, "", -1,
+       {" => The control file ends after line 43: the field Pref1 of phase 1 is missing (line 44)",
+        " => (the line of: Pref1 Pref2 Asy1 Asy2 Asy3 Asy4 S_L D_L)"},
+       true},
       // Checks of the reader: the space group through the symmetry library, counts.
       {"cw_single.pcr", 31, "X 99/q", 100, {" Error in the space group symbol of phase  1: 'X 99/q'"}, true},
       {"writer_reader_rules.pcr", 83, "HALL -Q 9z", 100, {" Error in the space group symbol of phase  4: '-Q 9z'"},
@@ -139,6 +146,116 @@ TEST_F(ControlFileErrors, UnknownSymbolsCarryTheSymmetryLibraryMessage) {
     EXPECT_EQ(shown, " " + std::string(ftext::Trim(gemlat::Symmetry_Error_Message)));
     gemlat::Reset_Symmetry_Error();
   }
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// The fixtures as the writer writes them (a heading before most records), a line each.
+struct Written_Fixture {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+class Written_Fixtures : public ControlFileErrors {
+ protected:
+  void SetUp() override {
+    ControlFileErrors::SetUp();
+    Data_Files({"a.dat", "b.dat", "c.dat", "d.dat", "laue1.hkl", "laue2.hkl", "flux.his"});
+    // Small arrays: each reading allocates them anew.
+    testing::Put_File("rivano.dim", "MaxPOINT = 1000\nMaxREFLX = 2000\nMaxPARAM = 2000\nMaxOVERL = 200\n");
+  }
+  std::vector<Written_Fixture> Fixtures() {
+    const std::filesystem::path dir = std::filesystem::path(RVS_TEST_DATA) / "round_trip";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".pcr") names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Written_Fixture> out;
+    for (const std::string& f : names) {
+      EXPECT_EQ(Read_Text(Get_File(f)), 0) << f << Messages();
+      Written_Fixture w{std::filesystem::path(f).filename().string(), {}};
+      std::istringstream in(Text());
+      for (std::string l; std::getline(in, l);) w.lines.push_back(l);
+      out.push_back(std::move(w));
+    }
+    return out;
+  }
+  // A line the reader reads (not a comment, not blank).
+  static bool Data_Line(const std::string& l) {
+    const std::size_t a = l.find_first_not_of(' ');
+    return a != std::string::npos && l[a] != '!' && l[a] != '#';
+  }
+  static std::string Lines_Before(const Written_Fixture& w, std::size_t n) {
+    std::string t;
+    for (std::size_t k = 0; k < n; ++k) t += w.lines[k] + "\n";
+    return t;
+  }
+};
+
+// Each record of the fixtures with the file cut before it: a reading that runs out of file
+// names the line it misses (the first after the cut) and the field it was to read there,
+// never the end of the file alone.
+TEST_F(Written_Fixtures, EveryCutNamesTheMissingLineAndItsField) {
+  int ended = 0;
+  for (const Written_Fixture& w : Fixtures()) {
+    for (std::size_t k = 1; k < w.lines.size(); ++k) {
+      if (!Data_Line(w.lines[k])) continue;
+      SCOPED_TRACE(w.name + " cut before line " + std::to_string(k + 1) + ": " + w.lines[k]);
+      const int code = Read_Text(Lines_Before(w, k));
+      if (code == 0) continue;   // the rest of the file is optional there
+      if (code != -1) {
+        // A line taken whole (a name, a symbol) is missing: its own message, and the line.
+        EXPECT_NE(Messages().find(" => The control file ends after line " + std::to_string(k) + ": "), std::string::npos)
+            << Messages();
+        continue;
+      }
+      ++ended;
+      const std::string head = " => The control file ends after line " + std::to_string(k) + ": the field ";
+      EXPECT_EQ(Msg(1).substr(0, head.size()), head) << Messages();
+      EXPECT_NE(Msg(1).find("is missing (line " + std::to_string(k + 1) + ")"), std::string::npos) << Messages();
+      EXPECT_EQ(Msg(1).find("the field field "), std::string::npos) << Messages();
+      EXPECT_EQ(Msg(2).substr(0, 17), " => (the line of:") << Messages();
+      EXPECT_NE(Messages().find(fortio::Format("(A,I6,A)", " => Please check your input file at line: ",
+                                               static_cast<int>(k + 1), " !")),
+                std::string::npos)
+          << Messages();
+    }
+  }
+  EXPECT_GT(ended, 500);
+}
+
+// The first number of each record made unreadable: the refusal names the line and the
+// field, the same field a cut before the line names as missing.
+TEST_F(Written_Fixtures, EveryRefusedNumberNamesItsLineAndField) {
+  int refused = 0;
+  for (const Written_Fixture& w : Fixtures()) {
+    for (std::size_t k = 1; k < w.lines.size(); ++k) {
+      const std::string& l = w.lines[k];
+      const std::size_t a = l.find_first_not_of(' ');
+      if (!Data_Line(l) || !(std::isdigit(static_cast<unsigned char>(l[a])) || l[a] == '-')) continue;
+      SCOPED_TRACE(w.name + " line " + std::to_string(k + 1) + ": " + l);
+      std::string damaged = l;
+      damaged.insert(l.find(' ', a) == std::string::npos ? l.size() : l.find(' ', a), "x");
+      std::string text = Lines_Before(w, k) + damaged + "\n";
+      for (std::size_t j = k + 1; j < w.lines.size(); ++j) text += w.lines[j] + "\n";
+      const int code = Read_Text(text);
+      if (!(code == 2 || (code >= 3 && code <= 12))) continue;
+      ++refused;
+      const std::string messages = Messages();
+      const std::size_t at = messages.find(" => The field refused: ");
+      ASSERT_NE(at, std::string::npos) << messages;
+      const std::string field = messages.substr(at + 23, messages.find(" (field ", at) - at - 23);
+      EXPECT_NE(messages.find("(field 1 of line " + std::to_string(k + 1) + ": "), std::string::npos) << messages;
+      // The same line missing: the same field.
+      if (Read_Text(Lines_Before(w, k)) != -1) continue;
+      EXPECT_NE(Msg(1).find("the field " + field + " is missing"), std::string::npos) << Msg(1) << "\n" << messages;
+    }
+  }
+  EXPECT_GT(refused, 300);
 }
 
 }  // namespace

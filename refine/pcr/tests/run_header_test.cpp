@@ -26,7 +26,9 @@ class RunHeader : public testing::Pcr_Dir_Test {
     Write_Run_Header(out);
     return out.Joined();
   }
-  bool Header_Read() { return gemlat::FindFMT_Error_Code == kHeaderRead && Msg(1).find("End of file") != std::string::npos; }
+  bool Header_Read() {
+    return gemlat::FindFMT_Error_Code == kHeaderRead && Msg(1).find("The control file ends after line") != std::string::npos;
+  }
 };
 
 const char* kSingle =
@@ -190,7 +192,9 @@ TEST_F(RunHeader, FaultsStopWithTheirMessages) {
        " The data file: none.dat does not exist! -> Pattern#  1", ""},
       {"T\nNPATT 1 1\nW_PAT 1\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 0 0 1 0 0 0 0 0\na.dat\n!\nno.irf\n", 100,
        " The IRF file: no.irf does not exist! -> Pattern#  1", ""},
-      {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", -1, " => Non FATAL End of file !,  logical unit:    1", ""},
+      {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", -1,
+       " => The control file ends after line 2: the field Ipr is missing (line 3)",
+       " => Please check your input file at line:      3 !"},
       {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n -2 0 0 0 1\n!only comments\n", 100,
        " Error reading the name of *.spr file of pattern   1", ""},
       {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999999999\n", 2, " FindFMT: data string, read error !", ""},

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,47 @@ TEST_F(Constraints, CommandsOfThePhase) {
   bool warned = false;
   for (const auto& l : sink_.lines) warned = warned || l.find("Dlim not applied!") != std::string::npos;
   EXPECT_TRUE(warned);
+}
+
+// A code whose multiplier is zero ("80": parameter 8 times 0) refines nothing: the site
+// constraints drop it, and the commands that refine what is not refined take it as they take
+// a zero. The file written after the constraints reads back to itself either way.
+TEST_F(Constraints, CodesOfZeroMultiplierAreUnrefinedForTheCommands) {
+  const auto Multiplier = [](float c) { return std::fabs(c) - 10.0f * std::floor(std::fabs(c) / 10.0f); };
+  struct Case {
+    const char* name;
+    std::string commands, atom;
+    int slot;        // the slot whose code is looked at
+    bool refined;    // it is refined after the constraints
+  } cases[] = {
+      {"coordinate, VARY of the label", "COMMANDS\nVARY xyz_O1\nEND\n", "O1 O 0.21 0.22 0.23 1 1 0 0 0 0\n 0 080 0 0 0\n", 2,
+       true},
+      {"coordinate, VARY xyz", "COMMANDS\nVARY xyz 0.5\nEND\n", "O1 O 0.21 0.22 0.23 1 1 0 0 0 0\n 0 80 0 0 0\n", 2, true},
+      {"coordinate, multiplier below the tolerance", "COMMANDS\nVARY xyz\nEND\n",
+       "O1 O 0.21 0.22 0.23 1 1 0 0 0 0\n 0 80.0004 0 0 0\n", 2, true},
+      {"coordinate, no command", "", "O1 O 0.21 0.22 0.23 1 1 0 0 0 0\n 0 80 0 0 0\n", 2, false},
+      {"beta of an atom made anisotropic, VARY b", "COMMANDS\nVARY b\nEND\n",
+       "O1 O 0.21 0.22 0.23 1 1 0 0 -2 0\n 0 0 0 80 0\n", 13, true},
+      {"beta, VARY b", "COMMANDS\nVARY b\nEND\n",
+       "O1 O 0.21 0.22 0.23 0 1 0 0 2 0\n 0 0 0 0 0\n 0.01 0.01 0.01 0 0 0\n 80 0 0 0 0 0\n", 13, true},
+      {"beta, multiplier below the tolerance, VARY b", "COMMANDS\nVARY b\nEND\n",
+       "O1 O 0.21 0.22 0.23 0 1 0 0 2 0\n 0 0 0 0 0\n 0.01 0.01 0.01 0 0 0\n 80.005 0 0 0 0 0\n", 13, true},
+      // B is not constrained: its code stays as given.
+      {"isotropic B, VARY b", "COMMANDS\nVARY b\nEND\n", "O1 O 0.21 0.22 0.23 1 1 0 0 0 0\n 0 0 0 80 0\n", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stable(Head(1) + Phase("Cmds", 1, 0, 0, "P m -3 m", c.commands) + c.atom + kPatternBlock);
+    const float code = C(1, c.slot);
+    if (c.refined) {
+      EXPECT_GT(std::fabs(code), 10.0f);
+      EXPECT_GE(Multiplier(code), 0.001f) << code;
+    } else if (c.slot <= 3) {
+      EXPECT_EQ(code, 0.0f);
+    } else {
+      EXPECT_FLOAT_EQ(code, 80.0f);
+    }
+  }
 }
 
 TEST_F(Constraints, OppositePropagationVectors) {

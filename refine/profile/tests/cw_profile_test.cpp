@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -542,6 +543,162 @@ TEST(CwPeaks, ClampedGaussianWidthGivesItsTermsNoDerivative) {
       }
       for (int k : {U, V, W, GauSiz}) EXPECT_EQ(d[static_cast<std::size_t>(k - 1)], 0.0f) << kNames[k];
     }
+}
+
+// Each clamp of the profile, a width fixed at 1.0e-10 when its square or its sum comes out
+// negative and the asymmetry factor A held at 1.0e-4, taken across its edge by one value:
+// the counts just inside and just outside differ by no more than that step times the larger
+// of the two slopes, and the derivatives of every refined value agree with central
+// differences of the count on either side of the edge (a clamped quantity moves with none of
+// its terms; a Lorentzian width fixed at 1.0e-10 still had the derivatives of X and Y).
+struct Clamp_Case {
+  std::string name;
+  int npr;
+  std::map<int, double> values;   // beside the common ones: the clamped quantity is 0 at k = edge
+  int k;                          // the value that takes the quantity across its edge
+  // The edge of k for the point x (the width clamps: 0), and whether the quantity is clamped.
+  std::function<double(const Model&, float x)> edge;
+  std::function<bool(const Model&, float x)> clamped;
+  // The points: near the peaks, or the one point on the high side whose asymmetry the case
+  // clamps.
+  std::function<std::vector<float>(const Model&)> points;
+};
+
+std::vector<float> Flank_Points(const Model& m) {
+  std::vector<float> xs;
+  for (const Cw_Peak& pk : m.peaks)
+    for (float dx : {-0.06f, -0.02f, 0.0f, 0.015f, 0.05f}) xs.push_back(static_cast<float>(pk.T_B) + dx);
+  return xs;
+}
+
+// The Berar-Baldinozzi sum at x from the reflection nearest x, and the value of Asy1 that
+// brings A = 1 - sum to its floor there.
+float Asymmetry_Z(const Model& m, float x, const Cw_Peak*& pk) {
+  pk = &m.peaks[1];
+  return (x - static_cast<float>(pk->T_B + m.pat.Zero.value + m.pat.SyCos.value * pk->Cos_Shift +
+                                 m.pat.SySin.value * pk->Sin_Shift + m.phases[0][Cw_Slot::Zero_ph].value +
+                                 m.phases[0][Cw_Slot::SyCos_ph].value * pk->Cos_Shift +
+                                 m.phases[0][Cw_Slot::SySin_ph].value * pk->Sin_Shift)) /
+         pk->H;
+}
+double Asymmetry_Edge(const Model& m, float x) {
+  const Cw_Peak* pk = nullptr;
+  const float z = Asymmetry_Z(m, x, pk);
+  float Fa = 0.0f, Fb = 0.0f;
+  Calc_Asymmetry_Functions(z, Fa, Fb);
+  const Cw_Phase& ph = m.phases[0];
+  const double rest = (ph[Cw_Slot::Asy2].value * Fb) / pk->Tan_Th +
+                      (ph[Cw_Slot::Asy3].value * Fa + ph[Cw_Slot::Asy4].value * Fb) / pk->Tan_2Th;
+  return (1.0 - 1.0e-4 - rest) * pk->Tan_Th / Fa;
+}
+
+TEST(CwPeaks, EveryClampIsContinuousAndItsDerivativesFollowTheCount) {
+  auto widths_at_zero = [](const Model&, float) { return 0.0; };
+  auto hg = [](const Model& m, float) { return m.peaks[0].HG_Clamped; };
+  auto hl = [](const Model& m, float) { return m.peaks[0].HL_Clamped; };
+  const std::vector<Clamp_Case> cases = {
+      // HG^2 = W alone: U, V, GauSiz and the strain 0.
+      {"tch_gaussian", 7, {{U, 0.0}, {V, 0.0}, {GauSiz, 0.0}, {Strain1, 0.0}, {X, 0.05}, {Y, 0.03}, {Size1, 0.01}},
+       W, widths_at_zero, hg, Flank_Points},
+      // HL = Y / cos(theta): X, xi and the size 0.
+      {"tch_lorentzian_y", 7, {{X, 0.0}, {Xi, 0.0}, {Size1, 0.0}}, Y, widths_at_zero, hl, Flank_Points},
+      // HL = X tan(theta) + the size term.
+      {"tch_lorentzian_x", 7, {{Y, 0.0}, {Xi, 0.0}, {Size1, 0.0}}, X, widths_at_zero, hl, Flank_Points},
+      {"pseudo_voigt_gaussian", 5,
+       {{U, 0.0}, {V, 0.0}, {GauSiz, 0.0}, {Strain1, 0.0}, {Shape1, 0.3}, {X, 0.002}, {Xi, 0.0}},
+       W, widths_at_zero, hg, Flank_Points},
+      // The high-side width of the split pseudo-Voigt: HR^2 = Wr alone.
+      {"split_pv_high_side", 11,
+       {{GauSiz, 0.0}, {Strain1, 0.0}, {Ur, 0.0}, {Vr, 0.0}, {DL, 0.0}, {Shape1, 0.3}, {Etar0, 0.4}, {Xi, 0.0}},
+       Wr, widths_at_zero, hl, Flank_Points},
+      // A = 1 - (Asy1 Fa + ...) / tan(theta) at its floor, at a point on the low side.
+      {"asymmetry_factor", 0, {{Asy2, 0.0}, {Asy4, 0.0}}, Asy1, Asymmetry_Edge,
+       [](const Model& m, float x) {
+         const Cw_Peak* pk = nullptr;
+         const float z = Asymmetry_Z(m, x, pk);
+         float Fa = 0.0f, Fb = 0.0f;
+         Calc_Asymmetry_Functions(z, Fa, Fb);
+         const Cw_Phase& ph = m.phases[0];
+         return 1.0f - (ph[Cw_Slot::Asy1].value * Fa + ph[Cw_Slot::Asy2].value * Fb) / pk->Tan_Th -
+                    (ph[Cw_Slot::Asy3].value * Fa + ph[Cw_Slot::Asy4].value * Fb) / pk->Tan_2Th < 1.0e-4f;
+       },
+       [](const Model& m) { return std::vector<float>{static_cast<float>(m.peaks[1].T_B) + 0.7f * m.peaks[1].H}; }},
+  };
+  for (const Clamp_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Values q = Common();
+    for (const auto& [k, v] : c.values) q[k] = v;
+    Model m;
+    Reset_Peak_Shapes();
+    m.Set(q, c.npr);
+    for (const float x : c.points(m)) {
+      SCOPED_TRACE(x);
+      const double b = c.edge(m, x);
+      // The asymmetry case sweeps A from 1.7e-4 down to -0.7e-4, across 0 and its floor.
+      const double eps = c.k == Asy1 ? 6.0e-6 * std::abs(b) : 2.0e-5;
+      auto count_at = [&](double v, std::vector<float>& d, bool& is_clamped) {
+        Values qv = q;
+        qv[c.k] = v;
+        Reset_Peak_Shapes();
+        Model mv;
+        mv.Set(qv, c.npr);
+        is_clamped = c.clamped(mv, x);
+        d.assign(NP - 1, 0.0f);
+        return static_cast<double>(mv.Count(x, d));
+      };
+      // The side of the edge that clamps: below it for the widths, above it for Asy1.
+      const double out_dir = c.k == Asy1 ? 1.0 : -1.0;
+      // From 20 steps inside to 20 steps outside: each step moves the count by no more than
+      // the step times the larger slope at its ends (twice that where a width's square root
+      // starts from 0).
+      const auto kk = static_cast<std::size_t>(c.k - 1);
+      std::vector<float> d_prev;
+      double y_prev = 0.0;
+      for (int i = -20; i <= 20; ++i) {
+        std::vector<float> d;
+        bool cl = false;
+        const double y = count_at(b + out_dir * i * eps, d, cl);
+        if (i == -20) ASSERT_FALSE(cl);
+        if (i == 20) ASSERT_TRUE(cl);
+        if (i > -20) {
+          const double slope = std::max(std::abs(d_prev[kk]), std::abs(d[kk]));
+          EXPECT_LE(std::abs(y - y_prev), 2.5 * eps * slope + 4e-6 * std::abs(y) + 1e-6)
+              << "step " << i << ": count " << y_prev << " then " << y;
+        }
+        y_prev = y;
+        d_prev = d;
+      }
+      // The derivatives on either side, central differences that stay on that side.
+      for (const double side : {-1.0, 1.0}) {
+        const double v = b + side * 50.0 * eps;
+        std::vector<float> d;
+        bool cl = false;
+        const double y = count_at(v, d, cl);
+        EXPECT_EQ(cl, side == out_dir);
+        for (int k : {U, V, W, GauSiz, X, Y, Xi, Size1, Strain1, Ur, Vr, Wr, Asy1, Asy3, Scale}) {
+          const bool own = k == c.k;
+          const double h = own || q[k] == 0.0 ? eps : 0.002 * std::abs(q[k]);
+          bool c1 = false, c2 = false;
+          std::vector<float> dd;
+          Values qp = q, qm = q;
+          qp[c.k] = qm[c.k] = v;
+          qp[k] += h;
+          qm[k] -= h;
+          auto count_of = [&](const Values& qq, bool& clp) {
+            Reset_Peak_Shapes();
+            Model mv;
+            mv.Set(qq, c.npr);
+            clp = c.clamped(mv, x);
+            return static_cast<double>(mv.Count(x, {}));
+          };
+          const double fd = (count_of(qp, c1) - count_of(qm, c2)) / (2 * h);
+          if (c1 != c2) continue;   // a step of another value across the edge
+          const double tol = 0.02 * std::abs(fd) + 3e-6 * std::abs(y) / h + 1e-6;
+          EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol) << kNames[k] << (side == out_dir ? " clamped" : " free");
+        }
+      }
+    }
+  }
 }
 
 TEST(CwPeaks, IntensityFactorFollowsTheCurrentAngle) {

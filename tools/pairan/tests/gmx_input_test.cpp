@@ -172,6 +172,51 @@ TEST_F(Gmx_Input, RefusalsEndTheReadingWithTheirMessage) {
   EXPECT_NE(screen_.find("contains nothing"), std::string::npos);
 }
 
+// A cell that breaks the relations of its group's axes is refused, naming the cell, the
+// symbol and the relations; one that keeps them (to 1e-4 of a length, 0.01 degree) is read.
+// A rhombohedral cell under the symbol of the hexagonal axes was calculated as a
+// hexagonal one.
+TEST_F(Gmx_Input, ACellThatBreaksTheAxesOfItsGroupIsRefused) {
+  const std::string rho = "4.745877 4.745877 4.745877 57.23266 57.23266 57.23266";
+  const std::string hex = "4.5461 4.5461 11.862 90 90 120";
+  struct Case {
+    std::string cell, symbol;
+    const char* message;   // empty: the cell is read
+  } cases[] = {
+      {rho, "R -3 m",
+       "Error: the cell of phase 1, 4.74588 4.74588 4.74588 57.2327 57.2327 57.2327, does not fit the space group "
+       "R -3 m: its Trigonal cell on hexagonal axes has a = b, alpha = beta = 90, gamma = 120 (the rhombohedral axes "
+       "are R -3 m:R)"},
+      {hex, "R -3 m:R",
+       "Error: the cell of phase 1, 4.54610 4.54610 11.86200 90.0000 90.0000 120.0000, does not fit the space group "
+       "R -3 m:R: its Trigonal cell on rhombohedral axes has a = b = c, alpha = beta = gamma (the hexagonal axes are "
+       "R -3 m:H)"},
+      {hex, "R -3 m", ""},
+      {rho, "R -3 m:R", ""},
+      {rho, "-P 3* 2", ""},
+      {"3.524 3.5 3.524 90 90 90", "F m -3 m", "its Cubic cell has a = b = c, alpha = beta = gamma = 90"},
+      {"3.5240 3.5243 3.5241 90 90 90.005", "F m -3 m", ""},
+      {"4.59 4.59 2.96 90 90 120", "P 42/m n m", "its Tetragonal cell has a = b, alpha = beta = gamma = 90"},
+      {"3.2 3.2 5.2 90 90 90", "P 63/m m c", "its Hexagonal cell has a = b, alpha = beta = 90, gamma = 120"},
+      {"4.2 4.6 5.0 95 100 90", "P 1 2/m 1", "its Monoclinic cell has alpha = gamma = 90"},
+      {"4.2 4.6 5.0 90 100 90", "P 1 2/m 1", ""},
+      {"4.2 4.6 5.0 90 90 91", "P m m m", "its Orthorhombic cell has alpha = beta = gamma = 90"},
+      {"4.2 4.6 5.0 80 85 95", "P -1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell + " / " + c.symbol);
+    screen_.clear();
+    const bool read = Load("axes", "PDF_RANGE 1.0 0.05 4.0\nCell " + c.cell + "\nSpgr " + c.symbol +
+                                       "\nAtom X1 Ni 0.11 0.23 0.37 0.5 1.0\n");
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(read) << screen_;
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    }
+  }
+}
+
 TEST_F(Gmx_Input, TheStructureReadersErrorStopsThePhase) {
   // A cell line the structure reader cannot read: the phase is not calculated on what the
   // reader left.

@@ -200,6 +200,66 @@ TEST_F(Refinement_Run, ANamedCubicLengthHasTheDeviationOfTheCell) {
   }
 }
 
+// Bismuth on rhombohedral axes (R -3 m:R, and its Hall symbol): a = b = c and
+// alpha = beta = gamma, the length and the angle free. The cell word and the two entries
+// named refine both to the truth from a cell 0.3 % long and 0.2 degree narrow, and the
+// structure files and the refined keyword file hold the rhombohedral cell (not a = b, c
+// as read, 90 90 120 of hexagonal axes).
+TEST_F(Refinement_Run, ARhombohedralCellRefinesOnItsOwnAxes) {
+  const std::string cell = "Cell 4.745877 4.745877 4.745877 57.23266 57.23266 57.23266\n";
+  const std::string atom = "Atom Bi1 Bi 0.2339 0.2339 0.2339 0.50 1.0\n";
+  Write_Observed("bi_obs.dat",
+                 Calculated("bi_true", "PDF_RANGE 2.0 0.01 12.0\nSCALE_FACTOR 1.0\nDAMP 0.03\n" + cell + "Spgr R -3 m:R\n" + atom),
+                 0.05, 23);
+  struct Case {
+    const char* symbol;
+    const char* gvary;
+  } cases[] = {{"R -3 m:R", "GVARY cell\n"}, {"-P 3* 2", "GVARY Cell-a_01 Cell-alpha_01\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + ", " + c.gvary);
+    std::ofstream(dir_ / "bi.gmx") << "TITLE Bi\nPDF_RANGE 2.0 0.01 12.0\nPDFGETFILE bi_obs.dat\nPDFFORMAT free\n"
+                                      "SCALE_FACTOR 0.95\nDAMP 0.03\nCell 4.76 4.76 4.76 57.0 57.0 57.0\nSpgr "
+                                   << c.symbol << "\nAtom Bi1 Bi 0.2339 0.2339 0.2339 0.55 1.0\n"
+                                   << "lsq_conditions\n maxfun 400\n tol 0.00001\nend\nGVARY Scalef\n" << c.gvary
+                                   << "VARY biso Bi1\n";
+    ASSERT_EQ(Run({"bi"}), 0) << screen_;
+    EXPECT_EQ(screen_.find("is not refined"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const std::string listing = Slurp(dir_ / "bi_pdf.out");
+    Expect_Truth(Final_List(listing), {{"Scalef_01", 1.0}, {"Cell-a_01", 4.745877}, {"Cell-alpha_01", 57.23266}, {"B_Bi1", 0.50}});
+    EXPECT_GT(Chi2(listing), 0.8);
+    EXPECT_LT(Chi2(listing), 1.25);
+    const auto got = Final_List(listing);
+    const double a = got.at("Cell-a_01").first, alpha = got.at("Cell-alpha_01").first;
+    // The refined keyword file: three equal lengths, three equal angles.
+    const std::string refined = Slurp(dir_ / "bi_new.gmx");
+    const std::size_t cl = refined.find("\nCell ");
+    ASSERT_NE(cl, std::string::npos) << refined;
+    std::istringstream w(refined.substr(cl + 6));
+    for (int k = 0; k < 6; ++k) {
+      std::string v;
+      w >> v;
+      EXPECT_NEAR(std::stod(v), k < 3 ? a : alpha, k < 3 ? 1e-5 : 1e-3) << k << ": " << refined.substr(cl, 100);
+    }
+    // The CIF of the phase: the same cell.
+    const std::string cif = Slurp(dir_ / "bi.cif");
+    const char* items[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    for (int k = 0; k < 6; ++k) {
+      const std::size_t at = cif.find(items[k]);
+      ASSERT_NE(at, std::string::npos) << items[k] << cif;
+      EXPECT_NEAR(std::stod(cif.substr(at + std::string(items[k]).size())), k < 3 ? a : alpha, k < 3 ? 1e-5 : 1e-3)
+          << items[k];
+    }
+    // A rerun from the refined file starts at the minimum.
+    const double chi2 = Chi2(listing);
+    ASSERT_EQ(Run({"bi_new"}), 0) << screen_;
+    const std::size_t first = screen_.find("Chi2=");
+    ASSERT_NE(first, std::string::npos) << screen_;
+    EXPECT_NEAR(std::stod(screen_.substr(first + 5)), chi2, 0.01 * chi2) << screen_;
+  }
+}
+
 // The keyword "new" also keeps a numbered copy of each refined keyword file, under the first
 // free number: two runs give ni000.gmx and ni001.gmx beside ni_new.gmx, with its values.
 TEST_F(Refinement_Run, NewKeepsANumberedCopyOfEachRefinedFile) {

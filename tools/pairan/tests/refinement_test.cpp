@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <sstream>
@@ -130,6 +131,13 @@ TEST_F(Refinement, ATiedCellLengthCarriesTheDerivativesOfTheLengthsThatFollowIt)
       {"hexagonal", "PDF_RANGE 1.5 0.02 8.0\n" + tail + "Cell 3.209 3.209 5.211 90 90 120\nSpgr P 63/m m c\n"
                     "Atom Mg1 Mg 0.33333333 0.66666667 0.25 0.90 0.5\nU_ij 0.011 0.011 0.013 0.0055 0 0\n"
                     "GVARY Cell-a_01\nGVARY Cell-c_01\n"},
+      // rhombohedral axes: b and c move with a, beta and gamma with alpha
+      {"rhombohedral, the cell word", "PDF_RANGE 2.0 0.02 8.0\n" + tail + "Cell 4.745877 4.745877 4.745877 57.23266 "
+                                      "57.23266 57.23266\nSpgr R -3 m:R\nAtom Bi1 Bi 0.2339 0.2339 0.2339 0.50 1.0\n"
+                                      "GVARY cell\n"},
+      {"rhombohedral, a and alpha named", "PDF_RANGE 2.0 0.02 8.0\n" + tail + "Cell 4.745877 4.745877 4.745877 "
+                                          "57.23266 57.23266 57.23266\nSpgr -P 3* 2\n"
+                                          "Atom Bi1 Bi 0.2339 0.2339 0.2339 0.50 1.0\nGVARY Cell-a_01 Cell-alpha_01\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,6 +354,66 @@ TEST_F(Setup, CellEntriesTheSystemSetsAreNotRefined) {
   EXPECT_EQ(screen_.find("is not refined"), std::string::npos) << screen_;
   EXPECT_EQ(code_of(5), code_of(4));
   EXPECT_EQ(gemlat::Ref_Count, 2);
+}
+
+// Every crystal system and setting: the six cell entries moved as a refinement may move
+// them, the write-back ties the cell by the axes of the group. The tied cell keeps the
+// metric of the group (R^T G R = G for every operator, a test independent of the rule), and
+// the entries the system leaves free keep their values.
+TEST_F(Setup, TheTiedCellKeepsTheMetricOfTheGroup) {
+  const std::array<float, 6> hex{3.209f, 3.209f, 5.211f, 90.0f, 90.0f, 120.0f};
+  const std::array<float, 6> rho{4.745877f, 4.745877f, 4.745877f, 57.23266f, 57.23266f, 57.23266f};
+  struct Case {
+    const char* symbol;
+    std::array<float, 6> cell;
+    std::vector<int> free;   // the entries that keep their move
+  } cases[] = {
+      {"P -1", {4.2f, 4.6f, 5.0f, 80.0f, 85.0f, 95.0f}, {0, 1, 2, 3, 4, 5}},
+      {"P 1 2/m 1", {4.2f, 4.6f, 5.0f, 90.0f, 100.0f, 90.0f}, {0, 1, 2, 4}},
+      {"P 1 1 2/m", {4.2f, 4.6f, 5.0f, 90.0f, 90.0f, 100.0f}, {0, 1, 2, 5}},
+      {"P 2/m 1 1", {4.2f, 4.6f, 5.0f, 100.0f, 90.0f, 90.0f}, {0, 1, 2, 3}},
+      {"P m m m", {4.2f, 4.6f, 5.0f, 90.0f, 90.0f, 90.0f}, {0, 1, 2}},
+      {"P 4/m m m", {4.2f, 4.2f, 5.0f, 90.0f, 90.0f, 90.0f}, {0, 2}},
+      {"P -3 m 1", hex, {0, 2}},
+      {"R -3 m", {4.5461f, 4.5461f, 11.862f, 90.0f, 90.0f, 120.0f}, {0, 2}},
+      {"R -3 m:R", rho, {0, 3}},
+      {"-P 3* 2", rho, {0, 3}},
+      {"R 3 :R", rho, {0, 3}},
+      {"P 63/m m c", hex, {0, 2}},
+      {"F m -3 m", {3.524f, 3.524f, 3.524f, 90.0f, 90.0f, 90.0f}, {0}},
+  };
+  const float move[6] = {0.011f, 0.023f, 0.037f, 0.13f, 0.29f, 0.41f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    std::ostringstream text;
+    text << "PDF_RANGE 1.0 0.05 4.0\nCell";
+    for (float v : c.cell) text << " " << v;
+    text << "\nSpgr " << c.symbol << "\nAtom X1 Ni 0.11 0.23 0.37 0.5 1.0\n";
+    ASSERT_TRUE(Load("tie", text.str())) << screen_;
+    Build_NonAtomic_Parameter_List(3 * NPatt + 11 * NPhase);
+    for (int k = 0; k < 6; ++k) NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(0, 4 + k))].Value += move[k];
+    Update_Phase_Cell(1);
+    const gemlat::Cell_Type& cell = Cells[0];
+    for (int k : c.free) {
+      const float want = c.cell[static_cast<std::size_t>(k)] + move[k];
+      EXPECT_NEAR(k < 3 ? cell.Lengths[static_cast<std::size_t>(k)] : cell.Angles[static_cast<std::size_t>(k - 3)], want,
+                  1e-4f) << "entry " << k;
+    }
+    const auto& G = cell.GD;
+    for (const auto& op : Space_Groups[0].Operators) {
+      double worst = 0.0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          double g = 0.0;
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) g += op.Rot[p][i] * static_cast<double>(G[p][q]) * op.Rot[q][j];
+          worst = std::max(worst, std::fabs(g - G[i][j]));
+        }
+      EXPECT_LT(worst, 2e-4) << "an operator changes the metric of the cell " << cell.Lengths[0] << " " << cell.Lengths[1]
+                             << " " << cell.Lengths[2] << " " << cell.Angles[0] << " " << cell.Angles[1] << " "
+                             << cell.Angles[2];
+    }
+  }
 }
 
 TEST_F(Setup, TheNonAtomicListOfTwoPatternsAndTwoPhases) {

@@ -1,0 +1,100 @@
+#include "refine/lsq/value_bounds.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "refine/model/integrated_phase_parameters.h"
+#include "refine/pcr/parameter_slots.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
+
+namespace rivano {
+
+bool Keep_Within_Bound(float& value, const Value_Range_Bound& b) {
+  if (!b.Beyond(value)) return false;
+  value = b.Bound;
+  return true;
+}
+
+bool Width_Slot_Bound(int phase, int q, int s, Value_Range_Bound& b) {
+  const Pcr_Model& md = Pcr_Model_State();
+  if (phase < 1 || phase > lim::NPHT || q < 1 || q > lim::NPATT) return false;
+  const Pattern_Header& pat = md.Head.Pat[static_cast<std::size_t>(q - 1)];
+  const int npr = md.Phases[static_cast<std::size_t>(phase - 1)].Pp[static_cast<std::size_t>(q - 1)].Npr;
+  if (npr == 7 || npr == 4) {
+    if (s == phase_slot::X_Tan || s == phase_slot::Y_Cos) b = {0.0001f, false};
+    else if (s == phase_slot::Lor_Strain) b = {0.00001f, false};
+    else s = 0;
+    if (s != 0) return true;
+  }
+  if (pat.Uni != 1) return false;
+  if ((s == phase_slot::Gamma + 1 || s == phase_slot::V) && pat.Res == 0) {
+    b = {0.0f, false};
+    return true;
+  }
+  if (s == phase_slot::Tof_Absorption && md.Head.Inst[static_cast<std::size_t>(q - 1)].Iabscor == 4) {
+    b = {0.0001f, false};
+    return true;
+  }
+  return false;
+}
+
+Slot_Bounds Profile_Slot_Bounds(int phase, int q, int s, bool limited) {
+  Slot_Bounds out;
+  auto add = [&out](float bound, bool upper) { out.Bound[out.Count++] = {bound, upper}; };
+  if (phase < 1 || phase > lim::NPHT || q < 1 || q > lim::NPATT) return out;
+  if (!limited && Width_Slot_Bound(phase, q, s, out.Bound[0])) {
+    out.Count = 1;
+    return out;
+  }
+  // The scale, extinction and preferred orientation, on either path.
+  const Pcr_Model& md = Pcr_Model_State();
+  const Pattern_Header& pat = md.Head.Pat[static_cast<std::size_t>(q - 1)];
+  const bool tof = pat.Uni == 1;
+  if (Integrated_Intensity_Phase(phase, q)) {
+    const auto& sets = phase_slot::Scale_Factor_Slots;
+    if (std::find(sets.begin(), sets.end(), s) != sets.end()) add(Scale_Floor, false);
+    if (s == phase_slot::Extinction && Profile_Of(phase).Ext_Model == 1) add(Isotropic_Extinction_Floor, false);
+    return out;
+  }
+  if (s == phase_slot::Scale) add(Scale_Floor, false);
+  if (tof && s == phase_slot::Tof_Extinction) add(0.0001f, false);
+  if (tof && s == phase_slot::Tof_Absorption && md.Head.Inst[static_cast<std::size_t>(q - 1)].Iabscor == 4)
+    add(0.0001f, false);
+  if (s == phase_slot::Pref2) {
+    add(0.0f, false);
+    add(1.0f, true);
+  }
+  return out;
+}
+
+std::vector<Value_At_Bound> Values_At_Bounds(int npar) {
+  std::vector<Value_At_Bound> out;
+  Pcr_Model& md = Pcr_Model_State();
+  const Run_Header& h = md.Head;
+  auto& pp = md.Phase_Pattern_Parameters;
+  const int nph = std::clamp(h.Nph, 0, lim::NPHT), npatt = std::clamp(h.NPATT, 0, lim::NPATT);
+  for (int phase = 1; phase <= nph; ++phase) {
+    const Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
+    if (ph.Phase_Inactive) continue;
+    for (int q = 1; q <= npatt && q <= pp.patterns; ++q) {
+      if (h.Files[static_cast<std::size_t>(q - 1)].Flag != 1 || ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 1)
+        continue;
+      for (int s = 1; s <= lim::MPAR; ++s) {
+        const int k = pp.N(phase, s, q);
+        const float m = pp.C(phase, s, q);
+        if (k < 1 || k > npar || m == 0.0f) continue;
+        const Slot_Bounds b = Profile_Slot_Bounds(phase, q, s, h.Nre > 0);
+        for (int i = 0; i < b.Count; ++i) {
+          if (!b.Bound[i].Reached(pp.V(phase, s, q))) continue;
+          // The value moves by R m VX(k), R > 0: across a floor when m VX(k) < 0.
+          const int toward = b.Bound[i].Upper ? 1 : -1;
+          out.push_back({k, m > 0.0f ? toward : -toward, b.Bound[i].Bound});
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace rivano
