@@ -80,6 +80,20 @@ bool Not_Finite_Word(std::string_view word) {
   return verdict == fortio::Number_Verdict::Not_Finite || verdict == fortio::Number_Verdict::Too_Large;
 }
 
+// The first word of a damaged line of data that is no number, as the refusal names it
+// (" ('1.2.3' is no number)"); empty when every word of the line reads.
+std::string Word_Refused(const std::string& line) {
+  for (std::string_view w : Words(line)) {
+    double v = 0.0;
+    const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w, true, v);
+    if (verdict == fortio::Number_Verdict::Number) continue;
+    std::string shown = ftext::Visible(std::string(w));
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    return " ('" + shown + "' " + std::string(fortio::Number_Verdict_Text(verdict)) + ")";
+  }
+  return {};
+}
+
 // A line of data whose values read as numbers of which one is no finite number, or that
 // holds more values than the columns of the file: the file is refused naming the line,
 // wherever it stands (a last line of them was taken for a closing text and its point
@@ -122,7 +136,7 @@ bool Ends_The_Data(const std::vector<std::string>& lines, std::size_t at, const 
     std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
     if (text.size() > 60) text = text.substr(0, 60) + "...";
     *message = "Line " + std::to_string(at + 1) + " of the file " + name + " cannot be read as a point " + point +
-               ": '" + text + "'";
+               ": '" + text + "'" + Word_Refused(lines[at]);
   }
   return false;
 }
