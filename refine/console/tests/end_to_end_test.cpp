@@ -418,6 +418,14 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
          Edit(d / "laue_set1.int", "\n  -1   2   3", "\n40000   2   3");
        },
        "laue_set1.int", 3},
+      // a line that does not read ended its data set, the reflections after it lost
+      {"Laue data sets, a line that does not read", "rutile", "sx_laue",
+       [](const fs::path& d) {
+         for (const char* f : {"sx_laue.pcr", "laue_set1.int", "laue_set2.int"})
+           fs::copy_file(fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data" / f, d / f);
+         Edit(d / "laue_set2.int", "  0.65  30.0", "  0,65  30.0");
+       },
+       "laue_set2.int", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
