@@ -348,6 +348,9 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
                                                "\n     100     100     100     100     100     100     100     100     100",
                                                "\n     1x0     100     100     100     100     100     100     100     100"),
        "rutile.dat", 7},
+      // a value of a line of counts, which was named at the line of deviations after it
+      {"Ins 4, a line of counts", "rutile", "rutile",
+       data(4, "rutile.dat", "pattern_blocked_sigmas/blocks.dat", "     111     112", "     1x1     112"), "rutile.dat", 6},
       {"Ins -4", "rutile", "rutile", data(-4, "rutile.dat", "pattern_raw_segments/oct85.dat", "    0   10000", "    x   10000"),
        "rutile.dat", 5},
       {"Ins 5", "rutile", "rutile", data(5, "rutile.dat", "pattern_two_axis_sigmas/deviation_more.dat", " 13.00", " 1x.00"),
