@@ -29,6 +29,7 @@
 #include "lib/magnetic/magnetic_cif.h"
 #include "lib/magnetic/magnetic_groups.h"
 #include "plot/io/irf_reader.h"
+#include "plot/io/prf_reader.h"
 #include "tests/run_program.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +106,7 @@ struct Reader {
 
 Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
 Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
+Run_Outcome Grafel_Prf_Reader(const fs::path& folder);
 
 // The readers. The free format: a tab parts values as a blank does. Fixed columns: refused
 // naming the column.
@@ -170,6 +172,8 @@ const std::vector<Reader>& Readers() {
        {"half.kup"}},
       {"numor (fetchor)", {"tools/fetchor/examples"}, "012346", {.line = 36, .column = 17, .width = 16},
        {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}, {"van_012346.xys"}},
+      {"profile file (grafel)", {"tests/data/number_rule/prf"}, "rutile.prf", {.line = 7, .column = 9, .width = 7}, {},
+       {"read.txt"}, Grafel_Prf_Reader},
       {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3}, {},
        {"read.txt"}, Grafel_Irf_Reader},
   };
@@ -406,6 +410,25 @@ Run_Outcome Grafel_Irf_Reader(const fs::path& folder) {
     for (int k = 0; k < irf.six_rows; ++k)
       for (float v : irf.six_values[static_cast<std::size_t>(k)]) out << v << "\n";
   }
+  return o;
+}
+
+// The plotting program's reader of profile files: its failure text, or the points read.
+Run_Outcome Grafel_Prf_Reader(const fs::path& folder) {
+  const std::string file = (folder / "rutile.prf").string();
+  gemlat::Diffraction_Pattern_Type profile;
+  grafel::Prf_Record record;
+  int status = 0;
+  std::string message;
+  grafel::Read_Prf_File(file, profile, record, status, message);
+  Run_Outcome o;
+  o.status = status == 0 ? 0 : 1;
+  if (status != 0) {
+    o.err = grafel::Prf_Failure_Text(file, message);
+    return o;
+  }
+  std::ofstream out(folder / "read.txt");
+  for (std::size_t i = 0; i < profile.x.size(); ++i) out << profile.x[i] << " " << profile.y[i] << "\n";
   return o;
 }
 
