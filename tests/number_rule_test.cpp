@@ -106,7 +106,7 @@ struct Reader {
 
 Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
 Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
-Run_Outcome Grafel_Prf_Reader(const fs::path& folder);
+std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name);
 
 // The readers. The free format: a tab parts values as a blank does. Fixed columns: refused
 // naming the column.
@@ -172,8 +172,10 @@ const std::vector<Reader>& Readers() {
        {"half.kup"}},
       {"numor (fetchor)", {"tools/fetchor/examples"}, "012346", {.line = 36, .column = 17, .width = 16},
        {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}, {"van_012346.xys"}},
-      {"profile file (grafel)", {"tests/data/number_rule/prf"}, "rutile.prf", {.line = 7, .column = 9, .width = 7}, {},
-       {"read.txt"}, Grafel_Prf_Reader},
+      {"profile file, columns (grafel)", {"tests/data/number_rule/prf"}, "rutile.prf", {.line = 7, .column = 9, .width = 7},
+       {}, {"read.txt"}, Grafel_Prf_Reader("rutile.prf")},
+      {"profile file, tabs (grafel)", {"tests/data/number_rule/prf"}, "ins10.prf",
+       {.line = 10, .column = 14, .width = 8}, {}, {"read.txt"}, Grafel_Prf_Reader("ins10.prf")},
       {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3}, {},
        {"read.txt"}, Grafel_Irf_Reader},
   };
@@ -414,8 +416,9 @@ Run_Outcome Grafel_Irf_Reader(const fs::path& folder) {
 }
 
 // The plotting program's reader of profile files: its failure text, or the points read.
-Run_Outcome Grafel_Prf_Reader(const fs::path& folder) {
-  const std::string file = (folder / "rutile.prf").string();
+std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+  const std::string file = (folder / name).string();
   gemlat::Diffraction_Pattern_Type profile;
   grafel::Prf_Record record;
   int status = 0;
@@ -430,6 +433,7 @@ Run_Outcome Grafel_Prf_Reader(const fs::path& folder) {
   std::ofstream out(folder / "read.txt");
   for (std::size_t i = 0; i < profile.x.size(); ++i) out << profile.x[i] << " " << profile.y[i] << "\n";
   return o;
+  };
 }
 
 class Number_Rule : public ::testing::TestWithParam<std::size_t> {};
