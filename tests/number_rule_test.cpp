@@ -28,6 +28,8 @@
 
 #include "lib/magnetic/magnetic_cif.h"
 #include "lib/magnetic/magnetic_groups.h"
+#include "lib/instrument/numor_records.h"
+#include "lib/instrument/sxtal_numors.h"
 #include "plot/io/irf_reader.h"
 #include "plot/io/prf_reader.h"
 #include "tests/run_program.h"
@@ -106,6 +108,7 @@ struct Reader {
 
 Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
 Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder);
 std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name);
 
 // The readers. The free format: a tab parts values as a blank does. Fixed columns: refused
@@ -176,6 +179,8 @@ const std::vector<Reader>& Readers() {
        {}, {"read.txt"}, Grafel_Prf_Reader("rutile.prf")},
       {"profile file, tabs (grafel)", {"tests/data/number_rule/prf"}, "ins10.prf",
        {.line = 10, .column = 14, .width = 8}, {}, {"read.txt"}, Grafel_Prf_Reader("ins10.prf")},
+      {"single-crystal numor (R12)", {"fuzz/corpus/sxtal_numor"}, "r12_001200", {.line = 19, .column = 17, .width = 16}, {},
+       {"read.txt"}, Sxtal_Numor_Reader},
       {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3}, {},
        {"read.txt"}, Grafel_Irf_Reader},
   };
@@ -391,6 +396,27 @@ Run_Outcome Magnetic_Cif_Reader(const fs::path& folder) {
     const auto& a = atoms.Atoms[i];
     out << a.Label << " " << a.X[0] << " " << a.X[1] << " " << a.X[2] << " " << a.Occ << " " << a.U_Eq << " " << a.Biso << "\n";
   }
+  return o;
+}
+
+// The library's reader of single-crystal numors: its error, or the header values and counts
+// read.
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) {
+  gemlat::Reset_Numor_Error();
+  gemlat::SXTAL_Numor_Type numor;
+  gemlat::Read_SXTAL_Numor((folder / "r12_001200").string(), "R12", numor);
+  Run_Outcome o;
+  o.status = gemlat::Numor_Error ? 1 : 0;
+  if (gemlat::Numor_Error) {
+    o.err = gemlat::Numor_Error_Message;
+    return o;
+  }
+  std::ofstream out(folder / "read.txt");
+  for (float a : numor.angles) out << a << "\n";
+  for (float v : numor.scan) out << v << "\n";
+  out << numor.preset << " " << numor.wavelength << "\n";
+  for (float c : numor.counts) out << c << "\n";
+  for (float f : numor.frame_values) out << f << "\n";
   return o;
 }
 

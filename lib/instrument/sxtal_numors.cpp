@@ -288,6 +288,13 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
   else if (code == "R49") Read_Numor_R49(fn, numor, frames);
   else Set_Numor_Error(" Not Implemented for the SXTAL Instrument name: " + ftext::Trimmed(instrument));
   if (header_only && *header_only) Header_Only = false;
+  // A value refused names its line: the message names the file too (its name, to keep the
+  // 150 characters for the line, the columns and the value).
+  if (Numor_Error && Numor_Error_Message.find(" line ") != std::string::npos) {
+    const std::string base = std::filesystem::path(fn).filename().string();
+    if (Numor_Error_Message.find(base) == std::string::npos)
+      Numor_Error_Message = ftext::Fixed(" " + base + ":" + ftext::Trimmed(Numor_Error_Message), 150);
+  }
 }
 
 }  // namespace gemlat
