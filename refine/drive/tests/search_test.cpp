@@ -290,10 +290,11 @@ TEST_F(Searches, SolutionFilesHoldTheKeptConfigurations) {
   Restraints_Tail().Tail.Nsolu = 0;
   Write_Solution_Files(1);
   EXPECT_FALSE(fs::exists("sa.so1"));
-  // (twelve kept configurations are put in place: the run kept only those its Nsolu asked for,
-  // and the slots above them hold whatever an earlier search of this process left)
+  // (every slot gets a kept configuration: the run kept only those its Nsolu asked for, and
+  // the slots above them hold whatever an earlier search of this process left; an Nsolu of 12
+  // keeps as many as there are slots)
   Restraints_Tail().Tail.Nsolu = 12;
-  for (int s = 0; s < 12; ++s) Solution_RF2()[static_cast<std::size_t>(s)] = 10.0f + static_cast<float>(s);
+  for (std::size_t s = 0; s < Solution_RF2().size(); ++s) Solution_RF2()[s] = 10.0f + static_cast<float>(s);
   Write_Solution_Files(1);
   EXPECT_TRUE(fs::exists("sa.so9"));
   EXPECT_FALSE(fs::exists("sa.so10"));
