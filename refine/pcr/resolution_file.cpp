@@ -131,6 +131,16 @@ bool Values(std::string_view text, A&... out) {
   return true;
 }
 
+// A profile function of a PROF or NPROF line beyond those that have an entry is refused at
+// its line, as the control file's Npr is at its field.
+bool Profile_Function_Known(std::string_view text, int npr) {
+  if (npr >= 0 && npr <= kLast_Profile_Function) return true;
+  Note_Refused(text, "the profile function " + std::to_string(npr) + " has no entry (0 to " +
+                         std::to_string(kLast_Profile_Function) + ")",
+               units::Line_Reached(Res_Unit));
+  return false;
+}
+
 bool Word(std::string_view text, std::string& w) {
   std::string t(6, ' ');
   if (!fortio::Read_List(text, fortio::Chars{t, 6}).ok()) return false;
@@ -379,7 +389,7 @@ bool Parametric_Keyword(int p, const std::string& adj) {
     if (Word(From(adj, 5), w)) Geometry_Word(p, adj, w);
   } else if (Starts(adj, "PROF")) {
     int n;
-    if (Values(From(adj, 5), n, a, b, c)) {
+    if (Values(From(adj, 5), n, a, b, c) && Profile_Function_Known(adj, n)) {
       pcr::Pat(p).Npr = n;
       if (n != 7) {
         auto& P = Pcr_Model_State().Phase_Pattern_Parameters;
@@ -526,7 +536,8 @@ bool Read_Time_Of_Flight(int p) {
     if (Starts(adj, "JOBT")) {
       if (Word(From(adj, 5), w)) Tof_Job_Words(p, w);
     } else if (Starts(adj, "NPROF") || Starts(adj, "PROF")) {
-      Values(From(adj, 6), pcr::Pat(p).Npr);
+      int npr = 0;
+      if (Values(From(adj, 6), npr) && Profile_Function_Known(adj, npr)) pcr::Pat(p).Npr = npr;
     } else if (Starts(adj, "ZD2TOF")) {
       if (res == 5) {
         Values(From(adj, 7), t.Zero_i, t.Dtt1_i, t.Dtt2_i);

@@ -310,6 +310,10 @@ TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
       {"title\nCTHM 1E\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1E' is no number"},
       {"title\n0.0120,5 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'0.0120,5' is no number"},
       {"title\nD2TOF junk\nEND\n", 5, 1, 2, "'junk' is no number"},
+      // a profile function that has no entry
+      {"title\nPROF 14 0.25 0.01 0.02\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2,
+       "the profile function 14 has no entry (0 to 13)"},
+      {"title\nNPROF 15\nEND\n", 5, 1, 2, "the profile function 15 has no entry (0 to 13)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
