@@ -301,7 +301,7 @@ Reader_Run Run_Reader(const Reader& r, const fs::path& folder, int line_number, 
 // times, the run's folder; the blanks and tabs between its words are one blank (an output
 // that echoes the line read shows the tab where the other shows blanks).
 std::string Comparable(const fs::path& file, const fs::path& folder) {
-  static const std::regex clock(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?|CPU.time.*|\d+\.\d+ minutes|\d+\.\d+ seconds)",
+  static const std::regex clock(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?|CPU.time.*|CPU.seconds.*|\d+\.\d+ minutes|\d+\.\d+ seconds)",
                                 std::regex::icase);
   static const std::regex blanks("[ \t]+");
   std::string out;
