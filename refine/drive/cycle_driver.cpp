@@ -18,6 +18,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/run/reflection_input.h"
 #include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/laue_intensities.h"
 #include "refine/sxtal/laue_r_factors.h"
@@ -381,6 +382,9 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
     for (int q = 1; q <= std::clamp(sim.Head.Nph, 0, NPHT); ++q) Calc_Sc_R_Factors(p.Number, q, 2, cycle);
     return true;
   }
+  // The terms of the reflections that follow from the phase's cell and propagation vectors
+  // are those of the values as they stand (a vector refined on another pattern moves).
+  if (!laue) Refresh_Integrated_Phase_Terms(p.Number);
   const Sc_Intensity_Pass r = laue ? (p.Twinned ? Calc_Laue_Intensities_Domains(p.Number, npar, ne, threads, cycle)
                                                 : Calc_Laue_Intensities(p.Number, npar, ne, threads, cycle))
                               : (p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, ne, threads, cycle)

@@ -55,13 +55,21 @@ void Set_Magnetic_Flags_From_Model() {
   for (int p = 1; p <= nph; ++p) {
     const Phase_Record& ph = md.Phases[Z(p - 1)];
     Magnetic_Phase_Flags& f = flags[Z(p - 1)];
-    for (int e : K_Equiv_Minus_K_Flags(p)) f.Vector_Self_Opposite.push_back(e == 1 ? 1 : 0);
+    Refresh_Magnetic_Vector_Flags(p);
     f.Mode_Block = Mode_Blocks().Mode_Phase_Flag;
     // The moments of a Jbt -6 phase are those its magnetic modes build, refined or not: the
     // structure factors take them so, and the report and the magnetisation follow.
     f.Modes = ph.Jbt == -6 && !Modes_Of(p).Magnetic_Vectors.empty();
     f.Magnetic_Space_Group = ph.Magnetic_Group_Given;
   }
+}
+
+void Refresh_Magnetic_Vector_Flags(int phase) {
+  if (phase < 1 || phase > lim::NPHT) return;
+  Refresh_K_Equiv_Flags(phase);
+  std::vector<unsigned char>& v = flags[Z(phase - 1)].Vector_Self_Opposite;
+  v.clear();
+  for (int e : K_Equiv_Minus_K_Flags(phase)) v.push_back(e == 1 ? 1 : 0);
 }
 
 Moment_Description Magnetic_Description(int phase, int spherical) {

@@ -27,6 +27,9 @@ void Reset_Magnetic_Flags();
 // their opposites (propagation_vectors.h), the symmetry-mode block and the magnetic modes
 // of a Jbt -6 phase, the magnetic space group.
 void Set_Magnetic_Flags_From_Model();
+// The vectors of the phase equivalent to their opposites from its vectors as they stand
+// (Refresh_K_Equiv_Flags): the shift pass calls it once it moved the vectors.
+void Refresh_Magnetic_Vector_Flags(int phase);
 
 struct Magnetic_Atom_Shifts {
   int Atom = 0;             // in the list of all atoms (1-based)

@@ -84,6 +84,31 @@ void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threa
   Build_Table(p, win, wp, w, listing_unit);
 }
 
+// The intensity factor L of each reflection that the optimised modes take in this pass: the
+// factor of the reflection list (made at the set-up's cell, wavelength and shifts) times the
+// angle factor at the peak's position of the pass over the one at its position in the first
+// pass, as the general road's factor, which it computes at the reflection's angle.
+void Take_Mode_Intensity_Factors(Cycle_Pattern& p) {
+  Mode_Records& m = p.Mode;
+  if (!p.Angle_Factor) return;
+  for (std::size_t j = 0; j < p.Refl.size() && j < m.Peaks.size(); ++j) {
+    Cw_Reflection& r = p.Refl[j];
+    const Peak_Output& pk = m.Peaks[j];
+    const auto e = static_cast<std::size_t>(std::max(r.Entry, 0));
+    if (!pk.Computed || e < 1 || e >= m.L.size() || !(pk.d > 0.0f)) continue;
+    const float lambda = r.K == 2 ? p.Pat.Lambda2 : p.Pat.Lambda1;
+    const float sin_th = lambda / (2.0f * pk.d);
+    if (!(sin_th > 0.0f && sin_th < 1.0f)) continue;
+    const float f = p.Angle_Factor(r, sin_th, std::sqrt(1.0f - sin_th * sin_th), static_cast<float>(pk.Two_Theta));
+    if (!(f > 0.0f) || !std::isfinite(f)) continue;
+    if (!(r.List_Angle_Factor > 0.0f)) {
+      r.List_Factor = m.L[e];
+      r.List_Angle_Factor = f;
+    }
+    m.L[e] = r.List_Factor * (f / r.List_Angle_Factor);
+  }
+}
+
 // The peaks of a pattern in an optimised calculation mode by the mode's own routines; the
 // general peak records are filled from them for the window table and the stored results.
 void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deriv, int listing_unit) {
@@ -114,6 +139,7 @@ void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deri
     if (listing_unit > 0)
       for (const std::string& line : out.Listing) units::Write(listing_unit, "(A)", line);
   }
+  Take_Mode_Intensity_Factors(p);
   if (order || p.Table.First.size() != p.x.size()) {
     std::vector<Window_Reflection> w(nref);
     for (std::size_t j = 0; j < nref; ++j) {

@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
+#include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/value_bounds.h"
 #include "refine/model/integrated_phase_parameters.h"
@@ -426,6 +427,8 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
     for (std::size_t c = 0; c < 3; ++c)
       Shift_Value(pass, ph.Propagation_Vectors[v][c], ph.Propagation_Vector_Codes[v][c],
                   ph.Propagation_Vector_Numbers[v][c], h.R_pr, out.Vector_Deviation[v][c], out.Vector_Shift[v][c]);
+  // Which vectors are their own opposites follows the vectors.
+  if (nvk > 0) Refresh_Magnetic_Vector_Flags(phase);
 }
 
 }  // namespace rivano

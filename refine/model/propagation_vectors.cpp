@@ -74,19 +74,30 @@ std::vector<int>& K_Equiv_Minus_K_Flags(int p) {
   return K_Flags()[static_cast<std::size_t>(std::clamp(p, 1, lim::NPHT) - 1)];
 }
 
+bool Refresh_K_Equiv_Flags(int p) {
+  if (p < 1 || p > lim::NPHT) return false;
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
+  const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+  std::vector<int> now(static_cast<std::size_t>(nvk), 0);
+  const std::string latt = ph.Space_Group.Lattice_Letter.empty() ? std::string("P") : ph.Space_Group.Lattice_Letter;
+  for (int j = 0; j < nvk; ++j) {
+    const auto& k = ph.Propagation_Vectors[static_cast<std::size_t>(j)];
+    now[static_cast<std::size_t>(j)] = gemlat::Is_K_Equiv_Minus_K({k[0], k[1], k[2]}, latt) ? 1 : 0;
+  }
+  std::vector<int>& flag = K_Equiv_Minus_K_Flags(p);
+  if (flag == now) return false;
+  flag = std::move(now);
+  return true;
+}
+
 void Write_Propagation_Vectors(int p) {
   if (p < 1 || p > lim::NPHT) return;
   Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
   const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
-  std::vector<int>& flag = K_Equiv_Minus_K_Flags(p);
-  flag.assign(static_cast<std::size_t>(nvk), 0);
+  Refresh_K_Equiv_Flags(p);
+  const std::vector<int>& flag = K_Equiv_Minus_K_Flags(p);
   if (nvk > 0) {
-    const std::string latt = ph.Space_Group.Lattice_Letter.empty() ? std::string("P") : ph.Space_Group.Lattice_Letter;
     std::vector<bool> used(static_cast<std::size_t>(nvk), true);
-    for (int j = 0; j < nvk; ++j) {
-      const auto& k = ph.Propagation_Vectors[static_cast<std::size_t>(j)];
-      flag[static_cast<std::size_t>(j)] = gemlat::Is_K_Equiv_Minus_K({k[0], k[1], k[2]}, latt) ? 1 : 0;
-    }
     const bool augmented = ph.Minus_K == 'Y';
     if (augmented)
       for (int j = nvk / 2; j < nvk; ++j)

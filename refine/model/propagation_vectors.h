@@ -17,4 +17,10 @@ void Write_Soft_Constraints(int p);
 // each run set-up for every phase with vectors; read by the magnetic structure factors.
 std::vector<int>& K_Equiv_Minus_K_Flags(int p);
 
+// The flags of phase p from its propagation vectors as they stand (the cycles refine them,
+// and a vector refined off a half of a lattice vector is no longer its own opposite): true
+// when a flag changed. Called by the set-up and wherever the structure factors or the
+// moments' shifts take the flags.
+bool Refresh_K_Equiv_Flags(int p);
+
 }  // namespace rivano

@@ -97,6 +97,11 @@ struct Cw_Reflection {
   // reflections are ordered again.
   Point_Span Window, Base_Window;
   int Base_Index = -1;
+  // The optimised calculation modes: the reflection list's intensity factor and the angle
+  // factor at the reflection's position in the first pass that took it (0 until then). A
+  // later pass takes that factor times the angle factor at its own position over this one,
+  // so that a cell or wavelength the cycles move moves it as the general road's does.
+  float List_Factor = 0.0f, List_Angle_Factor = 0.0f;
 };
 
 // A stored derivative: parameter number, d(quantity)/d(parameter) times the multiplier and

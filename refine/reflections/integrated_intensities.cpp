@@ -64,6 +64,61 @@ void Set_Calculation_Extinction_Terms(int phase, int first, int last, float lamb
   }
 }
 
+namespace {
+
+bool Same_Cell(const gemlat::Cell_Type& a, const gemlat::Cell_Type& b) {
+  return a.Lengths == b.Lengths && a.Angles == b.Angles && a.Direct_Volume == b.Direct_Volume;
+}
+
+}  // namespace
+
+bool Refresh_Integrated_Cell_Terms(int p, int ph, const gemlat::Cell_Type& cell,
+                                   const std::vector<std::array<float, 3>>& k) {
+  if (p < 1 || p > NPATT || ph < 1 || ph > NPHT) return false;
+  Int_Phase_Data& d = Integrated_Intensities()(ph, p);
+  Int_Phase_Data::Cell_Terms_Basis& basis = d.Terms;
+  if (!basis.Set || basis.Last < basis.First) return false;
+  if (!(cell.Direct_Volume > 0.0f) || k.size() != basis.K.size()) return false;
+  if (Same_Cell(basis.Cell, cell) && basis.K == k) return false;
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.REFS.Allocated() || p > a.REFS.Extent(2) || basis.Last > a.REFS.Extent(0)) return false;
+  const bool fr = d.Itypdata == 2;
+  const bool nvk = !k.empty();
+  const bool tof = basis.Jtyp == -1;
+  const int ext = d.Extinction_Switch;
+  const float V = cell.Direct_Volume, V0 = basis.Cell.Direct_Volume;
+  const float tof_scale = V0 > 0.0f ? (V0 / V) * (V0 / V) : 1.0f;
+  for (int n = basis.First; n <= basis.Last; ++n) {
+    const Reflection_Code_Fields f = Decode_Reflection_Code(a.IREFS(n, p));
+    gemlat::Vec3f v{static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
+    const int ivk = nvk ? a.IHKL(n, p) : 0;
+    if (ivk >= 1 && static_cast<std::size_t>(ivk) <= k.size())
+      for (std::size_t c = 0; c < 3; ++c) v[c] += k[static_cast<std::size_t>(ivk - 1)][c];
+    const float s = gemlat::Calc_SinTh_Lda(v, cell);
+    a.REFS(n, 4, p) = s;
+    if (std::abs(d.iPow) < 2) {
+      if (tof && !(fr && !nvk)) a.REFS(n, 1, p) *= tof_scale;
+      if (ext != 0 && !tof) {
+        const Becker_Coppens_Terms t = Becker_Coppens_Terms_Of(d.Lambda, s, V, ext);
+        a.REFS(n, 1, p) = t.Q;
+        if (ext == 1 || ext == 2) {
+          a.REFS(n, 2, p) = t.A;
+          a.REFS(n, 3, p) = t.B;
+        }
+      }
+    } else if (d.iPow == 2) {
+      const float sin2 = (d.Lambda * s) * (d.Lambda * s);
+      if (sin2 <= 1.0f)
+        a.REFS(n, 1, p) = static_cast<float>(a.MLT(n, p)) *
+                          Calc_Powder_LP_Absorption(basis.Jtyp, d.Cos2_Mono, d.Polarization, d.MuR, sin2,
+                                                    std::sqrt(1.0f - sin2));
+    }
+  }
+  basis.Cell = cell;
+  basis.K = k;
+  return true;
+}
+
 float Calc_Powder_LP_Absorption(int jtyp, float cos2mono, float polar, float muR, float sin2theta,
                                 float costheta) {
   const float T = std::exp(((0.375f * sin2theta + 0.0927f) * muR - (1.7133f - 0.0368f * sin2theta)) * muR);
@@ -877,6 +932,14 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     Fail(" Zero reflections!! ");
   }
   out.Phase_Reflection_Count = count;
+  if (!rows.empty()) {
+    out.Terms.Set = true;
+    out.Terms.Cell = setup.Cell;
+    out.Terms.K = setup.K;
+    out.Terms.Jtyp = setup.Jtyp;
+    out.Terms.First = *std::min_element(rows.begin(), rows.end());
+    out.Terms.Last = *std::max_element(rows.begin(), rows.end());
+  }
   Warn_Becker_Coppens_Without_Terms(setup, out, p, rows, ext, file);
 
   if (out.Itypdata == 1) {

@@ -87,6 +87,16 @@ struct Int_Phase_Data {
   double SumR = 0, SumR2 = 0, Sum_Sigma2 = 0;
   double Mean_Variance = 0;
   std::string Title, Format;
+  // What the terms of the phase's reflections that follow from its cell (REFS columns 1 to
+  // 4, see Refresh_Integrated_Cell_Terms) were last computed from: the cell and the
+  // propagation vectors, the phase's Jtyp in the pattern and the slots of its reflections.
+  struct Cell_Terms_Basis {
+    bool Set = false;
+    gemlat::Cell_Type Cell{};
+    std::vector<std::array<float, 3>> K;
+    int Jtyp = 0;
+    int First = 0, Last = 0;
+  } Terms;
 };
 
 struct Int_State {
@@ -110,6 +120,20 @@ void Reset_Integrated_Intensities();
 // (Dims()), using Reflection_Count() for the entries of powder phases at the bottom.
 // Every failure ends the run through the stop box with its message.
 void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup);
+
+// The terms of the reflections of phase ph in pattern p that the reader computed from the
+// phase's cell, computed again for the given cell and propagation vectors: sin(theta)/lambda
+// (REFS 4), the kinematic factor and angular coefficients that the extinction switch
+// computes (REFS 1 to 3), the kinematic factor of time-of-flight reflections (REFS 1, which
+// goes with the inverse square of the volume) and the Lorentz-polarisation and absorption
+// factor of powder peak clusters (REFS 1). Terms read from the file as they stand are left
+// so. The cycles call it before each pass, so that a vector refined on another pattern of
+// the run (the cell of an integrated-intensity pattern is never refined, but the call takes
+// whatever cell it is given) gives the terms a fresh set-up at its values gives. False when
+// nothing moved since the last call (or the reader did not read the phase); a cluster whose
+// angle the new values put beyond 90 degrees keeps its factor.
+bool Refresh_Integrated_Cell_Terms(int p, int ph, const gemlat::Cell_Type& cell,
+                                   const std::vector<std::array<float, 3>>& k);
 
 // The repeat count of F descriptors of a format text, and the format completed to at
 // least `required` of them (unchanged when it has enough).

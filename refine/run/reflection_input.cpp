@@ -1,7 +1,9 @@
 #include "refine/run/reflection_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
@@ -116,6 +118,18 @@ void Phase_Reflection_Input(int p, int n) {
     default:
       Show_Stop_Warning_Box(" Illegal IRF value ", true);
       return;
+  }
+}
+
+void Refresh_Integrated_Phase_Terms(int n) {
+  if (n < 1 || n > lim::NPATT) return;
+  const Pcr_Model& m = Pcr_Model_State();
+  for (int p = 1; p <= std::clamp(m.Head.Nph, 0, lim::NPHT); ++p) {
+    const Phase_Record& ph = m.Phases[Z(p)];
+    if (std::abs(ph.Irf[Z(n)]) != 4) continue;
+    std::vector<std::array<float, 3>> k = ph.Propagation_Vectors;
+    if (k.size() > static_cast<std::size_t>(std::max(ph.Nvk, 0))) k.resize(static_cast<std::size_t>(std::max(ph.Nvk, 0)));
+    Refresh_Integrated_Cell_Terms(n, p, Phase_Cell_From_Model(n, p), k);
   }
 }
 

@@ -13,6 +13,12 @@ namespace rivano {
 // stop box (" Illegal IRF value ").
 void Phase_Reflection_Input(int p, int n);
 
+// The cell-dependent terms of the integrated-intensity reflections of every phase of
+// pattern n (Refresh_Integrated_Cell_Terms) from the phase's cell in the pattern and its
+// propagation vectors as they stand: called before each intensity pass of the cycles (a
+// vector refined on a powder pattern of the run moves the satellites of the others).
+void Refresh_Integrated_Phase_Terms(int n);
+
 // The listing of the reflections of phase p in pattern n (numbered in the pattern's list),
 // when the pattern's Ls1 is 1.
 void Write_Reflection_Listing(int p, int n);

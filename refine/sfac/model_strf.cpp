@@ -270,6 +270,8 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
   out.Mag_Only = ph.Mag_Only;
   out.Nvk = static_cast<int>(ph.Propagation_Vectors.size());
   out.Minus_K_Added = ph.Minus_K == 'Y';
+  // The vectors may have moved since the set-up.
+  Refresh_K_Equiv_Flags(phase);
   out.K_Equiv = K_Equiv_Minus_K_Flags(phase);
   out.K_Equiv.resize(static_cast<std::size_t>(out.Nvk), 0);
 

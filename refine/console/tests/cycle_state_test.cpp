@@ -1,6 +1,7 @@
 // What the cycles change and what is built from it: a refined cell moves the frames the
 // rigid bodies are placed in, and the cell line written describes the metric the cycles
-// refined, so a rerun from the written file starts where the run ended.
+// refined, so a rerun from the written file starts where the run ended; the intensity
+// factors of the optimised calculation modes follow the refined cell as the general road's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +95,46 @@ TEST_F(Cycle_State, RefinedCellOfRigidBodiesEndsWhereItsRerunStays) {
       EXPECT_NEAR(first[12].value, 7.35, 3.0 * first[12].sigma);   // a
     }
   }
+}
+
+// The rutile example in an optimised calculation mode (Opt 1: the pseudo-Voigt mode) from a
+// cell 0.3 % too long ends where the same mode ends from the true cell and where the general
+// road ends from the same start, and its rerun from the written file stays there: the
+// Lorentz-polarisation factor of each peak follows the refined cell (it stayed that of the
+// starting cell, and Biso of Ti ended 1.5 deviations low).
+TEST_F(Cycle_State, OptimisedModeFollowsTheRefinedCell) {
+  const fs::path from = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  const std::string job = "\n   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string optimised = "\n   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1   0\n";
+  const std::string cell = "   4.595500   4.595500   2.960000  90.000000";
+  const auto run = [&](const std::string& sub, bool opt, const std::string& start, bool rerun = false) {
+    const fs::path d = dir_ / sub;
+    if (!rerun) {
+      fs::create_directories(d);
+      fs::copy_file(from / "rutile.dat", d / "rutile.dat", fs::copy_options::overwrite_existing);
+      std::string text = Slurp(from / "rutile.pcr");
+      for (const auto& [old_text, new_text] : {std::pair{job, opt ? optimised : job}, std::pair{cell, start}}) {
+        const std::size_t at = text.find(old_text);
+        EXPECT_NE(at, std::string::npos) << old_text;
+        if (at != std::string::npos) text.replace(at, old_text.size(), new_text);
+      }
+      std::ofstream(d / "rutile.pcr", std::ios::binary) << text;
+    }
+    EXPECT_EQ(console_tests::Wait(console_tests::Start(d, {"rutile"})), 0) << Slurp(d / "console.txt");
+    const std::string out = Slurp(d / "rutile.out");
+    if (opt) EXPECT_NE(out.find("CM_PSEUDO_VOIGT"), std::string::npos);
+    return Refined_Parameters(out);
+  };
+  const std::string truth = "   4.593700   4.593700   2.958700  90.000000";
+  const std::string longer = "   4.607500   4.607500   2.967500  90.000000";
+  const std::vector<Refined> general = run("general", false, longer);
+  ASSERT_EQ(general.size(), 14u);
+  const std::vector<Refined> from_truth = run("from_truth", true, truth);
+  const std::vector<Refined> from_longer = run("from_longer", true, longer);
+  EXPECT_LE(Largest_Move(general, from_truth, general.size()), 0.1);
+  EXPECT_LE(Largest_Move(general, from_longer, general.size()), 0.1);
+  const std::vector<Refined> rerun = run("from_longer", true, longer, true);
+  EXPECT_LE(Largest_Move(from_longer, rerun, from_longer.size()), 0.1);
 }
 
 }  // namespace

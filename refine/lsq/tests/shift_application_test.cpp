@@ -9,9 +9,11 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
+#include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/value_bounds.h"
 #include "refine/lsq/tests/model_run_test.h"
+#include "refine/model/propagation_vectors.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 
@@ -509,6 +511,32 @@ TEST_F(Profile_Shifts_Test, PropagationVectorDeviationCarriesTheMultiplier) {
   EXPECT_FLOAT_EQ(ph.Propagation_Vectors[0][2], 0.11f);
   EXPECT_FLOAT_EQ(prof_.Vector_Deviation[0][2], 0.01f);
   EXPECT_EQ(prof_.Vector_Deviation[0][0], 0.0f);
+}
+
+// A shift that takes a vector off a half of a lattice vector (or onto one) changes which
+// vectors are their own opposites, for the moments' shifts and the structure factors alike.
+TEST_F(Profile_Shifts_Test, VectorsOwnOppositesFollowTheShiftedVector) {
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  ph.Space_Group.Lattice_Letter = "P";
+  ph.Nvk = 1;
+  ph.Propagation_Vector_Codes = {{1.0f, 0.0f, 0.0f}};
+  ph.Propagation_Vector_Numbers = {{1, 0, 0}};
+  struct Case {
+    float from, shift;
+    unsigned char before, after;
+  };
+  for (const Case& c : {Case{0.5f, 0.02f, 1, 0}, Case{0.48f, 0.02f, 0, 1}}) {
+    SCOPED_TRACE(c.from);
+    ph.Propagation_Vectors = {{c.from, 0.0f, 0.0f}};
+    Set_Magnetic_Flags_From_Model();
+    EXPECT_EQ(Magnetic_Flags(1).Vector_Self_Opposite, std::vector<unsigned char>{c.before});
+    Solution(1, 0.0004f, c.shift);
+    Begin();
+    Shift_Profile_Parameters(pass_, 1, 1, prof_);
+    EXPECT_NEAR(ph.Propagation_Vectors[0][0], c.from + c.shift, 1e-6f);
+    EXPECT_EQ(Magnetic_Flags(1).Vector_Self_Opposite, std::vector<unsigned char>{c.after});
+    EXPECT_EQ(K_Equiv_Minus_K_Flags(1), std::vector<int>{c.after});
+  }
 }
 
 TEST_F(Profile_Shifts_Test, WholeModelInReportOrder) {

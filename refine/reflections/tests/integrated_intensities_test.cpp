@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -456,6 +458,76 @@ TEST(Becker_Coppens, AngularCoefficients) {
   EXPECT_FLOAT_EQ(BC_Lorentzian_A(0.5f), 0.025f + 0.1425f);
   EXPECT_FLOAT_EQ(BC_Lorentzian_B(0.5f), 0.15f - 0.2f * 0.0625f);
   EXPECT_FLOAT_EQ(BC_Lorentzian_B(-0.5f), 0.225f);
+}
+
+
+// The terms that follow from the cell, computed again for a moved cell (and vector), are
+// those that the reader gives at that cell, for every kind of data: the Becker-Coppens
+// terms of each extinction switch (the angular ones of switches 3 and 4 as read), the
+// file's own terms (switch 0), the time-of-flight kinematic factor, the peak clusters'
+// Lorentz-polarisation factor and the satellites of a moved vector; a cell or vector that
+// did not move leaves everything alone.
+TEST_F(Int_File, CellTermsOfAMovedCellAreThoseOfAFreshReading) {
+  const std::string cw = "(3i4,2f10.2,i4,3f8.4)\n";
+  const std::string lines =
+      "   1   0   0    100.00      4.00   1  0.2000  0.3000  0.0400\n"
+      "   0   1   1     50.00      5.00   1  0.2500  0.3500  0.0500\n"
+      "   2   1   3     40.00      5.00   1  0.3000  0.4000  0.0600\n"
+      "   3   2   1     30.00      5.00   1  0.3500  0.4500  0.0700\n";
+  struct Case {
+    std::string name, text;
+    int jtyp;
+    std::vector<std::array<float, 3>> k0, k1;
+  };
+  const std::vector<Case> cases = {
+      {"switch 1 (Gaussian)", "G\n" + cw + "  1.0000  0  0  0.0  0.0  0  1\n" + lines, 1, {}, {}},
+      {"switch 2 (Lorentzian)", "L\n" + cw + "  1.0000  0  0  0.0  0.0  0  2\n" + lines, 1, {}, {}},
+      {"switch 3 (angular terms as read)", "Q\n" + cw + "  1.0000  0  0  0.0  0.0  0  3\n" + lines, 1, {}, {}},
+      {"switch 0 (the file's terms)", "F\n" + cw + "  1.0000  0  0\n" + lines, 1, {}, {}},
+      {"time of flight", "T\n(3i4,2f10.2,i4,4f8.4)\n  0.5  0  0\n"
+                         "   1   0   0     10.00      1.00   1  1.2000 90.0000  0.9000  2.0000\n"
+                         "   0   1   1     10.00      1.00   1  1.4000 70.0000  0.9000  1.5000\n",
+       -1, {}, {}},
+      {"peak clusters", "C\n" + cw + "  1.5406  0  2  0.5\n  0.8  0.0  0.3\n"
+                        "   1   1   0    100.00      4.00   0\n   2   0   1     50.00      5.00   7\n",
+       0, {}, {}},
+      {"satellites of a moved vector", "K\n(4i4,2f10.2,i4,3f8.4)\n  1.0000  0  0  0.0  0.0  0  1\n  1\n  1  0.5000  0.0000  0.0000\n"
+                                       "   1   0   0   1     30.00      2.00   1\n   0   1   1   0     20.00      2.00   1\n"
+                                       "   1   1   1   1     15.00      1.00   1\n",
+       1, {{0.5f, 0.0f, 0.0f}}, {{0.48f, 0.0f, 0.03f}}},
+  };
+  const gemlat::Cell_Type c0 = Cell(5.0f, 6.0f, 7.0f), c1 = Cell(5.1f, 6.05f, 6.9f, 90.0f, 92.0f, 90.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset_Integrated_Intensities();
+    s.Jtyp = c.jtyp;
+    s.Cell = c0;
+    s.K = c.k0;
+    ASSERT_EQ(Read(c.text), "");
+    const int count = D().Phase_Reflection_Count;
+    ASSERT_GT(count, 1);
+    const auto terms = [&] {
+      std::vector<std::array<float, 4>> t;
+      for (int n = kMax - count + 1; n <= kMax; ++n)
+        t.push_back({A().REFS(n, 1, 1), A().REFS(n, 2, 1), A().REFS(n, 3, 1), A().REFS(n, 4, 1)});
+      return t;
+    };
+    const std::vector<std::array<float, 4>> read = terms();
+    EXPECT_FALSE(Refresh_Integrated_Cell_Terms(1, 1, c0, c.k0));   // nothing moved
+    EXPECT_EQ(terms(), read);
+    ASSERT_TRUE(Refresh_Integrated_Cell_Terms(1, 1, c1, c.k1));
+    const std::vector<std::array<float, 4>> refreshed = terms();
+    Reset_Integrated_Intensities();
+    s.Cell = c1;
+    s.K = c.k1;
+    ASSERT_EQ(Read(c.text), "");
+    const std::vector<std::array<float, 4>> fresh = terms();
+    for (std::size_t j = 0; j < fresh.size(); ++j)
+      for (std::size_t col = 0; col < 4; ++col)
+        EXPECT_NEAR(refreshed[j][col], fresh[j][col], 2e-6f * std::max(1.0f, std::fabs(fresh[j][col])))
+            << "reflection " << j + 1 << " column " << col + 1;
+    EXPECT_NE(read, fresh);   // the move changes the terms
+  }
 }
 
 }  // namespace
