@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -179,6 +180,50 @@ TEST_F(Cycle_State, SingleVectorThatIsItsOwnOppositeReadsBack) {
   b.erase(b.begin() + 46, b.begin() + 48);
   EXPECT_LE(Largest_Move(a, b, a.size()), 0.1);
   EXPECT_DOUBLE_EQ(rerun[48].value, 0.5);   // the x component of the vector
+}
+
+// A joint run of the X-ray pattern of the joint example and single-crystal neutron
+// intensities of the same phase: the powder pattern refines the cell from a start 0.07 % too
+// long, the single-crystal pattern holds its own cell at that start. The phase's cell is the
+// refined one: the structure file and the distance listing carry it (they carried the held
+// cell, the pattern reported last), and the rerun from the written file starts where the run
+// ended.
+TEST_F(Cycle_State, JointRunKeepsTheCellThePowderRefined) {
+  const fs::path d = dir_ / "joint_sx";
+  fs::create_directories(d);
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data";
+  const auto copy = [&](const fs::path& from, const std::string& to) {
+    fs::copy_file(from, d / to, fs::copy_options::overwrite_existing);
+  };
+  copy(data / "joint_sx" / "joint_sx.pcr", "joint_sx.pcr");
+  copy(data / "single_crystal" / "noise_1.int", "joint_sx.int");
+  copy(fs::path(RVS_SOURCE_DIR) / "examples" / "joint" / "joint_xray.dat", "joint_xray.dat");
+  const auto run = [&](const std::string& keep) {
+    EXPECT_EQ(console_tests::Wait(console_tests::Start(d, {"joint_sx"})), 0) << Slurp(d / "console.txt");
+    const std::string out = Slurp(d / "joint_sx.out");
+    std::ofstream(d / keep, std::ios::binary) << out;
+    EXPECT_NE(out.find("Convergence reached"), std::string::npos);
+    return Refined_Parameters(out);
+  };
+  // The first number after `key` in the file.
+  const auto number_after = [&](const std::string& file, const std::string& key) {
+    const std::string text = Slurp(d / file);
+    const std::size_t at = text.find(key);
+    EXPECT_NE(at, std::string::npos) << key << " in " << file;
+    return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + key.size());
+  };
+  const std::vector<Refined> first = run("first.out");
+  ASSERT_EQ(first.size(), 29u);
+  const double a = first[9].value, b = first[10].value, c = first[11].value;   // parameters 10-12
+  EXPECT_NEAR(a, 5.4423, 3.0 * first[9].sigma);
+  EXPECT_GT(5.446 - a, 10.0 * first[9].sigma);   // it moved from the start
+  EXPECT_NEAR(number_after("joint_sx_1.gmx", "Cell "), a, 1e-5);
+  EXPECT_NEAR(number_after("joint_sx_1.dis", " a = "), a, 1e-4);
+  EXPECT_NEAR(number_after("joint_sx_1.dis", " b = "), b, 1e-4);
+  EXPECT_NEAR(number_after("joint_sx_1.dis", " c = "), c, 1e-4);
+  const std::vector<Refined> rerun = run("rerun.out");
+  ASSERT_EQ(rerun.size(), first.size());
+  EXPECT_LE(Largest_Move(first, rerun, first.size()), 0.1);
 }
 
 }  // namespace
