@@ -112,7 +112,6 @@ struct SXTAL_Numor_Type {
   std::array<int, 11> int_values{};
   int n_header_lines = 0, n_frame_lines = 0;
   std::vector<int> selected_frames;
-  bool selected_allocated = false;
   // Tables, first index fastest: frame_values(row, frame) at [(frame - 1) * fv_rows + row - 1],
   // counts(pixel, frame) at [(frame - 1) * n_pixels_alloc + pixel - 1].
   std::vector<float> frame_values;

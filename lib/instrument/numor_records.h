@@ -31,7 +31,6 @@ struct Powder_Numor_Type {
   int fv_rows = 0, fv_cols = 0;
   std::vector<float> counts;
   int counts_rows = 0, counts_cols = 0;
-  bool frame_values_allocated() const { return fv_rows > 0 && fv_cols > 0; }
   bool counts_allocated() const { return counts_rows > 0 && counts_cols > 0; }
   float fv(int row, int frame) const { return frame_values[static_cast<std::size_t>(frame - 1) * fv_rows + row - 1]; }
   float& fv(int row, int frame) { return frame_values[static_cast<std::size_t>(frame - 1) * fv_rows + row - 1]; }

@@ -315,8 +315,6 @@ float Trace(const std::array<std::array<float, C>, R>& a) { return Trace_R(a); }
 // exhaustion " NSTACK too small in SORT". Counts larger than the arrays are reported.
 void Sort_Integer(std::span<const int> keys, int n, std::span<int> perm);
 void Sort_Real(std::span<const float> keys, int n, std::span<int> perm);
-inline void Sort(std::span<const int> keys, int n, std::span<int> perm) { Sort_Integer(keys, n, perm); }
-inline void Sort(std::span<const float> keys, int n, std::span<int> perm) { Sort_Real(keys, n, perm); }
 
 // In-place ascending sort of fixed-length strings (compared by unsigned character code,
 // the shorter padded with blanks), and its partition step (split counts from 1).
@@ -385,8 +383,6 @@ void Invert_Matrix_Gauss_Jordan(Matrix<float>& a, int n);
 // ---------------------------------------------------------------------------------------
 void SVDcmp_dp(Matrix<double>& a, std::span<double> w, Matrix<double>& v);
 void SVDcmp_sp(Matrix<float>& a, std::span<float> w, Matrix<float>& v);
-inline void SVDcmp(Matrix<double>& a, std::span<double> w, Matrix<double>& v) { SVDcmp_dp(a, w, v); }
-inline void SVDcmp(Matrix<float>& a, std::span<float> w, Matrix<float>& v) { SVDcmp_sp(a, w, v); }
 double Hypot_dp(double p, double q);
 float Hypot_sp(float p, float q);
 Matrix<double> Outer_Product_dp(std::span<const double> x, std::span<const double> y);
@@ -406,17 +402,6 @@ void Linear_DependentC(std::span<const Complex_sp> a, int na, const Matrix<Compl
                        bool& dependent);
 void Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int nr, int nc, bool& dependent);
 void Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b, int nr, int nc, bool& dependent);
-inline void Linear_Dependent(std::span<const Complex_sp> a, int na, const Matrix<Complex_sp>& b, int nr, int nc,
-                             bool& dependent) {
-  Linear_DependentC(a, na, b, nr, nc, dependent);
-}
-inline void Linear_Dependent(std::span<const int> a, int na, const Matrix<int>& b, int nr, int nc, bool& dependent) {
-  Linear_DependentI(a, na, b, nr, nc, dependent);
-}
-inline void Linear_Dependent(std::span<const float> a, int na, const Matrix<float>& b, int nr, int nc,
-                             bool& dependent) {
-  Linear_DependentR(a, na, b, nr, nc, dependent);
-}
 
 // ---------------------------------------------------------------------------------------
 // Symmetric and Hermitian eigenproblems (single precision). Eigenvalues descending in

@@ -16,9 +16,6 @@ inline int Whole_Int(double x) {
   return static_cast<int>(x);
 }
 
-// The nearest whole number, halves away from zero; held as Whole_Int holds it.
-inline int Nearest_Int(double x) { return Whole_Int(std::round(x)); }
-
 // True when x is a real number whose whole part is an int.
 inline bool In_Int_Range(double x) { return x < 2147483648.0 && x > -2147483649.0; }
 

@@ -1008,8 +1008,6 @@ Xml_Texts Read_Xml_Texts(std::string_view text, std::span<const std::string_view
   return Scanner(text, start_tags).Run();
 }
 
-Xml_Fault Xml_Form_Fault(std::string_view text) { return Read_Xml_Texts(text, {}).fault; }
-
 std::string Xml_Fault_Text(const Xml_Fault& fault) {
   if (fault.what.empty()) return {};
   return "line " + std::to_string(fault.line) + ", column " + std::to_string(fault.column) + ": " + fault.what;

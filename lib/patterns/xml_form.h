@@ -28,9 +28,6 @@ struct Xml_Fault {
   bool cut = false;       // the text ends inside the document: the file may be cut
 };
 
-// The first fault of the text (lines ending at LF, CR LF or a lone CR), or none.
-Xml_Fault Xml_Form_Fault(std::string_view text);
-
 // "line L, column C: what" for a fault (empty for none).
 std::string Xml_Fault_Text(const Xml_Fault& fault);
 
@@ -54,10 +51,11 @@ struct Xml_Texts {
   std::size_t Next(std::size_t tag, std::size_t from = 0) const;
 };
 
-// Checks the text as Xml_Form_Fault does and gives the character data of every element
-// whose start tag is one of start_tags (e.g. "<intensities unit=\"counts\">"), written as it
-// stands or as XML reads it: its attributes in that order with the values XML gives them
-// (references and internal entities replaced), each in double quotes after one blank.
+// The first fault of the text (lines ending at LF, CR LF or a lone CR), or none, and the
+// character data of every element whose start tag is one of start_tags (e.g.
+// "<intensities unit=\"counts\">"), written as it stands or as XML reads it: its attributes
+// in that order with the values XML gives them (references and internal entities replaced),
+// each in double quotes after one blank.
 Xml_Texts Read_Xml_Texts(std::string_view text, std::span<const std::string_view> start_tags);
 
 }  // namespace gemlat

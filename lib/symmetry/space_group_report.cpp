@@ -30,13 +30,6 @@ void Place(std::string& line, std::size_t col, const std::string& text) {
 std::string I3(int v) { return fortio::Format("(i3)", v); }
 std::string I2(int v) { return fortio::Format("(i2)", v); }
 
-// Entries written two per line into a page of 100-character lines.
-struct Page {
-  std::vector<std::string> lines;
-  std::size_t cap;
-  explicit Page(std::size_t n) : lines(1, std::string(100, ' ')), cap(n) {}
-};
-
 }  // namespace
 
 void Write_SpaceGroup_Info(const Space_Group_Type& g, int lun, bool full) {

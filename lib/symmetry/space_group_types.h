@@ -74,8 +74,6 @@ class Wyckoff_Position_Texts {
   iterator end() { return Own().data() + Max_Wyckoff_Positions; }
   const_iterator begin() const { return View().data(); }
   const_iterator end() const { return View().data() + Max_Wyckoff_Positions; }
-  const_iterator cbegin() const { return begin(); }
-  const_iterator cend() const { return end(); }
 
   // Whether the orbit holds texts of its own (has been written to since it was fresh).
   bool Owned() const { return own_ != nullptr; }
@@ -210,8 +208,6 @@ class Wyckoff_Orbit_List {
   }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, Max_Wyckoff_Orbits}; }
-  const_iterator cbegin() const { return begin(); }
-  const_iterator cend() const { return end(); }
 
   // Whether the record holds orbits of its own (one was written to or handed out for
   // writing since the record was new).

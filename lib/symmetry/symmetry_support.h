@@ -78,12 +78,6 @@ inline bool Is_Zero(const Mat3i& a) { return a == Mat3i{}; }
 // can be built with it at any time.
 Mat3i Triplet_Rotation(const char* t);
 
-// Integer modulo 12 into 0..11 for any integer.
-inline int Mod12(int v) {
-  int r = v % 12;
-  return r < 0 ? r + 12 : r;
-}
-
 // All blanks removed, nothing added: Remove_Blanks pads back to the trimmed length, and
 // the callers concatenate the result.
 std::string No_Blanks(std::string_view s);

@@ -29,9 +29,6 @@ class Per_Atom_Table {
   iterator end() { return Fit().end(); }
   const_iterator begin() const { return Fit().cbegin(); }
   const_iterator end() const { return Fit().cend(); }
-  void fill(const T& value) {
-    for (T& x : Fit()) x = value;
-  }
 
  private:
   std::vector<T>& Fit() const {

@@ -38,7 +38,6 @@ class Scattering_Species_Patterns {
     return *p;
   }
   const Scattering_Species_Pattern& operator[](std::size_t i) const { return p_[i] ? *p_[i] : Blank(); }
-  static constexpr std::size_t size() { return NPATT; }
   // Every list back to blank.
   void Reset() {
     for (auto& p : p_) p.reset();

@@ -284,8 +284,6 @@ bool Require_Word(std::string_view word, std::string_view what) {
   return false;
 }
 
-std::string Left_Adjusted(std::string_view s) { return ftext::Adjustl(s); }
-
 void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   fortio::Status st;
   auto recs = fortio::Write_Records(fmt, items.view(), &st);

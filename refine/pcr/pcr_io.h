@@ -108,9 +108,6 @@ void Report_Value_Note(std::string_view line);
 // the line number when it is blank.
 bool Require_Word(std::string_view word, std::string_view what);
 
-// Text of a field width: the first n characters of s, padded with blanks.
-std::string Left_Adjusted(std::string_view s);
-
 // Records of a control file being written.
 class Pcr_Text {
  public:

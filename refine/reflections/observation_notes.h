@@ -33,9 +33,6 @@ class Observation_Notes {
   // The counts of what the screen did not name.
   void Finish();
 
-  int Sigmas_Replaced() const { return sigmas_; }
-  int Repeated() const { return repeated_; }
-
  private:
   void Tell(std::string_view text, int& count);
 
