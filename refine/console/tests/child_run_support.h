@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +156,26 @@ inline std::vector<Refined> Refined_Parameters(const std::string& listing) {
     out[k - 1] = r;
   }
   return out;
+}
+
+// The largest move of a refined value from one run's end to the next's, in deviations of the
+// first.
+inline double Largest_Move(const std::vector<Refined>& a, const std::vector<Refined>& b) {
+  double worst = 0.0;
+  for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+    if (a[k].sigma > 0.0) worst = std::max(worst, std::abs(b[k].value - a[k].value) / a[k].sigma);
+  return worst;
+}
+
+// Chi2 over all non-excluded points, from the last block of reliability factors of a summary
+// (-1 when it has none).
+inline double Chi2_Of_All_Points(const std::string& summary) {
+  const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
+  if (block == std::string::npos) return -1.0;
+  const std::size_t dof_at = summary.find("N-P+C:", block), sigma_at = summary.find("N-sigma of the GoF:", block);
+  if (dof_at == std::string::npos || sigma_at == std::string::npos) return -1.0;
+  const double dof = std::stod(summary.substr(dof_at + 6, 12)), n_sigma = std::stod(summary.substr(sigma_at + 19, 14));
+  return dof > 0.0 ? 1.0 + n_sigma * std::sqrt(2.0 / dof) : -1.0;
 }
 
 // A control file with the value on the line after the comment line that begins with `head`

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using console_tests::Lines;
+using console_tests::Chi2_Of_All_Points;
 using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
@@ -55,15 +56,6 @@ struct Run_End {
   bool warned = false;
 };
 
-double Chi2_Of_All_Points(const std::string& summary) {
-  const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
-  if (block == std::string::npos) return -1.0;
-  const std::size_t dof_at = summary.find("N-P+C:", block), sigma_at = summary.find("N-sigma of the GoF:", block);
-  if (dof_at == std::string::npos || sigma_at == std::string::npos) return -1.0;
-  const double dof = std::stod(summary.substr(dof_at + 6, 12)), n_sigma = std::stod(summary.substr(sigma_at + 19, 14));
-  return dof > 0.0 ? 1.0 + n_sigma * std::sqrt(2.0 / dof) : -1.0;
-}
-
 Run_End Read_End(const fs::path& dir, const std::string& code) {
   Run_End e;
   e.console = Slurp(dir / "console.txt");
@@ -75,14 +67,7 @@ Run_End Read_End(const fs::path& dir, const std::string& code) {
   return e;
 }
 
-// The largest move of a refined value from one run's end to the next's, in deviations of the
-// first.
-double Largest_Move(const Run_End& a, const Run_End& b) {
-  double worst = 0.0;
-  for (std::size_t k = 0; k < a.values.size() && k < b.values.size(); ++k)
-    if (a.values[k].sigma > 0.0) worst = std::max(worst, std::abs(b.values[k].value - a.values[k].value) / a.values[k].sigma);
-  return worst;
-}
+double Largest_Move(const Run_End& a, const Run_End& b) { return console_tests::Largest_Move(a.values, b.values); }
 
 // The first number after `key` at or after `from` in a text (-1 when there is none).
 double Number_After(const std::string& text, const std::string& key, std::size_t from = 0) {
