@@ -68,6 +68,13 @@ bool Real(const std::string& w, float& v) {
   return true;
 }
 
+// What the rule says of a word that is no real: "is no number", "is no finite number" or
+// "is too large for a 4-byte real".
+std::string Not_A_Real(const std::string& w) {
+  double d = 0;
+  return "'" + ftext::Visible(w) + "' " + std::string(fortio::Number_Verdict_Text(fortio::Read_Real_Token(w, true, d)));
+}
+
 // Whether a word stands where a number does: it begins as one (a digit, a sign or a point),
 // or is a NaN or an infinity.
 bool Number_Like(const std::string& w) {
@@ -122,7 +129,7 @@ bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<flo
   for (std::size_t i = 0; i < N && i < w.size(); ++i)
     if (!Real(w[i], v[i])) {
       if (own_line || Number_Like(w[i]))
-        r.Refuse(keyword, "'" + ftext::Visible(w[i]) + "' " + std::string(fortio::Number_Verdict_Text(fortio::Number_Form(w[i]) == fortio::Number_Verdict::Not_Finite ? fortio::Number_Verdict::Not_Finite : fortio::Number_Verdict::Not_A_Number)));
+        r.Refuse(keyword, Not_A_Real(w[i]));
       return false;
     }
   if (w.size() < N) return false;
@@ -238,7 +245,7 @@ bool Read_Skp(Reading& r, const std::string& value, Lmv_Mag_Atom& atom) {
       float x;
       int n;
       if (i < 2 ? !Integer(w[i], n) : !Real(w[i], x))
-        return r.Refuse("SKP", "the line of " + atom.Label + ": '" + ftext::Visible(w[i]) + "' is no number");
+        return r.Refuse("SKP", "the line of " + atom.Label + ": " + Not_A_Real(w[i]));
     }
     return r.Fail("SKP line of " + atom.Label + " does not read as two integers and seven numbers");
   }
@@ -309,10 +316,7 @@ bool Read_Atom_Words(Reading& r, const char* keyword, const std::string& value, 
   for (std::size_t i = 0; i < 3; ++i)
     if (!Real(w[i + 2], p[i])) {
       if (r.first_word == keyword || Number_Like(w[i + 2]))
-        r.Refuse(keyword, "'" + ftext::Visible(w[i + 2]) + "' " +
-                              std::string(fortio::Number_Verdict_Text(fortio::Number_Form(w[i + 2]) == fortio::Number_Verdict::Not_Finite
-                                                                         ? fortio::Number_Verdict::Not_Finite
-                                                                         : fortio::Number_Verdict::Not_A_Number)));
+        r.Refuse(keyword, Not_A_Real(w[i + 2]));
       return false;
     }
   label = w[0].substr(0, 10);

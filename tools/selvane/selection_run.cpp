@@ -139,7 +139,7 @@ bool Begins_As_Number(const std::string& line) {
 // The words of a free-format reflection line read as ints then reals, exactly as many as
 // the layout gives (exact: a line of one value more, 1,5 parted in two, is refused).
 bool Read_Words(const std::vector<std::string>& w, std::initializer_list<int*> ints, std::initializer_list<float*> reals,
-                bool exact, std::string& why) {
+                bool exact, std::string& why, const std::string& line = {}) {
   const std::size_t n = ints.size() + reals.size();
   std::size_t i = 0;
   for (int* p : ints) {
@@ -152,6 +152,7 @@ bool Read_Words(const std::vector<std::string>& w, std::initializer_list<int*> i
   }
   if (w.size() < n || (exact && w.size() > n)) {
     why = "the line holds " + std::to_string(w.size()) + " values where the layout gives " + std::to_string(n);
+    if (!line.empty()) why += ": " + Quoted(ftext::Trimmed_Both(line));
     return false;
   }
   return true;
@@ -189,8 +190,10 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
   d = Reflection_Data{};
   std::vector<std::string> lines = Split_Lines(text);
   const std::string file = ftext::Trimmed_Both(s.hkl_file);
-  // A line of data that does not read stops the reading naming the file, the line and why.
+  // A line of data that does not read stops the reading naming the file, the line and why;
+  // no reflection of the file is kept.
   const auto refuse = [&](std::size_t li, const std::string& why) {
+    d = Reflection_Data{};
     error = "The reflection file " + file + ", line " + std::to_string(li + 1) + ": " + why;
     return false;
   };
@@ -213,7 +216,7 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
       if (li >= lines.size()) break;
       int h, k, l, m;
       float in, sg, tt, fw;
-      if (!Read_Words(Tokens(lines[li]), {&h, &k, &l, &m}, {&in, &sg, &tt, &fw}, false, why)) {
+      if (!Read_Words(Tokens(lines[li]), {&h, &k, &l, &m}, {&in, &sg, &tt, &fw}, false, why, lines[li])) {
         if (Begins_As_Number(lines[li])) return refuse(li, why);
         break;
       }
@@ -233,7 +236,7 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
       const bool read = s.hkl_format == 0
                             ? Int_Field(line, 0, 4, h, why) && Int_Field(line, 4, 4, k, why) && Int_Field(line, 8, 4, l, why) &&
                                   Real_Field(line, 12, 8, 2, in, why) && Real_Field(line, 20, 8, 2, sg, why)
-                            : Read_Words(Tokens(line, true), {&h, &k, &l}, {&in, &sg}, true, why);
+                            : Read_Words(Tokens(line, true), {&h, &k, &l}, {&in, &sg}, true, why, line);
       if (!read) {
         if (Begins_As_Number(line)) return refuse(li, why);
         stop = li;

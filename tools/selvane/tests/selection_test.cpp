@@ -104,7 +104,7 @@ TEST(ReflectionReader, ValuesThatAreNoNumberStopTheReadingNamingWhere) {
        "The reflection file r.hkl, line 2: columns 13-20, '<TAB>  7.00 ' (a tab), is no number"},
       {1, false, "1 0 0 10.5 1\n2 0 0 0x10 1\n", "The reflection file r.hkl, line 2: '0x10' is no number"},
       {1, false, "1 0 0 10.5 1\n2 0 0 7 1,5\n",
-       "The reflection file r.hkl, line 2: the line holds 6 values where the layout gives 5"},
+       "The reflection file r.hkl, line 2: the line holds 6 values where the layout gives 5: '2 0 0 7 1,5'"},
       {1, false, "1 0 0 10.5 1\n2 0 0 nan 1\n", "The reflection file r.hkl, line 2: 'nan' is no finite number"},
       {2, false, "loop_\n_refln_F_squared_sigma\n   1    0    0   100.00     1.00\n   0    1    1   1E        2.00\n",
        "The reflection file r.hkl, line 4: columns 15-23, '   1E    ', is no number"},
