@@ -32,6 +32,8 @@
 #include "lib/instrument/sxtal_numors.h"
 #include "plot/io/irf_reader.h"
 #include "plot/io/prf_reader.h"
+#include "tools/lumeno/lmv_file.h"
+#include "tools/selvane/selection_run.h"
 #include "tests/run_program.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +112,9 @@ Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
 Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
 Run_Outcome Sxtal_Numor_Reader(const fs::path& folder);
 std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name);
+std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::string& name, int format, bool powder);
+Run_Outcome Selvane_Keyword_Reader(const fs::path& folder);
+Run_Outcome Lumeno_Reader(const fs::path& folder);
 
 // The readers. The free format: a tab parts values as a blank does. Fixed columns: refused
 // naming the column.
@@ -183,6 +188,16 @@ const std::vector<Reader>& Readers() {
        {"read.txt"}, Sxtal_Numor_Reader},
       {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3}, {},
        {"read.txt"}, Grafel_Irf_Reader},
+      {"reflections, fixed columns (selvane)", {"tools/selvane/examples"}, "pnma.hkl", {.line = 2, .column = 13, .width = 8},
+       {}, {"read.txt"}, Selvane_List_Reader("pnma.hkl", 0, false)},
+      {"reflections, free format (selvane)", {"tests/data/number_rule/selvane"}, "free.hkl", {.line = 2, .word = 4}, {},
+       {"read.txt"}, Selvane_List_Reader("free.hkl", 1, false)},
+      {"powder intensities (selvane)", {"tests/data/number_rule/selvane"}, "powder.hkl", {.line = 4, .word = 5}, {},
+       {"read.txt"}, Selvane_List_Reader("powder.hkl", 0, true)},
+      {"keyword file (selvane)", {"tools/selvane/examples"}, "pnma.gmx", {.starts = "THRE", .word = 2}, {}, {"read.txt"},
+       Selvane_Keyword_Reader},
+      {"structure file (lumeno)", {"tools/lumeno/examples"}, "rutile.lmv", {.starts = "CELL", .word = 3}, {}, {"read.txt"},
+       Lumeno_Reader},
   };
   return r;
 }
@@ -460,6 +475,55 @@ std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string&
   for (std::size_t i = 0; i < profile.x.size(); ++i) out << profile.x[i] << " " << profile.y[i] << "\n";
   return o;
   };
+}
+
+// The space-group selection's reader of a reflection list: its error, or the reflections read.
+std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::string& name, int format, bool powder) {
+  return [=](const fs::path& folder) {
+    selvane::Selection_Settings s;
+    s.hkl_file = (folder / name).string();
+    s.hkl_format = format;
+    s.powder = powder;
+    s.max_angle = 90;
+    selvane::Reflection_Data d;
+    std::string error;
+    Run_Outcome o;
+    o.status = selvane::Read_Reflection_List(Slurp(s.hkl_file), s, d, error) ? 0 : 1;
+    o.err = error;
+    std::ofstream out(folder / "read.txt");
+    for (std::size_t i = 0; i < d.h.size(); ++i)
+      out << d.h[i] << " " << d.k[i] << " " << d.l[i] << " " << d.intensity[i] << " " << d.sigma[i] << " " << d.two_theta[i]
+          << " " << d.fwhm[i] << "\n";
+    return o;
+  };
+}
+
+// The space-group selection's keyword file: its message, or the settings read.
+Run_Outcome Selvane_Keyword_Reader(const fs::path& folder) {
+  selvane::Selection_Settings s;
+  s.input_file = (folder / "pnma.gmx").string();
+  std::string message;
+  bool notice = false;
+  Run_Outcome o;
+  o.status = selvane::Read_Selection_Input(s, message, notice) ? 0 : 1;
+  o.err = message;
+  std::ofstream out(folder / "read.txt");
+  out << s.threshold << " " << s.nsigma << " " << s.hkl_format << "\n";
+  for (int i = 0; i < 3; ++i) out << s.cell[i] << " " << s.angles[i] << "\n";
+  return o;
+}
+
+// The viewer's reader of structure files: its message, or the cell and atoms read.
+Run_Outcome Lumeno_Reader(const fs::path& folder) {
+  lumeno::Lmv_Model m;
+  std::string message;
+  Run_Outcome o;
+  o.status = lumeno::Read_Lmv_File((folder / "rutile.lmv").string(), m, message) ? 0 : 1;
+  o.err = message;
+  std::ofstream out(folder / "read.txt");
+  for (float c : m.Cell) out << c << "\n";
+  for (const auto& a : m.Atoms) out << a.Label << " " << a.Position[0] << " " << a.Position[1] << " " << a.Position[2] << "\n";
+  return o;
 }
 
 class Number_Rule : public ::testing::TestWithParam<std::size_t> {};

@@ -2,6 +2,7 @@
 #include "tools/lumeno/lmv_file.h"
 
 #include "lib/symmetry/symop_texts.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,33 +59,35 @@ std::vector<std::string> Words(const std::string& t, std::size_t max_words) {
   return w;
 }
 
+// A real by the readers' rule: no hexadecimal, no second point, nothing finite beyond a
+// 4-byte real.
 bool Real(const std::string& w, float& v) {
-  if (w.empty()) return false;
-  char* end = nullptr;
-  double d = std::strtod(w.c_str(), &end);
-  if (end != w.c_str() + w.size() || !std::isfinite(d) || std::fabs(d) > 3.0e38) return false;
+  double d = 0;
+  if (fortio::Read_Real_Token(w, true, d) != fortio::Number_Verdict::Number) return false;
   v = static_cast<float>(d);
   return true;
 }
 
-bool Integer(const std::string& w, int& v) {
-  if (w.empty()) return false;
-  char* end = nullptr;
-  long l = std::strtol(w.c_str(), &end, 10);
-  if (end != w.c_str() + w.size() || l < -1000000 || l > 1000000) return false;
-  v = static_cast<int>(l);
-  return true;
+// What the rule says of a word that is no real: "is no number", "is no finite number" or
+// "is too large for a 4-byte real".
+std::string Not_A_Real(const std::string& w) {
+  double d = 0;
+  return "'" + ftext::Visible(w) + "' " + std::string(fortio::Number_Verdict_Text(fortio::Read_Real_Token(w, true, d)));
 }
 
-// n reals from the start of a value text; false unless all n read.
-template <std::size_t N>
-bool Reals(const std::string& t, std::array<float, N>& out) {
-  auto w = Words(t, N);
-  if (w.size() < N) return false;
-  std::array<float, N> r{};
-  for (std::size_t i = 0; i < N; ++i)
-    if (!Real(w[i], r[i])) return false;
-  out = r;
+// Whether a word stands where a number does: it begins as one (a digit, a sign or a point),
+// or is a NaN or an infinity.
+bool Number_Like(const std::string& w) {
+  if (w.empty()) return false;
+  const char c = w[0];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' ||
+         fortio::Number_Form(w) == fortio::Number_Verdict::Not_Finite;
+}
+
+bool Integer(const std::string& w, int& v) {
+  std::int64_t l = 0;
+  if (fortio::Read_Integer_Token(w, l, 4) != fortio::Number_Verdict::Number || l < -1000000 || l > 1000000) return false;
+  v = static_cast<int>(l);
   return true;
 }
 
@@ -99,11 +103,41 @@ struct Reading {
   Colour4 colour{0.5f, 0.5f, 0.5f, 1};
   float radius = 1.0f;
 
+  std::string first_word;         // the keyword the current line begins with, upper case
+
   bool Fail(const std::string& why) {
     if (error.empty()) error = why;
     return false;
   }
+  // A value of the current line refused by the rule for numbers: the line (its number is
+  // the count of lines taken) and the token.
+  bool Refuse(const std::string& keyword, const std::string& why) {
+    return Fail("Line " + std::to_string(next) + ", " + keyword + ": " + why);
+  }
 };
+
+// n reals from the start of a value text; false unless all n read. A word among the n that
+// is no number refuses the file (the Reading's error) when the line begins with keyword or
+// the word stands as a number; one further number after the n, as when a comma parts 1,5,
+// refuses it too on a line of the keyword. Fewer words than n, or a plain word met after a
+// keyword inside a text, leave the line unread as before.
+template <std::size_t N>
+bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<float, N>& out) {
+  auto w = Words(t, N + 1);
+  const bool own_line = r.first_word == keyword;
+  std::array<float, N> v{};
+  for (std::size_t i = 0; i < N && i < w.size(); ++i)
+    if (!Real(w[i], v[i])) {
+      if (own_line || Number_Like(w[i]))
+        r.Refuse(keyword, Not_A_Real(w[i]));
+      return false;
+    }
+  if (w.size() < N) return false;
+  if (own_line && w.size() > N && Number_Like(w[N]))
+    return r.Refuse(keyword, "one value more than its " + std::to_string(N) + ": " + ftext::Visible(Left_Adjusted(t)).substr(0, 80));
+  out = v;
+  return true;
+}
 
 std::string After(const std::string& line, std::size_t pos, std::size_t keyword_length) {
   return pos + keyword_length <= line.size() ? line.substr(pos + keyword_length) : "";
@@ -206,7 +240,15 @@ bool Read_Skp(Reading& r, const std::string& value, Lmv_Mag_Atom& atom) {
   float v[7];
   bool ok = w.size() == 9 && Integer(w[0], s.Ik) && Integer(w[1], s.Ic);
   for (int i = 0; ok && i < 7; ++i) ok = Real(w[static_cast<std::size_t>(i) + 2], v[i]);
-  if (!ok) return r.Fail("SKP line of " + atom.Label + " does not read as two integers and seven numbers");
+  if (!ok) {
+    for (std::size_t i = 0; i < w.size() && i < 9; ++i) {
+      float x;
+      int n;
+      if (i < 2 ? !Integer(w[i], n) : !Real(w[i], x))
+        return r.Refuse("SKP", "the line of " + atom.Label + ": " + Not_A_Real(w[i]));
+    }
+    return r.Fail("SKP line of " + atom.Label + " does not read as two integers and seven numbers");
+  }
   if (s.Ik < 1 || s.Ik > static_cast<int>(r.m.Kvectors.size()))
     return r.Fail("SKP line of " + atom.Label + ": propagation vector " + std::to_string(s.Ik) +
                   " is not one of the " + std::to_string(r.m.Kvectors.size()) + " read");
@@ -253,7 +295,7 @@ bool Read_Kvectors(Reading& r, const std::string& line, const std::string& keywo
     std::array<float, 3> k{};
     if (static_cast<int>(r.m.Kvectors.size()) >= Max_Kvectors)
       return r.Fail("More than " + std::to_string(Max_Kvectors) + " propagation vectors");
-    if (!Reals(After(cur, p, keyword.size()), k))
+    if (!Reals(r, keyword.c_str(), After(cur, p, keyword.size()), k))
       return r.Fail("Propagation vector does not read: " + cur.substr(0, 80));
     r.m.Kvectors.push_back(k);
     if (r.next >= r.lines.size()) return true;
@@ -264,13 +306,19 @@ bool Read_Kvectors(Reading& r, const std::string& line, const std::string& keywo
   }
 }
 
-bool Read_Atom_Words(const std::string& value, std::string& label, std::string& symbol,
-                     std::array<float, 3>& pos) {
+// Label, symbol and position; a position word that is no number refuses the file (the
+// Reading's error) on a line of the keyword, or where the word stands as a number.
+bool Read_Atom_Words(Reading& r, const char* keyword, const std::string& value, std::string& label,
+                     std::string& symbol, std::array<float, 3>& pos) {
   auto w = Words(Blanked(value), 10);
   if (w.size() < 5) return false;
   std::array<float, 3> p{};
-  for (int i = 0; i < 3; ++i)
-    if (!Real(w[static_cast<std::size_t>(i) + 2], p[static_cast<std::size_t>(i)])) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!Real(w[i + 2], p[i])) {
+      if (r.first_word == keyword || Number_Like(w[i + 2]))
+        r.Refuse(keyword, Not_A_Real(w[i + 2]));
+      return false;
+    }
   label = w[0].substr(0, 10);
   symbol = w[1].substr(0, 2);
   pos = p;
@@ -281,6 +329,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   std::string line = Left_Adjusted(raw.substr(0, 256));
   if (line.empty() || line[0] == '!' || line[0] == '#') return true;
   std::string up = ftext::Upper(line);
+  r.first_word = First_Word(up);
   auto at = [&](const char* k) { return up.find(k); };
   auto has = [&](const char* k) { return up.find(k) != std::string::npos; };
   bool hidden = has("NODISPLAY");
@@ -288,7 +337,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   if (has("COLOR")) {
     std::size_t p = at("COLOR");
     Colour4 c{};
-    if (Reals(After(line, p, 5), c)) {
+    if (Reals(r, "COLOR", After(line, p, 5), c)) {
       r.colour = c;
       has_colour = true;
     }
@@ -296,7 +345,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   bool has_radius = false;
   if (has("RADIUS")) {
     std::array<float, 1> v{};
-    if (Reals(After(line, at("RADIUS"), 6), v)) {
+    if (Reals(r, "RADIUS", After(line, at("RADIUS"), 6), v)) {
       r.radius = v[0];
       has_radius = true;
     }
@@ -310,7 +359,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   const float deg = 3.14159265358979f / 180.0f;
   if (has("VIEW")) {
     std::array<float, 3> v{};
-    if (Reals(After(line, at("VIEW"), 4), v)) {
+    if (Reals(r, "VIEW", After(line, at("VIEW"), 4), v)) {
       float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       if (n > 1e-5f) {
         float th = std::acos(std::clamp(v[2] / n, -1.0f, 1.0f));
@@ -321,7 +370,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   }
   if (has("ROTXYZ")) {
     std::array<float, 3> v{};
-    if (Reals(After(line, at("ROTXYZ"), 6), v)) {
+    if (Reals(r, "ROTXYZ", After(line, at("ROTXYZ"), 6), v)) {
       Quaternion qx{std::cos(v[0] * deg / 2), std::sin(v[0] * deg / 2), 0, 0};
       Quaternion qy{std::cos(v[1] * deg / 2), 0, std::sin(v[1] * deg / 2), 0};
       Quaternion qz{std::cos(v[2] * deg / 2), 0, 0, std::sin(v[2] * deg / 2)};
@@ -330,11 +379,11 @@ bool Read_Line(Reading& r, const std::string& raw) {
   }
   if (has("ROTAX")) {
     std::array<float, 4> v{};
-    if (Reals(After(line, at("ROTAX"), 5), v)) r.m.View = Quaternion_From_Axis_Angle(v[0], {v[1], v[2], v[3]});
+    if (Reals(r, "ROTAX", After(line, at("ROTAX"), 5), v)) r.m.View = Quaternion_From_Axis_Angle(v[0], {v[1], v[2], v[3]});
   }
   if (has("SPHER") && !has("SPHERICAL")) {
     std::array<float, 2> v{};
-    if (Reals(After(line, at("SPHER"), 5), v)) {
+    if (Reals(r, "SPHER", After(line, at("SPHER"), 5), v)) {
       float a = v[0] * deg, b = v[1] * deg;
       float wx = -std::sin(b) * std::sin(a), wy = std::cos(b) * std::sin(a), wn = std::sqrt(wx * wx + wy * wy);
       if (wn > 1e-5f) r.m.View = {std::cos(a / 2), std::sin(a / 2) * wx / wn, std::sin(a / 2) * wy / wn, 0};
@@ -364,14 +413,14 @@ bool Read_Line(Reading& r, const std::string& raw) {
   // keeps the background it has.
   if (has("BOX")) {
     std::array<float, 6> b{};
-    if (Reals(After(line, at("BOX"), 3), b))
+    if (Reals(r, "BOX", After(line, at("BOX"), 3), b))
       r.m.Box = b;
     else
       r.m.Box = {-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
   }
   if (has("CELL")) {
     std::array<float, 6> c{};
-    if (Reals(Blanked(After(line, at("CELL"), 4)), c)) {
+    if (Reals(r, "CELL", Blanked(After(line, at("CELL"), 4)), c)) {
       r.m.Cell = c;
       r.m.Cell_Hidden = hidden;
       r.m.Cell_Multiple = has("MULTIPLE");
@@ -382,7 +431,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   }
   if (has("ATOM") && !r.in_block) {
     Lmv_Atom a;
-    if (Read_Atom_Words(After(line, at("ATOM"), 4), a.Label, a.Symbol, a.Position)) {
+    if (Read_Atom_Words(r, "ATOM", After(line, at("ATOM"), 4), a.Label, a.Symbol, a.Position)) {
       if (!has_radius) r.radius = Default_Element_Radius(a.Symbol);
       a.Radius = r.radius;
       a.Hidden = hidden;
@@ -397,6 +446,12 @@ bool Read_Line(Reading& r, const std::string& raw) {
     auto w = Words(After(line, at(k), 4), 4);
     Lmv_Bond b;
     b.Is_Conn = k[0] == 'C';
+    if (w.size() == 4)
+      for (const std::string& d : {w[2], w[3]}) {
+        float x;
+        if (!Real(d, x) && (r.first_word == k || Number_Like(d)))
+          return r.Refuse(k, "'" + ftext::Visible(d) + "' is no distance");
+      }
     if (w.size() == 4 && Real(w[2], b.Dmin) && Real(w[3], b.Dmax)) {
       b.Label1 = w[0].substr(0, b.Is_Conn ? 2 : 10);
       b.Label2 = w[1].substr(0, b.Is_Conn ? 2 : 10);
@@ -419,7 +474,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
       p.Edge = has("EDGE");
       if (has("EDGECOL")) {
         std::array<float, 3> e{};
-        if (Reals(After(line, at("EDGECOL"), 7), e)) p.Edge_Colour = e;
+        if (Reals(r, "EDGECOL", After(line, at("EDGECOL"), 7), e)) p.Edge_Colour = e;
       }
       p.Edge_Width = r.radius;
       r.m.Polys.push_back(p);
@@ -457,6 +512,20 @@ bool Read_Line(Reading& r, const std::string& raw) {
     if (!Read_List(r, line, "MSYM", sets)) return false;
     if (static_cast<int>(sets.size()) > Max_Msym_Sets)
       return r.Fail("More than " + std::to_string(Max_Msym_Sets) + " moment-operator sets");
+    // The phase after the third comma of a moment operator is a number by the rule (1.2.3
+    // is none), the last part of the text.
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      std::vector<std::string> parts(1);
+      for (char c : sets[i])
+        if (c == ',') parts.emplace_back();
+        else if (c != ' ') parts.back() += c;
+      double phase = 0;
+      if (parts.size() > 4 ||
+          (parts.size() == 4 && fortio::Read_Real_Token(parts[3], true, phase) != fortio::Number_Verdict::Number)) {
+        r.next -= sets.size() - 1 - i;
+        return r.Refuse("MSYM", "the phase of '" + ftext::Visible(sets[i]) + "' is no number");
+      }
+    }
     r.m.Mag_Msym.back() = sets;
     r.msym_accepted = false;
     return true;
@@ -464,7 +533,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   if (!has("MATOM") && !has("SKP") && r.shubnikov_announced && r.m.Mag_Symm.empty()) return Read_Shubnikov(r, line);
   if (has("MATOM")) {
     Lmv_Mag_Atom a;
-    if (!Read_Atom_Words(After(line, at("MATOM"), 5), a.Label, a.Symbol, a.Position)) return true;
+    if (!Read_Atom_Words(r, "MATOM", After(line, at("MATOM"), 5), a.Label, a.Symbol, a.Position)) return true;
     if (!r.atom_lines_read) {
       // While the file has given no ATOM line, a magnetic atom is also drawn as an atom.
       Lmv_Atom p;
@@ -484,11 +553,11 @@ bool Read_Line(Reading& r, const std::string& raw) {
     a.Radius = r.radius;
     if (has("EDGECOL")) {
       std::array<float, 3> e{};
-      if (Reals(After(line, at("EDGECOL"), 7), e)) a.Edge_Colour = e;
+      if (Reals(r, "EDGECOL", After(line, at("EDGECOL"), 7), e)) a.Edge_Colour = e;
     }
     if (has("ENVELOPCOL")) {
       Colour4 e{};
-      if (Reals(After(line, at("ENVELOPCOL"), 10), e)) {
+      if (Reals(r, "ENVELOPCOL", After(line, at("ENVELOPCOL"), 10), e)) {
         a.Envelope_Colour = e;
         a.Has_Envelope_Colour = true;
       }
@@ -496,7 +565,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
     a.Hidden = hidden;
     if (has("SCALE")) {
       std::array<float, 1> s{};
-      if (Reals(After(line, at("SCALE"), 5), s)) a.Scale = s[0];
+      if (Reals(r, "SCALE", After(line, at("SCALE"), 5), s)) a.Scale = s[0];
     }
     if (has("SKP") && !Read_Skp(r, After(line, at("SKP"), 3), a)) return false;
     while (r.next < r.lines.size()) {
@@ -506,7 +575,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
       ++r.next;
       if (nu.find("COLOR") != std::string::npos) {
         Colour4 c{};
-        if (Reals(After(nl, nu.find("COLOR"), 5), c)) r.colour = c;
+        if (Reals(r, "COLOR", After(nl, nu.find("COLOR"), 5), c)) r.colour = c;
       }
       if (!Read_Skp(r, After(nl, nu.find("SKP"), 3), a)) return false;
     }
@@ -526,7 +595,7 @@ bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& messa
   for (std::string l; ftext::Get_Line(in, l);) r.lines.push_back(l);
   while (r.next < r.lines.size()) {
     std::string l = r.lines[r.next++];
-    if (!Read_Line(r, l)) {
+    if (!Read_Line(r, l) || !r.error.empty()) {
       message = r.error;
       return false;
     }

@@ -11,6 +11,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "tools/lumeno/atom_positions.h"
 
@@ -50,7 +51,8 @@ void Update_Box_Centre() {
 }
 
 // The moment matrix of a text "u,-v,w,phase" (components in u, v, w, the phase after the
-// third comma) and its phase; false when the components do not read.
+// third comma) and its phase; false when the components do not read, or the phase is no
+// number (1.2.3 is none) or is followed by a further comma.
 bool Read_Moment_Operator(const std::string& text, gemlat::Mat3i& m, float& phase) {
   m = {};
   phase = 0;
@@ -65,7 +67,7 @@ bool Read_Moment_Operator(const std::string& text, gemlat::Mat3i& m, float& phas
     }
   }
   parts.push_back(cur);
-  if (parts.size() < 3) return false;
+  if (parts.size() < 3 || parts.size() > 4) return false;
   for (int i = 0; i < 3; ++i) {
     const std::string& p = parts[static_cast<std::size_t>(i)];
     int sign = 1;
@@ -83,9 +85,10 @@ bool Read_Moment_Operator(const std::string& text, gemlat::Mat3i& m, float& phas
     if (!any) return false;
   }
   if (parts.size() >= 4) {
-    char* end = nullptr;
-    double v = std::strtod(parts[3].c_str(), &end);
-    if (end != parts[3].c_str() && std::isfinite(v)) phase = static_cast<float>(v);
+    // The phase is a number by the readers' rule, or the text is no moment operator.
+    double v = 0;
+    if (fortio::Read_Real_Token(parts[3], true, v) != fortio::Number_Verdict::Number) return false;
+    phase = static_cast<float>(v);
   }
   return true;
 }

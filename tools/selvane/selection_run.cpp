@@ -1,6 +1,8 @@
 #include "tools/selvane/selection_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/tables/spgr_settings_table.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
@@ -46,32 +49,52 @@ std::vector<std::string> Split_Lines(const std::string& text) {
   return out;
 }
 
-// A fixed-width field: blank reads as zero; a real without a point has `implied` decimals.
-bool Int_Field(const std::string& line, size_t pos, size_t width, int& v) {
-  std::string f = pos < line.size() ? ftext::Trimmed_Both(line.substr(pos, width)) : std::string();
-  if (f.empty()) { v = 0; return true; }
-  char* end = nullptr;
-  long x = std::strtol(f.c_str(), &end, 10);
-  if (*end != '\0' || x < -100000 || x > 100000) return false;
+// The numbers of the reflection and keyword files follow the readers' rule: a number is
+// what the rule takes, and a value that is none is refused naming its line and its text.
+
+// A text as a refusal quotes it.
+std::string Quoted(const std::string& t) {
+  return "'" + ftext::Visible(t) + "'" + (t.find('\t') != std::string::npos ? " (a tab)" : "");
+}
+
+// A field of fixed columns (pos, width, 0-based): blank reads as zero; a real without a
+// point or an exponent has `implied` decimals. False, with why (the columns and the text),
+// when the field holds no number.
+bool Int_Field(const std::string& line, size_t pos, size_t width, int& v, std::string& why) {
+  const std::string raw = pos < line.size() ? line.substr(pos, width) : std::string();
+  const std::string f = ftext::Trimmed_Both(raw);
+  if (f.empty() && raw.find('\t') == std::string::npos) { v = 0; return true; }
+  std::int64_t x = 0;
+  const fortio::Number_Verdict n = fortio::Read_Integer_Token(raw.find('\t') != std::string::npos ? raw : f, x, 4);
+  if (n != fortio::Number_Verdict::Number || x < -100000 || x > 100000) {
+    why = "columns " + std::to_string(pos + 1) + "-" + std::to_string(pos + width) + ", " + Quoted(raw) + ", " + (n == fortio::Number_Verdict::Number ? "is no index" : std::string(fortio::Number_Verdict_Text(n, true, true)));
+    return false;
+  }
   v = static_cast<int>(x);
   return true;
 }
-bool Real_Field(const std::string& line, size_t pos, size_t width, int implied, float& v) {
-  std::string f = pos < line.size() ? ftext::Trimmed_Both(line.substr(pos, width)) : std::string();
-  if (f.empty()) { v = 0; return true; }
-  char* end = nullptr;
-  double x = std::strtod(f.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(x)) return false;
-  if (f.find('.') == std::string::npos && f.find_first_of("eE") == std::string::npos)
+bool Real_Field(const std::string& line, size_t pos, size_t width, int implied, float& v, std::string& why) {
+  const std::string raw = pos < line.size() ? line.substr(pos, width) : std::string();
+  const std::string f = ftext::Trimmed_Both(raw);
+  if (f.empty() && raw.find('\t') == std::string::npos) { v = 0; return true; }
+  double x = 0;
+  const fortio::Number_Verdict n = fortio::Read_Real_Token(raw.find('\t') != std::string::npos ? raw : f, true, x);
+  if (n != fortio::Number_Verdict::Number) {
+    why = "columns " + std::to_string(pos + 1) + "-" + std::to_string(pos + width) + ", " + Quoted(raw) + ", " + std::string(fortio::Number_Verdict_Text(n));
+    return false;
+  }
+  if (f.find('.') == std::string::npos && f.find_first_of("eEdD") == std::string::npos)
     x /= std::pow(10.0, implied);
   v = static_cast<float>(x);
-  return std::isfinite(v);
+  return true;
 }
 
-// Free-format numbers separated by blanks or commas.
-std::vector<std::string> Tokens(const std::string& line) {
+// The words of a free-format line: parted by blanks and tabs, and by commas only in the
+// layout whose values are separated by blanks or commas (elsewhere a comma stays in its
+// word, and a word such as 1,5 is no number).
+std::vector<std::string> Tokens(const std::string& line, bool commas = false) {
   std::string t = line;
-  std::replace(t.begin(), t.end(), ',', ' ');
+  if (commas) std::replace(t.begin(), t.end(), ',', ' ');
   std::replace(t.begin(), t.end(), '\t', ' ');
   std::istringstream in(t);
   std::vector<std::string> out;
@@ -79,18 +102,59 @@ std::vector<std::string> Tokens(const std::string& line) {
   while (in >> w) out.push_back(w);
   return out;
 }
-bool To_Int(const std::string& w, int& v) {
-  char* end = nullptr;
-  long x = std::strtol(w.c_str(), &end, 10);
-  if (*end != '\0' || w.empty() || x < -100000 || x > 100000) return false;
+// A whole number or a real by the rule; false, with why ("'1E' is no number"), when the
+// word is none.
+bool To_Int(const std::string& w, int& v, std::string* why = nullptr) {
+  std::int64_t x = 0;
+  const fortio::Number_Verdict n = fortio::Read_Integer_Token(w, x, 4);
+  if (n != fortio::Number_Verdict::Number || x < -100000 || x > 100000) {
+    if (why)
+      *why = Quoted(w) + " " +
+             (n == fortio::Number_Verdict::Number ? "is no index" : std::string(fortio::Number_Verdict_Text(n, true, true)));
+    return false;
+  }
   v = static_cast<int>(x);
   return true;
 }
-bool To_Real(const std::string& w, float& v) {
-  char* end = nullptr;
-  double x = std::strtod(w.c_str(), &end);
-  if (*end != '\0' || w.empty() || !std::isfinite(x) || std::fabs(x) > 3.4e38) return false;
+bool To_Real(const std::string& w, float& v, std::string* why = nullptr) {
+  double x = 0;
+  const fortio::Number_Verdict n = fortio::Read_Real_Token(w, true, x);
+  if (n != fortio::Number_Verdict::Number) {
+    if (why) *why = Quoted(w) + " " + std::string(fortio::Number_Verdict_Text(n));
+    return false;
+  }
   v = static_cast<float>(x);
+  return true;
+}
+
+// Whether a line begins as a number does (a digit, a sign or a point first, after blanks):
+// a line of data that does not read is refused, where a text after the list ends it.
+bool Begins_As_Number(const std::string& line) {
+  const std::size_t a = line.find_first_not_of(" \t");
+  if (a == std::string::npos) return false;
+  const char c = line[a];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// The words of a free-format reflection line read as ints then reals, exactly as many as
+// the layout gives (exact: a line of one value more, 1,5 parted in two, is refused).
+bool Read_Words(const std::vector<std::string>& w, std::initializer_list<int*> ints, std::initializer_list<float*> reals,
+                bool exact, std::string& why, const std::string& line = {}) {
+  const std::size_t n = ints.size() + reals.size();
+  std::size_t i = 0;
+  for (int* p : ints) {
+    if (i >= w.size()) break;
+    if (!To_Int(w[i++], *p, &why)) return false;
+  }
+  for (float* p : reals) {
+    if (i >= w.size()) break;
+    if (!To_Real(w[i++], *p, &why)) return false;
+  }
+  if (w.size() < n || (exact && w.size() > n)) {
+    why = "the line holds " + std::to_string(w.size()) + " values where the layout gives " + std::to_string(n);
+    if (!line.empty()) why += ": " + Quoted(ftext::Trimmed_Both(line));
+    return false;
+  }
   return true;
 }
 
@@ -125,12 +189,22 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
                           std::string& error) {
   d = Reflection_Data{};
   std::vector<std::string> lines = Split_Lines(text);
+  const std::string file = ftext::Trimmed_Both(s.hkl_file);
+  // A line of data that does not read stops the reading naming the file, the line and why;
+  // no reflection of the file is kept.
+  const auto refuse = [&](std::size_t li, const std::string& why) {
+    d = Reflection_Data{};
+    error = "The reflection file " + file + ", line " + std::to_string(li + 1) + ": " + why;
+    return false;
+  };
   if (s.powder) {
     if (!lines.empty()) s.title = lines[0].substr(0, std::min<size_t>(80, lines[0].size()));
     std::vector<std::string> t = lines.size() > 1 ? Tokens(lines[1]) : std::vector<std::string>{};
     int n = 0;
-    if (t.empty() || !To_Int(t[0], n)) {
-      error = "Error reading the number of reflections in file " + ftext::Trimmed_Both(s.hkl_file);
+    std::string why;
+    if (t.empty() || !To_Int(t[0], n, &why)) {
+      error = "Error reading the number of reflections in file " + file +
+              (why.empty() ? std::string() : ", line 2: " + why);
       return false;
     }
     if (n <= 4) {
@@ -140,12 +214,12 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
     for (int j = 0; j < n; ++j) {
       size_t li = 2 + static_cast<size_t>(j);
       if (li >= lines.size()) break;
-      std::vector<std::string> w = Tokens(lines[li]);
       int h, k, l, m;
       float in, sg, tt, fw;
-      if (w.size() < 8 || !To_Int(w[0], h) || !To_Int(w[1], k) || !To_Int(w[2], l) || !To_Int(w[3], m) ||
-          !To_Real(w[4], in) || !To_Real(w[5], sg) || !To_Real(w[6], tt) || !To_Real(w[7], fw))
+      if (!Read_Words(Tokens(lines[li]), {&h, &k, &l, &m}, {&in, &sg, &tt, &fw}, false, why, lines[li])) {
+        if (Begins_As_Number(lines[li])) return refuse(li, why);
         break;
+      }
       if (tt > s.max_angle + s.dfwhm * fw) {
         d.i_max = std::max(d.i_max, in);  // the first peak beyond the limit still counts
         break;
@@ -158,25 +232,21 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
       const std::string& line = lines[li];
       int h, k, l;
       float in, sg;
-      if (s.hkl_format == 0) {
-        if (!Int_Field(line, 0, 4, h) || !Int_Field(line, 4, 4, k) || !Int_Field(line, 8, 4, l) ||
-            !Real_Field(line, 12, 8, 2, in) || !Real_Field(line, 20, 8, 2, sg)) {
-          stop = li;
-          break;
-        }
-      } else {
-        std::vector<std::string> w = Tokens(line);
-        if (w.size() < 5 || !To_Int(w[0], h) || !To_Int(w[1], k) || !To_Int(w[2], l) ||
-            !To_Real(w[3], in) || !To_Real(w[4], sg)) {
-          stop = li;
-          break;
-        }
+      std::string why;
+      const bool read = s.hkl_format == 0
+                            ? Int_Field(line, 0, 4, h, why) && Int_Field(line, 4, 4, k, why) && Int_Field(line, 8, 4, l, why) &&
+                                  Real_Field(line, 12, 8, 2, in, why) && Real_Field(line, 20, 8, 2, sg, why)
+                            : Read_Words(Tokens(line, true), {&h, &k, &l}, {&in, &sg}, true, why, line);
+      if (!read) {
+        if (Begins_As_Number(line)) return refuse(li, why);
+        stop = li;
+        break;
       }
       Push(d, h, k, l, in, sg);
     }
     // A list that stops at its first line is no reflection file of this layout: say where.
     if (d.h.empty() && stop < lines.size() && !ftext::Trimmed_Both(lines[stop]).empty()) {
-      error = "The file " + ftext::Trimmed_Both(s.hkl_file) + " holds no reflection: line " + std::to_string(stop + 1) +
+      error = "The file " + file + " holds no reflection: line " + std::to_string(stop + 1) +
               (s.hkl_format == 0 ? " is not h, k, l (3I4), intensity and sigma (2F8.2) of the Shelx layout"
                                  : " is not h, k, l, intensity and sigma in free format");
       return false;
@@ -200,9 +270,12 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
       int h, k, l;
       float in, sg;
       int implied = nonius ? 5 : 2;
-      if (!Int_Field(line, 0, 4, h) || !Int_Field(line, 4, 5, k) || !Int_Field(line, 9, 5, l) ||
-          !Real_Field(line, 14, 9, implied, in) || !Real_Field(line, 23, 9, implied, sg))
+      std::string why;
+      if (!Int_Field(line, 0, 4, h, why) || !Int_Field(line, 4, 5, k, why) || !Int_Field(line, 9, 5, l, why) ||
+          !Real_Field(line, 14, 9, implied, in, why) || !Real_Field(line, 23, 9, implied, sg, why)) {
+        if (Begins_As_Number(line)) return refuse(i, why);
         break;
+      }
       if (h == 0 && k == 0 && l == 0) break;
       Push(d, h, k, l, in, sg);
     }
@@ -446,9 +519,10 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     const std::string v6 = line.size() > 5 ? ftext::Trimmed_Both(line.substr(5)) : std::string();
     auto real = [&](float& out) {
       std::vector<std::string> w = Tokens(v5);
-      if (w.empty() || !To_Real(w[0], out)) {
+      std::string why;
+      if (w.empty() || !To_Real(w[0], out, &why)) {
         message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " +
-                  ftext::Trimmed_Both(s.input_file);
+                  ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
         return false;
       }
       return true;
@@ -466,20 +540,22 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     else if (key == "HKL_") {
       std::vector<std::string> w = Tokens(v6);
       int f = 0;
-      if (w.empty() || !To_Int(w[0], f)) {
-        message =
-            "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
+      std::string why;
+      if (w.empty() || !To_Int(w[0], f, &why)) {
+        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " +
+                  ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
         return false;
       }
       s.hkl_format = f;
     } else if (key == "CELL") {
       std::vector<std::string> w = Tokens(v5);
       float x[6];
-      bool ok = w.size() >= 6;
-      for (int i = 0; ok && i < 6; ++i) ok = To_Real(w[i], x[i]);
-      if (!ok) {
-        message =
-            "Error reading the value of CELL at line " + std::to_string(n) + " of " + ftext::Trimmed_Both(s.input_file);
+      std::string why;
+      bool ok = true;
+      for (std::size_t i = 0; ok && i < 6 && i < w.size(); ++i) ok = To_Real(w[i], x[i], &why);
+      if (!ok || w.size() < 6) {
+        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " +
+                  ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
         return false;
       }
       for (int i = 0; i < 3; ++i) { s.cell[i] = x[i]; s.angles[i] = x[3 + i]; }

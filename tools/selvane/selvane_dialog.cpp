@@ -1,5 +1,7 @@
 #include "tools/selvane/selvane_dialog.h"
 
+#include "platform/fortio/number_rule.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -117,15 +119,15 @@ bool Read_Form() {
   kit::WDialogGetString(1008, g_set.code);
   kit::WDialogGetString(1018, g_set.title);
   kit::WDialogGetString(1020, cell);
-  std::replace(cell.begin(), cell.end(), ',', ' ');
+  // Six numbers by the readers' rule, parted by blanks or tabs.
+  std::replace(cell.begin(), cell.end(), '\t', ' ');
   std::istringstream in(cell);
   std::vector<float> v;
   std::string w;
   bool numbers = true;
   while (in >> w) {
-    char* end = nullptr;
-    double x = std::strtod(w.c_str(), &end);
-    if (*end != '\0') numbers = false;
+    double x = 0;
+    if (fortio::Read_Real_Token(w, true, x) != fortio::Number_Verdict::Number) numbers = false;
     v.push_back(static_cast<float>(x));
   }
   if (!numbers || v.size() != 6) {

@@ -45,8 +45,8 @@ TEST(LmvReader, AtomLineModifiersCaseAndParentheses) {
     EXPECT_FLOAT_EQ(m.Cell[0], 4.5941f);
     EXPECT_FLOAT_EQ(m.Cell[2], 2.9589f);
   }
-  // A cell that does not read becomes 10 10 10 90 90 90 without its flags.
-  Lmv_Model bad = Read("CELL 4.1 x 3 90 90 90 MULTIPLE NODISPLAY\n");
+  // A cell line too short to read becomes 10 10 10 90 90 90 without its flags.
+  Lmv_Model bad = Read("CELL 4.1 3 90 90 90\nMULTIPLE NODISPLAY\n");
   EXPECT_FLOAT_EQ(bad.Cell[0], 10.0f);
   EXPECT_FALSE(bad.Cell_Multiple);
   EXPECT_FALSE(bad.Cell_Hidden);
@@ -76,6 +76,36 @@ TEST(LmvReader, KvectorKeywordIsTheFirstWord) {
   EXPECT_EQ(m.Mag_Symm.size(), 1u);
   ASSERT_EQ(m.Mag_Msym[0].size(), 1u);
   EXPECT_EQ(m.Mag_Msym[0][0], "u,v,w,0.0");
+}
+
+// A value that is no number by the readers' rule refuses the file naming the line, the
+// keyword and the token, where it was read in part (1.2.3 as 1.2, 0x10 as 16), parted
+// (1,5 as two values) or passed over (the object dropped, the cell set to 10 10 10).
+TEST(LmvReader, ValuesThatAreNoNumberAreRefusedNamingLineAndToken) {
+  const std::string head = "! a title line\n";
+  const std::string mag = "CELL 4 5 6 90 90 90\n{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n";
+  struct Case { std::string text, message; } cases[] = {
+      {head + "CELL 4.59 0x10 2.95 90 90 90\n", "Line 2, CELL: '0x10' is no number"},
+      {head + "CELL 4.59 4.59 1.2.3 90 90 90\n", "Line 2, CELL: '1.2.3' is no number"},
+      {head + "CELL 4.59 4.59 2.95 90 90 nan\n", "Line 2, CELL: 'nan' is no finite number"},
+      {head + "CELL 4.59 4.59 E5 90 90 90 MULTIPLE\n", "Line 2, CELL: 'E5' is no number"},
+      {head + "CELL 4.59 4.59 1,5 90 90 90\n", "Line 2, CELL: one value more than its 6: 4.59 4.59 1,5 90 90 90"},
+      {head + "BOX -0.1 1.1 -0.1 1E 0 1\n", "Line 2, BOX: '1E' is no number"},
+      {head + "ATOM Ti Ti 0 0x10 0\n", "Line 2, ATOM: '0x10' is no number"},
+      {head + "ATOM Ti Ti 0 0 0 RADIUS 1.2.3\n", "Line 2, RADIUS: '1.2.3' is no number"},
+      {head + "BOND Ti O 0 2.1.0\n", "Line 2, BOND: '2.1.0' is no distance"},
+      {mag + "SKP 1 1 1.0 0x10 0 0 0 0 0\n}\n", "Line 7, SKP: the line of Fe1: '0x10' is no number"},
+      {"CELL 4 5 6 90 90 90\n{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,1.2.3\n}\n",
+       "Line 5, MSYM: the phase of 'u,v,w,1.2.3' is no number"},
+      {"CELL 4 5 6 90 90 90\n{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,1,5\n}\n",
+       "Line 5, MSYM: the phase of 'u,v,w,1,5' is no number"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read_Error(c.text), c.message) << c.text;
+  // A tab parts values as a blank does; a keyword met inside a text with plain words after
+  // it is no line of that keyword.
+  Lmv_Model t = Read("CELL 4.59\t4.59 2.95 90 90 90\nTitle: Bond lengths of rutile\n");
+  EXPECT_FLOAT_EQ(t.Cell[1], 4.59f);
+  EXPECT_TRUE(t.Bonds.empty());
 }
 
 TEST(LmvReader, CapacitiesAndIndicesAreChecked) {

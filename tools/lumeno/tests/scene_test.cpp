@@ -255,7 +255,7 @@ TEST(Scene, MoleculeModeKeepsPositionsAndFitsTheBox) {
 
 const char* Magnetic_Block =
     "CELL 4 5 6 90 90 90\n{\nLATTICE I\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y,-z\nMSYM -u,v,-w,0.5\n"
-    "SYMM -x,-y,z\nMSYM u,v,w\nSYMM x,-y,-z\nMSYM u,v,w,x\n"
+    "SYMM -x,-y,z\nMSYM u,v,w\nSYMM x,-y,-z\nMSYM u,v,w,0\n"
     "MATOM Fe1 Fe 1.2 -0.1 0.5 SCALE 1.0\nSKP 1 1 1.0 2.0 3.0 0.0 0.0 0.0 0.0 COLOR 1 0 0 1\n}\n";
 
 TEST(Scene, MagneticOrbitAndMoments) {

@@ -88,13 +88,58 @@ TEST(ReflectionReader, FixedColumnsImpliedDecimalsFreeFormatAndCifLoop) {
   EXPECT_EQ(d.n_ref, 0);
 }
 
+// A line of data whose value is no number by the readers' rule stops the reading naming the
+// file, the line, the columns of a fixed-column field and the token, where strtod took 0x10
+// as 16, a comma parted 1,5 in the layouts that have no comma, or the list ended there with
+// the reflections after the line lost. Text after the list still ends it.
+TEST(ReflectionReader, ValuesThatAreNoNumberStopTheReadingNamingWhere) {
+  struct Case { int format; bool powder; std::string text, message; } cases[] = {
+      {0, false, "   1   0   0   10.50    1.00\n   2   0   0   0x100    1.00\n",
+       "The reflection file r.hkl, line 2: columns 13-20, '   0x100', is no number"},
+      {0, false, "   1   0   0   10.50    1.00\n   2   0   0  1.2.30    1.00\n",
+       "The reflection file r.hkl, line 2: columns 13-20, '  1.2.30', is no number"},
+      {0, false, "   1   0   0   10.50    1.00\n   2   0   0   1e39     1.00\n",
+       "The reflection file r.hkl, line 2: columns 13-20, '   1e39 ', is too large for a 4-byte real"},
+      {0, false, "   1   0   0   10.50    1.00\n   2   0   0\t  7.00    1.00\n",
+       "The reflection file r.hkl, line 2: columns 13-20, '<TAB>  7.00 ' (a tab), is no number"},
+      {1, false, "1 0 0 10.5 1\n2 0 0 0x10 1\n", "The reflection file r.hkl, line 2: '0x10' is no number"},
+      {1, false, "1 0 0 10.5 1\n2 0 0 7 1,5\n",
+       "The reflection file r.hkl, line 2: the line holds 6 values where the layout gives 5: '2 0 0 7 1,5'"},
+      {1, false, "1 0 0 10.5 1\n2 0 0 nan 1\n", "The reflection file r.hkl, line 2: 'nan' is no finite number"},
+      {2, false, "loop_\n_refln_F_squared_sigma\n   1    0    0   100.00     1.00\n   0    1    1   1E        2.00\n",
+       "The reflection file r.hkl, line 4: columns 15-23, '   1E    ', is no number"},
+      {0, true, "t\n5\n1 0 0 2 10 1 10 0.1\n1 1 0 2 20 1 1,5 0.1\n1 1 1 2 30 1 14 0.1\n1 1 1 2 30 1 14 0.1\n1 1 1 2 30 1 14 0.1\n",
+       "The reflection file r.hkl, line 4: '1,5' is no number"},
+      {0, true, "t\n0x10\n", "Error reading the number of reflections in file r.hkl, line 2: '0x10' is no number"},
+  };
+  for (const Case& c : cases) {
+    Selection_Settings s;
+    s.hkl_file = "r.hkl";
+    s.hkl_format = c.format;
+    s.powder = c.powder;
+    s.max_angle = 90;
+    Reflection_Data d;
+    std::string err;
+    EXPECT_FALSE(Read_Reflection_List(c.text, s, d, err)) << c.text;
+    EXPECT_EQ(err, c.message) << c.text;
+  }
+  // A tab parts free-format values as a blank does; a text after the list ends it.
+  Selection_Settings s;
+  s.hkl_format = 1;
+  Reflection_Data d;
+  std::string err;
+  ASSERT_TRUE(Read_Reflection_List("1 0 0\t10.5 1\n2,0,0 7 0.5\nend of the list\n", s, d, err)) << err;
+  ASSERT_EQ(d.n_ref, 2);
+  EXPECT_FLOAT_EQ(d.intensity[0], 10.5f);
+}
+
 TEST(ReflectionReader, PowderCountsAndAngleLimit) {
   Selection_Settings s;
   s.powder = true;
   Reflection_Data d;
   std::string err;
   EXPECT_FALSE(Read_Reflection_List("t\nfour\n", s, d, err));
-  EXPECT_EQ(err, "Error reading the number of reflections in file ");
+  EXPECT_EQ(err, "Error reading the number of reflections in file , line 2: 'four' is no number");
   EXPECT_FALSE(Read_Reflection_List("t\n4\n", s, d, err));
   EXPECT_EQ(err, "The number of reflections read  4 is too low!");
   std::string five = "My powder\n5\n1 0 0 2 10 1 10 0.1\n1 1 0 2 20 1 12 0.1\n1 1 1 2 30 1 14 0.1\n"
