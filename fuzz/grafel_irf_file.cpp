@@ -1,5 +1,5 @@
-// The resolution-file reader of the peak fit on any text: it reads or refuses, and its
-// record never holds more than its 60 table rows and two six-value rows.
+// The resolution-file reader of the peak fit on any text: it reads or refuses naming the
+// line, and its record never holds more than its 60 table rows and two six-value rows.
 #include "fuzz/fuzz_support.h"
 #include "plot/io/irf_reader.h"
 
@@ -8,8 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int messages = 0;
   Irf_Error_Hook = [&](const std::string&) { ++messages; };
   Irf_Resolution_Type r;
-  const bool ok = Read_Irf_Text(fuzz::Text(data, size), r);
-  FUZZ_CHECK(ok || size == 0);
+  std::string why;
+  const bool ok = Read_Irf_Text(fuzz::Text(data, size), r, &why);
+  // Refused only with the line and value it names (or for no text at all).
+  FUZZ_CHECK(ok || size == 0 || why.find("line ") == 0);
   FUZZ_CHECK(r.table_rows >= 0 && r.table_rows <= Max_Irf_Table_Rows);
   FUZZ_CHECK(r.six_rows >= 0 && r.six_rows <= Max_Irf_Six_Rows);
   FUZZ_CHECK(r.title.size() <= 150);

@@ -88,13 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::vector<std::string> recs(lines.begin() + 1, lines.end());
-  for (bool as_file : {false, true}) {
-    fortio::String_Source src(recs);
-    src.As_File(as_file);
-    fortio::Status st = fortio::Read_List_Records(src, vars.view());
-    FUZZ_CHECK(st.ok() == st.message.empty() || st.end_of_file());
-    for (const std::string& s : c) FUZZ_CHECK(s.size() == 6);   // CHARACTER*6 stays 6 long
-  }
+  // By the rule of the suite's files, then as the Fortran run time reads them (whose values
+  // the round trip below writes and reads again).
+  for (bool fortran : {false, true})
+    for (bool as_file : {false, true}) {
+      fortio::String_Source src(recs);
+      src.As_File(as_file);
+      src.As_Fortran_List(fortran);
+      fortio::Status st = fortio::Read_List_Records(src, vars.view());
+      FUZZ_CHECK(st.ok() == st.message.empty() || st.end_of_file());
+      for (const std::string& s : c) FUZZ_CHECK(s.size() == 6);   // CHARACTER*6 stays 6 long
+    }
   // The same records read into an array of reals in one piece give what one target per
   // real gives, bit for bit, with the same status.
   {
@@ -198,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   fortio::String_Source back(text);
+  back.As_Fortran_List();   // list-directed output, read as the run time reads it
   fortio::Status st = fortio::Read_List_Records(back, again.view());
   FUZZ_CHECK_MSG(st.ok(), text + ": " + st.message);
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };

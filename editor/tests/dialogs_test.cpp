@@ -900,13 +900,11 @@ TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
   Copy_Example("joint");
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
   M().Phases[0].Irf[1] = -4;   // integrated intensities of pattern 2, shown as 4
-  M().Phases[0].Pp[1].Npr = 14;   // a shape without an entry
   ASSERT_TRUE(Save_Control_File());
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 217\npush 168 1\npush 101 1\n"
                                                      "menu 40005\n"),
             0);
   EXPECT_EQ(M().Phases[0].Irf[1], -4);
-  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 14);
   // Unticking pattern 2 stores the phase out of it.
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
                                                      "menu 40005\nbox no\n"),
@@ -916,10 +914,9 @@ TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
 }
 
 // A page of a pattern the phase does not contribute to shows, greyed, what the model holds
-// for it; ticking it and OK stores just that. A ticked page whose list shows no choice (a
-// shape the list has no entry for) is refused with the lists named, the dialog stays open
-// on that page, and a shape chosen then is stored. The Ikeda-Carpenter shape (Npr 13) is
-// shown by its entry.
+// for it; ticking it and OK stores just that. The Ikeda-Carpenter shape (Npr 13) is shown by
+// its entry. A shape the list has no entry for (Npr 14) never reaches the page: the file that
+// gives it is refused when it is opened, naming its line and the value.
 TEST_F(Contribution, ANonContributingPageShowsTheModelAndATickedPageNeedsItsChoices) {
   Copy_Example("joint");
   const std::string untick_then_tick = "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
@@ -942,15 +939,10 @@ TEST_F(Contribution, ANonContributingPageShowsTheModelAndATickedPageNeedsItsChoi
   M().Phases[0].Pp[1].Npr = 14;
   ASSERT_TRUE(Save_Control_File());
   kit::headless::Clear_Transcript();
-  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()},
-                       untick_then_tick + "field 217 1307 7\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
-            0);
-  EXPECT_TRUE(Saw("Pattern 2: the phase contributes to the pattern, but no Peak Shape is chosen: choose one, or untick "
-                  "\\\"Current Phase contributes to the pattern\\\""))
-      << kit::headless::Transcript();
-  EXPECT_TRUE(Saw("tab 168 1170 page 217 shown"));
-  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 1);
-  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 5);   // Pseudo-Voigt
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "box ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("The flag Npr = 14 is out of range")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("Allowed range: 0 to 13"));
+  EXPECT_FALSE(Saw("dialog 168 load"));
 }
 
 // The kind of pattern shown for a phase of a one-pattern file is that pattern's own: its

@@ -233,17 +233,23 @@ TEST_F(Shell_Test, TheReadersMessageNamesTheFile) {
   EXPECT_FALSE(Saw("FindFMT"));
 }
 
-// A control file that ends before a line the reader needs, or holds a number that does not
-// read: the box names the line and the field, as the refinement program's stop does.
+// A control file that ends before a line the reader needs, holds a number that does not
+// read or a profile function that has no entry (Npr 14, where cardel said "Non FATAL End of
+// file !, logical unit: 1"): the box names the line and the field, as the refinement
+// program's stop does.
 TEST_F(Shell_Test, TheReadersMessageNamesTheLineAndTheField) {
   struct Case {
     const char* from;
     const char* to;
     std::vector<std::string> shown;
   } cases[] = {
-      {"159.764   0   7   0", "159.764   0  14   0",
+      {"159.764   0   7   0", "159.764   0   8   0",
        {"The control file ends after line 40: the field Shp1 of phase 1 is missing (line 41)",
         "(the line of: Shp1 CShp1 Shp2 CShp2)", "Please check your input file at line:     41 !"}},
+      {"159.764   0   7   0", "159.764   0  14   0",
+       {"The flag Npr = 14 is out of range", "Allowed range: 0 to 13", "Please check your input file at line:     20 !"}},
+      {"\n   0   7   1   0", "\n   0  14   1   0",
+       {"The flag Npr = 14 is out of range", "Allowed range: 0 to 13", "Please check your input file at line:      3 !"}},
       {"\n   0   7   1   0", "\n   0 7.5   1   0",
        {"rutile.pcr: integer field found real !",
         "The field refused: Npr (field 2 of line 3: Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut)"}},

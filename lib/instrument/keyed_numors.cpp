@@ -13,7 +13,7 @@ namespace gemlat {
 
 void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& r) {
   r = Keyed_Numor_Type{};
-  Numor_Error = false;
+  Reset_Numor_Error();
   const std::string fn(ftext::Trim(file_name));
   std::vector<std::string> lines;
   if (!Load_Numor_Lines(fn, lines) || lines.empty())

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "lib/instrument/numor_records.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
@@ -43,11 +44,18 @@ bool In_File(const std::vector<std::string>& lines, int i) { return i >= 1 && st
 
 std::string Bad_Block(int kind) { return std::string(" A bad Block ") + kLetters[kind - 1] + "-Type has been found"; }
 
-// An integer field of a count or value line: blanks ignored, a blank field 0.
+// The number of a field: the field without its leading and trailing blanks; false for a
+// field the rule for numbers refuses whatever its number (a tab, a blank inside the number).
+bool Field_Number(const std::string& f, std::string& t) {
+  const std::size_t b = f.find_first_not_of(' ');
+  t = b == std::string::npos ? std::string() : f.substr(b, f.find_last_not_of(' ') - b + 1);
+  return t.find_first_of(" \t") == std::string::npos;
+}
+
+// An integer field of a count or value line: a blank field 0.
 bool Int_Field(const std::string& f, int& v) {
   std::string t;
-  for (char c : f)
-    if (c != ' ') t += c;
+  if (!Field_Number(f, t)) return false;
   if (t.empty()) {
     v = 0;
     return true;
@@ -69,16 +77,18 @@ bool Int_Field(const std::string& f, int& v) {
   return true;
 }
 
-// A real field of an F block (E16.8): blanks ignored; without a decimal point the last 8
-// digits before the exponent are the fraction.
+// A real field of an F block (E16.8): a number by the rule of number_rule.h (a blank field is
+// 0); without a decimal point the last 8 digits are the fraction, and such a field with an
+// exponent (whose implied decimals float() would not take) is refused.
 bool Real_Field(const std::string& f, float& v) {
   std::string t;
-  for (char c : f)
-    if (c != ' ') t += c;
+  if (!Field_Number(f, t)) return false;
   if (t.empty()) {
     v = 0;
     return true;
   }
+  if (fortio::Number_Form(t) != fortio::Number_Verdict::Number) return false;
+  if (t.find('.') == std::string::npos && t.find_first_of("eEdD") != std::string::npos) return false;
   std::size_t e = t.find_first_of("eEdD");
   std::string mant = t.substr(0, e);
   std::string expo = e == std::string::npos ? "" : t.substr(e + 1);
@@ -170,7 +180,7 @@ void Value_Block(const std::vector<std::string>& lines, int first, int last, int
   Block_Text_Count = 0;
   table.clear();
   count = 0;
-  Numor_Error = false;
+  Clear_Numor_Error();
   if (!Check_Marker(lines, first, last, kind)) return;
   std::array<int, 10> f{};
   if (first + 1 > last || !Count_Line(lines, first + 1, f)) {
@@ -213,7 +223,16 @@ void Value_Block(const std::vector<std::string>& lines, int first, int last, int
     if (here > left || here < std::min<std::size_t>(static_cast<std::size_t>(k), left)) return bad();
     for (int q = 0; q < fields; ++q) {
       T val{};
-      if (!parse(l.substr(static_cast<std::size_t>(width * q), static_cast<std::size_t>(width)), val)) return bad();
+      const std::string field = l.substr(static_cast<std::size_t>(width * q), static_cast<std::size_t>(width));
+      if (!parse(field, val)) {
+        table.clear();
+        count = 0;
+        // The value is named: its line, its columns and its text.
+        const bool tab = field.find('\t') != std::string::npos;
+        return Refuse_Numor_Value(Bad_Block(kind) + ": line " + std::to_string(li) + ", columns " +
+                                  std::to_string(width * q + 1) + "-" + std::to_string(width * (q + 1)) + ", '" +
+                                  ftext::Visible(field) + (tab ? "' holds a tab, one column for several" : "' is no number"));
+      }
       table[next++] = val;
     }
   }
@@ -284,7 +303,7 @@ void Read_Block_R(const std::vector<std::string>& lines, int first, int last, in
   Block_Text.clear();
   Block_Text_Count = 0;
   numor = extra = 0;
-  Numor_Error = false;
+  Clear_Numor_Error();
   if (!Check_Marker(lines, first, last, 1)) return;
   std::array<int, 10> f{};
   if (!Count_Line(lines, first + 1, f)) {
@@ -300,7 +319,7 @@ void Read_Block_S(const std::vector<std::string>& lines, int first, int last, st
   Block_Text.clear();
   Block_Text_Count = 0;
   values.fill(0);
-  Numor_Error = false;
+  Clear_Numor_Error();
   if (!Check_Marker(lines, first, last, 3)) return;
   std::array<int, 10> f{};
   if (!Count_Line(lines, first + 1, f)) {
@@ -317,7 +336,7 @@ void Read_Block_A(const std::vector<std::string>& lines, int first, int last, st
   Block_Text.clear();
   Block_Text_Count = 0;
   nchars = 0;
-  Numor_Error = false;
+  Clear_Numor_Error();
   if (!Check_Marker(lines, first, last, 2)) return;
   std::array<int, 10> f{};
   if (!Count_Line(lines, first + 1, f)) {
@@ -355,7 +374,7 @@ void Read_Block_J(const std::vector<std::string>& lines, int first, int last) {
 void Read_Block_V(const std::vector<std::string>& lines, int first, int last) {
   Block_Text.clear();
   Block_Text_Count = 0;
-  Numor_Error = false;
+  Clear_Numor_Error();
   if (!Check_Marker(lines, first, last, 7)) return;
   for (int i = first + 1; i <= last && In_File(lines, i); ++i) Block_Text.push_back(Line(lines, i));
   Block_Text_Count = static_cast<int>(Block_Text.size());

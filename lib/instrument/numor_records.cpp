@@ -9,15 +9,28 @@ bool Numor_Error = false;
 std::string Numor_Error_Message(150, ' ');
 bool Header_Only = false;
 
+namespace {
+bool Value_Refused = false;
+}  // namespace
+
 void Reset_Numor_Error() {
   Numor_Error = false;
+  Value_Refused = false;
   Numor_Error_Message = std::string(150, ' ');
 }
 
 void Set_Numor_Error(const std::string& message) {
   Numor_Error = true;
-  Numor_Error_Message = ftext::Fixed(message, 150);
+  if (!Value_Refused) Numor_Error_Message = ftext::Fixed(message, 150);
 }
+
+void Refuse_Numor_Value(const std::string& message) {
+  if (Value_Refused) return;
+  Set_Numor_Error(message);
+  Value_Refused = true;
+}
+
+void Clear_Numor_Error() { Numor_Error = Value_Refused; }
 
 namespace {
 template <class R> void Init_Record(R& r, const int* na, const int* np, const int* nf) {

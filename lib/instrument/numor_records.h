@@ -44,8 +44,15 @@ extern std::string Numor_Error_Message;   // 150 characters
 extern bool Header_Only;
 
 void Reset_Numor_Error();
-// Numor_Error true and the message (cut or padded to 150 characters).
+// Numor_Error true and the message (cut or padded to 150 characters). After a value of the
+// file that the rule for numbers refuses (Refuse_Numor_Value) the message stays the refusal's.
 void Set_Numor_Error(const std::string& message);
+// A value of a block that is no number by the rule (number_rule.h): the numor's error, its
+// message naming the block, the line, the columns and the text, which no later reading of
+// the same numor clears (Clear_Numor_Error), as a value so refused is not a value read.
+void Refuse_Numor_Value(const std::string& message);
+// The error cleared at the start of a block's reading: kept when a value was refused.
+void Clear_Numor_Error();
 
 // Table allocation shared by the readers: rows x cols of zeros (nothing when either is <= 0).
 template <class R> void Allocate_Frame_Values(R& r, int rows, int cols) {

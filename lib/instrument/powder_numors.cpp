@@ -59,7 +59,7 @@ bool Equal_Counts(const std::array<int, 7>& want) { return Block_Counts == want;
 // Common steps 1-3 of every reader; false (with the message) when the file is empty or missing.
 bool Open_Numor(const std::string& path, Powder_Numor_Type& r, const char* file_msg, Numor_File& nf) {
   Init_Powder_Numor(r);
-  Numor_Error = false;
+  Reset_Numor_Error();
   if (!Load_Numor_Lines(path, nf.lines) || nf.lines.empty()) {
     Set_Numor_Error(file_msg + std::string(ftext::Trim(path)));
     return false;
@@ -414,8 +414,7 @@ void Read_Numor_R52(const std::string& path, Powder_Numor_Type& r) {
 void Read_Powder_Numor(const std::string& file_name, const std::string& instrument_name, Powder_Numor_Type& record,
                        const bool* header_only) {
   Init_Powder_Numor(record);
-  Numor_Error = false;
-  Numor_Error_Message = std::string(150, ' ');
+  Reset_Numor_Error();
   if (ftext::Trim(file_name).empty() || ftext::Trim(instrument_name).empty()) return;
   std::string key = ftext::Upper(ftext::Adjustl(instrument_name)).substr(0, 4);
   key = ftext::Trimmed(key);

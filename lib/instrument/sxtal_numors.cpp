@@ -88,8 +88,8 @@ bool Header_Parse(const std::vector<std::string>& lines, SXTAL_Numor_Type& r, co
     r.coupling_factor = Fv(43);
     r.conditions = {Fv(46), Fv(47), Fv(48), Fv(49), Fv(50)};
   }
-  Numor_Error = false;
-  return true;
+  Clear_Numor_Error();
+  return !Numor_Error;
 }
 
 // Sizes a numor of the given line count can hold.
@@ -270,7 +270,7 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     for (int q = 1; q <= r.n_pixels; ++q) r.cnt(q, col) = static_cast<float>(Iv(q));
     k.last = fr;
   }
-  Numor_Error = false;
+  Clear_Numor_Error();
 }
 
 void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument, SXTAL_Numor_Type& numor,
@@ -288,6 +288,13 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
   else if (code == "R49") Read_Numor_R49(fn, numor, frames);
   else Set_Numor_Error(" Not Implemented for the SXTAL Instrument name: " + ftext::Trimmed(instrument));
   if (header_only && *header_only) Header_Only = false;
+  // A value refused names its line: the message names the file too (its name, to keep the
+  // 150 characters for the line, the columns and the value).
+  if (Numor_Error && Numor_Error_Message.find(" line ") != std::string::npos) {
+    const std::string base = std::filesystem::path(fn).filename().string();
+    if (Numor_Error_Message.find(base) == std::string::npos)
+      Numor_Error_Message = ftext::Fixed(" " + base + ":" + ftext::Trimmed(Numor_Error_Message), 150);
+  }
 }
 
 }  // namespace gemlat

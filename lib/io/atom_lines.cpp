@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
@@ -78,6 +80,15 @@ std::string First_Bad_Word(std::string_view numbers) {
   }
 }
 
+// What a refusal says of a word First_Bad_Word found: "'W' is not a number", or "is not a
+// finite number" for NaN, an infinity or a value beyond a 4-byte real (1E99).
+std::string Bad_Word_Text(const std::string& bad) {
+  double x = 0;
+  const fortio::Number_Verdict verdict = fortio::Read_Real_Token(bad.substr(0, bad.find('(')), true, x);
+  const bool finite = verdict != fortio::Number_Verdict::Not_Finite && verdict != fortio::Number_Verdict::Too_Large;
+  return "'" + ftext::Visible(bad).substr(0, 30) + (finite ? "' is not a number" : "' is not a finite number");
+}
+
 // Where an atom's line failed: " => Line N (atom L): " when the line is known, else the
 // message's own opening.
 std::string Atom_Where(int line_number, std::string_view label) {
@@ -111,7 +122,7 @@ void Read_Atom_Line(std::string_view line_in, Atom_Type& atom, int line_number) 
   // A word that is no number would end the numbers there: what follows it (a Biso, an
   // occupancy) would take its default without a word.
   if (const std::string bad = First_Bad_Word(line); !bad.empty()) {
-    const std::string shown = "'" + ftext::Visible(bad).substr(0, 30) + "' is not a number";
+    const std::string shown = Bad_Word_Text(bad);
     Set_Structure_IO_Error(located ? Atom_Where(line_number, label20) + shown
                                    : "Error reading parameters of atom:" + std::string(ftext::Trim(label20)) + ": " + shown);
     return;
@@ -168,7 +179,7 @@ void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string
     if (line_number <= 0) {
       Set_Structure_IO_Error("  Error reading the anisotropic thermal parameters of atom:" + ftext::Fixed(atom.Label, 20));
     } else {
-      const std::string what = !bad.empty() ? "'" + ftext::Visible(bad).substr(0, 30) + "' is not a number"
+      const std::string what = !bad.empty() ? Bad_Word_Text(bad)
                                : !finite    ? std::string("a value is not a finite number")
                                             : "the " + std::string(ftext::Trim(key)) + " line must hold six numbers, not " +
                                                   std::to_string(n);
@@ -195,6 +206,18 @@ void For_Each_Atom_Line(std::span<const std::string> lines, int first, int last,
     Atom_Type atom;
     Read_Atom_Line(ftext::Adjustl(line), atom, i);
     if (Structure_IO_Error) return;
+    // A line of values and no keyword right after an atom line is the rest of it, parted from
+    // it by a line end inside it (a lone CR): its values (an occupancy, a Biso) would be lost.
+    if (i < nl) {
+      const std::string_view next = lines[static_cast<std::size_t>(i)];
+      const std::size_t b = next.find_first_not_of(" \t");
+      if (b != std::string_view::npos && std::strchr("0123456789+-.", next[b]) != nullptr) {
+        Set_Structure_IO_Error(Atom_Where(i + 1, atom.Label) + "values and no keyword ('" +
+                               ftext::Visible(ftext::Cut(ftext::Trim(next.substr(b)), 24)) +
+                               "'): a line end (a lone CR) inside the atom line");
+        return;
+      }
+    }
     take(i, atom);
     if (Structure_IO_Error) return;
   }

@@ -12,7 +12,9 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -61,6 +63,18 @@ void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell
   int n = 0;
   Keyword_Range k = Keyword_Line(lines, first, last, "cell");
   Read_Key_Values_Sigma(lines, k.first, k.last, "cell", v, s, n);
+  if (Strings_Error && n < 6 && k.first >= 1 && k.first <= static_cast<int>(lines.size())) {
+    // The word that is no number (or no finite one) is named.
+    std::string rest(lines[static_cast<std::size_t>(k.first - 1)]), word;
+    for (int w = 0; w <= n + 1; ++w) Cut_First_Word(rest, nullptr, &word);
+    const std::string bad(ftext::Trim(word));
+    double x = 0;
+    const fortio::Number_Verdict verdict = fortio::Read_Real_Token(bad.substr(0, bad.find('(')), true, x);
+    const bool finite = verdict != fortio::Number_Verdict::Not_Finite && verdict != fortio::Number_Verdict::Too_Large;
+    Set_Structure_IO_Error(" Bad Cell Parameters... value " + std::to_string(n + 1) + " ('" + ftext::Visible(bad) +
+                           (finite ? "') is not a number" : "') is not a finite number"));
+    return;
+  }
   if (n != 6) {
     Set_Structure_IO_Error(" Bad Cell Parameters...");
     return;
@@ -163,7 +177,13 @@ void Read_GMX_Wavelengths(std::span<const std::string> lines, int first, int las
   std::array<int, 3> iv{};
   int n = 0;
   Keyword_Range k = Keyword_Line(lines, first, last, "wave");
+  Reset_Strings_Error();
   Read_Key_Values(lines, k.first, k.last, "wave", v, iv, n);
+  // A word that is no number ends the values there: the rest would take their defaults.
+  if (Strings_Error) {
+    Set_Structure_IO_Error(" Bad WAVE values: " + std::string(ftext::Trim(Strings_Error_Message)));
+    return;
+  }
   if (n <= 0) {
     lambda1 = lambda2 = 1.54056f;
     ratio = 0.0f;
@@ -188,7 +208,13 @@ void Read_GMX_Stl_Range(std::span<const std::string> lines, int first, int last,
   std::array<int, 2> iv{};
   int n = 0;
   Keyword_Range k = Keyword_Line(lines, first, last, "rngsl");
+  Reset_Strings_Error();
   Read_Key_Values(lines, k.first, k.last, "rngsl", v, iv, n);
+  // A word that is no number ends the values there: the rest would take their defaults.
+  if (Strings_Error) {
+    Set_Structure_IO_Error(" Bad RNGSL values: " + std::string(ftext::Trim(Strings_Error_Message)));
+    return;
+  }
   if (n <= 0) {
     stl_min = 0.0f;
     stl_max = 1.0f;

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
@@ -23,12 +25,37 @@ bool Is_Comment(const std::string& w) { return !w.empty() && w[0] == '!'; }
 bool Is_Blank(const std::string& w) { return w.empty() || w[0] == ' '; }
 bool Is_Data(const std::string& w) { return !Is_Comment(w) && !Is_Blank(w); }
 
-// The numbers of a line (GETNUM, 30 stored); the count of every number read.
+// Why the last line that Numbers read holds a word that is no number: "no number", "no finite
+// number" (NaN, an infinity, a value beyond a 4-byte real); and that word.
+struct Refused_Word {
+  std::string word, why;
+};
+Refused_Word& Last_Refused() {
+  static Refused_Word r;
+  return r;
+}
+
+// The numbers of a line (GETNUM, 30 stored); the count of every number read, or -1 when a
+// word among them is no number by the rule (Last_Refused then names it; the numbers before
+// it stay in v).
 int Numbers(std::string_view text, std::array<float, 30>& v, std::array<int, 30>& iv) {
   int n = 0;
   GETNUM(text, v, iv, n);
-  return n;
+  if (!Strings_Error) return n;
+  std::string rest(text), word;
+  for (int k = 0; k <= n; ++k) Cut_First_Word(rest, nullptr, &word);
+  double x = 0;
+  const fortio::Number_Verdict verdict = fortio::Read_Real_Token(ftext::Trim(word), true, x);
+  Last_Refused() = {std::string(ftext::Trim(word)),
+                    verdict == fortio::Number_Verdict::Not_Finite || verdict == fortio::Number_Verdict::Too_Large
+                        ? "not a finite number"
+                        : "no number"};
+  v[static_cast<std::size_t>(std::min(n, 29))] = std::numeric_limits<float>::quiet_NaN();
+  return -1 - n;
 }
+
+// The count of numbers read before a refused word (Numbers gave -1 - count).
+int Read_Before(int numbers) { return numbers < 0 ? -1 - numbers : numbers; }
 
 // The text of a line before a "#" at position 2 or later.
 std::string Before_Hash(const std::string& w) {
@@ -70,13 +97,13 @@ int Pcr_Phase_Count(std::span<const std::string> lines, int count) {
   if (multi) {
     for (int i = 1; i < count; ++i) {
       if (!Starts_With(Work(lines, i), "!Nph")) continue;
-      if (Numbers(Work(lines, i + 1), v, iv) >= 2) return std::max(0, iv[0]);
+      if (Read_Before(Numbers(Work(lines, i + 1), v, iv)) >= 2) return std::max(0, iv[0]);
     }
     return 0;
   }
   for (int i = 2; i <= count; ++i) {
     const std::string w = Work(lines, i);
-    if (Is_Data(w) && Numbers(w, v, iv) >= 4) return std::max(0, iv[2]);
+    if (Is_Data(w) && Read_Before(Numbers(w, v, iv)) >= 4) return std::max(0, iv[2]);
   }
   return 0;
 }
@@ -127,7 +154,15 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
     const std::string w = Work(lines, i);
     if (w.find("alpha") == std::string::npos || w.find("gamma") == std::string::npos) continue;
     const int k = Next_Data(lines, i, last);
-    if (k == 0 || Numbers(Before_Hash(Work(lines, k)), v, iv) != 6) {
+    const int got = k == 0 ? 0 : Numbers(Before_Hash(Work(lines, k)), v, iv);
+    if (got < 0 && Read_Before(got) < 6) {
+      static constexpr const char* kCell[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+      Set_Structure_IO_Error(" => Problems reading Cell Parameters on PCR file: " + std::string(kCell[Read_Before(got)]) +
+                             " of line " + std::to_string(k) + " ('" + Last_Refused().word + "') is " +
+                             Last_Refused().why);
+      return;
+    }
+    if (k == 0 || got != 6) {
       Set_Structure_IO_Error(" => Problems reading Cell Parameters on PCR file ");
       return;
     }
@@ -161,7 +196,7 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
     if (const int k = Next_Data(lines, i, last); k > 0) {
       std::array<float, 30> a{};
       std::array<int, 30> ia{};
-      if (Numbers(Work(lines, k).substr(0, 5), a, ia) >= 1) nat = ia[0];
+      if (Read_Before(Numbers(Work(lines, k).substr(0, 5), a, ia)) >= 1) nat = ia[0];
     }
     break;
   }
@@ -190,7 +225,17 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
     std::string label(20, ' '), type(20, ' ');
     Cut_First_Word(text, nullptr, &label);
     Cut_First_Word(text, nullptr, &type);
-    if (Numbers(text, v, iv) < 5) continue;
+    const int got = Numbers(text, v, iv);
+    if (got < 0 && Read_Before(got) < 5) {
+      // A value of the atom that is no number names the atom, its line and the word (the atom
+      // was left out).
+      static constexpr const char* kValue[] = {"x", "y", "z", "Biso", "Occ"};
+      Set_Structure_IO_Error(" => Problems reading the atom " + std::string(ftext::Trim(label)).substr(0, 20) +
+                             " on PCR file: its " + kValue[Read_Before(got)] + " (line " + std::to_string(i) + ", '" +
+                             Last_Refused().word + "') is " + Last_Refused().why);
+      return;
+    }
+    if (got < 5) continue;
     // A number too large for a real (1E99) or a product of it (0E99) is no value of an atom.
     if (const int c = First_Not_Finite(std::span<const float>(v).first(5)); c > 0) {
       static constexpr const char* kValue[] = {"x", "y", "z", "Biso", "Occ"};
@@ -210,7 +255,13 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
       ftext::Assign(a.Th_Type, "aniso");
       std::array<float, 30> b{};
       std::array<int, 30> ib{};
-      Numbers(Before_Hash(Work(lines, i + 2)), b, ib);
+      if (const int got_b = Numbers(Before_Hash(Work(lines, i + 2)), b, ib); got_b < 0 && Read_Before(got_b) < 6) {
+        static constexpr const char* kBeta[] = {"beta11", "beta22", "beta33", "beta12", "beta13", "beta23"};
+        Set_Structure_IO_Error(" => Problems reading the atom " + std::string(ftext::Trim(label)).substr(0, 20) +
+                               " on PCR file: its " + kBeta[Read_Before(got_b)] + " (line " + std::to_string(i + 2) +
+                               ", '" + Last_Refused().word + "') is " + Last_Refused().why);
+        return;
+      }
       if (const int c = First_Not_Finite(std::span<const float>(b).first(6)); c > 0) {
         static constexpr const char* kBeta[] = {"beta11", "beta22", "beta33", "beta12", "beta13", "beta23"};
         Not_Finite_Atom_Value(label, kBeta[c - 1], i + 2);

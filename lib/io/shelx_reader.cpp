@@ -13,6 +13,7 @@
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
@@ -353,8 +354,27 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
     if (first_cell == 0) {
       Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
     } else {
-      // A CELL line whose lengths are not all numbers above 0 (0.0, a word, values missing).
+      // A CELL line whose lengths are not all numbers above 0 (0.0, a word, values missing);
+      // a value the rule for numbers refuses is named.
       const std::string text(ftext::Trim(l[static_cast<std::size_t>(first_cell - 1)]));
+      static constexpr const char* kValue[] = {"wavelength", "length a", "length b", "length c",
+                                               "angle alpha", "angle beta", "angle gamma"};
+      std::string rest = text, word;
+      Cut_First_Word(rest, nullptr, &word);   // CELL
+      for (int k = 0; k < 7; ++k) {
+        word.clear();
+        int wlen = 0;
+        Cut_First_Word(rest, nullptr, &word, &wlen);
+        if (wlen < 1) break;
+        double x = 0;
+        const fortio::Number_Verdict verdict = fortio::Read_Real_Token(ftext::Trim(word), true, x);
+        if (verdict == fortio::Number_Verdict::Number) continue;
+        const bool finite = verdict == fortio::Number_Verdict::Not_A_Number;
+        Set_Structure_IO_Error(" => Line " + std::to_string(first_cell) + " (CELL): the " + kValue[k] + " '" +
+                               ftext::Visible(ftext::Trim(word)).substr(0, 20) +
+                               (finite ? "' is no number" : "' is no finite number"));
+        return;
+      }
       Set_Structure_IO_Error(" => Line " + std::to_string(first_cell) + " (CELL): '" + text.substr(0, 80) +
                              "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0");
     }

@@ -753,7 +753,8 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     // occupancy a full site.
     auto bad_value = [&](const char* item, int c) {
       fail(" Error reading " + std::string(item) + " of the magnetic atom " + Tr(word(1)) + " (line " +
-           std::to_string(tb.atom_lines[static_cast<std::size_t>(a)]) + "): '" + Tr(word(c)).substr(0, 30) + "'");
+           std::to_string(tb.atom_lines[static_cast<std::size_t>(a)]) + " of " + Tr(filename) + "): '" +
+           Tr(word(c)).substr(0, 30) + "'");
     };
     static constexpr float none = 0.0f, full = 1.0f;
     static constexpr const char* kXyz[] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
@@ -811,8 +812,8 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     for (int k = 0; k < 3; ++k)
       if (!Row_Number(w[1 + static_cast<std::size_t>(k)], nullptr, m[k], sm[k]))
         return fail(" Error reading magnetic moment #" + fortio::Format("(i4)", static_cast<int>(r + 1)) + " (line " +
-                    std::to_string(tb.moment_lines[r]) + "): '" + Tr(w[1 + static_cast<std::size_t>(k)]).substr(0, 30) +
-                    "' is not a number");
+                    std::to_string(tb.moment_lines[r]) + " of " + Tr(filename) + "): '" +
+                    Tr(w[1 + static_cast<std::size_t>(k)]).substr(0, 30) + "' is not a number");
     bool joined = false;
     for (Magnetic_Atom_Type& at : atoms.Atoms) {
       if (at.Label != label) continue;

@@ -129,6 +129,8 @@ class Record_Reader {
       return true;
     }
     std::size_t at() const { return at_; }
+    // The database shipped with the suite is written in the Fortran way (repeat counts 3*0).
+    bool Fortran_List() const override { return true; }
 
    private:
     const std::vector<std::string_view>& lines_;

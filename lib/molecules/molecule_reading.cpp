@@ -9,7 +9,9 @@
 
 #include "lib/molecules/molecule_frames.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
@@ -60,6 +62,7 @@ Words Split(std::string_view text) {
 struct Line_Source {
   std::function<bool(std::string&)> next;
   bool from_file = false;
+  long long line_no = 0;   // the number of the line next() gave last in its file (0 unknown)
 
   // The next line that is not a comment.
   bool Data(std::string& line) {
@@ -86,6 +89,26 @@ void Fail(std::string_view message, std::string_view appended = {}) {
   Set_Molecules_Error(std::string(message) + ftext::Trimmed(appended));
 }
 
+// Where a line of a block that does not read stands: its number, its text and the first word
+// of the values that is no number by the rule of the readers.
+std::string Where(const Line_Source& src, const std::string& line, std::string_view values) {
+  std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
+  // The error text holds 150 characters: the line is cut before the word refused is.
+  if (shown.size() > 36) shown = shown.substr(0, 36) + "...";
+  std::string where = src.line_no > 0 ? ", line " + std::to_string(src.line_no) : std::string(", a line");
+  where += " ('" + shown + "')";
+  for (std::size_t a = 0; (a = values.find_first_not_of(" \t", a)) != std::string_view::npos;) {
+    const std::size_t e = std::min(values.find_first_of(" \t", a), values.size());
+    const std::string_view w = values.substr(a, e - a);
+    double v = 0.0;
+    if (const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w, true, v); verdict != fortio::Number_Verdict::Number)
+      return where + ": '" + ftext::Visible(std::string(w.substr(0, 20))) + "' " +
+             std::string(fortio::Number_Verdict_Text(verdict));
+    a = e;
+  }
+  return where;
+}
+
 // Reads one tensor (count values, then its codes) of a MOLEX block.
 bool Read_Tensor(Line_Source& src, int count, float* values, float* codes, const char* value_message,
                  const char* code_message, const std::string& name) {
@@ -96,7 +119,7 @@ bool Read_Tensor(Line_Source& src, int count, float* values, float* codes, const
   }
   Numbers v = Read_Numbers(Without_Comment(line));
   if (v.n != count) {
-    Fail(value_message, name);
+    Fail(value_message, ftext::Trimmed(name) + Where(src, line, Without_Comment(line)));
     return false;
   }
   for (int k = 0; k < count; ++k) values[k] = v.r[k];
@@ -106,7 +129,7 @@ bool Read_Tensor(Line_Source& src, int count, float* values, float* codes, const
   }
   v = Read_Numbers(Without_Comment(line));
   if (v.n != count) {
-    Fail(code_message, name);
+    Fail(code_message, ftext::Trimmed(name) + Where(src, line, Without_Comment(line)));
     return false;
   }
   for (int k = 0; k < count; ++k) codes[k] = v.r[k];
@@ -128,7 +151,7 @@ bool Read_Atom(Line_Source& src, Molecule_Type& m, int i, const std::string& nam
   rest = ftext::Adjustl(rest);
   const Words words = Split(rest);
   if (words.n > kWords) {  // more than ten words after the species
-    Fail("Error reading the atoms in the molecule: ", name);
+    Fail("Error reading the atoms in the molecule: ", ftext::Trimmed(name) + Where(src, line, {}));
     return false;
   }
   bool vary = false;
@@ -146,7 +169,7 @@ bool Read_Atom(Line_Source& src, Molecule_Type& m, int i, const std::string& nam
   // A word that is no number ("nan", "0.96a") would leave this and every later value at its
   // default without a word.
   if (v.n > 8 || v.n < Split(rest).n) {
-    Fail("Error reading the atoms in the molecule: ", name);
+    Fail("Error reading the atoms in the molecule: ", ftext::Trimmed(name) + Where(src, line, v.n > 8 ? std::string() : rest));
     return false;
   }
   Vec3f x{};
@@ -318,10 +341,11 @@ void Read_Molecule_From_File(int unit, Molecule_Type& molecule) {
   std::string fault;
   Line_Source src;
   src.from_file = true;
-  src.next = [unit, &fault](std::string& line) {
+  src.next = [unit, &fault, &src](std::string& line) {
     std::string rec;
     if (!Next_Record(unit, rec, fault)) return false;
     line = ftext::Adjustl(rec.substr(0, std::min(rec.size(), kLine_Len)));
+    src.line_no = units::Line_Reached(unit);
     return true;
   };
   Read_Block(src, molecule,
@@ -342,6 +366,7 @@ void Read_Molecule_From_Lines(std::span<const std::string> lines, int& first, in
       return false;
     }
     ++first;
+    src.line_no = first;
     const std::string adj = ftext::Adjustl(lines[static_cast<std::size_t>(first - 1)]);
     line = adj.substr(0, std::min(adj.size(), kLine_Len));
     return true;

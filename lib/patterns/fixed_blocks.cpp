@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/fortio/number_rule.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
@@ -15,7 +16,7 @@ namespace gemlat {
 
 namespace {
 
-bool Free_Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r' || c == '/'; }
+bool Free_Separator(char c) { return c == ' ' || c == '\t' || c == '/'; }
 
 // True when the first word of the line reads as a finite number.
 bool Starts_With_Number(std::string_view line) {
@@ -36,19 +37,9 @@ long long Free_Value_Count(std::string_view line) {
     }
     std::size_t j = i;
     while (j < line.size() && !Free_Separator(line[j])) ++j;
-    const std::string_view word = line.substr(i, j - i);
-    // A repeat count: digits and a star before the value (the list reader's cap on it).
-    long long r = 1;
-    if (const std::size_t star = word.find('*'); star != std::string_view::npos && star > 0) {
-      long long d = 0;
-      bool digits = true;
-      for (std::size_t k = 0; k < star && digits; ++k) {
-        digits = word[k] >= '0' && word[k] <= '9';
-        if (digits && d < 1000000000) d = d * 10 + (word[k] - '0');
-      }
-      if (digits) r = std::max(d, 1LL);
-    }
-    count += r;
+    // The carriage returns that end a line are no value.
+    if (line.find_first_not_of('\r', i) >= j) break;
+    ++count;
     i = j;
   }
   return count;
@@ -73,15 +64,20 @@ bool Finite_Targets(std::span<const fortio::Target> targets) {
 }
 
 // The first point of a line that cannot be read through fmt: the line read again with the
-// targets of its first k points for k = 1, 2, ... (the format stops where its targets end).
+// targets of its first k points for k = 1, 2, ... (the format stops where its targets end);
+// why: what the rule for numbers says of its field, when it says something.
 long long First_Bad_Point(const std::string& line, long long from, long long need, std::string_view fmt,
-                          const std::function<void(long long, fortio::Targets&)>& add) {
+                          const std::function<void(long long, fortio::Targets&)>& add, std::string& why) {
   for (long long k = 1; k <= need; ++k) {
     fortio::Targets t;
     for (long long i = from; i < from + k; ++i) add(i, t);
     fortio::String_Source src(line);
     src.As_File();
-    if (!fortio::Read_Records(src, fmt, t.view()).ok() || !Finite_Targets(t.view())) return from + k - 1;
+    const fortio::Status st = fortio::Read_Records(src, fmt, t.view());
+    if (!st.ok() || !Finite_Targets(t.view())) {
+      why = std::string(fortio::Refusal_Detail(st));
+      return from + k - 1;
+    }
   }
   return from;
 }
@@ -120,7 +116,9 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
       if (fault) {
         const long long at_tab =
             got + 1 + std::max<long long>(0, static_cast<long long>(tab) - (std::max(first, 1) - 1)) / (width * f);
-        fault->point = tab_inside ? std::min(at_tab, got + need) : First_Bad_Point(line, got + 1, need, fmt, add);
+        fault->why.clear();
+        if (tab_inside) fault->why = "column " + std::to_string(tab + 1) + " holds a tab, which stands for one column here";
+        fault->point = tab_inside ? std::min(at_tab, got + need) : First_Bad_Point(line, got + 1, need, fmt, add, fault->why);
         const long long k = fault->point - got - 1;
         const std::size_t from = static_cast<std::size_t>(std::max(first, 1) - 1 + k * width * f);
         fault->text = from < line.size() ? std::string(line.substr(from, static_cast<std::size_t>(width * f))) : "";
@@ -133,7 +131,7 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
 }
 
 long long Read_Free_Block(const std::function<bool(std::string&)>& next, long long max, std::vector<float>& values,
-                          bool& unreadable) {
+                          bool& unreadable, std::string* why) {
   unreadable = false;
   values.clear();
   std::vector<float> line_values;
@@ -149,8 +147,10 @@ long long Read_Free_Block(const std::function<bool(std::string&)>& next, long lo
     line_values.assign(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
     fortio::String_Source src(line);
     src.As_File();
-    if (!fortio::Read_List_Records(src, std::span<float>(line_values)).ok()) {
+    const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(line_values));
+    if (!st.ok()) {
       unreadable = true;
+      if (why) *why = std::string(fortio::Refusal_Detail(st));
       break;
     }
     values.insert(values.end(), line_values.begin(), line_values.end());
@@ -190,7 +190,10 @@ std::string Gsas_Lines_Left_Warning(std::string_view file, long long points, con
 
 std::string Gsas_Repeated_Record_Fault(std::string_view file, long long nrec, const std::vector<Block_Record>& records,
                                        std::size_t read) {
-  const long long held = static_cast<long long>(records.size());
+  // The records are those of the block and the lines of numbers after it: a comment after
+  // the last record is none.
+  long long held = static_cast<long long>(std::min(read, records.size()));
+  for (std::size_t k = read; k < records.size(); ++k) held += Starts_With_Number(records[k].text) ? 1 : 0;
   if (nrec <= 0 || held <= nrec) return {};
   for (std::size_t k = 1; k < std::min(read, records.size()); ++k) {
     const auto trimmed = [](const std::string& t) { return std::string_view(t).substr(0, t.find_last_not_of(" \t\r") + 1); };

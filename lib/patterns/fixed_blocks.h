@@ -20,15 +20,18 @@ namespace gemlat {
 // character that is not blank.
 long long Fixed_Fields(std::string_view line, int first, int width);
 
-// The values of a line in free form: its items (a repeat count r*v stands for r), up to a
-// slash.
+// The values of a line in free form: its words, parted by blanks and tabs, up to a slash (a
+// comma, a repeat count r*v or a carriage return inside a word makes it no number, not two).
 long long Free_Value_Count(std::string_view line);
 
 // Where a block of fixed fields could not be read: the point (1-based) whose fields are no
-// numbers of the format, or not finite ones, and their text as the line holds it.
+// numbers of the format, or not finite ones, their text as the line holds it, and what the
+// rule for numbers says of the field it refused ("columns 9-16, '  1,5', is no number", or
+// the column of a tab), when it says something.
 struct Fixed_Block_Fault {
   long long point = 0;
   std::string text;
+  std::string why;
 };
 
 // Reads count points of a fixed layout, per_line points a line (the last line the rest),
@@ -51,9 +54,10 @@ long long Read_Fixed_Block(const std::function<bool(std::string&)>& next, long l
 // of them). The result is the values the lines hold up to the line of the last value read:
 // max when they hold it; fewer when the lines end first; more when that line holds values
 // beyond max (counted, not stored). unreadable is set (and the reading ends) when a line
-// cannot be read; a null item reads as a NaN, and the caller refuses values out of range.
+// cannot be read (why, when given, then says what the rule for numbers refused in it:
+// "'1E' is no number").
 long long Read_Free_Block(const std::function<bool(std::string&)>& next, long long max, std::vector<float>& values,
-                          bool& unreadable);
+                          bool& unreadable, std::string* why = nullptr);
 
 // The values in the rest of the lines: blank lines and lines whose first word is no number
 // (a comment, a closing text) hold none; width 0 counts a line's values in free form, else
@@ -84,7 +88,9 @@ struct Block_Record {
 // FILE holds R records in a block whose BANK line gives NREC: line L repeats line L-1".
 // Empty when the records are no more than NREC (or NREC is not given), or none of those read
 // repeats the one before it (a last record written twice leaves the points read whole). The
-// records are the lines of the block, up to the next BANK line, that hold more than blanks.
+// records are the first `read` lines of the block (those its points were read from) and,
+// of the lines after them up to the next BANK line, those whose first word is a number: a
+// comment after the last record is no record.
 std::string Gsas_Repeated_Record_Fault(std::string_view file, long long nrec, const std::vector<Block_Record>& records,
                                        std::size_t read);
 

@@ -7,7 +7,9 @@
 
 #include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace gemlat {
 
@@ -59,11 +61,11 @@ void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int firs
     for (int k = 0; k < count; ++k) t.Add(v[static_cast<std::size_t>(k)]);
     fortio::String_Source src(line);
     src.As_File();
-    bool ok = ftext::Len_Trim(Columns(line, 1, 9)) > 0 && fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view()).ok() &&
-              std::isfinite(x0);
-    for (int k = 0; k < count && ok; ++k) ok = std::isfinite(v[static_cast<std::size_t>(k)]);
-    if (!ok || count == 0) {
-      block.error = where + " is no data record (an abscissa in columns 1-9 and up to five intensities of 11 columns)";
+    const fortio::Status st = fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view());
+    if (!st.ok() || ftext::Len_Trim(Columns(line, 1, 9)) == 0 || count == 0) {
+      const std::string_view why = fortio::Refusal_Detail(st);
+      block.error = where + (why.empty() ? std::string() : ", " + ftext::Visible(why) + ",") +
+                    " is no data record (an abscissa in columns 1-9 and up to five intensities of 11 columns)";
       return;
     }
     block.before_last = block.values;
@@ -93,14 +95,12 @@ std::string Jcp_Count_Disagreement(const Jcp_Data_Block& block, long long count)
 
 namespace {
 
-// Free-format numbers of a text: all of them read and finite, and the text not blank.
+// Free-format numbers of a text: as many words as numbers, each a number by the rule of
+// number_rule.h (a finite one, of a 4-byte real), and the text not blank.
 template <class... A>
 bool Free_Numbers(std::string_view text, A&... a) {
-  if (ftext::Len_Trim(text) == 0) return false;
-  if (!fortio::Read_List(text, a...).ok()) return false;
-  bool finite = true;
-  ((finite = finite && std::isfinite(a)), ...);
-  return finite;
+  if (ftext::Len_Trim(text) == 0 || Free_Value_Count(text) != static_cast<long long>(sizeof...(A))) return false;
+  return fortio::Read_List(text, a...).ok();
 }
 
 std::string Point_Counts(long long count, long long read) {
@@ -112,7 +112,8 @@ std::string Point_Counts(long long count, long long read) {
 
 namespace {
 
-// The values of a UDF record: its words between blanks and commas, a closing "/" left out.
+// The values of a UDF record: its words between blanks, tabs and commas (the format's
+// separators), a closing "/" left out.
 std::vector<std::string> Udf_Words(const std::string& line) {
   std::vector<std::string> w;
   std::string cur;
@@ -125,6 +126,8 @@ std::vector<std::string> Udf_Words(const std::string& line) {
     }
   }
   if (!w.empty() && w.back() == "/") w.pop_back();
+  // The closing "/" may close the last value itself ("11/").
+  else if (!w.empty() && w.back().size() > 1 && w.back().back() == '/') w.back().pop_back();
   return w;
 }
 
@@ -145,8 +148,8 @@ void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int fir
     if (ftext::Len_Trim(line) == 0) continue;
     const int fields = static_cast<int>(std::min<long long>(8, count - read));
     const std::vector<std::string> words = Udf_Words(line);
-    const std::string where = "line " + std::to_string(number) + " holds " + std::to_string(words.size()) + " of its " +
-                              std::to_string(fields) + " values: ";
+    const std::string where = "line " + std::to_string(number) + " ('" + ftext::Visible(ftext::Trimmed_Both(line)).substr(0, 80) +
+                              "') holds " + std::to_string(words.size()) + " of its " + std::to_string(fields) + " values: ";
     if (static_cast<int>(words.size()) < fields) {
       data.error = where + Point_Counts(count, read + static_cast<long long>(words.size()));
       return;
@@ -156,11 +159,16 @@ void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int fir
       return;
     }
     std::array<float, 8> v{};
-    bool ok = true;
-    for (int k = 0; k < fields && ok; ++k) ok = Free_Numbers(words[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)]);
-    if (!ok) {
-      data.error = "line " + std::to_string(number) + " holds a value that is not a number: " +
-                   std::string(ftext::Trim(line)).substr(0, 40);
+    for (int k = 0; k < fields; ++k) {
+      const std::string& w = words[static_cast<std::size_t>(k)];
+      if (Free_Numbers(w, v[static_cast<std::size_t>(k)])) continue;
+      double x = 0;
+      const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w, true, x);
+      data.error = "line " + std::to_string(number) + " holds '" + ftext::Visible(w) + "', which " +
+                   std::string(fortio::Number_Verdict_Text(verdict == fortio::Number_Verdict::Number
+                                                               ? fortio::Number_Verdict::Not_A_Number
+                                                               : verdict)) +
+                   ": " + std::string(ftext::Trim(line)).substr(0, 40);
       return;
     }
     for (int k = 0; k < fields; ++k)

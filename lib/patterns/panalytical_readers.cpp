@@ -30,10 +30,13 @@ std::string From_Col(std::string_view line, int c) {
   return std::string(ftext::Trim(line.substr(c - 1)));
 }
 
+// The values of a header line of the CSV format, whose commas part them as blanks do: as
+// many as asked for.
 template <class... A>
 bool Value_From(std::string_view line, int c, A&... a) {
-  const std::string v = From_Col(line, c);
-  return !v.empty() && Free_Values(v, a...);
+  std::string v = From_Col(line, c);
+  std::replace(v.begin(), v.end(), ',', ' ');
+  return !v.empty() && Free_Value_Count(v) == static_cast<long long>(sizeof...(A)) && Free_Values(v, a...);
 }
 
 // The lines of a unit cut to len, counted in number: what the data readers take.

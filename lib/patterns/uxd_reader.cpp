@@ -1,5 +1,6 @@
 // The Socabim UXD reader: keyword header, then counts or count rates with or without an
 // angle column, separated by TABs, semicolons, commas or blanks.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
@@ -112,9 +114,12 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       return;
     }
   } while (Blank(line));
+  // A tab parts two items as a blank does; a semicolon or a comma separates them when the
+  // first data line does so.
+  const auto tabs_as_blanks = [](std::string& l) { std::replace(l.begin(), l.end(), '\t', ' '); };
+  tabs_as_blanks(line);
   char sep = 0;
-  if (Contains(line, "\t")) sep = '\t';
-  else if (Contains(line, ";")) sep = ';';
+  if (Contains(line, ";")) sep = ';';
   else if (Contains(line, ",")) sep = ',';
   int k = 0;
   if (sep)
@@ -135,9 +140,24 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
     stop = true;
     return false;
   };
+  // A field that begins as a number and is none by the rule (1E, 1.2.3, -.) is refused
+  // naming it, where a text ends the counts.
+  auto damaged = [&](std::string_view field) {
+    const std::string_view t = ftext::Trim_Both(field);
+    const char c = t.empty() ? ' ' : t[0];
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
+    double x = 0;
+    const fortio::Number_Verdict verdict = fortio::Read_Real_Token(t, true, x);
+    split = " Error on Socabim UXD Intensity file: line " + std::to_string(Line_Reached(unit)) + " of " +
+            File_Name_Of(unit) + " holds '" + ftext::Visible(t).substr(0, 30) + "', which " +
+            std::string(fortio::Number_Verdict_Text(verdict == fortio::Number_Verdict::Number ? fortio::Number_Verdict::Not_A_Number
+                                                                                              : verdict));
+    return true;
+  };
   auto store = [&](std::string_view field) {
     float v = 0;
     if (!Number(field, v)) {
+      damaged(field);
       stop = true;
       return;
     }
@@ -153,6 +173,7 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   // Data lines are read whole: a line cut at a column would cut its last count.
   bool eof = false;
   while (!stop && !(eof = Next_Line(unit, line, std::string::npos) != 0)) {
+    tabs_as_blanks(line);
     if (Blank(line)) continue;
     if (!sep) {
       std::vector<std::string_view> w;
@@ -163,7 +184,11 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       }
       if (angle) {
         float a = 0;
-        if (!Number(w[0], a) || !one_value(w[0])) break;
+        if (!Number(w[0], a)) {
+          stop = damaged(w[0]);
+          break;
+        }
+        if (!one_value(w[0])) break;
       }
       for (std::size_t k2 = angle ? 1 : 0; k2 < w.size() && !stop; ++k2) store(w[k2]);
     } else {
@@ -171,7 +196,11 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
       if (angle) {
         const std::size_t p = rest.find(sep);
         float a = 0;
-        if (!Number(rest.substr(0, p), a) || !one_value(rest.substr(0, p))) break;
+        if (!Number(rest.substr(0, p), a)) {
+          stop = damaged(rest.substr(0, p));
+          break;
+        }
+        if (!one_value(rest.substr(0, p))) break;
         rest = p == std::string_view::npos ? std::string_view() : rest.substr(p + 1);
       }
       for (int f = 0; f <= k && !stop; ++f) {

@@ -68,6 +68,9 @@ void Cut_First_Word(std::string& text, int* rest_len, std::string* word, int* wo
   if (word) word->assign(word->size(), ' ');
   if (word_len) *word_len = 0;
 
+  // A tab parts two words as a blank does (the words of free-format text).
+  for (char& c : text)
+    if (c == '\t') c = ' ';
   text = ftext::Adjustl(text);
   if (ftext::Len_Trim(text) == 0) return;
 

@@ -12,6 +12,7 @@
 #include "lib/text/text_internal.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 
 namespace gemlat {
 
@@ -57,6 +58,8 @@ namespace {
 
 constexpr std::string_view kNotANumber = "The variable cannot be computed as a number in GETNUM ";
 constexpr std::string_view kBadDigits = "Limits of digit variable exceeded in GETNUM";
+constexpr std::string_view kNotFinite = "The variable is no finite number in GETNUM ";
+constexpr std::string_view kTooLarge = "The variable is too large for a 4-byte real in GETNUM ";
 
 // A plus sign as a number's sign (first, before a digit or a point and a digit) and as its
 // exponent's (after E, before a digit) is dropped: "+.1882" and "1E+3" are the numbers
@@ -88,16 +91,20 @@ bool Has_Mantissa_Digit(std::string_view word, int first, int last) {
 }
 
 // Parses one word (upper-cased) as a number; false with the error state set when it is not.
+// The word is a number by the suite's rule (fortio::Number_Form: an exponent has its digits,
+// a D exponent is an E one) or none; its value is formed digit by digit in single precision,
+// as it always was, unless that overflows where the number itself has a 4-byte real.
 bool Parse_Number(std::string_view signed_word, float& real, int& integer) {
-  const std::string unsigned_word = Without_Plus_Signs(signed_word);
+  switch (fortio::Number_Form(signed_word)) {
+    case fortio::Number_Verdict::Number: break;
+    case fortio::Number_Verdict::Not_Finite: Set_Strings_Error(kNotFinite); return false;
+    default: Set_Strings_Error(kNotANumber); return false;
+  }
+  std::string unsigned_word = Without_Plus_Signs(signed_word);
+  for (char& c : unsigned_word)
+    if (c == 'D') c = 'E';
   const std::string_view word = unsigned_word;
   const int len = static_cast<int>(word.size());
-  for (char c : word) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'E')) {
-      Set_Strings_Error(kNotANumber);
-      return false;
-    }
-  }
   const bool negative = word[0] == '-';
   const int start = negative ? 2 : 1;
   const int P = Index(word, ".");
@@ -157,6 +164,15 @@ bool Parse_Number(std::string_view signed_word, float& real, int& integer) {
       sum *= Pow10_I(expo);
     }
   }
+  if (!std::isfinite(sum)) {
+    // The power of ten alone beyond a real (0.001E41): the number's own value, when it has one.
+    double v = 0.0;
+    if (fortio::Read_Real_Token(signed_word, true, v) != fortio::Number_Verdict::Number) {
+      Set_Strings_Error(kTooLarge);
+      return false;
+    }
+    sum = static_cast<float>(v);
+  }
   real = sum;
   // the integer part, held within the 32-bit range
   integer = static_cast<int>(std::clamp<std::int64_t>(ival, std::numeric_limits<int>::min(),
@@ -172,6 +188,9 @@ void GETNUM(std::string_view line, std::span<float> reals, std::span<int> ints, 
   std::fill(reals.begin(), reals.end(), 0.0f);
   std::fill(ints.begin(), ints.end(), 0);
   std::string copy = ftext::Upper(line);
+  // A tab parts two numbers as a blank does.
+  for (char& c : copy)
+    if (c == '\t') c = ' ';
   for (;;) {
     std::string word;
     int wlen = 0, rest = 0;
@@ -220,6 +239,8 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
   } else {
     text.assign(line);
   }
+  for (char& c : text)
+    if (c == '\t') c = ' ';   // a tab parts two values as a blank does
   auto put = [](std::span<float> a, int k, float v) {
     if (k >= 1 && k <= static_cast<int>(a.size())) a[static_cast<std::size_t>(k - 1)] = v;
   };
@@ -250,6 +271,13 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
     }
     ++count;
     put(values, count, v);
+    // The deviation is the digits of the last decimals, the parenthesis the word's end (CIF's
+    // own syntax): "0.12(3)4", "0.12(3.5)", "0.12(x)" and "0.12(-3)" give no deviation.
+    const std::string_view digits = Sub(word, A + 1, B - 1);
+    if (B != wlen || digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      Set_Strings_Error("Bad format");
+      return;
+    }
     float s = 0.0f;
     if (!One_Number(Sub(word, A + 1, B - 1), s)) {
       Set_Strings_Error("Bad format");

@@ -45,7 +45,8 @@ void Convert_To_Lower(std::string& text);
 // The text without any blank, blank-padded to the text's trimmed length.
 std::string Remove_Blanks(std::string_view text);
 
-// Removes the first word (blank-separated) from text, which is left-adjusted afterwards.
+// Removes the first word (blank-separated; a tab is a blank) from text, which is
+// left-adjusted afterwards (its tabs made blanks).
 // Optional: rest_len = trimmed length of what is left, word = the word (cut to the length
 // of the caller's string unless that is 0), word_len = the word's length in the text.
 void Cut_First_Word(std::string& text, int* rest_len = nullptr, std::string* word = nullptr,

@@ -33,7 +33,11 @@ namespace fortio {
 // ------------------------------------------------------------------ status
 struct Status {
   int iostat = 0;          // 0 ok; < 0 end of file (IOSTAT_END = -1) or end of record (-2); > 0 error
-  std::string message;     // the run time's text for a failure, empty when ok
+  std::string message;     // the run time's text for a failure, empty when ok (its first line
+                           // the run time's own; a second one, when there is one, says more)
+  // The field a formatted read refused: its first column in its record (1-based) and its
+  // width; 0 for any other status.
+  int column = 0, width = 0;
   bool ok() const { return iostat == 0; }
   bool end_of_file() const { return iostat == IOSTAT_END; }
   static constexpr int IOSTAT_END = -1;
@@ -285,9 +289,14 @@ class Record_Source {
   virtual ~Record_Source() = default;
   // Gives the next record; false at end of file.
   virtual bool Next(std::string& record) = 0;
-  // Formatted input from an external file lets a comma end a numeric or logical field
-  // before its width ("1,2" read with (2I5) gives 1 and 2); an internal read does not.
+  // Formatted input from an external file lets a comma end a logical field before its
+  // width; an internal read does not. A comma in a numeric field is refused either way (the
+  // rule of number_rule.h: a decimal comma would otherwise end the field and shift the rest).
   virtual bool Comma_Ends_Field() const { return true; }
+  // List-directed input from the source as the Fortran run time reads it (commas, slash,
+  // r*value, null values, NaN, exponents without a letter), rather than by the rule of the
+  // suite's files (see Read_List_Records).
+  virtual bool Fortran_List() const { return false; }
 };
 
 // Records held in memory: one string, or the elements of a character array.
@@ -306,17 +315,27 @@ class String_Source : public Record_Source {
     file_ = on;
     return *this;
   }
+  bool Fortran_List() const override { return fortran_list_; }
+  String_Source& As_Fortran_List(bool on = true) {
+    fortran_list_ = on;
+    return *this;
+  }
 
  private:
   std::vector<std::string> recs_;
   std::size_t pos_ = 0;
   bool file_ = false;
+  bool fortran_list_ = false;
 };
 
 // ------------------------------------------------------------------ formatted input
-// Reads with a format: implied decimals (F5.2 reading "1234" gives 12.34), blanks ignored
-// (BN) unless BZ, a blank field reads as zero, A/Aw cut and pad to the variable's length,
-// '/' and reversion take further records from the source.
+// Reads with a format: implied decimals (F5.2 reading "1234" gives 12.34), leading and
+// trailing blanks ignored (BN) or trailing ones read as zeros (BZ), a blank field reads as
+// zero, A/Aw cut and pad to the variable's length, '/' and reversion take further records
+// from the source. A numeric field holds one number by the rule of number_rule.h or
+// nothing: a tab, a comma, a blank inside the number (under BN), a sign or a point alone,
+// NaN, an infinity or a value beyond the variable's precision is refused (IOSTAT_BAD_VALUE,
+// the message naming the field's text), where the Fortran run time takes most of them.
 Status Read_Records(Record_Source& src, std::string_view fmt, std::span<Target> vars);
 
 // Internal read from one string.
@@ -327,9 +346,17 @@ Status Read(std::string_view text, std::string_view fmt, A&&... a) {
   return Read_Records(src, fmt, t.view());
 }
 
-// List-directed input ("read(...,*)"): values separated by blanks, commas or a slash that ends
-// the read; quoted or plain strings; r*value and r* (null values leave variables unchanged);
-// values may continue on further records. Running out of records gives IOSTAT_END.
+// Free-format input of the suite's files ("read(...,*)" by the rule of number_rule.h):
+// values separated by blanks, tabs and record ends, and continued on further records; each
+// numeric value is one number by the rule (a comma, a slash, a repeat count r*value, NaN, an
+// infinity or a value beyond the variable's precision is refused, IOSTAT_BAD_VALUE, with a
+// message naming the item and its text); a character value is a word, or a quoted string.
+// Running out of records gives IOSTAT_END.
+//
+// From a source whose Fortran_List() is true, the list-directed input of the Fortran run
+// time: values separated by blanks, commas or a slash that ends the read; quoted or plain
+// strings; r*value and r* (null values leave variables unchanged); numbers as the run time
+// takes them.
 Status Read_List_Records(Record_Source& src, std::span<Target> vars);
 // The same read into an array of reals, element by element.
 Status Read_List_Records(Record_Source& src, std::span<float> vars);
@@ -342,6 +369,15 @@ template <class... A>
 Status Read_List(std::string_view text, A&&... a) {
   Targets t(std::forward<A>(a)...);
   String_Source src(text);
+  return Read_List_Records(src, t.view());
+}
+// The same read of a text as the Fortran run time's list-directed input reads it: for text
+// typed in the Fortran way ("0.5,0,0"), never for the numbers of a file.
+template <class... A>
+Status Read_List_Fortran(std::string_view text, A&&... a) {
+  Targets t(std::forward<A>(a)...);
+  String_Source src(text);
+  src.As_Fortran_List();
   return Read_List_Records(src, t.view());
 }
 

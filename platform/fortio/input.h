@@ -73,8 +73,9 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
   v = neg ? -static_cast<double>(f) : static_cast<double>(f);
 }
 
-// The same value for a field as most are, taken straight from the record: blanks, an
-// optional sign, digits with or without a point, then nothing or blanks (blanks that
+// The same value for a field as most are, taken straight from the record: blanks (never a
+// tab, which the general way refuses), an optional sign, digits with or without a point,
+// then nothing or blanks (blanks that
 // blank_zero would turn into zeros excluded), of at most 19 significant digits that the
 // short exact conversion takes. False for every other field (which the general way reads
 // after its blanks are dealt with), v then left as it was.
@@ -83,7 +84,6 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
   const char* p = field.data();
   const char* const end = p + field.size();
   p += Leading_Spaces(p, field.size());
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
   bool neg = false;
   if (p < end && (*p == '+' || *p == '-')) {
     neg = *p == '-';
@@ -117,7 +117,7 @@ bool Short_Real(std::uint64_t m, std::size_t nd, long long total, bool neg, bool
   if (p < end) {
     if (blank_zero) return false;   // blanks after the number would be zeros
     for (; p < end; ++p)
-      if (*p != ' ' && *p != '\t') return false;
+      if (*p != ' ') return false;
   }
   long long point_shift = -static_cast<long long>(in_fraction) - scale;
   if (!seen_point) point_shift -= implied;

@@ -1,5 +1,6 @@
 // Formatted input.
 #include <cctype>
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <memory>
@@ -9,7 +10,9 @@
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/fortio_internal.h"
 #include "platform/fortio/input.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/fortio/read_plan.h"
+#include "platform/text/line_text.h"
 
 namespace fortio {
 namespace {
@@ -253,12 +256,13 @@ class Reader {
   }
 
   // The characters of the next field of width w that lie inside the record (the blanks
-  // that pad a short record are not part of it). numeric: a comma ends the field early
-  // when the source allows it, and is passed over.
-  std::string_view Take(std::size_t w, bool numeric) {
+  // that pad a short record are not part of it). logical: a comma ends the field early
+  // when the source allows it, and is passed over (a comma in a numeric field stays in it,
+  // and the field is refused: a decimal comma must not shift the fields after it).
+  std::string_view Take(std::size_t w, bool logical) {
     std::string_view f;
     if (pos_ < r_.size()) f = r_.substr(pos_, w);
-    if (numeric && comma_ends_) {
+    if (logical && comma_ends_) {
       std::size_t c = f.find(',');
       if (c != std::string_view::npos) {
         pos_ += c + 1;
@@ -269,28 +273,61 @@ class Reader {
     return f;
   }
 
-  // The field with blanks removed (BN) or turned into zeros (BZ); leading blanks are
-  // always insignificant, and so are the blanks that pad a short record. A field without
-  // blanks after its leading ones is given as it stands (a view of the record); another
-  // is rebuilt in the reader's buffer.
-  std::string_view Squeeze(std::string_view f) {
+  // The number of a numeric field: its leading blanks and its trailing ones (those that pad
+  // a short record too) removed under BN, the blanks after its first character turned into
+  // zeros under BZ (except right after an exponent letter, "1.5D +3"). A field without
+  // blanks after its leading ones is given as it stands (a view of the record); another is
+  // rebuilt in the reader's buffer. Empty for a blank field; false for a field the rule
+  // refuses whatever its number (a tab in it, or under BN a blank inside its number).
+  bool Squeeze(std::string_view f, std::string_view& number) {
+    if (f.find('\t') != std::string_view::npos) return false;
     std::size_t b = 0;
-    while (b < f.size() && (f[b] == ' ' || f[b] == '\t')) ++b;
+    while (b < f.size() && f[b] == ' ') ++b;
     std::size_t k = b;
-    while (k < f.size() && f[k] != ' ' && f[k] != '\t') ++k;
-    if (k == f.size()) return f.substr(b);
+    while (k < f.size() && f[k] != ' ') ++k;
+    if (k == f.size()) {
+      number = f.substr(b);
+      return true;
+    }
+    if (!blank_zero_) {
+      std::size_t e = k;
+      while (e < f.size() && f[e] == ' ') ++e;
+      number = f.substr(b, k - b);
+      return e == f.size();   // blanks, then something again: two numbers, or one split
+    }
     std::string& out = squeezed_;
     out.assign(f.substr(b, k - b));
     for (; k < f.size(); ++k) {
       char c = f[k];
-      if (c == ' ' || c == '\t') {
-        // Under BZ a blank is a zero, except right after an exponent letter ("1.5D +3").
-        if (blank_zero_ && !(!out.empty() && std::strchr("EeDdQq", out.back()))) out += '0';
+      if (c == ' ') {
+        if (!(!out.empty() && std::strchr("EeDdQq", out.back()))) out += '0';
       } else {
         out += c;
       }
     }
-    return out;
+    number = out;
+    return true;
+  }
+
+  // A numeric field the rule refuses (from column start, 0-based, w wide): the run time's
+  // line, then the field's columns, its text and why.
+  bool Refuse_Field(std::string_view f, std::size_t start, std::size_t w, const char* what, std::string_view why) {
+    std::string m = "Bad value during ";
+    m += what;
+    m += " read\ncolumns ";
+    m += std::to_string(start + 1);
+    m += "-";
+    m += std::to_string(start + w);
+    m += ", '";
+    m += ftext::Visible(f);
+    m += "', ";
+    m += why;
+    failure_ = Status{Status::IOSTAT_BAD_VALUE, std::move(m), static_cast<int>(start + 1), static_cast<int>(w)};
+    return false;
+  }
+  static std::string_view Blank_Fault(std::string_view f) {
+    return f.find('\t') != std::string_view::npos ? "holds a tab, which stands for one column here"
+                                                  : "holds a blank inside its number";
   }
 
   bool Wrong(const char* expected) {
@@ -310,7 +347,6 @@ class Reader {
   [[gnu::always_inline]] bool Plain_Decimal(std::string_view f, std::int64_t& v) const {
     const std::size_t n = f.size();
     std::size_t k = detail::Leading_Spaces(f.data(), n);
-    while (k < n && (f[k] == ' ' || f[k] == '\t')) ++k;
     bool neg = false;
     if (k < n && (f[k] == '+' || f[k] == '-')) {
       neg = f[k] == '-';
@@ -323,7 +359,7 @@ class Reader {
     if (k < n) {
       if (blank_zero_) return false;
       for (; k < n; ++k)
-        if (f[k] != ' ' && f[k] != '\t') return false;
+        if (f[k] != ' ') return false;
     }
     v = neg ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
     return true;
@@ -341,10 +377,19 @@ class Reader {
     if (base == 10 && Plain_Decimal(Field_At(w), v)) {
       pos_ += w;
     } else {
-      const std::string_view f = Take(w, true);
+      const std::size_t start = pos_;
+      const std::string_view f = Take(w, false);
       if (base != 10 || !Plain_Decimal(f, v)) {
-        const std::string_view s = Squeeze(f);
+        std::string_view s;
+        if (!Squeeze(f, s)) return Refuse_Field(f, start, w, "integer", Blank_Fault(f));
         if (!s.empty()) r = base == 10 ? detail::Parse_Integer(s, v) : detail::Parse_Based(s, base, v);
+        if (r == Parse_Result::Bad) return Refuse_Field(f, start, w, "integer", "is no number");
+        if (r == Parse_Result::Overflow) {
+          Refuse_Field(f, start, w, "integer", "is too large for an integer");
+          failure_.message.replace(0, failure_.message.find('\n'), "Value overflowed during integer read");
+          failure_.iostat = 5011;
+          return false;
+        }
       }
     }
     if (r == Parse_Result::Ok)
@@ -361,11 +406,30 @@ class Reader {
     if (detail::Parse_Plain_Real(Field_At(w), d, scale_, blank_zero_, single, v)) {
       pos_ += w;
     } else {
-      const std::string_view f = Take(w, true);
+      const std::size_t start = pos_;
+      const std::string_view f = Take(w, false);
       if (!detail::Parse_Plain_Real(f, d, scale_, blank_zero_, single, v)) {
-        const std::string_view s = Squeeze(f);
-        if (!s.empty() && detail::Parse_Real(s, d, scale_, true, single, v) != Parse_Result::Ok)
-          return Fail(Status::IOSTAT_BAD_VALUE, "Bad value during floating point read");
+        std::string_view s;
+        if (!Squeeze(f, s)) return Refuse_Field(f, start, w, "floating point", Blank_Fault(f));
+        if (!s.empty()) {
+          // The number by the rule; its value as the field's descriptor gives it (implied
+          // decimals, a scale factor).
+          const Number_Verdict verdict = Number_Form(s);
+          if (verdict != Number_Verdict::Number) return Refuse_Field(f, start, w, "floating point", Number_Verdict_Text(verdict));
+          // An exponent without a point: the descriptor's implied decimals would shift the
+          // mantissa (1E39 read with F10.2 is 1E37), which float() does not.
+          if (d > 0 && s.find('.') == std::string_view::npos && s.find_first_of("EeDd") != std::string_view::npos) {
+            double as_written = 0;
+            return Refuse_Field(f, start, w, "floating point",
+                                Read_Real_Token(s, single, as_written) == Number_Verdict::Too_Large
+                                    ? Number_Verdict_Text(Number_Verdict::Too_Large, single)
+                                    : "has an exponent but no point, which the implied decimals of the format would shift");
+          }
+          if (detail::Parse_Real(s, d, scale_, false, single, v) != Parse_Result::Ok)
+            return Refuse_Field(f, start, w, "floating point", "is no number");
+          if (!std::isfinite(v))
+            return Refuse_Field(f, start, w, "floating point", Number_Verdict_Text(Number_Verdict::Too_Large, single));
+        }
       }
     }
     switch (t.kind) {
@@ -387,7 +451,7 @@ class Reader {
   }
 
   bool Read_Logical(std::size_t w) {
-    std::string_view f = Take(w, true);
+    std::string_view f = Take(w, true);   // a comma may end a logical field
     std::size_t k = 0;
     while (k < f.size() && (f[k] == ' ' || f[k] == '\t')) ++k;
     if (k < f.size() && f[k] == '.') ++k;

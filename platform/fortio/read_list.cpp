@@ -1,5 +1,8 @@
-// List-directed input: values separated by blanks, commas or record ends; a slash ends the
-// read; r*value and r* repeat a value or a null value; null values leave variables unchanged.
+// List-directed input. By the rule of the suite's files: values separated by blanks, tabs
+// and record ends, each number one token of the rule (number_rule.h). As the Fortran run
+// time reads it (a source's Fortran_List()): values separated by blanks, commas or record
+// ends; a slash ends the read; r*value and r* repeat a value or a null value; null values
+// leave variables unchanged.
 #include <cctype>
 #include <complex>
 #include <cstdint>
@@ -10,6 +13,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/input.h"
+#include "platform/fortio/number_rule.h"
 
 namespace fortio {
 namespace {
@@ -38,14 +42,14 @@ constexpr int kEol = '\n';  // end of the current record
 template <class Vars>
 class List_Reader {
  public:
-  List_Reader(Record_Source& src, Vars vars) : src_(src), vars_(vars) {}
+  List_Reader(Record_Source& src, Vars vars) : src_(src), vars_(vars), fortran_(src.Fortran_List()) {}
 
   // The items done: all of them after a read that ended well, those before the end of the
   // records otherwise.
   std::size_t Items_Done() const { return k_; }
 
   Status Run() {
-    if (!src_.Next(rec_)) return End();
+    if (!Load()) return End();
     Value v;   // one for all items, so that its texts keep their storage
     for (k_ = 0; k_ < vars_.size(); ++k_) {
       if constexpr (kReal_Array<Vars>) {
@@ -92,11 +96,23 @@ class List_Reader {
       return;
     }
     pos_ = 0;
-    if (!src_.Next(rec_)) at_end_ = true;
+    if (!Load()) at_end_ = true;
   }
-  static bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
-  static bool Separator(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/' || c == ';' || c == kEol || c == kEnd;
+  // The next record. By the rule the carriage returns that end it (a line end of another
+  // system) are blanks, and one inside it is part of its token: it parts no values.
+  bool Load() {
+    if (!src_.Next(rec_)) return false;
+    if (!fortran_)
+      while (!rec_.empty() && rec_.back() == '\r') rec_.pop_back();
+    return true;
+  }
+  bool Blank(int c) const { return c == ' ' || c == '\t' || (c == '\r' && fortran_); }
+  // By the rule only blanks, tabs and record ends part two values (a comma or a slash is
+  // part of the token, which is then no number).
+  bool Separator(int c) const {
+    if (c == ' ' || c == '\t' || c == kEol || c == kEnd) return true;
+    if (c == '\r') return fortran_;
+    return fortran_ && (c == ',' || c == '/' || c == ';');
   }
 
   void Skip_Blanks_And_Records() {
@@ -117,7 +133,7 @@ class List_Reader {
   int Next_Item_Start() {
     Skip_Blanks_And_Records();
     int c = Peek();
-    if (pending_separator_ && (c == ',' || c == ';')) {
+    if (fortran_ && pending_separator_ && (c == ',' || c == ';')) {
       Get();   // the comma that ends the previous value
       Skip_Blanks_And_Records();
       c = Peek();
@@ -193,6 +209,16 @@ class List_Reader {
     return Status{Status::IOSTAT_BAD_VALUE, m};
   }
 
+  // A value the rule refuses: the run time's line for the item, then its text and why.
+  Status Refused(std::string_view text, Number_Verdict verdict, bool single, bool integer) {
+    Status st = Bad_For_Kind();
+    st.message += "\n'";
+    for (char c : text) st.message += c == '\r' ? std::string("<CR>") : std::string(1, c);
+    st.message += "' ";
+    st.message += Number_Verdict_Text(verdict, single, integer);
+    return st;
+  }
+
   Status Bad_For_Kind() {
     switch (Var(k_).kind) {
       case Kind::Integer: return Item_Error("Bad integer for item ", " in list input");
@@ -211,20 +237,20 @@ class List_Reader {
     }
     int c = Next_Item_Start();
     if (c == kEnd) return End();
-    if (c == ',' || c == ';') {
+    if (fortran_ && (c == ',' || c == ';')) {
       Get();
       v.type = Value::Null;
       return Status{};
     }
-    if (c == '/') {
+    if (fortran_ && c == '/') {
       v.type = Value::Slash;
       return Status{};
     }
-    // A repeat count: digits followed by '*'.
+    // A repeat count: digits followed by '*' (the rule has none: "3*1.5" is no number).
     std::size_t save = pos_;
     long long r = 0;
     bool digits = false;
-    if (std::isdigit(c)) {
+    if (fortran_ && std::isdigit(c)) {
       std::size_t p = pos_;
       while (p < rec_.size() && std::isdigit(static_cast<unsigned char>(rec_[p]))) {
         if (r < 1000000000) r = r * 10 + (rec_[p] - '0');
@@ -248,7 +274,7 @@ class List_Reader {
       one.type = Value::Quoted;
       Quoted(one.text);
       Skip_Separator();
-    } else if (c == '(' && (Var(k_).kind == Kind::Complex4 || Var(k_).kind == Kind::Complex8)) {
+    } else if (c == '(' && (Var(k_).kind == Kind::Complex4 || Var(k_).kind == Kind::Complex8) && fortran_) {
       one.type = Value::Complex;
       if (!Complex(one)) return Bad_For_Kind();
       Skip_Separator();
@@ -274,12 +300,18 @@ class List_Reader {
     if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
     std::size_t p = pos_;
     for (; p < rec_.size() && !Separator(static_cast<unsigned char>(rec_[p])); ++p)
-      if (rec_[p] == '*') return false;   // a repeat count, or no number at all
+      if (fortran_ && rec_[p] == '*') return false;   // a repeat count, or no number at all
     const std::string_view text = std::string_view(rec_).substr(pos_, p - pos_);
     pos_ = p;
     Skip_Separator();
     double x = 0;
-    if (detail::Parse_Real(text, 0, 0, false, kind == Kind::Real4, x) != Parse_Result::Ok) {
+    if (!fortran_) {
+      const Number_Verdict verdict = Read_Real_Token(text, kind == Kind::Real4, x);
+      if (verdict != Number_Verdict::Number) {
+        st = Refused(text, verdict, kind == Kind::Real4, false);
+        return true;
+      }
+    } else if (detail::Parse_Real(text, 0, 0, false, kind == Kind::Real4, x) != Parse_Result::Ok) {
       st = Bad_For_Kind();
       return true;
     }
@@ -324,6 +356,11 @@ class List_Reader {
   }
 
   Status Store_Real(const std::string& text, bool single, double& out) {
+    if (!fortran_) {
+      const Number_Verdict verdict = Read_Real_Token(text, single, out);
+      if (verdict != Number_Verdict::Number) return Refused(text, verdict, single, false);
+      return Status{};
+    }
     if (detail::Parse_Real(text, 0, 0, false, single, out) != Parse_Result::Ok) return Bad_For_Kind();
     return Status{};
   }
@@ -342,6 +379,11 @@ class List_Reader {
       case Kind::Integer: {
         if (v.type != Value::Text) return Bad_For_Kind();
         std::int64_t x = 0;
+        if (!fortran_) {
+          const Number_Verdict verdict = Read_Integer_Token(v.text, x, t.int_bytes);
+          if (verdict != Number_Verdict::Number) return Refused(v.text, verdict, true, true);
+          return detail::Store_Integer(t, x) == Parse_Result::Ok ? Status{} : Refused(v.text, Number_Verdict::Too_Large, true, true);
+        }
         Parse_Result r = detail::Parse_Integer(v.text, x);
         if (r == Parse_Result::Ok) r = detail::Store_Integer(t, x);
         if (r == Parse_Result::Overflow) return Item_Error("Integer overflow while reading item ", "");
@@ -391,6 +433,7 @@ class List_Reader {
   bool at_end_ = false;
   bool missing_paren_ = false;
   bool pending_separator_ = false;
+  const bool fortran_;   // the Fortran run time's list-directed input, not the rule
   long long repeat_left_ = 0;
   Value repeated_;
 };

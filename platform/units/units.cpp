@@ -473,6 +473,9 @@ class Unit_Source : public fortio::Record_Source {
   }
   int error() const { return error_; }
   const std::string& message() const { return message_; }
+  // What a user types at a prompt is read as the Fortran run time reads it ("5, 6.5"); the
+  // numbers of a file by the rule of the suite's files.
+  bool Fortran_List() const override { return unit_ == STDIN_UNIT; }
 
  private:
   int unit_;

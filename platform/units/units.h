@@ -121,6 +121,9 @@ fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);
   return Read_Items(unit, fmt, t.view());
 }
+// List-directed reads of a file take its numbers by the rule of the suite's files
+// (fortio::Read_List_Records); standard input (unit 5) is read as the Fortran run time reads
+// what a user types.
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
 template <class... A>
 fortio::Status Read_List(int unit, A&&... a) {

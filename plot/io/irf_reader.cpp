@@ -1,6 +1,8 @@
 #include "plot/io/irf_reader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,9 @@
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace grafel {
 
@@ -25,39 +29,73 @@ void Report(const std::string& m) {
   if (Irf_Error_Hook) Irf_Error_Hook(m);
 }
 
-// Reads n reals of the text into v (those read before a failure stay); true when all came.
-template <std::size_t N>
-bool Reals(std::string_view text, std::array<float, N>& v, std::size_t n = N) {
-  std::size_t got = 0;
-  // Value by value, so that the ones read before a failure are kept.
-  std::string rest(text);
-  for (; got < n; ++got) {
-    float x = 0;
-    std::string word;
-    const std::size_t a = rest.find_first_not_of(" ,\t");
-    if (a == std::string::npos) break;
-    std::size_t b = rest.find_first_of(" ,\t", a);
-    if (b == std::string::npos) b = rest.size();
-    word = rest.substr(a, b - a);
-    rest = rest.substr(b);
-    if (!fortio::Read_List(word, x).ok()) break;
-    v[got] = x;
-  }
-  return got == n;
+// The first value of the file that the rule for numbers refuses (no number, no finite one,
+// one beyond a 4-byte real, a decimal comma): its line and why, for the file to be refused.
+struct Refusal {
+  std::size_t line = 0;   // 1-based; 0 when none
+  std::string why;
+};
+Refusal& Refused() {
+  static Refusal r;
+  return r;
+}
+std::size_t& Line_Number() {
+  static std::size_t n = 0;
+  return n;
+}
+void Refuse(std::string_view word, std::string_view why) {
+  if (Refused().line != 0) return;
+  Refused() = {Line_Number(), "'" + ftext::Visible(word) + "' " + std::string(why)};
 }
 
+// The words of a text, parted by blanks (a tab is one already).
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> w;
   std::size_t a = 0;
   while (true) {
-    a = text.find_first_not_of(" ,\t", a);
+    a = text.find_first_not_of(' ', a);
     if (a == std::string_view::npos) break;
-    std::size_t b = text.find_first_of(" ,\t", a);
+    std::size_t b = text.find(' ', a);
     if (b == std::string_view::npos) b = text.size();
     w.emplace_back(text.substr(a, b - a));
     a = b;
   }
   return w;
+}
+
+// Reads n reals of the text into v (those read before a failure stay); true when all came.
+// A word there that the rule refuses is noted for the file's refusal.
+template <std::size_t N>
+bool Reals(std::string_view text, std::array<float, N>& v, std::size_t n = N) {
+  const std::vector<std::string> w = Words(text);
+  std::size_t got = 0;
+  // Value by value, so that the ones read before a failure are kept.
+  for (; got < n && got < w.size(); ++got) {
+    double x = 0;
+    const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w[got], true, x);
+    if (verdict != fortio::Number_Verdict::Number) {
+      Refuse(w[got], fortio::Number_Verdict_Text(verdict));
+      break;
+    }
+    v[got] = static_cast<float>(x);
+  }
+  return got == n;
+}
+
+// The numbers of a line of the table or of the widths: false, the word noted, when a word
+// is no number by the rule.
+bool Line_Numbers(const std::string& line, std::span<float> reals, std::span<int> ints, int& count) {
+  gemlat::GETNUM(line, reals, ints, count);
+  if (!gemlat::Strings_Error) return true;
+  const std::vector<std::string> w = Words(line);
+  const std::size_t bad = static_cast<std::size_t>(std::max(count, 0));
+  double x = 0;
+  const fortio::Number_Verdict verdict =
+      bad < w.size() ? fortio::Read_Real_Token(w[bad], true, x) : fortio::Number_Verdict::Not_A_Number;
+  Refuse(bad < w.size() ? w[bad] : line, fortio::Number_Verdict_Text(verdict == fortio::Number_Verdict::Number
+                                                                          ? fortio::Number_Verdict::Not_A_Number
+                                                                          : verdict));
+  return false;
 }
 
 int Job_Kind(const std::string& w) {
@@ -81,8 +119,9 @@ int Geometry_Kind(const std::string& w) {
 
 }  // namespace
 
-bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
+bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf, std::string* why) {
   irf = Irf_Resolution_Type{};
+  Refused() = Refusal{};
   std::vector<std::string> lines;
   std::size_t a = 0;
   while (a < text.size()) {
@@ -107,7 +146,8 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
     if (count == 1) irf.ireso = ints[0];
   }
   bool over_table = false, over_six = false;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  for (std::size_t i = 1; i < lines.size() && Refused().line == 0; ++i) {
+    Line_Number() = i + 1;
     const std::string line = ftext::Trimmed_Left(lines[i]);
     if (ftext::Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
@@ -123,9 +163,13 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
       if (kind != 0 || irf.job_kind != 0) irf.jobt = true;
     } else if (key == "PROF") {
       const std::vector<std::string> w = Words(rest4);
-      int f = 0;
-      if (w.empty() || !fortio::Read_List(w[0], f).ok()) continue;
-      irf.profile_function = f;
+      std::int64_t f = 0;
+      if (w.empty()) continue;
+      if (const fortio::Number_Verdict v = fortio::Read_Integer_Token(w[0], f); v != fortio::Number_Verdict::Number) {
+        Refuse(w[0], fortio::Number_Verdict_Text(v, true, true));
+        break;
+      }
+      irf.profile_function = static_cast<int>(f);
       std::string after;
       for (std::size_t k = 1; k < w.size(); ++k) after += w[k] + " ";
       irf.prof = Reals(after, irf.profile_values);
@@ -141,12 +185,11 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
       const int kind = Geometry_Kind(ftext::Upper(w[0]));
       if (kind != 0) irf.geometry_kind = kind;
       irf.geom = true;
+      // The value is the word after the geometry's (SYNC 0.95, DSP1 0.7), wherever it stands.
       std::array<float, 1> v{irf.geometry_value};
-      if (irf.geometry_kind == 3 || irf.geometry_kind == 5) {
-        if (Reals(From_Column(line, 11), v)) irf.geometry_value = v[0];
-      } else if (irf.geometry_kind == 4) {
-        if (Reals(From_Column(line, 10), v)) irf.geometry_value = v[0];
-      }
+      if ((irf.geometry_kind == 3 || irf.geometry_kind == 5 || irf.geometry_kind == 4) && w.size() >= 2 &&
+          Reals(w[1], v))
+        irf.geometry_value = v[0];
     } else if (key == "CTHM" || key == "RKK" || key == "TWOTH") {
       float& dest = key == "CTHM" ? irf.cthm_value : key == "RKK" ? irf.rkk_value : irf.twoth_value;
       std::array<float, 1> v{dest};
@@ -170,7 +213,7 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
     } else {
       float reals[8];
       int ints[8], count = 0;
-      gemlat::GETNUM(line, reals, ints, count);
+      if (!Line_Numbers(line, reals, ints, count)) break;
       if (count == 1) {
         irf.table_length = ints[0];
       } else if (count == 3) {
@@ -186,6 +229,11 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
         }
       }
     }
+  }
+  if (Refused().line != 0) {
+    if (why) *why = "line " + std::to_string(Refused().line) + " holds '" +
+                    ftext::Visible(ftext::Trimmed(lines[Refused().line - 1])) + "', where " + Refused().why;
+    return false;
   }
   if (over_table) Report("The IRF file holds more than 60 rows of three values: the first 60 are kept");
   if (over_six) Report("The IRF file holds more than two rows of six values: the first two are kept");
@@ -205,9 +253,10 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     return;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!Read_Irf_Text(text, Irf_Resolution)) {
+  std::string why;
+  if (!Read_Irf_Text(text, Irf_Resolution, &why)) {
     Irf_Resolution = Irf_Resolution_Type{};
-    Report("Error reading IRF File: " + name);
+    Report("Error reading IRF File: " + name + (why.empty() ? std::string() : ": " + why));
     status = 1;
   }
 }

@@ -40,8 +40,11 @@ extern std::function<void(const std::string&)> Irf_Error_Hook;
 // The name as given when it holds a ".", else with ".irf". status 0 read, 1 not read.
 void Read_Irf_File(std::string_view name, int& status);
 // The reader on the text of a file (the first line its title); returns false when the first
-// line cannot be read. A table of more than 60 rows or more than two six-value rows keeps
-// the rows that fit and reports the rest once.
-bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf);
+// line cannot be read, or when a value of a keyword line, of the table or of the widths is one
+// the rule for numbers refuses (no number, no finite one, one beyond a 4-byte real, a decimal
+// comma): why, when given, then names its line, the line's text and the value. A table of
+// more than 60 rows or more than two six-value rows keeps the rows that fit and reports the
+// rest once.
+bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf, std::string* why = nullptr);
 
 }  // namespace grafel

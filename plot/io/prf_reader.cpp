@@ -10,6 +10,8 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/input.h"
+#include "platform/fortio/number_rule.h"
+#include "platform/text/line_text.h"
 #include "platform/text/fixed_text.h"
 
 namespace grafel {
@@ -41,37 +43,51 @@ Lines Split(std::string_view text) {
   return l;
 }
 
-// A field of columns col .. col + width - 1 (1-based); missing columns are blank.
+// The field of columns col .. col + width - 1 (1-based) as the line holds it; missing
+// columns are blank.
 std::string Field(std::string_view line, int col, int width) {
-  std::string f;
+  std::string f(static_cast<std::size_t>(width), ' ');
   for (int i = col - 1; i < col - 1 + width && i < static_cast<int>(line.size()); ++i)
-    if (line[static_cast<std::size_t>(i)] != ' ') f += line[static_cast<std::size_t>(i)];
+    f[static_cast<std::size_t>(i - col + 1)] = line[static_cast<std::size_t>(i)];
   return f;
 }
-// Fw.d input: blanks ignored, an all-blank field is zero, d implied decimals without a point.
-bool Real_At(std::string_view line, int col, int width, int d, float& v) {
+
+// Why the last field read refused its text ("columns 9-16, '     1,5', is no number"), for
+// the failure the reader reports; empty after a read that took its fields.
+std::string& Field_Refusal() {
+  static std::string why;
+  return why;
+}
+
+// A field of the fixed columns read by the readers' rule for numbers (a blank field is 0; a
+// sign or a point alone, a blank or a tab inside, a decimal comma and the rest float()
+// refuses are refused, and so are NaN, infinities and values beyond a 4-byte real), with
+// the descriptor's implied decimals: false and the refusal kept when the field does not read.
+template <class T>
+bool Field_At(std::string_view line, int col, int width, const std::string& descriptor, T& v) {
   const std::string f = Field(line, col, width);
-  if (f.empty()) {
-    v = 0;
+  T x{};
+  const fortio::Status st = fortio::Read(f, "(" + descriptor + ")", x);
+  if (st.ok()) {
+    v = x;
     return true;
   }
-  double x = 0;
-  if (fortio::detail::Parse_Real(f, d, 0, true, true, x) != fortio::detail::Parse_Result::Ok) return false;
-  if (!std::isfinite(x) || std::abs(x) > 3.0e38) return false;
-  v = static_cast<float>(x);
-  return true;
+  if (Field_Refusal().empty()) {
+    std::string reason(fortio::Refusal_Detail(st));
+    const std::size_t at = reason.rfind("', ");
+    reason = at == std::string::npos ? std::string("is no number") : reason.substr(at + 3);
+    Field_Refusal() = "columns " + std::to_string(col) + "-" + std::to_string(col + width - 1) + ", '" +
+                      ftext::Visible(f) + "', " + reason;
+  }
+  return false;
+}
+
+// Fw.d input: an all-blank field is zero, d implied decimals without a point.
+bool Real_At(std::string_view line, int col, int width, int d, float& v) {
+  return Field_At(line, col, width, "F" + std::to_string(width) + "." + std::to_string(d), v);
 }
 bool Int_At(std::string_view line, int col, int width, int& v) {
-  const std::string f = Field(line, col, width);
-  if (f.empty()) {
-    v = 0;
-    return true;
-  }
-  std::int64_t x = 0;
-  if (fortio::detail::Parse_Integer(f, x) != fortio::detail::Parse_Result::Ok) return false;
-  if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) return false;
-  v = static_cast<int>(x);
-  return true;
+  return Field_At(line, col, width, "I" + std::to_string(width), v);
 }
 
 // The blank- or comma-separated words of a line.
@@ -933,6 +949,7 @@ std::string Prf_Failure_Text(std::string_view file, std::string_view message) {
 void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pattern_Type& p, Prf_Record& r,
                    int& status, std::string& msg) {
   g_failure_line = 0;
+  Field_Refusal().clear();
   Clear_Data_Profile(p);
   p = Diffraction_Pattern_Type{};
   r = Prf_Record{};
@@ -987,8 +1004,12 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   else if (head == " Sin") ok = Read_Reflection_List(lines, p, r);
   else if (head == "# R ") ok = Read_Distance_File(lines, p, r, msg);
   else ok = Read_Current(two, lines, p, r, msg);
-  if (ok) status = 0;
-  else g_failure_line = static_cast<int>(std::max<std::size_t>(lines.at, 1));
+  if (ok) {
+    status = 0;
+  } else {
+    g_failure_line = static_cast<int>(std::max<std::size_t>(lines.at, 1));
+    if (!Field_Refusal().empty()) msg += " (" + Field_Refusal() + ")";
+  }
 }
 
 void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Record& r, int& status,

@@ -78,7 +78,8 @@ bool Read_Limit_Value(const std::string& record, int& value) {
   const std::string text = j > i + 1 ? std::string(ftext::Sub(field, i + 1, j - 1)) : std::string();
   if (ftext::Trim(text).empty()) return false;
   int v = value;
-  if (!fortio::Read_List(text, v).ok()) return false;
+  // The file is a list of settings in the Fortran way ("MaxPARAM = 1200,"), not data.
+  if (!fortio::Read_List_Fortran(text, v).ok()) return false;
   value = v;
   return true;
 }

@@ -20,6 +20,7 @@
 #include "refine/model/phase_profile_report.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
+#include "refine/lsq/refined_cell.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
@@ -273,10 +274,15 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
     vr.V = vol;
     vr.V_Variance = vol * vol * (rel(0) * rel(0) + rel(1) * rel(1) + rel(2) * rel(2));
     vr.Scale_Variance = d.Shifts.Slots.Deviation[1] * d.Shifts.Slots.Deviation[1];
-    const gemlat::Vec3f ls{sigma[0], sigma[1], sigma[2]}, as{sigma[3], sigma[4], sigma[5]};
-    gemlat::Set_Cell_From_Params({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell, 'A', &ls, &as);
-    // The Cartesian frames of the phase follow its cell (the rigid bodies are built in them).
-    Refresh_Phase_Frames(phase);
+    // The phase's own cell is that of the pattern that refines it (a cell held in another
+    // pattern leaves it alone).
+    const int own = Phase_Cell_Pattern(phase);
+    if (own == 0 || own == q) {
+      const gemlat::Vec3f ls{sigma[0], sigma[1], sigma[2]}, as{sigma[3], sigma[4], sigma[5]};
+      gemlat::Set_Cell_From_Params({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell, 'A', &ls, &as);
+      // The Cartesian frames of the phase follow its cell (the rigid bodies are built in them).
+      Refresh_Phase_Frames(phase);
+    }
   }
 
   if (listing && hooks.Listing_Blocks) hooks.Listing_Blocks(d);

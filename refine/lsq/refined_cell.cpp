@@ -55,6 +55,21 @@ std::array<float, 6> Refined_Cell(int p, int n) {
   return c;
 }
 
+int Phase_Cell_Pattern(int p) {
+  if (p < 1 || p > NPHT) return 0;
+  Pcr_Model& m = Pcr_Model_State();
+  const Phase_Record& ph = Phase(p);
+  auto& pp = m.Phase_Pattern_Parameters;
+  const int npatt = std::min({m.Head.NPATT, NPATT, pp.patterns});
+  for (int n = 1; n <= npatt; ++n) {
+    const auto z = static_cast<std::size_t>(n - 1);
+    if (m.Head.Files[z].Flag != 1 || ph.Phase_Contribution[z] != 1) continue;
+    for (int i = 0; i < 6; ++i)
+      if (pp.N(p, phase_slot::Cell + i, n) != 0) return n;
+  }
+  return 0;
+}
+
 Cell_Volume_Value Refined_Cell_Volume(int p, int n) {
   Cell_Volume_Value out;
   if (!In_Range(p, n)) return out;

@@ -16,6 +16,7 @@
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/value_bounds.h"
 #include "refine/model/integrated_phase_parameters.h"
+#include "refine/model/propagation_vectors.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
@@ -423,10 +424,22 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
                                     ph.Propagation_Vector_Numbers.size()});
   out.Vector_Deviation.assign(nvk, {});
   out.Vector_Shift.assign(nvk, {});
+  // A single vector that has to be its own opposite keeps its value (its deviation is
+  // reported as for any other).
+  const bool held = Holds_Single_Own_Opposite_Vector(phase);
+  bool stopped = false;
   for (std::size_t v = 0; v < nvk; ++v)
     for (std::size_t c = 0; c < 3; ++c)
-      Shift_Value(pass, ph.Propagation_Vectors[v][c], ph.Propagation_Vector_Codes[v][c],
-                  ph.Propagation_Vector_Numbers[v][c], h.R_pr, out.Vector_Deviation[v][c], out.Vector_Shift[v][c]);
+      Shift_Value_With(pass, ph.Propagation_Vectors[v][c], ph.Propagation_Vector_Codes[v][c],
+                       ph.Propagation_Vector_Numbers[v][c], h.R_pr, out.Vector_Deviation[v][c],
+                       out.Vector_Shift[v][c], [&](float&, float& t) {
+                         if (!held) return;
+                         stopped |= t != 0.0f;
+                         t = 0.0f;
+                       });
+  if (stopped)
+    Safeguard_Warning({" WARNING, a single propagation vector given with Nvk > 0 must be its own opposite: kept fixed"},
+                      " WARNING, a single propagation vector given with Nvk > 0 must be its own opposite: kept fixed");
   // Which vectors are their own opposites follows the vectors.
   if (nvk > 0) Refresh_Magnetic_Vector_Flags(phase);
 }

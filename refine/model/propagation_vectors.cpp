@@ -90,6 +90,15 @@ bool Refresh_K_Equiv_Flags(int p) {
   return true;
 }
 
+bool Holds_Single_Own_Opposite_Vector(int p) {
+  if (p < 1 || p > lim::NPHT) return false;
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
+  if (std::abs(ph.Jbt) != 1 || ph.Nvk != 1 || ph.Minus_K == 'Y' || ph.Propagation_Vectors.empty()) return false;
+  const std::string latt = ph.Space_Group.Lattice_Letter.empty() ? std::string("P") : ph.Space_Group.Lattice_Letter;
+  const auto& k = ph.Propagation_Vectors[0];
+  return gemlat::Is_K_Equiv_Minus_K({k[0], k[1], k[2]}, latt);
+}
+
 void Write_Propagation_Vectors(int p) {
   if (p < 1 || p > lim::NPHT) return;
   Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];

@@ -23,4 +23,10 @@ std::vector<int>& K_Equiv_Minus_K_Flags(int p);
 // moments' shifts take the flags.
 bool Refresh_K_Equiv_Flags(int p);
 
+// True for a magnetic phase (|Jbt| 1) whose one vector was given with a positive Nvk and is
+// its own opposite: the control file takes a single vector given so only when it is, so
+// the cycles keep it where it is (refined off the half of a lattice vector, it would be
+// written in a file that no run reads back).
+bool Holds_Single_Own_Opposite_Vector(int p);
+
 }  // namespace rivano

@@ -86,7 +86,7 @@ void Read_Two_Axis_Counts(int n) {
   Pattern_Reader_State& st = Pattern_Readers();
   Observed_Pattern_Values& p = st(n);
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!units::Read_List(Data_Unit, thmin, step, thmax).ok()) Intensity_File_Error();
+  if (!Noted(units::Read_List(Data_Unit, thmin, step, thmax))) Intensity_File_Error();
   const long long npts = Point_Count(thmin, step, thmax);
   Check_Point_Count(npts);
   p.THMIN = thmin;
@@ -118,7 +118,7 @@ void Read_Old_R7B(int n) {
   if (!Next_Line(title)) Intensity_File_Error();
   title = Cols(title, 1, 80);
   int io = 0, numor = 0;
-  if (!units::Read_List(Data_Unit, io, numor).ok()) Intensity_File_Error();
+  if (!Noted(units::Read_List(Data_Unit, io, numor))) Intensity_File_Error();
   p.Numor = numor;
   st.Bank_Number = 1;
   p.TSAMP = static_cast<float>(numor);
@@ -149,7 +149,7 @@ void Read_Old_R7B(int n) {
     Refuse_Tab_Among_Columns(line);
     fortio::String_Source src(line);
     src.As_File();
-    if (!fortio::Read_Records(src, "(F7.3,10F6.0)", t.view()).ok()) Intensity_File_Error();
+    if (!Noted(fortio::Read_Records(src, "(F7.3,10F6.0)", t.view()))) Intensity_File_Error();
     if (l == 1) start = s;
   }
   Check_Nothing_After(n, channels, 8, 6, "intensities", "the format has");
@@ -185,7 +185,7 @@ void Read_Variable_Time(int n) {
     Listing("   -> " + line);
   }
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!units::Read_List(Data_Unit, thmin, step, thmax).ok()) Intensity_File_Error();
+  if (!Noted(units::Read_List(Data_Unit, thmin, step, thmax))) Intensity_File_Error();
   const long long npts = Point_Count(thmin, step, thmax);
   Listing(fortio::Format("(A,3F10.4,I8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax, npts));
   Check_Point_Count(npts);

@@ -95,7 +95,8 @@ void Read_Block(int npts, int nrec, int per_record, int width, std::string_view 
   if (unreadable)
     Gsas_Error("unreadable record in the data block: line " + std::to_string(first_line + (fault.point - 1) / per_record) +
                " of " + file + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
-               std::to_string(fault.point) + ", which is no number of the format " + std::string(fmt));
+               std::to_string(fault.point) + ", which is no number of the format " + std::string(fmt) +
+               (fault.why.empty() ? std::string() : " (" + ftext::Visible(fault.why) + ")"));
   if (held != npts) {
     // Where the block ends: the end of the file, the next bank's line (the reading stands
     // before it) or the record that holds fewer fields than its points.

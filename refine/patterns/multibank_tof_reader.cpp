@@ -6,6 +6,8 @@
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
+#include "platform/text/line_text.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -20,6 +22,18 @@ namespace {
 
 [[noreturn]] void Multibank_Error(std::string_view what) {
   Stop(" Error in the multi-bank time-of-flight file: " + std::string(what) + " ");
+}
+
+// A data line of the bank that is no point x, y, sigma: the file, the line, what it holds and
+// the value refused, then the stop.
+[[noreturn]] void Unread_Point(const std::string& line, const fortio::Status& st) {
+  std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+  const std::string_view detail = fortio::Refusal_Detail(st);
+  Write_Stop_Detail(" => Line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of the data file " +
+                    units::Inquire_Unit(Data_Unit).name + " ('" + shown + "') is no point x, y, sigma: " +
+                    (detail.empty() ? std::string("it holds fewer than three values") : std::string(detail)));
+  Multibank_Error("a line of a bank does not read");
 }
 
 // Nearest integer of q (halves away from zero), at least 1.
@@ -119,7 +133,9 @@ void Read_Multibank_Tof(int n) {
     if (gemlat::FindFMT_Error_Code == -1) continue;   // nothing on the line
     if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
     float x = 0.0f, y = 0.0f, s = 0.0f;
-    if (!fortio::Read_List(line, x, y, s).ok()) continue;
+    // A line that does not give its three values stops the run naming it: passed over, its
+    // point was lost without a word.
+    if (const fortio::Status rs = fortio::Read_List(line, x, y, s); !rs.ok()) Unread_Point(line, rs);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Multibank_Error("a number out of range");
     if ((p.TOF_Range_Min > 1.0f && x < p.TOF_Range_Min) || (p.TOF_Range_Max > 1.0f && x > p.TOF_Range_Max)) continue;
     // A line of zeros carries no point; the bank goes on to its next BANK line.

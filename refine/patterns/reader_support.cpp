@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
@@ -53,8 +55,26 @@ void Unreadable_Line_Stop(int unit, std::string_view box) {
   Stop(box);
 }
 
+namespace {
+std::string& Refusal() {
+  static std::string why;
+  return why;
+}
+}  // namespace
+
+bool Noted(const fortio::Status& st, long long line) {
+  if (st.ok()) return true;
+  const std::string_view why = fortio::Refusal_Detail(st);
+  if (!why.empty() && Refusal().empty())
+    Refusal() = (line > 0 ? "line " + std::to_string(line) + ", " : std::string()) + ftext::Visible(why);
+  return false;
+}
+
+const std::string& Noted_Refusal() { return Refusal(); }
+
 void Intensity_File_Error(int point, bool at_line) {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  const std::string why = std::exchange(Refusal(), std::string());
   if (info.opened && !info.name.empty()) {
     std::string where = " => The data file " + info.name + " cannot be read as the Ins flag says: the reading stopped";
     if (at_line) {
@@ -63,6 +83,7 @@ void Intensity_File_Error(int point, bool at_line) {
       if (point > 0) where += ",";
     }
     if (point > 0) where += " at point " + std::to_string(point);
+    if (!why.empty()) where += ": " + why;
     Write_Stop_Detail(where);
   }
   Stop(" Error on Intensity file, check your instr parameter! ");
@@ -97,8 +118,12 @@ bool Next_Pattern_Reads_Same_File(int n) {
 long long Read_Free_Values(std::span<float> v) {
   std::vector<float> read;
   bool unreadable = false;
-  const long long held = gemlat::Read_Free_Block(Next_Line, static_cast<long long>(v.size()), read, unreadable);
-  if (unreadable) Intensity_File_Error();
+  std::string why;
+  const long long held = gemlat::Read_Free_Block(Next_Line, static_cast<long long>(v.size()), read, unreadable, &why);
+  if (unreadable) {
+    if (!why.empty() && Refusal().empty()) Refusal() = ftext::Visible(why);
+    Intensity_File_Error();
+  }
   std::fill(std::copy(read.begin(), read.end(), v.begin()), v.end(), std::numeric_limits<float>::quiet_NaN());
   return held;
 }
@@ -108,10 +133,12 @@ long long Read_Fixed_Block(long long count, int per_line, int first, int width, 
   bool unreadable = false;
   std::string last;   // the line the block ended on, for a tab among its columns
   const auto next = [&last](std::string& line) { return Next_Line(line) && (last.assign(line), true); };
-  const long long held = gemlat::Read_Fixed_Block(next, count, per_line, first, width, fmt, add, unreadable);
+  gemlat::Fixed_Block_Fault fault;
+  const long long held = gemlat::Read_Fixed_Block(next, count, per_line, first, width, fmt, add, unreadable, 1, false, &fault);
   if (unreadable) {
     Refuse_Tab_Among_Columns(last);
-    Intensity_File_Error();
+    if (!fault.why.empty() && Refusal().empty()) Refusal() = ftext::Visible(fault.why);
+    Intensity_File_Error(static_cast<int>(std::min<long long>(fault.point, std::numeric_limits<int>::max())));
   }
   return held;
 }
@@ -158,12 +185,13 @@ void FindFMT_Stop() {
   Stop(" Program interrupted");
 }
 
-void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns) {
+void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns, long long at_line) {
   const std::size_t tab = ftext::Tab_Among_Columns(line, columns);
   if (tab == 0) return;
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
   const std::string where = " => The data file " + info.name + " holds a tab at line " +
-                            std::to_string(gemlat::Line_Reached(Data_Unit)) + ", column " + std::to_string(tab) +
+                            std::to_string(at_line > 0 ? at_line : gemlat::Line_Reached(Data_Unit)) + ", column " +
+                            std::to_string(tab) +
                             ", among the fixed columns of its format: the fields after it would be read from other "
                             "columns; write blanks instead";
   Write_Stop_Detail(where);
@@ -227,7 +255,7 @@ std::string Cols(std::string_view line, int a, int b) {
 
 bool Free_Real(std::string_view text, float& v) {
   float x = 0.0f;
-  if (!fortio::Read_List(text, x).ok() || !std::isfinite(x)) return false;
+  if (!fortio::Read_List(text, x).ok()) return false;
   v = x;
   return true;
 }
@@ -275,12 +303,8 @@ bool Read_Line_Items(std::string_view fmt, fortio::Targets& items, std::size_t c
   Refuse_Tab_Among_Columns(line, columns);
   fortio::String_Source src(line);
   src.As_File();
-  if (!fortio::Read_Records(src, fmt, items.view()).ok()) return false;
-  for (const fortio::Target& t : items.view()) {
-    if (t.kind == fortio::Kind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) return false;
-    if (t.kind == fortio::Kind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) return false;
-  }
-  return true;
+  // The rule refuses a value that is no finite number where it reads it.
+  return Noted(fortio::Read_Records(src, fmt, items.view()));
 }
 
 void Title_Temperature(std::string_view line, float& tsamp) {

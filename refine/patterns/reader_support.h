@@ -39,8 +39,16 @@ class Quiet_Listing {
 [[noreturn]] void Unreadable_Line_Stop(int unit, std::string_view box);
 // " Error on Intensity file, check your instr parameter! ", after a line naming the data file,
 // the line where the reading stood (unless the reader has read past the point's line: with
-// at_line false) and the point, when point > 0.
+// at_line false), the point, when point > 0, and what the rule for numbers refused there
+// (Noted: "'1E' is no number", "columns 9-16, '  1,5', is no number"), when a read noted it.
 [[noreturn]] void Intensity_File_Error(int point = 0, bool at_line = true);
+// Whether a read of the data file went well; when it did not and the rule for numbers
+// refused a value (fortio::Refusal_Detail), that refusal is what Intensity_File_Error says
+// of the line. The readers' own reads of values pass through it.
+// With line > 0 the refusal names that line (a read of a line before the one reached).
+bool Noted(const fortio::Status& st, long long line = 0);
+// The refusal noted since the last failure exit (empty when none); Intensity_File_Error clears it.
+const std::string& Noted_Refusal();
 // " => Program can handle" ... " points were input" to the listing and the screen, then
 // " Too many points ".
 [[noreturn]] void Too_Many_Points(long long npts);
@@ -52,7 +60,9 @@ class Quiet_Listing {
 // A line of the data file just read whose fixed columns (its first `columns`, all of them by
 // default) hold a tab stops the run naming the file, the line and the column: the columns
 // after a tab are not those of the format.
-void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns = std::string_view::npos);
+// at_line names the line when it is not the one the reading has reached.
+void Refuse_Tab_Among_Columns(std::string_view line, std::size_t columns = std::string_view::npos,
+                              long long at_line = 0);
 
 // The data file holds a number of values that disagrees with the count its header (or its
 // format) gives: a line naming the file and both numbers ("holds <held> <what>, but <source>

@@ -29,7 +29,7 @@ long long Read_Pair_Line(int n, int first, std::array<float, 10>& y) {
   Refuse_Tab_Among_Columns(line);
   fortio::String_Source src(line);
   src.As_File();
-  if (!fortio::Read_Records(src, "(10(I2,F6.0))", t.view()).ok()) Intensity_File_Error();
+  if (!Noted(fortio::Read_Records(src, "(10(I2,F6.0))", t.view()))) Intensity_File_Error();
   for (float v : y)
     if (!std::isfinite(v)) Intensity_File_Error();
   Pattern_Arrays_Type& a = Arrays();
@@ -62,7 +62,7 @@ void Read_Run_File(int n) {
           ftext::Fixed(line.size() > 29 ? std::string_view(line).substr(29) : std::string_view{}, 72));
 
   int k = 0, numor = 0;
-  if (!units::Read_List(Data_Unit, k, numor).ok()) Intensity_File_Error();
+  if (!Noted(units::Read_List(Data_Unit, k, numor))) Intensity_File_Error();
   p.Numor = numor;
   Listing(fortio::Format("(2I8)", k, numor));
 
@@ -78,7 +78,7 @@ void Read_Run_File(int n) {
 
   if (!Next_Line(line)) Intensity_File_Error();
   int npts = 0;
-  if (!fortio::Read(Cols(line, 1, 4), "(I4)", npts).ok()) Intensity_File_Error();
+  if (!Noted(fortio::Read(Cols(line, 1, 4), "(I4)", npts))) Intensity_File_Error();
   const std::string text = line.size() > 4 ? line.substr(4) : std::string{};
   Listing(fortio::Format("(I4,1X,A)", npts, text));
   if (step == 0.0f) Intensity_File_Error();

@@ -35,7 +35,7 @@ void Read_Blocked_Sigmas(int n) {
     if (range.empty() || range.front() != '!') break;
   }
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!fortio::Read_List(range, thmin, step, thmax).ok()) Intensity_File_Error();
+  if (!Noted(fortio::Read_List(range, thmin, step, thmax))) Intensity_File_Error();
   if (step == 0.0f || !std::isfinite(step) || !std::isfinite(thmin)) Intensity_File_Error();
   const long long npts = Point_Count(thmin, step, thmax);
   Check_Point_Count(npts);
@@ -58,7 +58,7 @@ void Read_Blocked_Sigmas(int n) {
     if (const long long k = Fixed_Fields(ls, 1, 8); !fits(k))
       Count_Disagrees(held + k, "standard deviations", np, "its header gives");
     held += need;
-    Refuse_Tab_Among_Columns(ly);
+    Refuse_Tab_Among_Columns(ly, std::string_view::npos, gemlat::Line_Reached(Data_Unit) - 1);
     Refuse_Tab_Among_Columns(ls);
     fortio::Targets ty, ts;
     ty.Add(y);
@@ -66,8 +66,10 @@ void Read_Blocked_Sigmas(int n) {
     fortio::String_Source sy(ly), ss(ls);
     sy.As_File();
     ss.As_File();
-    if (!fortio::Read_Records(sy, "(10F8.0)", ty.view()).ok() || !fortio::Read_Records(ss, "(10F8.1)", ts.view()).ok())
-      Intensity_File_Error();
+    // The line of the counts stands before the line of their deviations, the one reached.
+    if (!Noted(fortio::Read_Records(sy, "(10F8.0)", ty.view()), gemlat::Line_Reached(Data_Unit) - 1))
+      Intensity_File_Error(0, false);
+    if (!Noted(fortio::Read_Records(ss, "(10F8.1)", ts.view()))) Intensity_File_Error();
     for (int j = 0; j < 10; ++j)
       if (!std::isfinite(y[static_cast<std::size_t>(j)]) || !std::isfinite(s[static_cast<std::size_t>(j)]))
         Intensity_File_Error();

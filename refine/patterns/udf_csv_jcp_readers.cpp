@@ -10,6 +10,8 @@
 
 #include "lib/patterns/panalytical_data.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
+#include "platform/text/line_text.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -51,14 +53,26 @@ int Last_Column(const std::string& line) { return static_cast<int>(ftext::Trim(l
 
 std::string Range(const std::string& line, int a, int b) { return b >= a ? Cols(line, a, b) : std::string(); }
 
+// The values of a header line (after its key; the format's commas part them as blanks do):
+// false for a text without them. A text that holds a value the rule for numbers refuses, or
+// another number of values (a decimal comma makes two of one), stops the run naming the
+// file, the line and the text.
 template <class... T>
-bool Values(const std::string& text, T&... v) {
+bool Values(std::string_view kind, const std::string& text, T&... v) {
+  std::string words = text;
+  for (char& c : words)
+    if (c == ',') c = ' ';
+  if (Free_Value_Count(words) == 0) return false;
   std::tuple<T...> tmp{};
-  bool ok = std::apply([&](auto&... t) { return fortio::Read_List(text, t...).ok(); }, tmp);
-  if (!ok) return false;
-  bool finite = true;
-  std::apply([&](auto&... t) { ((finite = finite && std::isfinite(static_cast<double>(t))), ...); }, tmp);
-  if (!finite) return false;
+  const fortio::Status st = std::apply([&](auto&... t) { return fortio::Read_List(words, t...); }, tmp);
+  if (!st.ok() || Free_Value_Count(words) != static_cast<long long>(sizeof...(T))) {
+    const std::string_view why = fortio::Refusal_Detail(st);
+    Vendor_Error(kind, Data_File() + ": line " + std::to_string(Lines_Read()) + " holds '" +
+                           ftext::Visible(ftext::Trimmed_Both(text)) + "', where " +
+                           (why.empty() ? std::to_string(sizeof...(T)) + (sizeof...(T) == 1 ? " number" : " numbers") +
+                                              " must stand"
+                                        : ftext::Visible(why)));
+  }
   std::tie(v...) = tmp;
   return true;
 }
@@ -96,18 +110,18 @@ void Read_Udf_Data(int n) {
     if (Key(line, "SampleIdent,")) {
       Listing(" -> Sample Identification: " + std::string(ftext::Trim(Range(line, 13, 132))));
     } else if (Key(line, "LabdaAlpha1,")) {
-      if (Values(Range(line, 13, L - 2), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
+      if (Values("UDF", Range(line, 13, L - 2), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
     } else if (Key(line, "LabdaAlpha2,")) {
-      if (Values(Range(line, 13, L - 2), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
+      if (Values("UDF", Range(line, 13, L - 2), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
     } else if (Key(line, "RatioAlpha21,")) {
-      if (Values(Range(line, 14, L - 2), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
+      if (Values("UDF", Range(line, 14, L - 2), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
     } else if (Key(line, "DataAngleRange,")) {
-      if (!Values(Range(line, 16, L - 2), v, w)) Vendor_Error("UDF", "unreadable DataAngleRange");
+      if (!Values("UDF", Range(line, 16, L - 2), v, w)) Vendor_Error("UDF", "unreadable DataAngleRange");
       p.THMIN = v;
       p.THMAX = w;
       Listing(fortio::Format("(A,2F10.5)", " -> Data angle range: ", v, w));
     } else if (Key(line, "ScanStepSize,")) {
-      if (Values(Range(line, 14, L - 2), v)) p.STEP = v;
+      if (Values("UDF", Range(line, 14, L - 2), v)) p.STEP = v;
       Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
       npts = Point_Count(p.THMIN, p.STEP, p.THMAX, 1.2f);
       step_key = true;
@@ -150,22 +164,22 @@ void Read_Csv_Data(int n) {
     if (Key(line, "Title 1")) {
       Listing(" -> Title of data file: " + std::string(ftext::Trim(Range(line, 8, 132))));
     } else if (Key(line, "K-Alpha1 wavelength")) {
-      if (Values(Range(line, 21, L), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
+      if (Values("CSV", Range(line, 21, L), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
     } else if (Key(line, "K-Alpha2 wavelength")) {
-      if (Values(Range(line, 21, L), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
+      if (Values("CSV", Range(line, 21, L), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
     } else if (Key(line, "Ratio K-Alpha2/K-Alpha1")) {
-      if (Values(Range(line, 25, L), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
+      if (Values("CSV", Range(line, 25, L), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
     } else if (Key(line, "Data angle range")) {
-      if (!Values(Range(line, 18, L), v, w)) Vendor_Error("CSV", "unreadable Data angle range");
+      if (!Values("CSV", Range(line, 18, L), v, w)) Vendor_Error("CSV", "unreadable Data angle range");
       p.THMIN = v;
       p.THMAX = w;
       Listing(fortio::Format("(A,2F10.5)", " -> Data angle range: ", v, w));
     } else if (Key(line, "Scan step size")) {
-      if (Values(Range(line, 16, L), v)) p.STEP = v;
+      if (Values("CSV", Range(line, 16, L), v)) p.STEP = v;
       Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
     } else if (Key(line, "No. of points")) {
       int k = 0;
-      if (Values(Range(line, 15, L), k)) npts = k;
+      if (Values("CSV", Range(line, 15, L), k)) npts = k;
       Listing(fortio::Format("(A,I5)", " -> No. of points: ", npts));
     } else if (Key(line, "[Scan points]")) {
       break;
@@ -216,24 +230,24 @@ void Read_Jcp_Data(int n) {
     if (Key(line, "## TITLE=")) {
       Listing(" -> Title: " + std::string(ftext::Trim(Range(line, 10, 132))));
     } else if (Key(line, "##$WAVELENGTH ALPHA1=")) {
-      if (Values(Range(line, 22, L), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
+      if (Values("JCP", Range(line, 22, L), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
     } else if (Key(line, "##$WAVELENGTH ALPHA2=")) {
-      if (Values(Range(line, 22, L), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
+      if (Values("JCP", Range(line, 22, L), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
     } else if (Key(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (Values(Range(line, 34, L), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
+      if (Values("JCP", Range(line, 34, L), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
     } else if (Key(line, "## FIRSTX=")) {
-      if (Values(Range(line, 11, L), v)) p.THMIN = v;
+      if (Values("JCP", Range(line, 11, L), v)) p.THMIN = v;
       Real_Line(" -> Initial angle: ", p.THMIN);
     } else if (Key(line, "## LASTX= ")) {
-      if (Values(Range(line, 11, L), v)) p.THMAX = v;
+      if (Values("JCP", Range(line, 11, L), v)) p.THMAX = v;
       Real_Line(" -> Final   angle: ", p.THMAX);
     } else if (Key(line, "## DELTAX=")) {
       if (data) Vendor_Error("JCP", file + ": ## DELTAX= after the data block (line " + std::to_string(number) + ")");
-      if (Values(Range(line, 11, L), v)) p.STEP = v;
+      if (Values("JCP", Range(line, 11, L), v)) p.STEP = v;
       Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
     } else if (Key(line, "## NPOINTS=")) {
       int k = 0;
-      if (!Values(Range(line, 12, L), k))
+      if (!Values("JCP", Range(line, 12, L), k))
         Vendor_Error("JCP", file + ": no number after ## NPOINTS= (line " + std::to_string(number) + ")");
       counts.push_back(k);
       Listing(fortio::Format("(A,I5)", " -> No. of points: ", k));

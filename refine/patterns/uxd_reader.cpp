@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
@@ -23,14 +24,22 @@ namespace {
 
 bool Starts(const std::string& line, std::string_view key) { return line.compare(0, key.size(), key) == 0; }
 
+// The data line being read, for the messages that name an item of it.
+std::string& Current_Line() {
+  static std::string line;
+  return line;
+}
+
+[[noreturn]] void Count_Split(std::string_view item, std::string_view why);
+
 // The value after the first "=" of a header line: false when it is blank (the key is then
-// ignored); a value that is not a number refuses the file.
+// ignored); a value that is not a number refuses the file, naming the line.
 bool Key_Value(const std::string& line, float& v) {
   const std::size_t eq = line.find('=');
   if (eq == std::string::npos) return false;
   const std::string_view rest = ftext::Trim(std::string_view(line).substr(eq + 1));
   if (rest.empty()) return false;
-  if (!Free_Real(rest, v)) Uxd_Error();
+  if (!Free_Real(rest, v)) Count_Split(line, "gives no number after its \"=\"");
   return true;
 }
 
@@ -45,11 +54,32 @@ bool Number(std::string_view text, float& v) {
 // tabs would be dropped. The file and the line are named.
 [[noreturn]] void Count_Split(std::string_view item, std::string_view why) {
   const std::string shown = ftext::Visible(ftext::Trimmed_Both(item));
+  const std::string line = ftext::Visible(ftext::Trimmed_Both(Current_Line()));
   const std::string what = " => Line " + std::to_string(gemlat::Line_Reached(Data_Unit)) + " of the data file " +
-                           units::Inquire_Unit(Data_Unit).name + ": '" + shown.substr(0, 40) + "' " + std::string(why);
+                           units::Inquire_Unit(Data_Unit).name + (line.empty() || line == shown ? "" : " ('" + line.substr(0, 60) + "')") +
+                           ": '" + shown.substr(0, 40) + "' " + std::string(why);
   Write_Screen_Line(what);
   Write_Fatal_Record(what);
   Uxd_Error();
+}
+
+// Whether a text begins as a number does: a digit, a sign or a point first.
+bool Begins_As_Number(std::string_view t) {
+  const std::size_t b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return false;
+  const char c = t[b];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// An item between separators that begins as a number and is none (1E, 1.2.3, -.): the file
+// is refused naming it, where a text would end the data.
+void Damaged_Count(std::string_view item) {
+  if (!Begins_As_Number(item)) return;
+  double v = 0;
+  const fortio::Number_Verdict verdict = fortio::Read_Real_Token(ftext::Trim_Both(item), true, v);
+  Count_Split(item, fortio::Number_Verdict_Text(verdict == fortio::Number_Verdict::Number
+                                                    ? fortio::Number_Verdict::Not_A_Number
+                                                    : verdict));
 }
 
 }  // namespace
@@ -112,8 +142,12 @@ void Read_Uxd_Data(int n) {
   if (!have_start || !have_step || p.STEP == 0.0f) Uxd_Error();
 
   if (!Next_Line(line)) Uxd_Error();
+  // A tab parts two items as a blank does; a semicolon or a comma separates them when the
+  // first data line does so.
+  const auto tabs_as_blanks = [](std::string& l) { std::replace(l.begin(), l.end(), '\t', ' '); };
+  tabs_as_blanks(line);
   char sep = 0;
-  for (char c : {'\t', ';', ','})
+  for (char c : {';', ','})
     if (line.find(c) != std::string::npos) {
       sep = c;
       break;
@@ -132,6 +166,8 @@ void Read_Uxd_Data(int n) {
   };
   bool ended = false;   // a line ended the data before the end of the file
   while (!ended && Next_Line(line)) {
+    tabs_as_blanks(line);
+    Current_Line() = line;
     ended = true;
     if (sep) {
       std::vector<std::string_view> pieces;
@@ -146,7 +182,13 @@ void Read_Uxd_Data(int n) {
       if (pieces.size() > 1 && ftext::Trim(pieces.back()).empty()) pieces.pop_back();
       std::size_t i = 0;
       float v = 0.0f;
-      if (two_theta && !Number(pieces[i++], v)) break;
+      if (two_theta) {
+        if (!Number(pieces[i], v)) {
+          Damaged_Count(pieces[i]);   // a line of text ends the data
+          break;
+        }
+        ++i;
+      }
       if (two_theta && Free_Value_Count(pieces[0]) != 1)
         Count_Split(pieces[0], "holds more than one value between its separators");
       x = v;
@@ -154,6 +196,7 @@ void Read_Uxd_Data(int n) {
       bool end = false;
       for (; i < pieces.size(); ++i) {
         if (!Number(pieces[i], v)) {
+          Damaged_Count(pieces[i]);
           end = true;
           break;
         }
@@ -170,10 +213,21 @@ void Read_Uxd_Data(int n) {
       fortio::Targets t;
       for (float& v : values) t.Add(v);
       fortio::String_Source src(line);
-      if (!fortio::Read_List_Records(src, t.view()).ok()) break;
-      bool finite = true;
-      for (float v : values) finite = finite && std::isfinite(v);
-      if (!finite) break;
+      const fortio::Status st = fortio::Read_List_Records(src, t.view());
+      if (!st.ok()) {
+        // A damaged count (the rule for numbers refuses it) among numbers is no end of the
+        // data: the file is refused naming it; a line of text ends them.
+        const std::string_view t0 = ftext::Trim_Both(line);
+        if (Begins_As_Number(t0)) {
+          // The rule's detail is "'9x' is no number": the word, then why.
+          const std::string_view why = fortio::Refusal_Detail(st);
+          const std::size_t q = why.rfind('\'');
+          if (why.size() > 2 && why[0] == '\'' && q != std::string_view::npos && q > 0)
+            Count_Split(why.substr(1, q - 1), why.substr(std::min(q + 2, why.size())));
+          Count_Split(line, "is no line of counts");
+        }
+        break;
+      }
       // Each blank-separated item is one count: a tab, a comma or a slash inside one makes
       // the free-form reading take another number of values than the line's items.
       if (Free_Value_Count(line) != items) {

@@ -9,6 +9,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
@@ -32,7 +33,8 @@ std::string Heading_Line() {
 bool Is_Space(char c) { return c == ' ' || c == '\t'; }
 
 // Three plain numbers separated by blanks: the common data line, read without building
-// a format. Anything else (fewer or more items, commas, text) goes through FindFMT.
+// a format. Anything else (fewer or more items, commas, text, a word the rule for numbers
+// takes for no number) goes through FindFMT.
 bool Plain_Triplet(std::string_view line, float& x, float& y, float& s) {
   float* v[3] = {&x, &y, &s};
   std::size_t pos = 0;
@@ -41,6 +43,8 @@ bool Plain_Triplet(std::string_view line, float& x, float& y, float& s) {
     std::size_t end = pos;
     while (end < line.size() && !Is_Space(line[end])) ++end;
     if (end == pos) return false;
+    // NaN and infinities are read, and refused with the point they stand at.
+    if (fortio::Number_Form(line.substr(pos, end - pos)) == fortio::Number_Verdict::Not_A_Number) return false;
     const char* first = line.data() + pos;
     if (*first == '+') ++first;
     const auto r = std::from_chars(first, line.data() + end, *v[k]);
@@ -79,6 +83,18 @@ bool Next_Point(float& x, float& y, float& s, long long& fields) {
     break;
   }
   if (line.size() <= 512 && Plain_Triplet(line, x, y, s)) {
+    // NaN or an infinity: refused with its line and word.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) {
+      std::size_t a = 0, e = 0;
+      for (int k = 0; k < 3; ++k) {
+        a = line.find_first_not_of(" \t", e);
+        e = std::min(line.find_first_of(" \t", a), line.size());
+        if (!std::isfinite(k == 0 ? x : k == 1 ? y : s)) break;
+      }
+      Noted(fortio::Status{fortio::Status::IOSTAT_BAD_VALUE,
+                           "Bad real\n'" + ftext::Visible(line.substr(a, e - a)) + "' is no finite number"});
+      Intensity_File_Error();
+    }
     gemlat::Advance_Line_Counter(1);
     return true;
   }
@@ -90,7 +106,9 @@ bool Next_Point(float& x, float& y, float& s, long long& fields) {
   gemlat::FindFMT(0, line, "fff", format);
   if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
   x = y = s = 0.0f;
-  if (!fortio::Read(line, format, x, y, s).ok()) FindFMT_Stop();
+  // A field FindFMT takes and the rule refuses (a value beyond a 4-byte real) names its line
+  // and columns.
+  if (!Noted(fortio::Read(line, format, x, y, s))) Intensity_File_Error();
   return true;
 }
 

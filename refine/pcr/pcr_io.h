@@ -97,6 +97,9 @@ std::vector<std::string> Message_Lines(std::string_view text, std::size_t max_li
 // A count or index read from the file beyond its table: error 100 with the value, its
 // allowed range and the line number.
 void Reject_Count(std::string_view what, long long value, long long low, long long high);
+// The profile functions Npr selects are 0 to 13 (a phase's 0 takes its pattern's): a value
+// past them has no peak shape of its own, and the reader refuses it at its field.
+inline constexpr int kLast_Profile_Function = 13;
 // An integer flag of the file checked where it is read: true inside [low, high]; outside,
 // error 100 naming the field and its value, the allowed range and the line number, so that
 // no later use of the flag meets a value it was not written for.

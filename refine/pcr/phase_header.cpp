@@ -145,7 +145,9 @@ bool Read_Phase_Header(int iph) {
                    ph.Furth, ph.ATZ, ph.Nvk, p1.Npr, ph.More))
       return false;
     if (!Vector_Count_Fits(iph)) return false;
-    if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15) || !Flag_In_Range("Irf", irf, -4, 4)) return false;
+    if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15) || !Flag_In_Range("Irf", irf, -4, 4) ||
+        !Flag_In_Range("Npr", p1.Npr, 0, kLast_Profile_Function))
+      return false;
     ph.Irf[0] = irf;
     const bool run = Reading_For_Run();
     // The one-pattern layout gives the phase no pattern type of its own (the More line's,
@@ -186,7 +188,7 @@ bool Read_Phase_Header(int iph) {
       if (!Read_Data({"Irf Npr Jtyp Nsp_Ref Ph_Shift", Of_Phase_Pattern(iph, q)}, "iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref,
                      pp.Ph_Shift))
         return false;
-      if (!Flag_In_Range("Irf", irf, -4, 4)) return false;
+      if (!Flag_In_Range("Irf", irf, -4, 4) || !Flag_In_Range("Npr", pp.Npr, 0, kLast_Profile_Function)) return false;
       if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(q).Job > 1) {
         Profile_Matching_Error(iph, q, true);
         return false;

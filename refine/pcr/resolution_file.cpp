@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
@@ -105,17 +106,39 @@ bool Finite_Value(const T& v) {
   return true;
 }
 
+// A value of the line just read that the rule for numbers refuses (no number, no finite
+// one, one beyond a 4-byte real: "WAVE 1.54056 abc 0.5", "1,5" for U): the reading fails
+// naming the line, its text and the value, as one so passed over or shifted would leave a
+// wavelength or a width of its own.
+void Note_Refused(std::string_view text, std::string_view detail, long long line) {
+  if (!Not_Finite().empty() || detail.empty()) return;
+  std::string shown = ftext::Visible(ftext::Trim(ftext::Adjustl(text)));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+  Not_Finite() = "line " + std::to_string(line) + " holds '" + shown + "', where " + ftext::Visible(detail);
+}
+
 // Free-format values of a keyword line; nothing is stored unless every value reads, and a
-// value that is no finite number is noted (and nothing stored).
+// value the rule refuses is noted (and nothing stored).
 template <class... A>
 bool Values(std::string_view text, A&... out) {
   std::tuple<A...> tmp{};
-  bool ok = std::apply([&](auto&... t) { return fortio::Read_List(text, t...).ok(); }, tmp);
-  if (!ok) return false;
+  const fortio::Status st = std::apply([&](auto&... t) { return fortio::Read_List(text, t...); }, tmp);
+  Note_Refused(text, fortio::Refusal_Detail(st), units::Line_Reached(Res_Unit));
+  if (!st.ok()) return false;
   const bool finite = std::apply([](const auto&... t) { return (Finite_Value(t) && ...); }, tmp);
   if (!Finite_Or_Noted(text, finite)) return false;
   std::tie(out...) = tmp;
   return true;
+}
+
+// A profile function of a PROF or NPROF line beyond those that have an entry is refused at
+// its line, as the control file's Npr is at its field.
+bool Profile_Function_Known(std::string_view text, int npr) {
+  if (npr >= 0 && npr <= kLast_Profile_Function) return true;
+  Note_Refused(text, "the profile function " + std::to_string(npr) + " has no entry (0 to " +
+                         std::to_string(kLast_Profile_Function) + ")",
+               units::Line_Reached(Res_Unit));
+  return false;
 }
 
 bool Word(std::string_view text, std::string& w) {
@@ -168,11 +191,13 @@ std::string Pattern_Words(int p) {
 // An orderly end of the reading: the message names the file and the pattern.
 void Fail(int p, std::string_view what) {
   Close_File();
-  // A line the units refused, or a value that is no finite number, is the cause of what
+  // A line the units refused, or a value the rule for numbers refused, is the cause of what
   // follows from it.
-  if (!Unreadable().empty()) what = Unreadable();
-  else if (!Not_Finite().empty()) what = Not_Finite();
-  Set_Run_Error(" => Error in the " + Pattern_Words(p) + ": " + std::string(what));
+  std::string text(what);
+  if (!Unreadable().empty()) text = Unreadable();
+  else if (!Not_Finite().empty() && Not_Finite() != what) text += " (" + Not_Finite() + ")";
+  else if (!Not_Finite().empty()) text = Not_Finite();
+  Set_Run_Error(" => Error in the " + Pattern_Words(p) + ": " + text);
 }
 
 // The columns of a table read from the file, committed to the pattern only when complete.
@@ -196,7 +221,15 @@ bool Read_Rows(int n, int cols, Table& t) {
   }
   fortio::Targets tg;
   for (float& x : t.v) tg.Add(x);
-  if (!fortio::Read_List_Records(src, tg.view()).ok()) return false;
+  const fortio::Status st = fortio::Read_List_Records(src, tg.view());
+  // A damaged number of the table is noted; a word (a keyword, END) where a row should
+  // stand is a table short of its rows, which its reader names or leaves out.
+  const std::string_view why = fortio::Refusal_Detail(st);
+  const char c = why.size() > 1 ? why[1] : ' ';
+  const bool number_like = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' ||
+                           why.find("finite") != std::string_view::npos || why.find("too large") != std::string_view::npos;
+  if (!src.read.empty() && number_like) Note_Refused(src.read.back().second, why, src.read.back().first);
+  if (!st.ok()) return false;
   if (std::all_of(t.v.begin(), t.v.end(), [](float x) { return std::isfinite(x); })) return true;
   Note_Not_Finite_Record(src);
   return false;
@@ -356,7 +389,7 @@ bool Parametric_Keyword(int p, const std::string& adj) {
     if (Word(From(adj, 5), w)) Geometry_Word(p, adj, w);
   } else if (Starts(adj, "PROF")) {
     int n;
-    if (Values(From(adj, 5), n, a, b, c)) {
+    if (Values(From(adj, 5), n, a, b, c) && Profile_Function_Known(adj, n)) {
       pcr::Pat(p).Npr = n;
       if (n != 7) {
         auto& P = Pcr_Model_State().Phase_Pattern_Parameters;
@@ -393,11 +426,16 @@ bool Read_Parametric(int p) {
                   " does not hold six numbers U V W X Y Z: '" + text + "'");
       return false;
     }
-    if (!Next_Line(raw, adj) || !Values(adj, u[1][0], u[1][1], u[1][2], u[1][3], u[1][4], u[1][5])) u[1] = u[0];
+    // A second line of the widths (those of the second wavelength) when the next line begins
+    // with a number; any other line is not read as one.
+    float first = 0.0f;
+    const bool second = Next_Line(raw, adj) && fortio::Read_List(adj, first).ok();
+    if (!second || !Values(adj, u[1][0], u[1][1], u[1][2], u[1][3], u[1][4], u[1][5])) u[1] = u[0];
     return true;
   }
   // The widths would all be zero: every peak a line of no width.
-  Fail(p, "the file ends before the resolution line U V W X Y Z");
+  Fail(p, "the file ends after its line " + std::to_string(units::Line_Reached(Res_Unit)) +
+              ", before the resolution line U V W X Y Z");
   return false;
 }
 
@@ -498,7 +536,8 @@ bool Read_Time_Of_Flight(int p) {
     if (Starts(adj, "JOBT")) {
       if (Word(From(adj, 5), w)) Tof_Job_Words(p, w);
     } else if (Starts(adj, "NPROF") || Starts(adj, "PROF")) {
-      Values(From(adj, 6), pcr::Pat(p).Npr);
+      int npr = 0;
+      if (Values(From(adj, 6), npr) && Profile_Function_Known(adj, npr)) pcr::Pat(p).Npr = npr;
     } else if (Starts(adj, "ZD2TOF")) {
       if (res == 5) {
         Values(From(adj, 7), t.Zero_i, t.Dtt1_i, t.Dtt2_i);

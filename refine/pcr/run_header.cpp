@@ -279,7 +279,8 @@ namespace {
 
 // The flags of the job line that select kinds of run (the values the program knows).
 bool Job_Flags_In_Range(const Pattern_Header& p, const Run_Header& h) {
-  return Flag_In_Range("Job", p.Job, -5, 5) && Flag_In_Range("Cry", h.Cry, -4, 4);
+  return Flag_In_Range("Job", p.Job, -5, 5) && Flag_In_Range("Npr", p.Npr, 0, kLast_Profile_Function) &&
+         Flag_In_Range("Cry", h.Cry, -4, 4);
 }
 
 // The output flags that choose among writers by value.
@@ -349,7 +350,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       if (!Read_Data({"Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int", Of_Pattern(q)}, "iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
                      p.Cor, p.Anm, in))
         return false;
-      if (!Flag_In_Range("Job", p.Job, -5, 5)) return false;
+      if (!Flag_In_Range("Job", p.Job, -5, 5) || !Flag_In_Range("Npr", p.Npr, 0, kLast_Profile_Function)) return false;
       p.Int = in != 0;
       p.Job_Ilo_Flag = p.Cos_Shift_Form();
       if (!Check_Pattern_Counts(q)) return false;

@@ -11,6 +11,7 @@
 #include "lib/reflections/reflections.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/fortio/read_plan.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -205,6 +206,22 @@ void Refuse_Tab_Among_Columns(const std::string& file, int line_no, const std::s
   Fail(" Error reading the integrated intensity file ");
 }
 
+// A reflection line that the file's format cannot read stops the run naming the file, the
+// line, the columns of the field refused and its text, and why (a field the rule for numbers
+// refuses: no number, no finite one, one beyond a 4-byte real, a comma inside it).
+[[noreturn]] void Refuse_Reflection_Line(const std::string& file, int line_no, const std::string& line,
+                                         const std::string& format, const fortio::Status& st) {
+  const std::string_view detail = fortio::Refusal_Detail(st);
+  std::string shown = ftext::Visible(ftext::Trimmed(line));
+  if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+  const std::string why = " => Line " + std::to_string(line_no) + " of the integrated intensity file " +
+                          std::string(ftext::Trim(file)) + " cannot be read with its format " + format +
+                          (detail.empty() ? std::string() : ": " + ftext::Visible(detail)) + ": '" + shown + "'";
+  Listing(why);
+  Write_Screen_Line(why);
+  Fail(" Error reading the integrated intensity file ");
+}
+
 // Next non-comment line read with the field kinds into the targets.
 template <class... A>
 void Read_Fields(const std::string& file, std::string_view what, std::string_view kinds, A&... a) {
@@ -346,9 +363,9 @@ class Reflection_Line_Reader {
             std::array<float, 6>& c) {
     iv_.fill(0);
     fv_.fill(0.0f);
-    // The line is the read's only record, read as a line of a file (a comma may end a
-    // numeric field).
-    if (!plan_.Read(line, targets_.view(), true).ok()) return false;
+    // The line is the read's only record, read as a line of a file.
+    status_ = plan_.Read(line, targets_.view(), true);
+    if (!status_.ok()) return false;
     std::array<int, Max_Items> ints{};
     std::array<float, Max_Items> reals{};
     std::size_t ni = 0, nr = 0;
@@ -358,7 +375,11 @@ class Reflection_Line_Reader {
           ints[ni++] = iv_[i];
         } else {
           const float x = fv_[i];
-          if (!std::isfinite(x) || std::fabs(x) > 1.0e9f) return false;
+          if (!std::isfinite(x) || std::fabs(x) > 1.0e9f) {
+            status_ = fortio::Status{fortio::Status::IOSTAT_BAD_VALUE, "Bad value\nitem " + std::to_string(i + 1) +
+                                                                          " is no whole number of an integer's range"};
+            return false;
+          }
           ints[ni++] = static_cast<int>(std::lround(x));
         }
       } else {
@@ -378,7 +399,12 @@ class Reflection_Line_Reader {
     return true;
   }
 
+  // Why the last line could not be read: the rule's refusal of a field (its columns, text
+  // and why) or the read's own status.
+  const fortio::Status& Status() const { return status_; }
+
  private:
+  fortio::Status status_;
   fortio::Read_Plan plan_;
   bool nvk_ = false;
   std::size_t n_ = 0;
@@ -645,8 +671,6 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   std::vector<int> rows;   // the index of each stored reflection, in order
   std::vector<int> cods;   // the cod each was read with
   Observation_Notes notes(file, "integrated intensity file");
-  int stop_line = 0;       // line of an unreadable reflection line, when one ended the list
-  long long records_left = 0;   // the records from it on, which are not read
 
   while (true) {
     const int rc = units::Read_Record(Int_Unit, line);
@@ -663,20 +687,16 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
     float F2 = 0, sigma = 0;
     std::array<float, 6> c{};
-    bool ok = format_ok && line_reader.Read(line, h, k, l, ivk, F2, sigma, cod, c);
+    // A format that is no format reads no reflection (the list is then empty, and says why).
+    if (!format_ok) break;
+    // The blanks and tabs after the line's last value are no field of it (a tab among its
+    // columns was refused above).
+    const std::string record = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+    bool ok = line_reader.Read(record, h, k, l, ivk, F2, sigma, cod, c);
     if (ok && !Finite_All({F2, sigma, c[0], c[1], c[2], c[3], c[4], c[5]})) ok = false;
-    if (!ok) {
-      stop_line = line_no;
-      records_left = 1;
-      std::string rest;
-      // A line after it that the units refuse is a record after it too, and the last one
-      // counted (the reading cannot go past it).
-      for (int rest_rc; (rest_rc = units::Read_Record(Int_Unit, rest)) >= 0;) {
-        if (rest_rc > 0 || !passed_over(rest)) ++records_left;
-        if (rest_rc > 0) break;
-      }
-      break;
-    }
+    // A reflection line that cannot be read is refused, naming its columns and text: the
+    // list must not end there, nor a field be taken that the rule for numbers refuses.
+    if (!ok) Refuse_Reflection_Line(file, line_no, line, read_format, line_reader.Status());
     if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
     if (ivk < 0 || ivk > static_cast<int>(setup.K.size()) || (!nvk && ivk != 0)) {
       Write_Stop_Detail(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
@@ -900,18 +920,6 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   }
 
   notes.Finish();
-
-  // An unreadable line ends the list: say where, in which file, and how many records are
-  // not read.
-  if (stop_line > 0) {
-    const std::string w = " => WARNING: the reflection line " + std::to_string(stop_line) +
-                          " of the integrated intensity file " + std::string(ftext::Trim(file)) +
-                          " cannot be read: the list ends there, and " + std::to_string(records_left) +
-                          (records_left == 1 ? " record" : " records") + " from that line on " +
-                          (records_left == 1 ? "is" : "are") + " not read";
-    Listing(w);
-    Write_Screen_Line(w);
-  }
 
   // After the loop.
   const int N = j0 + count;

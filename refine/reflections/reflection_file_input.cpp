@@ -6,6 +6,8 @@
 #include "lib/math/general_maths.h"
 #include "lib/reflections/reflections.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
+#include "platform/text/line_text.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -231,7 +233,20 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
     if (irf == 2) t.Add(I);
     if (irf == 3) t.Add(A).Add(B);
     fortio::String_Source src(line);
-    const bool read = fortio::Read_List_Records(src, t.view()).ok();
+    const fortio::Status status = fortio::Read_List_Records(src, t.view());
+    const bool read = status.ok();
+    // A value the rule for numbers refuses (no number, no finite one, a decimal comma) stops
+    // the run naming the line, the value and the file: the reflection is not left out.
+    if (const std::string_view refused = fortio::Refusal_Detail(status); !refused.empty()) {
+      std::string shown = ftext::Visible(ftext::Trimmed(line));
+      if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+      const std::string w = fortio::Format("(A,I0,A)", " => Line ", line_no,
+                                           " of the reflection file " + setup.File_Name + " cannot be read: ") +
+                            ftext::Visible(refused) + ": '" + shown + "'";
+      Listing(w);
+      Write_Screen_Line(w);
+      Fail(" Error reading the reflection file ");
+    }
     const char* why = !read ? "it does not hold the numbers of a reflection"
                       : !(std::isfinite(I) && std::isfinite(A) && std::isfinite(B) && std::isfinite(phs))
                           ? "a value of it is no finite number"

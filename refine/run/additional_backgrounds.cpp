@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
@@ -30,16 +31,12 @@ int Npts(int n) { return Pattern_Readers()(n).NPTS; }
 int Profile_Count(int n) { return std::clamp(Inst(n).Background_Profile_Count, 0, kMaxProfiles); }
 
 // One number of free-form input; false when the token is not one.
+// A number by the rule of the suite's files (number_rule.h: no hexadecimal, no exponent
+// without its digits, none beyond a 4-byte real).
 bool Number(const std::string& token, float& v) {
-  if (token.empty()) return false;
-  std::string t = token;
-  std::replace(t.begin(), t.end(), 'd', 'e');
-  std::replace(t.begin(), t.end(), 'D', 'e');
-  char* end = nullptr;
-  errno = 0;
-  const float x = std::strtof(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(x)) return false;
-  v = x;
+  double x = 0;
+  if (fortio::Read_Real_Token(token, true, x) != fortio::Number_Verdict::Number) return false;
+  v = static_cast<float>(x);
   return true;
 }
 

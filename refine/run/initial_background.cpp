@@ -10,6 +10,7 @@
 
 #include "lib/math/general_maths.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
@@ -158,11 +159,19 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
       if (k == 0 && line.find('/') != std::string::npos) break;
       if (k == 0) continue;
       const int m = static_cast<int>(std::min<long long>(k, npts - got));
+      if (k > m) {
+        refuse("Line " + at_line() + " of the background file " + file + " holds " + std::to_string(k) +
+                   " values where " + std::to_string(m) + (m == 1 ? " is" : " are") + " left of the " + std::to_string(npts) +
+                   " background values of the pattern's points: '" + shown(line) + "'",
+               " Error reading the file *.BAC ");
+        return;
+      }
       std::vector<float> v(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
-      fortio::String_Source src(line);
+      // The values before a slash that ends them (the slash is no value).
+      fortio::String_Source src(line.substr(0, line.find('/')));
       const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v));
       std::string cause;
-      if (!st.ok()) cause = st.message;
+      if (!st.ok()) cause = fortio::Refusal_Detail(st).empty() ? st.message : std::string(fortio::Refusal_Detail(st));
       for (std::size_t i = 0; cause.empty() && i < v.size(); ++i)
         if (!std::isfinite(v[i])) cause = "value " + std::to_string(i + 1) + " of the line is empty or no finite number";
       if (!cause.empty()) {
@@ -181,6 +190,20 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
              " End of file *.BAC ");
       return;
     }
+    // Values after the last point's are no point's: the file is the background of another
+    // pattern (one value more was read without a word).
+    if (line.find('/') == std::string::npos)
+      while (next() == 0) {
+        float x = 0.0f;
+        if (!reader::Free_Real(line, x)) {   // blank lines and a closing text hold none
+          if (line.find('/') != std::string::npos) break;
+          continue;
+        }
+        refuse("Line " + at_line() + " of the background file " + file + " holds values after the " +
+                   std::to_string(npts) + " background values of the pattern's points: '" + shown(line) + "'",
+               " Error reading the file *.BAC ");
+        return;
+      }
     units::Close(kBacUnit);
     return;
   }
@@ -210,8 +233,17 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
     if (!numbers_after) break;
     const std::string cause = st.ok() ? "a value that is empty or no finite number"
                               : st.iostat < 0 ? "fewer than two numbers, the abscissa and the background"
+                              : !fortio::Refusal_Detail(st).empty() ? std::string(fortio::Refusal_Detail(st))
                                               : st.message;
     refuse("Line " + where + " of the background file " + file + " cannot be read (" + cause + "): '" + shown(t) + "'",
+           " Error reading the file *.BAC ");
+    return;
+  }
+  // A point after the last one the pattern has is no point of it.
+  while (c == npts && next() == 0) {
+    if (!begins_as_number(line)) continue;
+    refuse("Line " + at_line() + " of the background file " + file + " holds a point after the " + std::to_string(npts) +
+               " background points of the pattern: '" + shown(line) + "'",
            " Error reading the file *.BAC ");
     return;
   }

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
+#include "platform/text/line_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -48,6 +51,24 @@ std::string Title_Text() {
   std::abort();   // not reached: the stop box ends the program
 }
 
+// Whether a line begins as a number does (a digit, a sign or a point first, after blanks).
+bool Begins_As_Number(std::string_view line) {
+  const std::size_t a = line.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return false;
+  const char c = line[a];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// Whether a line that gives no pair is a damaged one, or one that pairs follow (the rest of
+// the corrections file is read to see).
+bool Pairs_Follow(const std::string& line) {
+  if (Begins_As_Number(line)) return true;
+  std::string next;
+  while (units::Read_Record(kCorUnit, next) == 0)
+    if (Begins_As_Number(next)) return true;
+  return false;
+}
+
 // The pattern's intensity-corrections file: Cor 1 holds pairs (column A, column B), one
 // per line; Cor 2 holds the file form, the correction-function code and the count, then
 // the coefficients (form 1) or coefficient and deviation pairs (form 2).
@@ -70,7 +91,21 @@ void Read_Correction_File(int n) {
     while (t.Count < Max_Correction_Points) {
       if (!next()) break;
       float a = 0, b = 0;
-      if (!fortio::Read_List(line, a, b).ok()) break;
+      if (const fortio::Status st = fortio::Read_List(line, a, b); !st.ok()) {
+        // Blank lines or a text after the last pair end the table; a line of a pair that
+        // does not read, or one that pairs follow, stops the run naming it.
+        const long long at = units::Line_Reached(kCorUnit);
+        if (Pairs_Follow(line)) {
+          const std::string_view detail = fortio::Refusal_Detail(st);
+          const std::string why = " => Line " + std::to_string(at) + " of the file " + name +
+                                  " is no pair of the corrections ('" + ftext::Visible(ftext::Trimmed_Both(line)) +
+                                  "'): " + (detail.empty() ? std::string("it holds fewer than two values") : std::string(detail));
+          units::Close(kCorUnit);
+          Write_Stop_Detail(why);
+          Stop(" Error reading the intensity corrections in file: " + name);
+        }
+        break;
+      }
       t.A[static_cast<std::size_t>(t.Count)] = a;
       t.B[static_cast<std::size_t>(t.Count)] = b;
       ++t.Count;
@@ -107,6 +142,10 @@ void Read_Correction_File(int n) {
       }
     }
     if (!st.ok()) {
+      const std::string_view detail = fortio::Refusal_Detail(st);
+      Write_Stop_Detail(" => The file " + name + " holds fewer than its " + std::to_string(count) +
+                        " corrections, or one that is no number, at line " +
+                        std::to_string(units::Line_Reached(kCorUnit)) + (detail.empty() ? "" : ": " + std::string(detail)));
       units::Close(kCorUnit);
       Stop(F("(A,I0,A,A)", " Error reading the ", count, " intensity corrections in file: ", name));
     }

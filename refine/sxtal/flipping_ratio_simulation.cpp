@@ -81,6 +81,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
           float f2 = 0.0f;
           Calc_Sc_Strf(*sp, i, c.hkl, c.H, c.S2, f2, {}, Sc_Strf_Entry::Companion);
           ra.FF(j, n) = f2;
+          Sc_Companion_Extinction_Terms(ext, i, j);
           Sc_Extinction(ext, j, c.H, c.S2, lambda / 2.0f, {});
         }
       }

@@ -4,10 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "lib/reflections/reflections.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_units.h"
@@ -50,27 +53,87 @@ void Out(std::string_view fmt, const A&... a) {
   Stop(box);
 }
 
+// A real the list read did not give: a NaN of its own payload, which no value read has.
+float Unset_Real() { return std::nanf("7311"); }
+bool Unset(float v) {
+  const float u = Unset_Real();
+  return std::memcmp(&v, &u, sizeof v) == 0;
+}
+
+// The words of a line, parted by blanks and tabs.
+int Word_Count(std::string_view line) {
+  int n = 0;
+  for (std::size_t a = 0; (a = line.find_first_not_of(" \t", a)) != std::string_view::npos; ++n)
+    a = line.find_first_of(" \t", a);
+  return n;
+}
+
+// Whether a line that does not read whole gives h = k = l = 0 (and ivk 0): the end of its
+// data set, however many values follow.
+bool Zero_Reflection(const std::string& line, bool with_ivk) {
+  int hkl[4] = {1, 1, 1, 1};
+  fortio::Targets t;
+  for (int i = 0; i < (with_ivk ? 4 : 3); ++i) t.Add(hkl[i]);
+  fortio::String_Source src(line);
+  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
+  return hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0 && (!with_ivk || hkl[3] == 0);
+}
+
+// Whether a line begins as a number does (a digit, a sign or a point first, after blanks).
+bool Begins_As_Number(std::string_view line) {
+  const std::size_t a = line.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return false;
+  const char c = line[a];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// Whether a line that gives no reflection is a damaged line of data, or one that lines of
+// data follow (the rest of the file is read to see).
+bool Data_Follows(const std::string& line, int unit) {
+  if (Begins_As_Number(line)) return true;
+  std::string next;
+  while (units::Read_Record(unit, next) == 0)
+    if (Begins_As_Number(next)) return true;
+  return false;
+}
+
 // One data line read in free form.
 struct Raw_Line {
   int h = 0, k = 0, l = 0, ivk = 0;
   float F2 = 0, sF2 = 0, c3 = 0, d = 0, c5 = 0, nu = 0, lambda = 0, c8 = 0, c9 = 0, code = 0;
 };
 
-// False when the line does not hold all its values (or one is not a finite number).
-bool Parse_Line(const std::string& line, bool with_ivk, bool with_code, Raw_Line& r) {
-  const float unset = std::nanf("");
+// False when the line does not hold all its values (or one is not a finite number); why
+// then says what the line lacks or the value it refuses.
+bool Parse_Line(const std::string& line, bool with_ivk, bool with_code, Raw_Line& r, std::string& why) {
+  const float unset = Unset_Real();
   int ints[4] = {Int_Unset, Int_Unset, Int_Unset, Int_Unset};
   float reals[10];
   std::fill(std::begin(reals), std::end(reals), unset);
   fortio::Targets t;
-  for (int i = 0; i < (with_ivk ? 4 : 3); ++i) t.Add(ints[i]);
-  for (int i = 0; i < (with_code ? 10 : 9); ++i) t.Add(reals[i]);
+  const int n_ints = with_ivk ? 4 : 3, n_reals = with_code ? 10 : 9;
+  for (int i = 0; i < n_ints; ++i) t.Add(ints[i]);
+  for (int i = 0; i < n_reals; ++i) t.Add(reals[i]);
   fortio::String_Source src(line);
-  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
-  for (int i = 0; i < (with_ivk ? 4 : 3); ++i)
-    if (ints[i] == Int_Unset) return false;
-  for (int i = 0; i < (with_code ? 10 : 9); ++i)
-    if (!std::isfinite(reals[i])) return false;
+  const std::string needs = "the line needs " + std::to_string(n_ints + n_reals) + " values";
+  if (const fortio::Status st = fortio::Read_List_Records(src, t.view()); !st.ok()) {
+    const std::string_view detail = fortio::Refusal_Detail(st);
+    if (!detail.empty()) why = detail;
+    else if (st.iostat < 0) why = needs + ", it holds " + std::to_string(Word_Count(line));
+    else why = needs + " (" + std::string(ftext::Trim(st.message)) + ")";
+    return false;
+  }
+  for (int i = 0; i < n_ints; ++i)
+    if (ints[i] == Int_Unset) {
+      why = needs + ", it holds " + std::to_string(i);
+      return false;
+    }
+  for (int i = 0; i < n_reals; ++i)
+    if (!std::isfinite(reals[i])) {
+      why = Unset(reals[i]) ? needs + ", it holds " + std::to_string(n_ints + i)
+                            : "value " + std::to_string(n_ints + i + 1) + " is no finite number";
+      return false;
+    }
   r.h = ints[0];
   r.k = ints[1];
   r.l = ints[2];
@@ -211,7 +274,18 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
         if (line.size() > Line_Length) line.resize(Line_Length);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         Raw_Line r;
-        if (!Parse_Line(line, with_ivk, s.Multiphase, r)) break;
+        std::string why;
+        if (!Parse_Line(line, with_ivk, s.Multiphase, r, why)) {
+          // Nothing after it is read: a damaged line of data, or one that data follow, stops
+          // the run naming it; a text or blank lines after the last reflection end the set.
+          if (!Zero_Reflection(line, with_ivk) && Data_Follows(line, Raw_Unit)) {
+            std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
+            if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+            Line_Stop(name, line_no, "cannot be read as a reflection (" + why + "): '" + shown + "'",
+                      " Error reading a raw intensity file ");
+          }
+          break;
+        }
         if (r.h == 0 && r.k == 0 && r.l == 0 && r.ivk == 0) break;
         if (r.d < s.Dmin) continue;
         if (!Reflection_Indices_Fit(r.h, r.k, r.l))

@@ -267,6 +267,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
         // The observation's codes, but its own per-reflection values stay as they are.
         Calc_Sc_Strf(*sp, i, c.hkl, c.H, c.S2, f2, deriv, Sc_Strf_Entry::Companion);
         ra.FF(j, n) = f2;
+        Sc_Companion_Extinction_Terms(ext, i, j);
         Sc_Extinction(ext, j, c.H, c.S2, lambda / 2.0f, deriv);
         for (float& x : deriv) x *= os.s;
         Scale_Derivatives(os, f2, deriv);

@@ -160,6 +160,20 @@ int Sc_Companion_Slot(int total, int t) {
   return j >= 1 ? static_cast<int>(j) : 0;
 }
 
+void Sc_Companion_Extinction_Terms(const Sc_Extinction_Terms& e, int i, int j) {
+  auto& refs = Dims().Arrays.Reflection_Arrays.REFS;
+  const int n = e.n;
+  if (!e.Valid || !refs.Allocated() || n < 1 || n > refs.Extent(2)) return;
+  if (i < 1 || j < 1 || i > refs.Extent(0) || j > refs.Extent(0)) return;
+  const float half = 0.5f;
+  float factor = half * half * half;
+  if (std::abs(e.Phase.iPow) >= 2) factor = 1.0f;
+  else if (e.Phase.Jtyp == -1) factor *= half;
+  refs(j, 1, n) = refs(i, 1, n) * factor;
+  refs(j, 2, n) = refs(i, 2, n);
+  refs(j, 3, n) = refs(i, 3, n);
+}
+
 void Sc_Extinction(int n, int j, int p, const std::array<float, 3>& H, float s2, float lambda,
                    std::span<float> deriv) {
   Sc_Extinction_Terms e = Sc_Extinction_Terms_Of(n, p);

@@ -102,6 +102,14 @@ Sc_Extinction_Terms Sc_Extinction_Terms_Of(int n, int p);
 void Sc_Extinction(Sc_Extinction_Terms& e, int j, const std::array<float, 3>& H, float s2, float lambda,
                    std::span<float> deriv);
 
+// The extinction terms of the companion in slot j of the observation in slot i (REFS
+// columns 1 to 3): 2H at lambda/2 is diffracted at the Bragg angle of H at lambda, so it
+// takes the observation's angular coefficients and a kinematic factor that goes with the
+// cube of the wavelength (its fourth power for time of flight, whose factor carries
+// lambda^4); the factor of a powder peak cluster, its Lorentz-polarisation factor at that
+// angle, it takes as it stands. Slots outside the arrays are left alone.
+void Sc_Companion_Extinction_Terms(const Sc_Extinction_Terms& e, int i, int j);
+
 // The Fourier file of Fou 5 merged into unique reflections after the last phase of the
 // final pass, then closed: the symmetry and the cell are phase 1's, and Friedel mates count
 // as equivalent unless the first pattern holds X-ray data (Job 0).

@@ -47,6 +47,7 @@ struct Program_State {
   std::vector<bool> has_frame;
   bool has_cell = false;
   Cell_Type cell{};
+  std::string refused;   // why a molecule block does not read (its line and value)
 };
 
 void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
@@ -54,7 +55,14 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
     Molecule_Type m;
     Read_Molecule_From_File(in, m);
     if (Molecules_Error) {
-      if (n == 1) screen << "  Error in read_molecule: " << ftext::Trim_Line(Molecules_Error_Message) << '\n';
+      // After the first molecule, no further MOLE line is the end of the blocks; any other
+      // error is a block that does not read, and the run stops on it as on the first.
+      const std::string why = ftext::Trim_Line(Molecules_Error_Message);
+      if (n == 1 || why.find("not found in file") == std::string::npos) {
+        screen << "  Error in read_molecule: " << why << '\n';
+        st.refused = why;
+        st.molecules.clear();
+      }
       return;
     }
     st.molecules.push_back(m);
@@ -345,7 +353,10 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
       screen.flush();
       return osys::Usage_Error("corvex", "no input file given");
     }
-    return Failed(screen, names.input + ": no molecule is loaded (no MOLEC block)");
+    return Failed(screen, names.input + ": " +
+                              (st.refused.empty() || st.refused.find("not found in file") != std::string::npos
+                                   ? std::string("no molecule is loaded (no MOLEC block)")
+                                   : st.refused));
   }
   if (!st.has_cell) screen << " => No cell given! ... program interrupted!\n";
   // A frame is fixed in the crystal's Cartesian axes: without a cell, or with three points

@@ -196,8 +196,13 @@ bool Run::Command(const std::string& raw) {
         console << line << "\n";
       }
     }
-    if (gemlat::Numor_Error) Error_Line(console, ftext::Trim_Line(gemlat::Numor_Error_Message));
-    else ++count;
+    // The message names the numor's file: a value it refuses names its line in that file.
+    if (gemlat::Numor_Error) {
+      const std::string numor = s.data_folder + text, why = ftext::Trim_Line(gemlat::Numor_Error_Message);
+      Error_Line(console, why.find(numor) != std::string::npos
+                              ? why
+                              : "The Numor " + numor + (expanded ? ".Z" : "") + ": " + why);
+    } else ++count;
     if (expanded) osys::Delete_File(path);
   }
   if (info_only) {

@@ -13,7 +13,10 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "tools/fourier/fourier_state.h"
 
@@ -43,6 +46,11 @@ std::string After_Word(const std::string& s) {
 std::string First_Word(const std::string& s) {
   const std::string t = Left_Adjusted(s);
   return t.substr(0, t.find(' '));
+}
+std::string Tabs_As_Blanks(std::string s) {
+  for (char& c : s)
+    if (c == '\t') c = ' ';
+  return s;
 }
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> w;
@@ -429,7 +437,19 @@ bool Read_Reflection_File() {
     return false;
   }
   int counted = 0, headers = 0;
-  bool phase_end = false;
+  bool phase_end = false, data = false;
+  // A reflection line that cannot be read stops the reading naming the file, the line, its
+  // text and the word: a damaged number (1E, 1,5, -.) is not read as another one, nor is
+  // its line passed over as a heading.
+  const auto refuse = [&](const std::string& line, const std::string& why) {
+    const long long at = units::Line_Reached(kRefl_Unit);
+    units::Close(kRefl_Unit);
+    std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
+    if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+    Fourier_Fail("In the Reflections File " + ftext::Trimmed(s.Refl_File) + ": line " + std::to_string(at) + " ('" +
+                 shown + "') " + why);
+    return false;
+  };
   for (;;) {
     std::string line;
     const int st = units::Read_Record(kRefl_Unit, line);
@@ -439,6 +459,7 @@ bool Read_Reflection_File() {
       return false;
     }
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     ++counted;
     if (counted >= 6 && line.find("Phase") != std::string::npos) {
       phase_end = true;
@@ -448,13 +469,30 @@ bool Read_Reflection_File() {
     std::array<int, 15> iv{};
     int n = 0;
     gemlat::GETNUM(line, r, iv, n);
+    if (gemlat::Strings_Error) {
+      // The word GETNUM stopped at: a damaged number, or a text after the numbers.
+      const std::vector<std::string> w = Words(Tabs_As_Blanks(line));
+      const std::string word = n >= 0 && n < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(n)] : "";
+      const fortio::Number_Verdict verdict = fortio::Number_Form(word);
+      const char c = word.empty() ? ' ' : word[0];
+      if (verdict == fortio::Number_Verdict::Not_Finite || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+        double x = 0;
+        const fortio::Number_Verdict value = fortio::Read_Real_Token(word, true, x);
+        return refuse(line, "holds '" + ftext::Visible(word) + "', which " +
+                                std::string(fortio::Number_Verdict_Text(value == fortio::Number_Verdict::Number
+                                                                            ? fortio::Number_Verdict::Not_A_Number
+                                                                            : value)));
+      }
+    }
     n = std::min(n, 15);
     if (n < 5) {
-      if (++headers <= 3) continue;
+      if (!data && ++headers <= 3) continue;
+      if (data) return refuse(line, "holds " + std::to_string(n) + " numbers, where a reflection line holds 5 at least");
       units::Close(kRefl_Unit);
       Fourier_Fail("In the Reflections File...");
       return false;
     }
+    data = true;
     auto real_of = [&](int k) { return fc[k] >= 1 && fc[k] <= n ? r[fc[k] - 1] : 0.0f; };
     auto int_of = [&](int k) { return fc[k] >= 1 && fc[k] <= n ? iv[fc[k] - 1] : 0; };
     Fourier_Reflection f;

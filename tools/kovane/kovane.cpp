@@ -10,6 +10,7 @@
 
 #include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
 
@@ -294,9 +295,17 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
         std::string word;
         words >> word;
         std::vector<float> one(1);
-        if (word.empty() || !Read_Reals(word, one))
-          return fail(fortio::Format("(A,I3,A)", " => No number on line", i + 2 + j,
-                                     " of the list of positions"));
+        if (word.empty() || !Read_Reals(word, one)) {
+          double x = 0;
+          const fortio::Number_Verdict verdict = fortio::Read_Real_Token(word, true, x);
+          return fail(fortio::Format("(A,I3,A)", " => No number on line", i + 2 + j, " of the list of positions") +
+                      " of " + trimmed_name +
+                      (word.empty() ? std::string()
+                                    : ": '" + ftext::Visible(word) + "' " +
+                                          std::string(fortio::Number_Verdict_Text(
+                                              verdict == fortio::Number_Verdict::Number ? fortio::Number_Verdict::Not_A_Number
+                                                                                        : verdict))));
+        }
         r.x[j] = one[0];
       }
       if (!Convert_List(r, screen)) return 1;

@@ -122,15 +122,31 @@ int Values_Sigma(const Keyword_Line& k, float* v, float* s) {
   return n;
 }
 
+void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, text); }
+
+// Why the reading stopped, as its stop names it on standard error and in the listing.
+std::string& Refusal() {
+  static std::string why;
+  return why;
+}
+
+// The reason shown on the screen and kept for the stop.
+void Say_Refusal(const std::string& message) {
+  Screen(message);
+  if (!Refusal().empty()) return;
+  std::string why = ftext::Trimmed_Both(message);
+  if (why.rfind("=> ", 0) == 0) why.erase(0, 3);
+  Refusal() = why;
+}
+
 void Both(const std::string& text) {
   units::Write_Record(Lun_Out, text);
   units::Write_Record(units::STDOUT_UNIT, text);
 }
-void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, text); }
 
 bool Refuse(const std::string& message) {
   gemlat::Set_Structure_IO_Error(message);
-  Screen(message);
+  Say_Refusal(message);
   return false;
 }
 
@@ -366,7 +382,7 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
         }
         gemlat::Read_File_Line_List(name, Restraint_Lines[static_cast<std::size_t>(k)]);
         if (gemlat::Structure_IO_Error) {
-          Screen(ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message));
+          Say_Refusal(ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message));
           ok = false;
           return false;
         }
@@ -516,6 +532,7 @@ bool Phase_Report(int k) {
     Screen("");
     Screen(" " + m1);
     Screen(" " + m2);
+    if (Refusal().empty()) Refusal() = m1 + " " + ftext::Trimmed_Both(m2);
     return false;
   }
   // Densities, in the unit cell the atoms and the group describe (also with a super-cell).
@@ -557,16 +574,20 @@ bool Phase_Report(int k) {
 
 }  // namespace
 
+const std::string& Gmx_Refusal() { return Refusal(); }
+
 void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
   ok = true;
   No_Write_Sigma = false;
   Global_Iterations = 1;
   NPatt = NPhase = 0;
   const std::string name = ftext::Trimmed_Both_Tabs(code) + ".gmx";
+  Refusal().clear();
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_File_Line_List(name, Input_Lines);
   if (gemlat::Structure_IO_Error || Input_Lines.Nlines <= 0) {
-    Screen(ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message));
+    Say_Refusal(gemlat::Structure_IO_Error ? ftext::Trimmed_Both_Tabs(gemlat::Structure_IO_Message)
+                                           : "The file " + name + " holds no line");
     ok = false;
     return;
   }
@@ -633,7 +654,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
       const std::string m = "Error reading the structure of phase " + std::to_string(k + 1) +
                             ": " + gemlat::Structure_Read_Failure(name);
       gemlat::Set_Structure_IO_Error(m);
-      Screen(m);
+      Say_Refusal(m);
       ok = false;
       return;
     }

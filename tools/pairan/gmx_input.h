@@ -15,5 +15,8 @@ namespace pairan {
 // is on the screen and in the structure-file module's error). Fatal value errors end the
 // run through Terminate_With_Message.
 void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok);
+// Why the last Read_GMX_Input stopped (the file, the line and the value it refuses, as the
+// screen showed it); empty when it read, or when its reason went to the screen alone.
+const std::string& Gmx_Refusal();
 
 }  // namespace pairan

@@ -112,7 +112,7 @@ int Run_Pairan(const std::vector<std::string>& args) {
 
   bool ok = false;
   Read_GMX_Input(File_Code, "GMX", ok);
-  if (!ok) Abort_Program("Error reading the GMX file!");
+  if (!ok) Abort_Program("Error reading the GMX file!" + (Gmx_Refusal().empty() ? std::string() : " " + Gmx_Refusal()));
   if (!Set_Pair_Tables()) Terminate_With_Message("Don't understand the radiation type");
 
   if (refinement) {

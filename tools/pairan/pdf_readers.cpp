@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
@@ -30,49 +31,85 @@ std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-// The first numbers of a line, at most n, read list-directed as the other readers of the
-// suite read numbers (blanks, tabs or commas between them, 1.0D0 a number as 1.0E0; what
-// follows them is not read): n, or fewer when the line ends before the n-th; -1 when one of
-// them is no number, -2 when one is a number but no finite one (NaN, an infinity) or a null
-// item (",,", which gives none).
-constexpr int kNot_A_Number = -1, kNot_Finite = -2;
-int Leading_Numbers(const std::string& line, int n, float* v) {
-  for (int k = n; k >= 1; --k) {
-    fortio::Targets t;
-    for (int j = 0; j < k; ++j) {
-      v[j] = std::numeric_limits<float>::quiet_NaN();
-      t.Add(v[j]);
-    }
-    fortio::String_Source src(line);
-    const fortio::Status st = fortio::Read_List_Records(src, t.view());
-    if (st.ok()) {
-      for (int j = 0; j < k; ++j)
-        if (!std::isfinite(v[j])) return kNot_Finite;
-      return k;
-    }
-    if (!st.end_of_file()) return kNot_A_Number;   // a field that is no number
+// The words of a line, parted by blanks and tabs.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> w;
+  std::size_t a = 0;
+  while ((a = line.find_first_not_of(" \t", a)) != std::string_view::npos) {
+    const std::size_t e = std::min(line.find_first_of(" \t", a), line.size());
+    w.push_back(line.substr(a, e - a));
+    a = e;
   }
-  return 0;
+  return w;
 }
 
-// A word that reads as a number that is no finite one (NaN, Inf, Infinity in any case).
+// Whether a word begins as a number does (a digit, a sign or a point first).
+bool Begins_As_Number(std::string_view w) {
+  const char c = w.empty() ? ' ' : w[0];
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// The first numbers of a line, at most n, by the rule of the suite's readers (blanks or tabs
+// between them, 1.0D0 a number as 1.0E0; a text after them is not read): n, or fewer when
+// the line ends before the n-th; -1 when one of them is no number (a decimal comma among
+// them), -2 when one is a number but no finite one (NaN, an infinity, beyond a 4-byte
+// real), and with more_refused -3 when a further word after the n-th begins as a number does
+// (a value the row's columns have no place for).
+constexpr int kNot_A_Number = -1, kNot_Finite = -2, kMore_Values = -3;
+int Leading_Numbers(const std::string& line, int n, float* v, bool more_refused = false) {
+  const std::vector<std::string_view> w = Words(line);
+  int k = 0;
+  for (; k < n && k < static_cast<int>(w.size()); ++k) {
+    double x = 0.0;
+    switch (fortio::Read_Real_Token(w[static_cast<std::size_t>(k)], true, x)) {
+      case fortio::Number_Verdict::Number: v[k] = static_cast<float>(x); break;
+      case fortio::Number_Verdict::Not_A_Number: return kNot_A_Number;
+      default: return kNot_Finite;
+    }
+  }
+  if (more_refused && k == n && static_cast<int>(w.size()) > n && Begins_As_Number(w[static_cast<std::size_t>(n)]))
+    return kMore_Values;
+  return k;
+}
+
+// A word that reads as a number that is no finite one (NaN, Inf, Infinity in any case, or
+// one beyond a 4-byte real).
 bool Not_Finite_Word(std::string_view word) {
-  float v = 0.0f;
-  return !word.empty() && fortio::Read_List(word, v).ok() && !std::isfinite(v);
+  double v = 0.0;
+  const fortio::Number_Verdict verdict = fortio::Read_Real_Token(word, true, v);
+  return verdict == fortio::Number_Verdict::Not_Finite || verdict == fortio::Number_Verdict::Too_Large;
 }
 
-// A line of data whose values read as numbers of which one is no finite number: the file is
-// refused naming the line, wherever it stands (a last line of them was taken for a closing
-// text and its point dropped).
+// The first word of a damaged line of data that is no number, as the refusal names it
+// (" ('1.2.3' is no number)"); empty when every word of the line reads.
+std::string Word_Refused(const std::string& line) {
+  for (std::string_view w : Words(line)) {
+    double v = 0.0;
+    const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w, true, v);
+    if (verdict == fortio::Number_Verdict::Number) continue;
+    std::string shown = ftext::Visible(std::string(w));
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    return " ('" + shown + "' " + std::string(fortio::Number_Verdict_Text(verdict)) + ")";
+  }
+  return {};
+}
+
+// A line of data whose values read as numbers of which one is no finite number, or that
+// holds more values than the columns of the file: the file is refused naming the line,
+// wherever it stands (a last line of them was taken for a closing text and its point
+// dropped; a fourth value of a file of three columns was passed over).
 bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, const std::string& name, int columns,
-                      std::string* message) {
+                      std::string* message, bool more_refused = false) {
   std::vector<float> v(static_cast<std::size_t>(std::max(columns, 1)));
-  if (Leading_Numbers(lines[at], columns, v.data()) != kNot_Finite) return false;
+  const int got = Leading_Numbers(lines[at], columns, v.data(), more_refused);
+  if (got != kNot_Finite && got != kMore_Values) return false;
   if (message) {
     std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
     if (text.size() > 60) text = text.substr(0, 60) + "...";
     *message = "Line " + std::to_string(at + 1) + " of the file " + name +
-               " holds a value that is no finite number: '" + text + "'";
+               (got == kNot_Finite ? " holds a value that is no finite number: '"
+                                   : " holds more values than the " + std::to_string(columns) + " columns of the file: '") +
+               text + "'";
   }
   return true;
 }
@@ -81,12 +118,10 @@ bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, con
 bool Numbers(const std::string& line, int n, float* v) { return Leading_Numbers(line, n, v) == n; }
 
 // Whether a line that gives no point begins as a number does (a digit, a sign or a point
-// first): a damaged line of data, not a closing text.
+// first, or a value that is no finite number): a damaged line of data, not a closing text.
 bool Begins_As_Number(const std::string& line) {
-  const std::size_t b = line.find_first_not_of(" \t");
-  if (b == std::string::npos) return false;
-  const char c = line[b];
-  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  const std::vector<std::string_view> w = Words(line);
+  return !w.empty() && (Begins_As_Number(w[0]) || Not_Finite_Word(w[0]));
 }
 
 // A line of data that gives no point: the data end there when it is a text after the last
@@ -101,7 +136,7 @@ bool Ends_The_Data(const std::vector<std::string>& lines, std::size_t at, const 
     std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
     if (text.size() > 60) text = text.substr(0, 60) + "...";
     *message = "Line " + std::to_string(at + 1) + " of the file " + name + " cannot be read as a point " + point +
-               ": '" + text + "'";
+               ": '" + text + "'" + Word_Refused(lines[at]);
   }
   return false;
 }
@@ -289,7 +324,7 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
     const char c = l[b];
     // A letter first is a comment, unless the line begins with a value that is no finite
     // number (NaN, Inf): that is a point, refused below.
-    const std::size_t e = l.find_first_of(" \t,", b);
+    const std::size_t e = l.find_first_of(" \t", b);
     const bool not_finite_first =
         Not_Finite_Word(std::string_view(l).substr(b, e == std::string::npos ? std::string::npos : e - b));
     if (c == '_' || c == ';' || c == '!' || c == '#' ||
@@ -303,25 +338,13 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
     units::Write_Record(units::STDOUT_UNIT, "");
     return;
   }
-  // The columns are the fields of the first row (blanks, tabs or commas between them) up to
-  // a text after its numbers.
-  {
-    const std::string& first = lines[body[0]];
-    std::size_t a = 0;
-    while (true) {
-      a = first.find_first_not_of(" \t,", a);
-      if (a == std::string::npos) break;
-      const char c = first[a];
-      const std::size_t e = first.find_first_of(" \t,", a);
-      if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') &&
-          !Not_Finite_Word(std::string_view(first).substr(a, e == std::string::npos ? std::string::npos : e - a)))
-        break;
-      ++columns;
-      a = first.find_first_of(" \t,", a);
-      if (a == std::string::npos) break;
-    }
-    columns = std::max(columns, 1);
+  // The columns are the fields of the first row (blanks or tabs between them) up to a text
+  // after its numbers.
+  for (const std::string_view w : Words(lines[body[0]])) {
+    if (!Begins_As_Number(w) && !Not_Finite_Word(w)) break;
+    ++columns;
   }
+  columns = std::max(columns, 1);
   const char* point = columns >= 3 ? "(r, G, sigma)" : columns == 2 ? "(r, G)" : "(r)";
   // A row gives r and G at least (r alone in a file of one column); a shorter row repeats
   // its last number in the columns it lacks. A row that gives less, or has a field among
@@ -330,9 +353,9 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   const int need = std::min(columns, 2);
   std::vector<float> v(static_cast<std::size_t>(columns));
   for (const std::size_t k : body) {
-    const int got = Leading_Numbers(lines[k], columns, v.data());
+    const int got = Leading_Numbers(lines[k], columns, v.data(), true);
     if (got < need) {
-      if (got == kNot_Finite && Not_Finite_Point(lines, k, file, columns, message)) {
+      if ((got == kNot_Finite || got == kMore_Values) && Not_Finite_Point(lines, k, file, columns, message, true)) {
         data.clear();
         columns = 0;
         return;

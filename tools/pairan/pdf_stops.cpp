@@ -6,6 +6,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "tools/pairan/pdf_data.h"
 
 namespace pairan {
 
@@ -16,6 +17,13 @@ namespace {
   units::Write_Record(units::STDOUT_UNIT, " => " + ftext::Trimmed(message));
   units::Write_Record(units::STDOUT_UNIT, closing);
   units::Flush(units::STDOUT_UNIT);
+  // The listing ends with the reason too, as standard error does.
+  if (units::Inquire_Unit(Lun_Out).opened) {
+    units::Write_Record(Lun_Out, "");
+    units::Write_Record(Lun_Out, " => " + ftext::Trimmed(message));
+    units::Write_Record(Lun_Out, closing);
+    units::Flush(Lun_Out);
+  }
   std::string what = ftext::Trimmed(message);
   what.erase(0, what.find_first_not_of(' '));
   osys::Error_Line("Pairan", what);

@@ -1,5 +1,5 @@
-// The two ways a Pairan run that cannot go on ends: the message on the console and on
-// standard error, a wait for the Enter key at a terminal and a non-zero exit status.
+// The two ways a Pairan run that cannot go on ends: the message on the console, at the end
+// of the listing CODE_pdf.out (when it is open) and on standard error, a wait for the Enter key at a terminal and a non-zero exit status.
 #pragma once
 
 #include <string_view>

@@ -131,7 +131,8 @@ void Read_Observed_Pattern(int p) {
   if (!ok) {
     if (msg.rfind("Error opening the file: ", 0) == 0) Terminate_With_Message(msg);
     if (!msg.empty()) Screen(" => " + msg);
-    Abort_Program("Error reading the PDF experimental data file: " + pat.Data_File);
+    // The stop names the line and its text too (standard error held only the file's name).
+    Abort_Program("Error reading the PDF experimental data file: " + pat.Data_File + (msg.empty() ? "" : ": " + msg));
   }
   Check_Observed_Grid(pat);
   Screen(" => Data is limited to range: " + fortio::Format("(2F8.3)", pat.RMin, pat.RMax) + " for refinement");

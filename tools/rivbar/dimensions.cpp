@@ -58,7 +58,8 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
     // Between the "=" and the "!" (one character when the line has no "!").
     const std::size_t len = j == std::string::npos || j <= e ? 1 : std::max<std::size_t>(j - e - 1, 1);
     long long n = 0;
-    if (fortio::Read_List(l.substr(e + 1, len), n).ok()) v.Max[static_cast<std::size_t>(k)] = n;
+    // The dimension file's settings are read as the engine reads them (in the Fortran way).
+    if (fortio::Read_List_Fortran(l.substr(e + 1, len), n).ok()) v.Max[static_cast<std::size_t>(k)] = n;
   }
   for (std::size_t k = 4; k < v.Lines.size(); ++k) {
     const std::string& l = v.Lines[k];
@@ -68,7 +69,7 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
     if (w == std::string::npos || (e != std::string::npos && w > e)) continue;
     v.Shorten_Line = static_cast<int>(k);
     float f = 0;
-    v.Shorten = e != std::string::npos && fortio::Read_List(l.substr(e + 1), f).ok() ? f : 0.7;
+    v.Shorten = e != std::string::npos && fortio::Read_List_Fortran(l.substr(e + 1), f).ok() ? f : 0.7;
     break;
   }
   return v;

@@ -11,6 +11,7 @@
 #include "lib/reflections/reflections.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "tools/sifterc/sifterc.h"
 
 namespace sifterc {
@@ -19,10 +20,13 @@ namespace {
 constexpr int Max_Kvectors = 48;
 
 // One line read in a layout, as a line of a file; false when it cannot be read.
-bool Read_Line(const std::string& line, const std::string& layout, fortio::Targets& t) {
+// A field the rule for numbers refuses leaves its columns and text in why.
+bool Read_Line(const std::string& line, const std::string& layout, fortio::Targets& t, std::string& why) {
   fortio::String_Source src(line);
   src.As_File();
-  return fortio::Read_Records(src, layout, t.view()).ok();
+  const fortio::Status st = fortio::Read_Records(src, layout, t.view());
+  why = std::string(fortio::Refusal_Detail(st));
+  return st.ok();
 }
 
 // The columns a layout of numeric fields spans; all of a line for any other layout.
@@ -35,19 +39,17 @@ std::size_t Layout_Columns(const std::string& layout) {
   return spans ? static_cast<std::size_t>(columns) : std::string_view::npos;
 }
 
-// Free-format numbers of one line; false when fewer than n are read.
+// Free-format numbers of one line (blanks and tabs between them, each a number by the rule);
+// false when fewer than n are read.
 bool Read_Free(const std::string& line, int n, double* v) {
   std::string t = line;
   for (char& c : t)
-    if (c == ',' || c == '\t' || c == '\r') c = ' ';
+    if (c == '\t' || c == '\r') c = ' ';
   std::istringstream in(t);
   std::string item;
   for (int i = 0; i < n; ++i) {
     if (!(in >> item)) return false;
-    char* end = nullptr;
-    v[i] = std::strtod(item.c_str(), &end);
-    if (end != item.c_str() + item.size() || !std::isfinite(v[i]) || std::fabs(v[i]) > 3e38)
-      return false;
+    if (!Free_Number(item, v[i])) return false;
   }
   return true;
 }
@@ -196,16 +198,16 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
       ex.last_line = raw;
       std::string t = raw;
       for (char& c : t)
-        if (c == ',' || c == '\t' || c == '\r') c = ' ';
+        if (c == '\t' || c == '\r') c = ' ';
       std::istringstream in(t);
       std::string item;
       bool stop = false;
       while (in >> item) {
-        char* end = nullptr;
-        const double v = std::strtod(item.c_str(), &end);
-        if (end != item.c_str() + item.size() || !std::isfinite(v) || std::fabs(v) > 3e38) {
+        double v = 0;
+        std::string why;
+        if (!Free_Number(item, v, &why)) {
           stop = true;
-          stopped_at(at + 1, "'" + item.substr(0, 30) + "' is no finite number");
+          stopped_at(at + 1, why);
           break;
         }
         free_numbers.push_back(v);
@@ -275,8 +277,8 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
                             layout + "; write blanks instead");
         break;
       }
-      if (!Read_Line(line, layout, t)) {
-        stopped_at(pos, "it cannot be read in the format " + layout);
+      if (std::string why; !Read_Line(line, layout, t, why)) {
+        stopped_at(pos, "it cannot be read in the format " + layout + (why.empty() ? "" : ": " + why));
         break;
       }
       if (kind == 8) r.angles = {om, nu, ga};  // omega, nu, gamma as angles 1, 2, 3

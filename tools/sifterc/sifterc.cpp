@@ -1,11 +1,13 @@
 #include "tools/sifterc/sifterc.h"
 
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace sifterc {
@@ -25,26 +27,38 @@ void Rotation(const float* axis, float angle_deg, float* m) {
 
 }  // namespace
 
-bool Read_Reals(const std::string& text, int n, float* out) {
+bool Read_Reals(const std::string& in, int n, float* out) {
+  // Values parted by blanks and tabs, each a number by the rule; a comma before a blank
+  // parts groups of them as the instructions write them ("TRANS 1 0 0, 0 1 0, 0 0 1"),
+  // while one inside a word ("1,5") makes it no number.
+  std::string text = in;
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (text[k] == ',' && (k + 1 == text.size() || text[k + 1] == ' ' || text[k + 1] == '\t')) text[k] = ' ';
   std::size_t i = 0;
   int got = 0;
   while (got < n) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t' ||
-                               text[i] == '\r'))
-      ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
     if (i >= text.size()) return false;
     std::size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t' &&
-           text[j] != '\r')
-      ++j;
-    const std::string item = text.substr(i, j - i);
-    char* end = nullptr;
-    const double v = std::strtod(item.c_str(), &end);
-    if (end != item.c_str() + item.size() || !std::isfinite(v)) return false;
-    if (std::fabs(v) > 3.0e38) return false;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\r') ++j;
+    double v = 0;
+    if (!Free_Number(text.substr(i, j - i), v)) return false;
     out[got++] = static_cast<float>(v);
     i = j;
   }
+  return true;
+}
+
+bool Free_Number(const std::string& word, double& v, std::string* why) {
+  double x = 0;
+  fortio::Number_Verdict verdict = fortio::Read_Real_Token(word, false, x);
+  if (verdict == fortio::Number_Verdict::Number && std::fabs(x) > std::numeric_limits<float>::max())
+    verdict = fortio::Number_Verdict::Too_Large;
+  if (verdict != fortio::Number_Verdict::Number) {
+    if (why) *why = "'" + ftext::Visible(word) + "' " + std::string(fortio::Number_Verdict_Text(verdict));
+    return false;
+  }
+  v = x;
   return true;
 }
 
@@ -112,7 +126,7 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
 }
 
 int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
-                   Twin_Law& twin, std::ostream& screen) {
+                   Twin_Law& twin, std::ostream& screen, const std::string& file) {
   if (lines.size() < 3) {
     screen << " => The control file needs a title, the reflection file and the output code\n";
     return 1;
@@ -125,6 +139,8 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
   std::size_t pos = 3;
   while (pos < lines.size()) {
     std::string line = lines[pos++];
+    for (char& c : line)
+      if (c == '\t') c = ' ';   // a tab parts the keyword and its values as a blank does
     if (line.size() > 132) line.resize(132);
     if (!line.empty() && line[0] == '!') continue;
     std::string key = ftext::Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
@@ -132,8 +148,8 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     const std::string value = ftext::From(line, 5);
     float v[9];
     auto bad = [&](const char* what) {
-      screen << " => Error reading the value of " << what << " in the line: " << ftext::Trim_Line(line)
-             << "\n";
+      screen << " => Error reading the value of " << what << " in line " << pos
+             << (file.empty() ? std::string() : " of " + file) << ": " << ftext::Trim_Line(line) << "\n";
       return 1;
     };
     if (key == "KVEC ") {

@@ -15,6 +15,11 @@ namespace sifterc {
 
 constexpr int Max_Domains = 24;
 
+// A word of a free-format line as a number of the suite's rule (number_rule.h) that a 4-byte
+// real holds: false, with why (when given) saying so, for any other ("1,5", "1E", "0x10",
+// NaN, 1E39). The value is the word's double, as the program has always taken it.
+bool Free_Number(const std::string& word, double& v, std::string* why = nullptr);
+
 struct Twin_Law {
   std::string name;
   int kind = 0;
@@ -74,7 +79,7 @@ struct Reduction_Options {
 // three lines, a value that cannot be read, a kind outside 0 to 9. Twin block errors are
 // reported and the reading goes on.
 int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
-                   Twin_Law& twin, std::ostream& screen);
+                   Twin_Law& twin, std::ostream& screen, const std::string& file = "");
 
 // The TWIN block from lines[pos] on; pos is left on the line after the block.
 void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Twin_Law& twin,

@@ -39,9 +39,8 @@ bool Looks_Like_Free_Format(const std::vector<std::string>& lines) {
     std::vector<double> v;
     std::string w;
     while (in >> w) {
-      char* end = nullptr;
-      const double x = std::strtod(w.c_str(), &end);
-      if (end != w.c_str() + w.size()) return false;
+      double x = 0;
+      if (!Free_Number(w, x)) return false;
       v.push_back(x);
     }
     if (v.empty()) continue;
@@ -155,10 +154,8 @@ struct Run {
       std::istringstream is(line);
       std::string item;
       while (got < n && is >> item) {
-        char* end = nullptr;
-        const double x = std::strtod(item.c_str(), &end);
-        if (end != item.c_str() + item.size() || !std::isfinite(x) || std::fabs(x) > 3e38)
-          return false;
+        double x = 0;
+        if (!Free_Number(item, x)) return false;
         v[got++] = static_cast<float>(x);
       }
     }
@@ -561,7 +558,7 @@ int Run::Main(const std::string& argument) {
             "       \n";
   // 4. Settings.
   if (opt.file_mode) {
-    if (Read_Red_Lines(red_lines, opt, twin, screen) != 0) return 1;
+    if (Read_Red_Lines(red_lines, opt, twin, screen, ftext::Trim_Line(opt.control_file)) != 0) return 1;
   } else if (Ask_Run_Questions() != 0) {
     return 1;
   }

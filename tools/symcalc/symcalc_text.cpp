@@ -73,6 +73,7 @@ std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors) {
 bool Read_Reals(std::string_view text, int n, std::vector<float>& values) {
   values.assign(static_cast<std::size_t>(n), 0.0f);
   fortio::String_Source src(text);
+  src.As_Fortran_List();   // typed in a field, as a user types them ("0.1,0.2,0.3")
   if (!fortio::Read_List_Records(src, std::span<float>(values)).ok()) return false;
   // "nan" and "inf" read as reals, but no coordinate, moment or cell is one.
   return std::all_of(values.begin(), values.end(), [](float x) { return std::isfinite(x); });

@@ -362,7 +362,24 @@ TEST(NumorBlocks, ValuesTextAndFields) {
   EXPECT_FLOAT_EQ(Block_Reals[1], 2.5f);
   Read_Block_I(lines, 4, 6);
   EXPECT_TRUE(Numor_Error);
-  EXPECT_EQ(Msg(), " A bad Block I-Type has been found");
+  EXPECT_EQ(Msg(), " A bad Block I-Type has been found: line 6, columns 9-16, '   abc  ' is no number");
+  // A value so refused stays the numor's error: no later block clears it.
+  Read_Block_F(lines, 1, 3);
+  EXPECT_TRUE(Numor_Error);
+  EXPECT_EQ(Msg(), " A bad Block I-Type has been found: line 6, columns 9-16, '   abc  ' is no number");
+  // Fields the rule refuses, which a read of the format takes: a letterless exponent, a tab,
+  // a blank inside the number, an exponent without a point (whose implied decimals would
+  // shift it).
+  for (const char* field : {"    1.0000000-05", "\t1.00000000E+00", "   1.000 00E+00", "         15E+00"}) {
+    Reset_Numor_Error();
+    const auto f = Lines({"FFFFFFFFFF", "       1       0", field});
+    Count_Numor_Blocks(f, 3);
+    Index_Numor_Blocks(f, 3);
+    Read_Block_F(f, 1, 3);
+    EXPECT_TRUE(Numor_Error) << field;
+    EXPECT_NE(Msg().find("line 3, columns 1-16"), std::string::npos) << Msg();
+  }
+  Reset_Numor_Error();
   // Text lines that run past the block.
   const auto short_r = Lines({"RRRRRRRRRR", "       1       3", "only one"});
   int numor = 0, extra = 0;

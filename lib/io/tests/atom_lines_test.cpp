@@ -186,9 +186,9 @@ TEST(AtomLine, ListFromLines) {
   } broken[] = {
       {"ATOM O1 O 0.5 0.5\n", " => Line 2 (atom O1): x, y and z must follow the species", 1},
       {"ATOM O2 O 0.5 0.5 0.5\nBETA 1 2 3 4 5\n", " => Line 3 (atom O2): the BETA line must hold six numbers, not 5", 3},
-      {"ATOM O3 O 0.5 1E99 0.5\n", " => Line 2 (atom O3): value 2 is not a finite number", 1},
-      {"ATOM O4 O 0.5 0.5 0.5 0E99\n", " => Line 2 (atom O4): value 4 is not a finite number", 1},
-      {"ATOM O5 O 0.5 0.5 0.5\nU_IJ 1 2 3 1E99 5 6\n", " => Line 3 (atom O5): a value is not a finite number", 3},
+      {"ATOM O3 O 0.5 1E99 0.5\n", " => Line 2 (atom O3): '1E99' is not a finite number", 1},
+      {"ATOM O4 O 0.5 0.5 0.5 1E\n", " => Line 2 (atom O4): '1E' is not a number", 1},
+      {"ATOM O5 O 0.5 0.5 0.5\nU_IJ 1 2 3 1E99 5 6\n", " => Line 3 (atom O5): '1E99' is not a finite number", 3},
       // a word that is no number after x y z: the values after it took their defaults
       {"ATOM O6 O 0.5 0.5 0.5 0.4 abc 2\n", " => Line 2 (atom O6): 'abc' is not a number", 1},
       {"ATOM O7 O 0.5 0.5 0.5 1.2.3\n", " => Line 2 (atom O7): '1.2.3' is not a number", 1},

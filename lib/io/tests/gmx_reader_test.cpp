@@ -159,8 +159,12 @@ TEST(GmxReader, Failures) {
       {"Title my cell\nSpgr P 1\n", 1, " Bad Cell Parameters..."},   // a title is no cell line
       {"Cell 5 5 5 90 90 90 90\nSpgr P 1\n", 1, " Bad Cell Parameters..."},
       // an angle of 1E99 was taken for infinity, and the cell had no volume
-      {"Cell 5 5 5 90 90 1E99\nSpgr P 1\n", 1, " Bad Cell Parameters... value 6 is not a finite number"},
+      {"Cell 5 5 5 90 90 1E99\nSpgr P 1\n", 1, " Bad Cell Parameters... value 6 ('1E99') is not a finite number"},
+      {"Cell 5 5 5 90 1E 90\nSpgr P 1\n", 1, " Bad Cell Parameters... value 5 ('1E') is not a number"},
       {"Cell 5 5 5 90 90 90\nAtom C1 C 0 0 0\n", 1, " Problems reading the Space Group symbol/number"},
+      // a lone CR before the occupancy ends the atom line there: the occupancy was lost
+      {"Cell 5 5 5 90 90 90\nSpgr P 1\nAtom O1 O 0.3 0.3 0\n 0.5\nAtom C2 C 0 0 0\n", 1,
+       " => Line 4 (atom O1): values and no keyword ('0.5'): a line end (a lone CR) inside the atom line"},
       {"Cell 5 5 5 90 90 90\nSpgr P 1\nAtom C1 C 0 0 0\nAtom C2 C 0 0\n", 1,
        " => Line 4 (atom C2): x, y and z must follow the species"},
   };
@@ -350,6 +354,13 @@ TEST(GmxReader, ItemReaders) {
   Read_GMX_Stl_Range(l, 1, N(l), s1, s2);
   EXPECT_FLOAT_EQ(s1, 0.0f);
   EXPECT_FLOAT_EQ(s2, 0.8f);
+  // a word that is no number among the values was the end of them: 1,54 gave 1 and 1
+  const auto bad = Lines("wave 1,54056 1,54439 0.5\nrngsl 0.1 1E\n");
+  Read_GMX_Wavelengths(bad, 1, N(bad), l1, l2, r);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(Msg().rfind(" Bad WAVE values: ", 0), 0u) << Msg();
+  Read_GMX_Stl_Range(bad, 1, N(bad), s1, s2);
+  EXPECT_EQ(Msg().rfind(" Bad RNGSL values: ", 0), 0u) << Msg();
   std::string sym(20, ' ');
   Read_GMX_Spgr(l, 1, N(l), sym);
   EXPECT_EQ(T(sym), "P 21/c");

@@ -95,17 +95,20 @@ TEST(PcrReader, Failures) {
        " => Problems reading Cell Parameters on PCR file"},
       {with(18, "                         <--Space group symbol"), " => Problems reading Space group on PCR file"},
       {with(15, " 9999   0   0 0.0 0.0 1.0   0   0   0   0   0"), " => Problems reading the number of atoms on PCR file"},
-      // a number too large for a real, or a product of one, is no value
+      // a number too large for a real is no value, nor a word that is no number (the atom was
+      // left out)
       {with(20, "Fe1    FE+3   0.00000  0.00000     1E99  0.30000   0.33333   0   0   2    0 #Iron"),
-       " => Problems reading the atom Fe1 on PCR file: its z (line 20) is not a finite number"},
-      {with(24, "O1     O-2    0.30600  0.00000  0.25000     0E99   0.50000   0   0   0    0"),
-       " => Problems reading the atom O1 on PCR file: its Biso (line 24) is not a finite number"},
+       " => Problems reading the atom Fe1 on PCR file: its z (line 20, '1E99') is not a finite number"},
+      {with(24, "O1     O-2    0.30600  0.00000  0.25000      1,5   0.50000   0   0   0    0"),
+       " => Problems reading the atom O1 on PCR file: its Biso (line 24, '1,5') is no number"},
       {with(24, "O1     O-2    0.30600  0.00000  0.25000  0.50000      1E40   0   0   0    0"),
-       " => Problems reading the atom O1 on PCR file: its Occ (line 24) is not a finite number"},
+       " => Problems reading the atom O1 on PCR file: its Occ (line 24, '1E40') is not a finite number"},
       {with(22, "   0.00120  0.00120  0.00030  0.00060     1E39  0.00000"),
-       " => Problems reading the atom Fe1 on PCR file: its beta13 (line 22) is not a finite number"},
+       " => Problems reading the atom Fe1 on PCR file: its beta13 (line 22, '1E39') is not a finite number"},
       {with(31, "   5.035000   5.035000  13.750000  90.000000  1E99 120.000000   #Cell Info"),
-       " => Problems reading Cell Parameters on PCR file: beta of line 31 is not a finite number"},
+       " => Problems reading Cell Parameters on PCR file: beta of line 31 ('1E99') is not a finite number"},
+      {with(31, "   5.035000   5.035000  13.750000  90.000000  90.0  1E   #Cell Info"),
+       " => Problems reading Cell Parameters on PCR file: gamma of line 31 ('1E') is no number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

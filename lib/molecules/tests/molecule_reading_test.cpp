@@ -133,14 +133,14 @@ TEST(ReadMolecule, HeadersAndKinds) {
       {{"MOLEX 1 w C", "0 0 0(1) 1 2 3 E T"}, "Error reading the position and angles of the molecule: w", "", ""},
       {{"MOLEX 1 w C", "0 0 0 1 2 3 E T", "0 0 0 0 0"},
        "Error reading the position and angles of the molecule: w", "", ""},
-      {{"MOLEX 1 w C", "0 0 0 1 2 3 E T", "0 0 0 0 0 0", "1 2 3"}, "Error reading the tensor T of the molecule: w",
+      {{"MOLEX 1 w C", "0 0 0 1 2 3 E T", "0 0 0 0 0 0", "1 2 3"}, "Error reading the tensor T of the molecule: w, line 4 ('1 2 3')",
        "", ""},
       {{"MOLEX 1 w C", "0 0 0 1 2 3 E T", "0 0 0 0 0 0", "1 2 3 4 5 6", ""},
-       "Error reading the codes of tensor T of the molecule: w", "", ""},
+       "Error reading the codes of tensor T of the molecule: w, line 5 ('')", "", ""},
       {{"MOLEX 1 w C", "0 0 0 1 2 3 E T S", "0 0 0 0 0 0", "1 2 3 4 5 6"},
        "Error reading the position and angles of the molecule: w", "", ""},
       {{"MOLEX 1 w C", "0 0 0 1 2 3 E ..S", "0 0 0 0 0 0", "1 2 3 4 5 6"},
-       "Error reading the tensor S of the molecule: w", "", ""},
+       "Error reading the tensor S of the molecule: w, line 4 ('1 2 3 4 5 6')", "", ""},
       {{"MOLEX 1 w C", "0 0 0 1 2 3 E T", "0 0 0 0 0 0"}, "Error reading Molecule information! ", "", ""},
   };
   for (const auto& c : cases) {
@@ -177,10 +177,13 @@ TEST(ReadMolecule, AtomLines) {
   } cases[] = {
       {"C", {"C1 C 1 1 1", "C2 C 1.0 2.0 3.0"}, "", {1, 2, 3}, {0, 0, 0}, true},
       // A word that is no number is an error, not the atom at the origin with default values.
-      {"C", {"C1 C 1 1 1", "C2 C 0.1(2) 0.2 0.3"}, "Error reading the atoms in the molecule: w", {}, {}, true},
-      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 nan 1"}, "Error reading the atoms in the molecule: w", {}, {}, true},
-      {"Z", {"C1 C", "C2 C nan"}, "Error reading the atoms in the molecule: w", {}, {}, true},
-      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 2.0 x"}, "Error reading the atoms in the molecule: w", {}, {}, true},
+      {"C", {"C1 C 1 1 1", "C2 C 0.1(2) 0.2 0.3"},
+       "Error reading the atoms in the molecule: w, line 3 ('C2 C 0.1(2) 0.2 0.3'): '0.1(2)' is no number", {}, {}, true},
+      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 nan 1"},
+       "Error reading the atoms in the molecule: w, line 3 ('C2 C 1 2 3 0 0 0 nan 1'): 'nan' is no finite number", {}, {}, true},
+      {"Z", {"C1 C", "C2 C nan"}, "Error reading the atoms in the molecule: w, line 3 ('C2 C nan'): 'nan' is no finite number", {}, {}, true},
+      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 2.0 x"},
+       "Error reading the atoms in the molecule: w, line 3 ('C2 C 1 2 3 0 0 0 2.0 x'): 'x' is no number", {}, {}, true},
       {"C", {"C1 C 1 1 1", ""}, "", {0, 0, 0}, {0, 0, 0}, true},
       {"C", {"C1 C 1 1 1", "C2 C 1 2 3 2 0 0"}, "", {1, 2, 3}, {2, 0, 0}, false},
       {"C", {"C1 C 1 1 1", "C2 C 1 2 3 -1 0 0"}, "", {1, 2, 3}, {-1, 0, 0}, false},
@@ -192,7 +195,8 @@ TEST(ReadMolecule, AtomLines) {
        "Error reading the refinement codes of atoms in the molecule: w", {}, {}, true},
       {"C", {"C1 C 1 1 1", "C2 C 1 2 3 VARY"}, "Error reading the refinement codes of atoms in the molecule: w",
        {}, {}, true},
-      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 1 1 1"}, "Error reading the atoms in the molecule: w", {}, {}, true},
+      {"C", {"C1 C 1 1 1", "C2 C 1 2 3 0 0 0 1 1 1"},
+       "Error reading the atoms in the molecule: w, line 3 ('C2 C 1 2 3 0 0 0 1 1 1')", {}, {}, true},
       {"C", {"C1 C 1 1 1"}, "Error reading Molecule information! ", {}, {}, true},
   };
   for (const auto& c : cases) {

@@ -234,7 +234,7 @@ TEST(PatternCountReaders, HeaderCountsBeyondTheFileAreRefused) {
   } cases[] = {
       {"DMC", "title\nline2\n0 0.00001 100\n"},
       {"R7AOLD", "0 0.00002 100\n 1  10\n"},
-      {"GSAS", "title\nBANK 1 9000000 900000 CONST 1000.0 2.0 0 0 STD\n 1  10. 2  20.\n"},
+      {"GSAS", "title\nBANK 1 9000000 900000 CONST 1000.0 2.0 0 0 STD\n 1   10. 2   20.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
@@ -267,14 +267,19 @@ TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
     EXPECT_EQ(Trim(Err_Patterns_Mess), c.message);
     EXPECT_EQ(p.y.size(), 0u);
   }
-  Diffraction_Pattern_Type p = Read("many.dat", "title\n0 0.0001 100\n3*1 999997*5 0\n", "FREE");
+  std::string many = "title\n0 0.0001 100\n1 1 1";
+  for (int k = 0; k < 999997; ++k) many += k % 20 == 0 ? "\n5" : " 5";
+  Diffraction_Pattern_Type p = Read("many.dat", many + " 0\n", "FREE");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   ASSERT_EQ(p.npts, 1000001);
   EXPECT_EQ(p.y[2], 1.0f);
   EXPECT_EQ(p.y[3], 5.0f);
   EXPECT_EQ(p.y[1000000], 0.0f);
+  // A repeat count (3*1) is no number: the values of a file are numbers one by one.
+  Read("many.dat", "title\n0 0.0001 100\n3*1 999997*5 0\n", "FREE");
+  EXPECT_TRUE(Err_Patterns);
   EXPECT_EQ(p.y[999999], 5.0f);
-  p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n4*10\n2*2 2*3\n", "H63");
+  p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n10 10 10 10\n2 2 3 3\n", "H63");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(p.y[3], 10.0f);
   EXPECT_EQ(p.sigma[3], 9.0f);
@@ -327,7 +332,7 @@ TEST(PatternCountReaders, MarkerAndOldCellCounts) {
   EXPECT_TRUE(Err_Patterns);
   Diffraction_Pattern_Type r = Read("m.dat", Marker_File(200, 0, 3), "R8B");
   EXPECT_EQ(r.sigma[1], 20.0f);   // R = 0: |y|/n
-  std::string old = "10, 0.1\n 20\n";
+  std::string old = "10 0.1\n 20\n";
   for (int i = 0; i < 101; ++i) old += fortio::Format("(I2,F6.0)", 2, 8.0f) + (i % 10 == 9 || i == 100 ? "\n" : "");
   Diffraction_Pattern_Type o = Read("o.dat", old, "OLDR7A");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
@@ -362,7 +367,7 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
                                "\n  12\n";
   const std::string dmc_head = "Title\nsecond\n10.0 0.1 12.4\n";   // 25 points
   const std::string time_head = "Title\n2\n3\n4\n10.0 1.0 21.0\n";  // 12 points
-  const std::string old_head = "10, 0.1\n 11.1\n";                    // 12 points
+  const std::string old_head = "10 0.1\n 11.1\n";                     // 12 points
   const std::string gsas = "T\nBANK 1 12 2 CONST 1000 5 0 0 STD\n";
   // Blocks of ten: a line of intensities, a line of deviations; y_last values on the last
   // intensity line and s_last on the last deviation line, blocks of them.
@@ -466,26 +471,31 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
 }
 
 // ------------------------------------------------------------------ UXD
-// A separator inside a count ("7<TAB>68" for 768) is refused, naming the file and the line,
-// as the refinement program refuses it; a line longer than 132 columns keeps its last count.
+// A count that is no number (a decimal comma "7,68" for 7.68) or two values between
+// separators is refused, naming the file and the line, as the refinement program refuses
+// it; a tab parts counts as a blank does; a line longer than 132 columns keeps its last count.
 TEST(PatternUXD, CountSplitByASeparatorIsRefused) {
   const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n_COUNTS\n";
   const struct {
     std::string body;
     const char* field;
+    const char* why;
   } cases[] = {
-      {"100 200 300\n400 7\t68 500\n", "7<TAB>68"},
-      {"100 200 300\n400 7,68 500\n", "7,68"},
-      {"100\t200\t300\n400\t7 68\t500\n", "7 68"},
-      {"100;200;300\n400;500;600;700\t800\n", "600;700<TAB>800"},
+      {"100 200 300\n400 7,68 500\n", "7,68", "is no number"},
+      {"100 200 300\n400 1E 500\n", "1E", "is no number"},
+      {"100;200;300\n400;7 68;500\n", "7 68", "is not one count"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     Read("u.uxd", head + c.body, "SOCABIM");
     EXPECT_TRUE(Err_Patterns);
     EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file: line 6 of u.uxd holds '" +
-                                           std::string(c.field) + "', which is not one count");
+                                           std::string(c.field) + "', which " + c.why);
   }
+  Diffraction_Pattern_Type t = Read("u.uxd", head + "100\t200\t300\n400\t 500\t600\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(t.npts, 6);
+  EXPECT_EQ(t.y[4], 500.0f);
   std::string longer;
   for (int i = 1; i <= 40; ++i) longer += "    " + std::to_string(1000 + i);
   Diffraction_Pattern_Type p = Read("u.uxd", "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=40\n_COUNTS\n" + longer + "\n", "SOCABIM");
@@ -608,7 +618,7 @@ TEST(PatternPanalytical, CsvJcpUdf) {
        " JCP-DATA file: ## NPOINTS= 4, but its data block holds 10 values in 2 records: "},
       {"t\n## XYDATA= X++<Y..Y>\n" + one + "## END=\n", " Error reading a profile JCP-DATA file: no ## NPOINTS= in "},
       {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000      1.000  x\n## END=\n",
-       " Error reading a profile JCP-DATA file: s.jcp, line 4 is no data record"},
+       " Error reading a profile JCP-DATA file: s.jcp, line 4, columns 22-32, ' x', is no number, is no data record"},
       {"t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000       1.000       7\t68       3.000\n## END=\n",
        " Error reading a profile JCP-DATA file: s.jcp, line 4 holds a tab in column 30, inside its fixed columns"},
   };

@@ -63,11 +63,12 @@ TEST(TextWords, CutFirstWord) {
   EXPECT_EQ(wlen, 8);
   EXPECT_EQ(ftext::Trim(t), "rest");
 
-  // tab is not a separator; a one-character text
+  // a tab parts two words as a blank does; a one-character text
   t = "a\tb c";
   std::string w;
   Cut_First_Word(t, nullptr, &w, &wlen);
-  EXPECT_EQ(w, "a\tb");
+  EXPECT_EQ(w, "a");
+  EXPECT_EQ(ftext::Trim(t), "b c");
   t = "x";
   Cut_First_Word(t, &rest, &w, &wlen);
   EXPECT_EQ(wlen, 1);

@@ -47,8 +47,8 @@ TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
       {"1+2", 0, 0, "The variable cannot be computed as a number in GETNUM"},
       {"+-3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
       {"1E+-3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
-      {"1-2", 0, 0, "Limits of digit variable exceeded in GETNUM"},
-      {"1E2.5", 0, 0, "Limits of digit variable exceeded in GETNUM"},
+      {"1-2", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1E2.5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
       {"3 x", 1, 3, "The variable cannot be computed as a number in GETNUM"},
       // no digit in the mantissa: no number (it was read as 0)
       {"-", 0, 0, "The variable cannot be computed as a number in GETNUM"},
@@ -59,13 +59,30 @@ TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
       {"E5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
       {"0.5 -. 3", 1, 0.5f, "The variable cannot be computed as a number in GETNUM"},
       {"-.5 5. -0", 3, -0.5f, ""},
-      {"1E", 1, 1, ""},
+      // an exponent without its digits is no number (1E, 1.e and 1E- were read as 1), a D
+      // exponent is an E one, a tab parts two numbers as a blank does
+      {"1E", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1.e", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1E-", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"2 1E+", 1, 2, "The variable cannot be computed as a number in GETNUM"},
+      {"1D3 2d-1", 2, 1000, ""},
+      {"1.5\t2", 2, 1.5f, ""},
+      {"--1", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"0x10", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1,5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      // NaN, the infinities and values beyond a 4-byte real are refused; a power of ten
+      // beyond one alone is not (0.001E41 is 1E38)
+      {"NaN", 0, 0, "The variable is no finite number in GETNUM"},
+      {"-inf", 0, 0, "The variable is no finite number in GETNUM"},
+      {"1e39", 0, 0, "The variable is too large for a 4-byte real in GETNUM"},
+      {"-3.5E38", 0, 0, "The variable is too large for a 4-byte real in GETNUM"},
+      {"0.001E41", 1, 1e38f, ""},
       {"2.5E2", 1, 250, ""},
       {"-12.75", 1, -12.75f, ""},
       {"   ", 0, 0, ""},
       // a second decimal point is refused rather than read as 1.23
-      {"1.2.3", 0, 0, "Limits of digit variable exceeded in GETNUM"},
-      {"5 1.2.3", 1, 5, "Limits of digit variable exceeded in GETNUM"},
+      {"1.2.3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"5 1.2.3", 1, 5, "The variable cannot be computed as a number in GETNUM"},
   };
   for (const auto& c : cases) {
     GETNUM(c.line, r, i, n);
@@ -159,10 +176,22 @@ TEST(ValuesSigma, Failures) {
     EXPECT_EQ(Msg(), c.message) << c.line;
     EXPECT_EQ(Strings_Error, *c.message != 0) << c.line;
   }
-  Get_Values_Sigma("1.2(x)", v, s, n);
-  EXPECT_EQ(n, 1);
-  EXPECT_FLOAT_EQ(v[0], 1.2f);
-  EXPECT_EQ(s[0], 0.0f);
+  // The deviation is digits, and the closing parenthesis ends the word (it gave 0 for x, and
+  // what followed the parenthesis was passed over).
+  for (const char* line : {"1.2(x)", "1.2(3)4", "1.2(1.5)", "1.2(-3)", "1.2(3)(4)"}) {
+    Get_Values_Sigma(line, v, s, n);
+    EXPECT_EQ(n, 1) << line;
+    EXPECT_FLOAT_EQ(v[0], 1.2f) << line;
+    EXPECT_EQ(s[0], 0.0f) << line;
+    EXPECT_EQ(Msg(), "Bad format") << line;
+  }
+  // The value itself by the rule: 1E(2) is no value; a tab parts two of them.
+  Get_Values_Sigma("1E(2)", v, s, n);
+  EXPECT_EQ(Msg(), "Bad format");
+  Get_Values_Sigma("1.5(2)\t2.5(3)", v, s, n);
+  EXPECT_FALSE(Strings_Error);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(s[1], 0.3f);
   // more numbers than the arrays: all counted, none written beyond
   std::array<float, 2> v2{7, 7}, s2{7, 7};
   Get_Values_Sigma("1(1) 2(2)", std::span<float>(v2.data(), 1), std::span<float>(s2.data(), 1), n);

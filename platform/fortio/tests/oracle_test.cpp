@@ -6,6 +6,12 @@
 // is run through fortio and printed the same way, and the two texts are compared case by
 // case. A second test compiles the oracle afresh when gfortran is on PATH and compares
 // with its live output.
+//
+// Where the suite's rule for numbers (number_rule.h) refuses a numeric field that the run
+// time takes (a sign or a point alone, a blank inside the number, a tab, a comma, an exponent
+// without its letter, NaN, a value beyond the variable), fortio refuses it naming the field:
+// such a case must be a refusal whose field, taken from the record, the rule refuses (checked
+// here apart from the reader). List-directed cases are read as the run time reads them.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -26,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 
 extern char** environ;
 
@@ -137,6 +144,41 @@ std::string Hex64(double x) {
   return b;
 }
 
+// The status of the last read case, for a refusal by the rule.
+Status& Last_Refusal() {
+  static Status st;
+  return st;
+}
+
+// Whether the refusal of a read case is the rule's: a formatted read refused with the
+// columns of its field, the field's text in one of the case's records, and that text one the
+// rule refuses whatever the format (a tab, a comma, a blank inside the number, or a number
+// that is no number, no finite one or beyond a 4-byte real by number_rule.h). A BZ format
+// makes blanks zeros: no such case is counted here.
+bool Refused_By_The_Rule(const std::vector<std::string>& f, const Status& st) {
+  if (st.iostat != Status::IOSTAT_BAD_VALUE || st.column <= 0 || f[4] == "*") return false;
+  const std::size_t q = st.message.find('\'');
+  const std::size_t e = st.message.rfind('\'');
+  if (q == std::string::npos || e <= q) return false;
+  std::string field = st.message.substr(q + 1, e - q - 1);
+  for (std::size_t at; (at = field.find("<TAB>")) != std::string::npos;) field.replace(at, 5, "\t");
+  bool in_record = false;
+  const std::string shown = Rtrim(field);   // the record's blanks after its end are the field's too
+  for (std::size_t k = 5; k < f.size(); ++k)
+    in_record = in_record || Rtrim(f[k]).compare(static_cast<std::size_t>(st.column - 1), shown.size(), shown) == 0;
+  if (!in_record) return false;
+  if (field.find_first_of("\t,") != std::string::npos) return true;
+  const std::size_t b = field.find_first_not_of(' '), l = field.find_last_not_of(' ');
+  if (b == std::string::npos) return false;   // a blank field is 0
+  const std::string number = field.substr(b, l - b + 1);
+  if (number.find(' ') != std::string::npos) return true;
+  double v = 0;
+  if (fortio::Read_Real_Token(number, true, v) != fortio::Number_Verdict::Number) return true;
+  // An exponent without a point in a descriptor of implied decimals (Fw.d, d > 0).
+  return number.find('.') == std::string::npos && number.find_first_of("EeDd") != std::string::npos &&
+         st.message.find("has an exponent but no point") != std::string::npos;
+}
+
 std::string Run_Read(const std::vector<std::string>& f) {
   const char t = f[1][0];
   const int n = std::atoi(f[2].c_str());
@@ -169,8 +211,10 @@ std::string Run_Read(const std::vector<std::string>& f) {
   }
   fortio::String_Source src(recs);
   src.As_File();   // the oracle reads its records from a file
+  src.As_Fortran_List();
   Status st = fmt == "*" ? fortio::Read_List_Records(src, targets.view())
                          : fortio::Read_Records(src, fmt, targets.view());
+  Last_Refusal() = st;
   std::string out;
   for (int k = 0; k < n; ++k) {
     out += "= ";
@@ -210,7 +254,7 @@ std::map<int, std::string> Expected_Blocks(const std::vector<std::string>& lines
 
 void Compare_All(const std::vector<std::string>& case_lines, const std::vector<std::string>& expected_lines) {
   auto expected = Expected_Blocks(expected_lines);
-  int number = 0, failures = 0;
+  int number = 0, failures = 0, by_rule = 0;
   for (const auto& line : case_lines) {
     if (line.empty() || line[0] == '#') continue;
     ++number;
@@ -218,6 +262,11 @@ void Compare_All(const std::vector<std::string>& case_lines, const std::vector<s
     std::string got = f[0] == "W" ? Run_Write(f) : Run_Read(f);
     auto it = expected.find(number);
     ASSERT_NE(it, expected.end()) << "case " << number << " missing from the expected output";
+    if (got != it->second && f[0] != "W" && Refused_By_The_Rule(f, Last_Refusal()) &&
+        it->second.find("! 0\n") != std::string::npos && fortio::Check_Format(f[4])) {
+      ++by_rule;   // the run time takes it, the rule refuses it
+      continue;
+    }
     if (got != it->second) {
       ++failures;
       if (failures <= 40) ADD_FAILURE() << "case " << number << ": " << line << "\nfortio:\n" << got << "gfortran:\n" << it->second;
@@ -225,6 +274,8 @@ void Compare_All(const std::vector<std::string>& case_lines, const std::vector<s
   }
   EXPECT_EQ(failures, 0) << "of " << number << " cases";
   EXPECT_GT(number, 1000);
+  EXPECT_GT(by_rule, 0) << "no case of a field the rule refuses";   // the table holds such fields
+  EXPECT_LT(by_rule, number / 10);
 }
 
 const std::string kData = RVS_TEST_DATA;

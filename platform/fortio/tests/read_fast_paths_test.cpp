@@ -123,26 +123,33 @@ void Expect_Same_List(const std::string& text, int n) {
     if (b == std::string::npos) break;
     a = b + 1;
   }
-  std::vector<float> x(static_cast<std::size_t>(n), -7.0f), y(static_cast<std::size_t>(n), -7.0f);
-  Targets t;
-  for (float& v : x) t.Add(v);
-  String_Source s1(recs), s2(recs);
-  const Status st1 = fortio::Read_List_Records(s1, t.view());
-  const Status st2 = fortio::Read_List_Records(s2, std::span<float>(y));
-  EXPECT_EQ(st1.iostat, st2.iostat) << text;
-  EXPECT_EQ(st1.message, st2.message) << text;
-  for (int i = 0; i < n; ++i)
-    EXPECT_EQ(Bits(x[static_cast<std::size_t>(i)]), Bits(y[static_cast<std::size_t>(i)])) << text << " item " << i + 1;
-  // Into an array that grows with the items read: the same values (0 for a null item),
-  // as many as were read before the records or a slash ended the read.
-  String_Source s3(recs);
-  std::vector<float> z;
-  const Status st3 = fortio::Read_List_Records(s3, z, static_cast<std::size_t>(n));
-  EXPECT_EQ(st3.iostat, st2.iostat) << text;
-  EXPECT_LE(z.size(), static_cast<std::size_t>(n)) << text;
-  if (st2.ok() && text.find('/') == std::string::npos) EXPECT_EQ(z.size(), static_cast<std::size_t>(n)) << text;
-  for (std::size_t i = 0; i < z.size(); ++i)
-    if (y[i] != -7.0f) EXPECT_EQ(Bits(z[i]), Bits(y[i])) << text << " grown item " << i + 1;
+  // By the rule of the suite's files and as the Fortran run time reads it.
+  for (const bool fortran : {false, true}) {
+    SCOPED_TRACE(fortran ? "Fortran list input" : "by the rule");
+    std::vector<float> x(static_cast<std::size_t>(n), -7.0f), y(static_cast<std::size_t>(n), -7.0f);
+    Targets t;
+    for (float& v : x) t.Add(v);
+    String_Source s1(recs), s2(recs);
+    s1.As_Fortran_List(fortran);
+    s2.As_Fortran_List(fortran);
+    const Status st1 = fortio::Read_List_Records(s1, t.view());
+    const Status st2 = fortio::Read_List_Records(s2, std::span<float>(y));
+    EXPECT_EQ(st1.iostat, st2.iostat) << text;
+    EXPECT_EQ(st1.message, st2.message) << text;
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(Bits(x[static_cast<std::size_t>(i)]), Bits(y[static_cast<std::size_t>(i)])) << text << " item " << i + 1;
+    // Into an array that grows with the items read: the same values (0 for a null item),
+    // as many as were read before the records or a slash ended the read.
+    String_Source s3(recs);
+    s3.As_Fortran_List(fortran);
+    std::vector<float> z;
+    const Status st3 = fortio::Read_List_Records(s3, z, static_cast<std::size_t>(n));
+    EXPECT_EQ(st3.iostat, st2.iostat) << text;
+    EXPECT_LE(z.size(), static_cast<std::size_t>(n)) << text;
+    if (st2.ok() && text.find('/') == std::string::npos) EXPECT_EQ(z.size(), static_cast<std::size_t>(n)) << text;
+    for (std::size_t i = 0; i < z.size(); ++i)
+      if (y[i] != -7.0f) EXPECT_EQ(Bits(z[i]), Bits(y[i])) << text << " grown item " << i + 1;
+  }
 }
 
 TEST(ReadFastPaths, ListReadIntoAnArrayOfRealsIsTheReadThroughTargets) {
@@ -241,6 +248,8 @@ TEST(ReadFastPaths, ListReadRealsAreTheConversionsOfTheValuesReadAsTexts) {
     Targets tt;
     for (std::string& t : texts) tt.Add(fortio::Chars{t, 0});
     String_Source s1(recs), s2(recs);
+    s1.As_Fortran_List();
+    s2.As_Fortran_List();
     const Status a = fortio::Read_List_Records(s1, std::span<float>(reals));
     const Status b = fortio::Read_List_Records(s2, tt.view());
     std::string all;
@@ -261,9 +270,9 @@ TEST(ReadFastPaths, ListReadRealsAreTheConversionsOfTheValuesReadAsTexts) {
 }  // namespace
 
 // An integer field of plain digits is read without squeezing it; every other field (blanks
-// inside, BZ blanks after the digits, a sign alone, 19 digits or more, a value too large
-// for the variable) takes the general way. Each case against the value or error the general
-// way gives.
+// inside, BZ blanks after the digits, a sign alone, a tab, 19 digits or more, a value too
+// large for the variable) takes the general way. Each case against the value or error the
+// general way gives (which refuses a tab and, under BN, a blank inside the number).
 TEST(ReadFastPaths, IntegerFieldsReadAsTheirSqueezedText) {
   struct Case {
     const char* record;
@@ -277,10 +286,10 @@ TEST(ReadFastPaths, IntegerFieldsReadAsTheirSqueezedText) {
       {" +42", "(I4)", 0, 42},
       {"  -0", "(I4)", 0, 0},
       {"0042", "(I4)", 0, 42},
-      {"\t 7 ", "(I4)", 0, 7},
+      {"\t 7 ", "(I4)", Status::IOSTAT_BAD_VALUE, 0},
       {"42  ", "(I4)", 0, 42},          // BN: the blanks after the digits are nothing
       {"42  ", "(BZ,I4)", 0, 4200},     // BZ: they are zeros
-      {" 4 2", "(I4)", 0, 42},
+      {" 4 2", "(I4)", Status::IOSTAT_BAD_VALUE, 0},
       {" 4 2", "(BZ,I4)", 0, 402},
       {"    ", "(I4)", 0, 0},
       {"   -", "(I4)", Status::IOSTAT_BAD_VALUE, 0},
@@ -310,8 +319,8 @@ TEST(ReadFastPaths, IntegerFieldsReadAsTheirSqueezedText) {
 
 // The reader keeps its record and field buffers from one read to the next: a read of a
 // short record after a long one sees none of the long one's characters, a field with
-// blanks inside is squeezed (BN) or zero-filled (BZ) whichever came before it, and a read
-// made from inside a record source (which finds the buffers in use) reads its own record.
+// blanks inside is zero-filled (BZ) whatever came before it, and a read made from inside a
+// record source (which finds the buffers in use) reads its own record.
 TEST(Read_Buffers, NothingOfAnEarlierReadReachesTheNext) {
   int i = 0, j = 0;
   float x = 0;
@@ -324,9 +333,9 @@ TEST(Read_Buffers, NothingOfAnEarlierReadReachesTheNext) {
   EXPECT_EQ(i, 7);
   EXPECT_EQ(x, 0.0f);   // past the record: a blank field
   EXPECT_EQ(a, "");
-  ASSERT_TRUE(fortio::Read(" 1 2 3.5", "(I4,F4.1)", i, x).ok());
-  EXPECT_EQ(i, 12);
-  EXPECT_FLOAT_EQ(x, 3.5f);
+  ASSERT_TRUE(fortio::Read(" 1 0 3 5", "(BZ,I4,F4.1)", i, x).ok());
+  EXPECT_EQ(i, 100);
+  EXPECT_FLOAT_EQ(x, 30.5f);
   ASSERT_TRUE(fortio::Read(" 1 2 3 5", "(BZ,I4,F4.1)", i, x).ok());
   EXPECT_EQ(i, 102);
   EXPECT_FLOAT_EQ(x, 30.5f);

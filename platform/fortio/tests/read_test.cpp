@@ -1,19 +1,25 @@
 // Formatted and list-directed input: expected values are what the GNU Fortran run time
-// reads from the same text.
+// reads from the same text, where the suite's rule for numbers (number_rule.h) takes the
+// text; what the rule refuses and the run time takes is refused with a message naming it.
+#include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 
 namespace {
 
 using fortio::Chars;
 using fortio::Read;
 using fortio::Read_List;
+using fortio::Read_List_Fortran;
 using fortio::Status;
 using fortio::String_Source;
 using fortio::Targets;
@@ -34,25 +40,18 @@ int I(const char* text, const char* fmt) {
 TEST(ReadFormat, RealsWithImpliedDecimalsExponentsAndBlanks) {
   EXPECT_FLOAT_EQ(F("1234", "(F5.2)"), 12.34f);
   EXPECT_FLOAT_EQ(F("1.5E3", "(F5.2)"), 1500.0f);
-  EXPECT_FLOAT_EQ(F("1.5+3", "(F5.2)"), 1500.0f);
-  EXPECT_FLOAT_EQ(F("15D3 ", "(F5.2)"), 150.0f);
+  EXPECT_FLOAT_EQ(F("15D3 ", "(F5.0)"), 15000.0f);
+  EXPECT_FLOAT_EQ(F("1.5D3", "(F5.2)"), 1500.0f);
   EXPECT_FLOAT_EQ(F("     ", "(F5.2)"), 0.0f);
   EXPECT_FLOAT_EQ(F("1 2  ", "(BZ,F5.2)"), 102.0f);
-  EXPECT_FLOAT_EQ(F("1 2  ", "(F5.2)"), 0.12f);
   EXPECT_FLOAT_EQ(F("12   ", "(E5.1)"), 1.2f);
-  EXPECT_FLOAT_EQ(F("-  ", "(F3.1)"), 0.0f);
-  EXPECT_FLOAT_EQ(F("1 . 5", "(F5.2)"), 1.5f);
-  EXPECT_FLOAT_EQ(F("1.5e 3", "(F6.2)"), 1500.0f);
-  EXPECT_FLOAT_EQ(F("  1.5q3", "(F7.2)"), 1500.0f);
+  EXPECT_FLOAT_EQ(F("1.5D +3", "(BZ,F7.2)"), 1500.0f);
   EXPECT_FLOAT_EQ(F("123", "(2PF5.2)"), 0.0123f);
   EXPECT_FLOAT_EQ(F("1.5", "(2PF5.2)"), 0.015f);
   EXPECT_FLOAT_EQ(F("1.5e1", "(2PF5.2)"), 15.0f);
-  EXPECT_FLOAT_EQ(F("1.5-03", "(F6.0)"), 1.5e-3f);
   EXPECT_FLOAT_EQ(F("-.5", "(F3.0)"), -0.5f);
   EXPECT_FLOAT_EQ(F("15", "(F3.4)"), 1.5e-3f);
-  EXPECT_TRUE(std::isinf(F("Inf", "(F5.2)")));
-  EXPECT_TRUE(std::isnan(F("NaN", "(F5.2)")));
-  EXPECT_TRUE(std::isinf(F("1e400", "(F5.0)")));
+  EXPECT_FLOAT_EQ(F(" 3.4028235e38", "(F14.0)"), 3.4028235e38f);
   double d = 0;
   ASSERT_TRUE(Read("0.1", "(F5.2)", d).ok());
   EXPECT_EQ(d, 0.1);   // rounded once, to double
@@ -67,8 +66,70 @@ TEST(ReadFormat, RealsWithImpliedDecimalsExponentsAndBlanks) {
   EXPECT_EQ(z, std::complex<double>(1.5, -2.25));
 }
 
+// Fields the Fortran run time takes and the rule refuses: a sign or a point alone (read as
+// 0), a blank inside the number (two numbers joined, or one split), a tab (one column where
+// it stands for several), a comma (which in a file would end the field and shift the next),
+// an exponent without its letter or with Q, NaN, an infinity and a value beyond the
+// variable. Each names its columns and its text.
+TEST(ReadFormat, FieldsTheRuleRefuses) {
+  struct Case {
+    const char* text;
+    const char* fmt;
+    bool integer;
+    int width;
+    const char* why;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"-  ", "(F3.1)", false, 3, "is no number"},
+           {"  +.", "(F4.1)", false, 4, "is no number"},
+           {"-.E1", "(F4.1)", false, 4, "is no number"},
+           {"   E5", "(F5.1)", false, 5, "is no number"},
+           {"  --1", "(F5.1)", false, 5, "is no number"},
+           {"1 2  ", "(F5.2)", false, 5, "holds a blank inside its number"},
+           {"1 . 5", "(F5.2)", false, 5, "holds a blank inside its number"},
+           {"1.5e 3", "(F6.2)", false, 6, "holds a blank inside its number"},
+           {" 1.5\t", "(F5.2)", false, 5, "holds a tab"},
+           {"\t 1.5", "(F5.2)", false, 5, "holds a tab"},
+           {"  1,5", "(F5.2)", false, 5, "is no number"},
+           {"1.5+3", "(F5.2)", false, 5, "is no number"},
+           {"1.5-03", "(F6.0)", false, 6, "is no number"},
+           {"  1.5q3", "(F7.2)", false, 7, "is no number"},
+           {"  Inf", "(F5.2)", false, 5, "is no finite number"},
+           {"  NaN", "(F5.2)", false, 5, "is no finite number"},
+           {"1e400", "(F5.0)", false, 5, "is too large for a 4-byte real"},
+           {" 1e39", "(F5.0)", false, 5, "is too large for a 4-byte real"},
+           {"15D3 ", "(F5.2)", false, 5, "has an exponent but no point"},
+           {"  1e39", "(F6.2)", false, 6, "is too large for a 4-byte real"},
+           {" 1 2 ", "(I5)", true, 5, "holds a blank inside its number"},
+           {"  \t12", "(I5)", true, 5, "holds a tab"},
+           {"  1,2", "(I5)", true, 5, "is no number"},
+       }) {
+    float x = 7.0f;
+    int i = 7;
+    String_Source src{std::string(c.text)};
+    src.As_File();   // as from a file, where a comma would end the field
+    Targets t;
+    if (c.integer) t.Add(i);
+    else t.Add(x);
+    const Status st = fortio::Read_Records(src, c.fmt, t.view());
+    EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE) << c.text;
+    const std::string first = c.integer ? "Bad value during integer read\n" : "Bad value during floating point read\n";
+    EXPECT_EQ(st.message.substr(0, first.size()), first) << c.text;
+    EXPECT_NE(st.message.find(c.why), std::string::npos) << c.text << ": " << st.message;
+    EXPECT_EQ(st.column, 1) << c.text;
+    EXPECT_EQ(st.width, c.width) << c.text;
+    EXPECT_EQ(x, 7.0f) << c.text;
+    EXPECT_EQ(i, 7) << c.text;
+  }
+  // The field's columns in its record: the third field of (3F5.1).
+  float a = 0, b = 0, c = 0;
+  const Status st = Read("  1.0  2.0  1,5", "(3F5.1)", a, b, c);
+  EXPECT_EQ(st.column, 11);
+  EXPECT_EQ(st.width, 5);
+  EXPECT_EQ(fortio::Refusal_Detail(st), "columns 11-15, '  1,5', is no number");
+}
+
 TEST(ReadFormat, IntegersAndLogicals) {
-  EXPECT_EQ(I(" 1 2 ", "(I5)"), 12);
   EXPECT_EQ(I(" 1 2 ", "(BZ,I5)"), 1020);
   EXPECT_EQ(I("     ", "(I5)"), 0);
   EXPECT_EQ(I("  -12", "(I5)"), -12);
@@ -186,23 +247,26 @@ TEST(ReadFormat, PositioningRecordsAndReversion) {
   EXPECT_TRUE(fortio::Read_Records(empty, "(I5)", t.view()).end_of_file());
 }
 
-TEST(ReadFormat, CommaEndsFieldOnlyInFiles) {
+// In a file the run time lets a comma end a numeric field ("1,2,3" read with (3I5) gives 1,
+// 2 and 3): the rule refuses it, as a decimal comma would shift every field after it. A
+// comma still ends a logical field there.
+TEST(ReadFormat, CommaEndsOnlyLogicalFieldsInFiles) {
   std::vector<int> v(3, -1);
-  {
-    String_Source src(std::vector<std::string>{"12,34567"});
+  for (const char* rec : {"12,34567", "1,2,3"}) {
+    String_Source src(std::vector<std::string>{rec});
     src.As_File();
     Targets t;
     t.Add(v);
-    ASSERT_TRUE(fortio::Read_Records(src, "(I2,I2,I2)", t.view()).ok());
-    EXPECT_EQ(v, (std::vector<int>{12, 0, 34}));
+    EXPECT_EQ(fortio::Read_Records(src, "(3I5)", t.view()).iostat, Status::IOSTAT_BAD_VALUE) << rec;
   }
   {
-    String_Source src(std::vector<std::string>{"1,2,3"});
+    bool p = false, q = false;
+    String_Source src(std::vector<std::string>{"T,F"});
     src.As_File();
-    Targets t;
-    t.Add(v);
-    ASSERT_TRUE(fortio::Read_Records(src, "(3I5)", t.view()).ok());
-    EXPECT_EQ(v, (std::vector<int>{1, 2, 3}));
+    Targets t(p, q);
+    ASSERT_TRUE(fortio::Read_Records(src, "(2L5)", t.view()).ok());
+    EXPECT_TRUE(p);
+    EXPECT_FALSE(q);
   }
   int i = 0, j = 0;
   EXPECT_EQ(Read("1,2", "(2I5)", i, j).iostat, Status::IOSTAT_BAD_VALUE);   // internal read
@@ -232,14 +296,14 @@ TEST(ReadFormat, BadTextGivesError) {
     int i = 7;
     Status st = Read(c.text, c.fmt, i);
     EXPECT_EQ(st.iostat, c.iostat) << c.text;
-    EXPECT_EQ(st.message, c.message) << c.text;
+    EXPECT_EQ(st.message.substr(0, st.message.find('\n')), c.message) << c.text;   // the run time's line first
     EXPECT_EQ(i, 7) << c.text;
   }
   for (const char* text : {"abc", "1.2.3", "1.5E"}) {
     float x = 7;
     Status st = Read(text, "(F5.2)", x);
     EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE) << text;
-    EXPECT_EQ(st.message, "Bad value during floating point read");
+    EXPECT_EQ(st.message.substr(0, st.message.find('\n')), "Bad value during floating point read");
     EXPECT_EQ(x, 7.0f);
   }
   bool l = true;
@@ -259,12 +323,15 @@ TEST(ReadFormat, BadTextGivesError) {
   EXPECT_EQ(Read("123", "(I0)", i).message, "Zero width in format descriptor");
 }
 
+// The list-directed input of the Fortran run time, which text typed in its way is read with
+// (Read_List_Fortran, a source's Fortran_List()).
 TEST(ReadList, SeparatorsNullsRepeatsAndSlash) {
   auto ints = [](const char* text, std::vector<int>& a) {
     std::fill(a.begin(), a.end(), -1);
     Targets t;
     t.Add(a);
     String_Source src(text);
+    src.As_Fortran_List();
     return fortio::Read_List_Records(src, t.view());
   };
   std::vector<int> a(6);
@@ -281,52 +348,52 @@ TEST(ReadList, SeparatorsNullsRepeatsAndSlash) {
   EXPECT_EQ(a, (std::vector<int>{-1, 2, 3, 4, 5, 6}));
 
   int i = 5, j = 6, k = 0;
-  ASSERT_TRUE(Read_List("2*", i, j).ok());
+  ASSERT_TRUE(Read_List_Fortran("2*", i, j).ok());
   EXPECT_EQ(std::make_pair(i, j), std::make_pair(5, 6));
-  ASSERT_TRUE(Read_List("+5 -0 1/", i, j, k).ok());
+  ASSERT_TRUE(Read_List_Fortran("+5 -0 1/", i, j, k).ok());
   EXPECT_EQ(std::make_tuple(i, j, k), std::make_tuple(5, 0, 1));
 }
 
 TEST(ReadList, StringsLogicalsRealsAndComplex) {
   std::string c(8, ' '), c2(8, ' ');
   const char* text = "'it''s' \"a\"\"b\" plain, c3";
-  ASSERT_TRUE(Read_List(text, c, c2).ok());
+  ASSERT_TRUE(Read_List_Fortran(text, c, c2).ok());
   EXPECT_EQ(c, "it's    ");
   EXPECT_EQ(c2, "a\"b     ");
-  ASSERT_TRUE(Read_List(text, c, c2, c, c2).ok());
+  ASSERT_TRUE(Read_List_Fortran(text, c, c2, c, c2).ok());
   EXPECT_EQ(c, "plain   ");
   EXPECT_EQ(c2, "c3      ");
-  ASSERT_TRUE(Read_List("abcdefghijk,x", c, c2).ok());
+  ASSERT_TRUE(Read_List_Fortran("abcdefghijk,x", c, c2).ok());
   EXPECT_EQ(c, "abcdefgh");
   EXPECT_EQ(c2, "x       ");
-  ASSERT_TRUE(Read_List("2*ab", c, c2).ok());
+  ASSERT_TRUE(Read_List_Fortran("2*ab", c, c2).ok());
   EXPECT_EQ(c, "ab      ");
   EXPECT_EQ(c2, "ab      ");
   std::string any;
-  ASSERT_TRUE(Read_List("'a b c' next", any).ok());
+  ASSERT_TRUE(Read_List_Fortran("'a b c' next", any).ok());
   EXPECT_EQ(any, "a b c");
 
   bool l = false, l2 = true;
-  ASSERT_TRUE(Read_List(".true. F .t fred tx", l, l2).ok());
+  ASSERT_TRUE(Read_List_Fortran(".true. F .t fred tx", l, l2).ok());
   EXPECT_TRUE(l);
   EXPECT_FALSE(l2);
 
   std::complex<float> z;
-  ASSERT_TRUE(Read_List("(1.5, -2) (3,4)", z).ok());
+  ASSERT_TRUE(Read_List_Fortran("(1.5, -2) (3,4)", z).ok());
   EXPECT_EQ(z, std::complex<float>(1.5f, -2.0f));
 
   float x = 0, y = 0;
   double dx = 0;
   int i = 0;
-  ASSERT_TRUE(Read_List("1.5e3 2d-1 -.5 3 1+2", x, dx, y, i).ok());
+  ASSERT_TRUE(Read_List_Fortran("1.5e3 2d-1 -.5 3 1+2", x, dx, y, i).ok());
   EXPECT_EQ(x, 1500.0f);
   EXPECT_EQ(dx, 0.2);
   EXPECT_EQ(y, -0.5f);
   EXPECT_EQ(i, 3);
-  ASSERT_TRUE(Read_List("1.5e3 2d-1 -.5 3 1+2", x, dx, y, x, y).ok());
+  ASSERT_TRUE(Read_List_Fortran("1.5e3 2d-1 -.5 3 1+2", x, dx, y, x, y).ok());
   EXPECT_EQ(x, 3.0f);
   EXPECT_EQ(y, 100.0f);
-  ASSERT_TRUE(Read_List("inf nan 1e400", x, y, dx).ok());
+  ASSERT_TRUE(Read_List_Fortran("inf nan 1e400", x, y, dx).ok());
   EXPECT_TRUE(std::isinf(x));
   EXPECT_TRUE(std::isnan(y));
   EXPECT_TRUE(std::isinf(dx));
@@ -353,6 +420,7 @@ TEST(ReadList, ValuesSpanRecords) {
     std::string s;
     std::complex<double> z;
     String_Source src(std::vector<std::string>{"'first", "second' (1,", "2)"});
+    src.As_Fortran_List();
     Targets t(s, z);
     ASSERT_TRUE(fortio::Read_List_Records(src, t.view()).ok());
     EXPECT_EQ(s, "firstsecond");
@@ -364,27 +432,143 @@ TEST(ReadList, ErrorsAndEndOfFile) {
   int i = 7;
   float x = 7;
   bool l = true;
-  Status st = Read_List("1.5", i);
+  Status st = Read_List_Fortran("1.5", i);
   EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE);
   EXPECT_EQ(st.message, "Bad integer for item 1 in list input");
   EXPECT_EQ(i, 7);
-  EXPECT_EQ(Read_List("12abc", i).message, "Bad integer for item 1 in list input");
-  EXPECT_EQ(Read_List("abc", x).message, "Bad real number in item 1 of list input");
-  EXPECT_EQ(Read_List("abc", l).message, "Bad logical value while reading item 1");
-  EXPECT_EQ(Read_List("1 abc", i, i).message, "Bad integer for item 2 in list input");
-  st = Read_List("99999999999", i);
+  EXPECT_EQ(Read_List_Fortran("12abc", i).message, "Bad integer for item 1 in list input");
+  EXPECT_EQ(Read_List_Fortran("abc", x).message, "Bad real number in item 1 of list input");
+  EXPECT_EQ(Read_List_Fortran("abc", l).message, "Bad logical value while reading item 1");
+  EXPECT_EQ(Read_List_Fortran("1 abc", i, i).message, "Bad integer for item 2 in list input");
+  st = Read_List_Fortran("99999999999", i);
   EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE);
   EXPECT_EQ(st.message, "Integer overflow while reading item 1");
   int j = 0, k = 0;
-  st = Read_List("1 2", i, j, k);
+  st = Read_List_Fortran("1 2", i, j, k);
   EXPECT_EQ(st.iostat, Status::IOSTAT_END);
   EXPECT_EQ(st.message, "End of file");
   EXPECT_EQ(std::make_pair(i, j), std::make_pair(1, 2));
-  EXPECT_TRUE(Read_List("   ", i).end_of_file());
+  EXPECT_TRUE(Read_List_Fortran("   ", i).end_of_file());
   std::string s;
-  ASSERT_TRUE(Read_List("'never closed", s).ok());   // the end of the file closes the string
+  ASSERT_TRUE(Read_List_Fortran("'never closed", s).ok());   // the end of the file closes the string
   EXPECT_EQ(s, "never closed");
-  EXPECT_EQ(Read_List("0*5", i).iostat, Status::IOSTAT_BAD_VALUE);
+  EXPECT_EQ(Read_List_Fortran("0*5", i).iostat, Status::IOSTAT_BAD_VALUE);
+}
+
+// The free format of the suite's files: blanks, tabs and record ends part the values, and each
+// number is one token of the rule. A comma, a slash, a repeat count, NaN, an infinity, a
+// value beyond the variable and whatever float() refuses is refused naming the item and its
+// text; the carriage returns that end a record are blanks, one inside it is not.
+TEST(ReadList, NumbersByTheRule) {
+  float x = 0, y = 0, z = 0;
+  double d = 0;
+  int i = 0;
+  ASSERT_TRUE(Read_List("1.5e3\t-.5 \t 2D-1  +7 ", x, y, d, i).ok());
+  EXPECT_EQ(x, 1500.0f);
+  EXPECT_EQ(y, -0.5f);
+  EXPECT_EQ(d, 0.2);
+  EXPECT_EQ(i, 7);
+  ASSERT_TRUE(Read_List("1. .5 1e-50\r\r", x, y, z).ok());
+  EXPECT_EQ(x, 1.0f);
+  EXPECT_EQ(y, 0.5f);
+  EXPECT_EQ(z, 0.0f);   // below the smallest real: the zero of the precision, as float() rounds
+  ASSERT_TRUE(Read_List("1e300", d).ok());
+  EXPECT_EQ(d, 1e300);
+  struct Case {
+    const char* text;
+    const char* item;   // the item refused, as the message shows it
+    const char* why;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1 1E", "'1E'", "is no number"},
+           {"1 1.e", "'1.e'", "is no number"},
+           {"1 1E-", "'1E-'", "is no number"},
+           {"1 1,5", "'1,5'", "is no number"},
+           {"1 1, 5", "'1,'", "is no number"},
+           {"1 ,5", "',5'", "is no number"},
+           {"1 1e39", "'1e39'", "is too large for a 4-byte real"},
+           {"1 nan", "'nan'", "is no finite number"},
+           {"1 -Inf", "'-Inf'", "is no finite number"},
+           {"1 -.", "'-.'", "is no number"},
+           {"1 +.", "'+.'", "is no number"},
+           {"1 E5", "'E5'", "is no number"},
+           {"1 --1", "'--1'", "is no number"},
+           {"1 1.2.3", "'1.2.3'", "is no number"},
+           {"1 0x10", "'0x10'", "is no number"},
+           {"1 -", "'-'", "is no number"},
+           {"1 1+5", "'1+5'", "is no number"},
+           {"1 1q5", "'1q5'", "is no number"},
+           {"1 1_0", "'1_0'", "is no number"},
+           {"1 3*2", "'3*2'", "is no number"},
+           {"1 /", "'/'", "is no number"},
+           {"1 2/", "'2/'", "is no number"},
+           {"1 2\r3", "'2<CR>3'", "is no number"},
+       }) {
+    x = y = 7.0f;
+    const Status st = Read_List(c.text, x, y);
+    EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE) << c.text;
+    EXPECT_EQ(st.message, std::string("Bad real number in item 2 of list input\n") + c.item + " " + c.why) << c.text;
+    EXPECT_EQ(fortio::Refusal_Detail(st), std::string(c.item) + " " + c.why) << c.text;
+    EXPECT_EQ(x, 1.0f) << c.text;
+    EXPECT_EQ(y, 7.0f) << c.text;
+  }
+  // Whole numbers: digits and a sign only, within the variable.
+  for (const char* text : {"1.0", "1e3", "--1", "0x10", "1,2"}) {
+    i = 7;
+    EXPECT_EQ(Read_List(text, i).iostat, Status::IOSTAT_BAD_VALUE) << text;
+    EXPECT_EQ(i, 7) << text;
+  }
+  EXPECT_EQ(Read_List("99999999999", i).message,
+            "Bad integer for item 1 in list input\n'99999999999' is too large for an integer");
+  // Words for character variables, quoted strings as they stand; too few values is the end.
+  std::string w(6, ' ');
+  ASSERT_TRUE(Read_List("WAVE,1 2", fortio::Chars{w, 6}).ok());
+  EXPECT_EQ(w, "WAVE,1");
+  EXPECT_TRUE(Read_List("1.5", x, y).end_of_file());
+}
+
+// The rule against Python's float() on the suite's table of tokens (tests/data/number_tokens.txt,
+// written by scripts/make-number-tokens): what float() refuses is no number, what it reads as
+// NaN or an infinity is no finite number, and a finite value beyond a 4-byte real is too large
+// for one and read to float()'s value in 8 bytes.
+TEST(NumberRule, TheTokensOfTheTableAsFloatReadsThem) {
+  std::ifstream in(std::string(RVS_SOURCE_DIR) + "/tests/data/number_tokens.txt");
+  int tokens = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    std::string token = line.substr(0, t1);
+    const std::string python = line.substr(t1 + 1, t2 - t1 - 1), real4 = line.substr(t2 + 1);
+    if (token == "\\t") token = "\t";
+    ++tokens;
+    double v4 = 0, v8 = 0;
+    const fortio::Number_Verdict single = fortio::Read_Real_Token(token, true, v4);
+    const fortio::Number_Verdict wide = fortio::Read_Real_Token(token, false, v8);
+    if (python == "error") {
+      EXPECT_EQ(single, fortio::Number_Verdict::Not_A_Number) << token;
+      EXPECT_EQ(wide, fortio::Number_Verdict::Not_A_Number) << token;
+    } else if (python == "nan" || python == "inf" || python == "-inf") {
+      EXPECT_EQ(single, fortio::Number_Verdict::Not_Finite) << token;
+      EXPECT_EQ(wide, fortio::Number_Verdict::Not_Finite) << token;
+    } else {
+      EXPECT_EQ(single, real4 == "yes" ? fortio::Number_Verdict::Number : fortio::Number_Verdict::Too_Large) << token;
+      EXPECT_EQ(wide, fortio::Number_Verdict::Number) << token;
+      EXPECT_EQ(v8, std::strtod(python.c_str(), nullptr)) << token;
+    }
+  }
+  EXPECT_EQ(tokens, 15);
+  // Beyond the table: what float() takes that the rule refuses (underscores, blanks around
+  // a token are the reader's), and the D exponent the rule adds.
+  double v = 0;
+  for (const char* t : {"1_0", " 1", "1 ", "", "+", "1e", ".e1", "1e+-1"})
+    EXPECT_EQ(fortio::Read_Real_Token(t, true, v), fortio::Number_Verdict::Not_A_Number) << t;
+  ASSERT_EQ(fortio::Read_Real_Token("-1.5d+2", true, v), fortio::Number_Verdict::Number);
+  EXPECT_EQ(v, -150.0);
+  std::int64_t i = 0;
+  EXPECT_EQ(fortio::Read_Integer_Token("2147483648", i), fortio::Number_Verdict::Too_Large);
+  EXPECT_EQ(fortio::Read_Integer_Token("2147483648", i, 8), fortio::Number_Verdict::Number);
+  EXPECT_EQ(fortio::Read_Integer_Token("+12", i), fortio::Number_Verdict::Number);
+  EXPECT_EQ(i, 12);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(Irf_Reader, Keywords_Tables_And_Their_Limits) {
   EXPECT_TRUE(reported.empty());
   struct Case { const char* line; int job; bool jobt; int geom; float geom_value; };
   const Case cases[] = {{"JOBT XRAY", 0, false, 0, 0}, {"JOBT TOFC", 6, true, 0, 0}, {"JOBT XRCu", 2, true, 0, 0},
-                        {"GEOM   SYNC 0.95", 0, false, 3, 0}, {"geom dsp1 0.7", 0, false, 4, 0.7f},
+                        {"GEOM   SYNC 0.95", 0, false, 3, 0.95f}, {"geom dsp1 0.7", 0, false, 4, 0.7f},
                         {"GEOM TRMF 0.3", 0, false, 6, 0}};
   for (const Case& c : cases) {
     ASSERT_TRUE(Read_Irf_Text(std::string("Title IRESO 6\n") + c.line + "\n", r));
@@ -220,6 +220,29 @@ TEST(Irf_Reader, Keywords_Tables_And_Their_Limits) {
   ASSERT_EQ(reported.size(), 2u);
   EXPECT_FALSE(Read_Irf_Text("", r));
   Irf_Error_Hook = nullptr;
+}
+
+// A keyword line of NaN (WAVE nan 1.5 0.5) was taken, a decimal comma or a word ended the
+// values there and the rest kept their earlier values: the file is refused, naming the line,
+// its text and the word.
+TEST(Irf_Reader, ValuesTheRuleRefusesAreNamed) {
+  Irf_Resolution_Type r;
+  const struct {
+    const char* line;
+    const char* why;
+  } cases[] = {
+      {"WAVE nan 1.5 0.5", "line 2 holds 'WAVE nan 1.5 0.5', where 'nan' is no finite number"},
+      {"WAVE 1,54056 1,54439 0,5", "line 2 holds 'WAVE 1,54056 1,54439 0,5', where '1,54056' is no number"},
+      {"WAVE 1.54056 abc 0.5", "line 2 holds 'WAVE 1.54056 abc 0.5', where 'abc' is no number"},
+      {"RKK inf", "line 2 holds 'RKK inf', where 'inf' is no finite number"},
+      {"0.01 -0.02 1e39 0 0 0", "line 2 holds '0.01 -0.02 1e39 0 0 0', where '1e39' is too large for a 4-byte real"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string why;
+    EXPECT_FALSE(Read_Irf_Text(std::string("title\n") + c.line + "\n", r, &why));
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 TEST(Irf_Reader, File_Names) {

@@ -94,6 +94,8 @@ TEST(Prf_Reader, Two_Phases_Take_Their_Phase_From_The_Tick_Ordinate) {
   }
 }
 
+// A field of fixed columns that does not read is named by its columns and text, by the
+// readers' rule for numbers (its blanks were passed over: "1 0" read as 10, "-" as 0).
 TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
   struct Case {
     std::string text, message;
@@ -104,13 +106,14 @@ TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
       {"title only\n", "ERROR: Reading line 2"},
       {"t\n1 2 3 4 5 6 7\n", "Error in number of columns"},
       {"t\n  1    x     1.54056     1.54439     0.00000     0.00000     0.00000    0\n",
-       "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."},
+       "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ... (columns 4-10, '    x  ', is no number)"},
       {"t\n  1      0     1.54056     1.54439     0.00000     0.00000     0.00000     0.1\n",
        "ERROR Format Special: npts <= 0"},
       {Current(17, "0"), "ERROR: the file holds 17 phases; at most 16 can be read"},
       {Current(1, "0 0 101"), "ERROR: the file holds 101 excluded regions; at most 100 can be read"},
       {Current(1, "0 x 0"), "Error reading: ic, nvk"},
-      {Current(1, "0 0 1", "  20.5 x\n"), "Error reading excluded regions"},
+      {Current(1, "0 0 1", "  20.5 x\n"),
+       "Error reading excluded regions (columns 1-14, '  20.5 x      ', holds a blank inside its number)"},
       {Current(1, "0 0 0", "", " 2Theta\tYobs"), "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs"},
       {Current(1, "3 0 0"), "Error reading reflections for Prf=+3"},
       {"t\n3111   1.0000   0.0000\n  37.000  26.000 0.02000       8       0\n"
@@ -118,7 +121,7 @@ TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
        "ERROR: the file holds 17 phases; at most 16 can be read"},
       {"t\n3111\n  37.000  26.000 0.02000       8       0\n  1      2   1.54056   1.54439   0.00000   0.00000   0.00000\n"
        "    0    0\n  100.0   x\n",
-       "ERROR: reading Yobs values"},
+       "ERROR: reading Yobs values (columns 9-15, '  x    ', is no number)"},
   };
   for (const Case& c : cases) {
     Read x = From_Text(c.text);

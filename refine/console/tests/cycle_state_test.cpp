@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -135,6 +136,94 @@ TEST_F(Cycle_State, OptimisedModeFollowsTheRefinedCell) {
   EXPECT_LE(Largest_Move(general, from_longer, general.size()), 0.1);
   const std::vector<Refined> rerun = run("from_longer", true, longer, true);
   EXPECT_LE(Largest_Move(from_longer, rerun, from_longer.size()), 0.1);
+}
+
+// The magnetic example with the propagation vector (1/2, 0, 1/2) of its Fe phase refined
+// in x: a single vector given with a positive Nvk, which the control file takes only when it
+// is its own opposite, stays there, so the file the run writes reads back and its rerun
+// starts where the run ended (the vector was refined off the half of the lattice vector,
+// and the rerun refused the file: "put Nvk=-1!").
+TEST_F(Cycle_State, SingleVectorThatIsItsOwnOppositeReadsBack) {
+  const fs::path from = fs::path(RVS_SOURCE_DIR) / "examples" / "magnetic";
+  const fs::path d = dir_ / "magnetic";
+  fs::create_directories(d);
+  for (const auto& e : fs::directory_iterator(from))
+    fs::copy_file(e.path(), d / e.path().filename(), fs::copy_options::overwrite_existing);
+  std::string text = Slurp(from / "magnetic.pcr");
+  const std::string vector = "   0.5000000   0.0000000   0.5000000          Propagation Vector  1\n";
+  for (const auto& [old_text, new_text] :
+       {std::pair<std::string, std::string>{vector + "    0.000000    0.000000    0.000000\n",
+                                            vector + "  491.000000    0.000000    0.000000\n"},
+        {"  48    !Number of refined parameters", "  49    !Number of refined parameters"}}) {
+    const std::size_t at = text.find(old_text);
+    ASSERT_NE(at, std::string::npos) << old_text;
+    text.replace(at, old_text.size(), new_text);
+  }
+  std::ofstream(d / "magnetic.pcr", std::ios::binary) << text;
+  const auto run = [&](const std::string& keep) {
+    EXPECT_EQ(console_tests::Wait(console_tests::Start(d, {"magnetic"})), 0) << Slurp(d / "console.txt");
+    const std::string out = Slurp(d / "magnetic.out");
+    std::ofstream(d / keep, std::ios::binary) << out;
+    EXPECT_EQ(Slurp(d / "console.txt").find("put Nvk=-1!"), std::string::npos);
+    return Refined_Parameters(out);
+  };
+  const std::vector<Refined> first = run("first.out");
+  ASSERT_EQ(first.size(), 49u);
+  EXPECT_NE(Slurp(d / "first.out").find("must be its own opposite: kept fixed"), std::string::npos);
+  EXPECT_NE(Slurp(d / "magnetic.pcr").find(vector), std::string::npos);
+  const std::vector<Refined> rerun = run("rerun.out");
+  ASSERT_EQ(rerun.size(), first.size());
+  // Parameters 47 and 48 belong to pattern 4, whose background the cycles filter from the
+  // pattern: they move on a rerun of the shipped example as well.
+  std::vector<Refined> a = first, b = rerun;
+  a.erase(a.begin() + 46, a.begin() + 48);
+  b.erase(b.begin() + 46, b.begin() + 48);
+  EXPECT_LE(Largest_Move(a, b, a.size()), 0.1);
+  EXPECT_DOUBLE_EQ(rerun[48].value, 0.5);   // the x component of the vector
+}
+
+// A joint run of the X-ray pattern of the joint example and single-crystal neutron
+// intensities of the same phase: the powder pattern refines the cell from a start 0.07 % too
+// long, the single-crystal pattern holds its own cell at that start. The phase's cell is the
+// refined one: the structure file and the distance listing carry it (they carried the held
+// cell, the pattern reported last), and the rerun from the written file starts where the run
+// ended.
+TEST_F(Cycle_State, JointRunKeepsTheCellThePowderRefined) {
+  const fs::path d = dir_ / "joint_sx";
+  fs::create_directories(d);
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data";
+  const auto copy = [&](const fs::path& from, const std::string& to) {
+    fs::copy_file(from, d / to, fs::copy_options::overwrite_existing);
+  };
+  copy(data / "joint_sx" / "joint_sx.pcr", "joint_sx.pcr");
+  copy(data / "single_crystal" / "noise_1.int", "joint_sx.int");
+  copy(fs::path(RVS_SOURCE_DIR) / "examples" / "joint" / "joint_xray.dat", "joint_xray.dat");
+  const auto run = [&](const std::string& keep) {
+    EXPECT_EQ(console_tests::Wait(console_tests::Start(d, {"joint_sx"})), 0) << Slurp(d / "console.txt");
+    const std::string out = Slurp(d / "joint_sx.out");
+    std::ofstream(d / keep, std::ios::binary) << out;
+    EXPECT_NE(out.find("Convergence reached"), std::string::npos);
+    return Refined_Parameters(out);
+  };
+  // The first number after `key` in the file.
+  const auto number_after = [&](const std::string& file, const std::string& key) {
+    const std::string text = Slurp(d / file);
+    const std::size_t at = text.find(key);
+    EXPECT_NE(at, std::string::npos) << key << " in " << file;
+    return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + key.size());
+  };
+  const std::vector<Refined> first = run("first.out");
+  ASSERT_EQ(first.size(), 29u);
+  const double a = first[9].value, b = first[10].value, c = first[11].value;   // parameters 10-12
+  EXPECT_NEAR(a, 5.4423, 3.0 * first[9].sigma);
+  EXPECT_GT(5.446 - a, 10.0 * first[9].sigma);   // it moved from the start
+  EXPECT_NEAR(number_after("joint_sx_1.gmx", "Cell "), a, 1e-5);
+  EXPECT_NEAR(number_after("joint_sx_1.dis", " a = "), a, 1e-4);
+  EXPECT_NEAR(number_after("joint_sx_1.dis", " b = "), b, 1e-4);
+  EXPECT_NEAR(number_after("joint_sx_1.dis", " c = "), c, 1e-4);
+  const std::vector<Refined> rerun = run("rerun.out");
+  ASSERT_EQ(rerun.size(), first.size());
+  EXPECT_LE(Largest_Move(first, rerun, first.size()), 0.1);
 }
 
 }  // namespace

@@ -328,7 +328,12 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
   };
   const std::vector<Case> cases = {
       {"control file, a line missing", "rutile", "rutile",
-       [](const fs::path& d) { Edit(d / "rutile.pcr", "159.764   0   7   0", "159.764   0  14   0"); }, "rutile.pcr", 41},
+       [](const fs::path& d) { Edit(d / "rutile.pcr", "159.764   0   7   0", "159.764   0   8   0"); }, "rutile.pcr", 41},
+      // a profile function that has no entry, on the pattern line and on the phase line
+      {"control file, Npr 14 of the pattern", "rutile", "rutile",
+       [](const fs::path& d) { Edit(d / "rutile.pcr", "\n   0   7   1   0", "\n   0  14   1   0"); }, "rutile.pcr", 3},
+      {"control file, Npr 14 of the phase", "rutile", "rutile",
+       [](const fs::path& d) { Edit(d / "rutile.pcr", "159.764   0   7   0", "159.764   0  14   0"); }, "rutile.pcr", 20},
       {"control file, a field refused", "rutile", "rutile",
        [](const fs::path& d) { Edit(d / "rutile.pcr", "\n   0   7   1   0", "\n   0 7.5   1   0"); }, "rutile.pcr", 3},
       {"Ins 0", "rutile", "rutile",
@@ -343,6 +348,9 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
                                                "\n     100     100     100     100     100     100     100     100     100",
                                                "\n     1x0     100     100     100     100     100     100     100     100"),
        "rutile.dat", 7},
+      // a value of a line of counts, which was named at the line of deviations after it
+      {"Ins 4, a line of counts", "rutile", "rutile",
+       data(4, "rutile.dat", "pattern_blocked_sigmas/blocks.dat", "     111     112", "     1x1     112"), "rutile.dat", 6},
       {"Ins -4", "rutile", "rutile", data(-4, "rutile.dat", "pattern_raw_segments/oct85.dat", "    0   10000", "    x   10000"),
        "rutile.dat", 5},
       {"Ins 5", "rutile", "rutile", data(5, "rutile.dat", "pattern_two_axis_sigmas/deviation_more.dat", " 13.00", " 1x.00"),
@@ -353,6 +361,20 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
       {"Ins 9", "rutile", "rutile", data(9, "rutile.uxd", "pattern_uxd_data/comma.uxd", "4;5", "4;5"), "rutile.uxd", 5},
       {"Ins 10", "rutile", "rutile", data(10, "rutile.dat", "pattern_xy_sigma/back_and_forth.dat", "10.4 6", "10.4 6x"),
        "rutile.dat", 8},
+      // the example's own counts as x, y and sigma, a value of line 3000 in hexadecimal
+      {"Ins 10, line 3000", "rutile", "rutile",
+       [](const fs::path& d) {
+         std::istringstream in(Slurp(d / "rutile.dat"));
+         std::string head, text = "XYDATA\nTITLE rutile as x, y and sigma\n";
+         std::getline(in, head);
+         double y = 0.0;
+         for (int i = 0, line = 3; in >> y; ++i, ++line)
+           text += fortio::Format("(F10.3,A,F8.3)", 10.0f + 0.02f * static_cast<float>(i),
+                                  line == 3000 ? "     0x300 " : fortio::Format("(F10.1,A)", static_cast<float>(y), " "),
+                                  static_cast<float>(std::sqrt(y))) + "\n";
+         Use_Data_Format(d, 10, "rutile.dat", text);
+       },
+       "rutile.dat", 3000},
       {"Ins 11", "rutile", "rutile", data(11, "rutile.dat", "pattern_variable_time/one_pair_more.dat", " 106.", " 1x6."),
        "rutile.dat", 7},
       {"Ins 12", "rutile", "rutile", data(12, "rutile.dat", "pattern_gsas_data/std.gsa", " 20.", " 2x."), "rutile.dat", 3},
@@ -376,6 +398,14 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
          Edit(d / "rutile.pcr", "\n!Ipr Ppl", "\ninst.irf\n!Ipr Ppl");
        },
        "inst.irf", 2},
+      {"resolution file, ending before its resolution line", "rutile", "rutile",
+       [](const fs::path& d) {
+         Put(d / "inst.irf", "Instrument\nWAVE 1.5406 1.5444 0.5\n! U V W X Y Z\n");
+         Edit(d / "rutile.pcr", "\n   0   7   1   0   0   0   0   0   0   0   0   0",
+              "\n   0   7   1   0   0   0   0   0   0   0   0   1");
+         Edit(d / "rutile.pcr", "\n!Ipr Ppl", "\ninst.irf\n!Ipr Ppl");
+       },
+       "inst.irf", 3},
       {"background file", "magnetic", "magnetic",
        [](const fs::path& d) { Edit(d / "magnetic_180.bac", "\n     171     171", "\n     17x     171"); }, "magnetic_180.bac", 2},
       {"reflection file", "rutile", "rutile",
@@ -391,6 +421,14 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
          Edit(d / "laue_set1.int", "\n  -1   2   3", "\n40000   2   3");
        },
        "laue_set1.int", 3},
+      // a line that does not read ended its data set, the reflections after it lost
+      {"Laue data sets, a line that does not read", "rutile", "sx_laue",
+       [](const fs::path& d) {
+         for (const char* f : {"sx_laue.pcr", "laue_set1.int", "laue_set2.int"})
+           fs::copy_file(fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data" / f, d / f);
+         Edit(d / "laue_set2.int", "  0.65  30.0", "  0,65  30.0");
+       },
+       "laue_set2.int", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1540,7 +1578,7 @@ TEST_F(User_Runs, MessagesNameTheCause) {
     Set_Item(d / "rutile.pcr", 5, 10, "10");
     const Split_Child r = Run_Split(d, {"rutile"});
     EXPECT_EQ(r.status, 1);
-    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9, at point 3";
+    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9: 'nan' is no finite number";
     EXPECT_TRUE(Has(r.out, where)) << r.out;
     EXPECT_TRUE(Has(r.err, where)) << r.err;
     EXPECT_TRUE(Has(r.err, "Error on Intensity file, check your instr parameter!")) << r.err;
@@ -1559,7 +1597,7 @@ TEST_F(User_Runs, MessagesNameTheCause) {
     Put(d / "rutile.dat", text);
     const Split_Child r = Run_Split(d, {"rutile"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has(r.err, " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at point 19\n"))
+    EXPECT_TRUE(Has(r.err, " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 4: 'inf' is no finite number\n"))
         << r.err;
   }
 }

@@ -362,7 +362,7 @@ TEST_F(End_Of_Run_Test, RawCountsReadBackForTheProfileFile) {
   auto& pa = Dims().Arrays.Pattern_Arrays;
   {
     std::ofstream f("run.dat");
-    f << "head 1\nhead 2\nhead 3\nhead 4\n10.0, 0.05, 10.15\n";
+    f << "head 1\nhead 2\nhead 3\nhead 4\n10.0 0.05 10.15\n";
     // Four pairs, more than the three points of the pattern: the fourth is not taken.
     f << "     2       200     4       400     6       600     8       800\n";
   }

@@ -9,6 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -274,6 +277,69 @@ TEST_F(Sc_Intensities_Test, HalfWavelengthCompanions) {
   EXPECT_GT(std::fabs(dk), 1e-3);
   EXPECT_NEAR(ne.VX[3], -0.5 * dk, 3e-3 * std::max(1.0, std::fabs(dk)));
   EXPECT_NEAR(ne.VX[2], -0.5 * ds, 3e-3 * std::max(1.0, std::fabs(ds)));
+}
+
+// The companions 2H of the half wavelength take their observations' Becker-Coppens terms
+// at lambda/2 (the terms the data file's extinction switch has the reader compute): the
+// correction of each is the extinction factor computed directly for 2H at lambda/2, as that
+// of each observation is for H at lambda, for both models.
+TEST_F(Sc_Intensities_Test, CompanionsTakeTheirBeckerCoppensExtinction) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  std::string text;
+  {
+    std::ifstream in(sxtal_test::Data_Path("sx_perovskite.int"));
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  const std::string header = "  0.8400  0  0\n";
+  const std::size_t at = text.find(header);
+  ASSERT_NE(at, std::string::npos);
+  // y of F^2 at wavelength lam for the reflection of s^2, straight from the Becker-Coppens
+  // expressions (model 2 Gaussian, 3 Lorentzian mosaic), in double precision.
+  const auto direct_y = [](int model, double F, double s2, double lam, double V, double g, double r) {
+    const double tth = 2.0 * std::asin(lam * std::sqrt(s2)), s2t = std::sin(tth), c = std::cos(tth);
+    const double Q = 2000.0 * lam * lam * lam / (V * V * s2t);
+    const double A = model == 2 ? 0.58 + 0.48 * c + 0.24 * c * c : 0.025 + 0.285 * c;
+    const double B = model == 2 ? 0.02 - 0.025 * c : (c > 0.0 ? 0.15 - 0.2 * (0.75 - c) * (0.75 - c) : -0.45 * c);
+    const double a = 1.5 * g * s2t / lam;
+    const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + a * a / (2.0 * r * r)) : 1.0 / (1.0 + a / (1.5 * r));
+    const double x = Q * F * a * phi / 1.5;
+    return 1.0 / std::sqrt(1.0 + 2.0 * x + A * x * x / (1.0 + B * x));
+  };
+  for (const int model : {2, 3}) {
+    SCOPED_TRACE(model);
+    std::ofstream("sx_perovskite.int", std::ios::trunc)
+        << text.substr(0, at) << "  0.8400  0  0  0.0  0.0  0  " << model - 1 << "\n" << text.substr(at + header.size());
+    ASSERT_NO_FATAL_FAILURE(Read_Control("sx_perovskite", ".int"));
+    Setup_Run_Conditions();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    Pp().RMu = {1.0f, 0.0f, 0.0f};
+    Profile_Of(1).Ext_Model = model;
+    const float g = 4.0f, r = 1.0f;
+    pp.V(1, 13, 1) = g;
+    pp.V(1, 14, 1) = r;
+    pp.V(1, 35, 1) = 0.05f;
+    const int top = Max();
+    const std::vector<int> contaminated = {top - 1, top - 3, top - 4};
+    for (int i : contaminated) Dims().Arrays.Pattern_Arrays.IWW(i, 1) = 1;
+    Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+    const Sc_Phase_Terms t = Sc_Phase_Terms_Of(1, 1);
+    const Sc_Block b = Sc_Phase_Block(1, 1);
+    const double V = M().Phases[0].Cell.Direct_Volume, lam = t.Lambda;
+    int companion = 0;
+    for (int i : contaminated) {
+      const Sc_Reflection h = Sc_Reflection_Of(1, i, 1, t), h2 = Sc_Companion_Of(h, t);
+      const int j = Sc_Companion_Slot(b.Total, ++companion);
+      SCOPED_TRACE(testing::Message() << "companion " << h2.hkl[0] << " " << h2.hkl[1] << " " << h2.hkl[2]);
+      ASSERT_GE(j, 1);
+      const double own = direct_y(model, A().FF(i, 1), h.S2, lam, V, g, r);
+      const double half = direct_y(model, A().FF(j, 1), h2.S2, lam / 2.0, V, g, r);
+      EXPECT_NEAR(A().CORR(i, 1), own, 2e-5);
+      EXPECT_NEAR(A().CORR(j, 1), half, 2e-5);
+      EXPECT_LT(half, 0.95);   // an extinction that shows
+    }
+  }
 }
 
 // Companions that would fall outside the arrays (observations filling every slot) stop the

@@ -539,6 +539,49 @@ TEST_F(Profile_Shifts_Test, VectorsOwnOppositesFollowTheShiftedVector) {
   }
 }
 
+// The one vector of a magnetic phase given with a positive Nvk has to be its own opposite
+// (the control file refuses it otherwise), so the cycles keep it where it is and say so;
+// its deviation is reported. Every other vector moves: one given with Nvk -1 (its opposite
+// added), one of a phase that is not magnetic, or one of two.
+TEST_F(Profile_Shifts_Test, SingleVectorThatMustBeItsOwnOppositeStays) {
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  ph.Space_Group.Lattice_Letter = "P";
+  struct Case {
+    const char* name;
+    int jbt, nvk;
+    char minus_k;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"magnetic, Nvk 1", 1, 1, 'N', true},
+      {"magnetic, Jbt -1", -1, 1, 'N', true},
+      {"magnetic, Nvk -1", 1, 2, 'Y', false},
+      {"magnetic, two vectors", 1, 2, 'N', false},
+      {"not magnetic", 0, 1, 'N', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ph.Jbt = c.jbt;
+    ph.Nvk = c.nvk;
+    ph.Minus_K = c.minus_k;
+    ph.Propagation_Vectors.assign(static_cast<std::size_t>(c.nvk), {0.5f, 0.0f, 0.5f});
+    ph.Propagation_Vector_Codes.assign(static_cast<std::size_t>(c.nvk), {1.0f, 0.0f, 0.0f});
+    ph.Propagation_Vector_Numbers.assign(static_cast<std::size_t>(c.nvk), {1, 0, 0});
+    Set_Magnetic_Flags_From_Model();
+    Solution(1, 0.0004f, 0.02f);
+    Begin();
+    sink_.lines.clear();
+    Shift_Profile_Parameters(pass_, 1, 1, prof_);
+    EXPECT_FLOAT_EQ(ph.Propagation_Vectors[0][0], c.stays ? 0.5f : 0.52f);
+    EXPECT_FLOAT_EQ(prof_.Vector_Shift[0][0], c.stays ? 0.0f : 0.02f);
+    EXPECT_FLOAT_EQ(prof_.Vector_Deviation[0][0], 0.02f);
+    EXPECT_EQ(K_Equiv_Minus_K_Flags(1)[0], c.stays ? 1 : 0);
+    bool said = false;
+    for (const std::string& l : sink_.lines) said |= l.find("must be its own opposite: kept fixed") != std::string::npos;
+    EXPECT_EQ(said, c.stays);
+  }
+}
+
 TEST_F(Profile_Shifts_Test, WholeModelInReportOrder) {
   // Parameter 1 drives an atom, a profile slot and a global slot: the atom, visited first,
   // records it; the box event of parameter 2 (profile) comes before that of 3 (global).

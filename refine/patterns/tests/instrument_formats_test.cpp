@@ -287,7 +287,7 @@ TEST_F(Patterns_Test, InstrumentFormatsRefuseBrokenFiles) {
     return s;
   };
   std::vector<std::pair<int, float>> forty(40, {1, 100.0f});
-  const std::string h64 = "H64\n" + std::string(16, ' ') + "   0.050\n  12.000\n 1000 1000\n";
+  const std::string h64 = "H64\n" + std::string(16, ' ') + "   0.050\n  12.000\n    1000    1000\n";
   const std::string h64_marker = Pair_Lines({{0, -1000.0f}}, "(I2,F6.0)");
   const std::vector<Refusal> cases = {
       {"run file without its closing line", 3, run13.substr(0, run13.rfind("         7")), Intensity_Error},
@@ -298,7 +298,7 @@ TEST_F(Patterns_Test, InstrumentFormatsRefuseBrokenFiles) {
       {"summed file without its marker", 6, h64 + Pair_Lines(forty, "(I2,F6.0)"), Intensity_Error},
       {"summed file with the marker on line 2", 6, h64 + Pair_Lines({{1, 5.0f}}, "(I2,F6.0)") + h64_marker,
        Intensity_Error},
-      {"summed file with a zero step", 6, "H64\n\n  12.000\n 1000 1000\n" + Pair_Lines(forty, "(I2,F6.0)"),
+      {"summed file with a zero step", 6, "H64\n\n  12.000\n    1000    1000\n" + Pair_Lines(forty, "(I2,F6.0)"),
        Intensity_Error},
       {"summed file with more points than the arrays", 6,
        h64 + Pair_Lines(std::vector<std::pair<int, float>>(700, {1, 5.0f}), "(I2,F6.0)"), "Too many points"},

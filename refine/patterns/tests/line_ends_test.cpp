@@ -91,7 +91,7 @@ TEST_F(Line_Ends, SmallFilesOfEveryTextFormat) {
       {"UXD 2theta column", 9, "_START=10.0\n_STEPSIZE=0.02\n_2THETACOUNTS\n10.00\t5\n10.021\t6\n10.039\t7\n", ".uxd", 3},
       {"X,Y,sigma", 10, "XYDATA\nh2\nh3\nh4\nh5\nh6\n10.0 5 1\n10.1 6 1\n10.2 7 1\n", ".dat", 3},
       {"variable time", 11, "run TSAMP 4.2\nl2\nl3\nl4\n10.0 0.1 10.1\n    1.      100.    3.      600.\n", ".dat", 2},
-      {"GSAS", 12, "Title line\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 1  10. 2  20. 0   0.\n", ".gsa", 3},
+      {"GSAS", 12, "Title line\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 1   10. 2   20. 0    0.\n", ".gsa", 3},
       {"multi-bank", 14, "title\nfac_y 1.0\nBANK 1 3 3 SLOG\n1000 5 1\n1010 7 1\n1030 9 1\n", ".dat", 3},
       {"UDF", 13, "DataAngleRange,10.0,10.1,/\nScanStepSize,0.02,/\nRawScan\n1,2,3,4,5,6\n", ".udf", 6},
       {"CSV", 13, "Data angle range,10.0,10.04\nScan step size,0.02\nNo. of points,3\n[Scan points]\nA\n"

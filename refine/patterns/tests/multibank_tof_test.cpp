@@ -101,5 +101,46 @@ TEST_F(Patterns_Test, MultibankRefusals) {
   EXPECT_EQ(Read(2), "Error in the multi-bank time-of-flight file: a bank needs at least two points");
 }
 
+// A value of a bank's line that is no number, or a line of two values, was passed over with
+// its point ("1010 1E 1", "1010 6", "1010 6 1e39" left the bank one point short); each stops
+// the run naming the line and the value. A tab parts the values as a blank does.
+TEST_F(Patterns_Test, MultibankLinesByTheRuleForNumbers) {
+  const struct {
+    const char* line;
+    const char* says;   // the detail of the stop, or empty: read as "1010 6 1"
+  } cases[] = {
+      {"1010\t6\t1", ""},
+      {"1010 6", "('1010 6') is no point x, y, sigma: it holds fewer than three values"},
+      {"1010 1E 1", "('1010 1E 1') is no point x, y, sigma: '1E' is no number"},
+      {"1010 6 1.e", "('1010 6 1.e') is no point x, y, sigma: '1.e' is no number"},
+      {"1010 6 1e39", "('1010 6 1e39') is no point x, y, sigma: '1e39' is too large for a 4-byte real"},
+      {"1010 6,5 1", "'1010 6,5 1'"},
+      {"1010 nan 1", "'1010 nan 1'"},
+      {"1010 -. 1", "'1010 -. 1'"},
+      {"1010 0x10 1", "'1010 0x10 1'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    sink_.boxes.clear();
+    sink_.lines.clear();
+    One_File(14, std::string("title\nBANK 1\n1000 5 1\n") + c.line + "\n1020 7 1\n");
+    const std::string box = Read();
+    if (*c.says == 0) {
+      ASSERT_EQ(box, "");
+      EXPECT_EQ(P().NPTS, 3);
+      EXPECT_FLOAT_EQ(Y(2), 6000.0f);   // fac_y 1000 by default
+      continue;
+    }
+    EXPECT_NE(box, "");
+    bool named = false;
+    for (const std::string& l : sink_.lines) named = named || l.find(c.says) != std::string::npos;
+    bool line4 = false;
+    for (const std::string& l : sink_.lines)
+      line4 = line4 || l.find("Line 4 of the data file data.dat") != std::string::npos ||
+              l.find("input file at line:      4 !") != std::string::npos;
+    EXPECT_TRUE(named && line4) << ::testing::PrintToString(sink_.lines);
+  }
+}
+
 }  // namespace
 }  // namespace patterns_test

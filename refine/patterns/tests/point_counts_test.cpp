@@ -123,8 +123,8 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
        "holds 21 intensities, but its header gives 20 points"},
       {"free format, one intensity fewer", 0, Free_File(25, 24), 0,
        "holds 24 intensities, but its header gives 25 points"},
-      {"free format, a repeat count past the last point", 0, Range(3) + "1 2 3*0\n", 0,
-       "holds 5 intensities, but its header gives 3 points"},
+      {"free format, a repeat count (no number)", 0, Range(3) + "1 2 3*0\n", 0,
+       "cannot be read as the Ins flag says: the reading stopped at line 2: '3*0' is no number"},
       {"free format, a closing comment and blank lines", 0, Free_File(25, 25) + "\n! end of scan\n\n", 25, nullptr},
       {"free format, a count of 50000000", 0, big, 0, nullptr},
       {"free format BANK, a count of 50000000", 0, "BANK 1 50000000" + std::string(31, ' ') + " 10.0 0.5\n1 2\n", 0,
@@ -223,7 +223,7 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
 // otherwise: the summed-monitor format's end marker, a raw file's last segment and a
 // two-axis file read by one pattern or by two.
 TEST_F(Patterns_Test, WhatFollowsTheDataIsTheNextPatternsOrRefused) {
-  const std::string h64 = "H64\n" + std::string(16, ' ') + "   0.050\n  12.000\n 1000 1000\n";
+  const std::string h64 = "H64\n" + std::string(16, ' ') + "   0.050\n  12.000\n    1000    1000\n";
   const std::string marker = Fixed_Pairs(1, "(I2,F6.0)", 10, 0).replace(2, 6, Format("(F6.0)", -1000.0f));
   const std::string data = Fixed_Pairs(40, "(I2,F6.0)", 10);
   One_File(6, h64 + data + marker);

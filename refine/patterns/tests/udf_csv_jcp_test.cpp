@@ -70,24 +70,20 @@ TEST_F(Vendor_Test, CsvPointsAreThoseOfItsLines) {
   }
 }
 
-// A CSV line of more fields than the angle and the intensity keeps the rule of the format
-// (the two are read), and the listing says so once, naming the first such line.
-TEST_F(Vendor_Test, CsvLinesOfMoreFieldsAreNamedOnce) {
-  One_File(13, "Data angle range,10.0,10.06\nScan step size,0.02\nNo. of points,4\n[Scan points]\nAngle,Intensity\n"
-               "10.0,5\n10.02,7\t68\n10.04,9,3.0\n10.06,11\n", 0, ".csv");
+// A CSV line of more fields than the angle and the intensity is refused naming the line: a
+// decimal comma ("10.04,9,3" for 9.3) would make one of them, and what followed the two
+// would not be read. A tab parts the two as a blank does.
+TEST_F(Vendor_Test, CsvLinesOfMoreFieldsAreRefused) {
+  const std::string head = "Data angle range,10.0,10.06\nScan step size,0.02\nNo. of points,4\n[Scan points]\nAngle,Intensity\n";
+  for (const char* line : {"10.04,9,3\n", "10.04,9\t3.0\n", "10.04 9 3\n"}) {
+    SCOPED_TRACE(line);
+    const std::string m = Refused(head + "10.0,5\n10.02,7\n" + line + "10.06,11\n", ".csv");
+    EXPECT_EQ(m.rfind(" =>  Error reading a profile CSV-DATA file: data.csv: line 8 is no point (", 0), 0u) << m;
+  }
+  One_File(13, head + "10.0,5\n10.02\t7\n10.04 9\n10.06,11\n", 0, ".csv");
   ASSERT_EQ(Read(), "");
   EXPECT_EQ(P().NPTS, 4);
   EXPECT_FLOAT_EQ(Y(2), 7.0f);
-  const std::string listing = Listing();
-  EXPECT_NE(listing.find(" => Line 7 of the data file data.csv holds 3 fields, of which the first 2 are read; 2 lines "
-                         "hold more fields than are read: what follows them is not read"),
-            std::string::npos)
-      << listing;
-  const std::size_t before = listing.size();
-  One_File(13, "Data angle range,10.0,10.02\nScan step size,0.02\nNo. of points,2\n[Scan points]\nAngle,Intensity\n"
-               "10.0,5\n10.02 6\n", 0, ".csv");
-  ASSERT_EQ(Read(), "");
-  EXPECT_EQ(Listing().find("more fields than are read", before), std::string::npos);
 }
 
 // The points of a UDF file are those its header's range and step give; its records must
@@ -101,10 +97,12 @@ TEST_F(Vendor_Test, UdfRecordsHoldTheHeadersPoints) {
       {head + "1,2,3,4,5,6,7,8\n",
        "data.udf: the header's range and step give 11 points, but its data records hold 8"},
       {head + "1,2,3,4,5,6,7,8\n     9,    10,/\n",
-       "data.udf: line 5 holds 2 of its 3 values: the header's range and step give 11 points, but its data records hold 10"},
+       "data.udf: line 5 ('9,    10,/') holds 2 of its 3 values: the header's range and step give 11 points, but its "
+       "data records hold 10"},
       {head + "1,2,3,4,5,6,7,8\n9,10,11\n12,13\n",
        "data.udf: the header's range and step give 11 points, but its data records hold 13"},
-      {head + "1,2,3,x,5,6,7,8\n9,10,11\n", "data.udf: line 4 holds a value that is not a number: 1,2,3,x,5,6,7,8"},
+      {head + "1,2,3,x,5,6,7,8\n9,10,11\n", "data.udf: line 4 holds 'x', which is no number: 1,2,3,x,5,6,7,8"},
+      {head + "1,2,3,4,5,6,7,1E\n9,10,11\n", "data.udf: line 4 holds '1E', which is no number: 1,2,3,4,5,6,7,1E"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
@@ -180,7 +178,7 @@ TEST_F(Vendor_Test, JcpCountsThatDisagreeWithTheRecords) {
        "## NPOINTS= 12 and ## NPOINTS= 13 disagree"},
       {head + "## XYDATA= X++<Y..Y>\n" + data + "## END=\n", "no ## NPOINTS= in the file"},
       {head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n   10.000     1.000     2.0x\n## END=\n",
-       "line 6 is no data record"},
+       "line 6, columns 22-32, '   2.0x', is no number, is no data record"},
       {head + "## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + data.substr(0, 65) + " 7.000\n## END=\n",
        "line 6 holds text beyond column 65"},
       // "7<TAB>68" in a field of 11 columns with three implied decimals was read as 0.768
@@ -215,13 +213,18 @@ TEST_F(Vendor_Test, UdfCsvJcpRefusals) {
       {".udf", "SampleIdent,x,/\n", "UDF-DATA file: end of file!"},
       {".udf", "DataAngleRange,10,11,/\nRawScan\n1 2\n", "UDF-DATA file: no ScanStepSize, before RawScan"},
       {".udf", "DataAngleRange,10,11,/\nScanStepSize,0,/\nRawScan\n1 2\n", "UDF-DATA file: no usable scan step in the header"},
-      {".udf", "DataAngleRange,a,b,/\nScanStepSize,1,/\nRawScan\n1 2\n", "UDF-DATA file: unreadable DataAngleRange"},
+      {".udf", "DataAngleRange,a,b,/\nScanStepSize,1,/\nRawScan\n1 2\n",
+       "UDF-DATA file: data.udf: line 1 holds 'a,b', where 'a' is no number"},
+      {".udf", "DataAngleRange,10,11,/\nScanStepSize,1.e,/\nRawScan\n1 2\n",
+       "UDF-DATA file: data.udf: line 2 holds '1.e', where '1.e' is no number"},
+      {".csv", "Data angle range,10,1,5\n", "CSV-DATA file: data.csv: line 1 holds '10,1,5', where 2 numbers must stand"},
       {".csv", "Data angle range,10,12\nScan step size,0.02\n[Scan points]\nA\n10,1\n",
        "CSV-DATA file: no No. of points before [Scan points]"},
       {".csv", "Scan step size,0.02\nNo. of points,5\n", "CSV-DATA file: end of file!"},
       {".csv", "Scan step size,0.02\nNo. of points,5\n[Scan points]\nA\n10,1\n",
        "CSV-DATA file: data.csv: No. of points 5, but the file holds 1 point"},
-      {".jcp", "## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n 20000 1 2 3 4 5\n", "JCP-DATA file: end of file!"},
+      {".jcp", "## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n   20.000      1.000      2.000      3.000      4.000      5.000\n",
+       "JCP-DATA file: end of file!"},
       {".jcp", "## DELTAX= 0.02\n## END=\n", "JCP-DATA file: no ## XYDATA= X++<Y..Y> block"},
   };
   for (const Case& c : cases) {

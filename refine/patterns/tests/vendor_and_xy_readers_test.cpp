@@ -268,32 +268,33 @@ TEST_F(Patterns_Test, UxdRefusals) {
   One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n5 6\n");
   EXPECT_EQ(Read(), "");
   // Counts that end on a line of text: the line is named.
-  One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=4\n_COUNTS\n5 6\n7\n8 9x\n10\n");
+  One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=4\n_COUNTS\n5 6\n7\nend 9x\n10\n");
   EXPECT_EQ(Read(), Uxd_Error);
   EXPECT_EQ(sink_.lines.back(), " => The data file data.dat says _STEPCOUNT=4 (line 3), but holds 3 intensities, the "
-                                "counts ending at line 7 ('8 9x')");
+                                "counts ending at line 7 ('end 9x')");
+  // A damaged count among counts is no end of them: the line and the count are named.
+  One_File(9, "_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=4\n_COUNTS\n5 6\n7\n8 9x\n10\n");
+  EXPECT_EQ(Read(), Uxd_Error);
+  EXPECT_EQ(sink_.lines.back(), " => Line 7 of the data file data.dat ('8 9x'): '9x' is no number");
 }
 
-// A separator inside a count: "7<TAB>68" for 768 on a line of blank-separated counts was
-// read as two counts (and the line's last value dropped), a field between tabs holding two
-// values as its first; either is refused, naming the file and the line. A separator at the
-// end of a line, or tabs that are the file's separators, read as before.
+// A damaged count ("7,68" for 7.68, a slash) on a line of blank-separated counts, or a field
+// between semicolons holding two values, is refused naming the file and the line. A tab parts
+// counts as a blank does ("7<TAB>68" is two counts, one more than the file states); a
+// separator at the end of a line reads as before.
 TEST_F(Patterns_Test, UxdCountSplitByASeparatorIsRefused) {
   const std::string head = "_START=5\n_STEPSIZE=0.1\n_STEPCOUNT=6\n_COUNTS\n";
   const struct {
     std::string body;
     const char* line;   // the screen line, empty when the file reads
   } cases[] = {
-      {"100 200 300\n400 7\t68 500\n", " => Line 6 of the data file data.dat: '7<TAB>68' is not one count: the items of "
-                                       "a line without separators are separated by blanks"},
-      {"100 200 300\n400 7,68 500\n", " => Line 6 of the data file data.dat: '7,68' is not one count: the items of a "
-                                     "line without separators are separated by blanks"},
-      {"100 200 300\n400 500 /\n", " => Line 6 of the data file data.dat: '/' is not one count: the items of a line "
-                                  "without separators are separated by blanks"},
-      {"100\t200\t300\n400\t7 68\t500\n", " => Line 6 of the data file data.dat: '7 68' holds more than one value "
-                                           "between its separators"},
-      {"100;200;300\n400;500;600,5\n", " => Line 6 of the data file data.dat: '600,5' holds more than one value between "
-                                      "its separators"},
+      {"100 200 300\n400 7\t68 500\n", " => The data file data.dat says _STEPCOUNT=6 (line 3), but holds 7 intensities, "
+                                       "the counts ending at the end of the file"},
+      {"100 200 300\n400 7,68 500\n", " => Line 6 of the data file data.dat ('400 7,68 500'): '7,68' is no number"},
+      {"100 200 300\n400 500 /\n", " => Line 6 of the data file data.dat ('400 500 /'): '/' is no number"},
+      {"100;200;300\n400;7 68;500\n", " => Line 6 of the data file data.dat ('400;7 68;500'): '7 68' holds more than one "
+                                     "value between its separators"},
+      {"100;200;300\n400;500;600,5\n", " => Line 6 of the data file data.dat ('400;500;600,5'): '600,5' is no number"},
       {"100 200 300\n400 500 600\t\n", ""},
       {"100\t200\t300\n400\t500\t600\t\n", ""},
   };

@@ -255,7 +255,7 @@ std::string Bank(const std::string& items) { return fortio::Format("(A,A)", "BAN
 
 TEST_F(Patterns_Test, GsasConstantWavelengthAndTimeOfFlightBanks) {
   const std::string head = "Title line\r\nInstrument parameter file: x.prm\r\n";
-  One_File(12, head + Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\r\n 1  10. 2  20. 0   0.\r\n", 0, ".gsa");
+  One_File(12, head + Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\r\n 1   10. 2   20. 0    0.\r\n", 0, ".gsa");
   ASSERT_EQ(Read(), "");
   EXPECT_EQ(P().NPTS, 3);
   EXPECT_FLOAT_EQ(P().THMIN, 10.0f);
@@ -312,8 +312,8 @@ TEST_F(Patterns_Test, GsasEsdAndAltBanks) {
 // over (lines of data there are not read, with a warning: see GsasRecordsAfterTheBlock...).
 TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
   std::string file = "two banks\n";
-  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n\n";
-  file += Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  40. 1  50.\n";
+  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1   10. 1   20. 1   30.\n\n";
+  file += Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1   40. 1   50.\n";
   units_test::Put_File("two.gsa", file);
   Pattern(1, 12, "two", ".gsa");
   Pattern(2, 12, "two", ".gsa");
@@ -327,7 +327,7 @@ TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
 }
 
 TEST_F(Patterns_Test, GsasRefusals) {
-  const std::string data = "\n 1  10. 1  20. 1  30.\n";
+  const std::string data = "\n 1   10. 1   20. 1   30.\n";
   std::string nine_pairs;   // a full record short of its tenth point
   for (int i = 1; i <= 9; ++i) nine_pairs += " 1   10.";
   const std::string ten_pairs = nine_pairs + " 1   10.";
@@ -368,14 +368,16 @@ TEST_F(Patterns_Test, GsasRefusals) {
       // a count that is no number, or none the single-precision reals hold, names its line
       {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 11.2.3  1  30.\n",
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '11.2.3' for "
-       "point 2, which is no number of the format (10(I2,F6.0))"},
+       "point 2, which is no number of the format (10(I2,F6.0)) (columns 11-16, '.2.3  ', is no number)"},
       // a tab inside the fixed columns (read as a blank, it joined 7 and 68 into 768)
       {Bank("1 3 1 CONST 1 1 0 0") + "\n 1  10. 1  7\t68 1  30.\n",
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '1  7<TAB>68' "
-       "for point 2, which is no number of the format (10(I2,F6.0))"},
+       "for point 2, which is no number of the format (10(I2,F6.0)) (column 13 holds a tab, which stands for one "
+       "column here)"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.   1e999     30.      1.\n",
        "=> Error in the input GSAS-file: unreadable record in the data block: line 2 of data.gsa holds '20.   1e999' "
-       "for point 2, which is no number of the format (10F8.0)"},
+       "for point 2, which is no number of the format (10F8.0) (columns 25-32, '   1e999', is too large for a 4-byte "
+       "real)"},
       {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n     10.      1.     20.      1.     30.\n",
        "=> Error in the input GSAS-file: the data block ends before its last point at line 2 of data.gsa, a record "
        "short of its points: the block holds 2 points, but NCHAN gives 3"},
@@ -470,8 +472,8 @@ TEST_F(Patterns_Test, GsasRecordsAfterTheBlockAreNamedAndNotRead) {
 
   // Two banks, three lines of values and a blank one between the first block and the
   // second BANK line: both banks read.
-  std::string two = "two banks\n" + Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n";
-  two += " 1  40. 1  50.\n\n 1  60.\n 1  70.\n" + Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  80. 1  90.\n";
+  std::string two = "two banks\n" + Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1   10. 1   20. 1   30.\n";
+  two += " 1   40. 1   50.\n\n 1   60.\n 1   70.\n" + Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1   80. 1   90.\n";
   units_test::Put_File("two.gsa", two);
   sink_.lines.clear();
   Pattern(1, 12, "two", ".gsa");
@@ -502,6 +504,32 @@ TEST_F(Patterns_Test, GsasRecordWrittenTwiceInsideTheBlockIsNamed) {
   One_File(12, f, 0, ".gsa");
   EXPECT_EQ(Read(), "=> Error in the input GSAS-file: the GSAS-file data.gsa holds 61 records in a block whose BANK "
                     "line gives 60: line 33 repeats line 32");
+}
+
+// Equal records in a flat stretch are no repeat where the block holds the BANK line's count:
+// a comment line after the last record was counted as a record, and a valid file was refused
+// as "holds 61 records ...: line 33 repeats line 32". The comment is no record; the count
+// that really exceeds the BANK line's is still refused with the record that repeats.
+TEST_F(Patterns_Test, GsasCommentAfterTheLastRecordIsNoRecord) {
+  const auto bank = [](bool flat, int repeat_at) {
+    std::string f = "Flat stretch\n" + Bank("1 600 60 CONST 1000.00 5.00 0 0 STD") + "\n";
+    for (int r = 1; r <= 60; ++r) {
+      std::string record;
+      for (int i = 1; i <= 10; ++i)
+        record += fortio::Format("(I2,F6.0)", 1, flat && r >= 30 && r <= 31 ? 300.0f : 200.0f + static_cast<float>(10 * r + i));
+      f += record + "\n";
+      if (r == repeat_at) f += record + "\n";
+    }
+    return f + "# written by hand after the bank\n";
+  };
+  One_File(12, bank(true, 0), 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 600);
+  EXPECT_FLOAT_EQ(Y(300), 300.0f);
+  EXPECT_FLOAT_EQ(Y(600), 810.0f);
+  One_File(12, bank(false, 45), 0, ".gsa");
+  EXPECT_EQ(Read(), "=> Error in the input GSAS-file: the GSAS-file data.gsa holds 61 records in a block whose BANK "
+                    "line gives 60: line 48 repeats line 47");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(ResolutionFile, ParametricSectionAsTheEditorWritesIt) {
                                 "! Job\n"
                                 "JOBT NEUT\n"
                                 "! Npr Shape X Y\n"
-                                "PROF 5 0.25, 0.01 0.02\n"
+                                "PROF 5 0.25 0.01 0.02\n"
                                 "WAVE 1.5406 1.5444 0.5\n"
                                 "   GEOM SYNC 0.95\n"
                                 "THRG 5.0 0.05 120.\n"
@@ -258,14 +258,15 @@ TEST_F(ResolutionFile, AParametricSectionWithoutItsSixNumbersIsRefused) {
     int pattern;
     const char* why;
   } cases[] = {
-      {"title\nWAVE 1.5406 1.5444 0.5\n! U V W X Y Z\n", 1, "the file ends before the resolution line U V W X Y Z"},
-      {"title\n", 1, "the file ends before the resolution line U V W X Y Z"},
+      {"title\nWAVE 1.5406 1.5444 0.5\n! U V W X Y Z\n", 1, "the file ends after its line 3, before the resolution line U V W X Y Z"},
+      {"title\n", 1, "the file ends after its line 1, before the resolution line U V W X Y Z"},
       // the second pattern's section is missing from the shared file
-      {"title\n1 1 1 1 1 1\n2 2 2 2 2 2\n", 2, "the file ends before the resolution line U V W X Y Z"},
+      {"title\n1 1 1 1 1 1\n2 2 2 2 2 2\n", 2, "the file ends after its line 3, before the resolution line U V W X Y Z"},
       {"title\nCTHM 0.8\n 0.01 -0.02 0.03 0.0 0.05\n", 1,
        "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 -0.02 0.03 0.0 0.05'"},
       {"title\n\n 0.01 1.2.3 0.03 0.0 0.05 0.0\n", 1,
-       "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 1.2.3 0.03 0.0 0.05 0.0'"},
+       "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 1.2.3 0.03 0.0 0.05 0.0' (line 3 holds "
+       "'0.01 1.2.3 0.03 0.0 0.05 0.0', where '1.2.3' is no number)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -284,21 +285,35 @@ TEST_F(ResolutionFile, AParametricSectionWithoutItsSixNumbersIsRefused) {
 
 // A value that is no finite number (NaN, an infinity, a number beyond the range of a real)
 // was taken: U NaN gave every peak the width of U 0 while the listing showed U-inst NaN, a
-// second U V W line of them was replaced by the first, a keyword line of them was kept. The
-// reading fails naming the line, whichever line of whichever kind holds it.
+// second U V W line of them was replaced by the first, a keyword line of them was kept. A
+// value that is no number at all was passed over on a keyword line (WAVE 1.54056 abc 0.5
+// kept the control file's wavelengths), and a decimal comma (1,54056) shifted the values
+// after it. The reading fails naming the line and the value, whichever line of whichever
+// kind holds it.
 TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
   const struct {
     const char* text;
     int res, uni;
     int line;
+    const char* value;
   } cases[] = {
-      {"title\nNaN -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
-      {"title\nWAVE 1.5406 1.5444 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n0.01 -inf 0.03 0.0 0.05 0.0\n", 1, 0, 4},
-      {"title\nCTHM inf\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
-      {"title\nWAVE 1.5406 nan 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
-      {"title\nTHRG 10 1e39 100\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2},
-      {"title\n2\n10 0.1 0.02\n20 NaN 0.03\n", 4, 0, 4},
-      {"title\nSIGMA 1.0 nan 0.0\nEND\n", 5, 1, 2},
+      {"title\nNaN -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'NaN' is no finite number"},
+      {"title\nWAVE 1.5406 1.5444 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n0.01 -inf 0.03 0.0 0.05 0.0\n", 1, 0, 4,
+       "'-inf' is no finite number"},
+      {"title\nCTHM inf\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'inf' is no finite number"},
+      {"title\nWAVE 1.5406 nan 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'nan' is no finite number"},
+      {"title\nTHRG 10 1e39 100\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1e39' is too large for a 4-byte real"},
+      {"title\n2\n10 0.1 0.02\n20 NaN 0.03\n", 4, 0, 4, "'NaN' is no finite number"},
+      {"title\nSIGMA 1.0 nan 0.0\nEND\n", 5, 1, 2, "'nan' is no finite number"},
+      {"title\nWAVE 1.54056 abc 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'abc' is no number"},
+      {"title\nWAVE 1,54056 1,54439 0,5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1,54056' is no number"},
+      {"title\nCTHM 1E\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1E' is no number"},
+      {"title\n0.0120,5 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'0.0120,5' is no number"},
+      {"title\nD2TOF junk\nEND\n", 5, 1, 2, "'junk' is no number"},
+      // a profile function that has no entry
+      {"title\nPROF 14 0.25 0.01 0.02\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2,
+       "the profile function 14 has no entry (0 to 13)"},
+      {"title\nNPROF 15\nEND\n", 5, 1, 2, "the profile function 15 has no entry (0 to 13)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -307,9 +322,10 @@ TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
     Pattern(1, path, c.res, c.uni);
     Read_Resolution_File(1);
     EXPECT_TRUE(Err());
-    const std::string head = " => Error in the resolution file " + path + " of pattern 1: line " + std::to_string(c.line) +
-                             " holds a value that is no finite number: '";
+    const std::string head = " => Error in the resolution file " + path + " of pattern 1: ";
     EXPECT_EQ(Text().substr(0, head.size()), head) << Text();
+    EXPECT_NE(Text().find("line " + std::to_string(c.line) + " holds '"), std::string::npos) << Text();
+    EXPECT_NE(Text().find(std::string("', where ") + c.value), std::string::npos) << Text();
     EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
   }
 }
@@ -429,7 +445,7 @@ TEST_F(ResolutionFile, TimeOfFlightKeywords) {
                                             "! END\n"
                                             "END\n"
                                             "ZD2TOF 9 8\n"
-                                            "D2TOF junk\n"
+                                            "D2TOF 8000\n"
                                             "PROF\n"
                                             "END\n");
   Pattern(1, f, 5, 1);
@@ -460,8 +476,8 @@ TEST_F(ResolutionFile, TimeOfFlightKeywords) {
   Read_Resolution_File(3);
   ASSERT_FALSE(Err()) << Text();
   EXPECT_EQ(R(3).Tof.Zero_i, 9.0f);
-  EXPECT_EQ(R(3).Tof.Dtt1_i, 8.0f);
-  EXPECT_EQ(pcr::Pat(3).Npr, 10);   // kept though the D2TOF value does not read
+  EXPECT_EQ(R(3).Tof.Dtt1_i, 8000.0f);   // D2TOF after ZD2TOF
+  EXPECT_EQ(pcr::Pat(3).Npr, 10);
   EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
 }
 

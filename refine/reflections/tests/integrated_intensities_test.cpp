@@ -267,7 +267,7 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
       {"Title\n(3i4,2f10.2)\n  1.0 0 0\n", "Zero reflections!!"},
       {"Title\n(3x,qq)\n  1.0 0 0\n   1   0   0    100.00      4.00\n", "Zero reflections!!"},
       {"Title\n(3i4,2f10.2)\n  1.0 0 0\n   1   0   0    100.00      4.00\n   1   0   0    1.0e99      4.00\n",
-       ""},
+       "Error reading the integrated intensity file"},
   };
   for (const Case& c : cases) {
     Reset_Integrated_Intensities();
@@ -285,21 +285,30 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
   EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
 }
 
-// An unreadable line ends the list: the warning names the line, the file and the records
-// not read (it named neither the file nor the count).
-TEST_F(Int_File, AnUnreadableLineEndsTheListWithItsLineNumber) {
-  ASSERT_EQ(Read("Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n"
-                 "   1   0   0    100.00      4.00   1\n"
-                 "   1   0   1    abc         4.00   1\n"
-                 "   1   1   1    100.00      4.00   1\n"
-                 "\n! a comment\n"
-                 "   2   1   1    100.00      4.00   1\n"),
-            "");
-  EXPECT_EQ(D().Phase_Reflection_Count, 1);
-  const std::string w = " => WARNING: the reflection line 5 of the integrated intensity file phase.int cannot be read: "
-                        "the list ends there, and 3 records from that line on are not read";
-  EXPECT_TRUE(Listing_Has(w));
-  EXPECT_TRUE(Screen_Has(w));
+// A line the file's format cannot read stops the run naming the file, the line, the columns of
+// its field and its text: it ended the list with a warning, and the reflections after it
+// were lost (a decimal comma ended its field and shifted the others, 1E39 was taken).
+TEST_F(Int_File, AnUnreadableLineStopsNamingItsLineAndField) {
+  const std::string head = "Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n   1   0   0    100.00      4.00   1\n";
+  const struct {
+    const char* line;
+    const char* why;
+  } cases[] = {
+      {"   1   0   1    abc         4.00   1\n", "columns 13-22, '    abc   ', is no number"},
+      {"   1   0   4      1,50      4.00   1\n", "columns 13-22, '      1,50', is no number"},
+      {"   1   0   4      1e39      4.00   1\n", "columns 13-22, '      1e39', is too large for a 4-byte real"},
+      {"   1   0   4        -.      4.00   1\n", "columns 13-22, '        -.', is no number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(head + c.line + "   1   1   1    100.00      4.00   1\n"), "Error reading the integrated intensity file");
+    const std::string w = " => Line 5 of the integrated intensity file phase.int cannot be read with its format "
+                          "(3i4,2f10.2,i4,3f8.0): " + std::string(c.why);
+    const std::string text = std::string(c.line).substr(0, std::string(c.line).size() - 1);
+    EXPECT_TRUE(Screen_Has(w + ": '" + text + "'")) << w;
+    EXPECT_TRUE(Listing_Has(w + ": '" + text + "'"));
+  }
 }
 
 // A sigma that is no usable one became 2.0 without a word, and a reflection given twice was
@@ -429,12 +438,6 @@ TEST_F(Int_File, ALineLongerThanTheUnitsReadStopsNamingIt) {
     EXPECT_TRUE(Screen_Has(why));
     EXPECT_TRUE(Listing_Has(why));
   }
-  // After a line that ends the list, an unreadable line is one of the lines left unread.
-  Reset_Integrated_Intensities();
-  ASSERT_EQ(Read(head + r1 + "   1   0   1    abc         4.00   1\n" + huge), "");
-  EXPECT_EQ(D().Phase_Reflection_Count, 1);
-  EXPECT_TRUE(Listing_Has(" => WARNING: the reflection line 5 of the integrated intensity file phase.int cannot be read: "
-                          "the list ends there, and 2 records from that line on are not read"));
 }
 
 TEST(Int_Format, DescriptorCountsAndCompletion) {

@@ -115,7 +115,7 @@ TEST_F(Hkl_File, UnreadableLinesAreReportedAndMakeNoEntry) {
   s.Gen.Phase.K = {{0.5f, 0.0f, 0.0f}};
   ASSERT_EQ(Read("Title\nHeader\n                                 1\n 1 0.5 0 0\n"
                  "   1   1   1   0   8\n"
-                 "   2   0   x   0   6\n"    // a read error mid-line
+                 "   2   0   1\n"            // short of the numbers of a reflection
                  "   2   0   0   3   6\n"    // a vector the phase does not have
                  "   2   0   0  -1   6\n"
                  "   2   2   0   0  12\n"),
@@ -128,6 +128,14 @@ TEST_F(Hkl_File, UnreadableLinesAreReportedAndMakeNoEntry) {
   EXPECT_TRUE(Listing_Has(" => WARNING: line       8" + file + "it names a propagation vector the phase does not have"));
   EXPECT_TRUE(Listing_Has(" =>        3 lines of the reflection file " + s.File_Name + " were skipped"));
   for (int i = 1; i <= Count(); ++i) EXPECT_NE(Code(i, 1).h * 10 + Code(i, 1).k, 20);
+  // A value the rule for numbers refuses is no line to skip: the run stops naming it.
+  Reflection_Count() = Reflection_Counts{};
+  EXPECT_EQ(Read("Title\nHeader\n                                 1\n 1 0.5 0 0\n"
+                 "   1   1   1   0   8\n"
+                 "   2   0   x   0   6\n"),
+            "Error reading the reflection file");
+  EXPECT_TRUE(Screen_Has(" => Line 6 of the reflection file " + s.File_Name + " cannot be read: 'x' is no number: "
+                         "'   2   0   x   0   6'"));
 }
 
 TEST_F(Hkl_File, IntensitiesOfProfileMatching) {

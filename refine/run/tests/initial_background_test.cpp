@@ -190,16 +190,27 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
        "Line 3 of the background file obs.bac ends its values with a slash after 3 of the 4 background values of the "
        "pattern's points"},
       {true, "title\n1 1.2.3\n3 4\n", "Error reading the file *.BAC",
-       "Line 2 of the background file obs.bac cannot be read (Bad real number in item 2 of list input): '1 1.2.3'"},
+       "Line 2 of the background file obs.bac cannot be read ('1.2.3' is no number): '1 1.2.3'"},
+      // a decimal comma was a separator, and every value after it took the one before it
+      {true, "title\n1 2,5\n3 4\n", "Error reading the file *.BAC",
+       "Line 2 of the background file obs.bac cannot be read ('2,5' is no number): '1 2,5'"},
+      // one value more than the pattern has points, on the last line or after it
+      {true, "title\n1 2\n3 4 5\n", "Error reading the file *.BAC",
+       "Line 3 of the background file obs.bac holds 3 values where 2 are left of the 4 background values of the "
+       "pattern's points: '3 4 5'"},
+      {true, "title\n1 2\n3 4\n5\n", "Error reading the file *.BAC",
+       "Line 4 of the background file obs.bac holds values after the 4 background values of the pattern's points: '5'"},
       {true, "title\n1 2\n" + huge + "\n3 4\n", "Error reading the file *.BAC",
        "Line 3 of the file obs.bac cannot be read: a line is longer than 1048576 characters"},
       {false, "title\n10 5\n1.2.3 6\n12 7\n13 8\n", "Error reading the file *.BAC",
-       "Line 3 of the background file obs.bac cannot be read (Bad real number in item 1 of list input): '1.2.3 6'"},
+       "Line 3 of the background file obs.bac cannot be read ('1.2.3' is no number): '1.2.3 6'"},
       {false, "title\n10 5\n10.5\n12 7\n13 8\n", "Error reading the file *.BAC",
        "Line 3 of the background file obs.bac cannot be read (fewer than two numbers, the abscissa and the "
        "background): '10.5'"},
       {false, "title\n10 5\nabc\n12 7\n", "Error reading the file *.BAC",
-       "Line 3 of the background file obs.bac cannot be read (Bad real number in item 1 of list input): 'abc'"},
+       "Line 3 of the background file obs.bac cannot be read ('abc' is no number): 'abc'"},
+      {false, "title\n10 5\n10.5 6\n12 7\n13 8\n14 9\n", "Error reading the file *.BAC",
+       "Line 6 of the background file obs.bac holds a point after the 4 background points of the pattern: '14 9'"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.why);

@@ -169,6 +169,40 @@ TEST_F(Pattern_Conditions_Test, ALineLongerThanTheUnitsReadStops) {
   }
 }
 
+// A pair of the first form that does not read ended the table there, the pairs after it lost
+// without a word: it stops the run naming its line and the value refused. Blank lines or a
+// text after the last pair still end the table.
+TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
+  pcr::Pat(1).Cor = 1;
+  const struct {
+    const char* line;
+    const char* says;   // empty: the table ends at the line, with its two pairs
+  } cases[] = {
+      {"", ""},
+      {"end of the table", ""},
+      {"3,5 4", "Line 4 of the file pat1.cor is no pair of the corrections ('3,5 4'): '3,5' is no number"},
+      {"3 1E", "Line 4 of the file pat1.cor is no pair of the corrections ('3 1E'): '1E' is no number"},
+      {"3", "Line 4 of the file pat1.cor is no pair of the corrections ('3'): it holds fewer than two values"},
+      {"next pairs", "Line 4 of the file pat1.cor is no pair of the corrections ('next pairs'): 'next' is no number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    units_test::Put_File("pat1.cor", std::string("header\n1 2\n3 4\n") + c.line + (*c.says ? "\n5 6\n" : "\n\n"));
+    screen.boxes.clear();
+    screen.lines.clear();
+    if (*c.says == 0) {
+      Write_Pattern_Conditions();
+      EXPECT_EQ(Intensity_Corrections(1).Count, 2);
+      continue;
+    }
+    EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
+    ASSERT_EQ(screen.boxes.size(), 1u);
+    EXPECT_EQ(screen.boxes[0], " Error reading the intensity corrections in file: pat1.cor");
+    EXPECT_TRUE(Has(screen.lines, std::string(" => ") + c.says)) << ::testing::PrintToString(screen.lines);
+    EXPECT_FALSE(units::Inquire_Unit(25).opened);
+  }
+}
+
 // Counts beyond the table, short tables, a missing file: the run stops with a message.
 TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
   pcr::Pat(1).Cor = 2;

@@ -18,7 +18,7 @@ TEST_F(Raw_File, TwoDataSetsWithEveryFilter) {
   ASSERT_EQ(Read(), "");
   EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + raw_test::Data("laue_set1.int")));
   EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + raw_test::Data("laue_set2.int")));
-  // Set 1 ends at "0 0 0"; set 2 loses (3 3 3) to d < dmin and ends at a line one value short.
+  // Set 1 ends at "0 0 0"; set 2 loses (3 3 3) to d < dmin and ends at "0 0 0" too, before (1 1 0).
   struct Row {
     int h, k, l, icod, set;
     float F2, sF2, d, lambda;
@@ -223,35 +223,70 @@ TEST_F(Raw_File, WeightingSchemes) {
   }
 }
 
-// Lines that end their data set; the next set is still read.
+// Lines that end their data set: "0 0 0" (the reflections after it are not read), and after
+// the last reflection blank lines or a closing text; the next set is still read.
 TEST_F(Raw_File, LinesThatEndADataSet) {
   struct Case {
     const char* what;
     const char* line;
+    const char* after;
   };
   const Case cases[] = {
-      {"empty line", ""},
-      {"blank line", "      "},
-      {"comment mark after blanks", "  ! not a comment"},
-      {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0"},
-      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /"},
-      {"null value", " 0 2 0  10 1 0 3.0 0 0 2.6 0,,1"},
-      {"not a number", " 0 2 0  10 1 0 3.0 0 0 NaN 0 1"},
-      {"real index", " 0 2.5 0  10 1 0 3.0 0 0 2.6 0 1"},
-      {"zero reflection", " 0 0 0"},
+      {"empty line", "", ""},
+      {"blank lines", "      ", "\n   \n"},
+      {"closing text", "end of the first set", "written by hand\n"},
+      {"comment mark after blanks", "  ! not a comment", ""},
+      {"zero reflection", " 0 0 0", " 0 2 0 10 1 0 3.0 0 0 2.6 0 0\n"},
+      {"zero reflection of four values", " 0 0 0 0 0 0 0 0 0 0 0 0", " 0 2 0 10 1 0 3.0 0 0 2.6 0 0\n"},
   };
   s.Dmin = 0.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reset_Raw_Intensities();
-    units_test::Put_File("a.int", std::string("first set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n") + c.line +
-                                      "\n 2 0 0 20 1 0 2.5 0 0 2.5 0 0\n");
+    units_test::Put_File("a.int", std::string("first set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n 2 0 0 20 1 0 2.5 0 0 2.5 0 0\n") +
+                                      c.line + "\n" + c.after);
     units_test::Put_File("b.int", "second set\n 0 1 1 4 2 0 4.5555 0 0 3.2 0 0\n");
     s.Files = {"a.int", "b.int"};
     ASSERT_EQ(Read(), "");
-    ASSERT_EQ(D().Phase_Reflection_Count, 2);
-    EXPECT_EQ(Code(Slot(2), 1).l, 1);
-    EXPECT_EQ(Dims().Arrays.Pattern_Arrays.IWW(Slot(2), 1), 2);
+    ASSERT_EQ(D().Phase_Reflection_Count, 3);
+    EXPECT_EQ(Code(Slot(3), 1).l, 1);
+    EXPECT_EQ(Dims().Arrays.Pattern_Arrays.IWW(Slot(3), 1), 2);
+  }
+}
+
+// A line of data that does not read, or any line that reflections follow, stops the run
+// naming the file, the line and what it lacks or refuses: it ended its set, the
+// reflections after it lost without a word.
+TEST_F(Raw_File, LinesOfDataThatDoNotReadStopTheRun) {
+  struct Case {
+    const char* what;
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0", "the line needs 12 values, it holds 11"},
+      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /", "'/' is no number"},
+      {"commas", " 0 2 0  10 1 0 3.0 0 0 2.6 0,,1", "'0,,1' is no number"},
+      {"not a finite number", " 0 2 0  10 1 0 3.0 0 0 NaN 0 1", "'NaN' is no finite number"},
+      {"decimal comma", " 0 2 0  10 1 0 3,0 0 0 2.6 0 1", "'3,0' is no number"},
+      {"real index", " 0 2.5 0  10 1 0 3.0 0 0 2.6 0 1", "'2.5' is no number"},
+      {"empty line", "", "the line needs 12 values, it holds 0"},
+      {"text", "second half", "'second' is no number"},
+  };
+  s.Dmin = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset_Raw_Intensities();
+    sink_.lines.clear();
+    units_test::Put_File("a.int", std::string("first set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n") + c.line +
+                                      "\n 2 0 0 20 1 0 2.5 0 0 2.5 0 0\n");
+    s.Files = {"a.int"};
+    EXPECT_EQ(Read(), "Error reading a raw intensity file");
+    std::string screen;
+    for (const std::string& l : sink_.lines) screen += l + "\n";
+    EXPECT_TRUE(Screen_Has(" Raw intensity file a.int, line       3: cannot be read as a reflection (" + std::string(c.why)))
+        << screen;
+    EXPECT_FALSE(units::Inquire_Unit(15).opened);
   }
 }
 

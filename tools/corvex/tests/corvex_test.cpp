@@ -177,7 +177,8 @@ TEST_F(CorvexRun, Refusals) {
 
 // A line longer than the units read ended the molecules there: a second molecule after it
 // was lost and the run ended with status 0. Anywhere in the file (inside a block, between
-// blocks, after the cell) it is refused, naming the file and the line, and nothing is written.
+// blocks, after the cell) it is refused, naming the file and the line, and nothing is written;
+// the molecule reader says it too, for the first block as for a later one.
 TEST_F(CorvexRun, ALineLongerThanTheUnitsReadIsNamed) {
   const std::string text = Slurp(fs::path(RVS_TEST_DATA) / "ammonia.gmx");
   const std::string huge = "!" + std::string(1048580, ' ') + "\n";
@@ -188,8 +189,8 @@ TEST_F(CorvexRun, ALineLongerThanTheUnitsReadIsNamed) {
     bool reader_says;
   } cases[] = {
       {text.substr(0, atoms) + huge + text.substr(atoms), 5, true},
-      {text + huge + text.substr(text.find("MOLE")), 9, false},
-      {text.substr(0, frame) + huge + text.substr(frame), 8, false},
+      {text + huge + text.substr(text.find("MOLE")), 9, true},
+      {text.substr(0, frame) + huge + text.substr(frame), 8, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

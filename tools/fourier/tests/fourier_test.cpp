@@ -647,6 +647,31 @@ TEST_F(Fourier, InstructionsAndReflectionLines) {
   }
 }
 
+// A damaged number on a line of the list (1E, 1,5, -.) was read as another value (1, the 1
+// before the comma, 0) with exit 0, and a line of tab-separated columns took other values or
+// was refused without its line. Tabs part the columns as blanks do; a damaged word stops the
+// run naming the file, the line and the word.
+TEST_F(Fourier, ReflectionLinesByTheRuleForNumbers) {
+  const std::string head = "header one\n   1   0   0   5.0   0.0   0.0\n";
+  Put("t.fou", head + "   0\t1\t0\t4.0\t0.0\t90.0\n   0   0   1   3.0   0.0   10.0\n");
+  Put("t.inp", "CELL 10 10 10 90 90 90\nSPGR P 1\nFOUR FOBS\nFILE FOU t.fou\n");
+  Map_Steps("t");
+  ASSERT_EQ(fourier::State().Refl_List.size(), 3u) << Listing();
+  EXPECT_FLOAT_EQ(fourier::State().Refl_List[1].Fobs, 4.0f);
+  EXPECT_FLOAT_EQ(fourier::State().Refl_List[1].Phase, 90.0f);
+  for (const char* word : {"1E", "1,5", "-.", "1.2.3", "nan", "1e39"}) {
+    SCOPED_TRACE(word);
+    Put("d.fou", head + "   0   1   0   " + word + "   0.0   90.0\n   0   0   1   3.0   0.0   10.0\n");
+    Put("d.inp", "CELL 10 10 10 90 90 90\nSPGR P 1\nFOUR FOBS\nFILE FOU d.fou\n");
+    EXPECT_EQ(fourier::Run_Fourier({"d.inp"}), 1);
+    const std::string out = Slurp("d.fout");
+    EXPECT_NE(out.find(" => Message Error: In the Reflections File d.fou: line 3 ('0   1   0   " + std::string(word) +
+                       "   0.0   90.0') holds '" + word + "', which is "),
+              std::string::npos)
+        << out;
+  }
+}
+
 // The density of a maximum-entropy program: half of the cell along a, filled by the centre
 // of symmetry; and reoriented axes.
 TEST_F(Fourier, MaximumEntropyDensityImport) {

@@ -144,7 +144,7 @@ TEST(KovaneRead, Errors) {
       {"CELL 5 5 5 90 90 90\nD*_LIST 0\n", " => The number of observations in D*_LIST must lie between 1 and 80"},
       {"CELL 5 5 5 90 90 90\nD*_LIST 3\n0.1\n0.2\n",
        " => The list D*_LIST announces more observations than the file holds"},
-      {"CELL 5 5 5 90 90 90\nD*_LIST 2\n0.1\nabc\n", " => No number on line  4 of the list of positions"},
+      {"CELL 5 5 5 90 90 90\nD*_LIST 2\n0.1\nabc\n", " => No number on line  4 of the list of positions of t.sat: 'abc' is no number"},
       {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.1\nD*_LIST 2\n0.5\n1.4\n",
        " => Observation  2 has d* above 2/lambda: no diffraction angle reaches it"},
       {"CELL 5 5 5 90 90 90\nD_LIST 1\n0\n", " => The position of observation  1 is not a positive number"},

@@ -40,13 +40,15 @@ class Pairan_Run : public ::testing::Test {
     opt.working_directory = dir_.string();
     opt.stdin_file = "/dev/null";
     opt.stdout_file = (dir_ / "screen.txt").string();
+    opt.stderr_file = (dir_ / "errors.txt").string();
     const osys::Run_Result r = osys::Run(args, opt);
     EXPECT_TRUE(r.started) << r.message;
     screen_ = Slurp(dir_ / "screen.txt");
+    errors_ = Slurp(dir_ / "errors.txt");
     return r.exit_status;
   }
   fs::path dir_;
-  std::string screen_;
+  std::string screen_, errors_;
 };
 
 TEST_F(Pairan_Run, CalcpWritesTheListingPairsListAndCalculatedG) {
@@ -108,6 +110,44 @@ TEST_F(Pairan_Run, FailuresEndNonZeroWithTheirMessage) {
   EXPECT_NE(Run({"big", "calcp"}), 0);
   EXPECT_NE(screen_.find("Too many atoms in the (super)cell"), std::string::npos) << screen_;
   EXPECT_FALSE(fs::exists(dir_ / "big_cmp_gr.dat"));
+}
+
+// A reader's refusal names the file, the line and the value refused on standard error and
+// at the end of the listing, as on the screen: a G(r) value "1.2.3" at line 928 of a file
+// of 1053 lines was "Error reading the PDF experimental data file: obs.gr" there, and a
+// lone CR in an atom line of the .gmx "Error reading the GMX file!".
+TEST_F(Pairan_Run, ReadersRefusalsNameTheLineOnStandardErrorAndInTheListing) {
+  const std::string gmx = "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE obs.gr\nPDFFORMAT free\n"
+                          "Cell  3.524 3.524 3.524 90 90 90\nSpgr  F m -3 m\nAtom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\n"
+                          "GVARY Scalef\n";
+  std::string obs = "# r  G(r)  sigma\n";
+  for (int i = 0; i <= 1051; ++i) {
+    const double r = 1.5 + 0.01 * i;
+    std::ostringstream l;
+    l << "   " << r << "   " << (i == 926 ? std::string("1.2.3") : std::to_string(std::sin(3.0 * r))) << "   0.05\n";
+    obs += l.str();
+  }
+  const struct {
+    const char* name;
+    std::string gmx;
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"G(r) 1.2.3", gmx, "obs.gr", "Line 928 of the file obs.gr cannot be read as a point (r, G, sigma): '10.76   1.2.3   0.05' ('1.2.3' is no number)"},
+      {"lone CR", std::string(gmx).replace(gmx.find("0.40  1.0"), 9, "0.40\r1.0"), "ni.gmx",
+       "ni.gmx: Line 8 (atom Ni1): values and no keyword ('1.0'): a line end (a lone CR) inside the atom line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "ni.gmx", std::ios::binary) << c.gmx;
+    std::ofstream(dir_ / "obs.gr") << obs;
+    EXPECT_EQ(Run({"ni"}), 1) << screen_;
+    EXPECT_NE(errors_.find(c.says), std::string::npos) << errors_;
+    const std::string listing = Slurp(dir_ / "ni_pdf.out");
+    const std::size_t at = listing.rfind(c.says);
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_EQ(listing.substr(listing.find('\n', at)), "\n => Pairan aborted! \n");
+  }
 }
 
 // An r range far longer than the cell asks for more lattice translations than a pair

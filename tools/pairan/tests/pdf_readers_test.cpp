@@ -173,8 +173,8 @@ TEST_F(Readers, EveryPointOfTheFileOrTheLineThatHasNone) {
 // ("#" and a line of titles): a blank line, a D exponent, a line pushed past column 100 and
 // past 132, a lone CR that ends a line, a text line among the points, a text after the
 // numbers and a row of r and G alone are read (the short row repeats its G as the third
-// column); "1.2.3", "1.0-" and a lone CR inside a line are refused, naming the file and the
-// line (numpy.loadtxt refuses these three as well, and the D exponent, which the suite
+// column); "1.2.3", "1.0-", a decimal comma, a fourth value and a lone CR inside a line are
+// refused, naming the file and the line (numpy.loadtxt refuses these three as well, and the D exponent, which the suite
 // reads). Each gave 701 rows before, the damaged ones with a 0 or the halves of a line as
 // points, and a long line lost its last columns.
 TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
@@ -184,7 +184,7 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
   };
   const Case cases[] = {{"none", 0},      {"blank line", 0},    {"1.2.3", 1},    {"1.0-", 1},       {"D0 exponent", 0},
                         {"past 100", 0},  {"past 132", 0},      {"CR inside", 1}, {"CR at the end", 0},
-                        {"text line", 0}, {"text after", 0},    {"r and G", 0}};
+                        {"text line", 0}, {"text after", 0},    {"r and G", 0},   {"four values", 1}, {"1,5", 1}};
   const std::vector<std::string> head = {"# a header", "r G sigma"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -207,6 +207,9 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
     if (d == "text line") lines.insert(lines.begin() + 350, "next bank");
     if (d == "text after") l += " # the middle";
     if (d == "r and G") l = l.substr(0, l.rfind(' ')), s351 = g351;
+    // a fourth value in a file of three columns was passed over; a decimal comma made G 1 and sigma 5
+    if (d == "four values") l += " 0.5";
+    if (d == "1,5") l = l.substr(0, l.find(' ')) + " 1,5";
     std::string text;
     for (const std::string& h : head) text += h + "\n";
     for (const std::string& k : lines) text += k + "\n";
@@ -220,7 +223,9 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
       EXPECT_FALSE(ok);
       EXPECT_EQ(rows, 0);
       const std::string line = std::to_string(head.size() + 351);
-      EXPECT_EQ(m.rfind("Line " + line + " of the file " + file + " cannot be read as a point (r, G, sigma): '", 0), 0u) << m;
+      const std::string says = d == "four values" ? " holds more values than the 3 columns of the file: '"
+                                                  : " cannot be read as a point (r, G, sigma): '";
+      EXPECT_EQ(m.rfind("Line " + line + " of the file " + file + says, 0), 0u) << m;
       continue;
     }
     ASSERT_TRUE(ok) << m;

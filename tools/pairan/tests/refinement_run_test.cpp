@@ -505,11 +505,11 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
       {"short", head + "PDFGETFILE good.dat\nPDFFORMAT XYSIGMA\n", "Error reading the PDF experimental data file: good.dat"},
       // a damaged line (the points after it were dropped, and the run went on)
       {"dots", head + "PDFGETFILE dots.dat\nPDFFORMAT XYSIGMA\n",
-       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1' ('1.2.3' is no number)\n"},
       {"dotsfree", head + "PDFGETFILE dots.dat\nPDFFORMAT free\n",
-       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1'\n"},
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G, sigma): '1.2.3 1.0 0.1' ('1.2.3' is no number)\n"},
       {"dotsgui", head + "PDFGETFILE dots.dat\nPDFFORMAT PDFGUI\n",
-       " => Line 21 of the file dots.dat cannot be read as a point (r, G): '1.2.3 1.0 0.1'\n"},
+       " => Line 21 of the file dots.dat cannot be read as a point (r, G): '1.2.3 1.0 0.1' ('1.2.3' is no number)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -241,15 +241,19 @@ TEST_F(Peltra_Run, InstructionsAreTheFirstWordsOfTheirLines) {
 TEST_F(Peltra_Run, ShelxCellLineThatGivesNoCellIsNamed) {
   const std::string rest = "LATT 4\nSFAC NA CL\nUNIT 4 4\nNA1 1 0 0 0 11 0.01\nCL1 2 0.5 0.5 0.5 11 0.01\nEND\n";
   std::ofstream(dir_ / "salt.buf") << "salt.ins\n";
-  for (const char* cell : {"CELL 0.71073 0.0 5.64 5.64 90 90 90", "CELL 0.71073 nan 5.64 5.64 90 90 90",
-                           "CELL 0.71073 5.64 5.64 5.64 90 90"}) {
+  const std::string no_cell = "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0";
+  const struct {
+    const char* cell;
+    std::string says;
+  } cases[] = {{"CELL 0.71073 0.0 5.64 5.64 90 90 90", "'CELL 0.71073 0.0 5.64 5.64 90 90 90" + no_cell},
+               // the value the rule refuses is named
+               {"CELL 0.71073 nan 5.64 5.64 90 90 90", "the length a 'nan' is no finite number"},
+               {"CELL 0.71073 5.64 5.64 5.64 90 90", "'CELL 0.71073 5.64 5.64 5.64 90 90" + no_cell}};
+  for (const auto& [cell, says] : cases) {
     SCOPED_TRACE(cell);
     std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << cell << "\n" << rest;
     EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
-    EXPECT_NE(screen_.find(std::string("salt.ins: Line 2 (CELL): '") + cell +
-                           "' gives no cell: the wavelength and six cell parameters are needed, the lengths above 0"),
-              std::string::npos)
-        << screen_;
+    EXPECT_NE(screen_.find("salt.ins: Line 2 (CELL): " + says), std::string::npos) << screen_;
     EXPECT_FALSE(fs::exists(dir_ / "salt.pcr"));
   }
   // Without a CELL line the file holds no cell.

@@ -481,9 +481,11 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
     std::string line;
     const char* why;
   } bad[] = {
-      {"   1   1   1 1.2.3     106.52", "it cannot be read in the format (3i4,2f8.2)"},
-      {"   1   1   1   1e999  106.52", "a value of it is no finite number in the format (3i4,2f8.2)"},
-      {std::string("   1   1   1 \0 3500.00  106.52", 30), "it cannot be read in the format (3i4,2f8.2)"},
+      {"   1   1   1 1.2.3     106.52", "it cannot be read in the format (3i4,2f8.2): columns 13-20, ' 1.2.3  ', is no number"},
+      {"   1   1   1   1e999  106.52",
+       "it cannot be read in the format (3i4,2f8.2): columns 13-20, '   1e999', is too large for a 4-byte real"},
+      {std::string("   1   1   1 \0 3500.00  106.52", 30),
+       "it cannot be read in the format (3i4,2f8.2): columns 13-20, ' <NUL> 3500.', holds a blank inside its number"},
       // a tab is one column where it stands for several: the fields after it were read shifted
       {"   1   1   1\t3500.00  106.52",
        "it holds a tab at column 13, among the fixed columns of the format (3i4,2f8.2); write blanks instead"},
@@ -526,7 +528,7 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
   const auto o = Run_Program(f / "nio");
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_TRUE(Has(o.screen, "stopped at its line 24 ('end of the reflections'): it cannot be read in the format "
-                            "(3i4,2f8.2); no line follows it\n")) << o.screen;
+                            "(3i4,2f8.2): columns 1-4, 'end ', is no number; no line follows it\n")) << o.screen;
   EXPECT_TRUE(Has(o.screen, " => Program finished O.K.!, look in output files!\n"));
   // Free format: an item that is no number on line 5 of 7.
   Put(f / "free.hkl", "1 1 1 3500 106\n2 0 0 3700 112\n0 2 0 3710 112\n0 0 2 3690 111\n2 2 x 100 4\n"
@@ -535,7 +537,7 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
                           "\nSPGR F m -3 m\nCELL 4.17 4.17 4.17 90 90 90\nWAVE 1.2\nHKL_T 1\n");
   const auto fr = Run_Program(f / "free");
   EXPECT_EQ(fr.status, 1) << fr.screen;
-  EXPECT_TRUE(Has(fr.screen, "stopped at its line 5 ('2 2 x 100 4'): 'x' is no finite number; 2 non-blank lines after "
+  EXPECT_TRUE(Has(fr.screen, "stopped at its line 5 ('2 2 x 100 4'): 'x' is no number; 2 non-blank lines after "
                              "it were not read\n")) << fr.screen;
 }
 

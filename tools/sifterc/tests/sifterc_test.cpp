@@ -291,7 +291,7 @@ TEST(ReflectionFile, KindsStopsAndTwoTheta) {
   // integral within 0.01, 1.02 is removed; a negative intensity and a zero sigma bounded.
   opt = Monoclinic(1);
   ASSERT_EQ(sifterc::Read_Reflection_Lines({"1.004 2 3 100", "10", "0 0 0 5 1",
-                                            "1.02,2,3,9,1", "2 0 0 -5 0"},
+                                            "1.02 2 3 9 1", "2 0 0 -5 0"},
                                            opt, list, screen), 0);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].h, (std::array<float, 3>{1, 2, 3}));

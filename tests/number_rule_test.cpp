@@ -1,0 +1,517 @@
+// One rule for the numbers of every reader: each token of tests/data/number_tokens.txt (what
+// Python's float() makes of it beside it, scripts/make-number-tokens) written into a numeric
+// field of each reader's file, and the reader run on it as a user runs it. A token float()
+// refuses, NaN, an infinity and a value beyond a 4-byte real must be refused with a message
+// that names the file, the line (and in fixed columns the column) and the token; a tab in a
+// free-format line must read as the blank it stands for (every output as with the blank),
+// and among fixed columns be refused naming the column.
+//
+// A reader joins the table of Readers() with one line: the folder of its files, the file and
+// field the tokens go into, the command that reads it and the outputs compared.
+//
+// RVS_NUMBER_RULE_BIN names another bin folder to run (the folder above it is the RIVANO
+// folder of the data files), and RVS_NUMBER_RULE_REPORT=1 prints what each reader did with
+// each token: how the table was measured on an earlier build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/magnetic/magnetic_cif.h"
+#include "lib/magnetic/magnetic_groups.h"
+#include "lib/instrument/numor_records.h"
+#include "lib/instrument/sxtal_numors.h"
+#include "plot/io/irf_reader.h"
+#include "plot/io/prf_reader.h"
+#include "tests/run_program.h"
+
+namespace fs = std::filesystem;
+using program_test::Run_Outcome;
+using program_test::Run_Request;
+using program_test::Slurp;
+using program_test::Stdin_Kind;
+
+namespace {
+
+// ------------------------------------------------------------------ the tokens
+struct Token {
+  std::string text;     // as written into the field
+  std::string python;   // float()'s repr, or "error"
+  bool real4 = false;   // float()'s value is a finite 4-byte real
+  bool tab() const { return text == "\t"; }
+  std::string shown() const { return tab() ? "a tab" : "'" + text + "'"; }
+};
+
+std::vector<Token> Tokens() {
+  std::ifstream in(std::string(RVS_SOURCE_DIR) + "/tests/data/number_tokens.txt");
+  std::vector<Token> t;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    Token k;
+    std::string real4;
+    std::getline(f, k.text, '\t');
+    std::getline(f, k.python, '\t');
+    std::getline(f, real4, '\t');
+    if (k.text == "\\t") k.text = "\t";
+    k.real4 = real4 == "yes";
+    t.push_back(k);
+  }
+  return t;
+}
+
+// ------------------------------------------------------------------ the readers
+// Where the token goes: a line of the file (its number, or the first that begins with
+// `starts` after its blanks, then `after` lines further), and in it a free-format word
+// (1-based, counted after the first `prefix` of the line) or a field of columns (first column
+// and width, 1-based: a fixed-column field, or with free_columns a value of a free-format
+// line that stands between commas).
+struct Field {
+  int line = 0;
+  std::string starts;
+  int after = 0;
+  int word = 0;
+  std::string prefix;
+  int column = 0, width = 0;
+  bool free_columns = false;
+  bool fixed() const { return column > 0 && !free_columns; }
+};
+
+// What a run gave: its exit status, what it said (standard output and error, or a
+// reader's messages) and the folder of its outputs.
+struct Reader_Run {
+  Run_Outcome outcome;
+  fs::path folder;
+  std::string text() const { return outcome.out + "\n" + outcome.err; }
+};
+
+struct Reader {
+  std::string name;                      // what the table calls it
+  std::vector<std::string> folders;      // copied into the run's folder, from the source root, in order
+  std::string file;                      // the file the tokens go into
+  Field field;
+  std::vector<std::string> command;      // program (in the bin folder) and arguments
+  std::vector<std::string> compare;      // outputs that a tab for a blank must leave as they are
+  // A reader that no program runs alone, called here on the file in the folder: its
+  // messages in the outcome's text, the values it read written to the compared outputs.
+  std::function<Run_Outcome(const fs::path& folder)> call = nullptr;
+};
+
+Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
+Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder);
+std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name);
+
+// The readers. The free format: a tab parts values as a blank does. Fixed columns: refused
+// naming the column.
+const std::vector<Reader>& Readers() {
+  const std::string pat = "tests/data/number_rule/patterns";
+  const auto ins = [&](const std::string& name, const std::string& code, const std::string& file, Field f) {
+    return Reader{name, {pat}, file, f, {"rivanoc", code}, {code + ".prf"}};
+  };
+  static const std::vector<Reader> r = {
+      {"control file", {"examples/rutile"}, "rutile.pcr", {.starts = "O      O", .word = 3}, {"rivanoc", "rutile"},
+       {"rutile.prf", "rutile.sum"}},
+      {"free format (Ins 0)", {"examples/rutile"}, "rutile.dat", {.line = 10, .word = 3}, {"rivanoc", "rutile"},
+       {"rutile.prf", "rutile.sum"}},
+      ins("two-axis counts (Ins 1)", "ins1", "ins1.dat", {.line = 2, .column = 11, .width = 6}),
+      ins("old cell counts (Ins 2)", "ins2", "ins2.dat", {.line = 6, .column = 14, .width = 6}),
+      ins("run file (Ins 3)", "ins3", "ins3.dat", {.line = 6, .column = 23, .width = 8}),
+      ins("blocked sigmas (Ins 4)", "ins4", "ins4.dat", {.line = 4, .column = 9, .width = 8}),
+      ins("raw segments (Ins -4)", "insm4", "insm4.dat", {.line = 4, .column = 25, .width = 7}),
+      ins("two-axis sigmas (Ins 5)", "ins5", "ins5.dat", {.line = 6, .word = 2}),
+      ins("summed monitors (Ins 6)", "ins6", "ins6.dat", {.line = 5, .column = 11, .width = 6}),
+      ins("triplets (Ins 7)", "ins7", "ins7.dat", {.line = 2, .column = 9, .width = 8}),
+      ins("DMC and HRPT (Ins 8)", "ins8", "ins8.dat", {.line = 4, .column = 9, .width = 8}),
+      ins("UXD (Ins 9)", "ins9", "ins9.uxd", {.line = 6, .word = 2}),
+      ins("X, Y, sigma (Ins 10)", "ins10", "ins10.dat", {.line = 20, .word = 2}),
+      ins("variable time (Ins 11)", "ins11", "ins11.dat", {.line = 6, .column = 7, .width = 10}),
+      ins("GSAS (Ins 12)", "ins12", "ins12.dat", {.line = 3, .column = 17, .width = 8}),
+      ins("CSV (Ins 13)", "ins13c", "ins13c.csv", {.line = 10, .word = 2}),
+      ins("UDF (Ins 13)", "ins13u", "ins13u.udf", {.line = 5, .column = 10, .width = 8, .free_columns = true}),
+      ins("JCP (Ins 13)", "ins13j", "ins13j.jcp", {.line = 7, .column = 11, .width = 11}),
+      ins("XRDML (Ins 13)", "ins13x", "ins13x.xrdml", {.line = 7, .word = 2, .prefix = "\"counts\">"}),
+      {"resolution file, U V W", {"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf",
+       {.starts = "0.0120", .word = 2}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
+      {"resolution file, WAVE", {"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf",
+       {.starts = "WAVE", .word = 3}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
+      {"background file (.bac)", {"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", {.line = 50, .word = 3},
+       {"rivanoc", "rutile"}, {"rutile.prf"}},
+      {"integrated intensities (.int)", {"examples/sxtal"}, "catio3_sx.int",
+       {.starts = "2   0   0", .column = 13, .width = 10}, {"rivanoc", "catio3_sx"}, {}},
+      {"raw intensities (Laue data set)", {"refine/sxtal/tests/data"}, "laue_set1.int", {.line = 3, .word = 4},
+       {"rivanoc", "sx_laue"}, {"sx_laue.sum"}},
+      {"reflection file (.hkl of a phase)", {"examples/rutile", "tests/data/number_rule/hkl"}, "rutile1.hkl",
+       {.line = 5, .word = 5}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
+      {"SHELX (Peltra)", {"tests/data/number_rule/shelx"}, "salt.ins", {.starts = "CL1", .word = 3},
+       {"Peltra", "salt.buf"}, {"salt.pcr"}},
+      {"CIF (Peltra)", {"tools/peltra/examples"}, "rutile.cif", {.starts = "O1", .word = 3}, {"Peltra", "rutile.cif"},
+       {"rutile.pcr"}},
+      {"magnetic CIF", {"tests/data/number_rule/mcif"}, "anti_c.mcif", {.starts = "O1", .word = 3}, {}, {"read.txt"},
+       Magnetic_Cif_Reader},
+      {".gmx (valorac)", {"tools/valorac/examples"}, "rutile.gmx", {.starts = "Atom O1", .word = 4},
+       {"valorac", "rutile"}, {"rutile.bvs"}},
+      {"molecule of a .gmx (corvex)", {"tools/corvex/examples"}, "water.gmx", {.starts = "H1 H", .word = 3},
+       {"corvex", "water"}, {"water.tpcr"}},
+      {".gmx (Pairan)", {"tests/data/number_rule/pairan"}, "ni.gmx", {.starts = "Atom", .word = 4}, {"Pairan", "ni"},
+       {"ni.prf", "ni_new.gmx"}},
+      {"G(r) (Pairan)", {"tests/data/number_rule/pairan"}, "ni_obs.dat", {.line = 501, .word = 2}, {"Pairan", "ni"},
+       {"ni.prf", "ni_new.gmx"}},
+      {"Fourier reflection file", {"examples/rutile"}, "rutile.fou", {.line = 5, .word = 4}, {"fourier", "rutile"},
+       {"rutile.pks"}},
+      {".red (sifterc)", {"tools/sifterc/examples"}, "nio.red", {.starts = "WAVE", .word = 2}, {"sifterc", "nio"},
+       {"nio.int"}},
+      {".hkl (sifterc)", {"tools/sifterc/examples"}, "nio.hkl", {.line = 3, .word = 4}, {"sifterc", "nio"}, {"nio.int"}},
+      {".sat (kovane)", {"tools/kovane/examples"}, "half.sat", {.starts = "19.837", .word = 1}, {"kovane", "half"},
+       {"half.kup"}},
+      {"numor (fetchor)", {"tools/fetchor/examples"}, "012346", {.line = 36, .column = 17, .width = 16},
+       {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}, {"van_012346.xys"}},
+      {"profile file, columns (grafel)", {"tests/data/number_rule/prf"}, "rutile.prf", {.line = 7, .column = 9, .width = 7},
+       {}, {"read.txt"}, Grafel_Prf_Reader("rutile.prf")},
+      {"profile file, tabs (grafel)", {"tests/data/number_rule/prf"}, "ins10.prf",
+       {.line = 10, .column = 14, .width = 8}, {}, {"read.txt"}, Grafel_Prf_Reader("ins10.prf")},
+      {"single-crystal numor (R12)", {"fuzz/corpus/sxtal_numor"}, "r12_001200", {.line = 19, .column = 17, .width = 16}, {},
+       {"read.txt"}, Sxtal_Numor_Reader},
+      {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3}, {},
+       {"read.txt"}, Grafel_Irf_Reader},
+  };
+  return r;
+}
+
+// ------------------------------------------------------------------ a run
+std::vector<std::string> Split_Lines(const std::string& text) {
+  std::vector<std::string> l;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      l.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) l.push_back(cur);
+  return l;
+}
+
+// The 1-based number of the line the field is on.
+int Line_Of(const std::vector<std::string>& lines, const Field& f) {
+  if (f.line > 0) return f.line;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t b = lines[i].find_first_not_of(" \t");
+    if (b != std::string::npos && lines[i].compare(b, f.starts.size(), f.starts) == 0)
+      return static_cast<int>(i) + 1 + f.after;
+  }
+  return 0;
+}
+
+// The line with the token in its field; empty when the field is not on it.
+std::string With_Token(const std::string& line, const Field& f, const Token& t) {
+  if (f.column > 0 && f.free_columns && t.tab()) {
+    // A value among commas: a tab for the blank before it.
+    const std::size_t a = static_cast<std::size_t>(f.column - 1);
+    if (line.size() <= a || line[a] != ' ') return {};
+    std::string out = line;
+    out[a] = '\t';
+    return out;
+  }
+  if (f.column > 0) {
+    const std::size_t a = static_cast<std::size_t>(f.column - 1), w = static_cast<std::size_t>(f.width);
+    if (line.size() < a + w) return {};
+    std::string out = line;
+    if (t.tab()) {
+      if (out[a] != ' ') return {};
+      out[a] = '\t';
+      return out;
+    }
+    if (t.text.size() > w) return {};
+    out.replace(a, w, std::string(w - t.text.size(), ' ') + t.text);
+    return out;
+  }
+  // The word's start and end.
+  std::size_t p = 0, start = std::string::npos, end = 0;
+  if (!f.prefix.empty()) {
+    p = line.find(f.prefix);
+    if (p == std::string::npos) return {};
+    p += f.prefix.size();
+  }
+  for (int k = 1; k <= f.word; ++k) {
+    p = line.find_first_not_of(' ', p);
+    if (p == std::string::npos) return {};
+    start = p;
+    p = line.find(' ', p);
+    end = p == std::string::npos ? line.size() : p;
+  }
+  if (t.tab()) {
+    std::size_t b = start;
+    while (b > 0 && line[b - 1] == ' ') --b;
+    return line.substr(0, b) + "\t" + line.substr(start);
+  }
+  return line.substr(0, start) + t.text + line.substr(end);
+}
+
+// The reader's file as its folders give it: the last folder that holds it.
+fs::path Source_File(const Reader& r) {
+  fs::path found;
+  for (const std::string& f : r.folders)
+    if (fs::exists(fs::path(RVS_SOURCE_DIR) / f / r.file)) found = fs::path(RVS_SOURCE_DIR) / f / r.file;
+  return found;
+}
+
+fs::path Bin() {
+  const char* other = std::getenv("RVS_NUMBER_RULE_BIN");
+  return other && *other ? fs::path(other) : fs::path(RVS_BIN_DIR);
+}
+
+// The reader's folders copied into folder, the line of the field replaced by line (unless empty).
+Reader_Run Run_Reader(const Reader& r, const fs::path& folder, int line_number, const std::string& line) {
+  fs::create_directories(folder);
+  for (const std::string& f : r.folders)
+    fs::copy(fs::path(RVS_SOURCE_DIR) / f, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  if (!line.empty()) {
+    std::vector<std::string> lines = Split_Lines(Slurp((folder / r.file).string()));
+    lines[static_cast<std::size_t>(line_number - 1)] = line;
+    std::ofstream out(folder / r.file, std::ios::binary);
+    for (const std::string& l : lines) out << l << '\n';
+  }
+  if (r.call) return {r.call(folder), folder};
+  Run_Request q;
+  q.working_directory = folder.string();
+  q.input = Stdin_Kind::Closed;
+  q.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT"};
+  const fs::path bin = Bin();
+  q.set = {{"HOME", (folder / "home").string()}, {"RIVANO", bin.parent_path().string()}, {"PATH", bin.string() + ":/usr/bin:/bin"}};
+  fs::create_directories(folder / "home");
+  q.argv = {(bin / r.command[0]).string()};
+  q.argv.insert(q.argv.end(), r.command.begin() + 1, r.command.end());
+  q.timeout_seconds = 120;
+  return {program_test::Run(q), folder};
+}
+
+// An output as the run wrote it, without what differs from one run to the next: dates,
+// times, the run's folder; the blanks and tabs between its words are one blank (an output
+// that echoes the line read shows the tab where the other shows blanks).
+std::string Comparable(const fs::path& file, const fs::path& folder) {
+  static const std::regex clock(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?|CPU.time.*|CPU.seconds.*|\d+\.\d+ minutes|\d+\.\d+ seconds)",
+                                std::regex::icase);
+  static const std::regex blanks("[ \t]+");
+  std::string out;
+  for (std::string l : Split_Lines(Slurp(file.string()))) {
+    for (std::size_t at; (at = l.find(folder.string())) != std::string::npos;) l.replace(at, folder.string().size(), "DIR");
+    out += std::regex_replace(std::regex_replace(l, clock, "#"), blanks, " ") + "\n";
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------ the verdicts
+enum class Verdict { Right, Changed_A_Value, Refused_Without_Where, Refused_A_Blank };
+
+const char* Verdict_Text(Verdict v) {
+  switch (v) {
+    case Verdict::Right: return "right";
+    case Verdict::Changed_A_Value: return "changed a value";
+    case Verdict::Refused_Without_Where: return "refused without line";
+    case Verdict::Refused_A_Blank: return "refused a tab for a blank";
+  }
+  return "";
+}
+
+// Whether the text names the token: as it stands, not inside a longer word of the same kind
+// (a comma after it parts it from the next value of a comma-separated line).
+bool Names_Token(const std::string& text, const std::string& token) {
+  const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-'; };
+  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
+    const bool before = at == 0 || !part(text[at - 1]);
+    const bool after = at + token.size() >= text.size() || !part(text[at + token.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+bool Names_Number(const std::string& text, const char* word, int n) {
+  const std::regex re(std::string("\\b") + word + "s?:?\\s+" + std::to_string(n) + "(?![0-9])", std::regex::icase);
+  return std::regex_search(text, re);
+}
+
+struct Judged {
+  Verdict verdict;
+  std::string why;
+};
+
+// What the reader did with the token, against the baseline run on the file as it stands.
+Judged Judge(const Reader& r, const Token& t, const Reader_Run& base, const Reader_Run& run, int line_number) {
+  const std::string text = run.text();
+  const bool reads_as_blank = t.tab() && !r.field.fixed();
+  if (reads_as_blank) {
+    if (run.outcome.status != base.outcome.status)
+      return {run.outcome.status != 0 ? Verdict::Refused_A_Blank : Verdict::Changed_A_Value,
+              "exit status " + std::to_string(run.outcome.status) + " where the blank gives " +
+                  std::to_string(base.outcome.status) + "\n" + text};
+    for (const std::string& f : r.compare)
+      if (Comparable(run.folder / f, run.folder) != Comparable(base.folder / f, base.folder))
+        return {Verdict::Changed_A_Value, f + " differs from the run with the blank"};
+    return {Verdict::Right, ""};
+  }
+  if (run.outcome.status == 0) return {Verdict::Changed_A_Value, "read with exit status 0\n" + text};
+  std::string missing;
+  if (text.find(r.file) == std::string::npos) missing += " the file";
+  if (!Names_Number(text, "line", line_number)) missing += " the line " + std::to_string(line_number);
+  if (r.field.fixed()) {
+    bool column = false;
+    for (int c = r.field.column; c < r.field.column + r.field.width && !column; ++c) column = Names_Number(text, "column", c);
+    if (!column) missing += " the column";
+  }
+  if (t.tab() ? text.find("tab") == std::string::npos : !Names_Token(text, t.text)) missing += " the token";
+  if (!missing.empty()) return {Verdict::Refused_Without_Where, "the refusal does not name" + missing + "\n" + text};
+  return {Verdict::Right, ""};
+}
+
+// ------------------------------------------------------------------ the readers no program runs alone
+// The magnetic CIF reader of the library: its error state, or the cell and atoms read.
+Run_Outcome Magnetic_Cif_Reader(const fs::path& folder) {
+  gemlat::Cell_Type cell;
+  gemlat::Magnetic_Space_Group_Type group;
+  gemlat::Magnetic_Atom_List_Type atoms;
+  gemlat::Reset_Magnetic_Error();
+  gemlat::Read_Magnetic_Cif_File((folder / "anti_c.mcif").string(), cell, group, atoms);
+  Run_Outcome o;
+  if (gemlat::Mag_Error) {
+    o.status = 1;
+    o.err = gemlat::Mag_Error_Message;
+    return o;
+  }
+  o.status = 0;
+  std::ofstream out(folder / "read.txt");
+  for (int k = 0; k < 3; ++k) out << cell.Lengths[k] << " " << cell.Angles[k] << "\n";
+  for (int i = 0; i < atoms.N_Atoms; ++i) {
+    const auto& a = atoms.Atoms[i];
+    out << a.Label << " " << a.X[0] << " " << a.X[1] << " " << a.X[2] << " " << a.Occ << " " << a.U_Eq << " " << a.Biso << "\n";
+  }
+  return o;
+}
+
+// The library's reader of single-crystal numors: its error, or the header values and counts
+// read.
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) {
+  gemlat::Reset_Numor_Error();
+  gemlat::SXTAL_Numor_Type numor;
+  gemlat::Read_SXTAL_Numor((folder / "r12_001200").string(), "R12", numor);
+  Run_Outcome o;
+  o.status = gemlat::Numor_Error ? 1 : 0;
+  if (gemlat::Numor_Error) {
+    o.err = gemlat::Numor_Error_Message;
+    return o;
+  }
+  std::ofstream out(folder / "read.txt");
+  for (float a : numor.angles) out << a << "\n";
+  for (float v : numor.scan) out << v << "\n";
+  out << numor.preset << " " << numor.wavelength << "\n";
+  for (float c : numor.counts) out << c << "\n";
+  for (float f : numor.frame_values) out << f << "\n";
+  return o;
+}
+
+// The plotting program's reader of resolution files: its messages, or the values read.
+Run_Outcome Grafel_Irf_Reader(const fs::path& folder) {
+  std::string said;
+  grafel::Irf_Error_Hook = [&said](const std::string& m) { said += m + "\n"; };
+  int status = 0;
+  grafel::Read_Irf_File((folder / "rutile.irf").string(), status);
+  grafel::Irf_Error_Hook = nullptr;
+  Run_Outcome o;
+  o.status = status;
+  o.err = said;
+  if (status == 0) {
+    const grafel::Irf_Resolution_Type& irf = grafel::Irf_Resolution;
+    std::ofstream out(folder / "read.txt");
+    out << irf.job_kind << " " << irf.wave << "\n";
+    for (float w : irf.wavelengths) out << w << "\n";
+    for (int k = 0; k < irf.six_rows; ++k)
+      for (float v : irf.six_values[static_cast<std::size_t>(k)]) out << v << "\n";
+  }
+  return o;
+}
+
+// The plotting program's reader of profile files: its failure text, or the points read.
+std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+  const std::string file = (folder / name).string();
+  gemlat::Diffraction_Pattern_Type profile;
+  grafel::Prf_Record record;
+  int status = 0;
+  std::string message;
+  grafel::Read_Prf_File(file, profile, record, status, message);
+  Run_Outcome o;
+  o.status = status == 0 ? 0 : 1;
+  if (status != 0) {
+    o.err = grafel::Prf_Failure_Text(file, message);
+    return o;
+  }
+  std::ofstream out(folder / "read.txt");
+  for (std::size_t i = 0; i < profile.x.size(); ++i) out << profile.x[i] << " " << profile.y[i] << "\n";
+  return o;
+  };
+}
+
+class Number_Rule : public ::testing::TestWithParam<std::size_t> {};
+
+TEST(Number_Rule_Tokens, TableIsWhatFloatGives) {
+  const std::vector<Token> t = Tokens();
+  ASSERT_EQ(t.size(), 15u);
+  for (const Token& k : t) {
+    // The rule takes nothing that float() refuses, and nothing that no 4-byte real holds.
+    if (k.python == "error") EXPECT_FALSE(k.real4) << k.shown();
+  }
+}
+
+TEST_P(Number_Rule, EveryTokenReadOrRefusedNamingWhere) {
+  const Reader& r = Readers()[GetParam()];
+  const fs::path root = fs::path(testing::TempDir()) / ("number_rule_" + std::to_string(GetParam()));
+  fs::remove_all(root);
+  const Reader_Run base = Run_Reader(r, root / "base" / "run", 0, "");
+  ASSERT_FALSE(Source_File(r).empty()) << r.name << ": no " << r.file;
+  // The file as it stands must read: the table's fields are fields of a file that runs.
+  ASSERT_EQ(base.outcome.status, 0) << r.name << " does not read its own file\n" << base.text();
+  // The field's line as the file stands before the run (a run may rewrite its control file).
+  const std::vector<std::string> fresh = Split_Lines(Slurp(Source_File(r).string()));
+  const int n = Line_Of(fresh, r.field);
+  ASSERT_GT(n, 0) << r.name << ": no line of the field";
+  const bool report = std::getenv("RVS_NUMBER_RULE_REPORT") != nullptr;
+  std::map<std::string, int> counts;
+  int k = 0;
+  for (const Token& t : Tokens()) {
+    ++k;
+    const std::string line = With_Token(fresh[static_cast<std::size_t>(n - 1)], r.field, t);
+    ASSERT_FALSE(line.empty()) << r.name << ": the field cannot take " << t.shown();
+    const Reader_Run run = Run_Reader(r, root / ("t" + std::to_string(k)) / "run", n, line);
+    const Judged j = Judge(r, t, base, run, n);
+    ++counts[Verdict_Text(j.verdict)];
+    if (report) std::cout << "| " << r.name << " | " << t.shown() << " | " << Verdict_Text(j.verdict) << " |\n";
+    EXPECT_EQ(j.verdict, Verdict::Right) << r.name << ", " << t.shown() << " at line " << n << ": "
+                                         << Verdict_Text(j.verdict) << ": " << j.why;
+  }
+  if (report) {
+    std::cout << "# " << r.name << ":";
+    for (const auto& [v, c] : counts) std::cout << " " << v << " " << c;
+    std::cout << "\n";
+  }
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, Number_Rule, ::testing::Range<std::size_t>(0, Readers().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) {
+                           std::string s;
+                           for (char c : Readers()[i.param].name) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return s;
+                         });
+
+}  // namespace
