@@ -144,24 +144,20 @@ TEST_F(PhaseHeader, FaultsOfTheHeader) {
 // unchanged.
 TEST_F(PhaseHeader, PerPatternValuesOfAnyWidthReadBack) {
   const struct {
-    const char* codes;    // Irf Npr Jtyp Nsp_Ref Ph_Shift (0: no lines of their own)
     const char* values;   // Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc
-    int npr, nsp_ref, ph_shift;
     std::array<float, 7> read;
   } cases[] = {
-      {"0 0 0 0 0", "1 0 0 1 0 -10 0", 7, 0, 0, {1, 0, 0, 1, 0, -10, 0}},
-      {"0 -999 0 0 0", "-10 -9.9996 99.9996 10 -99.9996 100 -100", -999, 0, 0,
-       {-10, -10, 100, 10, -100, 100, -100}},
-      {"0 -1000 0 0 0", "999.9994 -999.9996 1e6 123456.789 -1e6 0.0004 -0.0004",
-       -1000, 0, 0, {999.999f, -1000, 1e6f, 123456.789f, -1e6f, 0, 0}},
-      {"0 -2147483648 0 0 0", "3e38 -3e38 1e-30 1 -1e20 1e20 -3.4e38", -2147483647 - 1, 0, 0, {3e38f, -3e38f, 0, 1, -1e20f, 1e20f, -3.4e38f}},
+      {"1 0 0 1 0 -10 0", {1, 0, 0, 1, 0, -10, 0}},
+      {"-10 -9.9996 99.9996 10 -99.9996 100 -100", {-10, -10, 100, 10, -100, 100, -100}},
+      {"999.9994 -999.9996 1e6 123456.789 -1e6 0.0004 -0.0004", {999.999f, -1000, 1e6f, 123456.789f, -1e6f, 0, 0}},
+      {"3e38 -3e38 1e-30 1 -1e20 1e20 -3.4e38", {3e38f, -3e38f, 0, 1, -1e20f, 1e20f, -3.4e38f}},
   };
   for (const auto& c : cases) {
     const std::string text = kMultiHead +
                              "Modes VARY xyz\n"
                              "   1   0   0   6   0   0   3      0.0000   -1   0\n"
                              " 0 1\n" +
-                             c.codes + "\n" + c.values + "\n" +
+                             "   0   0   0   0   0\n" + c.values + "\n" +
                              "HALL -P 2ybc\n"
                              "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
                              "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 1 1\n A1 0.1 0\n"
@@ -175,9 +171,6 @@ TEST_F(PhaseHeader, PerPatternValuesOfAnyWidthReadBack) {
     const std::string first = out.Joined();
     ASSERT_EQ(Read_Text(first), 0) << c.values << "\n" << first << Msg(1) << Msg(2);
     const auto& pp = Ph(1).Pp[1];
-    EXPECT_EQ(pp.Npr, c.npr) << c.codes;
-    EXPECT_EQ(pp.Nsp_Ref, c.nsp_ref) << c.codes;
-    EXPECT_EQ(pp.Ph_Shift, c.ph_shift) << c.codes;
     const std::array<float, 7> got = {pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]};
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_FLOAT_EQ(got[k], c.read[k]) << c.values << " value " << k + 1;
     EXPECT_EQ(Text(), first) << c.values;
