@@ -35,6 +35,7 @@ void Reset_Reader_State() {
   Pcr_Model& m = Pcr_Model_State();
   Run_Header& h = m.Head;
   h.Opt = h.Aut = false;
+  h.Weights_Normalised = false;
   h.Single_Pattern_Layout = true;
   h.NPATT = 1;
   h.Chi2_File = 1.0e8f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,27 @@ bool Require_Word(std::string_view word, std::string_view what) {
   Set_Pcr_Error({fortio::Format("(A,A)", " Missing ", what),
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
   return false;
+}
+
+std::string Blank_Led_Real_Fields(std::span<const float> values, int w, int d) {
+  std::string out;
+  for (const float v : values) {
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(v));
+    if (!out.empty()) out += ',';
+    out += "F" + std::to_string(std::max(w, n + 1)) + "." + std::to_string(d);
+  }
+  return out;
+}
+
+std::string Blank_Led_Integer_Fields(std::span<const int> values, int w) {
+  std::string out;
+  for (const int v : values) {
+    const int n = static_cast<int>(std::to_string(v).size());
+    if (!out.empty()) out += ',';
+    out += "I" + std::to_string(std::max(w, n + 1));
+  }
+  return out;
 }
 
 void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {

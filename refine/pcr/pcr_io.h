@@ -10,6 +10,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,13 @@ void Report_Value_Note(std::string_view line);
 // A word the line must hold (a label, a name): false with error 100 " Missing <what>" and
 // the line number when it is blank.
 bool Require_Word(std::string_view word, std::string_view what);
+
+// Edit descriptors ("F7.3,F8.3,...") for values read back by blanks: each value gets its
+// field of w columns with d decimals, widened where the value would fill it, so that every
+// number has a blank before it and none runs into the number before it or overflows.
+std::string Blank_Led_Real_Fields(std::span<const float> values, int w, int d);
+// The same for integers ("I4,I12,...").
+std::string Blank_Led_Integer_Fields(std::span<const int> values, int w);
 
 // Records of a control file being written.
 class Pcr_Text {

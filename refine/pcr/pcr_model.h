@@ -166,7 +166,8 @@ struct Pattern_Instrument {
 // What the reader keeps of one pattern that the reset leaves alone: file names, WGHT.
 struct Pattern_Files {
   int Flag = 1;                 // NPATT line: 1 refined, 0 excluded
-  float W_PAT = 1.0f;
+  float W_PAT = 1.0f;            // normalised for a run (over the refined patterns)
+  float W_PAT_Given = 1.0f;      // as the W_PAT line gave it, kept while W_PAT is normalised
   std::string Data_Name, Data_Ext, Resolution_Name, Profile_Points_Name;
   Wght_Record Wght;
 };
@@ -177,6 +178,7 @@ struct Run_Header {
   bool Single_Pattern_Layout = true;
   int Nph = 1, Dum = 0, Ias = 0, Nre = 0, Cry = 0;
   bool Opt = false, Aut = false;
+  bool Weights_Normalised = false;   // W_PAT divided by the sum of the refined weights
   int Mat = 0, Pcr = 1, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
   float Chi2_File = 1.0e8f;     // chi-square read from the comment line
   float Chi2_Current = 0.0f;    // chi-square of the run

@@ -246,7 +246,18 @@ void Normalise_Pattern_Weights() {
   for (int q = 1; q <= h.NPATT; ++q)
     if (Files(q).Flag != 0) sum += Files(q).W_PAT;
   if (sum == 0.0) return;
-  for (int q = 1; q <= h.NPATT; ++q) Files(q).W_PAT = static_cast<float>(Files(q).W_PAT / sum);
+  for (int q = 1; q <= h.NPATT; ++q) {
+    Files(q).W_PAT_Given = Files(q).W_PAT;
+    Files(q).W_PAT = static_cast<float>(Files(q).W_PAT / sum);
+  }
+  h.Weights_Normalised = true;
+}
+
+float Written_Pattern_Weight(int q) {
+  const Pattern_Files& f = Files(q);
+  // The run divides the weights by their sum; the file keeps the weights its user gave
+  // (only their ratios count), so that a rewritten file does not drift from them.
+  return Pcr_Model_State().Head.Weights_Normalised ? f.W_PAT_Given : f.W_PAT;
 }
 
 float Normal_Equation_Weight(int n) {
@@ -524,11 +535,11 @@ void Write_Run_Header(Pcr_Text& out) {
     std::vector<float> weights;
     for (int q = 1; q <= h.NPATT; ++q) {
       flags.push_back(Files(q).Flag);
-      weights.push_back(Files(q).W_PAT);
+      weights.push_back(Written_Pattern_Weight(q));
     }
     const std::string npatt = fortio::Format("(A,I5,6X,90I2)", "NPATT  ", h.NPATT, flags);
     out.Put("(A)", ftext::Trimmed(npatt) + " <- Flags for patterns (1:refined, 0: excluded)");
-    out.Put("(A,90F6.3)", "W_PAT  ", weights);
+    out.Put("(A," + Blank_Led_Real_Fields(weights, 6, 3) + ")", "W_PAT  ", weights);
   }
 
   // Opt and Aut as written: profile matching without an Irf file switches Aut off.

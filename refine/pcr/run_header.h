@@ -16,6 +16,8 @@ bool Read_Title_And_Pattern_List(int& lines);
 // Normalises the pattern weights over the patterns whose flag is not 0 (a sum of 0
 // leaves them as read).
 void Normalise_Pattern_Weights();
+// The weight of pattern q as the control file is written with it: as the file gave it.
+float Written_Pattern_Weight(int q);
 
 // The factor by which the observations of pattern n enter the normal equations: its W_PAT
 // relative to the mean W_PAT of the patterns whose flag is not 0. Patterns that weigh alike

@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,45 @@ TEST_F(PhaseHeader, FaultsOfTheHeader) {
   // An unknown symbol carries the symmetry library's own message.
   Read_Text(cases[0].text);
   EXPECT_FALSE(Msg(2).empty());
+}
+
+// The per-pattern lines of a phase are read by blanks: every value the reader takes, at
+// the ends of the usual columns and far beyond, is written with a blank before it and
+// reads back to the value written (three decimals), and the written file is written again
+// unchanged.
+TEST_F(PhaseHeader, PerPatternValuesOfAnyWidthReadBack) {
+  const struct {
+    const char* values;   // Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc
+    std::array<float, 7> read;
+  } cases[] = {
+      {"1 0 0 1 0 -10 0", {1, 0, 0, 1, 0, -10, 0}},
+      {"-10 -9.9996 99.9996 10 -99.9996 100 -100", {-10, -10, 100, 10, -100, 100, -100}},
+      {"999.9994 -999.9996 1e6 123456.789 -1e6 0.0004 -0.0004", {999.999f, -1000, 1e6f, 123456.789f, -1e6f, 0, 0}},
+      {"3e38 -3e38 1e-30 1 -1e20 1e20 -3.4e38", {3e38f, -3e38f, 0, 1, -1e20f, 1e20f, -3.4e38f}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = kMultiHead +
+                             "Modes VARY xyz\n"
+                             "   1   0   0   6   0   0   3      0.0000   -1   0\n"
+                             " 0 1\n" +
+                             "   0   0   0   0   0\n" + c.values + "\n" +
+                             "HALL -P 2ybc\n"
+                             "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+                             "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 1 1\n A1 0.1 0\n"
+                             " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                             " 5 6 7 90 91 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
+                             " 0 0 0.5\n 0 0 0\n";
+    ASSERT_EQ(Read_Text(text), 0) << c.values << Msg(1) << Msg(2);
+    Pcr_Text out;
+    Compose_Control_File(out);
+    EXPECT_FALSE(out.Overflow()) << c.values << ": " << out.Overflow_Line();
+    const std::string first = out.Joined();
+    ASSERT_EQ(Read_Text(first), 0) << c.values << "\n" << first << Msg(1) << Msg(2);
+    const auto& pp = Ph(1).Pp[1];
+    const std::array<float, 7> got = {pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]};
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_FLOAT_EQ(got[k], c.read[k]) << c.values << " value " << k + 1;
+    EXPECT_EQ(Text(), first) << c.values;
+  }
 }
 
 TEST(PhaseHeaderSymbol, Normalisation) {

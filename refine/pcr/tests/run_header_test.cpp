@@ -134,7 +134,7 @@ TEST_F(RunHeader, MultiPatternFormWithWeightsWghtAndFiles) {
   EXPECT_EQ(h.Nph, 2);
   const std::string out = Header_Text();
   EXPECT_NE(out.find("NPATT      3       1 1 0 <- Flags for patterns (1:refined, 0: excluded)\n"
-                     "W_PAT   0.750 0.250 1.250\n"),
+                     "W_PAT   3.000 1.000 5.000\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("WGHT    1.0000   2.0000   3.0000   4.0000   5.0000   6.0000  fixed\n"
@@ -143,6 +143,36 @@ TEST_F(RunHeader, MultiPatternFormWithWeightsWghtAndFiles) {
                      "!  Resolution file for Pattern#   1\ninst.irf\n"),
             std::string::npos)
       << out;
+}
+
+// The run divides the weights by their sum; the file is written with the weights as given,
+// wide or negative ones too, and reads back to the same run weights.
+TEST_F(RunHeader, PatternWeightsAreWrittenAsGiven) {
+  Put_File("a.dat", "");
+  Put_File("b.dat", "");
+  const struct {
+    const char* weights;
+    const char* written;
+    float run_1, run_2;
+  } cases[] = {
+      {"W_PAT 1 1", "W_PAT   1.000 1.000\n", 0.5f, 0.5f},
+      {"W_PAT 3 1", "W_PAT   3.000 1.000\n", 0.75f, 0.25f},
+      {"W_PAT 1000 -25.5", "W_PAT   1000.000 -25.500\n", 1000.0f / 974.5f, -25.5f / 974.5f},
+      {"W_PAT -99.5 200", "W_PAT   -99.500 200.000\n", -99.5f / 100.5f, 200.0f / 100.5f},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("Two\nNPATT 2 1 1\n") + c.weights +
+                             "\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 3 0 0 0 0 0 0 0\n 0 7 0 0 0 0 3 0 0 0 0 0 0 0\n"
+                             " a.dat\n b\n 0 1 0 0 0 0\n 0 0 0 0 0 0 1 0 0 0 0\n 0 0 0 0 0 0 1 0 0 0 0\n";
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(Read_Text(pass == 0 ? text : Header_Text()), kHeaderRead) << c.weights << Msg(1) << Msg(2);
+      const Run_Header& h = Pcr_Model_State().Head;
+      EXPECT_FLOAT_EQ(h.Files[0].W_PAT, c.run_1) << c.weights << " pass " << pass;
+      EXPECT_FLOAT_EQ(h.Files[1].W_PAT, c.run_2) << c.weights << " pass " << pass;
+      const std::string out = Header_Text();
+      EXPECT_NE(out.find(c.written), std::string::npos) << c.weights << " pass " << pass << "\n" << out;
+    }
+  }
 }
 
 // Read, write, read the written text, write again: the second text is the first.
