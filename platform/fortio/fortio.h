@@ -186,6 +186,17 @@ class Items {
 // A '$' in the format sets *no_advance (when given), for a prompt that stays on its line.
 std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
                                        Status* status = nullptr, bool* no_advance = nullptr);
+// The records of lines that are read back by blanks, word by word, rather than by columns:
+// as Write_Records gives them, but for a number (I, B, O, Z, F, E, EN, ES, D or G of an
+// integer or a real) whose field would not be led by a blank: one that overflows its field
+// (asterisks), or one that fills it where the record before its column ends in a non-blank
+// (a number that starts the record needs no blank). Such a field is edited again in
+// the narrowest wider field that holds the value whole with a blank before
+// it, and what follows on its record moves right by as many columns. A record of numbers
+// that fit keeps Write_Records' columns exactly. A form that no width mends (an exponent
+// too wide for its digits) stays as first edited.
+std::vector<std::string> Write_Blank_Led_Records(std::string_view fmt, std::span<const Item> items,
+                                                 Status* status = nullptr);
 
 // The same records appended to text, each ended by '\n' but for the last one of a format
 // whose '$' holds it on its line (*no_advance, when given, tells which). The records are

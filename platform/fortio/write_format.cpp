@@ -412,9 +412,44 @@ class Plan_Walker {
 // The records of a formatted write, built one at a time in rec: end(text) takes each
 // finished record, the last one included. False with st set when the write fails, with the
 // records before the failure already taken.
+// A number's field with no blank before it: asterisks (the value overflows its field), or
+// a first character that is not a blank where the record before the field's column ends in
+// one that is not (the value fills its field and runs into what precedes it). A field at
+// the start of the record needs no blank before it.
+bool Not_Blank_Led(std::string_view field, const Record& rec) {
+  if (field.find('*') != std::string_view::npos) return true;
+  if (field.empty() || field.front() == ' ' || rec.pos == 0) return false;
+  return rec.pos - 1 < rec.Size() && rec.View()[rec.pos - 1] != ' ';
+}
+
+// The field of a number in a record read back by blanks: a field that is not blank-led is
+// edited again with the narrowest wider width that makes it so (a few columns more than
+// the value's digits at most; a form that no width mends, such as an exponent too wide for
+// its digits, stays as it was edited first).
+bool Widen_Number_Field(std::string& field, const detail::Node& nd, const Item& it, bool imag, int scale,
+                        Sign_Mode sign, std::size_t number, const Record& rec, std::string& message) {
+  const bool numeric_op = nd.op == Op::I || nd.op == Op::B || nd.op == Op::O || nd.op == Op::Z || nd.op == Op::F ||
+                          nd.op == Op::E || nd.op == Op::EN || nd.op == Op::ES || nd.op == Op::D || nd.op == Op::G;
+  const bool number_item = it.kind == Kind::Integer || Is_Real(it.kind);
+  if (!numeric_op || !number_item || nd.w <= 0 || !Not_Blank_Led(field, rec)) return true;
+  constexpr int kMaxWidening = 48;
+  detail::Node wide = nd;
+  std::string trial;
+  for (int w = nd.w + 1; w <= nd.w + kMaxWidening; ++w) {
+    wide.w = w;
+    trial.clear();
+    if (!Edit_Item(trial, wide, it, imag, scale, sign, number, message)) return false;
+    if (!Not_Blank_Led(trial, rec)) {
+      field.swap(trial);
+      return true;
+    }
+  }
+  return true;
+}
+
 template <class Steps, class End_Record>
 bool Format_Records(Steps& walker, std::span<const Item> items, Record& rec, End_Record&& end, Status& st,
-                    bool& no_advance) {
+                    bool& no_advance, bool blank_led = false) {
   Scalars scalars(items);
   std::string message;
   std::string field;
@@ -454,9 +489,10 @@ bool Format_Records(Steps& walker, std::span<const Item> items, Record& rec, End
       const Item& it = scalars.Current();
       // At or past the end of the record (the usual case) the commonest fields are edited
       // in place.
-      if (!(rec.pos >= rec.Size() && rec.pos <= kMaxOutput && Edit_In_Place(rec, *nd, it, scalars.Imag(), scale, sign))) {
+      if (blank_led || !(rec.pos >= rec.Size() && rec.pos <= kMaxOutput && Edit_In_Place(rec, *nd, it, scalars.Imag(), scale, sign))) {
         field.clear();
-        if (!Edit_Item(field, *nd, it, scalars.Imag(), scale, sign, scalars.Number(), message)) {
+        if (!Edit_Item(field, *nd, it, scalars.Imag(), scale, sign, scalars.Number(), message) ||
+            (blank_led && !Widen_Number_Field(field, *nd, it, scalars.Imag(), scale, sign, scalars.Number(), rec, message))) {
           st = Status{Status::IOSTAT_WRONG_TYPE, message};
           break;
         }
@@ -470,7 +506,7 @@ bool Format_Records(Steps& walker, std::span<const Item> items, Record& rec, End
       consumed = true;
       // The further fields of a repeated descriptor (as in 6F12.5) that are edited in place
       // follow at once, without a walk back through the format for each.
-      while (walker.Repeats_Left() > 0 && !scalars.Done() && rec.pos >= rec.Size() && rec.pos <= kMaxOutput &&
+      while (!blank_led && walker.Repeats_Left() > 0 && !scalars.Done() && rec.pos >= rec.Size() && rec.pos <= kMaxOutput &&
              Edit_In_Place(rec, *nd, scalars.Current(), scalars.Imag(), scale, sign)) {
         walker.Take_Repeat();
         scalars.Advance();
@@ -572,6 +608,24 @@ std::vector<std::string> Records_Of(std::string_view fmt, std::span<const Item> 
 std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
                                        Status* status, bool* no_advance) {
   return Records_Of(fmt, items, status, no_advance, false);
+}
+
+std::vector<std::string> Write_Blank_Led_Records(std::string_view fmt, std::span<const Item> items, Status* status) {
+  std::vector<std::string> records;
+  if (status) *status = Status{};
+  std::string message;
+  const detail::Program* prog = detail::Cached_Program(fmt, &message);
+  if (!prog) {
+    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
+    return records;
+  }
+  Status st;
+  bool held = false;
+  detail::Walker steps(*prog);
+  Format_Records(steps, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held,
+                 true);
+  if (status) *status = st;
+  return records;
 }
 
 std::vector<std::string> detail::Write_Records_Walked(std::string_view fmt, std::span<const Item> items,

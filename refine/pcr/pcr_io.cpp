@@ -285,30 +285,26 @@ bool Require_Word(std::string_view word, std::string_view what) {
   return false;
 }
 
-std::string Blank_Led_Real_Fields(std::span<const float> values, int w, int d) {
-  std::string out;
-  for (const float v : values) {
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(v));
-    if (!out.empty()) out += ',';
-    out += "F" + std::to_string(std::max(w, n + 1)) + "." + std::to_string(d);
-  }
-  return out;
-}
-
-std::string Blank_Led_Integer_Fields(std::span<const int> values, int w) {
-  std::string out;
-  for (const int v : values) {
-    const int n = static_cast<int>(std::to_string(v).size());
-    if (!out.empty()) out += ',';
-    out += "I" + std::to_string(std::max(w, n + 1));
-  }
-  return out;
-}
-
 void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   fortio::Status st;
   auto recs = fortio::Write_Records(fmt, items.view(), &st);
+  // Comment lines are skipped by the reader: what they show cannot spoil the next reading,
+  // and they keep their columns whatever their numbers.
+  const bool comments_only = !recs.empty() && std::all_of(recs.begin(), recs.end(), [](const std::string& r) {
+    const std::size_t at = r.find_first_not_of(' ');
+    return at != std::string::npos && r[at] == '!';
+  });
+  if (comments_only) {
+    for (auto& r : recs) lines_.push_back(std::move(r));
+    return;
+  }
+  // Every data line of the control file is read back by blanks (FindFMT's fields, the
+  // command lines' words, list reads): a number that would fill its field after another or
+  // overflow it gets the narrowest wider field that leads it by a blank, and the usual
+  // values keep their columns. (The one layout of fixed columns that the reader knows, the
+  // intensities of the profile-points file, "(24X,8F12.4)", is another file and is not
+  // written here.)
+  recs = fortio::Write_Blank_Led_Records(fmt, items.view(), &st);
   // A number too wide for its field comes out as asterisks: count the asterisks that the
   // texts written bring and compare.
   std::size_t text_stars = 0, out_stars = 0;
@@ -333,15 +329,6 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     }
     return tokens;
   };
-  // Comment lines are skipped by the reader: what they show cannot spoil the next reading.
-  const bool comments_only = !recs.empty() && std::all_of(recs.begin(), recs.end(), [](const std::string& r) {
-    const std::size_t at = r.find_first_not_of(' ');
-    return at != std::string::npos && r[at] == '!';
-  });
-  if (comments_only) {
-    for (auto& r : recs) lines_.push_back(std::move(r));
-    return;
-  }
   bool merged = false;
   if (!items.view().empty() && literal_stars == 0 && fmt.find('\'') == std::string_view::npos &&
       fmt.find('"') == std::string_view::npos) {

@@ -112,17 +112,13 @@ void Report_Value_Note(std::string_view line);
 // the line number when it is blank.
 bool Require_Word(std::string_view word, std::string_view what);
 
-// Edit descriptors ("F7.3,F8.3,...") for values read back by blanks: each value gets its
-// field of w columns with d decimals, widened where the value would fill it, so that every
-// number has a blank before it and none runs into the number before it or overflows.
-std::string Blank_Led_Real_Fields(std::span<const float> values, int w, int d);
-// The same for integers ("I4,I12,...").
-std::string Blank_Led_Integer_Fields(std::span<const int> values, int w);
-
 // Records of a control file being written.
 class Pcr_Text {
  public:
-  // Formats items with fmt (a Fortran format) and appends the records.
+  // Formats items with fmt (a Fortran format) and appends the records. The records of a
+  // data line (any but comment lines, "!...") are those of fortio::Write_Blank_Led_Records:
+  // the reader takes them by blanks, and a number too wide for its field is given a wider
+  // one rather than run into the number before it.
   template <class... A>
   void Put(std::string_view fmt, const A&... a) {
     fortio::Items it(a...);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <span>
 
 #include "lib/magnetic/magnetic_structure_types.h"
 #include "lib/symmetry/space_groups.h"
@@ -83,21 +82,6 @@ bool Read_Names(const Pcr_Fields& fields, int n, std::vector<std::string>& names
   names.clear();
   for (int k = 0; k < n; ++k) names.push_back(ftext::Trimmed(w[static_cast<std::size_t>(k)]));
   return true;
-}
-
-// The per-pattern lines of a phase are read by blanks: the columns (2I4,I5,2I7) and
-// (7F7.3) hold the usual values, and a value that would fill its field (an Rmub of -10)
-// is given a wider one.
-std::string Pattern_Codes_Format(int irf, const Phase_Record::Per_Pattern& pp) {
-  const int codes[] = {irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift};
-  const std::span<const int> c(codes);
-  return "(" + Blank_Led_Integer_Fields(c.first(2), 4) + "," + Blank_Led_Integer_Fields(c.subspan(2, 1), 5) + "," +
-         Blank_Led_Integer_Fields(c.subspan(3), 7) + ")";
-}
-
-std::string Pattern_Values_Format(const Phase_Record::Per_Pattern& pp) {
-  const float values[] = {pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]};
-  return "(" + Blank_Led_Real_Fields(values, 7, 3) + ")";
 }
 
 }  // namespace
@@ -377,11 +361,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     out.Line("!");
     if (ph.More != 0) {
       out.Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
-      // A value of eight characters (-10.0000, 100.0000) would run into the number before
-      // it: such a line has a blank before each value.
-      auto eight = [](float v) { return v <= -9.99995f || v >= 99.99995f; };
-      const bool wide = eight(p1.Brind) || std::any_of(p1.RMu.begin(), p1.RMu.end(), eight);
-      out.Put(wide ? "(6I4,4(1X,F8.4),I5,3I7)" : "(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter,
+      out.Put("(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter,
               p1.Brind, p1.RMu[0], p1.RMu[1], p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains);
       out.Line("!");
     }
@@ -405,9 +385,9 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       // Irf: a saved file must not ask for a file of reflections that no run has written.
       if (std::abs(ph.Jbt) == 2 && std::abs(irf) != 4 && Reading_For_Run()) irf = 2;
       out.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
-      out.Put(Pattern_Codes_Format(irf, pp), irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+      out.Put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
       out.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);
-      out.Put(Pattern_Values_Format(pp), pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]);
+      out.Put("(7F7.3)", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]);
     }
     out.Line("!");
   }

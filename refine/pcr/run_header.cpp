@@ -539,7 +539,7 @@ void Write_Run_Header(Pcr_Text& out) {
     }
     const std::string npatt = fortio::Format("(A,I5,6X,90I2)", "NPATT  ", h.NPATT, flags);
     out.Put("(A)", ftext::Trimmed(npatt) + " <- Flags for patterns (1:refined, 0: excluded)");
-    out.Put("(A," + Blank_Led_Real_Fields(weights, 6, 3) + ")", "W_PAT  ", weights);
+    out.Put("(A,90F6.3)", "W_PAT  ", weights);
   }
 
   // Opt and Aut as written: profile matching without an Irf file switches Aut off.

@@ -32,22 +32,22 @@ TEST_F(ControlFileSave, OverflowKeepsTheUsersFileAndWritesNew) {
   EXPECT_FALSE(t.Overflow());
   t.Put("(2F9.6)", 1.5f, 2.5f);
   EXPECT_FALSE(t.Overflow());
-  Pcr_Text merged;   // a value filling its field runs into the one before it
-  merged.Put("(2F9.6)", 1.5f, 11.0f);
-  EXPECT_EQ(merged.Lines()[0], " 1.50000011.000000");
-  EXPECT_TRUE(merged.Overflow());
+  Pcr_Text wider;   // a value filling its field, or too wide for it, gets a wider one
+  wider.Put("(2F9.6,F8.3)", 1.5f, 11.0f, 123456.0f);
+  EXPECT_EQ(wider.Lines()[0], " 1.500000 11.000000 123456.000");
+  EXPECT_FALSE(wider.Overflow());
   for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     Pcr_Text word;   // written as a word the reader does not take for a number
     word.Put("(F13.5)", bad);
     EXPECT_TRUE(word.Overflow()) << word.Lines()[0];
   }
-  t.Put("(F8.3)", 123456.0f);   // ********
+  t.Put("(E9.3E1)", 1.0e20f);   // no width holds an exponent of two digits in one: *********
   EXPECT_TRUE(t.Overflow());
   EXPECT_FALSE(Save_Control_Text(t, "run.pcr", "run.new", true));
   EXPECT_EQ(Get_File("run.pcr"), "the user's only copy\n");
-  EXPECT_EQ(Get_File("run.new"), "a * in a text is no overflow\n 1.500000 2.500000\n********\n");
+  EXPECT_EQ(Get_File("run.new"), "a * in a text is no overflow\n 1.500000 2.500000\n*********\n");
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
-  EXPECT_EQ(Msg(2), " '********'");
+  EXPECT_EQ(Msg(2), " '*********'");
   EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos);
 }
 
@@ -91,10 +91,10 @@ TEST_F(ControlFileSave, DeferredSaveCompletesAsTheDirectOne) {
 
   // A text with asterisks is never deferred: it goes to the .new file at once.
   Pcr_Text wide;
-  wide.Put("(F8.3)", 123456.0f);
+  wide.Put("(E9.3E1)", 1.0e20f);
   EXPECT_FALSE(Save_Control_Text(wide, "run.pcr", "run.new", true, &d));
   EXPECT_FALSE(d.File);
-  EXPECT_EQ(Get_File("run.new"), "********\n");
+  EXPECT_EQ(Get_File("run.new"), "*********\n");
   EXPECT_EQ(Get_File("run.pcr"), "NCY   5\n");
 }
 
@@ -176,15 +176,16 @@ TEST_F(ControlFileWrite, WholeModelsAreRewrittenInPlaceOrAsNew) {
 TEST_F(ControlFileWrite, AValueTooWideInAPhaseLineKeepsTheControlFile) {
   ASSERT_EQ(Read_Fixture("cw_single.pcr"), 0) << Msg(1);
   const std::string user = Get_File("run.pcr");
-  // Biso of the second atom, written with F9.5 on its atom line.
-  Pcr_Model_State().Atom_Parameters.V(2, 4) = 12345.0f;
+  // Biso of the second atom, written with F9.5 on its atom line: a value too wide for the
+  // field gets a wider one, but an infinite one is a word the reader does not take.
+  Pcr_Model_State().Atom_Parameters.V(2, 4) = std::numeric_limits<float>::infinity();
   Pcr_Model_State().Head.Pcr = 1;
   Write_Control_File();
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
   EXPECT_NE(Msg(2).find("Ox     O"), std::string::npos) << Msg(2);
   EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos) << Msg(3);
   EXPECT_EQ(Get_File("run.pcr"), user);
-  EXPECT_NE(Get_File("run.new").find("*********"), std::string::npos);
+  EXPECT_NE(Get_File("run.new").find("Infinity"), std::string::npos);
 }
 
 }  // namespace
@@ -201,7 +202,13 @@ namespace {
 // words of that line counted against those the items bring.
 bool Spoils_The_File(std::string_view fmt, const fortio::Items& items) {
   fortio::Status st;
-  const auto recs = fortio::Write_Records(fmt, items.view(), &st);
+  auto recs = fortio::Write_Records(fmt, items.view(), &st);
+  const bool comments = !recs.empty() && std::all_of(recs.begin(), recs.end(), [](const std::string& r) {
+    const std::size_t at = r.find_first_not_of(' ');
+    return at != std::string::npos && r[at] == '!';
+  });
+  if (comments) return false;
+  recs = fortio::Write_Blank_Led_Records(fmt, items.view(), &st);
   auto tokens_of = [](std::string_view r) {
     std::size_t tokens = 0;
     bool in = false;
@@ -217,11 +224,6 @@ bool Spoils_The_File(std::string_view fmt, const fortio::Items& items) {
     if (it.kind == fortio::Kind::Character) text_stars += static_cast<std::size_t>(std::count(it.s.begin(), it.s.end(), '*'));
   for (const auto& r : recs) out_stars += static_cast<std::size_t>(std::count(r.begin(), r.end(), '*'));
   const std::size_t literal_stars = static_cast<std::size_t>(std::count(fmt.begin(), fmt.end(), '*'));
-  if (!recs.empty() && std::all_of(recs.begin(), recs.end(), [](const std::string& r) {
-        const std::size_t at = r.find_first_not_of(' ');
-        return at != std::string::npos && r[at] == '!';
-      }))
-    return false;
   bool merged = false;
   if (!items.view().empty() && literal_stars == 0 && fmt.find('\'') == std::string_view::npos &&
       fmt.find('"') == std::string_view::npos) {
@@ -247,7 +249,7 @@ bool Spoils_The_File(std::string_view fmt, const fortio::Items& items) {
     }
     expected += tokens_of(run);
     std::size_t tokens = 0;
-    for (const auto& r : fortio::Write_Records(fmt, probe.view())) tokens += tokens_of(r);
+    for (const auto& r : fortio::Write_Blank_Led_Records(fmt, probe.view())) tokens += tokens_of(r);
     merged = tokens < expected;
   }
   const bool not_finite = std::any_of(items.view().begin(), items.view().end(), [](const fortio::Item& it) {
@@ -259,7 +261,9 @@ bool Spoils_The_File(std::string_view fmt, const fortio::Items& items) {
 // The writer counts the words of a line as written, texts and all: over lines of texts
 // beside numbers (texts ending in signs and digits, texts cut by their field or padded,
 // texts run together, blank and empty texts, lines moved by T and X, several records, a
-// text under G, an item of the wrong kind, asterisks) its verdict is the long way's.
+// text under G, an item of the wrong kind, texts after numbers, asterisks that no width
+// mends, words for infinite values) its verdict is the long way's. The numbers are
+// widened where they would not be led by a blank: only a text can still spoil a line.
 TEST(ControlFileText, WordsOfTextsAndNumbersGiveTheVerdictOfTheMaskedLine) {
   struct Case {
     const char* fmt;
@@ -288,13 +292,21 @@ TEST(ControlFileText, WordsOfTextsAndNumbersGiveTheVerdictOfTheMaskedLine) {
       {"(A,3F8.3)", fortio::Items(empty, 1.0f, 2.0f, 3.0f)},
       {"(A,F8.3)", fortio::Items("\t", 1234.5f)},
       {"(2(A,I3))", fortio::Items("n", 123, "m", 4)},
+      {"(F8.3,A)", fortio::Items(1.5f, "x")},                   // a text run into the number before it
+      {"(I4,A,I2)", fortio::Items(12, "ab", 3)},
+      {"(I2,A)", fortio::Items(-1, "5")},
+      {"(A,E10.3E1)", fortio::Items("x", 1.0e20f)},
+      {"(F10.3)", fortio::Items(std::numeric_limits<float>::infinity())},
+      {"(2F9.3)", fortio::Items(1.0f, std::numeric_limits<float>::quiet_NaN())},
   };
   int spoiled = 0;
   for (const Case& c : cases) {
     Pcr_Text t;
     t.Put_Items(c.fmt, c.items);
     EXPECT_EQ(t.Overflow(), Spoils_The_File(c.fmt, c.items)) << c.fmt << " -> '" << (t.Lines().empty() ? "" : t.Lines()[0]) << "'";
-    EXPECT_EQ(t.Lines(), fortio::Write_Records(c.fmt, c.items.view())) << c.fmt;
+    const auto plain = fortio::Write_Records(c.fmt, c.items.view());
+    const bool comment = !plain.empty() && ftext::Trimmed(ftext::Adjustl(plain[0])).rfind('!', 0) == 0;
+    EXPECT_EQ(t.Lines(), comment ? plain : fortio::Write_Blank_Led_Records(c.fmt, c.items.view())) << c.fmt;
     spoiled += t.Overflow();
   }
   EXPECT_GT(spoiled, 5);

@@ -157,8 +157,8 @@ TEST_F(RunHeader, PatternWeightsAreWrittenAsGiven) {
   } cases[] = {
       {"W_PAT 1 1", "W_PAT   1.000 1.000\n", 0.5f, 0.5f},
       {"W_PAT 3 1", "W_PAT   3.000 1.000\n", 0.75f, 0.25f},
-      {"W_PAT 1000 -25.5", "W_PAT   1000.000 -25.500\n", 1000.0f / 974.5f, -25.5f / 974.5f},
-      {"W_PAT -99.5 200", "W_PAT   -99.500 200.000\n", -99.5f / 100.5f, 200.0f / 100.5f},
+      {"W_PAT 1000 -25.5", "W_PAT  1000.000 -25.500\n", 1000.0f / 974.5f, -25.5f / 974.5f},
+      {"W_PAT -99.5 200", "W_PAT  -99.500 200.000\n", -99.5f / 100.5f, 200.0f / 100.5f},
   };
   for (const auto& c : cases) {
     const std::string text = std::string("Two\nNPATT 2 1 1\n") + c.weights +
