@@ -294,14 +294,15 @@ TEST_F(Wide_Values, EveryNumberOfEveryDataLineReadsBack) {
     }
   }
   std::ostringstream report;
-  report << files << " files, " << n.cases << " cases: " << n.read_back << " read back, " << n.refused_by_reader
+  report << files << " files, " << kinds_seen.size() << " kinds of word, " << n.cases << " cases: " << n.read_back << " read back, " << n.refused_by_reader
          << " refused by the reader, " << n.not_taken << " not kept by the reader, " << n.overflow
          << " refused by the writer (Overflow), " << n.unreadable << " written but refused, " << n.not_same_text
          << " written again otherwise, " << n.value_lost << " replaced by the reader\n";
   for (const auto& [line, count] : overflow_lines) report << "  Overflow x" << count << ": " << line << "\n";
   for (const auto& f : faults) report << "  " << f << "\n";
   std::cout << report.str();
-  EXPECT_GT(files, 100);
+  EXPECT_GT(files, 30);
+  EXPECT_GT(kinds_seen.size(), 1500u);
   EXPECT_GT(n.read_back, 1000);
   EXPECT_EQ(n.unreadable, 0) << report.str();
   EXPECT_EQ(n.not_same_text, 0) << report.str();
