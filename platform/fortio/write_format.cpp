@@ -431,7 +431,11 @@ bool Widen_Number_Field(std::string& field, const detail::Node& nd, const Item& 
   const bool numeric_op = nd.op == Op::I || nd.op == Op::B || nd.op == Op::O || nd.op == Op::Z || nd.op == Op::F ||
                           nd.op == Op::E || nd.op == Op::EN || nd.op == Op::ES || nd.op == Op::D || nd.op == Op::G;
   const bool number_item = it.kind == Kind::Integer || Is_Real(it.kind);
-  if (!numeric_op || !number_item || nd.w <= 0 || !Not_Blank_Led(field, rec)) return true;
+  if (!numeric_op || !number_item || nd.w < 0 || !Not_Blank_Led(field, rec)) return true;
+  if (nd.w == 0) {   // I0, F0.d, G0: the value's own width, a blank before it
+    field.insert(field.begin(), ' ');
+    return true;
+  }
   constexpr int kMaxWidening = 48;
   detail::Node wide = nd;
   std::string trial;

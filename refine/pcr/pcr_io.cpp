@@ -301,9 +301,10 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   // Every data line of the control file is read back by blanks (FindFMT's fields, the
   // command lines' words, list reads): a number that would fill its field after another or
   // overflow it gets the narrowest wider field that leads it by a blank, and the usual
-  // values keep their columns. (The one layout of fixed columns that the reader knows, the
-  // intensities of the profile-points file, "(24X,8F12.4)", is another file and is not
-  // written here.)
+  // values keep their columns. Lines read by columns are left to their own writes: the
+  // NPATT line, whose pattern flags start at column 15, is made whole by run_header.cpp
+  // and given here as a text; the intensities of the profile-points file, "(24X,8F12.4)",
+  // are another file.
   recs = fortio::Write_Blank_Led_Records(fmt, items.view(), &st);
   // A number too wide for its field comes out as asterisks: count the asterisks that the
   // texts written bring and compare.

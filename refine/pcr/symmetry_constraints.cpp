@@ -37,9 +37,11 @@ Atom_Record& Atom(int g) { return Pcr_Model_State().Atoms[static_cast<std::size_
 Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
-// Parameter numbers beyond this are no parameters (the decoding refuses them): the
-// numbering here stays clear of integer overflow.
-constexpr float kLargestNumber = 1.0e8f;
+// Parameter numbers beyond this are no parameters (the decoding refuses them beyond the
+// run's MaxPARAM): the numbering here stays where a code word 10*n + m holds its multiplier
+// in single precision to a sixteenth, so that the codes it gives are written and read back
+// as they are, and clear of integer overflow.
+constexpr float kLargestNumber = 1.0e5f;
 
 int Number_Of(float c) { return static_cast<int>(std::min(std::fabs(c) / 10.0f, kLargestNumber)); }
 

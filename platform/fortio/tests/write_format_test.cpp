@@ -293,3 +293,45 @@ TEST(WriteList, GnuDefaultForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines read back by blanks: the usual values keep the columns of Write_Records; a number
+// that would run into what precedes it, or overflow, gets the narrowest field that leads it
+// by a blank, and what follows moves right.
+TEST(WriteFormat, BlankLedRecords) {
+  struct Blank_Case {
+    const char* fmt;
+    Items items;
+    const char* expected;
+  };
+  const Blank_Case cases[] = {
+      {"(3I4,3F4.1)", Items(1, 0, 0, 1.0f, 0.0f, 0.0f), "   1   0   0 1.0 0.0 0.0"},   // as Write_Records
+      {"(3I4,3F4.1)", Items(1, 0, 0, 10.0f, -1.5f, 0.0f), "   1   0   0 10.0 -1.5 0.0"},
+      {"(F8.4,F8.4)", Items(-10.0f, 1000.0f), "-10.0000 1000.0000"},   // the first starts the record
+      {"(2I4)", Items(12345, -1000), "12345 -1000"},
+      {"(1X,F7.4,1X,F7.4)", Items(-0.1234f, -12.5f), " -0.1234 -12.5000"},   // a blank before by the format
+      {"(A,F6.3)", Items("W_PAT  ", 1000.0f), "W_PAT  1000.000"},
+      {"(A,I3)", Items("n", 100), "n 100"},
+      {"(2(F10.5,F8.2),'  Shape')", Items(0.0f, 12345.5f, 0.0f, 0.0f), "   0.00000 12345.50   0.00000    0.00  Shape"},
+      {"(G11.4,I4)", Items(12345.5f, 7), " 0.1235E+05   7"},
+      {"(E9.2,E9.2)", Items(1.0f, -1.0e-20f), " 0.10E+01 -0.10E-19"},
+      {"(I2,T2,I3)", Items(5, 123), " 123"},   // a tab back onto a blank column
+      {"(E9.3E1,I2)", Items(1.0e20f, 1), "********* 1"},   // no width holds the exponent
+      {"(A,I0,F0.1)", Items("x", 12, 2.5f), "x 12 2.5"},
+  };
+  for (const Blank_Case& c : cases) {
+    Status st;
+    const auto recs = fortio::Write_Blank_Led_Records(c.fmt, c.items.view(), &st);
+    ASSERT_EQ(recs.size(), 1u) << c.fmt;
+    EXPECT_TRUE(st.ok()) << c.fmt << ": " << st.message;
+    EXPECT_EQ(recs[0], c.expected) << c.fmt;
+  }
+  Status st;
+  EXPECT_TRUE(fortio::Write_Blank_Led_Records("(I4", Items(1).view(), &st).empty());
+  EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_FORMAT);
+  fortio::Write_Blank_Led_Records("(I4)", Items(1.5f).view(), &st);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_WRONG_TYPE);
+}
+
+}  // namespace

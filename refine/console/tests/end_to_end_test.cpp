@@ -1212,22 +1212,19 @@ TEST_F(User_Runs, ChangedValuesAreNamed) {
   }
 }
 
-// A value too wide for its field in the control file written back is not written as
-// asterisks over the user's file: the line is named on the screen and in the listing, the
-// model goes to the .new file, and the run, whose model no control file can give back,
-// ends with an error.
-TEST_F(User_Runs, ValueTooWideForTheControlFileIsNamed) {
+// A value too wide for its usual field in the control file written back is written in a
+// wider one, led by a blank, and the run's control file reads back to it: no asterisks, no
+// .new file.
+TEST_F(User_Runs, ValueTooWideForItsFieldIsWrittenWider) {
   const fs::path d = Copy_Example("rutile");
   Set_Item(d / "rutile.pcr", 9, 10, "1.0E12");   // Sent0, written F8.3
-  const std::string before = Slurp(d / "rutile.pcr");
   const Child r = Run(d, {"rutile"});
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(Has(r.out, " => The refined model cannot be written as a control file that reads back: rutile.new")) << r.out;
-  EXPECT_TRUE(Has(r.out, " A value is too wide for its field in the line:")) << r.out;
-  EXPECT_TRUE(Has(r.out, " The control file is kept unchanged; the model is written to: rutile.new")) << r.out;
-  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), " A value is too wide for its field in the line:"));
-  EXPECT_EQ(Slurp(d / "rutile.pcr"), before);
-  EXPECT_TRUE(fs::exists(d / "rutile.new"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Has(r.out, "cannot be written")) << r.out;
+  const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!NCY");
+  EXPECT_TRUE(Has(l, " 999999995904.000")) << l;   // the float nearest 1.0E12
+  EXPECT_FALSE(Has(l, "*")) << l;
+  EXPECT_FALSE(fs::exists(d / "rutile.new"));
 }
 
 // A calculation of a large cell (about 150,000 reflections): the compact profile file holds

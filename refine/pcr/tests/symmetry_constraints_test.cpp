@@ -12,6 +12,7 @@ namespace rivano {
 namespace {
 
 using testing::kPatternBlock;
+using testing::Get_File;
 using testing::Msg;
 using testing::Phase;
 
@@ -72,8 +73,19 @@ TEST_F(Constraints, HugeCodesKeepTheNumberingInRange) {
   block.replace(block.find(" 0 0 0 0 0 0\n 1 0 0"), 13, " 1 0 0 0 0 0\n");
   const std::string atoms = "Na Na 0.1 0 0 1 1 0 0 0 0\n 3e30 1 1 2147483710 0\n";
   ASSERT_EQ(Read_Text(Head(1) + Phase("Cubic", 1, 0, 0, "P m -3 m") + atoms + block), 0) << Msg(1);
-  EXPECT_GE(Cell_Code(6), 1.0e9f);
-  EXPECT_LT(Cell_Code(6), 2.0e9f);
+  // The numbering goes on from parameter 100000 at most, where a code word keeps its
+  // multiplier: the codes it gives are written and read back as they are.
+  EXPECT_GE(Cell_Code(6), 1.0e6f);
+  EXPECT_LT(Cell_Code(6), 1.0e6f + 100.0f);
+  const std::string first = Text();
+  ASSERT_EQ(Read_Text(first), 0) << first << Msg(1);
+  EXPECT_EQ(Text(), first);
+  // Commands that number new parameters after a code of parameter 199999999: read, written
+  // and read again, the text is the same.
+  ASSERT_EQ(Read_Text(Get_File(std::string(RVS_TEST_DATA) + "/huge_codes_automatic_constraints.pcr")), 0) << Msg(1);
+  const std::string again = Text();
+  ASSERT_EQ(Read_Text(again), 0) << again << Msg(1);
+  EXPECT_EQ(Text(), again);
 }
 
 TEST_F(Constraints, NothingWithoutAut) {
