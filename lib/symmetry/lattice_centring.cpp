@@ -180,6 +180,26 @@ bool Same(const Vec3f& a, const Vec3f& b) {
   return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]) < kTol;
 }
 bool Null(const Vec3f& a) { return std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]) < kTol; }
+bool Listed(const std::vector<Vec3f>& list, const Vec3f& t) {
+  return std::any_of(list.begin(), list.end(), [&](const Vec3f& u) { return Same(u, t); });
+}
+// Whether a combination of translations of the list, reduced to the unit cell, is one the
+// closure below would take: not null, and no coordinate just below 1.
+bool Taken(const Vec3f& t) { return !Null(t) && t[0] <= 0.9994f && t[1] <= 0.9994f && t[2] <= 0.9994f; }
+// Whether the closure below would add nothing to the list: each translation reduced to the
+// unit cell, and the sum of any two, is one of the list or one it does not take.
+bool Closed_Under_Addition(const std::vector<Vec3f>& list) {
+  auto adds = [&](Vec3f t) {
+    t = Reduce_Modulo_Lattice(t);
+    return Taken(t) && !Listed(list, t);
+  };
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    if (adds(list[j])) return false;
+    for (std::size_t k = j; k < list.size(); ++k)
+      if (adds(Vec3f{list[j][0] + list[k][0], list[j][1] + list[k][1], list[j][2] + list[k][2]})) return false;
+  }
+  return true;
+}
 int Bound(const Vec3f& v) {
   int b = 0;
   bool first = true;
@@ -205,33 +225,32 @@ std::string Get_Lattice_Letter(int& n, std::vector<Vec3f>& vectors) {
   std::vector<Vec3f> list;
   for (const Vec3f& v : w)
     if (!Null(v)) list.push_back(v);
-  bool grew = true;
+  // A set that is closed already gains nothing from the closure, whose passes over every
+  // pair and their multiples take hours on a large set of fine translations (sixtieths).
+  bool grew = !Closed_Under_Addition(list);
   while (grew && static_cast<int>(list.size()) < cap) {
     grew = false;
     const int n0 = static_cast<int>(list.size());
-    for (int j = 0; j < n0; ++j) {
+    // A full list takes nothing more: the passes end there.
+    auto full = [&] { return static_cast<int>(list.size()) >= cap; };
+    for (int j = 0; j < n0 && !full(); ++j) {
       const int K = static_cast<int>(list.size());
-      for (int k = j; k < K; ++k) {
+      for (int k = j; k < K && !full(); ++k) {
         const int bj = Bound(list[j]), bk = Bound(list[k]);
-        for (int l = 0; l <= bj; ++l)
-          for (int mm = 0; mm <= bk; ++mm) {
+        for (int l = 0; l <= bj && !full(); ++l)
+          for (int mm = 0; mm <= bk && !full(); ++mm) {
             Vec3f t{};
             for (int i = 0; i < 3; ++i) t[i] = static_cast<float>(l) * list[j][i] + static_cast<float>(mm) * list[k][i];
             t = Reduce_Modulo_Lattice(t);
-            if (Null(t) || t[0] > 0.9994f || t[1] > 0.9994f || t[2] > 0.9994f) continue;
-            bool known = false;
-            for (const Vec3f& u : list)
-              if (Same(u, t)) {
-                known = true;
-                break;
-              }
-            if (!known && static_cast<int>(list.size()) < cap) {
+            if (Taken(t) && !Listed(list, t)) {
               list.push_back(t);
               grew = true;
             }
           }
       }
     }
+    // A pass that closed the list leaves the next one nothing to add.
+    if (grew && Closed_Under_Addition(list)) grew = false;
   }
   n = static_cast<int>(list.size());
   if (static_cast<int>(vectors.size()) < n) vectors.resize(n);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,28 @@ TEST_F(Basics, LatticeLetterFromVectors) {
     EXPECT_EQ(Get_Lattice_Letter(n, c.v), c.letter);
     EXPECT_EQ(n, c.n);
   }
+}
+
+// The R centring with a translation z+3/10 (a misread operator): a lattice of 90 points in
+// thirtieths of c. The closure completes it in one pass and ends there. Further passes over
+// every pair of points and their multiples took seconds a call, and their rounding drifted
+// into points of no lattice until the list was full (191).
+TEST_F(Basics, LatticeLetterOfFineTranslations) {
+  std::vector<Vec3f> v = {{2.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, 2.0f / 3, 2.0f / 3}, {1.0f / 3, 2.0f / 3, 0.3f}};
+  int n = static_cast<int>(v.size());
+  EXPECT_EQ(Get_Lattice_Letter(n, v), "Z");
+  ASSERT_EQ(n, 89);
+  // Every point is (0 0 k/30) plus one of the R centrings, each once.
+  std::vector<int> seen(90, 0);
+  for (int k = 0; k < n; ++k) {
+    const Vec3f& t = v[static_cast<std::size_t>(k)];
+    const int r = static_cast<int>(std::lround(3.0f * t[0])) % 3;
+    const int z = static_cast<int>(std::lround(30.0f * (t[2] - static_cast<float>(r) / 3.0f) + 30.0f)) % 30;
+    EXPECT_NEAR(t[1], static_cast<float>((2 * r) % 3) / 3.0f, 1e-4f) << k;
+    ++seen[static_cast<std::size_t>(30 * r + z)];
+  }
+  EXPECT_EQ(seen[0], 0);
+  EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), 89);
 }
 
 TEST_F(Basics, StandardRotations) {
