@@ -6,7 +6,7 @@
 // (the reader's error code and message lines) and the section returns at once.
 //
 // Writing: sections append records to a Pcr_Text; the frame writes it to disk in one go
-// (temporary file and rename) after checking that no number overflowed its field.
+// (temporary file and rename) after checking that every line of it reads back.
 #pragma once
 
 #include <optional>
@@ -128,8 +128,9 @@ class Pcr_Text {
   void Line(std::string_view text) { lines_.emplace_back(text); }
   const std::vector<std::string>& Lines() const { return lines_; }
   std::string Joined() const;
-  // True when some number did not fit its field: written as asterisks, or so wide that it
-  // runs into the number before it.
+  // True when some line would not read back: a number that no width holds (asterisks of
+  // an exponent too wide for its digits), an infinite or undefined value (a word, not a
+  // number), a text that runs into a number beside it, or a text too long for its line.
   bool Overflow() const { return overflow_; }
   const std::string& Overflow_Line() const { return overflow_line_; }
   // A text that no line the reader takes can hold whole (a name or a command too long for
