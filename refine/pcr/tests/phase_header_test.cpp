@@ -83,19 +83,25 @@ const std::string kMultiHead =
     " 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
     " 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
 
+// A phase of the two-pattern file that contributes to pattern 2 only, with one mode, whose
+// per-pattern "Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc" line of pattern 2 is values.
+std::string Multi_Pattern_Phase(const std::string& values) {
+  return kMultiHead +
+         "Modes VARY xyz\n"
+         "   1   0   0   6   0   0   3      0.0000   -1   0\n"
+         " 0 1\n"
+         "   0   0   0   0   0\n" +
+         values + "\n" +
+         "HALL -P 2ybc\n"
+         "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+         "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 1 1\n A1 0.1 0\n"
+         " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+         " 5 6 7 90 91 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
+         " 0 0 0.5\n 0 0 0\n";
+}
+
 TEST_F(PhaseHeader, MultiPatternHeaderContributionsAndModeName) {
-  const std::string text = kMultiHead +
-                           "Modes VARY xyz\n"
-                           "   1   0   0   6   0   0   3      0.0000   -1   0\n"
-                           " 0 1\n"
-                           "   0   0   0   0   0\n"
-                           "  0 0 0 0 0 0 0\n"
-                           "HALL -P 2ybc\n"
-                           "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
-                           "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 1 1\n A1 0.1 0\n"
-                           " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
-                           " 5 6 7 90 91 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
-                           " 0 0 0.5\n 0 0 0\n";
+  const std::string text = Multi_Pattern_Phase("  0 0 0 0 0 0 0");
   ASSERT_EQ(Read_Text(text), 0);
   ASSERT_TRUE(At_Atoms()) << Msg(1) << Msg(2) << Msg(3);
   const Phase_Record& ph = Ph(1);
@@ -153,17 +159,7 @@ TEST_F(PhaseHeader, PerPatternValuesOfAnyWidthReadBack) {
       {"3e38 -3e38 1e-30 1 -1e20 1e20 -3.4e38", {3e38f, -3e38f, 0, 1, -1e20f, 1e20f, -3.4e38f}},
   };
   for (const auto& c : cases) {
-    const std::string text = kMultiHead +
-                             "Modes VARY xyz\n"
-                             "   1   0   0   6   0   0   3      0.0000   -1   0\n"
-                             " 0 1\n" +
-                             "   0   0   0   0   0\n" + c.values + "\n" +
-                             "HALL -P 2ybc\n"
-                             "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
-                             "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 1 1\n A1 0.1 0\n"
-                             " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
-                             " 5 6 7 90 91 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
-                             " 0 0 0.5\n 0 0 0\n";
+    const std::string text = Multi_Pattern_Phase(c.values);
     ASSERT_EQ(Read_Text(text), 0) << c.values << Msg(1) << Msg(2);
     Pcr_Text out;
     Compose_Control_File(out);
