@@ -575,20 +575,21 @@ Record& Thread_Record() {
   return rec;
 }
 
-// The records of the program through its plan when it has one, else by walking it.
+// The records of the program through its plan when it has one, else by walking it. Records
+// read back by blanks (blank_led) are always walked.
 template <class End_Record>
 bool Write_Program(const detail::Program& prog, std::span<const Item> items, Record& rec, End_Record&& end,
-                   Status& st, bool& no_advance, bool walk = false) {
-  if (const detail::Output_Plan* plan = walk ? nullptr : Plan_Of(prog)) {
+                   Status& st, bool& no_advance, bool walk = false, bool blank_led = false) {
+  if (const detail::Output_Plan* plan = walk || blank_led ? nullptr : Plan_Of(prog)) {
     Plan_Walker steps(*plan);
     return Format_Records(steps, items, rec, end, st, no_advance);
   }
   detail::Walker steps(prog);
-  return Format_Records(steps, items, rec, end, st, no_advance);
+  return Format_Records(steps, items, rec, end, st, no_advance, blank_led);
 }
 
 std::vector<std::string> Records_Of(std::string_view fmt, std::span<const Item> items, Status* status,
-                                    bool* no_advance, bool walk) {
+                                    bool* no_advance, bool walk, bool blank_led = false) {
   std::vector<std::string> records;
   if (no_advance) *no_advance = false;
   if (status) *status = Status{};
@@ -601,7 +602,7 @@ std::vector<std::string> Records_Of(std::string_view fmt, std::span<const Item> 
   Status st;
   bool held = false;
   Write_Program(*prog, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held,
-                walk);
+                walk, blank_led);
   if (no_advance) *no_advance = held;
   if (status) *status = st;
   return records;
@@ -615,21 +616,7 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
 }
 
 std::vector<std::string> Write_Blank_Led_Records(std::string_view fmt, std::span<const Item> items, Status* status) {
-  std::vector<std::string> records;
-  if (status) *status = Status{};
-  std::string message;
-  const detail::Program* prog = detail::Cached_Program(fmt, &message);
-  if (!prog) {
-    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
-    return records;
-  }
-  Status st;
-  bool held = false;
-  detail::Walker steps(*prog);
-  Format_Records(steps, items, Thread_Record(), [&](std::string_view text) { records.emplace_back(text); }, st, held,
-                 true);
-  if (status) *status = st;
-  return records;
+  return Records_Of(fmt, items, status, nullptr, true, true);
 }
 
 std::vector<std::string> detail::Write_Records_Walked(std::string_view fmt, std::span<const Item> items,
