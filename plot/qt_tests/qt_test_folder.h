@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
