@@ -83,35 +83,14 @@ void Drive() {
   kit::qt::After(10, Drive);
 }
 
-// Whether the picture of the window holds the frame under its menu: the frame's upper part
-// (the window's menu and status bar take some of the height the frame was drawn for, and
-// its lowest rows, the grey under the model, may be covered) where the window's drawing
-// area starts.
-bool Window_Shows(const kit::Image& win, const kit::Image& frame) {
-  const int rows = frame.height - 60;
-  if (rows < 100 || frame.width > win.width) return false;
+// The frame's upper part: the window's menu and status bar take some of the height the
+// frame was drawn for, and its lowest rows, the grey under the model, may be covered.
+kit::Image Upper_Part(const kit::Image& frame) {
   kit::Image top;
   top.width = frame.width;
-  top.height = rows;
-  top.rgb.assign(frame.rgb.begin(), frame.rgb.begin() + static_cast<std::ptrdiff_t>(3) * frame.width * rows);
-  for (int oy = 0; oy + rows <= win.height; ++oy)
-    for (int ox = 0; ox + frame.width <= win.width; ++ox) {
-      if (win.Pixel(ox + frame.width / 2, oy + rows / 2) != top.Pixel(frame.width / 2, rows / 2) ||
-          win.Pixel(ox + 3, oy + 3) != top.Pixel(3, 3))
-        continue;
-      kit::Image part;
-      part.width = frame.width;
-      part.height = rows;
-      for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < frame.width; ++x) {
-          const std::uint32_t p = win.Pixel(ox + x, oy + y);
-          part.rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-          part.rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-          part.rgb.push_back(static_cast<std::uint8_t>(p));
-        }
-      if (kit::Compare_Images(part, top, 8).Agrees(0.01)) return true;
-    }
-  return false;
+  top.height = std::max(frame.height - 60, 0);
+  top.rgb.assign(frame.rgb.begin(), frame.rgb.begin() + static_cast<std::ptrdiff_t>(3) * top.width * top.height);
+  return top;
 }
 
 TEST(GrafelQt, The3DModelShowsThePatternsOfTheContourViewInTheirLogIntensities) {
@@ -136,8 +115,8 @@ TEST(GrafelQt, The3DModelShowsThePatternsOfTheContourViewInTheirLogIntensities) 
   ASSERT_TRUE(g_seen.grabbed);
   kit::Image win;
   ASSERT_TRUE(kit::Read_PNG(g_seen.window_png, win));
-  ASSERT_GT(g_seen.frame.width, 100);
-  EXPECT_TRUE(Window_Shows(win, g_seen.frame)) << "the window does not show the model drawn";
+  ASSERT_GT(g_seen.frame.height, 160);
+  EXPECT_TRUE(grafel_qt_test::Window_Holds(win, Upper_Part(g_seen.frame))) << "the window does not show the model drawn";
 }
 
 }  // namespace
