@@ -489,14 +489,17 @@ void Command(int cmd) {
     case 40027:
       Set_PlotMode_Multi();
       Plot_Refresh();
+      s.Graph_Log_Scale = false;
       break;
     case 40226:
       Set_PlotMode_Multi(true);
       Plot_Refresh();
+      s.Graph_Log_Scale = true;
       break;
     case 40033: Open_Preferences_Dialog(); break;
     case 40028: {
       Set_PlotMode_Graph3d();
+      s.Graph_Log_Scale = false;
       Angles() = View_Angles{0, 22};
       Window_State& w = Win();
       plot_graph3d(Profiles().nperfiles, w.ViewXmin, w.ViewXmax, w.DataYmin, w.DataYmax, 0, 22);
@@ -509,6 +512,7 @@ void Command(int cmd) {
       std::string m;
       Window_State& w = Win();
       Build_Contour_Grid(w.ViewXmin, w.ViewXmax, 1, Profiles().nperfiles, error, m);
+      s.Graph_Log_Scale = false;
       if (error) {
         Error_Message("ERROR: " + ftext::Trimmed_Both(m));
         break;
@@ -524,6 +528,7 @@ void Command(int cmd) {
       std::string m;
       Window_State& w = Win();
       Build_Contour_Grid(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile, error, m, cmd == 40227);
+      s.Graph_Log_Scale = cmd == 40227;   // whether or not the grid was built
       if (error) {
         Error_Message("ERROR: " + ftext::Trimmed_Both(m));
         break;

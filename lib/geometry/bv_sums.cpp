@@ -1,6 +1,9 @@
 // Bond-valence sums, the distortion report and the figures of merit.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "lib/geometry/bond_valence.h"
 #include "lib/geometry/geometry_state.h"
@@ -38,11 +41,66 @@ bool Pair_Ok(const BVS_Atom_Set_Type& a, int s1, int s2) {
          s1 <= static_cast<int>(a.Radius.size()) && s2 <= static_cast<int>(a.Radius.size());
 }
 
+// The radius the bond rule takes for each atom (index i - 1). Atoms of one sign given at one
+// position share a site (Fe and Mg on one cation site), and a site has one list of bonds:
+// its atoms take the largest of their radii, so that a neighbour bonded to one of them is
+// bonded to every one. Two positions are one when each fractional coordinate agrees within
+// 1.0E-4, whole translations apart. The positions are sorted into cells of that size, so
+// that a large set costs no more than its atoms.
+std::vector<float> Site_Radii(const BVS_Atom_Set_Type& a, int natoms) {
+  constexpr double tol = 1.0e-4;
+  constexpr std::int64_t cells = 10000;   // 1 / tol
+  std::vector<float> own(static_cast<std::size_t>(std::max(natoms, 0)), 0.0f);
+  std::vector<std::array<std::int64_t, 3>> key(own.size());
+  std::unordered_map<std::int64_t, std::vector<int>> at;
+  auto pack = [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+    auto w = [&](std::int64_t c) { return ((c % cells) + cells) % cells; };
+    return (w(x) * cells + w(y)) * cells + w(z);
+  };
+  for (int i = 0; i < natoms; ++i) {
+    const Atom_Type& ai = a.Atom[static_cast<std::size_t>(i)];
+    const int s = ai.Indices[0];
+    own[static_cast<std::size_t>(i)] = s >= 1 && s <= static_cast<int>(a.Radius.size()) ? a.Radius[s - 1] : 0.0f;
+    for (int c = 0; c < 3; ++c) {
+      const double x = ai.X[c];
+      key[static_cast<std::size_t>(i)][c] =
+          std::isfinite(x) ? static_cast<std::int64_t>(std::floor((x - std::floor(x)) / tol)) : 0;
+    }
+    const auto& k = key[static_cast<std::size_t>(i)];
+    at[pack(k[0], k[1], k[2])].push_back(i);
+  }
+  auto same_position = [&](const Atom_Type& p, const Atom_Type& q) {
+    for (int c = 0; c < 3; ++c) {
+      const double d = static_cast<double>(p.X[c]) - q.X[c];
+      if (!(std::fabs(d - std::round(d)) <= tol)) return false;
+    }
+    return true;
+  };
+  std::vector<float> site = own;
+  for (int i = 0; i < natoms; ++i) {
+    const Atom_Type& ai = a.Atom[static_cast<std::size_t>(i)];
+    const auto& k = key[static_cast<std::size_t>(i)];
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const auto it = at.find(pack(k[0] + dx, k[1] + dy, k[2] + dz));
+          if (it == at.end()) continue;
+          for (int p : it->second) {
+            const Atom_Type& ap = a.Atom[static_cast<std::size_t>(p)];
+            if (p != i && Sign(ap.Charge) == Sign(ai.Charge) && same_position(ai, ap))
+              site[static_cast<std::size_t>(i)] = std::max(site[static_cast<std::size_t>(i)], own[static_cast<std::size_t>(p)]);
+          }
+        }
+  }
+  return site;
+}
+
 // Whether neighbour k of atom i at distance d is bonded: opposite signs, within the sum
-// of the two radii times the tolerance factor.
-bool Bonded(const BVS_Atom_Set_Type& a, const Atom_Type& ai, const Atom_Type& ak, float d, float factor) {
+// of the radii of their sites times the tolerance factor.
+bool Bonded(const std::vector<float>& site_radius, const Atom_Type& ai, int i, const Atom_Type& ak, int k, float d,
+            float factor) {
   if (Sign(ai.Charge) == Sign(ak.Charge)) return false;
-  return d <= (a.Radius[ai.Indices[0] - 1] + a.Radius[ak.Indices[0] - 1]) * factor;
+  return d <= (site_radius[static_cast<std::size_t>(i - 1)] + site_radius[static_cast<std::size_t>(k - 1)]) * factor;
 }
 
 int Nint(double x) {
@@ -72,6 +130,7 @@ void Calc_BVS(const BVS_Atom_Set_Type& a, int lun, std::optional<int> n_user, st
   Reset_Bond_Valence_Error();
   const float factor = Tolerance_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
+  const std::vector<float> site_radius = Site_Radii(a, natoms);
 
   Line(lun, "");
   Line(lun, "  ------------------------------------------------");
@@ -136,7 +195,7 @@ void Calc_BVS(const BVS_Atom_Set_Type& a, int lun, std::optional<int> n_user, st
       if (!Pair_Ok(a, si, sk)) continue;
       const float d = Neighbour_Table.Neighbour_Distance(j, i);
       const float dsig = Neighbour_Table.Neighbour_Sigma(j, i);
-      if (!Bonded(a, ai, ak, d, factor)) continue;
+      if (!Bonded(site_radius, ai, i, ak, k, d, factor)) continue;
       const float d0 = BVS_d0(si - 1, sk - 1), b0 = BVS_B0(si - 1, sk - 1);
       const float s0 = std::exp((d0 - d) / b0);
       const float occ = ak.Vars[0];
@@ -240,7 +299,8 @@ namespace {
 // bonded neighbours, and like(neighbour, distance, sum of radii) for every neighbour of
 // the same sign.
 template <class Like>
-void Merit_Of_Atom(const BVS_Atom_Set_Type& a, int i, float factor, float& econ, float& bvs, Like like) {
+void Merit_Of_Atom(const BVS_Atom_Set_Type& a, const std::vector<float>& site_radius, int i, float factor, float& econ,
+                   float& bvs, Like like) {
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
   const Atom_Type& ai = a.Atom[i - 1];
   econ = 0.0f;
@@ -255,7 +315,7 @@ void Merit_Of_Atom(const BVS_Atom_Set_Type& a, int i, float factor, float& econ,
       like(ak, d, a.Radius[ai.Indices[0] - 1] + a.Radius[ak.Indices[0] - 1]);
       continue;
     }
-    if (!Bonded(a, ai, ak, d, factor)) continue;
+    if (!Bonded(site_radius, ai, i, ak, k, d, factor)) continue;
     const int p = ai.Indices[0] - 1, q = ak.Indices[0] - 1;
     econ += ak.Vars[0];
     bvs += ak.Vars[0] * std::exp((BVS_d0(p, q) - d) / BVS_B0(p, q));
@@ -273,12 +333,13 @@ float Merit_Factor(float tol) {
 void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4) {
   const float factor = Merit_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
+  const std::vector<float> site_radius = Site_Radii(a, natoms);
   float repulsion = 0.0f, sa = 0.0f, sc = 0.0f;
   for (int i = 1; i <= natoms; ++i) {
     Atom_Type& ai = a.Atom[i - 1];
     if (ai.Vars[4] > 0.01f) continue;
     float econ, bvs;
-    Merit_Of_Atom(a, i, factor, econ, bvs,
+    Merit_Of_Atom(a, site_radius, i, factor, econ, bvs,
                   [&](const Atom_Type&, float d, float radii) { repulsion += std::pow(0.8f * radii / d, 18.0f); });
     ai.Vars[2] = econ;
     const float r = bvs - std::fabs(ai.Charge);
@@ -298,11 +359,12 @@ void Cost_BVS_Coulomb(BVS_Atom_Set_Type& a, float& gii, float& energy) {
   energy = 0.0f;
   const float factor = Merit_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
+  const std::vector<float> site_radius = Site_Radii(a, natoms);
   float sa = 0.0f;
   for (int i = 1; i <= natoms; ++i) {
     Atom_Type& ai = a.Atom[i - 1];
     float econ, bvs;
-    Merit_Of_Atom(a, i, factor, econ, bvs, [&](const Atom_Type& ak, float d, float radii) {
+    Merit_Of_Atom(a, site_radius, i, factor, econ, bvs, [&](const Atom_Type& ak, float d, float radii) {
       energy += ak.Charge * ai.Charge / d;
       energy += std::pow(radii / d, 18.0f);
     });

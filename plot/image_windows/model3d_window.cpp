@@ -559,11 +559,13 @@ void Model3D_Main() {
 }
 
 void Open_Model3D_Window() {
+  // The grid of the contour view's pattern range, with the intensities of the last 2D graph
+  // or contour map (logarithmic after their log commands).
   const Window_State& w = Win();
-  const bool log = Mode_Is("multi_log") || Mode_Is("graph2dcontour_log");
   bool error = true;
   std::string message;
-  Build_Contour_Grid(w.ViewXmin, w.ViewXmax, 1, Profiles().nperfiles, error, message, log);
+  Build_Contour_Grid(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile, error, message,
+                     State().Graph_Log_Scale);
   if (error) {
     Error_Box("ERROR: " + ftext::Trimmed_Both(message));
     return;

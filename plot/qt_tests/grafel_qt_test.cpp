@@ -51,26 +51,8 @@ TEST(GrafelQt, The_Window_Shows_The_Graph_Of_The_Profile_File) {
   kit::Image win, canvas;
   ASSERT_TRUE(kit::Read_PNG((dir / "window.png").string(), win));
   ASSERT_TRUE(kit::Read_PNG((dir / "canvas.png").string(), canvas));
-  // the drawing lies somewhere in the window (under its menu and tool bar): find it
-  bool found = false;
-  for (int oy = 0; oy + canvas.height <= win.height && !found; ++oy)
-    for (int ox = 0; ox + canvas.width <= win.width && !found; ++ox) {
-      if (win.Pixel(ox + 5, oy + 5) != canvas.Pixel(5, 5) ||
-          win.Pixel(ox + canvas.width / 2, oy + canvas.height / 2) != canvas.Pixel(canvas.width / 2, canvas.height / 2))
-        continue;
-      kit::Image part;
-      part.width = canvas.width;
-      part.height = canvas.height;
-      for (int y = 0; y < canvas.height; ++y)
-        for (int x = 0; x < canvas.width; ++x) {
-          const std::uint32_t p = win.Pixel(ox + x, oy + y);
-          part.rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-          part.rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-          part.rgb.push_back(static_cast<std::uint8_t>(p));
-        }
-      found = kit::Compare_Images(part, canvas, 8).Agrees(0.01);
-    }
-  EXPECT_TRUE(found) << "the window does not show the graph";
+  // the drawing lies somewhere in the window (under its menu and tool bar)
+  EXPECT_TRUE(grafel_qt_test::Window_Holds(win, canvas)) << "the window does not show the graph";
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ struct Plot_State {
   std::vector<bool> ProfileHasYcalc = std::vector<bool>(Max_Profiles + 1, false);
   bool ShowYcalc = true, ShowYdiff = true, ShowReflections = true, ShowBackground = false;
   bool ViewTargetAtCentre = false;
+  // The last 2D graph or contour map was drawn with logarithmic intensities (set by their
+  // commands, for the run): the OpenGL 3D model follows it.
+  bool Graph_Log_Scale = false;
   std::array<std::string, 5> RecentFiles = {"-", "-", "-", "-", "-"};
 };
 Plot_State& State();

@@ -99,6 +99,12 @@ class Model3DWindow : public ::testing::Test {
     return line + " " + std::to_string(Model3D_Window) + "\n";
   }
   static bool Saw(const std::string& text) { return kit::headless::Transcript_Contains(text); }
+  // A command of the main window's menu.
+  static void Command(int id) {
+    kit::Win_Message msg;
+    msg.value1 = id;
+    ihand_winroot(kit::Msg_Menu_Select, msg);
+  }
   std::string dir_;
 };
 
@@ -123,19 +129,13 @@ TEST_F(Model3DWindow, OpensFromTheMainWindowCommandAndGivesTheModeBack) {
     Clear_All_Profiles();
     Set_PlotMode_None();
     Load(c.patterns);
-    if (c.mode == "multi_log") Set_PlotMode_Multi(true);
-    if (c.mode == "graph3dsurf") {
-      bool e = true;
-      std::string m;
-      Build_Contour_Grid(Win().ViewXmin, Win().ViewXmax, 1, c.patterns, e, m);
-      Set_PlotMode_Graph3dSurf();
-    }
+    // The mode by its command: "Graph 2D", "Graph 2D (Log-Scale)", "Graph 3D Surface".
+    Command(c.mode == "multi_log" ? 40226 : c.mode == "graph3dsurf" ? 40125 : 40027);
+    ASSERT_EQ(State().PlotMode, c.mode);
     kit::headless::Clear_Transcript();
     // The window is the first child: handle 1.
     kit::headless::Set_Script("expose 1\nclose 1\n");
-    kit::Win_Message msg;
-    msg.value1 = 40022;
-    ihand_winroot(kit::Msg_Menu_Select, msg);
+    Command(40022);
     if (!c.opens) {
       EXPECT_TRUE(Saw("ERROR: Data points along Y < 4"));
       EXPECT_FALSE(Saw("child 1 open"));
@@ -171,6 +171,48 @@ TEST_F(Model3DWindow, OpensFromTheMainWindowCommandAndGivesTheModeBack) {
     const double measured = c.mode == "multi_log" ? std::log(Profile(2).y[11]) : Profile(2).y[11];
     EXPECT_GT(std::fabs(Grid().z[static_cast<std::size_t>(nx + 10)] - measured), 1e-4);
     if (c.mode == "multi_log") EXPECT_LT(top, 6.0f);
+    else EXPECT_GT(top, 50.0f);
+  }
+}
+
+// The model is built on the pattern range of the contour view, with the intensities the
+// last 2D graph or contour map was drawn with: logarithmic after their log commands, as
+// recorded by them, whatever the plot mode is when the model is opened.
+TEST_F(Model3DWindow, TakesTheContourRangeAndTheRecordedLogChoice) {
+  Load(6);
+  struct Step {
+    const char* what;
+    std::vector<int> commands;
+    int first, last;   // the contour view's range (as a zoom of the map leaves it)
+    bool log;
+  };
+  const std::vector<Step> steps = {
+      {"contour (log) of patterns 2 to 5", {40227}, 2, 5, true},
+      {"contour of patterns 3 to 6", {40031}, 3, 6, false},
+      {"graph 2D (log) after the contour", {40031, 40226}, 2, 5, true},
+      {"graph 3D after the log graph", {40226, 40028}, 1, 6, false},
+      {"graph 2D after the log contour", {40227, 40027}, 1, 4, false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    Win().FirstShownProfile = st.first;
+    Win().LastShownProfile = st.last;
+    for (int c : st.commands) Command(c);
+    const int first = Win().FirstShownProfile, last = Win().LastShownProfile;
+    EXPECT_EQ(first, st.first);
+    EXPECT_EQ(last, st.last);
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Script("expose 1\nclose 1\n");
+    Command(40022);
+    if (Saw("The 3D model needs OpenGL")) GTEST_SKIP() << kit::headless::Transcript();
+    ASSERT_TRUE(Saw("child 1 close")) << kit::headless::Transcript();
+    const Model3D_Grid& g = Model3D_Grid_State();
+    ASSERT_EQ(g.ny, last - first + 1);
+    // The pattern axis holds the temperatures of the patterns shown (100 + 10 k).
+    EXPECT_FLOAT_EQ(g.y_values.front(), 100.0f + 10.0f * first);
+    EXPECT_FLOAT_EQ(g.y_values.back(), 100.0f + 10.0f * last);
+    const float top = *std::max_element(g.z.begin(), g.z.end());
+    if (st.log) EXPECT_LT(top, 6.0f);
     else EXPECT_GT(top, 50.0f);
   }
 }

@@ -281,7 +281,7 @@ float Profile_Groups_Cost(int pattern, int phase, bool plot) {
   // 2.-4. The calculated intensity of every group, and the agreement or the chi-square.
   const float u = pp.V(phase, phase_slot::Scale, pattern);
   const int iwg = pcr::Pat(pattern).Iwg;
-  const auto& w = Dims().Arrays.Pattern_Arrays.WGHT(pattern).Coefficient;
+  const auto& w = pcr::Files(pattern).Wght.coeff;   // a, b, c, d, e, f of the WGHT line
   const double c1 = w[0], c2 = w[1], c4 = w[3], c6 = w[5];
   double sum = 0;
   for (Profile_Point_Record& g : groups.Profiles) {
@@ -391,7 +391,7 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
 
   // 3. Groups of overlapping reflections closed by an observed one.
   const int iwg = pcr::Pat(pattern).Iwg;
-  const auto& w = Dims().Arrays.Pattern_Arrays.WGHT(pattern).Coefficient;
+  const auto& w = pcr::Files(pattern).Wght.coeff;   // a, b, c, d, e, f of the WGHT line
   const double c1 = w[0], c2 = w[1], c3 = w[2], c4 = w[3], c5 = w[4], c6 = w[5];
   double sum = 0, t = 0;
   int points = 0;

@@ -183,6 +183,19 @@ void Set_Model_Parameter(int pattern, int phase, int atom_offset, int P, float v
   }
 }
 
+std::vector<float> Model_Values(int pattern, int phase, int atom_offset) {
+  std::vector<float> v;
+  For_Each_Model_Location(pattern, phase, atom_offset, [&](const Model_Location& l) { v.push_back(*l.Value); });
+  return v;
+}
+
+void Restore_Model_Values(int pattern, int phase, int atom_offset, const std::vector<float>& values) {
+  std::size_t k = 0;
+  For_Each_Model_Location(pattern, phase, atom_offset, [&](const Model_Location& l) {
+    if (k < values.size()) *l.Value = values[k++];
+  });
+}
+
 void Store_Best_Configuration(int pattern, int phase, int atom_offset, int q, float cost) {
   const int nsolu = Kept_Solutions();
   if (q < 1 || q > nsolu) return;

@@ -66,6 +66,11 @@ void Store_Best_Configuration(int pattern, int phase, int atom_offset, int q, fl
 // The model takes kept configuration s (1 by default) for the selected parameters of the phase.
 void Load_Best_Configuration(int pattern, int phase, int atom_offset, int s = 1);
 
+// The values of every place of the phase, in search order, and their return: a search that
+// keeps no configuration of a phase gives the phase back as it found it.
+std::vector<float> Model_Values(int pattern, int phase, int atom_offset);
+void Restore_Model_Values(int pattern, int phase, int atom_offset, const std::vector<float>& values);
+
 // The costs of the kept configurations (index s-1), SOLUC's companion.
 std::array<float, NSOL>& Solution_RF2();
 

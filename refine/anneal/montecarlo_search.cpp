@@ -221,6 +221,7 @@ void Run_Montecarlo_Search(int pattern) {
     const float Sobs = Observed_Sum(pattern, o, first, last);
     for (int s = 1; s <= Kept_Solutions(); ++s) Solution_RF2()[Z(s)] = 1.0e25f;
     int insertions = 0;
+    const std::vector<float> as_read = Model_Values(pattern, o, m.Atom_Offset(o));
     if (t.Nconfg >= 1) {
       Search_Cycle_Number() = 1;
       for (int trial = 1; trial <= t.Nconfg; ++trial) {
@@ -230,10 +231,12 @@ void Run_Montecarlo_Search(int pattern) {
         Place_Trial(pattern, o, trial, sc.RF2, insertions, title);
       }
     }
-    // The final pass. A phase that kept no configuration stays as it was read.
+    // The final pass. A phase that kept no configuration gets back the values it had before
+    // the draws: the model holds no configuration that the listing does not show.
     ++Search_Cycle_Number();
     const bool kept = Kept_Solutions() >= 1 && Solution_RF2()[0] < 1.0e25f;
     if (kept) Load_Best_Configuration(pattern, o, m.Atom_Offset(o));
+    else Restore_Model_Values(pattern, o, m.Atom_Offset(o), as_read);
     List_Kept(o);
     const Score fin = Score_Range(pattern, o, blk.Bottom, blk.Top,
                                   static_cast<float>(Integrated_Intensities()(o, pattern).All.SumF2));

@@ -229,6 +229,7 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
   }
 
   // 9, 10. Initial configuration and the map.
+  const std::vector<float> as_read = Model_Values(pattern, phase, offset);
   if (t.InitConf == 1) {
     for (int j = 1; j <= st.n; ++j) st.x[Z(j)] = Get_Model_Parameter(pattern, phase, offset, st.P[Z(j)]);
   } else {
@@ -391,8 +392,10 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
     Normalise_Populations(phase);
   }
 
-  // 16, 17. The best configuration into the model, scored over every reflection.
-  Load_Best_Configuration(pattern, phase, offset);
+  // 16, 17. The best configuration into the model, scored over every reflection; with no
+  // configuration kept, the phase as it was before its start was drawn.
+  if (Found_Solutions() >= 1) Load_Best_Configuration(pattern, phase, offset);
+  else Restore_Model_Values(pattern, phase, offset, as_read);
   ++Search_Cycle_Number();
   float final_cost = 0;
   Calc_Anneal_Cost(pattern, phase, offset, blk.Top, blk.Bottom, static_cast<float>(idata.All.SumF2), final_cost);

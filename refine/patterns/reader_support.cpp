@@ -70,8 +70,6 @@ bool Noted(const fortio::Status& st, long long line) {
   return false;
 }
 
-const std::string& Noted_Refusal() { return Refusal(); }
-
 void Intensity_File_Error(int point, bool at_line) {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
   const std::string why = std::exchange(Refusal(), std::string());

@@ -47,8 +47,6 @@ class Quiet_Listing {
 // of the line. The readers' own reads of values pass through it.
 // With line > 0 the refusal names that line (a read of a line before the one reached).
 bool Noted(const fortio::Status& st, long long line = 0);
-// The refusal noted since the last failure exit (empty when none); Intensity_File_Error clears it.
-const std::string& Noted_Refusal();
 // " => Program can handle" ... " points were input" to the listing and the screen, then
 // " Too many points ".
 [[noreturn]] void Too_Many_Points(long long npts);

@@ -86,15 +86,12 @@ Pcr_Fields Atom_Line(std::string names, int g) {
   int iph = 0;
   for (int p = 1; p <= m.Head.Nph && p <= lim::NPHT && iph == 0; ++p)
     if (g > m.Atom_Offset(p) && g <= m.Atom_Offset(p) + m.Phases[static_cast<std::size_t>(p - 1)].Nat) iph = p;
-  const std::string label = ftext::Trimmed(Atom(g).Label);
-  std::string owner = "of atom " + (label.empty() ? std::to_string(g) : label);
-  if (iph > 0) owner += " " + Of_Phase(iph);
-  return {std::move(names), std::move(owner)};
+  std::string label = ftext::Trimmed(Atom(g).Label);
+  if (label.empty()) label = std::to_string(g);
+  return {std::move(names), iph > 0 ? Of_Atom(label, iph) : "of atom " + label};
 }
 
-Pcr_Fields Atom_Number_Line(std::string names, int iph, int j) {
-  return {std::move(names), "of atom " + std::to_string(j) + " " + Of_Phase(iph)};
-}
+Pcr_Fields Atom_Number_Line(std::string names, int iph, int j) { return {std::move(names), Of_Atom(std::to_string(j), iph)}; }
 
 Pcr_Fields Form_Factor_Line(int g, int first) {
   return Atom_Line(Numbered_Names("FF", first - atom_slot::Form_Factor + 1, 7), g);

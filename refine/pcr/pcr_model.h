@@ -96,10 +96,11 @@ struct Pattern_Global_Parameter_Array : Refinable_Block {
   int& N(int s, int q) { return Number[At(s, q)]; }
 };
 
-// The weighting scheme of Iwg 3: refine flag and coefficients a..f.
+// The weighting scheme of Iwg 3: refine flag and coefficients a..f, which a pattern holds
+// until a WGHT line gives others: 0.2, 0, 0, 0, 0 and 1/3, the variance of Iwg 2.
 struct Wght_Record {
   bool refine = false;
-  std::array<float, 6> coeff{};
+  std::array<float, 6> coeff{0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
 };
 
 // The switches of one pattern, named by the comment headings.

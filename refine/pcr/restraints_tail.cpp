@@ -89,6 +89,21 @@ bool Annealing_Cycles_Counted(const Run_Tail& t) {
   return false;
 }
 
+// The searches keep 1 to NSOL best configurations (the storage of the solutions holds
+// NSOL), and a Monte Carlo search draws 0 or more: a run refuses another count at its line.
+bool Search_Counts_In_Range(const Run_Tail& t, bool monte_carlo) {
+  if (!Reading_For_Run()) return true;
+  if (t.Nsolu < 1 || t.Nsolu > NSOL) {
+    Reject_Count("Number of best configurations kept (Nsolu):", t.Nsolu, 1, NSOL);
+    return false;
+  }
+  if (!monte_carlo || t.Nconfg >= 0) return true;
+  Set_Pcr_Error({fortio::Format("(A,I0,A)", " Nconfg = ", t.Nconfg, ": a negative number of random configurations"),
+                 " Give Nconfg of 0 or more (0 draws none: the phases keep the values of the file)",
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
+}
+
 }  // namespace
 
 Restraints_Tail_State& Restraints_Tail() {
@@ -228,6 +243,7 @@ bool Read_Run_Tail() {
   if (h.Cry == 2) {
     h.Refined_Parameter_Count = h.Nre < 1 ? 0 : largest_ili();
     if (!Read_Data({"Nconfg Nsolu Num_Ref Nscalef", ""}, "iiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef)) return false;
+    if (!Search_Counts_In_Range(t, true)) return false;
   } else if (h.Cry == 3) {
     h.Refined_Parameter_Count = h.Nre < 1 ? 0 : largest_ili();
     int seed = 0;
@@ -240,7 +256,7 @@ bool Read_Run_Tail() {
     if (!Read_Data({"NCyclM Nsolu Num_Ref Nscalef NAlgor", ""}, "iiiii", t.Nconfg, t.Nsolu, t.Num_Ref, t.Nscalef,
                    t.NAlgor))
       return false;
-    if (!Annealing_Cycles_Counted(t)) return false;
+    if (!Search_Counts_In_Range(t, false) || !Annealing_Cycles_Counted(t)) return false;
     if (!Read_Data({"ISwap Var-Real/Imag", ""}, "iiiii", t.ISwap, t.Var_Real_Imag)) return false;
     if (t.Var_Real_Imag != 0 && Ph(1).Isy == -2) {
       if (t.Var_Real_Imag > kMaxSwitchCoefficients) {

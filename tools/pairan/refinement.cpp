@@ -14,6 +14,7 @@
 #include "lib/codes/refinement_vectors.h"
 #include "lib/codes/restraints.h"
 #include "lib/codes/write_back.h"
+#include "lib/optim/lsq_types.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -585,6 +586,37 @@ bool Apply_Refined_Vector(std::string_view mode) {
                            Cell_Atoms[static_cast<std::size_t>(f)]);
   }
   return true;
+}
+
+void Take_Magnitudes_Of_Squared_Parameters() {
+  const auto& P = NonAtomic_Params.Par;
+  auto holders = [&](int code) {
+    int n = 0;
+    for (const auto& e : P) n += e.Code == code ? 1 : 0;
+    for (const auto& atoms : Asym_Atoms)
+      for (const auto& a : atoms.Atoms) {
+        n += (a.Occ_Code == code) + (a.Biso_Code == code);
+        for (int c : a.X_Code) n += c == code;
+        for (int c : a.U_Code) n += c == code;
+      }
+    return n;
+  };
+  bool flipped = false;
+  gemlat::Matrix<float>& V = gemlat::Correlation_Matrix;
+  for (int p = 0; p < NPatt; ++p)
+    for (int k : {2, 3}) {
+      const auto& e = P[static_cast<std::size_t>(Pattern_Param(p, k))];
+      if (e.Code < 1 || e.Code > gemlat::Ref_Count || !(e.Value < 0.0f) || holders(e.Code) != 1) continue;
+      const std::size_t c = static_cast<std::size_t>(e.Code - 1);
+      gemlat::Ref_Values[c] = -gemlat::Ref_Values[c];
+      for (std::size_t j = 0; c < V.rows() && j < V.cols(); ++j)
+        if (j != c) {
+          V(c, j) = -V(c, j);
+          V(j, c) = -V(j, c);
+        }
+      flipped = true;
+    }
+  if (flipped) Apply_Refined_Vector("v");
 }
 
 void Set_Occupancy_Multipliers() {

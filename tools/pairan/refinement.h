@@ -46,6 +46,11 @@ void List_Model_Parameters(int unit);
 // library's message on the screen and the model left as it was, when a field holds a
 // code the vectors do not have.
 bool Apply_Refined_Vector(std::string_view mode = "s");
+// Qdamp and Qbroad enter the model as their squares, so a fit may end on either sign of
+// them: after the fit each one refined on a code of its own takes its magnitude, in the
+// refined vector (its correlations follow the sign) and in the model, so the listings and
+// the refined file give what the model holds.
+void Take_Magnitudes_Of_Squared_Parameters();
 // Whether every code of the model names a parameter of the vectors.
 bool Model_Codes_Valid();
 // The cell of phase f (from 1) from its six entries, with the crystal-system rules.

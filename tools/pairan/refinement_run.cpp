@@ -331,6 +331,7 @@ void Run_Refinement() {
     if (N_Obs < n)
       Terminate_With_Message("Fewer observations (" + std::to_string(N_Obs) + ") than free parameters (" + std::to_string(n) + ")");
     chi2 = Run_Global_Iterations(n);
+    Take_Magnitudes_Of_Squared_Parameters();
     fitted = true;
     if (Total_Points() < N_Obs) Write_Restraint_Costs();
     std::vector<float> v(gemlat::Ref_Values.begin(), gemlat::Ref_Values.begin() + n);

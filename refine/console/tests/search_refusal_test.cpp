@@ -80,18 +80,28 @@ const char* Annealing_Settings =
     "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
     " 20.00000   0.8500  0.01000     TEMPS        0        0           19\n"
     "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
-    "   NCYCL       3      0       1       0\n"
+    "   NCYCL   NSOLU      0       1       0\n"
     "! ISwap     Var-Real/Imag\n"
     "       0       0\n";
 
 const char* Monte_Carlo_Settings =
     "! Nconfg   Nsolu  Num_Ref  Nscalef\n"
-    "      20       3       0       1\n";
+    "  NCONFG   NSOLU       0       1\n";
 
 struct Search_File {
-  int cry = 3, jbt = 0, ipr = 0, temps = 5, ncycl = 10;
+  int cry = 3, jbt = 0, ipr = 0, temps = 5, ncycl = 10, nsolu = 3, nconfg = 20;
   std::string low1 = "0.0000";
 };
+
+// An integer right-aligned in the eight columns of a search-settings field.
+std::string I8(int v) {
+  const std::string t = std::to_string(v);
+  return std::string(8 - std::min<std::size_t>(8, t.size()), ' ') + t;
+}
+std::string Monte_Carlo_Lines(int nconfg, int nsolu) {
+  return Replaced(Replaced(Monte_Carlo_Settings, "  NCONFG", I8(nconfg)), "   NSOLU", I8(nsolu));
+}
+
 std::string Control_File(const Search_File& f) {
   std::string t = Head;
   t = Replaced(t, " CRY", fortio_width(f.cry));
@@ -101,10 +111,10 @@ std::string Control_File(const Search_File& f) {
   if (f.cry == 3) {
     std::string s = Annealing_Settings;
     s = Replaced(s, "    TEMPS", std::string(9 - std::to_string(f.temps).size(), ' ') + std::to_string(f.temps));
-    s = Replaced(s, "   NCYCL", std::string(8 - std::to_string(f.ncycl).size(), ' ') + std::to_string(f.ncycl));
-    t += s;
+    s = Replaced(s, "   NCYCL", I8(f.ncycl));
+    t += Replaced(s, "   NSOLU", I8(f.nsolu));
   } else {
-    t += Monte_Carlo_Settings;
+    t += Monte_Carlo_Lines(f.nconfg, f.nsolu);
   }
   return t;
 }
@@ -149,6 +159,11 @@ TEST_F(Search_Runs, EveryRefusalStopsAndKeepsTheInputs) {
       {"annealing_profile_matching", {.cry = 3, .jbt = 2}, "Simulated annealing of phase 1 (Jbt 2): The searches take"},
       {"monte_carlo_mode_phase", {.cry = 2, .jbt = 6}, ""},
       {"annealing_no_cycle", {.cry = 3, .ncycl = 0}, "NCyclM = 0"},
+      {"annealing_no_solution", {.cry = 3, .nsolu = 0}, "Number of best configurations kept (Nsolu):0"},
+      {"annealing_negative_solutions", {.cry = 3, .nsolu = -2}, "Number of best configurations kept (Nsolu):-2"},
+      {"monte_carlo_no_solution", {.cry = 2, .nsolu = 0}, "Number of best configurations kept (Nsolu):0"},
+      {"monte_carlo_eleven_solutions", {.cry = 2, .nsolu = 11}, "Number of best configurations kept (Nsolu):11"},
+      {"monte_carlo_negative_draws", {.cry = 2, .nconfg = -3}, "Nconfg = -3: a negative number of random configurations"},
       {"annealing_limits_reversed", {.cry = 3, .low1 = "2.0000"}, ""},
       {"annealing_without_profile_file", {.cry = 3, .ipr = -1}, "Error reading the profile intensity file"},
   };
@@ -174,7 +189,7 @@ TEST_F(Search_Runs, MonteCarloOfTheRigidBodyExampleIsRefused) {
   const fs::path src = fs::path(RVS_SOURCE_DIR) / "examples" / "search";
   std::string pcr = Slurp(src / "baso4.pcr");
   pcr = Replaced(pcr, "   0   9   3   0", "   0   9   2   0");
-  pcr = pcr.substr(0, pcr.find("!  T_ini")) + Monte_Carlo_Settings;
+  pcr = pcr.substr(0, pcr.find("!  T_ini")) + Monte_Carlo_Lines(20, 3);
   Write(dir_ / "baso4.pcr", pcr);
   fs::copy_file(src / "baso4.int", dir_ / "baso4.int");
   Write(dir_ / "baso4.so1", "an earlier solution\n");

@@ -57,6 +57,7 @@ struct Search_Options {
   std::string T_ini = "20.0", Anneal = "0.85", Accept = "0.001";
   int Seed = 12345;
   int Iwg = 0;
+  std::string Wght;   // the WGHT line of Iwg 3, after the job line
   int Jpout = 1;
   std::string Ls2 = "0";
 };
@@ -122,6 +123,7 @@ inline std::string Control_File(const Search_Options& o) {
       "COMM search of a starting configuration\n"
       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
       "   1   0   1   0   0   0   0   0 %3d   0   0   0   0   3 %3d   0   0   0   0\n"
+      "%s"
       "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
       "   0   0   1   0   2   0 %3s   0   0   0   0   0   0   0   0   0   0\n"
       "  1  0.10  1.00  1.00  1.00  1.00\n"
@@ -137,7 +139,7 @@ inline std::string Control_File(const Search_Options& o) {
       " 1.0 0 0 0 0 0 1\n 0 0 0 0 0 0\n 0.0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
       " 5.0 6.0 7.0 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n"
       " 1 0.0 1.0 0.1 %d X_Fe1\n 2 0.0 1.0 0.1 %d Y_Fe1\n 3 0.0 1.0 0.1 %d Z_Fe1\n",
-      o.Iwg, o.Cry, o.Ls2.c_str(), o.Group.c_str(), o.X, o.Y, o.Z, o.Jpout, o.Jpout, o.Jpout);
+      o.Iwg, o.Cry, o.Wght.empty() ? "" : (o.Wght + "\n").c_str(), o.Ls2.c_str(), o.Group.c_str(), o.X, o.Y, o.Z, o.Jpout, o.Jpout, o.Jpout);
   return std::string(buf) + tail;
 }
 

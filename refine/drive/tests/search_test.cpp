@@ -321,6 +321,56 @@ TEST_F(Searches, MonteCarloKeepsItsBestConfigurationsInOrder) {
   EXPECT_NE(out.find(" Sol#: 1 RF2="), std::string::npos);
 }
 
+// A search that keeps no configuration of a phase (no slot to keep one in) gives the phase
+// back as it was before the search: the model holds no configuration the listing does not
+// show, neither the last one drawn nor an empty slot.
+TEST_F(Searches, ASearchThatKeepsNothingLeavesThePhaseAsItWas) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  Run_Tail& t = Restraints_Tail().Tail;
+  for (const int cry : {2, 3}) {
+    SCOPED_TRACE(cry);
+    Search_Options o;
+    o.Cry = cry;
+    o.NCyclM = cry == 2 ? 50 : 4;
+    o.NumTemps = 2;
+    ASSERT_EQ(Run(o), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+    const float start[3] = {0.1f, 0.4f, 0.45f};
+    for (int k = 1; k <= 3; ++k) ap.V(2, k) = start[k - 1];
+    t.Nsolu = 0;
+    units::Open(7, "nothing.out");
+    if (cry == 2) Run_Montecarlo_Search(1);
+    else Run_Simulated_Annealing(1, 3);
+    units::Close(7);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ap.V(2, k), start[k - 1]) << k;
+    EXPECT_EQ(Slurp("nothing.out").find("Sol#:"), std::string::npos);
+  }
+}
+
+// With Iwg 3 the chi-square of a search weighs the groups by the control file's WGHT line:
+// its initial coefficients give the variance of Iwg 2, others another cost.
+TEST_F(Searches, ChiSquareOfASearchTakesTheWghtLine) {
+  auto initial_cost = [&](int iwg, const std::string& wght) {
+    Search_Options o;
+    o.Accept = "-0.001";
+    o.InitConf = 1;
+    o.NumTemps = 0;
+    o.Iwg = iwg;
+    o.Wght = wght;
+    EXPECT_EQ(Run(o), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+    for (const auto& l : sink_.lines)
+      if (l.find(" => Initial configuration cost:") != std::string::npos) return std::stod(l.substr(l.find(':') + 1));
+    ADD_FAILURE() << "no initial cost";
+    return 0.0;
+  };
+  const double iwg2 = initial_cost(2, "");
+  const double initial = initial_cost(3, "WGHT   0.2000   0.0000   0.0000   0.0000   0.0000   0.333333333  fixed");
+  const double other = initial_cost(3, "WGHT   5.0000   0.0000   0.0000 100.0000   0.0000   0.0000  fixed");
+  EXPECT_GT(iwg2, 1.0);
+  EXPECT_NEAR(initial, iwg2, 0.011);
+  // a variance far larger: a far smaller chi-square
+  EXPECT_LT(other, 0.5 * iwg2);
+}
+
 // The grid search reads no settings (they keep their reset value 0): no trial, no title,
 // the headings without configurations, no file, the phase as it was.
 TEST_F(Searches, GridSearchDrawsNothing) {

@@ -218,6 +218,26 @@ TEST_F(AtomLines, MagneticDomainsAndTheirPopulations) {
   EXPECT_NE(first.find("MAGDOMT -x,y,-z+1/2 :   0.20000   0.80000    0.00    0.00    TWIN\n"), std::string::npos);
 }
 
+// A field of an atom line that cannot be read is named with its atom and phase: by its
+// label, or by its number in the layouts read before the label is known.
+TEST_F(AtomLines, ARefusedFieldNamesItsAtom) {
+  struct Case {
+    std::string text, field;
+  } cases[] = {
+      {kHead + Phase("N", 1, 0, 0, "P 1") + "O1 O 0.5 0 0 x 1 0 0 0 0\n 0 0 0 0 0\n", "Biso of atom 1 of phase 1 (field 6"},
+      {kHead + Phase("N", 1, 0, 0, "P 1") + "O1 O 0.5 0 0 0.5 1 0 0 0 0\n 0 0 0 y 0\n", "Code(Biso) of atom O1 of phase 1 (field 4"},
+      {kHead + Phase("NucMag", 1, 10, 0, "P 1") + "Fe1 MFE3 1 0 0.1 0.2 0.3 x -0.2 3 0\n 0 0 0 0 0\n",
+       "Biso of atom 1 of phase 1 (field 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_NE(Read_Text(c.text), 0);
+    std::string all;
+    for (int k = 1; k <= 5; ++k) all += Msg(k) + "\n";
+    EXPECT_NE(all.find(" => The field refused: " + c.field), std::string::npos) << all;
+  }
+}
+
 TEST_F(AtomLines, CommandFaults) {
   struct Case {
     std::string commands;

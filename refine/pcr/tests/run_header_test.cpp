@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -282,7 +283,8 @@ TEST_F(RunHeader, NothingOfAPreviousFileSurvivesTheReset) {
   ASSERT_EQ(Read_Text("COMM t\n 0 7 1 0 0 0 0 0 3 0 0 0 0 0 0 0 0 0 0\n 0 0 0 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"),
             kHeaderRead);
   EXPECT_FALSE(Pcr_Model_State().Head.Files[0].Wght.refine);
-  EXPECT_FLOAT_EQ(Pcr_Model_State().Head.Files[0].Wght.coeff[0], 0.0f);
+  // the coefficients a pattern starts with, not the last file's
+  EXPECT_EQ(Pcr_Model_State().Head.Files[0].Wght.coeff, (std::array<float, 6>{0.2f, 0, 0, 0, 0, 1.0f / 3.0f}));
   // A WGHT line that cannot be read takes the defaults.
   ASSERT_EQ(Read_Text("COMM t\n 0 7 1 0 0 0 0 0 3 0 0 0 0 0 0 0 0 0 0\nWGHT 1 2 x\n"
                       " 0 0 0 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"),

@@ -181,8 +181,9 @@ TEST_F(RunTail, SearchSettings) {
   EXPECT_NE(sx.find("! UB_matrix\n"), std::string::npos) << sx;
 }
 
-// A run refuses limits it could not keep to and temperatures that count no cycle, naming
-// the line; with no temperature the cycles do not matter.
+// A run refuses limits it could not keep to, temperatures that count no cycle and counts of
+// configurations out of their range, naming the line; with no temperature the cycles do not
+// matter.
 TEST_F(RunTail, SearchLimitsAndCyclesARunCannotUse) {
   const std::string reversed = " 3 0.0 1.0 0.5 0 x\n 7 0.8 0.2 0.1 1 X_Mn1\n 5 -1.0 1.0 0.1 0 z\n";
   const std::string settings = " 10.0 0.9 0.5 20 3 1 12345\n 10 5 200 1 0\n 0 0\n";
@@ -216,6 +217,40 @@ TEST_F(RunTail, SearchLimitsAndCyclesARunCannotUse) {
     EXPECT_NE(Msg(3).find(line), std::string::npos) << Msg(3);
   }
   EXPECT_EQ(Msg(2), " Give NCyclM of 1 or more and NumThCyc from 0 to NCyclM - 1 (NumTemps 20)");
+  // The best configurations kept (Nsolu) fill 1 to 10 slots, whatever the search; a Monte
+  // Carlo search draws no negative number of configurations (Nconfg).
+  struct Count_Case {
+    int cry;
+    std::string settings, line_start, message, hint;
+  };
+  const Count_Case counts[] = {
+      {3, " 10.0 0.9 0.5 20 3 1 12345\n 10 0 200 1 0\n 0 0\n", " 10 0 200",
+       " Number of best configurations kept (Nsolu):0", " Allowed range: 1 to 10"},
+      {3, " 10.0 0.9 0.5 0 0 1 12345\n 10 -2 200 1 0\n 0 0\n", " 10 -2 200",
+       " Number of best configurations kept (Nsolu):-2", " Allowed range: 1 to 10"},
+      {3, " 10.0 0.9 0.5 20 3 1 12345\n 10 11 200 1 0\n 0 0\n", " 10 11 200",
+       " Number of best configurations kept (Nsolu):11", " Allowed range: 1 to 10"},
+      {2, " 100 0 200 1\n", " 100 0 200", " Number of best configurations kept (Nsolu):0", " Allowed range: 1 to 10"},
+      {2, " 100 11 200 1\n", " 100 11 200", " Number of best configurations kept (Nsolu):11",
+       " Allowed range: 1 to 10"},
+      {2, " -5 3 200 1\n", " -5 3 200", " Nconfg = -5: a negative number of random configurations",
+       " Give Nconfg of 0 or more (0 draws none: the phases keep the values of the file)"},
+  };
+  for (const Count_Case& c : counts) {
+    SCOPED_TRACE(c.message);
+    const std::string text = Search(c.cry, c.settings);
+    const std::size_t line = std::count(text.begin(), text.begin() + text.find(c.line_start), '\n') + 1;
+    ASSERT_EQ(Read_Text(text), 100);
+    EXPECT_EQ(Msg(1), c.message);
+    EXPECT_EQ(Msg(2), c.hint);
+    char at[16];
+    std::snprintf(at, sizeof at, "line: %6zu !", line);
+    EXPECT_NE(Msg(3).find(at), std::string::npos) << Msg(3);
+  }
+  // The ends of the range are read, and a Monte Carlo search of no configuration.
+  EXPECT_EQ(Read_Text(Search(3, " 10.0 0.9 0.5 20 3 1 12345\n 10 1 200 1 0\n 0 0\n")), 0) << Msg(1);
+  EXPECT_EQ(Read_Text(Search(3, " 10.0 0.9 0.5 20 3 1 12345\n 10 10 200 1 0\n 0 0\n")), 0) << Msg(1);
+  EXPECT_EQ(Read_Text(Search(2, " 0 10 200 1\n")), 0) << Msg(1);
   // No temperature (the initial configuration alone), equal limits: read.
   EXPECT_EQ(Read_Text(Search(3, " 10.0 0.9 0.5 0 0 1 12345\n 0 5 200 1 0\n 0 0\n")), 0) << Msg(1);
   EXPECT_EQ(Read_Text(with_limits(base, " 3 0.5 0.5 0.1 0 x\n 7 0.0 2.0 0.1 1 y\n 5 -1.0 1.0 0.1 0 z\n")), 0) << Msg(1);

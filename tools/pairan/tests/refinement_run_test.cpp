@@ -171,6 +171,39 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// Qbroad enters the model as its square: a fit from a negative start ends on the negative
+// side, and the run writes its magnitude. Started at -0.012 and at +0.012, the two runs list
+// the same correlations and final values and write the same refined file: Qbroad 0.02, the
+// value the observations were calculated with.
+TEST_F(Refinement_Run, QbroadIsWrittenAsItsMagnitude) {
+  Write_Observed("ni_obs.dat",
+                 Calculated("ni_true", "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nSCALE_FACTOR 1.0\nDAMP 0.03\n"
+                                       "BROAD 0.02\nCell  3.524 3.524 3.524 90 90 90\nSpgr  F m -3 m\n"
+                                       "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\n"),
+                 0.05, 11);
+  auto run = [&](const std::string& code, const std::string& start) {
+    std::ofstream(dir_ / (code + ".gmx"))
+        << "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT free\n"
+           "SCALE_FACTOR 0.95\nDAMP 0.03\nBROAD " + start + "\nCell  3.524 3.524 3.524 90 90 90\nSpgr  F m -3 m\n"
+           "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\nlsq_conditions\n maxfun 300\n corrmax 0\nend\n"
+           "GVARY Qbroad_01 Scalef_01\n";
+    EXPECT_EQ(Run({code}), 0) << screen_;
+    std::string listing = Slurp(dir_ / (code + "_pdf.out"));
+    listing = listing.substr(std::min(listing.find(" => Correlation Matrix:"), listing.size()));
+    return listing.substr(0, listing.find(" => CPU-time"));
+  };
+  const std::string from_positive = run("pos", "0.012"), from_negative = run("neg", "-0.012");
+  ASSERT_NE(from_negative.find("Correlation:"), std::string::npos) << from_negative;
+  EXPECT_EQ(from_negative, from_positive);
+  const auto got = Final_List(from_negative);
+  ASSERT_TRUE(got.count("Qbroad_01")) << from_negative;
+  EXPECT_GT(got.at("Qbroad_01").first, 0.0);
+  Expect_Truth(got, {{"Qbroad_01", 0.02}, {"Scalef_01", 1.0}});
+  EXPECT_NE(from_negative.find("    3   Qbroad_01              0.2"), std::string::npos) << from_negative;
+  EXPECT_EQ(Slurp(dir_ / "neg_new.gmx"), Slurp(dir_ / "pos_new.gmx"));
+  EXPECT_NE(Slurp(dir_ / "neg_new.gmx").find("BROAD   0.0200"), std::string::npos) << Slurp(dir_ / "neg_new.gmx");
+}
+
 // The cubic length refined by its name moves b and c with it: its deviation is the one
 // scipy finds for the whole cell on the same data (0.0000116), not that of a alone (three
 // times larger), whether the line says Cell-a_01 or cell.

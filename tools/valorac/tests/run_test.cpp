@@ -181,6 +181,44 @@ TEST(Valorac_Run, Sums_Of_A_Cif_Whose_Types_Carry_Charges) {
   }
 }
 
+// Fe and Mg on one site of a structure of ours (P 4/m m m, each half the site): four O5 at
+// 2.05 A and two O6 at 2.758 A. The O6 are within the bond rule's reach of Fe (radii 0.76 +
+// 1.40, times 1.3) but just beyond that of Mg (0.72 + 1.40): the site has one list of bonds,
+// so Mg counts them too, and O6 is bonded to both atoms of the site. Mg given one whole
+// translation away is on the same site. Sums worked from the table's parameters (Fe2+-O2-
+// R0 = 1.734 A, Mg2+-O2- 1.693 A, b = 0.37 A).
+TEST(Valorac_Run, Atoms_Sharing_A_Site_Share_Its_Bonds) {
+  auto s = [](double r0, double d) { return std::exp((r0 - d) / 0.37); };
+  const double fe = 4 * s(1.734, 2.05) + 2 * s(1.734, 2.758), mg = 4 * s(1.693, 2.05) + 2 * s(1.693, 2.758);
+  const double o6 = 2 * 0.5 * (s(1.734, 2.758) + s(1.693, 2.758));
+  ASSERT_NEAR(mg, 1.637, 0.001);
+  const std::string base = Read_All(fs::path(RVS_TEST_DATA) / "mixed_site.gmx");
+  for (const std::string& mg_line : {std::string("Atom Mg4 Mg2+ 0 0 0 0.5 0.03125"), std::string("Atom Mg4 Mg2+ 1 0 -1 0.5 0.03125")}) {
+    SCOPED_TRACE(mg_line);
+    const fs::path d = Fresh("mixed_site");
+    std::string text = base;
+    text.replace(text.find("Atom Mg4"), std::string("Atom Mg4 Mg2+ 0 0 0 0.5 0.03125").size(), mg_line);
+    std::ofstream(d / "mixed.gmx") << text;
+    const Result r = Run_In(d, {"mixed"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string summary = Read_All(d / "mixed_sum.bvs");
+    EXPECT_NEAR(Sum_Of(summary, "Fe4"), fe, 0.002) << summary;
+    EXPECT_NEAR(Sum_Of(summary, "Mg4"), mg, 0.002) << summary;
+    EXPECT_NEAR(Sum_Of(summary, "O6"), o6, 0.002) << summary;
+    const std::string listing = Read_All(d / "mixed.bvs");
+    EXPECT_NE(listing.find(" (Mg4 )-(O6  ) :  2.7580(   0)   0.056(  0)"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" Coordination number:     6      Eff.Coor. number:  6.00  for atom: Mg4"), std::string::npos);
+  }
+  // Moved off the site by 0.01 of a (0.041 A), Mg is an atom of its own with its own reach:
+  // the O6 at 2.7583 A are beyond it.
+  const fs::path d = Fresh("mixed_site_apart");
+  std::string text = base;
+  text.replace(text.find("Atom Mg4 Mg2+ 0 0 0"), 19, "Atom Mg4 Mg2+ 0.01 0 0");
+  std::ofstream(d / "mixed.gmx") << text;
+  ASSERT_EQ(Run_In(d, {"mixed"}).status, 0);
+  EXPECT_EQ(Read_All(d / "mixed.bvs").find("(Mg4 )-(O6  )"), std::string::npos);
+}
+
 // Refined occupancies of a mixed-site amphibole in C 1 2/m 1 (8 operators): Fe1 on a site of
 // 4, Fe3 on a site of 2. The listing gives each occupancy with its own deviation (it gave
 // 0.853(8) and 0.884(24), the deviation multiplied by the inverse site factor), and
