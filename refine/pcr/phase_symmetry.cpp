@@ -614,11 +614,20 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
                     misfit, given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back());
     }
   }
-  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(probe);
+  std::vector<gemlat::Vec3f> lattice = Lattice_Of(probe);
   if (how == Operator_Group_Reading::As_Symbol) {
     const bool extra = lattice.size() > own.size();
-    if (extra) {
-      const char letter = Letter_Of(lattice);
+    const char letter = extra ? Letter_Of(lattice) : '\0';
+    if (extra && letter == '\0' && alone_group && Letter_Of(alone_lattice) != '\0' &&
+        !(named = Symbol_Building(alone, typed)).empty()) {
+      // The symbol's centring under the rotations of the operators gives translations no
+      // lattice letter gives, while the operators alone make the group of a symbol (those of
+      // R 3 on rhombohedral axes under R 3, whose centring the 3-fold along [111] turns into
+      // thirds of c): the phase is read in the group of the operators.
+      how = Operator_Group_Reading::Lattice_Dropped;
+      probe = std::move(alone);
+      lattice = Lattice_Of(probe);
+    } else if (extra) {
       if (letter == '\0') {
         const gemlat::Vec3f t = Extra_Translation(lattice, own);
         const int misfit = Misfit_Operator(given, centric, centring, own);

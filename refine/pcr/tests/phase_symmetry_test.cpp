@@ -283,6 +283,10 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
       {"rhombohedral axes under R -3 m", "R -3 m",
        "   6   2   9   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -x,-z,-y\nSYMM -z,-y,-x\n", "R -3 m:R",
        R::Lattice_Dropped, 7, 6, 12, nullptr},
+      // Acentric: the 3-fold along [111] turns the R centring into thirds of c, which no
+      // lattice letter gives, where the operators alone are R 3:R.
+      {"rhombohedral axes under R 3", "R 3", "   3   1   8   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\n", "R 3:R",
+       R::Lattice_Dropped, 6, 3, 3, nullptr},
       {"hexagonal axes under R -3 m", "R -3 m",
        "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n", "R -3 m",
        R::As_Symbol, 9, 6, 36, nullptr},
