@@ -15,6 +15,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/standard_rotations.h"
 #include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_elements.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
@@ -652,6 +653,35 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
       if (s.Own_Group) Find_Moved_Setting(probe, s);
     }
   }
+  // A group no symbol builds is read with its own Laue class, whose reflections and cell
+  // constraints are those of its axes in the tabulated settings: a rotation along another
+  // axis (a 4-fold along a, a lone 2-fold along [110]) is refused, naming it.
+  if (s.Own_Group) {
+    const std::vector<gemlat::Sym_Oper_Type> ops(
+        probe.Operators.begin(),
+        probe.Operators.begin() + std::clamp(probe.Multiplicity, 0, static_cast<int>(probe.Operators.size())));
+    const int off = gemlat::Operator_Off_Tabulated_Axes(ops);
+    if (off >= 0) {
+      const gemlat::Sym_Oper_Type* named_op = &ops[static_cast<std::size_t>(off)];
+      int line = given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
+      for (int sign : {1, -1}) {
+        const auto at = std::find_if(given.begin(), given.end(), [&](const gemlat::Sym_Oper_Type& g) {
+          return g.Rot == Scaled(named_op->Rot, sign);
+        });
+        if (at == given.end()) continue;
+        const std::size_t q = static_cast<std::size_t>(at - given.begin());
+        if (q < given_line.size() && given_line[q] > 0) line = given_line[q];
+        named_op = &*at;
+        break;
+      }
+      return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the element ") +
+                         ftext::Trimmed(gemlat::Get_Symmetry_Element(named_op->Rot, named_op->Tr)) + " (" +
+                         ftext::Trimmed(gemlat::Get_Symop_Text(named_op->Rot, named_op->Tr)) + ")",
+                     " => No tabulated setting of the Laue class " + ftext::Trimmed(probe.Laue_Class) +
+                         " has that axis: give the operators and the cell in the axes of one"},
+                    -1, line);
+    }
+  }
   s.Group_Reading = how;
   centring.assign(lattice.begin() + 1, lattice.end());
   // The operators the list lacks to be the group, one at a time with its products with the
@@ -713,6 +743,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     k.Rot = given[q].Rot;
     k.Tr = {given[q].Tr[0], given[q].Tr[1], given[q].Tr[2]};
     k.Rotation = c;
+    k.Line = q < given_line.size() ? given_line[q] : 0;
     kept.push_back(std::move(k));
   }
   s.Ops = std::move(kept);
@@ -844,6 +875,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   const int nmag = ph.Isy == -2 ? 0 : std::max(s.MagMat, 0);
   for (int i = 1; i <= n_ops; ++i) {
     Read_Op op;
+    int op_line = 0;   // the line of the operator (its matrices follow it)
     if (ph.Isy == 0) {
       const auto& g = ph.Space_Group.Operators[static_cast<std::size_t>(i - 1)];
       op.R = g.Rot;
@@ -855,6 +887,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       if (!Read_Data({"R11 R12 R13 T1 R21 R22 R23 T2 R31 R32 R33 T3", of_operator}, "iiifiiifiiif", r0, e[0], r1, e[1], r2,
                      e[2]))
         return false;
+      op_line = gemlat::FindFMT_Line_Number;
       op.R = {r0, r1, r2};
       op.t = {e[0], e[1], e[2]};
       s.Operator_Text.push_back(gemlat::Get_Symop_Text(op.R, op.t));
@@ -876,6 +909,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       std::string line;
       const std::string of_operator = "of symmetry operator " + std::to_string(i) + " " + Of_Phase(iph);
       if (!Next_Text_Line(iph, line, {ph.Isy == 2 ? "SHUB" : "SYMM", of_operator})) return false;
+      op_line = gemlat::FindFMT_Line_Number;
       if (i == 1 && (line.rfind("gen", 0) == 0 || line.rfind("GEN", 0) == 0)) generators = true;
       std::string text;
       if (ph.Isy == 2) {
@@ -900,7 +934,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       s.Operator_Text.push_back(text);
     }
     given.push_back({op.R, op.t});
-    given_line.push_back(gemlat::FindFMT_Line_Number);
+    given_line.push_back(ph.Isy == 0 ? gemlat::FindFMT_Line_Number : op_line);
     // Keeping the operator: a centring copy of one kept already is left out.
     const int c = Rotation_Table_Number(op.R, first, last);
     bool copy = false;
@@ -937,6 +971,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Rot = op.R;
     kept.Tr = {op.t[0], op.t[1], op.t[2]};
     kept.Rotation = c;
+    kept.Line = op_line;
     kept.Displacement = op.Disp;
     kept.Displacement_Phase = op.Disp_Phase;
     for (const auto& m : op.Disp) kept.Displacement_Rotation.push_back(Rotation_Table_Number(m, 1, 36));

@@ -26,6 +26,7 @@ struct Phase_Operator {
   gemlat::Mat3i Rot{};
   std::array<float, 3> Tr{};
   int Rotation = 0;                                  // signed entry of the rotation table, 0 none
+  int Line = 0;                                      // its line on the file, 0 when the file lacked it
   std::vector<gemlat::Mat3i> Magnetic, Displacement; // as read
   std::vector<int> Magnetic_Rotation, Displacement_Rotation;   // signed table entries, 0 none
   std::vector<float> Magnetic_Phase, Displacement_Phase;
