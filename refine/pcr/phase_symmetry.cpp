@@ -215,6 +215,8 @@ bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int
   gemlat::Read_Symop_Text(text, 1, R, &t);
   if (gemlat::Symop_Translation_Rounded && iph > 0)
     Symmetry_Of(iph).Translations_Rounded.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
+  if (gemlat::Symop_Translation_Kept && iph > 0)
+    Symmetry_Of(iph).Translations_Kept.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
   if (!gemlat::Symmetry_Error) return true;
   Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
   return false;

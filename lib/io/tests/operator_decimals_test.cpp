@@ -1,8 +1,9 @@
 // Decimal translations of operator texts, read by every reader of operator text: a
-// translation within 0.005 of a twelfth is that twelfth, so that P 31 typed with z+0.33 and
-// z+0.67 is its group of three operators (its completion once kept the inexact ones beside
-// the exact 1/3 and 2/3: five "operators" and structure factors off by up to 90 times), and
-// the file written from it describes the structure of the run.
+// translation typed as a decimal within 0.005 of a 24th is that 24th, so that P 31 typed with
+// z+0.33 and z+0.67 is its group of three operators (its completion once kept the inexact
+// ones beside the exact 1/3 and 2/3: five "operators" and structure factors off by up to 90
+// times), a twelfth written with five decimals (0.08333) or a 24th written as 0.0417 is the
+// fraction, and the file written from it describes the structure of the run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,7 +92,7 @@ std::vector<std::string> Moved_P6(int decimals) {
   return out;
 }
 
-TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
+TEST(OperatorDecimals, EveryReaderTakesA24thWithinHalfAPercent) {
   const struct {
     const char* what;
     std::vector<std::string> ops;
@@ -104,6 +105,8 @@ TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
        {"x,y,z", "x-y,x,z+0.167", "-y,x-y,z+0.333", "-x,-y,z+0.5", "-x+y,-x,z+0.667", "y,-x+y,z+0.833"}},
       {"P 6 moved, two decimals", Moved_P6(2)},
       {"P 6 moved, three decimals", Moved_P6(3)},
+      {"P 6 moved, five decimals", Moved_P6(5)},
+      {"P 4 moved by a 24th, four decimals", {"x,y,z", "-y+0.0417,x+0.9583,z", "-x+0.0833,-y,z", "y+0.0417,-x+0.0417,z"}},
   };
   for (const char* reader : {"generators", "fixed list", "CIF loop", "SHELX SYMM"})
     for (const auto& list : lists) {
@@ -113,7 +116,7 @@ TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
       ASSERT_EQ(g.Multiplicity, n);
       for (int k = 0; k < n; ++k)
         for (float t : g.Operators[static_cast<std::size_t>(k)].Tr)
-          EXPECT_FLOAT_EQ(t, static_cast<float>(std::lround(12.0f * t)) / 12.0f) << t;
+          EXPECT_EQ(t, static_cast<float>(std::lround(24.0 * t) / 24.0)) << t;
       for (int k = 0; k < n; ++k) {
         const std::string t = ftext::Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)]);
         EXPECT_EQ(t.find('.'), std::string::npos) << t;
@@ -121,25 +124,32 @@ TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
     }
 }
 
-// The text reader: which values are taken as twelfths (and say so), which are kept.
-TEST(OperatorDecimals, TheTextReaderRoundsOnlyNearTwelfths) {
+// The text reader: which decimals are taken as 24ths and say so, which are kept as typed and
+// say so; fractions are read as typed, and a decimal that is its 24th says nothing.
+TEST(OperatorDecimals, TheTextReaderRoundsDecimalsNear24ths) {
   const struct {
     const char* text;
     float z;
-    bool rounded;
+    bool rounded, kept;
   } cases[] = {
-      {"x,y,z+0.33", 1.0f / 3, true},     {"x,y,z+0.333", 1.0f / 3, true}, {"x,y,z+0.3333", 1.0f / 3, true},
-      {"x,y,z-0.33", -1.0f / 3, true},    {"x,y,z+0.67", 2.0f / 3, true},  {"x,y,z+0.167", 1.0f / 6, true},
-      {"x,y,z+0.083", 1.0f / 12, true},   {"x,y,z+0.5", 0.5f, false},      {"x,y,z+1/3", 1.0f / 3, false},
-      {"x,y,z+0.125", 0.125f, false},     {"x,y,z+3/8", 0.375f, false},    {"x,y,z+0.0625", 0.0625f, false},
-      {"x,y,z+0.2", 0.2f, false},         {"x,y,z+0.32", 0.32f, false},    {"x,y,z+0.34", 0.34f, false},
+      {"x,y,z+0.33", 1.0f / 3, true, false},      {"x,y,z+0.333", 1.0f / 3, true, false},
+      {"x,y,z+0.3333", 1.0f / 3, true, false},    {"x,y,z-0.33", -1.0f / 3, true, false},
+      {"x,y,z+0.67", 2.0f / 3, true, false},      {"x,y,z+0.167", 1.0f / 6, true, false},
+      {"x,y,z+0.083", 1.0f / 12, true, false},    {"x,y,z+0.08333", 1.0f / 12, true, false},
+      {"x,y,z+0.0417", 1.0f / 24, true, false},   {"x,y,z+0.9583", 23.0f / 24, true, false},
+      {"x,y,z+0.5", 0.5f, false, false},          {"x,y,z+0.125", 0.125f, false, false},
+      {"x,y,z+1/3", 1.0f / 3, false, false},      {"x,y,z+3/8", 0.375f, false, false},
+      {"x,y,z+1/25", 0.04f, false, false},        {"x,y,z+1/22", 1.0f / 22, false, false},
+      {"x,y,z+0.0625", 0.0625f, false, true},     {"x,y,z+0.2", 0.2f, false, true},
+      {"x,y,z+0.32", 0.32f, false, true},         {"x,y,z+0.34", 0.34f, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const Sym_Oper_Type o = Read_Symop(c.text);
     EXPECT_FALSE(Symmetry_Error);
-    EXPECT_FLOAT_EQ(o.Tr[2], c.z);
+    EXPECT_EQ(o.Tr[2], c.z);
     EXPECT_EQ(Symop_Translation_Rounded, c.rounded);
+    EXPECT_EQ(Symop_Translation_Kept, c.kept);
   }
 }
 

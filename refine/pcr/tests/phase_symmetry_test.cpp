@@ -177,8 +177,9 @@ TEST_F(PhaseSymmetry, WholeGroupOfGivenOperators) {
 // factors sum the kept list times the centring and the centre. The group is the same, and
 // the file is written back as read. The rhombohedral setting of a trigonal group is
 // primitive, whatever its first letter; a magnetic phase keeps its list as given.
-// Translations typed as decimals within 0.005 of a twelfth are those twelfths, and the
-// reading names the lines (P 31 by z+0.33 and z+0.67 was completed to five operators).
+// Translations typed as decimals within 0.005 of a 24th are those 24ths, and the reading
+// names the lines (P 31 by z+0.33 and z+0.67 was completed to five operators); a decimal no
+// 24th is that near is read as typed, and the reading names its line too.
 TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
   Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 31", "", 3) +
              "   3   1   8   0\nSYMM x,y,z\nSYMM -y,x-y,z+0.33\nSYMM -x+y,-x,z+0.667\n");
@@ -189,6 +190,11 @@ TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
   EXPECT_EQ(S().Translations_Rounded[0].second, "-y,x-y,z+0.33");
   EXPECT_EQ(S().Translations_Rounded[1].first, S().Translations_Rounded[0].first + 1);
   EXPECT_FLOAT_EQ(S().Ops[1].Tr[2], 1.0f / 3);
+  EXPECT_TRUE(S().Translations_Kept.empty());
+  Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 2", "", 3) + "   2   1   2   0\nSYMM x,y,z\nSYMM -x+0.0625,-y,z\n");
+  EXPECT_TRUE(S().Translations_Rounded.empty());
+  ASSERT_EQ(S().Translations_Kept.size(), 1u);
+  EXPECT_EQ(S().Translations_Kept[0].second, "-x+0.0625,-y,z");
 }
 
 TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
