@@ -321,47 +321,7 @@ bool Repeats_Kept(const std::vector<Phase_Operator>& kept, const gemlat::Mat3i& 
   return false;
 }
 
-bool Same_Translation(const gemlat::Vec3f& a, const gemlat::Vec3f& b) {
-  float sum = 0.0f;
-  for (std::size_t x = 0; x < 3; ++x) {
-    float f = a[x] - b[x];
-    f -= std::floor(f + 0.5f);
-    sum += std::fabs(f);
-  }
-  return sum < 0.001f;
-}
-
-// The centring translations (the null one first) of a lattice letter.
-std::vector<gemlat::Vec3f> Letter_Translations(char letter) {
-  gemlat::Set_Lattice_From_Symbol(std::string(1, letter));
-  std::vector<gemlat::Vec3f> v(gemlat::Current_Lattice_Vectors.begin(),
-                               gemlat::Current_Lattice_Vectors.begin() + std::max(gemlat::Current_Num_Lattice, 1));
-  gemlat::Reset_Symmetry_Error();
-  gemlat::Reset_Current_Lattice();
-  return v;
-}
-
-bool Same_Translation_Set(const std::vector<gemlat::Vec3f>& a, const std::vector<gemlat::Vec3f>& b) {
-  if (a.size() != b.size()) return false;
-  for (const gemlat::Vec3f& x : a)
-    if (std::none_of(b.begin(), b.end(), [&](const gemlat::Vec3f& y) { return Same_Translation(x, y); })) return false;
-  return true;
-}
-
 }  // namespace
-
-std::string Translation_Text(const gemlat::Vec3f& t) {
-  std::string out;
-  for (std::size_t x = 0; x < 3; ++x) {
-    float f = t[x] - std::floor(t[x] + 1e-4f);
-    if (f > 0.9999f) f = 0.0f;
-    std::string v = ftext::Trimmed_Both(fortio::Format("(F8.4)", f));
-    while (v.size() > 1 && v.back() == '0') v.pop_back();
-    if (!v.empty() && v.back() == '.') v.pop_back();
-    out += (x ? "," : "") + v;
-  }
-  return "(" + out + ")";
-}
 
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
   for (int n = first; n <= last; ++n) {
@@ -375,7 +335,7 @@ int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
 namespace {
 
 bool Same_Seitz(const gemlat::Sym_Oper_Type& a, const gemlat::Sym_Oper_Type& b) {
-  return a.Rot == b.Rot && Same_Translation(a.Tr, b.Tr);
+  return a.Rot == b.Rot && gemlat::Same_Translation_Modulo(a.Tr, b.Tr);
 }
 
 bool Holds(const std::vector<gemlat::Sym_Oper_Type>& set, const gemlat::Sym_Oper_Type& o) {
@@ -390,21 +350,6 @@ bool Group_Of(const std::vector<std::string>& texts, gemlat::Space_Group_Type& g
   gemlat::Reset_Symmetry_Error();
   gemlat::Reset_Current_Lattice();
   return built;
-}
-
-// The lattice translations of a group, the null one first.
-std::vector<gemlat::Vec3f> Lattice_Of(const gemlat::Space_Group_Type& g) {
-  const int n = std::clamp(g.Num_Lattice, 1, std::max(static_cast<int>(g.Lattice_Vectors.size()), 1));
-  if (g.Lattice_Vectors.empty()) return {gemlat::Vec3f{}};
-  return std::vector<gemlat::Vec3f>(g.Lattice_Vectors.begin(), g.Lattice_Vectors.begin() + n);
-}
-
-// The lattice letter whose centring is exactly lattice ('P' for the null translation alone),
-// or '\0'.
-char Letter_Of(const std::vector<gemlat::Vec3f>& lattice) {
-  for (char l : std::string("PABCIRF"))
-    if (Same_Translation_Set(Letter_Translations(l), lattice)) return l;
-  return '\0';
 }
 
 bool Builds(const std::string& symbol, const gemlat::Space_Group_Type& group) {
@@ -422,7 +367,7 @@ bool Builds(const std::string& symbol, const gemlat::Space_Group_Type& group) {
 // rhombohedral or hexagonal axes) whose operators are the group's; empty when none does.
 std::string Symbol_Building(const gemlat::Space_Group_Type& group, const std::string& typed) {
   std::vector<std::string> candidates;
-  const char letter = Letter_Of(Lattice_Of(group));
+  const char letter = gemlat::Lattice_Letter_Of(gemlat::Lattice_Translations_Of(group));
   const std::size_t at = typed.find_first_not_of(" -");
   if (letter != '\0' && at != std::string::npos) candidates.push_back(typed.substr(0, at) + letter + typed.substr(at + 1));
   for (int row : gemlat::Tabulated_Settings_Of(group)) candidates.push_back(gemlat::Tabulated_Setting_Symbol(row));
@@ -434,15 +379,15 @@ std::string Symbol_Building(const gemlat::Space_Group_Type& group, const std::st
 // Whether every translation of a is one of b.
 bool Translations_Within(const std::vector<gemlat::Vec3f>& a, const std::vector<gemlat::Vec3f>& b) {
   return std::all_of(a.begin(), a.end(), [&](const gemlat::Vec3f& t) {
-    return std::any_of(b.begin(), b.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); });
+    return std::any_of(b.begin(), b.end(), [&](const gemlat::Vec3f& o) { return gemlat::Same_Translation_Modulo(t, o); });
   });
 }
 
 // Whether the translations of a group are those of the symbol's lattice (own), or those of
 // a lattice letter (the phase is then read in the group, under that letter).
 bool Lattice_Fits(const gemlat::Space_Group_Type& g, const std::vector<gemlat::Vec3f>& own) {
-  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(g);
-  return Translations_Within(lattice, own) || Letter_Of(lattice) != '\0';
+  const std::vector<gemlat::Vec3f> lattice = gemlat::Lattice_Translations_Of(g);
+  return Translations_Within(lattice, own) || gemlat::Lattice_Letter_Of(lattice) != '\0';
 }
 
 // The operator of the list that does not fit the others: the only one without which the
@@ -453,7 +398,7 @@ int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centri
   const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   int found = -1;
   for (std::size_t i = 0; i < given.size(); ++i) {
-    if (given[i].Rot == one && Same_Translation(given[i].Tr, gemlat::Vec3f{})) continue;   // the identity changes nothing
+    if (given[i].Rot == one && gemlat::Same_Translation_Modulo(given[i].Tr, gemlat::Vec3f{})) continue;   // the identity changes nothing
     std::vector<gemlat::Sym_Oper_Type> rest = given;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     gemlat::Space_Group_Type g;
@@ -465,33 +410,13 @@ int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centri
   return found;
 }
 
-// The translation of lattice beyond own, reduced by the vectors of own to its shortest form
-// (I b a m with a translation c/4: (0,0,0.25), not (0.5,0.5,0.75)).
-gemlat::Vec3f Extra_Translation(const std::vector<gemlat::Vec3f>& lattice, const std::vector<gemlat::Vec3f>& own) {
-  gemlat::Vec3f best{};
-  float best_sum = 1e9f;
-  auto reduced_sum = [](const gemlat::Vec3f& t) {
-    float sum = 0.0f;
-    for (float x : t) sum += x - std::floor(x + 1e-4f);
-    return sum;
-  };
-  for (const gemlat::Vec3f& t : lattice) {
-    if (std::any_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) continue;
-    for (const gemlat::Vec3f& o : own) {
-      const gemlat::Vec3f d{t[0] - o[0], t[1] - o[1], t[2] - o[2]};
-      if (reduced_sum(d) < best_sum - 1e-4f) best = d, best_sum = reduced_sum(d);
-    }
-  }
-  return best;
-}
-
 // The translation of lattice that other lacks, as lattice holds it (of the smallest
 // component sum): what each of two centrings holds that the other does not.
 gemlat::Vec3f Translation_Missing(const std::vector<gemlat::Vec3f>& lattice, const std::vector<gemlat::Vec3f>& other) {
   gemlat::Vec3f best{};
   float best_sum = 1e9f;
   for (const gemlat::Vec3f& t : lattice) {
-    if (std::any_of(other.begin(), other.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) continue;
+    if (std::any_of(other.begin(), other.end(), [&](const gemlat::Vec3f& o) { return gemlat::Same_Translation_Modulo(t, o); })) continue;
     float sum = 0.0f;
     for (float x : t) sum += x - std::floor(x + 1e-4f);
     if (sum < best_sum - 1e-4f) best = t, best_sum = sum;
@@ -499,22 +424,12 @@ gemlat::Vec3f Translation_Missing(const std::vector<gemlat::Vec3f>& lattice, con
   return best;
 }
 
-// The line of the operator that shows a translation beyond the symbol's lattice, alone, with
-// another operator of the same rotation, or with one of the opposite rotation through the
-// centre; the last line when none does.
+// The line of the operator that shows a translation beyond the symbol's lattice (own):
+// extra itself, else another; the last line when none does.
 int Line_Showing(const std::vector<gemlat::Sym_Oper_Type>& given, const std::vector<int>& given_line, bool centric,
-                 const gemlat::Vec3f& extra) {
-  for (std::size_t j = 0; j < given.size(); ++j)
-    for (std::size_t i = 0; i <= j; ++i) {
-      const gemlat::Sym_Oper_Type &a = given[i], &b = given[j];
-      gemlat::Vec3f d{}, e{};
-      for (std::size_t x = 0; x < 3; ++x) d[x] = b.Tr[x] - a.Tr[x], e[x] = b.Tr[x] + a.Tr[x];
-      const bool pure =
-          i == j && Same_Translation(b.Tr, extra) && b.Rot == gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-      const bool pair = i != j && a.Rot == b.Rot && Same_Translation(d, extra);
-      const bool centre = centric && i != j && Scaled(a.Rot, -1) == b.Rot && Same_Translation(e, extra);
-      if ((pure || pair || centre) && j < given_line.size()) return given_line[j];
-    }
+                 const gemlat::Vec3f& extra, const std::vector<gemlat::Vec3f>& own) {
+  const int j = gemlat::Operator_Showing_Translation(given, centric, extra, own);
+  if (j >= 0 && static_cast<std::size_t>(j) < given_line.size()) return given_line[static_cast<std::size_t>(j)];
   return given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
 }
 
@@ -588,21 +503,21 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   // The group of the operators without the symbol's centring, when they make one.
   gemlat::Space_Group_Type alone;
   const bool alone_group = !centring.empty() && Group_Of(Whole_Group_Texts(given, centric, {}), alone);
-  const std::vector<gemlat::Vec3f> alone_lattice = alone_group ? Lattice_Of(alone) : std::vector<gemlat::Vec3f>{};
-  if (alone_group && Letter_Of(alone_lattice) != '\0' && !Translations_Within(alone_lattice, own) &&
+  const std::vector<gemlat::Vec3f> alone_lattice = alone_group ? gemlat::Lattice_Translations_Of(alone) : std::vector<gemlat::Vec3f>{};
+  if (alone_group && gemlat::Lattice_Letter_Of(alone_lattice) != '\0' && !Translations_Within(alone_lattice, own) &&
       !Translations_Within(own, alone_lattice)) {
     // The two centrings disagree: the operators' own group, named by its symbol, else under
     // their lattice letter.
     how = Operator_Group_Reading::Lattice_Disagrees;
     s.Operators_Centring = Translation_Missing(alone_lattice, own);
-    s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring);
+    s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring, own);
     s.Symbol_Centring = Translation_Missing(own, alone_lattice);
     s.Symbol_Line = symbol_line;
     named = Symbol_Building(alone, typed);
     if (named.empty()) {
       s.Own_Group = true;
       Find_Moved_Setting(alone, s);
-      named = Own_Letter_Symbol(s, typed, Letter_Of(alone_lattice));
+      named = Own_Letter_Symbol(s, typed, gemlat::Lattice_Letter_Of(alone_lattice));
     }
     probe = std::move(alone);
   } else if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
@@ -617,11 +532,11 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
                     misfit, given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back());
     }
   }
-  std::vector<gemlat::Vec3f> lattice = Lattice_Of(probe);
+  std::vector<gemlat::Vec3f> lattice = gemlat::Lattice_Translations_Of(probe);
   if (how == Operator_Group_Reading::As_Symbol) {
     const bool extra = lattice.size() > own.size();
-    const char letter = extra ? Letter_Of(lattice) : '\0';
-    if (extra && letter == '\0' && alone_group && Letter_Of(alone_lattice) != '\0' &&
+    const char letter = extra ? gemlat::Lattice_Letter_Of(lattice) : '\0';
+    if (extra && letter == '\0' && alone_group && gemlat::Lattice_Letter_Of(alone_lattice) != '\0' &&
         !(named = Symbol_Building(alone, typed)).empty()) {
       // The symbol's centring under the rotations of the operators gives translations no
       // lattice letter gives, while the operators alone make the group of a symbol (those of
@@ -629,15 +544,15 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
       // thirds of c): the phase is read in the group of the operators.
       how = Operator_Group_Reading::Lattice_Dropped;
       probe = std::move(alone);
-      lattice = Lattice_Of(probe);
+      lattice = gemlat::Lattice_Translations_Of(probe);
     } else if (extra) {
       if (letter == '\0') {
-        const gemlat::Vec3f t = Extra_Translation(lattice, own);
+        const gemlat::Vec3f t = gemlat::Translation_Beyond(lattice, own);
         const int misfit = Misfit_Operator(given, centric, centring, own);
         return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the centring translation ") +
-                           Translation_Text(t) + ": no lattice letter gives it",
+                           gemlat::Translation_Decimal_Text(t) + ": no lattice letter gives it",
                        " => The lattice of the symbol '" + typed + "' lacks it: give the symbol of the group the operators make"},
-                      misfit, Line_Showing(given, given_line, centric, t));
+                      misfit, Line_Showing(given, given_line, centric, t, own));
       }
       named = Symbol_Building(probe, typed);
       if (named.empty()) {
@@ -694,8 +609,8 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     for (std::size_t p = 0; p < q && !gives_copies; ++p) {
       if (given[p].Rot != given[q].Rot) continue;
       const gemlat::Vec3f d{given[q].Tr[0] - given[p].Tr[0], given[q].Tr[1] - given[p].Tr[1], given[q].Tr[2] - given[p].Tr[2]};
-      gives_copies = !Same_Translation(d, gemlat::Vec3f{}) &&
-                     std::any_of(centring.begin(), centring.end(), [&](const gemlat::Vec3f& L) { return Same_Translation(d, L); });
+      gives_copies = !gemlat::Same_Translation_Modulo(d, gemlat::Vec3f{}) &&
+                     std::any_of(centring.begin(), centring.end(), [&](const gemlat::Vec3f& L) { return gemlat::Same_Translation_Modulo(d, L); });
     }
   const std::vector<gemlat::Vec3f> implied = gives_copies ? std::vector<gemlat::Vec3f>{} : centring;
   std::vector<gemlat::Sym_Oper_Type> whole = Whole_Group_Ops(given, centric, implied);
@@ -762,12 +677,12 @@ void Identity_First(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given
     if (k > 0 && k < list.size()) std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), list.begin() + static_cast<std::ptrdiff_t>(k) + 1);
   };
   for (std::size_t k = 0; k < s.Ops.size(); ++k)
-    if (s.Ops[k].Rot == one && Same_Translation({s.Ops[k].Tr[0], s.Ops[k].Tr[1], s.Ops[k].Tr[2]}, gemlat::Vec3f{})) {
+    if (s.Ops[k].Rot == one && gemlat::Same_Translation_Modulo({s.Ops[k].Tr[0], s.Ops[k].Tr[1], s.Ops[k].Tr[2]}, gemlat::Vec3f{})) {
       front(s.Ops, k);
       break;
     }
   for (std::size_t k = 0; k < given.size(); ++k)
-    if (given[k].Rot == one && Same_Translation(given[k].Tr, gemlat::Vec3f{})) {
+    if (given[k].Rot == one && gemlat::Same_Translation_Modulo(given[k].Tr, gemlat::Vec3f{})) {
       front(given, k);
       front(given_line, k);
       if (s.Operator_Text.size() == given.size()) front(s.Operator_Text, k);

@@ -107,9 +107,6 @@ bool Read_Shubnikov_Group_Text(int iph);
 // vectors with the anti-translations, operators without time inversion.
 void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, gemlat::Space_Group_Type& sg);
 
-// A translation as the reader's messages write it: "(0.5,0,0.5)".
-std::string Translation_Text(const gemlat::Vec3f& t);
-
 // Sets the symmetry module's current lattice to that of the group of phase ph: the letter of
 // its centring (rhombohedral axes, 'R -3 c:R', are primitive), else that of its symbol.
 void Set_Phase_Lattice(const Phase_Record& ph);

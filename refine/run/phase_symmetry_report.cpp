@@ -267,9 +267,9 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
         break;
       case Operator_Group_Reading::Lattice_Disagrees:
         units::Write_Record(unit, F("(A,I6,A,I6,A)", " -> The lattice of the symbol '" + sy.Symbol_Given + "' (line",
-                                    sy.Symbol_Line, ") holds " + Translation_Text(sy.Symbol_Centring) +
+                                    sy.Symbol_Line, ") holds " + gemlat::Translation_Decimal_Text(sy.Symbol_Centring) +
                                                         ", which the operators lack, and lacks their centring translation " +
-                                                        Translation_Text(sy.Operators_Centring) + " (line",
+                                                        gemlat::Translation_Decimal_Text(sy.Operators_Centring) + " (line",
                                     sy.Operators_Centring_Line, ")"));
         units::Write_Record(unit, " -> The phase is read in the group of the operators alone, '" + group +
                                       "', not in the one the two centrings would make together" +

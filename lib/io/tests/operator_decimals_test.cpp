@@ -124,6 +124,28 @@ TEST(OperatorDecimals, EveryReaderTakesA24thWithinHalfAPercent) {
     }
 }
 
+// Every reader of operator lists refuses a list whose group holds centring translations
+// that no lattice letter gives, naming the shortest, the operator that shows it and its
+// line (the CIF and SHELX readers closed -x,y+0.3,-z+1/2 into a "group" of 20 or 40
+// operators, where the control file's reader refused it).
+TEST(OperatorDecimals, ListsOfNoLatticeLetterAreRefused) {
+  for (const char* reader : {"CIF loop", "SHELX SYMM"})
+    for (const char* t : {"0.3", "1/5"}) {
+      SCOPED_TRACE(std::string(reader) + ", y+" + t);
+      const std::string screw = std::string("-x,y+") + t + ",-z+1/2";
+      By_Reader(reader, {"x,y,z", screw});
+      EXPECT_TRUE(Structure_IO_Error);
+      const int line = std::string(reader) == "CIF loop" ? 11 : 4;
+      EXPECT_EQ(ftext::Trimmed(Structure_IO_Message),
+                " => The operators hold the centring translation (0,0.2,0): no lattice letter gives it; the operator " +
+                    screw + " (line " + std::to_string(line) +
+                    ") shows it");
+    }
+  const Space_Group_Type g = By_Reader("CIF loop", {"x,y,z", "-x,y+1/2,-z+1/2"});
+  EXPECT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  EXPECT_EQ(g.Multiplicity, 2);
+}
+
 // The text reader: which decimals are taken as 24ths and say so, which are kept as typed and
 // say so; fractions are read as typed, and a decimal that is its 24th says nothing.
 TEST(OperatorDecimals, TheTextReaderRoundsDecimalsNear24ths) {

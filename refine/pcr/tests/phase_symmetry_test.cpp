@@ -8,6 +8,7 @@
 #include "lib/symmetry/standard_rotations.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/group_identification.h"
@@ -335,8 +336,8 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
   }
   // Where the two centrings disagree, each is named with the line that shows it.
   ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "C 1 2/m 1", "", 3) + b2m + kPatternBlock), 0);
-  EXPECT_EQ(Translation_Text(S().Operators_Centring), "(0.5,0,0.5)");
-  EXPECT_EQ(Translation_Text(S().Symbol_Centring), "(0.5,0.5,0)");
+  EXPECT_EQ(gemlat::Translation_Decimal_Text(S().Operators_Centring), "(0.5,0,0.5)");
+  EXPECT_EQ(gemlat::Translation_Decimal_Text(S().Symbol_Centring), "(0.5,0.5,0)");
   EXPECT_EQ(S().Operators_Centring_Line, 18);
   EXPECT_EQ(S().Symbol_Line, 13);
 }
