@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/io/cif_reader.h"
+#include "lib/io/gmx_reader.h"
 #include "lib/io/shelx_reader.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/space_groups.h"
@@ -53,6 +54,14 @@ Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::str
     Cell_Type cell;
     Atom_List_Type atoms;
     Read_Cif_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
+  } else if (reader == "GMX GEN") {
+    std::string gmx = "TITLE t\nCell 5 5 9 90 90 120\n";
+    for (const std::string& o : ops) gmx += "GEN " + o + "\n";
+    gmx += "Atom Fe1 Fe 0.1 0.2 0.3 0.5\n";
+    const std::vector<std::string> l = Lines(gmx);
+    Cell_Type cell;
+    Atom_List_Type atoms;
+    Read_GMX_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
   } else if (reader == "SHELX SYMM") {
     std::string ins = "TITL t\nCELL 1.5406 5 5 9 90 90 120\nLATT -1\n";
     for (std::size_t k = 1; k < ops.size(); ++k) ins += "SYMM " + ops[k] + "\n";
@@ -126,16 +135,16 @@ TEST(OperatorDecimals, EveryReaderTakesA24thWithinHalfAPercent) {
 
 // Every reader of operator lists refuses a list whose group holds centring translations
 // that no lattice letter gives, naming the shortest, the operator that shows it and its
-// line (the CIF and SHELX readers closed -x,y+0.3,-z+1/2 into a "group" of 20 or 40
+// line (the CIF, SHELX and .gmx readers closed -x,y+0.3,-z+1/2 into a "group" of 20 or 40
 // operators, where the control file's reader refused it).
 TEST(OperatorDecimals, ListsOfNoLatticeLetterAreRefused) {
-  for (const char* reader : {"CIF loop", "SHELX SYMM"})
+  for (const char* reader : {"CIF loop", "SHELX SYMM", "GMX GEN"})
     for (const char* t : {"0.3", "1/5"}) {
       SCOPED_TRACE(std::string(reader) + ", y+" + t);
       const std::string screw = std::string("-x,y+") + t + ",-z+1/2";
       By_Reader(reader, {"x,y,z", screw});
       EXPECT_TRUE(Structure_IO_Error);
-      const int line = std::string(reader) == "CIF loop" ? 11 : 4;
+      const int line = std::string(reader) == "CIF loop" ? 11 : 4;   // GMX: the second GEN line
       EXPECT_EQ(ftext::Trimmed(Structure_IO_Message),
                 " => The operators hold the centring translation (0,0.2,0): no lattice letter gives it; the operator " +
                     screw + " (line " + std::to_string(line) +
