@@ -565,6 +565,7 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
     Space_Group_Type from_ops;
     Set_SpaceGroup(" ", from_ops, listed, nops, "GEN");
     const bool ops_built = !Symmetry_Error && from_ops.Multiplicity > 0;
+    if (ops_built && io_detail::Refuse_Lattice_Of_No_Letter(from_ops, listed, lines, n_ini)) return;
     if (ops_built && !(built && Same_Operator_Set(spg, from_ops))) {
       if (built)
         Add_Structure_IO_Note(" => The symbol '" + std::string(ftext::Trim(symbol)) +

@@ -128,6 +128,7 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
       return;
     }
     Set_SpaceGroup(" ", spg, list, static_cast<int>(list.size()), gens.empty() ? "fix" : "gen");
+    if (!Symmetry_Error && io_detail::Refuse_Lattice_Of_No_Letter(spg, list, lines, first)) return;
   }
   // A group that cannot be built (an unknown symbol, operators that make no group) is no
   // structure: its atoms would have no multiplicity and every caller would have to know.

@@ -432,6 +432,8 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   }
   if (nops == 0) add("X,Y,Z");   // the identity is implied: P 1
   Set_SpaceGroup(" ", spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), nops, "gen");
+  if (io_detail::Refuse_Lattice_Of_No_Letter(spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), l, 1))
+    return;
 
   std::vector<std::string> sfac(kMax_Shx_Types, std::string(2, ' '));
   int ntypes = 0;

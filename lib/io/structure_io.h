@@ -102,6 +102,15 @@ std::string Unquoted(std::string_view text, bool& found);
 // (or not finite) give a count within the group's order.
 int Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg);
 
+// The rule of every reader of operator lists: a group built from the operator texts whose
+// lattice translations are those of no lattice letter (-x,y+0.3,-z+1/2 twice is y+0.6, and
+// the closure makes a lattice of fifths of b) is refused, the error naming its shortest
+// such translation and the operator that shows it with its line (searched among lines from
+// the line from on: a word of the line, or the text after a SYMM keyword, equal to the
+// operator with blanks removed, in any case). True when refused.
+bool Refuse_Lattice_Of_No_Letter(const Space_Group_Type& spg, std::span<const std::string> texts,
+                                 std::span<const std::string> lines, int from);
+
 }  // namespace io_detail
 
 }  // namespace gemlat

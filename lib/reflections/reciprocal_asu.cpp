@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lib/reflections/reflections.h"
+#include "lib/symmetry/point_groups.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
@@ -27,29 +28,13 @@ char Monoclinic_Axis(const std::string& table_setting) {
   return 'b';
 }
 
-// The unique axis of a monoclinic group from its operators: the axis of its 2-fold
-// rotations (of minus its mirrors), when that is a, b or c; else the axis its table
-// setting names. A group given by its operators at another origin carries no setting of
-// the table, and its unique axis is not always b.
+// The unique axis of a monoclinic group from its operators: that of its 2-fold rotations
+// when it is a, b or c; else the axis its table setting names. A group given by its
+// operators at another origin carries no setting of the table, and its unique axis is not
+// always b.
 char Monoclinic_Axis(const Space_Group_Type& g) {
-  const int nops = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
-  for (int i = 0; i < nops; ++i) {
-    Mat3i r = g.Operators[i].Rot;
-    const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                    r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-    if (det < 0)
-      for (auto& row : r)
-        for (int& x : row) x = -x;
-    const int trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace != -1) continue;   // the identity (and the inversion) says nothing
-    for (int a = 0; a < 3; ++a) {
-      bool along = r[a][a] == 1;
-      for (int j = 0; j < 3 && along; ++j)
-        if (j != a && (r[a][j] != 0 || r[j][a] != 0)) along = false;
-      if (along) return "abc"[a];
-    }
-  }
-  return Monoclinic_Axis(g.Table_Setting);
+  const char axis = Twofold_Unique_Axis(g);
+  return axis != '\0' ? axis : Monoclinic_Axis(g.Table_Setting);
 }
 
 bool Is_Cyclic_Permutation(const Mat3i& r) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
@@ -279,6 +280,113 @@ std::string Get_Lattice_Letter(int& n, std::vector<Vec3f>& vectors) {
     return "F";
   }
   return "Z";
+}
+
+bool Same_Translation_Modulo(const Vec3f& a, const Vec3f& b) {
+  float sum = 0.0f;
+  for (std::size_t x = 0; x < 3; ++x) {
+    float f = a[x] - b[x];
+    f -= std::floor(f + 0.5f);
+    sum += std::fabs(f);
+  }
+  return sum < 0.001f;
+}
+
+std::vector<Vec3f> Lattice_Translations_Of(const Space_Group_Type& g) {
+  if (g.Lattice_Vectors.empty()) return {Vec3f{}};
+  const int n = std::clamp(g.Num_Lattice, 1, static_cast<int>(g.Lattice_Vectors.size()));
+  return std::vector<Vec3f>(g.Lattice_Vectors.begin(), g.Lattice_Vectors.begin() + n);
+}
+
+char Lattice_Letter_Of(std::span<const Vec3f> lattice) {
+  auto same_set = [&](std::span<const Vec3f> letter) {
+    if (letter.size() != lattice.size()) return false;
+    return std::all_of(lattice.begin(), lattice.end(), [&](const Vec3f& x) {
+      return std::any_of(letter.begin(), letter.end(), [&](const Vec3f& y) { return Same_Translation_Modulo(x, y); });
+    });
+  };
+  const Vec3f null{};
+  if (same_set(std::span<const Vec3f>(&null, 1))) return 'P';
+  if (same_set(Centring_Translations_A)) return 'A';
+  if (same_set(Centring_Translations_B)) return 'B';
+  if (same_set(Centring_Translations_C)) return 'C';
+  if (same_set(Centring_Translations_I)) return 'I';
+  if (same_set(Centring_Translations_R)) return 'R';
+  if (same_set(Centring_Translations_F)) return 'F';
+  return '\0';
+}
+
+namespace {
+
+bool In_Set(std::span<const Vec3f> set, const Vec3f& t) {
+  return std::any_of(set.begin(), set.end(), [&](const Vec3f& o) { return Same_Translation_Modulo(t, o); });
+}
+
+// The sum of the components of t, each brought into [0,1).
+float Reduced_Sum(const Vec3f& t) {
+  float sum = 0.0f;
+  for (float x : t) sum += x - std::floor(x + 1e-4f);
+  return sum;
+}
+
+}  // namespace
+
+Vec3f Translation_Beyond(std::span<const Vec3f> lattice, std::span<const Vec3f> own) {
+  Vec3f best{};
+  float best_sum = 1e9f;
+  for (const Vec3f& t : lattice) {
+    if (In_Set(own, t)) continue;
+    for (const Vec3f& o : own) {
+      const Vec3f d{t[0] - o[0], t[1] - o[1], t[2] - o[2]};
+      if (Reduced_Sum(d) < best_sum - 1e-4f) best = d, best_sum = Reduced_Sum(d);
+    }
+  }
+  return best;
+}
+
+int Operator_Showing_Translation(std::span<const Sym_Oper_Type> given, bool centric, const Vec3f& t,
+                                 std::span<const Vec3f> own) {
+  const Mat3i one = Identity3();
+  // The translations operator j shows, alone or with an earlier one.
+  auto shown = [&](std::size_t j, auto&& take) {
+    const Sym_Oper_Type& b = given[j];
+    // its power that is a pure translation
+    Mat3i M = b.Rot;
+    Vec3f s = b.Tr;
+    for (int k = 0; k < 6 && M != one; ++k) {
+      M = Mul(b.Rot, M);
+      const Vec3f r = Mul(b.Rot, s);
+      s = Vec3f{r[0] + b.Tr[0], r[1] + b.Tr[1], r[2] + b.Tr[2]};
+    }
+    if (M == one && take(s)) return true;
+    for (std::size_t i = 0; i < j; ++i) {
+      const Sym_Oper_Type& a = given[i];
+      if (a.Rot == b.Rot && take(Vec3f{b.Tr[0] - a.Tr[0], b.Tr[1] - a.Tr[1], b.Tr[2] - a.Tr[2]})) return true;
+      if (centric && Neg(a.Rot) == b.Rot && take(Vec3f{b.Tr[0] + a.Tr[0], b.Tr[1] + a.Tr[1], b.Tr[2] + a.Tr[2]}))
+        return true;
+    }
+    return false;
+  };
+  for (std::size_t j = 0; j < given.size(); ++j)
+    if (shown(j, [&](const Vec3f& d) { return Same_Translation_Modulo(d, t); })) return static_cast<int>(j);
+  for (std::size_t j = 0; j < given.size(); ++j)
+    if (shown(j, [&](const Vec3f& d) { return !In_Set(own, d); })) return static_cast<int>(j);
+  return -1;
+}
+
+std::string Translation_Decimal_Text(const Vec3f& t) {
+  std::string out;
+  for (std::size_t x = 0; x < 3; ++x) {
+    float f = t[x] - std::floor(t[x] + 1e-4f);
+    if (f > 0.9999f) f = 0.0f;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(f));
+    std::string v = buf;
+    while (v.size() > 1 && v.back() == '0') v.pop_back();
+    if (!v.empty() && v.back() == '.') v.pop_back();
+    out += (x ? "," : "") + v;
+  }
+  return "(" + out + ")";
 }
 
 }  // namespace gemlat

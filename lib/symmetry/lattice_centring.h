@@ -54,4 +54,28 @@ std::string Get_Centring_Letter_Known(int n, std::span<const Vec3f> vectors);
 // Max_Lattice_Points - 1 vectors.
 std::string Get_Lattice_Letter(int& n, std::vector<Vec3f>& vectors);
 
+// The lattice a list of operators makes, tested against the lattice letters: one rule for
+// every reader of operator lists (the control file's, the CIF and SHELX readers).
+//
+// Translations equal modulo whole cells: the sum over the three components of each
+// difference, brought within half a cell, below 0.001.
+bool Same_Translation_Modulo(const Vec3f& a, const Vec3f& b);
+// The lattice translations of a built group, the null one first.
+std::vector<Vec3f> Lattice_Translations_Of(const Space_Group_Type& g);
+// The letter (P, A, B, C, I, R or F) whose centring translations, the null one included, are
+// exactly the lattice given (the null translation among it); '\0' when none is.
+char Lattice_Letter_Of(std::span<const Vec3f> lattice);
+// The translation of lattice that own lacks, brought by a vector of own to its shortest form
+// (I b a m with a translation c/4: (0,0,0.25), not (0.5,0.5,0.75)); null when own has them all.
+Vec3f Translation_Beyond(std::span<const Vec3f> lattice, std::span<const Vec3f> own);
+// The operator of the list (its index) that shows a translation own lacks: a pure
+// translation, the power of an operator that is one (-x,y+3/10,-z twice is y+3/5), or the
+// product of an operator with an earlier one of the same rotation or, centric (the centre at
+// the origin implied), of the opposite rotation. One that shows t itself first, then one
+// that shows any other; -1 when none does.
+int Operator_Showing_Translation(std::span<const Sym_Oper_Type> given, bool centric, const Vec3f& t,
+                                 std::span<const Vec3f> own);
+// "(0,0.25,0)": each component brought into [0,1), with four decimals at most.
+std::string Translation_Decimal_Text(const Vec3f& t);
+
 }  // namespace gemlat

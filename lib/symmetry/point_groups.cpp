@@ -213,4 +213,98 @@ void Get_Laue_And_Point_Group(const Space_Group_Type& spg, std::string& laue,
   Reset_Symmetry_Error();
 }
 
+namespace {
+
+// The rotations of a set closed under products with the inversion; false when they make no
+// finite group (more than 48).
+bool Laue_Group_Of(const std::vector<Mat3i>& rotations, std::vector<Mat3i>& out) {
+  std::vector<Mat3i> s;
+  auto add = [&s](const Mat3i& r) {
+    if (std::find(s.begin(), s.end(), r) == s.end()) s.push_back(r);
+  };
+  for (const Mat3i& r : rotations) add(r);
+  add(Identity3());
+  add(Neg(Identity3()));
+  for (std::size_t i = 0; i < s.size() && s.size() <= 48; ++i)
+    for (std::size_t j = 0; j <= i && s.size() <= 48; ++j) {
+      add(Mul(s[i], s[j]));
+      add(Mul(s[j], s[i]));
+    }
+  if (s.size() > 48) return false;
+  out = std::move(s);
+  return true;
+}
+
+// The Laue groups of the tabulated settings, each from its generators.
+const std::vector<std::vector<Mat3i>>& Tabulated_Laue_Groups() {
+  static const std::vector<std::vector<Mat3i>> groups = [] {
+    const char* const generators[] = {"x,y,z",          "x,-y,-z",        "-x,y,-z",       "-x,-y,z",
+                                      "-x,-y,z;-x,y,-z", "-y,x,z",         "-y,x,z;-x,y,-z", "-y,x-y,z",
+                                      "-y,x-y,z;y,x,-z", "-y,x-y,z;-y,-x,-z", "z,x,y",       "z,x,y;-y,-x,-z",
+                                      "x-y,x,z",        "x-y,x,z;y,x,-z", "z,x,y;-x,-y,z;-x,y,-z", "z,x,y;-y,x,z"};
+    std::vector<std::vector<Mat3i>> g;
+    for (const char* text : generators) {
+      std::vector<Mat3i> gen;
+      std::string t = text;
+      for (std::size_t at = 0; at <= t.size();) {
+        const std::size_t end = std::min(t.find(';', at), t.size());
+        Mat3i m{};
+        Read_Symop_Text(t.substr(at, end - at), 1, m, nullptr, false);
+        gen.push_back(m);
+        at = end + 1;
+      }
+      std::vector<Mat3i> laue;
+      Laue_Group_Of(gen, laue);
+      g.push_back(std::move(laue));
+    }
+    Reset_Symmetry_Error();
+    return g;
+  }();
+  return groups;
+}
+
+}  // namespace
+
+char Twofold_Unique_Axis(const Space_Group_Type& g) {
+  const int nops = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  for (int i = 0; i < nops; ++i) {
+    const Mat3i& o = g.Operators[static_cast<std::size_t>(i)].Rot;
+    const Mat3i r = Determinant3_I(o) < 0 ? Neg(o) : o;
+    if (r[0][0] + r[1][1] + r[2][2] != -1) continue;   // the identity (and the inversion) says nothing
+    for (int a = 0; a < 3; ++a) {
+      bool along = r[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] == 1;
+      for (int j = 0; j < 3 && along; ++j)
+        if (j != a && (r[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] != 0 ||
+                       r[static_cast<std::size_t>(j)][static_cast<std::size_t>(a)] != 0))
+          along = false;
+      if (along) return "abc"[a];
+    }
+  }
+  return '\0';
+}
+
+int Operator_Off_Tabulated_Axes(std::span<const Sym_Oper_Type> ops) {
+  std::vector<Mat3i> rotations;
+  for (const Sym_Oper_Type& o : ops) {
+    if (Get_Rotation_Order(o.Rot) == 0) return -1;
+    rotations.push_back(o.Rot);
+  }
+  std::vector<Mat3i> laue;
+  if (!Laue_Group_Of(rotations, laue)) return -1;
+  auto in = [](const std::vector<Mat3i>& g, const Mat3i& r) { return std::find(g.begin(), g.end(), r) != g.end(); };
+  const std::vector<Mat3i>* closest = nullptr;
+  std::size_t best = 0;
+  for (const std::vector<Mat3i>& t : Tabulated_Laue_Groups()) {
+    if (t.size() != laue.size()) continue;
+    const auto shared = static_cast<std::size_t>(std::count_if(laue.begin(), laue.end(), [&](const Mat3i& r) { return in(t, r); }));
+    if (shared == laue.size()) return -1;
+    if (!closest || shared > best) closest = &t, best = shared;
+  }
+  for (std::size_t k = 0; k < ops.size(); ++k) {
+    const Mat3i& r = ops[k].Rot;
+    if (!Is_Identity(r) && !Is_Minus_Identity(r) && (!closest || !in(*closest, r))) return static_cast<int>(k);
+  }
+  return -1;
+}
+
 }  // namespace gemlat

@@ -38,4 +38,17 @@ std::string Get_Point_Group_Symbol(int num);
 void Get_Laue_And_Point_Group(const Space_Group_Type& spg, std::string& laue,
                               std::string& point_group);
 
+// The axis (a, b or c) of the first 2-fold rotation (or of minus the first mirror) of the
+// group's operators that lies along one of them; '\0' when none does.
+char Twofold_Unique_Axis(const Space_Group_Type& g);
+
+// The first of the operators (an index into ops) whose rotation lies along none of the axes
+// that the Laue classes have in the tabulated settings: the Laue group the rotations make
+// (with the inversion) is compared with those of -1, 2/m (unique axis a, b or c), mmm, 4/m
+// and 4/mmm about c, -3, -3m1 and -31m on hexagonal axes, -3 and -3m on rhombohedral axes,
+// 6/m, 6/mmm, m-3 and m-3m; the operator named is the first whose rotation the closest of
+// them lacks. -1 when the rotations make one of them (P 4 with its 4-fold along a gives the
+// index of x,-z,y; a 2-fold along [110] alone, that of y,x,-z), or no group.
+int Operator_Off_Tabulated_Axes(std::span<const Sym_Oper_Type> ops);
+
 }  // namespace gemlat

@@ -51,20 +51,23 @@ bool Is_Group_Rotation(const Mat3i& r) {
 }  // namespace
 
 bool Symop_Translation_Rounded = false;
+bool Symop_Translation_Kept = false;
 
-float Twelfth_Of_Decimal(double v, bool& rounded) {
-  const double twelfths = 12.0 * v, nearest = std::round(twelfths);
-  const double off = std::fabs(twelfths - nearest);
-  if (off > 1.0e-4 && off <= 12.0 * 0.005) {
-    rounded = true;
-    return static_cast<float>(nearest / 12.0);
+float Translation_Of_Decimal(double v, bool& rounded, bool& kept) {
+  const double parts = 24.0 * v, nearest = std::round(parts);
+  const double off = std::fabs(parts - nearest);
+  if (off <= 24.0 * 0.005) {
+    // 0.125 or 0.5 is its 24th to the last digit: nothing to say
+    if (off > 1.0e-9) rounded = true;
+    return static_cast<float>(nearest / 24.0);
   }
+  kept = true;
   return static_cast<float>(v);
 }
 
 void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, bool check) {
   Reset_Symmetry_Error();
-  Symop_Translation_Rounded = false;
+  Symop_Translation_Rounded = Symop_Translation_Kept = false;
   const int L = static_cast<int>(ftext::Trimmed(text).size());
   rot = Mat3i{};
   if (tr) *tr = Vec3f{};
@@ -131,9 +134,12 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
       }
       v /= d;
     }
-    // A translation within 0.005 of a twelfth (0.33, 0.333, 0.67) is that twelfth: every
-    // reader of a written file takes it so, and the group it makes closes.
-    if (tr) (*tr)[c] = Twelfth_Of_Decimal(ts * v, Symop_Translation_Rounded);
+    // A translation typed as a decimal within 0.005 of a 24th (0.33, 0.333, 0.0417, 0.08333)
+    // is that 24th: every reader of a written file takes it so, the group it makes closes,
+    // and the files written from it give the fraction. A fraction is taken as typed.
+    if (tr)
+      (*tr)[c] = dec && !have_d ? Translation_Of_Decimal(ts * v, Symop_Translation_Rounded, Symop_Translation_Kept)
+                                : static_cast<float>(ts * v);
     if (!content) {
       Set_Symmetry_Error(" Blank operator field");
       return;

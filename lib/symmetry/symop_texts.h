@@ -20,11 +20,14 @@ Sym_Oper_Type Read_Symop(std::string_view text, bool check = true);
 
 // "x,y,z"-form text of an operator, without trailing blanks.
 std::string Get_Symop_Text(const Mat3i& rot, const Vec3f& tr);
-// A translation component within 0.005 of a twelfth but not one (0.33, 0.333, 0.67) as that
-// twelfth, rounded set; any other value as it is.
-float Twelfth_Of_Decimal(double v, bool& rounded);
-// Set by Read_Symop_Text when the text had such a translation, cleared by its next call.
+// A translation component typed as a decimal: within 0.005 of a 24th as that 24th, rounded
+// set when that changes it (0.33, 0.0417, 0.08333; not 0.5 or 0.125); any other value as it
+// is, kept set (0.2, 0.0625, 0.32).
+float Translation_Of_Decimal(double v, bool& rounded, bool& kept);
+// Set by Read_Symop_Text when the text had a decimal translation it rounded (Rounded) or one
+// no 24th is that near (Kept), cleared by its next call. Fractions are read as typed.
 extern bool Symop_Translation_Rounded;
+extern bool Symop_Translation_Kept;
 inline std::string Get_Symop_Text(const Sym_Oper_Type& op) { return Get_Symop_Text(op.Rot, op.Tr); }
 // Text of x -> M.x + T with fractional coefficients ("x/2+y/2,-x/2+y/2,z").
 std::string Get_Symop_Text_Real(const Mat3f& m, const Vec3f& t);

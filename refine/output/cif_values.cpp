@@ -55,15 +55,16 @@ std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, 
   const double ratio = site_multiplicity > 0 && group_multiplicity > 0
                            ? static_cast<double>(group_multiplicity) / site_multiplicity
                            : 1.0;
-  const float occ = static_cast<float>(value * ratio);
+  float occ = static_cast<float>(value * ratio);
   const float s = std::isfinite(sigma) ? static_cast<float>(std::fabs(sigma) * ratio) : 0.0f;
+  // The rounding of the five decimals of the control file, through the factor, never takes a
+  // full site over 1 (0.16667 on a site of 2 in a group of 12 is 1, not 1.00002): a CIF
+  // occupancy lies within 0 and 1.
   if (s > 0.0f) return Cif_Value_Text(occ, s);
-  // Rounded to the decimals the typed value carries, written with the five of the column.
-  const int decimals = std::clamp(static_cast<int>(std::floor(5.0 - std::log10(std::max(ratio, 1.0)) + 1e-9)), 0, 5);
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::isfinite(occ) ? std::round(static_cast<double>(occ) * scale) / scale : 0.0;
+  if (occ > 1.0f && occ - 1.0 <= 0.5e-5 * ratio + 1e-6) occ = 1.0f;
+  // The digits the value has, with the five decimals of the column.
   char text[64];
-  std::snprintf(text, sizeof text, "%.5f", rounded);
+  std::snprintf(text, sizeof text, "%.5f", std::isfinite(occ) ? static_cast<double>(occ) : 0.0);
   std::string t = text;
   if (t[0] == '-' && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);   // no -0.0000
   return t[0] == '-' ? t : " " + t;

@@ -63,9 +63,11 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
 
 // The occupancy of a site as a CIF gives it, the chemical occupancy that CIF readers take:
 // the control file's value (the site's share of the general position) times the
-// multiplicity of the group over that of the site, with its deviation scaled alike. A value
-// that is not refined is rounded to the decimals its five decimals carry through that factor
-// (0.16667 on a site of 2 in a group of 12 is 1.00000, not 1.00002).
+// multiplicity of the group over that of the site, with its deviation scaled alike: a
+// refined value as value(deviation), another with the digits it has in five decimals
+// (0.02083 on a site of 1 in a group of 48 is 0.99984, as the magnetic CIF has it); the
+// rounding of the five typed decimals through the factor never takes a site over 1 (0.16667
+// on a site of 2 in a group of 12 is 1.00000, not 1.00002).
 std::string Cif_Occupancy_Text(float value, float sigma, int site_multiplicity, int group_multiplicity);
 // The chemical occupancy of atom i (and its deviation when the occupancy is refined) in a
 // group of group_multiplicity operators: the value Cif_Occupancy_Text writes, unrounded.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/cell/cell_types.h"
+#include "lib/symmetry/point_groups.h"
 #include "platform/fortio/fortio.h"
 #include "lib/text/text_utilities.h"
 #include "refine/pcr/parameter_slots.h"
@@ -52,7 +53,9 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
   };
   switch (ph.Laue) {
     case 2:
-      switch (Unique_Axis(ph.Table_Setting)) {
+      // The axis of the setting, else (a group no tabulated setting names, given by its
+      // operators at another origin) that of its 2-fold.
+      switch (const char u = Unique_Axis(ph.Table_Setting); u == 'a' || u == 'b' || u == 'c' ? u : gemlat::Twofold_Unique_Axis(ph.Space_Group)) {
         case 'b': right_angles({3, 5}); break;
         case 'c': right_angles({3, 4}); break;
         case 'a': right_angles({4, 5}); break;
@@ -115,6 +118,25 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
     ph.Cell = cell;
     ph.Cell_Stored = true;
   }
+  return true;
+}
+
+bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell) {
+  constexpr double kRad = 0.017453292519943295;
+  const double l[3] = {cell[0], cell[1], cell[2]};
+  const double cosines[3] = {std::cos(cell[3] * kRad), std::cos(cell[4] * kRad), std::cos(cell[5] * kRad)};
+  double G[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) G[i][j] = i == j ? l[i] * l[i] : l[i] * l[j] * cosines[3 - i - j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double g = 0.0;
+      for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m)
+          g += R[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] * G[k][m] *
+               R[static_cast<std::size_t>(m)][static_cast<std::size_t>(j)];
+      if (!(std::fabs(g - G[i][j]) <= 2e-4 * l[i] * l[j])) return false;
+    }
   return true;
 }
 

@@ -24,6 +24,11 @@ Laue_Working_Cell& Working_Cell();
 // when the cell cannot be built (the error code and messages are then set).
 bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nullptr);
 
+// Whether the rotation R (acting on fractional coordinates) keeps the metric of the cell
+// (a, b, c, alpha, beta, gamma): R^T G R = G, each term within 2e-4 of the product of the
+// two lengths it joins (about 1e-4 of a length, 0.01 degree of an angle).
+bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell);
+
 // The direct cell (a, b, c, alpha, beta, gamma) of the 1/d^2 coefficients held in slots
 // 6-11 (A h^2 + B k^2 + C l^2 + D kl + E hl + F hk): the inverse of the reciprocal metric.
 // False, with the cell unchanged, when the coefficients describe no cell.

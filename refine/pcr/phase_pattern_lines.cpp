@@ -11,6 +11,7 @@
 
 #include "lib/magnetic/kvector_groups.h"
 #include "lib/magnetic/magnetic_structure_types.h"
+#include "lib/symmetry/symop_texts.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -21,6 +22,7 @@
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 namespace {
@@ -600,6 +602,20 @@ bool Complete_Cell(int p, int q) {
   Laue_Working_Cell& w = Working_Cell();
   for (int k = 0; k < 6; ++k) w.Cell[static_cast<std::size_t>(k)] = pp.V(p, ps::Cell + k, q);
   if (!Apply_Laue_Cell_Constraints(p, q)) return false;
+  // Operators given on the file are isometries of the cell the run takes (y,x,-z is none of
+  // a monoclinic cell with a and b unequal).
+  if (ph.Isy != 0)
+    for (const Phase_Operator& o : Symmetry_Of(p).Ops) {
+      if (Keeps_Cell_Metric(o.Rot, w.Cell)) continue;
+      Set_Pcr_Error({fortio::Format("(A,I2,A,I3)",
+                                    " The operator " + ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, {o.Tr[0], o.Tr[1], o.Tr[2]})) +
+                                        " of phase ",
+                                    p, " is no isometry of its cell in pattern", q),
+                     fortio::Format("(A,6F10.4)", " Cell: ", w.Cell),
+                     fortio::Format("(A,I6,A)", " => Please check your input file at line: ",
+                                    o.Line > 0 ? o.Line : gemlat::FindFMT_Line_Number, " !")});
+      return false;
+    }
   ph.Constrained_Cell[Ix(q)] = w.Cell;
   const int aj = std::abs(ph.Jbt);
   if ((aj == 1 || aj == 5 || aj == 10 || aj == 15) && (ph.Laue < 8 || ph.Laue > 12)) {

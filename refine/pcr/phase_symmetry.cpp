@@ -15,6 +15,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/standard_rotations.h"
 #include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_elements.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
@@ -214,6 +215,8 @@ bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int
   gemlat::Read_Symop_Text(text, 1, R, &t);
   if (gemlat::Symop_Translation_Rounded && iph > 0)
     Symmetry_Of(iph).Translations_Rounded.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
+  if (gemlat::Symop_Translation_Kept && iph > 0)
+    Symmetry_Of(iph).Translations_Kept.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
   if (!gemlat::Symmetry_Error) return true;
   Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
   return false;
@@ -318,47 +321,7 @@ bool Repeats_Kept(const std::vector<Phase_Operator>& kept, const gemlat::Mat3i& 
   return false;
 }
 
-bool Same_Translation(const gemlat::Vec3f& a, const gemlat::Vec3f& b) {
-  float sum = 0.0f;
-  for (std::size_t x = 0; x < 3; ++x) {
-    float f = a[x] - b[x];
-    f -= std::floor(f + 0.5f);
-    sum += std::fabs(f);
-  }
-  return sum < 0.001f;
-}
-
-// The centring translations (the null one first) of a lattice letter.
-std::vector<gemlat::Vec3f> Letter_Translations(char letter) {
-  gemlat::Set_Lattice_From_Symbol(std::string(1, letter));
-  std::vector<gemlat::Vec3f> v(gemlat::Current_Lattice_Vectors.begin(),
-                               gemlat::Current_Lattice_Vectors.begin() + std::max(gemlat::Current_Num_Lattice, 1));
-  gemlat::Reset_Symmetry_Error();
-  gemlat::Reset_Current_Lattice();
-  return v;
-}
-
-bool Same_Translation_Set(const std::vector<gemlat::Vec3f>& a, const std::vector<gemlat::Vec3f>& b) {
-  if (a.size() != b.size()) return false;
-  for (const gemlat::Vec3f& x : a)
-    if (std::none_of(b.begin(), b.end(), [&](const gemlat::Vec3f& y) { return Same_Translation(x, y); })) return false;
-  return true;
-}
-
 }  // namespace
-
-std::string Translation_Text(const gemlat::Vec3f& t) {
-  std::string out;
-  for (std::size_t x = 0; x < 3; ++x) {
-    float f = t[x] - std::floor(t[x] + 1e-4f);
-    if (f > 0.9999f) f = 0.0f;
-    std::string v = ftext::Trimmed_Both(fortio::Format("(F8.4)", f));
-    while (v.size() > 1 && v.back() == '0') v.pop_back();
-    if (!v.empty() && v.back() == '.') v.pop_back();
-    out += (x ? "," : "") + v;
-  }
-  return "(" + out + ")";
-}
 
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
   for (int n = first; n <= last; ++n) {
@@ -372,7 +335,7 @@ int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
 namespace {
 
 bool Same_Seitz(const gemlat::Sym_Oper_Type& a, const gemlat::Sym_Oper_Type& b) {
-  return a.Rot == b.Rot && Same_Translation(a.Tr, b.Tr);
+  return a.Rot == b.Rot && gemlat::Same_Translation_Modulo(a.Tr, b.Tr);
 }
 
 bool Holds(const std::vector<gemlat::Sym_Oper_Type>& set, const gemlat::Sym_Oper_Type& o) {
@@ -387,21 +350,6 @@ bool Group_Of(const std::vector<std::string>& texts, gemlat::Space_Group_Type& g
   gemlat::Reset_Symmetry_Error();
   gemlat::Reset_Current_Lattice();
   return built;
-}
-
-// The lattice translations of a group, the null one first.
-std::vector<gemlat::Vec3f> Lattice_Of(const gemlat::Space_Group_Type& g) {
-  const int n = std::clamp(g.Num_Lattice, 1, std::max(static_cast<int>(g.Lattice_Vectors.size()), 1));
-  if (g.Lattice_Vectors.empty()) return {gemlat::Vec3f{}};
-  return std::vector<gemlat::Vec3f>(g.Lattice_Vectors.begin(), g.Lattice_Vectors.begin() + n);
-}
-
-// The lattice letter whose centring is exactly lattice ('P' for the null translation alone),
-// or '\0'.
-char Letter_Of(const std::vector<gemlat::Vec3f>& lattice) {
-  for (char l : std::string("PABCIRF"))
-    if (Same_Translation_Set(Letter_Translations(l), lattice)) return l;
-  return '\0';
 }
 
 bool Builds(const std::string& symbol, const gemlat::Space_Group_Type& group) {
@@ -419,7 +367,7 @@ bool Builds(const std::string& symbol, const gemlat::Space_Group_Type& group) {
 // rhombohedral or hexagonal axes) whose operators are the group's; empty when none does.
 std::string Symbol_Building(const gemlat::Space_Group_Type& group, const std::string& typed) {
   std::vector<std::string> candidates;
-  const char letter = Letter_Of(Lattice_Of(group));
+  const char letter = gemlat::Lattice_Letter_Of(gemlat::Lattice_Translations_Of(group));
   const std::size_t at = typed.find_first_not_of(" -");
   if (letter != '\0' && at != std::string::npos) candidates.push_back(typed.substr(0, at) + letter + typed.substr(at + 1));
   for (int row : gemlat::Tabulated_Settings_Of(group)) candidates.push_back(gemlat::Tabulated_Setting_Symbol(row));
@@ -431,15 +379,15 @@ std::string Symbol_Building(const gemlat::Space_Group_Type& group, const std::st
 // Whether every translation of a is one of b.
 bool Translations_Within(const std::vector<gemlat::Vec3f>& a, const std::vector<gemlat::Vec3f>& b) {
   return std::all_of(a.begin(), a.end(), [&](const gemlat::Vec3f& t) {
-    return std::any_of(b.begin(), b.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); });
+    return std::any_of(b.begin(), b.end(), [&](const gemlat::Vec3f& o) { return gemlat::Same_Translation_Modulo(t, o); });
   });
 }
 
 // Whether the translations of a group are those of the symbol's lattice (own), or those of
 // a lattice letter (the phase is then read in the group, under that letter).
 bool Lattice_Fits(const gemlat::Space_Group_Type& g, const std::vector<gemlat::Vec3f>& own) {
-  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(g);
-  return Translations_Within(lattice, own) || Letter_Of(lattice) != '\0';
+  const std::vector<gemlat::Vec3f> lattice = gemlat::Lattice_Translations_Of(g);
+  return Translations_Within(lattice, own) || gemlat::Lattice_Letter_Of(lattice) != '\0';
 }
 
 // The operator of the list that does not fit the others: the only one without which the
@@ -450,7 +398,7 @@ int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centri
   const gemlat::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   int found = -1;
   for (std::size_t i = 0; i < given.size(); ++i) {
-    if (given[i].Rot == one && Same_Translation(given[i].Tr, gemlat::Vec3f{})) continue;   // the identity changes nothing
+    if (given[i].Rot == one && gemlat::Same_Translation_Modulo(given[i].Tr, gemlat::Vec3f{})) continue;   // the identity changes nothing
     std::vector<gemlat::Sym_Oper_Type> rest = given;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
     gemlat::Space_Group_Type g;
@@ -462,33 +410,13 @@ int Misfit_Operator(const std::vector<gemlat::Sym_Oper_Type>& given, bool centri
   return found;
 }
 
-// The translation of lattice beyond own, reduced by the vectors of own to its shortest form
-// (I b a m with a translation c/4: (0,0,0.25), not (0.5,0.5,0.75)).
-gemlat::Vec3f Extra_Translation(const std::vector<gemlat::Vec3f>& lattice, const std::vector<gemlat::Vec3f>& own) {
-  gemlat::Vec3f best{};
-  float best_sum = 1e9f;
-  auto reduced_sum = [](const gemlat::Vec3f& t) {
-    float sum = 0.0f;
-    for (float x : t) sum += x - std::floor(x + 1e-4f);
-    return sum;
-  };
-  for (const gemlat::Vec3f& t : lattice) {
-    if (std::any_of(own.begin(), own.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) continue;
-    for (const gemlat::Vec3f& o : own) {
-      const gemlat::Vec3f d{t[0] - o[0], t[1] - o[1], t[2] - o[2]};
-      if (reduced_sum(d) < best_sum - 1e-4f) best = d, best_sum = reduced_sum(d);
-    }
-  }
-  return best;
-}
-
 // The translation of lattice that other lacks, as lattice holds it (of the smallest
 // component sum): what each of two centrings holds that the other does not.
 gemlat::Vec3f Translation_Missing(const std::vector<gemlat::Vec3f>& lattice, const std::vector<gemlat::Vec3f>& other) {
   gemlat::Vec3f best{};
   float best_sum = 1e9f;
   for (const gemlat::Vec3f& t : lattice) {
-    if (std::any_of(other.begin(), other.end(), [&](const gemlat::Vec3f& o) { return Same_Translation(t, o); })) continue;
+    if (std::any_of(other.begin(), other.end(), [&](const gemlat::Vec3f& o) { return gemlat::Same_Translation_Modulo(t, o); })) continue;
     float sum = 0.0f;
     for (float x : t) sum += x - std::floor(x + 1e-4f);
     if (sum < best_sum - 1e-4f) best = t, best_sum = sum;
@@ -496,22 +424,12 @@ gemlat::Vec3f Translation_Missing(const std::vector<gemlat::Vec3f>& lattice, con
   return best;
 }
 
-// The line of the operator that shows a translation beyond the symbol's lattice, alone, with
-// another operator of the same rotation, or with one of the opposite rotation through the
-// centre; the last line when none does.
+// The line of the operator that shows a translation beyond the symbol's lattice (own):
+// extra itself, else another; the last line when none does.
 int Line_Showing(const std::vector<gemlat::Sym_Oper_Type>& given, const std::vector<int>& given_line, bool centric,
-                 const gemlat::Vec3f& extra) {
-  for (std::size_t j = 0; j < given.size(); ++j)
-    for (std::size_t i = 0; i <= j; ++i) {
-      const gemlat::Sym_Oper_Type &a = given[i], &b = given[j];
-      gemlat::Vec3f d{}, e{};
-      for (std::size_t x = 0; x < 3; ++x) d[x] = b.Tr[x] - a.Tr[x], e[x] = b.Tr[x] + a.Tr[x];
-      const bool pure =
-          i == j && Same_Translation(b.Tr, extra) && b.Rot == gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-      const bool pair = i != j && a.Rot == b.Rot && Same_Translation(d, extra);
-      const bool centre = centric && i != j && Scaled(a.Rot, -1) == b.Rot && Same_Translation(e, extra);
-      if ((pure || pair || centre) && j < given_line.size()) return given_line[j];
-    }
+                 const gemlat::Vec3f& extra, const std::vector<gemlat::Vec3f>& own) {
+  const int j = gemlat::Operator_Showing_Translation(given, centric, extra, own);
+  if (j >= 0 && static_cast<std::size_t>(j) < given_line.size()) return given_line[static_cast<std::size_t>(j)];
   return given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
 }
 
@@ -585,21 +503,21 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   // The group of the operators without the symbol's centring, when they make one.
   gemlat::Space_Group_Type alone;
   const bool alone_group = !centring.empty() && Group_Of(Whole_Group_Texts(given, centric, {}), alone);
-  const std::vector<gemlat::Vec3f> alone_lattice = alone_group ? Lattice_Of(alone) : std::vector<gemlat::Vec3f>{};
-  if (alone_group && Letter_Of(alone_lattice) != '\0' && !Translations_Within(alone_lattice, own) &&
+  const std::vector<gemlat::Vec3f> alone_lattice = alone_group ? gemlat::Lattice_Translations_Of(alone) : std::vector<gemlat::Vec3f>{};
+  if (alone_group && gemlat::Lattice_Letter_Of(alone_lattice) != '\0' && !Translations_Within(alone_lattice, own) &&
       !Translations_Within(own, alone_lattice)) {
     // The two centrings disagree: the operators' own group, named by its symbol, else under
     // their lattice letter.
     how = Operator_Group_Reading::Lattice_Disagrees;
     s.Operators_Centring = Translation_Missing(alone_lattice, own);
-    s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring);
+    s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring, own);
     s.Symbol_Centring = Translation_Missing(own, alone_lattice);
     s.Symbol_Line = symbol_line;
     named = Symbol_Building(alone, typed);
     if (named.empty()) {
       s.Own_Group = true;
       Find_Moved_Setting(alone, s);
-      named = Own_Letter_Symbol(s, typed, Letter_Of(alone_lattice));
+      named = Own_Letter_Symbol(s, typed, gemlat::Lattice_Letter_Of(alone_lattice));
     }
     probe = std::move(alone);
   } else if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
@@ -614,18 +532,27 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
                     misfit, given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back());
     }
   }
-  const std::vector<gemlat::Vec3f> lattice = Lattice_Of(probe);
+  std::vector<gemlat::Vec3f> lattice = gemlat::Lattice_Translations_Of(probe);
   if (how == Operator_Group_Reading::As_Symbol) {
     const bool extra = lattice.size() > own.size();
-    if (extra) {
-      const char letter = Letter_Of(lattice);
+    const char letter = extra ? gemlat::Lattice_Letter_Of(lattice) : '\0';
+    if (extra && letter == '\0' && alone_group && gemlat::Lattice_Letter_Of(alone_lattice) != '\0' &&
+        !(named = Symbol_Building(alone, typed)).empty()) {
+      // The symbol's centring under the rotations of the operators gives translations no
+      // lattice letter gives, while the operators alone make the group of a symbol (those of
+      // R 3 on rhombohedral axes under R 3, whose centring the 3-fold along [111] turns into
+      // thirds of c): the phase is read in the group of the operators.
+      how = Operator_Group_Reading::Lattice_Dropped;
+      probe = std::move(alone);
+      lattice = gemlat::Lattice_Translations_Of(probe);
+    } else if (extra) {
       if (letter == '\0') {
-        const gemlat::Vec3f t = Extra_Translation(lattice, own);
+        const gemlat::Vec3f t = gemlat::Translation_Beyond(lattice, own);
         const int misfit = Misfit_Operator(given, centric, centring, own);
         return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the centring translation ") +
-                           Translation_Text(t) + ": no lattice letter gives it",
+                           gemlat::Translation_Decimal_Text(t) + ": no lattice letter gives it",
                        " => The lattice of the symbol '" + typed + "' lacks it: give the symbol of the group the operators make"},
-                      misfit, Line_Showing(given, given_line, centric, t));
+                      misfit, Line_Showing(given, given_line, centric, t, own));
       }
       named = Symbol_Building(probe, typed);
       if (named.empty()) {
@@ -643,6 +570,35 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
       if (s.Own_Group) Find_Moved_Setting(probe, s);
     }
   }
+  // A group no symbol builds is read with its own Laue class, whose reflections and cell
+  // constraints are those of its axes in the tabulated settings: a rotation along another
+  // axis (a 4-fold along a, a lone 2-fold along [110]) is refused, naming it.
+  if (s.Own_Group) {
+    const std::vector<gemlat::Sym_Oper_Type> ops(
+        probe.Operators.begin(),
+        probe.Operators.begin() + std::clamp(probe.Multiplicity, 0, static_cast<int>(probe.Operators.size())));
+    const int off = gemlat::Operator_Off_Tabulated_Axes(ops);
+    if (off >= 0) {
+      const gemlat::Sym_Oper_Type* named_op = &ops[static_cast<std::size_t>(off)];
+      int line = given_line.empty() ? gemlat::FindFMT_Line_Number : given_line.back();
+      for (int sign : {1, -1}) {
+        const auto at = std::find_if(given.begin(), given.end(), [&](const gemlat::Sym_Oper_Type& g) {
+          return g.Rot == Scaled(named_op->Rot, sign);
+        });
+        if (at == given.end()) continue;
+        const std::size_t q = static_cast<std::size_t>(at - given.begin());
+        if (q < given_line.size() && given_line[q] > 0) line = given_line[q];
+        named_op = &*at;
+        break;
+      }
+      return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the element ") +
+                         ftext::Trimmed(gemlat::Get_Symmetry_Element(named_op->Rot, named_op->Tr)) + " (" +
+                         ftext::Trimmed(gemlat::Get_Symop_Text(named_op->Rot, named_op->Tr)) + ")",
+                     " => No tabulated setting of the Laue class " + ftext::Trimmed(probe.Laue_Class) +
+                         " has that axis: give the operators and the cell in the axes of one"},
+                    -1, line);
+    }
+  }
   s.Group_Reading = how;
   centring.assign(lattice.begin() + 1, lattice.end());
   // The operators the list lacks to be the group, one at a time with its products with the
@@ -653,8 +609,8 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     for (std::size_t p = 0; p < q && !gives_copies; ++p) {
       if (given[p].Rot != given[q].Rot) continue;
       const gemlat::Vec3f d{given[q].Tr[0] - given[p].Tr[0], given[q].Tr[1] - given[p].Tr[1], given[q].Tr[2] - given[p].Tr[2]};
-      gives_copies = !Same_Translation(d, gemlat::Vec3f{}) &&
-                     std::any_of(centring.begin(), centring.end(), [&](const gemlat::Vec3f& L) { return Same_Translation(d, L); });
+      gives_copies = !gemlat::Same_Translation_Modulo(d, gemlat::Vec3f{}) &&
+                     std::any_of(centring.begin(), centring.end(), [&](const gemlat::Vec3f& L) { return gemlat::Same_Translation_Modulo(d, L); });
     }
   const std::vector<gemlat::Vec3f> implied = gives_copies ? std::vector<gemlat::Vec3f>{} : centring;
   std::vector<gemlat::Sym_Oper_Type> whole = Whole_Group_Ops(given, centric, implied);
@@ -704,6 +660,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     k.Rot = given[q].Rot;
     k.Tr = {given[q].Tr[0], given[q].Tr[1], given[q].Tr[2]};
     k.Rotation = c;
+    k.Line = q < given_line.size() ? given_line[q] : 0;
     kept.push_back(std::move(k));
   }
   s.Ops = std::move(kept);
@@ -720,12 +677,12 @@ void Identity_First(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given
     if (k > 0 && k < list.size()) std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), list.begin() + static_cast<std::ptrdiff_t>(k) + 1);
   };
   for (std::size_t k = 0; k < s.Ops.size(); ++k)
-    if (s.Ops[k].Rot == one && Same_Translation({s.Ops[k].Tr[0], s.Ops[k].Tr[1], s.Ops[k].Tr[2]}, gemlat::Vec3f{})) {
+    if (s.Ops[k].Rot == one && gemlat::Same_Translation_Modulo({s.Ops[k].Tr[0], s.Ops[k].Tr[1], s.Ops[k].Tr[2]}, gemlat::Vec3f{})) {
       front(s.Ops, k);
       break;
     }
   for (std::size_t k = 0; k < given.size(); ++k)
-    if (given[k].Rot == one && Same_Translation(given[k].Tr, gemlat::Vec3f{})) {
+    if (given[k].Rot == one && gemlat::Same_Translation_Modulo(given[k].Tr, gemlat::Vec3f{})) {
       front(given, k);
       front(given_line, k);
       if (s.Operator_Text.size() == given.size()) front(s.Operator_Text, k);
@@ -835,6 +792,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   const int nmag = ph.Isy == -2 ? 0 : std::max(s.MagMat, 0);
   for (int i = 1; i <= n_ops; ++i) {
     Read_Op op;
+    int op_line = 0;   // the line of the operator (its matrices follow it)
     if (ph.Isy == 0) {
       const auto& g = ph.Space_Group.Operators[static_cast<std::size_t>(i - 1)];
       op.R = g.Rot;
@@ -846,6 +804,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       if (!Read_Data({"R11 R12 R13 T1 R21 R22 R23 T2 R31 R32 R33 T3", of_operator}, "iiifiiifiiif", r0, e[0], r1, e[1], r2,
                      e[2]))
         return false;
+      op_line = gemlat::FindFMT_Line_Number;
       op.R = {r0, r1, r2};
       op.t = {e[0], e[1], e[2]};
       s.Operator_Text.push_back(gemlat::Get_Symop_Text(op.R, op.t));
@@ -867,6 +826,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       std::string line;
       const std::string of_operator = "of symmetry operator " + std::to_string(i) + " " + Of_Phase(iph);
       if (!Next_Text_Line(iph, line, {ph.Isy == 2 ? "SHUB" : "SYMM", of_operator})) return false;
+      op_line = gemlat::FindFMT_Line_Number;
       if (i == 1 && (line.rfind("gen", 0) == 0 || line.rfind("GEN", 0) == 0)) generators = true;
       std::string text;
       if (ph.Isy == 2) {
@@ -891,7 +851,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       s.Operator_Text.push_back(text);
     }
     given.push_back({op.R, op.t});
-    given_line.push_back(gemlat::FindFMT_Line_Number);
+    given_line.push_back(ph.Isy == 0 ? gemlat::FindFMT_Line_Number : op_line);
     // Keeping the operator: a centring copy of one kept already is left out.
     const int c = Rotation_Table_Number(op.R, first, last);
     bool copy = false;
@@ -928,6 +888,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Rot = op.R;
     kept.Tr = {op.t[0], op.t[1], op.t[2]};
     kept.Rotation = c;
+    kept.Line = op_line;
     kept.Displacement = op.Disp;
     kept.Displacement_Phase = op.Disp_Phase;
     for (const auto& m : op.Disp) kept.Displacement_Rotation.push_back(Rotation_Table_Number(m, 1, 36));

@@ -26,6 +26,7 @@ struct Phase_Operator {
   gemlat::Mat3i Rot{};
   std::array<float, 3> Tr{};
   int Rotation = 0;                                  // signed entry of the rotation table, 0 none
+  int Line = 0;                                      // its line on the file, 0 when the file lacked it
   std::vector<gemlat::Mat3i> Magnetic, Displacement; // as read
   std::vector<int> Magnetic_Rotation, Displacement_Rotation;   // signed table entries, 0 none
   std::vector<float> Magnetic_Phase, Displacement_Phase;
@@ -71,9 +72,10 @@ struct Phase_Symmetry {
   // operators given twice, each with the line that gave it first.
   std::vector<std::string> Operators_Added;
   std::vector<std::array<int, 2>> Lines_Repeated;
-  // Operators whose translation was typed within 0.005 of a twelfth and read as that twelfth:
-  // the line and the text as typed.
-  std::vector<std::pair<int, std::string>> Translations_Rounded;
+  // Operators with a translation typed as a decimal within 0.005 of a 24th and read as that
+  // 24th (Rounded), or with one no 24th is that near, read as typed (Kept): the line and the
+  // text as typed.
+  std::vector<std::pair<int, std::string>> Translations_Rounded, Translations_Kept;
   std::array<int, kMaxBasisFunctions> Ci_Indicators{};
   std::vector<Phase_Operator> Ops;                   // the kept list (Nsym entries)
   std::vector<std::string> Operator_Text;            // as given to the group builder
@@ -104,9 +106,6 @@ bool Read_Shubnikov_Group_Text(int iph);
 // Space_Group from a magnetic group: parent number and symbol, BNS lattice, centring
 // vectors with the anti-translations, operators without time inversion.
 void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, gemlat::Space_Group_Type& sg);
-
-// A translation as the reader's messages write it: "(0.5,0,0.5)".
-std::string Translation_Text(const gemlat::Vec3f& t);
 
 // Sets the symmetry module's current lattice to that of the group of phase ph: the letter of
 // its centring (rhombohedral axes, 'R -3 c:R', are primitive), else that of its symbol.

@@ -267,9 +267,9 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
         break;
       case Operator_Group_Reading::Lattice_Disagrees:
         units::Write_Record(unit, F("(A,I6,A,I6,A)", " -> The lattice of the symbol '" + sy.Symbol_Given + "' (line",
-                                    sy.Symbol_Line, ") holds " + Translation_Text(sy.Symbol_Centring) +
+                                    sy.Symbol_Line, ") holds " + gemlat::Translation_Decimal_Text(sy.Symbol_Centring) +
                                                         ", which the operators lack, and lacks their centring translation " +
-                                                        Translation_Text(sy.Operators_Centring) + " (line",
+                                                        gemlat::Translation_Decimal_Text(sy.Operators_Centring) + " (line",
                                     sy.Operators_Centring_Line, ")"));
         units::Write_Record(unit, " -> The phase is read in the group of the operators alone, '" + group +
                                       "', not in the one the two centrings would make together" +
@@ -288,8 +288,11 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     }
     for (const auto& [line, text] : sy.Translations_Rounded)
       units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
-                                  " (" + text + ") has a translation within 0.005 of a twelfth: it is read as " +
+                                  " (" + text + ") has a translation within 0.005 of a 24th: it is read as " +
                                       ftext::Trimmed(gemlat::Get_Symop_Text(gemlat::Read_Symop(text, false)))));
+    for (const auto& [line, text] : sy.Translations_Kept)
+      units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
+                                  " (" + text + ") has a decimal translation that no 24th is within 0.005 of: it is read as typed"));
     for (const std::string& added : sy.Operators_Added)
       units::Write_Record(unit, " -> The operators are no group without " + added + ": it is added");
     for (const auto& twice : sy.Lines_Repeated)

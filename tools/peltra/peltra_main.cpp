@@ -8,6 +8,12 @@
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
+#include "lib/symmetry/group_identification.h"
+#include "lib/symmetry/group_relations.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/command_line.h"
@@ -22,6 +28,7 @@
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace peltra {
 
@@ -58,6 +65,50 @@ std::size_t Extension_Dot(const std::string& s) {
   const std::size_t dot = s.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
   return dot;
+}
+
+// Whether the symbol builds exactly the operators of spg.
+bool Builds(const std::string& symbol, const gemlat::Space_Group_Type& spg) {
+  if (symbol.empty() || symbol.size() > 20 || ftext::Lower(symbol) == "unknown") return false;
+  gemlat::Space_Group_Type g;
+  gemlat::Set_SpaceGroup(symbol, g);
+  const bool same = !gemlat::Symmetry_Error && g.Multiplicity > 0 && gemlat::Same_Operator_Set(g, spg);
+  gemlat::Reset_Symmetry_Error();
+  return same;
+}
+
+// The group of a phase as the control file gives it: the symbol that builds it (the file's,
+// else that of the tabulated setting it is); where none does (a setting at another origin)
+// its whole list of operators (Isy 3, SYMM lines) under the symbol of the setting it is at
+// another origin, else under the letter of its lattice, so that the control file is read
+// in the group of the file.
+void Set_Phase_Group(int phase, const gemlat::Space_Group_Type& spg) {
+  rivano::Phase_Record& ph = rivano::Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  std::string symbol = ftext::Trimmed_Both_Tabs_Cr(spg.HM_Symbol);
+  if (!Builds(symbol, spg)) {
+    const std::vector<int> rows = gemlat::Tabulated_Settings_Of(spg);
+    symbol = rows.empty() ? std::string() : gemlat::Tabulated_Setting_Symbol(rows.front());
+  }
+  ph.Isy = 0;
+  if (symbol.empty()) {
+    gemlat::Vec3f origin{};
+    const int row = gemlat::Tabulated_Setting_At_Origin(spg, origin);
+    const std::string letter = ftext::Trimmed(spg.Lattice_Letter);
+    symbol = row > 0 ? gemlat::Tabulated_Setting_Symbol(row)
+                     : (letter.empty() || std::string("PABCIRF").find(letter[0]) == std::string::npos ? "P" : letter.substr(0, 1)) + " 1";
+    ph.Isy = 3;
+    rivano::Phase_Symmetry& s = rivano::Symmetry_Of(phase);
+    s = rivano::Phase_Symmetry{};
+    s.Cen = 1;
+    s.Laue = std::max(gemlat::Get_Laue_Number(ftext::Trimmed(spg.Laue_Class)), 0);
+    const int n = std::clamp(spg.Multiplicity, 0, static_cast<int>(spg.Operators.size()));
+    s.Nsym_Read = n;
+    for (int k = 0; k < n; ++k) {
+      const gemlat::Sym_Oper_Type& o = spg.Operators[static_cast<std::size_t>(k)];
+      s.Symmetry_Text.push_back("SYMM " + ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, o.Tr)));
+    }
+  }
+  ph.Space_Group_Symbol = Fit(symbol, 20);
 }
 
 }  // namespace
@@ -109,7 +160,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
   ph.Nat = atoms.N_Atoms;
   ph.Constrained_Cell[0] = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                             cell.Angles[0], cell.Angles[1], cell.Angles[2]};
-  ph.Space_Group_Symbol = Fit(ftext::Trimmed_Both_Tabs_Cr(spg.HM_Symbol), 20);
+  Set_Phase_Group(phase, spg);
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int g = first_atom + i;

@@ -1,8 +1,9 @@
 // Decimal translations of operator texts, read by every reader of operator text: a
-// translation within 0.005 of a twelfth is that twelfth, so that P 31 typed with z+0.33 and
-// z+0.67 is its group of three operators (its completion once kept the inexact ones beside
-// the exact 1/3 and 2/3: five "operators" and structure factors off by up to 90 times), and
-// the file written from it describes the structure of the run.
+// translation typed as a decimal within 0.005 of a 24th is that 24th, so that P 31 typed with
+// z+0.33 and z+0.67 is its group of three operators (its completion once kept the inexact
+// ones beside the exact 1/3 and 2/3: five "operators" and structure factors off by up to 90
+// times), a twelfth written with five decimals (0.08333) or a 24th written as 0.0417 is the
+// fraction, and the file written from it describes the structure of the run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "lib/io/cif_reader.h"
+#include "lib/io/gmx_reader.h"
 #include "lib/io/shelx_reader.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/space_groups.h"
@@ -52,6 +54,14 @@ Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::str
     Cell_Type cell;
     Atom_List_Type atoms;
     Read_Cif_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
+  } else if (reader == "GMX GEN") {
+    std::string gmx = "TITLE t\nCell 5 5 9 90 90 120\n";
+    for (const std::string& o : ops) gmx += "GEN " + o + "\n";
+    gmx += "Atom Fe1 Fe 0.1 0.2 0.3 0.5\n";
+    const std::vector<std::string> l = Lines(gmx);
+    Cell_Type cell;
+    Atom_List_Type atoms;
+    Read_GMX_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
   } else if (reader == "SHELX SYMM") {
     std::string ins = "TITL t\nCELL 1.5406 5 5 9 90 90 120\nLATT -1\n";
     for (std::size_t k = 1; k < ops.size(); ++k) ins += "SYMM " + ops[k] + "\n";
@@ -91,7 +101,7 @@ std::vector<std::string> Moved_P6(int decimals) {
   return out;
 }
 
-TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
+TEST(OperatorDecimals, EveryReaderTakesA24thWithinHalfAPercent) {
   const struct {
     const char* what;
     std::vector<std::string> ops;
@@ -104,6 +114,8 @@ TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
        {"x,y,z", "x-y,x,z+0.167", "-y,x-y,z+0.333", "-x,-y,z+0.5", "-x+y,-x,z+0.667", "y,-x+y,z+0.833"}},
       {"P 6 moved, two decimals", Moved_P6(2)},
       {"P 6 moved, three decimals", Moved_P6(3)},
+      {"P 6 moved, five decimals", Moved_P6(5)},
+      {"P 4 moved by a 24th, four decimals", {"x,y,z", "-y+0.0417,x+0.9583,z", "-x+0.0833,-y,z", "y+0.0417,-x+0.0417,z"}},
   };
   for (const char* reader : {"generators", "fixed list", "CIF loop", "SHELX SYMM"})
     for (const auto& list : lists) {
@@ -113,7 +125,7 @@ TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
       ASSERT_EQ(g.Multiplicity, n);
       for (int k = 0; k < n; ++k)
         for (float t : g.Operators[static_cast<std::size_t>(k)].Tr)
-          EXPECT_FLOAT_EQ(t, static_cast<float>(std::lround(12.0f * t)) / 12.0f) << t;
+          EXPECT_EQ(t, static_cast<float>(std::lround(24.0 * t) / 24.0)) << t;
       for (int k = 0; k < n; ++k) {
         const std::string t = ftext::Trimmed(g.Operator_Texts[static_cast<std::size_t>(k)]);
         EXPECT_EQ(t.find('.'), std::string::npos) << t;
@@ -121,25 +133,54 @@ TEST(OperatorDecimals, EveryReaderTakesATwelfthWithinHalfAPercent) {
     }
 }
 
-// The text reader: which values are taken as twelfths (and say so), which are kept.
-TEST(OperatorDecimals, TheTextReaderRoundsOnlyNearTwelfths) {
+// Every reader of operator lists refuses a list whose group holds centring translations
+// that no lattice letter gives, naming the shortest, the operator that shows it and its
+// line (the CIF, SHELX and .gmx readers closed -x,y+0.3,-z+1/2 into a "group" of 20 or 40
+// operators, where the control file's reader refused it).
+TEST(OperatorDecimals, ListsOfNoLatticeLetterAreRefused) {
+  for (const char* reader : {"CIF loop", "SHELX SYMM", "GMX GEN"})
+    for (const char* t : {"0.3", "1/5"}) {
+      SCOPED_TRACE(std::string(reader) + ", y+" + t);
+      const std::string screw = std::string("-x,y+") + t + ",-z+1/2";
+      By_Reader(reader, {"x,y,z", screw});
+      EXPECT_TRUE(Structure_IO_Error);
+      const int line = std::string(reader) == "CIF loop" ? 11 : 4;   // GMX: the second GEN line
+      EXPECT_EQ(ftext::Trimmed(Structure_IO_Message),
+                " => The operators hold the centring translation (0,0.2,0): no lattice letter gives it; the operator " +
+                    screw + " (line " + std::to_string(line) +
+                    ") shows it");
+    }
+  const Space_Group_Type g = By_Reader("CIF loop", {"x,y,z", "-x,y+1/2,-z+1/2"});
+  EXPECT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  EXPECT_EQ(g.Multiplicity, 2);
+}
+
+// The text reader: which decimals are taken as 24ths and say so, which are kept as typed and
+// say so; fractions are read as typed, and a decimal that is its 24th says nothing.
+TEST(OperatorDecimals, TheTextReaderRoundsDecimalsNear24ths) {
   const struct {
     const char* text;
     float z;
-    bool rounded;
+    bool rounded, kept;
   } cases[] = {
-      {"x,y,z+0.33", 1.0f / 3, true},     {"x,y,z+0.333", 1.0f / 3, true}, {"x,y,z+0.3333", 1.0f / 3, true},
-      {"x,y,z-0.33", -1.0f / 3, true},    {"x,y,z+0.67", 2.0f / 3, true},  {"x,y,z+0.167", 1.0f / 6, true},
-      {"x,y,z+0.083", 1.0f / 12, true},   {"x,y,z+0.5", 0.5f, false},      {"x,y,z+1/3", 1.0f / 3, false},
-      {"x,y,z+0.125", 0.125f, false},     {"x,y,z+3/8", 0.375f, false},    {"x,y,z+0.0625", 0.0625f, false},
-      {"x,y,z+0.2", 0.2f, false},         {"x,y,z+0.32", 0.32f, false},    {"x,y,z+0.34", 0.34f, false},
+      {"x,y,z+0.33", 1.0f / 3, true, false},      {"x,y,z+0.333", 1.0f / 3, true, false},
+      {"x,y,z+0.3333", 1.0f / 3, true, false},    {"x,y,z-0.33", -1.0f / 3, true, false},
+      {"x,y,z+0.67", 2.0f / 3, true, false},      {"x,y,z+0.167", 1.0f / 6, true, false},
+      {"x,y,z+0.083", 1.0f / 12, true, false},    {"x,y,z+0.08333", 1.0f / 12, true, false},
+      {"x,y,z+0.0417", 1.0f / 24, true, false},   {"x,y,z+0.9583", 23.0f / 24, true, false},
+      {"x,y,z+0.5", 0.5f, false, false},          {"x,y,z+0.125", 0.125f, false, false},
+      {"x,y,z+1/3", 1.0f / 3, false, false},      {"x,y,z+3/8", 0.375f, false, false},
+      {"x,y,z+1/25", 0.04f, false, false},        {"x,y,z+1/22", 1.0f / 22, false, false},
+      {"x,y,z+0.0625", 0.0625f, false, true},     {"x,y,z+0.2", 0.2f, false, true},
+      {"x,y,z+0.32", 0.32f, false, true},         {"x,y,z+0.34", 0.34f, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const Sym_Oper_Type o = Read_Symop(c.text);
     EXPECT_FALSE(Symmetry_Error);
-    EXPECT_FLOAT_EQ(o.Tr[2], c.z);
+    EXPECT_EQ(o.Tr[2], c.z);
     EXPECT_EQ(Symop_Translation_Rounded, c.rounded);
+    EXPECT_EQ(Symop_Translation_Kept, c.kept);
   }
 }
 

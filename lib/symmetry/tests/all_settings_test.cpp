@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_groups.h"
 #include "platform/text/fixed_text.h"
 #include "lib/symmetry/sym_operators.h"
@@ -249,6 +250,48 @@ TEST_F(AllSettings, RoutesAgreeAndGroupsClose) {
     if (!d.empty()) bad.push_back(std::to_string(k + 1) + " " + r.HM_Symbol + ":" + d);
   }
   Report(bad);
+}
+
+// Every tabulated setting lies along the axes of the tabulated settings of its Laue class;
+// the same rotations along other axes do not (the operator named is the first the closest
+// Laue group lacks), and the unique axis of a monoclinic group is that of its 2-fold.
+TEST_F(AllSettings, TabulatedAxes) {
+  std::vector<std::string> bad;
+  for (std::size_t k = 0; k < Spgr_Settings_Table.size(); ++k) {
+    const auto& r = Spgr_Settings_Table[k];
+    Space_Group_Type g;
+    Reset_Symmetry_State();
+    Set_SpaceGroup(r.Hall_Symbol, g, {}, nullptr, "HAL");
+    const std::vector<Sym_Oper_Type> ops(g.Operators.begin(), g.Operators.begin() + g.Multiplicity);
+    const int off = Operator_Off_Tabulated_Axes(ops);
+    if (off >= 0) bad.push_back(std::to_string(k + 1) + " " + r.HM_Symbol + ": " + Get_Symop_Text(ops[off].Rot, ops[off].Tr));
+    if (r.Number >= 3 && r.Number <= 15 && std::string("abc").find(Twofold_Unique_Axis(g)) == std::string::npos)
+      bad.push_back(std::to_string(k + 1) + " " + r.HM_Symbol + ": no unique axis");
+  }
+  Report(bad);
+  const struct {
+    const char* ops;
+    int off;
+  } cases[] = {
+      {"x,y,z;x,-z,y;x,-y,-z;x,z,-y", 1},      // 4 along a
+      {"x,y,z;y,x,-z", 1},                     // 2 along [110]
+      {"x,y,z;-x,-y,-z;-y,-x,z", 2},           // a mirror normal to [110]
+      {"x,y,z;-y,x-y,z;-x+y,-x,z;x,x-y,z", -1}, // 3m1 on hexagonal axes
+      {"x,y,z;z,x,y;y,z,x", -1},               // 3 along [111] on rhombohedral axes
+      {"x,y,z;-z,-x,y;-y,z,-x", 1},            // 3 along [1-11]
+      {"x,y,z;-x,-y,z;y,x,-z;-y,-x,-z", 2},    // 222 about c and the diagonals
+      {"x,y,z", -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<Sym_Oper_Type> ops;
+    std::string t = c.ops;
+    for (std::size_t at = 0; at <= t.size();) {
+      const std::size_t end = std::min(t.find(';', at), t.size());
+      ops.push_back(Read_Symop(t.substr(at, end - at), false));
+      at = end + 1;
+    }
+    EXPECT_EQ(Operator_Off_Tabulated_Axes(ops), c.off) << c.ops;
+  }
 }
 
 }  // namespace

@@ -214,9 +214,10 @@ TEST_F(Setter, GeneratorTranslationsKeepTheirFractions) {
   const Space_Group_Type ib = Build_Gen({"-x+1/2,-y,z+1/2", "-x,-y,z", "x+1/2,y+1/2,z+1/2"});
   EXPECT_EQ(T(ib.Lattice_Letter), "Z");
   EXPECT_EQ(ib.Num_Lattice, 4);
-  Build_Gen({"-y+0.1234,x,z"});
+  // (0.1234 is now within 0.005 of 1/8, a 24th: 0.1017 is near no 24th nor other fraction)
+  Build_Gen({"-y+0.1017,x,z"});
   EXPECT_TRUE(Symmetry_Error);
-  EXPECT_EQ(Msg(), " The translation +0.1234 of the operator -y+0.1234,x,z is no fraction of the cell with a denominator up to 24");
+  EXPECT_EQ(Msg(), " The translation +0.1017 of the operator -y+0.1017,x,z is no fraction of the cell with a denominator up to 24");
 }
 
 // A group given at another origin is found as the tabulated setting it moves, with where

@@ -812,6 +812,90 @@ TEST_F(Operator_Phase, GroupsAtAnotherOriginAreReadUnderTheirOwnLetter) {
   }
 }
 
+// The operators with every fraction of their translations written as a decimal of the given
+// digits ('-y+1/24,x+23/24,z' -> '-y+0.0417,x+0.9583,z').
+std::vector<std::string> Decimal_Operators(const std::vector<std::string>& quoted, int digits) {
+  std::vector<std::string> out;
+  for (const std::string& q : quoted) {
+    std::string t;
+    for (std::size_t i = 0; i < q.size();) {
+      const std::size_t slash = q.find('/', i);
+      if (slash == std::string::npos || !std::isdigit(static_cast<unsigned char>(q[slash - 1]))) {
+        t += q.substr(i);
+        break;
+      }
+      std::size_t a = slash;
+      while (a > i && std::isdigit(static_cast<unsigned char>(q[a - 1]))) --a;
+      std::size_t b = slash + 1;
+      while (b < q.size() && std::isdigit(static_cast<unsigned char>(q[b]))) ++b;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.*f", digits, std::stod(q.substr(a, slash - a)) / std::stod(q.substr(slash + 1, b - slash - 1)));
+      t += q.substr(i, a - i) + buf;
+      i = b;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// Translations typed as decimals: P 4 with its origin moved by (1/24,0,0) written with four
+// decimals (-y+0.0417,x+0.9583,z and -x+0.0833,-y,z) and with five (0.08333 for 1/12): each
+// decimal is read as its 24th, and the listing names its line; the reflections are those of
+// the fractions, and the SHELX file writes the fractions (it wrote SYMM -y+0.0417,x+0.9583,z
+// beside SYMM -x+1/12,-y,z, and the run and its exports differed). P 4 moved by (1/16,0,0),
+// whose decimals 0.0625 and 0.9375 no 24th is near, is read as typed, and the listing says so.
+TEST_F(Operator_Phase, DecimalTranslationsAreReadAs24ths) {
+  std::string pcr = With_Symbol(Slurp(Data() / "itet_sim.pcr"), "I 41/a", "P 4");
+  const std::size_t flags = pcr.find(kFlags);
+  ASSERT_NE(flags, std::string::npos);
+  pcr.replace(flags, std::string(kFlags).size(), kShelxFlags);
+  std::ofstream(dir_ / "p4_sym.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(Run(dir_, "p4_sym"), 0) << Slurp(dir_ / "console.txt");
+  const std::vector<std::string> ops = Cif_Operators(Slurp(dir_ / "p4_sym.cif"));
+  ASSERT_EQ(ops.size(), 4u);
+  auto line_of = [](const std::string& text, const std::string& line) {
+    const auto l = Lines(text);
+    return static_cast<int>(std::find(l.begin(), l.end(), line) - l.begin()) + 1;
+  };
+  const struct {
+    const char* code;
+    std::array<float, 3> p;
+    int digits;
+    const char* said;   // the listing of the line of -y,x,z
+  } cases[] = {
+      {"p4_24_4", {1.0f / 24, 0, 0}, 4, "has a translation within 0.005 of a 24th: it is read as -y+1/24,x+23/24,z"},
+      {"p4_24_5", {1.0f / 24, 0, 0}, 5, "has a translation within 0.005 of a 24th: it is read as -y+1/24,x+23/24,z"},
+      {"p4_16_4", {1.0f / 16, 0, 0}, 4, "has a decimal translation that no 24th is within 0.005 of: it is read as typed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string code = c.code, fractions = code + "_fractions";
+    const std::vector<std::string> shifted = Moved_Operators(ops, c.p);
+    const std::string moved = Atoms_Moved(pcr, c.p);
+    std::ofstream(dir_ / (fractions + ".pcr"), std::ios::binary) << Phase_By_Operators(moved, shifted, "P 4", 4);
+    ASSERT_EQ(Run(dir_, fractions), 0) << Slurp(dir_ / "console.txt");
+    const std::vector<std::string> decimals = Decimal_Operators(shifted, c.digits);
+    const std::string text = Phase_By_Operators(moved, decimals, "P 4", 4);
+    std::ofstream(dir_ / (code + ".pcr"), std::ios::binary) << text;
+    ASSERT_EQ(Run(dir_, code), 0) << Slurp(dir_ / "console.txt");
+    const std::string out = Slurp(dir_ / (code + ".out"));
+    const auto minus_y = std::find_if(decimals.begin(), decimals.end(), [](const std::string& o) { return o.rfind("'-y", 0) == 0; });
+    ASSERT_NE(minus_y, decimals.end());
+    const std::string typed = minus_y->substr(1, minus_y->size() - 2);
+    char line[120];
+    std::snprintf(line, sizeof line, " -> The operator of line%6d (%s) ", line_of(text, "SYMM " + typed), typed.c_str());
+    EXPECT_NE(out.find(line + std::string(c.said) + "\n"), std::string::npos) << typed << "\n" << out.substr(0, 5000);
+    EXPECT_EQ(Rows(Slurp(dir_ / (code + ".hkl"))), Rows(Slurp(dir_ / (fractions + ".hkl"))));
+    std::string symm, symm_fractions;
+    for (const std::string& l : Lines(Slurp(dir_ / (code + ".ins"))))
+      if (l.rfind("SYMM", 0) == 0) symm += l + "\n";
+    for (const std::string& l : Lines(Slurp(dir_ / (fractions + ".ins"))))
+      if (l.rfind("SYMM", 0) == 0) symm_fractions += l + "\n";
+    EXPECT_FALSE(symm.empty());
+    EXPECT_EQ(symm, symm_fractions);
+  }
+}
+
 // Operators of one centring under a symbol of another: the list of B 1 2/m 1 (a B-centred
 // group on a b-unique cell, of no tabulated setting) under C 1 2/m 1 was read as F 1 2/m 1
 // ("The operators are no group without x+1/2,y+1/2,z: it is added"), with half the

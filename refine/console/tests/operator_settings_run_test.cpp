@@ -38,6 +38,7 @@ TEST_F(Operator_Settings_Run, ReflectionFilesOfWholeRunsAreThoseOfTheReference) 
       {"P 21/C 1 1", {"moved", 3, {1.0 / 8, 1.0 / 3, 5.0 / 12}}},
       {"C 1 1 2/A", {"moved along c", 3, {0, 0, 1.0 / 6}}},
       {"R 3", {"own symbol", 0, {}}},
+      {"R 3 C:R", {"under the symbol of hexagonal axes", 4, {}}},
       {"I 41/A M D", {"half list", 1, {}}},
       {"P 63/M M C", {"primitive symbol", 2, {}}},
       {"F D -3 M", {"moved", 3, {1.0 / 4, 1.0 / 6, 1.0 / 12}}},
@@ -54,7 +55,9 @@ TEST_F(Operator_Settings_Run, ReflectionFilesOfWholeRunsAreThoseOfTheReference) 
     const std::vector<gemlat::Sym_Oper_Type> all(g.Operators.begin(), g.Operators.begin() + g.Multiplicity);
     std::vector<gemlat::Mat3i> rots;
     for (const auto& o : all) rots.push_back(o.Rot);
-    const std::string symbol = c.way.kind == 2 ? r.laue_symbol : std::string(c.symbol);
+    const std::string symbol = c.way.kind == 2   ? r.laue_symbol
+                               : c.way.kind == 4 ? os::Hexagonal_Axes_Symbol(c.symbol)
+                                                 : std::string(c.symbol);
     std::ofstream(dir_ / "set.pcr") << os::Control_Text(symbol, os::Way_Operators(all, c.way), c.way.kind == 1 ? 2 : 1,
                                                        gemlat::Get_Laue_Number(ftext::Trimmed(g.Laue_Class)), r.atoms,
                                                        c.way.kind == 3 ? c.way.shift : std::array<double, 3>{}, r.order,

@@ -190,9 +190,18 @@ inline constexpr double kSMax = 0.2219850;   // sin(20 degrees) / 1.54056, the e
 
 struct Way {
   std::string name;
-  int kind = 0;   // 0 own symbol, 1 half list with Cen 2, 2 primitive symbol of the Laue class, 3 moved
+  // 0 own symbol, 1 half list with Cen 2, 2 primitive symbol of the Laue class, 3 moved,
+  // 4 the whole list of rhombohedral axes under the symbol of hexagonal axes
+  int kind = 0;
   std::array<double, 3> shift{};
 };
+
+// The symbol of a setting on rhombohedral axes without its ":R" (that of its hexagonal
+// axes), any other symbol as it is.
+inline std::string Hexagonal_Axes_Symbol(const std::string& symbol) {
+  return symbol.size() > 2 && symbol.compare(symbol.size() - 2, 2, ":R") == 0 ? symbol.substr(0, symbol.size() - 2)
+                                                                               : symbol;
+}
 
 // The shift along the unique axis of a setting: b or a or c of a monoclinic one, the
 // 3-fold of rhombohedral axes, c otherwise.

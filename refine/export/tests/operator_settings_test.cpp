@@ -5,7 +5,8 @@
 // cctbx by scripts/cctbx-operator-settings.py). Each setting is given four ways: its whole
 // list under its own symbol, the half list with the centre at the origin (Cen 2), the whole
 // list under the primitive symbol of its Laue class, and the whole list with the origin
-// moved (three shifts), the atoms moved with it.
+// moved (three shifts), the atoms moved with it; a setting on rhombohedral axes also under
+// the symbol of its hexagonal axes (R 3 for the operators of R 3:R).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -204,10 +205,14 @@ TEST_P(Every_Setting, EveryWay) {
     const std::array<double, 3> axis = Axis_Shift(g);
     ways.push_back({"moved along the unique axis", 3, axis});
     if (ftext::Trimmed(row.Hall_Symbol)[0] == '-') ways.push_back({"half list, Cen 2", 1, {}});
+    if (Hexagonal_Axes_Symbol(ftext::Trimmed(row.HM_Symbol)) != ftext::Trimmed(row.HM_Symbol))
+      ways.push_back({"under the symbol of hexagonal axes", 4, {}});
     for (const Way& w : ways) {
       const std::vector<std::string> ops = Way_Operators(all, w);
       const gemlat::Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-      const std::string symbol = w.kind == 2 ? r.laue_symbol : ftext::Trimmed(row.HM_Symbol);
+      const std::string symbol = w.kind == 2   ? r.laue_symbol
+                                 : w.kind == 4 ? Hexagonal_Axes_Symbol(ftext::Trimmed(row.HM_Symbol))
+                                               : ftext::Trimmed(row.HM_Symbol);
       const std::array<double, 3> shift = w.kind == 3 ? w.shift : std::array<double, 3>{};
       // The centre at the origin of the frame: the SHELX lattice number is positive.
       bool origin_centre = false;

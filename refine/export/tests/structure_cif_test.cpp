@@ -310,12 +310,17 @@ TEST_F(Structure_Cif_Test, SpeciesAndTypeSymbols) {
   EXPECT_EQ(o1.substr(o1.size() - 12), " Uani O     ");
 }
 
-// The occupancy of a site from the typed value: rounded to the decimals the five of the
-// control file carry through the factor when it is not refined, as its deviation allows
-// when it is.
+// The occupancy of a site from the value of the control file times the factor of its site:
+// the digits the product has when it is not refined (0.833304 was written 0.83300 and the
+// flipping example's 0.99984 as 1.00000, rounded to the decimals of the typed value, where
+// the magnetic CIF wrote 0.9998), but never over 1 by the rounding of the typed decimals;
+// as its deviation allows when it is refined.
 TEST(Cif_Occupancy, TypedAndRefinedValues) {
-  EXPECT_EQ(Cif_Occupancy_Text(0.16667f, 0.0f, 2, 12), " 1.00000");    // not 1.00002
-  EXPECT_EQ(Cif_Occupancy_Text(0.08333f, 0.0f, 1, 12), " 1.00000");    // not 0.99996
+  EXPECT_EQ(Cif_Occupancy_Text(0.16667f, 0.0f, 2, 12), " 1.00000");   // the rounding never takes it over 1
+  EXPECT_EQ(Cif_Occupancy_Text(0.17500f, 0.0f, 2, 12), " 1.05000");   // a site typed over full stays so
+  EXPECT_EQ(Cif_Occupancy_Text(0.08333f, 0.0f, 1, 12), " 0.99996");
+  EXPECT_EQ(Cif_Occupancy_Text(0.02083f, 0.0f, 1, 48), " 0.99984");
+  EXPECT_EQ(Cif_Occupancy_Text(0.0694420f, 0.0f, 1, 12), " 0.83330");
   EXPECT_EQ(Cif_Occupancy_Text(0.16667f, 0.0f, 12, 12), " 0.16667");   // a general position
   EXPECT_EQ(Cif_Occupancy_Text(0.04000f, 0.0f, 1, 12), " 0.48000");
   EXPECT_EQ(Cif_Occupancy_Text(0.25f, 0.01f, 4, 4), " 0.250(10)");

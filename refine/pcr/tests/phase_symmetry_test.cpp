@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "lib/symmetry/standard_rotations.h"
+#include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/group_identification.h"
@@ -176,8 +178,9 @@ TEST_F(PhaseSymmetry, WholeGroupOfGivenOperators) {
 // factors sum the kept list times the centring and the centre. The group is the same, and
 // the file is written back as read. The rhombohedral setting of a trigonal group is
 // primitive, whatever its first letter; a magnetic phase keeps its list as given.
-// Translations typed as decimals within 0.005 of a twelfth are those twelfths, and the
-// reading names the lines (P 31 by z+0.33 and z+0.67 was completed to five operators).
+// Translations typed as decimals within 0.005 of a 24th are those 24ths, and the reading
+// names the lines (P 31 by z+0.33 and z+0.67 was completed to five operators); a decimal no
+// 24th is that near is read as typed, and the reading names its line too.
 TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
   Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 31", "", 3) +
              "   3   1   8   0\nSYMM x,y,z\nSYMM -y,x-y,z+0.33\nSYMM -x+y,-x,z+0.667\n");
@@ -188,6 +191,11 @@ TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
   EXPECT_EQ(S().Translations_Rounded[0].second, "-y,x-y,z+0.33");
   EXPECT_EQ(S().Translations_Rounded[1].first, S().Translations_Rounded[0].first + 1);
   EXPECT_FLOAT_EQ(S().Ops[1].Tr[2], 1.0f / 3);
+  EXPECT_TRUE(S().Translations_Kept.empty());
+  Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 2", "", 3) + "   2   1   2   0\nSYMM x,y,z\nSYMM -x+0.0625,-y,z\n");
+  EXPECT_TRUE(S().Translations_Rounded.empty());
+  ASSERT_EQ(S().Translations_Kept.size(), 1u);
+  EXPECT_EQ(S().Translations_Kept[0].second, "-x+0.0625,-y,z");
 }
 
 TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
@@ -283,6 +291,10 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
       {"rhombohedral axes under R -3 m", "R -3 m",
        "   6   2   9   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y,-x,-z\nSYMM -x,-z,-y\nSYMM -z,-y,-x\n", "R -3 m:R",
        R::Lattice_Dropped, 7, 6, 12, nullptr},
+      // Acentric: the 3-fold along [111] turns the R centring into thirds of c, which no
+      // lattice letter gives, where the operators alone are R 3:R.
+      {"rhombohedral axes under R 3", "R 3", "   3   1   8   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\n", "R 3:R",
+       R::Lattice_Dropped, 6, 3, 3, nullptr},
       {"hexagonal axes under R -3 m", "R -3 m",
        "   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM y,x,-z\nSYMM x-y,-y,-z\nSYMM -x,-x+y,-z\n", "R -3 m",
        R::As_Symbol, 9, 6, 36, nullptr},
@@ -324,10 +336,61 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
   }
   // Where the two centrings disagree, each is named with the line that shows it.
   ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "C 1 2/m 1", "", 3) + b2m + kPatternBlock), 0);
-  EXPECT_EQ(Translation_Text(S().Operators_Centring), "(0.5,0,0.5)");
-  EXPECT_EQ(Translation_Text(S().Symbol_Centring), "(0.5,0.5,0)");
+  EXPECT_EQ(gemlat::Translation_Decimal_Text(S().Operators_Centring), "(0.5,0,0.5)");
+  EXPECT_EQ(gemlat::Translation_Decimal_Text(S().Symbol_Centring), "(0.5,0.5,0)");
   EXPECT_EQ(S().Operators_Centring_Line, 18);
   EXPECT_EQ(S().Symbol_Line, 13);
+}
+
+// A group that no symbol builds is read with its own Laue class, whose reflections and cell
+// constraints are those of its axes in the tabulated settings: a 4-fold along a (P 4 with
+// x,-z,y), or a lone 2-fold along [110], is refused naming the element and its line (it was
+// read with the 4/m of c, the cell made 6.3 6.3 4.1). Operators that are no isometry of the
+// cell are refused naming the operator and its line; a monoclinic group of no tabulated
+// setting has the angles its 2-fold fixes held, as a setting's are.
+TEST_F(PhaseSymmetry, OperatorsOffTheTabulatedAxesOrNoIsometryOfTheCellAreRefused) {
+  const struct {
+    const char* what;
+    const char* typed;
+    const char* block;
+    const char* element;
+    const char* laue;
+    int line;
+  } refused[] = {
+      {"a 4-fold along a", "P 4", "   4   1   4   0\nSYMM x,y,z\nSYMM x,-z,y\nSYMM x,-y,-z\nSYMM x,z,-y\n", "4+ x,0,0 (x,-z,y)",
+       "4/m", 16},
+      {"the same, the centre at the origin", "P 4/m", "   4   2   4   0\nSYMM x,y,z\nSYMM x,-y,-z\nSYMM x,z,-y\nSYMM x,-z,y\n",
+       "4- x,0,0 (x,z,-y)", "4/m", 17},
+      {"a 2-fold along [110]", "P 1 2 1", "   2   1   2   0\nSYMM x,y,z\nSYMM y,x,-z\n", "2 x,x,0 (y,x,-z)", "2/m", 16},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, c.typed, "", 3) + c.block + kPatternBlock), 100);
+    EXPECT_EQ(Msg(1), std::string(" The operators of phase  1 hold the element ") + c.element);
+    EXPECT_EQ(Msg(2), std::string(" => No tabulated setting of the Laue class ") + c.laue +
+                          " has that axis: give the operators and the cell in the axes of one");
+    EXPECT_EQ(Msg(3), " => Please check your input file at line: " + fortio::Format("(I6)", c.line) + " !");
+  }
+  // A magnetic phase keeps its operators as given (its reflections are those of its symbol):
+  // y,x,-z in a cell of unequal a and b is refused.
+  EXPECT_EQ(Read_Text(kHead + Phase("Mag", 0, 1, 0, "P 1 2 1", "", 3) +
+                      "   2   1   2   1\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM y,x,-z\nMSYM v,u,-w,0.0\n" + kPatternBlock),
+            100);
+  EXPECT_EQ(Msg(1), " The operator y,x,-z of phase  1 is no isometry of its cell in pattern  1");
+  EXPECT_EQ(Msg(2), " Cell:     5.0000    6.0000    7.0000   90.0000   90.0000   90.0000");
+  EXPECT_EQ(Msg(3), " => Please check your input file at line:     17 !");
+  // P 1 21/m 1 with its origin at (1/4,0,1/4), which no tabulated setting names: alpha and
+  // gamma are held at 90, as a setting's are (the code on alpha was kept, and alpha refined).
+  const std::string moved = "   4   1   2   0\nSYMM x,y,z\nSYMM -x+1/2,y+1/2,-z+1/2\nSYMM -x+1/2,-y,-z+1/2\nSYMM x,-y+1/2,z\n";
+  ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, "P 1 21/m 1", "", 3) + moved +
+                      " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n 5 6 7 90 100 90\n"
+                      " 0 0 0 31 21 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"),
+            0)
+      << Msg(1);
+  EXPECT_TRUE(S().Own_Group);
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  EXPECT_EQ(pp.C(1, 6 + 3, 1), 0.0f);   // alpha held at 90
+  EXPECT_EQ(pp.C(1, 6 + 4, 1), 21.0f);  // beta refined
 }
 
 // A list that gives the identity after other operators is read with it first: the group

@@ -3,6 +3,8 @@
 // run leaves alone. Betas checked against cctbx (adptbx.u_cif_as_u_star, u_star_as_beta).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ class Peltra_Run : public ::testing::Test {
            ("peltra_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const char* f : {"rutile.cif", "mono.cif", "rutile.dat"})
+    for (const char* f : {"rutile.cif", "mono.cif", "rutile.dat", "p21c.cif", "p21c_moved.cif", "c2c.cif", "c2c_moved.cif",
+                          "p4.ins", "p4_moved.ins"})
       fs::copy_file(fs::path(RVS_TEST_DATA) / f, dir_ / f);
   }
   int Run(const std::string& program, std::vector<std::string> args) {
@@ -260,6 +264,75 @@ TEST_F(Peltra_Run, ShelxCellLineThatGivesNoCellIsNamed) {
   std::ofstream(dir_ / "salt.ins") << "TITL salt\n" << rest;
   EXPECT_EQ(Run(PELTRA_PATH, {"salt.buf"}), 1);
   EXPECT_NE(screen_.find("salt.ins: No cell in this file: a CELL instruction"), std::string::npos) << screen_;
+}
+
+// The calculated profile of a .prf file: the Ycal of each point, in 2theta order.
+std::vector<double> Calculated_Profile(const std::string& prf) {
+  std::vector<double> y;
+  std::istringstream in(prf);
+  std::string line;
+  while (std::getline(in, line) && line.rfind(" 2Theta", 0) != 0) {
+  }
+  while (std::getline(in, line)) {
+    std::istringstream v(line);
+    double t = 0, obs = 0, calc = 0, diff = 0, back = 0;
+    if (!(v >> t >> obs >> calc >> diff >> back)) break;
+    y.push_back(calc);
+  }
+  return y;
+}
+
+// A structure whose group is a tabulated setting at another origin, which no symbol names,
+// gets its whole list of operators (Isy 3, SYMM lines) under the symbol of that setting:
+// rivanoc reads it in the group of the file and calculates the pattern of the same
+// structure given at the setting's origin. Peltra wrote "Unknown" and no operators, and
+// rivanoc refused the file.
+TEST_F(Peltra_Run, AGroupAtAnotherOriginIsWrittenWithItsOperators) {
+  std::ofstream(dir_ / "p4.buf") << "p4.ins\n";
+  std::ofstream(dir_ / "p4_moved.buf") << "p4_moved.ins\n";
+  const struct {
+    const char *moved, *plain, *symbol, *counts, *origin;
+    std::vector<std::string> symm;
+  } cases[] = {
+      {"p21c_moved.cif", "p21c.cif", "P 1 21/c 1", "   4   1   2   0", "(1/4,0,1/4)",
+       {"SYMM x,y,z", "SYMM -x+1/2,y+1/2,-z", "SYMM -x+1/2,-y,-z+1/2", "SYMM x,-y+1/2,z+1/2"}},
+      {"c2c_moved.cif", "c2c.cif", "C 1 2/c 1", "   8   1   2   0", "(1/4,1/6,1/12)",
+       {"SYMM x,y,z", "SYMM -x+1/2,y,-z+2/3", "SYMM -x+1/2,-y+1/3,-z+1/6", "SYMM x,-y+1/3,z+1/2", "SYMM x+1/2,y+1/2,z",
+        "SYMM -x,y+1/2,-z+2/3", "SYMM -x,-y+5/6,-z+1/6", "SYMM x+1/2,-y+5/6,z+1/2"}},
+      {"p4_moved.buf", "p4.buf", "P 4", "   4   1   4   0", "(1/8,0,0)",
+       {"SYMM x,y,z", "SYMM -y+1/8,x+7/8,z", "SYMM -x+1/4,-y,z", "SYMM y+1/8,-x+1/8,z"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moved);
+    std::vector<double> profile[2];
+    for (int k = 0; k < 2; ++k) {
+      const std::string file = k == 0 ? c.moved : c.plain;
+      const std::string code = file.substr(0, file.find('.'));
+      ASSERT_EQ(Run(PELTRA_PATH, {file}), 0) << screen_;
+      const std::string pcr = Slurp(dir_ / (code + ".pcr"));
+      EXPECT_NE(pcr.find(ftext::Fixed(c.symbol, 25) + "<--Space group symbol\n"), std::string::npos) << pcr;
+      if (k == 0) {
+        std::string block = "!Nsym Cen Laue MagMat\n" + std::string(c.counts) + "\n!\n";
+        for (const std::string& l : c.symm) block += l + "\n";
+        EXPECT_NE(pcr.find(block + "!\n"), std::string::npos) << pcr;
+      } else {
+        EXPECT_EQ(pcr.find("SYMM"), std::string::npos) << pcr;
+      }
+      fs::copy_file(dir_ / "rutile.dat", dir_ / (code + ".dat"), fs::copy_options::overwrite_existing);
+      ASSERT_EQ(Run(RIVANOC_PATH, {code}), 0) << screen_;
+      if (k == 0)
+        EXPECT_NE(Slurp(dir_ / (code + ".out")).find("Their group is that of '" + std::string(c.symbol) +
+                                                     "' with its origin at " + c.origin),
+                  std::string::npos);
+      profile[k] = Calculated_Profile(Slurp(dir_ / (code + ".prf")));
+    }
+    ASSERT_EQ(profile[0].size(), profile[1].size());
+    ASSERT_GT(profile[0].size(), 1000u);
+    const double top = *std::max_element(profile[1].begin(), profile[1].end());
+    double worst = 0;
+    for (std::size_t i = 0; i < profile[0].size(); ++i) worst = std::max(worst, std::fabs(profile[0][i] - profile[1][i]));
+    EXPECT_LT(worst, 1e-3 * top);
+  }
 }
 
 TEST_F(Peltra_Run, BadCommandLines) {

@@ -272,6 +272,36 @@ TEST(Valorac_Run, Blank_Lines_Read_And_Damaged_Cif_Refused) {
   }
 }
 
+// The operators of a CIF are read by the library's rule, as the control file's are: a list
+// whose closure holds centring translations no lattice letter gives (-x,y+0.3,-z+1/2 or
+// y+1/5 twice is a translation of 3/5 or 2/5 of b: fifths of b) is refused, naming the
+// translation, the operator and its line. It was closed into a "group" of 20 operators and
+// its sums written with a zero end. The same list with y+1/2 is P 1 21/c 1.
+TEST(Valorac_Run, Cif_Operators_Of_No_Lattice_Letter_Are_Refused) {
+  const fs::path d = Fresh("no_lattice_letter");
+  auto cif = [](const std::string& t) {
+    return "data_m\n_cell_length_a 5.1\n_cell_length_b 6.2\n_cell_length_c 7.3\n_cell_angle_beta 101.5\n"
+           "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,y+" + t + ",-z+1/2'\n'-x,-y,-z'\n'x,-y+" + t +
+           ",z+1/2'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+           "_atom_site_fract_z\nFe1 Fe3+ 0.1 0.2 0.3\nO1 O2- 0.25 0.4 0.1\n";
+  };
+  for (const char* t : {"0.3", "1/5"}) {
+    SCOPED_TRACE(t);
+    std::ofstream(d / "bad.cif") << cif(t);
+    const Result r = Run_In(d, {"bad"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find("=> The operators hold the centring translation (0,0.2,0): no lattice letter gives it; the "
+                            "operator -x,y+" + std::string(t) + ",-z+1/2 (line 9) shows it"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
+  }
+  std::ofstream(d / "good.cif") << cif("1/2");
+  const Result r = Run_In(d, {"good"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(Read_All(d / "good.bvs").find("General multiplicity:   4"), std::string::npos) << Read_All(d / "good.bvs");
+}
+
 // A .gmx atom line with a word that is no number after x y z (an occupancy abc: the listing
 // gave the atom the occupancy of a full site), or a coordinate that is none (named by its
 // atom alone), is refused naming the file, the line and the word; a CIF whose tensors' loop
