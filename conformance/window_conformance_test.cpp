@@ -110,6 +110,16 @@ const std::vector<Program_Case>& Cases() {
         "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},
       {"rivanow_nopattern", "rivanow", "examples/rutile", {}, {}, false, false, true,
        {"<- menu 40010\nchild 2 open \"Rivano Program: pattern\"", "Convergence reached", "No control file is loaded yet."}},
+      // A run that stops ends the run, not the program: its box says why, OK closes it.
+      {"rivanow_stop", "rivanow", "examples/rutile", {"bad.pcr", "rutile.dat"},
+       {"rutile.pcr", "rutile.dat", "conformance/data/stop/bad.pcr"}, false, false, true,
+       {"box stop ok \"Stop/Warning Box\" \"Error reading the PCR file: bad.pcr\\nThe flag Npr = 14 is out of range\\n"
+        "Allowed range: 0 to 13\\nPlease check your input file at line:     20 !\\nProgram interrupted\"",
+        "<- menu 40009\nchild 1 to front", "Convergence reached"}},
+      // A run that calculates a pattern once shows its patterns when it ends.
+      {"rivanow_calculated", "rivanow", "examples/joint", {"joint.pcr"},
+       {"joint_xray.dat", "joint_neutron.dat", "conformance/data/calculated/joint.pcr"}, false, false, true,
+       {"child 2 open \"Rivano Program: pattern\""}},
       // A series whose options are cancelled keeps the file loaded runnable.
       {"rivanow_seqcancel", "rivanow", "examples/rutile", {"rutile.pcr"}, {}, false, false, true,
        {"Sequential run of Rivano cancelled!", "<- menu 40006\n"}},

@@ -199,6 +199,16 @@ void Resize_In_Place(QWidget* w, QSize z) {
   }
 }
 
+// The width a window needs for a window manager's title bar to show its title whole: the
+// title in bold (as title bars draw it), the icon and the buttons beside it and the frame.
+int Title_Room(const QWidget* w) {
+  QFont bold = w->font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 120;
+}
+// Less than this leaves the title bar too short for the title: it is cut.
+int Title_Room_Least(const QWidget* w) { return Title_Room(w) - 30; }
+
 // A window its user has maximised (or made full screen) has the size the user chose: the kit
 // does not resize it.
 bool Sized_By_User(const QWidget* w) {
@@ -976,6 +986,7 @@ QString Filter_To_Qt(std::string_view filter) {
 }
 
 bool Grab(QWidget* w, std::string_view file);
+bool Write_Grabbed(const QImage& grabbed, std::string_view file);
 
 // A picture the resource says the program draws into.
 bool Drawing_Row(int dialog, int field) {
@@ -1266,6 +1277,11 @@ class Qt_Backend final : public Backend {
       // a box or dialog of its own tells in its title bar what it is about
       if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && top->windowTitle().trimmed().isEmpty())
         Say("fault: " + who + " has no title");
+      // and shows it whole there
+      if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && !Sized_By_User(top) &&
+          top->frameGeometry().width() < Title_Room_Least(top))
+        Say("fault: " + who + " is " + std::to_string(top->frameGeometry().width()) + " wide: its title bar cuts its title, which needs " +
+            std::to_string(Title_Room_Least(top)));
       if (root) Inspect_Main_View(main, who);
       // a window the screen made smaller than its program asked is as large as the screen
       // lets it be, once its frame is known
@@ -1759,6 +1775,14 @@ class Qt_Backend final : public Backend {
   int Message_Box(const Box_Request& r) override {
     QMessageBox box;
     Build_Box(box, r);
+    // As wide as its title needs, however short its text: the box sizes itself to its
+    // layout, which a row of that width holds open.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const QMargins m = grid->contentsMargins();
+      const int inside = Title_Room(&box) - m.left() - m.right();
+      grid->addItem(new QSpacerItem(std::max(inside, 0), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                    grid->columnCount());
+    }
     // placed as the kit's dialogs are (below the main window's menu), in the size its text
     // gives it
     box.ensurePolished();
@@ -3235,8 +3259,7 @@ class Qt_Backend final : public Backend {
         if (c->layout()) c->layout()->activate();
       if (d->layout()) d->layout()->activate();
       QSize want = d->sizeHint();
-      const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
-      want.setWidth(std::max(want.width(), title));
+      want.setWidth(std::max(want.width(), Title_Room(d)));
       d->resize(With_Scroll_Bar(d, want).boundedTo(Largest_Size(true, d)));
       int px = 0, py = 0;
       const bool placed = Dialog_Placed(id, px, py);
@@ -3311,9 +3334,8 @@ QWidget* Field_Widget(int dialog, int field) {
   return w == it->second->widgets.end() ? nullptr : w->second;
 }
 
-bool Grab(QWidget* w, std::string_view file) {
-  if (!w) return false;
-  QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB888);
+bool Write_Grabbed(const QImage& grabbed, std::string_view file) {
+  QImage img = grabbed.convertToFormat(QImage::Format_RGB888);
   if (img.isNull()) return false;
   Image out;
   out.width = img.width();
@@ -3323,6 +3345,8 @@ bool Grab(QWidget* w, std::string_view file) {
     std::memcpy(&out.rgb[std::size_t(y) * out.width * 3], img.constScanLine(y), std::size_t(out.width) * 3);
   return Write_PNG(out, file);
 }
+
+bool Grab(QWidget* w, std::string_view file) { return w && Write_Grabbed(w->grab().toImage(), file); }
 
 }  // namespace
 
@@ -3615,6 +3639,34 @@ bool Message_Box_Shown(std::string& title, std::string& text) {
   title = box->windowTitle().toStdString();
   text = box->text().toStdString();
   return true;
+}
+bool Press_Message_Box_Key(bool escape) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  QWidget* w = QApplication::focusWidget();
+  if (!w || w->window() != box) w = box;
+  const int key = escape ? Qt::Key_Escape : Qt::Key_Return;
+  const QString text = escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QApplication::sendEvent(w, &release);
+  Process_Events();
+  return true;
+}
+bool Message_Box_Frame_Geometry(int& x, int& y, int& width, int& height) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->isVisible()) return false;
+  const QRect r = box->frameGeometry();
+  x = r.x();
+  y = r.y();
+  width = r.width();
+  height = r.height();
+  return true;
+}
+bool Grab_Screen(std::string_view png_file) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && Write_Grabbed(screen->grabWindow(0).toImage(), png_file);
 }
 bool Answer_Message_Box(int exit_code) {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
