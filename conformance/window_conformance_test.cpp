@@ -126,6 +126,10 @@ const std::vector<Program_Case>& Cases() {
       // A phase's contribution to a one-pattern file shows that pattern's kind and job.
       {"cardel_contribution", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
        false, false, false, {"put 216 1302 1"}},
+      // A refused numor read keeps the profile shown.
+      {"grafel_refused", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}, false, false, false,
+       {"<- push 182 1\ndialog 182 unload\ncursor 0 busy\nbox exclamation ok \"Error Message\" \" Problems trying to read the Numor"
+        " for R7B Instrument in file 000000\""}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
       {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,
@@ -148,6 +152,11 @@ const std::vector<Program_Case>& Cases() {
       // Yes to the question about an edited document saves it into the file it names.
       {"sifter_keep", "sifter", "tools/sifterc/tests/data", {"nio.red"}, {"nio_kind0.hkl", "conformance/data/nio.red"}, true,
        false, false, {"Save them to nio.red?\"\n<- box yes\nchild 1 open \"sifterc Text Editor\""}},
+      // A run of sifterc that fails says why, and no earlier listing is shown as its result.
+      {"sifter_failed", "sifter", "tools/sifterc/examples", {"nio.red"},
+       {"nio.red", "conformance/data/failed/nio.hkl", "conformance/data/failed/nio.out"}, true, false, false,
+       {"\"Error Message\" \"sifterc stopped with an error (status 1) on nio.red:", "'nan'",
+        "(nio.out is not of this run: it is not shown)"}},
       {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}, false, false, false,
        {"The file nosuch.pcr is not there in the folder <folder>/"}},
       {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}, false, false, false,
