@@ -130,6 +130,13 @@ const std::vector<Program_Case>& Cases() {
       {"grafel_refused", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}, false, false, false,
        {"<- push 182 1\ndialog 182 unload\ncursor 0 busy\nbox exclamation ok \"Error Message\" \" Problems trying to read the Numor"
         " for R7B Instrument in file 000000\""}},
+      // Fields take a value only where it is kept; a new phase is the file's patterns' own; a
+      // box ticked for refinement says how the file numbers it.
+      {"cardel_phase_added", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
+       false, false, false,
+       {"<- field 217 1300 1\nstate 217 1301 1", "state 217 1309 0", "<- field 217 1568 1", "state 217 1309 1",
+        "put 216 1302 1", "put 216 1307 option 7",
+        "the file is saved with the automatic numbering of the refinement program (Aut 1)"}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
       {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,

@@ -996,6 +996,14 @@ bool Drawing_Row(int dialog, int field) {
   return false;
 }
 
+// A grid column shows the text of its cells whole, each on one line: it is as wide as the
+// widest of them needs with the margins the style draws around it (a narrower one wraps a
+// value, "0." over "5", or cuts it).
+bool Column_Text_Whole(const QTableWidget* t, int column) {
+  return t->columnWidth(column) >= static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(column);
+}
+bool Cell_Text_Whole(const QTableWidget* t, const QTableWidgetItem* it) { return Column_Text_Whole(t, it->column()); }
+
 // The width a one-line field needs to show text whole: the text, the frame and the margins
 // inside it, and the cursor.
 int Text_Room_Needed(const QLineEdit* e, const QString& text) {
@@ -1485,6 +1493,16 @@ class Qt_Backend final : public Backend {
             if (static_cast<std::size_t>(grid->columnCount()) != given)
               Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " shows " +
                   std::to_string(grid->columnCount()) + " columns, the program gave it " + std::to_string(given));
+          }
+          // every cell's text whole in its column, not cut or wrapped onto a second line
+          for (int k = 0; k < grid->columnCount(); ++k) {
+            if (Column_Text_Whole(grid, k)) continue;
+            QString widest;
+            for (int r = 0; r < grid->rowCount(); ++r)
+              if (QTableWidgetItem* it = grid->item(r, k); it && it->text().size() > widest.size()) widest = it->text();
+            Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " cuts the text of its column " +
+                std::to_string(k + 1) + " (" + Quote(S(widest)) + ")");
+            break;
           }
           // with several columns, each tells by its heading what it holds
           if (grid->columnCount() > 1)
@@ -2672,6 +2690,12 @@ class Qt_Backend final : public Backend {
           bool check = it->data(Qt::CheckStateRole).isValid();
           User_Set_Cell(dialog, id, col + 1, row + 1,
                         check ? (it->checkState() == Qt::Checked ? "1" : "0") : S(it->text()));
+          // What the user typed shows whole: a column narrower than it (its heading's width, in
+          // a row that was empty) grows, and the grid with it.
+          if (!check && !Cell_Text_Whole(t, it)) {
+            t->resizeColumnToContents(col);
+            t->updateGeometry();
+          }
         });
         QObject::connect(t, &QTableWidget::currentCellChanged, [dw, dialog, id](int row, int col, int, int) {
           if (dw->syncing || row < 0 || col < 0) return;
@@ -3569,8 +3593,7 @@ bool Cell_Shown_Whole(int dialog, int grid, int column, int row) {
   auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
   if (!t) return false;
   QTableWidgetItem* it = t->item(row - 1, column - 1);
-  if (!it) return false;
-  return t->columnWidth(column - 1) >= t->fontMetrics().horizontalAdvance(it->text());
+  return it && Cell_Text_Whole(t, it);
 }
 bool Choose_Tab(int dialog, int tab, int index) {
   auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));

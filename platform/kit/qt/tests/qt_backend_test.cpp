@@ -1403,3 +1403,37 @@ TEST_F(Qt_Kit, AMessageBoxShowsItsWholeTitleAndClosesByTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value typed into a cell of a row that held nothing, in a column as narrow as its short
+// heading ("X"), shows whole: the column grows to it, where it showed "0." over "5".
+TEST_F(Qt_Kit, AValueTypedIntoANarrowColumnShowsWhole) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 170,
+       .caption = "Atoms Information",
+       .rows = {{.id = 1350, .kind = Ctl_Label, .caption = "Atoms:"},
+                {.id = 1353, .kind = Ctl_Grid,
+                 .columns = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_Real, .caption = "X"},
+                             {.kind = Col_Check_Box, .caption = "Refine"}},
+                 .rows = 1},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}}};
+  Register_Dialogs(d);
+  WDialogLoad(170);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Settle_Windows();
+  for (const char* typed : {"0.5", "-0.123456"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(qt::Edit_Cell(170, 1353, 2, 1, typed));
+    qt::Process_Events();
+    EXPECT_EQ(qt::Cell_Text(170, 1353, 2, 1), typed);
+    EXPECT_TRUE(qt::Cell_Shown_Whole(170, 1353, 2, 1));
+    EXPECT_FALSE(Has_Fault(qt::Screen_Faults(), "cuts the text")) << ::testing::PrintToString(qt::Screen_Faults());
+    if (const char* shots = std::getenv("RVS_TEST_SCREEN_SHOTS"))
+      qt::Grab_Dialog(170, std::string(shots) + "/kit_cell_" + std::to_string(std::string(typed).size()) + ".png");
+  }
+  WDialogUnload(170);
+}
+
+}  // namespace
