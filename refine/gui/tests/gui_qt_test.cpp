@@ -77,6 +77,13 @@ void Expect_Painted(const std::string& file, std::size_t at_least) {
   EXPECT_GE(coloured, at_least) << file;
 }
 
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 void Copy_Example(const fs::path& dir) {
   const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
   fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
@@ -214,10 +221,7 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   fs::create_directories(dir / "home");
   Copy_Example(dir);
   {
-    std::ifstream in(dir / "rutile.pcr");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string pcr = ss.str();
+    std::string pcr = Slurp(dir / "rutile.pcr");
     const std::size_t ncy = pcr.find("\n 20  0.01");
     ASSERT_NE(ncy, std::string::npos);
     pcr.replace(ncy, 4, "\n  3");
@@ -394,10 +398,7 @@ TEST(GuiQt, AStopOfARunShowsItsReasonAndTheProgramGoesOn) {
     fs::create_directories(dir / "home");
     Copy_Example(dir);
     {
-      std::ifstream in(dir / "rutile.pcr");
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::string pcr = ss.str();
+      std::string pcr = Slurp(dir / "rutile.pcr");
       const std::size_t phase = pcr.find("   2   0   0 0.0 0.0 1.0   0   0   0   0   0        159.764   0   7   0");
       ASSERT_NE(phase, std::string::npos);
       pcr.replace(phase + 64, 3, " 14");
@@ -428,10 +429,7 @@ TEST(GuiQt, AStopOfARunShowsItsReasonAndTheProgramGoesOn) {
     EXPECT_EQ(faults.find("off the screen"), std::string::npos) << faults;
     for (const char* line : {"=> Please check your input file at line:     20 !", "The flag Npr = 14 is out of range"})
       EXPECT_NE(g_stop.messages.find(line), std::string::npos) << line << "\n" << g_stop.messages;
-    std::ifstream dir_file(dir / "home" / ".rivano_dir");
-    std::stringstream kept;
-    kept << dir_file.rdbuf();
-    EXPECT_EQ(kept.str(), dir.string() + "/\nrutile\n");
+    EXPECT_EQ(Slurp(dir / "home" / ".rivano_dir"), dir.string() + "/\nrutile\n");
   }
 }
 

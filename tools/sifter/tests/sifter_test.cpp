@@ -343,13 +343,16 @@ TEST_F(Sifter_Window, RunSavesAnEditedFileFirstAndShowsAFailure) {
 // lines, and the listing of the run before is not shown as this run's.
 TEST_F(Sifter_Window, AFailedRunSaysWhyAndShowsNoEarlierListing) {
   for (const char* f : {"nio.red", "nio.hkl"}) fs::copy_file(fs::path(RVS_SOURCE_DIR) / "tools/sifterc/examples" / f, dir_ / f);
-  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
-    std::vector<std::string> real = argv;
-    real[0] = SIFTERC_PATH;
-    osys::Set_Run_Hook(nullptr);
-    osys::Run_Result r = osys::Run(real, opt);
-    return r;
-  });
+  // The next start of sifterc runs the program itself, with the options the window gives it.
+  auto run_sifterc = [] {
+    osys::Set_Run_Hook([](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
+      std::vector<std::string> real = argv;
+      real[0] = SIFTERC_PATH;
+      osys::Set_Run_Hook(nullptr);
+      return osys::Run(real, opt);
+    });
+  };
+  run_sifterc();
   EXPECT_EQ(Run("menu 40008\nedit close\nmenu 40007\n", {"nio.red"}), 0);
   ASSERT_TRUE(Said("child 1 open \"sifterc Text Editor\"")) << kit::headless::Transcript();
   const std::string good_listing = Slurp(dir_ / "nio.out");
@@ -374,13 +377,7 @@ TEST_F(Sifter_Window, AFailedRunSaysWhyAndShowsNoEarlierListing) {
   ASSERT_NE(status, 0);
   EXPECT_EQ(Slurp(dir_ / "nio.out"), good_listing);   // the refused run wrote none
   kit::headless::Clear_Transcript();
-  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
-    std::vector<std::string> real = argv;
-    real[0] = SIFTERC_PATH;
-    osys::Set_Run_Hook(nullptr);
-    osys::Run_Result r = osys::Run(real, opt);
-    return r;
-  });
+  run_sifterc();
   EXPECT_EQ(Run("menu 40008\nmenu 40007\n", {"nio.red"}), 0);
   const std::string t = kit::headless::Transcript();
   EXPECT_FALSE(Said("child 1 open \"sifterc Text Editor\"")) << t;
