@@ -110,12 +110,33 @@ const std::vector<Program_Case>& Cases() {
         "<- menu 40009\nchild 1 open \"Rivano Program: messages\""}},
       {"rivanow_nopattern", "rivanow", "examples/rutile", {}, {}, false, false, true,
        {"<- menu 40010\nchild 2 open \"Rivano Program: pattern\"", "Convergence reached", "No control file is loaded yet."}},
+      // A run that stops ends the run, not the program: its box says why, OK closes it.
+      {"rivanow_stop", "rivanow", "examples/rutile", {"bad.pcr", "rutile.dat"},
+       {"rutile.pcr", "rutile.dat", "conformance/data/stop/bad.pcr"}, false, false, true,
+       {"box stop ok \"Stop/Warning Box\" \"Error reading the PCR file: bad.pcr\\nThe flag Npr = 14 is out of range\\n"
+        "Allowed range: 0 to 13\\nPlease check your input file at line:     20 !\\nProgram interrupted\"",
+        "<- menu 40009\nchild 1 to front", "Convergence reached"}},
+      // A run that calculates a pattern once shows its patterns when it ends.
+      {"rivanow_calculated", "rivanow", "examples/joint", {"joint.pcr"},
+       {"joint_xray.dat", "joint_neutron.dat", "conformance/data/calculated/joint.pcr"}, false, false, true,
+       {"child 2 open \"Rivano Program: pattern\""}},
       // A series whose options are cancelled keeps the file loaded runnable.
       {"rivanow_seqcancel", "rivanow", "examples/rutile", {"rutile.pcr"}, {}, false, false, true,
        {"Sequential run of Rivano cancelled!", "<- menu 40006\n"}},
       // A phase's contribution to a one-pattern file shows that pattern's kind and job.
       {"cardel_contribution", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
        false, false, false, {"put 216 1302 1"}},
+      // A refused numor read keeps the profile shown.
+      {"grafel_refused", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}, false, false, false,
+       {"<- push 182 1\ndialog 182 unload\ncursor 0 busy\nbox exclamation ok \"Error Message\" \" Problems trying to read the Numor"
+        " for R7B Instrument in file 000000\""}},
+      // Fields take a value only where it is kept; a new phase is the file's patterns' own; a
+      // box ticked for refinement says how the file numbers it.
+      {"cardel_phase_added", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
+       false, false, false,
+       {"<- field 217 1300 1\nstate 217 1301 1", "state 217 1309 0", "<- field 217 1568 1", "state 217 1309 1",
+        "put 216 1302 1", "put 216 1307 option 7",
+        "the file is saved with the automatic numbering of the refinement program (Aut 1)"}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
       {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,
@@ -138,6 +159,11 @@ const std::vector<Program_Case>& Cases() {
       // Yes to the question about an edited document saves it into the file it names.
       {"sifter_keep", "sifter", "tools/sifterc/tests/data", {"nio.red"}, {"nio_kind0.hkl", "conformance/data/nio.red"}, true,
        false, false, {"Save them to nio.red?\"\n<- box yes\nchild 1 open \"sifterc Text Editor\""}},
+      // A run of sifterc that fails says why, and no earlier listing is shown as its result.
+      {"sifter_failed", "sifter", "tools/sifterc/examples", {"nio.red"},
+       {"nio.red", "conformance/data/failed/nio.hkl", "conformance/data/failed/nio.out"}, true, false, false,
+       {"\"Error Message\" \"sifterc stopped with an error (status 1) on nio.red:", "'nan'",
+        "(nio.out is not of this run: it is not shown)"}},
       {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}, false, false, false,
        {"The file nosuch.pcr is not there in the folder <folder>/"}},
       {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}, false, false, false,

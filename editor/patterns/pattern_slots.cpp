@@ -44,7 +44,11 @@ bool& Renumber_On_Save() {
   return r;
 }
 
-void Close_Parameter_Number_Gaps() {
+namespace {
+
+// The code words of the model's atoms, propagation vectors, phase-and-pattern and pattern
+// parameters, phase by phase and pattern by pattern.
+std::vector<float*> Model_Code_Words() {
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
   const int npatt = std::clamp(m.Head.NPATT, 0, rivano::Editor_Max_Patterns);
@@ -66,10 +70,33 @@ void Close_Parameter_Number_Gaps() {
     if (q <= m.Pattern_Global_Parameters.patterns)
       for (int s = 1; s <= rivano::lim::NGL; ++s) codes.push_back(&m.Pattern_Global_Parameters.C(s, q));
   }
-  auto number = [](float c) {
-    const double q = std::fabs(static_cast<double>(c)) / 10.0;
-    return q < 2.0e9 ? static_cast<int>(q) : 0;
-  };
+  return codes;
+}
+
+int Code_Number(float c) {
+  const double q = std::fabs(static_cast<double>(c)) / 10.0;
+  return q < 2.0e9 ? static_cast<int>(q) : 0;
+}
+
+}  // namespace
+
+Refined_Codes Count_Refined_Codes() {
+  Refined_Codes r;
+  std::vector<int> used;
+  for (float* c : Model_Code_Words()) {
+    if (const int n = Code_Number(*c); n > 0) used.push_back(n);
+    const float a = std::fabs(*c);
+    if (a > 0.001f && a < 9.5f) ++r.Unnumbered;
+  }
+  std::sort(used.begin(), used.end());
+  r.Numbered = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
+  return r;
+}
+
+void Close_Parameter_Number_Gaps() {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  const std::vector<float*> codes = Model_Code_Words();
+  auto number = Code_Number;
   std::vector<int> used;
   for (float* c : codes)
     if (int n = number(*c); n > 0) used.push_back(n);

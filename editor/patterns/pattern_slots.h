@@ -13,6 +13,14 @@ namespace cardel {
 // order (values that shared a number still share one), closing the gaps the deletion left.
 bool& Renumber_On_Save();
 void Close_Parameter_Number_Gaps();
+// The refined values of the model: the parameter numbers their codes name (each once), and
+// the values ticked for refinement that have no number yet (codes below 10), which the
+// automatic numbering of the refinement program numbers after filling the holes between the
+// others: then Numbered + Unnumbered parameters are refined.
+struct Refined_Codes {
+  int Numbered = 0, Unnumbered = 0;
+};
+Refined_Codes Count_Refined_Codes();
 
 // Remembers the slots of a new file's first pattern (called right after the model was
 // reset for a new file).

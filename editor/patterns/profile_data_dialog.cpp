@@ -80,8 +80,12 @@ void Register_Profile_Data_Dialogs() {
   for (const Tube& t : kTubes) waves.emplace_back(t.anode);
   job.rows.push_back({.id = 1015, .kind = Ctl_Group_Box, .caption = "Wavelength"});
   job.rows.push_back({.id = kWaveList, .kind = Ctl_List, .items = waves, .value = 1});
+  // each field with the label that names it (the places of the pictures of the symbols)
+  job.rows.push_back({.id = 1490, .kind = Ctl_Label, .caption = "Lambda1:"});
   job.rows.push_back({.id = kLambda1, .kind = Ctl_Real_Edit, .lo = 0, .hi = 50, .format = "(f9.6)"});
+  job.rows.push_back({.id = 1491, .kind = Ctl_Label, .caption = "Lambda2:"});
   job.rows.push_back({.id = kLambda2, .kind = Ctl_Real_Edit, .lo = 0, .hi = 50, .format = "(f9.6)"});
+  job.rows.push_back({.id = 1492, .kind = Ctl_Label, .caption = "Ratio:"});
   job.rows.push_back({.id = kRatio, .kind = Ctl_Real_Edit, .lo = 0, .hi = 10, .format = "(f8.4)"});
   Dialog_Resource shape{.id = kShapePage, .caption = "Pattern Calculation/Peak Shape"};
   shape.rows = {{.id = 1097, .kind = Ctl_Group_Box, .caption = "Peak Shape"},

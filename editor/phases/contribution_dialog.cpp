@@ -131,6 +131,13 @@ void Show_Contribution_Dialog(int f) {
   auto set = [](std::initializer_list<int> ids, bool on) {
     for (int id : ids) WDialogFieldState(id, on ? Field_Enabled : Field_Disabled);
   };
+  // The fields of the special control take a value only while it is used: greyed on a page the
+  // phase does not contribute to or with the box unticked, the global weight only for the
+  // integrated intensities (a greyed field stores nothing on OK).
+  auto special_fields = [&](bool contributes, bool more, int irf_option) {
+    set({kBrind, kRmub, kRmuc}, contributes && more);
+    set({kRmua}, contributes && more && irf_option == 6);
+  };
   auto cluster_labels = [&](int irf_option) {
     if (irf_option == 6) {
       WDialogPutString(kRmubLabel, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
@@ -245,26 +252,31 @@ void Show_Contribution_Dialog(int f) {
     WDialogGetCheckBox(kContributes, on);
     WDialogGetMenu(kPeak, peak);
     WDialogGetMenu(kIrf, irf);
+    int more = 0;
+    WDialogGetCheckBox(kMore, more);
     if (msg.value1 == kContributes) {
-      set({kJtyp1, kJtyp1 + 1, kJtyp1 + 2, kJtyp1 + 3, kJtyp1 + 4, kJtyp1 + 5, kPeak, kIrf, kMore, kBrind, kRmub, kRmuc}, on != 0);
+      set({kJtyp1, kJtyp1 + 1, kJtyp1 + 2, kJtyp1 + 3, kJtyp1 + 4, kJtyp1 + 5, kPeak, kIrf, kMore}, on != 0);
       set({kShpOwn, kShpGlobal}, on && peak == 5);
-      set({kRmua}, on && irf == 6);
+      special_fields(on != 0, more != 0, irf);
       if (on) cluster_labels(irf);
     } else if (msg.value1 == kPeak) {
       set({kShpOwn, kShpGlobal}, peak == 5);
     } else if (msg.value1 == kIrf) {
-      set({kRmua}, irf == 6);
+      special_fields(true, more != 0, irf);
       cluster_labels(irf);
     } else if (msg.value1 == kMore) {
-      int more = 0;
-      WDialogGetCheckBox(kMore, more);
-      if (more) {
-        set({kBrind, kRmub, kRmuc}, true);
-        set({kRmua}, irf == 6);
-      } else {
+      if (!more) {
         gemlat::Info_Message("Disabling this option could be affect other options. See the manual");
         WDialogSelect(msg.win);
-        set({kBrind, kRmua, kRmub, kRmuc}, false);
+      }
+      // The special control is the phase's, one for all its patterns: every page shows it.
+      for (int p = 1; p <= npatt; ++p) {
+        WDialogSelect(kPages[static_cast<std::size_t>(p - 1)]);
+        int contributes = 0, list = 0;
+        WDialogGetCheckBox(kContributes, contributes);
+        WDialogGetMenu(kIrf, list);
+        if (p != q) WDialogPutCheckBox(kMore, more);
+        special_fields(contributes != 0, more != 0, list);
       }
     }
     WDialogSelect(kContribution);

@@ -54,10 +54,17 @@ void Fresh_Phase_Slot(int k) {
   fresh.Phase_Name = "Phase " + std::to_string(k);
   const int npatt = std::clamp(m.Head.NPATT, 0, rivano::lim::NPATT);
   for (int q = 1; q <= rivano::lim::NPATT; ++q) {
-    fresh.Phase_Contribution[static_cast<std::size_t>(q - 1)] = q == 1 && npatt >= 1 ? 1 : 0;
-    fresh.Pp[static_cast<std::size_t>(q - 1)] = model_phase.Pp[0];
-    fresh.Irf[static_cast<std::size_t>(q - 1)] = model_phase.Irf[0];
-    fresh.Constrained_Cell[static_cast<std::size_t>(q - 1)] = model_phase.Constrained_Cell[0];
+    const std::size_t k = static_cast<std::size_t>(q - 1);
+    fresh.Phase_Contribution[k] = q == 1 && npatt >= 1 ? 1 : 0;
+    fresh.Pp[k] = model_phase.Pp[0];
+    // The phase is calculated for each pattern's own kind and job, with its peak shape (as
+    // the phases the file gave are): not those of a new file's X-ray pattern.
+    if (q <= npatt) {
+      fresh.Pp[k].Jtyp = m.Head.Pat[k].Job;
+      fresh.Pp[k].Npr = m.Head.Pat[k].Npr;
+    }
+    fresh.Irf[k] = model_phase.Irf[0];
+    fresh.Constrained_Cell[k] = model_phase.Constrained_Cell[0];
   }
   m.Phases[a] = fresh;
   m.Cell_Limit_Table[a] = rivano::Cell_Limits{};

@@ -61,29 +61,34 @@ std::string Reader_Message(const std::string& file) {
   return text.substr(0, 800);
 }
 
-// A coded value marked for refinement without a parameter number needs the automatic
-// numbering of the refinement program.
-bool Needs_Automatic_Numbering() {
-  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
-  auto unnumbered = [](float c) {
-    const float a = std::fabs(c);
-    return a > 0.001f && a < 9.5f;
-  };
-  for (float c : m.Atom_Parameters.Code) if (unnumbered(c)) return true;
-  for (float c : m.Phase_Pattern_Parameters.Code) if (unnumbered(c)) return true;
-  for (float c : m.Pattern_Global_Parameters.Code) if (unnumbered(c)) return true;
-  return false;
+// Values ticked for refinement without a parameter number are numbered by the refinement
+// program's automatic numbering: a file that numbers its codes itself (Aut 0) is saved with
+// it switched on (Aut 1), and the box says so; the count of refined parameters is the one
+// that numbering gives. A file whose refined values all have their numbers stays as it is.
+void Take_New_Refined_Codes() {
+  rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
+  const Refined_Codes r = Count_Refined_Codes();
+  if (r.Unnumbered == 0) return;
+  const int count = r.Numbered + r.Unnumbered;
+  if (!h.Aut) {
+    gemlat::Info_Message(std::to_string(r.Unnumbered) + (r.Unnumbered == 1 ? " value ticked for refinement has" : " values ticked for refinement have") +
+                         " no parameter number of the file's own numbering (Aut 0): the file is saved with the automatic "
+                         "numbering of the refinement program (Aut 1), which numbers every refined value; " +
+                         std::to_string(count) + " parameters are refined.");
+    h.Aut = true;
+  }
+  h.Refined_Parameter_Count = count;
 }
 
 // Writes the model to Code_Name.pcr, replacing it whole; Pcr is kept as the model has it.
 bool Write_Model() {
   Shell_State& sh = Shell();
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
-  if (Needs_Automatic_Numbering()) m.Head.Aut = true;
   if (Renumber_On_Save()) {
     Close_Parameter_Number_Gaps();
     Renumber_On_Save() = false;
   }
+  Take_New_Refined_Codes();
   rivano::Pcr_Context().Code = Base_Name_Of(sh.Code_Name);
   rivano::Pcr_Text text;
   gemlat::FindFMT_Error_Code = 0;

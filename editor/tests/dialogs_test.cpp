@@ -945,6 +945,121 @@ TEST_F(Contribution, ANonContributingPageShowsTheModelAndATickedPageNeedsItsChoi
   EXPECT_FALSE(Saw("dialog 168 load"));
 }
 
+// On a page newly ticked the Brindley coefficient and the weights are greyed while the special
+// control is not used (a value typed there would be stored nowhere): the field takes no input.
+// Ticked, on any page, it is ticked on every page of the phase (one flag of the phase), its
+// fields take their values, OK stores them and the dialog shows them again.
+TEST_F(Contribution, TheSpecialFieldsAreGreyedUntilTheyAreUsedAndKeepWhatTheyTake) {
+  // A second pattern added to the perovskite file: the phase does not contribute to it yet.
+  const std::string add_pattern = "push 181 1004\npush 107 1138\npush 107 1022\npush 300 1\npush 107 1\n";
+  const std::string tick = "push 181 1005\npush 101 1283\nfield 217 1300 1\n";
+  Copy_Example("perovskite");
+  try {
+    Run_Editor({Work("perovskite.pcr").string()}, add_pattern + tick + "field 217 1309 0.9\npush 168 1\npush 101 1\nmenu 40008\n");
+    ADD_FAILURE() << "the Brindley field took a value with the special control unused\n" << kit::headless::Transcript();
+  } catch (const Blocked& b) {
+    EXPECT_NE(std::string(b.what()).find("field 1309 is not enabled"), std::string::npos) << b.what();
+  }
+  kit::Kit_Close();
+  Copy_Example("perovskite");
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       add_pattern + tick + "field 217 1568 1\nfield 217 1309 0.9\nfield 217 1314 2.5\npush 168 1\npush 101 1\n"
+                       "menu 40009\nfile " + Work("perov2.pcr").string() + "\nmenu 40005\n"),
+            0);
+  const std::string t = kit::headless::Transcript();
+  const std::size_t special = t.find("<- field 217 1568 1");
+  ASSERT_NE(special, std::string::npos) << t;
+  EXPECT_NE(t.find("put 216 1568 1", special), std::string::npos) << t;   // pattern 1's page too
+  EXPECT_EQ(M().Phases[0].More, 1);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 1);
+  EXPECT_FLOAT_EQ(M().Phases[0].Pp[1].Brind, 0.9f);
+  EXPECT_FLOAT_EQ(M().Phases[0].Pp[1].RMu[1], 2.5f);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("perov2.pcr").string()}, "push 181 1005\npush 101 1283\npush 168 2\npush 101 2\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("put 217 1309 0.900")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("put 217 1314 2.500")) << kit::headless::Transcript();
+  EXPECT_FALSE(Saw("state 217 1309 0")) << kit::headless::Transcript();
+}
+
+// A phase added to a file is calculated for each pattern's own kind, job and peak shape, as
+// the phases the file gave: the pseudo-Voigt X-ray pattern and the neutron pattern of the
+// joint example, the neutron pattern of the perovskite example; not the X-ray pattern with the
+// Thompson-Cox-Hastings shape of a new file.
+TEST_F(Contribution, ANewPhaseTakesEachPatternsKindAndShape) {
+  struct Case {
+    const char* example;
+    std::vector<int> jtyp, npr;   // per pattern
+    const char* radio;            // shown on page 1
+  } cases[] = {
+      {"joint", {0, 1}, {5, 5}, "put 216 1301 1"},
+      {"perovskite", {1}, {5}, "put 216 1302 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    Copy_Example(c.example);
+    const std::string file = Work(std::string(c.example) + ".pcr").string();
+    kit::headless::Clear_Transcript();
+    ASSERT_EQ(Run_Editor({file}, "push 181 1005\npush 101 1138\nfield 101 1239 Second\npush 101 1283\npush 168 1\npush 101 1\n"
+                                 "menu 40008\nmenu 40005\n"),
+              0);
+    const std::string t = kit::headless::Transcript();
+    const std::string page = t.substr(t.rfind("dialog 168 load"));
+    EXPECT_NE(page.find(c.radio), std::string::npos) << page;
+    EXPECT_NE(page.find("put 216 1307 option 7"), std::string::npos) << page;   // Pseudo-Voigt
+    ASSERT_EQ(M().Head.Nph, 2);
+    for (std::size_t q = 0; q < c.jtyp.size(); ++q) {
+      EXPECT_EQ(M().Phases[1].Pp[q].Jtyp, c.jtyp[q]) << q;
+      EXPECT_EQ(M().Phases[1].Pp[q].Npr, c.npr[q]) << q;
+      EXPECT_EQ(M().Phases[1].Pp[q].Jtyp, M().Phases[0].Pp[q].Jtyp) << q;
+    }
+  }
+  // The file holds for the new phase what phase 1 has for pattern 1.
+  const std::string saved = Slurp(Work("joint.pcr"));
+  const std::size_t second = saved.find("Second");
+  ASSERT_NE(second, std::string::npos) << saved;
+  EXPECT_NE(saved.find("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   5    0", second), std::string::npos) << saved;
+}
+
+// A value ticked for refinement in a file that numbers its codes itself (Aut 0) has no
+// number of that numbering: the save says that the file takes the automatic numbering of the
+// refinement program (Aut 1), and the count of refined parameters is the one that numbering
+// gives; the refinement program reads the file and refines the value. A file of automatic
+// codes says nothing, and its count follows too.
+TEST_F(Contribution, ARefineBoxTickedSaysTheFileTakesAutomaticCodesAndTheCountFollows) {
+  Copy_Example("rutile");
+  const std::string tick = "push 181 1030\npush 263 1271\ncell 200 1266 4 1 1\npush 200 1\npush 104 1\nmenu 40008\nmenu 40005\n";
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()}, tick), 0);
+  EXPECT_TRUE(M().Head.Aut);
+  EXPECT_TRUE(Saw("1 value ticked for refinement has no parameter number of the file's own numbering (Aut 0): the file is "
+                  "saved with the automatic numbering of the refinement program (Aut 1), which numbers every refined value; "
+                  "15 parameters are refined."))
+      << kit::headless::Transcript();
+  const std::string saved = Slurp(Work("rutile.pcr"));
+  EXPECT_NE(saved.find(" 15    !Number of refined parameters\n"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("rutile", &screen), 0) << screen;
+  EXPECT_NE(Slurp(Work("rutile.out")).find("Parameter number   15   -> Symbolic Name:       Bover_ph1_pat1"), std::string::npos)
+      << screen;
+  // Automatic codes: nothing to say; the count follows.
+  Copy_Example("rutile");
+  {
+    std::string pcr = Slurp(Work("rutile.pcr"));
+    const std::size_t at = pcr.find("Cry Uni Cor Opt Aut\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = pcr.find('\n', pcr.find('\n', at) + 1);
+    ASSERT_EQ(pcr[end - 1], '0');
+    pcr[end - 1] = '1';
+    Put(Work("rutile.pcr"), pcr);
+  }
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()}, tick), 0);
+  EXPECT_TRUE(M().Head.Aut);
+  EXPECT_EQ(M().Head.Refined_Parameter_Count, 15);
+  EXPECT_FALSE(Saw("value ticked for refinement"));
+}
+
 // The kind of pattern shown for a phase of a one-pattern file is that pattern's own: its
 // radiation and whether it is refined or calculated (the file's job), as for the patterns
 // of a file of several; OK with nothing changed saves the file as it was saved before.

@@ -2471,12 +2471,37 @@ void WHelpFile(std::string_view file, std::string_view topic) {
 // ======================================================================= OS services
 namespace {
 
-// The program run; with errors, what it writes on its standard error is collected in a
-// scratch file, handed back and written on this program's own standard error as well.
-int Run_Command(const std::vector<std::string>& argv, int mode, std::string* errors) {
+// What a scratch file holds, the file removed; written on this program's stream as well.
+std::string Take_Scratch(const std::filesystem::path& scratch, std::FILE* echo) {
+  std::ifstream in(scratch, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  const std::string t = text.str();
+  if (!t.empty()) {
+    std::fwrite(t.data(), 1, t.size(), echo);
+    std::fflush(echo);
+  }
+  return t;
+}
+
+std::filesystem::path Scratch_File(const char* what) {
+  static int count = 0;
+  std::error_code ec;
+  return std::filesystem::temp_directory_path(ec) /
+         ("rvs_" + std::string(what) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++count) + ".txt");
+}
+
+// The program run; with errors (and output), what it writes on its standard error (and
+// output) is collected in a scratch file, handed back and written on this program's own
+// standard error (and output) as well.
+int Run_Command(const std::vector<std::string>& argv, int mode, std::string* errors, std::string* output = nullptr) {
   std::string shown;
   for (auto& a : argv) shown += " " + Quote(a);
   if (errors) errors->clear();
+  if (output) output->clear();
   if (argv.empty() || argv[0].empty()) {
     Kit_Set_Error(Err_Command);
     Note("command" + shown + " -> not started (no program)");
@@ -2485,13 +2510,14 @@ int Run_Command(const std::vector<std::string>& argv, int mode, std::string* err
   osys::Run_Options opt;
   opt.wait = (mode & Os_Wait) != 0;
   if ((mode & Os_No_Input) != 0) opt.stdin_file = "/dev/null";
-  std::filesystem::path scratch;
+  std::filesystem::path scratch, out_scratch;
   if (errors && opt.wait) {
-    static int count = 0;
-    std::error_code ec;
-    scratch = std::filesystem::temp_directory_path(ec) /
-              ("rvs_errors_" + std::to_string(::getpid()) + "_" + std::to_string(++count) + ".txt");
+    scratch = Scratch_File("errors");
     opt.stderr_file = scratch.string();
+  }
+  if (output && opt.wait) {
+    out_scratch = Scratch_File("output");
+    opt.stdout_file = out_scratch.string();
   }
   osys::Run_Result r;
   if (opt.wait) {
@@ -2500,19 +2526,8 @@ int Run_Command(const std::vector<std::string>& argv, int mode, std::string* err
   } else {
     r = osys::Run(argv, opt);
   }
-  if (!scratch.empty()) {
-    std::ifstream in(scratch, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    *errors = text.str();
-    in.close();
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
-    if (!errors->empty()) {
-      std::fwrite(errors->data(), 1, errors->size(), stderr);
-      std::fflush(stderr);
-    }
-  }
+  if (!out_scratch.empty()) *output = Take_Scratch(out_scratch, stdout);
+  if (!scratch.empty()) *errors = Take_Scratch(scratch, stderr);
   if (!r.started) {
     Kit_Set_Error(Err_Command);
     Note("command" + shown + " -> not started: " + r.message);
@@ -2531,6 +2546,9 @@ int IOsCommand(const std::vector<std::string>& argv, int mode, std::string& erro
 }
 int IOsSuiteCommand(const std::vector<std::string>& argv, int mode, std::string& errors) {
   return Run_Command(osys::Suite_Command(argv), mode, &errors);
+}
+int IOsSuiteCommand(const std::vector<std::string>& argv, int mode, std::string& errors, std::string& output) {
+  return Run_Command(osys::Suite_Command(argv), mode, &errors, &output);
 }
 std::vector<std::string> Command_Words(std::string_view text) {
   std::vector<std::string> words;

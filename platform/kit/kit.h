@@ -629,6 +629,10 @@ int IOsSuiteCommand(const std::vector<std::string>& argv, int mode = 0);
 // the reason a console program gives when it stops, for the window to show.
 int IOsCommand(const std::vector<std::string>& argv, int mode, std::string& errors);
 int IOsSuiteCommand(const std::vector<std::string>& argv, int mode, std::string& errors);
+// The same with what the program wrote on its standard output given back in output too (it
+// goes on to this program's standard output as well): a console program that says its
+// reasons among its lines there.
+int IOsSuiteCommand(const std::vector<std::string>& argv, int mode, std::string& errors, std::string& output);
 // Splits a command template (as kept in settings files: "xterm -geometry 140 -e") into
 // words at blanks, double quotes grouping words; no shell expansion of any kind.
 std::vector<std::string> Command_Words(std::string_view text);

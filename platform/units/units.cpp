@@ -1166,6 +1166,18 @@ std::string Write_Failure_Reason() {
   return f ? " (" + f->message + ")" : std::string();
 }
 
+void Close_All_Files() {
+  Registry& r = Reg();
+  std::vector<int> open;
+  for (auto& [u, c] : r.units)
+    if (!c.std_stream) open.push_back(u);
+  for (int u : open) {
+    auto it = r.units.find(u);
+    if (it == r.units.end()) continue;
+    Disconnect(u, !it->second.temp.empty());
+  }
+}
+
 void Reset_All() {
   Registry& r = Reg();
   std::vector<int> open;

@@ -162,5 +162,10 @@ const std::string& Last_Message();
 
 // Closes every unit (keep) and restores the standard streams; tests start from here.
 void Reset_All();
+// Closes every unit connected to a file as the end of the program leaves them: each flushed
+// and kept, a replacement still open abandoned (its temporary goes, the file it was to
+// replace stays as it was); units 0, 5 and 6 go back to their standard streams, and the
+// sinks and the input source stay. A program that goes on after a run it gave up uses it.
+void Close_All_Files();
 
 }  // namespace units

@@ -230,7 +230,7 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
     } else if (b == 1050) {
       // Starting values from a resolution file: the wavelengths and ratio, the asymmetry, and
       // the first line of six numbers as U, V, W, X, Eta0, Z.
-      if (Load_Irf_For_Fit(1632, err)) {
+      if (Load_Irf_For_Fit(1632, err, false)) {
         const Irf_Resolution_Type& irf = Irf_Resolution;
         if (irf.wave)
           for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(kWave, c + 1, 1, irf.wavelengths[static_cast<std::size_t>(c)]);

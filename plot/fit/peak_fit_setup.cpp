@@ -79,11 +79,13 @@ void Drop_Peak_Curves() {
   }
 }
 
-bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error) {
+bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error, bool tof) {
   const int dialog = kit::Current_Dialog();
   std::string name = kit::IOsDirName();
   if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
-  kit::WSelectFile("Instrumental Resolution Files|*.irf|", kit::Sel_Must_Exist, name, "Grafel: TOF Fitting Procedure");
+  // the chooser names the fit it is for
+  kit::WSelectFile("Instrumental Resolution Files|*.irf|", kit::Sel_Must_Exist, name,
+                   tof ? "Grafel: TOF Fitting Procedure" : "Grafel: Fitting Procedure");
   kit::WDialogSelect(dialog);
   if (kit::Exit_Button() != kit::Exit_Ok) {
     kit::WDialogPutString(name_field, "");

@@ -129,7 +129,8 @@ void Drop_Peak_Curves();
 // The "Load IRF file" button of both fit dialogs: the user picks a resolution file, its name
 // goes into the edit field (blank when the choice is cancelled) and Read_Irf_File reads it,
 // its messages shown by error. True when a file was read: Irf_Resolution holds its values.
-bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error);
+// The chooser is titled for the fit it serves (tof: the time-of-flight one).
+bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error, bool tof);
 
 // Runs the least-squares part of a fit under the busy cursor.
 void Busy_Fit(const std::function<void()>& fit);

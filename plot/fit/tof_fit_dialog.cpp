@@ -177,7 +177,7 @@ void Setup_TOF_Fit_Dialog(bool& error, bool& peaks_detected, const std::function
     } else if (b == 1050) {
       // Starting values from a resolution file: the coefficient, the three sigma terms, alpha
       // and beta of ALFBE and then of ALFBT (which wins when both are there).
-      if (Load_Irf_For_Fit(1035, err)) {
+      if (Load_Irf_For_Fit(1035, err, true)) {
         const Irf_Resolution_Type& irf = Irf_Resolution;
         if (irf.d2tof) {
           s.d2tof = irf.d2tof_values[0];

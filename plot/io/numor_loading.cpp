@@ -112,20 +112,17 @@ std::vector<std::string> Numor_Selection::Paths() const {
 int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string& instrument, Recent_List& recent,
                        const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names) {
   namespace fs = std::filesystem;
-  Profile_List& l = Profiles();
-  // The list is emptied whole: profiles, x-space and the peak lists go with it, so nothing of
-  // the old profiles (a "mono" x-space, for one) judges the new numors.
-  if (hooks.reset) hooks.reset();
-  else {
-    for (int k = 1; k <= l.nperfiles; ++k) {
-      Clear_Data_Profile(Profile(k));
-      Clear_Prf_Record(Record(k));
-    }
-    l.nperfiles = 0;
-    Xspace_Now() = Xspace_State{};
-    Calc_Lists() = Calculation_Lists{};
-  }
-  bool ended = false;
+  // The numors are read first, each into a profile of its own with the tests of its range:
+  // only when one of them is a profile does the list give way to them. A load that reads none
+  // (a numor that is not there, a number of no numor, a file of another instrument) leaves the
+  // list, its x-space and its peaks as they were, and what was shown stays shown.
+  struct Read_Numor {
+    Diffraction_Pattern_Type pattern;
+    std::string name, path, instrument;
+  };
+  std::vector<Read_Numor> read;
+  bool ended = false, full = false;
+  std::string end_message;
   for (std::size_t q = 0; q < paths.size(); ++q) {
     std::string read_path = paths[q];
     std::string name = q < file_names.size() ? file_names[q] : paths[q];
@@ -137,7 +134,7 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
       expanded = Numor_Temp_Directory() + base;
       std::string msg;
       if (!gemlat::Expand_Compressed_Numor(read_path, expanded, msg)) {
-        hooks.error(msg);
+        end_message = msg;
         ended = true;
         break;
       }
@@ -153,17 +150,17 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
     }
     if (hooks.progress) hooks.progress(static_cast<int>(q) + 1, static_cast<int>(paths.size()));
     if (gemlat::Numor_Error) {
-      hooks.error(std::string(ftext::Trim(gemlat::Numor_Error_Message)));
+      end_message = std::string(ftext::Trim(gemlat::Numor_Error_Message));
       ended = true;
       break;
     }
-    if (l.nperfiles >= Max_Profiles) {
-      hooks.info("The maximum number of profiles has been attained!");
+    if (static_cast<int>(read.size()) >= Max_Profiles) {
+      full = true;
       break;
     }
-    const int k = ++l.nperfiles;
-    gemlat::Add_Powder_Numors({r}, 1, {true}, Profile(k));
-    Diffraction_Pattern_Type& p = Profile(k);
+    Read_Numor n;
+    gemlat::Add_Powder_Numors({r}, 1, {true}, n.pattern);
+    Diffraction_Pattern_Type& p = n.pattern;
     const std::string path(ftext::Trim(read_path));
     const std::string cr(1, '\r');
     std::string bad;
@@ -173,29 +170,57 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
     else if (p.x[0] >= p.x[static_cast<std::size_t>(p.npts - 1)]) bad = "ERROR Opening file: " + path + cr + "x(1)>=x(npts)";
     if (!bad.empty()) {
       hooks.error(bad);
-      Clear_Data_Profile(p);
-      --l.nperfiles;
       continue;
     }
     if (static_cast<std::size_t>(p.npts) != p.x.size()) Trim_Newest_Profile(p);
+    n.name = std::string(ftext::Trim(name));
+    n.path = path;
+    n.instrument = r.instrument;
+    read.push_back(std::move(n));
+  }
+  if (read.empty()) {
+    if (ended) hooks.error(end_message);
+    else if (full) hooks.info("The maximum number of profiles has been attained!");
+    return 0;
+  }
+  Profile_List& l = Profiles();
+  // The list is emptied whole: profiles, x-space and the peak lists go with it, so nothing of
+  // the old profiles (a "mono" x-space, for one) judges the new numors.
+  if (hooks.reset) hooks.reset();
+  else {
+    for (int k = 1; k <= l.nperfiles; ++k) {
+      Clear_Data_Profile(Profile(k));
+      Clear_Prf_Record(Record(k));
+    }
+    l.nperfiles = 0;
+    Xspace_Now() = Xspace_State{};
+    Calc_Lists() = Calculation_Lists{};
+  }
+  for (Read_Numor& n : read) {
+    const int k = ++l.nperfiles;
+    Swap_Data_Profiles(Profile(k), n.pattern);
     Prf_Record& rec = Record(k);
     Clear_Prf_Record(rec);
-    ftext::Assign(rec.prf_file, std::string(ftext::Trim(name)));
-    ftext::Assign(rec.file_kind, ftext::Fixed("DATA", 10) + r.instrument);
+    ftext::Assign(rec.prf_file, n.name);
+    ftext::Assign(rec.file_kind, ftext::Fixed("DATA", 10) + n.instrument);
     int ierr = -1;
     std::string message(200, ' ');
-    Check_Xspace_New_Profile(p, rec, ierr, message);
+    Check_Xspace_New_Profile(Profile(k), rec, ierr, message);
     if (ierr != 0) {
       hooks.error(std::string(ftext::Trim(message)));
-      Clear_Data_Profile(p);
+      Clear_Data_Profile(Profile(k));
       Clear_Prf_Record(rec);
       --l.nperfiles;
       continue;
     }
-    Add_Recent_File(recent, std::string(ftext::Trim(name)));
+    Add_Recent_File(recent, n.name);
     if (hooks.recent_changed) hooks.recent_changed();
   }
-  if (ended) return l.nperfiles;
+  if (ended) {
+    hooks.error(end_message);
+    return l.nperfiles;
+  }
+  if (full) hooks.info("The maximum number of profiles has been attained!");
   if (l.nperfiles > 0) gemlat::Purge_Diffraction_Pattern(Profile(l.nperfiles), l.nperfiles > 20 ? "DATA" : "RIETV");
   Uniform_Profiles = true;
   return l.nperfiles;

@@ -48,8 +48,10 @@ struct Numor_Load_Hooks {
 
 // Reads the numors of paths (instrument as named; a path holding ".Z" is expanded first)
 // into the emptied profile list. file_names are the names the profiles keep (the paths when
-// empty; a kept name loses its ".Z" when its numor was expanded). Returns the number of profiles loaded; a numor the library cannot read ends the
-// load with its message.
+// empty; a kept name loses its ".Z" when its numor was expanded). Returns the number of
+// profiles loaded; a numor the library cannot read ends the load with its message. The list is
+// emptied only when a numor has been read: a load that reads none leaves the profiles, their
+// x-space and their peaks as they were (and returns 0).
 int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string& instrument, Recent_List& recent,
                        const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names = {});
 

@@ -82,8 +82,9 @@ bool Pick_Numor_Files(Numor_Selection& sel, std::string& inst) {
 }
 
 // The load of numors into the profile list under the busy cursor, its progress shown
-// without blocking while the numors are read.
-void Load_Numors_Busy(const std::vector<std::string>& paths, const std::string& inst,
+// without blocking while the numors are read. False when none was read: the list and the
+// plot are as they were.
+bool Load_Numors_Busy(const std::vector<std::string>& paths, const std::string& inst,
                       const std::vector<std::string>& names) {
   Numor_Load_Hooks h;
   h.error = [](const std::string& m) { gemlat::Error_Message(m); };
@@ -99,7 +100,7 @@ void Load_Numors_Busy(const std::vector<std::string>& paths, const std::string& 
   h.progress = [&](int done, int) {
     if (progress) progress->Step(done);
   };
-  Load_Powder_Numors(paths, inst, State().RecentFiles, h, names);
+  return Load_Powder_Numors(paths, inst, State().RecentFiles, h, names) > 0;
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ bool Fit_And_Numor_Command(int cmd) {
       Numor_Selection sel;
       std::string inst;
       if (!Pick_Numor_Files(sel, inst)) return true;
-      Load_Numors_Busy(sel.Paths(), inst, sel.names);
+      if (!Load_Numors_Busy(sel.Paths(), inst, sel.names)) return true;
       Set_PlotMode_Single(true);
       Plot_ReMake();
       return true;
@@ -121,7 +122,7 @@ bool Fit_And_Numor_Command(int cmd) {
       bool compressed = false, only_file = false;
       Numor_Range_Dialog(inst, folder, first, last, compressed, only_file);
       if (ftext::Trim(inst).empty() || only_file) return true;
-      Load_Numors_Busy(Numor_Range_Paths(folder, first, last, compressed), inst, {});
+      if (!Load_Numors_Busy(Numor_Range_Paths(folder, first, last, compressed), inst, {})) return true;
       Set_PlotMode_Single(true);
       Plot_ReMake();
       return true;

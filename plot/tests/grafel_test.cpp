@@ -143,6 +143,21 @@ TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
   }
 }
 
+// A KES numor read that is refused (Enter in the range dialog with numor 0, of which there is
+// no file) says so and keeps what was shown: the profile on the screen is drawn as before.
+TEST(Grafel, A_Refused_Numor_Read_Keeps_The_Plot_Shown) {
+  const std::string script = "box ok\n" + Export_Png("before.png") + "menu 40211\npush 182 1\n" + Export_Png("after.png") +
+                             "menu 40005\n";
+  Program_Run r = Grafel("numor_refused", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const std::size_t read = r.transcript.find("<- push 182 1");
+  ASSERT_NE(read, std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"Error Message\"", read), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("000000", read), std::string::npos) << r.transcript;
+  Expect_Picture(r.dir + "before.png", "rutile_prf3.png");
+  Expect_Picture(r.dir + "after.png", "rutile_prf3.png");
+}
+
 TEST(Grafel, An_Excluded_Region_By_A_Hatched_Band_And_Panning) {
   // a band from 30 to 32 degrees (graphics x 485 and 637), then a pan of the view
   const std::string script = "box ok\nmenu 40110\numouse down 0 485 400 1\numouse move 0 560 400\numouse move 0 637 400\n"

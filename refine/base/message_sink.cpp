@@ -136,6 +136,7 @@ std::vector<Stop_Detail>& Kept_Stop_Details() {
 void Write_Fatal_Line(std::string_view text, const std::optional<std::string>& listing_text = std::nullopt) {
   const std::string_view t = ftext::Trim(text);
   const std::string line = t.empty() ? std::string("  ") : Own_Prefix(t) ? std::string(t) : " => " + std::string(t);
+  Current_Message_Sink().Fatal_Line(line);
   for (int unit : {Listing_Unit, Summary_Unit})
     if (unit != Message_Unit && units::Inquire_Unit(unit).opened)
       units::Write_Record(unit, unit == Listing_Unit && listing_text ? std::string_view(*listing_text) : line);

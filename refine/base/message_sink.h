@@ -27,6 +27,9 @@ class Message_Sink {
   // longer session, where the failing routine returns with its error instead).
   virtual void Stop_Warning_Box(std::string_view text, bool stop) = 0;
   virtual bool Declines_Stop() const { return false; }
+  // A line of the record of a fatal stop (Write_Fatal_Record), as it goes to the listing: a
+  // sink that shows the stop in a box of its own may say there what the record says.
+  virtual void Fatal_Line(std::string_view text) { (void)text; }
   // The error box of the shell (never stops).
   virtual void Error_Box(std::string_view text, std::string_view title);
   // The line of Write_Screen_Values (text not trimmed); the windowed form by default.

@@ -260,4 +260,11 @@ void Run_Refinement(const Run_Request& request) {
   if (reads_requests) End_Stop_Requests();
 }
 
+void Abandon_Stopped_Run() {
+  Release_Run_Lock();
+  units::Close_All_Files();
+  if (Between_Cycles().Check_Stop_Request) End_Stop_Requests();
+  Drop_Stop_Details();
+}
+
 }  // namespace rivano

@@ -9,8 +9,9 @@
 // the run up, runs the method the control file chooses (|Cry| 3 simulated annealing, 2
 // Monte Carlo search, anything else the least-squares cycles), writes the end-of-run output
 // unless the cycles ended abnormally, reports the time taken and the end date, and closes
-// units 7 and 8. Fatal conditions end the program through the stop box; the call never
-// returns an error.
+// units 7 and 8. Fatal conditions end the program through the stop box (or, for a front end
+// that goes on after a stopped run, the run: Abandon_Stopped_Run); the call never returns an
+// error.
 #pragma once
 
 #include <functional>
@@ -38,5 +39,11 @@ struct Run_Request {
 };
 
 void Run_Refinement(const Run_Request& request);
+
+// What a run that a stop ended leaves behind, cleared for a front end that goes on after it
+// (the windowed program, whose stop of a run ends the run only): the run's lock released,
+// every file it had open closed (one it was writing to replace another abandoned, the old
+// one kept whole), the request file and the lines kept for the stop dropped.
+void Abandon_Stopped_Run();
 
 }  // namespace rivano

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 #include "platform/kit/kit.h"
 #include "platform/os/command_line.h"
 #include "platform/os/os.h"
+#include "platform/os/stop.h"
+#include "platform/units/units.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "refine/base/message_sink.h"
@@ -61,8 +64,24 @@ void Take_Chosen_Folder(const Split_Path& sp) {
   kit::IOsDirChange(sp.Folder);
 }
 
+// The words of message lines for a box: without the listing's arrows, its column pointers
+// and the blanks before them, one line each.
+std::string Box_Text(const std::vector<std::string>& lines) {
+  std::string box;
+  for (const std::string& l : lines) {
+    std::string words = Left(l);
+    if (words.rfind("=>", 0) == 0) words = Left(words.substr(2));
+    if (words.empty() || words.find_first_not_of("^-") == std::string::npos) continue;
+    box += words + "\n";
+  }
+  if (!box.empty()) box.pop_back();
+  return box;
+}
+
 // The screen of the windowed program: lines go to the text window without their leading
-// blanks, the stop box is a message box, and a prompt gets a blank answer.
+// blanks, the stop box is a message box, and a prompt gets a blank answer. The box of a
+// stop says what the stop's record says (the lines that name the file, the line and the
+// field), as the messages window and the listing do, not only its last words.
 class Window_Sink : public rivano::Message_Sink {
  public:
   void Screen_Line(std::string_view text) override {
@@ -78,13 +97,27 @@ class Window_Sink : public rivano::Message_Sink {
     kit::WindowSelect(was);
   }
   std::string Input_Line() override { return std::string(); }
+  void Fatal_Line(std::string_view text) override { fatal_.emplace_back(text); }
   void Stop_Warning_Box(std::string_view text, bool stop) override {
-    kit::WMessageBox(kit::Box_Ok, stop ? kit::Icon_Stop : kit::Icon_Exclamation, 1, ftext::Trim(text),
-                     "Stop/Warning Box");
+    std::string shown(ftext::Trim(text));
+    if (stop && !fatal_.empty()) {
+      const std::string record = Box_Text(fatal_);
+      const std::string last = Box_Text({shown});
+      shown = record;
+      if (!last.empty() && (record.size() < last.size() || record.compare(record.size() - last.size(), last.size(), last) != 0))
+        shown += "\n" + last;
+    }
+    fatal_.clear();
+    kit::WMessageBox(kit::Box_Ok, stop ? kit::Icon_Stop : kit::Icon_Exclamation, 1, shown, "Stop/Warning Box");
   }
   void Error_Box(std::string_view text, std::string_view title) override {
     kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, ftext::Trim(text), title);
   }
+  // A new run's stop says nothing of what an earlier one recorded.
+  void Forget_Fatal_Lines() { fatal_.clear(); }
+
+ private:
+  std::vector<std::string> fatal_;
 };
 
 Window_Sink& Sink() {
@@ -140,7 +173,38 @@ void Update_Run_Item() {
 void Save_Last_Directory() {
   Gui_State& st = State();
   if (!st.Dir_File_Usable) return;
-  if (!Write_Last_Directory(st.Dir_File, st.Working_Folder, st.Run_File_Code)) st.Dir_File_Usable = false;
+  const Last_Directory_Lines lines = Last_Directory_Of(st.Working_Folder, st.Run_File_Code, st.Path_Separator);
+  if (lines.Folder.empty()) return;   // no folder known yet: the file of an earlier session stays
+  if (!Write_Last_Directory(st.Dir_File, lines.Folder, lines.Code)) st.Dir_File_Usable = false;
+}
+
+// The stop of a run: the engine's stop routine ends the run, not the program.
+struct Run_Stopped {
+  int status = 1;
+};
+
+// Runs one run, or one series, of the engine: a stop in it (a control file that cannot be
+// read, a file that cannot be opened, a singular matrix, the user's stop request) ends it
+// after its box, and the program waits for the next command with its windows as they are.
+// What the stopped run left open is closed (a file it was writing to replace another
+// abandoned). True when the run came to its end.
+bool Run_Until_Stop(const std::function<void()>& run) {
+  Sink().Forget_Fatal_Lines();
+  osys::Set_Stop_Hook([](int status) { throw Run_Stopped{status}; });
+  bool ended = true;
+  try {
+    run();
+  } catch (const Run_Stopped&) {
+    ended = false;
+  }
+  osys::Set_Stop_Hook({});
+  if (!ended) {
+    rivano::Abandon_Stopped_Run();
+    rivano::Message_Unit = units::STDOUT_UNIT;
+    Sink().Forget_Fatal_Lines();
+  }
+  State().Last_Run_Stopped = !ended;
+  return ended;
 }
 
 void Start_Run() {
@@ -152,7 +216,9 @@ void Start_Run() {
     st.Multi_Pattern_File = st.Sequential_Command_Line.find("multi_pattern") != std::string::npos;
     // The series names its own control file: an earlier file that could not be read no
     // longer holds Run back (a series not started keeps what was loaded).
-    if (Run_Sequential_Mode(st.Sequential_Command_Line)) st.Control_Read_Failed = false;
+    bool started = false;
+    Run_Until_Stop([&] { started = Run_Sequential_Mode(st.Sequential_Command_Line); });
+    if (started) st.Control_Read_Failed = false;
     Reset_Live_Plot();
     kit::Show_Now();
     Update_Run_Item();
@@ -167,7 +233,9 @@ void Start_Run() {
   // hands it (no extension), the run's files name it as the console program's do.
   if (request.Data_Name == request.Code && request.Data_Ext == ".dat") request.Data_Ext.clear();
   request.Live_Plot = 1;
-  rivano::Run_Refinement(request);
+  // A run whose cycles drew no picture (its patterns calculated once) shows them as it left
+  // them.
+  if (Run_Until_Stop([&] { rivano::Run_Refinement(request); })) Picture_Finished_Run();
   Reset_Live_Plot();
   kit::Show_Now();
 }
@@ -316,17 +384,8 @@ bool Select_Control_File() {
     st.Working_Folder = before.Working_Folder;
     kit::IOsDirChange(folder_before);
     Update_Run_Item();
-    std::string box;
-    for (const std::string& l : failure) {
-      rivano::Write_Screen_Line(l);
-      // The box holds the words without the listing's arrows and column pointer.
-      std::string words = Left(l);
-      if (words.rfind("=>", 0) == 0) words = Left(words.substr(2));
-      if (words.find_first_not_of("^-") == std::string::npos) continue;
-      box += words + "\n";
-    }
-    if (!box.empty()) box.pop_back();
-    Show_Error(box);
+    for (const std::string& l : failure) rivano::Write_Screen_Line(l);
+    Show_Error(Box_Text(failure));
     return false;
   }
   st.Failed_Control_File.clear();
@@ -565,8 +624,19 @@ bool Write_Last_Directory(const std::string& file, std::string_view folder, std:
 bool Open_Last_Directory(const std::string& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(file.c_str(), W_OK) == 0;
-  std::ofstream out(file, std::ios::trunc);
-  return static_cast<bool>(out);
+  // Written whole later (a temporary renamed over it), so its folder must take a new file.
+  const std::size_t sep = file.find_last_of('/');
+  const std::string folder = sep == std::string::npos ? std::string(".") : sep == 0 ? std::string("/") : file.substr(0, sep);
+  struct stat dir {};
+  return ::stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+Last_Directory_Lines Last_Directory_Of(std::string_view working_folder, std::string_view code, char separator) {
+  const std::string folder(ftext::Trim(working_folder));
+  const Split_Path sp = Split_File_Path(ftext::Trim(code), separator);
+  if (sp.Folder.empty()) return {folder, sp.Name};
+  if (sp.Folder[0] == separator) return {sp.Folder, sp.Name};
+  return {With_Separator(folder, separator) + sp.Folder, sp.Name};
 }
 
 bool Find_Data_File(std::string_view code, std::string& name, std::string& ext) {
@@ -755,7 +825,9 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
     if (kind == kit::Msg_Close_Request && msg.win == 0) {
       Save_Last_Directory();
       kit::Kit_Close();
-      return 0;
+      // A session whose last run was stopped ends as a failed run does: a program that
+      // started this one and waits for it does not go on as if the run had written its files.
+      return st.Last_Run_Stopped ? 1 : 0;
     }
   }
 }

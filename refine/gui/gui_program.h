@@ -4,9 +4,12 @@
 // engine's Run_Refinement, as in the console program; only the screen differs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "refine/drive/sequential_mode.h"
 
 namespace rivanow {
 
@@ -79,6 +82,9 @@ struct Gui_State {
   std::string Failed_Control_File;   // the file of the last Load that could not be read (its
                                      // whole path), which Edit PCR opens to mend it
   int Plot_Pattern = 0;              // the pattern the live plot shows (0: the control file's)
+  bool Last_Run_Stopped = false;     // the last run or series ended by a stop (the exit status)
+  // What the sequential options dialog was given last, as typed: it opens with it again.
+  std::optional<rivano::Sequential_Settings> Sequential_Dialog_Values;
 };
 Gui_State& State();
 
@@ -102,9 +108,18 @@ double Window_Fraction_From(std::string_view dim_text);
 // temporary file renamed over it; false when it cannot be written (the old file stays).
 // A file that already holds these two lines is left as it is.
 bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code);
-// The last-directory file at start: created empty when missing, otherwise kept as it is
-// until Run or Exit replace it; false when it cannot be written.
+// The last-directory file at start: kept as it is until Run or Exit write it whole (a
+// missing one is not made before then, so that it never stands empty); false when it
+// cannot be written there.
 bool Open_Last_Directory(const std::string& file);
+// The two lines of the last-directory file for a run: the folder of its control file and
+// the control file's code in it. A code that holds a folder of its own (a series' starting
+// file typed or chosen with its path) gives that folder, taken from the working folder when
+// it is relative, and its name.
+struct Last_Directory_Lines {
+  std::string Folder, Code;
+};
+Last_Directory_Lines Last_Directory_Of(std::string_view working_folder, std::string_view code, char separator);
 
 // The data-file search of a control file's code: the first existing file among code +
 // ".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" gives the name and
@@ -142,13 +157,15 @@ std::vector<std::string> Banner_Lines(std::string_view os_tag, std::string_view 
 std::string Program_Line();
 
 // The sequential mode: a blank line opens the options dialog, any other line is read as
-// the words after "seq" on the command line. Ends the program only on a malformed line.
-// False when no series was started (the dialog cancelled): the control file loaded before,
-// and its folder, are kept as they were.
+// the words after "seq" on the command line; a malformed line stops the series through the
+// stop box. False when no series was started (the dialog cancelled): the control file loaded
+// before, and its folder, are kept as they were. The dialog opens with what it was given
+// last; a starting file given with its path makes its folder the folder of the series.
 bool Run_Sequential_Mode(std::string_view line);
 
-// The whole program after the backend is chosen; returns the exit status of a normal end
-// (0). Fatal conditions of a run end the process with a failure status through the stop box.
+// The whole program after the backend is chosen; returns its exit status at Exit: 0, or 1
+// when its last run or series was stopped. A stop of a run (a fatal condition, a stop
+// request) ends the run after its box, and the program goes on.
 int Run_Gui_Program(const std::vector<std::string>& args);
 
 }  // namespace rivanow

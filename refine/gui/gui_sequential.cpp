@@ -65,21 +65,49 @@ std::string Program_Line() {
 
 // The series the dialog names, when none of its data files is there: why, with the numbers
 // and the names as read, so that the user can mend them in the dialog shown again.
-static std::string Missing_Series_Text(const rivano::Sequential_Settings& s, const std::string& last_tried) {
+static std::string Missing_Series_Text(const rivano::Sequential_Settings& s, const std::string& folder,
+                                       const std::string& last_tried) {
   std::string ext = s.Data_Extension.empty() ? std::string(".dat") : s.Data_Extension;
   if (ext[0] != '.') ext = "." + ext;
   rivano::Sequential_Settings t = s;
   t.Data_Extension = ext;
   const int first = std::min(s.First, s.Last);
-  std::string folder = kit::IOsDirName();
   return "No data file of the series " + s.Data_Template + " from " + std::to_string(s.First) + " to " +
          std::to_string(s.Last) + " is in " + folder + ": neither " + rivano::Sequential_Data_Code(t, first, 0) + ext +
          " nor " + last_tried + " (with leading zeros) exists. Check the data-file code, the extension and the "
          "first and last numbers.";
 }
 
+// The dialog shows what it was given the last time (the starting file as typed).
+static void Put_Dialog_Values(const rivano::Sequential_Settings& s) {
+  kit::WDialogPutString(kSeqControlCode, s.Control_Code);
+  kit::WDialogPutString(kSeqDataCode, s.Data_Template);
+  kit::WDialogPutString(kSeqExtension, s.Data_Extension);
+  kit::WDialogPutInteger(kSeqFirst, s.First);
+  kit::WDialogPutInteger(kSeqLast, s.Last);
+  kit::WDialogPutCheckBox(kSeqSavePrf, s.Save_PRF_Files ? 1 : 0);
+  kit::WDialogPutCheckBox(kSeqSaveHkl, s.Save_HKL_Files ? 1 : 0);
+  kit::WDialogPutCheckBox(kSeqSaveMic, s.Save_MIC_Files ? 1 : 0);
+  kit::WDialogPutCheckBox(kSeqSaveDis, s.Save_DIS_Files ? 1 : 0);
+  kit::WDialogPutCheckBox(kSeqSaveCalc, s.Save_CALC_Files ? 1 : 0);
+}
+
+// The folder a starting file typed or chosen with its path lies in (from the current folder
+// when the path is relative; the current folder when it has none), without its separator,
+// and the file's code in it.
+static void Split_Starting_File(const std::string& typed, std::string& folder, std::string& code) {
+  const char sep = State().Path_Separator;
+  const Split_Path sp = Split_File_Path(typed, sep);
+  code = sp.Name;
+  folder = sp.Folder.empty() || sp.Folder[0] != sep ? kit::IOsDirName() : std::string();
+  if (!sp.Folder.empty()) folder += (folder.empty() || folder.back() == sep ? "" : std::string(1, sep)) + sp.Folder;
+  while (folder.size() > 1 && folder.back() == sep) folder.pop_back();
+}
+
 static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
+  Gui_State& st = State();
   kit::WDialogLoad(kSequentialDialog);
+  if (st.Sequential_Dialog_Values) Put_Dialog_Values(*st.Sequential_Dialog_Values);
   while (true) {
     // Modal: back with the push button that ended it (a closed dialog is Cancel).
     kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
@@ -88,7 +116,7 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
       std::string chosen;
       kit::WSelectFile("Starting PCR File (*.pcr)|*.pcr|", kit::Sel_Change_Dir, chosen, "Select PCR file");
       if (kit::Exit_Button() != kit::Exit_Ok) continue;
-      const std::size_t sep = chosen.rfind(State().Path_Separator);
+      const std::size_t sep = chosen.rfind(st.Path_Separator);
       const std::size_t dot = chosen.rfind('.');
       if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) chosen.erase(dot);
       kit::WDialogSelect(kSequentialDialog);
@@ -113,6 +141,7 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
     s.Save_MIC_Files = Ticked(kSeqSaveMic);
     s.Save_DIS_Files = Ticked(kSeqSaveDis);
     s.Save_CALC_Files = Ticked(kSeqSaveCalc);
+    st.Sequential_Dialog_Values = s;
     // A field left empty, or a control file that is not there, is said at once; the dialog
     // comes back with what was typed.
     std::vector<std::string> missing;
@@ -124,8 +153,13 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
       rivano::Show_Error_Box(text + ".");
       continue;
     }
-    if (!osys::File_Exists(s.Control_Code + ".pcr")) {
-      rivano::Show_Error_Box("The starting PCR file " + s.Control_Code + ".pcr is not in " + kit::IOsDirName() +
+    // The series runs in the folder of its starting file: its data files are looked for
+    // there, and the run's files are written there.
+    std::string folder, code;
+    Split_Starting_File(s.Control_Code, folder, code);
+    const std::string in_folder = folder + (folder.empty() || folder.back() == st.Path_Separator ? "" : std::string(1, st.Path_Separator));
+    if (code.empty() || !osys::File_Exists(in_folder + code + ".pcr")) {
+      rivano::Show_Error_Box("The starting PCR file " + code + ".pcr is not in " + folder +
                              ": check its code or choose it with Browse.");
       continue;
     }
@@ -135,13 +169,17 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
       rivano::Sequential_Settings t = s;
       if (t.Data_Extension.empty()) t.Data_Extension = ".dat";
       if (t.Data_Extension[0] != '.') t.Data_Extension = "." + t.Data_Extension;
+      if (t.Data_Template[0] != st.Path_Separator) t.Data_Template = in_folder + t.Data_Template;
       std::string tried;
       if (rivano::Sequential_Number_Width(t, false, &tried) < 0) {
-        rivano::Show_Error_Box(Missing_Series_Text(s, tried));
+        if (tried.rfind(in_folder, 0) == 0) tried.erase(0, in_folder.size());
+        rivano::Show_Error_Box(Missing_Series_Text(s, folder, tried));
         continue;
       }
     }
     kit::WDialogUnload(kSequentialDialog);
+    if (!folder.empty()) kit::IOsDirChange(folder);
+    s.Control_Code = code;
     return true;
   }
 }
@@ -167,6 +205,9 @@ bool Run_Sequential_Mode(std::string_view line) {
       Screen("  Sequential run of Rivano cancelled! ");
       return false;
     }
+    // The folder of the series' starting file, kept with its code in the last-directory file.
+    st.Working_Folder = kit::IOsDirName();
+    if (!st.Working_Folder.empty() && st.Working_Folder.back() != st.Path_Separator) st.Working_Folder += st.Path_Separator;
     st.Multi_Pattern_File = s.Data_Template.find("multi_pattern") != std::string::npos;
     if (s.Data_Extension.empty()) s.Data_Extension = ".dat";
     Keep_Starting_Control_File(s.Control_Code);
@@ -175,9 +216,12 @@ bool Run_Sequential_Mode(std::string_view line) {
     if (b != std::string::npos) Keep_Starting_Control_File(cmd.substr(0, b));
     std::string rest;
     if (!rivano::Parse_Sequential_Line(cmd, s, rest)) {
-      Screen("  ==> Error in command line! cmd_line=" + cmd);
-      rivano::Show_Stop_Warning_Box("Rivano stopped!", true);
+      // The series stops, and its box says why; the program waits with what was loaded.
+      const std::string why = "  ==> Error in command line! cmd_line=" + cmd;
+      Screen(why);
+      rivano::Write_Fatal_Record(why);
       keep_loaded_file();
+      rivano::Show_Stop_Warning_Box("Rivano stopped!", true);
       return false;
     }
   }

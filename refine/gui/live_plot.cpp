@@ -15,6 +15,7 @@
 #include "platform/kit/presentation.h"
 #include "platform/text/fixed_text.h"
 #include "refine/drive/cycle_records.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -436,7 +437,7 @@ Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& i
   // Between cycles the calculated array holds the Bragg part only; the picture shows it
   // with the background (none for integrated data), and every redraw reuses the picture's
   // own data, whatever the end of the run does to the arrays.
-  const bool no_background = d.Integrated || (in.Ipr < 0 && in.Cry != 0);
+  const bool no_background = d.Integrated || (in.Ipr < 0 && in.Cry != 0) || in.Calculated_Whole;
   if (!no_background)
     for (std::size_t i = 0; i < d.Ycalc.size() && i < p.Back.size(); ++i) d.Ycalc[i] += p.Back[i];
   d.Phases = static_cast<int>(p.Phases.size());
@@ -471,8 +472,8 @@ Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& i
 
 namespace {
 
-// The picture data of pattern n as the cycle left it.
-Plot_Data Pattern_Plot_Data(int n, int cycle) {
+// The picture data of pattern n as the cycle left it (whole: as the end of the run left it).
+Plot_Data Pattern_Plot_Data(int n, int cycle, bool whole = false) {
   const auto& head = rivano::Pcr_Model_State().Head;
   const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
   int nref = 0;
@@ -489,6 +490,7 @@ Plot_Data Pattern_Plot_Data(int n, int cycle) {
   }
   Live_Plot_Inputs in;
   in.Cycle = cycle;
+  in.Calculated_Whole = whole;
   in.Cry = head.Cry;
   in.Ipr = head.Pat[static_cast<std::size_t>(n - 1)].Ipr;
   in.Integrated_Pattern = head.Pat[static_cast<std::size_t>(n - 1)].Int;
@@ -503,17 +505,16 @@ Plot_Data Pattern_Plot_Data(int n, int cycle) {
   return Live_Plot_Data_Of(std::move(p), in);
 }
 
-}  // namespace
-
-void Update_Live_Plot(int cycle) {
+// The picture data of every pattern of the run kept, the plotted one's shown next.
+void Keep_Pattern_Pictures(int cycle, bool whole) {
   Plot_State& s = P();
   const int n = Live_Plot_Pattern();
   const int npatt = Live_Plot_Patterns();
-  Plot_Data d = Pattern_Plot_Data(n, cycle);
+  Plot_Data d = Pattern_Plot_Data(n, cycle, whole);
   if (npatt > 1) {
     s.patterns.resize(static_cast<std::size_t>(npatt));
     for (int q = 1; q <= npatt; ++q)
-      s.patterns[static_cast<std::size_t>(q - 1)] = q == n ? d : Pattern_Plot_Data(q, cycle);
+      s.patterns[static_cast<std::size_t>(q - 1)] = q == n ? d : Pattern_Plot_Data(q, cycle, whole);
   } else {
     s.patterns.clear();
   }
@@ -524,6 +525,20 @@ void Update_Live_Plot(int cycle) {
     s.reset = false;
   }
   s.data = std::move(d);
+}
+
+}  // namespace
+
+void Picture_Finished_Run() {
+  Plot_State& s = P();
+  if (s.drawn_in_run || rivano::Pcr_Model_State().Head.Cry != 0) return;
+  Keep_Pattern_Pictures(std::max(1, rivano::Last_Cycle_Summary().Cycles_Done), true);
+  if (!s.data.X.empty()) Draw_Kept(s.last_cycle);
+}
+
+void Update_Live_Plot(int cycle) {
+  Plot_State& s = P();
+  Keep_Pattern_Pictures(cycle, false);
   if (cycle < 1 || s.data.X.empty()) return;
   const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.last_end).count();
   if (!s.drawn_in_run || since >= kDrawShare * s.last_cost) {

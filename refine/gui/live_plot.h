@@ -40,6 +40,9 @@ struct Live_Plot_Inputs {
   float Temperature = 0;   // the plotted pattern's sample temperature
   float Chi2 = 0;          // chi-square of all points of the plotted pattern
   std::string Data_File;   // name and extension
+  // The calculated array holds the whole profile, background included, as the end of a
+  // run leaves it for the profile file (between cycles it holds the Bragg part alone).
+  bool Calculated_Whole = false;
 };
 // The picture's data from a gathered pattern (its calculated array as the cycles leave it:
 // the Bragg part, with the background in p.Back).
@@ -102,6 +105,11 @@ void Show_Plot_Window();
 inline constexpr const char* kNo_Pattern_Yet = "No pattern has been calculated yet.";
 // Draws the picture of the last cycle when it was left out.
 void Finish_Live_Plot();
+// At the end of a run whose cycles drew no picture (a run that calculates its patterns
+// once): the pictures of its patterns as the run left them for its profile files, the
+// plotted pattern drawn, the others kept for the Pattern command. A run of the annealing or
+// of integrated intensities draws its own.
+void Picture_Finished_Run();
 // At the end of a run: the last cycle's picture, and the next run sets its range up afresh.
 void Reset_Live_Plot();
 // At the start of a run: its first picture is drawn at once, whatever was drawn since the

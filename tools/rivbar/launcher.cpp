@@ -95,7 +95,8 @@ bool Tell_Console_Prefix_Missing(std::string_view prefix) {
   return true;
 }
 
-int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args, bool console) {
+int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args, bool console,
+                   std::string* errors) {
   if (ftext::Trimmed_Both(program).empty()) return -1;
   if (!Program_Installed(program)) {
     gemlat::Info_Message("The program " + ftext::Trimmed_Both(program) +
@@ -106,12 +107,25 @@ int Launch_Program(std::string_view program, int mode, const std::vector<std::st
   int m = 0;
   if (mode == Mode_Wait) m = kit::Os_Wait | kit::Os_No_Input;
   if (mode == Mode_Wait_Hidden) m = kit::Os_Wait | kit::Os_Hidden | kit::Os_No_Input;
-  const int status = kit::IOsCommand(argv, m);
+  std::string said;
+  const int status = errors && mode != Mode_Go_On ? kit::IOsCommand(argv, m, said) : kit::IOsCommand(argv, m);
+  if (errors) *errors = said;
   // A start that failed is said, with the program of the console prefix when it is missing
   // (the callers that wait say what the run was for).
   if (status < 0 && !(console && Tell_Console_Prefix_Missing(State().Console_Prefix)) && mode == Mode_Go_On)
     gemlat::Error_Message("The program " + (argv.empty() ? ftext::Trimmed_Both(program) : argv[0]) + " could not be started");
   return status;
+}
+
+void Tell_Failed_Job(std::string_view program, std::string_view file, int status, std::string_view errors) {
+  std::string text = status < 0 ? "The program " + std::string(program) + " could not be started on " + std::string(file)
+                                : "The program " + std::string(program) + " ended with the status " + std::to_string(status) +
+                                      " on " + std::string(file) + ": its results are not written";
+  std::string said;
+  for (char c : errors) said += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ')) said.pop_back();
+  if (!said.empty()) text += ":\r\n" + said;
+  gemlat::Error_Message(text);
 }
 
 namespace {

@@ -107,8 +107,15 @@ bool Tell_Console_Prefix_Missing(std::string_view prefix);
 // started from a tool-bar button).
 void Update_Program_Entries();
 // Starts it; waited modes return the program's exit status (-1 when it did not start);
-// mode 0 returns 0 when started. A blank program name starts nothing (returns -1).
-int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args = {}, bool console = false);
+// mode 0 returns 0 when started. A blank program name starts nothing (returns -1). With
+// errors, a waited program's standard error is handed back there (and goes on to this
+// program's own standard error too).
+int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args = {}, bool console = false,
+                   std::string* errors = nullptr);
+// A job the tool bar ran and waited for (fourier after a refinement run) that did not end
+// well: a box names the program, its file and its exit status, with what the program said
+// on its standard error (the file, the line and the token it refused).
+void Tell_Failed_Job(std::string_view program, std::string_view file, int status, std::string_view errors);
 void Open_Document(std::string_view file);
 void Run_Plotter_2006(bool menu);
 void Run_3D_Viewer(bool menu);

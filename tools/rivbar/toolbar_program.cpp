@@ -595,13 +595,20 @@ void Run_After_Refinement() {
   const std::string c = Code();
   if (!c.empty()) {
     if (s.r_fourier) {
+      // Each map is waited for; one that fails is told in a box with fourier's reason.
+      auto fourier = [](const std::string& f) {
+        std::string errors;
+        const int status = Launch_Program("fourier", Mode_Wait_Hidden, {f}, false, &errors);
+        // (a program that is not installed has been said already)
+        if (status != 0 && Program_Installed("fourier")) Tell_Failed_Job("fourier", f, status, errors);
+      };
       if (Exists(c + ".inp")) {
-        Launch_Program("fourier", Mode_Wait_Hidden, {c + ".inp"});
+        fourier(c + ".inp");
       } else {
         for (int k = 1; k <= 9; ++k) {
           const std::string f = c + "_" + std::to_string(k) + ".inp";
           if (!Exists(f)) break;
-          Launch_Program("fourier", Mode_Wait_Hidden, {f});
+          fourier(f);
         }
       }
     }

@@ -202,6 +202,34 @@ void Edit_Input_File() {
   if (!Load_And_Show()) State() = kept;
 }
 
+// The box of a run of sifterc that failed: its status, the last lines it wrote on its
+// standard output and what it wrote on its standard error (the file, the line and the token
+// it refused), and, when the run wrote no listing, that the one there is not shown.
+std::string Failed_Run_Text(const std::string& code, int status, const std::string& output, const std::string& errors,
+                            const std::string& stale_listing) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t a = 0;
+    while (a < text.size()) {
+      std::size_t b = text.find('\n', a);
+      if (b == std::string::npos) b = text.size();
+      std::string l = text.substr(a, b - a);
+      while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+      const std::size_t first = l.find_first_not_of(' ');
+      if (first != std::string::npos) out.push_back(l.substr(first));
+      a = b + 1;
+    }
+    return out;
+  };
+  std::string text = "sifterc stopped with an error (status " + std::to_string(status) + ") on " + code + ".red:";
+  const std::vector<std::string> said = lines(output);
+  constexpr std::size_t kLast = 8;
+  for (std::size_t i = said.size() > kLast ? said.size() - kLast : 0; i < said.size(); ++i) text += "\r\n" + said[i];
+  for (const std::string& l : lines(errors)) text += "\r\n" + l;
+  if (!stale_listing.empty()) text += "\r\n(" + stale_listing + " is not of this run: it is not shown)";
+  return text;
+}
+
 void Run() {
   if (ftext::Trim_Line(State().code).empty()) {
     gemlat::Info_Message("The input file passed to sifterc program was empty!");
@@ -218,16 +246,31 @@ void Run() {
   }
   Document().output_code = Document().code;
   const std::string code = ftext::Trim_Line(State().code);
+  const std::string listing = ftext::Trim_Line(Document().output_code) + ".out";
+  const osys::File_Attributes before = osys::Get_Attributes(listing);
   kit::WCursorShape(1);
-  // No input for the child: its closing prompt ends at once instead of waiting.
-  const int status = kit::IOsSuiteCommand({"sifterc", code}, kit::Os_Wait | kit::Os_No_Input);
+  // No input for the child: its closing prompt ends at once instead of waiting. What it says
+  // is kept for the box of a run that fails.
+  std::string errors, output;
+  const int status = kit::IOsSuiteCommand({"sifterc", code}, kit::Os_Wait | kit::Os_No_Input, errors, output);
   kit::WCursorShape(0);
   if (status < 0) {
     gemlat::Error_Message("The program sifterc could not be started!");
     return;
   }
-  if (status != 0) gemlat::Error_Message("sifterc stopped with an error (status " + std::to_string(status) + ")");
-  View_Text_File(ftext::Trim_Line(Document().output_code) + ".out");
+  // Only a listing this run wrote is its result: one an earlier run left is not shown as it.
+  const osys::File_Attributes after = osys::Get_Attributes(listing);
+  const bool written = after.exists && (!before.exists || after.modified_ms != before.modified_ms || after.size != before.size);
+  if (status != 0) {
+    gemlat::Error_Message(Failed_Run_Text(code, status, output, errors, after.exists && !written ? listing : std::string()));
+    if (written) View_Text_File(listing);   // the listing as far as the run got
+    return;
+  }
+  if (!written) {
+    gemlat::Error_Message("sifterc ended without writing its listing " + listing + ": the file there is not this run's");
+    return;
+  }
+  View_Text_File(listing);
 }
 
 void Do_Menu_Command(int id) {

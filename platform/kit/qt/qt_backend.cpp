@@ -199,6 +199,16 @@ void Resize_In_Place(QWidget* w, QSize z) {
   }
 }
 
+// The width a window needs for a window manager's title bar to show its title whole: the
+// title in bold (as title bars draw it), the icon and the buttons beside it and the frame.
+int Title_Room(const QWidget* w) {
+  QFont bold = w->font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 120;
+}
+// Less than this leaves the title bar too short for the title: it is cut.
+int Title_Room_Least(const QWidget* w) { return Title_Room(w) - 30; }
+
 // A window its user has maximised (or made full screen) has the size the user chose: the kit
 // does not resize it.
 bool Sized_By_User(const QWidget* w) {
@@ -976,6 +986,7 @@ QString Filter_To_Qt(std::string_view filter) {
 }
 
 bool Grab(QWidget* w, std::string_view file);
+bool Write_Grabbed(const QImage& grabbed, std::string_view file);
 
 // A picture the resource says the program draws into.
 bool Drawing_Row(int dialog, int field) {
@@ -984,6 +995,14 @@ bool Drawing_Row(int dialog, int field) {
       if (row.id == field && row.kind == Ctl_Picture) return (row.flags & Ctl_Drawing) != 0;
   return false;
 }
+
+// A grid column shows the text of its cells whole, each on one line: it is as wide as the
+// widest of them needs with the margins the style draws around it (a narrower one wraps a
+// value, "0." over "5", or cuts it).
+bool Column_Text_Whole(const QTableWidget* t, int column) {
+  return t->columnWidth(column) >= static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(column);
+}
+bool Cell_Text_Whole(const QTableWidget* t, const QTableWidgetItem* it) { return Column_Text_Whole(t, it->column()); }
 
 // The width a one-line field needs to show text whole: the text, the frame and the margins
 // inside it, and the cursor.
@@ -1266,6 +1285,11 @@ class Qt_Backend final : public Backend {
       // a box or dialog of its own tells in its title bar what it is about
       if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && top->windowTitle().trimmed().isEmpty())
         Say("fault: " + who + " has no title");
+      // and shows it whole there
+      if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && !Sized_By_User(top) &&
+          top->frameGeometry().width() < Title_Room_Least(top))
+        Say("fault: " + who + " is " + std::to_string(top->frameGeometry().width()) + " wide: its title bar cuts its title, which needs " +
+            std::to_string(Title_Room_Least(top)));
       if (root) Inspect_Main_View(main, who);
       // a window the screen made smaller than its program asked is as large as the screen
       // lets it be, once its frame is known
@@ -1469,6 +1493,16 @@ class Qt_Backend final : public Backend {
             if (static_cast<std::size_t>(grid->columnCount()) != given)
               Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " shows " +
                   std::to_string(grid->columnCount()) + " columns, the program gave it " + std::to_string(given));
+          }
+          // every cell's text whole in its column, not cut or wrapped onto a second line
+          for (int k = 0; k < grid->columnCount(); ++k) {
+            if (Column_Text_Whole(grid, k)) continue;
+            QString widest;
+            for (int r = 0; r < grid->rowCount(); ++r)
+              if (QTableWidgetItem* it = grid->item(r, k); it && it->text().size() > widest.size()) widest = it->text();
+            Say("fault: " + who + ": grid " + std::to_string(Field_Of(c)) + " cuts the text of its column " +
+                std::to_string(k + 1) + " (" + Quote(S(widest)) + ")");
+            break;
           }
           // with several columns, each tells by its heading what it holds
           if (grid->columnCount() > 1)
@@ -1759,6 +1793,14 @@ class Qt_Backend final : public Backend {
   int Message_Box(const Box_Request& r) override {
     QMessageBox box;
     Build_Box(box, r);
+    // As wide as its title needs, however short its text: the box sizes itself to its
+    // layout, which a row of that width holds open.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const QMargins m = grid->contentsMargins();
+      const int inside = Title_Room(&box) - m.left() - m.right();
+      grid->addItem(new QSpacerItem(std::max(inside, 0), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                    grid->columnCount());
+    }
     // placed as the kit's dialogs are (below the main window's menu), in the size its text
     // gives it
     box.ensurePolished();
@@ -2648,6 +2690,12 @@ class Qt_Backend final : public Backend {
           bool check = it->data(Qt::CheckStateRole).isValid();
           User_Set_Cell(dialog, id, col + 1, row + 1,
                         check ? (it->checkState() == Qt::Checked ? "1" : "0") : S(it->text()));
+          // What the user typed shows whole: a column narrower than it (its heading's width, in
+          // a row that was empty) grows, and the grid with it.
+          if (!check && !Cell_Text_Whole(t, it)) {
+            t->resizeColumnToContents(col);
+            t->updateGeometry();
+          }
         });
         QObject::connect(t, &QTableWidget::currentCellChanged, [dw, dialog, id](int row, int col, int, int) {
           if (dw->syncing || row < 0 || col < 0) return;
@@ -3235,8 +3283,7 @@ class Qt_Backend final : public Backend {
         if (c->layout()) c->layout()->activate();
       if (d->layout()) d->layout()->activate();
       QSize want = d->sizeHint();
-      const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
-      want.setWidth(std::max(want.width(), title));
+      want.setWidth(std::max(want.width(), Title_Room(d)));
       d->resize(With_Scroll_Bar(d, want).boundedTo(Largest_Size(true, d)));
       int px = 0, py = 0;
       const bool placed = Dialog_Placed(id, px, py);
@@ -3311,9 +3358,8 @@ QWidget* Field_Widget(int dialog, int field) {
   return w == it->second->widgets.end() ? nullptr : w->second;
 }
 
-bool Grab(QWidget* w, std::string_view file) {
-  if (!w) return false;
-  QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB888);
+bool Write_Grabbed(const QImage& grabbed, std::string_view file) {
+  QImage img = grabbed.convertToFormat(QImage::Format_RGB888);
   if (img.isNull()) return false;
   Image out;
   out.width = img.width();
@@ -3323,6 +3369,8 @@ bool Grab(QWidget* w, std::string_view file) {
     std::memcpy(&out.rgb[std::size_t(y) * out.width * 3], img.constScanLine(y), std::size_t(out.width) * 3);
   return Write_PNG(out, file);
 }
+
+bool Grab(QWidget* w, std::string_view file) { return w && Write_Grabbed(w->grab().toImage(), file); }
 
 }  // namespace
 
@@ -3545,8 +3593,7 @@ bool Cell_Shown_Whole(int dialog, int grid, int column, int row) {
   auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
   if (!t) return false;
   QTableWidgetItem* it = t->item(row - 1, column - 1);
-  if (!it) return false;
-  return t->columnWidth(column - 1) >= t->fontMetrics().horizontalAdvance(it->text());
+  return it && Cell_Text_Whole(t, it);
 }
 bool Choose_Tab(int dialog, int tab, int index) {
   auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
@@ -3615,6 +3662,34 @@ bool Message_Box_Shown(std::string& title, std::string& text) {
   title = box->windowTitle().toStdString();
   text = box->text().toStdString();
   return true;
+}
+bool Press_Message_Box_Key(bool escape) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  QWidget* w = QApplication::focusWidget();
+  if (!w || w->window() != box) w = box;
+  const int key = escape ? Qt::Key_Escape : Qt::Key_Return;
+  const QString text = escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QApplication::sendEvent(w, &release);
+  Process_Events();
+  return true;
+}
+bool Message_Box_Frame_Geometry(int& x, int& y, int& width, int& height) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->isVisible()) return false;
+  const QRect r = box->frameGeometry();
+  x = r.x();
+  y = r.y();
+  width = r.width();
+  height = r.height();
+  return true;
+}
+bool Grab_Screen(std::string_view png_file) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && Write_Grabbed(screen->grabWindow(0).toImage(), png_file);
 }
 bool Answer_Message_Box(int exit_code) {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -64,11 +64,18 @@ bool Dialog_Active(int dialog);
 bool Answer_Message_Box(int exit_code);
 // The title bar and the text of the message box on the screen; false when none is shown.
 bool Message_Box_Shown(std::string& title, std::string& text);
+// Enter (or Escape) pressed in the message box on the screen, where its keyboard focus is, as
+// a user answers it from the keyboard; false when no message box is shown.
+bool Press_Message_Box_Key(bool escape);
+// Where the message box on the screen stands, its frame (title bar and borders) included.
+bool Message_Box_Frame_Geometry(int& x, int& y, int& width, int& height);
 // The cursor the window shows: the kit's shape (Cursor_Arrow, Cursor_Wait, Cursor_Cross).
 int Window_Cursor(int win);
 // The value a progress bar shows; -1 when the field is no progress bar.
 int Progress_Value(int dialog, int field);
-// Pictures of what is on the screen, written as PNG by the kit's writer.
+// Pictures of what is on the screen, written as PNG by the kit's writer: the whole screen
+// (the window manager's frames and title bars with it), a dialog, a window.
+bool Grab_Screen(std::string_view png_file);
 bool Grab_Dialog(int dialog, std::string_view png_file);
 bool Grab_Window(int win, std::string_view png_file);
 // The pointer moved, no button held, over the drawing of window win to the point (gx, gy)

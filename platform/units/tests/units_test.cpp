@@ -728,6 +728,29 @@ TEST_F(Units, ReplacementTakesThePlaceOfTheTargetWhole) {
   EXPECT_EQ(Others(dir_ / "sub", {"new.txt"}), std::vector<std::string>{});
 }
 
+// A program that goes on after a run it gave up closes what the run left open as the end of
+// the program would: files kept with what was written, a replacement abandoned (the old file
+// whole), unit 6 back on its stream; the units can be opened again afterwards.
+TEST_F(Units, CloseAllFilesKeepsFilesAndAbandonsReplacements) {
+  Put_File("old.txt", "old\n");
+  ASSERT_EQ(units::Open(7, "listing.txt", {.status = "replace"}), 0);
+  ASSERT_EQ(units::Write_Record(7, "a line"), 0);
+  ASSERT_EQ(units::Open_Replacement(12, "old.txt", {.action = "write"}), 0);
+  ASSERT_EQ(units::Write_Record(12, "half of it"), 0);
+  ASSERT_EQ(units::Open(6, "screen.txt", {.status = "replace"}), 0);
+  ASSERT_EQ(units::Write_Record(6, "to the file"), 0);
+  units::Close_All_Files();
+  EXPECT_FALSE(units::Inquire_Unit(7).opened);
+  EXPECT_FALSE(units::Inquire_Unit(12).opened);
+  EXPECT_EQ(units::Inquire_Unit(6).name, "");
+  EXPECT_EQ(Slurp("listing.txt"), "a line\n");
+  EXPECT_EQ(Slurp("screen.txt"), "to the file\n");
+  EXPECT_EQ(Slurp("old.txt"), "old\n");
+  EXPECT_EQ(Others(dir_, {"old.txt", "listing.txt", "screen.txt"}), std::vector<std::string>{});
+  ASSERT_EQ(units::Open(7, "listing.txt", {.status = "old"}), 0);
+  EXPECT_EQ(Read_All(7), V{"a line"});
+}
+
 // Every way a replacement fails names the target, never its temporary, keeps the old file
 // and leaves nothing behind: a folder that is not there, a target that is a folder, a target
 // whose place cannot be taken at the close, a write past the limit on the size of files (as

@@ -887,7 +887,9 @@ TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
   ASSERT_FALSE(cancelled);
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 170 1632 \"\""));
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 170 1632 \"" + dir + "cw.irf\""));
-  EXPECT_TRUE(kit::headless::Transcript_Contains("\"Grafel: TOF Fitting Procedure\""));
+  // the chooser of the constant-wavelength fit is no time-of-flight one
+  EXPECT_TRUE(kit::headless::Transcript_Contains("select file \"Grafel: Fitting Procedure\""));
+  EXPECT_FALSE(kit::headless::Transcript_Contains("TOF"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Error reading IRF File: " + dir + "empty.irf");
   EXPECT_FLOAT_EQ(s.Lambda1, 1.54056f);
@@ -923,6 +925,7 @@ TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
   EXPECT_FLOAT_EQ(u.glb[3], 40.0f);
   EXPECT_FLOAT_EQ(u.glb[4], 2.5f);
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 178 1035 \"" + dir + "tof.irf\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("select file \"Grafel: TOF Fitting Procedure\""));
   // Cancel after a loaded file keeps the set-up as it was.
   kit::headless::Set_Script("push 178 1050\nfile " + dir + "cw.irf\npush 178 2\n");
   Setup_TOF_Fit_Dialog(error, detected, [&](const std::string& m) { errors.push_back(m); });

@@ -145,13 +145,24 @@ TEST(NumorLoading, ErrorsEndOrSkip) {
   ASSERT_EQ(h.errors.size(), 1u);
   EXPECT_NE(h.errors[0].find("does not correspond with R52 Format"), std::string::npos);
   EXPECT_FALSE(Uniform_Profiles);
-  // A damaged compressed file is refused with its message.
+  // A damaged compressed file is refused with its message; so is a number of no numor. A
+  // load that reads no numor leaves the list as it was: the profile read before, its x-space
+  // and its peaks.
+  Calc_Lists().npeaks = 2;
+  const std::string xspace = Xspace_Now().Xspace;
   Loaded h2;
   const fs::path bad = fs::path(::testing::TempDir()) / "000077.Z";
   { std::ofstream(bad) << "not compressed"; }
   EXPECT_EQ(Load_Powder_Numors({bad.string()}, "R7A", recent, h2.Hooks()), 0);
   ASSERT_EQ(h2.errors.size(), 1u);
   EXPECT_NE(h2.errors[0].find("Cannot expand the numor"), std::string::npos);
+  EXPECT_EQ(Load_Powder_Numors(Numor_Range_Paths(dir, 0, 0, false), "R52", recent, h2.Hooks()), 0);
+  ASSERT_EQ(h2.errors.size(), 2u);
+  EXPECT_NE(h2.errors[1].find("000000"), std::string::npos) << h2.errors[1];
+  EXPECT_EQ(Profiles().nperfiles, 1);
+  EXPECT_EQ(ftext::Trim(Record(1).prf_file).substr(ftext::Trim(Record(1).prf_file).size() - 10), "r52_012345");
+  EXPECT_EQ(Calc_Lists().npeaks, 2);
+  EXPECT_EQ(Xspace_Now().Xspace, xspace);
 }
 
 }  // namespace

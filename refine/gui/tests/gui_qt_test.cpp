@@ -77,6 +77,13 @@ void Expect_Painted(const std::string& file, std::size_t at_least) {
   EXPECT_GE(coloured, at_least) << file;
 }
 
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 void Copy_Example(const fs::path& dir) {
   const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
   fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
@@ -214,10 +221,7 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   fs::create_directories(dir / "home");
   Copy_Example(dir);
   {
-    std::ifstream in(dir / "rutile.pcr");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string pcr = ss.str();
+    std::string pcr = Slurp(dir / "rutile.pcr");
     const std::size_t ncy = pcr.find("\n 20  0.01");
     ASSERT_NE(ncy, std::string::npos);
     pcr.replace(ncy, 4, "\n  3");
@@ -342,6 +346,91 @@ TEST(GuiQt, TheWindowMenuBringsAWindowOpenBehindAnotherBeforeIt) {
   EXPECT_NE(g_in_front[0], g_in_front[1]);
   EXPECT_EQ(g_in_front[1], 1);   // the messages window
   EXPECT_EQ(g_in_front[2], g_in_front[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// A stop of a run under Qt (with a window manager where there is one): the box holds the
+// reason the messages window shows (the line and the field of the control file), under its
+// whole title and whole on the screen; Enter or Escape closes it, and the program waits in
+// its menu loop with its messages window, until Exit. The last-directory file is whole.
+struct Stop_Seen {
+  int polls = 0, x = 0, y = 0, width = 0, height = 0;
+  std::string title, text, messages;
+  std::vector<std::string> faults;
+  bool answered = false, waited = false;
+};
+Stop_Seen g_stop;
+bool g_stop_escape = false;
+std::string g_stop_shot;
+void Stop_Step() {
+  Stop_Seen& s = g_stop;
+  std::string title, text;
+  if (!s.answered) {
+    if (kit::qt::Message_Box_Shown(title, text) && kit::qt::Message_Box_Frame_Geometry(s.x, s.y, s.width, s.height) &&
+        (std::getenv("DISPLAY") == nullptr || ++s.polls > 20)) {
+      s.title = title;
+      s.text = text;
+      s.faults = kit::qt::Screen_Faults();
+      if (!g_stop_shot.empty()) kit::qt::Grab_Screen(g_stop_shot);
+      s.answered = kit::qt::Press_Message_Box_Key(g_stop_escape);
+    }
+    kit::qt::After(20, Stop_Step);
+    return;
+  }
+  // Back in the menu loop: no box, the messages window there with the reason.
+  if (!kit::qt::Message_Box_Shown(title, text)) {
+    s.waited = true;
+    s.messages = kit::Editor_Text(rivanow::State().Text_Window);
+    kit::qt::Trigger_Menu(0, rivanow::kMenuExit);
+    return;
+  }
+  kit::qt::After(20, Stop_Step);
+}
+
+TEST(GuiQt, AStopOfARunShowsItsReasonAndTheProgramGoesOn) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Enter");
+    const fs::path dir = fs::path(::testing::TempDir()) / (escape ? "gui_qt_stop_escape" : "gui_qt_stop_enter");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    Copy_Example(dir);
+    {
+      std::string pcr = Slurp(dir / "rutile.pcr");
+      const std::size_t phase = pcr.find("   2   0   0 0.0 0.0 1.0   0   0   0   0   0        159.764   0   7   0");
+      ASSERT_NE(phase, std::string::npos);
+      pcr.replace(phase + 64, 3, " 14");
+      std::ofstream(dir / "rutile.pcr") << pcr;
+    }
+    setenv("HOME", (dir / "home").c_str(), 1);
+    const fs::path was = fs::current_path();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_TRUE(kit::qt::Use());
+    g_stop = Stop_Seen{};
+    g_stop_escape = escape;
+    // RVS_TEST_SCREEN_SHOTS names a folder for a picture of the screen with the box, to look at.
+    const char* shots = std::getenv("RVS_TEST_SCREEN_SHOTS");
+    g_stop_shot = shots ? std::string(shots) + (escape ? "/rivanow_stop_escape.png" : "/rivanow_stop_enter.png") : "";
+    kit::qt::After(0, Stop_Step);
+    EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 1);   // the last run stopped
+    kit::qt::Stop();
+    fs::current_path(was);
+    EXPECT_TRUE(g_stop.answered);
+    EXPECT_TRUE(g_stop.waited);
+    EXPECT_EQ(g_stop.title, "Stop/Warning Box");
+    EXPECT_EQ(g_stop.text,
+              "Error reading the PCR file: rutile.pcr\nThe flag Npr = 14 is out of range\nAllowed range: 0 to 13\n"
+              "Please check your input file at line:     20 !\nProgram interrupted");
+    std::string faults;
+    for (const std::string& f : g_stop.faults) faults += f + "\n";
+    EXPECT_EQ(faults.find("title"), std::string::npos) << faults;
+    EXPECT_EQ(faults.find("off the screen"), std::string::npos) << faults;
+    for (const char* line : {"=> Please check your input file at line:     20 !", "The flag Npr = 14 is out of range"})
+      EXPECT_NE(g_stop.messages.find(line), std::string::npos) << line << "\n" << g_stop.messages;
+    EXPECT_EQ(Slurp(dir / "home" / ".rivano_dir"), dir.string() + "/\nrutile\n");
+  }
 }
 
 }  // namespace

@@ -159,17 +159,40 @@ TEST(GuiStartUp, LastDirectoryWrittenWholeThroughATemporary) {
   // A longer text that begins with the old one replaces it.
   ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "rut"));
   EXPECT_EQ(Read(f), "/b/\nrut\n");
-  // At start: kept when there, created empty when missing; a folder that does not exist
-  // cannot hold it, and a read-only file is not used.
+  // At start: kept when there; a missing one is not made (it is written whole later) but can
+  // be in a folder that takes files; a folder that does not exist cannot hold it, and a
+  // read-only file is not used.
   ASSERT_TRUE(rivanow::Open_Last_Directory(f));
   EXPECT_EQ(Read(f), "/b/\nrut\n");
   ASSERT_TRUE(rivanow::Open_Last_Directory((dir / "new_dir_file").string()));
-  EXPECT_EQ(Read(dir / "new_dir_file"), "");
+  EXPECT_FALSE(fs::exists(dir / "new_dir_file"));
   EXPECT_FALSE(rivanow::Open_Last_Directory((dir / "no" / "such" / "f").string()));
   if (::geteuid() != 0) {
     fs::permissions(f, fs::perms::owner_read);
     EXPECT_FALSE(rivanow::Open_Last_Directory(f));
     fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+// The two lines of the last-directory file keep a run's folder and its control file's code
+// together, also for a starting file given with a path of its own.
+TEST(GuiStartUp, LastDirectoryLinesOfARun) {
+  struct Case {
+    const char* folder;
+    const char* code;
+    const char* line1;
+    const char* line2;
+  } cases[] = {
+      {"/w/", "rutile", "/w/", "rutile"},
+      {"/w/", "/data/run/xx", "/data/run/", "xx"},
+      {"/w/", "sub/xx", "/w/sub/", "xx"},
+      {"/w", "sub/xx", "/w/sub/", "xx"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const rivanow::Last_Directory_Lines l = rivanow::Last_Directory_Of(c.folder, c.code, '/');
+    EXPECT_EQ(l.Folder, c.line1) << c.code;
+    EXPECT_EQ(l.Code, c.line2) << c.code;
   }
 }
 
@@ -816,6 +839,152 @@ TEST_F(GuiSession, SequentialRunWithEmptyFieldsSaysWhatIsMissing) {
             std::string::npos)
       << r.transcript;
   EXPECT_NE(r.transcript.find("Sequential run of Rivano cancelled"), std::string::npos) << r.transcript;
+}
+
+}  // namespace
+
+namespace {
+
+// The lines rivanoc writes on standard error for a control file, in a folder of its own: what
+// the windowed program's box must say too.
+std::vector<std::string> Console_Reasons(const fs::path& dir, const std::string& code) {
+  osys::Run_Options o;
+  o.working_directory = dir.string();
+  o.stdout_file = (dir / "console_out.txt").string();
+  o.stderr_file = (dir / "console_err.txt").string();
+  o.stdin_file = "/dev/null";
+  EXPECT_NE(osys::Run({RIVANOC_PATH, code}, o).exit_status, 0);
+  std::vector<std::string> out;
+  std::istringstream in(Read(dir / "console_err.txt"));
+  for (std::string l; std::getline(in, l);) {
+    std::size_t a = l.find_first_not_of(' ');
+    if (a == std::string::npos) continue;
+    if (l.compare(a, 2, "=>") == 0) a = l.find_first_not_of(' ', a + 2);
+    if (a != std::string::npos) out.push_back(l.substr(a));
+  }
+  return out;
+}
+
+// The text of the transcript's stop box ("box stop ok" ...), its lines apart.
+std::string Stop_Box_Text(const std::string& transcript) {
+  const std::string head = "box stop ok \"Stop/Warning Box\" \"";
+  const std::size_t at = transcript.find(head);
+  if (at == std::string::npos) return "";
+  const std::size_t end = transcript.find("\"\n", at + head.size());
+  std::string text = transcript.substr(at + head.size(), end - at - head.size());
+  for (std::size_t n = text.find("\\n"); n != std::string::npos; n = text.find("\\n", n + 1)) text.replace(n, 2, "\n");
+  return text;
+}
+
+// A stop of a run ends the run, not the program: its box says what the console program says
+// on its standard error (the file, the line and the field), after OK the messages window is
+// still there and Load runs another control file; the last-directory file is whole. A
+// control file whose flag has no value in its list, one that ends early, and one removed
+// before Run (it cannot be opened). A session whose last run stopped ends with status 1.
+TEST_F(GuiSession, AStopOfARunEndsTheRunNotTheProgram) {
+  const std::string good = Read(Work() / "rutile.pcr");
+  std::string npr = good;
+  const std::size_t phase = npr.find("   2   0   0 0.0 0.0 1.0   0   0   0   0   0        159.764   0   7   0");
+  ASSERT_NE(phase, std::string::npos);
+  npr.replace(phase + 64, 3, " 14");
+  std::string early;
+  {
+    std::istringstream in(good);
+    std::string l;
+    for (int n = 0; n < 22 && std::getline(in, l); ++n) early += l + "\n";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* shows;   // a line of the console's reason
+  } cases[] = {
+      {"npr", npr, "The flag Npr = 14 is out of range"},
+      {"early", early, "The control file ends after line 22: the field Atom of atom 1 of phase 1 is missing (line 23)"},
+  };
+  fs::copy_file(Work() / "rutile.pcr", Work() / "good.pcr");
+  fs::copy_file(Work() / "rutile.dat", Work() / "good.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path console = dir_ / ("console_" + std::string(c.name));
+    fs::create_directories(console);
+    Write(console / "bad.pcr", c.text);
+    fs::copy_file(Work() / "rutile.dat", console / "bad.dat");
+    const std::vector<std::string> reasons = Console_Reasons(console, "bad");
+    ASSERT_GE(reasons.size(), 3u);
+    Write(Work() / "bad.pcr", c.text);
+    fs::copy_file(Work() / "rutile.dat", Work() / "bad.dat", fs::copy_options::overwrite_existing);
+    fs::remove(home_ / ".rivano_dir");
+    const Result r = Run({"bad.pcr"}, "menu 40009\nmenu 40001\nfile " + (Work() / "good.pcr").string() + "\nmenu 40004\n");
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    const std::string box = Stop_Box_Text(r.transcript);
+    std::string all;
+    for (const std::string& l : reasons) all += l + "\n";
+    all.pop_back();
+    EXPECT_EQ(box, all) << r.transcript;
+    EXPECT_NE(box.find(c.shows), std::string::npos) << box;
+    // After the box the program waits: its messages window is shown and Load runs.
+    const std::size_t after = r.transcript.find("<- menu 40009");
+    ASSERT_NE(after, std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("child 1 to front", after), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("Convergence reached", after), std::string::npos) << r.transcript;
+    EXPECT_TRUE(fs::exists(Work() / "good.out"));
+    EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\ngood\n");
+    // Exit right after the stop: status 1, the file whole.
+    const Result stopped = Run({"bad.pcr"}, "menu 40004\n");
+    EXPECT_EQ(stopped.status, 1) << stopped.transcript;
+    EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nbad\n");
+  }
+  // The control file goes before Run: the open fails, the box names it, the program stays.
+  const Result gone = Run({}, "menu 40001\nfile " + (Work() / "good.pcr").string() + "\nmenu 40003\nmenu 40001\nfile " +
+                                  (Work() / "rutile.pcr").string() + "\nmenu 40004\n");
+  EXPECT_EQ(gone.status, 0) << gone.transcript;
+}
+
+// The last-directory file is written whole or not at all: a session that never reaches Run
+// or Exit (here its script runs out, as a killed program would end) leaves none behind, where
+// an empty one was made at the start.
+TEST_F(GuiSession, TheLastDirectoryFileIsNeverLeftEmpty) {
+  const Result r = Run({"rutile.pcr"}, "menu 40009\n");
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(fs::exists(home_ / ".rivano_dir"));
+  Run({}, "menu 40009\n");
+  EXPECT_FALSE(fs::exists(home_ / ".rivano_dir"));
+  // Nor does a session that knows no folder yet make one.
+  ASSERT_EQ(Run({}, "menu 40004\n").status, 0);
+  EXPECT_FALSE(fs::exists(home_ / ".rivano_dir"));
+}
+
+}  // namespace
+
+namespace {
+
+// The options dialog opens again with what it was given, not with blank fields; a starting
+// file typed with its path runs in that folder (its data files are looked for there), whatever
+// folder an earlier session left remembered; and the last-directory file then holds that
+// folder with the file's code, not the folder of one run with the path of another.
+TEST_F(GuiSequential, TheDialogKeepsItsValuesAndATypedPathIsTheFolderOfTheSeries) {
+  fs::create_directories(dir_ / "elsewhere");
+  Write(home_ / ".rivano_dir", (dir_ / "elsewhere").string() + "/\nold\n");
+  const std::string start = (Work() / "xx").string();
+  const Result r = Run({}, "menu 40005\nmenu 40001\nfield 101 1007 " + start +
+                               "\nfield 101 1009 scan\nfield 101 1011 dat\nfield 101 1014 1\nfield 101 1015 2\n"
+                               "field 101 1017 1\npush 101 1\nmenu 40001\npush 101 2\nmenu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       2"), std::string::npos) << r.transcript;
+  EXPECT_TRUE(fs::exists(Work() / "scan01.prf"));
+  EXPECT_TRUE(fs::exists(Work() / "xx.log"));
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "xx.log"));
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nxx\n");
+  // The second opening shows the values of the first.
+  const std::size_t first = r.transcript.find("dialog 101 load");
+  ASSERT_NE(first, std::string::npos) << r.transcript;
+  const std::size_t second = r.transcript.find("dialog 101 load", first + 1);
+  ASSERT_NE(second, std::string::npos) << r.transcript;
+  const std::string reopened = r.transcript.substr(second, r.transcript.find("dialog 101 show", second) - second);
+  for (const std::string& put : {"put 101 1007 \"" + start + "\"", std::string("put 101 1009 \"scan\""),
+                                 std::string("put 101 1011 \"dat\""), std::string("put 101 1014 1"),
+                                 std::string("put 101 1015 2"), std::string("put 101 1017 1")})
+    EXPECT_NE(reopened.find(put), std::string::npos) << put << "\n" << reopened;
 }
 
 }  // namespace

@@ -633,3 +633,81 @@ TEST(LivePlotRun, PatternWindowBeforeAnyRunSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The observed and calculated columns of a profile file of the compact layout: after the
+// title, the three lines of the range and one line per phase, npts observed values, then npts
+// calculated ones.
+bool Read_Compact_Profile(const std::filesystem::path& file, std::vector<float>& obs, std::vector<float>& calc) {
+  std::ifstream in(file);
+  std::string line;
+  for (int i = 0; i < 3 && std::getline(in, line); ++i) {}
+  int nph = 0, npts = 0;
+  if (!std::getline(in, line) || !(std::istringstream(line) >> nph >> npts)) return false;
+  for (int k = 0; k < nph && std::getline(in, line); ++k) {}
+  obs.resize(static_cast<std::size_t>(npts));
+  calc.resize(static_cast<std::size_t>(npts));
+  for (float& v : obs)
+    if (!(in >> v)) return false;
+  for (float& v : calc)
+    if (!(in >> v)) return false;
+  return true;
+}
+
+// A run that calculates a pattern once (pattern 2 of the joint example made a calculated
+// neutron pattern, Job 3) draws no picture between cycles: when it ends, its patterns are
+// shown as it left them, as its profile files hold them (the calculated profile whole), and
+// the Pattern command shows the other one.
+TEST(LivePlotRun, ARunThatCalculatesAPatternShowsItsPatternsAtItsEnd) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_calculated";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / "examples" / "joint"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  {
+    std::ifstream in(dir / "joint.pcr");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string pcr = ss.str();
+    const std::string job2 = "\n   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2";
+    const std::size_t at = pcr.find(job2);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at + 4, 1, "3");
+    std::ofstream(dir / "joint.pcr") << pcr;
+  }
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  kit::headless::Use();
+  kit::headless::Set_Script("menu 40008\nfield 102 1022 2\npush 102 1\nmenu 40004\n");
+  std::vector<rivanow::Plot_Data> drawn;
+  std::vector<kit::Image> pictures;
+  rivanow::Set_Live_Plot_Observer([&](int) {
+    drawn.push_back(rivanow::Last_Plot_Data());
+    pictures.push_back(kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap())));
+  });
+  EXPECT_EQ(rivanow::Run_Gui_Program({"joint.pcr"}), 0);
+  rivanow::Set_Live_Plot_Observer(nullptr);
+  rivanow::Choose_Live_Plot_Pattern(0);
+  kit::Kit_Close();
+  fs::current_path(was);
+  ASSERT_EQ(drawn.size(), 2u);
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE("pattern " + std::to_string(n));
+    const rivanow::Plot_Data& d = drawn[static_cast<std::size_t>(n - 1)];
+    std::vector<float> obs, calc;
+    ASSERT_TRUE(Read_Compact_Profile(dir / ("joint_" + std::to_string(n) + ".prf"), obs, calc));
+    ASSERT_EQ(d.Ycalc.size(), calc.size());
+    ASSERT_EQ(d.Yobs.size(), obs.size());
+    for (std::size_t i = 0; i < calc.size(); ++i) {
+      ASSERT_NEAR(d.Ycalc[i], calc[i], 0.051 + 1e-4 * std::abs(calc[i])) << i;
+      ASSERT_NEAR(d.Yobs[i], obs[i], 0.051 + 1e-4 * std::abs(obs[i])) << i;
+    }
+    EXPECT_NE(d.Caption.find(n == 1 ? "joint_xray.dat" : "joint_neutron.dat"), std::string::npos) << d.Caption;
+    Expect_Picture(pictures[static_cast<std::size_t>(n - 1)], "live_plot_calculated_" + std::to_string(n) + ".png");
+  }
+}
+
+}  // namespace

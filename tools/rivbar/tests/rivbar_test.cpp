@@ -583,6 +583,53 @@ TEST_F(Toolbar, AFailedRunStartsNothingAfterIt) {
   ASSERT_EQ(runs.size(), 1u);
 }
 
+// "Run automatically Fourier" after a run: a fourier that refuses its file (a decimal comma in
+// line 4 of the reflections) is told in a box with its status and what it says on its standard
+// error, as the box of every program the tool bar waits for; the viewers after it still start.
+TEST_F(Toolbar, AFourierThatFailsAfterARunSaysWhyInABox) {
+  for (const char* f : {"rutile.pcr", "rutile.inp", "rutile.fou", "rutile.dat"})
+    fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / f, Work(f));
+  {
+    std::string fou = Slurp(Work("rutile.fou"));
+    const std::size_t at = fou.find("23.98562");
+    ASSERT_NE(at, std::string::npos);
+    fou[at + 2] = ',';
+    Put(Work("rutile.fou"), fou);
+  }
+  // What fourier says of it, run by hand.
+  osys::Run_Options o;
+  o.working_directory = Work("").string();
+  o.stdout_file = (dir_ / "fourier_out.txt").string();
+  o.stderr_file = (dir_ / "fourier_err.txt").string();
+  o.stdin_file = "/dev/null";
+  const osys::Run_Result by_hand = osys::Run({std::string(FOURIER_PATH), "rutile.inp"}, o);
+  ASSERT_NE(by_hand.exit_status, 0);
+  std::string said = Slurp(dir_ / "fourier_err.txt");
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  ASSERT_FALSE(said.empty());
+  fs::remove(Work("rutile.fout"));
+  // The tool bar: a refinement program that ends well, the real fourier, a plotting stub.
+  fs::create_directories(dir_ / "bin");
+  Stub(dir_ / "bin" / "rivanoc");
+  Stub(dir_ / "bin" / "grafel-2006", "echo \"$@\" >> " + (dir_ / "grafel.log").string() + "\n");
+  fs::create_symlink(FOURIER_PATH, dir_ / "bin" / "fourier");
+  rivbar::Toolbar_State& s = State();
+  s.Rivano_Directory = (dir_ / "bin").string() + "/";
+  s.Refinement_Program = "rivanoc";
+  s.Console_Prefix = "env";
+  s.r_fourier = s.r_w2006 = true;
+  kit::headless::Set_Script("menu 40005\nfile " + Work("rutile.pcr").string() + "\nmenu 40104\nmenu 40009\n");
+  rivbar::Toolbar_Message_Loop();
+  const std::string t = kit::headless::Transcript();
+  EXPECT_TRUE(Saw("fourier\" \"rutile.inp\" -> " + std::to_string(by_hand.exit_status))) << t;
+  std::string shown;
+  for (char c : said) shown += c == '\n' ? std::string("\\r\\n") : std::string(1, c);
+  EXPECT_TRUE(Saw("\"Error Message\" \"The program fourier ended with the status " + std::to_string(by_hand.exit_status) +
+                  " on rutile.inp: its results are not written:\\r\\n" + shown + "\""))
+      << shown << "\n" << t;
+  EXPECT_TRUE(Saw("grafel-2006\" \"rutile.dat\" -> started")) << t;
+}
+
 TEST_F(Toolbar, TheConsoleRefinementRunsOnTheRutileExampleAndThenFourier) {
   // The real refinement program from the suite folder; a stub Fourier program records what
   // it is given.

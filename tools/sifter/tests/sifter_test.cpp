@@ -338,6 +338,59 @@ TEST_F(Sifter_Window, RunSavesAnEditedFileFirstAndShowsAFailure) {
   EXPECT_TRUE(Said("sifterc stopped with an error (status 1)")) << kit::headless::Transcript();
 }
 
+// A run of sifterc that fails (a reflection 'nan' at line 3 of nio.hkl) after one that ended
+// well: the box gives its status with what sifterc said, on its standard error and in its last
+// lines, and the listing of the run before is not shown as this run's.
+TEST_F(Sifter_Window, AFailedRunSaysWhyAndShowsNoEarlierListing) {
+  for (const char* f : {"nio.red", "nio.hkl"}) fs::copy_file(fs::path(RVS_SOURCE_DIR) / "tools/sifterc/examples" / f, dir_ / f);
+  // The next start of sifterc runs the program itself, with the options the window gives it.
+  auto run_sifterc = [] {
+    osys::Set_Run_Hook([](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
+      std::vector<std::string> real = argv;
+      real[0] = SIFTERC_PATH;
+      osys::Set_Run_Hook(nullptr);
+      return osys::Run(real, opt);
+    });
+  };
+  run_sifterc();
+  EXPECT_EQ(Run("menu 40008\nedit close\nmenu 40007\n", {"nio.red"}), 0);
+  ASSERT_TRUE(Said("child 1 open \"sifterc Text Editor\"")) << kit::headless::Transcript();
+  const std::string good_listing = Slurp(dir_ / "nio.out");
+  ASSERT_FALSE(good_listing.empty());
+  {
+    std::string hkl = Slurp(dir_ / "nio.hkl");
+    std::size_t at = 0;
+    for (int line = 1; line < 3; ++line) at = hkl.find('\n', at) + 1;
+    const std::size_t end = hkl.find('\n', at);
+    std::istringstream fields(hkl.substr(at, end - at));
+    std::string h, k, l, i, sigma;
+    fields >> h >> k >> l >> i >> sigma;
+    hkl.replace(at, end - at, h + " " + k + " " + l + " nan " + sigma);
+    std::ofstream(dir_ / "nio.hkl") << hkl;
+  }
+  // What sifterc says of it, run by hand.
+  osys::Run_Options o;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = (dir_ / "by_hand_out.txt").string();
+  o.stderr_file = (dir_ / "by_hand_err.txt").string();
+  const int status = osys::Run({SIFTERC_PATH, "nio"}, o).exit_status;
+  ASSERT_NE(status, 0);
+  EXPECT_EQ(Slurp(dir_ / "nio.out"), good_listing);   // the refused run wrote none
+  kit::headless::Clear_Transcript();
+  run_sifterc();
+  EXPECT_EQ(Run("menu 40008\nmenu 40007\n", {"nio.red"}), 0);
+  const std::string t = kit::headless::Transcript();
+  EXPECT_FALSE(Said("child 1 open \"sifterc Text Editor\"")) << t;
+  const std::size_t box = t.find("\"Error Message\" \"sifterc stopped with an error (status " + std::to_string(status) + ") on nio.red:");
+  ASSERT_NE(box, std::string::npos) << t;
+  const std::string text = t.substr(box, t.find('\n', box) - box);
+  std::istringstream err(Slurp(dir_ / "by_hand_err.txt"));
+  for (std::string line; std::getline(err, line);)
+    if (!line.empty()) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_NE(text.find("'nan'"), std::string::npos) << text;
+  EXPECT_NE(text.find("(nio.out is not of this run: it is not shown)"), std::string::npos) << text;
+}
+
 // Nothing typed or opened is lost: an edited document asks before Exit, New or the close
 // box (Cancel stays, No drops it, Yes saves it into its file); Escape keeps the
 // form; a file that is no .red file is said with its name and line and leaves the

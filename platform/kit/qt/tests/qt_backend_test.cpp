@@ -1352,3 +1352,88 @@ TEST_F(Qt_Kit, AViewKeepsItsPartOfANarrowWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message box under a title longer than its text is as wide as its title needs: the title
+// bar a window manager draws shows it whole (the checks find no title cut), on the screen.
+// Enter and Escape on it close it, each as its OK.
+struct Box_Seen {
+  int polls = 0, x = 0, y = 0, width = 0, height = 0;
+  std::string title;
+  std::vector<std::string> faults;
+  bool closed_by_key = false;
+};
+Box_Seen g_box;
+bool g_box_escape = false;
+void Look_At_Box() {
+  std::string title, text;
+  Box_Seen& b = g_box;
+  if (kit::qt::Message_Box_Shown(title, text) && kit::qt::Message_Box_Frame_Geometry(b.x, b.y, b.width, b.height)) {
+    // framed by a window manager a moment after it is shown (offscreen at once)
+    if (std::getenv("DISPLAY") == nullptr || ++b.polls > 20) {
+      b.title = title;
+      b.faults = kit::qt::Screen_Faults();
+      // RVS_TEST_SCREEN_SHOTS names a folder for a picture of the screen with the box, to look at.
+      if (const char* shots = std::getenv("RVS_TEST_SCREEN_SHOTS")) kit::qt::Grab_Screen(std::string(shots) + "/kit_box.png");
+      b.closed_by_key = kit::qt::Press_Message_Box_Key(g_box_escape);
+      return;
+    }
+  }
+  kit::qt::After(20, Look_At_Box);
+}
+
+TEST_F(Qt_Kit, AMessageBoxShowsItsWholeTitleAndClosesByTheKeyboard) {
+  using namespace kit;
+  WindowOpen({.title = "Rivano Program", .x = 100, .y = 100, .width = 900, .height = 600});
+  Settle_Windows();
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "Enter");
+    g_box = Box_Seen{};
+    g_box_escape = escape;
+    kit::qt::After(20, Look_At_Box);
+    WMessageBox(Box_Ok, Icon_Stop, 1, "Program interrupted", "Stop/Warning Box");
+    EXPECT_TRUE(g_box.closed_by_key);
+    EXPECT_EQ(g_box.title, "Stop/Warning Box");
+    EXPECT_EQ(Exit_Button(), Exit_Ok);
+    EXPECT_FALSE(Has_Fault(g_box.faults, "title")) << ::testing::PrintToString(g_box.faults);
+    EXPECT_TRUE(On_Free_Area(g_box.x, g_box.y, g_box.width, g_box.height));
+  }
+  WindowClose();
+}
+
+}  // namespace
+
+namespace {
+
+// A value typed into a cell of a row that held nothing, in a column as narrow as its short
+// heading ("X"), shows whole: the column grows to it, where it showed "0." over "5".
+TEST_F(Qt_Kit, AValueTypedIntoANarrowColumnShowsWhole) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 170,
+       .caption = "Atoms Information",
+       .rows = {{.id = 1350, .kind = Ctl_Label, .caption = "Atoms:"},
+                {.id = 1353, .kind = Ctl_Grid,
+                 .columns = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_Real, .caption = "X"},
+                             {.kind = Col_Check_Box, .caption = "Refine"}},
+                 .rows = 1},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}}};
+  Register_Dialogs(d);
+  WDialogLoad(170);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Settle_Windows();
+  for (const char* typed : {"0.5", "-0.123456"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(qt::Edit_Cell(170, 1353, 2, 1, typed));
+    qt::Process_Events();
+    EXPECT_EQ(qt::Cell_Text(170, 1353, 2, 1), typed);
+    EXPECT_TRUE(qt::Cell_Shown_Whole(170, 1353, 2, 1));
+    EXPECT_FALSE(Has_Fault(qt::Screen_Faults(), "cuts the text")) << ::testing::PrintToString(qt::Screen_Faults());
+    if (const char* shots = std::getenv("RVS_TEST_SCREEN_SHOTS"))
+      qt::Grab_Dialog(170, std::string(shots) + "/kit_cell_" + std::to_string(std::string(typed).size()) + ".png");
+  }
+  WDialogUnload(170);
+}
+
+}  // namespace
