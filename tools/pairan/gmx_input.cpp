@@ -277,7 +277,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
 }
 
 // --------------------------------------------------------------- phase keywords
-bool Read_Phase_Block(int k, int first, int last, bool& ok) {
+bool Read_Phase_Block(int k, int first, int last, const std::string& name, bool& ok) {
   PDF_Phase_Type& ph = Phases[static_cast<std::size_t>(k)];
   const auto& lines = Input_Lines.Line;
   for (int l = first; l <= last; ++l) {
@@ -292,6 +292,15 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
       else
         Lmv_Commands[14] = text;
     } else if (key.rfind("PHASE_", 0) == 0) {
+      // A phase line without a concentration (the label alone, or a comment) gives 1.0, and
+      // says so.
+      if (Cut_Comment(kl.Args).find_first_not_of(' ') == std::string::npos) {
+        ph.Concentration = 1.0f;
+        ph.Conc_Sigma = 0.0f;
+        Both(" => Line " + std::to_string(l) + " of " + name + " (" + ftext::Trimmed_Both_Tabs(Fit(kl.Line, kWork_Len)) +
+             ") gives no concentration: 1.0 is taken");
+        continue;
+      }
       Values_Sigma(kl, v, s);
       ph.Concentration = v[0];
       ph.Conc_Sigma = s[0];
@@ -673,7 +682,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     Phases[static_cast<std::size_t>(k)].Supercell = {1, 1, 1};
     const int first = Phase_Start[static_cast<std::size_t>(k)];
     const int last = (k + 1 < NPhase) ? Phase_Start[static_cast<std::size_t>(k + 1)] - 1 : nlines;
-    if (!Read_Phase_Block(k, first, last, ok)) return;
+    if (!Read_Phase_Block(k, first, last, name, ok)) return;
     Build_Cell_Atom_Arrays(k + 1, Asym_Atoms[static_cast<std::size_t>(k)],
                            Space_Groups[static_cast<std::size_t>(k)],
                            Phases[static_cast<std::size_t>(k)], Cell_Atoms[static_cast<std::size_t>(k)]);

@@ -207,8 +207,8 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
     const std::string& l = lines[at];
     if ((!l.empty() && l[0] == '#') || Blank(l)) continue;
     float v[4];
-    if (!Numbers(l, four ? 4 : 2, v)) {
-      if (Not_Finite_Point(lines, at, name, four ? 4 : 2, message)) return;
+    if (Leading_Numbers(l, four ? 4 : 2, v, true) != (four ? 4 : 2)) {
+      if (Not_Finite_Point(lines, at, name, four ? 4 : 2, message, true)) return;
       if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
       return;
     }
@@ -270,8 +270,8 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   std::vector<int> line_of;
   for (std::size_t l = first; l < lines.size(); ++l) {
     if (passed_over(l)) continue;
-    if (!Numbers(lines[l], columns, v)) {
-      if (Not_Finite_Point(lines, l, name, columns, message)) return;
+    if (Leading_Numbers(lines[l], columns, v, true) != columns) {
+      if (Not_Finite_Point(lines, l, name, columns, message, true)) return;
       if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
       return;
     }

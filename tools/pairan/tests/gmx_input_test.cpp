@@ -68,6 +68,23 @@ TEST_F(Gmx_Input, PatternWeightsAndPhaseConcentrationsAreNormalised) {
   EXPECT_FLOAT_EQ(Phases[1].Concentration, 0.75f);
 }
 
+// A phase line without its concentration takes 1.0 and says so, naming the line (it stopped
+// the run with "Blank line").
+TEST_F(Gmx_Input, APhaseWithoutItsConcentrationTakesOne) {
+  for (const char* bare : {"PHASE_", "PHASE_NiA", "PHASE_NiA  ! no value"}) {
+    SCOPED_TRACE(bare);
+    screen_.clear();
+    ASSERT_TRUE(Load("bare", std::string(bare) + "\n" + kPhase + "PHASE_NiB 3.0\n" + kPhase)) << screen_;
+    ASSERT_EQ(NPhase, 2);
+    EXPECT_FLOAT_EQ(Phases[0].Concentration, 0.25f);
+    EXPECT_FLOAT_EQ(Phases[1].Concentration, 0.75f);
+    EXPECT_NE(screen_.find(" => Line 1 of " + pairan_test::Test_Dir() + "/bare.gmx (" + std::string(bare) +
+                           ") gives no concentration: 1.0 is taken"),
+              std::string::npos)
+        << screen_;
+  }
+}
+
 TEST_F(Gmx_Input, PhaseKeywords) {
   const std::string text = kPhase +
                            "SPHSIZE 2.4 35\nMODEL_SHARPF exponent intra_dist\nDELTAS 0.5(1) 0.2\n"
