@@ -281,6 +281,14 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
     }
   }
   d.n_ref = static_cast<int>(d.h.size());
+  // A file that gives no reflection at all (empty, blank, or no line of the layout) is
+  // refused by its name.
+  if (d.n_ref == 0) {
+    const bool blank = std::all_of(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return ftext::Trimmed_Both(l).empty(); });
+    error = "The file " + file + (blank ? " is empty: it holds no reflection" : " holds no reflection");
+    return false;
+  }
   return true;
 }
 

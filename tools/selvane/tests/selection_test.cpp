@@ -83,9 +83,29 @@ TEST(ReflectionReader, FixedColumnsImpliedDecimalsFreeFormatAndCifLoop) {
   ASSERT_EQ(d.n_ref, 2);
   EXPECT_FLOAT_EQ(d.intensity[0], 100.0f);
   EXPECT_EQ(d.k[1], 2);
-  // A header that ends the file gives an empty list.
-  ASSERT_TRUE(Read_Reflection_List("loop_\n_refln_F_squared_sigma\n", s, d, err));
-  EXPECT_EQ(d.n_ref, 0);
+  // A file that gives no reflection is refused by its name: a header that ends the file, an
+  // empty file, a file of text (they gave an empty list, and the run a notice of too few
+  // good reflections that named no file).
+  s.hkl_file = "r.hkl";
+  const struct {
+    int format;
+    const char* text;
+    const char* message;
+  } none[] = {
+      {2, "loop_\n_refln_F_squared_sigma\n", "The file r.hkl holds no reflection"},
+      {2, "", "The file r.hkl is empty: it holds no reflection"},
+      {2, "Lorem ipsum dolor\nsit amet\n", "The file r.hkl holds no reflection"},
+      {0, "", "The file r.hkl is empty: it holds no reflection"},
+      {1, "\n   \n", "The file r.hkl is empty: it holds no reflection"},
+      {2, "loop_\n_refln_F_squared_sigma\n   0    0    0     0.00     0.00\n", "The file r.hkl holds no reflection"},
+  };
+  for (const auto& c : none) {
+    SCOPED_TRACE(c.text);
+    s.hkl_format = c.format;
+    EXPECT_FALSE(Read_Reflection_List(c.text, s, d, err));
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(d.n_ref, 0);
+  }
 }
 
 // A line of data whose value is no number by the readers' rule stops the reading naming the
@@ -245,8 +265,8 @@ TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
     s.angles[0] = 90.0f; s.angles[1] = c.beta; s.angles[2] = 90.0f;
     s.max_angle = c.max_angle;
     r = Select_Space_Groups(s);
-    if (!c.message) {   // the usual cell reaches the list (too short here to rank)
-      EXPECT_EQ(r.message.rfind("Too few GOOD reflections!", 0), 0u) << r.message;
+    if (!c.message) {   // the usual cell reaches the list (which gives no reflection)
+      EXPECT_EQ(r.message, "The file p.dat holds no reflection") << r.message;
       continue;
     }
     EXPECT_EQ(r.kind, Run_Result::Error) << c.a << " " << c.beta;
