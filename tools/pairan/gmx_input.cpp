@@ -144,6 +144,14 @@ void Both(const std::string& text) {
   units::Write_Record(units::STDOUT_UNIT, text);
 }
 
+// A keyword whose value is left out or does not read takes its default, and says so on the
+// screen and in the listing, naming the file, the line and the value taken.
+void Default_Taken(const std::string& name, int line, const Keyword_Line& k, const std::string& taken) {
+  const bool blank = Cut_Comment(k.Args).find_first_not_of(' ') == std::string::npos;
+  Both(" => Line " + std::to_string(line) + " of " + name + " (" + ftext::Trimmed_Both_Tabs(Fit(k.Line, kWork_Len)) +
+       (blank ? ") gives no value: " : ") does not read: ") + taken + " is taken");
+}
+
 bool Refuse(const std::string& message) {
   gemlat::Set_Structure_IO_Error(message);
   Say_Refusal(message);
@@ -183,7 +191,7 @@ std::string Cell_Misfit(int k) {
 }
 
 // --------------------------------------------------------------- pattern keywords
-bool Read_Pattern_Block(int p, int first, int last) {
+bool Read_Pattern_Block(int p, int first, int last, const std::string& name) {
   PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
   const auto& lines = Input_Lines.Line;
   for (int l = first; l <= last; ++l) {
@@ -193,6 +201,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
     if (key.rfind("PATTERN_", 0) == 0) {
       float w = 1.0f;
       pat.Weight = Reals(k.Args, 1, &w) ? w : 1.0f;
+      if (!Reals(k.Args, 1, &w)) Default_Taken(name, l, k, "the weight 1.0");
     } else if (key == "TITLE") {
       pat.Title = Fit(k.Text(), 180);
     } else if (key == "JOBTYPE" || key == "RADIATION") {
@@ -233,6 +242,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
         pat.NPoints = static_cast<int>(n);
       } else {
         // Unreadable or a step that is not positive: the default grid.
+        Default_Taken(name, l, k, "the grid 0.1 0.01 20.0");
         pat.RMin = 0.1f;
         pat.DR = 0.01f;
         pat.RMax = 20.0f;
@@ -253,20 +263,24 @@ bool Read_Pattern_Block(int p, int first, int last) {
     } else if (key == "QMAX") {
       float q = 0.0f;
       pat.QMax = Reals(k.Args, 1, &q) ? q : 0.0f;
+      if (!Reals(k.Args, 1, &q)) Default_Taken(name, l, k, "0.0");
       pat.Termination = pat.QMax > 3.0f;
     } else if (key == "MODIF") {
       float m[3];
       pat.Modif_On = true;
-      if (Reals(k.Args, 3, m))
+      if (Reals(k.Args, 3, m)) {
         pat.Modif = {m[0], m[1], m[2]};
-      else
+      } else {
         pat.Modif = {0.95f, 10.0f, 0.0f};
+        Default_Taken(name, l, k, "0.95 10.0 0.0");
+      }
     } else if (key == "PATT_NOACTIVE") {
       Pattern_Active[static_cast<std::size_t>(p)] = false;
     } else if (key == "GLOBAL_ITERATIONS") {
       const auto w = Words(k.Args);
       int n = 1;
       Global_Iterations = (!w.empty() && Int_Of(w[0], n)) ? n : 1;
+      if (w.empty() || !Int_Of(w[0], n)) Default_Taken(name, l, k, "1");
     } else if (key == "NO_WRITE_SIGMA") {
       No_Write_Sigma = true;
     } else if (key == "JUST_CALC") {
@@ -297,8 +311,7 @@ bool Read_Phase_Block(int k, int first, int last, const std::string& name, bool&
       if (Cut_Comment(kl.Args).find_first_not_of(' ') == std::string::npos) {
         ph.Concentration = 1.0f;
         ph.Conc_Sigma = 0.0f;
-        Both(" => Line " + std::to_string(l) + " of " + name + " (" + ftext::Trimmed_Both_Tabs(Fit(kl.Line, kWork_Len)) +
-             ") gives no concentration: 1.0 is taken");
+        Default_Taken(name, l, kl, "the concentration 1.0");
         continue;
       }
       Values_Sigma(kl, v, s);
@@ -324,18 +337,25 @@ bool Read_Phase_Block(int k, int first, int last, const std::string& name, bool&
           List_Cell_Atoms = true;
           Screen(" => The generated atoms will be written in output file");
         }
+      } else {
+        // The four items are needed: without them the line changes nothing.
+        Default_Taken(name, l, kl, "the super-cell as it was (" + std::to_string(ph.Supercell[0]) + " " +
+                                       std::to_string(ph.Supercell[1]) + " " + std::to_string(ph.Supercell[2]) + ")");
       }
     } else if (key == "CHEM_FORM") {
       ph.Formula = Fit(Cut_Comment(kl.Text()), 140);
     } else if (key == "DNS") {
       float d = -1.0f;
       ph.Mass_Density = Reals(kl.Args, 1, &d) ? d : -1.0f;
+      if (!Reals(kl.Args, 1, &d)) Default_Taken(name, l, kl, "-1.0 (the density of the atoms)");
     } else if (key == "RCUT") {
       float r = 0.0f;
       ph.RCut = Reals(kl.Args, 1, &r) ? r : 0.0f;
+      if (!Reals(kl.Args, 1, &r)) Default_Taken(name, l, kl, "0.0");
     } else if (key == "SRATIO") {
       float r = 1.0f;
       ph.SRatio = Reals(kl.Args, 1, &r) ? r : 1.0f;
+      if (!Reals(kl.Args, 1, &r)) Default_Taken(name, l, kl, "1.0");
     } else if (key == "DELTAS") {
       Values_Sigma(kl, v, s);
       ph.Delta1 = v[0];
@@ -631,7 +651,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     if (p + 1 < NPatt) last = Pattern_Start[static_cast<std::size_t>(p + 1)] - 1;
     else if (Phase_Start[0] > 1) last = Phase_Start[0] - 1;
     else last = nlines;
-    if (!Read_Pattern_Block(p, first, last)) { ok = false; return; }
+    if (!Read_Pattern_Block(p, first, last, name)) { ok = false; return; }
     units::Flush(Lun_Out);
   }
   RMin_All = 0.0f;

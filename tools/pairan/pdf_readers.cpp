@@ -114,6 +114,16 @@ bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, con
   return true;
 }
 
+// The words of a line that stand as numbers, from its first up to a text after them.
+int Number_Words(const std::string& line) {
+  int n = 0;
+  for (std::string_view w : Words(line)) {
+    if (!Begins_As_Number(w) && !Not_Finite_Word(w)) break;
+    ++n;
+  }
+  return n;
+}
+
 // The first n numbers of a line: false when the line holds fewer or one is no finite number.
 bool Numbers(const std::string& line, int n, float* v) { return Leading_Numbers(line, n, v) == n; }
 
@@ -203,15 +213,20 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
   // are passed over.
   std::vector<float> r, g, s;
   std::vector<int> line_of;
+  int width = 0;
   for (; at < lines.size(); ++at) {
     const std::string& l = lines[at];
     if ((!l.empty() && l[0] == '#') || Blank(l)) continue;
     float v[4];
-    if (Leading_Numbers(l, four ? 4 : 2, v, true) != (four ? 4 : 2)) {
-      if (Not_Finite_Point(lines, at, name, four ? 4 : 2, message, true)) return;
+    if (!Numbers(l, four ? 4 : 2, v)) {
+      if (Not_Finite_Point(lines, at, name, four ? 4 : 2, message)) return;
       if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
       return;
     }
+    // The columns of the file are those of its first point (a file of r, G and sigma read
+    // for its r and G): a row of more values than they is refused.
+    if (width == 0) width = std::max(four ? 4 : 2, Number_Words(l));
+    if (Not_Finite_Point(lines, at, name, width, message, true)) return;
     if (v[0] < rlow) continue;
     if (v[0] > rhigh) break;
     r.push_back(v[0]);
@@ -266,15 +281,18 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   float v[3];
   const bool three = Numbers(lines[first], 3, v);
   const int columns = three ? 3 : 2;
+  // The columns of the file are those of its first data line: a row of more is refused.
+  const int width = std::max(columns, Number_Words(lines[first]));
   std::vector<float> r, g, s;
   std::vector<int> line_of;
   for (std::size_t l = first; l < lines.size(); ++l) {
     if (passed_over(l)) continue;
-    if (Leading_Numbers(lines[l], columns, v, true) != columns) {
-      if (Not_Finite_Point(lines, l, name, columns, message, true)) return;
+    if (!Numbers(lines[l], columns, v)) {
+      if (Not_Finite_Point(lines, l, name, columns, message)) return;
       if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
       return;
     }
+    if (Not_Finite_Point(lines, l, name, width, message, true)) return;
     r.push_back(v[0]), g.push_back(v[1]), s.push_back(three ? v[2] : 0.0f);
     line_of.push_back(static_cast<int>(l) + 1);
   }

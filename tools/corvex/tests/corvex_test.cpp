@@ -116,6 +116,27 @@ TEST_F(CorvexRun, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_NE(tpcr.find("a =       6.0000"), std::string::npos);
 }
 
+// A frame or cell line whose values do not read is passed over as before, and said, with
+// its line and why, on the screen and in the output file: the molecule's blocks went
+// missing without a word.
+TEST_F(CorvexRun, LinesPassedOverAreSaid) {
+  { std::ofstream("said.gmx") << "CELL 5 5 5 90 90 90\nCELL 7 7\nMOLE 1 m F\nX X 0.1 0.2 0.3\n"
+                                 "xyz_frame 0.5 0 0 0 0.5 0 0 0 x\nxyz_frame 0.5 0 0 0 0.5 0 0 0 0\n"; }
+  std::string screen;
+  ASSERT_EQ(Run({"said"}, screen), 0) << screen;
+  const std::string tpcr = Slurp("said.tpcr");
+  for (const char* said :
+       {" => Line 5 of said.gmx ('xyz_frame 0.5 0 0 0 0.5 0 0 0 x'): the nine values of the frame cannot be read ('x' "
+        "is no number): the line is passed over\n",
+        " => Line 2 of said.gmx ('CELL 7 7'): the six values of the cell cannot be read (too few values): the line is "
+        "passed over\n"}) {
+    EXPECT_NE(screen.find(said), std::string::npos) << screen;
+    EXPECT_NE(tpcr.find(said), std::string::npos) << tpcr;
+  }
+  // the next frame line is the molecule's
+  EXPECT_NE(tpcr.find(" => INPUT MOLECULE # 1\n"), std::string::npos);
+}
+
 TEST_F(CorvexRun, AFrameWithoutACellOrWithoutAPlaneWritesNothing) {
   const std::string molecule = "MOLE 1 m F\nX X 0.1 0.2 0.3\n";
   const std::string frame = "xyz_frame 0.5 0 0  0 0.5 0  0 0 0\n";
