@@ -15,6 +15,7 @@
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
@@ -85,12 +86,11 @@ std::vector<std::string> Words(const std::string& s) {
   return w;
 }
 
+// A real by the rule of the suite's readers (no hexadecimal, NaN or infinity).
 bool Real_Of(const std::string& w, float& v) {
-  if (w.empty()) return false;
-  char* end = nullptr;
-  const float x = std::strtof(w.c_str(), &end);
-  if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) return false;
-  v = x;
+  double x = 0.0;
+  if (fortio::Read_Real_Token(w, true, x) != fortio::Number_Verdict::Number) return false;
+  v = static_cast<float>(x);
   return true;
 }
 bool Int_Of(const std::string& w, int& v) {

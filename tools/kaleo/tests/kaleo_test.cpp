@@ -439,6 +439,22 @@ TEST(Kaleo_Planes, ReadsSortsAndKeepsLabelsWithTheirPlanes) {
   EXPECT_FLOAT_EQ(St.ED_Planes[0].Ref_Angle, 1.0f);
 }
 
+// A setting is a number by the rule of the suite's readers: 0x10 (read as 16 before) and
+// 1e39 are none, and take the default with the message.
+TEST(Kaleo_Planes, SettingsAreNumbersByTheRule) {
+  for (const char* value : {"0x10", "1e39", "inf"}) {
+    SCOPED_TRACE(value);
+    std::istringstream in(std::string("camera_constant ") + value + "\nreciprocal_bases\n1.0 5 90\nend_reciprocal_bases\n");
+    St.ED_Planes = {};
+    Clear_Console();
+    Read_ED_Planes(in);
+    EXPECT_FLOAT_EQ(St.Camera_Constant, 1.0f);
+    EXPECT_NE(Console_Text().find(std::string(" => Error reading camera_constant, line-> camera_constant ") + value),
+              std::string::npos)
+        << Console_Text();
+  }
+}
+
 TEST(Kaleo_Planes, FortyPlanesAtMostAndSpotsOfOnePlane) {
   std::string text = "reciprocal_bases\n";
   for (int i = 0; i < 41; ++i) text += "1 1 90\n";

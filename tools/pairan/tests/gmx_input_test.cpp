@@ -94,6 +94,8 @@ TEST_F(Gmx_Input, DefaultsTakenAreSaid) {
       {"PATTERN_1 x\n", "", "(PATTERN_1 x) does not read: the weight 1.0 is taken"},
       {"PDF_RANGE 1.5 0.02\n", "", "(PDF_RANGE 1.5 0.02) does not read: the grid 0.1 0.01 20.0 is taken"},
       {"QMAX\n", "", "(QMAX) gives no value: 0.0 is taken"},
+      // a number by the rule only: 0x10 was 16
+      {"QMAX 0x10\n", "", "(QMAX 0x10) does not read: 0.0 is taken"},
       {"MODIF 0.9 1O 0\n", "", "(MODIF 0.9 1O 0) does not read: 0.95 10.0 0.0 is taken"},
       {"GLOBAL_ITERATIONS many\n", "", "(GLOBAL_ITERATIONS many) does not read: 1 is taken"},
       {"", "DNS\n", "(DNS) gives no value: -1.0 (the density of the atoms) is taken"},
