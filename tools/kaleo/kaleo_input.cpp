@@ -330,6 +330,8 @@ void Detector_Block(const std::vector<std::string>& lines) {
       } else {
         d.Num_Pixels_X = 640;
         d.Num_Pixels_Z = 256;
+        Console_Line(" => Line " + std::to_string(i + 1) + " of " + ftext::Trimmed_Line(St.Input_File) + " (" + ftext::Trimmed_Line(lines[i]) +
+                     ") does not read: the pixel counts 640 256 are taken");
       }
     } else if (l.compare(0, 12, "pixel_mm_hv ") == 0) {
       std::vector<std::string> t = Tokens(rest);
@@ -340,6 +342,8 @@ void Detector_Block(const std::vector<std::string>& lines) {
       } else {
         d.Pixel_Size_X = 2.5f;
         d.Pixel_Size_Z = 1.5625f;
+        Console_Line(" => Line " + std::to_string(i + 1) + " of " + ftext::Trimmed_Line(St.Input_File) + " (" + ftext::Trimmed_Line(lines[i]) +
+                     ") does not read: the pixel sizes 2.5 1.5625 are taken");
       }
     }
   }
