@@ -128,12 +128,15 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
 }
 
 std::vector<std::string> Argument_Pieces(const std::vector<std::string>& args) {
-  // An argument that begins with "-" starts a piece (a directive, or a negative number that
-  // the directive before it reads); the others are its values. A value holding a blank is
-  // quoted, so that it stays one value.
+  // An argument that begins with "-" starts a piece (a directive); the others are its values.
+  // A negative number is a value too (-zer -0.1), but after -num, where it stands alone as
+  // the negative step that -num reads from the piece after its own. A value holding a blank
+  // is quoted, so that it stays one value.
   std::vector<std::string> pieces;
   for (const std::string& a : args) {
-    if (!a.empty() && a[0] == '-') {
+    const bool number = Is_Number_Word(a);
+    const bool after_num = !pieces.empty() && ftext::Lower(First_Word(pieces.back()).substr(0, 10)) == "-num";
+    if (!a.empty() && a[0] == '-' && (!number || pieces.empty() || after_num)) {
       pieces.push_back(a);
       continue;
     }

@@ -149,6 +149,11 @@ TEST_F(Fetchor_Run, EachArgumentIsOneValue) {
   EXPECT_TRUE(fs::exists("text_012345.xys")) << console_;
   const std::vector<std::string> pieces = fetchor::Argument_Pieces({"-dir", "/a-b/c d/", "-num", "1", "2", "-3"});
   EXPECT_EQ(pieces, (std::vector<std::string>{"-dir \"/a-b/c d/\"", "-num 1 2", "-3"}));
+  // a negative number is the value of the directive before it, but after -num
+  EXPECT_EQ(fetchor::Argument_Pieces({"-zer", "-0.1", "-xmin", "-5", "-num", "7", "9", "-2"}),
+            (std::vector<std::string>{"-zer -0.1", "-xmin -5", "-num 7 9", "-2"}));
+  EXPECT_EQ(Run({"-ins", "r52", "-dir", folder, "-num", "12345", "-cod", "neg", "-zer", "-0.1"}), 0) << console_;
+  EXPECT_TRUE(fs::exists("neg_012345.xys")) << console_;
 }
 
 TEST_F(Fetchor_Run, InformationAndDirectiveFile) {
