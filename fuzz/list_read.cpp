@@ -88,6 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::vector<std::string> recs(lines.begin() + 1, lines.end());
+  // The counts of a line's values: no more numbers than values, and a read of as many reals
+  // as the line holds numbers takes them all.
+  for (const std::string& r : recs) {
+    const std::size_t values = fortio::Count_List_Values(r), numbers = fortio::Count_List_Numbers(r);
+    FUZZ_CHECK(numbers <= values);
+    if (numbers > 0 && numbers <= 4096 && r.find_first_of("'\"") == std::string::npos) {
+      std::vector<float> got;
+      fortio::String_Source src(r);
+      const fortio::Status st = fortio::Read_List_Records(src, got, numbers);
+      FUZZ_CHECK(st.ok() || st.iostat == fortio::Status::IOSTAT_BAD_VALUE);
+      if (st.ok()) FUZZ_CHECK(got.size() == numbers);
+    }
+    (void)fortio::Has_Digit_Comma(r);
+  }
   // By the rule of the suite's files, then as the Fortran run time reads them (whose values
   // the round trip below writes and reads again).
   for (bool fortran : {false, true})

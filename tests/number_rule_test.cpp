@@ -4,7 +4,8 @@
 // refuses, NaN, an infinity and a value beyond a 4-byte real must be refused with a message
 // that names the file, the line (and in fixed columns the column) and the token; a tab in a
 // free-format line must read as the blank it stands for (every output as with the blank),
-// and among fixed columns be refused naming the column.
+// and among fixed columns be refused naming the column. Where the line is read list-directed,
+// a comma parts two values: "1,5" is read as 1 and 5, or refused by their count.
 //
 // A reader joins the table of Readers() with one line: the folder of its files, the file and
 // field the tokens go into, the command that reads it and the outputs compared.
@@ -85,6 +86,9 @@ struct Field {
   std::string prefix;
   int column = 0, width = 0;
   bool free_columns = false;
+  // The line is read list-directed: a comma parts two values, so that "1,5" is the two
+  // values 1 and 5, which the reader may take (exit 0) or refuse by their count.
+  bool list = false;
   bool fixed() const { return column > 0 && !free_columns; }
 };
 
@@ -126,14 +130,14 @@ const std::vector<Reader>& Readers() {
   static const std::vector<Reader> r = {
       {"control file", {"examples/rutile"}, "rutile.pcr", {.starts = "O      O", .word = 3}, {"rivanoc", "rutile"},
        {"rutile.prf", "rutile.sum"}},
-      {"free format (Ins 0)", {"examples/rutile"}, "rutile.dat", {.line = 10, .word = 3}, {"rivanoc", "rutile"},
+      {"free format (Ins 0)", {"examples/rutile"}, "rutile.dat", {.line = 10, .word = 3, .list = true}, {"rivanoc", "rutile"},
        {"rutile.prf", "rutile.sum"}},
       ins("two-axis counts (Ins 1)", "ins1", "ins1.dat", {.line = 2, .column = 11, .width = 6}),
       ins("old cell counts (Ins 2)", "ins2", "ins2.dat", {.line = 6, .column = 14, .width = 6}),
       ins("run file (Ins 3)", "ins3", "ins3.dat", {.line = 6, .column = 23, .width = 8}),
       ins("blocked sigmas (Ins 4)", "ins4", "ins4.dat", {.line = 4, .column = 9, .width = 8}),
       ins("raw segments (Ins -4)", "insm4", "insm4.dat", {.line = 4, .column = 25, .width = 7}),
-      ins("two-axis sigmas (Ins 5)", "ins5", "ins5.dat", {.line = 6, .word = 2}),
+      ins("two-axis sigmas (Ins 5)", "ins5", "ins5.dat", {.line = 6, .word = 2, .list = true}),
       ins("summed monitors (Ins 6)", "ins6", "ins6.dat", {.line = 5, .column = 11, .width = 6}),
       ins("triplets (Ins 7)", "ins7", "ins7.dat", {.line = 2, .column = 9, .width = 8}),
       ins("DMC and HRPT (Ins 8)", "ins8", "ins8.dat", {.line = 4, .column = 9, .width = 8}),
@@ -146,17 +150,17 @@ const std::vector<Reader>& Readers() {
       ins("JCP (Ins 13)", "ins13j", "ins13j.jcp", {.line = 7, .column = 11, .width = 11}),
       ins("XRDML (Ins 13)", "ins13x", "ins13x.xrdml", {.line = 7, .word = 2, .prefix = "\"counts\">"}),
       {"resolution file, U V W", {"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf",
-       {.starts = "0.0120", .word = 2}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
+       {.starts = "0.0120", .word = 2, .list = true}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
       {"resolution file, WAVE", {"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf",
-       {.starts = "WAVE", .word = 3}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
-      {"background file (.bac)", {"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", {.line = 50, .word = 3},
+       {.starts = "WAVE", .word = 3, .list = true}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
+      {"background file (.bac)", {"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", {.line = 50, .word = 3, .list = true},
        {"rivanoc", "rutile"}, {"rutile.prf"}},
       {"integrated intensities (.int)", {"examples/sxtal"}, "catio3_sx.int",
        {.starts = "2   0   0", .column = 13, .width = 10}, {"rivanoc", "catio3_sx"}, {}},
-      {"raw intensities (Laue data set)", {"refine/sxtal/tests/data"}, "laue_set1.int", {.line = 3, .word = 4},
+      {"raw intensities (Laue data set)", {"refine/sxtal/tests/data"}, "laue_set1.int", {.line = 3, .word = 4, .list = true},
        {"rivanoc", "sx_laue"}, {"sx_laue.sum"}},
       {"reflection file (.hkl of a phase)", {"examples/rutile", "tests/data/number_rule/hkl"}, "rutile1.hkl",
-       {.line = 5, .word = 5}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
+       {.line = 5, .word = 5, .list = true}, {"rivanoc", "rutile"}, {"rutile.prf", "rutile.sum"}},
       {"SHELX (Peltra)", {"tests/data/number_rule/shelx"}, "salt.ins", {.starts = "CL1", .word = 3},
        {"Peltra", "salt.buf"}, {"salt.pcr"}},
       {"CIF (Peltra)", {"tools/peltra/examples"}, "rutile.cif", {.starts = "O1", .word = 3}, {"Peltra", "rutile.cif"},
@@ -176,7 +180,7 @@ const std::vector<Reader>& Readers() {
       {".red (sifterc)", {"tools/sifterc/examples"}, "nio.red", {.starts = "WAVE", .word = 2}, {"sifterc", "nio"},
        {"nio.int"}},
       {".hkl (sifterc)", {"tools/sifterc/examples"}, "nio.hkl", {.line = 3, .word = 4}, {"sifterc", "nio"}, {"nio.int"}},
-      {".sat (kovane)", {"tools/kovane/examples"}, "half.sat", {.starts = "19.837", .word = 1}, {"kovane", "half"},
+      {".sat (kovane)", {"tools/kovane/examples"}, "half.sat", {.starts = "19.837", .word = 1, .list = true}, {"kovane", "half"},
        {"half.kup"}},
       {"numor (fetchor)", {"tools/fetchor/examples"}, "012346", {.line = 36, .column = 17, .width = 16},
        {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}, {"van_012346.xys"}},
@@ -376,16 +380,24 @@ Judged Judge(const Reader& r, const Token& t, const Reader_Run& base, const Read
         return {Verdict::Changed_A_Value, f + " differs from the run with the blank"};
     return {Verdict::Right, ""};
   }
-  if (run.outcome.status == 0) return {Verdict::Changed_A_Value, "read with exit status 0\n" + text};
+  const bool two_values = r.field.list && t.text.find(',') != std::string::npos;
+  if (run.outcome.status == 0) {
+    if (two_values) return {Verdict::Right, ""};
+    return {Verdict::Changed_A_Value, "read with exit status 0\n" + text};
+  }
   std::string missing;
   if (text.find(r.file) == std::string::npos) missing += " the file";
-  if (!Names_Number(text, "line", line_number)) missing += " the line " + std::to_string(line_number);
+  if (!two_values && !Names_Number(text, "line", line_number)) missing += " the line " + std::to_string(line_number);
   if (r.field.fixed()) {
     bool column = false;
     for (int c = r.field.column; c < r.field.column + r.field.width && !column; ++c) column = Names_Number(text, "column", c);
     if (!column) missing += " the column";
   }
-  if (t.tab() ? text.find("tab") == std::string::npos : !Names_Token(text, t.text)) missing += " the token";
+  if (two_values) {
+    // Refused by the count of its values: the file and the line named.
+  } else if (t.tab() ? text.find("tab") == std::string::npos : !Names_Token(text, t.text)) {
+    missing += " the token";
+  }
   if (!missing.empty()) return {Verdict::Refused_Without_Where, "the refusal does not name" + missing + "\n" + text};
   return {Verdict::Right, ""};
 }

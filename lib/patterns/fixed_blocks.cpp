@@ -16,8 +16,6 @@ namespace gemlat {
 
 namespace {
 
-bool Free_Separator(char c) { return c == ' ' || c == '\t' || c == '/'; }
-
 // True when the first word of the line reads as a finite number.
 bool Starts_With_Number(std::string_view line) {
   float x = 0.0f;
@@ -26,24 +24,7 @@ bool Starts_With_Number(std::string_view line) {
 
 }  // namespace
 
-long long Free_Value_Count(std::string_view line) {
-  long long count = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == '/') break;
-    if (Free_Separator(line[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < line.size() && !Free_Separator(line[j])) ++j;
-    // The carriage returns that end a line are no value.
-    if (line.find_first_not_of('\r', i) >= j) break;
-    ++count;
-    i = j;
-  }
-  return count;
-}
+long long Free_Value_Count(std::string_view line) { return static_cast<long long>(fortio::Count_List_Values(line)); }
 
 long long Fixed_Fields(std::string_view line, int first, int width) {
   const std::size_t last = line.find_last_not_of(" \t\r");

@@ -20,8 +20,9 @@ namespace gemlat {
 // character that is not blank.
 long long Fixed_Fields(std::string_view line, int first, int width);
 
-// The values of a line in free form: its words, parted by blanks and tabs, up to a slash (a
-// comma, a repeat count r*v or a carriage return inside a word makes it no number, not two).
+// The values of a line in free form, as a list-directed read finds them
+// (fortio::Count_List_Values): parted by blanks, tabs and commas, up to a slash, a repeat
+// count r*v counted r times and a null one (a decimal comma "1,5" is two values).
 long long Free_Value_Count(std::string_view line);
 
 // Where a block of fixed fields could not be read: the point (1-based) whose fields are no

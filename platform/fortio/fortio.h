@@ -304,9 +304,9 @@ class Record_Source {
   // width; an internal read does not. A comma in a numeric field is refused either way (the
   // rule of number_rule.h: a decimal comma would otherwise end the field and shift the rest).
   virtual bool Comma_Ends_Field() const { return true; }
-  // List-directed input from the source as the Fortran run time reads it (commas, slash,
-  // r*value, null values, NaN, exponents without a letter), rather than by the rule of the
-  // suite's files (see Read_List_Records).
+  // List-directed input from the source with numbers as the Fortran run time takes them
+  // (NaN, exponents without a letter) and semicolons between values, rather than by the
+  // rule of the suite's files (see Read_List_Records): what a user types.
   virtual bool Fortran_List() const { return false; }
 };
 
@@ -341,12 +341,14 @@ class String_Source : public Record_Source {
 
 // ------------------------------------------------------------------ formatted input
 // Reads with a format: implied decimals (F5.2 reading "1234" gives 12.34), leading and
-// trailing blanks ignored (BN) or trailing ones read as zeros (BZ), a blank field reads as
+// trailing blanks ignored or trailing ones read as zeros (BZ), a blank field reads as
 // zero, A/Aw cut and pad to the variable's length, '/' and reversion take further records
 // from the source. A numeric field holds one number by the rule of number_rule.h or
-// nothing: a tab, a comma, a blank inside the number (under BN), a sign or a point alone,
-// NaN, an infinity or a value beyond the variable's precision is refused (IOSTAT_BAD_VALUE,
-// the message naming the field's text), where the Fortran run time takes most of them.
+// nothing: a tab, a comma, a blank inside the number, a sign or a point alone, NaN, an
+// infinity or a value beyond the variable's precision is refused (IOSTAT_BAD_VALUE, the
+// message naming the field's text), where the Fortran run time takes most of them. A
+// format that names BN reads the blanks inside a number as nothing, as the run time does
+// ("(BN,F6.0)" reads "1 234" as 1234): for the fixed columns whose layout says so.
 Status Read_Records(Record_Source& src, std::string_view fmt, std::span<Target> vars);
 
 // Internal read from one string.
@@ -357,17 +359,19 @@ Status Read(std::string_view text, std::string_view fmt, A&&... a) {
   return Read_Records(src, fmt, t.view());
 }
 
-// Free-format input of the suite's files ("read(...,*)" by the rule of number_rule.h):
-// values separated by blanks, tabs and record ends, and continued on further records; each
-// numeric value is one number by the rule (a comma, a slash, a repeat count r*value, NaN, an
-// infinity or a value beyond the variable's precision is refused, IOSTAT_BAD_VALUE, with a
-// message naming the item and its text); a character value is a word, or a quoted string.
-// Running out of records gives IOSTAT_END.
+// List-directed input ("read(...,*)"), as the Fortran run time reads it: values separated
+// by blanks, tabs, commas or record ends, and continued on further records; r*value stands
+// for r equal values and a null value (nothing between two commas, or r*) leaves its
+// variable as it was; a slash ends the read, leaving the variables after it unchanged; a
+// character value is a word or a quoted string. The rest of the last record read is not
+// used. Each numeric value of a file is one number by the rule of number_rule.h (NaN, an
+// infinity, a value beyond the variable's precision, or whatever float() refuses, is
+// refused, IOSTAT_BAD_VALUE, with a message naming the item and its text), so that a
+// decimal comma reads as two values: Count_List_Numbers tells a reader that a line held more
+// than it read. Running out of records gives IOSTAT_END.
 //
-// From a source whose Fortran_List() is true, the list-directed input of the Fortran run
-// time: values separated by blanks, commas or a slash that ends the read; quoted or plain
-// strings; r*value and r* (null values leave variables unchanged); numbers as the run time
-// takes them.
+// From a source whose Fortran_List() is true (what a user types), the numbers as the run
+// time takes them (NaN, Inf, 1+5), and a semicolon parts values as a comma does.
 Status Read_List_Records(Record_Source& src, std::span<Target> vars);
 // The same read into an array of reals, element by element.
 Status Read_List_Records(Record_Source& src, std::span<float> vars);
@@ -382,8 +386,24 @@ Status Read_List(std::string_view text, A&&... a) {
   String_Source src(text);
   return Read_List_Records(src, t.view());
 }
-// The same read of a text as the Fortran run time's list-directed input reads it: for text
-// typed in the Fortran way ("0.5,0,0"), never for the numbers of a file.
+
+// The values a list-directed read finds in the text, up to a slash: r*value counts r, a
+// null value (",," or r*) counts one each, a quoted string one. A reader that takes fewer
+// values from a line than the line holds compares the two counts (a decimal comma, "1,5",
+// makes two values of one).
+std::size_t Count_List_Values(std::string_view text);
+// The same count ended at the first value that is no number by the rule (a word, a
+// comment after the numbers).
+std::size_t Count_List_Numbers(std::string_view text);
+// Whether the text holds a comma between two digits ("1,5"): what a decimal comma looks like.
+bool Has_Digit_Comma(std::string_view text);
+// The note of a line that holds more numbers than its read takes, the rest passed over:
+// "line 7 of FILE holds 9 values where 6 are read: is a decimal comma meant?" when the line
+// holds a comma between digits, "...: the rest is not used" otherwise.
+std::string Extra_Values_Note(std::string_view file, long long line, std::size_t held, std::size_t read,
+                              bool digit_comma);
+// The same read of a text with numbers as the Fortran run time takes them: for text typed
+// by a user, never for the numbers of a file.
 template <class... A>
 Status Read_List_Fortran(std::string_view text, A&&... a) {
   Targets t(std::forward<A>(a)...);

@@ -183,9 +183,11 @@ class Reader {
         break;
       case Op::Blank_Null:
         blank_zero_ = false;
+        blank_null_ = true;
         break;
       case Op::Blank_Zero:
         blank_zero_ = true;
+        blank_null_ = false;
         break;
       case Op::Literal:
         out = Error(Status::IOSTAT_BAD_FORMAT, "Constant string in input format");
@@ -274,11 +276,12 @@ class Reader {
   }
 
   // The number of a numeric field: its leading blanks and its trailing ones (those that pad
-  // a short record too) removed under BN, the blanks after its first character turned into
-  // zeros under BZ (except right after an exponent letter, "1.5D +3"). A field without
-  // blanks after its leading ones is given as it stands (a view of the record); another is
-  // rebuilt in the reader's buffer. Empty for a blank field; false for a field the rule
-  // refuses whatever its number (a tab in it, or under BN a blank inside its number).
+  // a short record too) removed, the blanks after its first character turned into zeros
+  // under BZ (except right after an exponent letter, "1.5D +3") and, where the format names
+  // BN, the blanks inside it removed. A field without blanks after its leading ones is given
+  // as it stands (a view of the record); another is rebuilt in the reader's buffer. Empty for
+  // a blank field; false for a field the rule refuses whatever its number (a tab in it, or a
+  // blank inside its number where the format names neither BN nor BZ).
   bool Squeeze(std::string_view f, std::string_view& number) {
     if (f.find('\t') != std::string_view::npos) return false;
     std::size_t b = 0;
@@ -292,8 +295,18 @@ class Reader {
     if (!blank_zero_) {
       std::size_t e = k;
       while (e < f.size() && f[e] == ' ') ++e;
-      number = f.substr(b, k - b);
-      return e == f.size();   // blanks, then something again: two numbers, or one split
+      if (e == f.size() || !blank_null_) {
+        number = f.substr(b, k - b);
+        return e == f.size();   // blanks, then something again: two numbers, or one split
+      }
+      // A format that names BN reads its fields as the Fortran run time does: the blanks
+      // inside the number are nothing ("1 234" is 1234).
+      std::string& out = squeezed_;
+      out.clear();
+      for (std::size_t i = b; i < f.size(); ++i)
+        if (f[i] != ' ') out += f[i];
+      number = out;
+      return true;
     }
     std::string& out = squeezed_;
     out.assign(f.substr(b, k - b));
@@ -530,6 +543,7 @@ class Reader {
   std::string& squeezed_ = buffers_->squeezed;
   int scale_ = 0;
   bool blank_zero_ = false;
+  bool blank_null_ = false;   // BN named by the format: the blanks inside a number are nothing
   bool comma_ends_ = false;
   bool consumed_ = false;   // a data item taken since the format began or reverted
 };

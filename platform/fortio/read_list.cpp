@@ -1,8 +1,8 @@
-// List-directed input. By the rule of the suite's files: values separated by blanks, tabs
-// and record ends, each number one token of the rule (number_rule.h). As the Fortran run
-// time reads it (a source's Fortran_List()): values separated by blanks, commas or record
-// ends; a slash ends the read; r*value and r* repeat a value or a null value; null values
-// leave variables unchanged.
+// List-directed input: values separated by blanks, tabs, commas or record ends; a slash
+// ends the read; r*value and r* repeat a value or a null value; null values leave variables
+// unchanged. In the suite's files each number is one token of the rule (number_rule.h); as
+// the Fortran run time reads it (a source's Fortran_List(): what a user types), numbers as
+// the run time takes them and a semicolon parts values too.
 #include <cctype>
 #include <complex>
 #include <cstdint>
@@ -98,7 +98,7 @@ class List_Reader {
     pos_ = 0;
     if (!Load()) at_end_ = true;
   }
-  // The next record. By the rule the carriage returns that end it (a line end of another
+  // The next record. In a file the carriage returns that end it (a line end of another
   // system) are blanks, and one inside it is part of its token: it parts no values.
   bool Load() {
     if (!src_.Next(rec_)) return false;
@@ -107,13 +107,13 @@ class List_Reader {
     return true;
   }
   bool Blank(int c) const { return c == ' ' || c == '\t' || (c == '\r' && fortran_); }
-  // By the rule only blanks, tabs and record ends part two values (a comma or a slash is
-  // part of the token, which is then no number).
+  // Blanks, tabs, commas, a slash and record ends part two values; what a user types is
+  // parted by a semicolon and a carriage return too, as the run time parts it.
   bool Separator(int c) const {
-    if (c == ' ' || c == '\t' || c == kEol || c == kEnd) return true;
-    if (c == '\r') return fortran_;
-    return fortran_ && (c == ',' || c == '/' || c == ';');
+    if (c == ' ' || c == '\t' || c == ',' || c == '/' || c == kEol || c == kEnd) return true;
+    return fortran_ && (c == '\r' || c == ';');
   }
+  bool Comma(int c) const { return c == ',' || (fortran_ && c == ';'); }
 
   void Skip_Blanks_And_Records() {
     while (!at_end_) {
@@ -133,7 +133,7 @@ class List_Reader {
   int Next_Item_Start() {
     Skip_Blanks_And_Records();
     int c = Peek();
-    if (fortran_ && pending_separator_ && (c == ',' || c == ';')) {
+    if (pending_separator_ && Comma(c)) {
       Get();   // the comma that ends the previous value
       Skip_Blanks_And_Records();
       c = Peek();
@@ -237,20 +237,20 @@ class List_Reader {
     }
     int c = Next_Item_Start();
     if (c == kEnd) return End();
-    if (fortran_ && (c == ',' || c == ';')) {
+    if (Comma(c)) {
       Get();
       v.type = Value::Null;
       return Status{};
     }
-    if (fortran_ && c == '/') {
+    if (c == '/') {
       v.type = Value::Slash;
       return Status{};
     }
-    // A repeat count: digits followed by '*' (the rule has none: "3*1.5" is no number).
+    // A repeat count: digits followed by '*'.
     std::size_t save = pos_;
     long long r = 0;
     bool digits = false;
-    if (fortran_ && std::isdigit(c)) {
+    if (std::isdigit(c)) {
       std::size_t p = pos_;
       while (p < rec_.size() && std::isdigit(static_cast<unsigned char>(rec_[p]))) {
         if (r < 1000000000) r = r * 10 + (rec_[p] - '0');
@@ -274,7 +274,7 @@ class List_Reader {
       one.type = Value::Quoted;
       Quoted(one.text);
       Skip_Separator();
-    } else if (c == '(' && (Var(k_).kind == Kind::Complex4 || Var(k_).kind == Kind::Complex8) && fortran_) {
+    } else if (c == '(' && (Var(k_).kind == Kind::Complex4 || Var(k_).kind == Kind::Complex8)) {
       one.type = Value::Complex;
       if (!Complex(one)) return Bad_For_Kind();
       Skip_Separator();
@@ -300,7 +300,7 @@ class List_Reader {
     if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
     std::size_t p = pos_;
     for (; p < rec_.size() && !Separator(static_cast<unsigned char>(rec_[p])); ++p)
-      if (fortran_ && rec_[p] == '*') return false;   // a repeat count, or no number at all
+      if (rec_[p] == '*') return false;   // a repeat count, or no number at all
     const std::string_view text = std::string_view(rec_).substr(pos_, p - pos_);
     pos_ = p;
     Skip_Separator();
@@ -414,9 +414,9 @@ class List_Reader {
         if (v.type != Value::Complex) return Bad_For_Kind();
         bool single = t.kind == Kind::Complex4;
         double re = 0, im = 0;
-        if (detail::Parse_Real(v.text, 0, 0, false, single, re) != Parse_Result::Ok ||
-            detail::Parse_Real(v.imag, 0, 0, false, single, im) != Parse_Result::Ok)
-          return Bad_For_Kind();
+        Status st = Store_Real(v.text, single, re);
+        if (st.ok()) st = Store_Real(v.imag, single, im);
+        if (!st.ok()) return st;
         if (single) *static_cast<std::complex<float>*>(t.p) = {static_cast<float>(re), static_cast<float>(im)};
         else *static_cast<std::complex<double>*>(t.p) = {re, im};
         return Status{};
@@ -456,6 +456,86 @@ Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::si
 Status Read_List_Records(Record_Source& src, std::span<float> vars) {
   List_Reader<std::span<float>> r(src, vars);
   return r.Run();
+}
+
+}  // namespace fortio
+
+namespace fortio {
+
+namespace {
+
+// The values of a list-directed read of the text, as Count_List_Values and
+// Count_List_Numbers count them; numbers_only ends the count at a value that is no number.
+std::size_t Count_Values(std::string_view t, bool numbers_only) {
+  while (!t.empty() && t.back() == '\r') t.remove_suffix(1);   // the line end of another system
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto separator = [&](char c) { return blank(c) || c == ',' || c == '/'; };
+  std::size_t n = 0, p = 0;
+  bool pending = false;   // a value stands before: the next comma is its separator
+  while (p < t.size()) {
+    if (blank(t[p])) {
+      ++p;
+      continue;
+    }
+    if (t[p] == '/') break;
+    if (t[p] == ',') {
+      if (!pending) ++n;   // nothing between two commas: a null value
+      pending = false;
+      ++p;
+      continue;
+    }
+    std::size_t e = p;
+    while (e < t.size() && !separator(t[e])) ++e;
+    std::string_view token = t.substr(p, e - p);
+    p = e;
+    pending = true;
+    std::size_t repeat = 1;
+    const std::size_t star = token.find('*');
+    if (star != std::string_view::npos) {
+      std::int64_t r = 0;
+      if (star > 0 && Read_Integer_Token(token.substr(0, star), r, 8) == Number_Verdict::Number && r >= 1 &&
+          token[0] != '+' && token[0] != '-') {
+        repeat = static_cast<std::size_t>(r);
+        token = token.substr(star + 1);
+        if (token.empty()) {   // r* : r null values
+          n += repeat;
+          continue;
+        }
+      } else if (numbers_only) {
+        break;   // "*5", "1.5*2": no repeat count, and no number
+      }
+    }
+    if (numbers_only && Number_Form(token) != Number_Verdict::Number) break;
+    if (!numbers_only && (token[0] == '\'' || token[0] == '"')) {
+      // A quoted string is one value, whatever it holds.
+      const char q = token[0];
+      std::size_t close = t.find(q, e - token.size() + 1);   // the token ends the text at e
+      while (close != std::string_view::npos && close + 1 < t.size() && t[close + 1] == q) close = t.find(q, close + 2);
+      p = close == std::string_view::npos ? t.size() : close + 1;
+    }
+    n += repeat;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::size_t Count_List_Values(std::string_view t) { return Count_Values(t, false); }
+std::size_t Count_List_Numbers(std::string_view t) { return Count_Values(t, true); }
+
+bool Has_Digit_Comma(std::string_view t) {
+  for (std::size_t k = 1; k + 1 < t.size(); ++k)
+    if (t[k] == ',' && std::isdigit(static_cast<unsigned char>(t[k - 1])) && std::isdigit(static_cast<unsigned char>(t[k + 1])))
+      return true;
+  return false;
+}
+
+std::string Extra_Values_Note(std::string_view file, long long line, std::size_t held, std::size_t read,
+                              bool digit_comma) {
+  std::string m = "line " + std::to_string(line) + " of " + std::string(file) + " holds " + std::to_string(held) +
+                  " values where " + std::to_string(read) + (read == 1 ? " is read" : " are read");
+  m += digit_comma ? ": is a decimal comma meant?" : ": the rest is not used";
+  return m;
 }
 
 }  // namespace fortio

@@ -94,6 +94,18 @@ std::string Held_At_Bound_Line(const std::pair<std::string, float>& held) {
                         ", held there: its least-squares step would take it across, and the other values are the fit with it at the bound");
 }
 
+// A run is a profile matching when every phase it calculates is one (|Jbt| 2 or 3): a
+// Rietveld refinement with a phase of free intensities beside its structures is a refinement.
+bool Profile_Matching_Run() {
+  const Pcr_Model& m = Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, lim::NPHT);
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (!ph.Phase_Inactive && std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Run_End_Verdict Closing_Verdict(const Cycle_Summary& s) {
@@ -138,7 +150,7 @@ std::vector<std::string> Closing_Lines(const Cycle_Summary& s) {
                                        ", the best it had (Chi2 over all points", s.Chi2_All_Points,
                                        "): the cycles after it did not better them"));
       if (v == Run_End_Verdict::Unsettled)
-        lines.push_back(fortio::Format("(A,A,A,I4,A,A)", " => WARNING: the ", s.Profile_Matching ? "profile matching" : "refinement",
+        lines.push_back(fortio::Format("(A,A,A,I4,A,A)", " => WARNING: the ", s.Profile_Matching && Profile_Matching_Run() ? "profile matching" : "refinement",
                                        " stopped after cycle", s.Cycles_Done, " without reaching a minimum: ", s.Unsettled));
       else if (v == Run_End_Verdict::Chi2_Rising)
         lines.push_back(fortio::Format("(A,G12.5,A)",

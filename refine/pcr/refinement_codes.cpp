@@ -269,6 +269,10 @@ void Decode_Refinement_Codes() {
   gemlat::FindFMT_Error_Code = 0;
 
   const bool restore = !h.Aut && h.Refined_Parameter_Count == 0;
+  // A run with a calculated pattern refines nothing whatever Aut says: its codes are not
+  // numbered, so that none refines and each is written back as read.
+  const bool calculation = Has_Calculated_Pattern(h);
+  const bool aut = h.Aut;
   int flags = 0;
   for (int q = 1; q <= npatt; ++q) flags += h.Files[static_cast<std::size_t>(q - 1)].Flag;
   if (flags < npatt) h.Aut = true;
@@ -353,7 +357,8 @@ void Decode_Refinement_Codes() {
   Codes_Decoded = true;
   Codes_Decode_Failed = error || atom_errors;
   if (Codes_Decode_Failed) return;
-  if (!h.Aut) {
+  if (!h.Aut || calculation) {
+    h.Aut = aut;
     Maximum_Lcode = highest;
     Report_Codes_Beyond_Count(m, highest);
     return;

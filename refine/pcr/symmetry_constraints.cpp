@@ -438,7 +438,9 @@ bool Set_Symmetry_Constraints() {
   Run_Header& h = H();
   Starting_Maximum();
   gemlat::Set_Math_Tolerance(0.001f);
-  const bool aut = h.Aut;
+  // A run with a calculated pattern numbers nothing, whatever Aut says: it refines nothing and
+  // writes every code back as read.
+  const bool aut = h.Aut && !Has_Calculated_Pattern(h);
   bool ok = true;
   for (int iph = 1; iph <= h.Nph && iph <= lim::NPHT && ok; ++iph) {
     if (!Add_Opposite_Vectors(iph, aut)) {

@@ -11,6 +11,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/additional_backgrounds.h"
 #include "refine/run/cell_content.h"
+#include "refine/run/cell_metric_codes.h"
 #include "refine/run/final_checks.h"
 #include "refine/run/initial_background.h"
 #include "refine/model/laue_pattern_report.h"
@@ -89,6 +90,7 @@ void Setup_Run_Conditions() {
     // maths tolerance of the atom tables reset there.
     Write_Cell_Content(p);
     Write_Phase_Profile_Block(p);
+    Write_Cell_Metric_Warnings(p);
     Write_Propagation_Vectors(p);
     Setup_Phase_Scattering(p);
   }

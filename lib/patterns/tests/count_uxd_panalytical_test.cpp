@@ -275,10 +275,13 @@ TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
   EXPECT_EQ(p.y[2], 1.0f);
   EXPECT_EQ(p.y[3], 5.0f);
   EXPECT_EQ(p.y[1000000], 0.0f);
-  // A repeat count (3*1) is no number: the values of a file are numbers one by one.
-  Read("many.dat", "title\n0 0.0001 100\n3*1 999997*5 0\n", "FREE");
-  EXPECT_TRUE(Err_Patterns);
+  // A repeat count stands for its values, as the list-directed read takes it.
+  p = Read("many.dat", "title\n0 0.0001 100\n3*1 999997*5 0\n", "FREE");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  ASSERT_EQ(p.npts, 1000001);
+  EXPECT_EQ(p.y[2], 1.0f);
   EXPECT_EQ(p.y[999999], 5.0f);
+  EXPECT_EQ(p.y[1000000], 0.0f);
   p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n10 10 10 10\n2 2 3 3\n", "H63");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(p.y[3], 10.0f);
@@ -471,9 +474,9 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
 }
 
 // ------------------------------------------------------------------ UXD
-// A count that is no number (a decimal comma "7,68" for 7.68) or two values between
-// separators is refused, naming the file and the line, as the refinement program refuses
-// it; a tab parts counts as a blank does; a line longer than 132 columns keeps its last count.
+// A count that is no number, or a word that holds two values (a decimal comma "7,68" for
+// 7.68), is refused, naming the file and the line, as the refinement program refuses it; a
+// tab parts counts as a blank does; a line longer than 132 columns keeps its last count.
 TEST(PatternUXD, CountSplitByASeparatorIsRefused) {
   const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n_COUNTS\n";
   const struct {
@@ -481,7 +484,7 @@ TEST(PatternUXD, CountSplitByASeparatorIsRefused) {
     const char* field;
     const char* why;
   } cases[] = {
-      {"100 200 300\n400 7,68 500\n", "7,68", "is no number"},
+      {"100 200 300\n400 7,68 500\n", "7,68", "is not one count"},
       {"100 200 300\n400 1E 500\n", "1E", "is no number"},
       {"100;200;300\n400;7 68;500\n", "7 68", "is not one count"},
   };

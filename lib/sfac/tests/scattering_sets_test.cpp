@@ -28,8 +28,8 @@ TEST(AdditionalFactors, KeywordLines) {
       {{"TITLE quartz", "SPGR P 32 2 1"}, true, "", 0},
       {{"b_fe 0.945 0.0"}, true, "", 1},
       {{"   DELT_Fe -1.1 3.2", "B_Fe 0.945 0.01", xco}, true, "", 3},
-      // the values are parted by blanks: a comma makes "0.945,0.01" one word, no number
-      {{"B_Fe 0.945,0.01"}, false, "Error reading scattering length on line containing: B_Fe 0.945,0.01", 0},
+      // the values are parted by blanks or commas
+      {{"B_Fe 0.945,0.01"}, true, "", 1},
       {{"B_Fe 0.945"}, false, "Error reading scattering length on line containing: B_Fe 0.945", 0},
       {{"B_Fe,0.945,0.0"}, false, "Error reading scattering length on line containing: B_Fe,0.945,0.0", 0},
       {{"DELT_Fe 1.0 x"}, false, "Error reading anomalous scattering terms on line containing: DELT_Fe 1.0 x", 0},

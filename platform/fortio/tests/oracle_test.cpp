@@ -11,7 +11,10 @@
 // time takes (a sign or a point alone, a blank inside the number, a tab, a comma, an exponent
 // without its letter, NaN, a value beyond the variable), fortio refuses it naming the field:
 // such a case must be a refusal whose field, taken from the record, the rule refuses (checked
-// here apart from the reader). List-directed cases are read as the run time reads them.
+// here apart from the reader). List-directed cases are read as the run time reads what a user
+// types, and again as a file's records: the list syntax the same (blanks, commas and record
+// ends between values, repeat counts, nulls, a slash), each number by the rule, so that a
+// case reads to the run time's values or is refused naming a token the rule refuses.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -179,7 +182,9 @@ bool Refused_By_The_Rule(const std::vector<std::string>& f, const Status& st) {
          st.message.find("has an exponent but no point") != std::string::npos;
 }
 
-std::string Run_Read(const std::vector<std::string>& f) {
+// A read case: as the run time reads what a user types (fortran_list), or as the numbers
+// of a file are read (the list syntax with the rule's numbers).
+std::string Run_Read(const std::vector<std::string>& f, bool fortran_list = true) {
   const char t = f[1][0];
   const int n = std::atoi(f[2].c_str());
   const std::size_t len = static_cast<std::size_t>(std::atoi(f[3].c_str()));
@@ -211,7 +216,7 @@ std::string Run_Read(const std::vector<std::string>& f) {
   }
   fortio::String_Source src(recs);
   src.As_File();   // the oracle reads its records from a file
-  src.As_Fortran_List();
+  src.As_Fortran_List(fortran_list);
   Status st = fmt == "*" ? fortio::Read_List_Records(src, targets.view())
                          : fortio::Read_Records(src, fmt, targets.view());
   Last_Refusal() = st;
@@ -254,7 +259,7 @@ std::map<int, std::string> Expected_Blocks(const std::vector<std::string>& lines
 
 void Compare_All(const std::vector<std::string>& case_lines, const std::vector<std::string>& expected_lines) {
   auto expected = Expected_Blocks(expected_lines);
-  int number = 0, failures = 0, by_rule = 0;
+  int number = 0, failures = 0, by_rule = 0, list_cases = 0, list_by_rule = 0;
   for (const auto& line : case_lines) {
     if (line.empty() || line[0] == '#') continue;
     ++number;
@@ -271,7 +276,37 @@ void Compare_All(const std::vector<std::string>& case_lines, const std::vector<s
       ++failures;
       if (failures <= 40) ADD_FAILURE() << "case " << number << ": " << line << "\nfortio:\n" << got << "gfortran:\n" << it->second;
     }
+    if (f[0] == "R" && f[4] == "*") {
+      // The same records as a file's: the values the run time reads, or a refusal of a token
+      // the rule refuses (a semicolon is no separator of a file's values: in the standard it
+      // parts values only where the decimal mark is a comma).
+      ++list_cases;
+      const std::string as_file = Run_Read(f, false);
+      if (as_file == it->second) continue;
+      const Status& st = Last_Refusal();
+      const std::string detail(fortio::Refusal_Detail(st));
+      const std::size_t q = detail.find('\'');
+      const std::size_t e = detail.find('\'', q + 1);
+      std::string token = q == std::string::npos || e == std::string::npos ? std::string() : detail.substr(q + 1, e - q - 1);
+      double v = 0;
+      std::int64_t iv = 0;
+      const bool refused = st.iostat == Status::IOSTAT_BAD_VALUE && !token.empty() &&
+                           line.find(token) != std::string::npos &&
+                           (f[1] == "i" || f[1] == "j" ? fortio::Read_Integer_Token(token, iv, f[1] == "i" ? 4 : 8)
+                                                       : fortio::Read_Real_Token(token, f[1] == "r" || f[1] == "z", v)) !=
+                               fortio::Number_Verdict::Number;
+      if (refused) {
+        ++list_by_rule;
+        continue;
+      }
+      ++failures;
+      if (failures <= 40)
+        ADD_FAILURE() << "case " << number << " as a file's records: " << line << "\nfortio:\n" << as_file << "gfortran:\n" << it->second;
+    }
   }
+  EXPECT_GT(list_cases, 200);
+  EXPECT_GT(list_by_rule, 0);
+  EXPECT_LT(list_by_rule, list_cases / 4);
   EXPECT_EQ(failures, 0) << "of " << number << " cases";
   EXPECT_GT(number, 1000);
   EXPECT_GT(by_rule, 0) << "no case of a field the rule refuses";   // the table holds such fields

@@ -129,6 +129,28 @@ TEST(ReadFormat, FieldsTheRuleRefuses) {
   EXPECT_EQ(fortio::Refusal_Detail(st), "columns 11-15, '  1,5', is no number");
 }
 
+// A format that names BN reads the blanks inside a number as nothing, as the run time reads
+// them (the fixed columns whose layout says so); the rule's tokens stay what they are.
+TEST(ReadFormat, BlanksInsideANumberWhereTheFormatNamesBN) {
+  EXPECT_FLOAT_EQ(F("1 2  ", "(BN,F5.2)"), 0.12f);
+  EXPECT_FLOAT_EQ(F("1 . 5", "(BN,F5.2)"), 1.5f);
+  EXPECT_FLOAT_EQ(F("1.5e 3", "(BN,F6.2)"), 1500.0f);
+  EXPECT_FLOAT_EQ(F("- 2.5", "(BN,F5.1)"), -2.5f);
+  EXPECT_FLOAT_EQ(F(" 1 2 3", "(BN,F6.0)"), 123.0f);
+  EXPECT_EQ(I(" 1 2 ", "(BN,I5)"), 12);
+  EXPECT_EQ(I("- 1 2", "(BN,I5)"), -12);
+  float x = 7.0f;
+  int i = 7;
+  for (const char* text : {" 1 E ", "  - .", "1 , 5", " N a N"}) {
+    EXPECT_EQ(Read(text, "(BN,F5.1)", x).iostat, Status::IOSTAT_BAD_VALUE) << text;
+    EXPECT_EQ(x, 7.0f) << text;
+  }
+  EXPECT_EQ(Read(" 1\t2", "(BN,I4)", i).iostat, Status::IOSTAT_BAD_VALUE);
+  // Without BN the blank inside stays a fault, and BZ after BN makes blanks zeros again.
+  EXPECT_EQ(Read("1 2  ", "(F5.2)", x).iostat, Status::IOSTAT_BAD_VALUE);
+  EXPECT_FLOAT_EQ(F("1 2  ", "(BN,BZ,F5.2)"), 102.0f);
+}
+
 TEST(ReadFormat, IntegersAndLogicals) {
   EXPECT_EQ(I(" 1 2 ", "(BZ,I5)"), 1020);
   EXPECT_EQ(I("     ", "(I5)"), 0);
@@ -455,10 +477,11 @@ TEST(ReadList, ErrorsAndEndOfFile) {
   EXPECT_EQ(Read_List_Fortran("0*5", i).iostat, Status::IOSTAT_BAD_VALUE);
 }
 
-// The free format of the suite's files: blanks, tabs and record ends part the values, and each
-// number is one token of the rule. A comma, a slash, a repeat count, NaN, an infinity, a
-// value beyond the variable and whatever float() refuses is refused naming the item and its
-// text; the carriage returns that end a record are blanks, one inside it is not.
+// The list-directed input of the suite's files: the list syntax of the run time (blanks,
+// tabs, commas and record ends part the values, r*value, nulls, a slash), each number one
+// token of the rule. NaN, an infinity, a value beyond the variable and whatever float()
+// refuses is refused naming the item and its text; the carriage returns that end a record
+// are blanks, one inside it is not.
 TEST(ReadList, NumbersByTheRule) {
   float x = 0, y = 0, z = 0;
   double d = 0;
@@ -483,9 +506,6 @@ TEST(ReadList, NumbersByTheRule) {
            {"1 1E", "'1E'", "is no number"},
            {"1 1.e", "'1.e'", "is no number"},
            {"1 1E-", "'1E-'", "is no number"},
-           {"1 1,5", "'1,5'", "is no number"},
-           {"1 1, 5", "'1,'", "is no number"},
-           {"1 ,5", "',5'", "is no number"},
            {"1 1e39", "'1e39'", "is too large for a 4-byte real"},
            {"1 nan", "'nan'", "is no finite number"},
            {"1 -Inf", "'-Inf'", "is no finite number"},
@@ -499,9 +519,8 @@ TEST(ReadList, NumbersByTheRule) {
            {"1 1+5", "'1+5'", "is no number"},
            {"1 1q5", "'1q5'", "is no number"},
            {"1 1_0", "'1_0'", "is no number"},
-           {"1 3*2", "'3*2'", "is no number"},
-           {"1 /", "'/'", "is no number"},
-           {"1 2/", "'2/'", "is no number"},
+           {"1 1;5", "'1;5'", "is no number"},
+           {"1 2*1E", "'1E'", "is no number"},
            {"1 2\r3", "'2<CR>3'", "is no number"},
        }) {
     x = y = 7.0f;
@@ -513,18 +532,80 @@ TEST(ReadList, NumbersByTheRule) {
     EXPECT_EQ(y, 7.0f) << c.text;
   }
   // Whole numbers: digits and a sign only, within the variable.
-  for (const char* text : {"1.0", "1e3", "--1", "0x10", "1,2"}) {
+  for (const char* text : {"1.0", "1e3", "--1", "0x10", "1.2"}) {
     i = 7;
     EXPECT_EQ(Read_List(text, i).iostat, Status::IOSTAT_BAD_VALUE) << text;
     EXPECT_EQ(i, 7) << text;
   }
   EXPECT_EQ(Read_List("99999999999", i).message,
             "Bad integer for item 1 in list input\n'99999999999' is too large for an integer");
-  // Words for character variables, quoted strings as they stand; too few values is the end.
+  // The list syntax: a decimal comma is two values, a null keeps its variable, a repeat
+  // count and a slash as the run time takes them.
+  struct Form {
+    const char* text;
+    std::vector<float> values;   // three reals, each 7 before the read
+    int iostat = 0;
+  };
+  for (const Form& f : std::vector<Form>{
+           {"1,5", {1, 5, 7}, Status::IOSTAT_END},
+           {"1, 5 ,2", {1, 5, 2}},
+           {"1,,2", {1, 7, 2}},
+           {",2,", {7, 2, 7}, Status::IOSTAT_END},
+           {"2*0.5 3", {0.5f, 0.5f, 3}},
+           {"2* 3", {7, 7, 3}},
+           {"1 2/ 3", {1, 2, 7}},
+           {"1 / 3", {1, 7, 7}},
+           {"3*1.5e1", {15, 15, 15}},
+           {"1\t,\t2 3", {1, 2, 3}},
+       }) {
+    std::vector<float> v(3, 7.0f);
+    Targets t;
+    t.Add(v);
+    String_Source src(f.text);
+    EXPECT_EQ(fortio::Read_List_Records(src, t.view()).iostat, f.iostat) << f.text;
+    EXPECT_EQ(v, f.values) << f.text;
+  }
+  // Words for character variables end at a comma too; quoted strings as they stand; too few
+  // values is the end.
   std::string w(6, ' ');
   ASSERT_TRUE(Read_List("WAVE,1 2", fortio::Chars{w, 6}).ok());
-  EXPECT_EQ(w, "WAVE,1");
+  EXPECT_EQ(w, "WAVE  ");
+  ASSERT_TRUE(Read_List("'a,b/c' 2", fortio::Chars{w, 6}, i).ok());
+  EXPECT_EQ(w, "a,b/c ");
+  EXPECT_EQ(i, 2);
   EXPECT_TRUE(Read_List("1.5", x, y).end_of_file());
+}
+
+// What a reader that passes over the rest of a line counts on it: the numbers a list read
+// finds, a repeat count counted out, a null counted, up to a slash or a word.
+TEST(ReadList, CountsTheNumbersOfALine) {
+  struct Case {
+    const char* text;
+    std::size_t numbers;
+    bool digit_comma;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", 0, false},
+           {"1.5 2.5 3.5", 3, false},
+           {"0,0120 -0,0040 0,0030", 6, true},
+           {"1,,3", 3, false},
+           {",5", 2, false},
+           {"1, 2, 3,", 3, false},
+           {"6001*200.0", 6001, false},
+           {"3* 4", 4, false},
+           {"1 2 / 3 4", 2, false},
+           {"1.0 2.0 ! three values", 2, false},
+           {"1.0 2.0 refine", 2, false},
+           {"1E 2", 0, false},
+           {"'a' 2", 0, false},
+           {"1\t2\r", 2, false},
+       }) {
+    EXPECT_EQ(fortio::Count_List_Numbers(c.text), c.numbers) << c.text;
+    EXPECT_EQ(fortio::Has_Digit_Comma(c.text), c.digit_comma) << c.text;
+  }
+  EXPECT_EQ(fortio::Extra_Values_Note("a.irf", 7, 9, 6, true),
+            "line 7 of a.irf holds 9 values where 6 are read: is a decimal comma meant?");
+  EXPECT_EQ(fortio::Extra_Values_Note("a.bac", 3, 3, 2, false), "line 3 of a.bac holds 3 values where 2 are read: the rest is not used");
 }
 
 // The rule against Python's float() on the suite's table of tokens (tests/data/number_tokens.txt,

@@ -426,7 +426,7 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
        [](const fs::path& d) {
          for (const char* f : {"sx_laue.pcr", "laue_set1.int", "laue_set2.int"})
            fs::copy_file(fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data" / f, d / f);
-         Edit(d / "laue_set2.int", "  0.65  30.0", "  0,65  30.0");
+         Edit(d / "laue_set2.int", "  0.65  30.0", "  0.6.5  30.0");
        },
        "laue_set2.int", 3},
   };

@@ -156,6 +156,13 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
     // No writer of the run is left as a stub.
     EXPECT_EQ(Slurp(a / n).find("file not written by this version"), std::string::npos) << n;
   }
+  // A Rietveld refinement with a phase of free intensities beside its structures is no
+  // profile matching: its closing lines call it what it is.
+  for (const std::string& text : {console_a, Slurp(a / "magnetic.out"), Slurp(a / "magnetic.sum")}) {
+    EXPECT_EQ(text.find("the profile matching"), std::string::npos) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    if (text.find(" stopped after cycle") != std::string::npos)
+      EXPECT_NE(text.find(" => WARNING: the refinement stopped after cycle"), std::string::npos);
+  }
   for (const std::string& f : End_Of_Run_Files()) {
     EXPECT_TRUE(fs::exists(a / f)) << f;
     EXPECT_GT(fs::exists(a / f) ? fs::file_size(a / f) : 0u, 0u) << f;

@@ -72,6 +72,7 @@ enum class Rerun {
   Any,        // the rules of every run alone
   Stays,      // it moves no value by more than a tenth of its deviation, nor lowers Chi2
   Converges,  // it stays, and converges
+  Leaves,     // it moves a value by more than a tenth of its deviation, or lowers Chi2
 };
 
 struct Claims_Case {
@@ -91,6 +92,7 @@ struct Claims_Case {
   // The run the row checks is the rerun, this many times over, of the one from the control
   // file (each from the file the one before wrote).
   int before = 0;
+  std::vector<std::string> writes;     // in the control file the run writes
 };
 
 fs::path Data() { return fs::path(RVS_TEST_DATA); }
@@ -98,11 +100,13 @@ fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
 
 // The head comments of the control-file lines the rows change.
 const std::string kJob = "!Job Npr", kIpr = "!Ipr Ppl", kNcy = "!NCY", kZero = "!  Zero    Code",
-                  kUvw = "!       U         V          W", kCell = "!     a          b         c";
+                  kUvw = "!       U         V          W", kCell = "!     a          b         c",
+                  kAut = "!Nph Dum Ias Nre Cry Opt Aut",
+                  kJointJob1 = "   0   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
 
 std::vector<Claims_Case> Cases() {
   const fs::path claims = Data() / "claims", rutile = Examples() / "rutile", perturbed = Data() / "perturbed",
-                 ferromagnet = Data() / "ferromagnet";
+                 ferromagnet = Data() / "ferromagnet", joint = Examples() / "joint";
   // The control files write themselves back (Pcr 1) and their run-parameter records (Rpa 1).
   const Edit pcr{kIpr, 4, "1"}, rpa{kIpr, 11, "1"};
   return {
@@ -209,6 +213,32 @@ std::vector<Claims_Case> Cases() {
       {"rutile with its profile shifts over-relaxed, swinging", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kNcy, 0, "20"}, {kNcy, 4, "1.95"}}, {}, 0, {"swing around a point over the last", "the centre of the swing"},
        {"without reaching a minimum", "Convergence reached"}, Rerun::Stays, 2},
+      // A calculated pattern beside observed ones makes the run one calculation whatever Aut
+      // says: with automatic numbering too nothing is numbered, nothing refined, and every
+      // code and value is written back as read (the second phase's scale and cell, ticked in
+      // the editor, keep their bare multipliers). Numbered, its codes refined a cycle on the
+      // observed pattern alone and wrote the shifted values and a count of 27.
+      {"perovskite with an X-ray pattern calculated beside it and a second phase, Aut 1", Examples() / "perovskite",
+       "perovskite_sim", claims, "perovskite_calc_xray", {}, {}, 0,
+       {"Pattern 2 is a calculated pattern (Job 2): the run calculates every pattern once", "Nothing is refined"},
+       {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0,
+       {"\n      26    !Number of refined parameters\n", "\n   5.446000   7.645000   5.383000", "\n  2.5200 ",
+        "\n 0.20000       0.10000   0.00000   0.00000   0.00000   0.00000       0\n     1.00000     0.000",
+        "\n   4.593700   4.593700   2.958700  90.000000  90.000000  90.000000   \n    1.00000    1.00000    1.00000"}},
+      // The joint example with its neutron pattern calculated and Aut 1: the codes of that
+      // pattern, numbered, had no point depending on them, and the run stopped on the zero.
+      {"the joint example with pattern 2 calculated (Job 3), Aut 1", joint, "joint_sim", joint, "joint",
+       {{kAut, 6, "1"}, {kJointJob1, 0, "3"}}, {"joint_xray.dat", "joint_neutron.dat"}, 0,
+       {"Pattern 2 is a calculated pattern (Job 3): the run calculates every pattern once", "Nothing is refined"},
+       {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0,
+       {"\n      35    !Number of refined parameters\n", "\n  0.00000  271.0  0.00000"}},
+      // Held parameters are freed by the rerun of the file written, which need not stay where
+      // they held the others: the rutile example from a = b = 4.64 ends with four of its
+      // fourteen held (Chi2 34.3 over all points), and its rerun moves a by 10.7 deviations
+      // and V by 621, ending at 31.6 with six held (the figures of the README).
+      {"the rutile example from a = b = 4.64: held, and its rerun leaves", rutile, "rutile_sim", rutile, "rutile",
+       {pcr, rpa, {kCell, 0, "4.640000"}, {kCell, 1, "4.640000"}}, {"rutile.dat"}, 0,
+       {" => WARNING: no convergence:  4 of the 14 refined parameters are held"}, {"Convergence reached"}, Rerun::Leaves},
   };
 }
 
@@ -347,6 +377,7 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
     EXPECT_LE(move, 0.1);
     EXPECT_FALSE(lowered) << run.chi2 << " then " << rerun->chi2;
   }
+  if (c.rerun == Rerun::Leaves) EXPECT_TRUE(moved) << "largest move " << move << " deviations, Chi2 " << run.chi2 << " then " << rerun->chi2;
   if (c.rerun == Rerun::Converges) EXPECT_TRUE(Has(rerun->screen, "Convergence reached")) << rerun->screen;
   else if (converged)
     EXPECT_TRUE(Has(rerun->screen, "Convergence reached") || Ends_At_Its_Start(*rerun)) << rerun->screen;
@@ -390,7 +421,8 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     const Claims_Case& c = cases[i];
     ASSERT_EQ(Wait(pids[i]), 0) << c.name << "\n" << Slurp(dirs[i] / "console.txt");
     fs::copy_file(dirs[i] / "noise_1.sim", dirs[i] / (c.code + ".dat"));
-    for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f);
+    // A row's own data file takes the place of the calculated one.
+    for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f, fs::copy_options::overwrite_existing);
     std::string text = Slurp(c.dir / (c.code + ".pcr"));
     for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
     started[i] = text;
@@ -444,6 +476,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     // The job and output switches are written back as the file gave them, whatever the run
     // set for itself (a profile-matching phase sets Ias and Dum, the plotted pattern Ls2).
     if (run.status == 0) EXPECT_EQ(Switch_Lines(run.written), Switch_Lines(started[i])) << run.written;
+    for (const std::string& w : c.writes) EXPECT_TRUE(Has(run.written, w)) << w << "\n" << run.written;
     Check_Claims(c, run, reran ? &rerun : nullptr);
     if (reran && c.rerun != Rerun::Any) EXPECT_EQ(rerun.status, 0) << rerun.screen;
   }

@@ -290,11 +290,14 @@ TEST_F(Patterns_Test, UxdCountSplitByASeparatorIsRefused) {
   } cases[] = {
       {"100 200 300\n400 7\t68 500\n", " => The data file data.dat says _STEPCOUNT=6 (line 3), but holds 7 intensities, "
                                        "the counts ending at the end of the file"},
-      {"100 200 300\n400 7,68 500\n", " => Line 6 of the data file data.dat ('400 7,68 500'): '7,68' is no number"},
-      {"100 200 300\n400 500 /\n", " => Line 6 of the data file data.dat ('400 500 /'): '/' is no number"},
+      {"100 200 300\n400 7,68 500\n", " => Line 6 of the data file data.dat ('400 7,68 500'): '7,68' is not one count: "
+                                       "the items of a line without separators are separated by blanks"},
+      {"100 200 300\n400 500 /\n", " => Line 6 of the data file data.dat ('400 500 /'): '/' is not one count: the items "
+                                    "of a line without separators are separated by blanks"},
       {"100;200;300\n400;7 68;500\n", " => Line 6 of the data file data.dat ('400;7 68;500'): '7 68' holds more than one "
                                      "value between its separators"},
-      {"100;200;300\n400;500;600,5\n", " => Line 6 of the data file data.dat ('400;500;600,5'): '600,5' is no number"},
+      {"100;200;300\n400;500;600,5\n", " => Line 6 of the data file data.dat ('400;500;600,5'): '600,5' holds more than "
+                                        "one value between its separators"},
       {"100 200 300\n400 500 600\t\n", ""},
       {"100\t200\t300\n400\t500\t600\t\n", ""},
   };

@@ -20,6 +20,8 @@ Pcr_Model& Fresh(int nph = 1, int npatt = 1) {
   m.Head.Aut = false;
   Dims().Dimension_Limits.MaxPARAM = 500;
   Init_Phase_Pattern_Defaults();   // VALX sized and cleared too
+  // Observed X-ray patterns (a new model's are calculations, which number nothing).
+  for (auto& p : m.Head.Pat) p.Job = 0;
   m.Head.Nph = nph;
   for (int p = 0; p < nph; ++p)
     for (int q = 0; q < npatt; ++q) m.Phases[p].Phase_Contribution[q] = 1;
@@ -103,6 +105,31 @@ TEST(RefinementCodes, SharedNumberTakesTheFirstPositiveStartValue) {
   EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 0.5f);
   EXPECT_FLOAT_EQ(Start_Values().VALX[2], 0.1f);
   EXPECT_EQ(Maximum_Lcode, 2);
+}
+
+// A calculated pattern among the patterns makes the run one calculation: with Aut too no
+// code is numbered, and each is written back as read.
+TEST(RefinementCodes, CalculatedPatternNumbersNothingWhateverAutSays) {
+  for (const int job : {2, 3, -3}) {
+    Pcr_Model& m = Fresh(1, 2);
+    m.Head.Pat[1].Job = job;
+    m.Head.Aut = true;
+    m.Head.Refined_Parameter_Count = 0;
+    auto& pg = m.Pattern_Global_Parameters;
+    pg.C(1, 1) = 11.0f;
+    pg.C(6, 1) = 1.0f;
+    pg.C(7, 2) = 0.5f;
+    Decode_Refinement_Codes();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << job;
+    EXPECT_EQ(pg.N(6, 1), 0) << job;
+    EXPECT_EQ(pg.N(7, 2), 0) << job;
+    EXPECT_EQ(m.Head.Refined_Parameter_Count, 0) << job;
+    EXPECT_TRUE(m.Head.Aut) << job;
+    Encode_Refinement_Codes();
+    EXPECT_FLOAT_EQ(pg.C(1, 1), 11.0f) << job;
+    EXPECT_FLOAT_EQ(pg.C(6, 1), 1.0f) << job;
+    EXPECT_FLOAT_EQ(pg.C(7, 2), 0.5f) << job;
+  }
 }
 
 TEST(RefinementCodes, AutomaticNumberingFillsHolesAndPacks) {

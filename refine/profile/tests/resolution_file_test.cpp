@@ -287,9 +287,8 @@ TEST_F(ResolutionFile, AParametricSectionWithoutItsSixNumbersIsRefused) {
 // was taken: U NaN gave every peak the width of U 0 while the listing showed U-inst NaN, a
 // second U V W line of them was replaced by the first, a keyword line of them was kept. A
 // value that is no number at all was passed over on a keyword line (WAVE 1.54056 abc 0.5
-// kept the control file's wavelengths), and a decimal comma (1,54056) shifted the values
-// after it. The reading fails naming the line and the value, whichever line of whichever
-// kind holds it.
+// kept the control file's wavelengths). The reading fails naming the line and the value,
+// whichever line of whichever kind holds it.
 TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
   const struct {
     const char* text;
@@ -306,9 +305,7 @@ TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
       {"title\n2\n10 0.1 0.02\n20 NaN 0.03\n", 4, 0, 4, "'NaN' is no finite number"},
       {"title\nSIGMA 1.0 nan 0.0\nEND\n", 5, 1, 2, "'nan' is no finite number"},
       {"title\nWAVE 1.54056 abc 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'abc' is no number"},
-      {"title\nWAVE 1,54056 1,54439 0,5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1,54056' is no number"},
       {"title\nCTHM 1E\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1E' is no number"},
-      {"title\n0.0120,5 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'0.0120,5' is no number"},
       {"title\nD2TOF junk\nEND\n", 5, 1, 2, "'junk' is no number"},
       // a profile function that has no entry
       {"title\nPROF 14 0.25 0.01 0.02\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2,

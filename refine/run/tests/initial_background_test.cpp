@@ -192,8 +192,10 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
       {true, "title\n1 1.2.3\n3 4\n", "Error reading the file *.BAC",
        "Line 2 of the background file obs.bac cannot be read ('1.2.3' is no number): '1 1.2.3'"},
       // a decimal comma was a separator, and every value after it took the one before it
+      // a decimal comma is two values, read list-directed: one too many for the points
       {true, "title\n1 2,5\n3 4\n", "Error reading the file *.BAC",
-       "Line 2 of the background file obs.bac cannot be read ('2,5' is no number): '1 2,5'"},
+       "Line 3 of the background file obs.bac holds 2 values where 1 is left of the 4 background values of the "
+       "pattern's points: '3 4'"},
       // one value more than the pattern has points, on the last line or after it
       {true, "title\n1 2\n3 4 5\n", "Error reading the file *.BAC",
        "Line 3 of the background file obs.bac holds 3 values where 2 are left of the 4 background values of the "
@@ -219,7 +221,7 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
     units_test::Put_File("obs.bac", c.text);
     screen.lines.clear();
     EXPECT_EQ(Run(), c.box);
-    EXPECT_TRUE(Has(screen.lines, " => " + c.why));
+    EXPECT_TRUE(Has(screen.lines, " => " + c.why)) << ::testing::PrintToString(screen.lines);
     EXPECT_FALSE(units::Inquire_Unit(12).opened);
   }
 

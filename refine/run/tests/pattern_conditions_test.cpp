@@ -176,11 +176,12 @@ TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
   pcr::Pat(1).Cor = 1;
   const struct {
     const char* line;
-    const char* says;   // empty: the table ends at the line, with its two pairs
+    const char* says;   // empty: the table ends after the line, with count pairs
+    int count = 2;
   } cases[] = {
       {"", ""},
       {"end of the table", ""},
-      {"3,5 4", "Line 4 of the file pat1.cor is no pair of the corrections ('3,5 4'): '3,5' is no number"},
+      {"3,5 4", "", 3},   // read list-directed: the pair 3 5, the rest of the line not used
       {"3 1E", "Line 4 of the file pat1.cor is no pair of the corrections ('3 1E'): '1E' is no number"},
       {"3", "Line 4 of the file pat1.cor is no pair of the corrections ('3'): it holds fewer than two values"},
       {"next pairs", "Line 4 of the file pat1.cor is no pair of the corrections ('next pairs'): 'next' is no number"},
@@ -192,7 +193,7 @@ TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
     screen.lines.clear();
     if (*c.says == 0) {
       Write_Pattern_Conditions();
-      EXPECT_EQ(Intensity_Corrections(1).Count, 2);
+      EXPECT_EQ(Intensity_Corrections(1).Count, c.count);
       continue;
     }
     EXPECT_THROW(Write_Pattern_Conditions(), Stopped);

@@ -265,10 +265,8 @@ TEST_F(Raw_File, LinesOfDataThatDoNotReadStopTheRun) {
   };
   const Case cases[] = {
       {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0", "the line needs 12 values, it holds 11"},
-      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /", "'/' is no number"},
-      {"commas", " 0 2 0  10 1 0 3.0 0 0 2.6 0,,1", "'0,,1' is no number"},
+      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /", "the line needs 12 values, it holds 11"},
       {"not a finite number", " 0 2 0  10 1 0 3.0 0 0 NaN 0 1", "'NaN' is no finite number"},
-      {"decimal comma", " 0 2 0  10 1 0 3,0 0 0 2.6 0 1", "'3,0' is no number"},
       {"real index", " 0 2.5 0  10 1 0 3.0 0 0 2.6 0 1", "'2.5' is no number"},
       {"empty line", "", "the line needs 12 values, it holds 0"},
       {"text", "second half", "'second' is no number"},

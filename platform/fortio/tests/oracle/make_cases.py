@@ -289,4 +289,19 @@ for n in range(100):
     m = rng.randint(0, w + 1)
     W("i", "(99(I%d.%d,:,'|'))" % (w, m), *[rng.randint(-10 ** rng.randint(0, 9), 10 ** rng.randint(0, 9)) for _ in range(5)])
 
+# ---------------------------------------------------------------- list syntax of files' lines
+# The forms a list-directed line of a file may take: commas, nulls across record ends, repeat
+# counts of values and of nulls, a slash, a decimal comma (two values).
+for rec, n in [("1.5,2.5,3.5", 3), ("1.5 , 2.5 ,3.5", 3), ("1.5,,3.5", 3), (",2.5", 2), ("1.5,|,3.5", 3),
+               ("1.5|,2.5 3.5", 3), ("1.5,|2.5,3.5", 3), ("3*0.25", 3), ("2*|0.5", 3), ("2* 0.5", 3),
+               ("6001*200.0", 4), ("1.5 2.5/ 3.5", 3), ("1.5,/", 3), ("0,0120 -0,0040 0,0030", 3),
+               ("1.5 2.5 3.5 4.5", 3), ("3.000,1.000", 2),
+               ("1.5,2.5,", 3), ("1.5e3,-2d-1,+.5", 3), ("2*1.5e1,7", 3)]:
+    R("r", n, 1, "*", *rec.split("|"))
+    R("d", n, 1, "*", *rec.split("|"))
+for rec, n in [("1,0", 2), ("2 1,0", 3), ("1,,0", 3), ("3*1", 3), ("1 2*", 3), ("1,2/", 3)]:
+    R("i", n, 1, "*", *rec.split("|"))
+for rec, n, length in [("0.1,0,0,0,0,0.3333,refine", 7, 6), ("1.5,fixed", 2, 6), ("WAVE,1 2", 1, 6)]:
+    R("c", n, length, "*", rec)
+
 sys.stdout.write("\n".join(out) + "\n")
