@@ -40,6 +40,7 @@ struct Form_Row {
 
 Run_Outcome Lumeno_Reader(const fs::path& folder);
 std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::string& name, int format);
+Run_Outcome Selvane_Keyword_Reader(const fs::path& folder);
 
 const std::vector<Form_Row>& Rows() {
   static const std::vector<Form_Row> rows = {
@@ -51,6 +52,10 @@ const std::vector<Form_Row>& Rows() {
        "1,0,0,10.5,1", {}, {"read.txt"}, Selvane_List_Reader("free.hkl", 1)},
       {".red (sifterc)", "groups closed by commas", {"tools/sifterc/examples"}, "nio.red", "SCALE",
        "SCALE 0.5,", {"sifterc", "nio"}, {"nio.int"}},
+      {"keyword file (selvane)", "a value closed by a comma", {"tools/selvane/examples"}, "pnma.gmx", "THRE",
+       "THRE 0.5,", {}, {"read.txt"}, Selvane_Keyword_Reader},
+      {"reflections, free format (selvane)", "the rest of a line passed over", {"tests/data/number_rule/selvane"},
+       "free.hkl", "1 0 0", "1 0 0 10.5 1.0 99", {}, {"read.txt"}, Selvane_List_Reader("free.hkl", 1)},
   };
   return rows;
 }
@@ -138,6 +143,22 @@ std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::strin
       out << d.h[i] << " " << d.k[i] << " " << d.l[i] << " " << d.intensity[i] << " " << d.sigma[i] << "\n";
     return o;
   };
+}
+
+// The keyword file of selvane: the settings read.
+Run_Outcome Selvane_Keyword_Reader(const fs::path& folder) {
+  selvane::Selection_Settings s;
+  s.input_file = (folder / "pnma.gmx").string();
+  std::string message;
+  bool notice = false;
+  Run_Outcome o;
+  o.status = selvane::Read_Selection_Input(s, message, notice) ? 0 : 1;
+  o.err = message;
+  std::ofstream out(folder / "read.txt");
+  out << s.title << "\n" << s.hkl_file << "\n" << s.hkl_format << " " << s.crys_sys << " " << s.cent << "\n"
+      << s.threshold << " " << s.nsigma << " " << s.lambda << "\n";
+  for (int k = 0; k < 3; ++k) out << s.cell[k] << " " << s.angles[k] << "\n";
+  return o;
 }
 
 class Tool_Forms : public ::testing::TestWithParam<std::size_t> {};

@@ -123,8 +123,6 @@ TEST(ReflectionReader, ValuesThatAreNoNumberStopTheReadingNamingWhere) {
       {0, false, "   1   0   0   10.50    1.00\n   2   0   0\t  7.00    1.00\n",
        "The reflection file r.hkl, line 2: columns 13-20, '<TAB>  7.00 ' (a tab), is no number"},
       {1, false, "1 0 0 10.5 1\n2 0 0 0x10 1\n", "The reflection file r.hkl, line 2: '0x10' is no number"},
-      {1, false, "1 0 0 10.5 1\n2 0 0 7 1,5\n",
-       "The reflection file r.hkl, line 2: the line holds 6 values where the layout gives 5: '2 0 0 7 1,5'"},
       {1, false, "1 0 0 10.5 1\n2 0 0 nan 1\n", "The reflection file r.hkl, line 2: 'nan' is no finite number"},
       {2, false, "loop_\n_refln_F_squared_sigma\n   1    0    0   100.00     1.00\n   0    1    1   1E        2.00\n",
        "The reflection file r.hkl, line 4: columns 15-23, '   1E    ', is no number"},
@@ -142,6 +140,21 @@ TEST(ReflectionReader, ValuesThatAreNoNumberStopTheReadingNamingWhere) {
     std::string err;
     EXPECT_FALSE(Read_Reflection_List(c.text, s, d, err)) << c.text;
     EXPECT_EQ(err, c.message) << c.text;
+  }
+  // A line of more values than a reflection takes is read for its five, and said: a decimal
+  // comma (1,5) makes two values of one.
+  {
+    Selection_Settings f;
+    f.hkl_file = "r.hkl";
+    f.hkl_format = 1;
+    Reflection_Data d;
+    std::string err;
+    ASSERT_TRUE(Read_Reflection_List("1 0 0 10.5 1\n2 0 0 7 1,5\n0 2 0 3 1 2 3\n", f, d, err)) << err;
+    ASSERT_EQ(d.n_ref, 3);
+    EXPECT_FLOAT_EQ(d.sigma[1], 1.0f);
+    EXPECT_EQ(d.notes, (std::vector<std::string>{
+                           " => line 2 of r.hkl holds 6 values where 5 are read: is a decimal comma meant?",
+                           " => line 3 of r.hkl holds 7 values where 5 are read: the rest is not used"}));
   }
   // A tab parts free-format values as a blank does; a text after the list ends it.
   Selection_Settings s;
@@ -277,6 +290,22 @@ TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
   r = Select_Space_Groups(s);
   EXPECT_EQ(r.message, "Please, choose a crystal system for the run");
   EXPECT_FALSE(fs::exists("y.spg"));
+}
+
+// A keyword value in free format: blanks or commas part the values ("THRE 0.5," was refused as
+// no number); a line of more values than its keyword reads is read for its first, and said.
+TEST_F(SelectionTest, KeywordValuesInFreeFormat) {
+  Write("k.gmx", "TITL t\nTHRE 0.5,\nNSIG 2,5\nLAMB 1.54\n");
+  Selection_Settings s;
+  s.input_file = "k.gmx";
+  std::string message;
+  bool notice = false;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(Read_Selection_Input(s, message, notice, &notes)) << message;
+  EXPECT_FLOAT_EQ(s.threshold, 0.5f);
+  EXPECT_FLOAT_EQ(s.nsigma, 2.0f);
+  EXPECT_FLOAT_EQ(s.lambda, 1.54f);
+  EXPECT_EQ(notes, (std::vector<std::string>{" => line 3 of k.gmx holds 2 values where 1 is read: is a decimal comma meant?"}));
 }
 
 TEST(ReflectionHeader, PatternLambdaCellAndSpaceGroupMarks) {
