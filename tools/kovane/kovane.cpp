@@ -265,6 +265,14 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       Line(screen, text);
       notes.push_back(text);
     };
+    // A line of more values than its keyword reads: the rest is passed over, and said.
+    auto more = [&](std::size_t read) {
+      const std::size_t held = fortio::Count_List_Numbers(args);
+      if (held <= read) return;
+      const std::string text = " => " + fortio::Extra_Values_Note(trimmed_name, i + 1, held, read, fortio::Has_Digit_Comma(args));
+      Line(screen, text);
+      notes.push_back(text);
+    };
     auto fail = [&](const std::string& message) {
       why = As_Written(why);
       return refuse(message + ": " + where() + (why.empty() ? std::string() : ", " + why));
@@ -291,6 +299,7 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       std::vector<int> v(1);
       r.nsol = Read_Integers(args, v, &why) ? v[0] : 10;
       if (!why.empty()) note("NSOL", why, "10");
+      else more(1);
       why.clear();
       if (r.nsol < 1 || r.nsol > Max_Solutions)
         return fail(" => NSOL must lie between 1 and 6000");
@@ -302,6 +311,7 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       if (Read_Reals(args, v)) {
         (cw ? r.lambda : r.dtt1) = v[0];
         r.tolerance = v[1];
+        more(2);
       } else if (Read_Reals(args, one, &why)) {
         (cw ? r.lambda : r.dtt1) = one[0];
         r.tolerance = cw ? 0.3f : 20.0f;
@@ -315,12 +325,14 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
     } else if (key == "CELL") {
       std::vector<float> v(6);
       if (!Read_Reals(args, v, &why)) return fail(" => Error reading the cell parameters");
+      more(6);
       std::copy(v.begin(), v.end(), r.cell.begin());
       if (!Cell_Is_Valid(r.cell)) return fail(" => The cell parameters give no valid cell");
       r.cell_given = true;
     } else if (key == "HARMONIC") {
       std::vector<int> v(1);
       if (!Read_Integers(args, v, &why)) return fail(" => Error reading the HARMONIC value");
+      more(1);
       r.harmonic = v[0];
       if (std::abs(r.harmonic) > 99) return fail(" => The HARMONIC value must lie between -99 and 99");
     } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" ||
@@ -330,6 +342,7 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       std::vector<int> v(1);
       if (!Read_Integers(args, v, &why))
         return fail(" => Error reading the number of observation in " + key);
+      more(1);
       const int n = v[0];
       if (n < 1 || n > Max_Observations)
         return fail(" => The number of observations in " + key + " must lie between 1 and 80");
@@ -341,11 +354,12 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
         std::string value_line = lines[i + 1 + j];
         for (char& ch : value_line)
           if (ch == '\t' || ch == '\r') ch = ' ';
-        std::istringstream words(value_line);
-        std::string word;
-        words >> word;
+        // The first value of the line, read free-format: a comma ends it as a blank does.
+        const std::size_t b = value_line.find_first_not_of(' ');
+        const std::string word =
+            b == std::string::npos ? std::string() : value_line.substr(b, value_line.find_first_of(" ,", b) - b);
         std::vector<float> one(1);
-        if (word.empty() || !Read_Reals(word, one)) {
+        if (word.empty() || !Read_Reals(value_line, one)) {
           double x = 0;
           const fortio::Number_Verdict verdict = fortio::Read_Real_Token(word, true, x);
           return refuse(fortio::Format("(A,I3,A)", " => No number on line", i + 2 + j, " of the list of positions") +
@@ -357,17 +371,27 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
                                                                                         : verdict))));
         }
         r.x[j] = one[0];
+        // What follows the position (an intensity and a background) is not read: a decimal
+        // comma in the line is said.
+        if (fortio::Has_Digit_Comma(value_line)) {
+          const std::string text = " => " + fortio::Extra_Values_Note(trimmed_name, i + 2 + j,
+                                                                       fortio::Count_List_Numbers(value_line), 1, true);
+          Line(screen, text);
+          notes.push_back(text);
+        }
       }
       if (!Convert_List(r, screen)) return 1;
       r.list_given = true;
     } else if (key == "K_RANGE") {
       std::vector<float> v(6);
       if (!Read_Reals(args, v, &why)) return fail(" => Error reading the k-vectors range values");
+      more(6);
       std::copy(v.begin(), v.end(), r.k_range.begin());
     } else if (key == "K_DIV") {
       std::vector<int> v(3);
       if (!Read_Integers(args, v, &why))
         return fail(" => Error reading number of divisions of k-vector ranges");
+      more(3);
       std::copy(v.begin(), v.end(), r.divisions.begin());
     }
   }

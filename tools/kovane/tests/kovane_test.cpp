@@ -201,6 +201,46 @@ TEST(KovaneRead, DefaultsTakenAreSaid) {
   EXPECT_EQ(plain.screen.find(" is taken"), std::string::npos) << plain.screen;
 }
 
+// The values of a keyword line are read list-directed: commas and repeat counts as the
+// blank-separated values read. A line of more values than its keyword reads is read for
+// them and said; a decimal comma is named.
+TEST(KovaneRead, ListDirectedValuesAndValuesTooMany) {
+  const auto blank = Read(Cubic_Half);
+  ASSERT_EQ(blank.error, 0) << blank.screen;
+  std::string forms = Cubic_Half;
+  forms.replace(forms.find("cell 5 5 5 90 90 90"), 19, "cell 3*5, 3*90");
+  forms.replace(forms.find("CWTOL 1.0 0.1"), 13, "CWTOL 1.0,0.1,");
+  const auto f = Read(forms);
+  ASSERT_EQ(f.error, 0) << f.screen;
+  EXPECT_EQ(f.run.cell, blank.run.cell);
+  EXPECT_FLOAT_EQ(f.run.tolerance, 0.1f);
+  EXPECT_EQ(f.listing, blank.listing);
+  EXPECT_EQ(f.screen.find(" is read"), std::string::npos) << f.screen;
+
+  // a decimal comma in the cell: said, and the cell it makes refused
+  std::string comma = Cubic_Half;
+  comma.replace(comma.find("cell 5 5 5 90 90 90"), 19, "cell 5,2 5,2 5,2 90 90 90");
+  const auto c = Read(comma);
+  EXPECT_EQ(c.error, 1);
+  EXPECT_NE(c.screen.find(" => line 2 of t.sat holds 9 values where 6 are read: is a decimal comma meant?\n"),
+            std::string::npos)
+      << c.screen;
+  // ... in a position, whose line is read for its first value: said, on the screen and in the listing
+  std::string position = Cubic_Half;
+  position.replace(position.find("0.1 1000 10"), 11, "0.1,5 1000 10");
+  const auto p = Read(position);
+  EXPECT_NE(p.screen.find(" => line 7 of t.sat holds 4 values where 1 is read: is a decimal comma meant?\n"),
+            std::string::npos)
+      << p.screen;
+  EXPECT_NE(p.listing.find(" => line 7 of t.sat holds 4 values where 1 is read: is a decimal comma meant?\n"),
+            std::string::npos);
+  // a value more without a decimal comma: the rest is not used
+  std::string extra = Cubic_Half;
+  extra.replace(extra.find("NSOL 5"), 6, "NSOL 5 7");
+  EXPECT_NE(Read(extra).screen.find(" => line 4 of t.sat holds 2 values where 1 is read: the rest is not used\n"),
+            std::string::npos);
+}
+
 // The line a refusal names, and its token, are said on standard error too (it said that
 // "some errors have been found", the lines above saying which).
 TEST(KovaneRun, RefusalsOnStandardError) {
