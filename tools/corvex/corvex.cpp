@@ -52,6 +52,14 @@ struct Program_State {
   std::vector<std::string> notes;   // lines passed over, said on the screen and in the output
 };
 
+// A line of more values than the pass reads from it: the rest is passed over, and said.
+void Note_More_Values(Program_State& st, int in, std::string_view values, std::size_t read) {
+  const std::size_t held = fortio::Count_List_Numbers(values);
+  if (held > read)
+    st.notes.push_back(" => " + fortio::Extra_Values_Note(units::Inquire_Unit(in).name, units::Line_Reached(in), held, read,
+                                                          fortio::Has_Digit_Comma(values)));
+}
+
 // A line the passes read whose values do not read, which they pass over: said, with the
 // file, the line and why.
 void Note_Passed_Over(Program_State& st, int in, const std::string& line, const char* what,
@@ -92,6 +100,7 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
         fortio::String_Source src(low.substr(9));
         const fortio::Status read = fortio::Read_List_Records(src, std::span<float>(v));
         if (read.ok()) {
+          Note_More_Values(st, in, low.substr(9), 9);
           for (int p = 0; p < 3; ++p) st.frames.back()[p] = {v[3 * p], v[3 * p + 1], v[3 * p + 2]};
           st.has_frame.back() = true;
           break;
@@ -125,6 +134,7 @@ std::string Cell_Pass(int in, Program_State& st) {
       Note_Passed_Over(st, in, line, "the six values of the cell", read);
       continue;
     }
+    Note_More_Values(st, in, low.substr(4), 6);
     // A length or angle that is no number is a bad cell, as one that gives no volume.
     if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) break;
     Reset_Metrics_Error();

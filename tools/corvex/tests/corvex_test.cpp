@@ -137,6 +137,31 @@ TEST_F(CorvexRun, LinesPassedOverAreSaid) {
   EXPECT_NE(tpcr.find(" => INPUT MOLECULE # 1\n"), std::string::npos);
 }
 
+// The cell and the frame are read list-directed: commas and repeat counts as blanks give the
+// same blocks ("CELL 8,9,10,90,100,90" passed the frame line over, and the molecule's blocks
+// went missing); a line of more values than the pass reads is said, a decimal comma named.
+TEST_F(CorvexRun, CellAndFrameInListForms) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "water.gmx", "water.gmx");
+  std::string screen;
+  ASSERT_EQ(Run({"water"}, screen), 0) << screen;
+  const std::string blank = Slurp("water.tpcr");
+  std::string text = Slurp("water.gmx");
+  text.replace(text.find("CELL 8 9 10 90 100 90"), 21, "CELL 8,9,10,90,100,90");
+  text.replace(text.find("xyz_frame 0.3 0.25 0.25  0.25 0.35 0.25  0.25 0.25 0.25"), 55,
+               "xyz_frame 0.3,0.25,0.25, 0.25,0.35,0.25, 3*0.25");
+  { std::ofstream("listed.gmx") << text; }
+  ASSERT_EQ(Run({"listed"}, screen), 0) << screen;
+  std::string listed = Slurp("listed.tpcr");
+  EXPECT_EQ(listed, blank);
+  // a decimal comma
+  text.replace(text.find("CELL 8,9,10,90,100,90"), 21, "CELL 8,5 9 10 90 100 90");
+  { std::ofstream("comma.gmx") << text; }
+  Run({"comma"}, screen);
+  EXPECT_NE(screen.find(" => line 2 of comma.gmx holds 7 values where 6 are read: is a decimal comma meant?\n"),
+            std::string::npos)
+      << screen;
+}
+
 TEST_F(CorvexRun, AFrameWithoutACellOrWithoutAPlaneWritesNothing) {
   const std::string molecule = "MOLE 1 m F\nX X 0.1 0.2 0.3\n";
   const std::string frame = "xyz_frame 0.5 0 0  0 0.5 0  0 0 0\n";
