@@ -33,6 +33,13 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     const std::string& raw = lines[at];
     const std::string text(ftext::Trim(ftext::Adjustl(raw)));
     const std::string up = ftext::Upper(text);
+    // A line of more values than its keyword reads: the rest is passed over, and said.
+    auto more = [&](const std::string& values, std::size_t read) {
+      const std::size_t held = fortio::Count_List_Numbers(values);
+      if (held > read)
+        ins.Notes.push_back(" => " + fortio::Extra_Values_Note(file, static_cast<long long>(at) + 1, held, read,
+                                                                fortio::Has_Digit_Comma(values)));
+    };
     // A value left out or that does not read takes its default, and says so.
     auto note = [&](const std::string& taken) {
       const std::size_t b = up.find(' ');
@@ -78,6 +85,7 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       } else {
         ins.Dmax = a;
         ins.Dangl = b;
+        more(From(up, 5), 2);
       }
       continue;
     }
@@ -90,6 +98,7 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       } else {
         ins.Rdmax = a;
         ins.Ramin = b;
+        more(From(up, 7), 2);
       }
       continue;
     }
@@ -106,10 +115,13 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       if (!fortio::Read_List(From(up, 4), t).ok()) {
         t = 30.0f;
         note("30.0");
-      } else if (t < 0.001f) {
-        t = 30.0f;
-        ins.Notes.push_back(" => Line " + std::to_string(at + 1) + " of " + file + " (" + text +
-                            ") gives a tolerance below 0.001: 30.0 is taken");
+      } else {
+        more(From(up, 4), 1);
+        if (t < 0.001f) {
+          t = 30.0f;
+          ins.Notes.push_back(" => Line " + std::to_string(at + 1) + " of " + file + " (" + text +
+                              ") gives a tolerance below 0.001: 30.0 is taken");
+        }
       }
       ins.Tol = t;
       continue;
@@ -124,6 +136,7 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       float e = 0;
       ins.Emax = fortio::Read_List(From(up, 12), e).ok() ? e : 3.0f;
       if (!fortio::Read_List(From(up, 12), e).ok()) note("3.0");
+      else more(From(up, 12), 1);
       ins.Percolation = true;
     }
     const bool map_line = Starts(up, "MAP ") || Starts(up, "BVEL");

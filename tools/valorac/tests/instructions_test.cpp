@@ -51,12 +51,20 @@ TEST(Instructions, Defaults_Taken_Are_Said) {
       {"PERCOLATION", " => Line 2 of x.gmx (PERCOLATION) gives no value: 3.0 is taken"},
       {"PERCOLATION 2.5", ""},
       {"MAP 32 32", " => Line 2 of x.gmx (MAP 32 32) does not read: the grid 32 32 32, no species and 4.0 is taken"},
+      // read list-directed: "DMAX 3.0, 0" took 3.2; a value too many is said, a decimal comma named
+      {"DMAX 3.0, 0", ""},
+      {"DMAX 3,0 0", " => line 2 of x.gmx holds 3 values where 2 are read: is a decimal comma meant?"},
+      {"TOL 12.5 7", " => line 2 of x.gmx holds 2 values where 1 is read: the rest is not used"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     BV_Instructions ins;
     std::string msg;
     ASSERT_TRUE(Read_BV_Instructions({"Title t", c.line}, ins, msg, "x.gmx")) << msg;
+    if (std::string(c.line) == "DMAX 3.0, 0") {
+      EXPECT_FLOAT_EQ(ins.Dmax, 3.0f);
+      EXPECT_FLOAT_EQ(ins.Dangl, 0.0f);
+    }
     if (*c.note == 0) {
       EXPECT_TRUE(ins.Notes.empty());
     } else {
