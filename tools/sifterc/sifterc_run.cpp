@@ -638,6 +638,7 @@ int Run::Main(const std::string& argument) {
   screen << " => Reflections ordered by ascending two-theta O.K.!\n";
   // 12. Head of the listing, scale factor.
   Listing_Head();
+  for (const std::string& note : opt.notes) units::Write(out.unit, "(A)", note);
   if (!stop_note.empty()) units::Write(out.unit, "(/,A)", stop_note);
   // 13. The space group.
   if (interactive) {

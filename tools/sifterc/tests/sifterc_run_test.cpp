@@ -496,6 +496,35 @@ TEST(SiftercRun, RefusalsOnStandardError) {
   }
 }
 
+// The free-format lines are read list-directed: a decimal comma makes two values of one. In
+// a .red line it is read for the values its keyword takes and said (on the screen and in the
+// listing); in an HKL_T 1 list, whose values run on over the lines, it shifts every value
+// after it: the reading stops at its line, the reflections before it kept, and the run fails.
+TEST(SiftercRun, DecimalCommasAreSaid) {
+  Folder f;
+  Put(f / "four.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50 2\n1 1 1 75 3\n0 0 2 60 2\n");
+  Put(f / "c.red", "T\nINPFIL" + (f / "four.hkl") + "\nOUTFIL" + (f / "res") +
+                       "\nSPGR P 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\nSCALE 1,5\n");
+  Outcome o = Run_Program(f / "c");
+  EXPECT_EQ(o.status, 0) << o.screen;
+  const std::string note = " => line 7 of " + (f / "c.red") + " holds 2 values where 1 is read: is a decimal comma meant?";
+  EXPECT_TRUE(Has(o.screen, note + "\n")) << o.screen;
+  EXPECT_TRUE(Has(Slurp(f / "res.out"), note));
+
+  Put(f / "comma.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50,5 2\n1 1 1 75 3\n0 0 2 60 2\n");
+  Put(f / "d.red", "T\nINPFIL" + (f / "comma.hkl") + "\nOUTFIL" + (f / "res") +
+                       "\nSPGR P 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\n");
+  testing::internal::CaptureStderr();
+  o = Run_Program(f / "d");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(o.status, 1) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => line 3 of the reflection file holds a comma between digits: is a decimal comma meant?"))
+      << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      2")) << o.screen;
+  EXPECT_TRUE(Has(errors, "stopped at its line 3 ('0 2 0 50,5 2')")) << errors;
+  EXPECT_TRUE(Has(errors, "is a decimal comma meant?; 2 non-blank lines after it were not read")) << errors;
+}
+
 // A line that cannot be read ends the reading of HKL_T 0 (1.2.3, 1e999, a NUL byte on line
 // 12 of the 24 of NiO: 11 of its 23 reflections read): the reduction of those is kept, but
 // the line is named with the lines left after it, the run does not say O.K. and ends with 1.
