@@ -48,6 +48,8 @@ const std::vector<Form_Row>& Rows() {
        "CELL 4.5941, 4.5941, 2.9589, 90.0, 90.0, 90.0", {}, {"read.txt"}, Lumeno_Reader},
       {"keyword file (Pairan)", "commas", {"tests/data/number_rule/pairan"}, "ni.gmx", "PDF_RANGE",
        "PDF_RANGE  1.5, 0.01, 12.0", {"Pairan", "ni"}, {"ni.prf"}},
+      {"G(r) columns (Pairan)", "commas", {"tests/data/number_rule/pairan"}, "ni_obs.dat", "6.48000",
+       "6.48000,8.031376,0.05000", {"Pairan", "ni"}, {"ni.prf"}},
       {"reflections, free format (selvane)", "commas", {"tests/data/number_rule/selvane"}, "free.hkl", "1 0 0",
        "1,0,0,10.5,1", {}, {"read.txt"}, Selvane_List_Reader("free.hkl", 1)},
       {".red (sifterc)", "groups closed by commas", {"tools/sifterc/examples"}, "nio.red", "SCALE",

@@ -31,12 +31,13 @@ std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-// The words of a line, parted by blanks and tabs.
+// The words of a line, parted by blanks, tabs or commas: the numbers of a line are read
+// list-directed, so that "1.5,0.2,0.01" is three values and a decimal comma two.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> w;
   std::size_t a = 0;
-  while ((a = line.find_first_not_of(" \t", a)) != std::string_view::npos) {
-    const std::size_t e = std::min(line.find_first_of(" \t", a), line.size());
+  while ((a = line.find_first_not_of(" \t,", a)) != std::string_view::npos) {
+    const std::size_t e = std::min(line.find_first_of(" \t,", a), line.size());
     w.push_back(line.substr(a, e - a));
     a = e;
   }
@@ -109,7 +110,7 @@ bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, con
     *message = "Line " + std::to_string(at + 1) + " of the file " + name +
                (got == kNot_Finite ? " holds a value that is no finite number: '"
                                    : " holds more values than the " + std::to_string(columns) + " columns of the file: '") +
-               text + "'";
+               text + "'" + (got == kMore_Values && fortio::Has_Digit_Comma(lines[at]) ? ": is a decimal comma meant?" : "");
   }
   return true;
 }

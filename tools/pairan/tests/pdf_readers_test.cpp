@@ -214,7 +214,8 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
     if (d == "r and G") l = l.substr(0, l.rfind(' ')), s351 = g351;
     // a fourth value in a file of three columns was passed over; a decimal comma made G 1 and sigma 5
     if (d == "four values") l += " 0.5";
-    if (d == "1,5") l = l.substr(0, l.find(' ')) + " 1,5";
+    // read list-directed, a decimal comma in sigma makes a fourth value, refused by the count
+    if (d == "1,5") l = l.substr(0, l.rfind(' ')) + " 0,02";
     std::string text;
     for (const std::string& h : head) text += h + "\n";
     for (const std::string& k : lines) text += k + "\n";
@@ -228,8 +229,9 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
       EXPECT_FALSE(ok);
       EXPECT_EQ(rows, 0);
       const std::string line = std::to_string(head.size() + 351);
-      const std::string says = d == "four values" ? " holds more values than the 3 columns of the file: '"
-                                                  : " cannot be read as a point (r, G, sigma): '";
+      const std::string says = d == "four values" || d == "1,5" ? " holds more values than the 3 columns of the file: '"
+                                                                : " cannot be read as a point (r, G, sigma): '";
+      if (d == "1,5") EXPECT_NE(m.find("': is a decimal comma meant?"), std::string::npos) << m;
       EXPECT_EQ(m.rfind("Line " + line + " of the file " + file + says, 0), 0u) << m;
       continue;
     }
