@@ -72,6 +72,8 @@ const std::vector<Form_Row>& Rows() {
        {"sifterc", "nio"}, {"nio.int"}},
       {".hkl, HKL_T 1 (sifterc)", "commas", {"tools/sifterc/examples"}, "nio.hkl", "0 -2 2",
        "0,-2,2,3706.883,112.192", {"sifterc", "nio"}, {"nio.int"}},
+      {".hkl, HKL_T 1 (sifterc)", "a null keeping the index of the reflection before", {"tools/sifterc/examples"},
+       "nio.hkl", "0 0 -4", ", 0 -4 3319.727 101.143", {"sifterc", "nio"}, {"nio.int"}},
       {".hkl, HKL_T 1 (sifterc)", "a reflection over two lines", {"tools/sifterc/examples"}, "nio.hkl", "0 -2 2",
        "0 -2 2\n3706.883 112.192", {"sifterc", "nio"}, {"nio.int"}},
       {".hkl, HKL_T 1 (sifterc)", "a slash ending the line's values", {"tools/sifterc/examples"}, "nio.hkl", "0 -2 2",
