@@ -356,6 +356,16 @@ TEST_F(Toolbar, TheDimensionsDialogWritesOnOkOnlyAndRefusesAWideValue) {
   EXPECT_EQ(written.find('*'), std::string::npos);
 }
 
+// A rivano.dim whose value does not read: its default, shown in the dialog, is said in a
+// message box before the dialog, with the file and the line.
+TEST_F(Toolbar, TheDimensionsDialogSaysTheDefaultsItTakes) {
+  const fs::path dim = dir_ / "suite" / "rivano.dim";
+  std::ofstream(dim) << "MaxPOINT = 90000 ! points\nMaxREFLX = 2O000 ! refl\nMaxPARAM = 300 !\nMaxOVERL = 2000 !\n";
+  kit::headless::Set_Script("menu 40071\nbox ok\npush 101 2\nmenu 40009\n");
+  rivbar::Toolbar_Message_Loop();
+  EXPECT_TRUE(Saw("Line 2 of " + dim.string() + " (MaxREFLX = 2O000 ! refl) does not read: 20000 is taken"));
+}
+
 // ---------------------------------------------------------------- launching
 
 TEST_F(Toolbar, ProgramsStartFromArgumentVectors) {
