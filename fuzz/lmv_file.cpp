@@ -15,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK_MSG(!msg.empty(), "a refused file says why");
     return 0;
   }
+  // Read again as the viewer's own file, whose ATOM lines give x, y and z alone: the file
+  // the viewer writes is one.
   std::string once = lumeno::Lmv_Text(m);
   lumeno::Lmv_Model again;
-  if (lumeno::Read_Lmv_Text(once, again, msg)) {
-    (void)lumeno::Lmv_Text(again);
-  }
+  const bool read_again = lumeno::Read_Lmv_Text(once, again, msg, true);
+  FUZZ_CHECK_MSG(read_again || msg.find("ATOM") == std::string::npos, "the written atoms read back as a viewer file");
+  if (read_again) (void)lumeno::Lmv_Text(again);
   if (text.size() <= 4096) {
     lumeno::Reset_Scene();
     if (lumeno::Load_Scene(m, true, msg)) {

@@ -65,9 +65,26 @@ void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell
   Read_Key_Values_Sigma(lines, k.first, k.last, "cell", v, s, n);
   if (Strings_Error && n < 6 && k.first >= 1 && k.first <= static_cast<int>(lines.size())) {
     // The word that is no number (or no finite one) is named.
-    std::string rest(lines[static_cast<std::size_t>(k.first - 1)]), word;
-    for (int w = 0; w <= n + 1; ++w) Cut_First_Word(rest, nullptr, &word);
-    const std::string bad(ftext::Trim(word));
+    // The words of the line, parted by blanks and tabs: the keyword, then the values.
+    const std::string& line = lines[static_cast<std::size_t>(k.first - 1)];
+    std::vector<std::string> words;
+    for (std::size_t a = 0; (a = line.find_first_not_of(" \t", a)) != std::string::npos;) {
+      const std::size_t e = std::min(line.find_first_of(" \t", a), line.size());
+      words.push_back(line.substr(a, e - a));
+      a = e;
+    }
+    // The first value that does not read alone as a number with its deviation.
+    std::size_t at = 1;
+    for (; at < words.size(); ++at) {
+      std::array<float, 1> wv{}, ws{};
+      int wn = 0;
+      Get_Values_Sigma(words[at], wv, ws, wn);
+      const bool read = !Strings_Error && wn == 1;
+      Reset_Strings_Error();
+      if (!read) break;
+    }
+    const std::string bad = at < words.size() ? words[at] : "";
+    n = static_cast<int>(at) - 1;
     double x = 0;
     const fortio::Number_Verdict verdict = fortio::Read_Real_Token(bad.substr(0, bad.find('(')), true, x);
     const bool finite = verdict != fortio::Number_Verdict::Not_Finite && verdict != fortio::Number_Verdict::Too_Large;

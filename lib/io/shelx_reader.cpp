@@ -218,26 +218,52 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
     const std::string where = Shx_Line(i, w[0]);
     // An atom line is read in its 80 columns: text beyond them would be lost.
     if (!io_detail::Lines_Within(lines, i, i, 80, false)) return;
+    // Its words: those of its line and of the lines that continue it. A line ending with
+    // "=" goes on on the next one, whatever word stands before the mark (U11 U22 U33 = and
+    // the three others, or the eight first words = and four).
+    std::vector<std::string> words;
+    int last_line = i;
+    for (int j = i;; ++j) {
+      std::string text = ftext::Fixed(lines[static_cast<std::size_t>(j - 1)], 80);
+      const std::size_t end = text.find_last_not_of(' ');
+      const bool mark = end != std::string::npos && text[end] == '=';
+      if (mark) text[end] = ' ';
+      std::vector<std::string> lw(15, std::string(30, ' '));
+      int n = 0;
+      Split_Words_Quoted(text, lw, n);
+      for (int k = 0; k < std::min(n, 15); ++k) words.push_back(lw[static_cast<std::size_t>(k)]);
+      last_line = j;
+      if (!mark) break;
+      if (j + 1 > top) {
+        Set_Structure_IO_Error(where + "the line ends with '=', but no line follows to continue it");
+        return;
+      }
+      if (!io_detail::Lines_Within(lines, j + 1, j + 1, 80, false)) return;
+    }
+    nw = static_cast<int>(words.size());
     if (nw < 5) {
       Set_Structure_IO_Error(where + "the atom line is cut: x, y and z must follow the scattering type");
       return;
     }
-    if (nw == 9 && ftext::Trim(w[8]) != "=") nw = 10;   // nine words without the mark: refused below
-    if (nw > 9 && nw != 12) {
-      Set_Structure_IO_Error(where + std::to_string(nw) + " words: an atom line holds 5 to 8 (9 with '=', or 12)");
+    if (nw > 8 && nw != 12) {
+      Set_Structure_IO_Error(where + std::to_string(nw) + " words" +
+                             (last_line > i ? " on lines " + std::to_string(i) + " to " + std::to_string(last_line) : "") +
+                             ": an atom holds 5 to 8 words, or 12 (its line continued with '=' after any word)");
       return;
     }
     // Words 2 to the last number of the line must each be one number.
-    const int last_number = nw == 9 ? 8 : nw == 12 ? 12 : std::min(nw, 7);
+    const int last_number = nw == 12 ? 12 : std::min(nw, 7);
     std::array<float, 13> x{};
     for (int k = 2; k <= last_number; ++k) {
-      if (One_Number(w[static_cast<std::size_t>(k - 1)], x[static_cast<std::size_t>(k)]) &&
+      if (One_Number(words[static_cast<std::size_t>(k - 1)], x[static_cast<std::size_t>(k)]) &&
           std::isfinite(x[static_cast<std::size_t>(k)]))
         continue;
-      Set_Structure_IO_Error(where + "'" + std::string(ftext::Trim(w[static_cast<std::size_t>(k - 1)])).substr(0, 20) +
+      Set_Structure_IO_Error(where + "'" + std::string(ftext::Trim(words[static_cast<std::size_t>(k - 1)])).substr(0, 20) +
                              "' is not a number");
       return;
     }
+    i = last_line;
+    continued = false;
     if (ntypes == 0) {
       Set_Structure_IO_Error(where + "the atom has a scattering type, but the file has no SFAC instruction before it");
       return;
@@ -259,26 +285,8 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
       a.U_Eq = x[7];
       ftext::Assign(a.Th_Type, "isotr");
     }
-    if (nw == 12) {   // U11 U22 U33 U23 U13 U12 on the atom's line
+    if (nw == 12) {   // U11 U22 U33 U23 U13 U12
       a.U = {x[7], x[8], x[9], x[12], x[11], x[10]};
-      ftext::Assign(a.Th_Type, "aniso");
-    }
-    if (nw == 9) {
-      // The continuation line: U33 U23 U13 U12.
-      ++i;
-      std::array<float, 6> c{};
-      std::array<int, 6> ic{};
-      int nc = 0;
-      if (i <= top) GETNUM(ftext::Fixed(lines[static_cast<std::size_t>(i - 1)], 80), c, ic, nc);
-      const bool finite = std::all_of(c.begin(), c.begin() + 4, [](float v) { return std::isfinite(v); });
-      if (i > top || nc != 4 || Strings_Error || !finite) {
-        Reset_Strings_Error();
-        Set_Structure_IO_Error(where + "the line after it must hold U33, U23, U13 and U12 (four numbers)");
-        return;
-      }
-      if (!io_detail::Lines_Within(lines, i, i, 80, false)) return;
-      continued = false;
-      a.U = {x[7], x[8], c[0], c[3], c[2], c[1]};
       ftext::Assign(a.Th_Type, "aniso");
     }
     ftext::Assign(a.U_Type, "u_ij");

@@ -212,9 +212,21 @@ void Search_Rho_Peaks(const Array3<float>& rho, const Space_Group_Type& spg, con
   for (std::size_t q = 0; q < v.size(); ++q) mv[q] = std::isfinite(v[q]) ? v[q] * s : 0.0f;
   auto first = [](int n, float lo) { return lo >= 0.0f ? Nint(n * lo) + 1 : Nint(n * lo); };
   auto last = [](int n, float hi) { return std::min(Nint(n * hi) + 1, n); };
-  const int i0 = first(n1, spg.Asym_Unit[0][0]), i1 = last(n1, spg.Asym_Unit[0][1]);
-  const int j0 = first(n2, spg.Asym_Unit[1][0]), j1 = last(n2, spg.Asym_Unit[1][1]);
-  const int k0 = first(n3, spg.Asym_Unit[2][0]), k1 = last(n3, spg.Asym_Unit[2][1]);
+  // The box of the asymmetric unit, one point wider on each side where it does not span
+  // the axis: an extremum between grid points on a symmetry element has equivalent grid
+  // points of one value, which the rounding of the map parts, and the highest of them may
+  // lie just outside the box (the one inside is then no maximum).
+  const auto widen = [](int& lo, int& hi, int n) {
+    if (hi - lo + 1 >= n) return;
+    lo -= 1;
+    hi = std::min(hi + 1, lo + n - 1);
+  };
+  int i0 = first(n1, spg.Asym_Unit[0][0]), i1 = last(n1, spg.Asym_Unit[0][1]);
+  int j0 = first(n2, spg.Asym_Unit[1][0]), j1 = last(n2, spg.Asym_Unit[1][1]);
+  int k0 = first(n3, spg.Asym_Unit[2][0]), k1 = last(n3, spg.Asym_Unit[2][1]);
+  widen(i0, i1, n1);
+  widen(j0, j1, n2);
+  widen(k0, k1, n3);
   // A maximum is higher than every one of its 26 neighbours, strictly against those that
   // come before it in the scan order k, j, i and at least as high as those after it, so a
   // plateau of equal values gives one maximum. With absolute a negative point is a peak

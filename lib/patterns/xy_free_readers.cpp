@@ -9,7 +9,10 @@
 #include "lib/patterns/fixed_blocks.h"
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -374,14 +377,46 @@ void Read_Pattern_Free_Format(int unit, Diffraction_Pattern_Type& pat) {
   // further BANK line) are refused naming the file and both numbers.
   std::vector<float> y;
   bool at_bank = false, unreadable = false;
+  // The line of the values read last, and the first line that gave a value that is no
+  // finite number: a refusal names it.
+  long long line_no = 0, bad_line = 0;
+  std::string text, bad_text;
+  std::size_t checked = 0;
+  const auto check = [&]() {
+    for (; checked < y.size(); ++checked)
+      if (!std::isfinite(y[checked]) && bad_line == 0) bad_line = line_no, bad_text = text;
+  };
   const auto next = [&](std::string& l) {
-    if (at_bank || Next_Line(unit, l, 65536) != 0) return false;
+    check();
+    if (bad_line != 0 || at_bank || Next_Line(unit, l, 65536) != 0) return false;
     at_bank = Starts(Left(l), "BANK");
+    line_no = units::Line_Reached(unit);
+    text = l;
     return !at_bank;
   };
-  long long held = Read_Free_Block(next, pat.npts, y, unreadable);
-  if (unreadable || !std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); })) {
-    Set_Patterns_Error(" Error in Intensity file, Number of intensities values is wrong!!");
+  std::string why;
+  long long held = Read_Free_Block(next, pat.npts, y, unreadable, &why);
+  check();
+  if (unreadable || bad_line != 0) {
+    if (!unreadable) {
+      // The word of the line that is no finite number (NaN, an infinity, beyond a 4-byte real).
+      std::string shown = ftext::Visible(ftext::Trimmed_Both(bad_text)).substr(0, 60);
+      why = "a value that is no finite number ('" + shown + "')";
+      for (std::size_t a = 0; (a = bad_text.find_first_not_of(" ,\t\r", a)) != std::string::npos;) {
+        const std::size_t e = std::min(bad_text.find_first_of(" ,\t\r", a), bad_text.size());
+        const std::string w = bad_text.substr(a, e - a);
+        double x = 0;
+        const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w, true, x);
+        if (verdict == fortio::Number_Verdict::Not_Finite || verdict == fortio::Number_Verdict::Too_Large) {
+          why = "'" + ftext::Visible(w) + "' " + std::string(fortio::Number_Verdict_Text(verdict));
+          break;
+        }
+        a = e;
+      }
+    }
+    Set_Patterns_Error(" Error in Intensity file " + File_Name_Of(unit) + ", line " +
+                       std::to_string(unreadable ? line_no : bad_line) + ": " +
+                       (why.empty() ? std::string("its values cannot be read") : why));
     return;
   }
   if (held == pat.npts) held += Values_In_Rest(next, 0, 0);

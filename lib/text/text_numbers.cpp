@@ -24,20 +24,6 @@ using text_detail::Sub;
 
 namespace text_detail {
 
-// 10 raised to an integer power in single precision, by repeated squaring (the way a
-// compiled x**n with an integer n is formed); a negative power is the reciprocal.
-float Pow10_I(int n) {
-  const bool neg = n < 0;
-  unsigned m = neg ? static_cast<unsigned>(-(long long)n) : static_cast<unsigned>(n);
-  float result = 1.0f, base = 10.0f;
-  while (m) {
-    if (m & 1u) result *= base;
-    m >>= 1;
-    if (m) base *= base;
-  }
-  return neg ? 1.0f / result : result;
-}
-
 std::string F_Text(float x, int w, int d) {
   return fortio::Format("(f" + std::to_string(w) + "." + std::to_string(d) + ")", x);
 }
@@ -51,132 +37,43 @@ std::string I_Text(long long v, int w) { return fortio::Format("(i" + std::to_st
 using text_detail::F_Text;
 using text_detail::E_Text;
 using text_detail::I_Text;
-using text_detail::Pow10_I;
 
 // ------------------------------------------------------------------ GETNUM
 namespace {
 
 constexpr std::string_view kNotANumber = "The variable cannot be computed as a number in GETNUM ";
-constexpr std::string_view kBadDigits = "Limits of digit variable exceeded in GETNUM";
 constexpr std::string_view kNotFinite = "The variable is no finite number in GETNUM ";
 constexpr std::string_view kTooLarge = "The variable is too large for a 4-byte real in GETNUM ";
 
-// A plus sign as a number's sign (first, before a digit or a point and a digit) and as its
-// exponent's (after E, before a digit) is dropped: "+.1882" and "1E+3" are the numbers
-// ".1882" and "1E3". A plus sign anywhere else stays and is refused.
-std::string Without_Plus_Signs(std::string_view word) {
-  std::string out;
-  out.reserve(word.size());
-  const auto digit = [&word](std::size_t i) { return i < word.size() && word[i] >= '0' && word[i] <= '9'; };
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (word[i] == '+') {
-      const bool sign = i == 0 && (digit(1) || (word.size() > 1 && word[1] == '.' && digit(2)));
-      const bool exponent_sign = i > 0 && word[i - 1] == 'E' && digit(i + 1);
-      if (sign || exponent_sign) continue;
-    }
-    out += word[i];
-  }
-  return out;
-}
-
-// Whether the mantissa (1-based positions first to last of the word) holds a digit: a sign,
-// a point or an exponent alone ("-", ".", "-.", "-.E1", "E5") is no number, as no other
-// reader of numbers takes it, not a zero.
-bool Has_Mantissa_Digit(std::string_view word, int first, int last) {
-  for (int i = first; i <= last; ++i) {
-    const char c = word[static_cast<std::size_t>(i - 1)];
-    if (c >= '0' && c <= '9') return true;
-  }
-  return false;
+// The integer part of a number of the rule (the digits before its point or exponent, with its
+// sign), held within the 32-bit range.
+int Integer_Part(std::string_view word) {
+  std::size_t k = 0;
+  const bool negative = !word.empty() && word[0] == '-';
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) k = 1;
+  std::int64_t ival = 0;
+  for (; k < word.size() && word[k] >= '0' && word[k] <= '9'; ++k)
+    ival = std::min<std::int64_t>(ival * 10 + (word[k] - '0'), std::int64_t(1) << 40);
+  if (negative) ival = -ival;
+  return static_cast<int>(std::clamp<std::int64_t>(ival, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 // Parses one word (upper-cased) as a number; false with the error state set when it is not.
 // The word is a number by the suite's rule (fortio::Number_Form: an exponent has its digits,
-// a D exponent is an E one) or none; its value is formed digit by digit in single precision,
-// as it always was, unless that overflows where the number itself has a 4-byte real.
-bool Parse_Number(std::string_view signed_word, float& real, int& integer) {
-  switch (fortio::Number_Form(signed_word)) {
+// a D exponent is an E one) or none; its value is the real of 4 bytes nearest to the number
+// the word writes, so that one value spelled two ways ("0.3048", "3.048E-1", "30.48E-2")
+// reads as the same real.
+bool Parse_Number(std::string_view word, float& real, int& integer) {
+  double v = 0.0;
+  switch (fortio::Read_Real_Token(word, true, v)) {
     case fortio::Number_Verdict::Number: break;
     case fortio::Number_Verdict::Not_Finite: Set_Strings_Error(kNotFinite); return false;
+    case fortio::Number_Verdict::Too_Large: Set_Strings_Error(kTooLarge); return false;
     default: Set_Strings_Error(kNotANumber); return false;
   }
-  std::string unsigned_word = Without_Plus_Signs(signed_word);
-  for (char& c : unsigned_word)
-    if (c == 'D') c = 'E';
-  const std::string_view word = unsigned_word;
-  const int len = static_cast<int>(word.size());
-  const bool negative = word[0] == '-';
-  const int start = negative ? 2 : 1;
-  const int P = Index(word, ".");
-  const int X = Index(word, "E");
-  const int mlen = X != 0 ? X - 1 : len;
-  if (!Has_Mantissa_Digit(word, start, mlen)) {
-    Set_Strings_Error(kNotANumber);
-    return false;
-  }
-  int power = (P != 0 ? P : mlen + 1) - start - 1;
-  float sum = 0.0f;
-  std::int64_t ival = 0;
-  bool seen_point = false;
-  for (int i = start; i <= mlen; ++i) {
-    const char c = word[static_cast<std::size_t>(i - 1)];
-    if (c >= '0' && c <= '9') {
-      const int digit = c - '0';
-      sum += static_cast<float>(digit) * Pow10_I(power);
-      if (power >= 0) ival = std::min<std::int64_t>(ival * 10 + digit, std::int64_t(1) << 40);
-      --power;
-    } else if (c == '.') {
-      if (seen_point) {
-        Set_Strings_Error(kBadDigits);   // a second decimal point: not a number
-        return false;
-      }
-      seen_point = true;
-    } else {   // '-'
-      Set_Strings_Error(kBadDigits);
-      return false;
-    }
-  }
-  int expo = 0;
-  bool expo_negative = false;
-  if (X != 0) {
-    int first = X + 1;
-    if (X + 1 <= len && word[static_cast<std::size_t>(X)] == '-') {
-      expo_negative = true;
-      first = X + 2;
-    }
-    for (int i = first; i <= len; ++i) {
-      const char c = word[static_cast<std::size_t>(i - 1)];
-      if (!(c >= '0' && c <= '9')) {
-        Set_Strings_Error(kBadDigits);
-        return false;
-      }
-      expo = std::min(expo * 10 + (c - '0'), 100000);   // far beyond the range of a real
-    }
-  }
-  if (negative) {
-    sum = -sum;
-    ival = -ival;
-  }
-  if (X != 0) {
-    if (expo_negative) {
-      sum *= 1.0f / Pow10_I(expo);
-    } else {
-      sum *= Pow10_I(expo);
-    }
-  }
-  if (!std::isfinite(sum)) {
-    // The power of ten alone beyond a real (0.001E41): the number's own value, when it has one.
-    double v = 0.0;
-    if (fortio::Read_Real_Token(signed_word, true, v) != fortio::Number_Verdict::Number) {
-      Set_Strings_Error(kTooLarge);
-      return false;
-    }
-    sum = static_cast<float>(v);
-  }
-  real = sum;
-  // the integer part, held within the 32-bit range
-  integer = static_cast<int>(std::clamp<std::int64_t>(ival, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+  real = static_cast<float>(v);
+  integer = Integer_Part(word);
   return true;
 }
 
@@ -278,31 +175,33 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
       Set_Strings_Error("Bad format");
       return;
     }
-    float s = 0.0f;
-    if (!One_Number(Sub(word, A + 1, B - 1), s)) {
-      Set_Strings_Error("Bad format");
-      return;
-    }
     // The digits in parentheses stand for the last decimals of the mantissa; an exponent
-    // scales them as it scales the value (1.5E3(2) is 1500 with a deviation of 200).
-    const std::string upper = ftext::Upper(value_text);
+    // scales them as it scales the value (1.5E3(2) is 1500 with a deviation of 200). The
+    // deviation is the digits with that power of ten, read once as a number.
+    std::string upper = ftext::Upper(value_text);
+    for (char& c : upper)
+      if (c == 'D') c = 'E';
     const int X = Index(upper, "E");
     const int D = Index(value_text, ".");
     const int mant_end = X > 0 ? X - 1 : A - 1;
     const int decimals = D > 0 ? mant_end - D : 0;
-    if (X == 0) {
-      if (D > 0) s = s / Pow10_I(decimals);
-    } else {
-      int expo = 0;
+    long long expo = 0;
+    if (X > 0) {
       int k = X + 1;
       const char sign = k <= static_cast<int>(upper.size()) ? upper[static_cast<std::size_t>(k - 1)] : ' ';
       const bool neg = sign == '-';
       if (sign == '-' || sign == '+') ++k;
       for (; k <= static_cast<int>(upper.size()); ++k)
-        expo = std::min(expo * 10 + (upper[static_cast<std::size_t>(k - 1)] - '0'), 100000);
-      const int shift = (neg ? -expo : expo) - decimals;
-      s = shift >= 0 ? s * Pow10_I(shift) : s / Pow10_I(-shift);
+        expo = std::min(expo * 10 + (upper[static_cast<std::size_t>(k - 1)] - '0'), 100000LL);
+      if (neg) expo = -expo;
     }
+    double sd = 0.0;
+    const std::string scaled = std::string(digits) + "E" + std::to_string(expo - decimals);
+    if (fortio::Read_Real_Token(scaled, true, sd) != fortio::Number_Verdict::Number) {
+      Set_Strings_Error("Bad format");
+      return;
+    }
+    const float s = static_cast<float>(sd);
     put(sigmas, count, s);
   }
 }

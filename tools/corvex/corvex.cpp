@@ -18,6 +18,7 @@
 #include "lib/molecules/molecule_types.h"
 #include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -48,7 +49,28 @@ struct Program_State {
   bool has_cell = false;
   Cell_Type cell{};
   std::string refused;   // why a molecule block does not read (its line and value)
+  std::vector<std::string> notes;   // lines passed over, said on the screen and in the output
 };
+
+// A line of more values than the pass reads from it: the rest is passed over, and said.
+void Note_More_Values(Program_State& st, int in, std::string_view values, std::size_t read) {
+  const std::size_t held = fortio::Count_List_Numbers(values);
+  if (held > read)
+    st.notes.push_back(" => " + fortio::Extra_Values_Note(units::Inquire_Unit(in).name, units::Line_Reached(in), held, read,
+                                                          fortio::Has_Digit_Comma(values)));
+}
+
+// A line the passes read whose values do not read, which they pass over: said, with the
+// file, the line and why.
+void Note_Passed_Over(Program_State& st, int in, const std::string& line, const char* what,
+                      const fortio::Status& status) {
+  std::string shown = ftext::Visible(ftext::Trim_Line(ftext::Left_Line(line)));
+  if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+  std::string why(fortio::Refusal_Detail(status));
+  if (why.empty()) why = status.iostat < 0 ? "too few values" : ftext::Trim_Line(status.message);
+  st.notes.push_back(" => Line " + std::to_string(units::Line_Reached(in)) + " of " + units::Inquire_Unit(in).name + " ('" +
+                     shown + "'): " + what + " cannot be read (" + why + "): the line is passed over");
+}
 
 void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
   for (int n = 1; n <= kMax_Molecules; ++n) {
@@ -76,11 +98,14 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
       if (low.rfind("xyz_frame", 0) == 0) {
         std::vector<float> v(9);
         fortio::String_Source src(low.substr(9));
-        if (fortio::Read_List_Records(src, std::span<float>(v)).ok()) {
+        const fortio::Status read = fortio::Read_List_Records(src, std::span<float>(v));
+        if (read.ok()) {
+          Note_More_Values(st, in, low.substr(9), 9);
           for (int p = 0; p < 3; ++p) st.frames.back()[p] = {v[3 * p], v[3 * p + 1], v[3 * p + 2]};
           st.has_frame.back() = true;
           break;
         }
+        Note_Passed_Over(st, in, line, "the nine values of the frame", read);
       } else if (low.rfind("mole", 0) == 0) {
         units::Backspace(in);
         break;
@@ -105,7 +130,11 @@ std::string Cell_Pass(int in, Program_State& st) {
     if (low.rfind("cel", 0) != 0 || low.size() < 5) continue;
     std::vector<float> v(6);
     fortio::String_Source src(low.substr(4));
-    if (!fortio::Read_List_Records(src, std::span<float>(v)).ok()) continue;
+    if (const fortio::Status read = fortio::Read_List_Records(src, std::span<float>(v)); !read.ok()) {
+      Note_Passed_Over(st, in, line, "the six values of the cell", read);
+      continue;
+    }
+    Note_More_Values(st, in, low.substr(4), 6);
     // A length or angle that is no number is a bad cell, as one that gives no volume.
     if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) break;
     Reset_Metrics_Error();
@@ -358,6 +387,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
                                    ? std::string("no molecule is loaded (no MOLEC block)")
                                    : st.refused));
   }
+  for (const std::string& note : st.notes) screen << note << '\n';
   if (!st.has_cell) screen << " => No cell given! ... program interrupted!\n";
   // A frame is fixed in the crystal's Cartesian axes: without a cell, or with three points
   // that fix no frame, its blocks would be undefined numbers.
@@ -388,6 +418,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
     units::Write(out, "(a)", l);
     screen << l << '\n';
   }
+  for (const std::string& note : st.notes) units::Write(out, "(a)", note);
   units::Write(out, "(a)", "  Information about the unit cell and reference frames: ");
   screen << fortio::Format("(a,i2)", " => Number of molecules read: ", static_cast<int>(st.molecules.size())) << '\n';
   for (std::size_t i = 0; i < st.molecules.size(); ++i) {

@@ -77,7 +77,9 @@ struct Run {
     std::string line;
     std::getline(in, line);
   }
-  bool Command(const std::string& command);
+  // One command: a directive line typed as one text, or (args given) the arguments of the
+  // command line, of which text is the echo.
+  bool Command(const std::string& command, const std::vector<std::string>* args = nullptr);
   void Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
                      const std::vector<gemlat::SXTAL_Numor_Type>& sxtal, int count);
 };
@@ -88,10 +90,10 @@ bool Expand_Numor(const std::string& compressed, const std::string& expanded, st
   return gemlat::Expand_Compressed_Numor(compressed, expanded, message);
 }
 
-bool Run::Command(const std::string& raw) {
+bool Run::Command(const std::string& raw, const std::vector<std::string>* args) {
   const std::string command = ftext::Trim_Line(ftext::Left_Line(raw));
   t_command = osys::Cpu_Seconds();
-  const bool parsed = Parse_Directives(command, s, console);
+  const bool parsed = args ? Parse_Directive_Arguments(*args, s, console) : Parse_Directives(command, s, console);
   if (parsed || log.is_open()) {
     Open_Log();
     log << " => Final command line: \n   " << command << "\n";
@@ -386,6 +388,16 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
     return 0;
   }
   if (const auto gt = text.find('>'); gt != std::string::npos) text = ftext::Trim_Line(text.substr(0, gt));
+  // The arguments as the shell passed them, each one value, up to a ">" as the text ends there.
+  std::vector<std::string> values;
+  for (const auto& a : args) {
+    const std::size_t gt = a.find('>');
+    if (gt != std::string::npos) {
+      if (gt > 0) values.push_back(a.substr(0, gt));
+      break;
+    }
+    values.push_back(a);
+  }
   // The directive-file form: "-fil" as a word of its own (a folder name holding the four
   // characters does not count).
   bool from_file = false;
@@ -425,7 +437,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
                    Centred("Version 1.5  (November 2014)", 47) + "\n" + hyphens + "\n\n" +
                    " => Provided arguments in the command line: \n   " + text + "\n";
   if (!directives) {
-    if (!run.Command(text)) {
+    if (!run.Command(text, &values)) {
       run.Wait_Enter();
       // Directives of the command line that cannot be read are a wrong command line.
       return run.bad_directives ? 2 : run.failed ? 1 : 0;

@@ -101,8 +101,59 @@ void Error_Line(std::ostream& console, const std::string& text) {
   osys::Error_Line("fetchor", what);
 }
 
+namespace {
+
+// Each "-" outside double quotes of a directive line typed as one text starts a piece.
+std::vector<std::string> Text_Pieces(const std::string& command) {
+  std::vector<std::size_t> dashes;
+  bool quoted = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (command[i] == '"') quoted = !quoted;
+    else if (command[i] == '-' && !quoted) dashes.push_back(i);
+  }
+  std::vector<std::string> pieces;
+  for (std::size_t p = 0; p < dashes.size(); ++p) {
+    const std::size_t end = p + 1 < dashes.size() ? dashes[p + 1] : command.size();
+    pieces.push_back(command.substr(dashes[p], end - dashes[p]));
+  }
+  return pieces;
+}
+
+bool Parse_Pieces(const std::vector<std::string>& pieces, Retrieval_Settings& s, std::ostream& console);
+
+}  // namespace
+
 bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std::ostream& console) {
-  const std::string command = command_in.substr(0, std::min<std::size_t>(1024, command_in.size()));
+  return Parse_Pieces(Text_Pieces(command_in.substr(0, std::min<std::size_t>(1024, command_in.size()))), s, console);
+}
+
+std::vector<std::string> Argument_Pieces(const std::vector<std::string>& args) {
+  // An argument that begins with "-" starts a piece (a directive); the others are its values.
+  // A negative number is a value too (-zer -0.1), but after -num, where it stands alone as
+  // the negative step that -num reads from the piece after its own. A value holding a blank
+  // is quoted, so that it stays one value.
+  std::vector<std::string> pieces;
+  for (const std::string& a : args) {
+    const bool number = Is_Number_Word(a);
+    const bool after_num = !pieces.empty() && ftext::Lower(First_Word(pieces.back()).substr(0, 10)) == "-num";
+    if (!a.empty() && a[0] == '-' && (!number || pieces.empty() || after_num)) {
+      pieces.push_back(a);
+      continue;
+    }
+    if (pieces.empty()) continue;
+    const bool blank = a.find_first_of(" \t") != std::string::npos;
+    pieces.back() += " " + (blank ? "\"" + a + "\"" : a);
+  }
+  return pieces;
+}
+
+bool Parse_Directive_Arguments(const std::vector<std::string>& args, Retrieval_Settings& s, std::ostream& console) {
+  return Parse_Pieces(Argument_Pieces(args), s, console);
+}
+
+namespace {
+
+bool Parse_Pieces(const std::vector<std::string>& pieces, Retrieval_Settings& s, std::ostream& console) {
   // Fields that start afresh with every command.
   const Retrieval_Settings kept = s;
   s = Retrieval_Settings{};
@@ -123,25 +174,17 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
   s.wave_from_file = kept.wave_from_file;
   s.wave = kept.wave;
 
-  // Each "-" outside double quotes starts a piece.
-  std::vector<std::size_t> dashes;
-  bool quoted = false;
-  for (std::size_t i = 0; i < command.size(); ++i) {
-    if (command[i] == '"') quoted = !quoted;
-    else if (command[i] == '-' && !quoted) dashes.push_back(i);
-  }
-  if (dashes.empty()) {
+  if (pieces.empty()) {
     Error_Line(console, "Not valid arguments on the command line");
     return false;
   }
-  if (dashes.size() > 50) {
+  if (pieces.size() > 50) {
     Error_Line(console, "More than 50 directives in one command!");
     return false;
   }
   const char sep = '/';
-  for (std::size_t p = 0; p < dashes.size(); ++p) {
-    const std::size_t end = p + 1 < dashes.size() ? dashes[p + 1] : command.size();
-    const std::string piece = command.substr(dashes[p], end - dashes[p]);
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const std::string& piece = pieces[p];
     if (Is_Number_Word(First_Word(piece))) continue;   // a negative number of the directive before
     std::string value = piece;
     std::string word;
@@ -174,9 +217,8 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
         s.n_blocks = 1;
         block(0, v[0], v[1]);
         if (n == 3) s.step = Whole(v[2]);
-        if (n == 2 && p + 1 < dashes.size()) {
-          const std::string rest = command.substr(dashes[p + 1]);
-          const std::string w = First_Word(rest);
+        if (n == 2 && p + 1 < pieces.size()) {
+          const std::string w = First_Word(pieces[p + 1]);
           const std::vector<float> k = Numbers(w);
           if (Is_Number_Word(w) && k.size() == 1 && k[0] < 0) {
             s.skip_multiples = true;
@@ -301,6 +343,8 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
   if (ftext::Trim_Line(s.code).empty()) s.code = ftext::Trim_Line(s.instrument);
   return true;
 }
+
+}  // namespace
 
 bool Directive_File::Next(std::string& command) {
   command.clear();

@@ -54,6 +54,11 @@ struct Retrieval_Settings {
 // Sets the fields of s from one command; false when the command is not accepted (the
 // messages are on the console).
 bool Parse_Directives(const std::string& command, Retrieval_Settings& s, std::ostream& console);
+// The same from the arguments of the command line, each argument one value as the shell
+// passed it: a hyphen inside an argument (a folder /data/with-hyphen/) starts no directive.
+bool Parse_Directive_Arguments(const std::vector<std::string>& args, Retrieval_Settings& s, std::ostream& console);
+// The pieces of a command from its arguments: one a directive with its values.
+std::vector<std::string> Argument_Pieces(const std::vector<std::string>& args);
 
 void Write_Usage(std::ostream& console);
 

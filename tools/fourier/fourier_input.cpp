@@ -1,6 +1,7 @@
 // The instruction file, the atom file, the reflection file and the choice of the grid.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -488,15 +489,32 @@ bool Read_Reflection_File() {
     if (n < 5) {
       if (!data && ++headers <= 3) continue;
       if (data) return refuse(line, "holds " + std::to_string(n) + " numbers, where a reflection line holds 5 at least");
+      const long long at = units::Line_Reached(kRefl_Unit);
       units::Close(kRefl_Unit);
-      Fourier_Fail("In the Reflections File...");
+      Fourier_Fail("In the Reflections File... " + ftext::Trimmed(s.Refl_File) + ": line " + std::to_string(at) +
+                   " is the fourth line before the reflections that holds no reflection");
       return false;
     }
     data = true;
     auto real_of = [&](int k) { return fc[k] >= 1 && fc[k] <= n ? r[fc[k] - 1] : 0.0f; };
-    auto int_of = [&](int k) { return fc[k] >= 1 && fc[k] <= n ? iv[fc[k] - 1] : 0; };
+    // An index is a whole number: 2.9, -0.5 or 20e-1 is no index, not the integer part of one.
     Fourier_Reflection f;
-    f.H = {int_of(0), int_of(1), int_of(2)};
+    const std::vector<std::string> words = Words(Tabs_As_Blanks(line));
+    for (int k = 0; k < 3; ++k) {
+      if (fc[k] < 1 || fc[k] > n) {
+        f.H[static_cast<std::size_t>(k)] = 0;
+        continue;
+      }
+      const std::string& word = words[static_cast<std::size_t>(fc[k] - 1)];
+      std::int64_t index = 0;
+      const fortio::Number_Verdict verdict = fortio::Read_Integer_Token(word, index);
+      if (verdict != fortio::Number_Verdict::Number)
+        return refuse(line, std::string("holds the index ") + "hkl"[k] + " '" + ftext::Visible(word) + "', which " +
+                                (verdict == fortio::Number_Verdict::Too_Large
+                                     ? std::string(fortio::Number_Verdict_Text(verdict, true, true))
+                                     : std::string("is no whole number")));
+      f.H[static_cast<std::size_t>(k)] = static_cast<int>(index);
+    }
     if (f.H[0] == 0 && f.H[1] == 0 && f.H[2] == 0) break;
     float fobs = real_of(3), fcalc = real_of(4), sig = real_of(5), ph = real_of(6), a = real_of(7), b = real_of(8);
     if (fc[4] == 0 && (a != 0.0f || b != 0.0f)) fcalc = std::sqrt(a * a + b * b);
@@ -549,7 +567,7 @@ void Read_Reflections_And_Atoms() {
   const bool failed = s.Fourier_Error;
   if (s.Refl_List.empty()) {
     // No limits and no grid can be derived from an empty list.
-    if (!failed) Fourier_Fail("No reflections read from the Reflections File");
+    if (!failed) Fourier_Fail("No reflections read from the Reflections File " + ftext::Trimmed(s.Refl_File));
     return;
   }
   (void)read_ok;

@@ -16,6 +16,7 @@
 #include "lib/sfac/single_reflection.h"
 #include "lib/sfac/structure_factors.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -66,14 +67,11 @@ bool Numbers(const std::string& line, std::vector<float>& r, std::vector<int>& g
 }
 
 // One free-format value of a list-directed read.
+// A real by the rule of the suite's readers (a D exponent is an E one; no hexadecimal, NaN
+// or infinity), rounded once to the 4-byte real.
 bool Real_Token(const std::string& t, float& v) {
-  if (t.empty()) return false;
-  std::string u = t;
-  for (char& c : u)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  const double d = std::strtod(u.c_str(), &end);
-  if (end != u.c_str() + u.size() || !std::isfinite(d)) return false;
+  double d = 0.0;
+  if (fortio::Read_Real_Token(t, true, d) != fortio::Number_Verdict::Number) return false;
   v = static_cast<float>(d);
   return true;
 }
@@ -332,6 +330,8 @@ void Detector_Block(const std::vector<std::string>& lines) {
       } else {
         d.Num_Pixels_X = 640;
         d.Num_Pixels_Z = 256;
+        Console_Line(" => Line " + std::to_string(i + 1) + " of " + ftext::Trimmed_Line(St.Input_File) + " (" + ftext::Trimmed_Line(lines[i]) +
+                     ") does not read: the pixel counts 640 256 are taken");
       }
     } else if (l.compare(0, 12, "pixel_mm_hv ") == 0) {
       std::vector<std::string> t = Tokens(rest);
@@ -342,6 +342,8 @@ void Detector_Block(const std::vector<std::string>& lines) {
       } else {
         d.Pixel_Size_X = 2.5f;
         d.Pixel_Size_Z = 1.5625f;
+        Console_Line(" => Line " + std::to_string(i + 1) + " of " + ftext::Trimmed_Line(St.Input_File) + " (" + ftext::Trimmed_Line(lines[i]) +
+                     ") does not read: the pixel sizes 2.5 1.5625 are taken");
       }
     }
   }

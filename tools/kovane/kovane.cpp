@@ -27,19 +27,33 @@ void Line(std::string& out, const std::string& text) {
 }
 void Line(std::ostream& out, const std::string& text) { out << text << '\n'; }
 
-// Reads exactly values.size() reals from free-format text; false when fewer are there or
-// one is no number.
-bool Read_Reals(const std::string& text, std::vector<float>& values) {
-  std::span<float> span(values);
-  fortio::String_Source src(text);
-  return fortio::Read_List_Records(src, span).ok();
+// What a free-format read that failed says of its text: the token refused, or that values
+// are missing.
+std::string Read_Failure(const fortio::Status& st, std::size_t wanted) {
+  if (st.ok()) return {};
+  const std::string_view detail = fortio::Refusal_Detail(st);
+  if (!detail.empty()) return std::string(detail);
+  if (st.iostat < 0) return "it gives fewer than " + std::to_string(wanted) + (wanted == 1 ? " value" : " values");
+  return ftext::Trim_Line(st.message);
 }
 
-bool Read_Integers(const std::string& text, std::vector<int>& values) {
+// Reads exactly values.size() reals from free-format text; false when fewer are there or
+// one is no number (why says which, when given).
+bool Read_Reals(const std::string& text, std::vector<float>& values, std::string* why = nullptr) {
+  std::span<float> span(values);
+  fortio::String_Source src(text);
+  const fortio::Status st = fortio::Read_List_Records(src, span);
+  if (why) *why = Read_Failure(st, values.size());
+  return st.ok();
+}
+
+bool Read_Integers(const std::string& text, std::vector<int>& values, std::string* why = nullptr) {
   fortio::Targets t;
   for (int& v : values) t.Add(v);
   fortio::String_Source src(text);
-  return fortio::Read_List_Records(src, t.view()).ok();
+  const fortio::Status st = fortio::Read_List_Records(src, t.view());
+  if (why) *why = Read_Failure(st, values.size());
+  return st.ok();
 }
 
 }  // namespace
@@ -198,12 +212,16 @@ bool Cell_Is_Valid(const std::array<float, 6>& c) {
 int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& name, Sat_Run& r,
                    std::ostream& screen, std::string& listing) {
   const std::string trimmed_name = ftext::Trim_Line(name);
-  if (lines.empty()) {
-    Line(screen, " => The file " + trimmed_name + " contains nothing");
-    return 1;
-  }
   r = Sat_Run{};
+  // A refusal goes to the screen and stays in the run for the line on standard error.
+  auto refuse = [&](const std::string& message) {
+    Line(screen, message);
+    r.refusal = message;
+    return 1;
+  };
+  if (lines.empty()) return refuse(" => The file " + trimmed_name + " contains nothing");
   const int nlines = static_cast<int>(lines.size());
+  std::vector<std::string> notes;
   for (int i = 0; i < nlines; ++i) {
     std::string work = lines[i];
     for (char& ch : work) {
@@ -218,9 +236,46 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
     if (blank != std::string::npos && blank > 15) key = work.substr(0, 15);
     const std::string args = blank == std::string::npos ? std::string() : work.substr(blank + 1);
 
+    // A refused keyword line is named with its text and, for a value that does not read,
+    // what is wrong with it.
+    std::string why;
+    auto where = [&]() {
+      std::string shown = ftext::Visible(ftext::Trim_Line(ftext::Left_Line(lines[i])));
+      if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+      return "line " + std::to_string(i + 1) + " of " + trimmed_name + " ('" + shown + "')";
+    };
+    // The values are read from the upper-case copy: a token refused is shown as written.
+    auto As_Written = [&](std::string said) {
+      if (said.size() < 3 || said[0] != '\'') return said;
+      const std::size_t close = said.find('\'', 1);
+      if (close == std::string::npos) return said;
+      const std::string token = said.substr(1, close - 1);
+      std::string raw = lines[i];
+      for (char& ch : raw)
+        if (ch == '\t' || ch == '\r') ch = ' ';
+      raw = raw.substr(std::min(raw.size(), first));
+      const std::size_t at = work.find(token, blank == std::string::npos ? 0 : blank);
+      if (at == std::string::npos || at + token.size() > raw.size()) return said;
+      return "'" + raw.substr(at, token.size()) + said.substr(close);
+    };
+    // A value the file does not give, or that does not read, where the keyword has a default:
+    // the default is taken, and said.
+    auto note = [&](const std::string& keyword, const std::string& reason, const char* taken) {
+      const std::string text = " => " + keyword + ", " + where() + ": " + As_Written(reason) + "; " + taken + " is taken";
+      Line(screen, text);
+      notes.push_back(text);
+    };
+    // A line of more values than its keyword reads: the rest is passed over, and said.
+    auto more = [&](std::size_t read) {
+      const std::size_t held = fortio::Count_List_Numbers(args);
+      if (held <= read) return;
+      const std::string text = " => " + fortio::Extra_Values_Note(trimmed_name, i + 1, held, read, fortio::Has_Digit_Comma(args));
+      Line(screen, text);
+      notes.push_back(text);
+    };
     auto fail = [&](const std::string& message) {
-      Line(screen, message);
-      return 1;
+      why = As_Written(why);
+      return refuse(message + ": " + where() + (why.empty() ? std::string() : ", " + why));
     };
     if (key == "TITLE") {
       r.title = args.substr(0, std::min<std::size_t>(args.size(), 132));
@@ -242,7 +297,10 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       r.short_output = true;
     } else if (key == "NSOL") {
       std::vector<int> v(1);
-      r.nsol = Read_Integers(args, v) ? v[0] : 10;
+      r.nsol = Read_Integers(args, v, &why) ? v[0] : 10;
+      if (!why.empty()) note("NSOL", why, "10");
+      else more(1);
+      why.clear();
       if (r.nsol < 1 || r.nsol > Max_Solutions)
         return fail(" => NSOL must lie between 1 and 6000");
     } else if (key == "K_COMMENSURATE") {
@@ -253,9 +311,11 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       if (Read_Reals(args, v)) {
         (cw ? r.lambda : r.dtt1) = v[0];
         r.tolerance = v[1];
-      } else if (Read_Reals(args, one)) {
+        more(2);
+      } else if (Read_Reals(args, one, &why)) {
         (cw ? r.lambda : r.dtt1) = one[0];
         r.tolerance = cw ? 0.3f : 20.0f;
+        note(key, "it gives no tolerance", cw ? "0.3" : "20.0");
       } else {
         return fail(cw ? " => Error reading the CWTOL values"
                        : " => Error reading the TOFTOL values");
@@ -264,13 +324,15 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       r.tof = !cw;
     } else if (key == "CELL") {
       std::vector<float> v(6);
-      if (!Read_Reals(args, v)) return fail(" => Error reading the cell parameters");
+      if (!Read_Reals(args, v, &why)) return fail(" => Error reading the cell parameters");
+      more(6);
       std::copy(v.begin(), v.end(), r.cell.begin());
       if (!Cell_Is_Valid(r.cell)) return fail(" => The cell parameters give no valid cell");
       r.cell_given = true;
     } else if (key == "HARMONIC") {
       std::vector<int> v(1);
-      if (!Read_Integers(args, v)) return fail(" => Error reading the HARMONIC value");
+      if (!Read_Integers(args, v, &why)) return fail(" => Error reading the HARMONIC value");
+      more(1);
       r.harmonic = v[0];
       if (std::abs(r.harmonic) > 99) return fail(" => The HARMONIC value must lie between -99 and 99");
     } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" ||
@@ -278,8 +340,9 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       r.list_kind = key == "2THETA_LIST" ? 1 : key == "D*_LIST" ? 2 : key == "Q_LIST" ? 3
                   : key == "D_LIST"      ? 4 : 5;
       std::vector<int> v(1);
-      if (!Read_Integers(args, v))
+      if (!Read_Integers(args, v, &why))
         return fail(" => Error reading the number of observation in " + key);
+      more(1);
       const int n = v[0];
       if (n < 1 || n > Max_Observations)
         return fail(" => The number of observations in " + key + " must lie between 1 and 80");
@@ -291,14 +354,15 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
         std::string value_line = lines[i + 1 + j];
         for (char& ch : value_line)
           if (ch == '\t' || ch == '\r') ch = ' ';
-        std::istringstream words(value_line);
-        std::string word;
-        words >> word;
+        // The first value of the line, read free-format: a comma ends it as a blank does.
+        const std::size_t b = value_line.find_first_not_of(' ');
+        const std::string word =
+            b == std::string::npos ? std::string() : value_line.substr(b, value_line.find_first_of(" ,", b) - b);
         std::vector<float> one(1);
-        if (word.empty() || !Read_Reals(word, one)) {
+        if (word.empty() || !Read_Reals(value_line, one)) {
           double x = 0;
           const fortio::Number_Verdict verdict = fortio::Read_Real_Token(word, true, x);
-          return fail(fortio::Format("(A,I3,A)", " => No number on line", i + 2 + j, " of the list of positions") +
+          return refuse(fortio::Format("(A,I3,A)", " => No number on line", i + 2 + j, " of the list of positions") +
                       " of " + trimmed_name +
                       (word.empty() ? std::string()
                                     : ": '" + ftext::Visible(word) + "' " +
@@ -307,27 +371,35 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
                                                                                         : verdict))));
         }
         r.x[j] = one[0];
+        // What follows the position (an intensity and a background) is not read: a decimal
+        // comma in the line is said.
+        if (fortio::Has_Digit_Comma(value_line)) {
+          const std::string text = " => " + fortio::Extra_Values_Note(trimmed_name, i + 2 + j,
+                                                                       fortio::Count_List_Numbers(value_line), 1, true);
+          Line(screen, text);
+          notes.push_back(text);
+        }
       }
       if (!Convert_List(r, screen)) return 1;
       r.list_given = true;
     } else if (key == "K_RANGE") {
       std::vector<float> v(6);
-      if (!Read_Reals(args, v)) return fail(" => Error reading the k-vectors range values");
+      if (!Read_Reals(args, v, &why)) return fail(" => Error reading the k-vectors range values");
+      more(6);
       std::copy(v.begin(), v.end(), r.k_range.begin());
     } else if (key == "K_DIV") {
       std::vector<int> v(3);
-      if (!Read_Integers(args, v))
+      if (!Read_Integers(args, v, &why))
         return fail(" => Error reading number of divisions of k-vector ranges");
+      more(3);
       std::copy(v.begin(), v.end(), r.divisions.begin());
     }
   }
   if (!r.cell_given) {
-    Line(screen, " => No unit cell parameters have been provided!");
-    return 1;
+    return refuse(" => No unit cell parameters have been provided!");
   }
   if (!r.list_given) {
-    Line(screen, " => No list of satellite peak positions has been provided!");
-    return 1;
+    return refuse(" => No list of satellite peak positions has been provided!");
   }
   if (!r.commensurate) {
     std::int64_t points = 1;
@@ -336,18 +408,15 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
       if (r.k_range[2 * a] > r.k_range[2 * a + 1]) std::swap(r.k_range[2 * a], r.k_range[2 * a + 1]);
       const float range = r.k_range[2 * a + 1] - r.k_range[2 * a];
       if (!std::isfinite(range)) {
-        Line(screen, " => Error reading the k-vectors range values");
-        return 1;
+        return refuse(" => Error reading the k-vectors range values");
       }
       if (range >= 0.000001f && r.divisions[a] < 1) {
-        Line(screen, " => A k range needs at least one division in K_DIV");
-        return 1;
+        return refuse(" => A k range needs at least one division in K_DIV");
       }
       if (range >= 0.000001f) points *= std::min<std::int64_t>(r.divisions[a], Max_Grid_Points) + 1;
       if (points > Max_Grid_Points) {
-        Line(screen, " => The grid of K_RANGE and K_DIV exceeds " +
+        return refuse(" => The grid of K_RANGE and K_DIV exceeds " +
                                     std::to_string(Max_Grid_Points) + " points: give fewer divisions");
-        return 1;
       }
     }
   }
@@ -355,6 +424,7 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
   for (int i = 0; i < r.n; ++i) sum += r.e[i] / r.s[i];
   r.r_exp = 100.0f * sum;
   r.r_acc = 2.0f * r.r_exp;
+  for (const std::string& n : notes) Line(listing, n);
   Write_Input_Report(r, screen, listing);
   return 0;
 }
@@ -802,8 +872,11 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
     Sat_Run run;
     if (Read_Sat_File(names.input, run, screen, listing) != 0) {
       Line(screen, " => Some errors have been found ");
-      osys::Error_Line("kovane", readable ? names.input + ": some errors have been found (the lines above say which)"
-                                          : "cannot open the input file " + names.input);
+      std::string said = run.refusal;
+      if (said.rfind(" => ", 0) == 0) said.erase(0, 4);
+      osys::Error_Line("kovane", !readable       ? "cannot open the input file " + names.input
+                                 : said.empty() ? names.input + ": some errors have been found (the lines above say which)"
+                                                : names.input + ": " + said);
       status = 1;
     } else {
       Search_Propagation_Vectors(run, screen, listing);

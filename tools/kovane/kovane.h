@@ -44,6 +44,7 @@ struct Sat_Run {
   bool commensurate = false;
   float r_exp = 0.0f;
   float r_acc = 0.0f;
+  std::string refusal;      // why the reading failed, as the screen says it
 };
 
 // The input and listing names of a run from the command-line argument (empty: none).

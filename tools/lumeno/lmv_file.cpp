@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -100,6 +101,9 @@ struct Reading {
   bool in_block = false, msym_accepted = false;
   bool shubnikov_announced = false, derived_moments = false, spherical = false, grouped = false;
   bool atom_lines_read = false;   // an ATOM line was read: MATOM lines stand for atoms no more
+  // The numbers an ATOM line holds after its symbol: x, y, z in the viewer's own file; with
+  // Biso, occupancy, moment and charge in a structure file of the library.
+  std::size_t atom_values = 7;
   Colour4 colour{0.5f, 0.5f, 0.5f, 1};
   float radius = 1.0f;
 
@@ -319,6 +323,19 @@ bool Read_Atom_Words(Reading& r, const char* keyword, const std::string& value, 
         r.Refuse(keyword, Not_A_Real(w[i + 2]));
       return false;
     }
+  // The numbers after the symbol, up to the first word that is none (a modifier): more of
+  // them than an atom line of the file holds is a line the reading would take for another
+  // atom (a decimal comma, 0,3049, parts y into 0 and a z of 3049).
+  if (std::string(keyword) == "ATOM") {
+    std::size_t values = 0;
+    float x = 0;
+    while (2 + values < w.size() && Real(w[2 + values], x)) ++values;
+    if (values > r.atom_values)
+      return r.Refuse(keyword, w[0] + " holds " + std::to_string(values) + " values where an atom line of this file holds " +
+                                   (r.atom_values == 3 ? std::string("3 (x, y, z)") : std::to_string(r.atom_values)) +
+                                   ": is a decimal comma meant? ('" +
+                                   ftext::Visible(Left_Adjusted(value)).substr(0, 80) + "')");
+  }
   label = w[0].substr(0, 10);
   symbol = w[1].substr(0, 2);
   pos = p;
@@ -586,8 +603,9 @@ bool Read_Line(Reading& r, const std::string& raw) {
 
 }  // namespace
 
-bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message) {
+bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file) {
   Reading r;
+  if (viewer_file) r.atom_values = 3;
   r.m.Background = model.Background;
   r.m.Has_Cell = model.Has_Cell;
   r.m.Cell = model.Cell;
@@ -613,7 +631,8 @@ bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& 
   }
   std::ostringstream s;
   s << in.rdbuf();
-  if (Read_Lmv_Text(s.str(), model, message)) return true;
+  const std::string ext = ftext::Upper(std::filesystem::path(file_name).extension().string());
+  if (Read_Lmv_Text(s.str(), model, message, ext == ".LMV")) return true;
   if (message.find(file_name) == std::string::npos) message += " (" + file_name + ")";
   return false;
 }

@@ -97,7 +97,9 @@ struct Lmv_Model {
 // capacity or an index of the magnetic block; message then tells why and model is left
 // as it was. Lines that match no keyword are ignored.
 bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& message);
-bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message);
+// The text of a file; viewer_file: the viewer's own .lmv file, whose ATOM lines give x, y
+// and z alone.
+bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file = false);
 
 // Writes model as a structure file that Read_Lmv_File reads back: label and symbol in
 // separate words, numbers too wide for their column widened rather than starred. The file

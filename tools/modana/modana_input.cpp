@@ -170,6 +170,10 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
   std::vector<float> k;
   if (!Read_Reals(rest, k, 3))
     Fatal_Stop(" => Error reading the three components of the propagation vector in: " + ftext::Trimmed(line));
+  // The label after the three components is no number: a number more (a decimal comma) is said.
+  if (const std::size_t held = fortio::Count_List_Numbers(rest); held > 3)
+    Both(" => " + fortio::Extra_Values_Note(ftext::Trimmed(a.Input_File), static_cast<long long>(li) + 1, held, 3,
+                                            fortio::Has_Digit_Comma(rest)));
   for (int i = 0; i < 3; ++i) {
     if (std::fabs(k[i]) > 100.f)
       Fatal_Stop(" => A component of the propagation vector is out of range in: " + ftext::Trimmed(line));

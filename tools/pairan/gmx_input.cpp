@@ -15,6 +15,7 @@
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
@@ -85,12 +86,11 @@ std::vector<std::string> Words(const std::string& s) {
   return w;
 }
 
+// A real by the rule of the suite's readers (no hexadecimal, NaN or infinity).
 bool Real_Of(const std::string& w, float& v) {
-  if (w.empty()) return false;
-  char* end = nullptr;
-  const float x = std::strtof(w.c_str(), &end);
-  if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) return false;
-  v = x;
+  double x = 0.0;
+  if (fortio::Read_Real_Token(w, true, x) != fortio::Number_Verdict::Number) return false;
+  v = static_cast<float>(x);
   return true;
 }
 bool Int_Of(const std::string& w, int& v) {
@@ -144,6 +144,14 @@ void Both(const std::string& text) {
   units::Write_Record(units::STDOUT_UNIT, text);
 }
 
+// A keyword whose value is left out or does not read takes its default, and says so on the
+// screen and in the listing, naming the file, the line and the value taken.
+void Default_Taken(const std::string& name, int line, const Keyword_Line& k, const std::string& taken) {
+  const bool blank = Cut_Comment(k.Args).find_first_not_of(' ') == std::string::npos;
+  Both(" => Line " + std::to_string(line) + " of " + name + " (" + ftext::Trimmed_Both_Tabs(Fit(k.Line, kWork_Len)) +
+       (blank ? ") gives no value: " : ") does not read: ") + taken + " is taken");
+}
+
 bool Refuse(const std::string& message) {
   gemlat::Set_Structure_IO_Error(message);
   Say_Refusal(message);
@@ -183,7 +191,7 @@ std::string Cell_Misfit(int k) {
 }
 
 // --------------------------------------------------------------- pattern keywords
-bool Read_Pattern_Block(int p, int first, int last) {
+bool Read_Pattern_Block(int p, int first, int last, const std::string& name) {
   PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
   const auto& lines = Input_Lines.Line;
   for (int l = first; l <= last; ++l) {
@@ -193,6 +201,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
     if (key.rfind("PATTERN_", 0) == 0) {
       float w = 1.0f;
       pat.Weight = Reals(k.Args, 1, &w) ? w : 1.0f;
+      if (!Reals(k.Args, 1, &w)) Default_Taken(name, l, k, "the weight 1.0");
     } else if (key == "TITLE") {
       pat.Title = Fit(k.Text(), 180);
     } else if (key == "JOBTYPE" || key == "RADIATION") {
@@ -233,6 +242,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
         pat.NPoints = static_cast<int>(n);
       } else {
         // Unreadable or a step that is not positive: the default grid.
+        Default_Taken(name, l, k, "the grid 0.1 0.01 20.0");
         pat.RMin = 0.1f;
         pat.DR = 0.01f;
         pat.RMax = 20.0f;
@@ -253,20 +263,24 @@ bool Read_Pattern_Block(int p, int first, int last) {
     } else if (key == "QMAX") {
       float q = 0.0f;
       pat.QMax = Reals(k.Args, 1, &q) ? q : 0.0f;
+      if (!Reals(k.Args, 1, &q)) Default_Taken(name, l, k, "0.0");
       pat.Termination = pat.QMax > 3.0f;
     } else if (key == "MODIF") {
       float m[3];
       pat.Modif_On = true;
-      if (Reals(k.Args, 3, m))
+      if (Reals(k.Args, 3, m)) {
         pat.Modif = {m[0], m[1], m[2]};
-      else
+      } else {
         pat.Modif = {0.95f, 10.0f, 0.0f};
+        Default_Taken(name, l, k, "0.95 10.0 0.0");
+      }
     } else if (key == "PATT_NOACTIVE") {
       Pattern_Active[static_cast<std::size_t>(p)] = false;
     } else if (key == "GLOBAL_ITERATIONS") {
       const auto w = Words(k.Args);
       int n = 1;
       Global_Iterations = (!w.empty() && Int_Of(w[0], n)) ? n : 1;
+      if (w.empty() || !Int_Of(w[0], n)) Default_Taken(name, l, k, "1");
     } else if (key == "NO_WRITE_SIGMA") {
       No_Write_Sigma = true;
     } else if (key == "JUST_CALC") {
@@ -277,7 +291,7 @@ bool Read_Pattern_Block(int p, int first, int last) {
 }
 
 // --------------------------------------------------------------- phase keywords
-bool Read_Phase_Block(int k, int first, int last, bool& ok) {
+bool Read_Phase_Block(int k, int first, int last, const std::string& name, bool& ok) {
   PDF_Phase_Type& ph = Phases[static_cast<std::size_t>(k)];
   const auto& lines = Input_Lines.Line;
   for (int l = first; l <= last; ++l) {
@@ -292,6 +306,14 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
       else
         Lmv_Commands[14] = text;
     } else if (key.rfind("PHASE_", 0) == 0) {
+      // A phase line without a concentration (the label alone, or a comment) gives 1.0, and
+      // says so.
+      if (Cut_Comment(kl.Args).find_first_not_of(' ') == std::string::npos) {
+        ph.Concentration = 1.0f;
+        ph.Conc_Sigma = 0.0f;
+        Default_Taken(name, l, kl, "the concentration 1.0");
+        continue;
+      }
       Values_Sigma(kl, v, s);
       ph.Concentration = v[0];
       ph.Conc_Sigma = s[0];
@@ -315,18 +337,25 @@ bool Read_Phase_Block(int k, int first, int last, bool& ok) {
           List_Cell_Atoms = true;
           Screen(" => The generated atoms will be written in output file");
         }
+      } else {
+        // The four items are needed: without them the line changes nothing.
+        Default_Taken(name, l, kl, "the super-cell as it was (" + std::to_string(ph.Supercell[0]) + " " +
+                                       std::to_string(ph.Supercell[1]) + " " + std::to_string(ph.Supercell[2]) + ")");
       }
     } else if (key == "CHEM_FORM") {
       ph.Formula = Fit(Cut_Comment(kl.Text()), 140);
     } else if (key == "DNS") {
       float d = -1.0f;
       ph.Mass_Density = Reals(kl.Args, 1, &d) ? d : -1.0f;
+      if (!Reals(kl.Args, 1, &d)) Default_Taken(name, l, kl, "-1.0 (the density of the atoms)");
     } else if (key == "RCUT") {
       float r = 0.0f;
       ph.RCut = Reals(kl.Args, 1, &r) ? r : 0.0f;
+      if (!Reals(kl.Args, 1, &r)) Default_Taken(name, l, kl, "0.0");
     } else if (key == "SRATIO") {
       float r = 1.0f;
       ph.SRatio = Reals(kl.Args, 1, &r) ? r : 1.0f;
+      if (!Reals(kl.Args, 1, &r)) Default_Taken(name, l, kl, "1.0");
     } else if (key == "DELTAS") {
       Values_Sigma(kl, v, s);
       ph.Delta1 = v[0];
@@ -622,7 +651,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     if (p + 1 < NPatt) last = Pattern_Start[static_cast<std::size_t>(p + 1)] - 1;
     else if (Phase_Start[0] > 1) last = Phase_Start[0] - 1;
     else last = nlines;
-    if (!Read_Pattern_Block(p, first, last)) { ok = false; return; }
+    if (!Read_Pattern_Block(p, first, last, name)) { ok = false; return; }
     units::Flush(Lun_Out);
   }
   RMin_All = 0.0f;
@@ -673,7 +702,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     Phases[static_cast<std::size_t>(k)].Supercell = {1, 1, 1};
     const int first = Phase_Start[static_cast<std::size_t>(k)];
     const int last = (k + 1 < NPhase) ? Phase_Start[static_cast<std::size_t>(k + 1)] - 1 : nlines;
-    if (!Read_Phase_Block(k, first, last, ok)) return;
+    if (!Read_Phase_Block(k, first, last, name, ok)) return;
     Build_Cell_Atom_Arrays(k + 1, Asym_Atoms[static_cast<std::size_t>(k)],
                            Space_Groups[static_cast<std::size_t>(k)],
                            Phases[static_cast<std::size_t>(k)], Cell_Atoms[static_cast<std::size_t>(k)]);

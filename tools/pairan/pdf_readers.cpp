@@ -31,12 +31,13 @@ std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-// The words of a line, parted by blanks and tabs.
+// The words of a line, parted by blanks, tabs or commas: the numbers of a line are read
+// list-directed, so that "1.5,0.2,0.01" is three values and a decimal comma two.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> w;
   std::size_t a = 0;
-  while ((a = line.find_first_not_of(" \t", a)) != std::string_view::npos) {
-    const std::size_t e = std::min(line.find_first_of(" \t", a), line.size());
+  while ((a = line.find_first_not_of(" \t,", a)) != std::string_view::npos) {
+    const std::size_t e = std::min(line.find_first_of(" \t,", a), line.size());
     w.push_back(line.substr(a, e - a));
     a = e;
   }
@@ -109,9 +110,19 @@ bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, con
     *message = "Line " + std::to_string(at + 1) + " of the file " + name +
                (got == kNot_Finite ? " holds a value that is no finite number: '"
                                    : " holds more values than the " + std::to_string(columns) + " columns of the file: '") +
-               text + "'";
+               text + "'" + (got == kMore_Values && fortio::Has_Digit_Comma(lines[at]) ? ": is a decimal comma meant?" : "");
   }
   return true;
+}
+
+// The words of a line that stand as numbers, from its first up to a text after them.
+int Number_Words(const std::string& line) {
+  int n = 0;
+  for (std::string_view w : Words(line)) {
+    if (!Begins_As_Number(w) && !Not_Finite_Word(w)) break;
+    ++n;
+  }
+  return n;
 }
 
 // The first n numbers of a line: false when the line holds fewer or one is no finite number.
@@ -203,6 +214,7 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
   // are passed over.
   std::vector<float> r, g, s;
   std::vector<int> line_of;
+  int width = 0;
   for (; at < lines.size(); ++at) {
     const std::string& l = lines[at];
     if ((!l.empty() && l[0] == '#') || Blank(l)) continue;
@@ -212,6 +224,10 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
       if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
       return;
     }
+    // The columns of the file are those of its first point (a file of r, G and sigma read
+    // for its r and G): a row of more values than they is refused.
+    if (width == 0) width = std::max(four ? 4 : 2, Number_Words(l));
+    if (Not_Finite_Point(lines, at, name, width, message, true)) return;
     if (v[0] < rlow) continue;
     if (v[0] > rhigh) break;
     r.push_back(v[0]);
@@ -266,6 +282,8 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
   float v[3];
   const bool three = Numbers(lines[first], 3, v);
   const int columns = three ? 3 : 2;
+  // The columns of the file are those of its first data line: a row of more is refused.
+  const int width = std::max(columns, Number_Words(lines[first]));
   std::vector<float> r, g, s;
   std::vector<int> line_of;
   for (std::size_t l = first; l < lines.size(); ++l) {
@@ -275,6 +293,7 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
       if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
       return;
     }
+    if (Not_Finite_Point(lines, l, name, width, message, true)) return;
     r.push_back(v[0]), g.push_back(v[1]), s.push_back(three ? v[2] : 0.0f);
     line_of.push_back(static_cast<int>(l) + 1);
   }

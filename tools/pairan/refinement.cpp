@@ -16,6 +16,7 @@
 #include "lib/codes/write_back.h"
 #include "lib/optim/lsq_types.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/pairan/cell_atoms.h"
@@ -65,8 +66,9 @@ bool Read_Value(const std::string& rest, bool integer, double& v) {
     v = static_cast<double>(n);
     return true;
   }
-  const double d = std::strtod(w.c_str(), &end);
-  if (end == w.c_str() || *end != '\0' || errno != 0 || !std::isfinite(d)) return false;
+  // A real by the rule of the suite's readers (no hexadecimal, NaN or infinity).
+  double d = 0.0;
+  if (fortio::Read_Real_Token(w, false, d) != fortio::Number_Verdict::Number) return false;
   v = d;
   return true;
 }

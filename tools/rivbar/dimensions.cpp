@@ -40,26 +40,42 @@ Dimension_Values Defaults() {
 
 }  // namespace
 
-Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
+Dimension_Values Parse_Dimensions(std::string_view text, bool exists, std::string_view name) {
   if (!exists) return Defaults();
   Dimension_Values v;
+  // A value that does not read takes its default, and says so.
+  const auto note = [&](std::size_t line, const std::string& taken) {
+    v.Notes.push_back("Line " + std::to_string(line + 1) + " of " + std::string(name) + " (" +
+                      ftext::Trimmed_Both(ftext::Visible(v.Lines[line])) + ") does not read: " + taken + " is taken");
+  };
   // CR, LF and CR LF end a line alike: no line keeps a CR that the next reading would see
   // as a line end.
   for (const std::string& l : ftext::Text_Lines(text)) {
     if (static_cast<int>(v.Lines.size()) >= kMaxLines) break;
     v.Lines.push_back(l.substr(0, std::min<std::size_t>(l.size(), 512)));
   }
-  if (v.Lines.size() < 4) return Defaults();
+  if (v.Lines.size() < 4) {
+    Dimension_Values d = Defaults();
+    d.Notes.push_back("The file " + std::string(name) + " holds " + std::to_string(v.Lines.size()) +
+                      " lines, fewer than the four of its dimensions: the defaults are taken");
+    return d;
+  }
   for (int k = 0; k < 4; ++k) {
     const std::string& l = v.Lines[static_cast<std::size_t>(k)];
     const std::size_t e = l.find('='), j = l.find('!');
     v.Max[static_cast<std::size_t>(k)] = kDefaults[k];
-    if (e == std::string::npos) continue;
+    if (e == std::string::npos) {
+      note(static_cast<std::size_t>(k), std::to_string(kDefaults[k]));
+      continue;
+    }
     // Between the "=" and the "!" (one character when the line has no "!").
     const std::size_t len = j == std::string::npos || j <= e ? 1 : std::max<std::size_t>(j - e - 1, 1);
     long long n = 0;
     // The dimension file's settings are read as the engine reads them (in the Fortran way).
-    if (fortio::Read_List_Fortran(l.substr(e + 1, len), n).ok()) v.Max[static_cast<std::size_t>(k)] = n;
+    if (fortio::Read_List_Fortran(l.substr(e + 1, len), n).ok())
+      v.Max[static_cast<std::size_t>(k)] = n;
+    else
+      note(static_cast<std::size_t>(k), std::to_string(kDefaults[k]));
   }
   for (std::size_t k = 4; k < v.Lines.size(); ++k) {
     const std::string& l = v.Lines[k];
@@ -69,7 +85,9 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
     if (w == std::string::npos || (e != std::string::npos && w > e)) continue;
     v.Shorten_Line = static_cast<int>(k);
     float f = 0;
-    v.Shorten = e != std::string::npos && fortio::Read_List_Fortran(l.substr(e + 1), f).ok() ? f : 0.7;
+    const bool read = e != std::string::npos && fortio::Read_List_Fortran(l.substr(e + 1), f).ok();
+    v.Shorten = read ? f : 0.7;
+    if (!read) note(k, "0.7");
     break;
   }
   return v;
@@ -143,7 +161,12 @@ void Edit_Dimensions() {
     b << in.rdbuf();
     text = b.str();
   }
-  Dimension_Values v = Parse_Dimensions(text, exists);
+  Dimension_Values v = Parse_Dimensions(text, exists, s.Dimension_File_Name);
+  if (!v.Notes.empty()) {
+    std::string said;
+    for (const std::string& n : v.Notes) said += (said.empty() ? "" : "\n") + n;
+    gemlat::Info_Message(said);
+  }
   kit::WDialogLoad(kDialog);
   for (int k = 0; k < 4; ++k) kit::WDialogPutInteger(1048 + k, static_cast<int>(std::clamp<long long>(v.Max[static_cast<std::size_t>(k)], -2147483647LL, 2147483647LL)));
   kit::WDialogPutReal(1052, v.Shorten, "(F8.5)");

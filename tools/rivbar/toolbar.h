@@ -79,9 +79,10 @@ struct Dimension_Values {
   std::array<long long, 4> Max{50000, 20000, 300, 2000};   // MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL
   double Shorten = 0.7;
   int Shorten_Line = -1;            // index of the line holding it, -1 none
+  std::vector<std::string> Notes;   // the defaults taken for values that do not read, one line each
 };
-// The values of a file's text (empty text: the defaults).
-Dimension_Values Parse_Dimensions(std::string_view text, bool exists = true);
+// The values of a file's text (empty text: the defaults); name is the file's in the notes.
+Dimension_Values Parse_Dimensions(std::string_view text, bool exists = true, std::string_view name = "rivano.dim");
 // The text written for the values (each line trimmed, LF line ends).
 std::string Dimension_Text(const Dimension_Values& v);
 // The dialog's checks: MaxPOINT ... MaxOVERL 1..9999999, the fraction above 0 and at most 1.

@@ -14,6 +14,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -35,11 +36,11 @@ bool Numbers(const std::string& text, int n, float* out) {
     std::size_t j = i;
     while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
     if (j == i) return false;
-    const std::string w = text.substr(i, j - i);
-    char* end = nullptr;
-    const float v = std::strtof(w.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) return false;
-    out[k] = v;
+    // A number by the rule of the suite's readers (no hexadecimal, no NaN, none beyond a
+    // 4-byte real), as strtof took them.
+    double v = 0.0;
+    if (fortio::Read_Real_Token(text.substr(i, j - i), true, v) != fortio::Number_Verdict::Number) return false;
+    out[k] = static_cast<float>(v);
     i = j;
   }
   return true;
@@ -118,7 +119,8 @@ void Match_Default_Title(Pattern_Conditions_Type& c) {
   if (t.empty() || t == kNeutrons || t == kXrays) c.Title = c.Job == 1 ? kNeutrons : kXrays;
 }
 
-int Read_Pattern_Input_File(std::string& message) {
+int Read_Pattern_Input_File(std::string& message, std::vector<std::string>* notes) {
+  if (notes) notes->clear();
   Sablon_Job& j = Job();
   std::string name = ftext::Trimmed_Both_Tabs_Cr(j.File_Name);
   if (name.empty()) return 0;
@@ -152,8 +154,14 @@ int Read_Pattern_Input_File(std::string& message) {
   }
   if (kind == "GMX") {
     Pattern_Conditions_Type& c = j.Cond;
-    for (const std::string& raw : lines.Line) {
-      std::string line = raw;
+    for (std::size_t at = 0; at < lines.Line.size(); ++at) {
+      std::string line = lines.Line[at];
+      // A value that does not read takes its default, and says so.
+      const auto note = [&](const std::string& taken) {
+        if (notes)
+          notes->push_back("Line " + std::to_string(at + 1) + " of " + name + " (" + ftext::Trimmed_Both_Tabs_Cr(line) +
+                           ") does not read: " + taken + " is taken");
+      };
       const std::size_t b = line.find_first_not_of(" \t");
       line = b == std::string::npos ? std::string() : line.substr(b);
       const std::string up = ftext::Upper(line);
@@ -176,8 +184,11 @@ int Read_Pattern_Input_File(std::string& message) {
           if (e > pos) words[seen++] = rest.substr(pos, e - pos);
           pos = e;
         }
-        if (seen == 4 && Numbers(words[0] + " " + words[1] + " " + words[2], 3, n) && n[0] >= 1 && n[1] >= 1 &&
-            n[2] >= 1 && n[0] <= 99 && n[1] <= 99 && n[2] <= 99) {
+        const bool supercell = seen == 4 && Numbers(words[0] + " " + words[1] + " " + words[2], 3, n) && n[0] >= 1 &&
+                               n[1] >= 1 && n[2] >= 1 && n[0] <= 99 && n[1] <= 99 && n[2] <= 99;
+        if (!supercell) note("the super-cell as it was (" + std::to_string(j.N1) + " " + std::to_string(j.N2) + " " +
+                             std::to_string(j.N3) + ")");
+        if (supercell) {
           j.N1 = static_cast<int>(n[0]);
           j.N2 = static_cast<int>(n[1]);
           j.N3 = static_cast<int>(n[2]);
@@ -186,24 +197,27 @@ int Read_Pattern_Input_File(std::string& message) {
         }
       } else if (key == "UVWX") {
         if (Numbers(From_Column(up, 7), 4, v)) c.U = v[0], c.V = v[1], c.W = v[2], c.X = v[3];
-        else c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f;
+        else c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f, note("0.02 -0.02 0.12 0.0015");
       } else if (key == "REFLIST") {
         j.Reflections_List = true;
       } else if (key == "RANDOMB") {
         j.RandomB = Numbers(From_Column(up, 8), 1, v) ? v[0] : 0.5f;
+        if (!Numbers(From_Column(up, 8), 1, v)) note("0.5");
       } else if (key == "LAMBDA") {
         c.Lambda = Numbers(From_Column(up, 7), 1, v) && v[0] > 0.0f ? v[0] : 1.56f;
+        if (!(Numbers(From_Column(up, 7), 1, v) && v[0] > 0.0f)) note("1.56");
       } else if (key == "BACKGD") {
         c.Background = Numbers(From_Column(up, 7), 1, v) ? v[0] : 20.0f;
+        if (!Numbers(From_Column(up, 7), 1, v)) note("20.0");
       } else if (key == "JOBTYPE") {
         const std::string w = ftext::Trimmed_Both_Tabs_Cr(line.size() > 7 ? line.substr(7) : std::string());
         c.Job = (!w.empty() && (w[0] == 'N' || w[0] == 'n')) ? 1 : 0;
       } else if (key == "PATTERN") {
         if (Numbers(From_Column(up, 8), 3, v)) c.Thmin = v[0], c.Step = v[1], c.Thmax = v[2];
-        else c.Thmin = 1.0f, c.Step = 0.05f, c.Thmax = 140.0f;
+        else c.Thmin = 1.0f, c.Step = 0.05f, c.Thmax = 140.0f, note("1.0 0.05 140.0");
       } else if (key == "SIZE_LG") {
         if (Numbers(From_Column(up, 8), 2, v)) c.Ls = v[0], c.Gs = v[1];
-        else c.Ls = c.Gs = 4900.0f;
+        else c.Ls = c.Gs = 4900.0f, note("4900.0 4900.0");
       } else if (key == "POWFILE") {
         j.Output_File = Fit(ftext::Trimmed_Both_Tabs_Cr(line.size() > 7 ? line.substr(7) : std::string()), 80);
         if (j.Output_File.empty()) j.Output_File = ftext::Trimmed_Both_Tabs_Cr(j.Code) + "_sablon.dat";

@@ -52,7 +52,8 @@ float Max_Sinthl(const Pattern_Conditions_Type& c);
 // Reads the job file named by Job().File_Name (a .gmx job or a .cif structure; without an
 // extension the .cif, then the .gmx file of that name). 0 done (nothing read for a blank
 // name), 1 failed with the message.
-int Read_Pattern_Input_File(std::string& message);
+// notes, when given, receive one line for each value that did not read and the default it took.
+int Read_Pattern_Input_File(std::string& message, std::vector<std::string>* notes = nullptr);
 // The lines of the job file.
 std::string Pattern_Input_Text();
 // Writes the job to the file (temporary file renamed over it). 0 done, 1 failed.

@@ -123,11 +123,17 @@ int Open_Job() {
   // another), never to the file of the job before it.
   j.Output_File.clear();
   std::string message;
-  if (Read_Pattern_Input_File(message) != 0) {
+  std::vector<std::string> notes;
+  if (Read_Pattern_Input_File(message, &notes) != 0) {
     const std::string file = ftext::Trimmed_Both_Tabs(j.File_Name).empty() ? Base_Name(name) : ftext::Trimmed_Both_Tabs(j.File_Name);
     j = before;
     Error_Box(message.find(file) != std::string::npos ? message : "The file " + file + " cannot be read: " + message);
     return 1;
+  }
+  if (!notes.empty()) {
+    std::string said;
+    for (const std::string& n : notes) said += (said.empty() ? "" : "\n") + n;
+    gemlat::Info_Message(said);
   }
   Put_Dialog_Values();
   Mark_Form_Saved();

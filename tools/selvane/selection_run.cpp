@@ -158,6 +158,14 @@ bool Read_Words(const std::vector<std::string>& w, std::initializer_list<int*> i
   return true;
 }
 
+// A line of more values than its reflection takes: the rest is passed over, and said.
+void More_Values(Reflection_Data& d, const std::string& file, std::size_t li, const std::string& line, std::size_t read) {
+  const std::size_t held = fortio::Count_List_Numbers(line);
+  if (held > read)
+    d.notes.push_back(" => " + fortio::Extra_Values_Note(file, static_cast<long long>(li) + 1, held, read,
+                                                          fortio::Has_Digit_Comma(line)));
+}
+
 void Push(Reflection_Data& d, int h, int k, int l, float in, float sg, float tt = 0, float fw = 0) {
   d.h.push_back(h); d.k.push_back(k); d.l.push_back(l);
   d.intensity.push_back(in); d.sigma.push_back(sg);
@@ -220,6 +228,7 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
         if (Begins_As_Number(lines[li])) return refuse(li, why);
         break;
       }
+      More_Values(d, file, li, lines[li], 8);
       if (tt > s.max_angle + s.dfwhm * fw) {
         d.i_max = std::max(d.i_max, in);  // the first peak beyond the limit still counts
         break;
@@ -236,7 +245,8 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
       const bool read = s.hkl_format == 0
                             ? Int_Field(line, 0, 4, h, why) && Int_Field(line, 4, 4, k, why) && Int_Field(line, 8, 4, l, why) &&
                                   Real_Field(line, 12, 8, 2, in, why) && Real_Field(line, 20, 8, 2, sg, why)
-                            : Read_Words(Tokens(line, true), {&h, &k, &l}, {&in, &sg}, true, why, line);
+                            : Read_Words(Tokens(line, true), {&h, &k, &l}, {&in, &sg}, false, why, line);
+      if (read && s.hkl_format == 1) More_Values(d, file, li, line, 5);
       if (!read) {
         if (Begins_As_Number(line)) return refuse(li, why);
         stop = li;
@@ -281,6 +291,14 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
     }
   }
   d.n_ref = static_cast<int>(d.h.size());
+  // A file that gives no reflection at all (empty, blank, or no line of the layout) is
+  // refused by its name.
+  if (d.n_ref == 0) {
+    const bool blank = std::all_of(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return ftext::Trimmed_Both(l).empty(); });
+    error = "The file " + file + (blank ? " is empty: it holds no reflection" : " holds no reflection");
+    return false;
+  }
   return true;
 }
 
@@ -348,6 +366,7 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
   both("   Conditions: ");
   for (const std::string& c : cond) both(c);
   both("    ");
+  for (const std::string& note : d.notes) both(note);
   both(" => Title of the hkl file: " + ftext::Trimmed_Both(s.title));
   out += "\n => List of read reflections:\n\n";
 
@@ -500,8 +519,9 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
 
 namespace selvane {
 
-bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice) {
+bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice, std::vector<std::string>* notes) {
   notice = false;
+  if (notes) notes->clear();
   std::ifstream in(s.input_file, std::ios::binary);
   if (!in) {
     message = "Error opening the file: " + ftext::Trimmed_Both(s.input_file);
@@ -517,14 +537,20 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     std::string key = ftext::Upper(line.substr(0, 4));
     const std::string v5 = line.size() > 4 ? ftext::Trimmed_Both(line.substr(4)) : std::string();
     const std::string v6 = line.size() > 5 ? ftext::Trimmed_Both(line.substr(5)) : std::string();
+    // A value in free format: blanks or commas part the values; one more than the line's
+    // read takes (a decimal comma) is said.
     auto real = [&](float& out) {
-      std::vector<std::string> w = Tokens(v5);
+      std::vector<std::string> w = Tokens(v5, true);
       std::string why;
       if (w.empty() || !To_Real(w[0], out, &why)) {
         message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " +
                   ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
         return false;
       }
+      const std::size_t held = fortio::Count_List_Numbers(v5);
+      if (notes && held > 1)
+        notes->push_back(" => " + fortio::Extra_Values_Note(ftext::Trimmed_Both(s.input_file), n, held, 1,
+                                                             fortio::Has_Digit_Comma(v5)));
       return true;
     };
     if (key == "TITL") s.title = v6.substr(0, std::min<size_t>(80, v6.size()));

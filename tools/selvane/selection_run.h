@@ -32,6 +32,8 @@ struct Reflection_Data {
   std::vector<float> intensity, sigma, two_theta, fwhm;
   int n_ref = 0;
   float i_max = 0.0f;
+  // Lines that hold more values than their reflection takes, the rest passed over: said.
+  std::vector<std::string> notes;
 };
 
 // What a run ended with. The dialog shows `message` (in the box named by `kind`) and
@@ -59,7 +61,9 @@ namespace selvane {
 // Reads the keyword input file `s.input_file` over the settings. On a failure false is
 // returned with the message and whether it is an error box (missing file, an unreadable
 // number) or a notice (an undefined or illegal crystal system).
-bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice);
+// notes, when given, receive a line for each keyword line that holds more values than it reads.
+bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice,
+                          std::vector<std::string>* notes = nullptr);
 }  // namespace selvane
 
 namespace selvane {

@@ -320,12 +320,18 @@ int Run_Selvane(const std::vector<std::string>& args) {
     g_set.input_file = a;
     std::string message;
     bool notice = false;
-    if (!Read_Selection_Input(g_set, message, notice)) {
+    std::vector<std::string> notes;
+    if (!Read_Selection_Input(g_set, message, notice, &notes)) {
       if (notice) gemlat::Show_Titled_Notice(message, kNotice_Title);
       else gemlat::Error_Message(message);
       gemlat::Free_Spgr_Settings_Table();
       kit::Kit_Close();
       return 1;
+    }
+    if (!notes.empty()) {
+      std::string said;
+      for (const std::string& note : notes) said += (said.empty() ? "" : "\n") + ftext::Trimmed_Both(note);
+      gemlat::Info_Message(said);
     }
   }
   kit::WDialogLoad(102);

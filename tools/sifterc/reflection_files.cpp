@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <span>
 #include <sstream>
 
 #include "platform/text/line_text.h"
@@ -192,27 +194,57 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
   // Kind 1: five free-format numbers per reflection over any line breaks.
   std::vector<double> free_numbers;
   std::size_t free_pos = 0;
+  std::size_t comma_line = 0, comma_start = 0;   // the first line holding a comma between digits
   if (kind == 1) {
+    // Each line read list-directed: blanks or commas between the values, r*v for r of them,
+    // a slash ending the line's values; a null value keeps the value of its place in the
+    // reflection before.
     for (std::size_t at = 0; at < lines.size(); ++at) {
       const std::string& raw = lines[at];
       ex.last_line = raw;
       std::string t = raw;
       for (char& c : t)
-        if (c == '\t' || c == '\r') c = ' ';
-      std::istringstream in(t);
-      std::string item;
-      bool stop = false;
-      while (in >> item) {
-        double v = 0;
-        std::string why;
-        if (!Free_Number(item, v, &why)) {
-          stop = true;
-          stopped_at(at + 1, why);
-          break;
-        }
-        free_numbers.push_back(v);
+        if (c == '\r') c = ' ';
+      const std::size_t n = fortio::Count_List_Values(t);
+      if (n == 0) continue;
+      std::vector<float> v(n, std::numeric_limits<float>::quiet_NaN());
+      fortio::String_Source src(t);
+      src.As_File();
+      const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v));
+      if (!st.ok()) {
+        const std::string why(fortio::Refusal_Detail(st));
+        stopped_at(at + 1, why.empty() ? ftext::Trim_Line(st.message) : why);
+        break;
       }
-      if (stop) break;
+      if (fortio::Has_Digit_Comma(t) && comma_line == 0) {
+        comma_line = at + 1;
+        comma_start = free_numbers.size();
+      }
+      for (float x : v) {
+        const std::size_t k = free_numbers.size();
+        free_numbers.push_back(x == x ? static_cast<double>(x) : k >= 5 ? free_numbers[k - 5] : 0.0);
+      }
+    }
+    // A decimal comma (1,5) makes two values of one and shifts every value after it to
+    // another place of its reflection: values that make no whole number of reflections stop
+    // the reading at the line of the comma (the reflections before it kept), and a comma
+    // between digits is said in any case.
+    if (comma_line > 0) {
+      const std::string note = " => line " + std::to_string(comma_line) + " of the reflection file holds a comma between " +
+                               "digits: is a decimal comma meant?";
+      screen << note << "\n";
+      opt.notes.push_back(note);
+    }
+    if (ex.stop_line == 0 && free_numbers.size() % 5 != 0) {
+      const std::size_t keep = comma_line > 0 ? comma_start - comma_start % 5 : free_numbers.size() - free_numbers.size() % 5;
+      std::size_t at = comma_line;
+      if (at == 0)
+        for (std::size_t k = lines.size(); k > 0 && at == 0; --k)
+          if (fortio::Count_List_Values(lines[k - 1]) > 0) at = k;
+      stopped_at(at, "the values of the file, " + std::to_string(free_numbers.size()) +
+                         ", make no whole number of reflections of five (h, k, l, intensity, sigma)" +
+                         (comma_line > 0 ? ": is a decimal comma meant?" : ""));
+      free_numbers.resize(keep);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "tools/sifterc/sifterc.h"
 
+#include "platform/fortio/fortio.h"
 #include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <sstream>
 
 namespace sifterc {
@@ -28,25 +30,12 @@ void Rotation(const float* axis, float angle_deg, float* m) {
 }  // namespace
 
 bool Read_Reals(const std::string& in, int n, float* out) {
-  // Values parted by blanks and tabs, each a number by the rule; a comma before a blank
-  // parts groups of them as the instructions write them ("TRANS 1 0 0, 0 1 0, 0 0 1"),
-  // while one inside a word ("1,5") makes it no number.
-  std::string text = in;
-  for (std::size_t k = 0; k < text.size(); ++k)
-    if (text[k] == ',' && (k + 1 == text.size() || text[k + 1] == ' ' || text[k + 1] == '\t')) text[k] = ' ';
-  std::size_t i = 0;
-  int got = 0;
-  while (got < n) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
-    if (i >= text.size()) return false;
-    std::size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\r') ++j;
-    double v = 0;
-    if (!Free_Number(text.substr(i, j - i), v)) return false;
-    out[got++] = static_cast<float>(v);
-    i = j;
-  }
-  return true;
+  // Read list-directed (blanks, commas, repeat counts; a slash ends the values), each value a
+  // number by the rule: "TRANS 1 0 0, 0 1 0, 0 0 1" groups its rows by commas.
+  if (n <= 0) return true;
+  fortio::String_Source src(in);
+  src.As_File();
+  return fortio::Read_List_Records(src, std::span<float>(out, static_cast<std::size_t>(n))).ok();
 }
 
 bool Free_Number(const std::string& word, double& v, std::string* why) {
@@ -147,6 +136,16 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     key.resize(5, ' ');
     const std::string value = ftext::From(line, 5);
     float v[9];
+    // A line of more values than its keyword reads: the rest is passed over, and said.
+    auto more = [&](const std::string& values, std::size_t read) {
+      const std::size_t held = fortio::Count_List_Numbers(values);
+      if (held <= read) return;
+      const std::string note = " => " + fortio::Extra_Values_Note(file.empty() ? std::string("the control file") : file,
+                                                                   static_cast<long long>(pos), held, read,
+                                                                   fortio::Has_Digit_Comma(values));
+      screen << note << "\n";
+      opt.notes.push_back(note);
+    };
     auto bad = [&](const char* what) {
       screen << " => Error reading the value of " << what << " in line " << pos
              << (file.empty() ? std::string() : " of " + file) << ": " << ftext::Trim_Line(line) << "\n";
@@ -157,14 +156,17 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
         screen << " => Error reading the propagation vector\n";
         return 1;
       }
+      more(value, 3);
       std::copy(v, v + 3, opt.kvec.begin());
       opt.has_kvec = true;
     } else if (key == "TRANS") {
       if (!Read_Reals(ftext::From(line, 6), 9, v)) return bad("TRANS");
+      more(ftext::From(line, 6), 9);
       std::copy(v, v + 9, opt.trans.begin());
       opt.has_trans = true;
     } else if (key == "SCALE") {
       if (!Read_Reals(value, 1, v)) return bad("SCALE");
+      more(value, 1);
       // Every intensity and sigma is multiplied by it: a factor of 0 or below leaves no data.
       if (!(v[0] > 0)) {
         screen << " => The scale factor must be positive: " << ftext::Trim_Line(line) << "\n";
@@ -178,22 +180,26 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
       opt.spgr = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 20);
     } else if (key == "EPSIL") {
       if (!Read_Reals(value, 1, v)) return bad("EPSIL");
+      more(value, 1);
       opt.epsil = v[0];
       opt.has_epsil = true;
     } else if (key == "NFRDL") {
       opt.friedel = false;
     } else if (key == "CELL ") {
       if (!Read_Reals(value, 6, v)) return bad("CELL");
+      more(value, 6);
       for (int i = 0; i < 6; ++i)
         if (!(v[i] > 0)) return bad("CELL");
       std::copy(v, v + 6, opt.cell.begin());
       opt.has_cell = true;
     } else if (key == "WAVE ") {
       if (!Read_Reals(value, 1, v)) return bad("WAVE");
+      more(value, 1);
       opt.wave = v[0];
       opt.has_wave = true;
     } else if (key == "HKL_T") {
       if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) return bad("HKL_T");
+      more(value, 1);
       if (v[0] < 0 || v[0] > 9) {
         screen << " => The kind of reflection file must be 0 to 9: " << ftext::Trim_Line(line) << "\n";
         return 1;
@@ -201,6 +207,7 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
       opt.hkl_type = static_cast<int>(v[0]);
     } else if (key == "WARN ") {
       if (!Read_Reals(value, 1, v)) return bad("WARN");
+      more(value, 1);
       opt.warn = v[0];
     } else if (key == "POWDE") {
       opt.powder = true;

@@ -72,6 +72,7 @@ struct Reduction_Options {
   bool twin = false;
   bool domain = false;
   bool real_indices = false;
+  std::vector<std::string> notes;   // lines of more values than their read takes, said in the listing
 };
 
 // Reads lines 2, 3 and every keyword line of a control file whose title (line 1) is

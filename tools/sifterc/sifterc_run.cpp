@@ -616,6 +616,12 @@ int Run::Main(const std::string& argument) {
     screen << stop_note << "\n";
   }
   if (n < 3) {
+    // Standard error names the file, and the line and token that stopped its reading.
+    failure = "the reflection file " + refl_name + " gave " + std::to_string(n) +
+              (n == 1 ? " reflection" : " reflections") + " read as HKL_T " + std::to_string(opt.hkl_type) +
+              (refl_lines.empty() ? std::string(": the file is empty")
+               : !stop_note.empty() ? ": " + ftext::Trim_Line(stop_note.substr(4))
+                                    : std::string(", too few to reduce"));
     const bool as_text = opt.hkl_type == 3 || opt.hkl_type == 5 || opt.hkl_type == 7;
     screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
     screen << " => Last read line: " << ftext::Trim_Line(as_text ? extras.last_line : last_control_line) << "\n";
@@ -632,6 +638,7 @@ int Run::Main(const std::string& argument) {
   screen << " => Reflections ordered by ascending two-theta O.K.!\n";
   // 12. Head of the listing, scale factor.
   Listing_Head();
+  for (const std::string& note : opt.notes) units::Write(out.unit, "(A)", note);
   if (!stop_note.empty()) units::Write(out.unit, "(/,A)", stop_note);
   // 13. The space group.
   if (interactive) {
@@ -783,12 +790,61 @@ int Run::Main(const std::string& argument) {
 
 }  // namespace
 
+namespace {
+
+// The screen of a run, which keeps its last message line (" => ...") for standard error: a
+// run that stops says there why, as it said on the screen.
+class Screen_Tee : public std::streambuf {
+ public:
+  explicit Screen_Tee(std::ostream& out) : out_(out) {}
+  const std::string& Last_Message() const { return last_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    out_.put(static_cast<char>(c));
+    Take(static_cast<char>(c));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    out_.write(s, n);
+    for (std::streamsize k = 0; k < n; ++k) Take(s[k]);
+    return n;
+  }
+  int sync() override {
+    out_.flush();
+    return 0;
+  }
+
+ private:
+  void Take(char c) {
+    if (c != '\n') {
+      line_ += c;
+      return;
+    }
+    const std::size_t b = line_.find_first_not_of(' ');
+    if (b != std::string::npos && (line_.compare(b, 3, "=> ") == 0 || line_.compare(b, 4, "==> ") == 0))
+      last_ = line_.substr(line_.find(' ', b) + 1);
+    line_.clear();
+  }
+  std::ostream& out_;
+  std::string line_, last_;
+};
+
+}  // namespace
+
 int Run_Sifterc(const std::string& argument, std::istream& in, std::ostream& screen) {
-  Run run(in, screen);
+  Screen_Tee tee(screen);
+  std::ostream shown(&tee);
+  Run run(in, shown);
   const int status = run.Main(argument);
-  screen.flush();
-  if (status != 0)
-    osys::Error_Line("sifterc", run.failure.empty() ? "the reduction failed (the lines above say why)" : run.failure);
+  shown.flush();
+  if (status != 0) {
+    const std::string said = ftext::Trim_Line(tee.Last_Message());
+    osys::Error_Line("sifterc", !run.failure.empty() ? run.failure
+                                : !said.empty()      ? said
+                                                     : "the reduction failed (the lines above say why)");
+  }
   return status;
 }
 

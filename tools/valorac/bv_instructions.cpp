@@ -25,11 +25,28 @@ std::string From(const std::string& s, std::size_t from) {
 
 }  // namespace
 
-bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions& ins, std::string& message) {
+bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions& ins, std::string& message,
+                          const std::string& file) {
   message.clear();
-  for (const std::string& raw : lines) {
+  ins.Notes.clear();
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string& raw = lines[at];
     const std::string text(ftext::Trim(ftext::Adjustl(raw)));
     const std::string up = ftext::Upper(text);
+    // A line of more values than its keyword reads: the rest is passed over, and said.
+    auto more = [&](const std::string& values, std::size_t read) {
+      const std::size_t held = fortio::Count_List_Numbers(values);
+      if (held > read)
+        ins.Notes.push_back(" => " + fortio::Extra_Values_Note(file, static_cast<long long>(at) + 1, held, read,
+                                                                fortio::Has_Digit_Comma(values)));
+    };
+    // A value left out or that does not read takes its default, and says so.
+    auto note = [&](const std::string& taken) {
+      const std::size_t b = up.find(' ');
+      const bool blank = b == std::string::npos || up.find_first_not_of(' ', b) == std::string::npos;
+      ins.Notes.push_back(" => Line " + std::to_string(at + 1) + " of " + file + " (" + text + ")" +
+                          (blank ? " gives no value: " : " does not read: ") + taken + " is taken");
+    };
     if (Starts(up, "TITL")) {
       // the text after the keyword (TITL or TITLE), whatever its spelling
       ins.Title = ftext::Fixed(Rest(up), 256);
@@ -64,9 +81,11 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       if (!fortio::Read_List(From(up, 5), a, b).ok()) {
         ins.Dmax = 3.2f;
         ins.Dangl = 0.0f;
+        note("3.2 0.0");
       } else {
         ins.Dmax = a;
         ins.Dangl = b;
+        more(From(up, 5), 2);
       }
       continue;
     }
@@ -75,9 +94,11 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       if (!fortio::Read_List(From(up, 7), a, b).ok()) {
         ins.Rdmax = 2.5f;
         ins.Ramin = 45.0f;
+        note("2.5 45.0");
       } else {
         ins.Rdmax = a;
         ins.Ramin = b;
+        more(From(up, 7), 2);
       }
       continue;
     }
@@ -91,7 +112,17 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     }
     if (Starts(up, "TOL")) {
       float t = 0;
-      if (!fortio::Read_List(From(up, 4), t).ok() || t < 0.001f) t = 30.0f;
+      if (!fortio::Read_List(From(up, 4), t).ok()) {
+        t = 30.0f;
+        note("30.0");
+      } else {
+        more(From(up, 4), 1);
+        if (t < 0.001f) {
+          t = 30.0f;
+          ins.Notes.push_back(" => Line " + std::to_string(at + 1) + " of " + file + " (" + text +
+                              ") gives a tolerance below 0.001: 30.0 is taken");
+        }
+      }
       ins.Tol = t;
       continue;
     }
@@ -104,6 +135,8 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     if (Starts(up, "PERCOLATION")) {
       float e = 0;
       ins.Emax = fortio::Read_List(From(up, 12), e).ok() ? e : 3.0f;
+      if (!fortio::Read_List(From(up, 12), e).ok()) note("3.0");
+      else more(From(up, 12), 1);
       ins.Percolation = true;
     }
     const bool map_line = Starts(up, "MAP ") || Starts(up, "BVEL");
@@ -118,6 +151,7 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
         na = nb = nc = 32;
         sp = "    ";
         dd = 4.0f;
+        note("the grid 32 32 32, no species and 4.0");
       }
       ins.Na = na;
       ins.Nb = nb;

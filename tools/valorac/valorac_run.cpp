@@ -256,12 +256,13 @@ void Valorac_Main(const std::vector<std::string>& args) {
   if (gmx) {
     std::string message;
     std::vector<std::string> lines(flines.Line.begin(), flines.Line.begin() + std::min<int>(flines.Nlines, flines.Line.size()));
-    if (!Read_BV_Instructions(lines, ins, message)) {
+    if (!Read_BV_Instructions(lines, ins, message, code + ".gmx")) {
       Both("");
       Both(message);
       Both(" => PROGRAM VALORAC finished in error!");
       Fatal(code + ".gmx: " + T(message));
     }
+    for (const std::string& note : ins.Notes) Both(note);
     gemlat::Write_Cif_Template(code + "_gen.cif", 2, T(ins.Title), cell, spg, atoms);
   } else {
     ins.Distan = true;

@@ -161,6 +161,11 @@ TEST(GmxReader, Failures) {
       // an angle of 1E99 was taken for infinity, and the cell had no volume
       {"Cell 5 5 5 90 90 1E99\nSpgr P 1\n", 1, " Bad Cell Parameters... value 6 ('1E99') is not a finite number"},
       {"Cell 5 5 5 90 1E 90\nSpgr P 1\n", 1, " Bad Cell Parameters... value 5 ('1E') is not a number"},
+      // the whole word is named (it was cut to '4.59')
+      {"Cell 4.5937, 4.5937, 2.9587, 90, 90, 90\nSpgr P 1\n", 1,
+       " Bad Cell Parameters... value 1 ('4.5937,') is not a number"},
+      {"Cell\t5.0\t5.12345678(12)x 5 90 90 90\nSpgr P 1\n", 1,
+       " Bad Cell Parameters... value 2 ('5.12345678(12)x') is not a number"},
       {"Cell 5 5 5 90 90 90\nAtom C1 C 0 0 0\n", 1, " Problems reading the Space Group symbol/number"},
       // a lone CR before the occupancy ends the atom line there: the occupancy was lost
       {"Cell 5 5 5 90 90 90\nSpgr P 1\nAtom O1 O 0.3 0.3 0\n 0.5\nAtom C2 C 0 0 0\n", 1,

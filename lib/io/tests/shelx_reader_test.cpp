@@ -253,9 +253,14 @@ TEST(ShelxReader, AtomLinesReadWholeOrRefused) {
       {head + "O1 2 0.1 0.2\nHKLF 4\n",
        " => Line 7 (atom O1): the atom line is cut: x, y and z must follow the scattering type"},
       {head + "C1 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n  0.03 0.001\nHKLF 4\n",
-       " => Line 7 (atom C1): the line after it must hold U33, U23, U13 and U12 (four numbers)"},
+       " => Line 7 (atom C1): 10 words on lines 7 to 8: an atom holds 5 to 8 words, or 12 (its line continued with '=' "
+       "after any word)"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 0.01 0.02 0.03 0.04 0.05\nHKLF 4\n",
+       " => Line 7 (atom C1): 11 words: an atom holds 5 to 8 words, or 12 (its line continued with '=' after any word)"},
       {head + "C1 1 0.1 0.2 0.3 11.0 0.01 0.02 =\n",
-       " => Line 7 (atom C1): the line after it must hold U33, U23, U13 and U12 (four numbers)"},
+       " => Line 7 (atom C1): the line ends with '=', but no line follows to continue it"},
+      {head + "C1 1 0.1 0.2 0.3 11.0 0.01 0.02 0.03 =\n  0.004 0.005 x\nHKLF 4\n",
+       " => Line 7 (atom C1): 'x' is not a number"},
       {"TITL t\nCELL 0.71 5 6 7 90 90 90\nUNIT 4\nO1 2 0.1 0.2 0.3 11.0 0.02\nHKLF 4\n",
        " => Line 4 (atom O1): the atom has a scattering type, but the file has no SFAC instruction "
        "before it"},
@@ -303,6 +308,52 @@ TEST(ShelxReader, AtomLinesReadWholeOrRefused) {
   EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "O ");
   EXPECT_EQ(atoms.Atoms[0].Th_Type, "aniso");
   EXPECT_EQ(T(atoms.Atoms[1].Label), "Q1");
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// SHELX continues an atom line with "=" after any of its words: an anisotropic atom written
+// U11 U22 U33 = and U23 U13 U12 on the next line (as refinement programs write them) was
+// refused for its 10 words. Every cut of the twelve words reads as the one-line atom.
+TEST(ShelxReader, AtomLinesContinuedAfterAnyWord) {
+  const std::string head = "TITL t\nCELL 0.71 5 6 7 90 100 90\nLATT -1\nSFAC C O\nUNIT 4 8\nFVAR 1.0\n";
+  const char* one_line = "O1 2 0.1234 0.2345 0.3456 11.0 0.011 0.022 0.033 0.004 0.005 0.006";
+  const auto read = [&head](const std::string& atom) {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Reset_Structure_IO_Error();
+    const auto l = Lines(head + atom + "\nC1 1 0.5 0.5 0.5 11.0 0.02\nHKLF 4\n");
+    Read_Shx_Structure(l, N(l), cell, spg, atoms);
+    return atoms;
+  };
+  const Atom_List_Type want = read(one_line);
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  ASSERT_EQ(want.N_Atoms, 2);
+  for (const char* cut : {"O1 2 0.1234 0.2345 0.3456 11.0 0.011 0.022 0.033 =\n    0.004 0.005 0.006",
+                          "O1 2 0.1234 0.2345 0.3456 11.0 0.011 0.022 =\n    0.033 0.004 0.005 0.006",
+                          "O1 2 0.1234 0.2345 0.3456 =\n    11.0 0.011 0.022 0.033 0.004 0.005 0.006",
+                          "O1 2 0.1234 0.2345 0.3456 11.0 =\n    0.011 0.022 0.033 =\n    0.004 0.005 0.006",
+                          "O1 2 0.1234 0.2345 0.3456 11.0 0.011 0.022 0.033=\n    0.004 0.005 0.006"}) {
+    SCOPED_TRACE(cut);
+    const Atom_List_Type got = read(cut);
+    ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+    ASSERT_EQ(got.N_Atoms, 2);
+    EXPECT_EQ(got.Atoms[0].Th_Type, "aniso");
+    EXPECT_EQ(got.Atoms[0].X, want.Atoms[0].X);
+    EXPECT_EQ(got.Atoms[0].U, want.Atoms[0].U);
+    EXPECT_EQ(got.Atoms[0].Occ, want.Atoms[0].Occ);
+    EXPECT_EQ(T(got.Atoms[1].Label), "C1");
+  }
+  // an isotropic atom continued after z
+  const Atom_List_Type iso = read("O1 2 0.1234 0.2345 0.3456 =\n   11.0 0.025");
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  EXPECT_EQ(iso.Atoms[0].Th_Type, "isotr");
+  EXPECT_FLOAT_EQ(iso.Atoms[0].U_Eq, 0.025f);
 }
 
 }  // namespace

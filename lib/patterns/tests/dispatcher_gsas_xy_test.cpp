@@ -75,6 +75,19 @@ TEST(PatternDispatcher, FreeFormatAbscissaNames) {
             " Error in Intensity file, Number of intensities values is wrong!! f.dat holds 5, but its header gives 21 points");
   Read("f.dat", "a\nb\nc\nd\ne\nf\ng\nh\n10 1 30\n", "");
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
+  // A value that is no number, or no finite one, is refused naming the file, its line and the
+  // word (the refusal said "Number of intensities values is wrong!!", naming nothing).
+  const struct {
+    const char* third;
+    const char* said;
+  } bad[] = {{"1.2.3", "'1.2.3' is no number"}, {"5 NaN 5", "'NaN' is no finite number"},
+             {"5 5 1e39", "'1e39' is too large for a 4-byte real"}, {"-inf", "'-inf' is no finite number"}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.third);
+    Read("f.dat", std::string("My sample\n10 1 30\n5 5 5 5 5 5 5\n5 5 5 5 5 5 5\n") + b.third + "\n5 5 5 5 5\n", "");
+    EXPECT_TRUE(Err_Patterns);
+    EXPECT_EQ(Trim(Err_Patterns_Mess), std::string(" Error in Intensity file f.dat, line 5: ") + b.said);
+  }
 }
 
 TEST(PatternDispatcher, SigmaBlocksAndStandardDeviations) {

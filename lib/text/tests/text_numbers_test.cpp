@@ -96,6 +96,35 @@ TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
   EXPECT_EQ(Strings_Error_Message.substr(0, 54), "The variable cannot be computed as a number in GETNUM ");
 }
 
+// A value reads as the 4-byte real nearest to the number written, however it is spelled:
+// formed digit by digit, 0.3048, 3.048E-1 and 30.48E-2 were three different reals.
+TEST(Getnum, ReadsEachSpellingOfAValueToTheNearestReal) {
+  const struct {
+    const char* line;
+    double value;
+  } spellings[] = {
+      {"0.3048 3.048E-1 3.048D-1 3048E-4 30.48E-2 +.3048 304.8e-3", 0.3048},
+      {"0.1 1E-1 .1 10E-2 0.1000000000000000055511151231257827", 0.1},
+      {"123456.789 1.23456789E5 123456789E-3", 123456.789},
+      {"-0.1882 -1.882E-1 -18.82e-2", -0.1882},
+      {"3.4028234E38 34028234E31", 3.4028234e38},
+      {"1.17549435E-38 1.17549435E-38", 1.17549435e-38},
+  };
+  std::array<float, 8> r;
+  std::array<int, 8> i;
+  int n = 0;
+  for (const auto& s : spellings) {
+    GETNUM(s.line, r, i, n);
+    ASSERT_FALSE(Strings_Error) << s.line << ": " << Msg();
+    for (int k = 0; k < n; ++k) EXPECT_EQ(r[k], static_cast<float>(s.value)) << s.line << " #" << k + 1;
+  }
+  // the integer part is the digits before the point or the exponent
+  GETNUM("3048E-4 30.48E-2 -2.9", r, i, n);
+  EXPECT_EQ(i[0], 3048);
+  EXPECT_EQ(i[1], 30);
+  EXPECT_EQ(i[2], -2);
+}
+
 TEST(Getnum, ShortArraysCountEveryNumberWithoutOverrun) {
   std::array<float, 3> r{9, 9, 9};
   std::array<int, 3> i{9, 9, 9};

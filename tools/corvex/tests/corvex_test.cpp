@@ -116,6 +116,52 @@ TEST_F(CorvexRun, FramesBelongToTheMoleculeBeforeThem) {
   EXPECT_NE(tpcr.find("a =       6.0000"), std::string::npos);
 }
 
+// A frame or cell line whose values do not read is passed over as before, and said, with
+// its line and why, on the screen and in the output file: the molecule's blocks went
+// missing without a word.
+TEST_F(CorvexRun, LinesPassedOverAreSaid) {
+  { std::ofstream("said.gmx") << "CELL 5 5 5 90 90 90\nCELL 7 7\nMOLE 1 m F\nX X 0.1 0.2 0.3\n"
+                                 "xyz_frame 0.5 0 0 0 0.5 0 0 0 x\nxyz_frame 0.5 0 0 0 0.5 0 0 0 0\n"; }
+  std::string screen;
+  ASSERT_EQ(Run({"said"}, screen), 0) << screen;
+  const std::string tpcr = Slurp("said.tpcr");
+  for (const char* said :
+       {" => Line 5 of said.gmx ('xyz_frame 0.5 0 0 0 0.5 0 0 0 x'): the nine values of the frame cannot be read ('x' "
+        "is no number): the line is passed over\n",
+        " => Line 2 of said.gmx ('CELL 7 7'): the six values of the cell cannot be read (too few values): the line is "
+        "passed over\n"}) {
+    EXPECT_NE(screen.find(said), std::string::npos) << screen;
+    EXPECT_NE(tpcr.find(said), std::string::npos) << tpcr;
+  }
+  // the next frame line is the molecule's
+  EXPECT_NE(tpcr.find(" => INPUT MOLECULE # 1\n"), std::string::npos);
+}
+
+// The cell and the frame are read list-directed: commas and repeat counts as blanks give the
+// same blocks ("CELL 8,9,10,90,100,90" passed the frame line over, and the molecule's blocks
+// went missing); a line of more values than the pass reads is said, a decimal comma named.
+TEST_F(CorvexRun, CellAndFrameInListForms) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "water.gmx", "water.gmx");
+  std::string screen;
+  ASSERT_EQ(Run({"water"}, screen), 0) << screen;
+  const std::string blank = Slurp("water.tpcr");
+  std::string text = Slurp("water.gmx");
+  text.replace(text.find("CELL 8 9 10 90 100 90"), 21, "CELL 8,9,10,90,100,90");
+  text.replace(text.find("xyz_frame 0.3 0.25 0.25  0.25 0.35 0.25  0.25 0.25 0.25"), 55,
+               "xyz_frame 0.3,0.25,0.25, 0.25,0.35,0.25, 3*0.25");
+  { std::ofstream("listed.gmx") << text; }
+  ASSERT_EQ(Run({"listed"}, screen), 0) << screen;
+  std::string listed = Slurp("listed.tpcr");
+  EXPECT_EQ(listed, blank);
+  // a decimal comma
+  text.replace(text.find("CELL 8,9,10,90,100,90"), 21, "CELL 8,5 9 10 90 100 90");
+  { std::ofstream("comma.gmx") << text; }
+  Run({"comma"}, screen);
+  EXPECT_NE(screen.find(" => line 2 of comma.gmx holds 7 values where 6 are read: is a decimal comma meant?\n"),
+            std::string::npos)
+      << screen;
+}
+
 TEST_F(CorvexRun, AFrameWithoutACellOrWithoutAPlaneWritesNothing) {
   const std::string molecule = "MOLE 1 m F\nX X 0.1 0.2 0.3\n";
   const std::string frame = "xyz_frame 0.5 0 0  0 0.5 0  0 0 0\n";

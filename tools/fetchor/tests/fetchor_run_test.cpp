@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tools/fetchor/fetchor_run.h"
+#include "tools/fetchor/fetchor_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +27,10 @@ class Fetchor_Run : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
+    // A hyphen in the folder's path, as temporary folders often have one: a path given as
+    // one argument is one value.
     dir_ = fs::temp_directory_path() /
-           ("fetchor_run_" + std::to_string(getpid()) + "_" +
+           ("fetchor-run-" + std::to_string(getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
@@ -126,10 +129,38 @@ TEST_F(Fetchor_Run, NumorsToPatternFiles) {
   }
 }
 
+// Each argument of the command line is one value: a folder whose name holds hyphens or a
+// blank was cut at its first hyphen ("The Directory /data/with/ doesn't exist!"). A directive
+// line typed as one text is still cut at its hyphens, a quoted value kept whole.
+TEST_F(Fetchor_Run, EachArgumentIsOneValue) {
+  fs::create_directories(dir_ / "raw-data 2024" / "r-52");
+  fs::copy_file(dir_ / "data" / "012345.Z", dir_ / "raw-data 2024" / "r-52" / "012345.Z");
+  const std::string folder = (dir_ / "raw-data 2024" / "r-52").string();
+  EXPECT_EQ(Run({"-ins", "r52", "-dir", folder, "-num", "12345", "-cod", "my-van", "-zer", "0.1"}), 0) << console_;
+  EXPECT_TRUE(fs::exists("my-van_012345.xys")) << console_;
+  // -num 12340 12346 -3: a negative number after two numors skips their multiples
+  EXPECT_EQ(Run({"-ins", "r52", "-dir", (dir_ / "data").string(), "-num", "12345", "12346", "-5", "-cod", "skip"}), 0)
+      << console_;
+  EXPECT_TRUE(fs::exists("skip_012346.xys"));
+  EXPECT_FALSE(fs::exists("skip_012345.xys"));
+  // typed as one text in a directive file: quoted, the folder is one value
+  std::ofstream("one.txt") << "-ins r52 -dir \"" << folder << "\" -num 12345 -cod text\n";
+  EXPECT_EQ(Run({"-fil", "one.txt"}), 0) << console_;
+  EXPECT_TRUE(fs::exists("text_012345.xys")) << console_;
+  const std::vector<std::string> pieces = fetchor::Argument_Pieces({"-dir", "/a-b/c d/", "-num", "1", "2", "-3"});
+  EXPECT_EQ(pieces, (std::vector<std::string>{"-dir \"/a-b/c d/\"", "-num 1 2", "-3"}));
+  // a negative number is the value of the directive before it, but after -num
+  EXPECT_EQ(fetchor::Argument_Pieces({"-zer", "-0.1", "-xmin", "-5", "-num", "7", "9", "-2"}),
+            (std::vector<std::string>{"-zer -0.1", "-xmin -5", "-num 7 9", "-2"}));
+  EXPECT_EQ(Run({"-ins", "r52", "-dir", folder, "-num", "12345", "-cod", "neg", "-zer", "-0.1"}), 0) << console_;
+  EXPECT_TRUE(fs::exists("neg_012345.xys")) << console_;
+}
+
 TEST_F(Fetchor_Run, InformationAndDirectiveFile) {
   const std::string data = (dir_ / "data").string();
-  std::ofstream("run.txt") << "-ins r52 -dir " << data << " &\n -num 12345 -cod one\n"
-                           << "-ins r52 -dir " << data << " -num 12346 -cod two\n";
+  // A directive line is cut at its hyphens: the folder, whose path may hold one, is quoted.
+  std::ofstream("run.txt") << "-ins r52 -dir \"" << data << "\" &\n -num 12345 -cod one\n"
+                           << "-ins r52 -dir \"" << data << "\" -num 12346 -cod two\n";
   EXPECT_EQ(Run({"-fil", "run.txt"}), 0) << console_;
   EXPECT_TRUE(fs::exists("one_012345.xys"));
   EXPECT_TRUE(fs::exists("two_012346.xys"));

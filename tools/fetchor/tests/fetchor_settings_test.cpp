@@ -44,7 +44,7 @@ Parsed Parse(const std::string& command, fetchor::Retrieval_Settings start = {})
 }
 
 TEST(Directives, NumorBlocksAndSteps) {
-  const std::string dir = " -dir " + Data_Dir().string();
+  const std::string dir = " -dir \"" + Data_Dir().string() + "\"";
   struct Case {
     std::string num;
     bool ok;
@@ -81,35 +81,35 @@ TEST(Directives, NumorBlocksAndSteps) {
 TEST(Directives, SettingsChecksAndKeptFields) {
   const std::string dir = Data_Dir().string();
   // The instrument keeps its case and names the code; keywords are case-blind.
-  Parsed p = Parse("-ins r7b -DIR " + dir + " -num 12345");
+  Parsed p = Parse("-ins r7b -DIR \"" + dir + "\" -num 12345");
   ASSERT_TRUE(p.ok) << p.console;
   EXPECT_EQ(p.s.instrument, "r7b");
   EXPECT_EQ(p.s.code, "r7b");
   EXPECT_TRUE(p.s.powder_instrument);
   EXPECT_EQ(p.s.data_folder, dir + "/");
-  EXPECT_FALSE(Parse("-ins R12 -dir " + dir + " -num 1").s.powder_instrument);
+  EXPECT_FALSE(Parse("-ins R12 -dir \"" + dir + "\" -num 1").s.powder_instrument);
 
   struct Case {
     std::string directives;
     std::string message;   // empty: accepted
   };
   const std::vector<Case> cases = {
-      {"-instrument r7b -dir " + dir + " -num 1", " Command line: -instrument r7b"},
-      {"-dir " + dir + " -num 1", "Instrument name was not provided!"},
-      {"-ins r7b -dir " + dir, "No numors were written!"},
+      {"-instrument r7b -dir \"" + dir + "\" -num 1", " Command line: -instrument r7b"},
+      {"-dir \"" + dir + "\" -num 1", "Instrument name was not provided!"},
+      {"-ins r7b -dir \"" + dir + "\"", "No numors were written!"},
       {"-ins r7b -num 5", "The folder of the numors (-dir) has to be given!"},
-      {"-ins r7b -dir " + dir + "/none -num 5", "  The Directory " + dir + "/none/  doesn't exist!"},
+      {"-ins r7b -dir \"" + dir + "/none\" -num 5", "  The Directory " + dir + "/none/  doesn't exist!"},
       {"-ins r7b -dir \"" + dir + "\" -num 5 -add X", "The correct format for 'add' is: -add T dT  or -add N n"},
-      {"-ins r7b -dir " + dir + " -num 5 -add T", "The correct format for 'add' is: -add T dT "},
-      {"-ins r7b -dir " + dir + " -num 5 -fmt", "Code not valid for Output Format!"},
-      {"-ins r7b -dir " + dir + " -num 5 -cod", "The Codefile is empty!"},
-      {"-ins r7b -dir " + dir + " -num 5 -lab K", "At the moment the only option is -label T"},
-      {"-ins r7b -dir " + dir + " -num 5 -cal /no/such/file", "  The calibration file is not found in /no/such/file"},
-      {"-ins r7b -dir " + dir + " -num 5 -dex 1 200", "Detectors to be excluded are numbered 1 to 128!"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -add T", "The correct format for 'add' is: -add T dT "},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -fmt", "Code not valid for Output Format!"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -cod", "The Codefile is empty!"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -lab K", "At the moment the only option is -label T"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -cal /no/such/file", "  The calibration file is not found in /no/such/file"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -dex 1 200", "Detectors to be excluded are numbered 1 to 128!"},
       // Numbers past the range of int stay past it, whatever their sign.
-      {"-ins r7b -dir " + dir + " -num 1E30", "Numors above 999999 cannot be named by six digits!"},
-      {"-ins r7b -dir " + dir + " -num 5 1E30", "Numors above 999999 cannot be named by six digits!"},
-      {"-ins r7b -dir " + dir + " -num 5 -dex 1 1E30", "Detectors to be excluded are numbered 1 to 128!"},
+      {"-ins r7b -dir \"" + dir + "\" -num 1E30", "Numors above 999999 cannot be named by six digits!"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 1E30", "Numors above 999999 cannot be named by six digits!"},
+      {"-ins r7b -dir \"" + dir + "\" -num 5 -dex 1 1E30", "Detectors to be excluded are numbered 1 to 128!"},
       {"no directive", "Not valid arguments on the command line"},
   };
   for (const auto& c : cases) {
@@ -119,20 +119,20 @@ TEST(Directives, SettingsChecksAndKeptFields) {
   }
 
   // Values: add windows and blocks, year and cycle, normalisations, limits on the console.
-  p = Parse("-ins r7b -dir " + dir + " -num 5 -add T 0.001 -yc 2014 3 -tor 60 -xmin 10 -zer 0.1 -cex 5 6400 -per 50");
+  p = Parse("-ins r7b -dir \"" + dir + "\" -num 5 -add T 0.001 -yc 2014 3 -tor 60 -xmin 10 -zer 0.1 -cex 5 6400 -per 50");
   ASSERT_TRUE(p.ok) << p.console;
   EXPECT_FLOAT_EQ(p.s.dT, 0.01f);
   EXPECT_TRUE(p.s.year_cycle_given);
   EXPECT_FLOAT_EQ(p.s.signed_normalisation, -60.0f);
   EXPECT_TRUE(p.s.excluded_cells[6399]);
   EXPECT_NE(p.console.find(" => Minimum Twotheta output:   10.000 degrees\n"), std::string::npos);
-  EXPECT_FALSE(Parse("-ins r7b -dir " + dir + " -num 5 -yc 2014 7").s.year_cycle_given);
-  EXPECT_FALSE(Parse("-ins r7b -dir " + dir + " -num 5 -yc 1970 1").s.year_cycle_given);
-  EXPECT_EQ(Parse("-ins r7b -dir " + dir + " -num 5 -add N 0").s.numors_per_file, 1);
-  EXPECT_EQ(Parse("-ins r7b -dir " + dir + " -num 5 -add N 1E30").s.numors_per_file, 2147483647);
-  EXPECT_FALSE(Parse("-ins r7b -dir " + dir + " -num 5 -yc 2014 1E30").s.year_cycle_given);
+  EXPECT_FALSE(Parse("-ins r7b -dir \"" + dir + "\" -num 5 -yc 2014 7").s.year_cycle_given);
+  EXPECT_FALSE(Parse("-ins r7b -dir \"" + dir + "\" -num 5 -yc 1970 1").s.year_cycle_given);
+  EXPECT_EQ(Parse("-ins r7b -dir \"" + dir + "\" -num 5 -add N 0").s.numors_per_file, 1);
+  EXPECT_EQ(Parse("-ins r7b -dir \"" + dir + "\" -num 5 -add N 1E30").s.numors_per_file, 2147483647);
+  EXPECT_FALSE(Parse("-ins r7b -dir \"" + dir + "\" -num 5 -yc 2014 1E30").s.year_cycle_given);
   // Kept fields carry over to the next command; reset ones start afresh.
-  const Parsed next = Parse("-ins r7a -dir " + dir + " -num 7", p.s);
+  const Parsed next = Parse("-ins r7a -dir \"" + dir + "\" -num 7", p.s);
   ASSERT_TRUE(next.ok);
   EXPECT_FLOAT_EQ(next.s.zero_shift, 0.1f);
   EXPECT_TRUE(next.s.min_given);
@@ -147,12 +147,12 @@ TEST(Directives, SettingsChecksAndKeptFields) {
 
   // A UB file: three rows and a wavelength; a missing file is only a warning.
   std::ofstream(Data_Dir() / "ub.raf") << "0.1 0 0\n0 0.1 0\n0 0 0.1\n1.25\n";
-  p = Parse("-ins r12 -dir " + dir + " -num 5 -mat " + (Data_Dir() / "ub.raf").string());
+  p = Parse("-ins r12 -dir \"" + dir + "\" -num 5 -mat \"" + (Data_Dir() / "ub.raf").string() + "\"");
   ASSERT_TRUE(p.ok);
   EXPECT_TRUE(p.s.ub_from_file && p.s.wave_from_file);
   EXPECT_FLOAT_EQ(p.s.ub[4], 0.1f);
   EXPECT_FLOAT_EQ(p.s.wave, 1.25f);
-  p = Parse("-ins r12 -dir " + dir + " -num 5 -mat /no/such.raf");
+  p = Parse("-ins r12 -dir \"" + dir + "\" -num 5 -mat /no/such.raf");
   EXPECT_TRUE(p.ok);
   EXPECT_NE(p.console.find("The UB-matrix file does not exist!"), std::string::npos);
 }

@@ -27,6 +27,10 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+std::string Trim_Blanks(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
 
 // Each test works in a folder of its own.
 class Fourier : public ::testing::Test {
@@ -461,6 +465,7 @@ TEST_F(Fourier, NamesFromTheCommandLine) {
 TEST_F(Fourier, ErrorsEndTheRunWithTheirMessage) {
   Fixture("rutile.fou");
   Put("empty.fou", "! nothing here\nheader\n");
+  Put("text.fou", "Lorem ipsum\ndolor sit\namet, consectetur\nadipiscing elit\nsed do\n");
   struct Case {
     std::string lines;
     const char* message;
@@ -489,7 +494,9 @@ TEST_F(Fourier, ErrorsEndTheRunWithTheirMessage) {
       {std::string(kRutile) + "FILE FOU rutile.fou\n", "You need give the type of Fourier synthesis"},
       {"SPGR P 1\nFOUR FCAL\n", "You must provide cell parameters"},
       {ok, "You must provide a Reflections File"},
-      {ok + "FILE FOU empty.fou\n", "No reflections read from the Reflections File"},
+      {ok + "FILE FOU empty.fou\n", "No reflections read from the Reflections File empty.fou"},
+      {ok + "FILE FOU text.fou\n",
+       "In the Reflections File... text.fou: line 4 is the fourth line before the reflections that holds no reflection"},
       {ok + "FILE FOU rutile.fou\nSCAN 0\n", "Number of peaks to found is zero"},
       {ok + "FILE FOU rutile.fou\nFILE BIN nodir/map.bin\n", "Opening the Binary File: nodir/map.bin"},
       {ok + "FILE FOU rutile.fou\nFORM fo fc h k\n", "No defined HKL-index"},
@@ -667,6 +674,40 @@ TEST_F(Fourier, ReflectionLinesByTheRuleForNumbers) {
     const std::string out = Slurp("d.fout");
     EXPECT_NE(out.find(" => Message Error: In the Reflections File d.fou: line 3 ('0   1   0   " + std::string(word) +
                        "   0.0   90.0') holds '" + word + "', which is "),
+              std::string::npos)
+        << out;
+  }
+}
+
+// h, k and l are whole numbers: 2.9 was read as 2, and -0.5 or 0.2e1 as 0, which made the line
+// 0 0 0 and ended the list without a word. Such a line stops the run naming the file, the
+// line and the index; indices with a sign are whole numbers.
+TEST_F(Fourier, IndicesAreWholeNumbers) {
+  const std::string head = "header one\n   1   0   0   5.0   0.0   0.0\n";
+  Put("w.fou", head + "  +2  -1  -0   4.0   0.0   90.0\n   0   0   1   3.0   0.0   10.0\n");
+  Put("w.inp", "CELL 10 10 10 90 90 90\nSPGR P 1\nFOUR FOBS\nFILE FOU w.fou\n");
+  Map_Steps("w");
+  ASSERT_EQ(fourier::State().Refl_List.size(), 3u) << Listing();
+  EXPECT_EQ(fourier::State().Refl_List[1].H, (std::array<int, 3>{2, -1, 0}));
+  const struct {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"   2.9   1   0   4.0   0.0   90.0", "holds the index h '2.9', which is no whole number"},
+      {"   0  -0.5   0   4.0   0.0   90.0", "holds the index k '-0.5', which is no whole number"},
+      {"   0   0   0.2e1   4.0   0.0   90.0", "holds the index l '0.2e1', which is no whole number"},
+      {"   20e-1   0   0   4.0   0.0   90.0", "holds the index h '20e-1', which is no whole number"},
+      {"   1   2.0   0   4.0   0.0   90.0", "holds the index k '2.0', which is no whole number"},
+      {"   1   0   99999999999   4.0   0.0   90.0", "holds the index l '99999999999', which is too large for an integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Put("d.fou", head + c.line + "\n   0   0   1   3.0   0.0   10.0\n");
+    Put("d.inp", "CELL 10 10 10 90 90 90\nSPGR P 1\nFOUR FOBS\nFILE FOU d.fou\n");
+    EXPECT_EQ(fourier::Run_Fourier({"d.inp"}), 1);
+    const std::string out = Slurp("d.fout");
+    EXPECT_NE(out.find(" => Message Error: In the Reflections File d.fou: line 3 ('" +
+                       std::string(Trim_Blanks(c.line)) + "') " + c.said),
               std::string::npos)
         << out;
   }

@@ -381,6 +381,10 @@ TEST_F(Kaleo_Test, DetectorBlockAndCells) {
   EXPECT_EQ(gemlat::Detector_Geometry.Num_Pixels_X, 1024);
   EXPECT_EQ(gemlat::Detector_Geometry.Num_Pixels_Z, 512);
   EXPECT_FLOAT_EQ(gemlat::Detector_Geometry.Pixel_Size_X, 2.5f);
+  // the default taken is said, with the line
+  EXPECT_NE(Console_Text().find(" => Line 10 of psd.gmx (pixel_mm_hv x 2) does not read: the pixel sizes 2.5 1.5625 are taken"),
+            std::string::npos)
+      << Console_Text();
   EXPECT_FLOAT_EQ(St.Wavelength, 0.7f);
 }
 
@@ -437,6 +441,22 @@ TEST(Kaleo_Planes, ReadsSortsAndKeepsLabelsWithTheirPlanes) {
   EXPECT_EQ(St.ED_Planes[0].Cent_Type, 'Q');
   EXPECT_FLOAT_EQ(St.ED_Planes[0].U1_Module, 0.0f);
   EXPECT_FLOAT_EQ(St.ED_Planes[0].Ref_Angle, 1.0f);
+}
+
+// A setting is a number by the rule of the suite's readers: 0x10 (read as 16 before) and
+// 1e39 are none, and take the default with the message.
+TEST(Kaleo_Planes, SettingsAreNumbersByTheRule) {
+  for (const char* value : {"0x10", "1e39", "inf"}) {
+    SCOPED_TRACE(value);
+    std::istringstream in(std::string("camera_constant ") + value + "\nreciprocal_bases\n1.0 5 90\nend_reciprocal_bases\n");
+    St.ED_Planes = {};
+    Clear_Console();
+    Read_ED_Planes(in);
+    EXPECT_FLOAT_EQ(St.Camera_Constant, 1.0f);
+    EXPECT_NE(Console_Text().find(std::string(" => Error reading camera_constant, line-> camera_constant ") + value),
+              std::string::npos)
+        << Console_Text();
+  }
 }
 
 TEST(Kaleo_Planes, FortyPlanesAtMostAndSpotsOfOnePlane) {

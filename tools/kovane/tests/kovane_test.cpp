@@ -132,26 +132,33 @@ TEST(KovaneRead, Errors) {
       {"CELLS 5 5 5 90 90 90\nD*_LIST 1\n0.1\n", " => No unit cell parameters have been provided!"},
       {"TITLE nothing\n", " => No unit cell parameters have been provided!"},
       {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!"},
-      {"TITLE x\nD*_LIST 1\n0.1\nCELL 5 5 x 90 90 90\nK_RANGE 1 2\n", " => Error reading the cell parameters"},
-      {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value"},
-      {"CELL 5 5 5 90 90 90\nQ_LIST\n", " => Error reading the number of observation in Q_LIST"},
-      {"CELL 5 5 5 90 90 90\nD_LIST x\n", " => Error reading the number of observation in D_LIST"},
-      {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1\nD*_LIST 1\n0.1\n", " => Error reading the k-vectors range values"},
+      {"TITLE x\nD*_LIST 1\n0.1\nCELL 5 5 x 90 90 90\nK_RANGE 1 2\n",
+       " => Error reading the cell parameters: line 4 of t.sat ('CELL 5 5 x 90 90 90'), 'x' is no number"},
+      {"CELL 5 5 5 90 90 90\nHARMONIC two\n",
+       " => Error reading the HARMONIC value: line 2 of t.sat ('HARMONIC two'), 'two' is no number"},
+      {"CELL 5 5 5 90 90 90\nQ_LIST\n",
+       " => Error reading the number of observation in Q_LIST: line 2 of t.sat ('Q_LIST'), it gives fewer than 1 value"},
+      {"CELL 5 5 5 90 90 90\nD_LIST x\n",
+       " => Error reading the number of observation in D_LIST: line 2 of t.sat ('D_LIST x'), 'x' is no number"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1\nD*_LIST 1\n0.1\n",
+       " => Error reading the k-vectors range values: line 2 of t.sat ('K_RANGE 0 1 0 1'), it gives fewer than 6 values"},
       {"CELL 5 5 5 90 90 90\nK_DIV 10 10\nD*_LIST 1\n0.1\n",
-       " => Error reading number of divisions of k-vector ranges"},
+       " => Error reading number of divisions of k-vector ranges: line 2 of t.sat ('K_DIV 10 10'), it gives fewer than 3 "
+       "values"},
       // Limits of the list and of the conversion.
-      {list81, " => The number of observations in D*_LIST must lie between 1 and 80"},
-      {"CELL 5 5 5 90 90 90\nD*_LIST 0\n", " => The number of observations in D*_LIST must lie between 1 and 80"},
+      {list81, " => The number of observations in D*_LIST must lie between 1 and 80: line 2 of t.sat ('D*_LIST 81')"},
+      {"CELL 5 5 5 90 90 90\nD*_LIST 0\n",
+       " => The number of observations in D*_LIST must lie between 1 and 80: line 2 of t.sat ('D*_LIST 0')"},
       {"CELL 5 5 5 90 90 90\nD*_LIST 3\n0.1\n0.2\n",
-       " => The list D*_LIST announces more observations than the file holds"},
+       " => The list D*_LIST announces more observations than the file holds: line 2 of t.sat ('D*_LIST 3')"},
       {"CELL 5 5 5 90 90 90\nD*_LIST 2\n0.1\nabc\n", " => No number on line  4 of the list of positions of t.sat: 'abc' is no number"},
       {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.1\nD*_LIST 2\n0.5\n1.4\n",
        " => Observation  2 has d* above 2/lambda: no diffraction angle reaches it"},
       {"CELL 5 5 5 90 90 90\nD_LIST 1\n0\n", " => The position of observation  1 is not a positive number"},
       {"CELL 5 5 5 90 90 90\nTOF_LIST 1\n3000\n",
        " => The dtt1 of TOFTOL must be positive to convert the list of positions"},
-      {"CELL 5 5 0 90 90 90\n", " => The cell parameters give no valid cell"},
-      {"CELL 5 5 5 90 90 90\nNSOL 0\n", " => NSOL must lie between 1 and 6000"},
+      {"CELL 5 5 0 90 90 90\n", " => The cell parameters give no valid cell: line 1 of t.sat ('CELL 5 5 0 90 90 90')"},
+      {"CELL 5 5 5 90 90 90\nNSOL 0\n", " => NSOL must lie between 1 and 6000: line 2 of t.sat ('NSOL 0')"},
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 0 0 0\nK_DIV 0 1 1\nD*_LIST 1\n0.1\n",
        " => A k range needs at least one division in K_DIV"},
       // Grids beyond the bound of the search, however the divisions overflow.
@@ -167,6 +174,99 @@ TEST(KovaneRead, Errors) {
     EXPECT_EQ(o.error, 1) << c.text;
     EXPECT_EQ(o.screen, c.message + "\n") << c.text;
     EXPECT_TRUE(o.listing.empty()) << c.text;
+  }
+}
+
+std::string Slurp(const std::filesystem::path& p);
+
+// A value the file leaves out where the keyword has a default (NSOL that does not read,
+// CWTOL or TOFTOL without their tolerance) is taken and said, with its line, on the screen
+// and in the listing; they were taken without a word.
+TEST(KovaneRead, DefaultsTakenAreSaid) {
+  const auto o = Read("CELL 5 5 5 90 90 90\nNSOL many\nCWTOL 1.5406\nD*_LIST 1\n0.1\n");
+  ASSERT_EQ(o.error, 0) << o.screen;
+  EXPECT_EQ(o.run.nsol, 10);
+  EXPECT_FLOAT_EQ(o.run.tolerance, 0.3f);
+  for (const char* said : {" => NSOL, line 2 of t.sat ('NSOL many'): 'many' is no number; 10 is taken\n",
+                           " => CWTOL, line 3 of t.sat ('CWTOL 1.5406'): it gives no tolerance; 0.3 is taken\n"}) {
+    EXPECT_NE(o.screen.find(said), std::string::npos) << o.screen;
+    EXPECT_NE(o.listing.find(said), std::string::npos) << o.listing;
+  }
+  const auto t = Read("CELL 5 5 5 90 90 90\nTOFTOL 6200\nD*_LIST 1\n0.1\n");
+  ASSERT_EQ(t.error, 0) << t.screen;
+  EXPECT_NE(t.screen.find(" => TOFTOL, line 2 of t.sat ('TOFTOL 6200'): it gives no tolerance; 20.0 is taken"),
+            std::string::npos);
+  // a file that gives them says nothing of the kind
+  const auto plain = Read(Cubic_Half);
+  EXPECT_EQ(plain.screen.find(" is taken"), std::string::npos) << plain.screen;
+}
+
+// The values of a keyword line are read list-directed: commas and repeat counts as the
+// blank-separated values read. A line of more values than its keyword reads is read for
+// them and said; a decimal comma is named.
+TEST(KovaneRead, ListDirectedValuesAndValuesTooMany) {
+  const auto blank = Read(Cubic_Half);
+  ASSERT_EQ(blank.error, 0) << blank.screen;
+  std::string forms = Cubic_Half;
+  forms.replace(forms.find("cell 5 5 5 90 90 90"), 19, "cell 3*5, 3*90");
+  forms.replace(forms.find("CWTOL 1.0 0.1"), 13, "CWTOL 1.0,0.1,");
+  const auto f = Read(forms);
+  ASSERT_EQ(f.error, 0) << f.screen;
+  EXPECT_EQ(f.run.cell, blank.run.cell);
+  EXPECT_FLOAT_EQ(f.run.tolerance, 0.1f);
+  EXPECT_EQ(f.listing, blank.listing);
+  EXPECT_EQ(f.screen.find(" is read"), std::string::npos) << f.screen;
+
+  // a decimal comma in the cell: said, and the cell it makes refused
+  std::string comma = Cubic_Half;
+  comma.replace(comma.find("cell 5 5 5 90 90 90"), 19, "cell 5,2 5,2 5,2 90 90 90");
+  const auto c = Read(comma);
+  EXPECT_EQ(c.error, 1);
+  EXPECT_NE(c.screen.find(" => line 2 of t.sat holds 9 values where 6 are read: is a decimal comma meant?\n"),
+            std::string::npos)
+      << c.screen;
+  // ... in a position, whose line is read for its first value: said, on the screen and in the listing
+  std::string position = Cubic_Half;
+  position.replace(position.find("0.1 1000 10"), 11, "0.1,5 1000 10");
+  const auto p = Read(position);
+  EXPECT_NE(p.screen.find(" => line 7 of t.sat holds 4 values where 1 is read: is a decimal comma meant?\n"),
+            std::string::npos)
+      << p.screen;
+  EXPECT_NE(p.listing.find(" => line 7 of t.sat holds 4 values where 1 is read: is a decimal comma meant?\n"),
+            std::string::npos);
+  // a value more without a decimal comma: the rest is not used
+  std::string extra = Cubic_Half;
+  extra.replace(extra.find("NSOL 5"), 6, "NSOL 5 7");
+  EXPECT_NE(Read(extra).screen.find(" => line 4 of t.sat holds 2 values where 1 is read: the rest is not used\n"),
+            std::string::npos);
+}
+
+// The line a refusal names, and its token, are said on standard error too (it said that
+// "some errors have been found", the lines above saying which).
+TEST(KovaneRun, RefusalsOnStandardError) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "kovane_stderr";
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.sat") << "TITLE t\nCELL 5 5 5 90 90 9O\nD*_LIST 1\n0.1\n";
+  std::ofstream(dir / "empty.sat").close();
+  osys::Run_Options opt;
+  opt.stdin_file = "/dev/null";
+  opt.working_directory = dir.string();
+  opt.stdout_file = (dir / "screen.txt").string();
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"bad.sat", "kovane: bad.sat: Error reading the cell parameters: line 2 of bad.sat ('CELL 5 5 5 90 90 9O'), '9O' is no number"},
+      {"empty.sat", "kovane: empty.sat: The file empty.sat contains nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opt.stderr_file = (dir / "errors.txt").string();
+    const auto run = osys::Run({KOVANE_PATH, c.name}, opt);
+    ASSERT_TRUE(run.started) << run.message;
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(Slurp(dir / "errors.txt").find(c.said), std::string::npos) << Slurp(dir / "errors.txt");
   }
 }
 

@@ -222,6 +222,45 @@ TEST(LmvReader, ViewKeywords) {
   }
 }
 
+// An ATOM line of more numbers than an atom line of its file holds is refused naming the
+// line and the counts: a decimal comma (0,3049) made y 0 and z 3049, and the viewer drew
+// another structure without a word. The viewer's own file gives x, y and z; a structure file
+// of the library up to seven numbers (Biso, occupancy, moment, charge).
+TEST(LmvReader, AtomLinesOfAValueTooManyAreRefused) {
+  const std::string dir = (std::filesystem::path(::testing::TempDir()) / "lmv_atoms").string();
+  std::filesystem::create_directories(dir);
+  const std::string cell = "CELL 4.5937 4.5937 2.9587 90 90 90\nSPACEG P 42/m n m\n";
+  const struct {
+    const char* ext;
+    const char* atom;
+    const char* message;   // empty: read
+  } cases[] = {
+      {".lmv", "ATOM O1 O 0.30490 0.30490 0.0 RADIUS 0.6", ""},
+      {".lmv", "ATOM O1 O 0.30490 0,3049 0.0 RADIUS 0.6",
+       "Line 3, ATOM: O1 holds 4 values where an atom line of this file holds 3 (x, y, z): is a decimal comma meant? "
+       "('O1 O 0.30490 0,3049 0.0 RADIUS 0.6')"},
+      {".lmv", "ATOM O1 O 0.30490 0.30490 0.0 0.5", "Line 3, ATOM: O1 holds 4 values where an atom line"},
+      {".gmx", "Atom O1 O 0.30490 0.30490 0.0 0.5 1.0", ""},
+      {".gmx", "Atom O1 O 0.30490 0,3049 0.0 0.5 1.0 0.0 -2.0",
+       "Line 3, ATOM: O1 holds 8 values where an atom line of this file holds 7: is a decimal comma meant?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.atom);
+    const std::string file = dir + "/s" + c.ext;
+    std::ofstream(file) << cell << c.atom << "\n";
+    Lmv_Model m;
+    std::string msg;
+    const bool read = lumeno::Read_Lmv_File(file, m, msg);
+    EXPECT_EQ(read, *c.message == 0) << msg;
+    if (*c.message == 0) {
+      ASSERT_EQ(m.Atoms.size(), 1u);
+      EXPECT_FLOAT_EQ(m.Atoms[0].Position[1], 0.3049f);
+    } else {
+      EXPECT_EQ(msg.rfind(c.message, 0), 0u) << msg;
+    }
+  }
+}
+
 TEST(LmvReader, MissingFileIsReported) {
   Lmv_Model m;
   std::string msg;

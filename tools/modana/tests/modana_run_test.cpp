@@ -270,6 +270,33 @@ TEST(Reference, Characters_Are_Orthogonal) {
 
 std::string Input(const std::string& body) { return "TITLE test\n" + body; }
 
+// KVEC is read list-directed: commas or a repeat count give the run of the blank-separated
+// vector; a number more than its three (a decimal comma) is said.
+TEST(Behaviour, Kvec_In_List_Forms) {
+  const std::string smb = Example("pnma_kx");
+  const std::size_t at = smb.find("KVEC");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = smb.substr(at, smb.find('\n', at) - at);
+  const Run_Result blank = Run_In("kvec_blank", {{"k.smb", smb}}, {"k"});
+  ASSERT_EQ(blank.status, 0) << blank.console;
+  // the three components, then the label: written with commas
+  std::string words[5];
+  std::istringstream in(line);
+  for (std::string& w : words) in >> w;
+  const std::string commas = "KVEC " + words[1] + "," + words[2] + "," + words[3] + ", " + words[4];
+  std::string text = smb;
+  text.replace(at, line.size(), commas);
+  const Run_Result listed = Run_In("kvec_commas", {{"k.smb", text}}, {"k"});
+  EXPECT_EQ(listed.status, 0) << listed.console;
+  EXPECT_EQ(listed.mdo, blank.mdo);
+  EXPECT_EQ(listed.rv, blank.rv);
+  text = smb;
+  text.replace(at, line.size(), "KVEC 0,5 " + words[2] + " " + words[3] + " " + words[4]);
+  const Run_Result comma = Run_In("kvec_comma", {{"k.smb", text}}, {"k"});
+  EXPECT_NE(comma.console.find("holds 4 values where 3 are read: is a decimal comma meant?"), std::string::npos)
+      << comma.console;
+}
+
 TEST(Failures, Missing_Input_Writes_Nothing) {
   const Run_Result r = Run_In("missing", {}, {"nothere"});
   EXPECT_EQ(r.status, 1);

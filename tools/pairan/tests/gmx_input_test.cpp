@@ -68,6 +68,52 @@ TEST_F(Gmx_Input, PatternWeightsAndPhaseConcentrationsAreNormalised) {
   EXPECT_FLOAT_EQ(Phases[1].Concentration, 0.75f);
 }
 
+// A phase line without its concentration takes 1.0 and says so, naming the line (it stopped
+// the run with "Blank line").
+TEST_F(Gmx_Input, APhaseWithoutItsConcentrationTakesOne) {
+  for (const char* bare : {"PHASE_", "PHASE_NiA", "PHASE_NiA  ! no value"}) {
+    SCOPED_TRACE(bare);
+    screen_.clear();
+    ASSERT_TRUE(Load("bare", std::string(bare) + "\n" + kPhase + "PHASE_NiB 3.0\n" + kPhase)) << screen_;
+    ASSERT_EQ(NPhase, 2);
+    EXPECT_FLOAT_EQ(Phases[0].Concentration, 0.25f);
+    EXPECT_FLOAT_EQ(Phases[1].Concentration, 0.75f);
+    EXPECT_NE(screen_.find(" => Line 1 of " + pairan_test::Test_Dir() + "/bare.gmx (" + std::string(bare) +
+                           ") gives no value: the concentration 1.0 is taken"),
+              std::string::npos)
+        << screen_;
+  }
+}
+
+// Every keyword whose value is left out or does not read takes the default of its table,
+// as before, and now says so, with the line, on the screen and in the listing.
+TEST_F(Gmx_Input, DefaultsTakenAreSaid) {
+  const struct {
+    std::string pattern, phase, said;
+  } cases[] = {
+      {"PATTERN_1 x\n", "", "(PATTERN_1 x) does not read: the weight 1.0 is taken"},
+      {"PDF_RANGE 1.5 0.02\n", "", "(PDF_RANGE 1.5 0.02) does not read: the grid 0.1 0.01 20.0 is taken"},
+      {"QMAX\n", "", "(QMAX) gives no value: 0.0 is taken"},
+      // a number by the rule only: 0x10 was 16
+      {"QMAX 0x10\n", "", "(QMAX 0x10) does not read: 0.0 is taken"},
+      {"MODIF 0.9 1O 0\n", "", "(MODIF 0.9 1O 0) does not read: 0.95 10.0 0.0 is taken"},
+      {"GLOBAL_ITERATIONS many\n", "", "(GLOBAL_ITERATIONS many) does not read: 1 is taken"},
+      {"", "DNS\n", "(DNS) gives no value: -1.0 (the density of the atoms) is taken"},
+      {"", "RCUT 1.5.1\n", "(RCUT 1.5.1) does not read: 0.0 is taken"},
+      {"", "SRATIO ?\n", "(SRATIO ?) does not read: 1.0 is taken"},
+      {"", "SUPCEL 2 2\n", "(SUPCEL 2 2) does not read: the super-cell as it was (1 1 1) is taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    screen_.clear();
+    ASSERT_TRUE(Load("said", c.pattern + kPhase + c.phase)) << screen_;
+    EXPECT_NE(screen_.find(" => Line "), std::string::npos);
+    EXPECT_NE(screen_.find("said.gmx " + c.said + "\n"), std::string::npos) << screen_;
+    units::Flush(pairan::Lun_Out);
+    EXPECT_NE(pairan_test::Read_Text(pairan_test::Test_Dir() + "/said_pdf.out").find(c.said), std::string::npos);
+  }
+}
+
 TEST_F(Gmx_Input, PhaseKeywords) {
   const std::string text = kPhase +
                            "SPHSIZE 2.4 35\nMODEL_SHARPF exponent intra_dist\nDELTAS 0.5(1) 0.2\n"

@@ -112,7 +112,7 @@ TEST_F(Readers, EveryPointOfTheFileOrTheLineThatHasNone) {
     int line;   // of the refusal, 0: read whole
   };
   const Case cases[] = {{"none", 0},  {"blank line", 0}, {"1.2.3", 1}, {"D0 exponent", 0},
-                        {"long", 0},  {"CR inside", 1},   {"CR at the end", 0}};
+                        {"long", 0},  {"CR inside", 1},   {"CR at the end", 0}, {"one value more", 1}};
   for (const int columns : {4, 3}) {
     const std::vector<std::string> head = columns == 4 ? std::vector<std::string>{"# header", "##### start data", "#L r G dr dG"}
                                                        : std::vector<std::string>{"! comment"};
@@ -131,6 +131,8 @@ TEST_F(Readers, EveryPointOfTheFileOrTheLineThatHasNone) {
       if (d == "long") l = std::string(140, ' ') + l;
       if (d == "CR inside") l[l.find(' ')] = '\r';
       if (d == "CR at the end") l += "\r" + lines[351], lines.erase(lines.begin() + 351);
+      // a row of five values among four columns, or of four among three, was taken without a word
+      if (d == "one value more") l += " 0.5";
       std::string text;
       for (const std::string& h : head) text += h + "\n";
       for (const std::string& k : lines) text += k + "\n";
@@ -143,7 +145,10 @@ TEST_F(Readers, EveryPointOfTheFileOrTheLineThatHasNone) {
       if (c.line > 0) {
         EXPECT_FALSE(ok);
         const std::string line = std::to_string(head.size() + 351);
-        EXPECT_EQ(m.rfind("Line " + line + " of the file " + p.Data_File + " cannot be read as a point (r, G", 0), 0u) << m;
+        const std::string says = d == "one value more"
+                                     ? " holds more values than the " + std::to_string(columns) + " columns of the file: '"
+                                     : std::string(" cannot be read as a point (r, G");
+        EXPECT_EQ(m.rfind("Line " + line + " of the file " + p.Data_File + says, 0), 0u) << m;
         continue;
       }
       ASSERT_TRUE(ok) << m;
@@ -209,7 +214,8 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
     if (d == "r and G") l = l.substr(0, l.rfind(' ')), s351 = g351;
     // a fourth value in a file of three columns was passed over; a decimal comma made G 1 and sigma 5
     if (d == "four values") l += " 0.5";
-    if (d == "1,5") l = l.substr(0, l.find(' ')) + " 1,5";
+    // read list-directed, a decimal comma in sigma makes a fourth value, refused by the count
+    if (d == "1,5") l = l.substr(0, l.rfind(' ')) + " 0,02";
     std::string text;
     for (const std::string& h : head) text += h + "\n";
     for (const std::string& k : lines) text += k + "\n";
@@ -223,8 +229,9 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
       EXPECT_FALSE(ok);
       EXPECT_EQ(rows, 0);
       const std::string line = std::to_string(head.size() + 351);
-      const std::string says = d == "four values" ? " holds more values than the 3 columns of the file: '"
-                                                  : " cannot be read as a point (r, G, sigma): '";
+      const std::string says = d == "four values" || d == "1,5" ? " holds more values than the 3 columns of the file: '"
+                                                                : " cannot be read as a point (r, G, sigma): '";
+      if (d == "1,5") EXPECT_NE(m.find("': is a decimal comma meant?"), std::string::npos) << m;
       EXPECT_EQ(m.rfind("Line " + line + " of the file " + file + says, 0), 0u) << m;
       continue;
     }

@@ -179,6 +179,19 @@ TEST_F(Peltra_Run, LoopsInEitherOrderAndCoordinatesWithoutDigits) {
   EXPECT_FALSE(fs::exists(dir_ / "salt.pcr"));
 }
 
+// Anisotropic atoms of a SHELX result file written U11 U22 U33 = and the three others on the
+// next line (or cut after U22) were refused for their ten words: every atom is read, and a
+// control file of all seven written.
+TEST_F(Peltra_Run, ShelxAtomsContinuedAfterAnyWord) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "aniso_continued.res", dir_ / "aniso_continued.res");
+  std::ofstream(dir_ / "aniso.buf") << "aniso_continued.res\n";
+  ASSERT_EQ(Run(PELTRA_PATH, {"aniso.buf"}), 0) << screen_;
+  const std::string pcr = Slurp(dir_ / "aniso.pcr");
+  for (const char* label : {"O1 ", "O2 ", "C1 ", "C2 ", "O3 ", "H2 ", "H3 "})
+    EXPECT_NE(pcr.find(std::string("\n") + label), std::string::npos) << label << "\n" << pcr;
+  EXPECT_NE(pcr.find("0.21542  0.12877  0.40413"), std::string::npos) << pcr;
+}
+
 // A REM or comment line longer than the units read ended a SHELX file before its atoms
 // (a control file of Nat 0 and exit status 0) and a CIF loop after some of them: refused,
 // naming the file and the line, and no control file is written.

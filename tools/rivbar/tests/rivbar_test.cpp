@@ -280,6 +280,15 @@ TEST_F(Toolbar, TheDimensionFileIsRewrittenInPlace) {
       "shorten = 0.5 ! size\nlast line\n");
   EXPECT_EQ(v.Max[0], 90000);
   EXPECT_EQ(v.Max[1], 20000) << "unreadable: the default";
+  // ... said, with the file and the line
+  ASSERT_EQ(v.Notes.size(), 1u);
+  EXPECT_EQ(v.Notes[0], "Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read: 20000 is taken");
+  const rivbar::Dimension_Values few = rivbar::Parse_Dimensions("MaxPOINT = 9 !\nshorten = 0.5\n", true, "x.dim");
+  ASSERT_EQ(few.Notes.size(), 1u);
+  EXPECT_EQ(few.Notes[0], "The file x.dim holds 2 lines, fewer than the four of its dimensions: the defaults are taken");
+  const rivbar::Dimension_Values frac = rivbar::Parse_Dimensions("a=1!\nb=2!\nc=3!\nd=4!\nshorten = half\n");
+  ASSERT_EQ(frac.Notes.size(), 1u);
+  EXPECT_EQ(frac.Notes[0], "Line 5 of rivano.dim (shorten = half) does not read: 0.7 is taken");
   EXPECT_EQ(v.Max[2], 7) << "no \"!\": one character after \"=\"";
   // A line without its "!" is written back as the default line of its place.
   EXPECT_EQ(v.Max[3], 10);
@@ -345,6 +354,16 @@ TEST_F(Toolbar, TheDimensionsDialogWritesOnOkOnlyAndRefusesAWideValue) {
   const std::string written = Slurp(dim);
   EXPECT_NE(written.find("MaxPARAM  =    600    ! Maximum number of free parameters\n"), std::string::npos) << written;
   EXPECT_EQ(written.find('*'), std::string::npos);
+}
+
+// A rivano.dim whose value does not read: its default, shown in the dialog, is said in a
+// message box before the dialog, with the file and the line.
+TEST_F(Toolbar, TheDimensionsDialogSaysTheDefaultsItTakes) {
+  const fs::path dim = dir_ / "suite" / "rivano.dim";
+  std::ofstream(dim) << "MaxPOINT = 90000 ! points\nMaxREFLX = 2O000 ! refl\nMaxPARAM = 300 !\nMaxOVERL = 2000 !\n";
+  kit::headless::Set_Script("menu 40071\nbox ok\npush 101 2\nmenu 40009\n");
+  rivbar::Toolbar_Message_Loop();
+  EXPECT_TRUE(Saw("Line 2 of " + dim.string() + " (MaxREFLX = 2O000 ! refl) does not read: 20000 is taken"));
 }
 
 // ---------------------------------------------------------------- launching

@@ -211,6 +211,30 @@ TEST_F(Sablon_Files, KeywordLines) {
   EXPECT_FALSE(std::filesystem::exists("other.txt"));
 }
 
+// A value that does not read takes its default as before, and says so with the file and the
+// line; a number by the rule only (strtof took 0x10 as 16).
+TEST_F(Sablon_Files, DefaultsTakenAreSaid) {
+  std::ofstream("said.gmx") << "Jobtype   xrays\nLambda 0x10\nSupCel 2 2 N\nPattern 5 0.1\nUVWX    0.1 0.2\n"
+                               "RandomB x\nSize_LG 100\nBackgd nan\nCell 4.5937 4.5937 2.9587 90 90 90\n"
+                               "Spgr P 42/m n m\nAtom Ti Ti 0 0 0 0.42 1.0\n";
+  Job().File_Name = "said.gmx";
+  std::string m;
+  std::vector<std::string> notes;
+  ASSERT_EQ(Read_Pattern_Input_File(m, &notes), 0) << m;
+  EXPECT_FLOAT_EQ(Job().Cond.Lambda, 1.56f);
+  EXPECT_FLOAT_EQ(Job().Cond.Background, 20.0f);
+  const std::vector<std::string> want = {
+      "Line 2 of said.gmx (Lambda 0x10) does not read: 1.56 is taken",
+      "Line 3 of said.gmx (SupCel 2 2 N) does not read: the super-cell as it was (1 1 1) is taken",
+      "Line 4 of said.gmx (Pattern 5 0.1) does not read: 1.0 0.05 140.0 is taken",
+      "Line 5 of said.gmx (UVWX    0.1 0.2) does not read: 0.02 -0.02 0.12 0.0015 is taken",
+      "Line 6 of said.gmx (RandomB x) does not read: 0.5 is taken",
+      "Line 7 of said.gmx (Size_LG 100) does not read: 4900.0 4900.0 is taken",
+      "Line 8 of said.gmx (Backgd nan) does not read: 20.0 is taken",
+  };
+  EXPECT_EQ(notes, want);
+}
+
 // The default title follows the radiation of the job; a title of the user's stays.
 TEST(Sablon_Titles, TheDefaultTitleNamesTheRadiation) {
   Pattern_Conditions_Type c;

@@ -83,9 +83,29 @@ TEST(ReflectionReader, FixedColumnsImpliedDecimalsFreeFormatAndCifLoop) {
   ASSERT_EQ(d.n_ref, 2);
   EXPECT_FLOAT_EQ(d.intensity[0], 100.0f);
   EXPECT_EQ(d.k[1], 2);
-  // A header that ends the file gives an empty list.
-  ASSERT_TRUE(Read_Reflection_List("loop_\n_refln_F_squared_sigma\n", s, d, err));
-  EXPECT_EQ(d.n_ref, 0);
+  // A file that gives no reflection is refused by its name: a header that ends the file, an
+  // empty file, a file of text (they gave an empty list, and the run a notice of too few
+  // good reflections that named no file).
+  s.hkl_file = "r.hkl";
+  const struct {
+    int format;
+    const char* text;
+    const char* message;
+  } none[] = {
+      {2, "loop_\n_refln_F_squared_sigma\n", "The file r.hkl holds no reflection"},
+      {2, "", "The file r.hkl is empty: it holds no reflection"},
+      {2, "Lorem ipsum dolor\nsit amet\n", "The file r.hkl holds no reflection"},
+      {0, "", "The file r.hkl is empty: it holds no reflection"},
+      {1, "\n   \n", "The file r.hkl is empty: it holds no reflection"},
+      {2, "loop_\n_refln_F_squared_sigma\n   0    0    0     0.00     0.00\n", "The file r.hkl holds no reflection"},
+  };
+  for (const auto& c : none) {
+    SCOPED_TRACE(c.text);
+    s.hkl_format = c.format;
+    EXPECT_FALSE(Read_Reflection_List(c.text, s, d, err));
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(d.n_ref, 0);
+  }
 }
 
 // A line of data whose value is no number by the readers' rule stops the reading naming the
@@ -103,8 +123,6 @@ TEST(ReflectionReader, ValuesThatAreNoNumberStopTheReadingNamingWhere) {
       {0, false, "   1   0   0   10.50    1.00\n   2   0   0\t  7.00    1.00\n",
        "The reflection file r.hkl, line 2: columns 13-20, '<TAB>  7.00 ' (a tab), is no number"},
       {1, false, "1 0 0 10.5 1\n2 0 0 0x10 1\n", "The reflection file r.hkl, line 2: '0x10' is no number"},
-      {1, false, "1 0 0 10.5 1\n2 0 0 7 1,5\n",
-       "The reflection file r.hkl, line 2: the line holds 6 values where the layout gives 5: '2 0 0 7 1,5'"},
       {1, false, "1 0 0 10.5 1\n2 0 0 nan 1\n", "The reflection file r.hkl, line 2: 'nan' is no finite number"},
       {2, false, "loop_\n_refln_F_squared_sigma\n   1    0    0   100.00     1.00\n   0    1    1   1E        2.00\n",
        "The reflection file r.hkl, line 4: columns 15-23, '   1E    ', is no number"},
@@ -122,6 +140,21 @@ TEST(ReflectionReader, ValuesThatAreNoNumberStopTheReadingNamingWhere) {
     std::string err;
     EXPECT_FALSE(Read_Reflection_List(c.text, s, d, err)) << c.text;
     EXPECT_EQ(err, c.message) << c.text;
+  }
+  // A line of more values than a reflection takes is read for its five, and said: a decimal
+  // comma (1,5) makes two values of one.
+  {
+    Selection_Settings f;
+    f.hkl_file = "r.hkl";
+    f.hkl_format = 1;
+    Reflection_Data d;
+    std::string err;
+    ASSERT_TRUE(Read_Reflection_List("1 0 0 10.5 1\n2 0 0 7 1,5\n0 2 0 3 1 2 3\n", f, d, err)) << err;
+    ASSERT_EQ(d.n_ref, 3);
+    EXPECT_FLOAT_EQ(d.sigma[1], 1.0f);
+    EXPECT_EQ(d.notes, (std::vector<std::string>{
+                           " => line 2 of r.hkl holds 6 values where 5 are read: is a decimal comma meant?",
+                           " => line 3 of r.hkl holds 7 values where 5 are read: the rest is not used"}));
   }
   // A tab parts free-format values as a blank does; a text after the list ends it.
   Selection_Settings s;
@@ -245,8 +278,8 @@ TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
     s.angles[0] = 90.0f; s.angles[1] = c.beta; s.angles[2] = 90.0f;
     s.max_angle = c.max_angle;
     r = Select_Space_Groups(s);
-    if (!c.message) {   // the usual cell reaches the list (too short here to rank)
-      EXPECT_EQ(r.message.rfind("Too few GOOD reflections!", 0), 0u) << r.message;
+    if (!c.message) {   // the usual cell reaches the list (which gives no reflection)
+      EXPECT_EQ(r.message, "The file p.dat holds no reflection") << r.message;
       continue;
     }
     EXPECT_EQ(r.kind, Run_Result::Error) << c.a << " " << c.beta;
@@ -257,6 +290,22 @@ TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
   r = Select_Space_Groups(s);
   EXPECT_EQ(r.message, "Please, choose a crystal system for the run");
   EXPECT_FALSE(fs::exists("y.spg"));
+}
+
+// A keyword value in free format: blanks or commas part the values ("THRE 0.5," was refused as
+// no number); a line of more values than its keyword reads is read for its first, and said.
+TEST_F(SelectionTest, KeywordValuesInFreeFormat) {
+  Write("k.gmx", "TITL t\nTHRE 0.5,\nNSIG 2,5\nLAMB 1.54\n");
+  Selection_Settings s;
+  s.input_file = "k.gmx";
+  std::string message;
+  bool notice = false;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(Read_Selection_Input(s, message, notice, &notes)) << message;
+  EXPECT_FLOAT_EQ(s.threshold, 0.5f);
+  EXPECT_FLOAT_EQ(s.nsigma, 2.0f);
+  EXPECT_FLOAT_EQ(s.lambda, 1.54f);
+  EXPECT_EQ(notes, (std::vector<std::string>{" => line 3 of k.gmx holds 2 values where 1 is read: is a decimal comma meant?"}));
 }
 
 TEST(ReflectionHeader, PatternLambdaCellAndSpaceGroupMarks) {

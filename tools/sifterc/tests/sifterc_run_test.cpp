@@ -460,6 +460,71 @@ TEST(SiftercRun, StopsLeaveNoOutputFiles) {
   EXPECT_TRUE(Has(o.screen, " => The space group cannot be built from the symbol 'Q 99'")) << o.screen;
 }
 
+// What stops a run is said on standard error as on the screen: the control line and its
+// value refused, the reflection file that gave too few reflections with the line and the
+// token that stopped its reading, an empty file by its name (standard error said that "the
+// reduction failed (the lines above say why)").
+TEST(SiftercRun, RefusalsOnStandardError) {
+  Folder f;
+  Put(f / "empty.hkl", "");
+  Put(f / "text.hkl", "Lorem ipsum dolor\nsit amet\n");
+  Put(f / "bad.hkl", "1 2 3 100 5\n2 0 0 1E 2\n0 2 0 50 2\n");
+  const std::string head = "T\nINPFIL";
+  const std::string rest = "\nOUTFIL" + (f / "res") + "\nSPGR P 1\nWAVE 1.54\n";
+  const struct {
+    std::string red, said;
+  } cases[] = {
+      {head + (f / "empty.hkl") + rest + "CELL 5 6 x 90 100 90\n",
+       "sifterc: Error reading the value of CELL in line 6 of " + (f / "c.red") + ": CELL 5 6 x 90 100 90"},
+      {head + (f / "empty.hkl") + rest + "CELL 5 6 7 90 100 90\n",
+       "sifterc: the reflection file " + (f / "empty.hkl") + " gave 0 reflections read as HKL_T 1: the file is empty"},
+      {head + (f / "text.hkl") + rest + "CELL 5 6 7 90 100 90\n",
+       "sifterc: the reflection file " + (f / "text.hkl") + " gave 0 reflections read as HKL_T 1: The reading of " +
+           (f / "text.hkl") + " stopped at its line 1 ('Lorem ipsum dolor'): 'Lorem' is no number"},
+      {head + (f / "bad.hkl") + rest + "CELL 5 6 7 90 100 90\n",
+       "sifterc: the reflection file " + (f / "bad.hkl") + " gave 1 reflection read as HKL_T 1: The reading of " +
+           (f / "bad.hkl") + " stopped at its line 2 ('2 0 0 1E 2'): '1E' is no number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.red);
+    Put(f / "c.red", c.red);
+    testing::internal::CaptureStderr();
+    const Outcome o = Run_Program(f / "c");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors << o.screen;
+  }
+}
+
+// The free-format lines are read list-directed: a decimal comma makes two values of one. In
+// a .red line it is read for the values its keyword takes and said (on the screen and in the
+// listing); in an HKL_T 1 list, whose values run on over the lines, it shifts every value
+// after it: the reading stops at its line, the reflections before it kept, and the run fails.
+TEST(SiftercRun, DecimalCommasAreSaid) {
+  Folder f;
+  Put(f / "four.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50 2\n1 1 1 75 3\n0 0 2 60 2\n");
+  Put(f / "c.red", "T\nINPFIL" + (f / "four.hkl") + "\nOUTFIL" + (f / "res") +
+                       "\nSPGR P 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\nSCALE 1,5\n");
+  Outcome o = Run_Program(f / "c");
+  EXPECT_EQ(o.status, 0) << o.screen;
+  const std::string note = " => line 7 of " + (f / "c.red") + " holds 2 values where 1 is read: is a decimal comma meant?";
+  EXPECT_TRUE(Has(o.screen, note + "\n")) << o.screen;
+  EXPECT_TRUE(Has(Slurp(f / "res.out"), note));
+
+  Put(f / "comma.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50,5 2\n1 1 1 75 3\n0 0 2 60 2\n");
+  Put(f / "d.red", "T\nINPFIL" + (f / "comma.hkl") + "\nOUTFIL" + (f / "res") +
+                       "\nSPGR P 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\n");
+  testing::internal::CaptureStderr();
+  o = Run_Program(f / "d");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(o.status, 1) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => line 3 of the reflection file holds a comma between digits: is a decimal comma meant?"))
+      << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      2")) << o.screen;
+  EXPECT_TRUE(Has(errors, "stopped at its line 3 ('0 2 0 50,5 2')")) << errors;
+  EXPECT_TRUE(Has(errors, "is a decimal comma meant?; 2 non-blank lines after it were not read")) << errors;
+}
+
 // A line that cannot be read ends the reading of HKL_T 0 (1.2.3, 1e999, a NUL byte on line
 // 12 of the 24 of NiO: 11 of its 23 reflections read): the reduction of those is kept, but
 // the line is named with the lines left after it, the run does not say O.K. and ends with 1.

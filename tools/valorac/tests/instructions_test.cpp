@@ -35,6 +35,45 @@ TEST(Instructions, Distance_Limits_And_Tolerance) {
   EXPECT_FLOAT_EQ(r.Rdmax, 2.5f);
 }
 
+// Each fall-back takes its value as before, and says so, with the file and the line (DMAX
+// with a value that does not read took 3.2 without a word).
+TEST(Instructions, Defaults_Taken_Are_Said) {
+  const struct {
+    const char* line;
+    const char* note;   // empty: none
+  } cases[] = {
+      {"DMAX 2.8 0", ""},
+      {"DMAX 2.8", " => Line 2 of x.gmx (DMAX 2.8) does not read: 3.2 0.0 is taken"},
+      {"DMAX", " => Line 2 of x.gmx (DMAX) gives no value: 3.2 0.0 is taken"},
+      {"RESTDA 2.9 6O", " => Line 2 of x.gmx (RESTDA 2.9 6O) does not read: 2.5 45.0 is taken"},
+      {"TOL abc", " => Line 2 of x.gmx (TOL abc) does not read: 30.0 is taken"},
+      {"TOL 0.0005", " => Line 2 of x.gmx (TOL 0.0005) gives a tolerance below 0.001: 30.0 is taken"},
+      {"PERCOLATION", " => Line 2 of x.gmx (PERCOLATION) gives no value: 3.0 is taken"},
+      {"PERCOLATION 2.5", ""},
+      {"MAP 32 32", " => Line 2 of x.gmx (MAP 32 32) does not read: the grid 32 32 32, no species and 4.0 is taken"},
+      // read list-directed: "DMAX 3.0, 0" took 3.2; a value too many is said, a decimal comma named
+      {"DMAX 3.0, 0", ""},
+      {"DMAX 3,0 0", " => line 2 of x.gmx holds 3 values where 2 are read: is a decimal comma meant?"},
+      {"TOL 12.5 7", " => line 2 of x.gmx holds 2 values where 1 is read: the rest is not used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    BV_Instructions ins;
+    std::string msg;
+    ASSERT_TRUE(Read_BV_Instructions({"Title t", c.line}, ins, msg, "x.gmx")) << msg;
+    if (std::string(c.line) == "DMAX 3.0, 0") {
+      EXPECT_FLOAT_EQ(ins.Dmax, 3.0f);
+      EXPECT_FLOAT_EQ(ins.Dangl, 0.0f);
+    }
+    if (*c.note == 0) {
+      EXPECT_TRUE(ins.Notes.empty());
+    } else {
+      ASSERT_EQ(ins.Notes.size(), 1u);
+      EXPECT_EQ(ins.Notes[0], c.note);
+    }
+  }
+}
+
 TEST(Instructions, Flags_Files_And_Title) {
   BV_Instructions ins = Read({"RESTR_FILE My_Restraints.txt", "OUTMAP onda", "PERCOLATION", "Distances"});
   EXPECT_TRUE(ins.Restr_File);
