@@ -428,6 +428,30 @@ TEST_F(Profile_Shifts_Test, ScaleAndPreferredOrientationSafeguards) {
   }
 }
 
+// The extinction and the absorption of time of flight that the file gives unrefined: 0 (none)
+// stays, and only a negative value is raised to 0.0001 with its warning.
+TEST_F(Profile_Shifts_Test, UnrefinedTimeOfFlightExtinctionOfZeroStays) {
+  H().Pat[0].Uni = 1;
+  H().Inst[0].Iabscor = 4;
+  struct Case {
+    float value, want;
+    int warnings;
+  };
+  for (const Case& c : {Case{0.0f, 0.0f, 0}, Case{0.00005f, 0.00005f, 0}, Case{-0.5f, 0.0001f, 2}}) {
+    SCOPED_TRACE(c.value);
+    sink_.lines.clear();
+    P(17, c.value, 0.0f, 0);
+    P(41, 0.0f, 0.0f, 0);
+    Begin();
+    Shift_Profile_Parameters(pass_, 1, 1, prof_);
+    EXPECT_EQ(PV(17), c.want);
+    EXPECT_EQ(PV(41), 0.0f);
+    EXPECT_EQ(static_cast<int>(sink_.lines.size()), c.warnings);
+  }
+  H().Pat[0].Uni = 0;
+  H().Inst[0].Iabscor = 0;
+}
+
 // Every bound a safeguard of the profile slots keeps, taken by a shift just short of it and
 // just beyond it: the value follows the shift up to the bound and stays at the bound beyond it
 // (the two values differ by no more than the two shifts), and a value at its bound stands
