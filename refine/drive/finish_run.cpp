@@ -359,7 +359,12 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
     int p = k;
     float mass = 0.0f, atz = 0.0f;
     Write_Atomic_Masses(p, mass, atz);
-    if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
+    if (!(atz > 0.0f) || !std::isfinite(atz)) continue;
+    // The control file is written with the mass its atoms give.
+    if (fortio::Format("(F16.4)", atz) != fortio::Format("(F16.4)", Phase(k).ATZ))
+      Note_Written_Value("ATZ", Of_Phase(k), Noted_Value(atz), Noted_Value(Phase(k).ATZ),
+                         "the mass of the cell content that the atoms of the phase give, which the quantitative analysis takes");
+    Phase(k).ATZ = atz;
   }
 
   // 5. Mode structures and magnetic-domain viewer files. The mode structures leave the

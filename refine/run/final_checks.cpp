@@ -9,12 +9,14 @@
 #include "lib/tables/chemical_tables.h"
 #include "lib/tables/scattering_tables.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/run/calculation_modes.h"
@@ -187,7 +189,16 @@ void Final_Setup_Checks() {
       r1 += Reflection_Count()(j, p);
       // Every reflection read takes a slot, whether or not it passes the observation test.
       r2 += Integrated_Intensities()(j, p).Phase_Reflection_Count;
-      if (std::abs(ph.Jbt) == 2 && ph.Irf[pi] != 2) ph.Irf[pi] = 2;
+      if (std::abs(ph.Jbt) == 2 && ph.Irf[pi] != 2) {
+        // The file of reflections the run writes for a profile-matching phase is what the
+        // next run starts from.
+        Note_Written_Value("Irf", Of_Phase_Pattern(j, p), "2", Noted_Value(ph.Irf[pi]),
+                           "the next run takes the phase's reflections and their intensities from " +
+                               ftext::Trimmed(Pcr_Context().Code) + std::to_string(j) +
+                               (h.NPATT >= 2 ? "_" + std::to_string(p) : std::string()) +
+                               ".hkl, which this run writes (Irf 0 makes them anew)");
+        ph.Irf[pi] = 2;
+      }
       if (ph.Irf[pi] == 4 && h.Cry != 4) flipping = true;
     }
     if (static_cast<long long>(Pattern_Readers()(p).NPTS) >= static_cast<long long>(max_point) - r1 - r2) {
