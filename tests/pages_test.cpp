@@ -453,9 +453,13 @@ TEST_F(Pages, SequentialModeWordsAreTheSameOnThePageAndInBothUsages) {
       "the data files without their number and extension: the run of number n reads DATAn.dat (DATA007.dat when the "
       "files are numbered with leading zeros; DATA.xye reads DATAn.xye), from FIRST to LAST. OPTIONS are five letters, "
       "Y or N: keep, under the name of the data file, each run's .prf file, its .hkl files, its .mic, .str and .siz "
-      "files, its .dis files and its calculated pattern .calc. N is the number the count of runs starts from (0), "
-      "which numbers the runs in CODE.seq and counts them at the end; -temp FILE names a file of the temperature of "
-      "each data file.";
+      "files, its .dis files and its calculated pattern .calc (Y for .hkl has each run write its reflection list, "
+      "CODE.hkl, kept as DATAn.hkl). N is the number the count of runs starts from (0), which numbers the runs in "
+      "CODE.seq. -temp FILE names a file of the temperature of each data file, one line for each: the data file's "
+      "name and TSAMP with its temperature (DATA10.dat TSAMP 295.5); a file without that layout is refused, naming "
+      "its line. The runs of a series print only their last cycle and write no point listing, matrix, Fourier file or "
+      "operator list, and a data file of the series that is not there is named and passed over; CODE.pcr takes the "
+      "refined values and keeps the switches the file gave.";
   const std::string letter = "rivanoc reads one letter more after OPTIONS: n ends the series without waiting for "
                              "<Enter>, any other letter waits, and N follows that letter.";
   Expect_Page_Says("README.md", words + " " + letter);
@@ -471,7 +475,7 @@ TEST_F(Pages, SequentialModeWordsAreTheSameOnThePageAndInBothUsages) {
     std::vector<std::string> words;
     int processed, first_run;
   } cases[] = {{{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n"}, 2, 0},
-               {{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n", "5"}, 7, 5}};
+               {{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n", "5"}, 2, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.size());
     fs::remove(folder / "rutile.seq");

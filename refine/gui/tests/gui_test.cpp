@@ -549,7 +549,9 @@ TEST_F(GuiSequential, DialogSeriesSkipsTheMissingNumberAndMatchesTheConsole) {
   EXPECT_NE(r.transcript.find("dialog 101"), std::string::npos);
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(r.transcript.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n;
-  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+  EXPECT_EQ(r.transcript.find("## Rivano processing scan03"), std::string::npos);
+  EXPECT_NE(r.transcript.find("=> The data file scan03.dat does not exist: number 3 of the series is passed over"),
+            std::string::npos);
   EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("=> Normal end...Details in xx.log file"), std::string::npos);
   // The log names this system; the listing and summary of the runs are gone.
@@ -589,7 +591,7 @@ TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
   const Result r = Run({"rutile_sim.pcr"}, std::string(kDialog) + "menu 40004\n");
   ASSERT_EQ(r.status, 0) << r.transcript;
   EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
-  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+  EXPECT_EQ(r.transcript.find("## Rivano processing scan03"), std::string::npos);
 }
 
 TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
