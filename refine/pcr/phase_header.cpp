@@ -254,7 +254,8 @@ bool Read_Phase_Header(int iph) {
     if (std::fabs(pp.Pr[0]) + std::fabs(pp.Pr[1]) + std::fabs(pp.Pr[2]) < 0.01f) {
       const std::string given = Noted_Value(pp.Pr[0]) + " " + Noted_Value(pp.Pr[1]) + " " + Noted_Value(pp.Pr[2]);
       pp.Pr[2] = 1.0f;
-      Note_Written_Value("Pr1 Pr2 Pr3", owner, "0 0 1", given, "a preferred-orientation direction of zero length is taken as 0 0 1");
+      Note_Written_Value(" => Pr1 Pr2 Pr3 " + owner + " are written 0 0 1 (the file gave " + given +
+                         "): a preferred-orientation direction of zero length is taken as 0 0 1");
     }
     if (ph.Sol == 1 && irf == 1 && Pat(q).Fou != 0) {
       Note_Written_Value("Fou", Of_Pattern(q), "0", Noted_Value(Pat(q).Fou),
@@ -274,7 +275,7 @@ bool Read_Phase_Header(int iph) {
       Note_Written_Value("Brind", owner, "1.0", Noted_Value(pp.Brind), "a Brindley factor of 0 is taken as 1");
       pp.Brind = 1.0f;
     }
-    if (pp.Npr == 0) {
+    if (pp.Npr == 0 && Pat(q).Npr != 0) {
       pp.Npr = Pat(q).Npr;
       Note_Written_Value("Npr", owner, Noted_Value(pp.Npr), "0", "a phase's Npr of 0 takes its pattern's");
     }
