@@ -40,6 +40,7 @@ void Reset_Reader_State() {
   h.NPATT = 1;
   h.Chi2_File = 1.0e8f;
   m.Written_Value_Notes.clear();
+  m.Dropped_Codes.clear();
   for (auto& f : h.Files) {
     f.Flag = 1;
     f.W_PAT = 1.0f;

@@ -1,6 +1,7 @@
 #include "refine/pcr/pcr_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -187,6 +188,21 @@ void Note_Written_Value(std::string_view what, std::string_view owner, std::stri
   if (!owner.empty()) line += " " + std::string(owner);
   line += " is written " + std::string(written) + " (the file gave " + std::string(given) + "): " + std::string(why);
   Note_Written_Value(std::move(line));
+}
+
+void Note_Dropped_Code(float code, std::string what, std::string why) {
+  const int k = static_cast<int>(std::fabs(code) / 10.0f);
+  if (k < 1) return;
+  auto& dropped = Pcr_Model_State().Dropped_Codes;
+  for (const auto& d : dropped)
+    if (d.Number == k && d.What == what) return;
+  dropped.push_back({k, std::move(what), std::move(why)});
+}
+
+std::string Dropped_Code_Of(int k) {
+  for (const auto& d : Pcr_Model_State().Dropped_Codes)
+    if (d.Number == k) return d.What + ", " + d.Why;
+  return {};
 }
 
 std::string Noted_Value(int v) { return std::to_string(v); }

@@ -330,6 +330,14 @@ struct Pcr_Model {
   // of a zero, a value the run computes), each with the line that says which and why: told in
   // the closing lines of a run that writes the control file.
   std::vector<std::string> Written_Value_Notes;
+  // The refinement codes of the file that the run sets to 0 (the atoms and the scale of a
+  // profile-matching phase), each with the number it gave and what it was the code of: a
+  // refined parameter that no value keeps is named by them.
+  struct Dropped_Code {
+    int Number = 0;
+    std::string What, Why;
+  };
+  std::vector<Dropped_Code> Dropped_Codes;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;
@@ -341,6 +349,12 @@ struct Pcr_Model {
 void Note_Written_Value(std::string line);
 void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view written, std::string_view given,
                         std::string_view why);
+// Keeps a code the run sets to 0 (a code word, before or after the codes are encoded: its
+// parameter number is |code|/10), with what it is the code of and why it is not refined.
+void Note_Dropped_Code(float code, std::string what, std::string why);
+// What the dropped codes say of parameter number k: "WHAT, WHY", or empty.
+std::string Dropped_Code_Of(int k);
+
 // A value as such a line gives it: an integer as it stands, a real with its digits (at most
 // five significant ones, trailing zeros dropped).
 std::string Noted_Value(int v);

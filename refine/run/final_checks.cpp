@@ -81,7 +81,13 @@ void Hole_Check(int npar) {
     if (u != 0) continue;
     Write_Screen_Values(" => Hole in the matrix!, missing element:", k, 0.0f, 1);
     units::Write_Record(kListing, fortio::Format("(A,I3,A)", " => Hole in the matrix!, element ", k,
-                                                 "in the Normal matrix is missing"));
+                                                 " in the Normal matrix is missing"));
+    // Why, with the stop: on standard error and in the summary too.
+    const std::string of = Dropped_Code_Of(k);
+    Write_Stop_Detail(fortio::Format("(A,I4,A)", " => Parameter no.", k, " is refined, but no point of the patterns depends on it: ") +
+                      (of.empty() ? std::string("no value of the control file has its code")
+                                  : "its code is that of " + of) +
+                      "; fix it, or number the codes again");
     hole = true;
   }
   if (hole) Show_Stop_Warning_Box(" Hole(s) in the Normal Matrix ", true);
