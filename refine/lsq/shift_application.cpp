@@ -70,9 +70,16 @@ void Raise_Negative_Isotropic_Extinction(int phase, float& value) {
   const float was = value;
   if (!Keep_Within_Bound(value, {Isotropic_Extinction_Floor, false})) return;
   const std::string v(ftext::Trim(ftext::Adjustl(fortio::Format("(G12.5)", was))));
-  Write_Screen_Line(" WARNING, Negative Extinction (Ext1) for phase: " + std::to_string(phase));
-  Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the value the isotropic correction uses");
-  units::Write_Record(7, " WARNING, Extinction Ext1 <0 (" + v + "), replaced by 1.E-5");
+  if (was < 0.0f) {
+    Write_Screen_Line(" WARNING, Negative Extinction (Ext1) for phase: " + std::to_string(phase));
+    Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the value the isotropic correction uses");
+    units::Write_Record(7, " WARNING, Extinction Ext1 <0 (" + v + "), replaced by 1.E-5");
+    return;
+  }
+  // A value of 0 up to the floor is not negative: it is below the floor the refinement keeps.
+  Write_Screen_Line(" WARNING, Extinction (Ext1) below 1.E-5 for phase: " + std::to_string(phase));
+  Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the floor of its refinement");
+  units::Write_Record(7, " WARNING, Extinction Ext1 below 1.E-5 (" + v + "), replaced by 1.E-5");
 }
 
 }  // namespace
