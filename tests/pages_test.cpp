@@ -311,6 +311,44 @@ TEST_F(Pages, ControlFileJobOneIsNeutrons) {
   EXPECT_LT(x, n);
 }
 
+// CONTROL-FILE.md tells how a phase is given by its operators, with the lines of MgI2 that the
+// page quotes, what the listing says of the group, and the file CODEn.hkl such a phase writes
+// with Hkl 0.
+TEST_F(Pages, ControlFileGivesAPhaseByItsOperators) {
+  const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / "CONTROL-FILE.md").string());
+  const fs::path folder = Copy("refine/console/tests/data/operators");
+  const std::string pcr = Slurp((folder / "mgi2_ops.pcr").string());
+  // The lines of the phase block the page quotes are those of the file.
+  for (const char* l : {"   2   0   0 0.0 0.0 1.0   0   0   3   0   0        278.110   0   5   0\n!\nP -3 m 1",
+                        "!Nsym Cen Laue MagMat\n   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM -y,-x,z\n"
+                        "SYMM -x+y,y,z\nSYMM x,x-y,z\n"}) {
+    EXPECT_NE(page.find(l), std::string::npos) << l;
+    EXPECT_NE(pcr.find(l), std::string::npos) << l;
+  }
+  Expect_Page_Says("CONTROL-FILE.md", "With `Isy` 3 it takes it from operators given after the symbol");
+  ASSERT_EQ(Run(folder, {"rivanoc", "mgi2_sim"}).status, 0);
+  fs::copy_file(folder / "mgi2_sim.sim", folder / "mgi2_ops.dat");
+  // Hkl 0 (the file's 3 otherwise).
+  std::string text = pcr;
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   4   0   0";
+  ASSERT_NE(text.find(flags), std::string::npos);
+  text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0");
+  std::ofstream(folder / "mgi2_ops.pcr", std::ios::binary) << text;
+  ASSERT_EQ(Run(folder, {"rivanoc", "mgi2_ops"}).status, 0);
+  const std::string out = Slurp((folder / "mgi2_ops.out").string());
+  for (const char* said : {" => Symmetry operators read from file", " -> The structure is treated as centrosymmetric",
+                           "Setting Type: Non-Conventional (user-given operators)", "General multiplicity:  12",
+                           " => SYMM( 12): -x,-x+y,-z", " => Cell constraints according to Laue symmetry: -3m1",
+                           " => Laue symmetry -3m1  will be used to generate HKL"})
+    EXPECT_NE(out.find(said), std::string::npos) << said;
+  Expect_Page_Says("CONTROL-FILE.md", "\"Setting Type: Non-Conventional (user-given operators)\"");
+  Expect_Page_Says("CONTROL-FILE.md", "writes `CODEn.hkl` (n the phase), whatever `Hkl`");
+  const std::string hkl = Slurp((folder / "mgi2_ops1.hkl").string());
+  EXPECT_NE(hkl.find("RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs}"), std::string::npos) << hkl;
+  EXPECT_NE(hkl.find("F2(obs)      F2(calc)     d-spacing"), std::string::npos) << hkl;
+  EXPECT_FALSE(fs::exists(folder / "mgi2_ops.hkl"));
+}
+
 // CONTROL-FILE.md gives the lines a run prints where the page says it stops: an asymmetry
 // limit below every reflection, and a control file that reads its reflections from a file
 // it came without.
