@@ -240,6 +240,9 @@ bool Read_Phase_Header(int iph) {
   // The run's settings of each pattern the phase contributes to (its Irf, defaults in place
   // of zeros, the phase-pattern type); a model read for editing keeps the file's values.
   // Each value so taken is written back as the run takes it, and the closing lines say so.
+  // The one-pattern layout gives Brind and RMua on the More line only.
+  const bool more_values = !single || ph.More != 0;
+  auto given = [more_values](float v) { return more_values ? Noted_Value(v) : std::string("none"); };
   for (int q = 1; q <= h.NPATT && Reading_For_Run(); ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
@@ -267,12 +270,15 @@ bool Read_Phase_Header(int iph) {
         Note_Written_Value("Sol", Of_Phase(iph), "0", Noted_Value(ph.Sol), "integrated intensities take no structure factors from a file");
       ph.Sol = 0;
       if (std::abs(irf) == 4 && pp.RMu[0] < 1.0e-5f) {
-        Note_Written_Value("RMua", owner, "1.0", Noted_Value(pp.RMu[0]), "the factor of integrated intensities is 1 where it is 0");
+        Note_Written_Value("RMua", owner, "1.0", given(pp.RMu[0]),
+                           more_values ? "the factor of integrated intensities is 1 where it is 0"
+                                       : "without a More line the factor of integrated intensities is 1");
         pp.RMu[0] = 1.0f;
       }
     }
     if (pp.Brind < 1.0e-15f) {
-      Note_Written_Value("Brind", owner, "1.0", Noted_Value(pp.Brind), "a Brindley factor of 0 is taken as 1");
+      Note_Written_Value("Brind", owner, "1.0", given(pp.Brind),
+                         more_values ? "a Brindley factor of 0 is taken as 1" : "without a More line the Brindley factor is 1");
       pp.Brind = 1.0f;
     }
     if (pp.Npr == 0 && Pat(q).Npr != 0) {
