@@ -3,9 +3,11 @@
 // refinement code) may differ, and every other field the run wrote otherwise has its line in
 // the run's listing, which names the field and the value written.
 //
-// The folders are run one by one, each file in a copy of its folder of its own. A fixture that
-// holds no observed pattern takes the pattern its folder's calculation (CODE_sim.pcr) writes,
-// as the tests of those folders do; a file with Pcr 0 is run with Pcr 1, so that it is written.
+// Each file is a test of its own, run in a copy of its folder. A fixture that holds no observed
+// pattern takes the pattern its folder's calculation (CODE_sim.pcr) writes, as the tests of
+// those folders do; a file with Pcr 0 is run with Pcr 1, so that it is written. A file that does
+// not run to its end (a fixture of a reader, without the files it names) writes nothing to
+// compare.
 // The two files are compared as the writer lays them out: each is read as the editor reads a
 // file (the values it holds, nothing the run takes in their place), its refined values are set
 // to 0, and it is written again; the data lines of the two texts are compared word by word,
@@ -49,8 +51,6 @@ struct Control_Folder {
   std::vector<fs::path> sources;
   std::vector<std::string> codes;
 };
-
-void PrintTo(const Control_Folder& f, std::ostream* os) { *os << f.name; }
 
 std::vector<Control_Folder> Control_Folders() {
   const fs::path src(RVS_SOURCE_DIR);
@@ -370,82 +370,87 @@ bool Told(const std::string& listing, const Difference& d) {
   return false;
 }
 
-class Written_Control_Files : public ::testing::TestWithParam<Control_Folder> {};
+// One control file of a folder, run in a copy of the folder of its own.
+struct Control_Case {
+  Control_Folder folder;
+  std::string code;
+};
+
+void PrintTo(const Control_Case& c, std::ostream* os) { *os << c.folder.name << "/" << c.code << ".pcr"; }
+
+std::vector<Control_Case> Control_Cases() {
+  std::vector<Control_Case> v;
+  for (const Control_Folder& f : Control_Folders())
+    for (const std::string& c : f.codes) v.push_back({f, c});
+  return v;
+}
+
+class Written_Control_Files : public ::testing::TestWithParam<Control_Case> {};
 
 TEST_P(Written_Control_Files, KeepWhatTheFileGave) {
-  const Control_Folder& f = GetParam();
-  const fs::path base = fs::temp_directory_path() /
-                        ("rivano_written_" + std::to_string(::getpid()) + "_" + std::to_string(std::hash<std::string>{}(f.name)));
+  const Control_Folder& f = GetParam().folder;
+  const std::string& code = GetParam().code;
+  const fs::path base = fs::temp_directory_path() / ("rivano_written_" + std::to_string(::getpid()));
   fs::remove_all(base);
   const fs::path prep = base / "prep";
   for (const fs::path& s : f.sources) Copy_Files(s, prep);
   ::setenv("RIVANO_THREADS", "1", 1);
-  auto run = [&](const std::string& code, bool calculation) {
-    const fs::path w = base / code;
-    Copy_Files(prep, w);
-    if (!calculation && !fs::exists(w / (code + ".dat"))) {
-      // The longest calculation whose code begins this one gives its pattern.
-      std::string from;
-      for (const std::string& c : f.codes)
-        if (Ends(c, "_sim") && code.rfind(c.substr(0, c.size() - 4), 0) == 0 && fs::exists(base / c / (c + ".sim")) &&
-            c.size() > from.size())
-          from = c;
-      if (!from.empty()) fs::copy_file(base / from / (from + ".sim"), w / (code + ".dat"));
-    }
-    // A file that keeps no control file is run with Pcr 1.
-    std::string text = Slurp(w / (code + ".pcr"));
-    for (const auto& [head, field] : {std::pair<const char*, int>{"!Ipr Ppl Ioc Mat Pcr", 4}, {"!Mat Pcr NLI", 1}}) {
-      for (const std::string& l : Lines(text)) {
-        if (l.rfind(head, 0) != 0) continue;
-        const std::string next = text.substr(text.find(l) + l.size() + 1);
-        const std::vector<std::string> v = Words(next.substr(0, next.find('\n')));
-        if (static_cast<int>(v.size()) > field && v[static_cast<std::size_t>(field)] == "0")
-          text = console_tests::With_Field(text, head, field, "1");
-        break;
-      }
-    }
-    std::ofstream(w / (code + ".pcr"), std::ios::binary) << text;
-    const int status = console_tests::Wait(console_tests::Start(w, {code}));
-    return std::make_pair(status, text);
-  };
-  std::vector<std::string> faults;
-  int compared = 0;
-  for (const bool calculation : {true, false}) {
-    for (const std::string& code : f.codes) {
-      if (Ends(code, "_sim") != calculation) continue;
-      const auto [status, text] = run(code, calculation);
-      const fs::path w = base / code;
-      const fs::path written = fs::exists(w / (code + ".new")) ? w / (code + ".new") : w / (code + ".pcr");
-      const std::string after = Slurp(written);
-      if (status != 0 || after == text) continue;   // a run that stopped, or a file kept as it was
-      std::string why;
-      const std::string was_layout = Layout_Without_Refined_Values(w, code, text, why);
-      const std::string written_layout = Layout_Without_Refined_Values(w, code, after, why);
-      if (was_layout.empty() || written_layout.empty()) {
-        faults.push_back(code + ": the files do not read: " + why);
-        continue;
-      }
-      ++compared;
-      if (std::getenv("RVS_WRITTEN_KEEP")) {
-        std::ofstream(w / (code + ".layout_was"), std::ios::binary) << was_layout;
-        std::ofstream(w / (code + ".layout_written"), std::ios::binary) << written_layout;
-      }
-      const std::string listing = Slurp(w / (code + ".out"));
-      for (const Difference& d : Differences(was_layout, written_layout)) {
-        if (std::getenv("RVS_WRITTEN_ALL") || !Told(listing, d))
-          faults.push_back(code + ": " + d.field + " " + d.was + " written " + d.written + "   [" + d.line + "]");
-      }
+  // A file without its observed pattern takes the one of the longest calculation whose code
+  // begins its own.
+  const fs::path w = base / code;
+  Copy_Files(prep, w);
+  if (!Ends(code, "_sim") && !fs::exists(w / (code + ".dat"))) {
+    std::string from;
+    for (const std::string& c : f.codes)
+      if (Ends(c, "_sim") && code.rfind(c.substr(0, c.size() - 4), 0) == 0 && c.size() > from.size()) from = c;
+    if (!from.empty()) {
+      const fs::path sim = base / from;
+      Copy_Files(prep, sim);
+      console_tests::Wait(console_tests::Start(sim, {from}));
+      if (fs::exists(sim / (from + ".sim"))) fs::copy_file(sim / (from + ".sim"), w / (code + ".dat"));
     }
   }
-  std::string all;
-  for (const std::string& s : faults) all += s + "\n";
-  EXPECT_TRUE(faults.empty()) << f.name << " (" << compared << " files compared):\n" << all;
+  // A file that keeps no control file is run with Pcr 1.
+  std::string text = Slurp(w / (code + ".pcr"));
+  for (const auto& [head, field] : {std::pair<const char*, int>{"!Ipr Ppl Ioc Mat Pcr", 4}, {"!Mat Pcr NLI", 1}}) {
+    for (const std::string& l : Lines(text)) {
+      if (l.rfind(head, 0) != 0) continue;
+      const std::string next = text.substr(text.find(l) + l.size() + 1);
+      const std::vector<std::string> v = Words(next.substr(0, next.find('\n')));
+      if (static_cast<int>(v.size()) > field && v[static_cast<std::size_t>(field)] == "0")
+        text = console_tests::With_Field(text, head, field, "1");
+      break;
+    }
+  }
+  std::ofstream(w / (code + ".pcr"), std::ios::binary) << text;
+  const int status = console_tests::Wait(console_tests::Start(w, {code}));
+  const fs::path written = fs::exists(w / (code + ".new")) ? w / (code + ".new") : w / (code + ".pcr");
+  const std::string after = Slurp(written);
+  // A run that stopped writes nothing to compare, nor does one that keeps its file.
+  if (status != 0 || after == text) {
+    if (!std::getenv("RVS_WRITTEN_KEEP")) fs::remove_all(base);
+    return;
+  }
+  std::string why;
+  const std::string was_layout = Layout_Without_Refined_Values(w, code, text, why);
+  const std::string written_layout = Layout_Without_Refined_Values(w, code, after, why);
+  ASSERT_FALSE(was_layout.empty() || written_layout.empty()) << "the files do not read: " << why;
+  if (std::getenv("RVS_WRITTEN_KEEP")) {
+    std::ofstream(w / (code + ".layout_was"), std::ios::binary) << was_layout;
+    std::ofstream(w / (code + ".layout_written"), std::ios::binary) << written_layout;
+  }
+  const std::string listing = Slurp(w / (code + ".out"));
+  std::string faults;
+  for (const Difference& d : Differences(was_layout, written_layout))
+    if (std::getenv("RVS_WRITTEN_ALL") || !Told(listing, d))
+      faults += d.field + " " + d.was + " written " + d.written + "   [" + d.line + "]\n";
+  EXPECT_EQ(faults, "") << "the fields the listing does not tell of";
   if (!::testing::Test::HasFailure() && !std::getenv("RVS_WRITTEN_KEEP")) fs::remove_all(base);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, Written_Control_Files, ::testing::ValuesIn(Control_Folders()),
+INSTANTIATE_TEST_SUITE_P(Files, Written_Control_Files, ::testing::ValuesIn(Control_Cases()),
                          [](const auto& info) {
-                           std::string s = info.param.name;
+                           std::string s = info.param.folder.name + "_" + info.param.code;
                            for (char& c : s)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return s;
