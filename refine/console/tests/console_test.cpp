@@ -424,6 +424,23 @@ TEST_F(Console, SequentialSeriesNamesAMissingDataFileAndCountsWhatItProcessed) {
   EXPECT_EQ(rivano::Sequential_File_Number(), 12);   // the runs are numbered on from 10
 }
 
+// The letter for .hkl has each run of a Rietveld series write its reflection list (the file's
+// Hkl is 0), kept under the data file's name; the control file keeps Hkl 0.
+TEST_F(Console, SequentialSeriesKeepsTheReflectionListsItIsAskedFor) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "Y", "N", "N", "N", "n"}), 0);
+  for (const char* f : {"yy001.hkl", "yy002.hkl"}) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_NE(Slurp("yy002.hkl").find(" Code h   k   l  Mult     D(A)      2T"), std::string::npos);
+  const std::string flags = "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  const std::string pcr = Slurp("xx.pcr");
+  ASSERT_NE(pcr.find(flags), std::string::npos) << pcr;
+  std::istringstream line(pcr.substr(pcr.find(flags) + flags.size()));
+  std::vector<int> v(17);
+  for (int& x : v) line >> x;
+  EXPECT_EQ(v[13], 0);   // Hkl as the file gave it
+}
+
 // A series whose control file and data files have blanks in their names, given word by
 // word as the plotting program's sequential dialog passes them.
 TEST_F(Console, SequentialSeriesOfNamesWithBlanks) {
