@@ -123,6 +123,11 @@ const std::vector<Program_Case>& Cases() {
       // A series whose options are cancelled keeps the file loaded runnable.
       {"rivanow_seqcancel", "rivanow", "examples/rutile", {"rutile.pcr"}, {}, false, false, true,
        {"Sequential run of Rivano cancelled!", "<- menu 40006\n"}},
+      // A series whose temperature file is not in the layout its runs read is refused
+      // before its first run, by the file's line.
+      {"rivanow_seqtemp", "rivanow", "examples/rutile", {"seq", "rutile", "scan", "1", "2", "N", "N", "N", "N", "N", "-temp", "t.dat"},
+       {"rutile.pcr", "conformance/data/seqtemp/scan1.dat", "conformance/data/seqtemp/t.dat"}, false, false, true,
+       {"=> The temperature file t.dat, line 1, gives no data file with its temperature: 10", "the series is not run"}},
       // A phase's contribution to a one-pattern file shows that pattern's kind and job.
       {"cardel_contribution", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
        false, false, false, {"put 216 1302 1"}},

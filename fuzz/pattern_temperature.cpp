@@ -1,7 +1,10 @@
-// The temperature file of a sequential run: the input is the file. The pattern's sample
-// temperature either comes from a line that names its data file and holds TSAMP, or stays
-// as it was; the listing gets two lines and unit 53 is closed again.
+// The temperature file of a sequential run: the input is the file. The check of its layout
+// takes it or says why not; the pattern's sample temperature either comes from a line that
+// names its data file and holds TSAMP, or stays as it was; the listing gets two lines and
+// unit 53 is closed again after each.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_units.h"
 #include "refine/patterns/pattern_state.h"
@@ -20,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   std::filesystem::remove("temps.txt");
   fuzz::Scratch_File("temps.txt", fuzz::Text(data, size));
+  std::vector<std::string> why;
+  const bool usable = rivano::Check_Temperature_File("temps.txt", why);
+  FUZZ_CHECK(usable == why.empty());
+  FUZZ_CHECK(!units::Inquire_Unit(53).opened);
   rivano::Pattern_Readers()(1).TSAMP = -1.0f;
   rivano::Read_Pattern_Temperature(1);
   FUZZ_CHECK(!units::Inquire_Unit(53).opened);

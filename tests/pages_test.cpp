@@ -311,6 +311,44 @@ TEST_F(Pages, ControlFileJobOneIsNeutrons) {
   EXPECT_LT(x, n);
 }
 
+// CONTROL-FILE.md tells how a phase is given by its operators, with the lines of MgI2 that the
+// page quotes, what the listing says of the group, and the file CODEn.hkl such a phase writes
+// with Hkl 0.
+TEST_F(Pages, ControlFileGivesAPhaseByItsOperators) {
+  const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / "CONTROL-FILE.md").string());
+  const fs::path folder = Copy("refine/console/tests/data/operators");
+  const std::string pcr = Slurp((folder / "mgi2_ops.pcr").string());
+  // The lines of the phase block the page quotes are those of the file.
+  for (const char* l : {"   2   0   0 0.0 0.0 1.0   0   0   3   0   0        278.110   0   5   0\n!\nP -3 m 1",
+                        "!Nsym Cen Laue MagMat\n   6   2   9   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\nSYMM -y,-x,z\n"
+                        "SYMM -x+y,y,z\nSYMM x,x-y,z\n"}) {
+    EXPECT_NE(page.find(l), std::string::npos) << l;
+    EXPECT_NE(pcr.find(l), std::string::npos) << l;
+  }
+  Expect_Page_Says("CONTROL-FILE.md", "With `Isy` 3 it takes it from operators given after the symbol");
+  ASSERT_EQ(Run(folder, {"rivanoc", "mgi2_sim"}).status, 0);
+  fs::copy_file(folder / "mgi2_sim.sim", folder / "mgi2_ops.dat");
+  // Hkl 0 (the file's 3 otherwise).
+  std::string text = pcr;
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1   0  -1   0   3   4   0   0";
+  ASSERT_NE(text.find(flags), std::string::npos);
+  text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0");
+  std::ofstream(folder / "mgi2_ops.pcr", std::ios::binary) << text;
+  ASSERT_EQ(Run(folder, {"rivanoc", "mgi2_ops"}).status, 0);
+  const std::string out = Slurp((folder / "mgi2_ops.out").string());
+  for (const char* said : {" => Symmetry operators read from file", " -> The structure is treated as centrosymmetric",
+                           "Setting Type: Non-Conventional (user-given operators)", "General multiplicity:  12",
+                           " => SYMM( 12): -x,-x+y,-z", " => Cell constraints according to Laue symmetry: -3m1",
+                           " => Laue symmetry -3m1  will be used to generate HKL"})
+    EXPECT_NE(out.find(said), std::string::npos) << said;
+  Expect_Page_Says("CONTROL-FILE.md", "\"Setting Type: Non-Conventional (user-given operators)\"");
+  Expect_Page_Says("CONTROL-FILE.md", "writes `CODEn.hkl` (n the phase), whatever `Hkl`");
+  const std::string hkl = Slurp((folder / "mgi2_ops1.hkl").string());
+  EXPECT_NE(hkl.find("RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs}"), std::string::npos) << hkl;
+  EXPECT_NE(hkl.find("F2(obs)      F2(calc)     d-spacing"), std::string::npos) << hkl;
+  EXPECT_FALSE(fs::exists(folder / "mgi2_ops.hkl"));
+}
+
 // CONTROL-FILE.md gives the lines a run prints where the page says it stops: an asymmetry
 // limit below every reflection, and a control file that reads its reflections from a file
 // it came without.
@@ -453,9 +491,13 @@ TEST_F(Pages, SequentialModeWordsAreTheSameOnThePageAndInBothUsages) {
       "the data files without their number and extension: the run of number n reads DATAn.dat (DATA007.dat when the "
       "files are numbered with leading zeros; DATA.xye reads DATAn.xye), from FIRST to LAST. OPTIONS are five letters, "
       "Y or N: keep, under the name of the data file, each run's .prf file, its .hkl files, its .mic, .str and .siz "
-      "files, its .dis files and its calculated pattern .calc. N is the number the count of runs starts from (0), "
-      "which numbers the runs in CODE.seq and counts them at the end; -temp FILE names a file of the temperature of "
-      "each data file.";
+      "files, its .dis files and its calculated pattern .calc (Y for .hkl has each run write its reflection list, "
+      "CODE.hkl, kept as DATAn.hkl). N is the number the count of runs starts from (0), which numbers the runs in "
+      "CODE.seq. -temp FILE names a file of the temperature of each data file, one line for each: the data file's "
+      "name and TSAMP with its temperature (DATA10.dat TSAMP 295.5); a file without that layout is refused, naming "
+      "its line. The runs of a series print only their last cycle and write no point listing, matrix, Fourier file or "
+      "operator list, and a data file of the series that is not there is named and passed over; CODE.pcr takes the "
+      "refined values and keeps the switches the file gave.";
   const std::string letter = "rivanoc reads one letter more after OPTIONS: n ends the series without waiting for "
                              "<Enter>, any other letter waits, and N follows that letter.";
   Expect_Page_Says("README.md", words + " " + letter);
@@ -471,7 +513,7 @@ TEST_F(Pages, SequentialModeWordsAreTheSameOnThePageAndInBothUsages) {
     std::vector<std::string> words;
     int processed, first_run;
   } cases[] = {{{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n"}, 2, 0},
-               {{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n", "5"}, 7, 5}};
+               {{"rivanoc", "seq", "rutile", "rut", "1", "2", "Y", "N", "N", "N", "Y", "n", "5"}, 2, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.size());
     fs::remove(folder / "rutile.seq");

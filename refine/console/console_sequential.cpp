@@ -98,13 +98,19 @@ void Run_Sequential_Mode_Console(std::string_view line) {
     st.Abnormal_Run = true;   // no data file was found: the series failed
     return;
   }
+  const auto screen = [](std::string_view l) { units::Write_Record(units::STDOUT_UNIT, l); };
+  if (!rivano::Sequential_Inputs_Usable(s, screen)) {
+    units::Write_Record(units::STDOUT_UNIT, " => Abnormal end... the series is not run");
+    if (s.Final_Enter_Prompt) Press_Enter(" => Press <Enter> to close this session ....");
+    st.Abnormal_Run = true;
+    return;
+  }
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
   units::Write_Record(units::STDOUT_UNIT, "    -- Running Rivano (Version 6.00 - Mar2017-KES) in sequential mode ... ");
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
 
-  rivano::Run_Sequential_Series(s, width, st.Sequential_Multi_Pattern,
-                                [](std::string_view l) { units::Write_Record(units::STDOUT_UNIT, l); });
-  const int count = rivano::Sequential_File_Number();
+  // The files this series processed (the count of its runs goes on from the start count).
+  const int count = rivano::Run_Sequential_Series(s, width, st.Sequential_Multi_Pattern, screen);
   units::Write_Record(units::STDOUT_UNIT, "    ");
   if (count == 0) {
     units::Write_Record(units::STDOUT_UNIT, " => No file processed! Check the input code for data files! ");

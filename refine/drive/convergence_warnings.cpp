@@ -75,7 +75,10 @@ std::string Swing_Line(const Cycle_Summary& s) {
     names += (i == 0 ? "" : i + 1 == s.Swinging.size() ? " and " : ", ") + s.Swinging[i].Name;
     largest = std::max(largest, s.Swinging[i].Amplitude);
   }
-  std::string where = " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)";
+  // Free intensities are formed anew only in a profile matching.
+  std::string where = s.Profile_Matching
+                          ? " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)"
+                          : " (no width is clamped: a kink of the sum turns every step back)";
   if (s.Clamped_Widths > 0)
     where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
                            " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
@@ -107,6 +110,17 @@ bool Profile_Matching_Run() {
 }
 
 }  // namespace
+
+std::pair<std::string, std::string> Compared_Chi2_Texts(float a, float b) {
+  std::string x, y;
+  for (int d = 5; d <= 9; ++d) {
+    const std::string f = "(G" + std::to_string(d + 8) + "." + std::to_string(d) + ")";
+    x = " " + ftext::Trimmed_Both(fortio::Format(f, a));
+    y = " " + ftext::Trimmed_Both(fortio::Format(f, b));
+    if (x != y) break;
+  }
+  return {x, y};
+}
 
 Run_End_Verdict Closing_Verdict(const Cycle_Summary& s) {
   if (!s.Held_List.empty()) return Run_End_Verdict::Held;

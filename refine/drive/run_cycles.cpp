@@ -24,6 +24,7 @@
 #include "refine/output/correlation_report.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/bragg_r_factors.h"
+#include "refine/drive/convergence_warnings.h"
 #include "refine/drive/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
 #include "refine/lsq/free_intensity_coupling.h"
@@ -791,10 +792,11 @@ int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std
     final_pass();
     return 0;
   }
+  const auto [at_centre, at_whole] = Compared_Chi2_Texts(All_Points_Chi2(centre.Value, patterns, m.npar, m.NPATT),
+                                                          All_Points_Chi2(whole.Value, patterns, m.npar, m.NPATT));
   const std::string line = fortio::Format(
-      "(A,I4,A,G12.5,A,G12.5,A)", " => The final values: the parameters swing around a point, half way along the step of cycle",
-      cycle, ", which fits better than the whole step (Chi2 over all points", All_Points_Chi2(centre.Value, patterns, m.npar, m.NPATT),
-      " against", All_Points_Chi2(whole.Value, patterns, m.npar, m.NPATT), "): the run ends there");
+      "(A,I4,A,A,A,A,A)", " => The final values: the parameters swing around a point, half way along the step of cycle",
+      cycle, ", which fits better than the whole step (Chi2 over all points", at_centre, " against", at_whole, "): the run ends there");
   if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
   Write_Screen_Line(line);
   if (m.List_Kept_Values) m.List_Kept_Values(cycle, 0.5f);

@@ -146,6 +146,7 @@ void Run_Refinement(const Run_Request& request) {
   ctx.Code = request.Code;
   ctx.Sequential = request.Sequential;
   ctx.Multi_Pattern = request.Multi_Pattern;
+  ctx.Keep_Reflection_Lists = request.Sequential && request.Keep_Reflection_Lists;
   ctx.Data_Name = request.Data_Name;
   ctx.Data_Ext = request.Data_Ext;
   End_Of_Run().Sequential_Run_Counter = request.Sequential_Run_Counter;

@@ -34,6 +34,7 @@ struct Run_Request {
   bool Multi_Pattern = false;       // the series' option "multi_pattern"
   int Sequential_Run_Counter = 0;   // the run's place in its series, 0 for the first
   bool Sequential_Calc_Output = false;          // the series keeps each calculated pattern
+  bool Keep_Reflection_Lists = false;           // the series keeps each run's reflection files
   Temperature_File_Settings Temperature_File{}; // the series' "-temp" file
   std::optional<int> Live_Plot{};   // the windowed program's live plot of the cycles
 };

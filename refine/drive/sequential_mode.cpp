@@ -137,6 +137,14 @@ std::vector<std::pair<std::string, std::string>> Sequential_Copies(const Sequent
       for (int j = 1; j <= npatt; ++j)
         c.emplace_back(code + "_" + std::to_string(j) + ".prf", pattern_data[static_cast<std::size_t>(j - 1)] + ".prf");
   }
+  // The reflection list of the patterns (every phase, one file of each pattern), which the
+  // series has its runs write.
+  if (s.Save_HKL_Files) {
+    if (!multi) c.emplace_back(code + ".hkl", data + ".hkl");
+    else
+      for (int j = 1; j <= npatt; ++j)
+        c.emplace_back(code + "_" + std::to_string(j) + ".hkl", pattern_data[static_cast<std::size_t>(j - 1)] + ".hkl");
+  }
   // The phase number as the run's own files write it: two digits from phase 10 on.
   for (int i = 1; i <= phases; ++i) {
     const std::string p = std::to_string(i);
@@ -180,6 +188,17 @@ void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::st
   units::Write_Record(kLogUnit, " => The code of the starting *.pcr file is:" + code);
 }
 
+bool Sequential_Inputs_Usable(const Sequential_Settings& s, const std::function<void(std::string_view)>& screen) {
+  if (!s.Temperature_File_Given) return true;
+  std::vector<std::string> why;
+  if (Check_Temperature_File(s.Temperature_File, why)) return true;
+  for (const std::string& l : why) {
+    screen(l);
+    if (units::Inquire_Unit(kLogUnit).opened) units::Write_Record(kLogUnit, l);
+  }
+  return false;
+}
+
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen) {
   const std::string& code = s.Control_Code;
   const int step = s.Last < s.First ? -1 : 1;
@@ -190,6 +209,7 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
   request.Multi_Pattern = multi;
   request.Data_Ext = s.Data_Extension;
   request.Sequential_Calc_Output = s.Save_CALC_Files;
+  request.Keep_Reflection_Lists = s.Save_HKL_Files;
   // The set-up of every run takes each pattern's temperature from the "-temp" file.
   request.Temperature_File = Temperature_File_Settings{s.Temperature_File_Given, s.Temperature_File};
   int processed = 0;
@@ -221,6 +241,11 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
       for (const auto& [from, to] : Sequential_Copies(s, data, std::clamp(h.Nph, 0, NPHT), multi, pattern_data))
         if (osys::File_Exists(from)) osys::Copy_File(from, to);
       units::Write_Record(kLogUnit, std::string(80, '-'));
+    } else {
+      const std::string line = " => The data file " + data + s.Data_Extension + " does not exist: number " +
+                               std::to_string(n) + " of the series is passed over";
+      screen(line);
+      units::Write_Record(kLogUnit, line);
     }
     if (n == s.Last) break;
   }

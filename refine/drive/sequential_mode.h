@@ -67,10 +67,16 @@ int& Sequential_File_Number();
 // A log that cannot be opened ends the program through the stop box.
 void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::string>& banner);
 
+// Whether the series can be run as given: a "-temp" file must give the temperatures in the
+// layout its runs read (Check_Temperature_File). False with the lines that say why on the
+// screen and in the log.
+bool Sequential_Inputs_Usable(const Sequential_Settings& s, const std::function<void(std::string_view)>& screen);
+
 // The runs of the series with the numbering found: every run's messages go to the log, a
-// missing data file is skipped silently, and after each run the summary line goes to the
-// screen (screen: one line as it stands), the run's listing and summary are deleted and the
-// chosen result files are copied under the data file's name. Returns the runs made.
+// missing data file is named on the screen and in the log and passed over, and after each
+// run the summary line goes to the screen (screen: one line as it stands), the run's listing
+// and summary are deleted and the chosen result files are copied under the data file's name.
+// Returns the runs made (Sequential_File_Number counts on from the series' start count).
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi_pattern,
                           const std::function<void(std::string_view)>& screen);
 

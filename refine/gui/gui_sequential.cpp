@@ -252,6 +252,11 @@ bool Run_Sequential_Mode(std::string_view line) {
     rivano::Show_Error_Box("Abnormal end... Illegal format of data files' names!: " + last_tried);
     return true;
   }
+  if (!rivano::Sequential_Inputs_Usable(s, Screen)) {
+    rivano::Show_Error_Box("Abnormal end... the temperature file " + s.Temperature_File +
+                           " does not give the temperatures of the data files: the series is not run");
+    return true;
+  }
   const std::string dashes = "    " + std::string(76, '-');
   for (const std::string& l : {std::string("    "), dashes,
                                std::string("    -- Running Rivano (Version 6.00) in sequential mode ..."), dashes,
@@ -266,7 +271,7 @@ bool Run_Sequential_Mode(std::string_view line) {
   if (made == 0) {
     Screen(" WARNING!: No file processed! Check the input code for data files! ");
   } else {
-    rivano::Write_Screen_Values(" Number of processed files: ", rivano::Sequential_File_Number(), 0, 1);
+    rivano::Write_Screen_Values(" Number of processed files: ", made, 0, 1);
     Screen(" => Normal end...Details in " + s.Control_Code + ".log file");
   }
   return true;

@@ -64,11 +64,16 @@ Arguments:
              leading zeros; DATA.xye reads DATAn.xye), from FIRST to LAST. OPTIONS are
              five letters, Y or N: keep, under the name of the data file, each run's .prf
              file, its .hkl files, its .mic, .str and .siz files, its .dis files and its
-             calculated pattern .calc. N is the number the count of runs starts from (0),
-             which numbers the runs in CODE.seq and counts them at the end; -temp FILE
-             names a file of the temperature of each data file. The series writes its
-             results and flags into CODE.pcr, so it first keeps the file as it was as
-             CODE_init_save.pcr.
+             calculated pattern .calc (Y for .hkl has each run write its reflection list,
+             CODE.hkl, kept as DATAn.hkl). N is the number the count of runs starts from
+             (0), which numbers the runs in CODE.seq. -temp FILE names a file of the
+             temperature of each data file, one line for each: the data file's name and
+             TSAMP with its temperature (DATA10.dat TSAMP 295.5); a file without that layout
+             is refused, naming its line. The runs of a series print only their last cycle
+             and write no point listing, matrix, Fourier file or operator list, and a data
+             file of the series that is not there is named and passed over; CODE.pcr takes
+             the refined values and keeps the switches the file gave. The series first
+             keeps CODE.pcr as it was as CODE_init_save.pcr.
 
 Files: reads CODE.pcr and the data files it names; writes CODE.out, CODE.sum, CODE.prf and
 the refined control file (CODE.pcr or CODE.new) like rivanoc, and ~/.rivano_dir (the last

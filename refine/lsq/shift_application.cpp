@@ -70,9 +70,16 @@ void Raise_Negative_Isotropic_Extinction(int phase, float& value) {
   const float was = value;
   if (!Keep_Within_Bound(value, {Isotropic_Extinction_Floor, false})) return;
   const std::string v(ftext::Trim(ftext::Adjustl(fortio::Format("(G12.5)", was))));
-  Write_Screen_Line(" WARNING, Negative Extinction (Ext1) for phase: " + std::to_string(phase));
-  Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the value the isotropic correction uses");
-  units::Write_Record(7, " WARNING, Extinction Ext1 <0 (" + v + "), replaced by 1.E-5");
+  if (was < 0.0f) {
+    Write_Screen_Line(" WARNING, Negative Extinction (Ext1) for phase: " + std::to_string(phase));
+    Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the value the isotropic correction uses");
+    units::Write_Record(7, " WARNING, Extinction Ext1 <0 (" + v + "), replaced by 1.E-5");
+    return;
+  }
+  // A value of 0 up to the floor is not negative: it is below the floor the refinement keeps.
+  Write_Screen_Line(" WARNING, Extinction (Ext1) below 1.E-5 for phase: " + std::to_string(phase));
+  Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the floor of its refinement");
+  units::Write_Record(7, " WARNING, Extinction Ext1 below 1.E-5 (" + v + "), replaced by 1.E-5");
 }
 
 }  // namespace
@@ -390,13 +397,19 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
     if (tof) {
-      if (pp.V(phase, phase_slot::Shape1, q) < 0.0001f) {
+      // A refined value is kept at its floor of 0.0001 (Profile_Slot_Bounds); a value the
+      // file gives unrefined is raised only when it is negative: 0, no extinction and no
+      // absorption, is a value of its own.
+      auto below = [&](int s) {
+        return pp.V(phase, s, q) < (pp.N(phase, s, q) != 0 ? 0.0001f : 0.0f);
+      };
+      if (below(phase_slot::Shape1)) {
         reset(17, 0.0001f);
         Write_Screen_Line(" WARNING, Negative Extinction for phase: " + pn);
         Write_Screen_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         units::Write_Record(7, " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
       }
-      if (in.Iabscor == 4 && pp.V(phase, phase_slot::Axial, q) < 0.0001f) {
+      if (in.Iabscor == 4 && below(phase_slot::Axial)) {
         reset(41, 0.0001f);
         Write_Screen_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         units::Write_Record(7, " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");

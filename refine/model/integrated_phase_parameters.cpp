@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/parameter_slots.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/model/profile_block_parts.h"
@@ -54,6 +55,7 @@ void Fix_Profile_Matching_Scale(int p, int n) {
   float& code = Pcr_Model_State().Phase_Pattern_Parameters.C(p, phase_slot::Scale, n);
   if (std::fabs(code) < 1.0e-7f) return;
   Write_Screen_Line(fortio::Format("(A,I3)", " Scale factor fixed for phase:", p));
+  Note_Dropped_Code(code, "the scale " + Of_Phase_Pattern(p, n), "which a profile-matching phase (Jbt 2) keeps fixed");
   code = 0.0f;
 }
 

@@ -146,14 +146,11 @@ std::vector<std::string> Sequential_Summary_Block(const Sequential_Block_Inputs&
         fortio::Items(k + 1, "    Weight_Fraction:", at(in.Weight_Fraction, k), at(in.Weight_Sigma, k)));
   }
   int j = 0;
+  // Each value with its own deviation, whatever their sizes: a value smaller than its
+  // deviation is still the run's value.
   for (const auto& p : in.Pars) {
     ++j;
-    float v = p.Value, s = p.Sigma;
-    if (p.Sigma > 2.0f * std::abs(p.Value)) {
-      v = 0.0f;
-      s = std::abs(p.Value);
-    }
-    Put(out, "(I6,A,2G18.8)", fortio::Items(j, Name20(p.Name), v, s));
+    Put(out, "(I6,A,2G18.8)", fortio::Items(j, Name20(p.Name), p.Value, p.Sigma));
   }
   return out;
 }

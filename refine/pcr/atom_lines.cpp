@@ -211,7 +211,13 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     }
     if (a.N_t == 5 && !Read_Betas(g)) return false;
     if (std::abs(ph.Jbt) == 2)
-      for (int s = 1; s <= lim::NAT_P; ++s) AP().C(g, s) = 0.0f;
+      for (int s = 1; s <= lim::NAT_P; ++s) {
+        static constexpr const char* kNames[] = {"X", "Y", "Z", "Biso", "Occ"};
+        Note_Dropped_Code(AP().C(g, s),
+                          (s <= 5 ? std::string(kNames[s - 1]) : "a value") + " " + Of_Atom(ftext::Trimmed(label), iph),
+                          "and a profile-matching phase (Jbt 2) takes no atoms");
+        AP().C(g, s) = 0.0f;
+      }
   }
   return true;
 }

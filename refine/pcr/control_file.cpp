@@ -39,6 +39,8 @@ void Reset_Reader_State() {
   h.Single_Pattern_Layout = true;
   h.NPATT = 1;
   h.Chi2_File = 1.0e8f;
+  m.Written_Value_Notes.clear();
+  m.Dropped_Codes.clear();
   for (auto& f : h.Files) {
     f.Flag = 1;
     f.W_PAT = 1.0f;
@@ -243,7 +245,9 @@ void Write_Control_File(Deferred_Control_Save* deferred) {
     Report_Value_Note(" => The control file " + code + ".pcr is read-only: it is kept unchanged and the refined model is written to " +
                       code + ".new");
   }
-  Save_Control_Text(out, code + ".pcr", code + ".new", in_place, deferred);
+  // What the file is written with otherwise than it gave, and why: the closing lines of the run.
+  if (Save_Control_Text(out, code + ".pcr", code + ".new", in_place, deferred))
+    for (const std::string& note : Pcr_Model_State().Written_Value_Notes) Report_Value_Note(note);
 }
 
 }  // namespace rivano

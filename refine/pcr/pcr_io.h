@@ -28,6 +28,7 @@ struct Pcr_Run_Context {
   std::string Code;                  // the control file's name without ".pcr"
   bool Sequential = false;           // the run is repeated over numbered data files
   bool Multi_Pattern = false;        // sequential option "multi_pattern"
+  bool Keep_Reflection_Lists = false;   // the series keeps each run's reflection files
   std::string Data_Name, Data_Ext;   // pattern 1's data file when the driver knows it
 };
 Pcr_Run_Context& Pcr_Context();

@@ -1,9 +1,13 @@
 #include "refine/pcr/pcr_model.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/phase_commands.h"
@@ -69,6 +73,7 @@ void Init_Phase_Pattern_Defaults(bool records_as_built) {
   h.Refined_Parameter_Count = 0;
   h.Held_Refined_Parameter_Count = h.Held_NCY = -1;
   h.Held_Dum = h.Held_Ias = -1;
+  h.Held_Switches.reset();
   for (auto& p : h.Pat) {
     p = Pattern_Header{};
     p.Job = 2;
@@ -154,13 +159,73 @@ int Written_NCY(const Run_Header& h) {
 int Written_Dum(const Run_Header& h) { return h.Held_Dum >= 0 ? h.Held_Dum : h.Dum; }
 int Written_Ias(const Run_Header& h) { return h.Held_Ias >= 0 ? h.Held_Ias : h.Ias; }
 
+namespace {
+Pattern_Header::Output_Flags Output_Flags_Of(const Pattern_Header& p) {
+  return {p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Hkl, p.Fou, p.Ana};
+}
+Run_Header::Run_Switches Run_Switches_Of(const Run_Header& h) { return {h.Mat, h.Pcr, h.Rpa, h.Sym, h.Sho}; }
+}  // namespace
+
 Pattern_Header::Output_Flags Written_Output_Flags(const Pattern_Header& p) {
-  if (p.Held_Output) return *p.Held_Output;
-  return {p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Hkl, p.Ana};
+  return p.Held_Output ? *p.Held_Output : Output_Flags_Of(p);
+}
+
+Run_Header::Run_Switches Written_Run_Switches(const Run_Header& h) {
+  return h.Held_Switches ? *h.Held_Switches : Run_Switches_Of(h);
+}
+
+int Written_Job(const Pattern_Header& p) { return p.Held_Job ? *p.Held_Job : p.Job; }
+
+void Note_Written_Value(std::string line) {
+  if (!Reading_For_Run()) return;
+  std::vector<std::string>& notes = Pcr_Model_State().Written_Value_Notes;
+  if (std::find(notes.begin(), notes.end(), line) == notes.end()) notes.push_back(std::move(line));
+}
+
+void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view written, std::string_view given,
+                        std::string_view why) {
+  std::string line = " => " + std::string(what);
+  if (!owner.empty()) line += " " + std::string(owner);
+  line += " is written " + std::string(written) + " (the file gave " + std::string(given) + "): " + std::string(why);
+  Note_Written_Value(std::move(line));
+}
+
+void Note_Dropped_Code(float code, std::string what, std::string why) {
+  const int k = static_cast<int>(std::fabs(code) / 10.0f);
+  if (k < 1) return;
+  auto& dropped = Pcr_Model_State().Dropped_Codes;
+  for (const auto& d : dropped)
+    if (d.Number == k && d.What == what) return;
+  dropped.push_back({k, std::move(what), std::move(why)});
+}
+
+std::string Dropped_Code_Of(int k) {
+  for (const auto& d : Pcr_Model_State().Dropped_Codes)
+    if (d.Number == k) return d.What + ", " + d.Why;
+  return {};
+}
+
+std::string Noted_Value(int v) { return std::to_string(v); }
+
+std::string Noted_Value(float v) {
+  std::string t = ftext::Trimmed(ftext::Adjustl(fortio::Format("(G13.5)", v)));
+  // 1.0000 -> 1.0, 0.25000 -> 0.25; the exponent form stays as it is.
+  if (t.find_first_of("Ee") == std::string::npos && t.find('.') != std::string::npos) {
+    while (t.size() > 1 && t.back() == '0' && t[t.size() - 2] != '.') t.pop_back();
+  }
+  return t;
 }
 
 void Hold_Output_Flags(Pattern_Header& p) {
-  if (!p.Held_Output) p.Held_Output = Pattern_Header::Output_Flags{p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Hkl, p.Ana};
+  if (!p.Held_Output) p.Held_Output = Output_Flags_Of(p);
+}
+
+void Hold_Run_Switches(Run_Header& h) {
+  if (!h.Held_Switches) h.Held_Switches = Run_Switches_Of(h);
+}
+
+void Hold_Job(Pattern_Header& p) {
+  if (!p.Held_Job) p.Held_Job = p.Job;
 }
 
 }  // namespace rivano

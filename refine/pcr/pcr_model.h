@@ -114,12 +114,15 @@ struct Pattern_Header {
   bool Job_Ilo_Flag = false;
   float Reliability_Factor = 0.0f;   // Dum 3
   // The output switches as the file gave them, where the reader set others for the run (the
-  // plotted pattern gets Ls2 4, a search keeps no listing): the control file written gives
-  // these. Empty: none was changed.
+  // plotted pattern gets Ls2 4, a search or a sequential series keeps no listing): the control
+  // file written gives these. Empty: none was changed.
   struct Output_Flags {
-    int Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Hkl = 0, Ana = 0;
+    int Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Hkl = 0, Fou = 0, Ana = 0;
   };
   std::optional<Output_Flags> Held_Output;
+  // The job as the file gave it, where a single-crystal calculation (Cry 4) took its
+  // calculated form for the run.
+  std::optional<int> Held_Job;
   // The systematic shifts take their cos 2theta form: jobs 1 and 3, Ilo 3 and -2.
   bool Cos_Shift_Form() const { return Job == 1 || Job == 3 || Ilo == 3 || Ilo == -2; }
 };
@@ -196,6 +199,12 @@ struct Run_Header {
   // Dum and Ias as the file gave them, where a profile-matching phase set them for the run
   // (Ias 1, Dum 1 from 0): written back as read. -1: the run's are the file's.
   int Held_Dum = -1, Held_Ias = -1;
+  // The run-wide output switches as the file gave them, where a search or a sequential series
+  // set others for the run: written back as read. Empty: the run's are the file's.
+  struct Run_Switches {
+    int Mat = 0, Pcr = 0, Rpa = 0, Sym = 0, Sho = 0;
+  };
+  std::optional<Run_Switches> Held_Switches;
 };
 
 // Whether a pattern of the run is calculated (|Job| 2, 3 or 5 and more), which makes the run
@@ -210,9 +219,13 @@ int Written_NCY(const Run_Header& h);
 int Written_Dum(const Run_Header& h);
 int Written_Ias(const Run_Header& h);
 Pattern_Header::Output_Flags Written_Output_Flags(const Pattern_Header& p);
-// Keeps the output switches of p as read, before the reader sets others for the run (once: the
-// first change keeps the file's).
+Run_Header::Run_Switches Written_Run_Switches(const Run_Header& h);
+int Written_Job(const Pattern_Header& p);
+// Keep the output switches of p, the run-wide switches and the job of p as read, before the
+// reader sets others for the run (once: the first change keeps the file's).
 void Hold_Output_Flags(Pattern_Header& p);
+void Hold_Run_Switches(Run_Header& h);
+void Hold_Job(Pattern_Header& p);
 
 // One magnetic domain (two populations for chiral sets).
 struct Magnetic_Domain {
@@ -314,10 +327,39 @@ struct Pcr_Model {
   Atom_Parameter_Array Atom_Parameters;
   Phase_Pattern_Parameter_Array Phase_Pattern_Parameters;
   Pattern_Global_Parameter_Array Pattern_Global_Parameters;
+  // The values of the file that the run takes otherwise and writes back so (a default in place
+  // of a zero, a value the run computes), each with the line that says which and why: told in
+  // the closing lines of a run that writes the control file.
+  std::vector<std::string> Written_Value_Notes;
+  // The refinement codes of the file that the run sets to 0 (the atoms and the scale of a
+  // profile-matching phase), each with the number it gave and what it was the code of: a
+  // refined parameter that no value keeps is named by them.
+  struct Dropped_Code {
+    int Number = 0;
+    std::string What, Why;
+  };
+  std::vector<Dropped_Code> Dropped_Codes;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;
 };
+
+// Keeps the line of a value the control file is written with otherwise than it gave it (once;
+// only while the model is read or refined for a run). The second form makes the line
+// " => WHAT OWNER is written WRITTEN (the file gave GIVEN): WHY".
+void Note_Written_Value(std::string line);
+void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view written, std::string_view given,
+                        std::string_view why);
+// Keeps a code the run sets to 0 (a code word, before or after the codes are encoded: its
+// parameter number is |code|/10), with what it is the code of and why it is not refined.
+void Note_Dropped_Code(float code, std::string what, std::string why);
+// What the dropped codes say of parameter number k: "WHAT, WHY", or empty.
+std::string Dropped_Code_Of(int k);
+
+// A value as such a line gives it: an integer as it stands, a real with its digits (at most
+// five significant ones, trailing zeros dropped).
+std::string Noted_Value(int v);
+std::string Noted_Value(float v);
 
 // The one model of the process.
 Pcr_Model& Pcr_Model_State();

@@ -19,6 +19,8 @@
 namespace rivano {
 namespace {
 
+constexpr const char* kJtyp_Why = "the phase is calculated for the Job of its pattern";
+
 using namespace pcr;
 
 constexpr int kMaxBvsNames = 16;   // names on one bond-valence line
@@ -148,7 +150,10 @@ bool Read_Phase_Header(int iph) {
                      p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains))
         return false;
       if (!Domain_Count_Fits(iph)) return false;
-      if (run) p1.Jtyp = Pat(1).Job;
+      if (run && p1.Jtyp != Pat(1).Job) {
+        Note_Written_Value("Jtyp", Of_Phase(iph), Noted_Value(Pat(1).Job), Noted_Value(p1.Jtyp), kJtyp_Why);
+        p1.Jtyp = Pat(1).Job;
+      }
     }
     ph.Phase_Contribution[0] = 1;
   } else {
@@ -177,7 +182,10 @@ bool Read_Phase_Header(int iph) {
         Profile_Matching_Error(iph, q, true);
         return false;
       }
-      if (Reading_For_Run()) pp.Jtyp = Pat(q).Job;
+      if (Reading_For_Run() && pp.Jtyp != Pat(q).Job) {
+        Note_Written_Value("Jtyp", Of_Phase_Pattern(iph, q), Noted_Value(Pat(q).Job), Noted_Value(pp.Jtyp), kJtyp_Why);
+        pp.Jtyp = Pat(q).Job;
+      }
       if (!Read_Data({"Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc", Of_Phase_Pattern(iph, q)}, "fffffff", pp.Pr[0], pp.Pr[1],
                      pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]))
         return false;
@@ -203,6 +211,7 @@ bool Read_Phase_Header(int iph) {
   ph.Magnetic_Group_Given = (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
   if ((ph.Jbt == 6 || ph.Jbt == -6) && Reading_For_Run()) {
     std::string& n = ph.Phase_Name;
+    const std::string name_read = ftext::Trimmed(n);
     const std::size_t v = n.find("VARY xyz");
     if (v != std::string::npos) n.replace(v, 8, 8, ' ');
     if (n.find("FIX xyz") == std::string::npos) {
@@ -222,26 +231,64 @@ bool Read_Phase_Header(int iph) {
       n.replace(at, 7, "FIX xyz");
     }
     n = ftext::Trimmed(n);
+    if (n != name_read)
+      Note_Written_Value("The name", Of_Phase(iph), n, name_read,
+                         "the positions of the atoms of a phase given by symmetry modes follow its modes (FIX xyz)");
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
   if (std::abs(ph.Jbt) == 3 && !Read_Hkl_File_Commands(iph)) return false;
   // The run's settings of each pattern the phase contributes to (its Irf, defaults in place
   // of zeros, the phase-pattern type); a model read for editing keeps the file's values.
+  // Each value so taken is written back as the run takes it, and the closing lines say so.
+  // The one-pattern layout gives Brind and RMua on the More line only.
+  const bool more_values = !single || ph.More != 0;
+  auto given = [more_values](float v) { return more_values ? Noted_Value(v) : std::string("none"); };
   for (int q = 1; q <= h.NPATT && Reading_For_Run(); ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
+    const std::string owner = Of_Phase_Pattern(iph, q);
+    const int irf_read = irf;
     if (Pat(q).Int) irf = 4;
     if (std::abs(ph.Jbt) == 1 && irf == -4) irf = 4;
     if (std::abs(irf) != 4 && h.Cry != 0 && h.Cry != 4) irf = 4;
-    if (std::fabs(pp.Pr[0]) + std::fabs(pp.Pr[1]) + std::fabs(pp.Pr[2]) < 0.01f) pp.Pr[2] = 1.0f;
-    if (ph.Sol == 1 && irf == 1) Pat(q).Fou = 0;
-    if (std::abs(irf) == 4 || h.Cry == 4) {
-      ph.Sol = 0;
-      if (std::abs(irf) == 4 && pp.RMu[0] < 1.0e-5f) pp.RMu[0] = 1.0f;
+    if (irf != irf_read)
+      Note_Written_Value("Irf", owner, Noted_Value(irf), Noted_Value(irf_read),
+                         "the phase's integrated intensities are read from its intensity file");
+    if (std::fabs(pp.Pr[0]) + std::fabs(pp.Pr[1]) + std::fabs(pp.Pr[2]) < 0.01f) {
+      const std::string given = Noted_Value(pp.Pr[0]) + " " + Noted_Value(pp.Pr[1]) + " " + Noted_Value(pp.Pr[2]);
+      pp.Pr[2] = 1.0f;
+      Note_Written_Value(" => Pr1 Pr2 Pr3 " + owner + " are written 0 0 1 (the file gave " + given +
+                         "): a preferred-orientation direction of zero length is taken as 0 0 1");
     }
-    if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
-    if (pp.Npr == 0) pp.Npr = Pat(q).Npr;
-    if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = Pat(q).Job;
+    if (ph.Sol == 1 && irf == 1 && Pat(q).Fou != 0) {
+      Note_Written_Value("Fou", Of_Pattern(q), "0", Noted_Value(Pat(q).Fou),
+                         "a phase whose structure factors are read from its reflection file (Sol 1, Irf 1) gives no Fourier file");
+      Pat(q).Fou = 0;
+    }
+    if (std::abs(irf) == 4 || h.Cry == 4) {
+      if (ph.Sol != 0)
+        Note_Written_Value("Sol", Of_Phase(iph), "0", Noted_Value(ph.Sol), "integrated intensities take no structure factors from a file");
+      ph.Sol = 0;
+      if (std::abs(irf) == 4 && pp.RMu[0] < 1.0e-5f) {
+        Note_Written_Value("RMua", owner, "1.0", given(pp.RMu[0]),
+                           more_values ? "the factor of integrated intensities is 1 where it is 0"
+                                       : "without a More line the factor of integrated intensities is 1");
+        pp.RMu[0] = 1.0f;
+      }
+    }
+    if (pp.Brind < 1.0e-15f) {
+      Note_Written_Value("Brind", owner, "1.0", given(pp.Brind),
+                         more_values ? "a Brindley factor of 0 is taken as 1" : "without a More line the Brindley factor is 1");
+      pp.Brind = 1.0f;
+    }
+    if (pp.Npr == 0 && Pat(q).Npr != 0) {
+      pp.Npr = Pat(q).Npr;
+      Note_Written_Value("Npr", owner, Noted_Value(pp.Npr), "0", "a phase's Npr of 0 takes its pattern's");
+    }
+    if (pp.Jtyp == 0 && ph.More == 0 && Pat(q).Job != 0) {
+      pp.Jtyp = Pat(q).Job;
+      Note_Written_Value("Jtyp", owner, Noted_Value(pp.Jtyp), "0", kJtyp_Why);
+    }
   }
   if (ph.Nvk < 0) {
     ph.Minus_K = 'Y';

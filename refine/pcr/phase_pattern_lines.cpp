@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "lib/magnetic/kvector_groups.h"
 #include "lib/magnetic/magnetic_structure_types.h"
@@ -104,6 +106,36 @@ std::vector<float> Codes(int p, int q, const std::vector<int>& slots) {
 // Values, a record break and codes in one statement (the format holds the "/").
 void Put_Pair(Pcr_Text& out, std::string_view fmt, int p, int q, const std::vector<int>& slots) {
   out.Put(fmt, Values(p, q, slots), Codes(p, q, slots));
+}
+
+// The G field of a scale factor: four significant digits, and more where the value has them
+// (up to the seven of a single-precision value), so that a scale such as 12345 is written
+// 12345. and not 0.1235E+05.
+std::string Scale_Field(float v) {
+  for (int d = 4; d < 7; ++d) {
+    const std::string field = "G" + std::to_string(d + 8) + "." + std::to_string(d);
+    const std::string text = fortio::Format("(" + field + ")", v);
+    if (std::strtof(text.c_str(), nullptr) == v) return field;
+  }
+  return "G15.7";
+}
+
+// The G fields of scale values, joined: "G12.4,G13.5,...".
+std::string Scale_Fields(const std::vector<float>& values) {
+  std::string f;
+  for (float v : values) f += (f.empty() ? "" : ",") + Scale_Field(v);
+  return f;
+}
+
+// A line of scale factors in G fields, with the count of scale factors after them (I6) when
+// given, and the line of their codes.
+void Put_Scales(Pcr_Text& out, int p, int q, const std::vector<int>& slots, std::optional<int> count = std::nullopt) {
+  const std::vector<float> v = Values(p, q, slots);
+  const std::string fmt = "(" + Scale_Fields(v) + (count ? ",I6" : "") + ",/,6F12.2)";
+  if (count)
+    out.Put(fmt, v, *count, Codes(p, q, slots));
+  else
+    out.Put(fmt, v, Codes(p, q, slots));
 }
 
 // ---------------------------------------------------------------- Laue-class tables
@@ -687,7 +719,11 @@ bool Read_Propagation_Vectors(int p) {
     }
   }
   for (int m = 1; m <= H().NPATT && Reading_For_Run(); ++m)
-    if (ph.Irf[Ix(m)] == 0) ph.Irf[Ix(m)] = -1;
+    if (ph.Irf[Ix(m)] == 0) {
+      ph.Irf[Ix(m)] = -1;
+      Note_Written_Value("Irf", Of_Phase_Pattern(p, m), "-1", "0",
+                         "the reflections of a magnetic phase with propagation vectors are its satellites alone");
+    }
   return true;
 }
 
@@ -720,12 +756,13 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
       for (int i = from; i <= to; ++i) t += fortio::Format("(A,I2)", "       Dom", i);
       out.Line(ftext::Trim(t));
     };
+    const std::string scale_field = Scale_Field(scale);
     if (h <= 6) {
-      out.Put("(1X,G12.4,6F12.6)", scale, f);
+      out.Put("(1X," + scale_field + ",6F12.6)", scale, f);
       out.Put("(1X,6F12.2)", Codes(p, q, Scale_Slots(0, h)));
       return;
     }
-    out.Put("(1X,G12.4,5F12.6,/,1X,6F12.2)", scale, frac(1, 5), Codes(p, q, Scale_Slots(0, 6)));
+    out.Put("(1X," + scale_field + ",5F12.6,/,1X,6F12.2)", scale, frac(1, 5), Codes(p, q, Scale_Slots(0, 6)));
     if (h <= 12) {
       dom_comment(6, h);
       out.Put("(1X,7F12.6)", frac(6, h));
@@ -751,22 +788,22 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
   const int nsf = pr.Pp[Ix(q)].Num_ScaleFact;
   if (nsf != 0) {
     out.Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-    out.Put("(6G12.4,I6,/,6F12.2)", Values(p, q, Scale_Slots(0, 6)), nsf, Codes(p, q, Scale_Slots(0, 6)));
+    Put_Scales(out, p, q, Scale_Slots(0, 6), nsf);
     if (nsf >= 7) {
       out.Line("!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
-      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(6, 6));
+      Put_Scales(out, p, q, Scale_Slots(6, 6));
     }
     if (nsf >= 13) {
       out.Line("!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
-      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(12, 6));
+      Put_Scales(out, p, q, Scale_Slots(12, 6));
     }
     if (nsf >= 19) {
       out.Line("!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
-      Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(18, 6));
+      Put_Scales(out, p, q, Scale_Slots(18, 6));
     }
   } else {
     out.Line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
-    Put_Pair(out, "(6G12.4,/,6F12.2)", p, q, Scale_Slots(0, 6));
+    Put_Scales(out, p, q, Scale_Slots(0, 6));
   }
 }
 

@@ -157,12 +157,23 @@ void Sort_Reflection_Arrays(int pattern, int phase) {
     for (int f = 1; f < phase; ++f) first += rc(f, pattern);
     n = rc(phase, pattern);
   }
-  const Pattern_Header& h = pcr::Pat(pattern);
+  Sort_Reflection_Range(Dims().Arrays.Reflection_Arrays, pattern, first, n, Reflection_Sort_Choice(pattern, phase));
+}
+
+Sort_Arrays_Choice Reflection_Sort_Choice(int pattern, int phase) {
   Sort_Arrays_Choice choice;
-  choice.Profile_Widths = (phase == 1000 ? 7 : h.Npr) >= 7;
+  if (pattern < 1 || pattern > NPATT) return choice;
+  const Pattern_Header& h = pcr::Pat(pattern);
+  int npr = 7;
+  if (phase != 1000) {
+    const auto& phases = Pcr_Model_State().Phases;
+    npr = phase >= 1 && phase <= NPHT ? phases[static_cast<std::size_t>(phase - 1)].Pp[static_cast<std::size_t>(pattern - 1)].Npr : 0;
+    if (npr == 0) npr = h.Npr;
+  }
+  choice.Profile_Widths = npr >= 7;
   choice.Resolution = h.Res != 0;
   choice.Tof = h.Uni == 1;
-  Sort_Reflection_Range(Dims().Arrays.Reflection_Arrays, pattern, first, n, choice);
+  return choice;
 }
 
 }  // namespace rivano

@@ -48,9 +48,14 @@ struct Pattern_Reflections_Copy {
 Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int pattern);
 void Restore_Pattern_Reflections(Reflection_Arrays_Type& a, const Pattern_Reflections_Copy& c);
 
+// The arrays that travel with the reflections of a phase (phase 1000: all phases) of a
+// pattern: the profile widths with the phase's profile function in the pattern (its Npr, the
+// pattern's where the phase gives 0; 7 for the whole pattern), the resolution terms with
+// the pattern's resolution file and kind.
+Sort_Arrays_Choice Reflection_Sort_Choice(int pattern, int phase);
+
 // The phase's entries of the pattern (phase 1000: all phases), as counted in
-// Reflection_Count(); the choice of arrays comes from the pattern's switches (profile
-// function code 7 for the whole pattern).
+// Reflection_Count(), with the arrays of Reflection_Sort_Choice.
 void Sort_Reflection_Arrays(int pattern, int phase);
 
 }  // namespace rivano

@@ -337,6 +337,7 @@ void Read_Plot_Range() {
   Run_Header& h = H();
   Run_Tail& t = Restraints_Tail().Tail;
   t.Plot_Pattern = 1;
+  t.Plot_Line_Given = false;
   t.Plot_Range[0] = {Inst(1).Thmin, Inst(1).Thmax};
   int lines = 0;
   std::string l;
@@ -348,6 +349,7 @@ void Read_Plot_Range() {
       float a = 0, b = 0;
       int n = 0;
       if (fortio::Read_List(l, a, b, n).ok()) {
+        t.Plot_Line_Given = true;
         if (n >= 1 && n <= h.NPATT) {
           t.Plot_Range[static_cast<std::size_t>(n - 1)] = {a, b};
           t.Plot_Pattern = n;
@@ -479,7 +481,7 @@ void Write_Run_Tail(Pcr_Text& out) {
     }
   }
   const int pp = t.Plot_Pattern >= 1 && t.Plot_Pattern <= h.NPATT ? t.Plot_Pattern : 1;
-  if (h.Rpa == 2 || std::abs(Written_Output_Flags(Pat(pp)).Ls2) == 4) {
+  if (t.Plot_Line_Given || h.Rpa == 2 || std::abs(Written_Output_Flags(Pat(pp)).Ls2) == 4) {
     out.Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
     const auto& r = t.Plot_Range[static_cast<std::size_t>(pp - 1)];
     out.Put("(2F12.3,I8)", r[0], r[1], pp);

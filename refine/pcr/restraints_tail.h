@@ -64,8 +64,10 @@ struct Run_Tail {
   bool UB_Given = false;
   gemlat::Mat3f UB{};
   std::vector<Linear_Restraint> Linear;
-  // Plot range.
+  // Plot range, and whether the file gave its line (it is then written back whatever the
+  // switches of the plotted pattern).
   int Plot_Pattern = 1;
+  bool Plot_Line_Given = false;
   std::array<std::array<float, 2>, lim::NPATT> Plot_Range{};
 };
 

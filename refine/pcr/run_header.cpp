@@ -488,7 +488,10 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       Pat(1).Ls2 = 4;
     }
   }
+  // The switches a search, a single-crystal calculation and a sequential series set for the
+  // run are kept as the file gave them, and the control file is written back with those.
   if (std::abs(h.Cry) >= 2 && Reading_For_Run()) {
+    Hold_Run_Switches(h);
     for (auto& p : h.Pat) {
       Hold_Output_Flags(p);
       p.Ppl = p.Ls1 = p.Ls3 = p.Ana = p.Hkl = 0;
@@ -497,18 +500,24 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     h.Mat = h.Sho = 0;
     if (h.Cry == 4) {
       h.Nph = 1;
+      Hold_Job(Pat(1));
       int& job = Pat(1).Job;
       if (job == 0) job = 2;
       else if (job == 1) job = 3;
       else if (job == 4) job = -4;
     }
   }
-  if (ctx.Sequential) {
+  if (ctx.Sequential && Reading_For_Run()) {
+    Hold_Run_Switches(h);
     if (h.Rpa == 0) h.Rpa = -2;
     else if (h.Rpa == -1) h.Rpa = -4;
     h.Sym = 0;
     for (auto& p : h.Pat) {
+      Hold_Output_Flags(p);
+      // A series that keeps the reflection files of its runs has them written.
+      const int hkl = p.Hkl == 0 ? 1 : p.Hkl;
       p.Ipr = p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
+      if (ctx.Keep_Reflection_Lists) p.Hkl = hkl;
       p.Ioc = 1;
     }
     h.Mat = 0;
@@ -559,7 +568,7 @@ void Write_Run_Header(Pcr_Text& out) {
   if (single) {
     const Pattern_Header& p = Pat(1);
     out.Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-    out.Put("(19I4)", p.Job, p.Npr, h.Nph, signed_nba(p), p.Nex, p.Nsc, p.Nor, Written_Dum(h), p.Iwg, p.Ilo,
+    out.Put("(19I4)", Written_Job(p), p.Npr, h.Nph, signed_nba(p), p.Nex, p.Nsc, p.Nor, Written_Dum(h), p.Iwg, p.Ilo,
             Written_Ias(h), p.Res, p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut);
   } else {
     out.Put("(A)", "!Nph Dum Ias Nre Cry Opt Aut");
@@ -567,7 +576,7 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
-      out.Put("(14I4,A,I2)", p.Job, p.Npr, signed_nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
+      out.Put("(14I4,A,I2)", Written_Job(p), p.Npr, signed_nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
               p.Cor, p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", q);
     }
     out.Line("!");
@@ -594,27 +603,28 @@ void Write_Run_Header(Pcr_Text& out) {
   }
   // A new summary (-5, -3) is started by the run that writes this file, and the next runs
   // append to it (-2).
-  const int rpa = h.Rpa == -5 || h.Rpa == -3 ? -2 : h.Rpa;
+  const Run_Header::Run_Switches w = Written_Run_Switches(h);
+  const int rpa = w.Rpa == -5 || w.Rpa == -3 ? -2 : w.Rpa;
   if (single) {
     const Pattern_Header& p = Pat(1);
     const Pattern_Header::Output_Flags o = Written_Output_Flags(p);
     out.Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-    out.Put("(17I4)", p.Ipr, o.Ppl, o.Ioc, h.Mat, h.Pcr, o.Ls1, o.Ls2, o.Ls3, h.NLI, p.Prf, p.Ins, rpa, h.Sym, o.Hkl,
-            p.Fou, h.Sho, o.Ana);
-    if (p.Ipr == -2) {
+    out.Put("(17I4)", o.Ipr, o.Ppl, o.Ioc, w.Mat, w.Pcr, o.Ls1, o.Ls2, o.Ls3, h.NLI, p.Prf, p.Ins, rpa, w.Sym, o.Hkl,
+            o.Fou, w.Sho, o.Ana);
+    if (o.Ipr == -2) {
       out.Put("(A)", "!  File name (or filecode) of the *.spr file containing profile points information");
       out.Put("(A)", ftext::Trimmed(Files(1).Profile_Points_Name));
     }
   } else {
     out.Put("(A)", "!Mat Pcr NLI Rpa Sym Sho");
-    out.Put("(6I4)", h.Mat, h.Pcr, h.NLI, rpa, h.Sym, h.Sho);
+    out.Put("(6I4)", w.Mat, w.Pcr, h.NLI, rpa, w.Sym, w.Sho);
     out.Put("(A)", "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Header::Output_Flags o = Written_Output_Flags(p);
-      out.Put("(11I4,A,I2)", p.Ipr, o.Ppl, o.Ioc, o.Ls1, o.Ls2, o.Ls3, p.Prf, p.Ins, o.Hkl, p.Fou, o.Ana,
+      out.Put("(11I4,A,I2)", o.Ipr, o.Ppl, o.Ioc, o.Ls1, o.Ls2, o.Ls3, p.Prf, p.Ins, o.Hkl, o.Fou, o.Ana,
               "  !-> Patt#:", q);
-      if (p.Ipr == -2) {
+      if (o.Ipr == -2) {
         out.Put("(A)", "!  File name of the *.spr file containing profile points information");
         out.Put("(A)", ftext::Trimmed(Files(q).Profile_Points_Name));
       }

@@ -109,8 +109,9 @@ void Missing_Reflection_File_Note(int irf, int phase, const std::string& file) {
                            (file.empty() ? std::string("a file") : file) +
                            ": put that file beside the control file, or set Irf 0 to generate them from the cell and the "
                            "space group";
-  Listing(line);
-  Write_Screen_Line(line);
+  // Kept with the stop that follows: on the screen now, at the end of the listing and the
+  // summary and on standard error with the stop's own line.
+  Write_Stop_Detail(line);
 }
 
 // The next record of the header part; its end stops the run.

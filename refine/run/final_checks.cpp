@@ -9,12 +9,14 @@
 #include "lib/tables/chemical_tables.h"
 #include "lib/tables/scattering_tables.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/reflection_sort.h"
 #include "refine/run/calculation_modes.h"
@@ -79,7 +81,13 @@ void Hole_Check(int npar) {
     if (u != 0) continue;
     Write_Screen_Values(" => Hole in the matrix!, missing element:", k, 0.0f, 1);
     units::Write_Record(kListing, fortio::Format("(A,I3,A)", " => Hole in the matrix!, element ", k,
-                                                 "in the Normal matrix is missing"));
+                                                 " in the Normal matrix is missing"));
+    // Why, with the stop: on standard error and in the summary too.
+    const std::string of = Dropped_Code_Of(k);
+    Write_Stop_Detail(fortio::Format("(A,I4,A)", " => Parameter no.", k, " is refined, but no point of the patterns depends on it: ") +
+                      (of.empty() ? std::string("no value of the control file has its code")
+                                  : "its code is that of " + of) +
+                      "; fix it, or number the codes again");
     hole = true;
   }
   if (hole) Show_Stop_Warning_Box(" Hole(s) in the Normal Matrix ", true);
@@ -187,7 +195,16 @@ void Final_Setup_Checks() {
       r1 += Reflection_Count()(j, p);
       // Every reflection read takes a slot, whether or not it passes the observation test.
       r2 += Integrated_Intensities()(j, p).Phase_Reflection_Count;
-      if (std::abs(ph.Jbt) == 2 && ph.Irf[pi] != 2) ph.Irf[pi] = 2;
+      if (std::abs(ph.Jbt) == 2 && ph.Irf[pi] != 2) {
+        // The file of reflections the run writes for a profile-matching phase is what the
+        // next run starts from.
+        Note_Written_Value("Irf", Of_Phase_Pattern(j, p), "2", Noted_Value(ph.Irf[pi]),
+                           "the next run takes the phase's reflections and their intensities from " +
+                               ftext::Trimmed(Pcr_Context().Code) + std::to_string(j) +
+                               (h.NPATT >= 2 ? "_" + std::to_string(p) : std::string()) +
+                               ".hkl, which this run writes (Irf 0 makes them anew)");
+        ph.Irf[pi] = 2;
+      }
       if (ph.Irf[pi] == 4 && h.Cry != 4) flipping = true;
     }
     if (static_cast<long long>(Pattern_Readers()(p).NPTS) >= static_cast<long long>(max_point) - r1 - r2) {

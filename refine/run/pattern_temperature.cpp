@@ -1,12 +1,14 @@
 #include "refine/run/pattern_temperature.h"
 
 #include <cctype>
+#include <sstream>
 #include <string>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_model.h"
@@ -75,8 +77,60 @@ void Read_Pattern_Temperature(int p) {
     Pattern_Readers()(p).TSAMP = value;
     units::Write_Record(kListing, fortio::Format("(A,I3,A,F8.2)", " => The temperature of pattern ", p, " is ", value));
   } else {
-    units::Write_Record(kListing, fortio::Format("(A,I3,A)", " => Unable to read the temperature of pattern ", p, ":  ") + file);
+    // On the screen too: a series keeps its runs' messages in its log, not their listings.
+    const std::string line = fortio::Format("(A,I3,A)", " => Unable to read the temperature of pattern ", p, ":  ") + file;
+    units::Write_Record(kListing, line);
+    Write_Screen_Line(line);
   }
+}
+
+bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why) {
+  const std::string layout = "    Each line of the file names a data file and gives its temperature after TSAMP, as: DATA1.dat TSAMP 10.0";
+  units::Open_Options opt;
+  opt.status = "old";
+  opt.action = "read";
+  opt.position = "rewind";
+  if (units::Open(kTemperatureUnit, file, opt) != 0) {
+    why = {" => The temperature file " + file + " cannot be opened: " + units::Last_Message()};
+    return false;
+  }
+  int n = 0, given = 0;
+  std::string line;
+  for (int rc; (rc = units::Read_Record(kTemperatureUnit, line)) >= 0;) {
+    ++n;
+    if (rc > 0) {
+      why = {" => The temperature file " + file + " cannot be read: " + units::Unreadable_Line(kTemperatureUnit)};
+      units::Close(kTemperatureUnit);
+      return false;
+    }
+    if (line.size() > 132) line.resize(132);
+    const std::string t(ftext::Trim(ftext::Adjustl(line)));
+    if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+    // A temperature after TSAMP, and a word that is neither the keyword nor a number: the
+    // name of the data file.
+    float value = 0.0f;
+    bool present = false;
+    const bool read = reader::Tsamp_Value(line, value, present);
+    bool named = false;
+    std::istringstream words(t);
+    for (std::string w; words >> w && !named;) {
+      float x = 0.0f;
+      named = w != "TSAMP" && !fortio::Read_List(w, x).ok();
+    }
+    if (!read || !named) {
+      why = {fortio::Format("(A,A,A,I0,A)", " => The temperature file ", file, ", line ", n, ", gives no data file with its temperature: ") + t,
+             layout};
+      units::Close(kTemperatureUnit);
+      return false;
+    }
+    ++given;
+  }
+  units::Close(kTemperatureUnit);
+  if (given == 0) {
+    why = {" => The temperature file " + file + " gives no temperature", layout};
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rivano

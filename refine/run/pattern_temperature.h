@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rivano {
 
@@ -22,5 +23,11 @@ bool Line_Names_File(std::string_view line, std::string_view key);
 // Pattern p: when a temperature file is given, its TSAMP replaces the pattern's sample
 // temperature; the listing tells whether it could be read. Nothing here stops the run.
 void Read_Pattern_Temperature(int p);
+
+// Whether the file gives temperatures in the layout the runs read: every line that is not
+// blank or a comment ("!" or "#" first) names a data file and gives its temperature after
+// the keyword TSAMP ("DATA1.dat TSAMP 10.0"), and one line at least does. False with the lines
+// that say why (the file that cannot be read, or the first line that gives no temperature).
+bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why);
 
 }  // namespace rivano

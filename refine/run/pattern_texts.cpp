@@ -107,6 +107,8 @@ void Write_Background_Text(int n) {
     Out(" => Background refined by Debye-like and Polynomial functions");
   } else if (nba == -2) {
     Out(" => Background adjusted by Fourier filtering ");
+    // The background file it writes is the run's: the control file keeps its own Ppl.
+    Hold_Output_Flags(p);
     p.Ppl = 2;
   } else if (nba == -3) {
     Out(" => Background adjusted by 12-terms polynomial function ");

@@ -134,9 +134,14 @@ void Hold_Refinement_For_Calculation(Run_Header& h) {
   if (calculated == 0) return;
   if (h.Held_NCY < 1) h.Held_NCY = h.NCY;
   const int held = std::max(h.Held_Refined_Parameter_Count, 0);
-  std::vector<std::string> lines = {
-      F("(A,I0,A,I0,A)", " => Pattern ", calculated, " is a calculated pattern (Job ", pcr::Pat(calculated).Job,
-        "): the run calculates every pattern once, at the values read, and refines nothing")};
+  // A single-crystal calculation (Cry 4) takes the calculated form of the file's job.
+  const Pattern_Header& pc = pcr::Pat(calculated);
+  const std::string kind =
+      pc.Held_Job && *pc.Held_Job != pc.Job
+          ? F("(A,I0,A)", " is calculated (Job ", *pc.Held_Job, " in a single-crystal calculation, Cry 4)")
+          : F("(A,I0,A)", " is a calculated pattern (Job ", pc.Job, ")");
+  std::vector<std::string> lines = {F("(A,I0,A,A)", " => Pattern ", calculated, kind,
+                                      ": the run calculates every pattern once, at the values read, and refines nothing")};
   if (held > 0 || h.Held_NCY > 1)
     lines.push_back(F("(A,I0,A,I0,A)", " => The ", held, " refined parameters and the ", h.Held_NCY,
                       " cycles of the control file are kept as read in the control file written"));

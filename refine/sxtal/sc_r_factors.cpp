@@ -596,7 +596,9 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       v.V = std::max(v.V, 1e-10f);
       const double w = v.q / v.V;
       const double x = flipping ? o - 1.0 : o;
-      const double dF = std::fabs(std::sqrt(std::max(0.0f, o)) - std::sqrt(std::fabs(G)));
+      // Both roots in double: an observation equal to its calculated value (a calculation,
+      // Cry 4, compares the two) differs by 0, not by the rounding of a single-precision root.
+      const double dF = std::fabs(std::sqrt(std::max(0.0, static_cast<double>(o))) - std::sqrt(std::fabs(G)));
       Sums& part = row.ivk == 0 ? fund : sat;
       for (Sums* sm : {&all, &part}) {
         sm->d += std::fabs(delta);

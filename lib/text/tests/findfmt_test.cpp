@@ -137,7 +137,7 @@ TEST(FindFMT, MessageTextOfEveryCode) {
       "FindFMT: empty format descriptor (0 field) !",
       "FindFMT: data string, read error !",
       "FindFMT: integer field found real !",
-      "FindFMT: begged dot, sign or 'e' character !",
+      "FindFMT: doubled dot, sign or 'e' character !",
       "FindFMT: invalid character in an integer field !",
       "FindFMT: invalid field in format descriptor !",
       "FindFMT: invalid character in a numeric field !",

@@ -106,9 +106,9 @@ class Console : public ::testing::Test {
     }
     return -1;
   }
-  bool Has(const std::string& line) const {
+  bool Has(const std::string& line, bool prefix = false) const {
     for (const auto& l : out_)
-      if (l == line) return true;
+      if (l == line || (prefix && l.rfind(line, 0) == 0)) return true;
     return false;
   }
   fs::path old_, dir_;
@@ -396,6 +396,49 @@ TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
   EXPECT_TRUE(Has(" => Number of processed files:     2"));
   EXPECT_FLOAT_EQ(rivano::Pattern_Readers()(1).TSAMP, 160.25f);
   EXPECT_FALSE(rivano::Temperature_File_Data().Temperature_File_Given);
+}
+
+// A temperature file that does not name the data files with TSAMP is refused before the first
+// run, by its line; a data file of the series that is not there is named and passed over, and
+// the count at the end is of the files processed, whatever number the count of runs starts at.
+TEST_F(Console, SequentialSeriesRefusesATemperatureFileOfAnotherLayout) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
+  std::ofstream("t.dat") << "! one temperature per line\n10\n20\n";
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"}), 1);
+  EXPECT_TRUE(Has(" => The temperature file t.dat, line 2, gives no data file with its temperature: 10"));
+  EXPECT_TRUE(Has("    Each line of the file names a data file and gives its temperature after TSAMP, as: DATA1.dat TSAMP 10.0"));
+  EXPECT_FALSE(Has(" => Number of processed files:     2"));
+  EXPECT_FALSE(fs::exists("xx.prf"));
+  out_.clear();
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "none.dat"}), 1);
+  EXPECT_TRUE(Has(" => The temperature file none.dat cannot be opened: ", true));
+}
+
+TEST_F(Console, SequentialSeriesNamesAMissingDataFileAndCountsWhatItProcessed) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  for (int n : {1, 3}) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "3", "N", "N", "N", "N", "N", "n", "10"}), 0);
+  EXPECT_TRUE(Has(" => The data file yy002.dat does not exist: number 2 of the series is passed over"));
+  EXPECT_TRUE(Has(" => Number of processed files:     2"));
+  EXPECT_EQ(rivano::Sequential_File_Number(), 12);   // the runs are numbered on from 10
+}
+
+// The letter for .hkl has each run of a Rietveld series write its reflection list (the file's
+// Hkl is 0), kept under the data file's name; the control file keeps Hkl 0.
+TEST_F(Console, SequentialSeriesKeepsTheReflectionListsItIsAskedFor) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "Y", "N", "N", "N", "n"}), 0);
+  for (const char* f : {"yy001.hkl", "yy002.hkl"}) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_NE(Slurp("yy002.hkl").find(" Code h   k   l  Mult     D(A)      2T"), std::string::npos);
+  const std::string flags = "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  const std::string pcr = Slurp("xx.pcr");
+  ASSERT_NE(pcr.find(flags), std::string::npos) << pcr;
+  std::istringstream line(pcr.substr(pcr.find(flags) + flags.size()));
+  std::vector<int> v(17);
+  for (int& x : v) line >> x;
+  EXPECT_EQ(v[13], 0);   // Hkl as the file gave it
 }
 
 // A series whose control file and data files have blanks in their names, given word by

@@ -516,11 +516,37 @@ TEST_F(Free_Intensities, RunFromItsOwnFilesFitsAsItDid) {
   // asks for and how to do without the list.
   fs::copy_file(dir_ / "y2o3_pm_excluded.new", dir_ / "alone.pcr");
   fs::copy_file(dir_ / "y2o3_pm_excluded.dat", dir_ / "alone.dat");
-  EXPECT_EQ(Wait(Start(dir_, {"alone"})), 1);
+  EXPECT_EQ(Wait(Start(dir_, {"alone"}, RIVANOC_PATH, {}, dir_ / "errors.txt")), 1);
   const std::string note = " => Irf 2: phase 1 reads its reflections from alone1.hkl: put that file beside the control "
                            "file, or set Irf 0 to generate them from the cell and the space group";
   EXPECT_NE(Slurp(dir_ / "console.txt").find(note), std::string::npos) << Slurp(dir_ / "console.txt");
   EXPECT_NE(Slurp(dir_ / "alone.out").find(note), std::string::npos);
+  // With the stop where the user looks for it afterwards: standard error and the summary.
+  EXPECT_NE(Slurp(dir_ / "errors.txt").find(note), std::string::npos) << Slurp(dir_ / "errors.txt");
+  EXPECT_NE(Slurp(dir_ / "alone.sum").find(note), std::string::npos) << Slurp(dir_ / "alone.sum");
+}
+
+// A Rietveld phase switched to profile matching (Jbt 2) with the codes of its scale and its
+// atoms left: the run cannot start, and the stop names each parameter no point depends on,
+// with the value whose code it was, on standard error and in the summary as on the screen.
+TEST_F(Free_Intensities, ProfileMatchingWithTheCodesOfItsAtomsNamesThem) {
+  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  for (const char* f : {"rutile.dat"}) fs::copy_file(ex / f, dir_ / f);
+  const std::string text = console_tests::With_Field(Slurp(ex / "rutile.pcr"), "!Nat Dis Ang", 6, "2");
+  ASSERT_NE(text, Slurp(ex / "rutile.pcr"));
+  std::ofstream(dir_ / "rutile.pcr", std::ios::binary) << text;
+  EXPECT_EQ(Wait(Start(dir_, {"rutile"}, RIVANOC_PATH, {}, dir_ / "errors.txt")), 1);
+  const std::vector<std::string> named = {
+      " => Parameter no.   6 is refined, but no point of the patterns depends on it: its code is that of the scale "
+      "of phase 1, which a profile-matching phase (Jbt 2) keeps fixed; fix it, or number the codes again",
+      " => Parameter no.  13 is refined, but no point of the patterns depends on it: its code is that of Biso of atom "
+      "Ti of phase 1, and a profile-matching phase (Jbt 2) takes no atoms; fix it, or number the codes again"};
+  for (const std::string& l : named) {
+    EXPECT_NE(Slurp(dir_ / "errors.txt").find(l), std::string::npos) << Slurp(dir_ / "errors.txt");
+    EXPECT_NE(Slurp(dir_ / "rutile.sum").find(l), std::string::npos);
+  }
+  EXPECT_NE(Slurp(dir_ / "rutile.out").find(" => Hole in the matrix!, element  12 in the Normal matrix is missing"),
+            std::string::npos);
 }
 
 // The free intensities of a cycle are the least-squares ones of its profile, reached in the

@@ -201,6 +201,25 @@ TEST_F(Sxtal_Calculation, CalculatedFileSaysWhatItLeavesOut) {
   }
 }
 
+// A calculation of a neutron job (Job 1): the run names the job the file gave, and its R-factors
+// compare each calculated value with itself, so every one is 0.
+TEST_F(Sxtal_Calculation, CalculationOfANeutronJobSaysItsJobAndZeroFactors) {
+  std::string text = Control_File(4, "0 0 0 0 0 0 0 0", true);
+  const std::string job = "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0\n";
+  const std::size_t at = text.find(job);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 4, "   1");
+  Write(dir_ / "calc.pcr", text);
+  ASSERT_EQ(Run(dir_, "calc"), 0) << Slurp(dir_ / "console.txt");
+  const std::string out = Slurp(dir_ / "calc.out");
+  EXPECT_NE(out.find(" => Pattern 1 is calculated (Job 1 in a single-crystal calculation, Cry 4): the run calculates"),
+            std::string::npos) << out;
+  EXPECT_EQ(out.find("(Job 3)"), std::string::npos);
+  for (const char* f : {" =>    RF2 -factor :   0.00", " =>    RF  -factor :   0.00", " =>    Chi2(Intens):   0.00"})
+    EXPECT_NE(out.find(f), std::string::npos) << f;
+  EXPECT_NE(Slurp(dir_ / "calc.pcr").find(job.substr(4)), std::string::npos);   // written back with Job 1
+}
+
 fs::path Example() { return fs::path(RVS_SOURCE_DIR) / "examples" / "sxtal"; }
 
 // The example's control file with its lines changed by the given pairs (pattern, text).

@@ -186,6 +186,27 @@ TEST_F(Convergence_Warnings_Test, OneVerdictClosesARun) {
   }
 }
 
+// The words of a swing: free intensities are named as a kink of the sum only in a profile
+// matching, and two values of Chi2 compared are written with the digits that tell them apart.
+TEST_F(Convergence_Warnings_Test, SwingLinesSayWhatTheRunHad) {
+  Cycle_Summary s;
+  s.Chi2_All_Points = s.Chi2_Final = s.Chi2_Last_Cycle = 4.5f;
+  s.Swinging = {{"V-Cagl_ph1_pat1", 0.35f}};
+  s.Swing_Cycles = 6;
+  s.Best_State_Cycle = 12;
+  for (const bool pm : {false, true}) {
+    s.Profile_Matching = pm;
+    const std::vector<std::string> lines = Closing_Lines(s);
+    EXPECT_EQ(Has(lines, "free intensities formed anew"), pm);
+    EXPECT_TRUE(Has(lines, "no width is clamped: a kink of the sum"));
+  }
+  // 42.399 against 42.399 in five digits.
+  const auto [a, b] = Compared_Chi2_Texts(42.39874f, 42.39876f);
+  EXPECT_EQ(a, " 42.3987");
+  EXPECT_EQ(b, " 42.3988");
+  EXPECT_EQ(Compared_Chi2_Texts(1.5f, 2.25f), (std::pair<std::string, std::string>{" 1.5000", " 2.2500"}));
+}
+
 TEST_F(Convergence_Warnings_Test, ASoundEndHasNone) {
   Atom("Ti", 0, 0, 0, 0.4f, 1, 0.125f, 2);   // a full site, refined
   Atom("O", 0.3f, 0.3f, 0, 0.5f, 3, 0.0f, 4);  // an empty one

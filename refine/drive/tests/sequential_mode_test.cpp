@@ -130,12 +130,14 @@ TEST(SequentialMode, CopiesNameEachPhaseAsTheRunsFilesDo) {
   s.Control_Code = "xx";
   s.Save_HKL_Files = s.Save_DIS_Files = true;
   const auto c = rivano::Sequential_Copies(s, "scan01", 12, false, {"scan01"});
-  ASSERT_EQ(c.size(), 24u);
-  EXPECT_EQ(c[0], (std::pair<std::string, std::string>{"xx1.hkl", "scan01_1.hkl"}));
-  EXPECT_EQ(c[1], (std::pair<std::string, std::string>{"xx_1.dis", "scan01_1.dis"}));
+  ASSERT_EQ(c.size(), 25u);
+  // The reflection list of every phase (Hkl), then the file of each profile-matching phase.
+  EXPECT_EQ(c[0], (std::pair<std::string, std::string>{"xx.hkl", "scan01.hkl"}));
+  EXPECT_EQ(c[1], (std::pair<std::string, std::string>{"xx1.hkl", "scan01_1.hkl"}));
+  EXPECT_EQ(c[2], (std::pair<std::string, std::string>{"xx_1.dis", "scan01_1.dis"}));
   // Phases from 10 on keep both digits (not a copy of phase 1 named twice).
-  EXPECT_EQ(c[18], (std::pair<std::string, std::string>{"xx10.hkl", "scan01_10.hkl"}));
-  EXPECT_EQ(c[23], (std::pair<std::string, std::string>{"xx_12.dis", "scan01_12.dis"}));
+  EXPECT_EQ(c[19], (std::pair<std::string, std::string>{"xx10.hkl", "scan01_10.hkl"}));
+  EXPECT_EQ(c[24], (std::pair<std::string, std::string>{"xx_12.dis", "scan01_12.dis"}));
   // A multi-pattern file: the profile and reflection files of each pattern under its own
   // data file's name; the microstructure files under the series' name.
   rivano::Sequential_Settings m;
@@ -144,6 +146,7 @@ TEST(SequentialMode, CopiesNameEachPhaseAsTheRunsFilesDo) {
   const auto d = rivano::Sequential_Copies(m, "multi_pattern3", 1, true, {"xr3", "nt3"});
   const std::vector<std::pair<std::string, std::string>> want = {
       {"mp_1.prf", "xr3.prf"},         {"mp_2.prf", "nt3.prf"},
+      {"mp_1.hkl", "xr3.hkl"},         {"mp_2.hkl", "nt3.hkl"},
       {"mp1_1.hkl", "xr3_1.hkl"},      {"mp1_2.hkl", "nt3_1.hkl"},
       {"mp1.mic", "multi_pattern3_1.mic"}, {"mp_strain_1.str", "multi_pattern3_strain_1.str"},
       {"mp_size_1.siz", "multi_pattern3_size_1.siz"},

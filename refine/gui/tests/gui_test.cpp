@@ -572,7 +572,9 @@ TEST_F(GuiSequential, DialogSeriesSkipsTheMissingNumberAndMatchesTheConsole) {
   EXPECT_NE(r.transcript.find("dialog 101"), std::string::npos);
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(r.transcript.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n;
-  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+  EXPECT_EQ(r.transcript.find("## Rivano processing scan03"), std::string::npos);
+  EXPECT_NE(r.transcript.find("=> The data file scan03.dat does not exist: number 3 of the series is passed over"),
+            std::string::npos);
   EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("=> Normal end...Details in xx.log file"), std::string::npos);
   // The log names this system; the listing and summary of the runs are gone.
@@ -612,7 +614,7 @@ TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
   const Result r = Run({"rutile_sim.pcr"}, std::string(kDialog) + "menu 40004\n");
   ASSERT_EQ(r.status, 0) << r.transcript;
   EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
-  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+  EXPECT_EQ(r.transcript.find("## Rivano processing scan03"), std::string::npos);
 }
 
 TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
@@ -692,6 +694,19 @@ TEST_F(GuiSequential, BadSeriesGetTheirMessages) {
       << mended.transcript;
   EXPECT_NE(mended.transcript.find("=> Number of processed files:       2"), std::string::npos) << mended.transcript;
   EXPECT_EQ(mended.transcript.find("Initial file name"), std::string::npos) << mended.transcript;
+  // A temperature file of one temperature a line: refused by its line, in the text window
+  // and in a box, before any run.
+  std::ofstream(Work() / "t.dat") << "10\n20\n";
+  const Result temps = Run({"seq", "xx", "scan.dat", "4", "5", "N", "N", "N", "N", "N", "-temp", "t.dat"}, "box ok\nmenu 40004\n");
+  EXPECT_EQ(temps.status, 0) << temps.transcript;
+  EXPECT_NE(temps.transcript.find("=> The temperature file t.dat, line 1, gives no data file with its temperature: 10"),
+            std::string::npos)
+      << temps.transcript;
+  EXPECT_NE(temps.transcript.find("Abnormal end... the temperature file t.dat does not give the temperatures of the data "
+                                  "files: the series is not run"),
+            std::string::npos)
+      << temps.transcript;
+  EXPECT_EQ(temps.transcript.find("## Rivano processing"), std::string::npos) << temps.transcript;
   // The dialog cancelled.
   fs::remove(Work() / "xx.log");
   const Result cancel = Run({}, "menu 40005\nmenu 40001\npush 101 2\nmenu 40004\n");

@@ -428,6 +428,60 @@ TEST_F(Profile_Shifts_Test, ScaleAndPreferredOrientationSafeguards) {
   }
 }
 
+// The extinction and the absorption of time of flight that the file gives unrefined: 0 (none)
+// stays, and only a negative value is raised to 0.0001 with its warning.
+TEST_F(Profile_Shifts_Test, UnrefinedTimeOfFlightExtinctionOfZeroStays) {
+  H().Pat[0].Uni = 1;
+  H().Inst[0].Iabscor = 4;
+  struct Case {
+    float value, want;
+    int warnings;
+  };
+  for (const Case& c : {Case{0.0f, 0.0f, 0}, Case{0.00005f, 0.00005f, 0}, Case{-0.5f, 0.0001f, 2}}) {
+    SCOPED_TRACE(c.value);
+    sink_.lines.clear();
+    P(17, c.value, 0.0f, 0);
+    P(41, 0.0f, 0.0f, 0);
+    Begin();
+    Shift_Profile_Parameters(pass_, 1, 1, prof_);
+    EXPECT_EQ(PV(17), c.want);
+    EXPECT_EQ(PV(41), 0.0f);
+    EXPECT_EQ(static_cast<int>(sink_.lines.size()), c.warnings);
+  }
+  H().Pat[0].Uni = 0;
+  H().Inst[0].Iabscor = 0;
+}
+
+// The isotropic extinction Ext1 of integrated intensities shifted below its floor of 1.E-5:
+// a negative value is said negative, a value of 0 up to the floor is said below the floor.
+TEST_F(Profile_Shifts_Test, Ext1BelowItsFloorIsSaidAsItIs) {
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  ph.Pp[0].Npr = 0;
+  ph.Pp[0].Jtyp = 4;
+  Profile_Of(1).Ext_Model = 1;
+  struct Case {
+    float shift;
+    const char* said;
+  };
+  for (const Case& c : {Case{-0.5f, "Program is replacing Ext1 = -0.40000 by 1.E-5, the value the isotropic correction uses"},
+                        Case{-0.1f, "Program is replacing Ext1 = 0.0000 by 1.E-5, the floor of its refinement"}}) {
+    SCOPED_TRACE(c.shift);
+    sink_.lines.clear();
+    P(13, 0.1f, 1.0f, 1);
+    Solution(1, 0.0004f, c.shift);
+    Begin();
+    Shift_Profile_Parameters(pass_, 1, 1, prof_);
+    EXPECT_EQ(PV(13), 1.0e-5f);
+    std::string all;
+    for (const auto& l : sink_.lines) all += l + "\n";
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    EXPECT_EQ(all.find("Negative Extinction") != std::string::npos, c.shift < -0.1f) << all;
+  }
+  ph.Pp[0].Jtyp = 0;
+  Profile_Of(1).Ext_Model = 0;
+  P(13, 0.0f, 0.0f, 0);
+}
+
 // Every bound a safeguard of the profile slots keeps, taken by a shift just short of it and
 // just beyond it: the value follows the shift up to the bound and stays at the bound beyond it
 // (the two values differ by no more than the two shifts), and a value at its bound stands

@@ -252,8 +252,8 @@ TEST(Run_Summaries, ParameterListAndSequentialBlock) {
   EXPECT_EQ(block[1], "NUMPAR     2");
   EXPECT_EQ(block[4], "PARVAL     3     10.0000     1234");
   EXPECT_EQ(block[6], "     1         R_Bragg(%):     4.5000000         3.0000000    ");
-  // sigma > 2 |value|: value 0, deviation |value|
-  EXPECT_EQ(block[9], "     1Scale_ph1_pat1           0.0000000        0.50000001E-01");
+  // A value with a deviation more than twice its size is written as it is, with its deviation.
+  EXPECT_EQ(block[9], "     1Scale_ph1_pat1          0.50000001E-01    0.20000000    ");
 
   // Rpa -3 starts the file and becomes -2; the next run appends.
   const auto dir = std::filesystem::temp_directory_path() / "rivano_output_seq";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "refine/pcr/pcr_model.h"
 #include "refine/pcr/reflection_sort.h"
 
 namespace rivano {
@@ -91,6 +92,30 @@ TEST_F(Reflection_Sort, NotANumberGoesLastAndBadRangesAreIgnored) {
   Sort_Reflection_Range(a, 3, 1, 4, Sort_Arrays_Choice{});
   Sort_Reflection_Range(a, 2, 1, 1, Sort_Arrays_Choice{});
   EXPECT_EQ(a.IREFS(1, 2), 4);
+}
+
+// The widths travel by the phase's profile function in the pattern, not the pattern's: a phase
+// of Npr 7 in a pattern of Npr 5 carries HALFL and HALFG with its reflections, one of Npr 5 in
+// a pattern of 7 does not; a phase's 0 takes the pattern's, and the whole pattern takes 7.
+TEST(Reflection_Sort_Choice, ProfileWidthsFollowThePhasesFunction) {
+  Init_Phase_Pattern_Defaults();
+  Pcr_Model& m = Pcr_Model_State();
+  struct Case {
+    int pattern_npr, phase_npr, phase;
+    bool widths;
+  };
+  for (const Case& c : {Case{5, 7, 1, true}, Case{7, 5, 1, false}, Case{7, 0, 1, true}, Case{5, 0, 1, false},
+                        Case{5, 5, 1000, true}}) {
+    m.Head.Pat[0].Npr = c.pattern_npr;
+    m.Phases[0].Pp[0].Npr = c.phase_npr;
+    m.Head.Pat[0].Res = 1;
+    m.Head.Pat[0].Uni = 1;
+    const Sort_Arrays_Choice choice = Reflection_Sort_Choice(1, c.phase);
+    EXPECT_EQ(choice.Profile_Widths, c.widths) << c.pattern_npr << " " << c.phase_npr << " " << c.phase;
+    EXPECT_TRUE(choice.Resolution);
+    EXPECT_TRUE(choice.Tof);
+  }
+  Init_Phase_Pattern_Defaults();
 }
 
 }  // namespace

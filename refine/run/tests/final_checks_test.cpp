@@ -61,8 +61,11 @@ TEST_F(Final_Checks_Test, HolesAreListedThenStop) {
   m.Atom_Parameters.N(1, 3) = 1;   // already used by a global parameter
   EXPECT_EQ(Run(), "Hole(s) in the Normal Matrix");
   const auto out = Records(7);
-  EXPECT_TRUE(Has(out, " => Hole in the matrix!, element   3in the Normal matrix is missing"));
-  EXPECT_TRUE(Has(out, " => Hole in the matrix!, element   4in the Normal matrix is missing"));
+  EXPECT_TRUE(Has(out, " => Hole in the matrix!, element   3 in the Normal matrix is missing"));
+  EXPECT_TRUE(Has(out, " => Hole in the matrix!, element   4 in the Normal matrix is missing"));
+  // The stop says which: no value has the code of either.
+  EXPECT_TRUE(Has(out, " => Parameter no.   3 is refined, but no point of the patterns depends on it: no value of the "
+                       "control file has its code; fix it, or number the codes again"));
   EXPECT_EQ(Phase_Refined_Atom_Counts()[0], 1);
 
   // A parameter used only by a magnetic domain is found.

@@ -113,5 +113,39 @@ TEST_F(Pattern_Temperature_Test, MissingFileAndNoFileGiven) {
   EXPECT_FLOAT_EQ(Pattern_Readers()(1).TSAMP, 10.0f);
 }
 
+// The layout a series checks before its first run: each line that is not blank or a
+// comment names a data file and gives TSAMP with its temperature; the first line that does
+// not is named.
+TEST_F(Pattern_Temperature_Test, LayoutOfTheFile) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string refused;   // the start of the first line of why, empty when taken
+  };
+  const Case cases[] = {
+      {{"run11.dat TSAMP 290.0", "run12.dat TSAMP 295.3"}, ""},
+      {{"! temperatures of the scan", "", "# K", "TSAMP 10 run1.dat"}, ""},
+      {{"10", "20", "30"}, " => The temperature file temps.txt, line 1, gives no data file with its temperature: 10"},
+      {{"run11.dat TSAMP 290.0", "run12.dat 295.3"}, " => The temperature file temps.txt, line 2, gives no data file"},
+      {{"run11.dat TSAMP warm"}, " => The temperature file temps.txt, line 1, gives no data file"},
+      {{"TSAMP 290.0"}, " => The temperature file temps.txt, line 1, gives no data file"},
+      {{"! nothing but comments"}, " => The temperature file temps.txt gives no temperature"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    File(c.lines);
+    std::vector<std::string> why;
+    EXPECT_EQ(Check_Temperature_File("temps.txt", why), c.refused.empty());
+    if (!c.refused.empty()) {
+      ASSERT_FALSE(why.empty());
+      EXPECT_EQ(why[0].rfind(c.refused, 0), 0u) << why[0];
+    }
+    EXPECT_FALSE(units::Inquire_Unit(53).opened);
+  }
+  std::vector<std::string> why;
+  EXPECT_FALSE(Check_Temperature_File("absent.txt", why));
+  ASSERT_EQ(why.size(), 1u);
+  EXPECT_EQ(why[0].rfind(" => The temperature file absent.txt cannot be opened: ", 0), 0u) << why[0];
+}
+
 }  // namespace
 }  // namespace rivano
