@@ -68,6 +68,7 @@
 #include "refine/pcr/run_files.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/reflections/mem_exports.h"
+#include "refine/run/cell_metric_codes.h"
 
 namespace rivano {
 
@@ -367,6 +368,8 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
                          "the mass of the cell content that the atoms of the phase give, which the quantitative analysis takes");
     Phase(k).ATZ = atz;
   }
+  // The cell values coded 0 that the metric moved are written where they ended.
+  Note_Moved_Cell_Values();
 
   // 5. Mode structures and magnetic-domain viewer files. The mode structures leave the
   // displaced positions of a mode phase in the model for the files written after them;

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
 
 namespace rivano {
 
@@ -146,8 +149,21 @@ std::string Cell_Metric_Warning(int phase, int pattern, const std::array<float, 
          " too; code " + Listed(to_code) + " as well";
 }
 
+namespace {
+// A cell value coded 0 that the metric moves, and the value it started from.
+struct Moving_Cell_Value {
+  int phase = 0, pattern = 0, index = 0;
+  float start = 0.0f;
+};
+std::vector<Moving_Cell_Value>& Moving_Cell_Values() {
+  static std::vector<Moving_Cell_Value> v;
+  return v;
+}
+}  // namespace
+
 void Write_Cell_Metric_Warnings(int p) {
   Pcr_Model& m = Pcr_Model_State();
+  if (p == 1) Moving_Cell_Values().clear();
   if (p < 1 || p > std::min(m.Head.Nph, lim::NPHT)) return;
   const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
   auto& pp = m.Phase_Pattern_Parameters;
@@ -171,9 +187,32 @@ void Write_Cell_Metric_Warnings(int p) {
     }
     const std::string line = Cell_Metric_Warning(p, n, ph.Constrained_Cell[q], number, multiplier);
     if (line.empty()) continue;
+    for (int k : Uncoded_Cell_Values_That_Move(ph.Constrained_Cell[q], number, multiplier))
+      Moving_Cell_Values().push_back({p, n, k, ph.Constrained_Cell[q][static_cast<std::size_t>(k)]});
     units::Write_Record(kListing, "");
     units::Write_Record(kListing, line);
     Write_Screen_Line(line);
+  }
+}
+
+}  // namespace rivano
+
+namespace rivano {
+
+void Note_Moved_Cell_Values() {
+  static constexpr std::array<const char*, 6> kName{"a", "b", "c", "alpha", "beta", "gamma"};
+  Pcr_Model& m = Pcr_Model_State();
+  for (const Moving_Cell_Value& v : Moving_Cell_Values()) {
+    if (v.phase > std::min(m.Head.Nph, lim::NPHT) || v.pattern > std::min(m.Head.NPATT, lim::NPATT)) continue;
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(v.phase - 1)];
+    const float end = ph.Constrained_Cell[static_cast<std::size_t>(v.pattern - 1)][static_cast<std::size_t>(v.index)];
+    // The values as the control file holds them (F11.6).
+    const std::string written = ftext::Trimmed_Both(fortio::Format("(F11.6)", end));
+    const std::string given = ftext::Trimmed_Both(fortio::Format("(F11.6)", v.start));
+    if (written == given) continue;
+    Note_Written_Value(kName[static_cast<std::size_t>(v.index)],
+                       m.Head.NPATT > 1 ? Of_Phase_Pattern(v.phase, v.pattern) : Of_Phase(v.phase), written, given,
+                       "the cell is refined through its reciprocal metric, and the terms coded move this value too");
   }
 }
 

@@ -23,7 +23,12 @@ std::string Cell_Metric_Warning(int phase, int pattern, const std::array<float, 
                                 const std::array<float, 6>& multiplier);
 
 // The warning of every cell of phase p, in every pattern the phase contributes to, on the
-// screen and in the listing.
+// screen and in the listing. The values it names, and what they start from, are kept for
+// Note_Moved_Cell_Values (a call for phase 1 forgets those of an earlier run).
 void Write_Cell_Metric_Warnings(int p);
+
+// The closing lines of the values coded 0 that the warnings named and that the run moved:
+// each is written with the value it ends at, not the one the file gave.
+void Note_Moved_Cell_Values();
 
 }  // namespace rivano
