@@ -9,7 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/drive/cycle_driver.h"
+#include "refine/rules/cycle_model.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 

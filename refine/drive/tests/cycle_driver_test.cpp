@@ -1,4 +1,7 @@
 #include "refine/drive/cycle_driver.h"
+#include "refine/rules/bounds.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/objective.h"
 
 #include <gtest/gtest.h>
 

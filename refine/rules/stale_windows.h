@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "refine/drive/cycle_driver.h"
+#include "refine/rules/objective.h"
 
 namespace rivano {
 

@@ -1,4 +1,4 @@
-#include "refine/drive/stale_windows.h"
+#include "refine/rules/stale_windows.h"
 
 #include <cmath>
 #include <cstddef>
