@@ -122,9 +122,6 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::optional<Cycle_Objective> dum2_prev;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
-  // The reflections reaching each point are found again at every cycle (Ias 1, or since a test
-  // of convergence found the peaks moved beyond the table of the first cycle).
-  bool reorder = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
   const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
   std::vector<float> before;
@@ -154,7 +151,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         continue;
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
-      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1 || reorder, true, &ne, threads, m.Listing_Unit);
+      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1 || out.Reorder, true, &ne, threads, m.Listing_Unit);
       part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
@@ -298,7 +295,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // Dum 2: the cycles end as soon as the weighted sum of squares no longer falls beyond its
     // rounding. A cycle that left it within its rounding ends them at its values.
     const Dum2_Verdict dum2 = m.Conv_By_Shifts && m.Dum == 2 ? Judge_Chi2_Fall(objective, dum2_prev) : Dum2_Verdict::Fell;
-    if (dum2 == Dum2_Verdict::Level) {
+    if (dum2 == Dum2_Verdict::Level &&
+        Claim_Stands(m, out, c, "Chi2 did not decrease beyond its rounding (Dum 2)")) {
       End_Where_Chi2_Stopped_Falling(m, out, ne, c, npar, objective);
       break;
     }
@@ -419,12 +417,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
-    // A test met on peaks that moved beyond the table of the first cycle: the cycles go on
-    // with the reflections found again every cycle.
-    if (converged && !reorder && Table_Denies_Convergence(m, out, c, 1)) {
-      reorder = true;
-      converged = false;
-    }
+    // A test met at values whose reflections were listed, or found reaching each point, for
+    // other values: the cycles go on with them built again (Claim_Stands).
+    if (converged && !Claim_Stands(m, out, c, "the shifts met the test of convergence")) converged = false;
     // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
     // the run takes the best state of the swing.
     if (converged && !sc.step_held && Swing_Denies_Convergence(m, out, c, "the shifts met the test of convergence")) break;

@@ -522,14 +522,15 @@ void Store_Free_Intensity_Variances(const std::vector<Coupled_Intensities>& coup
 }
 
 // The reflection lists of the patterns generated again at the current values (cycle 0: the
-// final ones), the records of the cycles built anew when a list changed. The deviations of
+// final ones), the records of the cycles built anew when a list changed (every_phase: the lists
+// of every phase, Generate_Reflection_List_Again). The deviations of
 // the free intensities that the last coupling left go with their reflections to the new
 // entries. True when a list changed.
-bool Generate_Lists_Again(Cycle_Run& run, int npar, int cycle, bool calculation) {
+bool Generate_Lists_Again(Cycle_Run& run, int npar, int cycle, bool calculation, bool every_phase = false) {
   bool changed = false;
   for (const Cycle_Pattern_Data& d : run.Data) {
     if (!d.Built || d.Integrated) continue;
-    const Reflection_List_Change c = Generate_Reflection_List_Again(d.Pattern, cycle);
+    const Reflection_List_Change c = Generate_Reflection_List_Again(d.Pattern, cycle, every_phase);
     if (!c.Rebuilt) continue;
     changed = true;
     std::vector<double>& v = End_Of_Run().Free_Intensity_Variance[static_cast<std::size_t>(d.Pattern - 1)];
@@ -926,6 +927,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Width_Edges = [&run, npar](const Normal_Equations& ne) {
     return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar);
   };
+  if (!calculation)
+    m.Build_Again = [&run, npar](int cycle) { return Generate_Lists_Again(run, npar, cycle, false, true); };
   m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
   if (extracted) m.Free_Intensity_Optimum = [&formed] { return formed.Check; };
   for (auto& v : End_Of_Run().Free_Intensity_Variance) v.clear();
@@ -1066,6 +1069,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // the cycle before, a Chi2 change it could not measure yet) the final pass has settled.
   if (!s.Unsettled.empty() && s.Final_Profile && npar > 0 && End_Stands_At_Minimum(out, run.Patterns, m.Chi2_Tolerance))
     s.Unsettled.clear();
+  if (!out.Not_A_Minimum.empty() && !out.Converged) s.Unsettled = out.Not_A_Minimum;
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
   Note_Held_At_Bounds(s, out, m.NAMPAR);

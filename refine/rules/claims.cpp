@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
+#include "refine/lsq/base_windows.h"
+#include "refine/lsq/normal_equations.h"
+#include "refine/lsq/pattern_cycle.h"
+#include "refine/profile/peak_shapes.h"
 #include "refine/rules/objective.h"
-#include "refine/rules/stale_windows.h"
 
 namespace rivano {
 
@@ -55,19 +58,68 @@ bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, c
   return true;
 }
 
-bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at) {
-  if (m.Ias == 1 || c <= ordered_at || !m.Patterns) return false;
-  const Table_Left_Behind t = Windows_Beyond_The_Table(*m.Patterns);
-  if (!t.Stale(m.Chi2_Tolerance)) return false;
-  Say(m, fortio::Format("(A,I4,A,I4,A,I8,A,G12.5,A,G12.5,A)", " => Cycle", c,
-                        ": the shifts met the test of convergence, but on the reflections reaching each point found at cycle",
-                        ordered_at, " (Ias 0), whose peaks have moved beyond them at", t.Points,
-                        " points: with every peak calculated throughout its window Chi2 over all points is",
-                        All_Points_Chi2(t.Found_Again.Value, *m.Patterns, m.npar, m.NPATT), ", not",
-                        All_Points_Chi2(t.Own.Value, *m.Patterns, m.npar, m.NPATT),
-                        ": they are found again at every cycle from the next on, and the cycles go on"));
-  out.Has_Best = false;
+namespace {
+
+// The powder patterns computed at the values of their records with the reflections reaching each
+// point found again, without derivatives: false when a pass failed (its error is cleared: what
+// it could not compute decides nothing).
+bool Pass_Found_Again(std::vector<Cycle_Pattern>& patterns, int threads) {
+  for (Cycle_Pattern& p : patterns) {
+    if (!p.Refined || p.Integrated) continue;
+    Calc_Pattern_Cycle(p, 0, true, false, nullptr, threads, 0);
+    Peak_Shape_State& ps = Peak_Shapes();
+    if (p.Table.Status != 0 || ps.Error) {
+      ps.Error = false;
+      ps.Error_Message.clear();
+      ps.Error_Listing.clear();
+      return false;
+    }
+  }
   return true;
+}
+
+}  // namespace
+
+bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim) {
+  if (!m.Patterns) return true;
+  const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
+  const auto pass = [threads](std::vector<Cycle_Pattern>& patterns) { return Pass_Found_Again(patterns, threads); };
+  const Cycle_Objective own = Patterns_Objective(*m.Patterns);
+  const bool lists = m.Build_Again && m.Build_Again(c);
+  // The cycle's pass found the reflections reaching each point itself.
+  const bool table_found = m.Ias == 1 || out.Reorder || c <= 1;
+  if (!lists && table_found) return true;
+  Cycle_Objective again;
+  if (lists) {
+    if (!pass(*m.Patterns)) return true;
+    again = Patterns_Objective(*m.Patterns);
+  } else {
+    std::vector<Cycle_Pattern> copies = *m.Patterns;
+    if (!pass(copies)) return true;
+    again = Patterns_Objective(copies);
+  }
+  const double apart = std::abs(again.Value - own.Value);
+  if (!(apart > m.Chi2_Tolerance * own.Value + own.Rounding + again.Rounding)) {
+    // The claim stands on the records built anew: the sum it is made at, and the windows the
+    // final pass judges the last shifts on, are theirs.
+    if (lists) {
+      Keep_Base_Windows(*m.Patterns);
+      out.Objective = again.Value;
+      out.Objective_Rounding = again.Rounding;
+    }
+    return true;
+  }
+  const std::string built = lists ? std::string("the reflection lists generated again at these values") +
+                                        (table_found ? "" : " and the reflections reaching each point found again")
+                                  : fortio::Format("(A,I4,A)", "the reflections reaching each point found again (those of cycle", 1,
+                                                   ", Ias 0, the peaks have moved beyond)");
+  Say(m, fortio::Format("(A,I4,A,A,A,A,A,G12.5,A,G12.5,A)", " => Cycle", c, ": ", claim, ", but with ", built,
+                        " Chi2 over all points is", All_Points_Chi2(again.Value, *m.Patterns, m.npar, m.NPATT), ", not",
+                        All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT),
+                        ": they are found again at every cycle from the next on, and the cycles go on"));
+  out.Reorder = true;
+  out.Has_Best = false;
+  return false;
 }
 
 void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state) {

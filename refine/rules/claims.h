@@ -35,13 +35,18 @@ inline constexpr int Swing_Window = 6;
 // keeps it (Swing_At_Convergence).
 bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test);
 
-// Whether a test of convergence met at cycle c on a table of the reflections reaching each
-// point found at cycle ordered_at (Ias 0) was met on peaks cut short: their windows have moved
-// beyond the table so far that the sum with each peak calculated throughout its window lies
-// apart from the cycle's (Windows_Beyond_The_Table). Such a cycle is no convergence: it says
-// so on the screen and in the listing, and the cycles go on with the reflections found again
-// every cycle, the best values kept so far (judged on the old table) given up.
-bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at);
+// Whether a claim of convergence or of a best state made at cycle c (`claim`: what the cycles
+// found, for the line that denies it) stands at the values it is made of: what the run built
+// once from the values it started with is built again from these (the reflection list of every
+// pattern, Cycle_Model::Build_Again; the reflections reaching each point and the range of each
+// peak, found again where the cycle's pass took them from an earlier cycle, Ias 0), and the
+// powder patterns computed with them (without derivatives, into copies of the records or, when a
+// list changed, into the records themselves) give the weighted sum of squares of the cycle to
+// m.Chi2_Tolerance of itself beyond their rounding. Where they do not, the claim is no claim:
+// the run says so on the screen and in the listing, the reflections are found again at every
+// cycle from the next on (out.Reorder), the best values kept so far (judged on what is now built
+// anew) are given up, and the cycles go on.
+bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim);
 
 // The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
 // the minimum) of values a run ends at after it went back to values it had or kept part of

@@ -133,6 +133,12 @@ struct Cycle_Model {
   // (Width_Edges_Crossed of width_edges.h): each cycle is solved again with those held at
   // their edges (Solve_Within_Bounds). Without the hook none is held.
   std::function<std::vector<Width_Edge>(const Normal_Equations& solved)> Width_Edges;
+  // What the run built once from the values it started with, built again from the current
+  // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the
+  // reflection list of every pattern, generated again for every phase. True when a list changed:
+  // the records of the patterns are then built anew from the current values, ready for a pass.
+  // Without the hook no list is built again.
+  std::function<bool(int cycle)> Build_Again;
 };
 
 struct Cycle_Outcome {
@@ -218,6 +224,12 @@ struct Cycle_Outcome {
   // The cycles whose step raised the sum at every length tried (a step kept over a kink, or
   // undone): from the values of each, the least-squares step of a rerun fails as well.
   std::vector<int> Failed_At_Every_Length;
+  // The reflections reaching each point are found again at every cycle (Ias 1, or since a
+  // claim found those of the first cycle left behind by the peaks).
+  bool Reorder = false;
+  // The values the run went back to after the cycles would have stood at a minimum but for what
+  // was built again at them (Judge_Last_Step): why they do not, for the end of the run.
+  std::string Not_A_Minimum;
 };
 
 // The name of parameter k (1..npar), trimmed; empty for a number without a name.

@@ -58,6 +58,20 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
     const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
     still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
   }
+  // A claim that the values stand at a minimum is made only where what the run built from its
+  // start values, built again from these, gives this cycle's sum: otherwise the cycles go on from
+  // them, with this cycle computed again on what was built anew.
+  if (still && !Claim_Stands(m, out, c,
+                             fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", c - 1,
+                                            " moves no value by more than", out.Best_Step, " times its deviation"))) {
+    if (m.Prepare) m.Prepare(c);
+    if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
+    out.Back_To_Best = false;
+    rose = false;
+    chi2 = Global_Chi2(m, out, c, 0);
+    objective = Patterns_Objective(*m.Patterns);
+    return Step_Verdict::Go_On;
+  }
   const bool held_before = !out.Held_List.empty();
   // Otherwise the parameter whose shift was the largest is held too, and the cycles go on
   // unless every parameter is held.
@@ -335,6 +349,24 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     // A parameter held has not converged, nor have values that swing around a point (the
     // step from them is a quiet phase of the swing).
     still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
+    // As a claim of the cycles: the lists built again at these values, and the final pass, which
+    // finds the reflections reaching each point again, give the sum of the cycle.
+    if (still && m.Build_Again && m.Build_Again(0)) final_pass();
+    now = Patterns_Objective(patterns);
+    if (still && std::abs(now.Value - last.Value) > m.Chi2_Tolerance * last.Value + now.Rounding + last.Rounding) {
+      still = false;
+      say(fortio::Format("(A,I4,A,G12.5,A,G12.5,A)", " => The values of cycle", cycle,
+                         " do not stand at a minimum: with the reflection lists and the reflections reaching each point built"
+                         " again at them Chi2 over all points is",
+                         All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT), ", not",
+                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ""));
+      out.Back_To_Best = false;
+      out.Not_A_Minimum = fortio::Format("(A,G12.5,A,G12.5,A)",
+                                         "with the reflection lists and the reflections reaching each point built again at the"
+                                         " values it ends with Chi2 over all points is",
+                                         All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT), ", not",
+                                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), "");
+    }
     if (still) {
       say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than", out.Best_Step,
