@@ -238,6 +238,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (npar >= 1) {
       Symmetrise(ne);
       holding = Hold_Parameters(ne, sc.hold);
+      // Values standing at a bound, and widths that may cross their edges: the equations as
+      // they are before the solution, to solve them again with those the step would carry
+      // across held there. A value at its bound on which no point depends there (its column
+      // empty) is held at it too.
+      const std::vector<Value_At_Bound> bounds = m.Values_At_Bounds ? m.Values_At_Bounds() : std::vector<Value_At_Bound>{};
+      std::vector<char> hold = sc.hold;
+      const std::vector<Value_At_Bound> emptied = Hold_Empty_At_Bounds(ne, bounds, hold);
       if (const int k = First_Singular_Diagonal(ne)) {
         const std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
@@ -249,16 +256,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
       }
-      // Values standing at a bound, and widths that may cross their edges: the equations as
-      // they are before the solution, to solve them again with those the step would carry
-      // across held there.
-      const std::vector<Value_At_Bound> bounds = m.Values_At_Bounds ? m.Values_At_Bounds() : std::vector<Value_At_Bound>{};
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       if (solved && unsolved.npar > 0) {
-        solved = Solve_Within_Bounds(ne, unsolved, sc.hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
+        solved = Solve_Within_Bounds(ne, unsolved, hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
                                      out.Cond_Number);
+        at_bounds.insert(at_bounds.begin(), emptied.begin(), emptied.end());
         Say_Held_At_Bounds(m, c, at_bounds, out.Held_At_Bounds);
       }
       out.Held_At_Bounds = at_bounds;

@@ -52,6 +52,22 @@ bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
   return any;
 }
 
+std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std::vector<Value_At_Bound>& bounds,
+                                                 std::vector<char>& hold) {
+  std::vector<Value_At_Bound> held;
+  hold.resize(static_cast<std::size_t>(std::max(ne.npar, 0)), 0);
+  for (const Value_At_Bound& b : bounds) {
+    const int k = b.Parameter;
+    if (k < 1 || k > ne.npar || hold[static_cast<std::size_t>(k - 1)] || !(ne.A(k, k) < 1.0e-30f)) continue;
+    hold[static_cast<std::size_t>(k - 1)] = 1;
+    for (int j = 1; j <= ne.npar; ++j) ne.A(k, j) = ne.A(j, k) = 0.0f;
+    ne.A(k, k) = 1.0f;
+    ne.VX[static_cast<std::size_t>(k - 1)] = 0.0f;
+    held.push_back(b);
+  }
+  return held;
+}
+
 bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
                          const std::vector<Value_At_Bound>& bounds,
                          const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
@@ -68,7 +84,8 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
     for (const Value_At_Bound& b : bounds) {
       const int k = b.Parameter;
       if (k < 1 || k > ne.npar || hold[static_cast<std::size_t>(k - 1)]) continue;
-      if (!(static_cast<float>(b.Crossing) * ne.VX[static_cast<std::size_t>(k - 1)] > 0.0f)) continue;
+      const float step = ne.VX[static_cast<std::size_t>(k - 1)];
+      if (b.Crossing == 0 ? step == 0.0f : !(static_cast<float>(b.Crossing) * step > 0.0f)) continue;
       hold[static_cast<std::size_t>(k - 1)] = 1;
       held.push_back(b);
       more = true;

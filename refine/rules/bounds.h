@@ -17,6 +17,14 @@ namespace rivano {
 // and the others are solved as with those fixed. True when one is held.
 bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold);
 
+// The values standing at a bound (of `bounds`) on which no point depends there, their column of
+// the symmetrised equations ne empty (a width term at 0 whose derivative vanishes with it): each
+// is held there (its row and column set aside, its diagonal 1 and its right-hand side 0, and
+// flagged in `hold`), as a value whose step would take it across is, rather than leaving the
+// matrix singular. The values held come back.
+std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std::vector<Value_At_Bound>& bounds,
+                                                 std::vector<char>& hold);
+
 // Solves the equations of a cycle again, from `unsolved` (the parameters of `hold` held in
 // them already), as long as the solution `ne` carries a value standing at a bound (of
 // `bounds`) across it, or the square of a clamped width across its edge (edges_crossed):
