@@ -438,6 +438,15 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa}, {}, 0, {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.003, 2.0, 3.0}},
       {"silicon profile matching from 0.6 %", claims, "silicon_sim", claims, "silicon_pm", {pcr, rpa}, {}, 0,
        {"Convergence reached"}, {"=> WARNING: "}, Rerun::Converges, 0, {1.006, 2.0, 3.0}},
+      // A time-of-flight profile matching with its exponentials refined, from a cell 0.4 % long
+      // and widths x 8: steps take the profile to where it overflows (its own sum 1e66, the sum on
+      // the windows of the step's base 0). They are retried shorter and undone, as in a
+      // Rietveld run; before, the cycles took the step and stopped at cycle 7 on an
+      // "unrecoverable divergence (Chi2 Infinity ...)". It ends with the parameters held whose
+      // steps failed, and says so (a rerun frees them: it is not held to stay).
+      {"time-of-flight profile matching whose steps overflow the profile", Data() / "profile_matching", "rutile_tof_pm_sim",
+       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}}, {}, 0, {" => WARNING: no convergence:"},
+       {"unrecoverable divergence", "Convergence reached"}, Rerun::None, 0, {1.004, 8.0, 1.0}},
   };
 }
 
