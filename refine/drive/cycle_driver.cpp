@@ -301,7 +301,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     const Dum2_Verdict dum2 = m.Conv_By_Shifts && m.Dum == 2 ? Judge_Chi2_Fall(objective, dum2_prev) : Dum2_Verdict::Fell;
     if (dum2 == Dum2_Verdict::Level &&
         Claim_Stands(m, out, c, "Chi2 did not decrease beyond its rounding (Dum 2)")) {
-      End_Where_Chi2_Stopped_Falling(m, out, ne, c, npar, objective);
+      End_Where_Chi2_Stopped_Falling(m, out, ne, c, objective);
       break;
     }
     if (m.Conv_By_Shifts && m.Dum == 2) dum2_prev = objective;

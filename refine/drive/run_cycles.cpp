@@ -1043,12 +1043,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // the values written, with the agreement of the final pass.
   if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && (!out.Final_Report || out.Shifts_Applied) &&
       out.Last.npar == npar) {
-    if (m.Chi2) *m.Chi2 = Patterns_Chi2(run.Patterns, m.npar, m.NPATT);
-    if (m.Pattern_Agreement)
-      for (const Cycle_Pattern& p : run.Patterns)
-        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
-    const Normal_Equations step = out.Last;
-    Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+    Close_On_Final_Pass(m, out, run.Patterns, out.Last, out.Cycles_Run, Kept_Values_Report);
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
   }
   // A refinement whose cycles ran out (their number, a finish request) before the shifts

@@ -128,6 +128,17 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
 
 }  // namespace
 
+void Close_On_Final_Pass(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                         const Normal_Equations& step, int cycle, int state) {
+  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
+  if (m.Pattern_Agreement)
+    for (const Cycle_Pattern& p : patterns)
+      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, state);
+  // The solution may be the outcome's own last one, which the closing report replaces.
+  const Normal_Equations kept = step;
+  Close_At_Kept_Values(m, out, kept, cycle, state);
+}
+
 bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s) {
   const std::string floors = Scales_At_Their_Floor(m);
   return !floors.empty() && floors != s.floors_before;
@@ -191,7 +202,7 @@ Dum2_Verdict Judge_Chi2_Fall(const Cycle_Objective& now, const std::optional<Cyc
   return before->Value - now.Judged() > now.Rounding + before->Rounding ? Dum2_Verdict::Fell : Dum2_Verdict::Level;
 }
 
-void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& ne, int c, int npar,
+void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& ne, int c,
                                     const Cycle_Objective& objective) {
   int k = 0, kd = 0;
   const float in_eps = Largest_Shift_In_Eps(ne, m.Eps, k);
@@ -231,12 +242,7 @@ bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<
   Write_Screen_Line(line);
   m.Restore_Best_Values();
   final_pass();
-  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-  if (m.Pattern_Agreement)
-    for (const Cycle_Pattern& p : patterns)
-      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
-  const Normal_Equations step = out.Lowest_Solution;
-  Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+  Close_On_Final_Pass(m, out, patterns, out.Lowest_Solution, out.Cycles_Run, Kept_Values_Report);
   out.Objective = out.Lowest.Value;
   out.Objective_Rounding = out.Lowest.Rounding;
   out.Back_To_Best = false;
@@ -270,12 +276,7 @@ int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std
   if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
   Write_Screen_Line(line);
   if (m.List_Kept_Values) m.List_Kept_Values(cycle, 0.5f);
-  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-  if (m.Pattern_Agreement)
-    for (const Cycle_Pattern& p : patterns)
-      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Kept_Values_Report);
-  const Normal_Equations step = out.Last;
-  Close_At_Kept_Values(m, out, step, cycle, Kept_Values_Report);
+  Close_On_Final_Pass(m, out, patterns, out.Last, cycle, Kept_Values_Report);
   out.At_Swing_Centre = true;
   return 1;
 }
@@ -323,12 +324,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
       final_pass();
     }
     if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
-    if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-    if (m.Pattern_Agreement)
-      for (const Cycle_Pattern& p : patterns)
-        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Converged_Report);
-    const Normal_Equations still = out.Last;
-    Close_At_Kept_Values(m, out, still, cycle, Converged_Report);
+    Close_On_Final_Pass(m, out, patterns, out.Last, cycle, Converged_Report);
     return retries;
   }
   if (back) {
@@ -377,11 +373,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   // The report of the last cycle showed the whole step: the closing report gives the values
   // kept, with the profile of the final pass.
   const int state = still ? Converged_Report : Kept_Values_Report;
-  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-  if (m.Pattern_Agreement)
-    for (const Cycle_Pattern& p : patterns)
-      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, state);
-  Close_At_Kept_Values(m, out, step, cycle, state);
+  Close_On_Final_Pass(m, out, patterns, step, cycle, state);
   return retries;
 }
 

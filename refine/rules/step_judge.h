@@ -70,7 +70,7 @@ Dum2_Verdict Judge_Chi2_Fall(const Cycle_Objective& now, const std::optional<Cyc
 // its solution ne and no shift. They have converged where that solution moves every value by at
 // most Eps times its deviation (or, the sum being level to its rounding, by at most a tenth of
 // it) and no parameter is held; otherwise the run ends there without convergence and says why.
-void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& ne, int c, int npar,
+void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& ne, int c,
                                     const Cycle_Objective& objective);
 
 // The values of the cycle of the lowest weighted sum of squares of the run, where the values
@@ -108,5 +108,11 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
 // step first and fails as well, and the run says so as one that went back before a failed
 // step does (not that it stopped short of a minimum).
 void End_Where_The_Step_Failed(Cycle_Outcome& out);
+
+// The closing report of the values the final pass computed (patterns: its profile): their Chi2
+// and each powder pattern's agreement for the report of state `state`, with the deviations of the
+// solution `step` and no shift (Close_At_Kept_Values).
+void Close_On_Final_Pass(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
+                         const Normal_Equations& step, int cycle, int state);
 
 }  // namespace rivano
