@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "lib/math/math_types.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -9,7 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/drive/cycle_driver.h"
+#include "refine/rules/cycle_model.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -42,10 +43,16 @@ void Held_Lines(const Cycle_Summary& s, std::vector<std::string>& lines) {
       one ? " refined parameters is held, at its value before a step that raised Chi2 at every length tried; the others settled with it held"
           : " refined parameters are held, each at its value before a step that raised Chi2 at every length tried; the others settled with them held",
       " (Chi2 over all points", s.Chi2_All_Points, "). Held:"));
-  for (const Cycle_Summary::Held_Parameter& h : s.Held_List)
-    lines.push_back(fortio::Format("(A,A,A,I4,A,I4,A,F9.2,A,A,A,G12.5,A)", " =>    ", h.Name, ": held from cycle", h.Since,
-                                   " (the step of cycle", h.Failed_Cycle, " moved it by", h.Shift, " times its deviation; ",
-                                   Fraction_Text(h.Factor), " of that step raised the weighted sum of squares by", h.Rise, ")"));
+  for (const Cycle_Summary::Held_Parameter& h : s.Held_List) {
+    const std::string head = fortio::Format("(A,A,A,I4,A,I4,A,F9.2,A,A)", " =>    ", h.Name, ": held from cycle", h.Since,
+                                            " (the step of cycle", h.Failed_Cycle, " moved it by", h.Shift,
+                                            " times its deviation; ", Fraction_Text(h.Factor));
+    // A step that carried the profile where it overflows made the sum no number to compare.
+    if (!std::isfinite(h.Rise) || h.Rise > static_cast<double>(std::numeric_limits<float>::max()))
+      lines.push_back(head + " of that step made the weighted sum of squares not finite: the profile overflowed)");
+    else
+      lines.push_back(head + fortio::Format("(A,G12.5,A)", " of that step raised the weighted sum of squares by", h.Rise, ")"));
+  }
   lines.push_back(
       " => Check the parameters held (a minimum where a derivative vanishes, a value at the edge of its range, a width "
       "clamped): fix them, or start them nearer their values, and refine them later");
@@ -110,17 +117,6 @@ bool Profile_Matching_Run() {
 }
 
 }  // namespace
-
-std::pair<std::string, std::string> Compared_Chi2_Texts(float a, float b) {
-  std::string x, y;
-  for (int d = 5; d <= 9; ++d) {
-    const std::string f = "(G" + std::to_string(d + 8) + "." + std::to_string(d) + ")";
-    x = " " + ftext::Trimmed_Both(fortio::Format(f, a));
-    y = " " + ftext::Trimmed_Both(fortio::Format(f, b));
-    if (x != y) break;
-  }
-  return {x, y};
-}
 
 Run_End_Verdict Closing_Verdict(const Cycle_Summary& s) {
   if (!s.Held_List.empty()) return Run_End_Verdict::Held;

@@ -33,10 +33,6 @@ Run_End_Verdict Closing_Verdict(const Cycle_Summary& s);
 // verdict of a run that did not settle may have besides).
 std::vector<std::string> Closing_Lines(const Cycle_Summary& s);
 
-// Two values of Chi2 that a closing line compares, written with the significant digits that
-// tell them apart (five at least, nine at most), each led by a blank.
-std::pair<std::string, std::string> Compared_Chi2_Texts(float a, float b);
-
 // The warning lines for the cycles' summary and the current model (no output): the closing
 // lines, then the warnings of clamped widths and of displacement factors and occupancies
 // outside their range.

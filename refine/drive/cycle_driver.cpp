@@ -12,16 +12,20 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/drive/empty_column.h"
-#include "refine/drive/stale_windows.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/rules/bounds.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/empty_column.h"
+#include "refine/rules/objective.h"
+#include "refine/rules/step_judge.h"
 #include "refine/run/reflection_input.h"
 #include "refine/sxtal/flipping_ratio_simulation.h"
+#include "refine/sxtal/integrated_chi2.h"
 #include "refine/sxtal/laue_intensities.h"
 #include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_intensities.h"
@@ -31,87 +35,6 @@
 namespace rivano {
 
 namespace {
-
-// The phases of an integrated-intensity pattern that the intensity pass evaluates: |Irf| 4
-// and contributing to it (every phase in a simulation).
-bool Intensity_Phase(const Pcr_Model& pm, int p, int n) {
-  const Phase_Record& ph = pm.Phases[static_cast<std::size_t>(p - 1)];
-  if (pm.Head.Cry == 4) return true;
-  return std::abs(ph.Irf[static_cast<std::size_t>(n - 1)]) == 4 &&
-         ph.Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0;
-}
-
-// The Chi2 of every phase of an integrated-intensity pattern, as its last evaluation left
-// them.
-float Integrated_Phases_Chi2(const Cycle_Pattern& p) {
-  const Pcr_Model& pm = Pcr_Model_State();
-  float sum = 0.0f;
-  for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
-    if (Intensity_Phase(pm, q, p.Number)) sum += Sc_Chi2_Intens(q, p.Number);
-  return sum;
-}
-
-// W_PAT times that.
-float Integrated_Chi2(const Cycle_Pattern& p) { return p.W_PAT * Integrated_Phases_Chi2(p); }
-
-// W_PAT S / dof of a powder pattern, dof the count less the parameters (left at 1 when it
-// would not be positive).
-float Pattern_Chi2_Term(const Cycle_Pattern& p, int count, int per, int& dof) {
-  dof = count - per;
-  return p.W_PAT * static_cast<float>(p.S) / static_cast<float>(std::max(dof, 1));
-}
-
-float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
-  float chi2 = 0.0f;
-  out.Weighted_Residual_Total = 0.0;
-  const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
-  for (Cycle_Pattern& p : *m.Patterns) {
-    if (!p.Refined) continue;
-    if (p.Integrated) {
-      // The intensity pass weighted its observations with the pattern's weight in the normal
-      // equations (W_PAT relative to the mean); the total counts it by W_PAT, as a powder
-      // pattern's.
-      chi2 += Integrated_Chi2(p);
-      out.Weighted_Residual_Total += p.Weight_Factor > 0.0f ? p.S * (p.W_PAT / p.Weight_Factor) : p.S;
-      continue;
-    }
-    if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
-    int dof = 0;
-    chi2 += Pattern_Chi2_Term(p, p.Npts_Bragg, per, dof);
-    if (dof <= 0) {
-      const std::string line = fortio::Format(
-          "(A,I3,A,I8,A,I6)", " WARNING, no degrees of freedom left in pattern:", p.Number,
-          " Points:", p.Npts_Bragg, " Parameters:", per);
-      Write_Screen_Line(line);
-      if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-    }
-    out.Weighted_Residual_Total += p.W_PAT * p.S;
-  }
-  if (m.Chi2) *m.Chi2 = chi2;
-  if (m.Weighted_Residual) *m.Weighted_Residual = out.Weighted_Residual_Total;
-  out.Covariance_Chi2 = Covariance_Chi2(*m.Patterns, m.npar, m.NPATT);
-  return chi2;
-}
-
-// The global Chi2 (fitted points false: S over the points with Bragg contributions) or the
-// reduced Chi2 of every point fitted (true).
-float Sum_Of_Pattern_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT, bool fitted_points) {
-  float chi2 = 0.0f;
-  const int per = NPATT > 0 ? npar / NPATT : npar;
-  for (const Cycle_Pattern& p : patterns) {
-    if (!p.Refined) continue;
-    if (p.Integrated) {
-      chi2 += Integrated_Chi2(p);
-      continue;
-    }
-    int dof = 0;
-    // The points fitted less the free intensities fitted with the parameters (the global
-    // Chi2 counts the parameters alone).
-    chi2 += Pattern_Chi2_Term(p, fitted_points ? p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities : p.Npts_Bragg,
-                              per, dof);
-  }
-  return chi2;
-}
 
 // The covariance of a fit whose patterns weigh unlike: the spread of its estimate, each
 // pattern's part of the normal matrix (weight g) entering the scores' covariance g times the
@@ -125,105 +48,6 @@ void Weighted_Fit_Covariance(Normal_Equations& ne, const std::vector<Cycle_Patte
   Sandwich_Covariance(ne, chi2, parts);
 }
 
-// The name of parameter k (1..npar), trimmed.
-std::string Parameter_Name(const Cycle_Model& m, int k) {
-  return k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size() ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
-                                                                   : std::string();
-}
-
-// Holds the parameters flagged in `hold` (1) in the symmetrised equations ne: their rows and
-// columns keep the diagonal alone and their right-hand sides are 0, so that their shifts are 0
-// and the others are solved as with those fixed. True when one is held.
-bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold) {
-  bool any = false;
-  for (int k = 1; k <= ne.npar && static_cast<std::size_t>(k) <= hold.size(); ++k) {
-    if (!hold[static_cast<std::size_t>(k - 1)]) continue;
-    any = true;
-    for (int j = 1; j <= ne.npar; ++j)
-      if (j != k) ne.A(k, j) = ne.A(j, k) = 0.0f;
-    ne.VX[static_cast<std::size_t>(k - 1)] = 0.0f;
-  }
-  return any;
-}
-
-// The reflections whose clamped width a solution may hold at its edge per pass, the most
-// crossed first; the terms of a width (U, V, W, GauSiz) are few, so a few edges fix them.
-constexpr int Edges_Per_Pass = 4;
-constexpr int Passes_Within_Bounds = 8;
-
-// Adds to the equations ne the edges of the widths held, each as a row of its terms (those of
-// parameters not held) weighted a thousand times the largest diagonal element of `scale` that
-// it touches: the solution then takes each square to its edge, and moves the other values as
-// the equations ask with it there.
-void Add_Width_Edges(Normal_Equations& ne, const Normal_Equations& scale, const std::vector<char>& hold,
-                     const std::vector<Width_Edge>& edges) {
-  for (const Width_Edge& e : edges) {
-    double diag = 0.0, norm2 = 0.0;
-    for (const auto& [k, f] : e.Terms) {
-      if (hold[static_cast<std::size_t>(k - 1)]) continue;
-      diag = std::max(diag, static_cast<double>(std::abs(scale.A(k, k))));
-      norm2 += static_cast<double>(f) * f;
-    }
-    if (!(norm2 > 0.0) || !(diag > 0.0)) continue;
-    const double w = 1.0e3 * diag / norm2;
-    for (const auto& [k, f] : e.Terms) {
-      if (hold[static_cast<std::size_t>(k - 1)]) continue;
-      ne.VX[static_cast<std::size_t>(k - 1)] += static_cast<float>(w * f * e.Target);
-      for (const auto& [j, g] : e.Terms)
-        if (!hold[static_cast<std::size_t>(j - 1)]) ne.A(k, j) += static_cast<float>(w * f * g);
-    }
-  }
-}
-
-}  // namespace
-
-bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
-                         const std::vector<Value_At_Bound>& bounds,
-                         const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
-                         std::vector<Value_At_Bound>& held, int& edges_held, float& cond) {
-  held.clear();
-  edges_held = 0;
-  hold.resize(static_cast<std::size_t>(std::max(unsolved.npar, 0)), 0);
-  std::vector<Width_Edge> edges;
-  // Each pass holds more (the parameters whose step crosses, up to Edges_Per_Pass edges); a
-  // few passes hold the edges crossed farthest, and the step control judges what they leave
-  // (each pass solves the equations again, which costs as the cycle's own solution).
-  for (int pass = 0; pass < Passes_Within_Bounds; ++pass) {
-    bool more = false;
-    for (const Value_At_Bound& b : bounds) {
-      const int k = b.Parameter;
-      if (k < 1 || k > ne.npar || hold[static_cast<std::size_t>(k - 1)]) continue;
-      if (!(static_cast<float>(b.Crossing) * ne.VX[static_cast<std::size_t>(k - 1)] > 0.0f)) continue;
-      hold[static_cast<std::size_t>(k - 1)] = 1;
-      held.push_back(b);
-      more = true;
-    }
-    if (edges_crossed) {
-      std::vector<Width_Edge> crossed = edges_crossed(ne);
-      std::stable_sort(crossed.begin(), crossed.end(), [](const Width_Edge& a, const Width_Edge& b) { return a.Excess > b.Excess; });
-      int added = 0;
-      for (Width_Edge& e : crossed) {
-        if (added >= Edges_Per_Pass) break;
-        bool known = false;
-        for (const Width_Edge& k : edges) known = known || k.Key == e.Key;
-        if (known) continue;
-        edges.push_back(std::move(e));
-        ++added;
-      }
-      more = more || added > 0;
-    }
-    if (!more) break;
-    ne = unsolved;
-    Hold_Parameters(ne, hold);
-    Add_Width_Edges(ne, unsolved, hold, edges);
-    if (!Solve_Normal_Equations(ne, cond)) return false;
-  }
-  edges_held = static_cast<int>(edges.size());
-  return true;
-}
-
-namespace {
-
 // An abnormal end of the cycles, with its reason for the end of the run.
 Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   out.Abnormal_End = 1;
@@ -231,79 +55,12 @@ Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   return out;
 }
 
+// The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
+std::string Pass_Failure(int c) {
+  return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
+}
+
 }  // namespace
-
-void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state) {
-  Normal_Equations still = step;
-  std::fill(still.VX.begin(), still.VX.end(), 0.0f);
-  if (m.Write_Cycle_Results) m.Write_Cycle_Results(cycle, state, still);
-  out.Final_Report = true;
-  out.Last = step;
-  out.Shifts_Applied = false;
-}
-
-void Note_Back_To_Best(Cycle_Outcome& out, const Normal_Equations& step, int cycle) {
-  out.Back_To_Best = true;
-  out.Best_Cycle = cycle;
-  out.Best_Step = Largest_Shift_In_Deviations(step, out.Best_Parameter);
-}
-
-bool Unlike_Weights(const std::vector<Cycle_Pattern>& patterns) {
-  const Cycle_Pattern* first = nullptr;
-  for (const Cycle_Pattern& p : patterns) {
-    if (!p.Refined) continue;
-    if (first == nullptr) first = &p;
-    else if (p.Weight_Factor != first->Weight_Factor) return true;
-  }
-  return false;
-}
-
-double Own_Variance_Scale(const Cycle_Pattern& p, int npar, int NPATT) {
-  if (p.Integrated) return std::max(static_cast<double>(Integrated_Phases_Chi2(p)), 1.0);
-  const int per = NPATT > 0 ? npar / NPATT : npar;
-  const int dof = std::max(p.Npts_Calc - p.Rejected_Weights - p.Coupled_Intensities - per, 1);
-  return std::max(p.S / static_cast<double>(dof), 1.0);
-}
-
-Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
-  Cycle_Objective o;
-  double spread2 = 0.0;
-  for (const Cycle_Pattern& p : patterns) {
-    if (!p.Refined) continue;
-    const double w = p.Integrated ? (p.Weight_Factor > 0.0f ? p.W_PAT / p.Weight_Factor : 1.0) : p.W_PAT;
-    o.Value += w * p.S;
-    o.On_Base_Windows += w * (p.Has_Base_Windows ? p.S_Base_Windows : p.S);
-    o.On_Base = o.On_Base || p.Has_Base_Windows;
-    spread2 += w * w * p.S_Rounding2;
-  }
-  o.Rounding = 3.0 * std::sqrt(spread2) + 1.0e-7 * std::abs(o.Value);
-  return o;
-}
-
-bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
-  // A sum that overflowed (a value run away to where the profile is no longer finite) lies
-  // above any finite one: its rounding, infinite too, must not hide the rise.
-  if (!std::isfinite(now.Judged())) return std::isfinite(before.Value);
-  return now.Judged() - before.Value > now.Rounding + before.Rounding;
-}
-
-float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
-  return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, false);
-}
-
-float Covariance_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
-  return Sum_Of_Pattern_Chi2(patterns, npar, NPATT, true);
-}
-
-float All_Points_Chi2(double sum, const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
-  const int per = NPATT > 0 ? npar / NPATT : npar;
-  double dof = 0.0;
-  for (const Cycle_Pattern& p : patterns) {
-    if (!p.Refined) continue;
-    dof += p.Integrated ? std::max(p.Npts_Bragg, 1) : std::max(p.Npts_Calc - p.Rejected_Weights - per, 1);
-  }
-  return static_cast<float>(sum / std::max(dof, 1.0));
-}
 
 bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
   const bool laue = p.Uni == 10;
@@ -344,369 +101,6 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
   return true;
 }
 
-float Largest_Shift_In_Deviations(const Normal_Equations& ne, int& k) {
-  k = 0;
-  float largest = 0.0f;
-  for (int j = 1; j <= ne.npar && static_cast<std::size_t>(j) <= ne.VX.size(); ++j) {
-    const float sigma = std::sqrt(std::abs(ne.A(j, j)));
-    const float r = sigma > 0.0f ? std::abs(ne.VX[static_cast<std::size_t>(j - 1)]) / sigma : 0.0f;
-    if (k == 0 || r > largest) {
-      k = j;
-      largest = r;
-    }
-  }
-  return largest;
-}
-
-bool Calculation_Only(const Cycle_Model& m, int npar) { return npar == 0 && m.Conv_By_Shifts; }
-
-bool Cycles_End_After_First_Pass(const std::vector<Cycle_Pattern>& patterns) {
-  if (patterns.empty()) return false;
-  const int job = std::abs(patterns.front().Job);
-  return job >= 2 && job != 4;
-}
-
-namespace {
-
-// A line of the cycles on the screen and in the listing.
-void Say(const Cycle_Model& m, const std::string& line) {
-  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-  Write_Screen_Line(line);
-}
-
-// The parameters held at their bounds in cycle c, said when they differ from those of the
-// cycle before.
-void Say_Held_At_Bounds(const Cycle_Model& m, int c, const std::vector<Value_At_Bound>& now,
-                        const std::vector<Value_At_Bound>& before) {
-  auto same = [](const std::vector<Value_At_Bound>& a, const std::vector<Value_At_Bound>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i].Parameter != b[i].Parameter) return false;
-    return true;
-  };
-  if (same(now, before)) return;
-  for (const Value_At_Bound& b : now)
-    Say(m, fortio::Format("(A,I4,A,A,A,G12.5,A)", " => Cycle", c, ": ", Parameter_Name(m, b.Parameter), " is held at its bound",
-                          b.Bound, " (its step would take it across): the others are fitted with it there"));
-}
-
-// The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
-std::string Pass_Failure(int c) {
-  return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
-}
-
-// The step control of the cycles: the solution whose shifts the last report applied (before
-// the damping) with the Chi2 and the weighted sum at the values before them, and the
-// parameters held (1) in every solution after a step that failed at every length, whether the
-// last solution held any, and the last step that failed (of cycle failed_cycle).
-struct Step_Control {
-  Normal_Equations applied;
-  bool have_applied = false;
-  float chi2_before = 0.0f;
-  Cycle_Objective objective_before;
-  std::vector<char> hold;
-  bool step_held = false;
-  Normal_Equations failed_step;
-  int failed_cycle = 0;
-  // The scales at their floor before the step applied (Scales_At_Their_Floor).
-  std::string floors_before;
-};
-
-// Holds parameter k (1..npar) from cycle `since` on: the step of cycle since - 1 failed at
-// every length tried, shift being its shift of k in deviations and rise the weighted sum's rise
-// at the shortest retry (factor times the whole step). False when k was held already.
-bool Hold_From(Cycle_Outcome& out, Step_Control& s, int k, int since, float shift, float factor, double rise) {
-  if (k < 1 || static_cast<std::size_t>(k) > s.hold.size() || s.hold[static_cast<std::size_t>(k - 1)]) return false;
-  s.hold[static_cast<std::size_t>(k - 1)] = 1;
-  out.Held_List.push_back({k, since, since - 1, shift, factor, rise});
-  return true;
-}
-
-// What the cycles do after the step control judged the previous step.
-enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles, Scale_Floored };
-
-// Whether the step the cycles applied last took a scale to its floor where it was above it, so
-// that its phase gives no intensity: a step beyond the scale's range, which the safeguard cut
-// short, not the one the equations computed (whatever it did to Chi2, the background alone
-// fitting the points better than peaks far from the observed ones).
-bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s) {
-  const std::string floors = Scales_At_Their_Floor(m);
-  return !floors.empty() && floors != s.floors_before;
-}
-
-// The cycle c computed where the previous step's shortest retry (factor times the step) raised
-// the weighted sum beyond a kink (a minimum where a derivative vanishes, a model far from linear
-// over the shortest step): the run goes back to the values before that step, since cycles that
-// went on from the shortest step would go on from a state far above them. From there this cycle
-// is computed again with the parameter whose shift was the largest (in deviations) held, so that
-// the others go on. Where that step moves no value by a tenth of its deviation, or every
-// parameter would be held, the run ends at those values: converged where no parameter is held,
-// with the parameters held named otherwise. chi2 and objective become those of the values gone
-// back to; rose stays set when the run ends.
-Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
-                                     const std::function<bool(int)>& profile_pass, float factor, float& chi2,
-                                     Cycle_Objective& objective, bool& rose) {
-  const double rise = objective.Judged() - s.objective_before.Value;
-  Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                        All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
-                        " over all points at the shortest): the shifts of cycle", c - 1,
-                        " are undone: the run goes back to the values before them (Chi2",
-                        All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
-  m.Restore_Values();
-  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
-  // This cycle computed once more at those values, for the closing report and the end of the
-  // run; its solution is that of cycle c - 1, with the deviations of those values.
-  if (m.Prepare) m.Prepare(c);
-  if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
-  Note_Back_To_Best(out, s.applied, c - 1);
-  // Where that step moves no value by a tenth of its deviation (and the free intensities
-  // formed again at those values are their optimum), what stops the retries is the rounding
-  // of the sum: the values stand at the minimum (of the values not held).
-  bool still = out.Best_Step <= Still_Step;
-  if (still && m.Free_Intensity_Optimum) {
-    const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
-    still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);
-  }
-  const bool held_before = !out.Held_List.empty();
-  // Otherwise the parameter whose shift was the largest is held too, and the cycles go on
-  // unless every parameter is held.
-  if (!still) Hold_From(out, s, out.Best_Parameter, c, out.Best_Step, factor, rise);
-  const bool all_held = std::count(s.hold.begin(), s.hold.end(), 1) >= npar;
-  if (!still && !all_held && out.Best_Parameter >= 1) {
-    s.failed_step = s.applied;
-    s.failed_cycle = c - 1;
-    out.Back_To_Best = false;
-    rose = false;
-    Say(m, fortio::Format("(A,I4,A,A,A,I3,A,I3,A)", " => Cycle", c, ": computed again from those values with ",
-                          Parameter_Name(m, out.Best_Parameter), " held (its step raised Chi2 at every length tried;",
-                          static_cast<int>(out.Held_List.size()), " of", npar, " parameters held)"));
-    chi2 = Global_Chi2(m, out, c, 0);
-    objective = Patterns_Objective(*m.Patterns);
-    return Step_Verdict::Go_On;
-  }
-  // The run ends at these values. They have converged where they stand at the minimum and no
-  // parameter is held; a held parameter has not converged, nor have values whose last cycles
-  // swing around a point (this step is a quiet phase of the swing).
-  const bool swinging = still && !held_before &&
-                        Swing_Denies_Convergence(m, out, c,
-                                                 fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", c - 1,
-                                                                " moves no value by more than", out.Best_Step,
-                                                                " times its deviation"));
-  const bool converged = still && !held_before && !swinging;
-  out.Held = !out.Held_List.empty();
-  const int state = converged ? Converged_Report : Kept_Values_Report;
-  out.Chi2_Current = Global_Chi2(m, out, c, state);
-  objective = Patterns_Objective(*m.Patterns);
-  out.Objective = objective.Value;
-  out.Objective_Rounding = objective.Rounding;
-  if (converged) {
-    Say(m, fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
-                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
-                          out.Best_Step, " times its deviation)"));
-    out.Converged = true;
-    out.Cycle_No = m.NCY;
-  } else if (swinging) {
-    // Said by Swing_Denies_Convergence; the end of the run names the swing.
-  } else if (still) {
-    Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
-                          " stand at the minimum of those not held (", static_cast<int>(out.Held_List.size()), " of", npar,
-                          " parameters held; the step from them moves no value by more than", out.Best_Step,
-                          " times its deviation): the cycles end without convergence"));
-  } else {
-    Say(m, fortio::Format("(A,I4,A,I4,A)", " => Cycle", c, ": every one of the", npar,
-                          " parameters has been held: the cycles end without convergence"));
-  }
-  Close_At_Kept_Values(m, out, s.applied, c, state);
-  if (converged && m.At_Convergence) m.At_Convergence(c);
-  return Step_Verdict::End_Cycles;
-}
-
-// Step control at cycle c, whose first pass (chi2, objective) found the weighted sum of
-// squares above that of the values before the previous shifts beyond its rounding. Those
-// shifts are undone and the solution of their cycle is applied again halved, up to
-// Max_Retries times, each time computing this cycle anew. The retried step is the solution
-// itself, without the damping of oscillating shifts: halving some of its components and not
-// others can leave a direction along which the sum does not fall, while the whole
-// Gauss-Newton step, made short enough, lowers it wherever the derivatives hold. (A Marquardt
-// factor on the diagonal would need the matrix of that cycle kept and solved again for every
-// retry; halving needs no new solution.) When no retry lowers it, the shortest step is kept
-// if it costs little (Kink_Rise), and undone otherwise (Go_Back_Before_The_Step). chi2 and
-// objective become those of the values kept, prev_shift the shifts accepted; rose tells
-// whether the sum still rose.
-Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
-                                 std::vector<float>& prev_shift, const std::function<bool(int)>& profile_pass,
-                                 float& chi2, Cycle_Objective& objective, bool& rose,
-                                 const std::function<bool()>& floored) {
-  float factor = 1.0f;
-  bool to_floor = floored();
-  for (int retry = 1; retry <= m.Max_Retries && (to_floor || Objective_Rose(objective, s.objective_before)); ++retry) {
-    factor *= 0.5f;
-    const std::string why =
-        to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
-                                  " to its floor of 1.0E-10, where the phase gives no intensity")
-                 : fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4)", ": Chi2 rose from ",
-                                  All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
-                                  All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
-                                  " over all points (weighted sum of squares from ", s.objective_before.Value, " to ",
-                                  objective.Judged(), ", rounding", objective.Rounding + s.objective_before.Rounding,
-                                  ") with the shifts of cycle", c - 1);
-    Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
-                          " (retry", retry, " of", m.Max_Retries, ")"));
-    m.Restore_Values();
-    Normal_Equations scaled = s.applied;
-    for (float& v : scaled.VX) v *= factor;
-    m.Apply_Shifts(c - 1, scaled);
-    ++out.Retries;
-    if (m.Prepare) m.Prepare(c);
-    if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
-    chi2 = Global_Chi2(m, out, c, 0);
-    objective = Patterns_Objective(*m.Patterns);
-    to_floor = floored();
-  }
-  // No part of the step tried keeps the scale above its floor: the cycles stop on it.
-  if (to_floor) return Step_Verdict::Scale_Floored;
-  // The shifts accepted are now those of the smaller step.
-  for (int k = 0; k < npar; ++k)
-    prev_shift[static_cast<std::size_t>(k)] = s.applied.VX[static_cast<std::size_t>(k)] * factor;
-  rose = Objective_Rose(objective, s.objective_before);
-  const double rise = objective.Judged() - s.objective_before.Value;
-  if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
-    Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                          All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
-                          " over all points at the shortest): that step, which raises the weighted sum of squares by",
-                          rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
-    if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
-    out.Failed_At_Every_Length.push_back(c - 1);
-    return Step_Verdict::Go_On;
-  }
-  if (rose) out.Failed_At_Every_Length.push_back(c - 1);
-  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, factor, chi2, objective, rose);
-  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
-  return Step_Verdict::Go_On;
-}
-
-// What Dum 2 finds of a cycle's weighted sum of squares against the previous cycle's: fallen
-// beyond their rounding (or no previous cycle), risen beyond it, or level within it.
-enum class Dum2_Verdict { Fell, Rose, Level };
-
-Dum2_Verdict Judge_Chi2_Fall(const Cycle_Objective& now, const std::optional<Cycle_Objective>& before) {
-  if (!before) return Dum2_Verdict::Fell;
-  if (Objective_Rose(now, *before)) return Dum2_Verdict::Rose;
-  return before->Value - now.Judged() > now.Rounding + before->Rounding ? Dum2_Verdict::Fell : Dum2_Verdict::Level;
-}
-
-}  // namespace
-
-float Largest_Shift_In_Eps(const Normal_Equations& ne, float eps, int& k) {
-  k = 0;
-  float largest = 0.0f;
-  for (int j = 1; j <= ne.npar && static_cast<std::size_t>(j) <= ne.VX.size(); ++j) {
-    const float r = std::abs(ne.VX[static_cast<std::size_t>(j - 1)]) / std::max(1.0e-7f, eps * std::sqrt(std::abs(ne.A(j, j))));
-    if (k == 0 || r > largest) {
-      k = j;
-      largest = r;
-    }
-  }
-  return largest;
-}
-
-Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance) {
-  Swing sw;
-  const std::size_t n = out.Step_History.size(), w = static_cast<std::size_t>(std::max(window, 3));
-  if (n < w || out.Objective_History.size() != n) return sw;
-  // The sum no longer falls over the window: its lowest is not below the first beyond the
-  // rounding and the tolerance.
-  const Cycle_Objective& first = out.Objective_History[n - w];
-  double lowest = first.Value;
-  for (std::size_t i = n - w; i < n; ++i) lowest = std::min(lowest, out.Objective_History[i].Value);
-  if (first.Value - lowest > tolerance * first.Value + 2.0 * first.Rounding) return sw;
-  const std::size_t npar = out.Step_History.back().size();
-  for (std::size_t k = 0; k < npar; ++k) {
-    float sum = 0.0f, size = 0.0f, largest = 0.0f;
-    int changes = 0;
-    for (std::size_t i = n - w; i < n; ++i) {
-      const float v = k < out.Step_History[i].size() ? out.Step_History[i][k] : 0.0f;
-      sum += v;
-      size += std::abs(v);
-      largest = std::max(largest, std::abs(v));
-      if (i > n - w && v * out.Step_History[i - 1][k] < 0.0f) ++changes;
-    }
-    if (largest <= Still_Step || changes < 2 || std::abs(sum) > 0.5f * size) continue;
-    sw.Parameters.push_back(static_cast<int>(k) + 1);
-    sw.Amplitude.push_back(largest);
-  }
-  sw.Found = !sw.Parameters.empty();
-  return sw;
-}
-
-bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test) {
-  const Swing sw = Find_Swing(out, Swing_Window, m.Chi2_Tolerance);
-  if (!sw.Found) return false;
-  std::string names;
-  float largest = 0.0f;
-  for (std::size_t i = 0; i < sw.Parameters.size(); ++i) {
-    names += (i == 0 ? "" : i + 1 == sw.Parameters.size() ? " and " : ", ") + Parameter_Name(m, sw.Parameters[i]);
-    largest = std::max(largest, sw.Amplitude[i]);
-  }
-  Say(m, fortio::Format("(A,I4,A,A,A,A,A,I3,A,F6.2,A)", " => Cycle", c, ": ", test, ", but ", names,
-                        sw.Parameters.size() == 1 ? " swings around a point over the last" : " swing around a point over the last",
-                        Swing_Window, " cycles (by up to", largest,
-                        " times the deviation from cycle to cycle): this is a quiet phase of the swing, not convergence"));
-  out.Swing_At_Convergence = true;
-  return true;
-}
-
-bool Table_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, int ordered_at) {
-  if (m.Ias == 1 || c <= ordered_at || !m.Patterns) return false;
-  const Table_Left_Behind t = Windows_Beyond_The_Table(*m.Patterns);
-  if (!t.Stale(m.Chi2_Tolerance)) return false;
-  Say(m, fortio::Format("(A,I4,A,I4,A,I8,A,G12.5,A,G12.5,A)", " => Cycle", c,
-                        ": the shifts met the test of convergence, but on the reflections reaching each point found at cycle",
-                        ordered_at, " (Ias 0), whose peaks have moved beyond them at", t.Points,
-                        " points: with every peak calculated throughout its window Chi2 over all points is",
-                        All_Points_Chi2(t.Found_Again.Value, *m.Patterns, m.npar, m.NPATT), ", not",
-                        All_Points_Chi2(t.Own.Value, *m.Patterns, m.npar, m.NPATT),
-                        ": they are found again at every cycle from the next on, and the cycles go on"));
-  out.Has_Best = false;
-  return true;
-}
-
-namespace {
-
-// Dum 2 at cycle c, whose weighted sum of squares (objective) the step of cycle c - 1 left within
-// the rounding of that cycle's: the cycles end at the values of cycle c, with the deviations of
-// its solution ne and no shift. They have converged where that solution moves every value by at
-// most Eps times its deviation (or, the sum being level to its rounding, by at most a tenth of
-// it) and no parameter is held; otherwise the run ends there without convergence and says why.
-void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& ne, int c, int npar,
-                                    const Cycle_Objective& objective) {
-  int k = 0, kd = 0;
-  const float in_eps = Largest_Shift_In_Eps(ne, m.Eps, k);
-  const float in_deviations = Largest_Shift_In_Deviations(ne, kd);
-  Say(m, fortio::Format("(A,I4,A)", " => Cycle", c,
-                        ": Chi2 did not decrease beyond its rounding (Dum 2): the cycles end at the values of this cycle"));
-  const bool settled = (in_eps <= 1.0f || in_deviations <= Still_Step) && out.Held_List.empty();
-  const bool swinging = settled && Swing_Denies_Convergence(m, out, c, "Chi2 stopped decreasing with the shifts settled");
-  const bool converged = settled && !swinging;
-  const int state = converged ? Converged_Report : Kept_Values_Report;
-  out.Chi2_Current = Global_Chi2(m, out, c, state);
-  out.Objective = objective.Value;
-  out.Objective_Rounding = objective.Rounding;
-  out.Held = !out.Held_List.empty();
-  if (converged) {
-    out.Converged = true;
-    out.Cycle_No = m.NCY;
-  } else if (!out.Held && !swinging) {
-    out.Level_Unsettled = fortio::Format("(A,I4,A,A,A,F10.2,A)", " => WARNING: Chi2 stopped decreasing at cycle", c,
-                                         " (Dum 2) before the shifts settled: the run ends there without convergence (the shift of ",
-                                         Parameter_Name(m, k), " was", in_eps, " times eps times its deviation)");
-  }
-  Close_At_Kept_Values(m, out, ne, c, state);
-  if (converged && m.At_Convergence) m.At_Convergence(c);
-}
-
-}  // namespace
-
 Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
@@ -728,9 +122,6 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::optional<Cycle_Objective> dum2_prev;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
-  // The reflections reaching each point are found again at every cycle (Ias 1, or since a test
-  // of convergence found the peaks moved beyond the table of the first cycle).
-  bool reorder = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
   const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
   std::vector<float> before;
@@ -760,7 +151,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         continue;
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "Calculation for pattern:", p.Number));
-      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1 || reorder, true, &ne, threads, m.Listing_Unit);
+      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1 || out.Reorder, true, &ne, threads, m.Listing_Unit);
       part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
@@ -847,6 +238,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (npar >= 1) {
       Symmetrise(ne);
       holding = Hold_Parameters(ne, sc.hold);
+      // Values standing at a bound, and widths that may cross their edges: the equations as
+      // they are before the solution, to solve them again with those the step would carry
+      // across held there. A value at its bound on which no point depends there (its column
+      // empty) is held at it too.
+      const std::vector<Value_At_Bound> bounds = m.Values_At_Bounds ? m.Values_At_Bounds() : std::vector<Value_At_Bound>{};
+      std::vector<char> hold = sc.hold;
+      const std::vector<Value_At_Bound> emptied = Hold_Empty_At_Bounds(ne, bounds, hold);
       if (const int k = First_Singular_Diagonal(ne)) {
         const std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
@@ -858,16 +256,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
       }
-      // Values standing at a bound, and widths that may cross their edges: the equations as
-      // they are before the solution, to solve them again with those the step would carry
-      // across held there.
-      const std::vector<Value_At_Bound> bounds = m.Values_At_Bounds ? m.Values_At_Bounds() : std::vector<Value_At_Bound>{};
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       if (solved && unsolved.npar > 0) {
-        solved = Solve_Within_Bounds(ne, unsolved, sc.hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
+        solved = Solve_Within_Bounds(ne, unsolved, hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
                                      out.Cond_Number);
+        at_bounds.insert(at_bounds.begin(), emptied.begin(), emptied.end());
         Say_Held_At_Bounds(m, c, at_bounds, out.Held_At_Bounds);
       }
       out.Held_At_Bounds = at_bounds;
@@ -904,8 +299,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // Dum 2: the cycles end as soon as the weighted sum of squares no longer falls beyond its
     // rounding. A cycle that left it within its rounding ends them at its values.
     const Dum2_Verdict dum2 = m.Conv_By_Shifts && m.Dum == 2 ? Judge_Chi2_Fall(objective, dum2_prev) : Dum2_Verdict::Fell;
-    if (dum2 == Dum2_Verdict::Level) {
-      End_Where_Chi2_Stopped_Falling(m, out, ne, c, npar, objective);
+    if (dum2 == Dum2_Verdict::Level &&
+        Claim_Stands(m, out, c, "Chi2 did not decrease beyond its rounding (Dum 2)")) {
+      End_Where_Chi2_Stopped_Falling(m, out, ne, c, objective);
       break;
     }
     if (m.Conv_By_Shifts && m.Dum == 2) dum2_prev = objective;
@@ -1025,12 +421,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       objective_prev = objective.Value;
       objective_prev_rounding = objective.Rounding;
     }
-    // A test met on peaks that moved beyond the table of the first cycle: the cycles go on
-    // with the reflections found again every cycle.
-    if (converged && !reorder && Table_Denies_Convergence(m, out, c, 1)) {
-      reorder = true;
-      converged = false;
-    }
+    // A test met at values whose reflections were listed, or found reaching each point, for
+    // other values: the cycles go on with them built again (Claim_Stands).
+    if (converged && !Claim_Stands(m, out, c, "the shifts met the test of convergence")) converged = false;
     // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
     // the run takes the best state of the swing.
     if (converged && !sc.step_held && Swing_Denies_Convergence(m, out, c, "the shifts met the test of convergence")) break;

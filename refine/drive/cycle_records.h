@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "refine/drive/cycle_driver.h"
+#include "refine/rules/cycle_model.h"
 #include "refine/profile/background_models.h"
 #include "refine/profile/contributing_reflections.h"
 #include "refine/profile/intensity_corrections.h"

@@ -24,8 +24,10 @@
 #include "refine/output/correlation_report.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/bragg_r_factors.h"
-#include "refine/drive/convergence_warnings.h"
 #include "refine/drive/cycle_driver.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/objective.h"
+#include "refine/rules/step_judge.h"
 #include "refine/lsq/cycle_results.h"
 #include "refine/lsq/free_intensity_coupling.h"
 #include "refine/lsq/magnetic_results.h"
@@ -520,14 +522,15 @@ void Store_Free_Intensity_Variances(const std::vector<Coupled_Intensities>& coup
 }
 
 // The reflection lists of the patterns generated again at the current values (cycle 0: the
-// final ones), the records of the cycles built anew when a list changed. The deviations of
+// final ones), the records of the cycles built anew when a list changed (every_phase: the lists
+// of every phase, Generate_Reflection_List_Again). The deviations of
 // the free intensities that the last coupling left go with their reflections to the new
 // entries. True when a list changed.
-bool Generate_Lists_Again(Cycle_Run& run, int npar, int cycle, bool calculation) {
+bool Generate_Lists_Again(Cycle_Run& run, int npar, int cycle, bool calculation, bool every_phase = false) {
   bool changed = false;
   for (const Cycle_Pattern_Data& d : run.Data) {
     if (!d.Built || d.Integrated) continue;
-    const Reflection_List_Change c = Generate_Reflection_List_Again(d.Pattern, cycle);
+    const Reflection_List_Change c = Generate_Reflection_List_Again(d.Pattern, cycle, every_phase);
     if (!c.Rebuilt) continue;
     changed = true;
     std::vector<double>& v = End_Of_Run().Free_Intensity_Variance[static_cast<std::size_t>(d.Pattern - 1)];
@@ -722,199 +725,6 @@ void List_Kept_Values(int unit, int cycle, float factor, const std::vector<std::
                  k < names.size() ? ftext::Fixed(names[k], 20) : std::string(20, ' '), k < before.size() ? before[k] : 0.0f,
                  k < whole.size() ? whole[k] : 0.0f, kept[k]);
   units::Write_Record(unit, "");
-}
-
-// Whether the values a run ends at, after the final pass (patterns: its profile, with the free
-// intensities of those values), stand at the minimum that a rerun from the control file
-// written would reach: the last solution moves no value by more than a tenth of its
-// deviation, and the final pass did not lower the weighted sum of squares below the last
-// cycle's by more than `tolerance` of itself beyond their rounding.
-bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns, float tolerance) {
-  int k = 0;
-  if (out.Last.npar < 1 || Largest_Shift_In_Deviations(out.Last, k) > Still_Step) return false;
-  const Cycle_Objective end = Patterns_Objective(patterns);
-  return out.Objective - end.Judged() <= tolerance * end.Value + end.Rounding + out.Objective_Rounding;
-}
-
-// The values of the cycle of the lowest weighted sum of squares of the run, where the values
-// that the run ends at (after the final pass: patterns) fit worse beyond the rounding: the run
-// goes back to them, with the deviations of their cycle's solution and a closing report, and
-// says so. True when it did.
-// With any_lower, the run goes back to them wherever they fit better at all (parameters that
-// swing around a point: their best state is the point of the swing the run ends at).
-bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
-                          const std::function<void()>& final_pass, bool any_lower = false) {
-  if (!out.Has_Best || !m.Restore_Best_Values || out.Converged) return false;
-  const Cycle_Objective end = Patterns_Objective(patterns);
-  if (any_lower ? !(end.Judged() > out.Lowest.Value) : !Objective_Rose(end, out.Lowest)) return false;
-  const std::string line = fortio::Format(
-      "(A,I4,A,G12.5,A,G14.7,A,G14.7,A)", " => The run ends at the values of cycle", out.Lowest_Cycle,
-      ", the best it had (Chi2 over all points", All_Points_Chi2(out.Lowest.Value, patterns, m.npar, m.NPATT),
-      "): the values it reached gave a weighted sum of squares of", end.Value, " against", out.Lowest.Value, "");
-  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-  Write_Screen_Line(line);
-  m.Restore_Best_Values();
-  final_pass();
-  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-  if (m.Pattern_Agreement)
-    for (const Cycle_Pattern& p : patterns)
-      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
-  const Normal_Equations step = out.Lowest_Solution;
-  Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
-  out.Objective = out.Lowest.Value;
-  out.Objective_Rounding = out.Lowest.Rounding;
-  out.Back_To_Best = false;
-  // The parameters held after that cycle are free in its values.
-  std::erase_if(out.Held_List, [&out](const Cycle_Outcome::Held_Parameter& h) { return h.Since > out.Lowest_Cycle; });
-  out.Held = !out.Held_List.empty();
-  return true;
-}
-
-// Parameters that swing around a point step from the values of each cycle to the other side of
-// it: the point lies half way along the last step, where a rerun from the values written finds
-// no step left that lowers the sum. The final pass judges the values there against those the
-// last step reached (patterns: their profile) and the run takes the better, with a closing
-// report of those. The retries made come back (1 for the half step kept, else 0).
-int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
-                                   const std::function<void()>& final_pass) {
-  if (out.Last.npar < 1 || !m.Restore_Values || !m.Apply_Shifts) return 0;
-  const Cycle_Objective whole = Patterns_Objective(patterns);
-  const int cycle = out.Cycles_Run;
-  Normal_Equations half = out.Last;
-  for (float& v : half.VX) v *= 0.5f;
-  m.Restore_Values();
-  m.Apply_Shifts(cycle, half);
-  final_pass();
-  const Cycle_Objective centre = Patterns_Objective(patterns);
-  if (!(centre.Value < whole.Value)) {
-    m.Restore_Values();
-    m.Apply_Shifts(cycle, out.Last);
-    final_pass();
-    return 0;
-  }
-  const auto [at_centre, at_whole] = Compared_Chi2_Texts(All_Points_Chi2(centre.Value, patterns, m.npar, m.NPATT),
-                                                          All_Points_Chi2(whole.Value, patterns, m.npar, m.NPATT));
-  const std::string line = fortio::Format(
-      "(A,I4,A,A,A,A,A)", " => The final values: the parameters swing around a point, half way along the step of cycle",
-      cycle, ", which fits better than the whole step (Chi2 over all points", at_centre, " against", at_whole, "): the run ends there");
-  if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-  Write_Screen_Line(line);
-  if (m.List_Kept_Values) m.List_Kept_Values(cycle, 0.5f);
-  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-  if (m.Pattern_Agreement)
-    for (const Cycle_Pattern& p : patterns)
-      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Kept_Values_Report);
-  const Normal_Equations step = out.Last;
-  Close_At_Kept_Values(m, out, step, cycle, Kept_Values_Report);
-  out.At_Swing_Centre = true;
-  return 1;
-}
-
-// The shifts of the last cycle, which no cycle computed with, judged by the final pass: when
-// it finds the weighted sum of squares above the last cycle's beyond their rounding, they
-// are undone and applied again halved, each retry judged by the final pass again, as a
-// cycle's are; when none lowers it the run goes back to the values of the last cycle.
-// final_pass computes the profile of the current values. The retries made come back.
-// converged: the cycles converged, and the shifts judged are those that the converged cycle's
-// report applied (Converged_Step). Where they raise the sum they are undone whole, without
-// retries: the values written are then those at which the test of convergence was met, and a
-// rerun from them takes the same step first (a part of it would leave values whose own step no
-// test has seen).
-int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
-                    const std::function<void()>& final_pass, bool swinging, bool converged = false) {
-  const Normal_Equations& applied = converged ? out.Converged_Step : out.Last;
-  const Cycle_Objective last{out.Objective, out.Objective_Rounding};
-  const int cycle = out.Cycles_Run;
-  Cycle_Objective now = Patterns_Objective(patterns);
-  if (!Objective_Rose(now, last)) return swinging && !converged ? End_At_The_Centre_Of_The_Swing(m, out, patterns, final_pass) : 0;
-  int retries = 0;
-  float factor = 1.0f;
-  auto say = [&m](const std::string& line) {
-    if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
-    Write_Screen_Line(line);
-  };
-  for (int retry = 1; !converged && retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
-    factor *= 0.5f;
-    say(fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)",
-                       " => The final values: Chi2 rose from ", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                       All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT),
-                       " over all points (weighted sum of squares from ", last.Value, " to ", now.Judged(), ", rounding", now.Rounding + last.Rounding,
-                       ") with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
-                       m.Max_Retries, ")"));
-    m.Restore_Values();
-    Normal_Equations scaled = applied;
-    for (float& v : scaled.VX) v *= factor;
-    m.Apply_Shifts(cycle, scaled);
-    ++retries;
-    final_pass();
-    now = Patterns_Objective(patterns);
-  }
-  const bool back = Objective_Rose(now, last);
-  if (converged) {
-    // The values of the converged cycle, or a part of its step that does not raise the sum: the
-    // convergence's report gives them, with the profile of the final pass.
-    if (back) {
-      say(fortio::Format("(A,G12.5,A,G12.5,A,I4,A,G12.5,A)", " => The final values: Chi2 rose from ",
-                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                         All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points with the shifts of cycle", cycle,
-                         ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
-                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
-      m.Restore_Values();
-      final_pass();
-    }
-    if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
-    if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-    if (m.Pattern_Agreement)
-      for (const Cycle_Pattern& p : patterns)
-        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, Converged_Report);
-    const Normal_Equations still = out.Last;
-    Close_At_Kept_Values(m, out, still, cycle, Converged_Report);
-    return retries;
-  }
-  if (back) {
-    say(fortio::Format("(A,G12.5,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
-                       All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points at the shortest): the shifts of cycle", cycle,
-                       " are undone and the run ends at the values before them, the best it had (Chi2",
-                       All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
-    m.Restore_Values();
-    final_pass();
-  }
-  if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
-  // Back at values whose step moves none of them by a tenth of its deviation: the rounding
-  // of the sum stopped the retries, and the values stand at the minimum (as in a cycle).
-  const Normal_Equations step = out.Last;
-  bool still = false;
-  if (back) {
-    Note_Back_To_Best(out, step, cycle);
-    // A parameter held has not converged, nor have values that swing around a point (the
-    // step from them is a quiet phase of the swing).
-    still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
-    if (still) {
-      say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
-                         " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than", out.Best_Step,
-                         " times its deviation)"));
-      out.Converged = true;
-    }
-  }
-  // The report of the last cycle showed the whole step: the closing report gives the values
-  // kept, with the profile of the final pass.
-  const int state = still ? Converged_Report : Kept_Values_Report;
-  if (m.Chi2) *m.Chi2 = Patterns_Chi2(patterns, m.npar, m.NPATT);
-  if (m.Pattern_Agreement)
-    for (const Cycle_Pattern& p : patterns)
-      if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, cycle, state);
-  Close_At_Kept_Values(m, out, step, cycle, state);
-  return retries;
-}
-
-// A run that went back to the values of its best cycle, whose own step raised the sum at every
-// length tried, ends where no shorter step lowers Chi2: a rerun from those values tries that
-// step first and fails as well, and the run says so as one that went back before a failed
-// step does (not that it stopped short of a minimum).
-void End_Where_The_Step_Failed(Cycle_Outcome& out) {
-  const std::vector<int>& failed = out.Failed_At_Every_Length;
-  if (std::find(failed.begin(), failed.end(), out.Lowest_Cycle) == failed.end()) return;
-  Note_Back_To_Best(out, out.Lowest_Solution, out.Lowest_Cycle);
 }
 
 // The parameters the last solution held at bounds of their values, named for the end of the
@@ -1117,6 +927,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.Width_Edges = [&run, npar](const Normal_Equations& ne) {
     return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar);
   };
+  if (!calculation)
+    m.Build_Again = [&run, npar](int cycle) { return Generate_Lists_Again(run, npar, cycle, false, true); };
   m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
   if (extracted) m.Free_Intensity_Optimum = [&formed] { return formed.Check; };
   for (auto& v : End_Of_Run().Free_Intensity_Variance) v.clear();
@@ -1231,12 +1043,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // the values written, with the agreement of the final pass.
   if (s.Final_Profile && npar > 0 && Abnormal_End == 0 && (!out.Final_Report || out.Shifts_Applied) &&
       out.Last.npar == npar) {
-    if (m.Chi2) *m.Chi2 = Patterns_Chi2(run.Patterns, m.npar, m.NPATT);
-    if (m.Pattern_Agreement)
-      for (const Cycle_Pattern& p : run.Patterns)
-        if (p.Refined && !p.Integrated) m.Pattern_Agreement(p, out.Cycles_Run, Kept_Values_Report);
-    const Normal_Equations step = out.Last;
-    Close_At_Kept_Values(m, out, step, out.Cycles_Run, Kept_Values_Report);
+    Close_On_Final_Pass(m, out, run.Patterns, out.Last, out.Cycles_Run, Kept_Values_Report);
     s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
   }
   // A refinement whose cycles ran out (their number, a finish request) before the shifts
@@ -1257,6 +1064,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // the cycle before, a Chi2 change it could not measure yet) the final pass has settled.
   if (!s.Unsettled.empty() && s.Final_Profile && npar > 0 && End_Stands_At_Minimum(out, run.Patterns, m.Chi2_Tolerance))
     s.Unsettled.clear();
+  if (!out.Not_A_Minimum.empty() && !out.Converged) s.Unsettled = out.Not_A_Minimum;
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
   Note_Held_At_Bounds(s, out, m.NAMPAR);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "refine/dims/dims_state.h"
 #include "refine/model/integrated_phase_parameters.h"
+#include "refine/model/propagation_vectors.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -93,6 +95,29 @@ std::vector<Value_At_Bound> Values_At_Bounds(int npar) {
         }
       }
     }
+  }
+  // A single vector given with a positive Nvk keeps its value (its own opposite).
+  for (int phase = 1; phase <= nph; ++phase) {
+    const Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
+    if (ph.Phase_Inactive || !Holds_Single_Own_Opposite_Vector(phase)) continue;
+    const std::size_t nvk = std::min({ph.Propagation_Vectors.size(), ph.Propagation_Vector_Codes.size(),
+                                      ph.Propagation_Vector_Numbers.size()});
+    for (std::size_t v = 0; v < nvk; ++v)
+      for (std::size_t c = 0; c < 3; ++c) {
+        const int k = ph.Propagation_Vector_Numbers[v][c];
+        if (k >= 1 && k <= npar && ph.Propagation_Vector_Codes[v][c] != 0.0f) out.push_back({k, 0, ph.Propagation_Vectors[v][c]});
+      }
+  }
+  // A value at a limit of its box, where the limited shift takes it (Apply_Limited_Shift).
+  if (h.Nre > 0) {
+    const auto& par = Dims().Arrays.Refinable_Parameters;
+    if (par.NUMPAR.Allocated() && par.VALX.Allocated() && par.VLIM1.Allocated() && par.VLIM2.Allocated())
+      for (int k = 1; k <= npar && k < par.NUMPAR.Extent(0) && k < par.VALX.Extent(0); ++k) {
+        if (par.NUMPAR(k) == 0) continue;
+        const float v = par.VALX(k);
+        if (v <= par.VLIM1(k)) out.push_back({k, -1, par.VLIM1(k)});
+        else if (v >= par.VLIM2(k)) out.push_back({k, 1, par.VLIM2(k)});
+      }
   }
   return out;
 }

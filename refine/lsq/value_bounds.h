@@ -53,13 +53,17 @@ inline constexpr float Scale_Floor = 1.0e-10f;
 struct Value_At_Bound {
   int Parameter = 0;   // its number k
   // The sign of its correction VX(k) that would carry the value across the bound again (the
-  // value moves by the relaxation factor times the multiplier times VX(k)).
+  // value moves by the relaxation factor times the multiplier times VX(k)); 0: a value that
+  // must keep the one it has (a single propagation vector given with a positive Nvk, which has
+  // to be its own opposite), carried off it by any correction.
   int Crossing = 0;
   float Bound = 0.0f;
 };
 
 // Every refined parameter of the current model (1..npar) whose value stands at a bound that a
-// safeguard keeps, in the order of the phases, patterns and slots.
+// safeguard keeps, in the order of the phases, patterns and slots, then the components of the
+// propagation vectors that must keep their values, then the parameters at a limit of their box
+// (Nre above 0: the limits lines).
 std::vector<Value_At_Bound> Values_At_Bounds(int npar);
 
 }  // namespace rivano

@@ -1,5 +1,6 @@
 #include "refine/output/correlation_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,6 +23,40 @@ std::string Name_Of(int k) {
   if (!rp.NAMPAR.Allocated() || k < rp.NAMPAR.Lower() || k >= rp.NAMPAR.Lower() + rp.NAMPAR.Extent(0))
     return std::string(20, ' ');
   return ftext::Fixed(rp.NAMPAR(k).View(), 20);
+}
+
+// A correlation of the single-precision covariance beyond 1 by no more than this is its rounding,
+// and is 1; one farther beyond is no correlation: the matrix the solution left is not a
+// covariance there (the normal equations were near singular, or their inverse lost its digits).
+constexpr double Correlation_Rounding = 1.0e-5;
+
+// The correlation of parameters i and j of s, with the rounding of the matrix taken to +-1; false
+// where there is none to give (a variance that is not positive, a value that is no number) or
+// where it lies beyond 1 by more than the rounding (beyond: true then).
+bool Correlation_Of(const Final_Least_Squares& s, int i, int j, double& c, bool& beyond) {
+  const int np = s.np;
+  auto a = [&s, np](int r, int k) {
+    return static_cast<double>(s.RJAC[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(np) + static_cast<std::size_t>(k - 1)]);
+  };
+  beyond = false;
+  const double p = a(i, i) * a(j, j);
+  if (!(p > 0.0)) return false;
+  c = a(i, j) / std::sqrt(p);
+  if (!std::isfinite(c)) return false;
+  if (std::abs(c) > 1.0 + Correlation_Rounding) {
+    beyond = true;
+    return false;
+  }
+  c = std::clamp(c, -1.0, 1.0);
+  return true;
+}
+
+// The fault of a pair whose correlation lies beyond 1.
+std::string Beyond_One_Line(int i, int j, double c) {
+  return " => WARNING: the covariance of " + ftext::Trimmed_Both(Name_Of(i)) + " and " + ftext::Trimmed_Both(Name_Of(j)) +
+         " gives a correlation of " + ftext::Trimmed_Both(fortio::Format("(F9.4)", c)) +
+         ", beyond 1: the inverse of the normal matrix is no covariance there (the equations are near singular), and their "
+         "deviations mean nothing";
 }
 
 }  // namespace
@@ -62,10 +97,13 @@ std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat
   out.push_back(" => Parameters with Correlation greater that 50% ==>");
   for (int i = 1; i < np; ++i)
     for (int j = i + 1; j <= np; ++j) {
-      const double p = a(j, j) * a(i, i);
-      const double sg = p < 0.0 ? -1.0 : 1.0;
-      const double c = 100.0 * a(i, j) * sg / std::sqrt(std::abs(p));
-      if (!std::isfinite(c)) continue;
+      double cor = 0.0;
+      bool beyond = false;
+      if (!Correlation_Of(s, i, j, cor, beyond)) {
+        if (beyond) out.push_back(Beyond_One_Line(i, j, a(i, j) / std::sqrt(a(i, i) * a(j, j))));
+        continue;
+      }
+      const double c = 100.0 * cor;
       const double r = c >= 0.0 ? std::trunc(c + 0.5) : std::trunc(c - 0.5);
       if (r > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
           r < static_cast<double>(std::numeric_limits<std::int32_t>::min()))
@@ -86,10 +124,13 @@ std::vector<std::string> Strong_Correlation_Warnings(const Final_Least_Squares& 
   };
   for (int i = 1; i < np; ++i)
     for (int j = i + 1; j <= np; ++j) {
-      const double p = a(i, i) * a(j, j);
-      if (!(p > 0.0)) continue;
-      const double c = a(i, j) / std::sqrt(p);
-      if (!std::isfinite(c) || std::abs(c) < 0.99) continue;
+      double c = 0.0;
+      bool beyond = false;
+      if (!Correlation_Of(s, i, j, c, beyond)) {
+        if (beyond) out.push_back(Beyond_One_Line(i, j, a(i, j) / std::sqrt(a(i, i) * a(j, j))));
+        continue;
+      }
+      if (std::abs(c) < 0.99) continue;
       out.push_back(" => WARNING: the correlation of " + ftext::Trimmed_Both(Name_Of(i)) + " with " +
                     ftext::Trimmed_Both(Name_Of(j)) + " is " + ftext::Trimmed_Both(fortio::Format("(F6.3)", c)) +
                     ": their deviations are not meaningful (the data fix only a combination of the two)");

@@ -24,7 +24,9 @@ std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat
 
 // One warning for every pair of refined parameters of s whose correlation reaches 0.99 or
 // -0.99 or beyond, with its sign: the data fix only a combination of the two, and their
-// deviations mean nothing. In the order of the pairs.
+// deviations mean nothing. In the order of the pairs. A correlation beyond 1 by the rounding of
+// the single-precision matrix is 1; one farther beyond is reported as the fault of the matrix it
+// is (here and in the correlation lines), never printed as a correlation.
 std::vector<std::string> Strong_Correlation_Warnings(const Final_Least_Squares& s);
 
 // Those warnings of the run's last solution on the screen, in the listing and in the

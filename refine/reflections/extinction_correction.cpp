@@ -94,10 +94,10 @@ Extinction_Result Calc_Extinction(const Extinction_Input& in) {
         r.Deriv[static_cast<std::size_t>(i)] = F * c * m[static_cast<std::size_t>(i)] * t;
     return r;
   }
-  // Becker-Coppens.
+  // Becker-Coppens: a negative g continues the formula (y above 1) as far as it has a value.
   const float g = in.Ext[0], rr = in.Ext[1];
-  // Without a mosaic or particle term there is no extinction (the limit of both forms).
-  if (!(rr > 0.0f) || !(g >= 0.0f)) return r;
+  // Without a mosaic width there is no extinction (the limit of both forms).
+  if (!(rr > 0.0f)) return r;
   float t;
   if (tof) {
     if (!(in.S2 > 0.0f)) return r;
@@ -107,7 +107,10 @@ Extinction_Result Calc_Extinction(const Extinction_Input& in) {
   }
   const Extinction_Reflection_Terms terms{in.Q, t, in.A, in.B};
   float y = 1.0f, dy_dg = 0.0f, dy_dr = 0.0f;
-  Calc_Extinction_Factor(F, terms, g, rr, in.Model == 2 ? 1 : 2, y, &dy_dg, &dy_dr);
+  if (!Calc_Extinction_Factor(F, terms, g, rr, in.Model == 2 ? 1 : 2, y, &dy_dg, &dy_dr)) {
+    Warn(in, r);
+    return r;
+  }
   r.CORR = c * y;
   if (in.Ext_Number[0] != 0) r.Deriv[0] = F * c * dy_dg;
   if (in.Ext_Number[1] != 0) r.Deriv[1] = F * c * dy_dr;

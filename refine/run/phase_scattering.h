@@ -56,7 +56,11 @@ struct Reflection_List_Change {
 // other, the old one is kept as it was; otherwise the free intensities of the reflections in
 // both are kept, those that came in start from their estimates, and the listing and the
 // screen say what changed, at cycle `cycle` (0: at the final values).
-Reflection_List_Change Generate_Reflection_List_Again(int n, int cycle);
+// every_phase: the list of every pattern whose phases have their reflections generated is made
+// again, and a reflection of any phase that came in or left changes it at once (before a claim
+// of convergence or of a best state, and at the final values: the list must be the one a
+// rerun from the values written generates).
+Reflection_List_Change Generate_Reflection_List_Again(int n, int cycle, bool every_phase = false);
 
 // Laue wavelengths and the second decoding of the refinement codes. False (after the
 // warning line) when the codes could not be rebuilt: the set-up then ends at once.

@@ -140,8 +140,8 @@ TEST_F(Cycle_State, OptimisedModeFollowsTheRefinedCell) {
 
 // The magnetic example with the propagation vector (1/2, 0, 1/2) of its Fe phase refined
 // in x: a single vector given with a positive Nvk, which the control file takes only when it
-// is its own opposite, stays there, so the file the run writes reads back and its rerun
-// starts where the run ended (the vector was refined off the half of the lattice vector,
+// is its own opposite, is held there, out of the normal equations, and named at the end of the
+// run, so the file the run writes reads back and its rerun starts where the run ended (the vector was refined off the half of the lattice vector,
 // and the rerun refused the file: "put Nvk=-1!").
 TEST_F(Cycle_State, SingleVectorThatIsItsOwnOppositeReadsBack) {
   const fs::path from = fs::path(RVS_SOURCE_DIR) / "examples" / "magnetic";
@@ -169,7 +169,10 @@ TEST_F(Cycle_State, SingleVectorThatIsItsOwnOppositeReadsBack) {
   };
   const std::vector<Refined> first = run("first.out");
   ASSERT_EQ(first.size(), 49u);
-  EXPECT_NE(Slurp(d / "first.out").find("must be its own opposite: kept fixed"), std::string::npos);
+  // Held at its value, out of the normal equations (the other values are the fit with it
+  // there), and named at the end of the run.
+  EXPECT_NE(Slurp(d / "first.out").find(" => Kx_1_ph3 ends at its bound 0.50000    , held there"), std::string::npos);
+  EXPECT_NE(Slurp(d / "magnetic.sum").find(" => Kx_1_ph3 ends at its bound 0.50000    , held there"), std::string::npos);
   EXPECT_NE(Slurp(d / "magnetic.pcr").find(vector), std::string::npos);
   const std::vector<Refined> rerun = run("rerun.out");
   ASSERT_EQ(rerun.size(), first.size());

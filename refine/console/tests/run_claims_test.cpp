@@ -20,16 +20,25 @@
 // - Parameters said to swing around a point by up to some part of their deviations: the rerun
 //   from the best state the run ends at moves no value by more, nor lowers Chi2.
 // - A run that stops writes no control file, and says why on standard error.
+// - No run that claims convergence or its best state is beaten by the same run with one of its
+//   refined parameters held at its start value: a fit in the subspace that ends lower shows
+//   the end was no minimum (the weighted sums of squares compared, which a parameter fewer does
+//   not change by a degree of freedom).
 //
-// A new case is one more row of Cases().
+// A new case is one more row of Cases(). A row may start farther from the truth than its
+// control file (Claims_Case::far: the cell lengths, the widths and every B multiplied); the
+// table of every case of the project from its own start and from two farther ones is
+// scripts/run-claims-table, of which the rows here are a part.
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -92,11 +101,209 @@ struct Claims_Case {
   // The run the row checks is the rerun, this many times over, of the one from the control
   // file (each from the file the one before wrote).
   int before = 0;
+  // A farther start: the cell lengths, the widths (U, V, W; Sig-2, Sig-1, Sig-0; Gam-2, Gam-1,
+  // Gam-0) and every Biso of the control file multiplied by these (after the edits).
+  std::array<double, 3> far = {1.0, 1.0, 1.0};
   std::vector<std::string> writes;     // in the control file the run writes
 };
 
 fs::path Data() { return fs::path(RVS_TEST_DATA); }
 fs::path Examples() { return fs::path(RVS_SOURCE_DIR) / "examples"; }
+
+// ---- Farther starts and parameters held at their start values: the control file as text.
+
+bool Is_Number(const std::string& s) {
+  static const std::regex number(R"(^[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?$)");
+  return std::regex_match(s, number);
+}
+
+// The number a field reads as (a Fortran exponent letter D as E), NaN where it reads as none.
+double Number_Of(std::string s) {
+  for (char& ch : s)
+    if (ch == 'D' || ch == 'd') ch = 'E';
+  try {
+    return std::stod(s);
+  } catch (const std::exception&) {
+    return std::nan("");
+  }
+}
+
+// The begin and end of each blank-separated field of a line.
+std::vector<std::pair<std::size_t, std::size_t>> Spans(const std::string& l) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (std::size_t p = 0; p < l.size();) {
+    while (p < l.size() && (l[p] == ' ' || l[p] == '\t')) ++p;
+    const std::size_t b = p;
+    while (p < l.size() && l[p] != ' ' && l[p] != '\t') ++p;
+    if (p > b) spans.emplace_back(b, p);
+  }
+  return spans;
+}
+
+// Field f of line l put as `value`, right-aligned in the width from the end of the field before.
+void Put_Field(std::string& l, std::size_t f, const std::string& value) {
+  const auto spans = Spans(l);
+  if (f >= spans.size()) return;
+  const auto [b, e] = spans[f];
+  const std::size_t start = f == 0 ? 0 : spans[f - 1].second;
+  const std::size_t width = e - start;
+  const std::string put = value.size() + 1 <= width ? std::string(width - value.size(), ' ') + value : " " + value;
+  l = l.substr(0, start) + put + l.substr(e);
+}
+
+// The numbers of fields `fields` of a line multiplied by `factor`, with the decimals each had.
+void Scale_Fields(std::string& l, std::initializer_list<std::size_t> fields, double factor) {
+  for (auto it = std::rbegin(fields); it != std::rend(fields); ++it) {
+    const auto spans = Spans(l);
+    if (*it >= spans.size()) continue;
+    const std::string tok = l.substr(spans[*it].first, spans[*it].second - spans[*it].first);
+    if (!Is_Number(tok)) continue;
+    const std::size_t dot = tok.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(tok.size() - dot - 1);
+    std::ostringstream v;
+    v.setf(std::ios::fixed);
+    v.precision(decimals);
+    v << Number_Of(tok) * factor;
+    Put_Field(l, *it, v.str());
+  }
+}
+
+// A farther start (Claims_Case::far).
+std::string Farther(const std::string& text, const std::array<double, 3>& far) {
+  std::vector<std::string> lines = console_tests::Lines(text);
+  bool atoms = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& l = lines[i];
+    if (!l.empty() && l[0] == '!') {
+      atoms = l.rfind("!Atom", 0) == 0;
+      continue;
+    }
+    const std::string prev = i > 0 ? lines[i - 1] : std::string();
+    if (prev.rfind("!     a          b         c", 0) == 0) {
+      Scale_Fields(l, {0, 1, 2}, far[0]);
+    } else if (prev.rfind("!       U         V          W", 0) == 0 || prev.rfind("!     Sig-2", 0) == 0 ||
+               prev.rfind("!    Gam-2", 0) == 0) {
+      Scale_Fields(l, {0, 1, 2}, far[1]);
+    } else if (atoms) {
+      const auto spans = Spans(l);
+      auto tok = [&](std::size_t f) { return l.substr(spans[f].first, spans[f].second - spans[f].first); };
+      if (spans.size() >= 6 && !Is_Number(tok(0)) && !Is_Number(tok(1)) && Is_Number(tok(5))) Scale_Fields(l, {5}, far[2]);
+    }
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Where the refinement codes of a control file are, (line, field) of each, by the layout the
+// program's files keep: under a comment line the numeric lines come in pairs of values and codes
+// (an atom's line starts a pair), a zero line gives its codes after each value, a line of a
+// background point gives the point, its height and its code, and a lone numeric line under a
+// comment holds none.
+std::vector<std::pair<std::size_t, std::size_t>> Code_Positions(const std::vector<std::string>& lines) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  auto numeric = [](const std::vector<std::string>& f) {
+    return !f.empty() && std::all_of(f.begin(), f.end(), [](const std::string& s) { return Is_Number(s); });
+  };
+  auto fields = [&lines](std::size_t i) {
+    std::vector<std::string> f;
+    for (const auto& [b, e] : Spans(lines[i])) f.push_back(lines[i].substr(b, e - b));
+    return f;
+  };
+  for (std::size_t i = 0; i < lines.size();) {
+    if (lines[i].empty() || lines[i][0] != '!') {
+      ++i;
+      continue;
+    }
+    const std::string& head = lines[i];
+    std::vector<std::size_t> block;
+    std::size_t j = i + 1;
+    for (; j < lines.size() && (lines[j].empty() || lines[j][0] != '!'); ++j) block.push_back(j);
+    std::vector<std::vector<std::string>> f;
+    for (const std::size_t k : block) f.push_back(fields(k));
+    const bool all_numeric = std::all_of(f.begin(), f.end(), numeric);
+    if (head.find("Zero") != std::string::npos && head.find("Code") != std::string::npos && !block.empty()) {
+      for (std::size_t c : {1, 3, 5, 7})
+        if (c < f[0].size() && Is_Number(f[0][c])) out.push_back({block[0], c});
+    } else if (head.find("Background") != std::string::npos && !block.empty() && all_numeric &&
+               std::all_of(f.begin(), f.end(), [](const auto& x) { return x.size() == 3; })) {
+      for (const std::size_t k : block) out.push_back({k, 2});
+    } else if (head.rfind("!Atom", 0) == 0) {
+      for (std::size_t k = 0; k + 1 < block.size();) {
+        if (numeric(f[k + 1]) && (!Is_Number(f[k][0]) || numeric(f[k]))) {
+          for (std::size_t c = 0; c < f[k + 1].size(); ++c) out.push_back({block[k + 1], c});
+          k += 2;
+        } else {
+          ++k;
+        }
+      }
+    } else if (block.size() >= 2 && block.size() % 2 == 0 && all_numeric) {
+      for (std::size_t k = 1; k < block.size(); k += 2)
+        for (std::size_t c = 0; c < f[k].size(); ++c) out.push_back({block[k], c});
+    }
+    i = j;
+  }
+  return out;
+}
+
+// The count of refined parameters of a control file (its count line).
+int Refined_Count(const std::string& text) {
+  static const std::regex count(R"(^\s*(\d+)\s+!Number of refined parameters)");
+  for (const std::string& l : console_tests::Lines(text)) {
+    std::smatch m;
+    if (std::regex_search(l, m, count)) return std::stoi(m[1]);
+  }
+  return 0;
+}
+
+// The control file with every code of parameter k set to 0 and the numbering left to the
+// program (Aut 1, which closes the gap), or empty where the codes of the file cannot be told
+// (those found do not number 1 to the count).
+std::string Held_At_Start(const std::string& text, int k) {
+  std::vector<std::string> lines = console_tests::Lines(text);
+  const int npar = Refined_Count(text);
+  std::set<int> numbers;
+  std::vector<std::pair<std::size_t, std::size_t>> of_k;
+  for (const auto& [li, f] : Code_Positions(lines)) {
+    const auto spans = Spans(lines[li]);
+    const double v = std::abs(Number_Of(lines[li].substr(spans[f].first, spans[f].second - spans[f].first)));
+    if (!(v >= 1.0)) continue;
+    const int n = static_cast<int>((v + 1.0e-4) / 10.0);
+    numbers.insert(n);
+    if (n == k) of_k.push_back({li, f});
+  }
+  std::set<int> expected;
+  for (int n = 1; n <= npar; ++n) expected.insert(n);
+  if (numbers != expected || of_k.empty()) return {};
+  for (auto it = of_k.rbegin(); it != of_k.rend(); ++it) Put_Field(lines[it->first], it->second, "0.00");
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].rfind("!Job Npr Nph", 0) == 0 || lines[i].rfind("!Nph Dum Ias Nre Cry Opt Aut", 0) == 0) {
+      Put_Field(lines[i + 1], Spans(lines[i + 1]).size() - 1, "1");
+      std::string out;
+      for (const std::string& l : lines) out += l + "\n";
+      return out;
+    }
+  return {};
+}
+
+// The weighted sum of squares over every non-excluded point that a summary's Chi2 divides
+// (Chi2 times N-P+C), -1 without it, infinite where its N-sigma overflowed its field.
+double Weighted_Sum_Of_All_Points(const std::string& summary) {
+  const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
+  const std::size_t sigma = block == std::string::npos ? block : summary.find("N-sigma of the GoF:", block);
+  if (sigma != std::string::npos && summary.substr(sigma + 19, 14).find('*') != std::string::npos)
+    return std::numeric_limits<double>::infinity();
+  double chi2 = -1.0;
+  try {
+    chi2 = Chi2_Of_All_Points(summary);
+  } catch (const std::exception&) {
+    return -1.0;
+  }
+  if (block == std::string::npos || chi2 < 0.0) return -1.0;
+  const std::size_t at = summary.find("N-P+C:", block);
+  const double dof = at == std::string::npos ? std::nan("") : Number_Of(summary.substr(at + 6, 12));
+  return std::isfinite(dof) ? chi2 * dof : -1.0;
+}
 
 // The head comments of the control-file lines the rows change.
 const std::string kJob = "!Job Npr", kIpr = "!Ipr Ppl", kNcy = "!NCY", kZero = "!  Zero    Code",
@@ -221,7 +428,7 @@ std::vector<Claims_Case> Cases() {
       {"perovskite with an X-ray pattern calculated beside it and a second phase, Aut 1", Examples() / "perovskite",
        "perovskite_sim", claims, "perovskite_calc_xray", {}, {}, 0,
        {"Pattern 2 is a calculated pattern (Job 2): the run calculates every pattern once", "Nothing is refined"},
-       {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0,
+       {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0, {1.0, 1.0, 1.0},
        {"\n      26    !Number of refined parameters\n", "\n   5.446000   7.645000   5.383000", "\n  2.5200 ",
         "\n 0.20000       0.10000   0.00000   0.00000   0.00000   0.00000       0\n     1.00000     0.000",
         "\n   4.593700   4.593700   2.958700  90.000000  90.000000  90.000000   \n    1.00000    1.00000    1.00000"}},
@@ -230,7 +437,7 @@ std::vector<Claims_Case> Cases() {
       {"the joint example with pattern 2 calculated (Job 3), Aut 1", joint, "joint_sim", joint, "joint",
        {{kAut, 6, "1"}, {kJointJob1, 0, "3"}}, {"joint_xray.dat", "joint_neutron.dat"}, 0,
        {"Pattern 2 is a calculated pattern (Job 3): the run calculates every pattern once", "Nothing is refined"},
-       {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0,
+       {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0, {1.0, 1.0, 1.0},
        {"\n      35    !Number of refined parameters\n", "\n  0.00000  271.0  0.00000"}},
       // Held parameters are freed by the rerun of the file written, which need not stay where
       // they held the others: the rutile example from a = b = 4.64 ends with four of its
@@ -239,6 +446,37 @@ std::vector<Claims_Case> Cases() {
       {"the rutile example from a = b = 4.64: held, and its rerun leaves", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kCell, 0, "4.640000"}, {kCell, 1, "4.640000"}}, {"rutile.dat"}, 0,
        {" => WARNING: no convergence:  4 of the 14 refined parameters are held"}, {"Convergence reached"}, Rerun::Leaves},
+      // ---- Farther starts: the cell lengths 0.3 or 0.6 % long, the widths x 2 and every B x 3,
+      // every code from the first cycle (scripts/run-claims-table runs every case so).
+      // Time of flight with the reflections reaching each point found at the first cycle (Ias
+      // 0; its profile file in the column layout, which a pattern without a constant step is
+      // given for the compact one and writes back): the peaks move beyond that table, a claim made on it is none, and the cycles go on
+      // with the reflections found again (from its own start the rerun lowered Chi2 from 1.045
+      // to 1.0439, from 0.3 % the run claimed convergence at Chi2 268 where its rerun went to 1.36).
+      {"time of flight, Ias 0", perturbed, "rutile_tof_sim", perturbed, "rutile_tof", {pcr, rpa, {kIpr, 9, "3"}}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges},
+      {"time of flight, Ias 0, from 0.3 %", perturbed, "rutile_tof_sim", perturbed, "rutile_tof", {pcr, rpa, {kIpr, 9, "3"}}, {},
+       0,
+       {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.003, 2.0, 3.0}},
+      {"rutile from 0.3 %", rutile, "rutile_sim", rutile, "rutile", {pcr, rpa}, {}, 0, {"Convergence reached"},
+       {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.003, 2.0, 3.0}},
+      {"corundum, background points, from 0.6 %", perturbed, "corundum_xray_sim", perturbed, "corundum_xray", {pcr, rpa}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.006, 2.0, 3.0}},
+      {"CaTiO3 neutrons from 0.6 %", perturbed, "catio3_neutron_sim", perturbed, "catio3_neutron", {pcr, rpa}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.006, 2.0, 3.0}},
+      {"triclinic neutrons, 51 parameters, from 0.3 %", perturbed, "triclinic_neutron_sim", perturbed, "triclinic_neutron",
+       {pcr, rpa}, {}, 0, {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.003, 2.0, 3.0}},
+      {"silicon profile matching from 0.6 %", claims, "silicon_sim", claims, "silicon_pm", {pcr, rpa}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: "}, Rerun::Converges, 0, {1.006, 2.0, 3.0}},
+      // A time-of-flight profile matching with its exponentials refined, from a cell 0.4 % long
+      // and widths x 8: steps take the profile to where it overflows (its own sum 1e66, the sum on
+      // the windows of the step's base 0). They are retried shorter and undone, as in a
+      // Rietveld run; before, the cycles took the step and stopped at cycle 7 on an
+      // "unrecoverable divergence (Chi2 Infinity ...)". It ends with the parameters held whose
+      // steps failed, and says so (a rerun frees them: it is not held to stay).
+      {"time-of-flight profile matching whose steps overflow the profile", Data() / "profile_matching", "rutile_tof_pm_sim",
+       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}}, {}, 0, {" => WARNING: no convergence:"},
+       {"unrecoverable divergence", "Convergence reached"}, Rerun::None, 0, {1.004, 8.0, 1.0}},
   };
 }
 
@@ -425,6 +663,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     for (const std::string& f : c.files) fs::copy_file(c.dir / f, dirs[i] / f, fs::copy_options::overwrite_existing);
     std::string text = Slurp(c.dir / (c.code + ".pcr"));
     for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
+    if (c.far != std::array<double, 3>{1.0, 1.0, 1.0}) text = Farther(text, c.far);
     started[i] = text;
     std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;
     start(i);
@@ -452,13 +691,63 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     if (cases[i].rerun == Rerun::None || status != 0) continue;
     rerun(i);
   }
+  std::vector<Run_End> reruns(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    if (cases[i].rerun != Rerun::None && runs[i].status == 0) reruns[i] = Read_End(dirs[i], cases[i].code, Wait(pids[i]));
+  // Every run that claims convergence or its best state, again with each refined parameter held
+  // at its start value, a few at a time.
+  struct Held_Run {
+    std::size_t row = 0;
+    int k = 0;
+    fs::path dir;
+  };
+  std::vector<Held_Run> held;
+  std::vector<std::size_t> untold;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Run_End& run = runs[i];
+    if (run.status != 0 || !(Has(run.screen, "Convergence reached") || Has(run.summary, "the run ends at its best state"))) continue;
+    const int npar = Refined_Count(started[i]);
+    for (int k = 1; k <= npar; ++k) {
+      const std::string text = Held_At_Start(started[i], k);
+      if (text.empty()) {
+        untold.push_back(i);
+        break;
+      }
+      const fs::path d = dirs[i] / ("hold_" + std::to_string(k));
+      fs::create_directories(d);
+      fs::copy_file(dirs[i] / "noise_1.sim", d / (cases[i].code + ".dat"));
+      for (const std::string& f : cases[i].files) fs::copy_file(cases[i].dir / f, d / f);
+      std::ofstream(d / (cases[i].code + ".pcr"), std::ios::binary) << text;
+      held.push_back({i, k, d});
+    }
+  }
+  std::vector<int> held_status(held.size(), -1);
+  constexpr std::size_t kAtOnce = 8;
+  std::vector<std::pair<std::size_t, pid_t>> running;
+  for (std::size_t h = 0; h <= held.size(); ++h) {
+    while (!running.empty() && (running.size() >= kAtOnce || h == held.size())) {
+      held_status[running.front().first] = Wait(running.front().second);
+      running.erase(running.begin());
+    }
+    if (h < held.size()) running.push_back({h, Start(held[h].dir, {cases[held[h].row].code})});
+  }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Claims_Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const Run_End& run = runs[i];
     const bool reran = c.rerun != Rerun::None && run.status == 0;
-    Run_End rerun;
-    if (reran) rerun = Read_End(dirs[i], c.code, Wait(pids[i]));
+    const Run_End& rerun = reruns[i];
+    // Held at its start value, no refined parameter lets the others end lower.
+    EXPECT_EQ(std::count(untold.begin(), untold.end(), i), 0) << "the codes of the control file could not be told";
+    const double sum = Weighted_Sum_Of_All_Points(run.summary);
+    for (std::size_t h = 0; h < held.size(); ++h) {
+      if (held[h].row != i || held_status[h] != 0) continue;
+      const double held_sum = Weighted_Sum_Of_All_Points(Slurp(held[h].dir / (c.code + ".sum")));
+      EXPECT_GT(held_sum, 0.0);
+      EXPECT_GE(held_sum, sum * (1.0 - 1.0e-4))
+          << "parameter " << held[h].k << " held at its start value ends lower: weighted sum of squares " << held_sum
+          << " against " << sum;
+    }
     EXPECT_EQ(run.status, c.status) << run.screen;
     for (const std::string& s : c.says) {
       EXPECT_TRUE(Has(run.screen, s)) << s << "\n" << run.screen;

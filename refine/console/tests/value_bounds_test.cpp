@@ -161,4 +161,102 @@ TEST_F(Value_Bounds, RutileFromFarCellsReachesTheTrueCell) {
   }
 }
 
+// One rule for every bound, a case each: a value that a step would take across a bound of its
+// range (or that no point depends on there) is held at the bound, out of the normal equations,
+// the other values converge to the fit with it there, the end of the run names it, and the
+// rerun from the control file written stays. Where the model's formula goes on across a value
+// the calculation used to clamp without a word (a negative Becker-Coppens g), it follows the
+// formula instead, and the run converges with no bound to name.
+struct Bound_Case {
+  const char* name;
+  fs::path dir;                 // the folder of the control file and of its calculation
+  std::string code, sim;        // the control file refined, and the calculation of its data
+  std::vector<std::pair<std::string, std::string>> sim_edits, edits;  // text replaced
+  std::vector<std::string> files;   // files of dir copied beside the control file
+  std::string named;            // the closing line that names the value held (empty: none)
+};
+
+TEST_F(Value_Bounds, EachBoundHoldsItsValueAndTheRerunStays) {
+  const fs::path perturbed = Data() / "perturbed", ex = fs::path(RVS_SOURCE_DIR) / "examples";
+  const std::vector<Bound_Case> cases = {
+      // Time of flight, the Lorentzian gamma-1 refined from 0.3 against data without it: at 0
+      // its column is empty (the Lorentzian part goes with it). Before, the run stopped on a
+      // singular matrix for Gam-1 at cycle 3.
+      {"time-of-flight gamma-1 at 0", perturbed, "rutile_tof", "rutile_tof_sim",
+       {{"   0.0000   1.0000   0.0000 0.0 0.0", "   0.0000   0.0000   0.0000 0.0 0.0"}},
+       {{"   0.0000   1.0000   0.0000 0.0 0.0\n 0 0 0 0 0", "   0.0000   0.3000   0.0000 0.0 0.0\n 0 131.00 0 0 0"},
+        {"  12    !Number", "  13    !Number"}},
+       {},
+       " => Gam-1_ph1_pat1 ends at its bound  0.0000    , held there"},
+      // A box of the limits lines (Nre 1) that stops B(O) at 0.5 below its true 0.55. Before, the
+      // run took it to the limit cycle after cycle and ended after 20 cycles unconverged.
+      {"a limit of the box of B(O)", ex / "rutile", "rutile", "rutile_sim", {},
+       {{"   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0", "   0   7   1   0   0   0   0   0   0   0   0   0   0   1   0"},
+        {"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n! Limits for selected parameters:\n"
+         "  14      0.0000      0.5000      0.1000   0  Biso_O\n"}},
+       {},
+       " => Biso_O_ph1 ends at its bound 0.50000    , held there"},
+      // Single-crystal intensities with the Becker-Coppens Gaussian extinction refined from
+      // g = 0.01, the terms computed from the header's switch: the first step takes g below 0,
+      // where the formula goes on (y above 1). Before, the calculation left every y at 1 there,
+      // the column of Ext1 emptied and the run stopped on a singular matrix at cycle 2.
+      {"Becker-Coppens g below 0", ex / "sxtal", "catio3_sx", "", {},
+       {{"   1.2500 0.0 0.0 0.0 0.0 0.0 0.0 1\n", "   0.0100 1.0 0.0 0.0 0.0 0.0 0.0 2\n"}},
+       {"catio3_sx.int"}, ""},
+  };
+  for (const Bound_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = dir_ / c.code;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    if (!c.sim.empty()) {
+      std::string sim = Slurp(c.dir / (c.sim + ".pcr"));
+      for (const auto& [from, to] : c.sim_edits) sim = Replaced(sim, from, to);
+      std::ofstream(d / "noise_1.pcr", std::ios::binary) << sim;
+      ASSERT_EQ(Wait(Start(d, {"noise_1"})), 0) << Slurp(d / "console.txt");
+      fs::copy_file(d / "noise_1.sim", d / (c.code + ".dat"));
+    }
+    for (const std::string& f : c.files) fs::copy_file(c.dir / f, d / f);
+    if (c.code == "catio3_sx") {
+      // The header's extinction switch 1: the Gaussian terms computed from each reflection.
+      std::string data = Slurp(d / "catio3_sx.int");
+      data = Replaced(data, "\n  0.8400  0  0\n", "\n  0.8400  0  0  0.0  0.0  0  1  0\n");
+      std::ofstream(d / "catio3_sx.int", std::ios::binary) << data;
+    }
+    std::string text = Slurp(c.dir / (c.code + ".pcr"));
+    for (const auto& [from, to] : c.edits) text = Replaced(text, from, to);
+    std::ofstream(d / (c.code + ".pcr"), std::ios::binary) << text;
+    struct End {
+      std::string console, summary;
+      std::vector<Refined> values;
+      double chi2 = 0.0;
+    };
+    auto run = [&]() {
+      End e;
+      EXPECT_EQ(Wait(Start(d, {c.code})), 0) << Slurp(d / "console.txt");
+      e.console = Slurp(d / "console.txt");
+      e.summary = Slurp(d / (c.code + ".sum"));
+      e.values = Refined_Parameters(Slurp(d / (c.code + ".out")));
+      e.chi2 = console_tests::Chi2_Of_All_Points(e.summary);
+      if (fs::exists(d / (c.code + ".new"))) fs::rename(d / (c.code + ".new"), d / (c.code + ".pcr"));
+      return e;
+    };
+    const End first = run();
+    EXPECT_NE(first.console.find("Convergence reached at this CYCLE"), std::string::npos) << first.console;
+    EXPECT_EQ(first.console.find("Singular matrix"), std::string::npos);
+    if (!c.named.empty()) {
+      EXPECT_NE(first.console.find(c.named), std::string::npos) << first.console;
+      EXPECT_NE(first.summary.find(c.named), std::string::npos);
+    }
+    const End again = run();
+    ASSERT_EQ(again.values.size(), first.values.size());
+    EXPECT_LE(console_tests::Largest_Move(first.values, again.values), 0.1);
+    // (Single-crystal intensities give no Chi2 over the points of a pattern.)
+    if (first.chi2 > 0.0) EXPECT_GE(again.chi2, first.chi2 * (1.0 - 1.0e-4));
+    EXPECT_NE(again.console.find("Convergence reached at this CYCLE"), std::string::npos) << again.console;
+    if (!c.named.empty()) EXPECT_NE(again.console.find(c.named), std::string::npos) << again.console;
+  }
+}
+
 }  // namespace

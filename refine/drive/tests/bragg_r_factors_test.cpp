@@ -11,6 +11,9 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/drive/cycle_driver.h"
+#include "refine/rules/bounds.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/objective.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

@@ -1,7 +1,10 @@
 #include "refine/drive/convergence_warnings.h"
+#include "refine/rules/step_judge.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,14 @@ TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
   EXPECT_NE(lines[2].find("Cell_a_ph1: held from cycle   8"), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3].rfind(" => Check the parameters held", 0), 0u) << lines[3];
   for (const std::string& l : lines) EXPECT_EQ(l.find("onvergence reached"), std::string::npos) << l;
+  // A step that took the profile where it overflows raised the sum by no number: the line says so.
+  for (const double rise : {0.93452e57, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    s.Held_List = {{"Rz_Mn_ph1", 6, 5, 1.81f, 0.0625f, rise}};
+    lines = Convergence_Warning_Lines(s);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], " =>    Rz_Mn_ph1: held from cycle   6 (the step of cycle   5 moved it by     1.81 times its deviation; 1/16 "
+                        "of that step made the weighted sum of squares not finite: the profile overflowed)");
+  }
   // A run whose last values fitted worse than those of an earlier cycle ends at those.
   Cycle_Summary e;
   e.Ended_At_Lowest = true;

@@ -1,4 +1,7 @@
 #include "refine/drive/cycle_driver.h"
+#include "refine/rules/bounds.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/objective.h"
 
 #include <gtest/gtest.h>
 
@@ -546,92 +549,6 @@ TEST(CycleDriver, FreeIntensitiesConvergeWhenChi2AndTheShiftsHaveSettled) {
       EXPECT_EQ(out.Cycles_Run, m.NCY);
     }
   }
-}
-
-}  // namespace
-}  // namespace rivano
-
-namespace rivano {
-namespace {
-
-// The equations of a quadratic with minimum at x0 and matrix A (3 parameters), unsolved.
-Normal_Equations Quadratic(const std::array<std::array<float, 3>, 3>& A, const std::array<float, 3>& x0) {
-  Normal_Equations ne;
-  ne.Clear(3);
-  for (int i = 1; i <= 3; ++i) {
-    float b = 0.0f;
-    for (int j = 1; j <= 3; ++j) {
-      ne.A(i, j) = A[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
-      b += A[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] * x0[static_cast<std::size_t>(j - 1)];
-    }
-    ne.VX[static_cast<std::size_t>(i - 1)] = b;
-  }
-  return ne;
-}
-
-// A parameter standing at a bound whose step would carry it across is held, and the others
-// take the solution of the equations with it fixed (a correlated partner moves less); one whose
-// step leaves the bound inward stays free. A width whose edge the step crosses is held at its
-// edge: the solution meets the edge's row, and moves the rest as the equations ask with it there.
-TEST(CycleDriver, ValuesAtBoundsAndWidthsAtTheirEdgesAreHeldWhereTheStepCrosses) {
-  const std::array<std::array<float, 3>, 3> A = {{{4.0f, 1.0f, 0.0f}, {1.0f, 3.0f, 0.5f}, {0.0f, 0.5f, 2.0f}}};
-  const Normal_Equations unsolved = Quadratic(A, {-1.0f, 2.0f, 0.5f});
-  float cond = 0.0f;
-  struct Case {
-    const char* name;
-    int crossing;     // of parameter 1 at its bound
-    bool held;
-  };
-  for (const Case& c : {Case{"crossing", -1, true}, Case{"leaving the bound", 1, false}}) {
-    SCOPED_TRACE(c.name);
-    Normal_Equations ne = unsolved;
-    ASSERT_TRUE(Solve_Normal_Equations(ne, cond));
-    EXPECT_NEAR(ne.VX[0], -1.0f, 1e-5f);
-    std::vector<Value_At_Bound> held;
-    int edges = 0;
-    ASSERT_TRUE(Solve_Within_Bounds(ne, unsolved, {}, {{1, c.crossing, 0.0001f}}, nullptr, held, edges, cond));
-    ASSERT_EQ(held.size(), c.held ? 1u : 0u);
-    EXPECT_EQ(edges, 0);
-    if (!c.held) {
-      EXPECT_NEAR(ne.VX[0], -1.0f, 1e-5f);
-      continue;
-    }
-    // Parameter 1 fixed: 3 x2 + 0.5 x3 = 3 - 1 + ... the reduced equations with x1 = 0.
-    EXPECT_EQ(ne.VX[0], 0.0f);
-    const double b2 = 1.0 * -1.0 + 3.0 * 2.0 + 0.5 * 0.5, b3 = 0.5 * 2.0 + 2.0 * 0.5;
-    const double det = 3.0 * 2.0 - 0.25;
-    EXPECT_NEAR(ne.VX[1], (2.0 * b2 - 0.5 * b3) / det, 1e-4);
-    EXPECT_NEAR(ne.VX[2], (3.0 * b3 - 0.5 * b2) / det, 1e-4);
-  }
-  // An edge: the change 1 x2 + 1 x3 of a square must come to -0.25 (its edge), where the free
-  // solution moves it by 2.5.
-  Normal_Equations ne = unsolved;
-  ASSERT_TRUE(Solve_Normal_Equations(ne, cond));
-  int calls = 0;
-  const auto edge = [&calls](const Normal_Equations& s) {
-    ++calls;
-    std::vector<Width_Edge> out;
-    if (s.VX[1] + s.VX[2] > -0.25f + 1e-3f) out.push_back({{{2, 1.0f}, {3, 1.0f}}, -0.25f, s.VX[1] + s.VX[2] + 0.25f, 7});
-    return out;
-  };
-  std::vector<Value_At_Bound> held;
-  int edges = 0;
-  ASSERT_TRUE(Solve_Within_Bounds(ne, unsolved, {}, {}, edge, held, edges, cond));
-  EXPECT_EQ(edges, 1);
-  // To a part in a thousand of the move the edge took off (the weight of its row is a
-  // thousand times the diagonal it touches).
-  EXPECT_NEAR(ne.VX[1] + ne.VX[2], -0.25f, 5e-3f);
-  EXPECT_GE(calls, 2);
-  // Along the edge the sum is least: its derivative along (1, -1) in (x2, x3) vanishes.
-  const std::array<float, 3> x = {ne.VX[0], ne.VX[1], ne.VX[2]};
-  std::array<double, 3> g{};
-  for (int i = 0; i < 3; ++i) {
-    double ax = 0.0;
-    for (int j = 0; j < 3; ++j) ax += A[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j)];
-    g[static_cast<std::size_t>(i)] = ax - unsolved.VX[static_cast<std::size_t>(i)];
-  }
-  EXPECT_NEAR(g[0], 0.0, 2e-3);
-  EXPECT_NEAR(g[1] - g[2], 0.0, 2e-2);
 }
 
 }  // namespace

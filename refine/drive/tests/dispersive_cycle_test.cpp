@@ -6,6 +6,9 @@
 
 #include "refine/base/message_sink.h"
 #include "refine/drive/cycle_driver.h"
+#include "refine/rules/bounds.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/objective.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {

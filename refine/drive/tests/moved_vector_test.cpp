@@ -16,6 +16,9 @@
 #include "platform/fortio/fortio.h"
 #include "refine/dims/dims_state.h"
 #include "refine/drive/cycle_driver.h"
+#include "refine/rules/bounds.h"
+#include "refine/rules/claims.h"
+#include "refine/rules/objective.h"
 #include "refine/model/propagation_vectors.h"
 #include "refine/run/tests/sxtal_test_support.h"
 

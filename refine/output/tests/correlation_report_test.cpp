@@ -103,5 +103,25 @@ TEST_F(Correlation_Test, StrongCorrelationsOfEitherSignAreWarnedOf) {
   EXPECT_TRUE(Strong_Correlation_Warnings(Matrix(1, {})).empty());
 }
 
+// A correlation beyond 1 by the rounding of the single-precision matrix is 1; one farther beyond
+// (-1.001, 1.034 from a near-singular inverse) is no correlation: it is reported as the fault of
+// the matrix, in the warnings and in the listing's lines, never printed as a correlation.
+TEST_F(Correlation_Test, ACorrelationBeyondOneIsAFaultOfTheMatrix) {
+  const Final_Least_Squares s = Matrix(3, {{1, 2, 1.000002}, {1, 3, -1.001}, {2, 3, 1.034}});
+  const std::vector<std::string> w = Strong_Correlation_Warnings(s);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_NE(w[0].find("Scale_ph1_pat1 with Cell_A_ph1_pat1 is 1.000:"), std::string::npos) << w[0];
+  EXPECT_EQ(w[1], " => WARNING: the covariance of Scale_ph1_pat1 and Zero_pat1 gives a correlation of -1.0010, beyond 1: the "
+                  "inverse of the normal matrix is no covariance there (the equations are near singular), and their deviations "
+                  "mean nothing");
+  EXPECT_NE(w[2].find("Cell_A_ph1_pat1 and Zero_pat1 gives a correlation of 1.0340, beyond 1"), std::string::npos) << w[2];
+  const std::vector<std::string> l = Correlation_Lines(s, 1);
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[3], " -> Correlation of parameter: Scale_ph1_pat1            with: Cell_A_ph1_pat1       ->  100%");
+  EXPECT_EQ(l[4], w[1]);
+  EXPECT_EQ(l[5], w[2]);
+  for (const std::string& line : w) EXPECT_EQ(line.find("-1.001:"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace rivano

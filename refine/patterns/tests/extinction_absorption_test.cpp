@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "refine/patterns/absorption_coefficients.h"
 #include "refine/patterns/mosaic_extinction.h"
@@ -66,11 +67,11 @@ TEST(Mosaic_Extinction, NoExtinctionCasesAndLimits) {
     float F, g, r;
     int type;
   };
-  // Other model codes, no intensity, no mosaic width and a negative block size: y = 1 and
-  // nothing to refine, never a division by zero.
+  // Other model codes, no intensity and no mosaic width: y = 1 and nothing to refine, never a
+  // division by zero.
   for (const Case& c : {Case{"type 0", 50, 0.5f, 0.8f, 0}, Case{"type 3", 50, 0.5f, 0.8f, 3},
                         Case{"F = 0", 0, 0.5f, 0.8f, 1}, Case{"r = 0 Gaussian", 50, 0.5f, 0, 1},
-                        Case{"r = 0 Lorentzian", 50, 0.5f, 0, 2}, Case{"g < 0", 50, -0.5f, 0.8f, 2}}) {
+                        Case{"r = 0 Lorentzian", 50, 0.5f, 0, 2}}) {
     SCOPED_TRACE(c.name);
     float y = 0, dg = 7, dr = 7;
     Calc_Extinction_Factor(c.F, kTerms, c.g, c.r, c.type, y, &dg, &dr);
@@ -120,3 +121,33 @@ TEST(Absorption_Coefficients, ValuesAtThreeBankAngles) {
 }
 
 }  // namespace
+
+// A negative block-size term continues the formula: y above 1 (the factor the correction takes
+// where the data ask for intensities above the kinematic ones), its slopes those of the formula
+// (central differences across g = 0 too); where the formula has no value (the Lorentzian term
+// 1 + a / (1.5 r), or the sum under the square root, not above 0) it says so and gives 1.
+TEST(Mosaic_Extinction, ANegativeBlockSizeTermContinuesTheFormula) {
+  for (int type : {1, 2})
+    for (float g : {-0.05f, -0.01f, 0.0f}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " g " << g);
+      float y = 0, dg = 0, dr = 0;
+      ASSERT_TRUE(Calc_Extinction_Factor(50.0f, kTerms, g, 0.8f, type, y, &dg, &dr));
+      if (g < 0.0f) {
+        EXPECT_GT(y, 1.0f);
+      }
+      const double h = 1e-3;
+      const double ng = (Factor(50.0f, kTerms, static_cast<float>(g + h), 0.8f, type) -
+                         Factor(50.0f, kTerms, static_cast<float>(g - h), 0.8f, type)) / (2 * h);
+      EXPECT_NEAR(dg, ng, 2e-3 * std::fabs(ng) + 2e-4);
+    }
+  // The Lorentzian term at g = -5 (1 + a / (1.5 r) = -4.2), the Gaussian sum at a strong
+  // reflection (1 + B x = -3.4).
+  for (const auto& [type, F] : {std::pair{2, 50.0f}, std::pair{1, 1000.0f}}) {
+    SCOPED_TRACE(type);
+    float y = 0, dg = 7, dr = 7;
+    EXPECT_FALSE(Calc_Extinction_Factor(F, kTerms, -5.0f, 0.8f, type, y, &dg, &dr));
+    EXPECT_EQ(y, 1.0f);
+    EXPECT_EQ(dg, 0.0f);
+    EXPECT_EQ(dr, 0.0f);
+  }
+}

@@ -1,4 +1,4 @@
-#include "refine/drive/empty_column.h"
+#include "refine/rules/empty_column.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "refine/drive/cycle_driver.h"
+#include "refine/rules/cycle_model.h"
 
 namespace rivano {
 

@@ -1,0 +1,45 @@
+// The one rule of the cycles for a value that reaches a bound: held there, out of the normal
+// equations, while the step of a cycle would take it across, and named. It holds the refined
+// values that a safeguard keeps within a range (Values_At_Bounds of refine/lsq/value_bounds.h)
+// and the squares of the Gaussian widths that a step would carry across the edge of their
+// clamp (Width_Edges_Crossed of refine/lsq/width_edges.h).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "refine/rules/cycle_model.h"
+
+namespace rivano {
+
+// Holds the parameters flagged in `hold` (1) in the symmetrised equations ne: their rows and
+// columns keep the diagonal alone and their right-hand sides are 0, so that their shifts are 0
+// and the others are solved as with those fixed. True when one is held.
+bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold);
+
+// The values standing at a bound (of `bounds`) on which no point depends there, their column of
+// the symmetrised equations ne empty (a width term at 0 whose derivative vanishes with it): each
+// is held there (its row and column set aside, its diagonal 1 and its right-hand side 0, and
+// flagged in `hold`), as a value whose step would take it across is, rather than leaving the
+// matrix singular. The values held come back.
+std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std::vector<Value_At_Bound>& bounds,
+                                                 std::vector<char>& hold);
+
+// Solves the equations of a cycle again, from `unsolved` (the parameters of `hold` held in
+// them already), as long as the solution `ne` carries a value standing at a bound (of
+// `bounds`) across it, or the square of a clamped width across its edge (edges_crossed):
+// each such parameter is held, each such width held at its edge, until the solution leaves
+// every one where the equations see it. held receives the parameters held at their bounds,
+// edges_held the number of widths held at their edges; ne keeps the last solution and cond
+// its condition value. False when a solution failed (a vanishing pivot).
+bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
+                         const std::vector<Value_At_Bound>& bounds,
+                         const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
+                         std::vector<Value_At_Bound>& held, int& edges_held, float& cond);
+
+// The parameters held at their bounds in cycle c, said on the screen and in the listing when
+// they differ from those of the cycle before.
+void Say_Held_At_Bounds(const Cycle_Model& m, int c, const std::vector<Value_At_Bound>& now,
+                        const std::vector<Value_At_Bound>& before);
+
+}  // namespace rivano

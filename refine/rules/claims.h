@@ -1,0 +1,67 @@
+// What the cycles claim of the values they end at: convergence, a minimum, the best state of a
+// swing. Every claim is made through these, at the values it is made of, so that a rerun from
+// the control file written finds what the claim says.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "refine/rules/cycle_model.h"
+
+namespace rivano {
+
+// Parameters that swing around a point: over the last `window` cycles the weighted sum of
+// squares fell by no more than `tolerance` of itself (beyond its rounding), while the steps of
+// each parameter named changed sign at least twice, moved it by more than Still_Step times its
+// deviation (Amplitude: the largest, in deviations) and went nowhere (their sum is at most half
+// the sum of their sizes). The least squares cannot settle such parameters closer: a kink of the
+// sum (widths clamped at HG^2 < 0, the free intensities formed anew) turns every step back.
+struct Swing {
+  bool Found = false;
+  std::vector<int> Parameters;
+  std::vector<float> Amplitude;
+};
+Swing Find_Swing(const Cycle_Outcome& out, int window, float tolerance);
+
+// The cycles over which a swing is judged (Find_Swing): at a test of convergence and at the end
+// of a run.
+inline constexpr int Swing_Window = 6;
+
+// Whether the cycles' last Swing_Window steps swing around a point (Find_Swing), so that a test
+// of convergence met now is met at a quiet phase of the swing: the next cycles, and a rerun from
+// the values written, move the values again by up to its amplitude. Such a cycle is no
+// convergence; the run ends at its best state with the warning of the swing. When it finds one
+// it says so on the screen and in the listing (cycle c, what the test found) and the outcome
+// keeps it (Swing_At_Convergence).
+bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& test);
+
+// Whether a claim of convergence or of a best state made at cycle c (`claim`: what the cycles
+// found, for the line that denies it) stands at the values it is made of: what the run built
+// once from the values it started with is built again from these (the reflection list of every
+// pattern, Cycle_Model::Build_Again; the reflections reaching each point and the range of each
+// peak, found again where the cycle's pass took them from an earlier cycle, Ias 0), and the
+// powder patterns computed with them (without derivatives, into copies of the records or, when a
+// list changed, into the records themselves) give the weighted sum of squares of the cycle to
+// m.Chi2_Tolerance of itself beyond their rounding. Where they do not, the claim is no claim:
+// the run says so on the screen and in the listing, the reflections are found again at every
+// cycle from the next on (out.Reorder), the best values kept so far (judged on what is now built
+// anew) are given up, and the cycles go on.
+bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim);
+
+// The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
+// the minimum) of values a run ends at after it went back to values it had or kept part of
+// its last step, with no shift and the deviations of the solution `step` of the cycle that
+// computed them (or of which they keep a part); the outcome keeps that solution as the last.
+void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state);
+// The outcome records that the run went back to the values with which cycle `cycle` was
+// computed, whose solution is `step`.
+void Note_Back_To_Best(Cycle_Outcome& out, const Normal_Equations& step, int cycle);
+
+// Whether the values a run ends at, after the final pass (patterns: its profile, with the free
+// intensities of those values), stand at the minimum that a rerun from the control file
+// written would reach: the last solution moves no value by more than a tenth of its
+// deviation, and the final pass did not lower the weighted sum of squares below the last
+// cycle's by more than `tolerance` of itself beyond their rounding.
+bool End_Stands_At_Minimum(const Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns, float tolerance);
+
+}  // namespace rivano
