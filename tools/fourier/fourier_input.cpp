@@ -497,7 +497,8 @@ bool Read_Reflection_File() {
     }
     data = true;
     auto real_of = [&](int k) { return fc[k] >= 1 && fc[k] <= n ? r[fc[k] - 1] : 0.0f; };
-    // An index is a whole number: 2.9, -0.5 or 20e-1 is no index, not the integer part of one.
+    // An index is a whole number: written as an integer or as a real of a whole value (2, 2.0,
+    // 20e-1); 2.9 or -0.5 is no index, not the integer part of one.
     Fourier_Reflection f;
     const std::vector<std::string> words = Words(Tabs_As_Blanks(line));
     for (int k = 0; k < 3; ++k) {
@@ -507,7 +508,18 @@ bool Read_Reflection_File() {
       }
       const std::string& word = words[static_cast<std::size_t>(fc[k] - 1)];
       std::int64_t index = 0;
-      const fortio::Number_Verdict verdict = fortio::Read_Integer_Token(word, index);
+      fortio::Number_Verdict verdict = fortio::Read_Integer_Token(word, index);
+      if (verdict != fortio::Number_Verdict::Number && verdict != fortio::Number_Verdict::Too_Large) {
+        double x = 0.0;
+        if (fortio::Read_Real_Token(word, false, x) == fortio::Number_Verdict::Number && x == std::floor(x)) {
+          if (std::fabs(x) > 2147483647.0) {
+            verdict = fortio::Number_Verdict::Too_Large;
+          } else {
+            index = static_cast<std::int64_t>(x);
+            verdict = fortio::Number_Verdict::Number;
+          }
+        }
+      }
       if (verdict != fortio::Number_Verdict::Number)
         return refuse(line, std::string("holds the index ") + "hkl"[k] + " '" + ftext::Visible(word) + "', which " +
                                 (verdict == fortio::Number_Verdict::Too_Large

@@ -679,25 +679,27 @@ TEST_F(Fourier, ReflectionLinesByTheRuleForNumbers) {
   }
 }
 
-// h, k and l are whole numbers: 2.9 was read as 2, and -0.5 or 0.2e1 as 0, which made the line
-// 0 0 0 and ended the list without a word. Such a line stops the run naming the file, the
-// line and the index; indices with a sign are whole numbers.
+// h, k and l are whole numbers: 2.9 was read as 2, and -0.5 as 0, which made the line 0 0 0
+// and ended the list without a word, and 20e-1 as 20. Such a line stops the run naming the
+// file, the line and the index; indices with a sign, and reals of a whole value (2.0, 20e-1,
+// 0.2e1), are whole numbers.
 TEST_F(Fourier, IndicesAreWholeNumbers) {
   const std::string head = "header one\n   1   0   0   5.0   0.0   0.0\n";
-  Put("w.fou", head + "  +2  -1  -0   4.0   0.0   90.0\n   0   0   1   3.0   0.0   10.0\n");
+  Put("w.fou", head + "  +2  -1  -0   4.0   0.0   90.0\n   2.0   20e-1   0.2e1   4.0   0.0   90.0\n"
+                      "   0   0   1   3.0   0.0   10.0\n");
   Put("w.inp", "CELL 10 10 10 90 90 90\nSPGR P 1\nFOUR FOBS\nFILE FOU w.fou\n");
   Map_Steps("w");
-  ASSERT_EQ(fourier::State().Refl_List.size(), 3u) << Listing();
+  ASSERT_EQ(fourier::State().Refl_List.size(), 4u) << Listing();
   EXPECT_EQ(fourier::State().Refl_List[1].H, (std::array<int, 3>{2, -1, 0}));
+  EXPECT_EQ(fourier::State().Refl_List[2].H, (std::array<int, 3>{2, 2, 2}));
   const struct {
     const char* line;
     const char* said;
   } cases[] = {
       {"   2.9   1   0   4.0   0.0   90.0", "holds the index h '2.9', which is no whole number"},
       {"   0  -0.5   0   4.0   0.0   90.0", "holds the index k '-0.5', which is no whole number"},
-      {"   0   0   0.2e1   4.0   0.0   90.0", "holds the index l '0.2e1', which is no whole number"},
-      {"   20e-1   0   0   4.0   0.0   90.0", "holds the index h '20e-1', which is no whole number"},
-      {"   1   2.0   0   4.0   0.0   90.0", "holds the index k '2.0', which is no whole number"},
+      {"   1   0   2.5e0   4.0   0.0   90.0", "holds the index l '2.5e0', which is no whole number"},
+      {"   1   0   3e10   4.0   0.0   90.0", "holds the index l '3e10', which is too large for an integer"},
       {"   1   0   99999999999   4.0   0.0   90.0", "holds the index l '99999999999', which is too large for an integer"},
   };
   for (const auto& c : cases) {
