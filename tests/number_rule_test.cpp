@@ -35,6 +35,7 @@
 #include "plot/io/prf_reader.h"
 #include "tools/lumeno/lmv_file.h"
 #include "tools/selvane/selection_run.h"
+#include "tests/reader_runs.h"
 #include "tests/run_program.h"
 
 namespace fs = std::filesystem;
@@ -92,13 +93,9 @@ struct Field {
   bool fixed() const { return column > 0 && !free_columns; }
 };
 
-// What a run gave: its exit status, what it said (standard output and error, or a
-// reader's messages) and the folder of its outputs.
-struct Reader_Run {
-  Run_Outcome outcome;
-  fs::path folder;
-  std::string text() const { return outcome.out + "\n" + outcome.err; }
-};
+using reader_runs::Comparable;
+using reader_runs::Reader_Run;
+using reader_runs::Split_Lines;
 
 struct Reader {
   std::string name;                      // what the table calls it
@@ -207,31 +204,8 @@ const std::vector<Reader>& Readers() {
 }
 
 // ------------------------------------------------------------------ a run
-std::vector<std::string> Split_Lines(const std::string& text) {
-  std::vector<std::string> l;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      l.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) l.push_back(cur);
-  return l;
-}
-
 // The 1-based number of the line the field is on.
-int Line_Of(const std::vector<std::string>& lines, const Field& f) {
-  if (f.line > 0) return f.line;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t b = lines[i].find_first_not_of(" \t");
-    if (b != std::string::npos && lines[i].compare(b, f.starts.size(), f.starts) == 0)
-      return static_cast<int>(i) + 1 + f.after;
-  }
-  return 0;
-}
+int Line_Of(const std::vector<std::string>& lines, const Field& f) { return reader_runs::Line_Of(lines, f.line, f.starts, f.after); }
 
 // The line with the token in its field; empty when the field is not on it.
 std::string With_Token(const std::string& line, const Field& f, const Token& t) {
@@ -278,57 +252,10 @@ std::string With_Token(const std::string& line, const Field& f, const Token& t) 
   return line.substr(0, start) + t.text + line.substr(end);
 }
 
-// The reader's file as its folders give it: the last folder that holds it.
-fs::path Source_File(const Reader& r) {
-  fs::path found;
-  for (const std::string& f : r.folders)
-    if (fs::exists(fs::path(RVS_SOURCE_DIR) / f / r.file)) found = fs::path(RVS_SOURCE_DIR) / f / r.file;
-  return found;
-}
-
-fs::path Bin() {
-  const char* other = std::getenv("RVS_NUMBER_RULE_BIN");
-  return other && *other ? fs::path(other) : fs::path(RVS_BIN_DIR);
-}
-
-// The reader's folders copied into folder, the line of the field replaced by line (unless empty).
+reader_runs::Reader_Files Files_Of(const Reader& r) { return {r.folders, r.file, r.command, r.call}; }
+fs::path Source_File(const Reader& r) { return reader_runs::Source_File(Files_Of(r)); }
 Reader_Run Run_Reader(const Reader& r, const fs::path& folder, int line_number, const std::string& line) {
-  fs::create_directories(folder);
-  for (const std::string& f : r.folders)
-    fs::copy(fs::path(RVS_SOURCE_DIR) / f, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  if (!line.empty()) {
-    std::vector<std::string> lines = Split_Lines(Slurp((folder / r.file).string()));
-    lines[static_cast<std::size_t>(line_number - 1)] = line;
-    std::ofstream out(folder / r.file, std::ios::binary);
-    for (const std::string& l : lines) out << l << '\n';
-  }
-  if (r.call) return {r.call(folder), folder};
-  Run_Request q;
-  q.working_directory = folder.string();
-  q.input = Stdin_Kind::Closed;
-  q.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT"};
-  const fs::path bin = Bin();
-  q.set = {{"HOME", (folder / "home").string()}, {"RIVANO", bin.parent_path().string()}, {"PATH", bin.string() + ":/usr/bin:/bin"}};
-  fs::create_directories(folder / "home");
-  q.argv = {(bin / r.command[0]).string()};
-  q.argv.insert(q.argv.end(), r.command.begin() + 1, r.command.end());
-  q.timeout_seconds = 120;
-  return {program_test::Run(q), folder};
-}
-
-// An output as the run wrote it, without what differs from one run to the next: dates,
-// times, the run's folder; the blanks and tabs between its words are one blank (an output
-// that echoes the line read shows the tab where the other shows blanks).
-std::string Comparable(const fs::path& file, const fs::path& folder) {
-  static const std::regex clock(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?|CPU.time.*|CPU.seconds.*|\d+\.\d+ minutes|\d+\.\d+ seconds)",
-                                std::regex::icase);
-  static const std::regex blanks("[ \t]+");
-  std::string out;
-  for (std::string l : Split_Lines(Slurp(file.string()))) {
-    for (std::size_t at; (at = l.find(folder.string())) != std::string::npos;) l.replace(at, folder.string().size(), "DIR");
-    out += std::regex_replace(std::regex_replace(l, clock, "#"), blanks, " ") + "\n";
-  }
-  return out;
+  return reader_runs::Run_Reader(Files_Of(r), folder, line.empty() ? 0 : line_number, line);
 }
 
 // ------------------------------------------------------------------ the verdicts

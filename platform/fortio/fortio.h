@@ -373,6 +373,15 @@ Status Read(std::string_view text, std::string_view fmt, A&&... a) {
 // From a source whose Fortran_List() is true (what a user types), the numbers as the run
 // time takes them (NaN, Inf, 1+5), and a semicolon parts values as a comma does.
 Status Read_List_Records(Record_Source& src, std::span<Target> vars);
+// What a list-directed read left of its last record: the record, and its text after the last
+// value taken (and after that value's separator); empty when the read ended at the end of
+// its record, at a slash, or failed. A reader whose read passes over the rest of its last
+// line compares the numbers of the two (Count_List_Numbers) to tell a line that holds more.
+struct List_Rest {
+  std::string record;
+  std::string rest;
+};
+Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest);
 // The same read into an array of reals, element by element.
 Status Read_List_Records(Record_Source& src, std::span<float> vars);
 // The same read of at most max_values reals into values, which grows as the items are read

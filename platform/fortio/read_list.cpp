@@ -48,6 +48,19 @@ class List_Reader {
   // records otherwise.
   std::size_t Items_Done() const { return k_; }
 
+  // After a read that ended well: its last record and what follows its last value there.
+  void Rest(List_Rest& out) {
+    out = List_Rest{};
+    if (at_end_ || slash_) return;
+    std::size_t p = pos_;
+    if (pending_separator_) {
+      while (p < rec_.size() && Blank(static_cast<unsigned char>(rec_[p]))) ++p;
+      if (p < rec_.size() && Comma(static_cast<unsigned char>(rec_[p]))) ++p;
+    }
+    out.record = rec_;
+    out.rest = p < rec_.size() ? rec_.substr(p) : std::string();
+  }
+
   Status Run() {
     if (!Load()) return End();
     Value v;   // one for all items, so that its texts keep their storage
@@ -65,7 +78,10 @@ class List_Reader {
       v.imag.clear();
       Status st = Next_Value(v);
       if (!st.ok()) return st;
-      if (v.type == Value::Slash) return Status{};
+      if (v.type == Value::Slash) {
+        slash_ = true;
+        return Status{};
+      }
       if (v.type == Value::Null) continue;
       st = Store(v);
       if (!st.ok()) return st;
@@ -433,6 +449,7 @@ class List_Reader {
   bool at_end_ = false;
   bool missing_paren_ = false;
   bool pending_separator_ = false;
+  bool slash_ = false;   // the read ended at a slash
   const bool fortran_;   // the Fortran run time's list-directed input, not the rule
   long long repeat_left_ = 0;
   Value repeated_;
@@ -443,6 +460,14 @@ class List_Reader {
 Status Read_List_Records(Record_Source& src, std::span<Target> vars) {
   List_Reader<std::span<Target>> r(src, vars);
   return r.Run();
+}
+
+Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest) {
+  List_Reader<std::span<Target>> r(src, vars);
+  const Status st = r.Run();
+  if (st.ok()) r.Rest(rest);
+  else rest = List_Rest{};
+  return st;
 }
 
 Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::size_t max_values) {

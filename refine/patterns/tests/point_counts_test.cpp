@@ -220,6 +220,34 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
   }
 }
 
+// A count whose square no real holds (1.0e38, beyond about 1.8e19) is refused when the
+// pattern is read, naming the file and the point: it was taken, and the run stopped at cycle 1
+// on a Chi2 that is no finite number, naming no file. A count below that reads.
+TEST_F(Patterns_Test, CountsWhoseSquareNoRealHoldsAreRefused) {
+  for (const char* count : {"1.0e38", "-2e19", "1.9e19"}) {
+    SCOPED_TRACE(count);
+    sink_.boxes.clear();
+    sink_.lines.clear();
+    One_File(0, Range(3) + "1 " + count + " 3\n");
+    EXPECT_EQ(Read(), Intensity_Error);
+    EXPECT_TRUE(Said(sink_, " => The data file data.dat: the intensity " +
+                                ftext::Trimmed_Both(Format("(ES12.4)", std::strtof(count, nullptr))) +
+                                " of point 2 (x = 10.5000) is too large: its square is beyond a 4-byte real"))
+        << (sink_.lines.empty() ? "" : sink_.lines.back());
+  }
+  One_File(0, Range(3) + "1 1.8e19 3\n");
+  EXPECT_EQ(Read(), "");
+}
+
+// The byte-order mark that begins a file is no character of its first line: the range line
+// of the free format reads (it was refused naming line 2).
+TEST_F(Patterns_Test, TheByteOrderMarkIsNoPartOfTheFirstLine) {
+  One_File(0, "\xEF\xBB\xBF" + Range(3) + "1 2 3\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 3);
+  EXPECT_FLOAT_EQ(P().THMIN, 10.0f);
+}
+
 // Values after the data are the next pattern's when it reads the same file, and lost
 // otherwise: the summed-monitor format's end marker, a raw file's last segment and a
 // two-axis file read by one pattern or by two.

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
@@ -220,6 +223,38 @@ TEST_F(Raw_File, WeightingSchemes) {
     EXPECT_EQ(tail, c.tail);
     EXPECT_FLOAT_EQ(static_cast<float>(D().All.SumF2w), c.sumf2w);
     EXPECT_FLOAT_EQ(static_cast<float>(D().Fundamental.SumF2w), c.fund_f2w);
+  }
+}
+
+// A line is read list-directed: commas and repeat counts as blanks and values; the values
+// after the last one used are passed over, and a line that holds more is told (a decimal
+// comma makes two values of one, and the values after it shift: the run says so before it
+// stops on what they became). An intensity or a deviation whose square no real holds is
+// refused at its line, where it made the first Chi2 no finite number.
+TEST_F(Raw_File, ListFormsLinesOfMoreValuesAndIntensitiesTooLarge) {
+  s.Dmin = 0.0f;
+  Reset_Raw_Intensities();
+  sink_.lines.clear();
+  units_test::Put_File("a.int", "set\n 1,2,3,100,5,0,1.7283,0,0,1.2,0,0\n 2 0 0 20 1 0 2.5 2*0 2.5 0 0\n"
+                                " 0 2 0 10 1 0 3.0 0 0 2.6 0 0 9,5\n");
+  s.Files = {"a.int"};
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(D().Phase_Reflection_Count, 3);
+  EXPECT_TRUE(Screen_Has(" => WARNING: line 4 of a.int holds 14 values where 12 are read: is a decimal comma meant?"));
+  Reset_Raw_Intensities();
+  sink_.lines.clear();
+  units_test::Put_File("a.int", "set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n 0 2 0  10 1 0 3,0 0 0 2.6 0 1\n");
+  EXPECT_EQ(Read(), "Wrong d-spacing or wavelength in the raw intensity file");
+  EXPECT_TRUE(Screen_Has(" => WARNING: line 3 of a.int holds 13 values where 12 are read: is a decimal comma meant?"));
+  for (const char* big : {"1.0e38", "-2e19"}) {
+    SCOPED_TRACE(big);
+    Reset_Raw_Intensities();
+    sink_.lines.clear();
+    units_test::Put_File("a.int", std::string("set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n 0 2 0 ") + big + " 1 0 3.0 0 0 2.6 0 1\n");
+    EXPECT_EQ(Read(), "Error reading a raw intensity file");
+    EXPECT_TRUE(Screen_Has(" Raw intensity file a.int, line       3: cannot be read as a reflection (the intensity F2 " +
+                           ftext::Trimmed_Both(fortio::Format("(ES12.4)", std::strtof(big, nullptr))) +
+                           " is too large: its square is beyond a 4-byte real)"));
   }
 }
 
