@@ -61,6 +61,7 @@ struct Reader {
 };
 
 const std::vector<Reader>& Readers() {
+  const std::string pat = "tests/data/number_rule/patterns";
   const auto rivanoc = [](std::vector<std::string> folders, std::string file, std::string code) {
     return Reader_Files{std::move(folders), std::move(file), {"rivanoc", code}};
   };
@@ -79,6 +80,15 @@ const std::vector<Reader>& Readers() {
        false, false, {"rutile.prf", "rutile.sum"}},
       {"background file (.bac), values", rivanoc({"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", "rutile"),
        {.line = 50}, 1, 0, {}, false, false, false, {"rutile.prf", "rutile.sum"}},
+      {"WGHT line", rivanoc({"examples/rutile", "tests/data/list_forms/wght"}, "rutile.pcr", "rutile"), {.starts = "WGHT"}, 2, 6,
+       {2, 3, 4, 5}, false, false, true, {"rutile.prf", "rutile.sum"}, "rutile.out",
+       "WGHT    0.1000   0.0000   0.0000   0.0000   0.0000   0.3333  refine"},
+      {"UXD header value (Ins 9)", rivanoc({pat}, "ins9.uxd", "ins9"), {.starts = "_STEPSIZE"}, 2, 1, {}, false, true, true,
+       {"ins9.prf"}, "ins9.out", "_STEPSIZE= 0.02"},
+      {"range line (Ins 4)", rivanoc({pat}, "ins4.dat", "ins4"), {.line = 3}, 1, 3, {}, false, true, true, {"ins4.prf"},
+       "ins4.out"},
+      {"Laue raw intensities", rivanoc({"refine/sxtal/tests/data"}, "laue_set1.int", "sx_laue"), {.line = 3}, 1, 0, {}, false,
+       true, true, {"sx_laue.sum"}, "sx_laue.out"},
   };
   return r;
 }
@@ -135,6 +145,7 @@ std::vector<Form> Forms(const Reader& r, const std::string& line) {
   std::vector<Form> f;
   f.push_back({"commas", With_Values(w, r.first, n, joined(v, ","))});
   f.push_back({"commas and blanks", With_Values(w, r.first, n, joined(v, " , "))});
+  f.push_back({"a comma after the last value", With_Values(w, r.first, n, joined(v, " ") + ",")});
   {
     std::vector<std::string> one = v;
     one[0] = "1*" + one[0];
@@ -250,6 +261,29 @@ const std::vector<Fallback>& Fallbacks() {
        "W_PAT   1.000 x", {"line 3 of joint.pcr", "W_PAT", "'x' is no number", "every weight is taken as 1.0"}, "joint.out"},
       {"NPATT flags that cannot be read", rivanoc({"examples/joint"}, "joint.pcr", "joint"), {.starts = "NPATT"},
        "NPATT      2       1 x", {"line 2 of joint.pcr", "pattern flags", "every pattern is refined"}, "joint.out"},
+      {"a WGHT line that cannot be read", rivanoc({"examples/rutile", "tests/data/list_forms/wght"}, "rutile.pcr", "rutile"),
+       {.starts = "WGHT"}, "WGHT    0.1000   0.0000   x   0.0000   0.0000   0.3333  fixed",
+       {"line 4 of rutile.pcr: the WGHT line cannot be read ('x' is no number): the coefficients are taken as 0.1 0 0 0 0 "
+        "0.3333333, fixed"},
+       "rutile.out"},
+      {"no WGHT line after Iwg 3", rivanoc({"examples/rutile", "tests/data/list_forms/wght"}, "rutile.pcr", "rutile"),
+       {.starts = "WGHT"}, "!", {"line 6 of rutile.pcr: pattern 1 has Iwg 3, and this line is no WGHT line"}, "rutile.out"},
+      {"the Chi2 of the previous run", rivanoc({"examples/rutile"}, "rutile.pcr", "rutile"), {.line = 2},
+       "! Current global Chi2 (Bragg contrib.) = x",
+       {"line 2 of rutile.pcr: the Chi2 of the previous run cannot be read ('x' is no number): it stays"}, "rutile.out"},
+      {"a resolution keyword line that cannot be read",
+       rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"), {.starts = "WAVE"},
+       "WAVE 1.540560 1.544390", {"rutile.irf: the WAVE line cannot be read (it holds fewer than 3 values): it is not used"},
+       "rutile.out"},
+      {"a second resolution line that cannot be read",
+       rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"), {.starts = "0.0120"},
+       "   0.0120  -0.0080   0.0045   0.012   0.000   0.000\n   0.0120  -0.0080",
+       {"rutile.irf: the second resolution line cannot be read (it holds fewer than 6 values): the second wavelength "
+        "takes the U V W X Y Z of the first"},
+       "rutile.out"},
+      {"a temperature after TSAMP (Ins 0)", rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), {.line = 1},
+       "       10.000000        0.020000      130.000000   TSAMP x",
+       {"line 1 of rutile.dat: the temperature after TSAMP cannot be read: it is taken as 0"}, "rutile.out"},
   };
   return f;
 }

@@ -138,7 +138,7 @@ const std::vector<Reader>& Readers() {
       ins("summed monitors (Ins 6)", "ins6", "ins6.dat", {.line = 5, .column = 11, .width = 6}),
       ins("triplets (Ins 7)", "ins7", "ins7.dat", {.line = 2, .column = 9, .width = 8}),
       ins("DMC and HRPT (Ins 8)", "ins8", "ins8.dat", {.line = 4, .column = 9, .width = 8}),
-      ins("UXD (Ins 9)", "ins9", "ins9.uxd", {.line = 6, .word = 2}),
+      ins("UXD (Ins 9)", "ins9", "ins9.uxd", {.line = 6, .word = 2, .list = true}),
       ins("X, Y, sigma (Ins 10)", "ins10", "ins10.dat", {.line = 20, .word = 2}),
       ins("variable time (Ins 11)", "ins11", "ins11.dat", {.line = 6, .column = 7, .width = 10}),
       ins("GSAS (Ins 12)", "ins12", "ins12.dat", {.line = 3, .column = 17, .width = 8}),

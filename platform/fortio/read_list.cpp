@@ -3,6 +3,7 @@
 // unchanged. In the suite's files each number is one token of the rule (number_rule.h); as
 // the Fortran run time reads it (a source's Fortran_List(): what a user types), numbers as
 // the run time takes them and a semicolon parts values too.
+#include <algorithm>
 #include <cctype>
 #include <complex>
 #include <cstdint>
@@ -561,6 +562,28 @@ std::string Extra_Values_Note(std::string_view file, long long line, std::size_t
                   " values where " + std::to_string(read) + (read == 1 ? " is read" : " are read");
   m += digit_comma ? ": is a decimal comma meant?" : ": the rest is not used";
   return m;
+}
+
+std::string List_Rest_Note(std::string_view file, long long line, const List_Rest& rest) {
+  const std::size_t left = Count_List_Numbers(rest.rest);
+  if (left == 0) return {};
+  const std::size_t held = std::max(Count_List_Numbers(rest.record), left);
+  return Extra_Values_Note(file, line, held, held - left, Has_Digit_Comma(rest.record));
+}
+
+bool Extra_Value_Lines::Line(long long line, std::string_view text, std::size_t read) {
+  const std::size_t held = Count_List_Numbers(text);
+  if (held <= read) return false;
+  if (++count_ <= Lines_Told) tell_(Extra_Values_Note(file_, line, held, read, Has_Digit_Comma(text)));
+  else last_ = line;
+  return true;
+}
+
+void Extra_Value_Lines::Finish() {
+  if (count_ > Lines_Told)
+    tell_(std::to_string(count_ - Lines_Told) + " more lines of " + file_ + " hold more values than are read, the last of them line " +
+          std::to_string(last_));
+  count_ = 0;
 }
 
 }  // namespace fortio

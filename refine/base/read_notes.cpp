@@ -38,29 +38,9 @@ bool Note_Extra_Values(std::string_view file, long long line, std::string_view t
 }
 
 bool Note_List_Rest(std::string_view file, long long line, const fortio::List_Rest& rest) {
-  const std::size_t left = fortio::Count_List_Numbers(rest.rest);
-  if (left == 0) return false;
-  const std::size_t held = fortio::Count_List_Numbers(rest.record);
-  Report_Read_Note(fortio::Extra_Values_Note(file, line, std::max(held, left), held > left ? held - left : 0,
-                                            fortio::Has_Digit_Comma(rest.record)));
-  return true;
-}
-
-void Extra_Values_Notes::Line(long long line, std::string_view text, std::size_t read) {
-  const std::size_t held = fortio::Count_List_Numbers(text);
-  if (held <= read) return;
-  if (++count_ <= Lines_Told) {
-    Report_Read_Note(fortio::Extra_Values_Note(file_, line, held, read, fortio::Has_Digit_Comma(text)));
-    return;
-  }
-  last_ = line;
-}
-
-void Extra_Values_Notes::Finish() {
-  if (count_ > Lines_Told)
-    Report_Read_Note(std::to_string(count_ - Lines_Told) + " more lines of " + file_ +
-                     " hold more values than are read, the last of them line " + std::to_string(last_));
-  count_ = 0;
+  const std::string note = fortio::List_Rest_Note(file, line, rest);
+  if (!note.empty()) Report_Read_Note(note);
+  return !note.empty();
 }
 
 void Report_Nul_Tails() {

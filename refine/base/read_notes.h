@@ -34,18 +34,10 @@ bool Note_List_Rest(std::string_view file, long long line, const fortio::List_Re
 // The notes of the lines of one file that hold more values than their reads take: the
 // first few are told (on the screen and in the listing); Finish then tells how many more
 // there were, and the last of them.
-class Extra_Values_Notes {
+class Extra_Values_Notes : public fortio::Extra_Value_Lines {
  public:
-  static constexpr int Lines_Told = 5;
-  explicit Extra_Values_Notes(std::string file) : file_(std::move(file)) {}
-  // The line (its number, and the text its values were read from) that gave `read` values.
-  void Line(long long line, std::string_view text, std::size_t read);
-  void Finish();
-
- private:
-  std::string file_;
-  int count_ = 0;
-  long long last_ = 0;
+  explicit Extra_Values_Notes(std::string file)
+      : Extra_Value_Lines(std::move(file), [](const std::string& note) { Report_Read_Note(note); }) {}
 };
 
 // Every file the run reads that ends in a block of NUL bytes (ftext::Nul_Tail, which the

@@ -15,6 +15,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/patterns/data_line_limit.h"
 
@@ -251,6 +252,19 @@ std::string Cols(std::string_view line, int a, int b) {
     if (i < line.size()) out[static_cast<std::size_t>(c - a)] = line[i];
   }
   return out;
+}
+
+void Note_Data_Line_Rest(const fortio::List_Rest& rest) {
+  Note_List_Rest(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit), rest);
+}
+
+void Note_Data_Line(std::string_view line, std::size_t read) {
+  Note_Extra_Values(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit), line, read);
+}
+
+void Note_Data_Counts(std::string_view line, std::size_t held, std::size_t read) {
+  Report_Read_Note(fortio::Extra_Values_Note(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit), held,
+                                            read, fortio::Has_Digit_Comma(line)));
 }
 
 bool Free_Real(std::string_view text, float& v) {

@@ -64,6 +64,17 @@ void Read_Wght(std::string_view line, long long at, Wght_Record& w, float first_
   w = r;
 }
 
+// A pattern of Iwg 3 that the file gives no WGHT line: its record keeps its values, and the
+// run says so at the line that stands where it was expected.
+void No_Wght_Line(int q, long long at) {
+  const Wght_Record& w = Files(q).Wght;
+  std::string kept;
+  for (float c : w.coeff) kept += " " + ftext::Trimmed(ftext::Adjustl(fortio::Format("(G12.5)", c)));
+  Note_Value_Taken(Control_File_Name(), at,
+                   "pattern " + std::to_string(q) + " has Iwg 3, and this line is no WGHT line: its weighting "
+                   "coefficients stay" + kept + (w.refine ? ", refined" : ", fixed"));
+}
+
 // Validates a pattern count and the table bounds of the pattern switches just read.
 bool Check_Pattern_Counts(int q) {
   Pattern_Header& p = Pat(q);
@@ -351,7 +362,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     p.Job_Ilo_Flag = p.Cos_Shift_Form();
     if (!Check_Pattern_Counts(1)) return false;
     if (p.Iwg == 3) {
-      int count = 0;
+      int count = 0, wght_lines = 0;
       std::string l;
       while (Read_Whole_Line(l)) {
         if (Starts(l, "!")) {
@@ -363,8 +374,10 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
           break;
         }
         ++count;
+        ++wght_lines;
         Read_Wght(l, gemlat::FindFMT_Line_Number + count, Files(1).Wght, 0.1f);
       }
+      if (wght_lines == 0) No_Wght_Line(1, gemlat::FindFMT_Line_Number + count + 1);
       gemlat::Advance_Line_Counter(count);
     }
   } else {
@@ -406,12 +419,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
           Read_Wght(l, gemlat::FindFMT_Line_Number + count, Files(q).Wght, 0.2f);
         } else {
           Give_Back_Line();
-          const Wght_Record& w = Files(q).Wght;
-          std::string kept;
-          for (float c : w.coeff) kept += " " + ftext::Trimmed(ftext::Adjustl(fortio::Format("(G12.5)", c)));
-          Note_Value_Taken(Control_File_Name(), gemlat::FindFMT_Line_Number + count + 1,
-                           "pattern " + std::to_string(q) + " has Iwg 3, and this line is no WGHT line: its weighting "
-                           "coefficients stay" + kept + (w.refine ? ", refined" : ", fixed"));
+          No_Wght_Line(q, gemlat::FindFMT_Line_Number + count + 1);
         }
         break;
       }

@@ -84,13 +84,19 @@ bool Begins_As_Number(std::string_view line) {
 }
 
 // Whether a line that gives no reflection is a damaged line of data, or one that lines of
-// data follow (the rest of the file is read to see).
-bool Data_Follows(const std::string& line, int unit) {
-  if (Begins_As_Number(line)) return true;
+// data follow (the rest of the file is read to see); after, when given, receives the
+// number of lines of data after it.
+bool Data_Follows(const std::string& line, int unit, int* after = nullptr) {
+  bool follows = Begins_As_Number(line);
   std::string next;
-  while (units::Read_Record(unit, next) == 0)
-    if (Begins_As_Number(next)) return true;
-  return false;
+  int count = 0;
+  while ((after || !follows) && units::Read_Record(unit, next) == 0)
+    if (Begins_As_Number(next)) {
+      follows = true;
+      ++count;
+    }
+  if (after) *after = count;
+  return follows;
 }
 
 // One data line read in free form.
@@ -280,11 +286,23 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
         Raw_Line r;
         std::string why;
         if (!Parse_Line(line, with_ivk, s.Multiphase, r, why)) {
-          // Nothing after it is read: a damaged line of data, or one that data follow, stops
-          // the run naming it; a text or blank lines after the last reflection end the set.
-          if (!Zero_Reflection(line, with_ivk) && Data_Follows(line, Raw_Unit)) {
-            std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
-            if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+          // Nothing after it is read. A line of data whose value the rule for numbers
+          // refuses, or a line that data follow, stops the run naming it; a line of data
+          // short of its values ends the set, as such a line does, and the run says so; a
+          // text or blank lines after the last reflection end the set.
+          if (Zero_Reflection(line, with_ivk)) break;
+          std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
+          if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+          int after = 0;
+          const bool short_of_values = why.rfind("the line needs ", 0) == 0;
+          if (short_of_values && Begins_As_Number(line)) {
+            Data_Follows(line, Raw_Unit, &after);
+            Note_Value_Taken(name, line_no,
+                             "the line cannot be read as a reflection (" + why + "): '" + shown + "': the data set ends there" +
+                                 (after == 1   ? ", the line of data after it is not read"
+                                  : after > 1 ? ", the " + std::to_string(after) + " lines of data after it are not read"
+                                               : std::string()));
+          } else if (Data_Follows(line, Raw_Unit)) {
             Line_Stop(name, line_no, "cannot be read as a reflection (" + why + "): '" + shown + "'",
                       " Error reading a raw intensity file ");
           }

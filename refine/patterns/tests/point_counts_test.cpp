@@ -100,11 +100,6 @@ std::string Time_File(int count, int points) {
   return t;
 }
 
-// True when the run wrote this screen line.
-bool Said(const rivano::Capture_Sink& sink, const std::string& line) {
-  return std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
-}
-
 struct Count_Case {
   const char* name;
   int ins;
