@@ -5,7 +5,8 @@
 // that names the file, the line (and in fixed columns the column) and the token; a tab in a
 // free-format line must read as the blank it stands for (every output as with the blank),
 // and among fixed columns be refused naming the column. Where the line is read list-directed,
-// a comma parts two values: "1,5" is read as 1 and 5, or refused by their count.
+// a comma parts two values: "1,5" is read as 1 and 5, the line told with a question about a
+// decimal comma, or refused by their count.
 //
 // A reader joins the table of Readers() with one line: the folder of its files, the file and
 // field the tokens go into, the command that reads it and the outputs compared.
@@ -88,8 +89,12 @@ struct Field {
   int column = 0, width = 0;
   bool free_columns = false;
   // The line is read list-directed: a comma parts two values, so that "1,5" is the two
-  // values 1 and 5, which the reader may take (exit 0) or refuse by their count.
+  // values 1 and 5, which the reader may take (exit 0, telling the line and asking whether a
+  // decimal comma is meant) or refuse by their count.
   bool list = false;
+  // A list-directed line whose reader tells a line that holds more values than it reads
+  // (off: the line is read as two values and the rest passed over, as its Part reads it).
+  bool told = true;
   bool fixed() const { return column > 0 && !free_columns; }
 };
 
@@ -177,7 +182,7 @@ const std::vector<Reader>& Readers() {
       {".red (sifterc)", {"tools/sifterc/examples"}, "nio.red", {.starts = "WAVE", .word = 2}, {"sifterc", "nio"},
        {"nio.int"}},
       {".hkl (sifterc)", {"tools/sifterc/examples"}, "nio.hkl", {.line = 3, .word = 4}, {"sifterc", "nio"}, {"nio.int"}},
-      {".sat (kovane)", {"tools/kovane/examples"}, "half.sat", {.starts = "19.837", .word = 1, .list = true}, {"kovane", "half"},
+      {".sat (kovane)", {"tools/kovane/examples"}, "half.sat", {.starts = "19.837", .word = 1, .list = true, .told = false}, {"kovane", "half"},
        {"half.kup"}},
       {"numor (fetchor)", {"tools/fetchor/examples"}, "012346", {.line = 36, .column = 17, .width = 16},
        {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}, {"van_012346.xys"}},
@@ -309,8 +314,13 @@ Judged Judge(const Reader& r, const Token& t, const Reader_Run& base, const Read
   }
   const bool two_values = r.field.list && t.text.find(',') != std::string::npos;
   if (run.outcome.status == 0) {
-    if (two_values) return {Verdict::Right, ""};
-    return {Verdict::Changed_A_Value, "read with exit status 0\n" + text};
+    // Read as two values: the reading tells the line that holds one value more than it
+    // reads, naming the file and asking whether a decimal comma is meant.
+    if (two_values && (!r.field.told || (text.find(r.file) != std::string::npos &&
+                                         text.find("is a decimal comma meant?") != std::string::npos)))
+      return {Verdict::Right, ""};
+    return {Verdict::Changed_A_Value, "read with exit status 0 " +
+                                          std::string(two_values ? "and no word of a decimal comma\n" : "\n") + text};
   }
   std::string missing;
   if (text.find(r.file) == std::string::npos) missing += " the file";

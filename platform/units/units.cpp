@@ -803,8 +803,12 @@ int Write_Partial(int unit, std::string_view text) { return Write_Text(unit, tex
 
 namespace {
 
+// Until a program sets its own, the note goes to standard error.
+void Report_On_Standard_Error(const std::string& file, long long line, long long nuls) {
+  Write_Record(STDERR_UNIT, " => WARNING: " + ftext::Nul_Tail_Note(file, line, nuls));
+}
 Nul_Tail_Reporter& Reporter() {
-  static Nul_Tail_Reporter r;
+  static Nul_Tail_Reporter r = Report_On_Standard_Error;
   return r;
 }
 
@@ -830,7 +834,9 @@ int Read_Stored_Record(int unit, std::string& record);
 
 }  // namespace
 
-void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter) { Reporter() = std::move(reporter); }
+void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter) {
+  Reporter() = reporter ? std::move(reporter) : Nul_Tail_Reporter(Report_On_Standard_Error);
+}
 
 int Read_Record(int unit, std::string& record) {
   int rc = 0;

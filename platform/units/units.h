@@ -86,8 +86,9 @@ int Write_Partial(int unit, std::string_view text);                   // no adva
 // reporter set by Set_Nul_Tail_Reporter is told the file, the line and the NULs' count.
 int Read_Record(int unit, std::string& record);
 using Nul_Tail_Reporter = std::function<void(const std::string& file, long long line, long long nuls)>;
-// The reporter of every unit's NUL blocks (a program sets one that says so to its user);
-// none by default.
+// The reporter of every unit's NUL blocks (a program sets one that says so to its user where
+// it says the rest); by default, and when given none, " => WARNING: " and
+// ftext::Nul_Tail_Note on standard error.
 void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter);
 // The records from where the unit stands to the end of its file, appended to records: 0
 // when the end is reached, else the status of the record refused (a line longer than
