@@ -121,6 +121,9 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
       {"free format, a repeat count", 0, Range(3) + "1 2*0\n", 3, nullptr},
       {"free format, a repeat count past the points", 0, Range(3) + "1 2 3*0\n", 0,
        "holds 5 intensities, but its header gives 3 points"},
+      {"free format, a decimal comma", 0, Range(3) + "1 2,5\n3\n", 0,
+       "holds 4 intensities, but its header gives 3 points (line 2 holds a comma between digits: is a decimal comma "
+       "meant?)"},
       {"free format, a closing comment and blank lines", 0, Free_File(25, 25) + "\n! end of scan\n\n", 25, nullptr},
       {"free format, a count of 50000000", 0, big, 0, nullptr},
       {"free format BANK, a count of 50000000", 0, "BANK 1 50000000" + std::string(31, ' ') + " 10.0 0.5\n1 2\n", 0,
