@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_units.h"
+#include "platform/text/line_text.h"
 
 namespace {
 
@@ -57,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (m.pos < m.recs.size()) {
           std::string want = m.recs[m.pos];
           while (!want.empty() && want.back() == '\r') want.pop_back();   // CR LF line ends
+          // The byte-order mark that begins a file is no character of its first record.
+          if (m.pos == 0) want = std::string(ftext::Without_Byte_Order_Mark(want));
+          // A block of NULs that ends the file ends the reading at its first NUL.
+          if (const std::size_t nul = want.find('\0'); nul != std::string::npos) {
+            std::string rest = want.substr(nul);
+            for (std::size_t k = m.pos + 1; k < m.recs.size(); ++k) rest += "\n" + m.recs[k];
+            if (ftext::Nul_Tail(rest) == 0) {
+              FUZZ_CHECK_MSG(nul == 0 ? rc == -1 : rc == 0 && rec == want.substr(0, nul),
+                             "record " + std::to_string(m.pos + 1) + " begins a block of NULs that ends the file");
+              std::string again;
+              FUZZ_CHECK(units::Read_Record(kLun, again) == -1);
+              units::Close(kLun);
+              return 0;
+            }
+          }
           FUZZ_CHECK_MSG(rc == 0 && rec == want,
                          "record " + std::to_string(m.pos + 1) + ": got '" + rec + "' want '" + want + "'");
           ++m.pos;

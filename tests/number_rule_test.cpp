@@ -5,7 +5,8 @@
 // that names the file, the line (and in fixed columns the column) and the token; a tab in a
 // free-format line must read as the blank it stands for (every output as with the blank),
 // and among fixed columns be refused naming the column. Where the line is read list-directed,
-// a comma parts two values: "1,5" is read as 1 and 5, or refused by their count.
+// a comma parts two values: "1,5" is read as 1 and 5, the line told with a question about a
+// decimal comma, or refused by their count.
 //
 // A reader joins the table of Readers() with one line: the folder of its files, the file and
 // field the tokens go into, the command that reads it and the outputs compared.
@@ -35,6 +36,7 @@
 #include "plot/io/prf_reader.h"
 #include "tools/lumeno/lmv_file.h"
 #include "tools/selvane/selection_run.h"
+#include "tests/reader_runs.h"
 #include "tests/run_program.h"
 
 namespace fs = std::filesystem;
@@ -87,18 +89,18 @@ struct Field {
   int column = 0, width = 0;
   bool free_columns = false;
   // The line is read list-directed: a comma parts two values, so that "1,5" is the two
-  // values 1 and 5, which the reader may take (exit 0) or refuse by their count.
+  // values 1 and 5, which the reader may take (exit 0, telling the line and asking whether a
+  // decimal comma is meant) or refuse by their count.
   bool list = false;
+  // A list-directed line whose reader tells a line that holds more values than it reads
+  // (off: the line is read as two values and the rest passed over, as its Part reads it).
+  bool told = true;
   bool fixed() const { return column > 0 && !free_columns; }
 };
 
-// What a run gave: its exit status, what it said (standard output and error, or a
-// reader's messages) and the folder of its outputs.
-struct Reader_Run {
-  Run_Outcome outcome;
-  fs::path folder;
-  std::string text() const { return outcome.out + "\n" + outcome.err; }
-};
+using reader_runs::Comparable;
+using reader_runs::Reader_Run;
+using reader_runs::Split_Lines;
 
 struct Reader {
   std::string name;                      // what the table calls it
@@ -141,7 +143,7 @@ const std::vector<Reader>& Readers() {
       ins("summed monitors (Ins 6)", "ins6", "ins6.dat", {.line = 5, .column = 11, .width = 6}),
       ins("triplets (Ins 7)", "ins7", "ins7.dat", {.line = 2, .column = 9, .width = 8}),
       ins("DMC and HRPT (Ins 8)", "ins8", "ins8.dat", {.line = 4, .column = 9, .width = 8}),
-      ins("UXD (Ins 9)", "ins9", "ins9.uxd", {.line = 6, .word = 2}),
+      ins("UXD (Ins 9)", "ins9", "ins9.uxd", {.line = 6, .word = 2, .list = true}),
       ins("X, Y, sigma (Ins 10)", "ins10", "ins10.dat", {.line = 20, .word = 2}),
       ins("variable time (Ins 11)", "ins11", "ins11.dat", {.line = 6, .column = 7, .width = 10}),
       ins("GSAS (Ins 12)", "ins12", "ins12.dat", {.line = 3, .column = 17, .width = 8}),
@@ -207,31 +209,8 @@ const std::vector<Reader>& Readers() {
 }
 
 // ------------------------------------------------------------------ a run
-std::vector<std::string> Split_Lines(const std::string& text) {
-  std::vector<std::string> l;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      l.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) l.push_back(cur);
-  return l;
-}
-
 // The 1-based number of the line the field is on.
-int Line_Of(const std::vector<std::string>& lines, const Field& f) {
-  if (f.line > 0) return f.line;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t b = lines[i].find_first_not_of(" \t");
-    if (b != std::string::npos && lines[i].compare(b, f.starts.size(), f.starts) == 0)
-      return static_cast<int>(i) + 1 + f.after;
-  }
-  return 0;
-}
+int Line_Of(const std::vector<std::string>& lines, const Field& f) { return reader_runs::Line_Of(lines, f.line, f.starts, f.after); }
 
 // The line with the token in its field; empty when the field is not on it.
 std::string With_Token(const std::string& line, const Field& f, const Token& t) {
@@ -278,57 +257,10 @@ std::string With_Token(const std::string& line, const Field& f, const Token& t) 
   return line.substr(0, start) + t.text + line.substr(end);
 }
 
-// The reader's file as its folders give it: the last folder that holds it.
-fs::path Source_File(const Reader& r) {
-  fs::path found;
-  for (const std::string& f : r.folders)
-    if (fs::exists(fs::path(RVS_SOURCE_DIR) / f / r.file)) found = fs::path(RVS_SOURCE_DIR) / f / r.file;
-  return found;
-}
-
-fs::path Bin() {
-  const char* other = std::getenv("RVS_NUMBER_RULE_BIN");
-  return other && *other ? fs::path(other) : fs::path(RVS_BIN_DIR);
-}
-
-// The reader's folders copied into folder, the line of the field replaced by line (unless empty).
+reader_runs::Reader_Files Files_Of(const Reader& r) { return {r.folders, r.file, r.command, r.call}; }
+fs::path Source_File(const Reader& r) { return reader_runs::Source_File(Files_Of(r)); }
 Reader_Run Run_Reader(const Reader& r, const fs::path& folder, int line_number, const std::string& line) {
-  fs::create_directories(folder);
-  for (const std::string& f : r.folders)
-    fs::copy(fs::path(RVS_SOURCE_DIR) / f, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  if (!line.empty()) {
-    std::vector<std::string> lines = Split_Lines(Slurp((folder / r.file).string()));
-    lines[static_cast<std::size_t>(line_number - 1)] = line;
-    std::ofstream out(folder / r.file, std::ios::binary);
-    for (const std::string& l : lines) out << l << '\n';
-  }
-  if (r.call) return {r.call(folder), folder};
-  Run_Request q;
-  q.working_directory = folder.string();
-  q.input = Stdin_Kind::Closed;
-  q.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT"};
-  const fs::path bin = Bin();
-  q.set = {{"HOME", (folder / "home").string()}, {"RIVANO", bin.parent_path().string()}, {"PATH", bin.string() + ":/usr/bin:/bin"}};
-  fs::create_directories(folder / "home");
-  q.argv = {(bin / r.command[0]).string()};
-  q.argv.insert(q.argv.end(), r.command.begin() + 1, r.command.end());
-  q.timeout_seconds = 120;
-  return {program_test::Run(q), folder};
-}
-
-// An output as the run wrote it, without what differs from one run to the next: dates,
-// times, the run's folder; the blanks and tabs between its words are one blank (an output
-// that echoes the line read shows the tab where the other shows blanks).
-std::string Comparable(const fs::path& file, const fs::path& folder) {
-  static const std::regex clock(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?|CPU.time.*|CPU.seconds.*|\d+\.\d+ minutes|\d+\.\d+ seconds)",
-                                std::regex::icase);
-  static const std::regex blanks("[ \t]+");
-  std::string out;
-  for (std::string l : Split_Lines(Slurp(file.string()))) {
-    for (std::size_t at; (at = l.find(folder.string())) != std::string::npos;) l.replace(at, folder.string().size(), "DIR");
-    out += std::regex_replace(std::regex_replace(l, clock, "#"), blanks, " ") + "\n";
-  }
-  return out;
+  return reader_runs::Run_Reader(Files_Of(r), folder, line.empty() ? 0 : line_number, line);
 }
 
 // ------------------------------------------------------------------ the verdicts
@@ -382,8 +314,13 @@ Judged Judge(const Reader& r, const Token& t, const Reader_Run& base, const Read
   }
   const bool two_values = r.field.list && t.text.find(',') != std::string::npos;
   if (run.outcome.status == 0) {
-    if (two_values) return {Verdict::Right, ""};
-    return {Verdict::Changed_A_Value, "read with exit status 0\n" + text};
+    // Read as two values: the reading tells the line that holds one value more than it
+    // reads, naming the file and asking whether a decimal comma is meant.
+    if (two_values && (!r.field.told || (text.find(r.file) != std::string::npos &&
+                                         text.find("is a decimal comma meant?") != std::string::npos)))
+      return {Verdict::Right, ""};
+    return {Verdict::Changed_A_Value, "read with exit status 0 " +
+                                          std::string(two_values ? "and no word of a decimal comma\n" : "\n") + text};
   }
   std::string missing;
   if (text.find(r.file) == std::string::npos) missing += " the file";
@@ -502,6 +439,8 @@ std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::strin
     Run_Outcome o;
     o.status = selvane::Read_Reflection_List(Slurp(s.hkl_file), s, d, error) ? 0 : 1;
     o.err = error;
+    // The notes of lines read otherwise than they stand are what the program shows.
+    for (const std::string& n : d.notes) o.out += n + "\n";
     std::ofstream out(folder / "read.txt");
     for (std::size_t i = 0; i < d.h.size(); ++i)
       out << d.h[i] << " " << d.k[i] << " " << d.l[i] << " " << d.intensity[i] << " " << d.sigma[i] << " " << d.two_theta[i]
@@ -517,8 +456,10 @@ Run_Outcome Selvane_Keyword_Reader(const fs::path& folder) {
   std::string message;
   bool notice = false;
   Run_Outcome o;
-  o.status = selvane::Read_Selection_Input(s, message, notice) ? 0 : 1;
+  std::vector<std::string> notes;
+  o.status = selvane::Read_Selection_Input(s, message, notice, &notes) ? 0 : 1;
   o.err = message;
+  for (const std::string& n : notes) o.out += n + "\n";
   std::ofstream out(folder / "read.txt");
   out << s.threshold << " " << s.nsigma << " " << s.hkl_format << "\n";
   for (int i = 0; i < 3; ++i) out << s.cell[i] << " " << s.angles[i] << "\n";

@@ -171,6 +171,7 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(bad);
     return;
   }
+  Warn_Extra_Values(unit, par, 6);
   pat.npts = n;
   pat.tsample = ts;
   pat.tsetting = tset;
@@ -183,7 +184,7 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
   // The values in free form grow their arrays as they are read (a repeat count such as
   // 100*0 stands for many): the pattern is sized once the file has given its n values.
   std::vector<float> y, sig;
-  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+  if (!Read_Range_Line(unit, pat)) {
     Set_Patterns_Error(bad);
     return;
   }
@@ -232,7 +233,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file (second line), check your instr parameter!");
     return;
   }
-  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+  if (!Read_Range_Line(unit, pat)) {
     Set_Patterns_Error(" Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
     return;
   }
@@ -304,7 +305,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
     }
     if (k == 1) Put(pat.title, line);
   }
-  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+  if (!Read_Range_Line(unit, pat)) {
     Set_Patterns_Error(bad);
     return;
   }
@@ -433,7 +434,7 @@ void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   Reset_Patterns_Error();
   Clear_Conditions(pat);
   const char* bad = " Error in Intensity file, check your instr parameter!";
-  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+  if (!Read_Range_Line(unit, pat)) {
     Set_Patterns_Error(bad);
     return;
   }

@@ -53,6 +53,9 @@ extern std::string Err_Patterns_Mess;   // 150 characters
 // values after a GSAS bank's NCHAN points); empty when it says nothing. Cleared with the
 // error state.
 extern std::string Patterns_Warning;
+// Adds a line to Patterns_Warning (lines parted by '\n'): a line that holds more values than
+// its read takes, a value the reading took in place of the file's.
+void Add_Patterns_Warning(std::string_view line);
 
 void Reset_Patterns_Error();
 // Sets Err_Patterns and the message (cut or padded to 150 characters).

@@ -123,7 +123,10 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     }
   }
   if (!found) {
-    Set_Patterns_Error(" => Error in the input GSAS-file: BANK not found!");
+    // An empty file, or one of other lines: the file is named.
+    const long long lines = Line_Reached(unit);
+    Set_Patterns_Error(" => Error in the input GSAS-file: BANK not found! " + File_Name_Of(unit) +
+                       (lines == 0 ? std::string(" is empty") : " holds no BANK line among its first " + std::to_string(lines) + " lines"));
     return;
   }
   std::vector<std::string> w = Bank_Words(line);

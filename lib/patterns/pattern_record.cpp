@@ -33,6 +33,11 @@ void Reset_Patterns_Error() {
   Patterns_Warning.clear();
 }
 
+void Add_Patterns_Warning(std::string_view line) {
+  if (!Patterns_Warning.empty()) Patterns_Warning += '\n';
+  Patterns_Warning += line;
+}
+
 void Set_Patterns_Error(std::string_view message) {
   Err_Patterns = true;
   if (!Read_Fault) Err_Patterns_Mess = ftext::Fixed(message, 150);
@@ -183,6 +188,22 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
   if (!Within_Point_Limit(n)) return false;
   Allocate_Diffraction_Pattern(pat, n);
   return !Err_Patterns;
+}
+
+void Warn_Extra_Values(int unit, std::string_view line, std::size_t read) {
+  const std::size_t held = fortio::Count_List_Numbers(line);
+  if (held > read)
+    Add_Patterns_Warning(fortio::Extra_Values_Note(File_Name_Of(unit), units::Line_Reached(unit), held, read,
+                                                   fortio::Has_Digit_Comma(line)));
+}
+
+bool Read_Range_Line(int unit, Diffraction_Pattern_Type& pat) {
+  fortio::Targets t(pat.xmin, pat.step, pat.xmax);
+  fortio::List_Rest rest;
+  if (!units::Read_List_Items(unit, t.view(), rest).ok()) return false;
+  if (const std::string note = fortio::List_Rest_Note(File_Name_Of(unit), units::Line_Reached(unit), rest); !note.empty())
+    Add_Patterns_Warning(note);
+  return true;
 }
 
 std::string File_Name_Of(int unit) {

@@ -39,6 +39,14 @@ bool Free_Values(std::string_view text, A&... a) {
   return finite;
 }
 
+// A line of the unit's file from which `read` values were read list-directed and whose rest
+// is passed over: when it holds more numbers, the reader's warning (Patterns_Warning) tells it.
+void Warn_Extra_Values(int unit, std::string_view line, std::size_t read);
+// The range line of a count format: xmin, step and xmax read list-directed from the next
+// lines of the unit; a rest of the last line that holds numbers is told as above. False when
+// they cannot be read.
+bool Read_Range_Line(int unit, Diffraction_Pattern_Type& pat);
+
 // INT and NINT of a real, with a value out of the integer range (or not a number) given as
 // the nearest safe count: the callers test the result against 0 and Max_Pattern_Points.
 int Int_Of(float v);

@@ -10,6 +10,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -278,6 +279,8 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
   units::Rewind(u);
   std::vector<float> a(static_cast<std::size_t>(m) + 1, 0.0f), b(static_cast<std::size_t>(m) + 1, 0.0f);
   int k = 0;
+  // The numbers after a pair on its line are passed over, and told.
+  fortio::Extra_Value_Lines extra(File_Name_Of(u), [](const std::string& note) { Add_Patterns_Warning(note); });
   while (k < m && Next_Line(u, line, 132) == 0) {
     if (!data_line(line)) continue;
     if (!Free_Values(line, a[k], b[k])) {
@@ -285,8 +288,10 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
       Set_Patterns_Error(" Error reading background file!");
       return;
     }
+    extra.Line(units::Line_Reached(u), line, 2);
     ++k;
   }
+  extra.Finish();
   const std::string md = To_Upper_Case(ftext::Fixed(mode, 3));
   if (md == "POL") {
     Set_Background_Polynomial(pat, 50.0f, std::span<const float>(a.data(), k), k);

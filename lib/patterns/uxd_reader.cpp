@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "lib/patterns/diffraction_patterns.h"
@@ -30,12 +31,23 @@ std::string Value_Text(std::string_view line) {
   return std::string(ftext::Trim(p == std::string_view::npos ? line : line.substr(p + 1)));
 }
 
+// The value of a header line read in free form. An unreadable value leaves the field as it
+// was, and the warning of the file says so; a value text that holds more numbers is told.
 template <class T>
-void Header_Value(std::string_view line, T& field) {
+void Header_Value(int unit, std::string_view line, T& field) {
   const std::string v = Value_Text(line);
   if (v.empty() || ftext::Len_Trim(v) == 0) return;
   T value{};
-  if (Free_Values(v, value)) field = value;   // an unreadable value leaves the field as it was
+  if (Free_Values(v, value)) {
+    field = value;
+    if (const std::size_t held = fortio::Count_List_Numbers(v); held > 1)
+      Add_Patterns_Warning(fortio::Extra_Values_Note(File_Name_Of(unit), Line_Reached(unit), held, 1, fortio::Has_Digit_Comma(v)));
+    return;
+  }
+  const std::string key(ftext::Trim(line.substr(0, line.find('='))));
+  Add_Patterns_Warning("line " + std::to_string(Line_Reached(unit)) + " of " + File_Name_Of(unit) + ": the value of " + key +
+                       " cannot be read ('" + ftext::Visible(v) + "'): it stays " +
+                       ftext::Trimmed_Both(fortio::Format(std::is_integral_v<T> ? "(I0)" : "(G14.6)", field)));
 }
 
 bool Number(std::string_view text, float& v) {
@@ -63,13 +75,13 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
     else if (Starts(line, "_CPS")) sec = Section::Cps;
     else if (Starts(line, "_2THETACOUNTS")) sec = Section::Angle_Counts;
     else if (Starts(line, "_2THETACPS")) sec = Section::Angle_Cps;
-    else if (Starts(line, "_2THETA") || Starts(line, "_START")) Header_Value(line, pat.xmin);
-    else if (Starts(line, "_STEPSIZE")) Header_Value(line, pat.step);
-    else if (Starts(line, "_STEPTIME")) Header_Value(line, t);
-    else if (Starts(line, "_STEPCOUNT")) Header_Value(line, pat.npts);
-    else if (Starts(line, "_WL1")) Header_Value(line, pat.conversion[0]);
-    else if (Starts(line, "_WL2")) Header_Value(line, pat.conversion[1]);
-    else if (Starts(line, "_WLRATIO")) Header_Value(line, pat.conversion[2]);
+    else if (Starts(line, "_2THETA") || Starts(line, "_START")) Header_Value(unit, line, pat.xmin);
+    else if (Starts(line, "_STEPSIZE")) Header_Value(unit, line, pat.step);
+    else if (Starts(line, "_STEPTIME")) Header_Value(unit, line, t);
+    else if (Starts(line, "_STEPCOUNT")) Header_Value(unit, line, pat.npts);
+    else if (Starts(line, "_WL1")) Header_Value(unit, line, pat.conversion[0]);
+    else if (Starts(line, "_WL2")) Header_Value(unit, line, pat.conversion[1]);
+    else if (Starts(line, "_WLRATIO")) Header_Value(unit, line, pat.conversion[2]);
   }
   if (Contains(line, "=")) {
     if (Next_Line(unit, line, 132) != 0) {
@@ -129,16 +141,20 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
   const bool angle = sec == Section::Angle_Counts || sec == Section::Angle_Cps;
   int n = 0;
   bool overflow = false, stop = false;
-  std::string split;   // a field that holds more than one value: the message naming it
-  // A field is one value: a tab or a comma inside it ("7<TAB>68" for 768) would read as
-  // its first value, and the rest of it would be lost.
+  std::string split;   // a field the rule refuses: the message naming it
+  // A field is read in free form for one value: values after it in the field (a comma or a
+  // tab inside it, "7,68" for 7.68) are passed over, and the line that holds them is told.
+  std::size_t held = 0, taken = 0;   // the numbers of the line, and those taken
   auto one_value = [&](std::string_view field) {
-    if (Free_Value_Count(field) == 1) return true;
-    const std::string shown = ftext::Visible(ftext::Trimmed_Both(field));
-    split = " Error on Socabim UXD Intensity file: line " + std::to_string(Line_Reached(unit)) + " of " +
-            File_Name_Of(unit) + " holds '" + shown.substr(0, 30) + "', which is not one count";
-    stop = true;
-    return false;
+    held += fortio::Count_List_Numbers(field);
+    ++taken;
+    return true;
+  };
+  auto line_done = [&] {
+    if (held > taken)
+      Add_Patterns_Warning(fortio::Extra_Values_Note(File_Name_Of(unit), Line_Reached(unit), held, taken,
+                                                     fortio::Has_Digit_Comma(line)));
+    held = taken = 0;
   };
   // A field that begins as a number and is none by the rule (1E, 1.2.3, -.) is refused
   // naming it, where a text ends the counts.
@@ -191,6 +207,7 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
         if (!one_value(w[0])) break;
       }
       for (std::size_t k2 = angle ? 1 : 0; k2 < w.size() && !stop; ++k2) store(w[k2]);
+      line_done();
     } else {
       std::string_view rest = line;
       if (angle) {
@@ -212,6 +229,7 @@ void Read_Pattern_UXD(int unit, Diffraction_Pattern_Type& pat) {
         store(rest.substr(0, p));
         rest = rest.substr(p + 1);
       }
+      line_done();
     }
   }
   if (!split.empty()) {

@@ -168,7 +168,11 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& pat, bool g_r, std
           if (!(fac_y > 0.0f)) fac_y = 1.0f;
         } else if (Starts(line, "TEMP")) {
           float t = 0;
-          if (!Free_Values(Cols(line, 5, 80), t)) t = 0.0f;
+          if (!Free_Values(Cols(line, 5, 80), t)) {
+            t = 0.0f;
+            Add_Patterns_Warning("line " + std::to_string(units::Line_Reached(unit)) + " of " + File_Name_Of(unit) +
+                                 ": the temperature of the TEMP line cannot be read: it is taken as 0");
+          }
           pat.tsample = pat.tsetting = t;
         }
       }
@@ -280,7 +284,11 @@ void Read_Pattern_Free_Format(int unit, Diffraction_Pattern_Type& pat) {
     const std::size_t p = l.find("TSAMP");
     if (p == std::string_view::npos) return;
     float t = 0;
-    if (!Free_Values(l.substr(p + 5), t)) t = 0.0f;
+    if (!Free_Values(l.substr(p + 5), t)) {
+      t = 0.0f;
+      Add_Patterns_Warning("line " + std::to_string(units::Line_Reached(unit)) + " of " + File_Name_Of(unit) +
+                           ": the temperature after TSAMP cannot be read: it is taken as 0");
+    }
     pat.tsample = t;
   };
   for (;;) {

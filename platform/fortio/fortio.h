@@ -22,6 +22,7 @@
 #include <cstring>
 #include <new>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -373,6 +374,15 @@ Status Read(std::string_view text, std::string_view fmt, A&&... a) {
 // From a source whose Fortran_List() is true (what a user types), the numbers as the run
 // time takes them (NaN, Inf, 1+5), and a semicolon parts values as a comma does.
 Status Read_List_Records(Record_Source& src, std::span<Target> vars);
+// What a list-directed read left of its last record: the record, and its text after the last
+// value taken (and after that value's separator); empty when the read ended at the end of
+// its record, at a slash, or failed. A reader whose read passes over the rest of its last
+// line compares the numbers of the two (Count_List_Numbers) to tell a line that holds more.
+struct List_Rest {
+  std::string record;
+  std::string rest;
+};
+Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest);
 // The same read into an array of reals, element by element.
 Status Read_List_Records(Record_Source& src, std::span<float> vars);
 // The same read of at most max_values reals into values, which grows as the items are read
@@ -402,6 +412,28 @@ bool Has_Digit_Comma(std::string_view text);
 // holds a comma between digits, "...: the rest is not used" otherwise.
 std::string Extra_Values_Note(std::string_view file, long long line, std::size_t held, std::size_t read,
                               bool digit_comma);
+// The same note for a read that ran over several lines and left the rest of its last line
+// (line `line`, List_Rest): empty when that rest holds no number.
+std::string List_Rest_Note(std::string_view file, long long line, const List_Rest& rest);
+// The lines of one file that hold more numbers than their reads take: the notes of the
+// first Lines_Told are given to tell; Finish then tells how many more there were, and the
+// last of them (a file of thousands of such lines gives a few notes, not thousands).
+class Extra_Value_Lines {
+ public:
+  static constexpr int Lines_Told = 5;
+  Extra_Value_Lines(std::string file, std::function<void(const std::string&)> tell)
+      : file_(std::move(file)), tell_(std::move(tell)) {}
+  // The line (its number, and the text its values were read from) that gave `read` values;
+  // true when it holds more.
+  bool Line(long long line, std::string_view text, std::size_t read);
+  void Finish();
+
+ private:
+  std::string file_;
+  std::function<void(const std::string&)> tell_;
+  int count_ = 0;
+  long long last_ = 0;
+};
 // The same read of a text with numbers as the Fortran run time takes them: for text typed
 // by a user, never for the numbers of a file.
 template <class... A>

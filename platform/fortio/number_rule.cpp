@@ -75,6 +75,11 @@ Number_Verdict Read_Integer_Token(std::string_view token, std::int64_t& v, int b
   return Number_Verdict::Number;
 }
 
+bool Square_Fits(double v) {
+  const float f = static_cast<float>(v);
+  return std::isfinite(f) && std::isfinite(f * f);
+}
+
 std::string_view Refusal_Detail(const Status& st) {
   if (st.iostat != Status::IOSTAT_BAD_VALUE && st.iostat != 5011) return {};
   const std::size_t nl = st.message.find('\n');

@@ -44,6 +44,13 @@ Number_Verdict Read_Integer_Token(std::string_view token, std::int64_t& v, int b
 // for any other status.
 std::string_view Refusal_Detail(const Status& st);
 
+// Whether the square of a value read is a finite 4-byte real. An intensity, a count or a
+// deviation beyond about 1.8e19 is a number, but no sum of squares of a fit holds it (the
+// chi-square of the first cycle would be no finite number): such a value is refused where it
+// is read, with Square_Too_Large_Text.
+bool Square_Fits(double v);
+inline constexpr std::string_view Square_Too_Large_Text = "is too large: its square is beyond a 4-byte real";
+
 // What a refusal says of the token: "is no number", "is no finite number", "is too large
 // for a 4-byte real" (8-byte when single is false; "for an integer" when integer).
 std::string_view Number_Verdict_Text(Number_Verdict verdict, bool single = true, bool integer = false);

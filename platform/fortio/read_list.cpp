@@ -3,6 +3,7 @@
 // unchanged. In the suite's files each number is one token of the rule (number_rule.h); as
 // the Fortran run time reads it (a source's Fortran_List(): what a user types), numbers as
 // the run time takes them and a semicolon parts values too.
+#include <algorithm>
 #include <cctype>
 #include <complex>
 #include <cstdint>
@@ -48,6 +49,19 @@ class List_Reader {
   // records otherwise.
   std::size_t Items_Done() const { return k_; }
 
+  // After a read that ended well: its last record and what follows its last value there.
+  void Rest(List_Rest& out) {
+    out = List_Rest{};
+    if (at_end_ || slash_) return;
+    std::size_t p = pos_;
+    if (pending_separator_) {
+      while (p < rec_.size() && Blank(static_cast<unsigned char>(rec_[p]))) ++p;
+      if (p < rec_.size() && Comma(static_cast<unsigned char>(rec_[p]))) ++p;
+    }
+    out.record = rec_;
+    out.rest = p < rec_.size() ? rec_.substr(p) : std::string();
+  }
+
   Status Run() {
     if (!Load()) return End();
     Value v;   // one for all items, so that its texts keep their storage
@@ -65,7 +79,10 @@ class List_Reader {
       v.imag.clear();
       Status st = Next_Value(v);
       if (!st.ok()) return st;
-      if (v.type == Value::Slash) return Status{};
+      if (v.type == Value::Slash) {
+        slash_ = true;
+        return Status{};
+      }
       if (v.type == Value::Null) continue;
       st = Store(v);
       if (!st.ok()) return st;
@@ -433,6 +450,7 @@ class List_Reader {
   bool at_end_ = false;
   bool missing_paren_ = false;
   bool pending_separator_ = false;
+  bool slash_ = false;   // the read ended at a slash
   const bool fortran_;   // the Fortran run time's list-directed input, not the rule
   long long repeat_left_ = 0;
   Value repeated_;
@@ -443,6 +461,14 @@ class List_Reader {
 Status Read_List_Records(Record_Source& src, std::span<Target> vars) {
   List_Reader<std::span<Target>> r(src, vars);
   return r.Run();
+}
+
+Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest) {
+  List_Reader<std::span<Target>> r(src, vars);
+  const Status st = r.Run();
+  if (st.ok()) r.Rest(rest);
+  else rest = List_Rest{};
+  return st;
 }
 
 Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::size_t max_values) {
@@ -536,6 +562,28 @@ std::string Extra_Values_Note(std::string_view file, long long line, std::size_t
                   " values where " + std::to_string(read) + (read == 1 ? " is read" : " are read");
   m += digit_comma ? ": is a decimal comma meant?" : ": the rest is not used";
   return m;
+}
+
+std::string List_Rest_Note(std::string_view file, long long line, const List_Rest& rest) {
+  const std::size_t left = Count_List_Numbers(rest.rest);
+  if (left == 0) return {};
+  const std::size_t held = std::max(Count_List_Numbers(rest.record), left);
+  return Extra_Values_Note(file, line, held, held - left, Has_Digit_Comma(rest.record));
+}
+
+bool Extra_Value_Lines::Line(long long line, std::string_view text, std::size_t read) {
+  const std::size_t held = Count_List_Numbers(text);
+  if (held <= read) return false;
+  if (++count_ <= Lines_Told) tell_(Extra_Values_Note(file_, line, held, read, Has_Digit_Comma(text)));
+  else last_ = line;
+  return true;
+}
+
+void Extra_Value_Lines::Finish() {
+  if (count_ > Lines_Told)
+    tell_(std::to_string(count_ - Lines_Told) + " more lines of " + file_ + " hold more values than are read, the last of them line " +
+          std::to_string(last_));
+  count_ = 0;
 }
 
 }  // namespace fortio

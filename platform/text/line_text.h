@@ -44,6 +44,37 @@ inline std::string From(std::string_view s, std::size_t col) {
   return s.size() > col ? std::string(s.substr(col)) : std::string();
 }
 
+// The UTF-8 byte-order mark (EF BB BF) that some editors write before the first line of a
+// text file. It is no character of the line: a reader takes the first line without it.
+inline constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+inline std::string_view Without_Byte_Order_Mark(std::string_view first_line) {
+  return first_line.substr(0, Byte_Order_Mark.size()) == Byte_Order_Mark ? first_line.substr(Byte_Order_Mark.size())
+                                                                        : first_line;
+}
+
+// A block of NUL bytes that ends a file: from a NUL byte to the end of the file nothing but
+// NULs, blanks and line ends. Such a block is no text of the file (a crash during a write,
+// or a file padded to its block size, leaves it): every reader takes the file as ending at
+// its first NUL, the text of the line before it being the file's last line, and says so.
+// The offset of the block's first NUL in the text, or npos when the text ends in no such block.
+inline std::size_t Nul_Tail(std::string_view text) {
+  std::size_t k = text.size();
+  std::size_t first = std::string_view::npos;
+  while (k > 0) {
+    const char c = text[k - 1];
+    if (c == '\0') first = k - 1;
+    else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    --k;
+  }
+  return first;
+}
+// What a reader says of such a block: "line L of FILE begins a block of N NUL bytes that ends
+// the file: it is passed over (the file may not have been written whole)".
+inline std::string Nul_Tail_Note(std::string_view file, long long line, long long bytes) {
+  return "line " + std::to_string(line) + " of " + std::string(file) + " begins a block of " + std::to_string(bytes) +
+         " NUL bytes that ends the file: it is passed over (the file may not have been written whole)";
+}
+
 // A text as a message shows it: a tab as <TAB>, a NUL byte as <NUL>, any other control
 // character as its code in angle brackets.
 inline std::string Visible(std::string_view s) {

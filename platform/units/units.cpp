@@ -801,7 +801,82 @@ int Write_Joined_Records(int unit, std::string_view records) {
 
 int Write_Partial(int unit, std::string_view text) { return Write_Text(unit, text, false); }
 
+namespace {
+
+// Until a program sets its own, the note goes to standard error.
+void Report_On_Standard_Error(const std::string& file, long long line, long long nuls) {
+  Write_Record(STDERR_UNIT, " => WARNING: " + ftext::Nul_Tail_Note(file, line, nuls));
+}
+Nul_Tail_Reporter& Reporter() {
+  static Nul_Tail_Reporter r = Report_On_Standard_Error;
+  return r;
+}
+
+// Whether the file holds from offset `from` to its end nothing but NULs, blanks and line
+// ends, with at least one NUL; nuls receives their count.
+bool Rest_Is_Nul_Tail(const Connection& c, std::int64_t from, std::int64_t& nuls) {
+  nuls = 0;
+  char buf[65536];
+  for (std::int64_t at = from;;) {
+    const ssize_t n = ::pread(c.fd, buf, sizeof buf, static_cast<off_t>(at));
+    if (n < 0) return false;
+    if (n == 0) return nuls > 0;
+    for (ssize_t k = 0; k < n; ++k) {
+      const char ch = buf[k];
+      if (ch == '\0') ++nuls;
+      else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') return false;
+    }
+    at += n;
+  }
+}
+
+int Read_Stored_Record(int unit, std::string& record);
+
+}  // namespace
+
+void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter) {
+  Reporter() = reporter ? std::move(reporter) : Nul_Tail_Reporter(Report_On_Standard_Error);
+}
+
 int Read_Record(int unit, std::string& record) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || !c->formatted) return Read_Stored_Record(unit, record);
+  const std::int64_t start = c->pos;
+  rc = Read_Stored_Record(unit, record);
+  if (rc != 0) return rc;
+  // The byte-order mark that some editors write before the first line is no character of it.
+  std::int64_t bom = 0;
+  if (start == 0 && ftext::Without_Byte_Order_Mark(record).size() != record.size()) {
+    bom = static_cast<std::int64_t>(ftext::Byte_Order_Mark.size());
+    record.erase(0, ftext::Byte_Order_Mark.size());
+  }
+  const std::size_t nul = record.find('\0');
+  if (nul == std::string::npos) return 0;
+  std::int64_t nuls = 0;
+  if (!Rest_Is_Nul_Tail(*c, start + bom + static_cast<std::int64_t>(nul), nuls)) return 0;
+  // A block of NULs ends the file: the reading ends at its first NUL, the text of the line
+  // before it the last record.
+  struct stat info {};
+  ::fstat(c->fd, &info);
+  const long long line = Line_Reached(unit);   // the lines before this one, and this one
+  c->pos = static_cast<std::int64_t>(info.st_size);
+  c->rbuf.clear();
+  c->rbuf_off = c->pos;
+  c->at_eof = true;
+  if (Reporter()) Reporter()(c->name, line, nuls);
+  record.resize(nul);
+  if (nul == 0) {
+    record.clear();
+    return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+int Read_Stored_Record(int unit, std::string& record) {
   int rc = 0;
   Connection* c = Connected(unit, rc);
   if (!c) return rc;
@@ -882,6 +957,8 @@ int Read_Record(int unit, std::string& record) {
     }
   }
 }
+
+}  // namespace
 
 int Read_Records_To_End(int unit, std::vector<std::string>& records) {
   std::string record;
@@ -1059,6 +1136,10 @@ fortio::Status Read_Items(int unit, std::string_view fmt, std::span<fortio::Targ
 
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars) {
   return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars); });
+}
+
+fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest) {
+  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars, rest); });
 }
 
 // ------------------------------------------------------------------ unformatted stream

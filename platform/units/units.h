@@ -79,7 +79,17 @@ int Write_Records(int unit, std::span<const std::string> records);    // several
 // Several records already joined, each ended by '\n' (as fortio::Append_Records makes them).
 int Write_Joined_Records(int unit, std::string_view records);
 int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
-int Read_Record(int unit, std::string& record);                       // -1 at end of file
+// Reads the next record of a formatted file; -1 at end of file. The UTF-8 byte-order mark
+// that may begin a file is no character of its first record. A block of NUL bytes that ends
+// the file (ftext::Nul_Tail: from a NUL to the end only NULs, blanks and line ends) ends the
+// reading at its first NUL: the text of its line before that NUL is the last record, and the
+// reporter set by Set_Nul_Tail_Reporter is told the file, the line and the NULs' count.
+int Read_Record(int unit, std::string& record);
+using Nul_Tail_Reporter = std::function<void(const std::string& file, long long line, long long nuls)>;
+// The reporter of every unit's NUL blocks (a program sets one that says so to its user where
+// it says the rest); by default, and when given none, " => WARNING: " and
+// ftext::Nul_Tail_Note on standard error.
+void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter);
 // The records from where the unit stands to the end of its file, appended to records: 0
 // when the end is reached, else the status of the record refused (a line longer than
 // Max_Record_Length, a fault of the device), whose message Last_Message keeps; the records
@@ -125,6 +135,8 @@ fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
 // (fortio::Read_List_Records); standard input (unit 5) is read as the Fortran run time reads
 // what a user types.
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
+// The same, with what the read left of its last record (fortio::List_Rest).
+fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest);
 template <class... A>
 fortio::Status Read_List(int unit, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);

@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/base/run_error.h"
 #include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
@@ -158,6 +159,7 @@ void Run_Refinement(const Run_Request& request) {
   Reset_Run_Files();
   Run_Warning_State() = Run_Warnings{};
   Drop_Stop_Details();
+  Report_Nul_Tails();
   // A shape error an earlier run left (it stopped before its cycles looked) is not this
   // run's: the first cycle of the next run would stop on it.
   Peak_Shapes().Error = false;

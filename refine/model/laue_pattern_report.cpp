@@ -12,6 +12,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
@@ -38,19 +39,18 @@ void Slots(int n, int first, int count, const char* value_edit, const char* code
   L(c);
 }
 
-// The first two numbers of a free-form line.
-bool Two_Values(const std::string& line, float& a, float& b) {
-  std::string t = line;
-  std::replace(t.begin(), t.end(), ',', ' ');
-  const char* s = t.c_str();
-  char* end = nullptr;
-  errno = 0;
-  a = std::strtof(s, &end);
-  if (end == s || errno == ERANGE || !std::isfinite(a)) return false;
-  s = end;
-  b = std::strtof(s, &end);
-  if (end == s || errno == ERANGE || !std::isfinite(b)) return false;
-  return *end == '\0' || *end == ' ' || *end == '\t' || *end == '\r';
+// The first two numbers of a free-form line, read list-directed; why says what the line
+// lacks or the value it refuses when it cannot be read.
+bool Two_Values(const std::string& line, float& a, float& b, std::string& why) {
+  float x = 0.0f, y = 0.0f;
+  const fortio::Status st = fortio::Read_List(line, x, y);
+  if (!st.ok()) {
+    why = Read_Failure_Why(st, 2);
+    return false;
+  }
+  a = x;
+  b = y;
+  return true;
 }
 
 void Stop_With(const std::string& text) {
@@ -92,11 +92,22 @@ bool Read_Histogram(int n) {
   auto& bk = Dims().Arrays.Pattern_Arrays.BK;
   const std::int64_t room = bk.Allocated() && bk.Rank() >= 2 && n <= bk.Extent(1) ? bk.Extent(0) : 0;
   int count = 0;
+  long long line_no = 0;
+  Extra_Values_Notes extra(name);
+  int passed_over = 0;
   for (const std::string& raw : lines) {
+    ++line_no;
     const std::string line(ftext::Trim(raw.substr(std::min(raw.find_first_not_of(" \t"), raw.size()))));
     if (line.empty() || line[0] == '!' || line.rfind("XY", 0) == 0 || line.rfind("TIT", 0) == 0) continue;
     float x = 0, f = 0;
-    if (!Two_Values(line, x, f)) continue;
+    std::string why;
+    if (!Two_Values(line, x, f, why)) {
+      // The line is passed over; the run says so, as the point it held is lost.
+      if (++passed_over <= Extra_Values_Notes::Lines_Told)
+        Note_Value_Taken(name, line_no, "no wavelength and flux can be read (" + why + "): the line is passed over");
+      continue;
+    }
+    extra.Line(line_no, line, 2);
     if (count >= room) {
       Stop_With(fortio::Format("(A,I8,A)", " More histogram points than the pattern arrays hold (", static_cast<int>(room),
                                "): ") +
@@ -107,6 +118,10 @@ bool Read_Histogram(int n) {
     ++count;
     bk(count, n) = f;
   }
+  extra.Finish();
+  if (passed_over > Extra_Values_Notes::Lines_Told)
+    Report_Read_Note(std::to_string(passed_over - Extra_Values_Notes::Lines_Told) + " more lines of " + name +
+                     " are passed over");
   if (count == 0) {
     Stop_With(" No point in the incident-spectrum histogram file: " + name);
     return false;

@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/read_notes.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
 
@@ -63,13 +64,19 @@ void Read_Free_Format(int n) {
       if (++bad >= 8) Intensity_File_Error();
       continue;
     }
+    Note_Data_Line(line, 3);
     p.THMIN = thmin;
     p.STEP = step;
     p.THMAX = thmax;
     float t = 0.0f;
     bool present = false;
-    if (Tsamp_Value(line, t, present)) p.TSAMP = t;
-    else if (present) p.TSAMP = 0.0f;
+    if (Tsamp_Value(line, t, present)) {
+      p.TSAMP = t;
+    } else if (present) {
+      p.TSAMP = 0.0f;
+      Note_Value_Taken(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit),
+                       "the temperature after TSAMP cannot be read: it is taken as 0");
+    }
     npts = Point_Count(thmin, step, thmax);
     Check_Point_Count(npts);
     break;
@@ -86,7 +93,7 @@ void Read_Two_Axis_Counts(int n) {
   Pattern_Reader_State& st = Pattern_Readers();
   Observed_Pattern_Values& p = st(n);
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!Noted(units::Read_List(Data_Unit, thmin, step, thmax))) Intensity_File_Error();
+  if (!Read_Data_List(thmin, step, thmax)) Intensity_File_Error();
   const long long npts = Point_Count(thmin, step, thmax);
   Check_Point_Count(npts);
   p.THMIN = thmin;
@@ -118,7 +125,7 @@ void Read_Old_R7B(int n) {
   if (!Next_Line(title)) Intensity_File_Error();
   title = Cols(title, 1, 80);
   int io = 0, numor = 0;
-  if (!Noted(units::Read_List(Data_Unit, io, numor))) Intensity_File_Error();
+  if (!Read_Data_List(io, numor)) Intensity_File_Error();
   p.Numor = numor;
   st.Bank_Number = 1;
   p.TSAMP = static_cast<float>(numor);
@@ -185,7 +192,7 @@ void Read_Variable_Time(int n) {
     Listing("   -> " + line);
   }
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!Noted(units::Read_List(Data_Unit, thmin, step, thmax))) Intensity_File_Error();
+  if (!Read_Data_List(thmin, step, thmax)) Intensity_File_Error();
   const long long npts = Point_Count(thmin, step, thmax);
   Listing(fortio::Format("(A,3F10.4,I8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax, npts));
   Check_Point_Count(npts);

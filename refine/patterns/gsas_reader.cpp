@@ -141,11 +141,18 @@ void Read_Gsas_Data(int n) {
       Listing("    " + line);
       found = line.compare(0, 4, "BANK") == 0;
     }
-    if (!found) Gsas_Error("BANK not found!");
+    // An empty file, or one of other lines: the file is named.
+    if (!found)
+      Gsas_Error("BANK not found! " + units::Inquire_Unit(Data_Unit).name +
+                 (gemlat::Line_Reached(Data_Unit) == 0 ? std::string(" is empty")
+                                                       : " holds no BANK line among its first " +
+                                                             std::to_string(gemlat::Line_Reached(Data_Unit)) + " lines"));
   } else {
     // The next bank's line follows the last one's data block (blank lines passed over).
     do {
-      if (!Next_Line(line)) Gsas_Error("BANK not found!");
+      if (!Next_Line(line))
+        Gsas_Error("BANK not found! " + units::Inquire_Unit(Data_Unit).name + " ends after line " +
+                   std::to_string(gemlat::Line_Reached(Data_Unit)) + ", before the next bank");
     } while (ftext::Trim(line).empty());
     line = Cols(line, 1, 80);
     if (line.compare(0, 4, "BANK") != 0) Gsas_Error("BANK not found where the next bank begins: " + std::string(ftext::Trim(line)).substr(0, 40));

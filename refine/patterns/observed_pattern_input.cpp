@@ -11,6 +11,7 @@
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -47,6 +48,21 @@ void Common_Tail(int n) {
   // The engine walks every pattern upwards in abscissa. The abscissae of a constant step
   // stand in TXV as read unless interpolated, when only the step tells their direction.
   if (p.Constant_Step_Flag == 0 || p.STEP < 0.0f) Abscissae_In_Order(n);
+
+  // An intensity whose square no real holds would make the first Chi2 no finite number:
+  // the file is refused here, naming the point.
+  {
+    Pattern_Arrays_Type& a = Arrays();
+    for (int i = 1, last = std::clamp(p.NPTS, 0, Max_Point()); i <= last; ++i)
+      if (!fortio::Square_Fits(a.Y(i, n))) {
+        Write_Stop_Detail(" => The data file " + units::Inquire_Unit(Data_Unit).name + ": the intensity " +
+                          ftext::Trimmed_Both(fortio::Format("(ES12.4)", a.Y(i, n))) + " of point " + std::to_string(i) +
+                          " (x = " + ftext::Trimmed_Both(fortio::Format("(G14.6)", a.TXV(i, n))) + ") " +
+                          std::string(fortio::Square_Too_Large_Text));
+        units::Close(Data_Unit);
+        Stop(" Error on Intensity file, check your instr parameter! ");
+      }
+  }
 
   // 1. Close the data file, or keep it open for the next pattern of the same file.
   const bool keep = Next_Pattern_Reads_Same_File(n);

@@ -15,6 +15,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/patterns/data_line_limit.h"
 
@@ -87,11 +88,21 @@ void Intensity_File_Error(int point, bool at_line) {
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
 
+namespace {
+// The first line of the values read in free form that holds a comma between digits (0: none):
+// a decimal comma there makes two values of one, which the count of the values shows.
+long long& Digit_Comma_Line() {
+  static long long line = 0;
+  return line;
+}
+}  // namespace
+
 void Count_Disagrees(long long held, std::string_view what, long long stated, std::string_view source) {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
-  const std::string where = " => The data file " + info.name + " holds " + std::to_string(held) + " " +
-                            std::string(what) + ", but " + std::string(source) + " " + std::to_string(stated) +
-                            " points";
+  std::string where = " => The data file " + info.name + " holds " + std::to_string(held) + " " +
+                      std::string(what) + ", but " + std::string(source) + " " + std::to_string(stated) + " points";
+  if (Digit_Comma_Line() > 0 && held > stated)
+    where += " (line " + std::to_string(Digit_Comma_Line()) + " holds a comma between digits: is a decimal comma meant?)";
   Write_Stop_Detail(where);
   Stop(" Error on Intensity file, check your instr parameter! ");
 }
@@ -117,7 +128,13 @@ long long Read_Free_Values(std::span<float> v) {
   std::vector<float> read;
   bool unreadable = false;
   std::string why;
-  const long long held = gemlat::Read_Free_Block(Next_Line, static_cast<long long>(v.size()), read, unreadable, &why);
+  Digit_Comma_Line() = 0;
+  const auto next = [](std::string& line) {
+    if (!Next_Line(line)) return false;
+    if (Digit_Comma_Line() == 0 && fortio::Has_Digit_Comma(line)) Digit_Comma_Line() = gemlat::Line_Reached(Data_Unit);
+    return true;
+  };
+  const long long held = gemlat::Read_Free_Block(next, static_cast<long long>(v.size()), read, unreadable, &why);
   if (unreadable) {
     if (!why.empty() && Refusal().empty()) Refusal() = ftext::Visible(why);
     Intensity_File_Error();
@@ -251,6 +268,19 @@ std::string Cols(std::string_view line, int a, int b) {
   return out;
 }
 
+void Note_Data_Line_Rest(const fortio::List_Rest& rest) {
+  Note_List_Rest(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit), rest);
+}
+
+void Note_Data_Line(std::string_view line, std::size_t read) {
+  Note_Extra_Values(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit), line, read);
+}
+
+void Note_Data_Counts(std::string_view line, std::size_t held, std::size_t read) {
+  Report_Read_Note(fortio::Extra_Values_Note(units::Inquire_Unit(Data_Unit).name, gemlat::Line_Reached(Data_Unit), held,
+                                            read, fortio::Has_Digit_Comma(line)));
+}
+
 bool Free_Real(std::string_view text, float& v) {
   float x = 0.0f;
   if (!fortio::Read_List(text, x).ok()) return false;
@@ -275,7 +305,10 @@ long long& Data_Lines_Read() {
 }
 }  // namespace
 
-void Reset_Data_Line_Count() { Data_Lines_Read() = 0; }
+void Reset_Data_Line_Count() {
+  Data_Lines_Read() = 0;
+  Digit_Comma_Line() = 0;
+}
 
 long long Data_Line_Limit() { return 64LL * std::max(Max_Point(), 1) + 100000; }
 

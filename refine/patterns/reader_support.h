@@ -9,6 +9,7 @@
 
 #include "lib/patterns/fixed_blocks.h"
 #include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
 
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
@@ -47,6 +48,23 @@ class Quiet_Listing {
 // of the line. The readers' own reads of values pass through it.
 // With line > 0 the refusal names that line (a read of a line before the one reached).
 bool Noted(const fortio::Status& st, long long line = 0);
+// A list-directed read of the data file's next values (they may run over several lines),
+// noted as Noted notes it; when the rest of its last line holds numbers (the read takes the
+// values it wants and passes over the rest), that line is told with its counts.
+void Note_Data_Line_Rest(const fortio::List_Rest& rest);
+template <class... A>
+bool Read_Data_List(A&... a) {
+  fortio::Targets t(a...);
+  fortio::List_Rest rest;
+  if (!Noted(units::Read_List_Items(Data_Unit, t.view(), rest))) return false;
+  Note_Data_Line_Rest(rest);
+  return true;
+}
+// The same for a line of the data file read whole (the line reached) from which `read`
+// values were taken list-directed.
+void Note_Data_Line(std::string_view line, std::size_t read);
+// The same with the counts given: the line held `held` numbers, of which `read` were read.
+void Note_Data_Counts(std::string_view line, std::size_t held, std::size_t read);
 // " => Program can handle" ... " points were input" to the listing and the screen, then
 // " Too many points ".
 [[noreturn]] void Too_Many_Points(long long npts);

@@ -62,7 +62,7 @@ void Read_Run_File(int n) {
           ftext::Fixed(line.size() > 29 ? std::string_view(line).substr(29) : std::string_view{}, 72));
 
   int k = 0, numor = 0;
-  if (!Noted(units::Read_List(Data_Unit, k, numor))) Intensity_File_Error();
+  if (!Read_Data_List(k, numor)) Intensity_File_Error();
   p.Numor = numor;
   Listing(fortio::Format("(2I8)", k, numor));
 

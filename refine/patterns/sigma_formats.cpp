@@ -58,10 +58,11 @@ void Read_Two_Axis_Sigmas(int n) {
   int npts = 0, ivar = 0;
   float tsamp = 0.0f, treg = 0.0f, cnorm = 0.0f, monitor = 0.0f;
   if (!Noted(fortio::Read_List(line, npts, tsamp, treg, ivar, cnorm, monitor))) Intensity_File_Error();
+  Note_Data_Line(line, 6);
   p.TSAMP = tsamp;
   Listing(fortio::Format("(A,I5,A,2F8.2)", "   -> NPTS: ", npts, " Temperature (Sample & Regul): ", tsamp, treg));
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!Noted(units::Read_List(Data_Unit, thmin, step, thmax))) Intensity_File_Error();
+  if (!Read_Data_List(thmin, step, thmax)) Intensity_File_Error();
   Listing(fortio::Format("(A,3F12.5,2F12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", thmin, step, thmax, cnorm,
                          monitor));
   Check_Range(thmin, step, thmax);
@@ -154,7 +155,7 @@ void Read_Dmc_Hrpt(int n) {
   Listing("   -> " + line2);
   Listing("");
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!Noted(units::Read_List(Data_Unit, thmin, step, thmax))) Intensity_File_Error();
+  if (!Read_Data_List(thmin, step, thmax)) Intensity_File_Error();
   Check_Range(thmin, step, thmax);
   const long long npts = Point_Count(thmin, step, thmax, 1.005f);
   if (npts < 20) Intensity_File_Error();

@@ -36,6 +36,7 @@ void Read_Blocked_Sigmas(int n) {
   }
   float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
   if (!Noted(fortio::Read_List(range, thmin, step, thmax))) Intensity_File_Error();
+  Note_Data_Line(range, 3);
   if (step == 0.0f || !std::isfinite(step) || !std::isfinite(thmin)) Intensity_File_Error();
   const long long npts = Point_Count(thmin, step, thmax);
   Check_Point_Count(npts);

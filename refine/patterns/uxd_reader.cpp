@@ -40,6 +40,7 @@ bool Key_Value(const std::string& line, float& v) {
   const std::string_view rest = ftext::Trim(std::string_view(line).substr(eq + 1));
   if (rest.empty()) return false;
   if (!Free_Real(rest, v)) Count_Split(line, "gives no number after its \"=\"");
+  Note_Data_Line(rest, 1);
   return true;
 }
 
@@ -189,8 +190,9 @@ void Read_Uxd_Data(int n) {
         }
         ++i;
       }
-      if (two_theta && Free_Value_Count(pieces[0]) != 1)
-        Count_Split(pieces[0], "holds more than one value between its separators");
+      // Each field is read in free form for one value: the values after it in the field are
+      // passed over, and the line that holds them told.
+      std::size_t held = two_theta ? fortio::Count_List_Numbers(pieces[0]) : 0, read = two_theta ? 1 : 0;
       x = v;
       on_line = 0;
       bool end = false;
@@ -200,10 +202,11 @@ void Read_Uxd_Data(int n) {
           end = true;
           break;
         }
-        // A field holds one count: a second value in it would be dropped.
-        if (Free_Value_Count(pieces[i]) != 1) Count_Split(pieces[i], "holds more than one value between its separators");
+        held += fortio::Count_List_Numbers(pieces[i]);
+        ++read;
         store(v);
       }
+      if (held > read) Note_Data_Counts(line, held, read);
       if (end || (two_theta && pieces.size() < 2)) break;
     } else {
       const int items = Count_Blank_Items(line);
@@ -228,9 +231,12 @@ void Read_Uxd_Data(int n) {
         }
         break;
       }
-      // Each blank-separated item is one count: a tab, a comma or a slash inside one makes
-      // the free-form reading take another number of values than the line's items.
-      if (Free_Value_Count(line) != items) {
+      // The line is read in free form for as many values as it has blank-separated items:
+      // values beyond them (a comma inside an item makes two of it) are passed over, and the
+      // line told; a slash inside one leaves a count not given, which refuses the file.
+      if (Free_Value_Count(line) > items) {
+        Note_Data_Line(line, static_cast<std::size_t>(items));
+      } else if (Free_Value_Count(line) != items) {
         const std::string_view text = ftext::Trim_Both(line);
         std::string_view bad = text;
         for (std::size_t a = 0; a < text.size();) {

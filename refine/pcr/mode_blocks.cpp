@@ -7,6 +7,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 
@@ -70,7 +71,11 @@ void Peek_Max_Amplitude(float& value, bool& given) {
   gemlat::Advance_Line_Counter(1);
   given = true;
   float v = 0.0f;
-  value = fortio::Read_List(std::string_view(low).substr(k + 13), v).ok() ? v : 2.0f;
+  const fortio::Status st = fortio::Read_List(std::string_view(low).substr(k + 13), v);
+  value = st.ok() ? v : 2.0f;
+  if (!st.ok())
+    Note_Value_Taken(Pcr_Context().Code + ".pcr", gemlat::FindFMT_Line_Number,
+                     "the value of Max_Amplitude cannot be read (" + Read_Failure_Why(st, 1) + "): it is taken as 2.0");
 }
 
 bool Read_Amplitudes(int iph, int first, int n, bool magnetic) {

@@ -1,9 +1,11 @@
 #include "refine/pcr/pcr_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/text/findfmt.h"
@@ -172,6 +174,46 @@ std::string Of_Atom(std::string_view label, int p) {
   return "of atom " + std::string(ftext::Trimmed(label)) + " " + Of_Phase(p);
 }
 
+namespace {
+
+// The first numeric field of the line that begins with its sign right after the previous
+// field, with no blank between them ("0.020000-0.004000": two numbers run together, which
+// the control file does not take as two): its number in the pattern (from 1) and the column
+// of its sign (from 1), or 0 when every number stands apart. The columns of the fields are
+// those of the format FindFMT built for the line.
+std::pair<int, int> Joined_Number(std::string_view line, std::string_view format) {
+  std::size_t pos = 0;   // columns used so far
+  int field = 0;
+  bool after_field = false;
+  for (std::size_t k = 0; k < format.size();) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[k])));
+    if (c == 't' && k + 1 < format.size() && format[k + 1] == 'r') {   // trN: skipped columns
+      k += 2;
+      std::size_t n = 0;
+      while (k < format.size() && std::isdigit(static_cast<unsigned char>(format[k]))) n = n * 10 + static_cast<std::size_t>(format[k++] - '0');
+      pos += n;
+      continue;
+    }
+    if (c == 'i' || c == 'f' || c == 'a') {
+      ++k;
+      std::size_t w = 0;
+      while (k < format.size() && std::isdigit(static_cast<unsigned char>(format[k]))) w = w * 10 + static_cast<std::size_t>(format[k++] - '0');
+      while (k < format.size() && (format[k] == '.' || std::isdigit(static_cast<unsigned char>(format[k])))) ++k;
+      ++field;
+      if (c != 'a' && after_field && pos > 0 && pos < line.size() && (line[pos] == '+' || line[pos] == '-') &&
+          line[pos - 1] != ' ' && line[pos - 1] != '\t')
+        return {field, static_cast<int>(pos + 1)};
+      pos += w;
+      after_field = true;
+      continue;
+    }
+    ++k;
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
 bool Read_Data_Line(const Pcr_Fields& fields, std::string_view pattern, fortio::Targets& targets,
                     std::string* line_out) {
   // Buffers of the thread's for the line and its format, blank again for every line.
@@ -186,6 +228,17 @@ bool Read_Data_Line(const Pcr_Fields& fields, std::string_view pattern, fortio::
   }
   if (gemlat::FindFMT_Error_Code != 0) {
     Name_Refused_Field(fields, gemlat::FindFMT_Field_Number);
+    return false;
+  }
+  if (const auto [field, column] = Joined_Number(line, ftext::Trim(format)); field > 0) {
+    // Two numbers without a blank between them: FindFMT's "separator missing".
+    gemlat::FindFMT_Error_Code = 10;
+    gemlat::FindFMT_Field_Number = field;
+    gemlat::Compose_FindFMT_Error(line, column);
+    const int n = std::min(gemlat::FindFMT_Messages.Count, 4);
+    gemlat::FindFMT_Messages.Count = n + 1;
+    Set_Line(static_cast<std::size_t>(n), Check_Line(gemlat::FindFMT_Line_Number));
+    Name_Refused_Field(fields, field);
     return false;
   }
   const fortio::Status st = fortio::Read_Internal(line, ftext::Trim(format), targets.view());

@@ -13,6 +13,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/parameter_slots.h"
@@ -117,18 +118,46 @@ void Note_Refused(std::string_view text, std::string_view detail, long long line
   Not_Finite() = "line " + std::to_string(line) + " holds '" + shown + "', where " + ftext::Visible(detail);
 }
 
-// Free-format values of a keyword line; nothing is stored unless every value reads, and a
-// value the rule refuses is noted (and nothing stored).
+// The file being read, for the notes of its lines.
+std::string Res_File() { return Resolution_Files().Open_File; }
+
+// Why the last read of Values failed.
+std::string& Values_Why() {
+  static std::string why;
+  return why;
+}
+
+// Free-format values of a line; nothing is stored unless every value reads, and a value the
+// rule refuses is noted (and nothing stored). A line that holds more numbers than are read
+// (the rest of it is not used) is told.
 template <class... A>
 bool Values(std::string_view text, A&... out) {
-  std::tuple<A...> tmp{};
+  std::tuple<A...> tmp{out...};   // a null keeps the value the variable holds
   const fortio::Status st = std::apply([&](auto&... t) { return fortio::Read_List(text, t...); }, tmp);
   Note_Refused(text, fortio::Refusal_Detail(st), units::Line_Reached(Res_Unit));
-  if (!st.ok()) return false;
+  if (!st.ok()) {
+    Values_Why() = Read_Failure_Why(st, sizeof...(A));
+    return false;
+  }
   const bool finite = std::apply([](const auto&... t) { return (Finite_Value(t) && ...); }, tmp);
   if (!Finite_Or_Noted(text, finite)) return false;
   std::tie(out...) = tmp;
+  Note_Extra_Values(Res_File(), units::Line_Reached(Res_Unit), text, sizeof...(A));
   return true;
+}
+
+// A keyword line is not used when its values cannot all be read: the run says so (a value
+// the rule refuses fails the reading instead).
+void Line_Not_Used(std::string_view key, std::string_view why) {
+  if (!Not_Finite().empty()) return;
+  Note_Value_Taken(Res_File(), units::Line_Reached(Res_Unit),
+                   "the " + std::string(key) + " line cannot be read (" + std::string(why) + "): it is not used");
+}
+template <class... A>
+bool Key_Values(std::string_view key, std::string_view text, A&... out) {
+  if (Values(text, out...)) return true;
+  Line_Not_Used(key, Values_Why());
+  return false;
 }
 
 // A profile function of a PROF or NPROF line beyond those that have an entry is refused at
@@ -141,9 +170,12 @@ bool Profile_Function_Known(std::string_view text, int npr) {
   return false;
 }
 
-bool Word(std::string_view text, std::string& w) {
+bool Word(std::string_view key, std::string_view text, std::string& w) {
   std::string t(6, ' ');
-  if (!fortio::Read_List(text, fortio::Chars{t, 6}).ok()) return false;
+  if (!fortio::Read_List(text, fortio::Chars{t, 6}).ok()) {
+    Line_Not_Used(key, "it gives no word");
+    return false;
+  }
   w = t;
   return true;
 }
@@ -308,12 +340,18 @@ void Tof_Job_Words(int p, const std::string& w) {
 }
 
 // The real that follows the first lower-case word of the line (else the upper-case one).
+// A missing or unreadable value leaves the geometry word in force; the run says so.
 bool Value_After(const std::string& adj, std::string_view lower, std::string_view upper, float& v) {
   std::size_t i = ftext::Index(adj, lower);
   std::size_t len = lower.size();
   if (i == 0) i = ftext::Index(adj, upper);
   if (i == 0) return false;
-  return Values(From(adj, i + len), v);
+  if (Values(From(adj, i + len), v)) return true;
+  if (Not_Finite().empty())
+    Note_Value_Taken(Res_File(), units::Line_Reached(Res_Unit),
+                     "the value after " + std::string(upper) + " on the GEOM line cannot be read (" + Values_Why() +
+                         "): the geometry is set, its value not");
+  return false;
 }
 
 void Geometry_Word(int p, const std::string& adj, const std::string& w) {
@@ -344,9 +382,10 @@ void Geometry_Word(int p, const std::string& adj, const std::string& w) {
 
 bool Wave_Line(int p, const std::string& adj) {
   if (!Starts(adj, "WAVE")) return false;
-  float l1, l2, ratio;
-  if (Values(From(adj, 5), l1, l2, ratio)) {
-    Pattern_Instrument& in = pcr::Inst(p);
+  Pattern_Instrument& in = pcr::Inst(p);
+  // A null keeps the value the pattern holds.
+  float l1 = in.Lambda[0], l2 = in.Lambda[1], ratio = in.Ratio_Sign ? -in.Weight[1] : in.Weight[1];
+  if (Key_Values("WAVE", From(adj, 5), l1, l2, ratio)) {
     in.Lambda = {l1, l2};
     in.Weight = {1.0f, std::fabs(ratio)};
     in.Ratio_Sign = ratio < 0 ? 1 : 0;   // the second wavelength has widths of its own
@@ -358,7 +397,7 @@ bool Wave_Line(int p, const std::string& adj) {
 bool Energy_Line(int p, const std::string& adj) {
   if (!Starts(adj, "S2ENRG")) return false;
   Tof_Resolution& t = Resolution_Files()(p).Tof;
-  Values(From(adj, 7), t.Dtt1_i, t.Dtt2_i, t.Zero_i);
+  Key_Values("S2ENRG", From(adj, 7), t.Dtt1_i, t.Dtt2_i, t.Zero_i);
   return true;
 }
 
@@ -367,12 +406,13 @@ bool Parametric_Keyword(int p, const std::string& adj) {
   Resolution_Data& d = Resolution_Files()(p);
   Pattern_Instrument& in = pcr::Inst(p);
   std::string w;
-  float a, b, c;
+  float a = 0, b = 0, c = 0;
   if (Starts(adj, "JOBT")) {
-    if (Word(From(adj, 5), w)) Job_Words(p, w);
+    if (Word("JOBT", From(adj, 5), w)) Job_Words(p, w);
   } else if (Wave_Line(p, adj)) {
   } else if (Starts(adj, "THRG") || Starts(adj, "ENRG")) {
-    if (Values(From(adj, 5), a, b, c)) {
+    a = in.Thmin, b = in.Step, c = in.Thmax;
+    if (Key_Values(adj.substr(0, 4), From(adj, 5), a, b, c)) {
       in.Thmin = a;
       in.Step = b;
       in.Thmax = c;
@@ -380,16 +420,20 @@ bool Parametric_Keyword(int p, const std::string& adj) {
     }
   } else if (Energy_Line(p, adj)) {
   } else if (Starts(adj, "TWOTH")) {
-    Values(From(adj, 6), d.Tof.TwoThetaBank);
+    Key_Values("TWOTH", From(adj, 6), d.Tof.TwoThetaBank);
   } else if (Starts(adj, "CTHM")) {
-    if (Values(From(adj, 5), in.Cthm)) d.Res_Has_Cthm = true;
+    if (Key_Values("CTHM", From(adj, 5), in.Cthm)) d.Res_Has_Cthm = true;
   } else if (Starts(adj, "RKK")) {
-    if (Values(From(adj, 4), in.Rpolarz)) d.Res_Has_Rpolarz = true;
+    if (Key_Values("RKK", From(adj, 4), in.Rpolarz)) d.Res_Has_Rpolarz = true;
   } else if (Starts(adj, "GEOM")) {
-    if (Word(From(adj, 5), w)) Geometry_Word(p, adj, w);
+    if (Word("GEOM", From(adj, 5), w)) Geometry_Word(p, adj, w);
   } else if (Starts(adj, "PROF")) {
-    int n;
-    if (Values(From(adj, 5), n, a, b, c) && Profile_Function_Known(adj, n)) {
+    int n = pcr::Pat(p).Npr;
+    {
+      auto& P = Pcr_Model_State().Phase_Pattern_Parameters;
+      a = P.V(1, phase_slot::Shape1, p), b = P.V(1, phase_slot::X_Tan, p), c = P.V(1, phase_slot::Y_Cos, p);
+    }
+    if (Key_Values("PROF", From(adj, 5), n, a, b, c) && Profile_Function_Known(adj, n)) {
       pcr::Pat(p).Npr = n;
       if (n != 7) {
         auto& P = Pcr_Model_State().Phase_Pattern_Parameters;
@@ -401,7 +445,7 @@ bool Parametric_Keyword(int p, const std::string& adj) {
       }
     }
   } else if (Starts(adj, "ASYM")) {
-    if (Values(From(adj, 5), a, b)) {
+    if (Key_Values("ASYM", From(adj, 5), a, b)) {
       for (Column k : {X, G, L, SL, DL, Alpha, Beta, Shift}) Col(d, k).assign(1, 0.0f);
       d.Res_Tab_SL[0] = a;
       d.Res_Tab_DL[0] = b;
@@ -430,7 +474,13 @@ bool Read_Parametric(int p) {
     // with a number; any other line is not read as one.
     float first = 0.0f;
     const bool second = Next_Line(raw, adj) && fortio::Read_List(adj, first).ok();
-    if (!second || !Values(adj, u[1][0], u[1][1], u[1][2], u[1][3], u[1][4], u[1][5])) u[1] = u[0];
+    if (!second || !Values(adj, u[1][0], u[1][1], u[1][2], u[1][3], u[1][4], u[1][5])) {
+      u[1] = u[0];
+      if (second && Not_Finite().empty())
+        Note_Value_Taken(Res_File(), units::Line_Reached(Res_Unit),
+                         "the second resolution line cannot be read (" + Values_Why() +
+                             "): the second wavelength takes the U V W X Y Z of the first");
+    }
     return true;
   }
   // The widths would all be zero: every peak a line of no width.
@@ -444,7 +494,7 @@ bool Read_Tabulated(int p) {
   std::string raw, adj;
   while (Next_Line(raw, adj)) {
     if (Skipped(adj) || Wave_Line(p, adj) || Energy_Line(p, adj)) continue;
-    int n;
+    int n = 0;
     if (!Values(adj, n) || n < 0) {
       Fail(p, "the line after the keywords does not give the number of table rows");
       return false;
@@ -467,8 +517,8 @@ bool Read_Tabulated(int p) {
 bool Lookup_Table(Section& s, const std::string& raw, const std::string& adj, bool with_shift) {
   const int p = s.p;
   const std::string_view key = with_shift ? "LIST_SIG_GAM_ALF_BET_SHIFT" : "LIST_SIG_GAM_ALF_BET";
-  int n;
-  if (!Values(From(adj, key.size() + 1), n)) return true;
+  int n = 0;
+  if (!Key_Values(key, From(adj, key.size() + 1), n)) return true;
   if (!Count_Fits(p, n)) return false;
   if (Pcr_Debug_Unit > 0) units::Write_Record(Pcr_Debug_Unit, ftext::Trim(raw));
   const int cols = with_shift ? 6 : 5;
@@ -512,11 +562,18 @@ bool Lookup_Table(Section& s, const std::string& raw, const std::string& adj, bo
 // The tables of one free-format list over the lines that follow the keyword line.
 bool List_Table(Section& s, const std::string& adj, std::string_view key, int cols,
                 std::initializer_list<Column> names, bool Resolution_Data::*flag) {
-  int n;
-  if (!Values(From(adj, key.size() + 1), n)) return true;
+  int n = 0;
+  if (!Key_Values(key, From(adj, key.size() + 1), n)) return true;
   if (!Count_Fits(s.p, n)) return false;
   Table t;
-  if (!Read_Rows(n, cols, t)) return true;   // the table is left out, without a message
+  if (!Read_Rows(n, cols, t)) {
+    // The table is left out: the run says so.
+    if (Not_Finite().empty())
+      Note_Value_Taken(Res_File(), units::Line_Reached(Res_Unit),
+                       fortio::Format("(A,A,A,I0,A)", "the ", std::string(key), " table of ", n,
+                                      " rows cannot be read whole: it is not used"));
+    return true;
+  }
   if (!Commit(s, t, names, key)) return false;
   Resolution_Files()(s.p).*flag = true;
   return true;
@@ -532,49 +589,50 @@ bool Read_Time_Of_Flight(int p) {
   while (Next_Line(raw, adj)) {
     if (Starts(adj, "END")) break;
     if (Skipped(adj)) continue;
-    float a, b, c;
+    float a = in.Thmin, b = in.Step, c = in.Thmax;
     if (Starts(adj, "JOBT")) {
-      if (Word(From(adj, 5), w)) Tof_Job_Words(p, w);
+      if (Word("JOBT", From(adj, 5), w)) Tof_Job_Words(p, w);
     } else if (Starts(adj, "NPROF") || Starts(adj, "PROF")) {
-      int npr = 0;
-      if (Values(From(adj, 6), npr) && Profile_Function_Known(adj, npr)) pcr::Pat(p).Npr = npr;
+      int npr = pcr::Pat(p).Npr;
+      if (Key_Values(Starts(adj, "NPROF") ? "NPROF" : "PROF", From(adj, 6), npr) && Profile_Function_Known(adj, npr))
+        pcr::Pat(p).Npr = npr;
     } else if (Starts(adj, "ZD2TOF")) {
       if (res == 5) {
-        Values(From(adj, 7), t.Zero_i, t.Dtt1_i, t.Dtt2_i);
-      } else if (res == 6 && Values(From(adj, 7), t.Zero_i, t.Dtt1_i)) {
+        Key_Values("ZD2TOF", From(adj, 7), t.Zero_i, t.Dtt1_i, t.Dtt2_i);
+      } else if (res == 6 && Key_Values("ZD2TOF", From(adj, 7), t.Zero_i, t.Dtt1_i)) {
         t.Dtt2_i = 0;
       }
     } else if (Starts(adj, "D2TOF")) {
       if (res == 5) {
         if (Count_Items(From(adj, 6)) == 3)
-          Values(From(adj, 6), t.Dtt1_i, t.Dtt2_i, t.Zero_i);
+          Key_Values("D2TOF", From(adj, 6), t.Dtt1_i, t.Dtt2_i, t.Zero_i);
         else
-          Values(From(adj, 6), t.Dtt1_i, t.Dtt2_i);
+          Key_Values("D2TOF", From(adj, 6), t.Dtt1_i, t.Dtt2_i);
       } else if (res == 6) {
         pcr::Pat(p).Npr = 10;
-        Values(From(adj, 6), t.Dtt1_i);
+        Key_Values("D2TOF", From(adj, 6), t.Dtt1_i);
       }
     } else if (Starts(adj, "TOFRG")) {
-      if (Values(From(adj, 6), a, b, c)) {
+      if (Key_Values("TOFRG", From(adj, 6), a, b, c)) {
         in.Thmin = t.Tof_min = a;
         in.Step = b;
         in.Thmax = t.Tof_max = c;
         d.Res_Has_Range = true;
       }
     } else if (Starts(adj, "D2TOT")) {
-      Values(From(adj, 6), t.Dtt1t_i, t.Dtt2t_i, t.xcross_i, t.wcross_i);
+      Key_Values("D2TOT", From(adj, 6), t.Dtt1t_i, t.Dtt2t_i, t.xcross_i, t.wcross_i);
     } else if (Starts(adj, "ZD2TOT")) {
-      Values(From(adj, 7), t.Zerot_i, t.Dtt1t_i, t.Dtt2t_i, t.xcross_i, t.wcross_i);
+      Key_Values("ZD2TOT", From(adj, 7), t.Zerot_i, t.Dtt1t_i, t.Dtt2t_i, t.xcross_i, t.wcross_i);
     } else if (Starts(adj, "TWOTH")) {
-      Values(From(adj, 6), t.TwoThetaBank);
+      Key_Values("TWOTH", From(adj, 6), t.TwoThetaBank);
     } else if (Starts(adj, "SIGMA")) {
-      Values(From(adj, 6), t.Sig2_i, t.Sig1_i, t.Sig0_i);
+      Key_Values("SIGMA", From(adj, 6), t.Sig2_i, t.Sig1_i, t.Sig0_i);
     } else if (Starts(adj, "GAMMA")) {
-      Values(From(adj, 6), t.Gamma2_i, t.Gamma1_i, t.Gamma0_i);
+      Key_Values("GAMMA", From(adj, 6), t.Gamma2_i, t.Gamma1_i, t.Gamma0_i);
     } else if (Starts(adj, "ALFBE")) {
-      Values(From(adj, 6), t.Alpha0_i, t.Beta0_i, t.Alpha1_i, t.Beta1_i);
+      Key_Values("ALFBE", From(adj, 6), t.Alpha0_i, t.Beta0_i, t.Alpha1_i, t.Beta1_i);
     } else if (Starts(adj, "ALFBT")) {
-      Values(From(adj, 6), t.Alpha0t_i, t.Beta0t_i, t.Alpha1t_i, t.Beta1t_i);
+      Key_Values("ALFBT", From(adj, 6), t.Alpha0t_i, t.Beta0t_i, t.Alpha1t_i, t.Beta1t_i);
     } else if (Starts(adj, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
       if (!Lookup_Table(s, raw, adj, true)) return false;
     } else if (Starts(adj, "LIST_SIG_GAM_ALF_BET")) {

@@ -7,6 +7,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/read_notes.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/editor_model.h"
@@ -348,8 +349,14 @@ void Read_Plot_Range() {
       ++lines;
       float a = 0, b = 0;
       int n = 0;
-      if (fortio::Read_List(l, a, b, n).ok()) {
+      if (const fortio::Status st = fortio::Read_List(l, a, b, n); !st.ok()) {
+        // The plot range stays the pattern's: the run says so.
+        Note_Value_Taken(Pcr_Context().Code + ".pcr", gemlat::FindFMT_Line_Number + lines,
+                         "the plot range of the line after \"Pattern to plot\" cannot be read (" + Read_Failure_Why(st, 3) +
+                             "): pattern 1 is plotted over its range");
+      } else {
         t.Plot_Line_Given = true;
+        Note_Extra_Values(Pcr_Context().Code + ".pcr", gemlat::FindFMT_Line_Number + lines, l, 3);
         if (n >= 1 && n <= h.NPATT) {
           t.Plot_Range[static_cast<std::size_t>(n - 1)] = {a, b};
           t.Plot_Pattern = n;

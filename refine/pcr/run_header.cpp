@@ -10,6 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/editor_model.h"
@@ -40,18 +41,38 @@ bool Next_Non_Comment(std::string& text, int& count) {
   return false;
 }
 
-// One WGHT record from column 5 on: six reals and a word; the defaults when it cannot be read.
-void Read_Wght(std::string_view line, Wght_Record& w, float first_default) {
+// The control file's name, for the notes of its lines.
+std::string Control_File_Name() { return Pcr_Context().Code + ".pcr"; }
+
+// One WGHT record from column 5 on (line number `at` of the file): six reals and a word;
+// the defaults when it cannot be read, which the run then says.
+void Read_Wght(std::string_view line, long long at, Wght_Record& w, float first_default) {
   Wght_Record r;
   std::string word(6, ' ');
-  const auto st = fortio::Read_List(line.size() > 4 ? line.substr(4) : std::string_view(), r.coeff, fortio::Chars{word, 6});
+  const std::string_view values = line.size() > 4 ? line.substr(4) : std::string_view();
+  const auto st = fortio::Read_List(values, r.coeff, fortio::Chars{word, 6});
   if (!st.ok()) {
     w = Wght_Record{};
     w.coeff = {first_default, 0, 0, 0, 0, 0.3333333f};
+    Note_Value_Taken(Control_File_Name(), at,
+                     "the WGHT line cannot be read (" + Read_Failure_Why(st, 7) + "): the coefficients are taken as " +
+                         fortio::Format("(F3.1)", first_default) + " 0 0 0 0 0.3333333, fixed");
     return;
   }
+  Note_Extra_Values(Control_File_Name(), at, values, 6);
   r.refine = ftext::Trimmed(word) == "refine";
   w = r;
+}
+
+// A pattern of Iwg 3 that the file gives no WGHT line: its record keeps its values, and the
+// run says so at the line that stands where it was expected.
+void No_Wght_Line(int q, long long at) {
+  const Wght_Record& w = Files(q).Wght;
+  std::string kept;
+  for (float c : w.coeff) kept += " " + ftext::Trimmed(ftext::Adjustl(fortio::Format("(G12.5)", c)));
+  Note_Value_Taken(Control_File_Name(), at,
+                   "pattern " + std::to_string(q) + " has Iwg 3, and this line is no WGHT line: its weighting "
+                   "coefficients stay" + kept + (w.refine ? ", refined" : ", fixed"));
 }
 
 // Validates a pattern count and the table bounds of the pattern switches just read.
@@ -171,7 +192,14 @@ bool Read_Title_And_Pattern_List(int& lines) {
     if (a.find(kChi2Text) != std::string::npos) {
       const std::size_t at = a.find(kChi2Text) + kChi2Text.size();
       float chi2 = h.Chi2_File;
-      if (fortio::Read_List(std::string_view(a).substr(at), chi2).ok()) h.Chi2_File = chi2;
+      const fortio::Status st = fortio::Read_List(std::string_view(a).substr(at), chi2);
+      if (st.ok()) {
+        h.Chi2_File = chi2;
+        Note_Extra_Values(Control_File_Name(), lines, std::string_view(a).substr(at), 1);
+      } else
+        Note_Value_Taken(Control_File_Name(), lines,
+                         "the Chi2 of the previous run cannot be read (" + Read_Failure_Why(st, 1) + "): it stays " +
+                             ftext::Trimmed(ftext::Adjustl(fortio::Format("(G14.4)", h.Chi2_File))));
     }
   }
   const std::string a = have_line ? Adjusted(l) : std::string();
@@ -188,16 +216,20 @@ bool Read_Title_And_Pattern_List(int& lines) {
       return false;
     }
     h.NPATT = npatt;
-    // Flags standing before column 15 are not read: tell the user rather than drop them.
-    {
-      std::vector<std::string> words(12);
-      int nw = 0;
-      gemlat::Split_Words_Quoted(std::string_view(fixed).substr(5, 9), words, nw);
-      if (nw > 1)
-        Write_Screen_Line("WARNING: the pattern flags of the NPATT line start at column 15; numbers before it are ignored");
-    }
+    // The flags follow the count, list-directed, wherever they stand on the line (the
+    // writer puts them from column 19 on; a user may write "NPATT 2 1,0").
     std::vector<int> flags(static_cast<std::size_t>(npatt), 1);
-    if (!fortio::Read_List(std::string_view(fixed).substr(14), flags).ok()) flags.assign(flags.size(), 1);
+    const std::string_view after_keyword = std::string_view(fixed).substr(5);
+    int count_again = 0;
+    const fortio::Status fst = fortio::Read_List(after_keyword, count_again, flags);
+    if (!fst.ok()) {
+      flags.assign(flags.size(), 1);
+      Note_Value_Taken(Control_File_Name(), lines,
+                       "the pattern flags of the NPATT line cannot all be read (" + Read_Failure_Why(fst, 1 + flags.size()) +
+                           "): every pattern is refined (flag 1)");
+    } else {
+      Note_Extra_Values(Control_File_Name(), lines, after_keyword, 1 + flags.size());
+    }
     // A flag is 1 (refined) or 0 (excluded); the run counts and compares them as such.
     for (int q = 1; q <= npatt; ++q) {
       const int f = flags[static_cast<std::size_t>(q - 1)];
@@ -213,8 +245,16 @@ bool Read_Title_And_Pattern_List(int& lines) {
     std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
     if (Read_Whole_Line(w)) {
       ++lines;
-      if (!fortio::Read_List(w.size() > 5 ? std::string_view(w).substr(5) : std::string_view(), weights).ok())
+      const std::string_view values = w.size() > 5 ? std::string_view(w).substr(5) : std::string_view();
+      const fortio::Status wst = fortio::Read_List(values, weights);
+      if (!wst.ok()) {
         weights.assign(weights.size(), 1.0f);
+        Note_Value_Taken(Control_File_Name(), lines,
+                         "the weights of the W_PAT line cannot all be read (" + Read_Failure_Why(wst, weights.size()) +
+                             "): every weight is taken as 1.0");
+      } else {
+        Note_Extra_Values(Control_File_Name(), lines, values, weights.size());
+      }
     }
     for (int q = 1; q <= npatt; ++q) Files(q).W_PAT = weights[static_cast<std::size_t>(q - 1)];
     return true;
@@ -322,7 +362,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     p.Job_Ilo_Flag = p.Cos_Shift_Form();
     if (!Check_Pattern_Counts(1)) return false;
     if (p.Iwg == 3) {
-      int count = 0;
+      int count = 0, wght_lines = 0;
       std::string l;
       while (Read_Whole_Line(l)) {
         if (Starts(l, "!")) {
@@ -334,8 +374,10 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
           break;
         }
         ++count;
-        Read_Wght(l, Files(1).Wght, 0.1f);
+        ++wght_lines;
+        Read_Wght(l, gemlat::FindFMT_Line_Number + count, Files(1).Wght, 0.1f);
       }
+      if (wght_lines == 0) No_Wght_Line(1, gemlat::FindFMT_Line_Number + count + 1);
       gemlat::Advance_Line_Counter(count);
     }
   } else {
@@ -374,9 +416,10 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
         }
         if (Is_Wght_Line(l)) {
           ++count;
-          Read_Wght(l, Files(q).Wght, 0.2f);
+          Read_Wght(l, gemlat::FindFMT_Line_Number + count, Files(q).Wght, 0.2f);
         } else {
           Give_Back_Line();
+          No_Wght_Line(q, gemlat::FindFMT_Line_Number + count + 1);
         }
         break;
       }

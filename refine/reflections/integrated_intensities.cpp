@@ -217,8 +217,7 @@ void Refuse_Tab_Among_Columns(const std::string& file, int line_no, const std::s
   const std::string why = " => Line " + std::to_string(line_no) + " of the integrated intensity file " +
                           std::string(ftext::Trim(file)) + " cannot be read with its format " + format +
                           (detail.empty() ? std::string() : ": " + ftext::Visible(detail)) + ": '" + shown + "'";
-  Listing(why);
-  Write_Screen_Line(why);
+  Write_Stop_Detail(why);
   Fail(" Error reading the integrated intensity file ");
 }
 
@@ -481,7 +480,14 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   const auto next_header = [&] {
     const int rc = units::Read_Record(Int_Unit, line);
     if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, "Error reading the format item in the integrated intensity file");
-    if (rc != 0) Fail("Error reading the format item in the integrated intensity file");
+    if (rc != 0) {
+      // An empty file, or one of no format line: the file is named.
+      Write_Stop_Detail(line_no == 0 ? " => The integrated intensity file " + file + " is empty"
+                                     : " => The integrated intensity file " + file + " ends after its line " +
+                                           std::to_string(line_no) + " without the format line of its reflections, "
+                                           "such as (3i4,2f10.2)");
+      Fail("Error reading the format item in the integrated intensity file");
+    }
   };
   next_header();
   ++line_no;
@@ -698,6 +704,16 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     // list must not end there, nor a field be taken that the rule for numbers refuses.
     if (!ok) Refuse_Reflection_Line(file, line_no, line, read_format, line_reader.Status());
     if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
+    // The observation and its deviation enter the sums squared: a value whose square no real
+    // holds is refused here, not met as a Chi2 that is no finite number.
+    for (const auto& [v, what] : {std::pair{F2, "intensity"}, std::pair{sigma, "standard deviation"}})
+      if (!fortio::Square_Fits(v)) {
+        Write_Stop_Detail(" => Line " + std::to_string(line_no) + " of the integrated intensity file " +
+                          std::string(ftext::Trim(file)) + ", reflection " + std::to_string(h) + " " + std::to_string(k) +
+                          " " + std::to_string(l) + ": the " + what + " " +
+                          ftext::Trimmed_Both(fortio::Format("(ES12.4)", v)) + " " + std::string(fortio::Square_Too_Large_Text));
+        Fail(" Error reading the integrated intensity file ");
+      }
     if (ivk < 0 || ivk > static_cast<int>(setup.K.size()) || (!nvk && ivk != 0)) {
       Write_Stop_Detail(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
                                        " of " + std::string(ftext::Trim(file)) + ": ", ivk),

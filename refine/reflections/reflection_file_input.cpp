@@ -11,6 +11,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/reflection_code.h"
@@ -219,6 +220,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
 
   bool zero_division = false;
   int bad_lines = 0;
+  Extra_Values_Notes extra(setup.File_Name);
   std::string line;
   for (int rc; (rc = units::Read_Record(Hkl_Unit, line)) >= 0;) {
     if (rc > 0) reader::Unreadable_Line_Stop(Hkl_Unit, " Error reading the reflection file ");
@@ -244,8 +246,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       const std::string w = fortio::Format("(A,I0,A)", " => Line ", line_no,
                                            " of the reflection file " + setup.File_Name + " cannot be read: ") +
                             ftext::Visible(refused) + ": '" + shown + "'";
-      Listing(w);
-      Write_Screen_Line(w);
+      Write_Stop_Detail(w);
       Fail(" Error reading the reflection file ");
     }
     const char* why = !read ? "it does not hold the numbers of a reflection"
@@ -265,6 +266,8 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       Write_Screen_Line(w);
       continue;
     }
+    // The values after those of the reflection are passed over: a decimal comma shows there.
+    extra.Line(line_no, line, t.view().size());
     std::array<float, 3> v{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
     if (nk > 0)
       for (std::size_t c = 0; c < 3; ++c) v[c] += ph.K[static_cast<std::size_t>(nk - 1)][c];
@@ -345,6 +348,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
   Listing("");
   Listing(fortio::Format("(A,I5,A,I3,A,I6)", " => The Number of Reflections read for phase ", phase,
                          " and pattern# ", p, " is: ", n - nb));
+  extra.Finish();
   if (bad_lines > 0)
     Listing(fortio::Format("(A,I8,A)", " => ", bad_lines, " lines of the reflection file " + setup.File_Name + " were skipped"));
   units::Close(Hkl_Unit);

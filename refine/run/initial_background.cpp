@@ -147,7 +147,13 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
   }
   if (constant_step) {
     // The values in free form, any number a line (blank lines hold none); a slash ends them.
+    // A line of a comma between digits is named where the values outnumber the points: a
+    // decimal comma makes two values of one.
     int got = 0;
+    std::string comma_line;
+    const auto comma_hint = [&comma_line] {
+      return comma_line.empty() ? std::string() : " (line " + comma_line + " holds a comma between digits: is a decimal comma meant?)";
+    };
     while (got < npts) {
       if (next() < 0) {
         refuse("The background file " + file + " ends after line " + at_line() + ": it holds " + std::to_string(got) +
@@ -158,11 +164,12 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
       const long long k = reader::Free_Value_Count(line);
       if (k == 0 && line.find('/') != std::string::npos) break;
       if (k == 0) continue;
+      if (comma_line.empty() && fortio::Has_Digit_Comma(line)) comma_line = at_line();
       const int m = static_cast<int>(std::min<long long>(k, npts - got));
       if (k > m) {
         refuse("Line " + at_line() + " of the background file " + file + " holds " + std::to_string(k) +
                    " values where " + std::to_string(m) + (m == 1 ? " is" : " are") + " left of the " + std::to_string(npts) +
-                   " background values of the pattern's points: '" + shown(line) + "'",
+                   " background values of the pattern's points: '" + shown(line) + "'" + comma_hint(),
                " Error reading the file *.BAC ");
         return;
       }
@@ -200,7 +207,7 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
           continue;
         }
         refuse("Line " + at_line() + " of the background file " + file + " holds values after the " +
-                   std::to_string(npts) + " background values of the pattern's points: '" + shown(line) + "'",
+                   std::to_string(npts) + " background values of the pattern's points: '" + shown(line) + "'" + comma_hint(),
                " Error reading the file *.BAC ");
         return;
       }

@@ -11,6 +11,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/run/numerical_profile.h"
@@ -88,6 +89,8 @@ void Read_Correction_File(int n) {
   next();   // header
   const int cor = pcr::Pat(n).Cor;
   if (cor == 1) {
+    // The values after a pair on its line are passed over: a decimal comma shows there.
+    Extra_Values_Notes extra(name);
     while (t.Count < Max_Correction_Points) {
       if (!next()) break;
       float a = 0, b = 0;
@@ -106,16 +109,23 @@ void Read_Correction_File(int n) {
         }
         break;
       }
+      extra.Line(units::Line_Reached(kCorUnit), line, 2);
       t.A[static_cast<std::size_t>(t.Count)] = a;
       t.B[static_cast<std::size_t>(t.Count)] = b;
       ++t.Count;
     }
+    extra.Finish();
   } else if (cor == 2) {
     int form = 0, code = 0, count = 0;
-    if (!units::Read_List(kCorUnit, form, code, count).ok()) {
-      units::Close(kCorUnit);
-      Stop(" Error reading the form, code and number of corrections in file: " + name);
+    fortio::List_Rest rest;
+    {
+      fortio::Targets head(form, code, count);
+      if (!units::Read_List_Items(kCorUnit, head.view(), rest).ok()) {
+        units::Close(kCorUnit);
+        Stop(" Error reading the form, code and number of corrections in file: " + name);
+      }
     }
+    Note_List_Rest(name, units::Line_Reached(kCorUnit), rest);
     // The table holds 150 coefficients; a count outside it would overrun the table.
     if (count < 0 || count > Max_Correction_Points) {
       units::Close(kCorUnit);
@@ -129,13 +139,13 @@ void Read_Correction_File(int n) {
       std::vector<float> b(static_cast<std::size_t>(count));
       fortio::Targets tg;
       tg.Add(b);
-      st = units::Read_List_Items(kCorUnit, tg.view());
+      st = units::Read_List_Items(kCorUnit, tg.view(), rest);
       for (int k = 0; k < count; ++k) t.B[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
     } else if (form == 2 && count > 0) {
       std::vector<float> v(static_cast<std::size_t>(2 * count));
       fortio::Targets tg;
       tg.Add(v);
-      st = units::Read_List_Items(kCorUnit, tg.view());
+      st = units::Read_List_Items(kCorUnit, tg.view(), rest);
       for (int k = 0; k < count; ++k) {
         t.B[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k)];
         t.A[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k + 1)];
@@ -149,6 +159,7 @@ void Read_Correction_File(int n) {
       units::Close(kCorUnit);
       Stop(F("(A,I0,A,A)", " Error reading the ", count, " intensity corrections in file: ", name));
     }
+    if (count > 0 && (form == 1 || form == 2)) Note_List_Rest(name, units::Line_Reached(kCorUnit), rest);
   }
   units::Close(kCorUnit);
 }

@@ -13,6 +13,7 @@
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/base/run_units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
@@ -60,13 +61,8 @@ bool Unset(float v) {
   return std::memcmp(&v, &u, sizeof v) == 0;
 }
 
-// The words of a line, parted by blanks and tabs.
-int Word_Count(std::string_view line) {
-  int n = 0;
-  for (std::size_t a = 0; (a = line.find_first_not_of(" \t", a)) != std::string_view::npos; ++n)
-    a = line.find_first_of(" \t", a);
-  return n;
-}
+// The values of a line as the list read takes them (blanks, commas, repeat counts).
+int Word_Count(std::string_view line) { return static_cast<int>(fortio::Count_List_Values(line)); }
 
 // Whether a line that does not read whole gives h = k = l = 0 (and ivk 0): the end of its
 // data set, however many values follow.
@@ -88,13 +84,19 @@ bool Begins_As_Number(std::string_view line) {
 }
 
 // Whether a line that gives no reflection is a damaged line of data, or one that lines of
-// data follow (the rest of the file is read to see).
-bool Data_Follows(const std::string& line, int unit) {
-  if (Begins_As_Number(line)) return true;
+// data follow (the rest of the file is read to see); after, when given, receives the
+// number of lines of data after it.
+bool Data_Follows(const std::string& line, int unit, int* after = nullptr) {
+  bool follows = Begins_As_Number(line);
   std::string next;
-  while (units::Read_Record(unit, next) == 0)
-    if (Begins_As_Number(next)) return true;
-  return false;
+  int count = 0;
+  while ((after || !follows) && units::Read_Record(unit, next) == 0)
+    if (Begins_As_Number(next)) {
+      follows = true;
+      ++count;
+    }
+  if (after) *after = count;
+  return follows;
 }
 
 // One data line read in free form.
@@ -132,6 +134,13 @@ bool Parse_Line(const std::string& line, bool with_ivk, bool with_code, Raw_Line
     if (!std::isfinite(reals[i])) {
       why = Unset(reals[i]) ? needs + ", it holds " + std::to_string(n_ints + i)
                             : "value " + std::to_string(n_ints + i + 1) + " is no finite number";
+      return false;
+    }
+  // The intensity and its deviation enter the sums squared.
+  for (int i = 0; i < 2; ++i)
+    if (!fortio::Square_Fits(reals[i])) {
+      why = std::string(i == 0 ? "the intensity F2 " : "its deviation sF2 ") + ftext::Trimmed_Both(fortio::Format("(ES12.4)", reals[i])) +
+            " " + std::string(fortio::Square_Too_Large_Text);
       return false;
     }
   r.h = ints[0];
@@ -268,6 +277,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
       }
       Write_Screen_Line(" => Reading Laue intensities from file " + name);
       Observation_Notes notes(name, "raw intensity file");
+      Extra_Values_Notes extra(name);
       int line_no = 1;
       while (next()) {
         ++line_no;
@@ -276,16 +286,30 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
         Raw_Line r;
         std::string why;
         if (!Parse_Line(line, with_ivk, s.Multiphase, r, why)) {
-          // Nothing after it is read: a damaged line of data, or one that data follow, stops
-          // the run naming it; a text or blank lines after the last reflection end the set.
-          if (!Zero_Reflection(line, with_ivk) && Data_Follows(line, Raw_Unit)) {
-            std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
-            if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+          // Nothing after it is read. A line of data whose value the rule for numbers
+          // refuses, or a line that data follow, stops the run naming it; a line of data
+          // short of its values ends the set, as such a line does, and the run says so; a
+          // text or blank lines after the last reflection end the set.
+          if (Zero_Reflection(line, with_ivk)) break;
+          std::string shown = ftext::Visible(ftext::Trimmed_Both(line));
+          if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+          int after = 0;
+          const bool short_of_values = why.rfind("the line needs ", 0) == 0;
+          if (short_of_values && Begins_As_Number(line)) {
+            Data_Follows(line, Raw_Unit, &after);
+            Note_Value_Taken(name, line_no,
+                             "the line cannot be read as a reflection (" + why + "): '" + shown + "': the data set ends there" +
+                                 (after == 1   ? ", the line of data after it is not read"
+                                  : after > 1 ? ", the " + std::to_string(after) + " lines of data after it are not read"
+                                               : std::string()));
+          } else if (Data_Follows(line, Raw_Unit)) {
             Line_Stop(name, line_no, "cannot be read as a reflection (" + why + "): '" + shown + "'",
                       " Error reading a raw intensity file ");
           }
           break;
         }
+        // The values after the last one used are passed over: a decimal comma shows there.
+        extra.Line(line_no, line, static_cast<std::size_t>((with_ivk ? 4 : 3) + (s.Multiphase ? 10 : 9)));
         if (r.h == 0 && r.k == 0 && r.l == 0 && r.ivk == 0) break;
         if (r.d < s.Dmin) continue;
         if (!Reflection_Indices_Fit(r.h, r.k, r.l))
@@ -363,6 +387,7 @@ void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
       }
       units::Close(Raw_Unit);
       notes.Finish();
+      extra.Finish();
     }
   }
 

@@ -282,7 +282,7 @@ TEST(PatternCountReaders, FreeFormatCountsGrowWithTheValuesRead) {
   EXPECT_EQ(p.y[2], 1.0f);
   EXPECT_EQ(p.y[999999], 5.0f);
   EXPECT_EQ(p.y[1000000], 0.0f);
-  p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n10 10 10 10\n2 2 3 3\n", "H63");
+  p = Read("many.dat", "Title\nline 2\nline 3\n4 295.0 300.0 1 0 0\n10.0 0.5 11.5\n4*10\n2*2 2*3\n", "H63");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(p.y[3], 10.0f);
   EXPECT_EQ(p.sigma[3], 9.0f);
@@ -335,7 +335,7 @@ TEST(PatternCountReaders, MarkerAndOldCellCounts) {
   EXPECT_TRUE(Err_Patterns);
   Diffraction_Pattern_Type r = Read("m.dat", Marker_File(200, 0, 3), "R8B");
   EXPECT_EQ(r.sigma[1], 20.0f);   // R = 0: |y|/n
-  std::string old = "10 0.1\n 20\n";
+  std::string old = "10, 0.1\n 20\n";
   for (int i = 0; i < 101; ++i) old += fortio::Format("(I2,F6.0)", 2, 8.0f) + (i % 10 == 9 || i == 100 ? "\n" : "");
   Diffraction_Pattern_Type o = Read("o.dat", old, "OLDR7A");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
@@ -370,7 +370,7 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
                                "\n  12\n";
   const std::string dmc_head = "Title\nsecond\n10.0 0.1 12.4\n";   // 25 points
   const std::string time_head = "Title\n2\n3\n4\n10.0 1.0 21.0\n";  // 12 points
-  const std::string old_head = "10 0.1\n 11.1\n";                     // 12 points
+  const std::string old_head = "10, 0.1\n 11.1\n";                    // 12 points
   const std::string gsas = "T\nBANK 1 12 2 CONST 1000 5 0 0 STD\n";
   // Blocks of ten: a line of intensities, a line of deviations; y_last values on the last
   // intensity line and s_last on the last deviation line, blocks of them.
@@ -474,27 +474,41 @@ TEST(PatternCountReaders, CountsThatDisagreeWithThePointsAreRefused) {
 }
 
 // ------------------------------------------------------------------ UXD
-// A count that is no number, or a word that holds two values (a decimal comma "7,68" for
-// 7.68), is refused, naming the file and the line, as the refinement program refuses it; a
-// tab parts counts as a blank does; a line longer than 132 columns keeps its last count.
+// A count that is no number is refused, naming the file and the line, as the refinement
+// program refuses it. A field is read in free form for one count: a field that holds two
+// values (a decimal comma "7,68" for 7.68, "7 68" between two separators) gives its first,
+// and the reader's warning names the line and its counts. A tab parts counts as a blank
+// does; a line longer than 132 columns keeps its last count; a header value in list form
+// ("_STEPSIZE=0.02,") reads, and one that does not leaves the field as it was, said so.
 TEST(PatternUXD, CountSplitByASeparatorIsRefused) {
   const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n_COUNTS\n";
+  Read("u.uxd", head + "100 200 300\n400 1E 500\n", "SOCABIM");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file: line 6 of u.uxd holds '1E', which is no number");
   const struct {
     std::string body;
-    const char* field;
-    const char* why;
+    std::vector<float> y;
+    const char* warning;
   } cases[] = {
-      {"100 200 300\n400 7,68 500\n", "7,68", "is not one count"},
-      {"100 200 300\n400 1E 500\n", "1E", "is no number"},
-      {"100;200;300\n400;7 68;500\n", "7 68", "is not one count"},
+      {"100 200 300\n400 7,68 500\n", {100, 200, 300, 400, 7, 500},
+       "line 6 of u.uxd holds 4 values where 3 are read: is a decimal comma meant?"},
+      {"100;200;300\n400;7 68;500\n", {100, 200, 300, 400, 7, 500}, "line 6 of u.uxd holds 4 values where 3 are read: the rest is not used"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    Read("u.uxd", head + c.body, "SOCABIM");
-    EXPECT_TRUE(Err_Patterns);
-    EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file: line 6 of u.uxd holds '" +
-                                           std::string(c.field) + "', which " + c.why);
+    Diffraction_Pattern_Type p = Read("u.uxd", head + c.body, "SOCABIM");
+    ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+    EXPECT_EQ(std::vector<float>(p.y.begin(), p.y.begin() + p.npts), c.y);
+    EXPECT_EQ(Patterns_Warning, c.warning);
   }
+  Diffraction_Pattern_Type h = Read("u.uxd", "_2THETA=10.0,\n_STEPSIZE=0.02,\n_STEPTIME=2.0,\n_STEPCOUNT=3\n_CPS\n50 100 150\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_FLOAT_EQ(h.xmin, 10.0f);
+  EXPECT_FLOAT_EQ(h.step, 0.02f);
+  EXPECT_FLOAT_EQ(h.sigma[0], 25.0f);
+  EXPECT_EQ(Patterns_Warning, "");
+  h = Read("u.uxd", "_2THETA=10.0\n_STEPSIZE=x\n_STEPCOUNT=3\n_COUNTS\n50 100 150\n", "SOCABIM");
+  EXPECT_EQ(Patterns_Warning, "line 2 of u.uxd: the value of _STEPSIZE cannot be read ('x'): it stays 0.00000");
   Diffraction_Pattern_Type t = Read("u.uxd", head + "100\t200\t300\n400\t 500\t600\n", "SOCABIM");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(t.npts, 6);

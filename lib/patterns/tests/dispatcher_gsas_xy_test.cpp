@@ -210,7 +210,9 @@ TEST(PatternGSAS, BanksLayoutsAndFailures) {
     std::string file;
     const char* mess;
   } bad[] = {
-      {"BANK on line 8", "1\n2\n3\n4\n5\n6\n7\nBANK 1 2 1 CONST 1 1 0 0\n", " => Error in the input GSAS-file: BANK not found!"},
+      {"BANK on line 8", "1\n2\n3\n4\n5\n6\n7\nBANK 1 2 1 CONST 1 1 0 0\n",
+       " => Error in the input GSAS-file: BANK not found! g.gsa holds no BANK line among its first 7 lines"},
+      {"empty", "", " => Error in the input GSAS-file: BANK not found! g.gsa is empty"},
       {"NCHAN 0", "T\nBANK 1 0 1 CONST 1 1 0 0\n", " Error in Intensity file, check your instr parameter!"},
       {"bad NCHAN", "T\nBANK 1 x 1 CONST 1 1 0 0\n", " Error in Intensity file, check your instr parameter!"},
       {"STD RALF", "T\nBANK 1 2 1 RALF 1 1 0 0 STD\n", " => Only BINTYP=CONST is allowed for ESD data"},

@@ -146,7 +146,7 @@ TEST(Backgrounds, PointsPolynomialAndFile) {
   Set_Background_Polynomial(p, 10.0f, c, 2);
   EXPECT_FLOAT_EQ(p.background[0], 5.0f);
   EXPECT_FLOAT_EQ(p.background[10], 7.0f);
-  const std::string f = testing_patterns::Temp_File("bck.dat", "! background\n1 0\n# c\n\n2\t0\n");
+  const std::string f = testing_patterns::Temp_File("bck.dat", "! background\n1 0\n# c\n\n2,0\n");
   Diffraction_Pattern_Type q = Ramp(51, 0.0f, 1.0f);
   Read_Background_File(f, "pol", q);
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/text/line_text.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/unit_names.h"
@@ -291,6 +292,48 @@ TEST_F(Units, RecordsCarriageReturnsAndLastLineWithoutLineEnd) {
   Put_File("empty.txt", "");
   ASSERT_EQ(units::Open(11, "empty.txt", {.status = "old"}), 0);
   EXPECT_EQ(units::Read_Record(11, r), -1);
+}
+
+// The UTF-8 byte-order mark that begins a file is no character of its first record (nor of
+// a later one); a block of NUL bytes that ends a file ends its reading at the first NUL, the
+// reporter told the file, the line and the NULs' count. NULs that other text follows are the
+// file's own and stay.
+TEST_F(Units, ByteOrderMarkAndTheNulBlockThatEndsAFile) {
+  using namespace std::string_literals;
+  std::vector<std::string> told;
+  units::Set_Nul_Tail_Reporter([&](const std::string& file, long long line, long long nuls) {
+    told.push_back(file + " " + std::to_string(line) + " " + std::to_string(nuls));
+  });
+  struct Case {
+    std::string text;
+    V records;
+    std::string told;   // empty: nothing
+  } cases[] = {
+      {"\xEF\xBB\xBFtitle\nline \xEF\xBB\xBF\n"s, {"title", "line \xEF\xBB\xBF"}, ""},
+      {"a\nb\n\0\0\0\0\n\0\0\n"s, {"a", "b"}, "nul.txt 3 6"},
+      {"a\nb\0\0 \r\n\0"s, {"a", "b"}, "nul.txt 2 3"},
+      {"a\nb\n\0\0\0"s, {"a", "b"}, "nul.txt 3 3"},
+      {"\xEF\xBB\xBF\0\0"s, {}, "nul.txt 1 2"},
+      {"a\n\0\0\nb\n"s, {"a", "\0\0"s, "b"}, ""},
+      {"a\0b\n"s, {"a\0b"s}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    told.clear();
+    Put_File("nul.txt", c.text);
+    ASSERT_EQ(units::Open(12, "nul.txt", {.status = "old", .action = "read"}), 0);
+    EXPECT_EQ(Read_All(12), c.records);
+    std::string r;
+    EXPECT_EQ(units::Read_Record(12, r), -1);
+    EXPECT_EQ(told, c.told.empty() ? V{} : V{c.told});
+    units::Close(12);
+  }
+  units::Set_Nul_Tail_Reporter(nullptr);
+  EXPECT_EQ(ftext::Nul_Tail("a\n\0 \0\n"s), 2u);
+  EXPECT_EQ(ftext::Nul_Tail("a\0b"s), std::string::npos);
+  EXPECT_EQ(ftext::Nul_Tail_Note("f.dat", 3, 6),
+            "line 3 of f.dat begins a block of 6 NUL bytes that ends the file: it is passed over (the file may not have "
+            "been written whole)");
 }
 
 // A lone CR ends a record as LF and CR LF do (files of older instrument software), a run

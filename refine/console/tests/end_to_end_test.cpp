@@ -390,6 +390,12 @@ TEST_F(Reader_Stops, TheFileAndTheLineReachStandardErrorAndTheSummary) {
        "rutile.dat", 7},
       {"integrated intensities", "sxtal", "catio3_sx",
        [](const fs::path& d) { Edit(d / "catio3_sx.int", "\n  0.8400  0  0\n", "\n  0.8400  0  x\n"); }, "catio3_sx.int", 3},
+      // a data line, whose refusal named its columns and token on the screen and in the
+      // listing only; a value whose square no real holds, which stopped the run at cycle 1
+      {"integrated intensities, a data line", "sxtal", "catio3_sx",
+       [](const fs::path& d) { Edit(d / "catio3_sx.int", "    118.25", "      1,25"); }, "catio3_sx.int", 4},
+      {"integrated intensities, 1.0e38", "sxtal", "catio3_sx",
+       [](const fs::path& d) { Edit(d / "catio3_sx.int", "    118.25", "    1.0e38"); }, "catio3_sx.int", 4},
       {"resolution file", "rutile", "rutile",
        [](const fs::path& d) {
          Put(d / "inst.irf", "Instrument\n0.01 -0.02 0.03 0.0 0x 0.0\n");

@@ -115,6 +115,34 @@ TEST_F(Laue_Report_Test, FixedHistogramFileSkipsTitlesAndComments) {
   EXPECT_FLOAT_EQ(h.Histogram_Lambdas[0][99], 1.5f);
 }
 
+// The lines of the histogram file are read list-directed by the rule for numbers: a text
+// that is no number (0x10 was read as a wavelength of 16) leaves its line out, and the run
+// says so; commas part the values as blanks do, and a line that holds more numbers than the
+// wavelength and the flux is told (0,65 1.0 is the wavelength 0 and the flux 65, as the
+// Part reads it, and the run asks whether a decimal comma is meant).
+TEST_F(Laue_Report_Test, HistogramLinesByTheRuleAndWhatIsPassedOver) {
+  Inst().Inc_Spect = 2;
+  Inst().Histogram_File = "spectrum.his";
+  Histogram("spectrum.his", 3, {"TIT spectrum", "0x10 1.0", "0,65 1.0", "0.6,150"});
+  Write_Laue_Pattern_Report(1);
+  const auto& h = Laue_Histograms();
+  EXPECT_EQ(h.Points[0], 5);
+  EXPECT_FLOAT_EQ(h.Histogram_Lambdas[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(Dims().Arrays.Pattern_Arrays.BK(1, 1), 65.0f);
+  EXPECT_FLOAT_EQ(h.Histogram_Lambdas[0][1], 0.6f);
+  EXPECT_FLOAT_EQ(Dims().Arrays.Pattern_Arrays.BK(2, 1), 150.0f);
+  const std::vector<std::string> said = {
+      " => WARNING: line 2 of spectrum.his: no wavelength and flux can be read ('0x10' is no number): the line is passed over",
+      " => WARNING: line 3 of spectrum.his holds 3 values where 2 are read: is a decimal comma meant?"};
+  const auto out = Listing();
+  for (const std::string& l : said) {
+    bool found = false;
+    for (const std::string& x : screen.lines) found = found || x == l;
+    EXPECT_TRUE(found) << l << "\n" << ::testing::PrintToString(screen.lines);
+    EXPECT_EQ(Count(out, l), 1) << l;
+  }
+}
+
 TEST_F(Laue_Report_Test, BadHistogramFilesStopWithAMessage) {
   Inst().Inc_Spect = 2;
   struct Case {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 #include <filesystem>
@@ -93,6 +94,11 @@ class Patterns_Test : public units_test::Temp_Dir_Test {
 
   rivano::Capture_Sink sink_;
 };
+
+// True when the run wrote this screen line.
+inline bool Said(const rivano::Capture_Sink& sink, const std::string& line) {
+  return std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
+}
 
 // A file a format must refuse (pattern 1 read with instrument code ins), with the text of
 // its stop box.

@@ -100,11 +100,6 @@ std::string Time_File(int count, int points) {
   return t;
 }
 
-// True when the run wrote this screen line.
-bool Said(const rivano::Capture_Sink& sink, const std::string& line) {
-  return std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
-}
-
 struct Count_Case {
   const char* name;
   int ins;
@@ -126,6 +121,9 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
       {"free format, a repeat count", 0, Range(3) + "1 2*0\n", 3, nullptr},
       {"free format, a repeat count past the points", 0, Range(3) + "1 2 3*0\n", 0,
        "holds 5 intensities, but its header gives 3 points"},
+      {"free format, a decimal comma", 0, Range(3) + "1 2,5\n3\n", 0,
+       "holds 4 intensities, but its header gives 3 points (line 2 holds a comma between digits: is a decimal comma "
+       "meant?)"},
       {"free format, a closing comment and blank lines", 0, Free_File(25, 25) + "\n! end of scan\n\n", 25, nullptr},
       {"free format, a count of 50000000", 0, big, 0, nullptr},
       {"free format BANK, a count of 50000000", 0, "BANK 1 50000000" + std::string(31, ' ') + " 10.0 0.5\n1 2\n", 0,
@@ -218,6 +216,34 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
     const std::string want = " => The data file data.dat " + std::string(c.screen);
     EXPECT_TRUE(Said(sink_, want)) << "wanted: " << want << "\nlast screen line: " << (sink_.lines.empty() ? "" : sink_.lines.back());
   }
+}
+
+// A count whose square no real holds (1.0e38, beyond about 1.8e19) is refused when the
+// pattern is read, naming the file and the point: it was taken, and the run stopped at cycle 1
+// on a Chi2 that is no finite number, naming no file. A count below that reads.
+TEST_F(Patterns_Test, CountsWhoseSquareNoRealHoldsAreRefused) {
+  for (const char* count : {"1.0e38", "-2e19", "1.9e19"}) {
+    SCOPED_TRACE(count);
+    sink_.boxes.clear();
+    sink_.lines.clear();
+    One_File(0, Range(3) + "1 " + count + " 3\n");
+    EXPECT_EQ(Read(), Intensity_Error);
+    EXPECT_TRUE(Said(sink_, " => The data file data.dat: the intensity " +
+                                ftext::Trimmed_Both(Format("(ES12.4)", std::strtof(count, nullptr))) +
+                                " of point 2 (x = 10.5000) is too large: its square is beyond a 4-byte real"))
+        << (sink_.lines.empty() ? "" : sink_.lines.back());
+  }
+  One_File(0, Range(3) + "1 1.8e19 3\n");
+  EXPECT_EQ(Read(), "");
+}
+
+// The byte-order mark that begins a file is no character of its first line: the range line
+// of the free format reads (it was refused naming line 2).
+TEST_F(Patterns_Test, TheByteOrderMarkIsNoPartOfTheFirstLine) {
+  One_File(0, "\xEF\xBB\xBF" + Range(3) + "1 2 3\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 3);
+  EXPECT_FLOAT_EQ(P().THMIN, 10.0f);
 }
 
 // Values after the data are the next pattern's when it reads the same file, and lost

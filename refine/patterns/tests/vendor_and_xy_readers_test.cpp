@@ -278,26 +278,30 @@ TEST_F(Patterns_Test, UxdRefusals) {
   EXPECT_EQ(sink_.lines.back(), " => Line 7 of the data file data.dat ('8 9x'): '9x' is no number");
 }
 
-// A damaged count ("7,68" for 7.68, a slash) on a line of blank-separated counts, or a field
-// between semicolons holding two values, is refused naming the file and the line. A tab parts
-// counts as a blank does ("7<TAB>68" is two counts, one more than the file states); a
-// separator at the end of a line reads as before.
+// A count that is no number, or a slash that leaves a count not given, on a line of
+// blank-separated counts is refused naming the file and the line. A line is read in free
+// form for as many counts as it has items, a field between separators for one: a comma in a
+// count makes two values of it ("7,68" for 7.68), of which the first is read, and the run
+// tells the line and its counts. A tab parts counts as a blank does ("7<TAB>68" is two
+// counts, one more than the file states); a separator at the end of a line reads as before.
 TEST_F(Patterns_Test, UxdCountSplitByASeparatorIsRefused) {
   const std::string head = "_START=5\n_STEPSIZE=0.1\n_STEPCOUNT=6\n_COUNTS\n";
   const struct {
     std::string body;
-    const char* line;   // the screen line, empty when the file reads
+    const char* line;   // the screen line that refuses the file, empty when the file reads
+    const char* told = "";   // the note of a file that reads
+    float y5 = 500.0f;
   } cases[] = {
       {"100 200 300\n400 7\t68 500\n", " => The data file data.dat says _STEPCOUNT=6 (line 3), but holds 7 intensities, "
                                        "the counts ending at the end of the file"},
-      {"100 200 300\n400 7,68 500\n", " => Line 6 of the data file data.dat ('400 7,68 500'): '7,68' is not one count: "
-                                       "the items of a line without separators are separated by blanks"},
       {"100 200 300\n400 500 /\n", " => Line 6 of the data file data.dat ('400 500 /'): '/' is not one count: the items "
                                     "of a line without separators are separated by blanks"},
-      {"100;200;300\n400;7 68;500\n", " => Line 6 of the data file data.dat ('400;7 68;500'): '7 68' holds more than one "
-                                     "value between its separators"},
-      {"100;200;300\n400;500;600,5\n", " => Line 6 of the data file data.dat ('400;500;600,5'): '600,5' holds more than "
-                                        "one value between its separators"},
+      {"100 200 300\n400 1E 500\n", " => Line 6 of the data file data.dat ('400 1E 500'): '1E' is no number"},
+      {"100 200 300\n400 7,68 500\n", "", " => WARNING: line 6 of data.dat holds 4 values where 3 are read: is a decimal comma meant?",
+       7.0f},
+      {"100;200;300\n400;7 68;500\n", "", " => WARNING: line 6 of data.dat holds 4 values where 3 are read: the rest is not used",
+       7.0f},
+      {"100;200;300\n400;500;600,5\n", "", " => WARNING: line 6 of data.dat holds 4 values where 3 are read: is a decimal comma meant?"},
       {"100 200 300\n400 500 600\t\n", ""},
       {"100\t200\t300\n400\t500\t600\t\n", ""},
   };
@@ -308,7 +312,10 @@ TEST_F(Patterns_Test, UxdCountSplitByASeparatorIsRefused) {
     if (*c.line == 0) {
       ASSERT_EQ(Read(), "");
       EXPECT_EQ(P().NPTS, 6);
-      EXPECT_FLOAT_EQ(Y(6), 600.0f);
+      EXPECT_FLOAT_EQ(Y(5), c.y5);
+      if (*c.told) {
+        EXPECT_TRUE(Said(sink_, c.told)) << (sink_.lines.empty() ? "" : sink_.lines.back());
+      }
       continue;
     }
     EXPECT_EQ(Read(), Uxd_Error);

@@ -332,8 +332,9 @@ TEST_F(Patterns_Test, GsasRefusals) {
   for (int i = 1; i <= 9; ++i) nine_pairs += " 1   10.";
   const std::string ten_pairs = nine_pairs + " 1   10.";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\nb\nc\nd\ne\nf\ng\n" + Bank("1 3 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: BANK not found!"},
-      {"", "=> Error in the input GSAS-file: BANK not found!"},
+      {"a\nb\nc\nd\ne\nf\ng\n" + Bank("1 3 1 CONST 1 1 0 0") + data,
+       "=> Error in the input GSAS-file: BANK not found! data.gsa holds no BANK line among its first 7 lines"},
+      {"", "=> Error in the input GSAS-file: BANK not found! data.gsa is empty"},
       {Bank("1") + data, "=> Error in the input GSAS-file: BANK line without the number of points"},
       {Bank("1 x 1 CONST") + data, "=> Error in the input GSAS-file: unreadable BANK line"},
       {Bank("1 3 1 RALF 1 1 0 0") + data, "=> Only BINTYP=CONST is allowed for standard data"},

@@ -229,6 +229,9 @@ TEST_F(RunHeader, FaultsStopWithTheirMessages) {
       {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n -2 0 0 0 1\n!only comments\n", 100,
        " Error reading the name of *.spr file of pattern   1", ""},
       {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99999999999\n", 2, " FindFMT: data string, read error !", ""},
+      // two numbers without a blank between them are no two numbers of the line
+      {"COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0-1\n", 10, " FindFMT: separator missing !",
+       " => Please check your input file at line:      2 !"},
   };
   for (const Case& c : cases) {
     Pcr_Context().Data_Name = "x";
@@ -238,19 +241,107 @@ TEST_F(RunHeader, FaultsStopWithTheirMessages) {
   }
 }
 
-TEST_F(RunHeader, NpattNeedsItsExactSpellingAndFlagsStartAtColumn15) {
+// The NPATT, W_PAT and WGHT lines are read list-directed: commas part the values, a null
+// keeps a value the record holds, a repeat count stands for its values. A line that holds
+// more numbers than are read is told; a line that cannot be read takes the reading's
+// defaults, and the run says so naming the file, the line and the values taken.
+TEST_F(RunHeader, ListDirectedLinesTakeTheListFormsAndTellTheirDefaults) {
+  Put_File("a.dat", "");
+  const auto text = [](const std::string& npatt, const std::string& w_pat, const std::string& wght1,
+                       const std::string& wght2) {
+    return "Two patterns\n" + npatt + "\n" + w_pat +
+           "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+           "   0   7   0   0   0   0   3   0   0   0   0   0   0   0  !-> Patt#: 1\n"
+           "   0   7   0   0   0   0   3   0   0   0   0   0   0   0  !-> Patt#: 2\n" +
+           wght1 + wght2 + "a.dat\na.dat\n   0   1   0   0   0   0\n   0   0   0   0   0   0   1   0   0   0   0\n"
+           "   0   0   0   0   0   0   1   0   0   0   0\n";
+  };
+  ASSERT_EQ(Read_Text(text("NPATT 2 1,0", "W_PAT 3.0,1.0", "WGHT 1.0,2.0,3.0,4.0,5.0,6.0,fixed\n",
+                           "WGHT 0.5,,,,,0.3333 refine\n")),
+            kHeaderRead)
+      << Msg(1);
+  const Run_Header& h = Pcr_Model_State().Head;
+  EXPECT_EQ(h.Files[1].Flag, 0);
+  EXPECT_FLOAT_EQ(Written_Pattern_Weight(1), 3.0f);
+  EXPECT_FLOAT_EQ(Written_Pattern_Weight(2), 1.0f);
+  EXPECT_EQ(h.Files[0].Wght.coeff, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+  EXPECT_FALSE(h.Files[0].Wght.refine);
+  EXPECT_EQ(h.Files[1].Wght.coeff, (std::array<float, 6>{0.5f, 0, 0, 0, 0, 0.3333f}));
+  EXPECT_TRUE(h.Files[1].Wght.refine);
+  EXPECT_TRUE(sink_.lines.empty()) << sink_.lines[0];
+  // What the run says, line by line.
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {text("NPATT 2 1 1", "W_PAT 3,0 1,0", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 3 of run.pcr holds 4 values where 2 are read: is a decimal comma meant?"},
+      {text("NPATT 2 1 1 1", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 2 of run.pcr holds 4 values where 3 are read: the rest is not used"},
+      {text("NPATT 2 1 x", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 2 of run.pcr: the pattern flags of the NPATT line cannot all be read ('x' is no number): "
+       "every pattern is refined (flag 1)"},
+      {text("NPATT 2 1 1", "W_PAT 3", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 3 of run.pcr: the weights of the W_PAT line cannot all be read (it holds fewer than 2 "
+       "values): every weight is taken as 1.0"},
+      {text("NPATT 2 1 1", "W_PAT 3 1", "WGHT 1 2 x 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 8 of run.pcr: the WGHT line cannot be read ('x' is no number): the coefficients are "
+       "taken as 0.2 0 0 0 0 0.3333333, fixed"},
+      {text("NPATT 2 1 1", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", ""),
+       " => WARNING: line 9 of run.pcr: pattern 2 has Iwg 3, and this line is no WGHT line: its weighting "
+       "coefficients stay 0.20000 0.0000 0.0000 0.0000 0.0000 0.33333, fixed"},
+      {"! Current global Chi2 (Bragg contrib.) = xyz\n" +
+           text("NPATT 2 1 1", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n").substr(13),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sink_.lines.clear();
+    Pcr_Model_State().Head.Files[1].Wght = Wght_Record{};
+    ASSERT_EQ(Read_Text(c.text), kHeaderRead) << Msg(1);
+    if (c.says.empty()) continue;
+    bool said = false;
+    for (const std::string& l : sink_.lines) said = said || l == c.says;
+    EXPECT_TRUE(said) << ::testing::PrintToString(sink_.lines);
+  }
+  sink_.lines.clear();
+  ASSERT_EQ(Read_Text("Two patterns\n! Current global Chi2 (Bragg contrib.) = 12,5\n! Current global Chi2 (Bragg contrib.) = x\n" +
+                      text("NPATT 2 1 1", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n").substr(13)),
+            kHeaderRead);
+  EXPECT_FLOAT_EQ(Pcr_Model_State().Head.Chi2_File, 12.0f);
+  ASSERT_EQ(sink_.lines.size(), 2u);
+  EXPECT_EQ(sink_.lines.front(), " => WARNING: line 2 of run.pcr holds 2 values where 1 is read: is a decimal comma meant?");
+  EXPECT_EQ(sink_.lines.back(),
+            " => WARNING: line 3 of run.pcr: the Chi2 of the previous run cannot be read ('x' is no number): it stays 12.00");
+}
+
+// The byte-order mark that an editor wrote before the title is no part of it: a COMM title
+// keeps the single-pattern layout.
+TEST_F(RunHeader, TheByteOrderMarkIsNoPartOfTheTitle) {
+  Pcr_Context().Data_Name = "../data/x";
+  ASSERT_EQ(Read_Text(std::string("\xEF\xBB\xBF") + kSingle), kHeaderRead) << Msg(1);
+  EXPECT_EQ(ftext::Trim(Pcr_Model_State().Head.Title), "COMM Single pattern, COMM title keeps the layout");
+  EXPECT_EQ(Header_Text().substr(0, 4), "COMM");
+}
+
+TEST_F(RunHeader, NpattNeedsItsExactSpellingAndFlagsFollowTheCount) {
   // "Npatt" is not an NPATT line: the line is read as the single-pattern job line.
   Pcr_Context().Data_Name = "x";
   EXPECT_EQ(Read_Text("COMM t\nNpatt 2\n"), 7);
-  // Flags before column 15 are not read: every flag is 1, and the user is told.
+  // The flags follow the count wherever they stand (before column 15 they were lost, every
+  // pattern refined), and a comma parts them as a blank does.
   Put_File("a.dat", "");
-  EXPECT_EQ(Read_Text("T\nNPATT 2 1 0\nW_PAT 1 1\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 0 0 0 0 0 0 0 0\n"
-                      " 0 7 0 0 0 0 0 0 0 0 0 0 0 0\na.dat\na.dat\n 0 1 0 0 0 0\n 0 0 0 0 0 0 1 0 0 0 0\n"
-                      " 0 0 0 0 0 0 1 0 0 0 0\n"),
-            kHeaderRead);
-  EXPECT_EQ(Pcr_Model_State().Head.Files[1].Flag, 1);
-  ASSERT_FALSE(sink_.lines.empty());
-  EXPECT_NE(sink_.lines[0].find("column 15"), std::string::npos);
+  for (const char* npatt : {"NPATT 2 1,0", "NPATT 2,1,0", "NPATT      2       1 0"}) {
+    SCOPED_TRACE(npatt);
+    sink_.lines.clear();
+    EXPECT_EQ(Read_Text(std::string("T\n") + npatt + "\nW_PAT 1 1\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                        " 0 7 0 0 0 0 0 0 0 0 0 0 0 0\na.dat\na.dat\n 0 1 0 0 0 0\n 0 0 0 0 0 0 1 0 0 0 0\n"
+                        " 0 0 0 0 0 0 1 0 0 0 0\n"),
+              kHeaderRead);
+    EXPECT_EQ(Pcr_Model_State().Head.Files[0].Flag, 1);
+    EXPECT_EQ(Pcr_Model_State().Head.Files[1].Flag, 0);
+    EXPECT_TRUE(sink_.lines.empty()) << sink_.lines[0];
+  }
 }
 
 TEST_F(RunHeader, DataFilePromptAndNameSplitting) {

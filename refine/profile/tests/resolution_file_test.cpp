@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/stop.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
@@ -325,6 +327,58 @@ TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
     EXPECT_NE(Text().find(std::string("', where ") + c.value), std::string::npos) << Text();
     EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
   }
+}
+
+// The values of a keyword line and of the resolution lines are read list-directed: commas
+// part them as blanks do, a repeat count stands for its values, a slash keeps what the file
+// does not give. A line that holds more numbers than are read is told (a decimal comma makes
+// two of one); a keyword line whose values cannot all be read is not used, and said so; a
+// second resolution line that cannot be read gives way to the first, and said so. The
+// byte-order mark before the title is no part of it.
+TEST_F(ResolutionFile, ListFormsAndWhatTheReadingSays) {
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  const std::string path =
+      File("list.irf", "\xEF\xBB\xBFInstrument\nWAVE 1.5406,1.5444,0.5\nCTHM 1*0.8\nTHRG 5.0, 0.05 , 120.\n"
+                       "0.01,-0.02,0.03,0.0 /\n0.1 0.2 2*0.3 0.5 0.6\n");
+  Pattern(1, path, 1);
+  Read_Resolution_File(1);
+  ASSERT_FALSE(Err()) << Text();
+  EXPECT_EQ(ftext::Trim(Resolution_Files().Res_Title), "Instrument");
+  EXPECT_EQ(pcr::Inst(1).Lambda, (std::array<float, 2>{1.5406f, 1.5444f}));
+  EXPECT_FLOAT_EQ(pcr::Inst(1).Cthm, 0.8f);
+  EXPECT_FLOAT_EQ(pcr::Inst(1).Thmax, 120.0f);
+  EXPECT_EQ(R(1).UVWXYZ[0], (std::array<float, 6>{0.01f, -0.02f, 0.03f, 0, 0, 0}));
+  EXPECT_EQ(R(1).UVWXYZ[1], (std::array<float, 6>{0.1f, 0.2f, 0.3f, 0.3f, 0.5f, 0.6f}));
+  EXPECT_TRUE(sink.lines.empty()) << sink.lines[0];
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"t\nWAVE 1,54056 1,54439 0,5\n0.01 -0.02 0.03 0.0 0.05 0.0\n",
+       "line 2 of " + (dir / "say.irf").string() + " holds 6 values where 3 are read: is a decimal comma meant?"},
+      {"t\n0.0120,5 -0.02 0.03 0.0 0.05 0.0\n",
+       "line 2 of " + (dir / "say.irf").string() + " holds 7 values where 6 are read: is a decimal comma meant?"},
+      {"t\nWAVE 1.5406 1.5444\n0.01 -0.02 0.03 0.0 0.05 0.0\n",
+       "line 2 of " + (dir / "say.irf").string() + ": the WAVE line cannot be read (it holds fewer than 3 values): it is not used"},
+      {"t\nGEOM SYNC\n0.01 -0.02 0.03 0.0 0.05 0.0\n",
+       "line 2 of " + (dir / "say.irf").string() + ": the value after SYNC on the GEOM line cannot be read (it holds fewer than 1 "
+       "values): the geometry is set, its value not"},
+      {"t\n0.01 -0.02 0.03 0.0 0.05 0.0\n0.1 0.2 0.3\n",
+       "line 3 of " + (dir / "say.irf").string() + ": the second resolution line cannot be read (it holds fewer than 6 "
+       "values): the second wavelength takes the U V W X Y Z of the first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    sink.lines.clear();
+    Pattern(1, File("say.irf", c.text), 1);
+    Read_Resolution_File(1);
+    EXPECT_FALSE(Err()) << Text();
+    ASSERT_EQ(sink.lines.size(), 1u) << ::testing::PrintToString(sink.lines);
+    EXPECT_EQ(sink.lines[0], " => WARNING: " + c.says);
+  }
+  Set_Message_Sink(nullptr);
 }
 
 TEST_F(ResolutionFile, OpeningFaults) {

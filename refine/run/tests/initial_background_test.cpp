@@ -192,10 +192,11 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
       {true, "title\n1 1.2.3\n3 4\n", "Error reading the file *.BAC",
        "Line 2 of the background file obs.bac cannot be read ('1.2.3' is no number): '1 1.2.3'"},
       // a decimal comma was a separator, and every value after it took the one before it
-      // a decimal comma is two values, read list-directed: one too many for the points
+      // a decimal comma is two values, read list-directed: one too many for the points, and
+      // the line of the comma named
       {true, "title\n1 2,5\n3 4\n", "Error reading the file *.BAC",
        "Line 3 of the background file obs.bac holds 2 values where 1 is left of the 4 background values of the "
-       "pattern's points: '3 4'"},
+       "pattern's points: '3 4' (line 2 holds a comma between digits: is a decimal comma meant?)"},
       // one value more than the pattern has points, on the last line or after it
       {true, "title\n1 2\n3 4 5\n", "Error reading the file *.BAC",
        "Line 3 of the background file obs.bac holds 3 values where 2 are left of the 4 background values of the "

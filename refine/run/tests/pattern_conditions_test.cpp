@@ -178,10 +178,13 @@ TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
     const char* line;
     const char* says;   // empty: the table ends after the line, with count pairs
     int count = 2;
+    const char* note = "";   // what the run says of the line
   } cases[] = {
       {"", ""},
       {"end of the table", ""},
-      {"3,5 4", "", 3},   // read list-directed: the pair 3 5, the rest of the line not used
+      // read list-directed: the pair 3 5, the rest of the line not used, and told
+      {"3,5 4", "", 3, " => WARNING: line 4 of pat1.cor holds 3 values where 2 are read: is a decimal comma meant?"},
+      {"3, 5", "", 3},
       {"3 1E", "Line 4 of the file pat1.cor is no pair of the corrections ('3 1E'): '1E' is no number"},
       {"3", "Line 4 of the file pat1.cor is no pair of the corrections ('3'): it holds fewer than two values"},
       {"next pairs", "Line 4 of the file pat1.cor is no pair of the corrections ('next pairs'): 'next' is no number"},
@@ -194,6 +197,9 @@ TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
     if (*c.says == 0) {
       Write_Pattern_Conditions();
       EXPECT_EQ(Intensity_Corrections(1).Count, c.count);
+      if (*c.note) {
+        EXPECT_TRUE(Has(screen.lines, c.note)) << ::testing::PrintToString(screen.lines);
+      }
       continue;
     }
     EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
@@ -225,6 +231,21 @@ TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
   EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
   ASSERT_EQ(screen.boxes.size(), 1u);
   EXPECT_NE(screen.boxes[0].find("Error opening file: cor.cor"), std::string::npos) << screen.boxes[0];
+}
+
+// The second form read list-directed: the form line and the coefficients with commas and
+// repeat counts; a last line that holds more numbers than are read is told.
+TEST_F(Pattern_Conditions_Test, CorrectionsOfTheSecondFormInTheListForms) {
+  pcr::Pat(1).Cor = 2;
+  units_test::Put_File("pat1.cor", "header\n2,1,3\n1.5,0.1, 2*2.5\n3.5 0.3 4,5\n");
+  screen.lines.clear();
+  Write_Pattern_Conditions();
+  const Intensity_Correction_Table& t = Intensity_Corrections(1);
+  EXPECT_EQ(t.Count, 3);
+  EXPECT_EQ(std::vector<float>(t.B.begin(), t.B.begin() + 3), (std::vector<float>{1.5f, 2.5f, 3.5f}));
+  EXPECT_EQ(std::vector<float>(t.A.begin(), t.A.begin() + 3), (std::vector<float>{0.1f, 2.5f, 0.3f}));
+  EXPECT_TRUE(Has(screen.lines, " => WARNING: line 4 of pat1.cor holds 4 values where 2 are read: is a decimal comma meant?"))
+      << ::testing::PrintToString(screen.lines);
 }
 
 // Index of the first record holding s (-1 when none).

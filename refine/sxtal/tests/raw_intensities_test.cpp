@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
@@ -18,7 +21,8 @@ TEST_F(Raw_File, TwoDataSetsWithEveryFilter) {
   ASSERT_EQ(Read(), "");
   EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + raw_test::Data("laue_set1.int")));
   EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + raw_test::Data("laue_set2.int")));
-  // Set 1 ends at "0 0 0"; set 2 loses (3 3 3) to d < dmin and ends at "0 0 0" too, before (1 1 0).
+  // Set 1 ends at "0 0 0"; set 2 loses (3 3 3) to d < dmin and ends at a line one value short,
+  // before (1 1 0), which the run says.
   struct Row {
     int h, k, l, icod, set;
     float F2, sF2, d, lambda;
@@ -95,6 +99,9 @@ TEST_F(Raw_File, TwoDataSetsWithEveryFilter) {
       told,
       " -> Reflection: (   1   1   1) with intensity:       30.00(        3.00)  of set  1 is excluded",
       "    because it is outside then considered wavelength range. Observed Lambda = 3.50000",
+      " => WARNING: line 6 of " + raw_test::Data("laue_set2.int") +
+          ": the line cannot be read as a reflection (the line needs 12 values, it holds 11): '0   2   0    10.0   1.0   "
+          "0.24  3.0000  0.68  36.0  2.60  0.77': the data set ends there, the line of data after it is not read",
       " -> Reflections included only when F2> 2.0* sF2",
       " -> Nobserv (I>n*sigma):      6 -> Total Number of reflections:          9",
       fortio::Format("(3(A,F12.1))", " -> SumF:", sumf, " SumF2:", 334.0f, " SumF2w:", 2504.0f),
@@ -223,6 +230,38 @@ TEST_F(Raw_File, WeightingSchemes) {
   }
 }
 
+// A line is read list-directed: commas and repeat counts as blanks and values; the values
+// after the last one used are passed over, and a line that holds more is told (a decimal
+// comma makes two values of one, and the values after it shift: the run says so before it
+// stops on what they became). An intensity or a deviation whose square no real holds is
+// refused at its line, where it made the first Chi2 no finite number.
+TEST_F(Raw_File, ListFormsLinesOfMoreValuesAndIntensitiesTooLarge) {
+  s.Dmin = 0.0f;
+  Reset_Raw_Intensities();
+  sink_.lines.clear();
+  units_test::Put_File("a.int", "set\n 1,2,3,100,5,0,1.7283,0,0,1.2,0,0\n 2 0 0 20 1 0 2.5 2*0 2.5 0 0\n"
+                                " 0 2 0 10 1 0 3.0 0 0 2.6 0 0 9,5\n");
+  s.Files = {"a.int"};
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(D().Phase_Reflection_Count, 3);
+  EXPECT_TRUE(Screen_Has(" => WARNING: line 4 of a.int holds 14 values where 12 are read: is a decimal comma meant?"));
+  Reset_Raw_Intensities();
+  sink_.lines.clear();
+  units_test::Put_File("a.int", "set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n 0 2 0  10 1 0 3,0 0 0 2.6 0 1\n");
+  EXPECT_EQ(Read(), "Wrong d-spacing or wavelength in the raw intensity file");
+  EXPECT_TRUE(Screen_Has(" => WARNING: line 3 of a.int holds 13 values where 12 are read: is a decimal comma meant?"));
+  for (const char* big : {"1.0e38", "-2e19"}) {
+    SCOPED_TRACE(big);
+    Reset_Raw_Intensities();
+    sink_.lines.clear();
+    units_test::Put_File("a.int", std::string("set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n 0 2 0 ") + big + " 1 0 3.0 0 0 2.6 0 1\n");
+    EXPECT_EQ(Read(), "Error reading a raw intensity file");
+    EXPECT_TRUE(Screen_Has(" Raw intensity file a.int, line       3: cannot be read as a reflection (the intensity F2 " +
+                           ftext::Trimmed_Both(fortio::Format("(ES12.4)", std::strtof(big, nullptr))) +
+                           " is too large: its square is beyond a 4-byte real)"));
+  }
+}
+
 // Lines that end their data set: "0 0 0" (the reflections after it are not read), and after
 // the last reflection blank lines or a closing text; the next set is still read.
 TEST_F(Raw_File, LinesThatEndADataSet) {
@@ -254,22 +293,23 @@ TEST_F(Raw_File, LinesThatEndADataSet) {
   }
 }
 
-// A line of data that does not read, or any line that reflections follow, stops the run
-// naming the file, the line and what it lacks or refuses: it ended its set, the
-// reflections after it lost without a word.
-TEST_F(Raw_File, LinesOfDataThatDoNotReadStopTheRun) {
+// A line of data whose value the rule for numbers refuses, or a text that reflections
+// follow, stops the run naming the file, the line and the value: it ended its set, the
+// reflections after it lost without a word. A line of data short of its values ends its set
+// as its Part says, and the run says so, naming the line and the lines of data not read.
+TEST_F(Raw_File, LinesOfDataThatDoNotReadStopTheRunOrEndTheSetSaidSo) {
   struct Case {
     const char* what;
     const char* line;
     const char* why;
+    bool stops;
   };
   const Case cases[] = {
-      {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0", "the line needs 12 values, it holds 11"},
-      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /", "the line needs 12 values, it holds 11"},
-      {"not a finite number", " 0 2 0  10 1 0 3.0 0 0 NaN 0 1", "'NaN' is no finite number"},
-      {"real index", " 0 2.5 0  10 1 0 3.0 0 0 2.6 0 1", "'2.5' is no number"},
-      {"empty line", "", "the line needs 12 values, it holds 0"},
-      {"text", "second half", "'second' is no number"},
+      {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0", "the line needs 12 values, it holds 11", false},
+      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /", "the line needs 12 values, it holds 11", false},
+      {"not a finite number", " 0 2 0  10 1 0 3.0 0 0 NaN 0 1", "'NaN' is no finite number", true},
+      {"real index", " 0 2.5 0  10 1 0 3.0 0 0 2.6 0 1", "'2.5' is no number", true},
+      {"text", "second half", "'second' is no number", true},
   };
   s.Dmin = 0.0f;
   for (const Case& c : cases) {
@@ -279,11 +319,21 @@ TEST_F(Raw_File, LinesOfDataThatDoNotReadStopTheRun) {
     units_test::Put_File("a.int", std::string("first set\n 1 2 3 100 5 0 1.7283 0 0 1.2 0 0\n") + c.line +
                                       "\n 2 0 0 20 1 0 2.5 0 0 2.5 0 0\n");
     s.Files = {"a.int"};
-    EXPECT_EQ(Read(), "Error reading a raw intensity file");
     std::string screen;
-    for (const std::string& l : sink_.lines) screen += l + "\n";
-    EXPECT_TRUE(Screen_Has(" Raw intensity file a.int, line       3: cannot be read as a reflection (" + std::string(c.why)))
-        << screen;
+    if (c.stops) {
+      EXPECT_EQ(Read(), "Error reading a raw intensity file");
+      for (const std::string& l : sink_.lines) screen += l + "\n";
+      EXPECT_TRUE(Screen_Has(" Raw intensity file a.int, line       3: cannot be read as a reflection (" + std::string(c.why)))
+          << screen;
+    } else {
+      EXPECT_EQ(Read(), "");
+      EXPECT_EQ(D().Phase_Reflection_Count, 1);
+      for (const std::string& l : sink_.lines) screen += l + "\n";
+      EXPECT_NE(screen.find(" => WARNING: line 3 of a.int: the line cannot be read as a reflection (" + std::string(c.why)),
+                std::string::npos)
+          << screen;
+      EXPECT_NE(screen.find("the data set ends there, the line of data after it is not read"), std::string::npos) << screen;
+    }
     EXPECT_FALSE(units::Inquire_Unit(15).opened);
   }
 }
