@@ -235,6 +235,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
     bool holding = false;
+    // The free step of the cycle's equations, before the bounds of the widths kept it.
+    std::vector<float> free_step;
     if (npar >= 1) {
       Symmetrise(ne);
       holding = Hold_Parameters(ne, sc.hold);
@@ -259,9 +261,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
+      free_step = ne.VX;
       if (solved && unsolved.npar > 0) {
         solved = Solve_Within_Bounds(ne, unsolved, hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
-                                     out.Cond_Number);
+                                     out.Cond_Number, &free_step);
         at_bounds.insert(at_bounds.begin(), emptied.begin(), emptied.end());
         Say_Held_At_Bounds(m, c, at_bounds, out.Held_At_Bounds);
       }
@@ -349,7 +352,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         rmax = r;
       }
     }
-    const bool shifts_settled = std::abs(rmax) <= 1.0f;
+    // Where the bounds of the widths stopped the step, small shifts are convergence only where
+    // the free step is small too: a bound that binds at a square close to 0 with its whole width
+    // moves the sum by nothing the test could tell, one that stops a step the equations want
+    // says nothing of the minimum.
+    bool free_settled = true;
+    for (int k = 1; k <= npar && out.Width_Edges_Held > 0 && static_cast<std::size_t>(k) <= free_step.size(); ++k)
+      free_settled = free_settled && std::abs(free_step[static_cast<std::size_t>(k - 1)]) <=
+                                         std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
+    const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled;
     if (!shifts_settled) {
       const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
                                    ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
@@ -360,9 +371,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     bool converged = false;
     if (m.Conv_By_Shifts) {
       // Small shifts are convergence only where this cycle did not raise Chi2.
-      // Nor where the solution held widths at the edges of their clamps: the step was cut
-      // short there, and small shifts say nothing of the minimum.
-      converged = shifts_settled && !rose && out.Width_Edges_Held == 0;
+      converged = shifts_settled && !rose;
     } else {
       // Free intensities move without a parameter: the fit has settled when the intensities
       // are the least-squares ones of the cycle's profile, and Chi2 and the shifts have
@@ -397,7 +406,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                                          " Conv. not yet reached -> the free intensities lowered the residual by",
                                                          check.Gain, ", relative abs>", m.Chi2_Tolerance)
                                         : std::string(" Conv. not yet reached -> the least-squares free intensities were not reached"));
-      converged = !stuck && chi2_settled && shifts_settled && intensities_settled && out.Width_Edges_Held == 0;
+      converged = !stuck && chi2_settled && shifts_settled && intensities_settled;
       out.Unsettled.clear();
       if (!converged) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
@@ -424,6 +433,15 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // A test met at values whose reflections were listed, or found reaching each point, for
     // other values: the cycles go on with them built again (Claim_Stands).
     if (converged && !Claim_Stands(m, out, c, "the shifts met the test of convergence")) converged = false;
+    // Values that swing around a point are the best state the run will claim at its end: where
+    // the reflections reaching each point were found for other values, a step that widens the
+    // peaks beyond them is turned back as well, and the swing only shows those windows. They
+    // are found again, as before any claim, and the swing is judged anew from the next cycle.
+    if (!converged && !out.Reorder && m.Ias != 1 && Find_Swing(out, Swing_Window, m.Chi2_Tolerance).Found &&
+        !Claim_Stands(m, out, c, "the values swing around a point")) {
+      out.Step_History.clear();
+      out.Objective_History.clear();
+    }
     // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
     // the run takes the best state of the swing.
     if (converged && !sc.step_held && Swing_Denies_Convergence(m, out, c, "the shifts met the test of convergence")) break;

@@ -883,11 +883,27 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   };
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;
-  m.Keep_Best_Values = [&best, &coupled, &coupled_best] {
+  std::vector<float> values_best;
+  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, npar] {
     if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *best = Pcr_Model_State();
     coupled_best = coupled;
+    values_best = Refined_Values(npar);
   };
+  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, npar] {
+    if (!best) return;
+    Pcr_Model now = Pcr_Model_State();
+    Pcr_Model_State() = *best;
+    *best = std::move(now);
+    std::swap(coupled, coupled_best);
+    std::vector<float> values_now = Refined_Values(npar);
+    auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
+    if (valx.Allocated())
+      for (std::size_t k = 1; k <= values_best.size() && static_cast<std::int64_t>(k) < valx.Extent(0); ++k)
+        valx(static_cast<int>(k)) = values_best[k - 1];
+    values_best = std::move(values_now);
+  };
+  m.At_Best_Values = [&best, &values_best, npar] { return best && Refined_Values(npar) == values_best; };
   m.Restore_Best_Values = [&best, &coupled, &coupled_best] {
     if (best) Pcr_Model_State() = *best;
     coupled = coupled_best;
@@ -1058,6 +1074,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
                                        ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
                                        : std::string(),
                                    " was", r, " times eps times its deviation");
+    else if (!s.Chi2_Rising)
+      // Shifts small enough, and still no convergence: the claim was denied at the values the
+      // last cycle reached (their reflections built again gave another sum, or a bound of the
+      // widths stopped a step the equations wanted), and no cycle was left to go on.
+      s.Unsettled = "the cycles ended before the test of convergence was met at the values they reached";
   }
   // A profile matching that ended without convergence whose end needs no more cycles says so
   // no longer: what its last cycle's test found unsettled (the intensities read or left by

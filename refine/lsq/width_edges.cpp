@@ -10,18 +10,18 @@ namespace rivano {
 
 namespace {
 
-// A free square that the step would take below 0 is held at this part of itself instead: the
-// width may halve in one cycle, as far as the square root the equations linearised holds
-// (taken to 0 it would be a width of 0, whose derivative the equations do not have either).
-constexpr float Free_Square_Kept = 0.25f;
-// A clamped square that the step would free is held at its edge only beyond this many times
-// the largest free square of the pattern (a width twice the widest the data now have): a
-// width the free reflections ask for comes out of the clamp with them; one that only a
-// direction of the widths' terms hidden from the equations would give (U, V, W far along a
-// combination no free reflection sees) is held where the step would leave it unseen.
-constexpr float Clamped_Square_Freed = 4.0f;
+// A free square falls by at most this part of itself in one step (its width halves), as far as
+// the square root the equations linearised holds.
+constexpr float Free_Square_Fall = 0.75f;
+// A clamped square that the step would free rises no higher than this many times the largest
+// free square of its pattern (a width twice the widest the data now have): a width the free
+// reflections ask for comes out of the clamp with them; one that only a direction of the
+// widths' terms hidden from the equations would give stops where they see it. A free square
+// has no such cap: a peak far from its place (a cell or a zero off) widens as the equations
+// ask, and the free intensities of a profile matching stay spread over the peaks it covers.
+constexpr float Square_Cap = 4.0f;
 
-// Gathers the terms of one square and keeps it when the step crosses its edge.
+// Gathers the terms of one square and keeps it when the step carries it beyond its bounds.
 struct Edge_Builder {
   const Normal_Equations& ne;
   float R;
@@ -43,19 +43,29 @@ struct Edge_Builder {
   }
   void Term(const Refined_Term& t, float d_square) { Term(t.number, t.mult, d_square); }
   void Term(const Refined_Value& v, float d_square) { Term(v.Number, v.Multiplier, d_square); }
-  // The square before the step, whether it was clamped (below 0), and the reflection's key.
-  void Keep(float square, long key) {
+  // The square before the step (below 0: clamped), the reflection's key and its whole width
+  // (FWHM, in the units of the square's root).
+  void Keep(float square, long key, float whole) {
     if (!e.Terms.empty()) {
       float change = 0.0f;
       for (const auto& [k, f] : e.Terms) change += f * ne.VX[static_cast<std::size_t>(k - 1)];
       const float after = square + change, tolerance = 1.0e-3f * std::abs(square);
-      const float cap = Clamped_Square_Freed * widest;
-      if ((square < 0.0f && after > cap + tolerance) || (square >= 0.0f && after < -tolerance)) {
-        e.Target = square < 0.0f ? cap - square : -square * (1.0f - Free_Square_Kept);
-        e.Excess = std::abs(after);
-        e.Key = key;
-        out.push_back(std::move(e));
+      const float cap = Square_Cap * widest;
+      // The widest free square of the pattern keeps its Gaussian whatever its part of the
+      // width: the widths' terms then act on some point after any step.
+      const float minor = square >= widest ? 0.0f : Minor_Gaussian * whole;
+      const float lowest = square * (1.0f - Free_Square_Fall) - minor * minor;
+      if (square < 0.0f && after > cap + tolerance) {
+        e.Target = cap - square;
+        e.Upper = true;
+      } else if (square >= 0.0f && after < std::min(0.0f, lowest) - tolerance) {
+        e.Target = lowest - square;
+      } else {
+        e = Width_Edge{};
+        return;
       }
+      e.Key = key;
+      out.push_back(std::move(e));
     }
     e = Width_Edge{};
   }
@@ -98,7 +108,8 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
         b.Term(ph[Tof_Slot::Sig1], d2);
         b.Term(ph[Tof_Slot::Sig2], d2 * d2);
         b.Term(ph[Tof_Slot::Z1], d2 * d2);
-        b.Keep(pk.Sigma2_Sum, Key_Of(p.Number, i));
+        // The whole width in the units of sigma: FWHM / sqrt(8 ln 2).
+        b.Keep(pk.Sigma2_Sum, Key_Of(p.Number, i), pk.H / 2.35482f);
       }
     } else if (p.Uni == 2) {
       // HG^2 = ... + W + GauSiz + V E1 + U E1^2.
@@ -111,7 +122,7 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
         b.Term(ph[Energy_Slot::GauSiz], 1.0f);
         b.Term(ph[Energy_Slot::V], pk.E1);
         b.Term(ph[Energy_Slot::U], pk.E1 * pk.E1);
-        b.Keep(pk.HG2, Key_Of(p.Number, i));
+        b.Keep(pk.HG2, Key_Of(p.Number, i), pk.H);
       }
     } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
       // HG^2 = W + ... + GauSiz / cos^2 + (V + U tan) tan, with the second wavelength's own
@@ -127,7 +138,7 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
         b.Term(second ? ph.V2 : ph.V, t);
         b.Term(second ? ph.W2 : ph.W, 1.0f);
         b.Term(ph.GauSiz, 1.0f + t * t);
-        b.Keep(pk.HG2, Key_Of(p.Number, i));
+        b.Keep(pk.HG2, Key_Of(p.Number, i), pk.Fwhm);
       }
     } else if (p.Uni == 0) {
       for (std::size_t i = 0; i < p.Peaks.size() && i < p.Refl.size(); ++i) {
@@ -141,7 +152,7 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
         b.Term(ph[second ? Cw_Slot::V2 : Cw_Slot::V], t);
         b.Term(ph[second ? Cw_Slot::W2 : Cw_Slot::W], 1.0f);
         b.Term(ph[Cw_Slot::GauSiz], 1.0f / (pk.Cos_Th * pk.Cos_Th));
-        b.Keep(pk.HG2, Key_Of(p.Number, i));
+        b.Keep(pk.HG2, Key_Of(p.Number, i), pk.H);
       }
     }
   }

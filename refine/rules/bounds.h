@@ -1,8 +1,10 @@
 // The one rule of the cycles for a value that reaches a bound: held there, out of the normal
 // equations, while the step of a cycle would take it across, and named. It holds the refined
-// values that a safeguard keeps within a range (Values_At_Bounds of refine/lsq/value_bounds.h)
-// and the squares of the Gaussian widths that a step would carry across the edge of their
-// clamp (Width_Edges_Crossed of refine/lsq/width_edges.h).
+// values that a safeguard keeps within a range (Values_At_Bounds of refine/lsq/value_bounds.h).
+// The squares of the Gaussian widths are no refined values but values the widths' terms
+// derive: the step is kept within their bounds (Width_Edges_Crossed of
+// refine/lsq/width_edges.h) as inequalities, each binding only where the step would cross it,
+// so that the terms stay free to move the other reflections.
 #pragma once
 
 #include <functional>
@@ -27,15 +29,21 @@ std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std
 
 // Solves the equations of a cycle again, from `unsolved` (the parameters of `hold` held in
 // them already), as long as the solution `ne` carries a value standing at a bound (of
-// `bounds`) across it, or the square of a clamped width across its edge (edges_crossed):
-// each such parameter is held, each such width held at its edge, until the solution leaves
-// every one where the equations see it. held receives the parameters held at their bounds,
-// edges_held the number of widths held at their edges; ne keeps the last solution and cond
-// its condition value. False when a solution failed (a vanishing pivot).
+// `bounds`) across it: each such parameter is held, until the solution leaves every one where
+// the equations see it. The step is kept within the bounds of the widths' squares that it
+// would cross (edges_crossed, gathered until the step kept crosses no other): of the steps
+// within them, the one the equations find least (the widths' terms solved for under one
+// inequality per square, the others as the equations ask with the terms there). held receives
+// the parameters held at their bounds, edges_held the number of squares whose bound the step
+// stops at; ne keeps the inverse matrix of the last solution, with the step kept, and cond its
+// condition value; free_step, where given, receives the free step of those equations (the
+// step kept where no bound of a width binds). False when a solution failed (a vanishing
+// pivot).
 bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
                          const std::vector<Value_At_Bound>& bounds,
                          const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
-                         std::vector<Value_At_Bound>& held, int& edges_held, float& cond);
+                         std::vector<Value_At_Bound>& held, int& edges_held, float& cond,
+                         std::vector<float>* free_step = nullptr);
 
 // The parameters held at their bounds in cycle c, said on the screen and in the listing when
 // they differ from those of the cycle before.

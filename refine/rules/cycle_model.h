@@ -119,6 +119,11 @@ struct Cycle_Model {
   // (kept before its report moves them, as Save_Values keeps them), and back to them: a run
   // whose last values fit worse than those ends at them (Run_Refinement_Cycles).
   std::function<void()> Keep_Best_Values, Restore_Best_Values;
+  // Exchanges the current values with those Keep_Best_Values kept (twice: back again), and
+  // whether the current values are those: the end of the run judges the best values by a pass
+  // as the values it reached were judged (End_At_Lowest_Values).
+  std::function<void()> Swap_Best_Values;
+  std::function<bool()> At_Best_Values;
   // A step whose shortest retry raises the sum by no more than this part of it is kept and
   // the cycles go on from it: it crosses a kink of the sum (a reflection whose width is
   // clamped or unclamped, one that enters the window of a point) that the next step can
@@ -129,9 +134,9 @@ struct Cycle_Model {
   // solution of a cycle while its step would carry it across again (Solve_Within_Bounds).
   // Without the hook none is held.
   std::function<std::vector<Value_At_Bound>()> Values_At_Bounds;
-  // The reflections whose clamped Gaussian width a solution would carry across its edge
-  // (Width_Edges_Crossed of width_edges.h): each cycle is solved again with those held at
-  // their edges (Solve_Within_Bounds). Without the hook none is held.
+  // The reflections whose Gaussian width a solution would carry beyond its bounds
+  // (Width_Edges_Crossed of width_edges.h): the step of each cycle is kept within them
+  // (Solve_Within_Bounds). Without the hook the step is the free solution.
   std::function<std::vector<Width_Edge>(const Normal_Equations& solved)> Width_Edges;
   // What the run built once from the values it started with, built again from the current
   // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the
@@ -175,6 +180,7 @@ struct Cycle_Outcome {
   // The parameters held at a bound of their values in the last solution (Hold_Values_At_Bounds),
   // with those bounds.
   std::vector<Value_At_Bound> Held_At_Bounds;
+  // The squares of Gaussian widths at whose bound the last solution's step stopped.
   int Width_Edges_Held = 0;
   // The step of cycle Best_Cycle failed so, and the cycles went on from its values with
   // parameter Best_Parameter held until the others settled: that parameter ends at its value

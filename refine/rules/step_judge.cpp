@@ -233,19 +233,41 @@ void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const No
 bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
                           const std::function<void()>& final_pass, bool any_lower) {
   if (!out.Has_Best || !m.Restore_Best_Values || out.Converged) return false;
-  const Cycle_Objective end = Patterns_Objective(patterns);
-  if (any_lower ? !(end.Judged() > out.Lowest.Value) : !Objective_Rose(end, out.Lowest)) return false;
+  if (m.At_Best_Values && m.At_Best_Values()) return false;
+  // The sums compared are those of two passes alike: the final pass of the values reached, and
+  // one of the best values (which a cycle computed on the reflections reaching each point, and
+  // the windows, of its own time; the final pass finds them again). Without the exchange of the
+  // values, the best values' own sum stands for theirs.
+  const Cycle_Objective reached = Patterns_Objective(patterns);
+  const Cycle_Objective end{reached.Value, reached.Rounding};
+  Cycle_Objective best = out.Lowest;
+  if (m.Swap_Best_Values) {
+    m.Swap_Best_Values();
+    final_pass();
+    best = Patterns_Objective(patterns);
+    best.On_Base = false;
+  }
+  const bool lower = any_lower ? !std::isfinite(end.Value) || best.Value < end.Value : Objective_Rose(end, best);
+  if (!lower) {
+    if (m.Swap_Best_Values) {
+      m.Swap_Best_Values();
+      final_pass();
+    }
+    return false;
+  }
   const std::string line = fortio::Format(
       "(A,I4,A,G12.5,A,G14.7,A,G14.7,A)", " => The run ends at the values of cycle", out.Lowest_Cycle,
-      ", the best it had (Chi2 over all points", All_Points_Chi2(out.Lowest.Value, patterns, m.npar, m.NPATT),
-      "): the values it reached gave a weighted sum of squares of", end.Value, " against", out.Lowest.Value, "");
+      ", the best it had (Chi2 over all points", All_Points_Chi2(best.Value, patterns, m.npar, m.NPATT),
+      "): the values it reached gave a weighted sum of squares of", end.Value, " against", best.Value, "");
   if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
   Write_Screen_Line(line);
-  m.Restore_Best_Values();
-  final_pass();
+  if (!(m.Swap_Best_Values)) {
+    m.Restore_Best_Values();
+    final_pass();
+  }
   Close_On_Final_Pass(m, out, patterns, out.Lowest_Solution, out.Cycles_Run, Kept_Values_Report);
-  out.Objective = out.Lowest.Value;
-  out.Objective_Rounding = out.Lowest.Rounding;
+  out.Objective = best.Value;
+  out.Objective_Rounding = best.Rounding;
   out.Back_To_Best = false;
   // The parameters held after that cycle are free in its values.
   std::erase_if(out.Held_List, [&out](const Cycle_Outcome::Held_Parameter& h) { return h.Since > out.Lowest_Cycle; });

@@ -75,9 +75,11 @@ void End_Where_Chi2_Stopped_Falling(Cycle_Model& m, Cycle_Outcome& out, const No
                                     const Cycle_Objective& objective);
 
 // The values of the cycle of the lowest weighted sum of squares of the run, where the values
-// that the run ends at (after the final pass: patterns) fit worse beyond the rounding: the run
+// that the run ends at (after the final pass: patterns) fit worse beyond the rounding than a
+// final pass finds those (Swap_Best_Values; without it, than their cycle found them): the run
 // goes back to them, with the deviations of their cycle's solution and a closing report, and
-// says so. True when it did.
+// says so, with the two sums compared. True when it did; otherwise the run keeps the values it
+// reached, with their final pass.
 // With any_lower, the run goes back to them wherever they fit better at all (parameters that
 // swing around a point: their best state is the point of the swing the run ends at).
 bool End_At_Lowest_Values(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,

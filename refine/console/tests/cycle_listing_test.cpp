@@ -105,15 +105,25 @@ TEST_F(Cycle_Listing, HeadingPassesAndPointListing) {
   EXPECT_EQ(Count(screen, "Ordering reflections contributing"), 1);
   EXPECT_EQ(Count(screen, "Negative GAUSSIAN and/or LORENTZIAN"), 0);
   // The global Chi2 of each cycle: spelled out on the screen, and with the label the readers
-  // of the listing and the summary look for in those files. From the scale 0.007 (0.0125 is
-  // true) the step of cycle 2, the last, overshoots: the final pass halves it, and the closing
-  // report (in the summary in place of that of cycle 2: one results block) gives the values
-  // kept.
-  EXPECT_EQ(Count(screen, " => The final values: Chi2 rose from "), 1);
+  // of the listing and the summary look for in those files (the summary holds one results
+  // block, the closing report's).
   EXPECT_EQ(Count(screen, " => Global user-weighted Chi2 (Bragg contrib.): "), 3);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.out")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 3);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 1);
   EXPECT_EQ(Count(Lines(Slurp(Folder("points") / "rutile.sum")), "user-weighted"), 0);
+  // From the scale 0.007 (0.0125 is true) the step of a single cycle overshoots: the final
+  // pass halves it, and the closing report (in the summary in place of that of cycle 1: one
+  // results block) gives the values kept.
+  {
+    std::string one;
+    ASSERT_EQ(Run_Rutile("overshoot", {{"\n  2  0.01  1.00", "\n  1  0.01  1.00"}, {"   0.011250    0.00000", "   0.007000    0.00000"}},
+                         one),
+              0)
+        << one;
+    const std::vector<std::string> lines = Lines(one);
+    EXPECT_EQ(Count(lines, " => The final values: Chi2 rose from "), 1) << one;
+    EXPECT_EQ(Count(Lines(Slurp(Folder("overshoot") / "rutile.sum")), " => Global user-weigthed Chi2 (Bragg contrib.): "), 1);
+  }
 
   // The observed counts, 8 a line after the range line.
   std::vector<double> counts;

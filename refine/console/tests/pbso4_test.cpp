@@ -11,7 +11,16 @@
 // gives them): the X-ray Rietveld refinement ran its 30 cycles without converging, at Rwp 8.84
 // (Chi2 3.21); the profile matching of the X-ray pattern its 30 cycles without converging, at
 // Rwp 7.42 (Chi2 2.26); the joint refinement converged in 20 cycles at Rwp 9.01 and 4.34; the
-// neutrons alone converged in 6 cycles at Rwp 4.30. The four runs take about two seconds.
+// neutrons alone converged in 6 cycles at Rwp 4.30.
+//
+// From starts whose Gaussian widths cross zero on the way (no monochromator, or a start whose
+// widths are nearly all in X), the square of the Gaussian FWHM of hundreds of reflections went
+// below zero with 8eb62970 (its note at the end named 640 to 680 of them): each run must end no worse than 8eb62970 did, and either converge or end at its
+// best state, said so (the end it claims is no worse than the start of another run from it).
+// 8eb62970 ran the X-ray Rietveld refinement without monochromator its 30 cycles without
+// converging, at Rwp 10.4 (Chi2 4.41); its profile matching likewise, at Rwp 7.41 (Chi2 2.25);
+// the usual start with widths in X ran 80 cycles without converging, at Rwp 12.2 (Chi2 6.10).
+// The seven runs take about three seconds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,6 +68,8 @@ struct Pbso4_Case {
   std::vector<std::pair<std::string, std::string>> data;
   // The bound of each pattern: what commit 8eb62970 ended at on the same file.
   std::vector<Agreement> bound;
+  // Whether the run must converge; otherwise it may end at its best state, saying so.
+  bool converges = true;
 };
 
 class Pbso4 : public console_tests::In_Own_Folder<> {
@@ -77,6 +88,9 @@ TEST_F(Pbso4, RefinementsOfTheRoundRobinDataConvergeNoWorseThanBefore) {
       {"pbso4_pm", {{"PBSO4.XRA", "pbso4_pm.dat"}}, {{7.42, 2.26}}},
       {"pbso4_neutron", {{"PBSO4.CWN", "pbso4_neutron.dat"}}, {{4.30, 4.90}}},
       {"pbso4_joint", {{"PBSO4.XRA", "PBSO4.XRA"}, {"PBSO4.CWN", "PBSO4.CWN"}}, {{9.01, 3.33}, {4.34, 4.98}}},
+      {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, false},
+      {"pbso4_pm_nomono", {{"PBSO4.XRA", "pbso4_pm_nomono.dat"}}, {{7.41, 2.25}}},
+      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, false},
   };
   std::vector<pid_t> pids;
   for (const Pbso4_Case& c : cases) {
@@ -92,8 +106,17 @@ TEST_F(Pbso4, RefinementsOfTheRoundRobinDataConvergeNoWorseThanBefore) {
     const fs::path d = dir_ / c.code;
     ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
     const std::string console = Slurp(d / "console.txt");
-    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
-    EXPECT_EQ(console.find("=> WARNING: no convergence"), std::string::npos) << console;
+    if (c.converges) {
+      EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+      EXPECT_EQ(console.find("=> WARNING: no convergence"), std::string::npos) << console;
+    } else {
+      EXPECT_TRUE(console.find("Convergence reached at this CYCLE") != std::string::npos ||
+                  console.find("the run ends at its best state") != std::string::npos ||
+                  console.find(", the best it had (Chi2 over all points") != std::string::npos)
+          << console;
+      // Not the end of a step that raised the sum at every length tried.
+      EXPECT_EQ(console.find("=> WARNING: no shorter step lowered Chi2"), std::string::npos) << console;
+    }
     const std::vector<Agreement> got = Closing_Agreement(console, static_cast<int>(c.bound.size()));
     for (std::size_t q = 0; q < c.bound.size(); ++q) {
       SCOPED_TRACE("pattern " + std::to_string(q + 1));

@@ -339,15 +339,18 @@ std::vector<Claims_Case> Cases() {
       // The steps take the scale below zero, cycle after cycle (the peaks, far from the
       // observed ones, fit worse than none): the step control takes each such step for one
       // beyond the scale's range and retries it shorter, and the scale shrinks instead of
-      // sitting at its floor with the phase giving nothing. B(O) then runs away, and the stop
-      // names it.
+      // sitting at its floor with the phase giving nothing. The widths' terms move as the
+      // equations ask, within the bounds of the squares they cross: the sum falls cycle after
+      // cycle, and the cycles run out before the scale settles, which the end says.
       {"rutile, a and b 1.4 % too long", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 1,
-       {"the values have run far from where they started (Biso_O_ph1"},
-       {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kCell, 0, "4.658012"}, {kCell, 1, "4.658012"}}, {}, 0,
+       {"without reaching a minimum: the shift of Scale_ph1_pat1"},
+       {"Convergence reached", "the run ends at its best state", "fix it or refine it later"}, Rerun::None},
+      // The zero 0.25 degrees off: the widths move within the bounds of their squares, and the
+      // cycles reach a minimum that its rerun does not leave.
       {"rutile, the zero 0.25 degrees off", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 1, {"the values have run far from where they started (Biso_O_ph1"},
-       {"fix it or refine it later"}, Rerun::None},
+       {pcr, rpa, {kZero, 0, "0.25000"}}, {}, 0, {"Convergence reached"},
+       {"fix it or refine it later", "=> WARNING: no convergence:"}, Rerun::Converges},
       // 1.0 % too long: the steps carry B(O) and X(O) to where the profile overflows; the step
       // control takes that for the rise it is, and holds them.
       {"rutile, a and b 1.0 % too long", rutile, "rutile_sim", rutile, "rutile",
@@ -414,12 +417,12 @@ std::vector<Claims_Case> Cases() {
        "triclinic_pm_swing", {rpa, {kNcy, 0, "12"}}, {"triclinic_pm_swing1.hkl"}, 0, {"no shorter step lowered Chi2"},
        {"Convergence reached", "without reaching a minimum"}, Rerun::Stays},
       // The profile shifts over-relaxed (R_pr 1.95): every step carries the widths and the
-      // cell almost as far past the minimum as they were before it, and from the second rerun
-      // on they swing around it with Chi2 level. The run ends at the centre of the swing, half
-      // way along its last step, which its rerun does not leave.
+      // cell almost as far past the minimum as they were before it, and Chi2 falls by a little
+      // every second cycle: the cycles run out before they settle, which the end says (no swing
+      // is claimed where the sum still falls).
       {"rutile with its profile shifts over-relaxed, swinging", rutile, "rutile_sim", rutile, "rutile",
-       {pcr, rpa, {kNcy, 0, "20"}, {kNcy, 4, "1.95"}}, {}, 0, {"swing around a point over the last", "the centre of the swing"},
-       {"without reaching a minimum", "Convergence reached"}, Rerun::Stays, 2},
+       {pcr, rpa, {kNcy, 0, "20"}, {kNcy, 4, "1.95"}}, {}, 0, {"without reaching a minimum"},
+       {"the centre of the swing", "Convergence reached"}, Rerun::Any, 2},
       // A calculated pattern beside observed ones makes the run one calculation whatever Aut
       // says: with automatic numbering too nothing is numbered, nothing refined, and every
       // code and value is written back as read (the second phase's scale and cell, ticked in
@@ -440,12 +443,12 @@ std::vector<Claims_Case> Cases() {
        {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0, {1.0, 1.0, 1.0},
        {"\n      35    !Number of refined parameters\n", "\n  0.00000  271.0  0.00000"}},
       // Held parameters are freed by the rerun of the file written, which need not stay where
-      // they held the others: the rutile example from a = b = 4.64 ends with four of its
-      // fourteen held (Chi2 34.3 over all points), and its rerun moves a by 10.7 deviations
-      // and V by 621, ending at 31.6 with six held (the figures of the README).
+      // they held the others: the rutile example from a = b = 4.64 ends with two of its
+      // fourteen held (Chi2 37.2 over all points), and its rerun frees them and ends at 24.3,
+      // holding another (the figures of the README).
       {"the rutile example from a = b = 4.64: held, and its rerun leaves", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kCell, 0, "4.640000"}, {kCell, 1, "4.640000"}}, {"rutile.dat"}, 0,
-       {" => WARNING: no convergence:  4 of the 14 refined parameters are held"}, {"Convergence reached"}, Rerun::Leaves},
+       {" => WARNING: no convergence:  2 of the 14 refined parameters are held"}, {"Convergence reached"}, Rerun::Leaves},
       // ---- Farther starts: the cell lengths 0.3 or 0.6 % long, the widths x 2 and every B x 3,
       // every code from the first cycle (scripts/run-claims-table runs every case so).
       // Time of flight with the reflections reaching each point found at the first cycle (Ias
@@ -472,10 +475,10 @@ std::vector<Claims_Case> Cases() {
       // and widths x 8: steps take the profile to where it overflows (its own sum 1e66, the sum on
       // the windows of the step's base 0). They are retried shorter and undone, as in a
       // Rietveld run; before, the cycles took the step and stopped at cycle 7 on an
-      // "unrecoverable divergence (Chi2 Infinity ...)". It ends with the parameters held whose
-      // steps failed, and says so (a rerun frees them: it is not held to stay).
+      // "unrecoverable divergence (Chi2 Infinity ...)". The widths grow as the equations ask
+      // and the cell with them, until no reflection is left in the pattern: the run stops there.
       {"time-of-flight profile matching whose steps overflow the profile", Data() / "profile_matching", "rutile_tof_pm_sim",
-       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}}, {}, 0, {" => WARNING: no convergence:"},
+       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}}, {}, 1, {"NO REFLECTIONS FOUND"},
        {"unrecoverable divergence", "Convergence reached"}, Rerun::None, 0, {1.004, 8.0, 1.0}},
   };
 }
@@ -716,7 +719,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
       const fs::path d = dirs[i] / ("hold_" + std::to_string(k));
       fs::create_directories(d);
       fs::copy_file(dirs[i] / "noise_1.sim", d / (cases[i].code + ".dat"));
-      for (const std::string& f : cases[i].files) fs::copy_file(cases[i].dir / f, d / f);
+      for (const std::string& f : cases[i].files) fs::copy_file(cases[i].dir / f, d / f, fs::copy_options::overwrite_existing);
       std::ofstream(d / (cases[i].code + ".pcr"), std::ios::binary) << text;
       held.push_back({i, k, d});
     }
@@ -769,6 +772,41 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     Check_Claims(c, run, reran ? &rerun : nullptr);
     if (reran && c.rerun != Rerun::Any) EXPECT_EQ(rerun.status, 0) << rerun.screen;
   }
+}
+
+// Every run that refines and ends with exit 0 says how it ended: converged, or why not. The
+// damaged control files of the number rule run one cycle on a few points, from values far from
+// any minimum: where a test of convergence was met and then denied (the reflection lists built
+// again at its values gave another sum) and no cycle was left, the run said nothing.
+TEST_F(Run_Claims, EveryRunThatEndsSaysHowItEnded) {
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "tests" / "data" / "number_rule" / "patterns";
+  std::vector<std::string> codes;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().extension() == ".pcr") codes.push_back(e.path().stem().string());
+  std::sort(codes.begin(), codes.end());
+  ASSERT_GE(codes.size(), 10u);
+  std::vector<pid_t> pids;
+  for (const std::string& code : codes) {
+    const fs::path d = dir_ / code;
+    fs::create_directories(d);
+    fs::copy(data, d, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    pids.push_back(Start(d, {code}, RIVANOC_PATH, d / "console.txt", d / "error.txt"));
+  }
+  const std::vector<std::string> ends = {"Convergence reached",     "without reaching a minimum", "WARNING: no convergence",
+                                         ", the best it had (Chi2", "swing around a point",      "did not reach a minimum",
+                                         "Chi2 stopped decreasing"};
+  int refined = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(codes[i]);
+    const int status = Wait(pids[i]);
+    const std::string screen = Slurp(dir_ / codes[i] / "console.txt");
+    if (status != 0 || !Has(screen, "Writing results for cycle")) continue;
+    ++refined;
+    bool said = false;
+    for (const std::string& e : ends) said = said || Has(screen, e);
+    EXPECT_TRUE(said) << screen;
+  }
+  EXPECT_GE(refined, 5);
 }
 
 }  // namespace
