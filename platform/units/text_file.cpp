@@ -1,6 +1,10 @@
 // Text files read whole through the units.
 #include "platform/units/text_file.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
@@ -25,6 +29,76 @@ bool Read_Text_File(std::string_view path, std::vector<std::string>& lines, std:
   if (rc > 0) why = Unreadable_Line(unit);
   Close(unit);
   return rc <= 0;
+}
+
+namespace {
+
+// The line (1-based) of the character at offset at, its line ends those of ftext::Text_Lines.
+long long Line_Of_Offset(std::string_view text, std::size_t at) {
+  long long line = 1;
+  std::size_t i = 0;
+  while (i < at) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      ++i;
+      continue;
+    }
+    ++line;
+    std::size_t next = i + 1;
+    if (c == '\r') {   // a run of CRs before an LF is one line end, a lone CR one
+      std::size_t q = i;
+      while (q < text.size() && text[q] == '\r') ++q;
+      if (q < text.size() && text[q] == '\n') next = q + 1;
+    }
+    i = next;
+  }
+  return line;
+}
+
+bool Slurp(std::string_view path, std::string& text) {
+  text.clear();
+  std::ifstream in{std::string(path), std::ios::binary};
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    text.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Take_Text_Ends(std::string_view file, std::string& text, bool tell) {
+  if (text.compare(0, ftext::Byte_Order_Mark.size(), ftext::Byte_Order_Mark) == 0)
+    text.erase(0, ftext::Byte_Order_Mark.size());
+  const std::size_t nul = ftext::Nul_Tail(text);
+  if (nul == std::string::npos) return;
+  long long nuls = 0;
+  for (std::size_t i = nul; i < text.size(); ++i) nuls += text[i] == '\0';
+  const long long line = Line_Of_Offset(text, nul);
+  text.resize(nul);
+  if (tell) Report_Nul_Tail(std::string(file), line, nuls);
+}
+
+bool Read_Whole_Text(std::string_view path, std::string& text) {
+  if (!Slurp(path, text)) return false;
+  Take_Text_Ends(path, text);
+  return true;
+}
+
+bool Peek_Whole_Text(std::string_view path, std::string& text) {
+  if (!Slurp(path, text)) return false;
+  Take_Text_Ends(path, text, false);
+  return true;
+}
+
+bool Read_Whole_Lines(std::string_view path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string text;
+  if (!Read_Whole_Text(path, text)) return false;
+  lines = ftext::Text_Lines(text);
+  return true;
 }
 
 }  // namespace units

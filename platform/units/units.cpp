@@ -838,6 +838,10 @@ void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter) {
   Reporter() = reporter ? std::move(reporter) : Nul_Tail_Reporter(Report_On_Standard_Error);
 }
 
+void Report_Nul_Tail(const std::string& file, long long line, long long nuls) {
+  if (Reporter()) Reporter()(file, line, nuls);
+}
+
 int Read_Record(int unit, std::string& record) {
   int rc = 0;
   Connection* c = Connected(unit, rc);
