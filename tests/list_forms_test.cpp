@@ -67,6 +67,9 @@ struct Reader {
   // and a slash where the fields below allow them); false: its values are parted by blanks or
   // commas, and its format says no more of them.
   bool list = true;
+  // A field of fixed columns whose blanks are nothing (first column and width, 1-based): its
+  // forms are its number with blanks inside it, and the line takes no other.
+  int column = 0, width = 0;
   std::vector<int> nullable = {};  // values (1-based) whose variables hold the file's value before the read
   bool slash = false;              // a slash may end the line's values from the first of the last nullable run on
   bool text_after = false;         // a text after the values is passed over
@@ -161,6 +164,44 @@ const std::vector<Reader>& Readers() {
       {.name = "keyword file (selvane), THRE",
        .files = call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), .at = {.starts = "THRE"},
        .first = 2, .values = 1, .list = false, .compare = {"read.txt"}},
+      // Fixed columns whose blanks are nothing: the plotting program's profile files, the
+      // numor files of the instruments and the pattern library's count formats.
+      {.name = "profile file, old layout (grafel)",
+       .files = call("tests/data/number_rule/prf", "rutile.prf", reader_calls::Grafel_Prf_Reader("rutile.prf")),
+       .at = {.line = 7}, .column = 9, .width = 7, .compare = {"read.txt"}},
+      {.name = "profile file, Prf=+3 body (grafel)",
+       .files = call("tests/data/number_rule/prf", "ins10.prf", reader_calls::Grafel_Prf_Reader("ins10.prf")),
+       .at = {.line = 10}, .column = 14, .width = 8, .compare = {"read.txt"}},
+      {.name = "numor file, F block (fetchor)",
+       .files = tool("tools/fetchor/examples", "012346", {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}),
+       .at = {.line = 36}, .column = 17, .width = 16, .compare = {"van_012346.xys"}},
+      {.name = "single-crystal numor, F block (R12)",
+       .files = call("fuzz/corpus/sxtal_numor", "r12_001200", reader_calls::Sxtal_Numor_Reader), .at = {.line = 19},
+       .column = 17, .width = 16, .compare = {"read.txt"}},
+      {.name = "old cell counts of the pattern library (R7AOLD)",
+       .files = call(pat, "ins1.dat", reader_calls::Pattern_Library_Reader("ins1.dat", "R7AOLD")), .at = {.line = 2},
+       .column = 11, .width = 6, .compare = {"read.txt"}},
+      {.name = "cell counts of the pattern library (R7B)",
+       .files = call(pat, "ins3.dat", reader_calls::Pattern_Library_Reader("ins3.dat", "R7B")), .at = {.line = 6},
+       .column = 23, .width = 8, .compare = {"read.txt"}},
+      {.name = "blocked sigmas of the pattern library (NLS)",
+       .files = call(pat, "ins4.dat", reader_calls::Pattern_Library_Reader("ins4.dat", "NLS")), .at = {.line = 4},
+       .column = 9, .width = 8, .compare = {"read.txt"}},
+      {.name = "marker counts of the pattern library (H64)",
+       .files = call(pat, "ins6.dat", reader_calls::Pattern_Library_Reader("ins6.dat", "H64")), .at = {.line = 5},
+       .column = 11, .width = 6, .compare = {"read.txt"}},
+      {.name = "range blocks of the pattern library (DMC)",
+       .files = call(pat, "ins8.dat", reader_calls::Pattern_Library_Reader("ins8.dat", "DMC")), .at = {.line = 4},
+       .column = 9, .width = 8, .compare = {"read.txt"}},
+      {.name = "variable time of the pattern library",
+       .files = call(pat, "ins11.dat", reader_calls::Pattern_Library_Reader("ins11.dat", "TIMEVARIABLE")),
+       .at = {.line = 6}, .column = 7, .width = 10, .compare = {"read.txt"}},
+      {.name = "GSAS of the pattern library",
+       .files = call(pat, "ins12.dat", reader_calls::Pattern_Library_Reader("ins12.dat", "GSAS")), .at = {.line = 3},
+       .column = 17, .width = 8, .compare = {"read.txt"}},
+      {.name = "JCP of the pattern library",
+       .files = call(pat, "ins13j.jcp", reader_calls::Pattern_Library_Reader("ins13j.jcp", "PANALYTICAL")),
+       .at = {.line = 7}, .column = 11, .width = 11, .compare = {"read.txt"}},
   };
   return r;
 }
@@ -199,7 +240,35 @@ std::string With_Values(const Words& w, int first, int n, const std::string& val
   return out + w.tail;
 }
 
+// The line with the number of its fixed field (columns col .. col + width - 1) written with
+// a blank after each of the positions at (counted in the number's characters), the blanks
+// before it fewer by as many: empty when the field has not the room.
+std::string Blanks_Inside(const std::string& line, int col, int width, std::vector<std::size_t> at) {
+  const std::size_t a = static_cast<std::size_t>(col - 1), w = static_cast<std::size_t>(width);
+  if (line.size() < a + w) return {};
+  const std::string field = line.substr(a, w);
+  const std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string::npos || b < at.size()) return {};
+  const std::size_t e = field.find_last_not_of(' ');
+  std::string number = field.substr(b, e - b + 1);
+  if (number.find(' ') != std::string::npos) return {};
+  for (auto k = at.rbegin(); k != at.rend(); ++k) {
+    if (*k == 0 || *k >= number.size()) return {};
+    number.insert(*k, " ");
+  }
+  return line.substr(0, a) + std::string(b - at.size(), ' ') + number + field.substr(e + 1) + line.substr(a + w);
+}
+
 std::vector<Form> Forms(const Reader& r, const std::string& line) {
+  if (r.column > 0) {
+    std::vector<Form> f;
+    const std::string one = Blanks_Inside(line, r.column, r.width, {1});
+    const std::string two = Blanks_Inside(line, r.column, r.width, {1, 2});
+    if (!one.empty()) f.push_back({"a blank inside the number", one});
+    if (!two.empty()) f.push_back({"two blanks inside the number", two});
+    f.insert(f.end(), r.also.begin(), r.also.end());
+    return f;
+  }
   const Words w = Split_Words(line);
   const int n = r.values > 0 ? r.values : static_cast<int>(w.word.size()) - r.first + 1;
   std::vector<std::string> v(w.word.begin() + r.first - 1, w.word.begin() + r.first - 1 + n);
@@ -285,7 +354,9 @@ TEST_P(List_Forms, EveryFormReadsAsTheBlankSeparatedLine) {
   const Reader_Run base = reader_runs::Run_Reader(r.files, root / "base" / "run", r.line.empty() ? 0 : n, line);
   ASSERT_EQ(base.outcome.status, 0) << r.name << " does not read its own file\n" << base.text();
   int k = 0;
-  for (const Form& f : Forms(r, line)) {
+  const std::vector<Form> forms = Forms(r, line);
+  ASSERT_FALSE(forms.empty()) << r.name << ": the line has no form to write";
+  for (const Form& f : forms) {
     SCOPED_TRACE(r.name + ", " + f.name + ": '" + f.line + "'");
     const Reader_Run run = reader_runs::Run_Reader(r.files, root / ("f" + std::to_string(++k)) / "run", n, f.line);
     ASSERT_EQ(run.outcome.status, base.outcome.status) << run.text();

@@ -8,6 +8,7 @@
 #include "lib/magnetic/magnetic_groups.h"
 #include "plot/io/irf_reader.h"
 #include "lib/instrument/sxtal_settings.h"
+#include "lib/patterns/diffraction_patterns.h"
 #include "platform/kit/headless.h"
 #include "plot/io/prf_reader.h"
 #include "tools/kaleo/kaleo_input.h"
@@ -171,6 +172,22 @@ Run_Outcome Lumeno_Reader(const fs::path& folder) {
   for (float c : m.Cell) out << c << "\n";
   for (const auto& a : m.Atoms) out << a.Label << " " << a.Position[0] << " " << a.Position[1] << " " << a.Position[2] << "\n";
   return o;
+}
+
+Call Pattern_Library_Reader(const std::string& name, const std::string& code) {
+  return [name, code](const fs::path& folder) {
+    gemlat::Diffraction_Pattern_Type p;
+    gemlat::Reset_Patterns_Error();
+    gemlat::Read_Diffraction_Pattern((folder / name).string(), p, code);
+    Run_Outcome o;
+    o.status = gemlat::Err_Patterns ? 1 : 0;
+    o.err = Without_Folder(gemlat::Err_Patterns_Mess, folder);
+    o.out = Without_Folder(gemlat::Patterns_Warning, folder);
+    if (gemlat::Err_Patterns) return o;
+    std::ofstream out(folder / "read.txt");
+    for (int i = 0; i < p.npts; ++i) out << p.x[i] << " " << p.y[i] << " " << p.sigma[i] << "\n";
+    return o;
+  };
 }
 
 Call Sablon_Job_Reader(const std::string& name) {

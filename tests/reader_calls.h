@@ -30,6 +30,9 @@ Call Selvane_List_Reader(const std::string& name, int format, bool powder);
 Run_Outcome Selvane_Keyword_Reader(const fs::path& folder);
 // The viewer's reader of structure files (rutile.lmv): the cell and atoms read.
 Run_Outcome Lumeno_Reader(const fs::path& folder);
+// The pattern library's reader of a pattern file in the format of the code (R7B, GSAS, ...):
+// its error, or the points read.
+Call Pattern_Library_Reader(const std::string& name, const std::string& code);
 // The powder-pattern calculator's reader of its job file: its notes on the screen, the
 // conditions read.
 Call Sablon_Job_Reader(const std::string& name);

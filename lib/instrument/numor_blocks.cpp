@@ -44,12 +44,16 @@ bool In_File(const std::vector<std::string>& lines, int i) { return i >= 1 && st
 
 std::string Bad_Block(int kind) { return std::string(" A bad Block ") + kLetters[kind - 1] + "-Type has been found"; }
 
-// The number of a field: the field without its leading and trailing blanks; false for a
-// field the rule for numbers refuses whatever its number (a tab, a blank inside the number).
+// The number of a field: its characters without its blanks, which are nothing inside a
+// field as at its ends (" 12 34" is 1234, as the run time reads a field under BN); false for
+// a field the rule for numbers refuses whatever its number (a tab in it).
 bool Field_Number(const std::string& f, std::string& t) {
-  const std::size_t b = f.find_first_not_of(' ');
-  t = b == std::string::npos ? std::string() : f.substr(b, f.find_last_not_of(' ') - b + 1);
-  return t.find_first_of(" \t") == std::string::npos;
+  t.clear();
+  for (const char c : f) {
+    if (c == '\t') return false;
+    if (c != ' ') t += c;
+  }
+  return true;
 }
 
 // An integer field of a count or value line: a blank field 0.

@@ -59,15 +59,17 @@ std::string& Field_Refusal() {
   return why;
 }
 
-// A field of the fixed columns read by the readers' rule for numbers (a blank field is 0; a
-// sign or a point alone, a blank or a tab inside, a decimal comma and the rest float()
-// refuses are refused, and so are NaN, infinities and values beyond a 4-byte real), with
-// the descriptor's implied decimals: false and the refusal kept when the field does not read.
+// A field of the fixed columns read by the readers' rule for numbers, with the descriptor's
+// implied decimals: the blanks inside the field are nothing, as the layouts have it (BN:
+// " 12 3.5" is 123.5), and a blank field is 0; what is left must be one number (a sign or a
+// point alone, a tab, a decimal comma and the rest float() refuses are refused, and so are
+// NaN, infinities and values beyond a 4-byte real): false and the refusal kept when the
+// field does not read.
 template <class T>
 bool Field_At(std::string_view line, int col, int width, const std::string& descriptor, T& v) {
   const std::string f = Field(line, col, width);
   T x{};
-  const fortio::Status st = fortio::Read(f, "(" + descriptor + ")", x);
+  const fortio::Status st = fortio::Read(f, "(BN," + descriptor + ")", x);
   if (st.ok()) {
     v = x;
     return true;
