@@ -12,6 +12,11 @@
 // default, or the value kept from before): each is made to fall back, and the run must say
 // so on the screen and in the listing, naming the file and the line, and go on.
 //
+// A third table holds the ends of a text file every reader takes alike: a copy of a valid file
+// with the UTF-8 byte-order mark before its first line, and one that a block of NUL bytes
+// ends, read to the same outputs as the file, the block told once, naming the file and the
+// line where it begins.
+//
 // Every reader of such lines is in the one table, the refinement program's and the tools'
 // alike. A reader joins Readers() with one line: its files, the line and the words of it that
 // are the values read, what its format allows (the list syntax of the run time or only
@@ -24,11 +29,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/text/line_text.h"
 #include "tests/reader_calls.h"
 #include "tests/reader_runs.h"
 #include "tests/run_program.h"
@@ -528,5 +535,109 @@ TEST_P(Fallbacks_Said, TheValueTakenIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, Fallbacks_Said, ::testing::Range<std::size_t>(0, Fallbacks().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Fallbacks()[i.param].name); });
+
+// ------------------------------------------------------------------ the ends of the text
+struct Text_Ends {
+  std::string name;
+  Reader_Files files;
+  std::vector<std::string> compare;
+  // false: the reader only looks at the file for the one that reads it, and tells nothing.
+  bool tells = true;
+};
+
+const std::vector<Text_Ends>& Ends() {
+  const auto tool = [](std::vector<std::string> folders, std::string file, std::vector<std::string> command) {
+    return Reader_Files{std::move(folders), std::move(file), std::move(command)};
+  };
+  const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
+    return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
+  };
+  const std::string ends = "tests/data/text_ends";
+  static const std::vector<Text_Ends> e = {
+      {"profile file (grafel)", call("tests/data/number_rule/prf", "rutile.prf", reader_calls::Grafel_Prf_Reader("rutile.prf")),
+       {"read.txt"}},
+      {"resolution file's title (cardel)", call(ends + "/cardel", "d1a.irf", reader_calls::Cardel_Irf_Title_Reader("d1a.irf")),
+       {"read.txt"}, false},
+      {".sat (kovane)", tool({"tools/kovane/examples"}, "half.sat", {"kovane", "half"}), {"half.kup"}},
+      {".red (sifterc)", tool({"tools/sifterc/examples"}, "nio.red", {"sifterc", "nio"}), {"nio.int"}},
+      {"symbol file (modana)", tool({"examples/modana"}, "pnma_kx.smb", {"modana", "pnma_kx"}), {"pnma_kx.rv"}},
+      {"G(r) file (Pairan)", tool({"tests/data/number_rule/pairan"}, "ni_obs.dat", {"Pairan", "ni"}), {"ni.prf"}},
+      {"directive file (fetchor)",
+       tool({"tools/fetchor/examples", ends + "/fetchor"}, "run.txt", {"fetchor", "-fil", "run.txt"}), {"van_012346.xys"}},
+      {"list of phases (Peltra)", tool({"tools/peltra/examples", ends + "/peltra"}, "rutile.buf", {"Peltra", "rutile.buf"}),
+       {"rutile.pcr"}},
+      {"structure file (lumeno)", call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader), {"read.txt"}},
+      {"reflections (selvane)",
+       call("tests/data/number_rule/selvane", "free.hkl", reader_calls::Selvane_List_Reader("free.hkl", 1, false)),
+       {"read.txt"}},
+      {"keyword file (selvane)", call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader),
+       {"read.txt"}},
+      {"input file (Kaleo)", call("tests/data/list_forms/kaleo", "psd.gmx", reader_calls::Kaleo_Input_Reader("psd.gmx")),
+       {"read.txt"}},
+      {"tables of irreps (modanaw)", call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader),
+       {"read.txt"}},
+  };
+  return e;
+}
+
+// The lines of a text that tell a block of NULs that ends a file.
+std::vector<std::string> Nul_Notes(const std::string& text) {
+  std::vector<std::string> n;
+  for (const std::string& l : Split_Lines(text))
+    if (l.find("NUL bytes that ends the file") != std::string::npos) n.push_back(l);
+  return n;
+}
+
+class Text_Ends_Read : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Text_Ends_Read, AMarkAndANulBlockAreNoTextOfTheFile) {
+  const Text_Ends& c = Ends()[GetParam()];
+  const fs::path root = fs::path(testing::TempDir()) / ("text_ends_" + std::to_string(GetParam()));
+  fs::remove_all(root);
+  const Reader_Run base = reader_runs::Run_Reader_On(c.files, root / "base" / "run", nullptr);
+  ASSERT_EQ(base.outcome.status, 0) << c.name << " does not read its own file\n" << base.text();
+  for (const std::string& out : c.compare) ASSERT_TRUE(fs::exists(base.folder / out)) << c.name << " writes no " << out;
+  const std::string blank_ended = Slurp(reader_runs::Source_File(c.files).string());
+  ASSERT_FALSE(blank_ended.empty());
+  ASSERT_EQ(blank_ended.back(), '\n') << c.name << ": the file's last line has no end";
+  const int lines = static_cast<int>(Split_Lines(blank_ended).size());
+  const std::string nuls(300, '\0');
+  struct Form {
+    std::string name;
+    std::function<std::string(const std::string&)> change;
+    int line;   // where the block begins (0: none)
+  };
+  const std::vector<Form> forms = {
+      {"a byte-order mark", [](const std::string& t) { return std::string(ftext::Byte_Order_Mark) + t; }, 0},
+      {"NULs after the last line", [&](const std::string& t) { return t + nuls; }, lines + 1},
+      {"NULs in place of the last line end", [&](const std::string& t) { return t.substr(0, t.size() - 1) + nuls + "\n"; },
+       lines},
+      {"a mark, and NULs with line ends among them",
+       [&](const std::string& t) { return std::string(ftext::Byte_Order_Mark) + t + nuls + "\r\n" + nuls + "\n  \n"; },
+       lines + 1},
+  };
+  int k = 0;
+  for (const Form& f : forms) {
+    SCOPED_TRACE(c.name + ", " + f.name);
+    const Reader_Run run = reader_runs::Run_Reader_On(c.files, root / ("f" + std::to_string(++k)) / "run", f.change);
+    ASSERT_EQ(run.outcome.status, base.outcome.status) << run.text();
+    for (const std::string& out : c.compare)
+      EXPECT_EQ(Comparable(run.folder / out, run.folder), Comparable(base.folder / out, base.folder)) << out << " differs";
+    std::multiset<std::string> warned = Warnings(run.text());
+    const std::vector<std::string> notes = Nul_Notes(run.text());
+    for (const std::string& n : notes) warned.erase(n);
+    EXPECT_EQ(warned, Warnings(base.text())) << run.text();
+    if (f.line == 0 || !c.tells) {
+      EXPECT_TRUE(notes.empty()) << run.text();
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u) << "the block is not told once\n" << run.text();
+    EXPECT_TRUE(Names_Line(notes[0], c.files.file, f.line)) << notes[0];
+  }
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Text_Ends_Read, ::testing::Range<std::size_t>(0, Ends().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Ends()[i.param].name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "editor/shell/shell_dialogs.h"
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_numors.h"
 #include "lib/magnetic/magnetic_cif.h"
@@ -11,6 +12,7 @@
 #include "lib/patterns/diffraction_patterns.h"
 #include "platform/kit/headless.h"
 #include "plot/io/prf_reader.h"
+#include "tools/irreps/pir_tables.h"
 #include "tools/kaleo/kaleo_input.h"
 #include "tools/kaleo/kaleo_state.h"
 #include "tools/rivbar/toolbar.h"
@@ -131,7 +133,7 @@ std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::strin
     selvane::Reflection_Data d;
     std::string error;
     Run_Outcome o;
-    o.status = selvane::Read_Reflection_List(Slurp(s.hkl_file), s, d, error) ? 0 : 1;
+    o.status = selvane::Read_Reflection_File(s, d, error) ? 0 : 1;
     o.err = error;
     // The notes of lines read otherwise than they stand are what the program shows.
     for (const std::string& n : d.notes) o.out += n + "\n";
@@ -239,6 +241,30 @@ Call Rivbar_Dimension_Reader(const std::string& name) {
     out << v.Shorten << "\n";
     return o;
   };
+}
+
+Call Cardel_Irf_Title_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    const int kind = cardel::Get_Irf_Resolution_Type((folder / name).string());
+    Run_Outcome o;
+    o.status = kind < 0 ? 1 : 0;
+    std::ofstream(folder / "read.txt") << kind << "\n";
+    return o;
+  };
+}
+
+Run_Outcome Irreps_Table_Reader(const fs::path& folder) {
+  const std::string directory = folder.string() + "/";
+  std::string message;
+  Run_Outcome o;
+  o.status = modanaw::pir_data_read(&directory, message) ? 0 : 1;
+  o.err = Without_Folder(message, folder);
+  const modanaw::Pir_Tables& t = modanaw::Pir();
+  std::ofstream out(folder / "read.txt");
+  out << t.k_used << " " << t.op_used << " " << t.mat_used << "\n";
+  for (std::size_t n = 0; n < t.irrep_label.size(); ++n)
+    if (t.irrep_dim[n] > 0) out << n << " " << t.irrep_group_symbol[n] << " " << t.irrep_label[n] << " " << t.irrep_dim[n] << "\n";
+  return o;
 }
 
 }  // namespace reader_calls

@@ -1,5 +1,5 @@
 // The readers that no program runs alone, called by the tests of the readers' tables
-// (number_rule_test.cpp, list_forms_test.cpp, text_ends_test.cpp) on the file in a run's
+// (number_rule_test.cpp, list_forms_test.cpp) on the file in a run's
 // folder: each puts its messages in the outcome's text and writes the values it read to
 // read.txt in the folder, for the run's outputs to compare.
 #pragma once
@@ -41,5 +41,9 @@ Call Sablon_Job_Reader(const std::string& name);
 Call Kaleo_Input_Reader(const std::string& name);
 // The toolbar's reader of the dimension file: its notes on the screen, the values read.
 Call Rivbar_Dimension_Reader(const std::string& name);
+// The editor's look at the title of a resolution file: the kind of resolution it gives.
+Call Cardel_Irf_Title_Reader(const std::string& name);
+// The tables of irreducible representations (PIR_data.txt in the folder): the irreps read.
+Run_Outcome Irreps_Table_Reader(const fs::path& folder);
 
 }  // namespace reader_calls

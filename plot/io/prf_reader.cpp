@@ -13,6 +13,7 @@
 #include "platform/fortio/number_rule.h"
 #include "platform/text/line_text.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 
 namespace grafel {
 
@@ -859,9 +860,8 @@ bool Read_Distance_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r
     // Only a plain file: a device or a folder named there is passed over like a missing one.
     std::error_code ec;
     if (ftext::Trimmed(pairs[j]).empty() || !std::filesystem::is_regular_file(pairs[j], ec)) continue;
-    std::ifstream in(pairs[j], std::ios::binary);
-    if (!in) continue;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!units::Read_Whole_Text(pairs[j], text)) continue;
     Lines pl = Split(text);
     std::string_view l;
     int groups = 0;
@@ -1017,8 +1017,8 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
 void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Record& r, int& status,
                    std::string& msg) {
   const std::string name(ftext::Trim(file));
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!units::Read_Whole_Text(name, text)) {
     p = Diffraction_Pattern_Type{};
     r = Prf_Record{};
     status = -1;
@@ -1026,7 +1026,6 @@ void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Recor
     msg = "ERROR 00: File not found";
     return;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Read_Prf_Text(name, text, p, r, status, msg);
 }
 
