@@ -716,7 +716,7 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
       const fs::path d = dirs[i] / ("hold_" + std::to_string(k));
       fs::create_directories(d);
       fs::copy_file(dirs[i] / "noise_1.sim", d / (cases[i].code + ".dat"));
-      for (const std::string& f : cases[i].files) fs::copy_file(cases[i].dir / f, d / f);
+      for (const std::string& f : cases[i].files) fs::copy_file(cases[i].dir / f, d / f, fs::copy_options::overwrite_existing);
       std::ofstream(d / (cases[i].code + ".pcr"), std::ios::binary) << text;
       held.push_back({i, k, d});
     }
