@@ -576,6 +576,17 @@ const std::vector<Text_Ends>& Ends() {
        {"read.txt"}},
       {"tables of irreps (modanaw)", call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader),
        {"read.txt"}},
+      {"single-crystal numor (R12)",
+       call("fuzz/corpus/sxtal_numor", "r12_001200", reader_calls::Sxtal_Numor_File_Reader("r12_001200", "R12")), {"read.txt"}},
+      {"numor frames (R49)",
+       call("fuzz/corpus/sxtal_numor", "r49_2frames", reader_calls::Sxtal_Numor_File_Reader("r49_2frames", "R49")),
+       {"read.txt"}},
+      {"calibration lines (R6)", call("fuzz/corpus/calibration_file", "r6.cal", reader_calls::Calibration_Reader("r6.cal", "R6")),
+       {"read.txt"}},
+      {"calibration stream (R52)",
+       call("fuzz/corpus/calibration_file", "r52.cal", reader_calls::Calibration_Reader("r52.cal", "R52")), {"read.txt"}},
+      {"instrument file", call("fuzz/corpus/instrument_file", "full.geom", reader_calls::Instrument_File_Reader("full.geom")),
+       {"read.txt"}},
   };
   return e;
 }

@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "editor/shell/shell_dialogs.h"
+#include "lib/instrument/calibration_files.h"
+#include "lib/instrument/instrument_state.h"
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_numors.h"
 #include "lib/magnetic/magnetic_cif.h"
@@ -61,10 +63,13 @@ Run_Outcome Magnetic_Cif_Reader(const fs::path& folder) {
 
 // The library's reader of single-crystal numors: its error, or the header values and counts
 // read.
-Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) {
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) { return Sxtal_Numor_File_Reader("r12_001200", "R12")(folder); }
+
+Call Sxtal_Numor_File_Reader(const std::string& name, const std::string& instrument) {
+  return [name, instrument](const fs::path& folder) {
   gemlat::Reset_Numor_Error();
   gemlat::SXTAL_Numor_Type numor;
-  gemlat::Read_SXTAL_Numor((folder / "r12_001200").string(), "R12", numor);
+  gemlat::Read_SXTAL_Numor((folder / name).string(), instrument, numor);
   Run_Outcome o;
   o.status = gemlat::Numor_Error ? 1 : 0;
   if (gemlat::Numor_Error) {
@@ -77,7 +82,53 @@ Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) {
   out << numor.preset << " " << numor.wavelength << "\n";
   for (float c : numor.counts) out << c << "\n";
   for (float f : numor.frame_values) out << f << "\n";
+  out << numor.n_frames << " " << numor.n_header_lines << " " << numor.n_frame_lines << "\n";
   return o;
+  };
+}
+
+Call Calibration_Reader(const std::string& name, const std::string& instrument) {
+  return [name, instrument](const fs::path& folder) {
+    gemlat::Calibration_Type c;
+    gemlat::Read_Calibration_File((folder / name).string(), instrument, c);
+    Run_Outcome o;
+    o.status = gemlat::Numor_Error ? 1 : 0;
+    if (gemlat::Numor_Error) {
+      o.err = Without_Folder(gemlat::Numor_Error_Message, folder);
+      return o;
+    }
+    std::ofstream out(folder / "read.txt");
+    out << c.name << " " << c.num_det << " " << c.num_cells << "\n";
+    for (float p : c.positions) out << p << "\n";
+    for (std::size_t i = 0; i < c.effic.size(); ++i) out << c.effic[i] << " " << int(c.active[i]) << "\n";
+    return o;
+  };
+}
+
+Call Instrument_File_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    gemlat::Reset_Numor_Error();
+    gemlat::Current_Instrument = gemlat::Diffractometer_Type{};
+    gemlat::Read_Current_Instrm((folder / name).string());
+    Run_Outcome o;
+    o.status = gemlat::Numor_Error ? 1 : 0;
+    if (gemlat::Numor_Error) {
+      o.err = Without_Folder(gemlat::Numor_Error_Message, folder);
+      return o;
+    }
+    const gemlat::Diffractometer_Type& d = gemlat::Current_Instrument;
+    std::ofstream out(folder / "read.txt");
+    out << d.info << "|" << d.name << "|" << d.geom << "|" << d.det_type << "|" << d.geom_code << " " << d.ipsd << "\n";
+    out << d.dist_sdetr << " " << d.lambda_min << " " << d.lambda_max << " " << d.vert_size << " " << d.horiz_size << " "
+        << d.anode_gap << " " << d.cathode_gap << " " << d.vert_pxel << " " << d.horiz_pxel << "\n";
+    for (const auto& v : {d.e1_compnt, d.e2_compnt, d.e3_compnt, d.det_offset}) out << v[0] << " " << v[1] << " " << v[2] << "\n";
+    for (int i = 0; i < d.number_ang; ++i)
+      out << d.ang_names[i] << " " << d.ang_limits[i][0] << " " << d.ang_limits[i][1] << " " << d.ang_offsets[i] << "\n";
+    for (int i = 0; i < d.number_disp; ++i)
+      out << d.disp_names[i] << " " << d.disp_limits[i][0] << " " << d.disp_limits[i][1] << " " << d.disp_offsets[i] << "\n";
+    for (float a : d.det_alphas) out << a << "\n";
+    return o;
+  };
 }
 
 // The plotting program's reader of resolution files: its messages, or the values read.

@@ -20,6 +20,13 @@ using Call = std::function<Run_Outcome(const fs::path& folder)>;
 Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
 // The library's reader of single-crystal numors (r12_001200, R12): header values and counts.
 Run_Outcome Sxtal_Numor_Reader(const fs::path& folder);
+// The same for the numor file name of the instrument (R12, R41, R46, R49).
+Call Sxtal_Numor_File_Reader(const std::string& name, const std::string& instrument);
+// The library's reader of detector calibration files of the instrument (R6, R7A, R8B, R52):
+// its error, or the positions, efficiencies and active cells read.
+Call Calibration_Reader(const std::string& name, const std::string& instrument);
+// The library's reader of instrument files: its error, or the instrument read.
+Call Instrument_File_Reader(const std::string& name);
 // The plotting program's reader of resolution files (rutile.irf): the values read.
 Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
 // The plotting program's reader of profile files: the points read.

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "lib/instrument/numor_records.h"
 #include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace gemlat {
 
@@ -386,10 +386,10 @@ void Read_Block_V(const std::vector<std::string>& lines, int first, int last) {
 
 bool Load_Numor_Lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream f(path, std::ios::binary);
+  units::Text_Line_Reader f(path);
   if (!f) return false;
   std::string l;
-  while (ftext::Get_Line(f, l)) {
+  while (f.Next(l)) {
     if (l.size() > 80) l.resize(80);
     lines.push_back(l);
   }
