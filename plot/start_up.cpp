@@ -12,6 +12,7 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 #include "plot/main_window/calc_mode.h"
 #include "plot/drawing/contour_map.h"
 #include "plot/launch/editor_window.h"
@@ -51,10 +52,9 @@ namespace grafel {
 namespace {
 
 std::string Slurp(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  ok = units::Read_Whole_Text(path, text);
+  return text;
 }
 std::vector<std::string> Lines_Of(const std::string& text) {
   std::vector<std::string> v;

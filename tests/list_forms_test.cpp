@@ -12,20 +12,31 @@
 // default, or the value kept from before): each is made to fall back, and the run must say
 // so on the screen and in the listing, naming the file and the line, and go on.
 //
-// A reader joins the table of Readers() with one line: its files, the line and the words of
-// it that are the values read, what its Part allows (nulls, a slash, a text or a number more
-// after the values), the command that reads it and the outputs compared. A fallback joins
+// A third table holds the ends of a text file every reader takes alike: a copy of a valid file
+// with the UTF-8 byte-order mark before its first line, and one that a block of NUL bytes
+// ends, read to the same outputs as the file, the block told once, naming the file and the
+// line where it begins.
+//
+// Every reader of such lines is in the one table, the refinement program's and the tools'
+// alike. A reader joins Readers() with one line: its files, the line and the words of it that
+// are the values read, what its format allows (the list syntax of the run time or only
+// blanks and commas, nulls, a slash, a text or a number more after the values, and forms
+// written out that the others do not make), the command that reads it (or a call of a reader
+// that no program runs alone, reader_calls.h) and the outputs compared. A fallback joins
 // Fallbacks() the same way, with the line written to make it fall back and the words that the
 // run must say.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/text/line_text.h"
+#include "tests/reader_calls.h"
 #include "tests/reader_runs.h"
 #include "tests/run_program.h"
 
@@ -45,12 +56,27 @@ struct Line_At {
   int after = 0;            // then this many lines further on
 };
 
+// A form of a line: its name, the line as the form writes it, and whether the run must tell
+// the line (a number more after the values).
+struct Form {
+  std::string name;
+  std::string line;
+  bool told = false;
+};
+
 struct Reader {
   std::string name;
   Reader_Files files;
   Line_At at;
   int first = 1;                   // the first word of the line that is a value read (after a keyword)
   int values = 0;                  // how many words from first on are values read (0: the rest of the line)
+  // The line is read list-directed as the Fortran run time reads it (repeat counts, and nulls
+  // and a slash where the fields below allow them); false: its values are parted by blanks or
+  // commas, and its format says no more of them.
+  bool list = true;
+  // A field of fixed columns whose blanks are nothing (first column and width, 1-based): its
+  // forms are its number with blanks inside it, and the line takes no other.
+  int column = 0, width = 0;
   std::vector<int> nullable = {};  // values (1-based) whose variables hold the file's value before the read
   bool slash = false;              // a slash may end the line's values from the first of the last nullable run on
   bool text_after = false;         // a text after the values is passed over
@@ -58,6 +84,7 @@ struct Reader {
   std::vector<std::string> compare = {};   // outputs that every form must leave as they are
   std::string listing = {};        // where a note must stand besides the screen (the run's listing)
   std::string line = {};           // the line, blank-separated, in place of the file's (values the defaults do not give)
+  std::vector<Form> also = {};     // forms its format takes that those above do not make, written out
 };
 
 const std::vector<Reader>& Readers() {
@@ -65,30 +92,123 @@ const std::vector<Reader>& Readers() {
   const auto rivanoc = [](std::vector<std::string> folders, std::string file, std::string code) {
     return Reader_Files{std::move(folders), std::move(file), {"rivanoc", code}};
   };
+  const auto tool = [](std::string folder, std::string file, std::vector<std::string> command) {
+    return Reader_Files{{std::move(folder)}, std::move(file), std::move(command)};
+  };
+  const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
+    return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
+  };
   static const std::vector<Reader> r = {
-      {"W_PAT line", rivanoc({"examples/joint"}, "joint.pcr", "joint"), {.starts = "W_PAT"}, 2, 0, {2}, true, false, true,
-       {"joint.sum", "joint_1.prf", "joint_2.prf"}, "joint.out", "W_PAT   3.000 1.000"},
-      {"NPATT line", rivanoc({"examples/joint"}, "joint.pcr", "joint"), {.starts = "NPATT"}, 2, 3, {2}, false, true, true,
-       {"joint.sum", "joint_1.prf"}, "joint.out", "NPATT      2       1 0 <- Flags for patterns (1:refined, 0: excluded)"},
-      {"resolution file, U V W X Y Z", rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
-       {.starts = "0.0120"}, 1, 6, {5, 6}, true, true, true, {"rutile.prf", "rutile.sum"}, "rutile.out"},
-      {"resolution file, WAVE", rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
-       {.starts = "WAVE"}, 2, 3, {}, false, true, true, {"rutile.prf", "rutile.sum"}, "rutile.out"},
-      {"free format (Ins 0), range", rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), {.line = 1}, 1, 3, {}, false, true,
-       false, {"rutile.prf", "rutile.sum"}},
-      {"free format (Ins 0), intensities", rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), {.line = 10}, 1, 0, {}, false,
-       false, false, {"rutile.prf", "rutile.sum"}},
-      {"background file (.bac), values", rivanoc({"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", "rutile"),
-       {.line = 50}, 1, 0, {}, false, false, false, {"rutile.prf", "rutile.sum"}},
-      {"WGHT line", rivanoc({"examples/rutile", "tests/data/list_forms/wght"}, "rutile.pcr", "rutile"), {.starts = "WGHT"}, 2, 6,
-       {2, 3, 4, 5}, false, false, true, {"rutile.prf", "rutile.sum"}, "rutile.out",
-       "WGHT    0.1000   0.0000   0.0000   0.0000   0.0000   0.3333  refine"},
-      {"UXD header value (Ins 9)", rivanoc({pat}, "ins9.uxd", "ins9"), {.starts = "_STEPSIZE"}, 2, 1, {}, false, true, true,
-       {"ins9.prf"}, "ins9.out", "_STEPSIZE= 0.02"},
-      {"range line (Ins 4)", rivanoc({pat}, "ins4.dat", "ins4"), {.line = 3}, 1, 3, {}, false, true, true, {"ins4.prf"},
-       "ins4.out"},
-      {"Laue raw intensities", rivanoc({"refine/sxtal/tests/data"}, "laue_set1.int", "sx_laue"), {.line = 3}, 1, 0, {}, false,
-       true, true, {"sx_laue.sum"}, "sx_laue.out"},
+      // The refinement program's readers.
+      {.name = "W_PAT line", .files = rivanoc({"examples/joint"}, "joint.pcr", "joint"), .at = {.starts = "W_PAT"},
+       .first = 2, .nullable = {2}, .slash = true, .number_after = true,
+       .compare = {"joint.sum", "joint_1.prf", "joint_2.prf"}, .listing = "joint.out", .line = "W_PAT   3.000 1.000"},
+      {.name = "NPATT line", .files = rivanoc({"examples/joint"}, "joint.pcr", "joint"), .at = {.starts = "NPATT"},
+       .first = 2, .values = 3, .nullable = {2}, .text_after = true, .number_after = true,
+       .compare = {"joint.sum", "joint_1.prf"}, .listing = "joint.out",
+       .line = "NPATT      2       1 0 <- Flags for patterns (1:refined, 0: excluded)"},
+      {.name = "resolution file, U V W X Y Z",
+       .files = rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
+       .at = {.starts = "0.0120"}, .values = 6, .nullable = {5, 6}, .slash = true, .text_after = true, .number_after = true,
+       .compare = {"rutile.prf", "rutile.sum"}, .listing = "rutile.out"},
+      {.name = "resolution file, WAVE",
+       .files = rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"), .at = {.starts = "WAVE"},
+       .first = 2, .values = 3, .text_after = true, .number_after = true, .compare = {"rutile.prf", "rutile.sum"},
+       .listing = "rutile.out"},
+      {.name = "free format (Ins 0), range", .files = rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), .at = {.line = 1},
+       .values = 3, .text_after = true, .compare = {"rutile.prf", "rutile.sum"}},
+      {.name = "free format (Ins 0), intensities", .files = rivanoc({"examples/rutile"}, "rutile.dat", "rutile"),
+       .at = {.line = 10}, .compare = {"rutile.prf", "rutile.sum"}},
+      {.name = "background file (.bac), values",
+       .files = rivanoc({"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", "rutile"), .at = {.line = 50},
+       .compare = {"rutile.prf", "rutile.sum"}},
+      {.name = "WGHT line", .files = rivanoc({"examples/rutile", "tests/data/list_forms/wght"}, "rutile.pcr", "rutile"),
+       .at = {.starts = "WGHT"}, .first = 2, .values = 6, .nullable = {2, 3, 4, 5}, .number_after = true,
+       .compare = {"rutile.prf", "rutile.sum"}, .listing = "rutile.out",
+       .line = "WGHT    0.1000   0.0000   0.0000   0.0000   0.0000   0.3333  refine"},
+      {.name = "UXD header value (Ins 9)", .files = rivanoc({pat}, "ins9.uxd", "ins9"), .at = {.starts = "_STEPSIZE"},
+       .first = 2, .values = 1, .text_after = true, .number_after = true, .compare = {"ins9.prf"}, .listing = "ins9.out",
+       .line = "_STEPSIZE= 0.02"},
+      {.name = "range line (Ins 4)", .files = rivanoc({pat}, "ins4.dat", "ins4"), .at = {.line = 3}, .values = 3,
+       .text_after = true, .number_after = true, .compare = {"ins4.prf"}, .listing = "ins4.out"},
+      {.name = "Laue raw intensities", .files = rivanoc({"refine/sxtal/tests/data"}, "laue_set1.int", "sx_laue"),
+       .at = {.line = 3}, .text_after = true, .number_after = true, .compare = {"sx_laue.sum"}, .listing = "sx_laue.out"},
+      // The tools' readers.
+      {.name = ".sat (kovane), CELL", .files = tool("tools/kovane/examples", "half.sat", {"kovane", "half"}),
+       .at = {.starts = "CELL"}, .first = 2, .values = 6, .compare = {"half.kup"},
+       .also = {{"repeat counts", "CELL 3*5 3*90"}}},
+      {.name = ".sat (kovane), CWTOL", .files = tool("tools/kovane/examples", "half.sat", {"kovane", "half"}),
+       .at = {.starts = "CWTOL"}, .first = 2, .values = 2, .compare = {"half.kup"},
+       .also = {{"a slash ending the values", "CWTOL 1.5406 0.1 / tolerance in degrees"}}},
+      {.name = "molecule file (corvex), CELL", .files = tool("tools/corvex/examples", "water.gmx", {"corvex", "water"}),
+       .at = {.starts = "CELL"}, .first = 2, .values = 6, .compare = {"water.tpcr"}},
+      {.name = "molecule file (corvex), xyz_frame", .files = tool("tools/corvex/examples", "water.gmx", {"corvex", "water"}),
+       .at = {.starts = "xyz_frame"}, .first = 2, .values = 9, .compare = {"water.tpcr"},
+       .also = {{"a repeat count of 3", "xyz_frame 0.3 0.25 0.25  0.25 0.35 0.25  3*0.25"}}},
+      {.name = ".gmx (valorac), DMAX", .files = tool("tools/valorac/examples", "rutile.gmx", {"valorac", "rutile"}),
+       .at = {.starts = "DMAX"}, .first = 2, .values = 2, .compare = {"rutile_sum.bvs"}},
+      {.name = ".red (sifterc), CELL", .files = tool("tools/sifterc/examples", "nio.red", {"sifterc", "nio"}),
+       .at = {.starts = "CELL"}, .first = 2, .values = 6, .compare = {"nio.int"},
+       .also = {{"repeat counts", "CELL 3*4.17 3*90"}}},
+      {.name = ".red (sifterc), SCALE", .files = tool("tools/sifterc/examples", "nio.red", {"sifterc", "nio"}),
+       .at = {.starts = "SCALE"}, .first = 2, .values = 1, .compare = {"nio.int"}},
+      {.name = ".hkl, HKL_T 1 (sifterc)", .files = tool("tools/sifterc/examples", "nio.hkl", {"sifterc", "nio"}),
+       .at = {.line = 2}, .nullable = {1}, .compare = {"nio.int"},
+       .also = {{"a reflection over two lines", "0 0 -4\n3319.727 101.143"},
+                {"a slash ending the line's values", "0 0 -4 3319.727 101.143 / measured twice"}}},
+      {.name = "symbol file (modana), KVEC", .files = tool("examples/modana", "pnma_kx.smb", {"modana", "pnma_kx"}),
+       .at = {.starts = "KVEC"}, .first = 2, .values = 3, .text_after = true, .number_after = true,
+       .compare = {"pnma_kx.rv"}, .listing = "pnma_kx.mdo"},
+      {.name = "keyword file (Pairan), PDF_RANGE", .files = tool("tests/data/number_rule/pairan", "ni.gmx", {"Pairan", "ni"}),
+       .at = {.starts = "PDF_RANGE"}, .first = 2, .values = 3, .compare = {"ni.prf"}},
+      {.name = "G(r) columns (Pairan)", .files = tool("tests/data/number_rule/pairan", "ni_obs.dat", {"Pairan", "ni"}),
+       .at = {.line = 500}, .list = false, .compare = {"ni.prf"}},
+      {.name = "structure file (lumeno), CELL", .files = call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader),
+       .at = {.starts = "CELL"}, .first = 2, .values = 6, .list = false, .compare = {"read.txt"}},
+      {.name = "reflections, free format (selvane)",
+       .files = call("tests/data/number_rule/selvane", "free.hkl", reader_calls::Selvane_List_Reader("free.hkl", 1, false)),
+       .at = {.line = 1}, .list = false, .number_after = true, .compare = {"read.txt"}},
+      {.name = "keyword file (selvane), THRE",
+       .files = call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), .at = {.starts = "THRE"},
+       .first = 2, .values = 1, .list = false, .compare = {"read.txt"}},
+      // Fixed columns whose blanks are nothing: the plotting program's profile files, the
+      // numor files of the instruments and the pattern library's count formats.
+      {.name = "profile file, old layout (grafel)",
+       .files = call("tests/data/number_rule/prf", "rutile.prf", reader_calls::Grafel_Prf_Reader("rutile.prf")),
+       .at = {.line = 7}, .column = 9, .width = 7, .compare = {"read.txt"}},
+      {.name = "profile file, Prf=+3 body (grafel)",
+       .files = call("tests/data/number_rule/prf", "ins10.prf", reader_calls::Grafel_Prf_Reader("ins10.prf")),
+       .at = {.line = 10}, .column = 14, .width = 8, .compare = {"read.txt"}},
+      {.name = "numor file, F block (fetchor)",
+       .files = tool("tools/fetchor/examples", "012346", {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}),
+       .at = {.line = 36}, .column = 17, .width = 16, .compare = {"van_012346.xys"}},
+      {.name = "single-crystal numor, F block (R12)",
+       .files = call("fuzz/corpus/sxtal_numor", "r12_001200", reader_calls::Sxtal_Numor_Reader), .at = {.line = 19},
+       .column = 17, .width = 16, .compare = {"read.txt"}},
+      {.name = "old cell counts of the pattern library (R7AOLD)",
+       .files = call(pat, "ins1.dat", reader_calls::Pattern_Library_Reader("ins1.dat", "R7AOLD")), .at = {.line = 2},
+       .column = 11, .width = 6, .compare = {"read.txt"}},
+      {.name = "cell counts of the pattern library (R7B)",
+       .files = call(pat, "ins3.dat", reader_calls::Pattern_Library_Reader("ins3.dat", "R7B")), .at = {.line = 6},
+       .column = 23, .width = 8, .compare = {"read.txt"}},
+      {.name = "blocked sigmas of the pattern library (NLS)",
+       .files = call(pat, "ins4.dat", reader_calls::Pattern_Library_Reader("ins4.dat", "NLS")), .at = {.line = 4},
+       .column = 9, .width = 8, .compare = {"read.txt"}},
+      {.name = "marker counts of the pattern library (H64)",
+       .files = call(pat, "ins6.dat", reader_calls::Pattern_Library_Reader("ins6.dat", "H64")), .at = {.line = 5},
+       .column = 11, .width = 6, .compare = {"read.txt"}},
+      {.name = "range blocks of the pattern library (DMC)",
+       .files = call(pat, "ins8.dat", reader_calls::Pattern_Library_Reader("ins8.dat", "DMC")), .at = {.line = 4},
+       .column = 9, .width = 8, .compare = {"read.txt"}},
+      {.name = "variable time of the pattern library",
+       .files = call(pat, "ins11.dat", reader_calls::Pattern_Library_Reader("ins11.dat", "TIMEVARIABLE")),
+       .at = {.line = 6}, .column = 7, .width = 10, .compare = {"read.txt"}},
+      {.name = "GSAS of the pattern library",
+       .files = call(pat, "ins12.dat", reader_calls::Pattern_Library_Reader("ins12.dat", "GSAS")), .at = {.line = 3},
+       .column = 17, .width = 8, .compare = {"read.txt"}},
+      {.name = "JCP of the pattern library",
+       .files = call(pat, "ins13j.jcp", reader_calls::Pattern_Library_Reader("ins13j.jcp", "PANALYTICAL")),
+       .at = {.line = 7}, .column = 11, .width = 11, .compare = {"read.txt"}},
   };
   return r;
 }
@@ -117,12 +237,6 @@ Words Split_Words(const std::string& line) {
   return w;
 }
 
-struct Form {
-  std::string name;
-  std::string line;
-  bool told = false;   // the run must tell the line (a number more after the values)
-};
-
 // The line of the reader with its values v (the words first .. first+n-1) written as
 // joined gives them, the words before and after them as they stand.
 std::string With_Values(const Words& w, int first, int n, const std::string& values) {
@@ -133,7 +247,35 @@ std::string With_Values(const Words& w, int first, int n, const std::string& val
   return out + w.tail;
 }
 
+// The line with the number of its fixed field (columns col .. col + width - 1) written with
+// a blank after each of the positions at (counted in the number's characters), the blanks
+// before it fewer by as many: empty when the field has not the room.
+std::string Blanks_Inside(const std::string& line, int col, int width, std::vector<std::size_t> at) {
+  const std::size_t a = static_cast<std::size_t>(col - 1), w = static_cast<std::size_t>(width);
+  if (line.size() < a + w) return {};
+  const std::string field = line.substr(a, w);
+  const std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string::npos || b < at.size()) return {};
+  const std::size_t e = field.find_last_not_of(' ');
+  std::string number = field.substr(b, e - b + 1);
+  if (number.find(' ') != std::string::npos) return {};
+  for (auto k = at.rbegin(); k != at.rend(); ++k) {
+    if (*k == 0 || *k >= number.size()) return {};
+    number.insert(*k, " ");
+  }
+  return line.substr(0, a) + std::string(b - at.size(), ' ') + number + field.substr(e + 1) + line.substr(a + w);
+}
+
 std::vector<Form> Forms(const Reader& r, const std::string& line) {
+  if (r.column > 0) {
+    std::vector<Form> f;
+    const std::string one = Blanks_Inside(line, r.column, r.width, {1});
+    const std::string two = Blanks_Inside(line, r.column, r.width, {1, 2});
+    if (!one.empty()) f.push_back({"a blank inside the number", one});
+    if (!two.empty()) f.push_back({"two blanks inside the number", two});
+    f.insert(f.end(), r.also.begin(), r.also.end());
+    return f;
+  }
   const Words w = Split_Words(line);
   const int n = r.values > 0 ? r.values : static_cast<int>(w.word.size()) - r.first + 1;
   std::vector<std::string> v(w.word.begin() + r.first - 1, w.word.begin() + r.first - 1 + n);
@@ -145,21 +287,24 @@ std::vector<Form> Forms(const Reader& r, const std::string& line) {
   std::vector<Form> f;
   f.push_back({"commas", With_Values(w, r.first, n, joined(v, ","))});
   f.push_back({"commas and blanks", With_Values(w, r.first, n, joined(v, " , "))});
+  f.push_back({"a comma and a blank after each value", With_Values(w, r.first, n, joined(v, ", "))});
   f.push_back({"a comma after the last value", With_Values(w, r.first, n, joined(v, " ") + ",")});
-  {
+  if (!r.list) {
+    // Values parted by blanks or commas, and nothing more.
+  } else {
     std::vector<std::string> one = v;
     one[0] = "1*" + one[0];
     f.push_back({"a repeat count of 1", With_Values(w, r.first, n, joined(one, " "))});
+    for (std::size_t k = 0; k + 1 < v.size(); ++k)
+      if (v[k] == v[k + 1]) {
+        std::vector<std::string> two(v.begin(), v.begin() + static_cast<long>(k));
+        two.push_back("2*" + v[k]);
+        two.insert(two.end(), v.begin() + static_cast<long>(k) + 2, v.end());
+        f.push_back({"a repeat count of 2", With_Values(w, r.first, n, joined(two, " "))});
+        break;
+      }
   }
-  for (std::size_t k = 0; k + 1 < v.size(); ++k)
-    if (v[k] == v[k + 1]) {
-      std::vector<std::string> two(v.begin(), v.begin() + static_cast<long>(k));
-      two.push_back("2*" + v[k]);
-      two.insert(two.end(), v.begin() + static_cast<long>(k) + 2, v.end());
-      f.push_back({"a repeat count of 2", With_Values(w, r.first, n, joined(two, " "))});
-      break;
-    }
-  if (!r.nullable.empty()) {
+  if (r.list && !r.nullable.empty()) {
     std::vector<std::string> nulls = v;
     for (int k : r.nullable) nulls[static_cast<std::size_t>(k - 1)] = "";
     std::string s;   // a null is nothing between two commas; one at the end needs its comma after it
@@ -184,6 +329,7 @@ std::vector<Form> Forms(const Reader& r, const std::string& line) {
   }
   if (r.text_after) f.push_back({"a text after the values", With_Values(w, r.first, n, joined(v, " ") + "   ! a note")});
   if (r.number_after) f.push_back({"a number more", With_Values(w, r.first, n, joined(v, " ") + " 7"), true});
+  f.insert(f.end(), r.also.begin(), r.also.end());
   return f;
 }
 
@@ -215,7 +361,9 @@ TEST_P(List_Forms, EveryFormReadsAsTheBlankSeparatedLine) {
   const Reader_Run base = reader_runs::Run_Reader(r.files, root / "base" / "run", r.line.empty() ? 0 : n, line);
   ASSERT_EQ(base.outcome.status, 0) << r.name << " does not read its own file\n" << base.text();
   int k = 0;
-  for (const Form& f : Forms(r, line)) {
+  const std::vector<Form> forms = Forms(r, line);
+  ASSERT_FALSE(forms.empty()) << r.name << ": the line has no form to write";
+  for (const Form& f : forms) {
     SCOPED_TRACE(r.name + ", " + f.name + ": '" + f.line + "'");
     const Reader_Run run = reader_runs::Run_Reader(r.files, root / ("f" + std::to_string(++k)) / "run", n, f.line);
     ASSERT_EQ(run.outcome.status, base.outcome.status) << run.text();
@@ -256,6 +404,13 @@ const std::vector<Fallback>& Fallbacks() {
   const auto rivanoc = [](std::vector<std::string> folders, std::string file, std::string code) {
     return Reader_Files{std::move(folders), std::move(file), {"rivanoc", code}};
   };
+  const Reader_Files kovane{{"tools/kovane/examples"}, "half.sat", {"kovane", "half"}};
+  const Reader_Files valorac{{"tools/valorac/examples"}, "rutile.gmx", {"valorac", "rutile"}};
+  const Reader_Files corvex{{"tools/corvex/examples"}, "water.gmx", {"corvex", "water"}};
+  const Reader_Files pairan{{"tests/data/number_rule/pairan"}, "ni.gmx", {"Pairan", "ni"}};
+  const Reader_Files sablon{{"tools/sablon/examples"}, "srtio3.gmx", {}, reader_calls::Sablon_Job_Reader("srtio3.gmx")};
+  const Reader_Files kaleo{{"tests/data/list_forms/kaleo"}, "psd.gmx", {}, reader_calls::Kaleo_Input_Reader("psd.gmx")};
+  const Reader_Files rivbar{{"tests/data/list_forms/rivbar"}, "rivano.dim", {}, reader_calls::Rivbar_Dimension_Reader("rivano.dim")};
   static const std::vector<Fallback> f = {
       {"W_PAT weights that cannot be read", rivanoc({"examples/joint"}, "joint.pcr", "joint"), {.starts = "W_PAT"},
        "W_PAT   1.000 x", {"line 3 of joint.pcr", "W_PAT", "'x' is no number", "every weight is taken as 1.0"}, "joint.out"},
@@ -284,6 +439,75 @@ const std::vector<Fallback>& Fallbacks() {
       {"a temperature after TSAMP (Ins 0)", rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), {.line = 1},
        "       10.000000        0.020000      130.000000   TSAMP x",
        {"line 1 of rutile.dat: the temperature after TSAMP cannot be read: it is taken as 0"}, "rutile.out"},
+      // The tools' readers.
+      {"a CWTOL without its tolerance (kovane)", kovane, {.starts = "CWTOL"}, "CWTOL 1.5406",
+       {"CWTOL, line 5 of half.sat ('CWTOL 1.5406'): it gives no tolerance; 0.3 is taken"}, "half.kup"},
+      {"a TOFTOL without its tolerance (kovane)", kovane, {.starts = "CWTOL"}, "TOFTOL 6200",
+       {"TOFTOL, line 5 of half.sat ('TOFTOL 6200'): it gives no tolerance; 20.0 is taken"}, "half.kup"},
+      {"an NSOL that does not read (kovane)", kovane, {.starts = "NSOL"}, "NSOL many",
+       {"NSOL, line 6 of half.sat ('NSOL many'): 'many' is no number; 10 is taken"}, "half.kup"},
+      {"a DMAX of one value (valorac)", valorac, {.starts = "DMAX"}, "DMAX 2.8",
+       {"Line 7 of rutile.gmx (DMAX 2.8) does not read: 3.2 0.0 is taken"}, "rutile.bvs"},
+      {"a DMAX without values (valorac)", valorac, {.starts = "DMAX"}, "DMAX",
+       {"Line 7 of rutile.gmx (DMAX) gives no value: 3.2 0.0 is taken"}, "rutile.bvs"},
+      {"a RESTDA that does not read (valorac)", valorac, {.starts = "DMAX"}, "DMAX 3.0 0\nRESTDA 2.9 6O",
+       {"Line 8 of rutile.gmx (RESTDA 2.9 6O) does not read: 2.5 45.0 is taken"}, "rutile.bvs"},
+      {"a TOL that does not read (valorac)", valorac, {.starts = "DMAX"}, "DMAX 3.0 0\nTOL abc",
+       {"Line 8 of rutile.gmx (TOL abc) does not read: 30.0 is taken"}, "rutile.bvs"},
+      {"a TOL below 0.001 (valorac)", valorac, {.starts = "DMAX"}, "DMAX 3.0 0\nTOL 0.0005",
+       {"Line 8 of rutile.gmx (TOL 0.0005) gives a tolerance below 0.001: 30.0 is taken"}, "rutile.bvs"},
+      {"a PERCOLATION without its value (valorac)", valorac, {.starts = "DMAX"}, "DMAX 3.0 0\nPERCOLATION",
+       {"Line 8 of rutile.gmx (PERCOLATION) gives no value: 3.0 is taken"}, "rutile.bvs"},
+      {"a second CELL of two values (corvex)", corvex, {.starts = "CELL"}, "CELL 8 9 10 90 100 90\nCELL 7 7",
+       {"Line 3 of water.gmx ('CELL 7 7'): the six values of the cell cannot be read (too few values): the line is "
+        "passed over"},
+       "water.tpcr"},
+      {"a frame that does not read (corvex)", corvex, {.starts = "xyz_frame"},
+       "xyz_frame 0.3 0.25 0.25  0.25 0.35 0.25  0.25 0.25 x",
+       {"Line 11 of water.gmx ('xyz_frame 0.3 0.25 0.25  0.25 0.35 0.25  0.25 0.25 x'): the nine values of the frame "
+        "cannot be read ('x' is no number): the line is passed over"},
+       "water.tpcr"},
+      {"a PDF_RANGE of two values (Pairan)", pairan, {.starts = "PDF_RANGE"}, "PDF_RANGE 1.5 0.02",
+       {"Line 2 of ni.gmx (PDF_RANGE 1.5 0.02) does not read: the grid 0.1 0.01 20.0 is taken"}, "ni_pdf.out"},
+      {"a QMAX without its value (Pairan)", pairan, {.starts = "SCALE_FACTOR"}, "SCALE_FACTOR 0.9\nQMAX",
+       {"Line 6 of ni.gmx (QMAX) gives no value: 0.0 is taken"}, "ni_pdf.out"},
+      {"a MODIF that does not read (Pairan)", pairan, {.starts = "SCALE_FACTOR"}, "SCALE_FACTOR 0.9\nMODIF 0.9 1O 0",
+       {"Line 6 of ni.gmx (MODIF 0.9 1O 0) does not read: 0.95 10.0 0.0 is taken"}, "ni_pdf.out"},
+      {"a GLOBAL_ITERATIONS that does not read (Pairan)", pairan, {.starts = "SCALE_FACTOR"},
+       "SCALE_FACTOR 0.9\nGLOBAL_ITERATIONS many", {"Line 6 of ni.gmx (GLOBAL_ITERATIONS many) does not read: 1 is taken"},
+       "ni_pdf.out"},
+      {"a phase without its concentration (Pairan)", pairan, {.starts = "Cell"}, "PHASE_Ni\nCell  3.524 3.524 3.524 90 90 90",
+       {"Line 7 of ni.gmx (PHASE_Ni) gives no value: the concentration 1.0 is taken"}, "ni_pdf.out"},
+      {"a DNS without its value (Pairan)", pairan, {.starts = "Atom"}, "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\nDNS",
+       {"Line 10 of ni.gmx (DNS) gives no value: -1.0 (the density of the atoms) is taken"}, "ni_pdf.out"},
+      {"an RCUT that does not read (Pairan)", pairan, {.starts = "Atom"}, "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\nRCUT 1.5.1",
+       {"Line 10 of ni.gmx (RCUT 1.5.1) does not read: 0.0 is taken"}, "ni_pdf.out"},
+      {"an SRATIO that does not read (Pairan)", pairan, {.starts = "Atom"}, "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\nSRATIO ?",
+       {"Line 10 of ni.gmx (SRATIO ?) does not read: 1.0 is taken"}, "ni_pdf.out"},
+      {"a SUPCEL of two values (Pairan)", pairan, {.starts = "Atom"}, "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\nSUPCEL 2 2",
+       {"Line 10 of ni.gmx (SUPCEL 2 2) does not read: the super-cell as it was (1 1 1) is taken"}, "ni_pdf.out"},
+      {"a Lambda that is no number (Sablon)", sablon, {.starts = "Lambda"}, "Lambda 0x10",
+       {"Line 5 of srtio3.gmx (Lambda 0x10) does not read: 1.56 is taken"}},
+      {"a SupCel that does not read (Sablon)", sablon, {.starts = "Lambda"}, "Lambda 1.56\nSupCel 2 2 N",
+       {"Line 6 of srtio3.gmx (SupCel 2 2 N) does not read: the super-cell as it was (1 1 1) is taken"}},
+      {"a Pattern line of two values (Sablon)", sablon, {.starts = "Pattern"}, "Pattern 5 0.1",
+       {"Line 7 of srtio3.gmx (Pattern 5 0.1) does not read: 1.0 0.05 140.0 is taken"}},
+      {"a UVWX line of two values (Sablon)", sablon, {.starts = "UVWX"}, "UVWX    0.1 0.2",
+       {"Line 6 of srtio3.gmx (UVWX    0.1 0.2) does not read: 0.02 -0.02 0.12 0.0015 is taken"}},
+      {"a RandomB that does not read (Sablon)", sablon, {.starts = "Lambda"}, "Lambda 1.56\nRandomB x",
+       {"Line 6 of srtio3.gmx (RandomB x) does not read: 0.5 is taken"}},
+      {"a Size_LG of one value (Sablon)", sablon, {.starts = "Size_LG"}, "Size_LG 100",
+       {"Line 9 of srtio3.gmx (Size_LG 100) does not read: 4900.0 4900.0 is taken"}},
+      {"a Backgd that is no finite number (Sablon)", sablon, {.starts = "Backgd"}, "Backgd nan",
+       {"Line 8 of srtio3.gmx (Backgd nan) does not read: 20.0 is taken"}},
+      {"pixel sizes that do not read (Kaleo)", kaleo, {.starts = "pixel_mm_hv"}, "pixel_mm_hv x 2",
+       {" => Line 8 of psd.gmx (pixel_mm_hv x 2) does not read: the pixel sizes 2.5 1.5625 are taken"}},
+      {"pixel counts that do not read (Kaleo)", kaleo, {.starts = "nh_nv_pixels"}, "nh_nv_pixels 1024 five",
+       {" => Line 7 of psd.gmx (nh_nv_pixels 1024 five) does not read: the pixel counts 640 256 are taken"}},
+      {"a dimension that does not read (the toolbar's rivano.dim)", rivbar, {.starts = "MaxREFLX"},
+       "MaxREFLX =x1 ! refl", {"Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read: 20000 is taken"}},
+      {"a fraction that does not read (the toolbar's rivano.dim)", rivbar, {.starts = "shorten"}, "shorten = half",
+       {"Line 5 of rivano.dim (shorten = half) does not read: 0.7 is taken"}},
   };
   return f;
 }
@@ -311,5 +535,120 @@ TEST_P(Fallbacks_Said, TheValueTakenIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, Fallbacks_Said, ::testing::Range<std::size_t>(0, Fallbacks().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Fallbacks()[i.param].name); });
+
+// ------------------------------------------------------------------ the ends of the text
+struct Text_Ends {
+  std::string name;
+  Reader_Files files;
+  std::vector<std::string> compare;
+  // false: the reader only looks at the file for the one that reads it, and tells nothing.
+  bool tells = true;
+};
+
+const std::vector<Text_Ends>& Ends() {
+  const auto tool = [](std::vector<std::string> folders, std::string file, std::vector<std::string> command) {
+    return Reader_Files{std::move(folders), std::move(file), std::move(command)};
+  };
+  const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
+    return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
+  };
+  const std::string ends = "tests/data/text_ends";
+  static const std::vector<Text_Ends> e = {
+      {"profile file (grafel)", call("tests/data/number_rule/prf", "rutile.prf", reader_calls::Grafel_Prf_Reader("rutile.prf")),
+       {"read.txt"}},
+      {"resolution file's title (cardel)", call(ends + "/cardel", "d1a.irf", reader_calls::Cardel_Irf_Title_Reader("d1a.irf")),
+       {"read.txt"}, false},
+      {".sat (kovane)", tool({"tools/kovane/examples"}, "half.sat", {"kovane", "half"}), {"half.kup"}},
+      {".red (sifterc)", tool({"tools/sifterc/examples"}, "nio.red", {"sifterc", "nio"}), {"nio.int"}},
+      {"symbol file (modana)", tool({"examples/modana"}, "pnma_kx.smb", {"modana", "pnma_kx"}), {"pnma_kx.rv"}},
+      {"G(r) file (Pairan)", tool({"tests/data/number_rule/pairan"}, "ni_obs.dat", {"Pairan", "ni"}), {"ni.prf"}},
+      {"directive file (fetchor)",
+       tool({"tools/fetchor/examples", ends + "/fetchor"}, "run.txt", {"fetchor", "-fil", "run.txt"}), {"van_012346.xys"}},
+      {"list of phases (Peltra)", tool({"tools/peltra/examples", ends + "/peltra"}, "rutile.buf", {"Peltra", "rutile.buf"}),
+       {"rutile.pcr"}},
+      {"structure file (lumeno)", call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader), {"read.txt"}},
+      {"reflections (selvane)",
+       call("tests/data/number_rule/selvane", "free.hkl", reader_calls::Selvane_List_Reader("free.hkl", 1, false)),
+       {"read.txt"}},
+      {"keyword file (selvane)", call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader),
+       {"read.txt"}},
+      {"input file (Kaleo)", call("tests/data/list_forms/kaleo", "psd.gmx", reader_calls::Kaleo_Input_Reader("psd.gmx")),
+       {"read.txt"}},
+      {"tables of irreps (modanaw)", call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader),
+       {"read.txt"}},
+      {"single-crystal numor (R12)",
+       call("fuzz/corpus/sxtal_numor", "r12_001200", reader_calls::Sxtal_Numor_File_Reader("r12_001200", "R12")), {"read.txt"}},
+      {"numor frames (R49)",
+       call("fuzz/corpus/sxtal_numor", "r49_2frames", reader_calls::Sxtal_Numor_File_Reader("r49_2frames", "R49")),
+       {"read.txt"}},
+      {"calibration lines (R6)", call("fuzz/corpus/calibration_file", "r6.cal", reader_calls::Calibration_Reader("r6.cal", "R6")),
+       {"read.txt"}},
+      {"calibration stream (R52)",
+       call("fuzz/corpus/calibration_file", "r52.cal", reader_calls::Calibration_Reader("r52.cal", "R52")), {"read.txt"}},
+      {"instrument file", call("fuzz/corpus/instrument_file", "full.geom", reader_calls::Instrument_File_Reader("full.geom")),
+       {"read.txt"}},
+  };
+  return e;
+}
+
+// The lines of a text that tell a block of NULs that ends a file.
+std::vector<std::string> Nul_Notes(const std::string& text) {
+  std::vector<std::string> n;
+  for (const std::string& l : Split_Lines(text))
+    if (l.find("NUL bytes that ends the file") != std::string::npos) n.push_back(l);
+  return n;
+}
+
+class Text_Ends_Read : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Text_Ends_Read, AMarkAndANulBlockAreNoTextOfTheFile) {
+  const Text_Ends& c = Ends()[GetParam()];
+  const fs::path root = fs::path(testing::TempDir()) / ("text_ends_" + std::to_string(GetParam()));
+  fs::remove_all(root);
+  const Reader_Run base = reader_runs::Run_Reader_On(c.files, root / "base" / "run", nullptr);
+  ASSERT_EQ(base.outcome.status, 0) << c.name << " does not read its own file\n" << base.text();
+  for (const std::string& out : c.compare) ASSERT_TRUE(fs::exists(base.folder / out)) << c.name << " writes no " << out;
+  const std::string blank_ended = Slurp(reader_runs::Source_File(c.files).string());
+  ASSERT_FALSE(blank_ended.empty());
+  ASSERT_EQ(blank_ended.back(), '\n') << c.name << ": the file's last line has no end";
+  const int lines = static_cast<int>(Split_Lines(blank_ended).size());
+  const std::string nuls(300, '\0');
+  struct Form {
+    std::string name;
+    std::function<std::string(const std::string&)> change;
+    int line;   // where the block begins (0: none)
+  };
+  const std::vector<Form> forms = {
+      {"a byte-order mark", [](const std::string& t) { return std::string(ftext::Byte_Order_Mark) + t; }, 0},
+      {"NULs after the last line", [&](const std::string& t) { return t + nuls; }, lines + 1},
+      {"NULs in place of the last line end", [&](const std::string& t) { return t.substr(0, t.size() - 1) + nuls + "\n"; },
+       lines},
+      {"a mark, and NULs with line ends among them",
+       [&](const std::string& t) { return std::string(ftext::Byte_Order_Mark) + t + nuls + "\r\n" + nuls + "\n  \n"; },
+       lines + 1},
+  };
+  int k = 0;
+  for (const Form& f : forms) {
+    SCOPED_TRACE(c.name + ", " + f.name);
+    const Reader_Run run = reader_runs::Run_Reader_On(c.files, root / ("f" + std::to_string(++k)) / "run", f.change);
+    ASSERT_EQ(run.outcome.status, base.outcome.status) << run.text();
+    for (const std::string& out : c.compare)
+      EXPECT_EQ(Comparable(run.folder / out, run.folder), Comparable(base.folder / out, base.folder)) << out << " differs";
+    std::multiset<std::string> warned = Warnings(run.text());
+    const std::vector<std::string> notes = Nul_Notes(run.text());
+    for (const std::string& n : notes) warned.erase(n);
+    EXPECT_EQ(warned, Warnings(base.text())) << run.text();
+    if (f.line == 0 || !c.tells) {
+      EXPECT_TRUE(notes.empty()) << run.text();
+      continue;
+    }
+    ASSERT_EQ(notes.size(), 1u) << "the block is not told once\n" << run.text();
+    EXPECT_TRUE(Names_Line(notes[0], c.files.file, f.line)) << notes[0];
+  }
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Text_Ends_Read, ::testing::Range<std::size_t>(0, Ends().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Ends()[i.param].name); });
 
 }  // namespace

@@ -28,14 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/magnetic/magnetic_cif.h"
-#include "lib/magnetic/magnetic_groups.h"
-#include "lib/instrument/numor_records.h"
-#include "lib/instrument/sxtal_numors.h"
-#include "plot/io/irf_reader.h"
-#include "plot/io/prf_reader.h"
-#include "tools/lumeno/lmv_file.h"
-#include "tools/selvane/selection_run.h"
+#include "tests/reader_calls.h"
 #include "tests/reader_runs.h"
 #include "tests/run_program.h"
 
@@ -92,9 +85,6 @@ struct Field {
   // values 1 and 5, which the reader may take (exit 0, telling the line and asking whether a
   // decimal comma is meant) or refuse by their count.
   bool list = false;
-  // A list-directed line whose reader tells a line that holds more values than it reads
-  // (off: the line is read as two values and the rest passed over, as its Part reads it).
-  bool told = true;
   bool fixed() const { return column > 0 && !free_columns; }
 };
 
@@ -114,13 +104,13 @@ struct Reader {
   std::function<Run_Outcome(const fs::path& folder)> call = nullptr;
 };
 
-Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
-Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
-Run_Outcome Sxtal_Numor_Reader(const fs::path& folder);
-std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name);
-std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::string& name, int format, bool powder);
-Run_Outcome Selvane_Keyword_Reader(const fs::path& folder);
-Run_Outcome Lumeno_Reader(const fs::path& folder);
+using reader_calls::Grafel_Irf_Reader;
+using reader_calls::Grafel_Prf_Reader;
+using reader_calls::Lumeno_Reader;
+using reader_calls::Magnetic_Cif_Reader;
+using reader_calls::Selvane_Keyword_Reader;
+using reader_calls::Selvane_List_Reader;
+using reader_calls::Sxtal_Numor_Reader;
 
 // The readers. The free format: a tab parts values as a blank does. Fixed columns: refused
 // naming the column.
@@ -316,8 +306,7 @@ Judged Judge(const Reader& r, const Token& t, const Reader_Run& base, const Read
   if (run.outcome.status == 0) {
     // Read as two values: the reading tells the line that holds one value more than it
     // reads, naming the file and asking whether a decimal comma is meant.
-    if (two_values && (!r.field.told || (text.find(r.file) != std::string::npos &&
-                                         text.find("is a decimal comma meant?") != std::string::npos)))
+    if (two_values && text.find(r.file) != std::string::npos && text.find("is a decimal comma meant?") != std::string::npos)
       return {Verdict::Right, ""};
     return {Verdict::Changed_A_Value, "read with exit status 0 " +
                                           std::string(two_values ? "and no word of a decimal comma\n" : "\n") + text};
@@ -339,146 +328,6 @@ Judged Judge(const Reader& r, const Token& t, const Reader_Run& base, const Read
   return {Verdict::Right, ""};
 }
 
-// ------------------------------------------------------------------ the readers no program runs alone
-// The magnetic CIF reader of the library: its error state, or the cell and atoms read.
-Run_Outcome Magnetic_Cif_Reader(const fs::path& folder) {
-  gemlat::Cell_Type cell;
-  gemlat::Magnetic_Space_Group_Type group;
-  gemlat::Magnetic_Atom_List_Type atoms;
-  gemlat::Reset_Magnetic_Error();
-  gemlat::Read_Magnetic_Cif_File((folder / "anti_c.mcif").string(), cell, group, atoms);
-  Run_Outcome o;
-  if (gemlat::Mag_Error) {
-    o.status = 1;
-    o.err = gemlat::Mag_Error_Message;
-    return o;
-  }
-  o.status = 0;
-  std::ofstream out(folder / "read.txt");
-  for (int k = 0; k < 3; ++k) out << cell.Lengths[k] << " " << cell.Angles[k] << "\n";
-  for (int i = 0; i < atoms.N_Atoms; ++i) {
-    const auto& a = atoms.Atoms[i];
-    out << a.Label << " " << a.X[0] << " " << a.X[1] << " " << a.X[2] << " " << a.Occ << " " << a.U_Eq << " " << a.Biso << "\n";
-  }
-  return o;
-}
-
-// The library's reader of single-crystal numors: its error, or the header values and counts
-// read.
-Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) {
-  gemlat::Reset_Numor_Error();
-  gemlat::SXTAL_Numor_Type numor;
-  gemlat::Read_SXTAL_Numor((folder / "r12_001200").string(), "R12", numor);
-  Run_Outcome o;
-  o.status = gemlat::Numor_Error ? 1 : 0;
-  if (gemlat::Numor_Error) {
-    o.err = gemlat::Numor_Error_Message;
-    return o;
-  }
-  std::ofstream out(folder / "read.txt");
-  for (float a : numor.angles) out << a << "\n";
-  for (float v : numor.scan) out << v << "\n";
-  out << numor.preset << " " << numor.wavelength << "\n";
-  for (float c : numor.counts) out << c << "\n";
-  for (float f : numor.frame_values) out << f << "\n";
-  return o;
-}
-
-// The plotting program's reader of resolution files: its messages, or the values read.
-Run_Outcome Grafel_Irf_Reader(const fs::path& folder) {
-  std::string said;
-  grafel::Irf_Error_Hook = [&said](const std::string& m) { said += m + "\n"; };
-  int status = 0;
-  grafel::Read_Irf_File((folder / "rutile.irf").string(), status);
-  grafel::Irf_Error_Hook = nullptr;
-  Run_Outcome o;
-  o.status = status;
-  o.err = said;
-  if (status == 0) {
-    const grafel::Irf_Resolution_Type& irf = grafel::Irf_Resolution;
-    std::ofstream out(folder / "read.txt");
-    out << irf.job_kind << " " << irf.wave << "\n";
-    for (float w : irf.wavelengths) out << w << "\n";
-    for (int k = 0; k < irf.six_rows; ++k)
-      for (float v : irf.six_values[static_cast<std::size_t>(k)]) out << v << "\n";
-  }
-  return o;
-}
-
-// The plotting program's reader of profile files: its failure text, or the points read.
-std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name) {
-  return [name](const fs::path& folder) {
-  const std::string file = (folder / name).string();
-  gemlat::Diffraction_Pattern_Type profile;
-  grafel::Prf_Record record;
-  int status = 0;
-  std::string message;
-  grafel::Read_Prf_File(file, profile, record, status, message);
-  Run_Outcome o;
-  o.status = status == 0 ? 0 : 1;
-  if (status != 0) {
-    o.err = grafel::Prf_Failure_Text(file, message);
-    return o;
-  }
-  std::ofstream out(folder / "read.txt");
-  for (std::size_t i = 0; i < profile.x.size(); ++i) out << profile.x[i] << " " << profile.y[i] << "\n";
-  return o;
-  };
-}
-
-// The space-group selection's reader of a reflection list: its error, or the reflections read.
-std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::string& name, int format, bool powder) {
-  return [=](const fs::path& folder) {
-    selvane::Selection_Settings s;
-    s.hkl_file = (folder / name).string();
-    s.hkl_format = format;
-    s.powder = powder;
-    s.max_angle = 90;
-    selvane::Reflection_Data d;
-    std::string error;
-    Run_Outcome o;
-    o.status = selvane::Read_Reflection_List(Slurp(s.hkl_file), s, d, error) ? 0 : 1;
-    o.err = error;
-    // The notes of lines read otherwise than they stand are what the program shows.
-    for (const std::string& n : d.notes) o.out += n + "\n";
-    std::ofstream out(folder / "read.txt");
-    for (std::size_t i = 0; i < d.h.size(); ++i)
-      out << d.h[i] << " " << d.k[i] << " " << d.l[i] << " " << d.intensity[i] << " " << d.sigma[i] << " " << d.two_theta[i]
-          << " " << d.fwhm[i] << "\n";
-    return o;
-  };
-}
-
-// The space-group selection's keyword file: its message, or the settings read.
-Run_Outcome Selvane_Keyword_Reader(const fs::path& folder) {
-  selvane::Selection_Settings s;
-  s.input_file = (folder / "pnma.gmx").string();
-  std::string message;
-  bool notice = false;
-  Run_Outcome o;
-  std::vector<std::string> notes;
-  o.status = selvane::Read_Selection_Input(s, message, notice, &notes) ? 0 : 1;
-  o.err = message;
-  for (const std::string& n : notes) o.out += n + "\n";
-  std::ofstream out(folder / "read.txt");
-  out << s.threshold << " " << s.nsigma << " " << s.hkl_format << "\n";
-  for (int i = 0; i < 3; ++i) out << s.cell[i] << " " << s.angles[i] << "\n";
-  return o;
-}
-
-// The viewer's reader of structure files: its message, or the cell and atoms read.
-Run_Outcome Lumeno_Reader(const fs::path& folder) {
-  lumeno::Lmv_Model m;
-  std::string message;
-  Run_Outcome o;
-  o.status = lumeno::Read_Lmv_File((folder / "rutile.lmv").string(), m, message) ? 0 : 1;
-  o.err = message;
-  std::ofstream out(folder / "read.txt");
-  for (float c : m.Cell) out << c << "\n";
-  for (const auto& a : m.Atoms) out << a.Label << " " << a.Position[0] << " " << a.Position[1] << " " << a.Position[2] << "\n";
-  return o;
-}
-
 class Number_Rule : public ::testing::TestWithParam<std::size_t> {};
 
 TEST(Number_Rule_Tokens, TableIsWhatFloatGives) {
@@ -486,7 +335,9 @@ TEST(Number_Rule_Tokens, TableIsWhatFloatGives) {
   ASSERT_EQ(t.size(), 15u);
   for (const Token& k : t) {
     // The rule takes nothing that float() refuses, and nothing that no 4-byte real holds.
-    if (k.python == "error") EXPECT_FALSE(k.real4) << k.shown();
+    if (k.python == "error") {
+      EXPECT_FALSE(k.real4) << k.shown();
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/text/line_text.h"
+#include "platform/units/units.h"
+
 namespace reader_runs {
 
 using program_test::Run_Request;
@@ -47,16 +50,37 @@ fs::path Bin() {
 }
 
 Reader_Run Run_Reader(const Reader_Files& r, const fs::path& folder, int line_number, const std::string& line) {
+  if (line_number <= 0) return Run_Reader_On(r, folder, nullptr);
+  return Run_Reader_On(r, folder, [&](const std::string& text) {
+    std::vector<std::string> lines = Split_Lines(text);
+    lines[static_cast<std::size_t>(line_number - 1)] = line;
+    std::string out;
+    for (const std::string& l : lines) out += l + '\n';
+    return out;
+  });
+}
+
+Reader_Run Run_Reader_On(const Reader_Files& r, const fs::path& folder,
+                         const std::function<std::string(const std::string&)>& change) {
   fs::create_directories(folder);
   for (const std::string& f : r.folders)
     fs::copy(fs::path(RVS_SOURCE_DIR) / f, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  if (line_number > 0) {
-    std::vector<std::string> lines = Split_Lines(Slurp((folder / r.file).string()));
-    lines[static_cast<std::size_t>(line_number - 1)] = line;
+  if (change) {
+    const std::string text = change(Slurp((folder / r.file).string()));
     std::ofstream out(folder / r.file, std::ios::binary);
-    for (const std::string& l : lines) out << l << '\n';
+    out << text;
   }
-  if (r.call) return {r.call(folder), folder};
+  if (r.call) {
+    // A block of NULs that ends a file is told as a program tells it, on its standard error.
+    std::string told;
+    units::Set_Nul_Tail_Reporter([&told](const std::string& file, long long line, long long nuls) {
+      told += " => WARNING: " + ftext::Nul_Tail_Note(file, line, nuls) + "\n";
+    });
+    Reader_Run run{r.call(folder), folder};
+    units::Set_Nul_Tail_Reporter(nullptr);
+    run.outcome.err += told;
+    return run;
+  }
   Run_Request q;
   q.working_directory = folder.string();
   q.input = Stdin_Kind::Closed;

@@ -49,6 +49,9 @@ fs::path Bin();
 // The reader's folders copied into folder, the line line_number (1-based) of its file
 // replaced by line (no line replaced when line_number is 0), and the reader run there.
 Reader_Run Run_Reader(const Reader_Files& r, const fs::path& folder, int line_number, const std::string& line);
+// The same with the text of the reader's file made what change makes of it (none: as it is).
+Reader_Run Run_Reader_On(const Reader_Files& r, const fs::path& folder,
+                         const std::function<std::string(const std::string&)>& change);
 
 // An output as the run wrote it, without what differs from one run to the next: dates,
 // times, the run's folder; the blanks and tabs between its words are one blank (an output

@@ -7,6 +7,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace cardel {
 
@@ -106,11 +107,7 @@ void Read_Cardel_Settings() {
   s.Path_Separator = kit::Os_Separator();
   std::string text;
   const std::string path = Settings_File_Path();
-  if (std::ifstream in{path}) {
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
+  units::Read_Whole_Text(path, text);
   Parse_Cardel_Settings(text, s);
   const std::string sep(1, s.Path_Separator);
   s.Help_Folder = ftext::Trim_Line(s.Rivano_Folder) + sep + "cardel_htman" + sep;

@@ -15,6 +15,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 
 namespace cardel {
 
@@ -386,11 +387,10 @@ void Show_Irf_Editor() {
         return;
       }
       if (b == kLoad) {
-        std::ifstream in(name + ".irf", std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
+        std::string text;
+        const bool opened = units::Read_Whole_Text(name + ".irf", text);
         Irf_Data d;
-        if (!in || !Irf_From_Text(text.str(), d)) {
+        if (!opened || !Irf_From_Text(text, d)) {
           gemlat::Error_Message("Error reading IRF File! ");
           WDialogSelect(kIrfEditor);
           return;

@@ -15,6 +15,7 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -223,11 +224,10 @@ void Show_Background_Points_Dialog(int q) {
       std::string name = kit::IOsDirName() + "/*.bgr";
       kit::WSelectFile("Background Input File|*.bgr|", kit::Sel_Must_Exist, name, "Importing Background File");
       if (kit::Exit_Button() != kit::Exit_Ok || name.empty()) return;
-      std::ifstream f(name, std::ios::binary);
-      std::ostringstream text;
-      if (f) text << f.rdbuf();
+      std::string text;
+      units::Read_Whole_Text(name, text);
       std::vector<Background_Point> read;
-      const int k = Background_Points_From_Text(text.str(), read);
+      const int k = Background_Points_From_Text(text, read);
       WDialogSelect(kPoints);
       if (k < -Max_Background_Points) {
         gemlat::Error_Message("The file holds more than " + std::to_string(Max_Background_Points) + " background points");

@@ -14,6 +14,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
@@ -59,10 +60,12 @@ void Fill_Template_Structure_Pages() {
 }  // namespace
 
 int Get_Irf_Resolution_Type(const std::string& name) {
-  std::ifstream in(name);
-  std::string line;
-  if (!in || !ftext::Get_Line(in, line)) return -1;
-  return Ireso_Of_Title(line.substr(0, 150));
+  // A look at the title: the run that reads the file tells a block of NULs that ends it.
+  std::string whole;
+  if (!units::Peek_Whole_Text(name, whole)) return -1;
+  const std::vector<std::string> lines = ftext::Text_Lines(whole);
+  if (lines.empty()) return -1;
+  return Ireso_Of_Title(lines[0].substr(0, 150));
 }
 
 void Register_Template_Dialogs() {

@@ -3,12 +3,12 @@
 #include "lib/instrument/calibration_files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <numeric>
 
 #include "lib/instrument/free_read.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace gemlat {
 
@@ -20,10 +20,10 @@ namespace fr = free_read;
 
 bool Load_Lines(const std::string& path, std::vector<std::string>& lines, std::size_t width) {
   lines.clear();
-  std::ifstream f(path, std::ios::binary);
+  units::Text_Line_Reader f(path);
   if (!f) return false;
   std::string l;
-  while (ftext::Get_Line(f, l)) {
+  while (f.Next(l)) {
     if (l.size() > width) l.resize(width);
     lines.push_back(l);
   }
@@ -203,10 +203,10 @@ void Read_Calibration_R6(const std::string& filename, Calibration_Type& c) {
 void Read_Calibration_R52(const std::string& filename, Calibration_Type& c) {
   Begin(c);
   const std::string fn(ftext::Trim(filename));
-  std::ifstream f(fn, std::ios::binary);
+  units::Text_Line_Reader f(fn);
   if (!f) return Set_Numor_Error(" Problems reading Calibration File: " + fn + ", for R52 Instrument");
   std::string first;
-  ftext::Get_Line(f, first);
+  f.Next(first);
   if (first.size() > 160) first.resize(160);
   const std::size_t a = first.find('('), b = first.find(')');
   std::vector<int> iv;
@@ -221,7 +221,7 @@ void Read_Calibration_R52(const std::string& filename, Calibration_Type& c) {
   // The rest of the file as one free-format stream.
   std::vector<std::string> words;
   std::string l;
-  while (ftext::Get_Line(f, l) && words.size() < static_cast<std::size_t>(2 * n))
+  while (f.Next(l) && words.size() < static_cast<std::size_t>(2 * n))
     for (auto& w : fr::Words(l)) words.push_back(w);
   for (int i = 0; i < 2 * n; ++i) {
     double x = 0;

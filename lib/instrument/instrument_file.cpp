@@ -1,12 +1,12 @@
 // The instrument definition file reader and the two built-in instruments.
 #include <cmath>
-#include <fstream>
 
 #include "lib/instrument/free_read.h"
 #include "lib/instrument/instrument_state.h"
 #include "lib/instrument/numor_records.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace gemlat {
 
@@ -20,21 +20,12 @@ void Fill_Alphas(Diffractometer_Type& in, int h, int v, float value) {
   in.det_alphas_ny = v;
 }
 
-struct Line_Source {
-  std::ifstream f;
-  bool Next(std::string& line) {
-    if (!ftext::Get_Line(f, line)) return false;
-    return true;
-  }
-};
-
 }  // namespace
 
 void Read_Current_Instrm(const std::string& filename) {
   const std::string fname(ftext::Trim(filename));
-  Line_Source src;
-  src.f.open(fname);
-  if (fname.empty() || !src.f) {
+  units::Text_Line_Reader src(fname);
+  if (fname.empty() || !src) {
     Set_Numor_Error("Error opening the file: " + fname);
     return;
   }

@@ -2,13 +2,13 @@
 #include "lib/instrument/instrument_update.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "lib/instrument/instrument_state.h"
 #include "lib/instrument/numor_records.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "platform/units/units.h"
 #include "platform/os/os.h"
 
@@ -40,14 +40,13 @@ void Update_Instrm_File(const std::string& filename, const Mat3f& ub, float wave
   if (!Current_Instrument_Set)
     return Set_Numor_Error(" Current Instrument not set! (call subroutine: Read_Current_Instrm) ");
   const std::string fn(ftext::Trim(filename));
-  std::ifstream in(fn, std::ios::binary);
   std::vector<std::string> lines;
-  std::string l;
-  while (in && ftext::Get_Line(in, l)) {
-    lines.push_back(l);   // lines are kept whole
+  {
+    units::Text_Line_Reader in(fn);
+    std::string l;
+    while (in.Next(l)) lines.push_back(l);   // lines are kept whole
   }
   if (lines.empty()) return Set_Numor_Error("Error opening the file: " + fn + " => ZERO lines found!");
-  in.close();
   if (!Save_Whole(fn + ".bak", lines)) return Set_Numor_Error("Error opening the backup file: " + fn + ".bak");
   int wave_at = -1, ub_at = -1;
   for (std::size_t i = 0; i < lines.size() && (wave_at < 0 || ub_at < 0); ++i) {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "lib/instrument/numor_records.h"
 #include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace gemlat {
 
@@ -44,12 +44,16 @@ bool In_File(const std::vector<std::string>& lines, int i) { return i >= 1 && st
 
 std::string Bad_Block(int kind) { return std::string(" A bad Block ") + kLetters[kind - 1] + "-Type has been found"; }
 
-// The number of a field: the field without its leading and trailing blanks; false for a
-// field the rule for numbers refuses whatever its number (a tab, a blank inside the number).
+// The number of a field: its characters without its blanks, which are nothing inside a
+// field as at its ends (" 12 34" is 1234, as the run time reads a field under BN); false for
+// a field the rule for numbers refuses whatever its number (a tab in it).
 bool Field_Number(const std::string& f, std::string& t) {
-  const std::size_t b = f.find_first_not_of(' ');
-  t = b == std::string::npos ? std::string() : f.substr(b, f.find_last_not_of(' ') - b + 1);
-  return t.find_first_of(" \t") == std::string::npos;
+  t.clear();
+  for (const char c : f) {
+    if (c == '\t') return false;
+    if (c != ' ') t += c;
+  }
+  return true;
 }
 
 // An integer field of a count or value line: a blank field 0.
@@ -382,10 +386,10 @@ void Read_Block_V(const std::vector<std::string>& lines, int first, int last) {
 
 bool Load_Numor_Lines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream f(path, std::ios::binary);
+  units::Text_Line_Reader f(path);
   if (!f) return false;
   std::string l;
-  while (ftext::Get_Line(f, l)) {
+  while (f.Next(l)) {
     if (l.size() > 80) l.resize(80);
     lines.push_back(l);
   }

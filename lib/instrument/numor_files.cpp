@@ -138,6 +138,7 @@ bool Expand_Compressed_Numor(const std::string& compressed, const std::string& o
 #include "lib/instrument/powder_numors.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "platform/units/temporary_files.h"
 #include "platform/text/fixed_text.h"
 
@@ -378,10 +379,11 @@ void Count_Numor_Lines(const std::string& file_name, int& n_header_lines, int& n
   n_header_lines = 0;
   const std::string f(ftext::Trim(file_name));
   if (!Is_File(f)) return Set_Numor_Error(" The file " + f + " does not exist.");
-  std::ifstream in(f, std::ios::binary);
+  // A count for the reader that then reads the file, which tells a block of NULs at its end.
+  units::Text_Line_Reader in(f, false);
   std::string l;
   bool marker = false;
-  while (ftext::Get_Line(in, l)) {
+  while (in.Next(l)) {
     if (l.compare(0, 10, "SSSSSSSSSS") == 0) {
       marker = true;
       break;
@@ -389,7 +391,7 @@ void Count_Numor_Lines(const std::string& file_name, int& n_header_lines, int& n
     ++n_header_lines;
   }
   if (n_header_lines == 0) return Set_Numor_Error(" " + f + " has no header.");
-  while (marker && ftext::Get_Line(in, l)) {
+  while (marker && in.Next(l)) {
     if (l.compare(0, 10, "SSSSSSSSSS") == 0) break;
     ++n_frame_lines;
   }

@@ -9,6 +9,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace gemlat {
 
@@ -138,12 +139,14 @@ void Whole_File_Reader(const std::string& filename, SXTAL_Numor_Type& r, const c
   if (!exact && q) ftext::Assign(r.scan_type, "q-scan");
 }
 
-// The R49 file kept open: its name, its stream, the offsets of its lines, the header and
-// frame lengths and the last frame read.
+// The R49 file kept open: its name, its stream, the offsets of its lines (the first after
+// the mark that may begin the file) and where its text ends (a block of NULs may end it),
+// the header and frame lengths and the last frame read.
 struct R49_File {
   std::string name;
   std::ifstream f;
   std::vector<std::streamoff> line_at;
+  std::streamoff text_end = -1;
   std::vector<std::size_t> markers;   // the first two S marker lines (0-based)
   int h = 0, L = 1;
   int last = 0;
@@ -178,27 +181,31 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     k.f.open(name, std::ios::binary);
     if (!k.f) return Set_Numor_Error(" The file " + name + " does not exist.");
     k.name = name;
+    units::Text_Line_Reader index(name);
     std::string l;
-    std::streamoff at = 0;
-    while (ftext::Get_Line(k.f, l)) {
+    while (index.Next(l)) {
       if (k.markers.size() < 2 && l.compare(0, 10, "SSSSSSSSSS") == 0) k.markers.push_back(k.line_at.size());
-      k.line_at.push_back(at);
-      at = k.f.tellg();
-      if (at < 0) break;
+      k.line_at.push_back(index.Line_Offset());
     }
-    k.f.clear();
+    k.text_end = index.Nul_Block_At();
     // The record already knows this file: its header and frame lengths are those it found.
     if (same) {
       k.h = r.n_header_lines;
       k.L = std::max(r.n_frame_lines, 1);
     }
   }
+  // A line read again, without the NULs of the block that ends the file.
+  auto within_text = [&](std::streamoff at, std::string& l) {
+    if (k.text_end >= 0 && at + static_cast<std::streamoff>(l.size()) > k.text_end)
+      l.resize(static_cast<std::size_t>(std::max<std::streamoff>(k.text_end - at, 0)));
+    if (l.size() > 80) l.resize(80);
+  };
   auto line = [&](std::size_t i) {
     std::string l;
     k.f.clear();
     k.f.seekg(k.line_at[i]);
     ftext::Get_Line(k.f, l);
-    if (l.size() > 80) l.resize(80);
+    within_text(k.line_at[i], l);
     return l;
   };
   if (!same) {
@@ -250,7 +257,7 @@ void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std:
     k.f.seekg(k.line_at[static_cast<std::size_t>(first)]);
     std::string l;
     for (int q = 0; q < k.L && ftext::Get_Line(k.f, l); ++q) {
-      if (l.size() > 80) l.resize(80);
+      within_text(k.line_at[static_cast<std::size_t>(first + q)], l);
       fl.push_back(l);
     }
     Count_Numor_Blocks(fl, static_cast<int>(fl.size()));

@@ -106,19 +106,19 @@ void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
     return;
   }
   if (Tab_Refused(unit, l4)) return;
-  if (!fortio::Read(l4, "(F13.0,10X,F8.3,45X,4F9.3)", pat.monitor, pat.xmin, pat.step, pat.tsetting, dummy,
+  if (!fortio::Read(l4, "(BN,F13.0,10X,F8.3,45X,4F9.3)", pat.monitor, pat.xmin, pat.step, pat.tsetting, dummy,
                     pat.tsample)
            .ok()) {
     Set_Patterns_Error(bad2);
     return;
   }
   int n = 0;
-  if (!units::Read(unit, "(I4)", n).ok()) {
+  if (!units::Read(unit, "(BN,I4)", n).ok()) {
     Set_Patterns_Error(bad2);
     return;
   }
   std::vector<int> c;
-  if (!Read_Counted_Points(unit, pat, n, 10, "(10(I2,F8.0))", bad1, c, false)) return;
+  if (!Read_Counted_Points(unit, pat, n, 10, "(BN,10(I2,F8.0))", bad1, c, false)) return;
   pat.xmax = static_cast<float>(n - 1) * pat.step + pat.xmin;
   // The closing line: one integer in columns 1-10. A line of pairs in its place, or values
   // after it, are points beyond the count.
@@ -246,7 +246,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
   if (!Count_Fits_File(unit, n, 10) || !Allocate_Checked(pat, n)) return;
   const char* bad_y = " Error in Intensity file (intensities), check your instr parameter!";
   const char* bad_s = " Error in Intensity file (sigmas), check your instr parameter!";
-  if (!Read_Block(unit, n, 10, 8, "(10F8.0)", bad_y,
+  if (!Read_Block(unit, n, 10, 8, "(BN,10F8.0)", bad_y,
                   [&](long long i, fortio::Targets& t) { t.Add(pat.y[static_cast<std::size_t>(i - 1)]); },
                   "intensities", false))
     return;
@@ -271,7 +271,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
       return Next_Line(unit, l, 512) == 0;
     };
     bool unreadable = false;
-    long long held = Read_Fixed_Block(lines, n, 10, 1, 8, "(10F8.0)",
+    long long held = Read_Fixed_Block(lines, n, 10, 1, 8, "(BN,10F8.0)",
                                       [&](long long i, fortio::Targets& t) { t.Add(s[static_cast<std::size_t>(i - 1)]); },
                                       unreadable);
     if (unreadable || !All_Finite(s)) {
@@ -317,7 +317,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
   }
   if (!Count_Fits_File(unit, n, 5) || !Allocate_Checked(pat, n)) return;
   std::vector<float> t(n, 0.0f);
-  if (!Read_Block(unit, n, 5, 16, "(5(F6.0,F10.0))", bad, [&](long long i, fortio::Targets& tg) {
+  if (!Read_Block(unit, n, 5, 16, "(BN,5(F6.0,F10.0))", bad, [&](long long i, fortio::Targets& tg) {
         tg.Add(t[static_cast<std::size_t>(i - 1)]).Add(pat.y[static_cast<std::size_t>(i - 1)]);
       }))
     return;
@@ -353,9 +353,9 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
   }
   Put(pat.title, l1);
   float M = 0, R = 0;
-  if (Next_Line(unit, l2, 180) != 0 || Tab_Refused(unit, l2) || !fortio::Read(l2, "(16X,F8.3)", pat.step).ok() ||
-      Next_Line(unit, l3, 180) != 0 || Tab_Refused(unit, l3) || !fortio::Read(l3, "(F8.3)", pat.xmin).ok() ||
-      Next_Line(unit, l4, 180) != 0 || Tab_Refused(unit, l4) || !fortio::Read(l4, "(2F8.0)", M, R).ok() ||
+  if (Next_Line(unit, l2, 180) != 0 || Tab_Refused(unit, l2) || !fortio::Read(l2, "(BN,16X,F8.3)", pat.step).ok() ||
+      Next_Line(unit, l3, 180) != 0 || Tab_Refused(unit, l3) || !fortio::Read(l3, "(BN,F8.3)", pat.xmin).ok() ||
+      Next_Line(unit, l4, 180) != 0 || Tab_Refused(unit, l4) || !fortio::Read(l4, "(BN,2F8.0)", M, R).ok() ||
       !std::isfinite(pat.step) || !std::isfinite(pat.xmin)) {
     if (!Err_Patterns) Set_Patterns_Error(bad);   // a tab refused says so itself
     return;
@@ -392,7 +392,7 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
     if (Tab_Refused(unit, rec)) return;
     fortio::String_Source src(rec);
     src.As_File();
-    if (!fortio::Read_Records(src, "(10(I2,F6.0))", t.view()).ok()) {
+    if (!fortio::Read_Records(src, "(BN,10(I2,F6.0))", t.view()).ok()) {
       Set_Patterns_Error(bad);
       return;
     }
@@ -441,7 +441,7 @@ void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   Put(pat.title, " No title: data format -> old R7A");
   const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
   std::vector<int> c;
-  if (!Read_Counted_Points(unit, pat, n, 8, "(10(I2,F6.0))", bad, c, true)) return;
+  if (!Read_Counted_Points(unit, pat, n, 8, "(BN,10(I2,F6.0))", bad, c, true)) return;
   if (!All_Finite(pat.y)) {
     Set_Patterns_Error(bad);
     return;

@@ -53,6 +53,14 @@ bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
 // Patterns_Warning names them.
 // A block of more records than nrec (the BANK line's NREC) where one repeats the record before
 // it (a record written twice) is refused naming it: bad then says so.
+// The layout of a format as a message shows it: the blanks that are nothing (BN) are the
+// rule of every field, not a part of the layout.
+std::string Layout_Shown(std::string_view fmt) {
+  std::string s(fmt);
+  if (s.rfind("(BN,", 0) == 0) s.erase(1, 3);
+  return s;
+}
+
 void Read_Data(int unit, int n, int nrec, int per_line, int width, int fpp, std::string_view fmt,
                const std::function<void(long long, fortio::Targets&)>& add, bool& short_data, long long& held,
                std::string& bad) {
@@ -78,7 +86,7 @@ void Read_Data(int unit, int n, int nrec, int per_line, int width, int fpp, std:
   if (unreadable)
     bad = " Error in Intensity file: line " + std::to_string(first_line + (fault.point - 1) / per_line) + " of " +
           File_Name_Of(unit) + " holds '" + ftext::Visible(ftext::Trimmed_Both(fault.text)) + "' for point " +
-          std::to_string(fault.point) + ", which is no number of the GSAS format " + std::string(fmt);
+          std::to_string(fault.point) + ", which is no number of the GSAS format " + Layout_Shown(fmt);
   short_data = unreadable || held < n;
   // Where a block short of its points ends: the record short of its fields (or blank), the
   // next BANK line, or the end of the file.
@@ -182,11 +190,11 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.step = bc2 / D;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
     if (tof) {
-      Read_Data(unit, n, nrec, 10, 8, 1, "(10F8.0)", [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]); },
+      Read_Data(unit, n, nrec, 10, 8, 1, "(BN,10F8.0)", [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]); },
                 short_data, held, bad);
       for (int& c : counts) c = 1;
     } else {
-      Read_Data(unit, n, nrec, 10, 8, 1, "(10(I2,F6.0))",
+      Read_Data(unit, n, nrec, 10, 8, 1, "(BN,10(I2,F6.0))",
                 [&](long long i, fortio::Targets& tg) { tg.Add(counts[i - 1]).Add(pat.y[i - 1]); }, short_data, held, bad);
     }
     for (int i = 1; i <= n; ++i) {
@@ -203,7 +211,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
     pat.xmin = bc1 / D;
     pat.constant_step = true;
     pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
-    Read_Data(unit, n, nrec, 5, 8, 2, "(10F8.0)",
+    Read_Data(unit, n, nrec, 5, 8, 2, "(BN,10F8.0)",
               [&](long long i, fortio::Targets& tg) { tg.Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); }, short_data, held, bad);
     for (int i = 1; i <= n; ++i) {
       pat.sigma[i - 1] = pat.sigma[i - 1] * pat.sigma[i - 1];
@@ -215,7 +223,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
       Y_Extremes(pat, pat.npts);
       return;
     }
-    Read_Data(unit, n, nrec, 4, 20, 1, "(4(F8.0,F7.4,F5.4))",
+    Read_Data(unit, n, nrec, 4, 20, 1, "(BN,4(F8.0,F7.4,F5.4))",
               [&](long long i, fortio::Targets& tg) { tg.Add(pat.x[i - 1]).Add(pat.y[i - 1]).Add(pat.sigma[i - 1]); },
               short_data, held, bad);
     for (float& xv : pat.x) xv /= 32.0f;

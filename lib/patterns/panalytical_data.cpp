@@ -25,7 +25,8 @@ std::string Columns(const std::string& line, std::size_t a, std::size_t b) {
 }  // namespace
 
 void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int first_line, float step,
-                         long long limit, Jcp_Data_Block& block, std::string& stop, int& stop_line) {
+                         long long limit, Jcp_Data_Block& block, std::string& stop, int& stop_line,
+                         bool blanks_are_nothing) {
   block = Jcp_Data_Block{};
   stop.clear();
   stop_line = 0;
@@ -61,7 +62,7 @@ void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int firs
     for (int k = 0; k < count; ++k) t.Add(v[static_cast<std::size_t>(k)]);
     fortio::String_Source src(line);
     src.As_File();
-    const fortio::Status st = fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view());
+    const fortio::Status st = fortio::Read_Records(src, blanks_are_nothing ? "(BN,F9.3,1X,5F11.3)" : "(F9.3,1X,5F11.3)", t.view());
     if (!st.ok() || ftext::Len_Trim(Columns(line, 1, 9)) == 0 || count == 0) {
       const std::string_view why = fortio::Refusal_Detail(st);
       block.error = where + (why.empty() ? std::string() : ", " + ftext::Visible(why) + ",") +

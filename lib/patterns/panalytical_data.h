@@ -29,9 +29,12 @@ struct Jcp_Data_Block {
 // that begins with "##", which comes back in stop (stop_line its number; 0 at the end of
 // the file); blank lines are passed over. At most limit points are kept. A record whose
 // abscissa or an intensity is no number, or that holds text beyond column 65, sets error
-// with its line number and ends the block.
+// with its line number and ends the block. With blanks_are_nothing the blanks inside a field
+// are nothing (BN), as the pattern library's fixed columns read; without it a blank inside a
+// number is refused, as the refinement program's readers have it.
 void Read_Jcp_Data_Block(const std::function<bool(std::string&)>& next, int first_line, float step,
-                         long long limit, Jcp_Data_Block& block, std::string& stop, int& stop_line);
+                         long long limit, Jcp_Data_Block& block, std::string& stop, int& stop_line,
+                         bool blanks_are_nothing = false);
 
 // The number of points of the block for the count the file states: the count must end in
 // the block's last record (the values of that record beyond it are no points). -1 when it

@@ -153,7 +153,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
         return;
       }
       int stop_line = 0;
-      Read_Jcp_Data_Block(next, number + 1, pat.step, Max_Pattern_Points, block, line, stop_line);
+      Read_Jcp_Data_Block(next, number + 1, pat.step, Max_Pattern_Points, block, line, stop_line, true);
       if (!block.error.empty()) {
         Set_Patterns_Error(" Error reading a profile JCP-DATA file: " + file + ", " + block.error);
         return;

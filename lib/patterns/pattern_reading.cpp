@@ -250,11 +250,11 @@ void Read_Pattern_Sigma_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     fortio::String_Source sy(ly), ss(ls);
     sy.As_File();
     ss.As_File();
-    if (!fortio::Read_Records(sy, "(10F8.0)", ty.view()).ok()) {
+    if (!fortio::Read_Records(sy, "(BN,10F8.0)", ty.view()).ok()) {
       Set_Patterns_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
       return;
     }
-    if (!fortio::Read_Records(ss, "(10F8.0)", ts.view()).ok()) {
+    if (!fortio::Read_Records(ss, "(BN,10F8.0)", ts.view()).ok()) {
       Set_Patterns_Error(" Error in (NLS) Intensity file, check your instr parameter!2");
       return;
     }

@@ -64,6 +64,7 @@ void Read_File_Lines(std::string_view filename, int n, std::span<std::string> li
     return;
   }
   const int m = std::min(n, static_cast<int>(lines.size()));
+  const units::Untold_Nul_Tails counted;
   bool at_end = false;
   for (int i = 0; i < m; ++i) {
     std::string record;

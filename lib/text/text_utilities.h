@@ -130,7 +130,8 @@ void Count_File_Lines(std::string_view filename, int& count,
 // line for an empty element). Clears the error state; a missing file sets it and leaves
 // the array untouched. Lines beyond the end of a shorter file are blanked. A line that
 // cannot be read sets the error state naming the file and the line (it and the lines after
-// it are blanked): a file is never taken as ending there.
+// it are blanked): a file is never taken as ending there. The lines are those Count_File_Lines
+// counted: a block of NULs that ends the file, which the count has told, is not told again.
 void Read_File_Lines(std::string_view filename, int n, std::span<std::string> lines);
 
 // Keyword search in lines first..last (1-based, bounded by the array): the first line that

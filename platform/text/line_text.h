@@ -130,9 +130,17 @@ inline std::vector<std::string> Text_Lines(std::string_view text) {
 // The next line of a stream, as the units read a file and Text_Lines splits a text: it ends
 // at LF, CR LF or a lone CR (a run of CRs before an LF is one line end, each of a run before
 // anything else one), a last line without a line end counts. std::getline's contract
-// otherwise: the stream fails when no character is left.
-inline std::istream& Get_Line(std::istream& in, std::string& line) {
+// otherwise: the stream fails when no character is left. consumed, when given, receives the
+// count of bytes taken from the stream (the line and its end).
+inline std::istream& Get_Line(std::istream& in, std::string& line, std::size_t* consumed = nullptr) {
   line.clear();
+  struct Count {
+    std::size_t* to;
+    std::size_t n = 0;
+    ~Count() {
+      if (to) *to = n;
+    }
+  } taken{consumed};
   const std::istream::sentry ok(in, true);
   if (!ok) return in;
   using traits = std::istream::traits_type;
@@ -143,18 +151,21 @@ inline std::istream& Get_Line(std::istream& in, std::string& line) {
       in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
       return in;
     }
+    ++taken.n;
     if (c == '\n') return in;
     if (c == '\r') {
       int run = 1;
       while (b->sgetc() == '\r') {
         b->sbumpc();
         ++run;
+        ++taken.n;
       }
       if (b->sgetc() == '\n') {
         b->sbumpc();
+        ++taken.n;
       } else {
         // Lone CRs: each one ends a line; those after the first end the next (empty) lines.
-        while (--run > 0 && !traits::eq_int_type(b->sputbackc('\r'), traits::eof())) {}
+        while (--run > 0 && !traits::eq_int_type(b->sputbackc('\r'), traits::eof())) --taken.n;
       }
       return in;
     }

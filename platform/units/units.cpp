@@ -811,6 +811,10 @@ Nul_Tail_Reporter& Reporter() {
   static Nul_Tail_Reporter r = Report_On_Standard_Error;
   return r;
 }
+thread_local int Untold_Depth = 0;
+void Tell_Nul_Tail(const std::string& file, long long line, long long nuls) {
+  if (Untold_Depth == 0 && Reporter()) Reporter()(file, line, nuls);
+}
 
 // Whether the file holds from offset `from` to its end nothing but NULs, blanks and line
 // ends, with at least one NUL; nuls receives their count.
@@ -837,6 +841,11 @@ int Read_Stored_Record(int unit, std::string& record);
 void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter) {
   Reporter() = reporter ? std::move(reporter) : Nul_Tail_Reporter(Report_On_Standard_Error);
 }
+
+void Report_Nul_Tail(const std::string& file, long long line, long long nuls) { Tell_Nul_Tail(file, line, nuls); }
+
+Untold_Nul_Tails::Untold_Nul_Tails() { ++Untold_Depth; }
+Untold_Nul_Tails::~Untold_Nul_Tails() { --Untold_Depth; }
 
 int Read_Record(int unit, std::string& record) {
   int rc = 0;
@@ -865,7 +874,7 @@ int Read_Record(int unit, std::string& record) {
   c->rbuf.clear();
   c->rbuf_off = c->pos;
   c->at_eof = true;
-  if (Reporter()) Reporter()(c->name, line, nuls);
+  Tell_Nul_Tail(c->name, line, nuls);
   record.resize(nul);
   if (nul == 0) {
     record.clear();

@@ -90,6 +90,18 @@ using Nul_Tail_Reporter = std::function<void(const std::string& file, long long 
 // it says the rest); by default, and when given none, " => WARNING: " and
 // ftext::Nul_Tail_Note on standard error.
 void Set_Nul_Tail_Reporter(Nul_Tail_Reporter reporter);
+// Tells the reporter of a NUL block that ends a file read otherwise than through a unit
+// (units::Read_Whole_Text): the file, the line of its first NUL and the NULs' count.
+void Report_Nul_Tail(const std::string& file, long long line, long long nuls);
+// While one lives (on its thread), a block of NULs that ends a file is passed over untold: for
+// the second reading of a file whose first reading has told it (its lines counted, then read).
+class Untold_Nul_Tails {
+ public:
+  Untold_Nul_Tails();
+  ~Untold_Nul_Tails();
+  Untold_Nul_Tails(const Untold_Nul_Tails&) = delete;
+  Untold_Nul_Tails& operator=(const Untold_Nul_Tails&) = delete;
+};
 // The records from where the unit stands to the end of its file, appended to records: 0
 // when the end is reached, else the status of the record refused (a line longer than
 // Max_Record_Length, a fault of the device), whose message Last_Message keeps; the records

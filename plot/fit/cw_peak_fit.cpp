@@ -15,6 +15,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/ops/profile_list.h"
@@ -682,8 +683,7 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
       t += "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L\n";
       t += F("(5X,I3,A)", fortio::Items(nact, "    <<<< Include number of points in the following list")) + "\n";
     } else {
-      std::ifstream in(irf, std::ios::binary);
-      t.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      units::Read_Whole_Text(irf, t);
     }
     Refill_Peak_Tables(vs);
     const float SL = vs.par_value[1], DL = vs.par_value[2];

@@ -7,6 +7,7 @@
 
 #include "lib/instrument/free_read.h"
 #include "platform/kit/message_windows.h"
+#include "platform/units/text_file.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/ops/detection.h"
 #include "platform/fortio/fortio.h"
@@ -46,13 +47,15 @@ bool Value_Code(const std::string& line, float& v, int& code) {
 }  // namespace
 
 void Read_Pik_File(const std::string& file_name, bool& error, std::string* message) {
-  std::ifstream in(ftext::Trimmed(file_name));
+  std::string whole;
+  const bool opened = units::Read_Whole_Text(ftext::Trimmed(file_name), whole);
+  std::istringstream in(std::move(whole));
   auto fail = [&](const std::string& msg) {
     if (message) *message = msg;
     else gemlat::Error_Message(msg);
     error = true;
   };
-  if (!in) return fail("ERROR opening the file: " + ftext::Trimmed(file_name));
+  if (!opened) return fail("ERROR opening the file: " + ftext::Trimmed(file_name));
   Peak_Fit_Setup& s = Fit_Setup();
   gemlat::LSQ_Conditions_Type& c = Fit_Conditions();
   std::string line;

@@ -8,6 +8,7 @@
 #include "platform/kit/charts.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "plot/generic/generic_plot.h"
 
 namespace grafel {
@@ -156,12 +157,8 @@ void Set_Sequential_Selection(std::function<bool()> select) { Selection() = std:
 
 bool Read_Generic_Lines(const std::string& file, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::string l;
-  while (ftext::Get_Line(in, l)) {
-    lines.push_back(Cut(std::move(l), 132));
-  }
+  if (!units::Read_Whole_Lines(file, lines)) return false;
+  for (std::string& l : lines) l = Cut(std::move(l), 132);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 #include "plot/io/data_files.h"
 #include "plot/ops/xspace.h"
 
@@ -100,14 +101,13 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
   const std::string buffer_folder = sep == std::string::npos ? std::string() : name.substr(0, sep);
   Profile_List& l = Profiles();
   const int old_count = l.nperfiles;
-  std::ifstream in(name, std::ios::binary);
   std::error_code ec;
-  if (!in || std::filesystem::is_directory(name, ec)) {
+  std::string text;
+  if (std::filesystem::is_directory(name, ec) || !units::Read_Whole_Text(name, text)) {
     Error(hooks, "Unable to read buffer file ");
     return;
   }
-  const std::vector<std::string> lines =
-      Lines_Of(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const std::vector<std::string> lines = Lines_Of(text);
   std::string title;
   const int header = Scan_Buf_Header(lines, title);
   if (!title.empty() && hooks.multi_title) hooks.multi_title(title);

@@ -12,6 +12,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "plot/ops/xspace.h"
 
 namespace grafel {
@@ -134,8 +135,10 @@ void Register_Data_Format_Dialog() {
 }
 
 int Data_Format_From_Content(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
+  // A look at the file: the reader of its format tells a block of NULs that ends it.
+  std::string whole;
+  if (!units::Peek_Whole_Text(path, whole)) return 0;
+  std::istringstream in(std::move(whole));
   std::vector<std::vector<double>> rows;
   std::string line;
   for (int n = 0; n < 40 && ftext::Get_Line(in, line); ++n) {

@@ -14,6 +14,7 @@
 #include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace grafel {
 
@@ -246,13 +247,12 @@ void Read_Irf_File(std::string_view name_in, int& status) {
   std::string name = ftext::Trimmed(name_in);
   if (name.find('.') == std::string::npos) name += ".irf";
   std::error_code ec;
-  std::ifstream in(name, std::ios::binary);
-  if (!std::filesystem::is_regular_file(name, ec) || !in) {
+  std::string text;
+  if (!std::filesystem::is_regular_file(name, ec) || !units::Read_Whole_Text(name, text)) {
     Report("Error when opening the IRF File: " + name);
     status = 1;
     return;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string why;
   if (!Read_Irf_Text(text, Irf_Resolution, &why)) {
     Irf_Resolution = Irf_Resolution_Type{};

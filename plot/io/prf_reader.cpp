@@ -13,6 +13,7 @@
 #include "platform/fortio/number_rule.h"
 #include "platform/text/line_text.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 
 namespace grafel {
 
@@ -59,15 +60,17 @@ std::string& Field_Refusal() {
   return why;
 }
 
-// A field of the fixed columns read by the readers' rule for numbers (a blank field is 0; a
-// sign or a point alone, a blank or a tab inside, a decimal comma and the rest float()
-// refuses are refused, and so are NaN, infinities and values beyond a 4-byte real), with
-// the descriptor's implied decimals: false and the refusal kept when the field does not read.
+// A field of the fixed columns read by the readers' rule for numbers, with the descriptor's
+// implied decimals: the blanks inside the field are nothing, as the layouts have it (BN:
+// " 12 3.5" is 123.5), and a blank field is 0; what is left must be one number (a sign or a
+// point alone, a tab, a decimal comma and the rest float() refuses are refused, and so are
+// NaN, infinities and values beyond a 4-byte real): false and the refusal kept when the
+// field does not read.
 template <class T>
 bool Field_At(std::string_view line, int col, int width, const std::string& descriptor, T& v) {
   const std::string f = Field(line, col, width);
   T x{};
-  const fortio::Status st = fortio::Read(f, "(" + descriptor + ")", x);
+  const fortio::Status st = fortio::Read(f, "(BN," + descriptor + ")", x);
   if (st.ok()) {
     v = x;
     return true;
@@ -857,9 +860,8 @@ bool Read_Distance_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r
     // Only a plain file: a device or a folder named there is passed over like a missing one.
     std::error_code ec;
     if (ftext::Trimmed(pairs[j]).empty() || !std::filesystem::is_regular_file(pairs[j], ec)) continue;
-    std::ifstream in(pairs[j], std::ios::binary);
-    if (!in) continue;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!units::Read_Whole_Text(pairs[j], text)) continue;
     Lines pl = Split(text);
     std::string_view l;
     int groups = 0;
@@ -1015,8 +1017,8 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
 void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Record& r, int& status,
                    std::string& msg) {
   const std::string name(ftext::Trim(file));
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!units::Read_Whole_Text(name, text)) {
     p = Diffraction_Pattern_Type{};
     r = Prf_Record{};
     status = -1;
@@ -1024,7 +1026,6 @@ void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Recor
     msg = "ERROR 00: File not found";
     return;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Read_Prf_Text(name, text, p, r, status, msg);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/xspace.h"
 
@@ -67,8 +68,8 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
     message = "ERROR 00: File not found";
     return;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in || std::filesystem::is_directory(file, ec)) {
+  std::string text;
+  if (std::filesystem::is_directory(file, ec) || !units::Read_Whole_Text(file, text)) {
     message = "Error open file";
     return;
   }
@@ -79,7 +80,6 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
   }
   std::vector<std::string> lines;
   {
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t a = 0;
     while (a < text.size()) {
       std::size_t e = text.find('\n', a);

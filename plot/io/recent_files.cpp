@@ -5,6 +5,7 @@
 
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 
 namespace grafel {
 
@@ -50,9 +51,8 @@ void Parse_Recent_Files(Recent_List& list, std::string_view text) {
 
 void Read_Recent_Files_List(Recent_List& list, const std::string& path) {
   if (!osys::File_Exists(path)) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!units::Read_Whole_Text(path, text)) return;
   Parse_Recent_Files(list, text);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "plot/drawing/graphics.h"
 #include "plot/io/prf_reader.h"
 #include "plot/launch/launchers.h"
@@ -37,12 +38,11 @@ std::string Before_Last_Dot(const std::string& f) {
 }  // namespace
 
 bool Needs_No_Data_File(const std::string& pcr) {
-  std::ifstream in(pcr);
-  std::vector<std::string> lines;
-  std::string l;
-  while (lines.size() < 7 && ftext::Get_Line(in, l)) {
-    lines.push_back(l);
-  }
+  // A look at the file: the run that reads it tells a block of NULs that ends it.
+  std::string whole;
+  units::Peek_Whole_Text(pcr, whole);
+  std::vector<std::string> lines = ftext::Text_Lines(whole);
+  if (lines.size() > 7) lines.resize(7);
   for (std::size_t i = 0; i < std::min<std::size_t>(4, lines.size()); ++i)
     if (lines[i].find("NPATT") != std::string::npos) return true;
   for (std::size_t i = 0; i < std::min<std::size_t>(6, lines.size()); ++i) {

@@ -10,6 +10,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/smoothing.h"
 
@@ -203,12 +204,11 @@ void Apply_Efficiency_Correction(int& status, std::string& message) {
     message = "Cancelled";
     return;
   }
-  std::ifstream in(ftext::Trimmed(name), std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!units::Read_Whole_Text(ftext::Trimmed(name), text)) {
     message = "ERROR opening the file " + ftext::Trimmed(name);
     return;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<float> dx, e;
   if (!Read_Efficiency_Text(text, N, dx, e, message)) return;
   status = 0;

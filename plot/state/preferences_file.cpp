@@ -8,6 +8,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/text_file.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/config.h"
 
@@ -240,13 +241,12 @@ void Read_Preferences_Text(std::string_view text, bool& failed, std::string& msg
 }
 
 void Read_Preferences_File(const std::string& path, bool& failed, std::string& msg) {
-  std::ifstream in(ftext::Trimmed_Both(path), std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!units::Read_Whole_Text(ftext::Trimmed_Both(path), text)) {
     failed = true;
     msg = "Unable to read setting file";
     return;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Read_Preferences_Text(text, failed, msg);
 }
 

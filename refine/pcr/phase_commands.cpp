@@ -1,7 +1,6 @@
 #include "refine/pcr/phase_commands.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -294,7 +294,8 @@ bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
   for (int p = 1; p <= H().NPATT; ++p) {
     const std::string& name = pc.Hkl_File_Name[static_cast<std::size_t>(p - 1)];
     if (name.empty()) continue;
-    std::ifstream in(name, std::ios::binary);
+    // A look at the file that the reflection reader then reads, which tells a block of NULs.
+    units::Text_Line_Reader in(name, false);
     std::string first, second;
     if (!in) {
       Set_Pcr_Error({" => Error opening the file " + name + " when checking space group",
@@ -302,7 +303,7 @@ bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
       return false;
     }
     // The second line holds the symbol between the first ":" and the ";" after it.
-    if (!ftext::Get_Line(in, first) || !ftext::Get_Line(in, second)) continue;
+    if (!in.Next(first) || !in.Next(second)) continue;
     second = ftext::Fixed(second, 132);
     const std::size_t c = second.find(':');
     const std::size_t sc = c == std::string::npos ? std::string::npos : second.find(';', c + 1);

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/editor_model.h"
@@ -423,14 +423,15 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
 // with found telling whether a cell was read.
 bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& found) {
   found = false;
-  std::ifstream in(name);
+  // A look at the file that the reflection reader then reads, which tells a block of NULs.
+  units::Text_Line_Reader in(name, false);
   if (!in) {
     Set_Pcr_Error({" => Error opening the file " + name + " when checking cell parameters",
                    fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
     return false;
   }
   std::string l1, l2;
-  if (!ftext::Get_Line(in, l1) || !ftext::Get_Line(in, l2)) return true;   // too short: cell kept
+  if (!in.Next(l1) || !in.Next(l2)) return true;   // too short: cell kept
   const std::size_t c = l2.find("CELL:");
   if (c == std::string::npos || c + 6 > l2.size()) return true;
   std::array<float, 6> v{};

@@ -1,12 +1,12 @@
 #include "refine/pcr/profile_points.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -17,14 +17,11 @@ namespace {
 // The lines of the file for list-directed reads that may span lines.
 class Line_Source : public fortio::Record_Source {
  public:
-  explicit Line_Source(std::istream& in) : in_(in) {}
-  bool Next(std::string& record) override {
-    if (!ftext::Get_Line(in_, record)) return false;
-    return true;
-  }
+  explicit Line_Source(units::Text_Line_Reader& in) : in_(in) {}
+  bool Next(std::string& record) override { return in_.Next(record); }
 
  private:
-  std::istream& in_;
+  units::Text_Line_Reader& in_;
 };
 
 }  // namespace
@@ -45,7 +42,7 @@ bool Read_Profile_Points_File(int q) {
     Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr"});
     return false;
   };
-  std::ifstream in(path);
+  units::Text_Line_Reader in(path);
   if (name.empty() || !in) return fault();
   Line_Source src(in);
   std::string l;

@@ -25,6 +25,7 @@
 #include "lib/instrument/sxtal_settings.h"
 #include "lib/patterns/pattern_tools.h"
 #include "platform/os/os.h"
+#include "platform/units/text_file.h"
 #include "platform/units/unit_faults.h"
 #include "tools/fetchor/fetchor_output.h"
 #include "tools/fetchor/fetchor_settings.h"
@@ -419,15 +420,12 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
       run.Wait_Enter();
       return 1;
     }
-    std::ifstream f(file_name);
-    if (!f) {
+    std::vector<std::string> lines;
+    if (!units::Read_Whole_Lines(file_name, lines)) {
       Error_Line(console, " Problems when try to open the file with instructions to run the program!");
       run.Wait_Enter();
       return 1;
     }
-    std::vector<std::string> lines;
-    std::string line;
-    while (ftext::Get_Line(f, line)) lines.push_back(line);
     directives = std::make_unique<Directive_File>(std::move(lines));
   }
   console << "\n => PROGRAM  Fetchor running ... \n\n";

@@ -15,6 +15,7 @@
 #include "lib/math/system_utilities.h"
 #include "lib/text/text_utilities.h"
 #include "platform/os/os.h"
+#include "platform/units/text_file.h"
 
 namespace fetchor {
 namespace {
@@ -65,7 +66,9 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
     Error_Line(console, "  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return false;
   }
-  std::ifstream in(name);
+  std::string whole;
+  units::Read_Whole_Text(name, whole);
+  std::istringstream in(std::move(whole));
   std::array<float, 9> ub{};
   for (int r = 0; r < 3; ++r) {
     std::string line;

@@ -8,6 +8,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/irreps/pir_groups.h"
 
 namespace modanaw {
@@ -148,8 +149,10 @@ bool pir_data_read(const std::string* directory, std::string& message) {
   Pir_Tables& t = Pir();
   Clear(t);
   const std::string name = (directory ? std::string(ftext::Trim(*directory)) : std::string()) + "PIR_data.txt";
-  std::ifstream in(name);
-  if (!in) {
+  std::string whole;
+  const bool opened = units::Read_Whole_Text(name, whole);
+  std::istringstream in(std::move(whole));
+  if (!opened) {
     message = "The irreps tables " + name + " cannot be opened: the published tables of physically irreducible "
               "representations must be put there";
     return false;

@@ -9,6 +9,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace modanaw {
 
@@ -117,11 +118,12 @@ bool Read_Smb_File(Smb_Input_Type& state, std::string& message) {
   message.clear();
   if (T(state.path).empty()) return true;
   const std::string name = T(state.path) + ".smb";
-  std::ifstream f(name);
-  if (!f) {
+  std::string whole;
+  if (!units::Read_Whole_Text(name, whole)) {
     message = "File not exists";
     return false;
   }
+  std::istringstream f(std::move(whole));
   // read into a copy: a file that is no symbol file leaves the state as it was
   Smb_Input_Type in = state;
   in.natoms = 0;

@@ -20,6 +20,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/kaleo/kaleo_state.h"
 
 namespace kaleo {
@@ -46,14 +47,7 @@ void Key_Values(const std::vector<std::string>& lines, int& first, int last, std
 
 // The lines of a text file, CR stripped; false when it cannot be opened.
 bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
-  std::ifstream in(file);
-  if (!in) return false;
-  lines.clear();
-  std::string l;
-  while (ftext::Get_Line(in, l)) {
-    lines.push_back(l);
-  }
-  return true;
+  return units::Read_Whole_Lines(file, lines);
 }
 bool Blank(const std::string& l) { return l.find_first_not_of(" \t") == std::string::npos; }
 
@@ -246,9 +240,10 @@ void Plane_File(const std::vector<std::string>& lines) {
   text = ftext::Trimmed_Line(text);
   if (text.empty()) return;
   St.Eld_File = text;
-  std::ifstream in(text);
-  if (!std::filesystem::is_regular_file(text) || !in)
+  std::string whole;
+  if (!std::filesystem::is_regular_file(text) || !units::Read_Whole_Text(text, whole))
     return Stop_Reading("Electron diffraction file not found. Please check it!");
+  std::istringstream in(std::move(whole));
   Read_ED_Planes(in);
   List_ED_Planes();
   St.ED_Present = true;

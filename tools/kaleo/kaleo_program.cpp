@@ -17,6 +17,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/kaleo/kaleo_cell_search.h"
 #include "tools/kaleo/kaleo_dialogs.h"
 #include "tools/kaleo/kaleo_input.h"
@@ -207,9 +208,10 @@ void Read_Settings_File() {
   St.Start_Dir = kit::IOsDirName();
   if (St.Settings_Path.empty() || !kit::IOsFileExists(St.Settings_Path)) return;
   // whole lines: a long folder name comes back as it was written
-  std::ifstream in(St.Settings_Path);
-  std::string line, dir;
-  while (ftext::Get_Line(in, line)) {
+  std::vector<std::string> lines;
+  units::Read_Whole_Lines(St.Settings_Path, lines);
+  std::string dir;
+  for (const std::string& line : lines) {
     if (!Settings_Line_Dir(line, dir)) continue;
     St.Last_Dir = dir;
     if (!dir.empty()) kit::IOsDirChange(dir);

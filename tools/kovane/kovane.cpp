@@ -13,6 +13,7 @@
 #include "platform/fortio/number_rule.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace kovane {
 namespace {
@@ -431,14 +432,11 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
 
 int Read_Sat_File(const std::string& name, Sat_Run& run, std::ostream& screen,
                   std::string& listing) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!units::Read_Whole_Lines(name, lines)) {
     Line(screen, " => Warning! ... File: " + ftext::Trim_Line(name) + ", not found! ");
     return 1;
   }
-  std::vector<std::string> lines;
-  std::string line;
-  while (ftext::Get_Line(in, line)) lines.push_back(line);
   return Read_Sat_Lines(lines, name, run, screen, listing);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/lumeno/element_defaults.h"
 #include "tools/lumeno/vector_quaternion.h"
 
@@ -624,15 +625,13 @@ bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& messa
 }
 
 bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& message) {
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!units::Read_Whole_Text(file_name, text)) {
     message = "Cannot open the file " + file_name;
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
   const std::string ext = ftext::Upper(std::filesystem::path(file_name).extension().string());
-  if (Read_Lmv_Text(s.str(), model, message, ext == ".LMV")) return true;
+  if (Read_Lmv_Text(text, model, message, ext == ".LMV")) return true;
   if (message.find(file_name) == std::string::npos) message += " (" + file_name + ")";
   return false;
 }

@@ -12,6 +12,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/modana/modana_items.h"
@@ -141,16 +142,14 @@ void Write_General_Information(int s) {
 
 // The lines of the input file; false with a message when one is longer than allowed.
 bool Read_Lines(const std::string& name, std::vector<std::string>& lines, std::string& why) {
-  std::ifstream f(name, std::ios::binary);
-  if (!f) {
+  std::vector<std::string> raws;
+  if (!units::Read_Whole_Lines(name, raws)) {
     why = " => The input file " + name + " cannot be read";
     return false;
   }
-  std::string raw;
   int n = 0;
-  while (ftext::Get_Line(f, raw)) {
+  for (std::string raw : raws) {
     ++n;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     for (char& c : raw)
       if (c == '\t' || c == '\0') c = ' ';
     if (static_cast<int>(ftext::Len_Trim(raw)) > Max_Line_Length) {

@@ -12,6 +12,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/ondara/map_model.h"
 
 namespace ondara {
@@ -133,13 +134,9 @@ void Centre_Structure_View() {
 }
 
 void Read_Bond_File(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) return;
   std::vector<std::string> lines;
-  std::string l;
-  while (lines.size() <= 100000 && ftext::Get_Line(in, l)) {
-    lines.push_back(l);
-  }
+  if (!units::Read_Whole_Lines(file, lines)) return;
+  if (lines.size() > 100001) lines.resize(100001);
   Structure_Nodes n;
   std::string message;
   const Map_State& m = Map();

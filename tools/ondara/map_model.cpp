@@ -287,7 +287,9 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = gemlat::Structure_Read_Failure(map_path);
     return false;
   }
-  std::ifstream in(map_path);
+  // Streamed, for a map may hold millions of values: the structure reader has read its first
+  // line and told a block of NULs that ends the file, which lies past the values read here.
+  std::ifstream in(map_path, std::ios::binary);
   if (!in) {
     message = "Opening the Ascii File";
     return false;

@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/ondara/input_dialog.h"
 #include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
@@ -85,15 +86,10 @@ bool Load_Map(const std::string& bin) {
 bool Open_Chosen_File(const std::string& chosen);
 
 bool Read_Input(const std::string& name) {
-  std::ifstream in(name);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!units::Read_Whole_Lines(name, lines)) {
     Error_Box("Error opening the input file");
     return false;
-  }
-  std::vector<std::string> lines;
-  std::string l;
-  while (ftext::Get_Line(in, l)) {
-    lines.push_back(l);
   }
   Program_State& p = Program();
   // The job read is taken only when the file can be run: otherwise the reason is said now,

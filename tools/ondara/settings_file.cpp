@@ -10,6 +10,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace ondara {
 
@@ -96,11 +97,8 @@ bool Write_Settings_File(const std::string& variable, bool unix_layout) {
 
 void Read_Settings_File(const std::string& variable, bool unix_layout) {
   Settings_Type& s = Settings();
-  std::ifstream in(Settings_File_Name(variable, unix_layout));
-  if (!in) return;
   std::vector<std::string> lines;
-  std::string l;
-  while (ftext::Get_Line(in, l)) lines.push_back(l);
+  if (!units::Read_Whole_Lines(Settings_File_Name(variable, unix_layout), lines)) return;
   std::size_t at = 0;
   auto next_data = [&](std::string& out) {
     while (at < lines.size()) {
@@ -175,9 +173,9 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
     return {};
   }
   if (kit::IOsFileExists(toolbar)) {
-    std::ifstream in(toolbar);
-    std::string l;
-    while (ftext::Get_Line(in, l)) {
+    std::vector<std::string> lines;
+    units::Read_Whole_Lines(toolbar, lines);
+    for (const std::string& l : lines) {
       if (l.find("LastD") == std::string::npos) continue;
       const std::size_t eq = l.find('=');
       const std::string d = eq == std::string::npos ? std::string() : ftext::Trimmed_Both_Tabs_Cr(l.substr(eq + 1));
@@ -187,11 +185,10 @@ std::string Last_Directory(const std::string& mode, bool unix_layout) {
     }
     return {};
   }
-  std::ifstream in(dir_file);
-  std::string l;
-  if (in && ftext::Get_Line(in, l) && !ftext::Trimmed_Both_Tabs_Cr(l).empty()) {
-    kit::IOsDirChange(ftext::Trimmed_Both_Tabs_Cr(l));
-    return ftext::Trimmed_Both_Tabs_Cr(l);
+  std::vector<std::string> lines;
+  if (units::Read_Whole_Lines(dir_file, lines) && !lines.empty() && !ftext::Trimmed_Both_Tabs_Cr(lines[0]).empty()) {
+    kit::IOsDirChange(ftext::Trimmed_Both_Tabs_Cr(lines[0]));
+    return ftext::Trimmed_Both_Tabs_Cr(lines[0]);
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "platform/units/units.h"
 
 namespace pairan {
@@ -22,10 +23,7 @@ constexpr float kHuge = 3.4028235e38f;
 // whole: a value past column 132 is a value of its line.
 std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
   std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  opened = static_cast<bool>(in);
-  std::string l;
-  while (opened && ftext::Get_Line(in, l)) lines.push_back(l);
+  opened = units::Read_Whole_Lines(file, lines);
   return lines;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "platform/units/units.h"
 #include "refine/dims/dimension_limits.h"
 #include "refine/pcr/control_file.h"
@@ -209,10 +210,11 @@ int Run_Peltra(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::string code;
   if (const std::size_t b = arg1.find(".buf"); b != std::string::npos) {
-    std::ifstream in(ftext::Trimmed_Both_Tabs_Cr(arg1));
-    if (!in) return Fail(" => Error opening the file: " + ftext::Trimmed_Both_Tabs_Cr(arg1));
-    std::string line;
-    while (static_cast<int>(files.size()) < kMax_Phases && ftext::Get_Line(in, line)) {
+    std::vector<std::string> lines;
+    if (!units::Read_Whole_Lines(ftext::Trimmed_Both_Tabs_Cr(arg1), lines))
+      return Fail(" => Error opening the file: " + ftext::Trimmed_Both_Tabs_Cr(arg1));
+    for (const std::string& line : lines) {
+      if (static_cast<int>(files.size()) >= kMax_Phases) break;
       files.push_back(Fit(line, 256));
       Screen(fortio::Format("(A,I3,A)", std::string(" => Phase #"), static_cast<int>(files.size()),
                             std::string("  file: ")) + ftext::Trimmed_Both_Tabs_Cr(line));

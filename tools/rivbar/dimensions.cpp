@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/kit/message_windows.h"
@@ -15,6 +14,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -151,17 +151,16 @@ std::string Dimension_Text(const Dimension_Values& v) {
   return out;
 }
 
+Dimension_Values Read_Dimension_File(const std::string& path) {
+  const bool exists = osys::File_Exists(path);
+  std::string text;
+  if (exists) units::Read_Whole_Text(path, text);
+  return Parse_Dimensions(text, exists, path);
+}
+
 void Edit_Dimensions() {
   const Toolbar_State& s = State();
-  const bool exists = osys::File_Exists(s.Dimension_File_Name);
-  std::string text;
-  if (exists) {
-    std::ifstream in(s.Dimension_File_Name, std::ios::binary);
-    std::ostringstream b;
-    b << in.rdbuf();
-    text = b.str();
-  }
-  Dimension_Values v = Parse_Dimensions(text, exists, s.Dimension_File_Name);
+  Dimension_Values v = Read_Dimension_File(s.Dimension_File_Name);
   if (!v.Notes.empty()) {
     std::string said;
     for (const std::string& n : v.Notes) said += (said.empty() ? "" : "\n") + n;

@@ -12,6 +12,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -137,11 +138,8 @@ void Read_Settings_File() {
   Toolbar_State& s = State();
   std::string text;
   if (!osys::File_Exists(s.Settings_File_Name)) return;
-  std::ifstream in(s.Settings_File_Name, std::ios::binary);
-  if (!in) return;
-  std::ostringstream b;
-  b << in.rdbuf();
-  Parse_Settings(b.str(), s);
+  if (!units::Read_Whole_Text(s.Settings_File_Name, text)) return;
+  Parse_Settings(text, s);
 }
 
 bool Write_Settings(std::string_view mode) {

@@ -83,6 +83,9 @@ struct Dimension_Values {
 };
 // The values of a file's text (empty text: the defaults); name is the file's in the notes.
 Dimension_Values Parse_Dimensions(std::string_view text, bool exists = true, std::string_view name = "rivano.dim");
+// The values of the dimension file at path, read as every reader reads a text file
+// (units::Read_Whole_Text); the defaults when there is none.
+Dimension_Values Read_Dimension_File(const std::string& path);
 // The text written for the values (each line trimmed, LF line ends).
 std::string Dimension_Text(const Dimension_Values& v);
 // The dialog's checks: MaxPOINT ... MaxOVERL 1..9999999, the fraction above 0 and at most 1.

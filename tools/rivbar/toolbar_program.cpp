@@ -13,6 +13,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -548,7 +549,10 @@ int Launch_Refinement() {
     if (Exists(c + e)) need_data = false;
   if (need_data) {
     // The first lines of the control file tell a run that needs no data file.
-    std::ifstream in(c + ".pcr");
+    // A look at the file: the run that reads it tells a block of NULs that ends it.
+    std::string whole;
+    units::Peek_Whole_Text(c + ".pcr", whole);
+    std::istringstream in(std::move(whole));
     std::string line;
     for (int n = 0; n < 5 && ftext::Get_Line(in, line); ++n) {
       const std::string head = line.substr(0, std::min<std::size_t>(line.size(), 20));

@@ -21,6 +21,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/os/os.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace selvane {
 namespace {
@@ -337,13 +338,9 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
                                          " reflections: lower the maximum angle");
   }
 
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (!in.good() && !in.eof()) return fail(Run_Result::Error, "Sorry, the reflection file cannot be read: " + name);
   Reflection_Data d;
   std::string error;
-  if (!Read_Reflection_List(buf.str(), s, d, error)) return fail(Run_Result::Error, error);
+  if (!Read_Reflection_File(s, d, error)) return fail(Run_Result::Error, error);
 
   std::vector<std::string> cond = {
       "                Input hkl-file      : " + name,
@@ -519,19 +516,28 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
 
 namespace selvane {
 
+bool Read_Reflection_File(Selection_Settings& s, Reflection_Data& d, std::string& error) {
+  std::string name = ftext::Trimmed_Both(s.hkl_file);
+  if (!s.cif_input && name.find('.') == std::string::npos) name += ".hkl";
+  std::string whole;
+  if (!units::Read_Whole_Text(name, whole)) {
+    error = "Sorry, the reflection file cannot be read: " + name;
+    return false;
+  }
+  return Read_Reflection_List(whole, s, d, error);
+}
+
 bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice, std::vector<std::string>* notes) {
   notice = false;
   if (notes) notes->clear();
-  std::ifstream in(s.input_file, std::ios::binary);
-  if (!in) {
+  std::vector<std::string> lines;
+  if (!units::Read_Whole_Lines(s.input_file, lines)) {
     message = "Error opening the file: " + ftext::Trimmed_Both(s.input_file);
     return false;
   }
-  std::string line;
   int n = 0;
-  while (ftext::Get_Line(in, line)) {
+  for (std::string line : lines) {
     ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);
     if (line.size() < 4) continue;
     std::string key = ftext::Upper(line.substr(0, 4));

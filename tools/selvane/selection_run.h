@@ -51,6 +51,10 @@ struct Run_Result {
 // Powder lists can fail: then `error` holds the message and false is returned.
 bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflection_Data& d,
                           std::string& error);
+// The same for the reflection file the settings name (".hkl" added to a name without an
+// extension, but for a CIF), read as every reader reads a text file (units::Read_Whole_Text):
+// false with the message when it cannot be read.
+bool Read_Reflection_File(Selection_Settings& s, Reflection_Data& d, std::string& error);
 
 // One press of Run. The listing is replaced whole, and only by a run that completes.
 Run_Result Select_Space_Groups(Selection_Settings& s);

@@ -19,6 +19,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace selvane {
 namespace {
@@ -60,15 +61,16 @@ void Browse() {
     g_set.code = bare.substr(0, bare.find('.'));
     kit::WDialogPutString(1008, g_set.code);
   }
-  std::ifstream in(g_set.hkl_file);
+  // A look at the file: the run's reading tells a block of NULs that ends it.
+  std::string whole;
+  units::Peek_Whole_Text(g_set.hkl_file, whole);
+  std::istringstream in(whole);
   if (g_set.cif_input) {
     g_set.powder = false;
     g_set.hkl_format = 2;
     kit::WDialogPutOption(1024, 3);
     Field_States(false);
-    std::stringstream b;
-    b << in.rdbuf();
-    const std::string text = b.str();
+    const std::string& text = whole;
     // the cell and the crystal system of the structure the CIF describes
     gemlat::Cell_Type cell;
     gemlat::Space_Group_Type group;
@@ -253,11 +255,13 @@ bool Save_Settings() {
   }
   std::string text;
   {
-    std::ifstream old(name);
+    // The lines of the old file that are not the settings: a mark before its first line and
+    // a block of NULs that ends it are no lines of it.
+    std::string before;
+    units::Peek_Whole_Text(name, before);
     static const char* const keys[] = {"TITL", "FILE", "HKL_", "SYST", "CENT", "THRE", "NSIG",
                                        "CELL", "LAMB", "WAVE", "POWD", "ANGM", "DFWH"};
-    for (std::string l; std::getline(old, l);) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
+    for (const std::string& l : ftext::Text_Lines(before)) {
       const std::string key = ftext::Upper(ftext::Trimmed_Both(l).substr(0, 4));
       if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) text += l + "\n";
     }

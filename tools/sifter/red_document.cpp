@@ -15,6 +15,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/units/text_file.h"
 #include "tools/sifter/sifter.h"
 
 namespace sifter {
@@ -589,8 +590,9 @@ void Take_Red_Document() {
 void Load_Red_Document() {
   const std::string name = g_state.file_name;
   if (!osys::File_Exists(name)) return Fail("Cannot Found the Input sifterc File " + name + "!", -1);
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return Fail("Open procedure was impossible for the Input sifterc File " + name + "!", -1);
+  std::string whole;
+  if (!units::Read_Whole_Text(name, whole)) return Fail("Open procedure was impossible for the Input sifterc File " + name + "!", -1);
+  std::istringstream in(whole);
   // The file is read into a document of its own: one that cannot be read leaves the
   // document shown as it was, and the box names the file and the line.
   Red_Document d;

@@ -22,6 +22,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "platform/os/os.h"
+#include "platform/units/text_file.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/units.h"
 #include "tools/sifterc/sifterc.h"
@@ -80,11 +81,9 @@ const char* Dubious_Label(int dubious) { return dubious ? " <- Dubious reflectio
 // The lines of a file as the other readers of the suite take them: LF, CR LF and a lone CR
 // end a line.
 std::vector<std::string> Read_Lines(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ftext::Text_Lines(text);
+  std::vector<std::string> lines;
+  ok = units::Read_Whole_Lines(path, lines);
+  return lines;
 }
 
 // An output file written on a unit, which takes the place of its old one whole at the end of

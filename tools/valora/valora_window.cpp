@@ -9,6 +9,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/text_file.h"
 
 namespace valora {
 
@@ -343,9 +344,9 @@ void Update_Grid_Rows(int field) {
 
 void Read_Settings() {
   p.vesta.clear();
-  std::ifstream in(p.settings_file);
-  std::string line;
-  while (ftext::Get_Line(in, line)) {
+  std::vector<std::string> lines;
+  units::Read_Whole_Lines(p.settings_file, lines);
+  for (std::string line : lines) {
     line = ftext::Adjustl(line.substr(0, std::min<std::size_t>(line.size(), 150)));
     if (T(line).empty() || line[0] == '!') continue;
     if (line.rfind("VESTA", 0) != 0) continue;

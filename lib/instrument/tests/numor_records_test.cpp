@@ -367,10 +367,22 @@ TEST(NumorBlocks, ValuesTextAndFields) {
   Read_Block_F(lines, 1, 3);
   EXPECT_TRUE(Numor_Error);
   EXPECT_EQ(Msg(), " A bad Block I-Type has been found: line 6, columns 9-16, '   abc  ' is no number");
+  // The blanks inside a field are nothing, in the values and in the count line alike.
+  {
+    Reset_Numor_Error();
+    const auto f = Lines({"FFFFFFFFFF", "   0 2         0", "   1.000 00E+00             2 .5"});
+    Count_Numor_Blocks(f, 3);
+    Index_Numor_Blocks(f, 3);
+    Read_Block_F(f, 1, 3);
+    EXPECT_FALSE(Numor_Error) << Msg();
+    ASSERT_EQ(Block_Reals.size(), 2u);
+    EXPECT_FLOAT_EQ(Block_Reals[0], 1.0f);
+    EXPECT_FLOAT_EQ(Block_Reals[1], 2.5f);
+  }
   // Fields the rule refuses, which a read of the format takes: a letterless exponent, a tab,
-  // a blank inside the number, an exponent without a point (whose implied decimals would
-  // shift it).
-  for (const char* field : {"    1.0000000-05", "\t1.00000000E+00", "   1.000 00E+00", "         15E+00"}) {
+  // an exponent without a point (whose implied decimals would shift it), and a field whose
+  // characters without its blanks are no number.
+  for (const char* field : {"    1.0000000-05", "\t1.00000000E+00", "         15E+00", "  1.0 0.5E+00   "}) {
     Reset_Numor_Error();
     const auto f = Lines({"FFFFFFFFFF", "       1       0", field});
     Count_Numor_Blocks(f, 3);

@@ -16,6 +16,7 @@
 
 #include "platform/text/line_text.h"
 #include "platform/units/tests/temp_dir.h"
+#include "platform/units/text_file.h"
 #include "platform/units/unit_faults.h"
 #include "platform/units/unit_names.h"
 #include "platform/units/unit_offsets.h"
@@ -327,6 +328,21 @@ TEST_F(Units, ByteOrderMarkAndTheNulBlockThatEndsAFile) {
     EXPECT_EQ(units::Read_Record(12, r), -1);
     EXPECT_EQ(told, c.told.empty() ? V{} : V{c.told});
     units::Close(12);
+    // A reader that takes the file whole takes it as the units read its records.
+    told.clear();
+    V whole;
+    ASSERT_TRUE(units::Read_Whole_Lines("nul.txt", whole));
+    EXPECT_EQ(whole, c.records);
+    EXPECT_EQ(told, c.told.empty() ? V{} : V{c.told});
+    told.clear();
+    std::string peeked;
+    ASSERT_TRUE(units::Peek_Whole_Text("nul.txt", peeked));
+    EXPECT_EQ(ftext::Text_Lines(peeked), c.records);
+    EXPECT_TRUE(told.empty());
+  }
+  {
+    V none;
+    EXPECT_FALSE(units::Read_Whole_Lines("no such file.txt", none));
   }
   units::Set_Nul_Tail_Reporter(nullptr);
   EXPECT_EQ(ftext::Nul_Tail("a\n\0 \0\n"s), 2u);

@@ -94,8 +94,9 @@ TEST(Prf_Reader, Two_Phases_Take_Their_Phase_From_The_Tick_Ordinate) {
   }
 }
 
-// A field of fixed columns that does not read is named by its columns and text, by the
-// readers' rule for numbers (its blanks were passed over: "1 0" read as 10, "-" as 0).
+// A field of fixed columns that does not read is named by its columns and text: the blanks
+// inside it are nothing, as the layouts have it, and what is left must be one number by the
+// readers' rule ("20.5 x" leaves "20.5x", "-" alone is none).
 TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
   struct Case {
     std::string text, message;
@@ -113,7 +114,7 @@ TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
       {Current(1, "0 0 101"), "ERROR: the file holds 101 excluded regions; at most 100 can be read"},
       {Current(1, "0 x 0"), "Error reading: ic, nvk"},
       {Current(1, "0 0 1", "  20.5 x\n"),
-       "Error reading excluded regions (columns 1-14, '  20.5 x      ', holds a blank inside its number)"},
+       "Error reading excluded regions (columns 1-14, '  20.5 x      ', is no number)"},
       {Current(1, "0 0 0", "", " 2Theta\tYobs"), "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs"},
       {Current(1, "3 0 0"), "Error reading reflections for Prf=+3"},
       {"t\n3111   1.0000   0.0000\n  37.000  26.000 0.02000       8       0\n"

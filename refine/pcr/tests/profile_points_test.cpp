@@ -8,6 +8,8 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/profile_points.h"
 #include "refine/pcr/tests/pcr_test_support.h"
+#include "platform/text/line_text.h"
+#include "platform/units/units.h"
 
 namespace rivano {
 namespace {
@@ -89,6 +91,31 @@ TEST_F(ProfilePoints, NamesAndFaults) {
     EXPECT_FALSE(Read_Profile_Points_File(1)) << c.name;
     EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
     EXPECT_EQ(Msg(1), " Error reading the profile intensity file: " + c.name + ".spr");
+  }
+}
+
+// A mark before the title and a block of NULs in place of the last line end (or after the
+// last line) are no text of the file: the profiles read are those of the plain file, the
+// block told once.
+TEST_F(ProfilePoints, AMarkAndANulBlockAreNoText) {
+  const std::string plain = "title\n 1 40  lbl\nheading\nheading\n 1 1 10 17 1.5 2.0 3.0 4.0 5.0\n" + Intensities(8);
+  const std::string nuls(300, '\0');
+  const std::vector<std::string> forms = {std::string(ftext::Byte_Order_Mark) + plain,
+                                          plain.substr(0, plain.size() - 1) + nuls + "\n",
+                                          std::string(ftext::Byte_Order_Mark) + plain + nuls + "\r\n" + nuls};
+  for (std::size_t k = 0; k < forms.size(); ++k) {
+    SCOPED_TRACE(k);
+    Reset_Profile_Points();
+    Put_File("pts.spr", forms[k]);
+    std::vector<long long> told;
+    units::Set_Nul_Tail_Reporter([&told](const std::string&, long long line, long long) { told.push_back(line); });
+    pcr::Files(1).Profile_Points_Name = "pts";
+    const bool ok = Read_Profile_Points_File(1);
+    units::Set_Nul_Tail_Reporter(nullptr);
+    ASSERT_TRUE(ok) << Msg(1);
+    ASSERT_EQ(Profile_Points().Profiles.size(), 1u);
+    EXPECT_EQ(Profile_Points().Profiles[0].Intensity, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(told, k == 1 ? std::vector<long long>{6} : std::vector<long long>{});
   }
 }
 

@@ -1,0 +1,321 @@
+#include "tests/reader_calls.h"
+
+#include <fstream>
+
+#include "editor/shell/shell_dialogs.h"
+#include "lib/instrument/calibration_files.h"
+#include "lib/instrument/instrument_state.h"
+#include "lib/instrument/numor_records.h"
+#include "lib/instrument/sxtal_numors.h"
+#include "lib/magnetic/magnetic_cif.h"
+#include "lib/magnetic/magnetic_groups.h"
+#include "plot/io/irf_reader.h"
+#include "lib/instrument/sxtal_settings.h"
+#include "lib/patterns/diffraction_patterns.h"
+#include "platform/kit/headless.h"
+#include "plot/io/prf_reader.h"
+#include "tools/irreps/pir_tables.h"
+#include "tools/kaleo/kaleo_input.h"
+#include "tools/kaleo/kaleo_state.h"
+#include "tools/rivbar/toolbar.h"
+#include "tools/sablon/sablon_job.h"
+#include "tools/lumeno/lmv_file.h"
+#include "tools/selvane/selection_run.h"
+
+namespace reader_calls {
+
+using program_test::Slurp;
+
+namespace {
+
+// A message of a reader called on a file of the folder, as a run in that folder says it: the
+// file named without the folder.
+std::string Without_Folder(std::string text, const fs::path& folder) {
+  const std::string f = folder.string() + "/";
+  for (std::size_t at; (at = text.find(f)) != std::string::npos;) text.erase(at, f.size());
+  return text;
+}
+
+}  // namespace
+
+// The magnetic CIF reader of the library: its error state, or the cell and atoms read.
+Run_Outcome Magnetic_Cif_Reader(const fs::path& folder) {
+  gemlat::Cell_Type cell;
+  gemlat::Magnetic_Space_Group_Type group;
+  gemlat::Magnetic_Atom_List_Type atoms;
+  gemlat::Reset_Magnetic_Error();
+  gemlat::Read_Magnetic_Cif_File((folder / "anti_c.mcif").string(), cell, group, atoms);
+  Run_Outcome o;
+  if (gemlat::Mag_Error) {
+    o.status = 1;
+    o.err = gemlat::Mag_Error_Message;
+    return o;
+  }
+  o.status = 0;
+  std::ofstream out(folder / "read.txt");
+  for (int k = 0; k < 3; ++k) out << cell.Lengths[k] << " " << cell.Angles[k] << "\n";
+  for (int i = 0; i < atoms.N_Atoms; ++i) {
+    const auto& a = atoms.Atoms[i];
+    out << a.Label << " " << a.X[0] << " " << a.X[1] << " " << a.X[2] << " " << a.Occ << " " << a.U_Eq << " " << a.Biso << "\n";
+  }
+  return o;
+}
+
+// The library's reader of single-crystal numors: its error, or the header values and counts
+// read.
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder) { return Sxtal_Numor_File_Reader("r12_001200", "R12")(folder); }
+
+Call Sxtal_Numor_File_Reader(const std::string& name, const std::string& instrument) {
+  return [name, instrument](const fs::path& folder) {
+  gemlat::Reset_Numor_Error();
+  gemlat::SXTAL_Numor_Type numor;
+  gemlat::Read_SXTAL_Numor((folder / name).string(), instrument, numor);
+  Run_Outcome o;
+  o.status = gemlat::Numor_Error ? 1 : 0;
+  if (gemlat::Numor_Error) {
+    o.err = gemlat::Numor_Error_Message;
+    return o;
+  }
+  std::ofstream out(folder / "read.txt");
+  for (float a : numor.angles) out << a << "\n";
+  for (float v : numor.scan) out << v << "\n";
+  out << numor.preset << " " << numor.wavelength << "\n";
+  for (float c : numor.counts) out << c << "\n";
+  for (float f : numor.frame_values) out << f << "\n";
+  out << numor.n_frames << " " << numor.n_header_lines << " " << numor.n_frame_lines << "\n";
+  return o;
+  };
+}
+
+Call Calibration_Reader(const std::string& name, const std::string& instrument) {
+  return [name, instrument](const fs::path& folder) {
+    gemlat::Calibration_Type c;
+    gemlat::Read_Calibration_File((folder / name).string(), instrument, c);
+    Run_Outcome o;
+    o.status = gemlat::Numor_Error ? 1 : 0;
+    if (gemlat::Numor_Error) {
+      o.err = Without_Folder(gemlat::Numor_Error_Message, folder);
+      return o;
+    }
+    std::ofstream out(folder / "read.txt");
+    out << c.name << " " << c.num_det << " " << c.num_cells << "\n";
+    for (float p : c.positions) out << p << "\n";
+    for (std::size_t i = 0; i < c.effic.size(); ++i) out << c.effic[i] << " " << int(c.active[i]) << "\n";
+    return o;
+  };
+}
+
+Call Instrument_File_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    gemlat::Reset_Numor_Error();
+    gemlat::Current_Instrument = gemlat::Diffractometer_Type{};
+    gemlat::Read_Current_Instrm((folder / name).string());
+    Run_Outcome o;
+    o.status = gemlat::Numor_Error ? 1 : 0;
+    if (gemlat::Numor_Error) {
+      o.err = Without_Folder(gemlat::Numor_Error_Message, folder);
+      return o;
+    }
+    const gemlat::Diffractometer_Type& d = gemlat::Current_Instrument;
+    std::ofstream out(folder / "read.txt");
+    out << d.info << "|" << d.name << "|" << d.geom << "|" << d.det_type << "|" << d.geom_code << " " << d.ipsd << "\n";
+    out << d.dist_sdetr << " " << d.lambda_min << " " << d.lambda_max << " " << d.vert_size << " " << d.horiz_size << " "
+        << d.anode_gap << " " << d.cathode_gap << " " << d.vert_pxel << " " << d.horiz_pxel << "\n";
+    for (const auto& v : {d.e1_compnt, d.e2_compnt, d.e3_compnt, d.det_offset}) out << v[0] << " " << v[1] << " " << v[2] << "\n";
+    for (int i = 0; i < d.number_ang; ++i)
+      out << d.ang_names[i] << " " << d.ang_limits[i][0] << " " << d.ang_limits[i][1] << " " << d.ang_offsets[i] << "\n";
+    for (int i = 0; i < d.number_disp; ++i)
+      out << d.disp_names[i] << " " << d.disp_limits[i][0] << " " << d.disp_limits[i][1] << " " << d.disp_offsets[i] << "\n";
+    for (float a : d.det_alphas) out << a << "\n";
+    return o;
+  };
+}
+
+// The plotting program's reader of resolution files: its messages, or the values read.
+Run_Outcome Grafel_Irf_Reader(const fs::path& folder) {
+  std::string said;
+  grafel::Irf_Error_Hook = [&said](const std::string& m) { said += m + "\n"; };
+  int status = 0;
+  grafel::Read_Irf_File((folder / "rutile.irf").string(), status);
+  grafel::Irf_Error_Hook = nullptr;
+  Run_Outcome o;
+  o.status = status;
+  o.err = said;
+  if (status == 0) {
+    const grafel::Irf_Resolution_Type& irf = grafel::Irf_Resolution;
+    std::ofstream out(folder / "read.txt");
+    out << irf.job_kind << " " << irf.wave << "\n";
+    for (float w : irf.wavelengths) out << w << "\n";
+    for (int k = 0; k < irf.six_rows; ++k)
+      for (float v : irf.six_values[static_cast<std::size_t>(k)]) out << v << "\n";
+  }
+  return o;
+}
+
+// The plotting program's reader of profile files: its failure text, or the points read.
+std::function<Run_Outcome(const fs::path&)> Grafel_Prf_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+  const std::string file = (folder / name).string();
+  gemlat::Diffraction_Pattern_Type profile;
+  grafel::Prf_Record record;
+  int status = 0;
+  std::string message;
+  grafel::Read_Prf_File(file, profile, record, status, message);
+  Run_Outcome o;
+  o.status = status == 0 ? 0 : 1;
+  if (status != 0) {
+    o.err = grafel::Prf_Failure_Text(file, message);
+    return o;
+  }
+  std::ofstream out(folder / "read.txt");
+  for (std::size_t i = 0; i < profile.x.size(); ++i) out << profile.x[i] << " " << profile.y[i] << "\n";
+  return o;
+  };
+}
+
+// The space-group selection's reader of a reflection list: its error, or the reflections read.
+std::function<Run_Outcome(const fs::path&)> Selvane_List_Reader(const std::string& name, int format, bool powder) {
+  return [=](const fs::path& folder) {
+    selvane::Selection_Settings s;
+    s.hkl_file = (folder / name).string();
+    s.hkl_format = format;
+    s.powder = powder;
+    s.max_angle = 90;
+    selvane::Reflection_Data d;
+    std::string error;
+    Run_Outcome o;
+    o.status = selvane::Read_Reflection_File(s, d, error) ? 0 : 1;
+    o.err = error;
+    // The notes of lines read otherwise than they stand are what the program shows.
+    for (const std::string& n : d.notes) o.out += n + "\n";
+    std::ofstream out(folder / "read.txt");
+    for (std::size_t i = 0; i < d.h.size(); ++i)
+      out << d.h[i] << " " << d.k[i] << " " << d.l[i] << " " << d.intensity[i] << " " << d.sigma[i] << " " << d.two_theta[i]
+          << " " << d.fwhm[i] << "\n";
+    return o;
+  };
+}
+
+// The space-group selection's keyword file: its message, or the settings read.
+Run_Outcome Selvane_Keyword_Reader(const fs::path& folder) {
+  selvane::Selection_Settings s;
+  s.input_file = (folder / "pnma.gmx").string();
+  std::string message;
+  bool notice = false;
+  Run_Outcome o;
+  std::vector<std::string> notes;
+  o.status = selvane::Read_Selection_Input(s, message, notice, &notes) ? 0 : 1;
+  o.err = message;
+  for (const std::string& n : notes) o.out += n + "\n";
+  std::ofstream out(folder / "read.txt");
+  out << s.title << "\n" << s.hkl_file << "\n" << s.hkl_format << " " << s.crys_sys << " " << s.cent << "\n"
+      << s.threshold << " " << s.nsigma << " " << s.lambda << "\n";
+  for (int i = 0; i < 3; ++i) out << s.cell[i] << " " << s.angles[i] << "\n";
+  return o;
+}
+
+// The viewer's reader of structure files: its message, or the cell and atoms read.
+Run_Outcome Lumeno_Reader(const fs::path& folder) {
+  lumeno::Lmv_Model m;
+  std::string message;
+  Run_Outcome o;
+  o.status = lumeno::Read_Lmv_File((folder / "rutile.lmv").string(), m, message) ? 0 : 1;
+  o.err = message;
+  std::ofstream out(folder / "read.txt");
+  for (float c : m.Cell) out << c << "\n";
+  for (const auto& a : m.Atoms) out << a.Label << " " << a.Position[0] << " " << a.Position[1] << " " << a.Position[2] << "\n";
+  return o;
+}
+
+Call Pattern_Library_Reader(const std::string& name, const std::string& code) {
+  return [name, code](const fs::path& folder) {
+    gemlat::Diffraction_Pattern_Type p;
+    gemlat::Reset_Patterns_Error();
+    gemlat::Read_Diffraction_Pattern((folder / name).string(), p, code);
+    Run_Outcome o;
+    o.status = gemlat::Err_Patterns ? 1 : 0;
+    o.err = Without_Folder(gemlat::Err_Patterns_Mess, folder);
+    o.out = Without_Folder(gemlat::Patterns_Warning, folder);
+    if (gemlat::Err_Patterns) return o;
+    std::ofstream out(folder / "read.txt");
+    for (int i = 0; i < p.npts; ++i) out << p.x[i] << " " << p.y[i] << " " << p.sigma[i] << "\n";
+    return o;
+  };
+}
+
+Call Sablon_Job_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    sablon::Job() = sablon::Sablon_Job{};
+    sablon::Set_Default_Conditions();
+    sablon::Job().File_Name = (folder / name).string();
+    std::string message;
+    std::vector<std::string> notes;
+    Run_Outcome o;
+    o.status = sablon::Read_Pattern_Input_File(message, &notes) == 0 ? 0 : 1;
+    o.err = Without_Folder(message, folder);
+    for (const std::string& n : notes) o.out += Without_Folder(n, folder) + "\n";
+    const sablon::Pattern_Conditions_Type& c = sablon::Job().Cond;
+    std::ofstream out(folder / "read.txt");
+    out << c.Lambda << " " << c.Background << " " << c.Thmin << " " << c.Step << " " << c.Thmax << " " << c.U << " " << c.V
+        << " " << c.W << " " << c.X << "\n";
+    return o;
+  };
+}
+
+Call Kaleo_Input_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    kit::headless::Use();
+    kaleo::Clear_Console();
+    kaleo::St.Input_File = (folder / name).string();
+    kaleo::Read_Input_File();
+    Run_Outcome o;
+    o.status = kaleo::St.Read_Error ? 1 : 0;
+    for (const std::string& l : kaleo::Console_Lines()) o.out += Without_Folder(l, folder) + "\n";
+    std::ofstream out(folder / "read.txt");
+    for (int k = 0; k < kaleo::St.N_Cells; ++k)
+      for (int i = 0; i < 3; ++i) out << kaleo::St.Cells[k].Lengths[i] << " " << kaleo::St.Cells[k].Angles[i] << "\n";
+    const auto& d = gemlat::Detector_Geometry;
+    out << d.Num_Pixels_X << " " << d.Num_Pixels_Z << " " << d.Pixel_Size_X << " " << d.Pixel_Size_Z << "\n"
+        << kaleo::St.Wavelength << "\n";
+    return o;
+  };
+}
+
+Call Rivbar_Dimension_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    const rivbar::Dimension_Values v = rivbar::Read_Dimension_File((folder / name).string());
+    Run_Outcome o;
+    o.status = 0;
+    for (const std::string& n : v.Notes) o.out += Without_Folder(n, folder) + "\n";
+    std::ofstream out(folder / "read.txt");
+    for (long long m : v.Max) out << m << "\n";
+    out << v.Shorten << "\n";
+    return o;
+  };
+}
+
+Call Cardel_Irf_Title_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    const int kind = cardel::Get_Irf_Resolution_Type((folder / name).string());
+    Run_Outcome o;
+    o.status = kind < 0 ? 1 : 0;
+    std::ofstream(folder / "read.txt") << kind << "\n";
+    return o;
+  };
+}
+
+Run_Outcome Irreps_Table_Reader(const fs::path& folder) {
+  const std::string directory = folder.string() + "/";
+  std::string message;
+  Run_Outcome o;
+  o.status = modanaw::pir_data_read(&directory, message) ? 0 : 1;
+  o.err = Without_Folder(message, folder);
+  const modanaw::Pir_Tables& t = modanaw::Pir();
+  std::ofstream out(folder / "read.txt");
+  out << t.k_used << " " << t.op_used << " " << t.mat_used << "\n";
+  for (std::size_t n = 0; n < t.irrep_label.size(); ++n)
+    if (t.irrep_dim[n] > 0) out << n << " " << t.irrep_group_symbol[n] << " " << t.irrep_label[n] << " " << t.irrep_dim[n] << "\n";
+  return o;
+}
+
+}  // namespace reader_calls

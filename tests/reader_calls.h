@@ -1,0 +1,56 @@
+// The readers that no program runs alone, called by the tests of the readers' tables
+// (number_rule_test.cpp, list_forms_test.cpp) on the file in a run's
+// folder: each puts its messages in the outcome's text and writes the values it read to
+// read.txt in the folder, for the run's outputs to compare.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/run_program.h"
+
+namespace reader_calls {
+
+namespace fs = std::filesystem;
+using program_test::Run_Outcome;
+using Call = std::function<Run_Outcome(const fs::path& folder)>;
+
+// The library's reader of magnetic CIF files (anti_c.mcif): the cell and atoms read.
+Run_Outcome Magnetic_Cif_Reader(const fs::path& folder);
+// The library's reader of single-crystal numors (r12_001200, R12): header values and counts.
+Run_Outcome Sxtal_Numor_Reader(const fs::path& folder);
+// The same for the numor file name of the instrument (R12, R41, R46, R49).
+Call Sxtal_Numor_File_Reader(const std::string& name, const std::string& instrument);
+// The library's reader of detector calibration files of the instrument (R6, R7A, R8B, R52):
+// its error, or the positions, efficiencies and active cells read.
+Call Calibration_Reader(const std::string& name, const std::string& instrument);
+// The library's reader of instrument files: its error, or the instrument read.
+Call Instrument_File_Reader(const std::string& name);
+// The plotting program's reader of resolution files (rutile.irf): the values read.
+Run_Outcome Grafel_Irf_Reader(const fs::path& folder);
+// The plotting program's reader of profile files: the points read.
+Call Grafel_Prf_Reader(const std::string& name);
+// The space-group selection's reader of a reflection list in the given format.
+Call Selvane_List_Reader(const std::string& name, int format, bool powder);
+// The space-group selection's keyword file (pnma.gmx): the settings read.
+Run_Outcome Selvane_Keyword_Reader(const fs::path& folder);
+// The viewer's reader of structure files (rutile.lmv): the cell and atoms read.
+Run_Outcome Lumeno_Reader(const fs::path& folder);
+// The pattern library's reader of a pattern file in the format of the code (R7B, GSAS, ...):
+// its error, or the points read.
+Call Pattern_Library_Reader(const std::string& name, const std::string& code);
+// The powder-pattern calculator's reader of its job file: its notes on the screen, the
+// conditions read.
+Call Sablon_Job_Reader(const std::string& name);
+// The reciprocal-space visualizer's reader of its input file: its console lines on the
+// screen, the cells, the detector and the wavelength read.
+Call Kaleo_Input_Reader(const std::string& name);
+// The toolbar's reader of the dimension file: its notes on the screen, the values read.
+Call Rivbar_Dimension_Reader(const std::string& name);
+// The editor's look at the title of a resolution file: the kind of resolution it gives.
+Call Cardel_Irf_Title_Reader(const std::string& name);
+// The tables of irreducible representations (PIR_data.txt in the folder): the irreps read.
+Run_Outcome Irreps_Table_Reader(const fs::path& folder);
+
+}  // namespace reader_calls
