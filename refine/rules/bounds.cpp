@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 
 #include "platform/fortio/fortio.h"
@@ -70,6 +71,21 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
   double s = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
   return s;
+}
+
+// Adds to `to` the part of v orthogonal to every vector of the orthonormal sets given, made of
+// unit length, where that part is longer than `least` (v is a combination of them otherwise).
+void Add_Orthonormal(std::vector<double> v, std::initializer_list<const std::vector<std::vector<double>>*> sets, double least,
+                     std::vector<std::vector<double>>& to) {
+  for (const auto* set : sets)
+    for (const auto& q : *set) {
+      const double c = Dot(v, q);
+      for (std::size_t i = 0; i < v.size(); ++i) v[i] -= c * q[i];
+    }
+  const double n = std::sqrt(Dot(v, v));
+  if (!(n > least)) return;
+  for (double& x : v) x /= n;
+  to.push_back(std::move(v));
 }
 
 // The eigenvalues and eigenvectors (columns of v) of a small symmetric matrix, by Jacobi
@@ -223,31 +239,11 @@ int Keep_Within_Edges(Normal_Equations& ne, const Normal_Equations& unsolved, co
     const std::vector<double> g = metric(diff);
     // An orthonormal basis of the rows of the working set, and of the directions along them.
     std::vector<std::vector<double>> basis, along;
-    for (std::size_t w : working) {
-      std::vector<double> v = a[w];
-      for (const auto& q : basis) {
-        const double c = Dot(v, q);
-        for (std::size_t i = 0; i < m; ++i) v[i] -= c * q[i];
-      }
-      const double n = std::sqrt(Dot(v, v));
-      if (n > 1.0e-9) {
-        for (double& x : v) x /= n;
-        basis.push_back(std::move(v));
-      }
-    }
+    for (std::size_t w : working) Add_Orthonormal(a[w], {&basis}, 1.0e-9, basis);
     for (std::size_t e = 0; e < m && basis.size() + along.size() < m; ++e) {
       std::vector<double> v(m, 0.0);
       v[e] = 1.0;
-      for (const auto* set : {&basis, &along})
-        for (const auto& q : *set) {
-          const double c = Dot(v, q);
-          for (std::size_t i = 0; i < m; ++i) v[i] -= c * q[i];
-        }
-      const double n = std::sqrt(Dot(v, v));
-      if (n > 1.0e-6) {
-        for (double& x : v) x /= n;
-        along.push_back(std::move(v));
-      }
+      Add_Orthonormal(std::move(v), {&basis, &along}, 1.0e-6, along);
     }
     // The step of the quadratic along the working set's edges: p = Z y, (Z' M Z) y = -Z' g.
     std::vector<double> p(m, 0.0);
