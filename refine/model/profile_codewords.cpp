@@ -140,6 +140,7 @@ void Profile_Lines(int p, int n) {
   }
 }
 
+// [bound: read-mode-amplitude] The amplitudes read start within their limits.
 void Clamp(int p, int n, int first, int count, float limit) {
   for (int k = first; k < first + count && k <= lim::MPAR; ++k) {
     float& v = PPP().V(p, k, n);
