@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -66,6 +68,7 @@ struct Row {
   std::string shows;      // a line the run shows where it reaches the site
   std::string named;      // Held: the closing line that names the value held
   bool converges = true;
+  std::function<void(const fs::path&)> setup;   // writes further files of the run
 };
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -142,6 +145,35 @@ const std::string kTofSigma =
 const std::string kTofOxygen =
     "O      O      0.31480  0.31480  0.00000  0.71500   0.25000   0   0   0    0\n"
     "                 61.00    61.00     0.00    71.00     0.00\n";
+
+// The rutile example with its polynomial background replaced by one read from a file
+// (Nba 1), a and b refined (codes 21 and 31), the later codes moved down; the file
+// (Write_Background_File) holds twice the true background.
+Edits File_Background_Edits() {
+  return {{"\n   0   7   1   0   0", "\n   0   7   1   1   0"},
+          {"  14    !Number of refined parameters", "  12    !Number of refined parameters"},
+          {"     140.000     -30.000      50.000       0.000       0.000       0.000\n"
+           "       21.00       31.00       41.00       51.00        0.00        0.00",
+           "       0.550       0.000       0.000       0.000       0.000       0.000\n"
+           "       21.00       31.00        0.00        0.00        0.00        0.00"},
+          {"   131.00      0.00\nO", "   111.00      0.00\nO"},
+          {"               121.00   121.00     0.00   141.00", "               101.00   101.00     0.00   121.00"},
+          {"    61.00000     0.000", "    41.00000     0.000"},
+          {"     71.000     81.000     91.000", "     51.000     61.000     71.000"},
+          {"  101.00000  101.00000  111.00000", "   81.00000   81.00000   91.00000"}};
+}
+
+void Write_Background_File(const fs::path& dir) {
+  std::ofstream bac(dir / "rutile.bac");
+  bac << "Twice the background of the true model\n";
+  for (int k = 0; k <= 6000; ++k) {
+    const double y = (10.0 + 0.02 * k) / 70.0 - 1.0;
+    char b[24];
+    std::snprintf(b, sizeof b, "%10.3f", 2.0 * (150.0 - 40.0 * y + 60.0 * y * y));
+    bac << b << (k % 8 == 7 ? "\n" : " ");
+  }
+  bac << "\n";
+}
 
 std::string Named(const std::string& parameter) { return " => " + parameter + " ends at its bound"; }
 
@@ -249,10 +281,13 @@ std::vector<Row> Rows() {
         {"   0.011250    0.00000   0.00000   0.00000   0.00000   0.00000       0\n    61.00000",
          "   0.011500    0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000"}},
        " Warning! Some microabsorption parameter < 0", Named("P0_mabs_pat1"));
-  other("mode-amplitude",
-        "a symmetry-mode amplitude at its limit: held by the same rule as the values above, the limit a bound of "
-        "Profile_Slot_Bounds; no fixture of an amplitude that wants beyond its limit here");
-  other("read-mode-amplitude", "the amplitudes read start within their limits (silently, as the limits' lines say)");
+  // The modes example (A1 true 0.6) with its amplitudes limited to 0.5: A1 refined from 0.45
+  // wants to pass the limit; read as 0.75, it starts at the limit.
+  const std::string amplitude = " A1  0.45 121.0\n", limited = "Max_Amplitude   0.5000\n";
+  held("mode-amplitude", Examples() / "modes", "modes", "", {}, {{amplitude, limited + amplitude}}, "",
+       Named("A1_ph1_pat1"));
+  held("read-mode-amplitude", Examples() / "modes", "modes", "", {}, {{amplitude, limited + " A1  0.75 121.0\n"}},
+       " => The amplitude A1 of phase 1 is taken to 0.5 (the file gave 0.75)", Named("A1_ph1_pat1"));
   // A box of the limits lines (Nre 1) that stops B(O) at 0.5 below its true 0.55.
   held("box-limit", rutile, "rutile", "rutile_sim", {},
        {{"   0   7   1   0   0   0   0   0   0   0   0   0   0   0   0", "   0   7   1   0   0   0   0   0   0   0   0   0   0   1   0"},
@@ -271,7 +306,7 @@ std::vector<Row> Rows() {
   // The single propagation vector given with a positive Nvk keeps its value: held, told.
   other("own-opposite-vector",
         "a single propagation vector given with Nvk > 0 keeps its value, held as a value at its bound (Crossing 0); its "
-        "runs are those of the magnetic tests");
+        "run and rerun are Cycle_State.SingleVectorThatIsItsOwnOppositeReadsBack (the magnetic example)");
   // Single-crystal intensities with the Becker-Coppens Gaussian extinction refined from
   // g = 0.01: the first step takes g below 0, where the formula goes on (y above 1) and no
   // bound is named.
@@ -310,9 +345,14 @@ std::vector<Row> Rows() {
                                          "   151.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n")}},
              one_more),
         "", true);
-  other("background-file-terms",
-        "the c and d terms of a background read from a file (Nba 1) reset to 0 where they run far out; its runs are "
-        "those of the file-background tests");
+  // A background read from a file (Nba 1) of twice the true one, a and b refined: c started
+  // far out (0.5) and refined is reset to 0; a read as 0 is taken as 1.
+  reset("background-file-terms", {},
+        plus(File_Background_Edits(), {{"       0.550       0.000       0.000", "       0.550       0.000       0.500"},
+                                       {"       21.00       31.00        0.00", "       21.00       31.00      131.00"},
+                                       {"  12    !Number", "  13    !Number"}}),
+        "", false);
+  rows.back().setup = Write_Background_File;
   other("form-factor-jump", "a form-factor parameter whose shift passes 10 keeps its value; no fixture refines form factors here");
 
   // Values the reading replaces.
@@ -332,7 +372,9 @@ std::vector<Row> Rows() {
        {{"   0   7   1   0", "   0   5   1   0"}, {"   0   0        159.764   0   7   0", "   0   0        159.764   0   5   0"}},
        " => Shape1 of phase 1 is written 1.E-5 (the file gave 0.0)");
   other("read-background-debye", "a distance of the Debye-like background (Nba -1) below 1e-5 read as 1.0, and said so");
-  other("read-background-file-scale", "the scale of a background read from a file (Nba 1) read as 1.0 where not positive, and said so");
+  read("read-background-file-scale", plus(File_Background_Edits(), {{"       0.550       0.000", "       0.000       0.000"}}),
+       " => Tranf1 is written 1.0 (the file gave 0.0)");
+  rows.back().setup = Write_Background_File;
   other("rigid-p6", "the option P6 of a rigid group read without its sign for a search, or 0 as 1, and said so: no bound");
 
   // Not a bound of a refined value.
@@ -549,6 +591,7 @@ TEST_P(Bound_Row_Runs, ReachesItsSiteAndTheRerunStays) {
     fs::copy_file(c.dir / (c.code + ".dat"), d / (c.code + ".dat"));
   }
   for (const auto& [from, to] : c.copies) fs::copy_file(c.dir / from, d / to);
+  if (c.setup) c.setup(d);
   if (c.site.empty() && c.code == "catio3_sx") {
     // The header's extinction switch 1: the Gaussian terms computed from each reflection.
     std::string data = Slurp(d / "catio3_sx.int");
@@ -581,7 +624,11 @@ TEST_P(Bound_Row_Runs, ReachesItsSiteAndTheRerunStays) {
   }
   const End again = run();
   ASSERT_EQ(again.status, 0) << again.console;
-  if (c.kind == Kind::Read) { EXPECT_EQ(again.console.find(c.shows), std::string::npos) << again.console; }
+  // A value the reading replaced is written as the value used: the rerun reads it as it is.
+  if (c.kind == Kind::Read) {
+    EXPECT_EQ(again.console.find(c.shows), std::string::npos) << again.console;
+    return;
+  }
   if (!c.converges) return;
   EXPECT_NE(again.console.find("Convergence reached at this CYCLE"), std::string::npos) << again.console;
   ASSERT_EQ(again.values.size(), first.values.size());
