@@ -385,7 +385,16 @@ std::vector<Row> Rows() {
   read("read-shape1-pearson",
        {{"   0   7   1   0", "   0   5   1   0"}, {"   0   0        159.764   0   7   0", "   0   0        159.764   0   5   0"}},
        " => Shape1 of phase 1 is written 1.E-5 (the file gave 0.0)");
-  other("read-background-debye", "a distance of the Debye-like background (Nba -1) below 1e-5 read as 1.0, and said so");
+  // The Debye-like background (Nba -1): a distance of 0 is read as 1.
+  read("read-background-debye",
+       {{"   0   7   1   0", "   0   7   1  -1"},
+        {kBackground,
+         kBackground +
+             "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+             "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+             "       2.000       0.000       3.000       0.000       0.000       0.000\n"
+             "        0.00        0.00        0.00        0.00        0.00        0.00\n"}},
+       " => Background term 20 is written 1.0 (the file gave 0.0): a distance of the Debye-like background below 1.E-5");
   read("read-background-file-scale", plus(File_Background_Edits(), {{"       0.550       0.000", "       0.000       0.000"}}),
        " => Tranf1 is written 1.0 (the file gave 0.0)");
   rows.back().setup = Write_Background_File;
