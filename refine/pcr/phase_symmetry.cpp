@@ -440,6 +440,22 @@ void Find_Moved_Setting(const gemlat::Space_Group_Type& group, Phase_Symmetry& s
   s.Origin_Setting = row > 0 ? gemlat::Tabulated_Setting_Symbol(row) : std::string();
 }
 
+// Whether the operators without the symbol's centring (their group alone) are a group the
+// phase can be read in: that of a symbol, named, or a tabulated setting at another origin,
+// read as the operators' own group under that setting's symbol (the operators of R 3 on
+// rhombohedral axes with the origin moved, under R 3).
+bool Read_Alone(const gemlat::Space_Group_Type& alone, const std::string& typed, Phase_Symmetry& s, std::string& named) {
+  named = Symbol_Building(alone, typed);
+  if (!named.empty()) return true;
+  gemlat::Vec3f origin{};
+  const int row = gemlat::Tabulated_Setting_At_Origin(alone, origin);
+  if (row <= 0) return false;
+  s.Own_Group = true;
+  s.Origin_Setting = named = gemlat::Tabulated_Setting_Symbol(row);
+  s.Origin = origin;
+  return true;
+}
+
 // The symbol such a group is read under when the typed one has another lattice: that of the
 // tabulated setting it is at another origin, else the typed symbol with the group's lattice
 // letter (B 1 2/m 1 for the P of P 1 2/m 1).
@@ -522,7 +538,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     probe = std::move(alone);
   } else if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
     // No group with the symbol's centring: the operators may make one by themselves.
-    if (alone_group && !(named = Symbol_Building(alone, typed)).empty()) {
+    if (alone_group && Read_Alone(alone, typed, s, named)) {
       probe = std::move(alone);
       how = Operator_Group_Reading::Lattice_Dropped;
     } else {
@@ -537,11 +553,12 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     const bool extra = lattice.size() > own.size();
     const char letter = extra ? gemlat::Lattice_Letter_Of(lattice) : '\0';
     if (extra && letter == '\0' && alone_group && gemlat::Lattice_Letter_Of(alone_lattice) != '\0' &&
-        !(named = Symbol_Building(alone, typed)).empty()) {
+        Read_Alone(alone, typed, s, named)) {
       // The symbol's centring under the rotations of the operators gives translations no
-      // lattice letter gives, while the operators alone make the group of a symbol (those of
-      // R 3 on rhombohedral axes under R 3, whose centring the 3-fold along [111] turns into
-      // thirds of c): the phase is read in the group of the operators.
+      // lattice letter gives, while the operators alone make the group of a symbol, at its
+      // origin or another (those of R 3 on rhombohedral axes under R 3, whose centring the
+      // 3-fold along [111] turns into thirds of c): the phase is read in the group of the
+      // operators.
       how = Operator_Group_Reading::Lattice_Dropped;
       probe = std::move(alone);
       lattice = gemlat::Lattice_Translations_Of(probe);

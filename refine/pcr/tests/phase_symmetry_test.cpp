@@ -262,7 +262,7 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
 
 // Operators read in the group they make, whatever the symbol typed: another setting on
 // hexagonal axes, the rhombohedral axes of a group typed with the centring of its hexagonal
-// axes, another unique axis; a symbol that builds the operators' group stays; the
+// axes (at its origin or another), another unique axis; a symbol that builds the operators' group stays; the
 // operators of a group no symbol builds (R -3 c:R with its origin moved, P 4 with its origin
 // moved by an eighth) keep the symbol and generate from their own group, and under a symbol
 // whose lattice lacks their centring (R 3 with its origin moved under P 3; B 1 2/m 1 under
@@ -312,6 +312,19 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
        "SYMM -y+1/12,x-y+5/12,z+1/3\nSYMM -x+y,-x+3/4,z+1/3\nSYMM x+1/3,y+2/3,z+2/3\nSYMM -y+3/4,x-y+3/4,z+2/3\n"
        "SYMM -x+y+2/3,-x+1/12,z+2/3\n",
        "R 3", R::Own_Lattice, 8, 3, 9, nullptr, true, "R 3", {0.25f, 1.0f / 6, 0.0f}},
+      // The same with the origin moved by (1/6,3/8,1/24): their group alone is R 3:R (R 3 m:R)
+      // at another origin, any point of the 3-fold through it.
+      {"rhombohedral axes moved under R 3", "R 3", "   3   1   8   0\nSYMM x,y,z\nSYMM z+1/8,x+5/24,y+2/3\nSYMM y+19/24,z+1/3,x+7/8\n",
+       "R 3:R", R::Lattice_Dropped, 6, 3, 3, nullptr, true, "R 3:R", {11.0f / 36, 37.0f / 72, 13.0f / 72}},
+      {"rhombohedral axes moved under R 3 m", "R 3 m",
+       "   6   1   9   0\nSYMM x,y,z\nSYMM z+1/8,x+5/24,y+2/3\nSYMM y+19/24,z+1/3,x+7/8\nSYMM y+19/24,x+5/24,z\n"
+       "SYMM x,z+1/3,y+2/3\nSYMM z+1/8,y,x+7/8\n",
+       "R 3 m:R", R::Lattice_Dropped, 7, 6, 6, nullptr, true, "R 3 m:R", {11.0f / 36, 37.0f / 72, 13.0f / 72}},
+      // Centric, the centre off the origin: with the centring of R -3 they make no group.
+      {"rhombohedral axes moved under R -3", "R -3",
+       "   6   1   6   0\nSYMM x,y,z\nSYMM z+1/8,x+5/24,y+2/3\nSYMM y+19/24,z+1/3,x+7/8\nSYMM -x+1/3,-y+3/4,-z+1/12\n"
+       "SYMM -z+5/24,-x+13/24,-y+5/12\nSYMM -y+13/24,-z+5/12,-x+5/24\n",
+       "R -3:R", R::Lattice_Dropped, 6, 6, 6, nullptr, true, "R -3:R", {1.0f / 6, 3.0f / 8, 1.0f / 24}},
       {"B 1 2/m 1 under P 1 2/m 1", "P 1 2/m 1", b2m, "B 1 2/m 1", R::Own_Lattice, 2, 4, 8, nullptr, true},
       {"B 1 2/m 1 under C 1 2/m 1", "C 1 2/m 1", b2m, "B 1 2/m 1", R::Lattice_Disagrees, 2, 4, 8, nullptr, true},
       {"A centring under C 1 2 1", "C 1 2 1", "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n", "A 1 2 1",
