@@ -490,9 +490,9 @@ std::string Own_Letter_Symbol(const Phase_Symmetry& s, const std::string& typed,
 // given twice is left out (the listing names its line). Translations that no lattice letter
 // gives and operators that make no group are refused with the line of the operator that
 // does not fit the others. False on refusal (the error set); symbol becomes the group's
-// symbol when it changes. symbol_line is the line of the symbol.
+// symbol when it changes.
 bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line, int first,
-                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol, int symbol_line) {
+                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol) {
   Phase_Symmetry& s = Symmetry_Of(iph);
   const bool centric = s.Cen == 2;
   const std::string typed = ftext::Trimmed(symbol);
@@ -528,7 +528,6 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     s.Operators_Centring = Translation_Missing(alone_lattice, own);
     s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring, own);
     s.Symbol_Centring = Translation_Missing(own, alone_lattice);
-    s.Symbol_Line = symbol_line;
     named = Symbol_Building(alone, typed);
     if (named.empty()) {
       s.Own_Group = true;
@@ -608,12 +607,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
         named_op = &*at;
         break;
       }
-      return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the element ") +
-                         ftext::Trimmed(gemlat::Get_Symmetry_Element(named_op->Rot, named_op->Tr)) + " (" +
-                         ftext::Trimmed(gemlat::Get_Symop_Text(named_op->Rot, named_op->Tr)) + ")",
-                     " => No tabulated setting of the Laue class " + ftext::Trimmed(probe.Laue_Class) +
-                         " has that axis: give the operators and the cell in the axes of one"},
-                    -1, line);
+      return refuse(Off_Tabulated_Axes_Lines(iph, *named_op, ftext::Trimmed(probe.Laue_Class)), -1, line);
     }
   }
   s.Group_Reading = how;
@@ -684,6 +678,18 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   return true;
 }
 
+}  // namespace
+
+std::vector<std::string> Off_Tabulated_Axes_Lines(int iph, const gemlat::Sym_Oper_Type& op, std::string_view laue_class) {
+  return {fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the element ") +
+              ftext::Trimmed(gemlat::Get_Symmetry_Element(op.Rot, op.Tr)) + " (" + ftext::Trimmed(gemlat::Get_Symop_Text(op.Rot, op.Tr)) +
+              ")",
+          " => No tabulated setting of the Laue class " + std::string(laue_class) +
+              " has that axis: give the operators and the cell in the axes of one"};
+}
+
+namespace {
+
 // The identity first: the group record and the sums over the kept operators take their
 // first operator for it (a reflection's multiplicity counts its images under the others, so
 // that P 4 listed from -x,-y,z on gave 6 for 0 1 1). A list that gives it later is read with
@@ -714,6 +720,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   Phase_Record& ph = Ph(iph);
   Phase_Symmetry& s = Symmetry_Of(iph);
   s = Phase_Symmetry{};
+  s.Symbol_Line = symbol_line;
   const bool magnetic = Is_Magnetic(ph.Jbt), modulated = Is_Modulated(ph.Jbt);
   gemlat::Reset_Current_Lattice();
   int first = 1, last = 24, n_ops = 0;
@@ -923,7 +930,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   if (ph.Isy != 0 && ph.Isy != 2 && !generators) Identity_First(s, given, given_line);
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
-      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol, symbol_line))
+      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol))
     return false;
   if (ph.Isy != 0) {
     // The group of the phase: its generators with the centre and the centring, or the whole
