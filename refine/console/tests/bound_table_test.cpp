@@ -250,9 +250,23 @@ std::vector<Row> Rows() {
         {"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
          "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n" + Absent_Phase()}},
        " WARNING, Negative Scale factor for phase: 2", Named("Scale_ph2_pat1"));
-  other("scale-set-floor",
-        "the scale sets of integrated intensities (Num_ScaleFact): the same floor as the powder scale, by the same code; "
-        "no fixture of several scale sets here");
+  // The single-crystal example's two scale sets, the intensities of the second made -1: its
+  // scale wants to fall below 0.
+  {
+    Row* x = held("scale-set-floor", sxtal, "catio3_sx", "", {}, {}, " WARNING, Negative Scale factor number: 2",
+                  " => Scale2 ends at its bound 0.10000E-09, held there");
+    x->copies = {{"catio3_sx.int", "catio3_sx.int"}};
+    x->setup = [](const fs::path& d) {
+      std::vector<std::string> lines = console_tests::Lines(Slurp(d / "catio3_sx.int"));
+      std::string text;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string l = lines[i];
+        if (i >= 3 && l.size() >= 36 && l.substr(32, 4) == "   2") l.replace(12, 10, "     -1.00");
+        text += l + "\n";
+      }
+      std::ofstream(d / "catio3_sx.int", std::ios::binary) << text;
+    };
+  }
   // Preferred orientation of data with a March-Dollase G1 of 0.7: G2 refined with G1 fixed too
   // weak (0.85) wants to fall below 0; the first of two multi-axial fractions wants to pass 1.
   held("pref-fraction", rutile, "rutile", "rutile_sim", Textured_Data("0.70000"),
@@ -371,7 +385,16 @@ std::vector<Row> Rows() {
   read("read-shape1-pearson",
        {{"   0   7   1   0", "   0   5   1   0"}, {"   0   0        159.764   0   7   0", "   0   0        159.764   0   5   0"}},
        " => Shape1 of phase 1 is written 1.E-5 (the file gave 0.0)");
-  other("read-background-debye", "a distance of the Debye-like background (Nba -1) below 1e-5 read as 1.0, and said so");
+  // The Debye-like background (Nba -1): a distance of 0 is read as 1.
+  read("read-background-debye",
+       {{"   0   7   1   0", "   0   7   1  -1"},
+        {kBackground,
+         kBackground +
+             "       0.000       0.000       0.000       0.000       0.000       0.000\n"
+             "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+             "       2.000       0.000       3.000       0.000       0.000       0.000\n"
+             "        0.00        0.00        0.00        0.00        0.00        0.00\n"}},
+       " => Background term 20 is written 1.0 (the file gave 0.0): a distance of the Debye-like background below 1.E-5");
   read("read-background-file-scale", plus(File_Background_Edits(), {{"       0.550       0.000", "       0.000       0.000"}}),
        " => Tranf1 is written 1.0 (the file gave 0.0)");
   rows.back().setup = Write_Background_File;
