@@ -103,6 +103,7 @@ void Read_Molecular_Crystal_File(std::string_view filename, Molecular_Crystal_Ty
   const int n = static_cast<int>(lines.size());
   Atom_List_Type atoms;
   const std::string m = io_detail::Mode_Word(mode);
+  const Structure_IO_File_Scope named(ftext::Trimmed_Both(filename));
   if (m == "cif") {
     Read_Cif_Structure(lines, n, crystal.Cell, crystal.SpG, atoms, frame, phase);
   } else if (m == "pcr") {

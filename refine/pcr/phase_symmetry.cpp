@@ -10,6 +10,7 @@
 #include "lib/symmetry/group_identification.h"
 #include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_groups.h"
@@ -23,6 +24,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 namespace {
@@ -211,14 +213,20 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
   return true;
 }
 
-bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph = 0) {
-  gemlat::Read_Symop_Text(text, 1, R, &t);
-  if (gemlat::Symop_Translation_Rounded && iph > 0)
-    Symmetry_Of(iph).Translations_Rounded.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
-  if (gemlat::Symop_Translation_Kept && iph > 0)
-    Symmetry_Of(iph).Translations_Kept.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
-  if (!gemlat::Symmetry_Error) return true;
-  Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
+// An operator of a SYMM, GEN or SHUB line, by the rule of every reader of operator text: a
+// damaged text is refused naming its line, a decimal translation is said.
+bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph) {
+  // [operator text: control-symm control-gen control-shub]
+  gemlat::Sym_Oper_Type op;
+  std::vector<std::string> notes;
+  std::string error;
+  const bool ok = gemlat::Read_Operator_Text(text, Run_File_Code() + ".pcr", gemlat::FindFMT_Line_Number, op, notes, error);
+  R = op.Rot;
+  t = op.Tr;
+  if (iph > 0)
+    for (std::string& n : notes) Symmetry_Of(iph).Operator_Notes.push_back(std::move(n));
+  if (ok) return true;
+  Phase_Error(" " + error);
   return false;
 }
 
@@ -248,11 +256,11 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
           " Error Reading the time inversion part of the operator: " + ftext::Trimmed(raw) + "  for phase: ", iph));
       return false;
     }
-    if (!Read_Symop(text, op.R, op.t)) return false;
+    if (!Read_Symop(text, op.R, op.t, iph)) return false;
     mag = Scaled(op.R, theta * gemlat::Determinant3_I(op.R));
   } else {
     text = w[1];
-    if (!Read_Symop(text, op.R, op.t)) return false;
+    if (!Read_Symop(text, op.R, op.t, iph)) return false;
     std::string m = w[2];
     const bool has_u = m.find_first_of("uU") != std::string::npos;
     const bool has_mx = m.find("mx") != std::string::npos || m.find("MX") != std::string::npos;

@@ -227,6 +227,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
   if (ph.Isy == 2) {
     units::Write_Record(unit, " => Symmetry operators read from file as a Shubnikov group");
     for (const std::string& l : sy.Symmetry_Text) units::Write_Record(unit, "      " + l);
+    for (const std::string& n : sy.Operator_Notes) units::Write_Record(unit, " -> " + n);
     units::Write_Record(unit, "      ");
     if (ajbt == 10) {
       gemlat::Write_Magnetic_SpaceGroup_Info(sy.Magnetic_Group, unit);
@@ -287,13 +288,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
       units::Write_Record(unit, " -> Their group is that of '" + sy.Origin_Setting + "' with its origin at " +
                                     ftext::Trimmed(origin));
     }
-    for (const auto& [line, text] : sy.Translations_Rounded)
-      units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
-                                  " (" + text + ") has a translation within 0.005 of a 24th: it is read as " +
-                                      ftext::Trimmed(gemlat::Get_Symop_Text(gemlat::Read_Symop(text, false)))));
-    for (const auto& [line, text] : sy.Translations_Kept)
-      units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
-                                  " (" + text + ") has a decimal translation that no 24th is within 0.005 of: it is read as typed"));
+    for (const std::string& n : sy.Operator_Notes) units::Write_Record(unit, " -> " + n);
     for (const std::string& added : sy.Operators_Added)
       units::Write_Record(unit, " -> The operators are no group without " + added + ": it is added");
     for (const auto& twice : sy.Lines_Repeated)

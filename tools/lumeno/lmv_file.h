@@ -89,6 +89,9 @@ struct Lmv_Model {
   bool Mag_Centric = false;
   std::vector<std::array<float, 3>> Kvectors;
   std::vector<std::string> Mag_Symm;                   // operator texts
+  // What the reading made of the file otherwise than it stands (a translation read as a
+  // 24th, an operator a list lacked): said when the file is opened, never written.
+  std::vector<std::string> Notes;
   std::vector<std::vector<std::string>> Mag_Msym;      // sets per operator
   std::vector<Lmv_Mag_Atom> Mag_Atoms;
 };
@@ -99,7 +102,8 @@ struct Lmv_Model {
 bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& message);
 // The text of a file; viewer_file: the viewer's own .lmv file, whose ATOM lines give x, y
 // and z alone.
-bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file = false);
+bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file = false,
+                   const std::string& file = "");
 
 // Writes model as a structure file that Read_Lmv_File reads back: label and symbol in
 // separate words, numbers too wide for their column widened rather than starred. The file

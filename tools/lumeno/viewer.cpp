@@ -851,6 +851,8 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     if (interactive) Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
+  if (interactive)
+    for (const std::string& n : model.Notes) Message(" " + n, Icon_Information);
   if (interactive && !Scene().Warning.empty()) Message(" " + Scene().Warning, Icon_Information);
   if (take_view) {
     Viewer().View_Quaternion = model.View;
