@@ -486,6 +486,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
 void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
                         std::optional<int> phase) {
+  Clear_Structure_IO_Notes();
   Init_Space_Group(spg);
   atoms = Atom_List_Type{};
   count = std::clamp(count, 0, static_cast<int>(lines_in.size()));

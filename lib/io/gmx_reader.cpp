@@ -111,6 +111,7 @@ void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell
 void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
                         std::optional<int> phase, Job_Info_Type* job) {
+  Clear_Structure_IO_Notes();
   if (job) Init_Job_Info(*job);
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);

@@ -335,6 +335,7 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
 
 void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame) {
+  Clear_Structure_IO_Notes();
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   count = std::clamp(count, 0, static_cast<int>(lines.size()));

@@ -77,6 +77,7 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   Reset_Structure_IO_Error();
+  Clear_Structure_IO_Notes();
   std::vector<std::string> lines;
   if (!io_detail::Entry_Lines(filename, line_list, lines)) return;
   const int n = static_cast<int>(lines.size());

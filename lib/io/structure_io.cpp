@@ -24,9 +24,10 @@ std::string Structure_IO_File;
 
 void Add_Structure_IO_Note(std::string_view note) { Structure_IO_Notes.emplace_back(note); }
 
+void Clear_Structure_IO_Notes() { Structure_IO_Notes.clear(); }
+
 void Reset_Structure_IO_Error() {
   Structure_IO_Error = false;
-  Structure_IO_Notes.clear();
   Structure_IO_Message.assign(kStructure_IO_Message_Len, ' ');
 }
 

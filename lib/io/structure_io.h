@@ -30,9 +30,12 @@ void Reset_Structure_IO_Error();
 void Set_Structure_IO_Error(std::string_view message);
 
 // Notes of the last read that are no error (a choice the reader made between two things a
-// file says), for the caller's listing; cleared by Reset_Structure_IO_Error.
+// file says, what it made of an operator text), for the caller's listing; cleared when a
+// reading of a structure starts (Read_Structure_File and every reader of a whole structure),
+// kept by the resets of the error state within it.
 extern std::vector<std::string> Structure_IO_Notes;
 void Add_Structure_IO_Note(std::string_view note);
+void Clear_Structure_IO_Notes();
 
 // The file the readers read, named in their messages and notes: set by Read_Structure_File
 // for its reading (and by a caller that hands a reader the lines of a file), blank when the

@@ -222,6 +222,7 @@ struct Irrep_Columns {
 void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view filename, Cell_Type& cell,
                              Magnetic_Space_Group_Type& group, Magnetic_Atom_List_Type& atoms) {
   Reset_Magnetic_Error();
+  Clear_Structure_IO_Notes();
   Init_Magnetic_Space_Group(group);
   atoms = Magnetic_Atom_List_Type{};
   std::vector<std::string> lines(in.begin(), in.end());

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
+#include "lib/symmetry/group_generation.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -134,6 +136,13 @@ bool Generated_Group(std::span<const std::string> texts, Space_Group_Type& g) {
   Reset_Symmetry_Error();
   Reset_Current_Lattice();
   return built;
+}
+
+// A translation as a short decimal (0.04, -0.002).
+std::string Translation_Value_Text(float t) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", static_cast<double>(t));
+  return b;
 }
 
 bool Lettered(const Space_Group_Type& g) { return Lattice_Letter_Of(Lattice_Translations_Of(g)) != '\0'; }
@@ -275,6 +284,15 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
     if (!Read_Operator_Text(texts[k], file, line_of(k), ops[k], notes, error)) return Operator_List_Verdict::Damaged_Text;
   const std::string name = Base_Name(file);
   const std::string of_file = name.empty() ? std::string() : " of " + name;
+  // A translation that is no fraction of the cell a space group has (denominators up to 24).
+  for (std::size_t k = 0; k < ops.size(); ++k)
+    for (float t : ops[k].Tr)
+      if (Translation_Fraction_Denominator(t) == 0) {
+        const std::string where = Operator_Text_Where(file, line_of(k));
+        error = "The operator '" + Trimmed_Text(texts[k]) + "'" + (where.empty() ? std::string() : " of " + where) +
+                " has the translation " + Translation_Value_Text(t) + ", no fraction of the cell with a denominator up to 24";
+        return Operator_List_Verdict::No_Fraction;
+      }
   Space_Group_Type probe;
   if (texts.empty() || !Generated_Group(texts, probe)) {
     Set_SpaceGroup(" ", probe, texts, static_cast<int>(texts.size()), "GEN");

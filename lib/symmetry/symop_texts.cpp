@@ -48,38 +48,6 @@ bool Is_Group_Rotation(const Mat3i& r) {
   return true;
 }
 
-// The decimal text f of v read back by the rule of operator texts (a 24th within 0.005
-// taken as that 24th) gives v, to the tolerance of operator comparisons.
-bool Decimal_Reads_Back(std::string_view f, float v) {
-  const std::string t(f);
-  char* end = nullptr;
-  const double d = std::strtod(t.c_str(), &end);
-  bool rounded = false, kept = false;
-  const float back = Translation_Of_Decimal(d, rounded, kept);
-  return std::fabs(back - v) <= 0.0002f;
-}
-
-// v as a signed fraction of integers ("+1/25", "-3/500"), the one of the smallest
-// denominator within a float's precision of v.
-std::string Exact_Fraction_Text(float v) {
-  const double x = std::fabs(static_cast<double>(v));
-  long long p0 = 0, q0 = 1, p1 = 1, q1 = 0;
-  double r = x;
-  for (int k = 0; k < 40; ++k) {
-    const double a = std::floor(r);
-    const long long ai = static_cast<long long>(a);
-    const long long p2 = ai * p1 + p0, q2 = ai * q1 + q0;
-    if (q2 > 1000000) break;
-    p0 = p1, q0 = q1, p1 = p2, q1 = q2;
-    if (std::fabs(static_cast<double>(p1) / static_cast<double>(q1) - x) <= 1.0e-7 * std::max(1.0, x)) break;
-    const double f = r - a;
-    if (f < 1.0e-12) break;
-    r = 1.0 / f;
-  }
-  if (q1 == 0) q1 = 1;
-  return std::string(v < 0 ? "-" : "+") + std::to_string(p1) + (q1 == 1 ? std::string() : "/" + std::to_string(q1));
-}
-
 }  // namespace
 
 bool Symop_Translation_Rounded = false;
@@ -212,13 +180,6 @@ void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out) {
     if (std::fabs(tr[i]) > 0.0002f) {
       // fraction texts are made without blanks; any would be dropped here
       std::string_view f = Fraction_Text_Ref(tr[i]);
-      // A decimal that the reader would take as a 24th it is not (1/25 written 0.0400 reads
-      // as 1/24) is written as its fraction, so that the text reads back as the operator.
-      std::string exact;
-      if (f.find('.') != std::string_view::npos && !Decimal_Reads_Back(f, tr[i])) {
-        exact = Exact_Fraction_Text(tr[i]);
-        f = exact;
-      }
       if (opening && !f.empty() && f[0] == '+') f.remove_prefix(1);
       if (f.find(' ') == std::string_view::npos) {
         out.Add(f);
