@@ -616,6 +616,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     }
     // The operators alone (with the centre at the origin) make a group of a lattice letter,
     // as the refinement program's reader wants of them.
+    // [operator text: cardel-symmetry]
     if (!matrices && !basis) {
       std::vector<std::string> with_centre = texts;
       if (centro) with_centre.push_back("-x,-y,-z");

@@ -569,7 +569,7 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
     std::vector<std::string> notes;
     std::string error;
     const Operator_List_Verdict verdict =
-        Build_Operator_Group(listed, Operator_Text_Lines(listed, lines, n_ini), Structure_IO_File, Operator_List_Kind::Whole_List,
+        Build_Operator_Group(listed, Operator_Text_Lines(listed, lines, n_ini), Structure_IO_File, Operator_List_Kind::Generators,
                              false, from_ops, notes, error);
     // Operators that make no group are refused, whatever symbol the file gives besides.
     if (verdict != Operator_List_Verdict::Group) {

@@ -444,14 +444,14 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   if (nops == 0) add("X,Y,Z");   // the identity is implied: P 1
   {
     // [operator text: shelx]
-    // The SYMM lines give the operators; LATT gives the centre and the centring.
+    // The SYMM lines and what LATT gives (the centre, the centring) generate the group.
     const std::span<const std::string> listed = std::span<const std::string>(ops).first(static_cast<std::size_t>(nops));
     std::vector<int> op_lines = Operator_Text_Lines(listed.first(static_cast<std::size_t>(n_symm)), l, 1);
     op_lines.resize(listed.size(), 0);
     std::vector<std::string> notes;
     std::string error;
-    if (Build_Operator_Group(listed, op_lines, Structure_IO_File, Operator_List_Kind::Whole_List, false, spg, notes, error,
-                             listed.size() - static_cast<std::size_t>(n_symm)) != Operator_List_Verdict::Group) {
+    if (Build_Operator_Group(listed, op_lines, Structure_IO_File, Operator_List_Kind::Generators, false, spg, notes, error) !=
+        Operator_List_Verdict::Group) {
       Set_Structure_IO_Error(" => " + error);
       return;
     }

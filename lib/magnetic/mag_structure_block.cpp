@@ -512,6 +512,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
   s.Num_Kvec = nk;
   Reset_Symmetry_Error();
   for (int k = 0; k < nops; ++k) {
+    // [operator text: magnetic-block] (read by the rule at their lines, or the group's own)
     Read_Symop_Text(Tr(s.Symop_Text[k]), 1, s.Sym_Ops[k].Rot, &s.Sym_Ops[k].Tr);
     if (Symmetry_Error) break;
     for (int j = 0; j < s.Num_Msym_Sets && k < static_cast<int>(s.Msym_Ops.size()); ++j)

@@ -211,10 +211,11 @@ bool Read_Operator_Text(std::string_view text, std::string_view file, int line, 
   op = Sym_Oper_Type{};
   const std::string t = Trimmed_Text(text);
   const std::string where = Operator_Text_Where(file, line);
-  const auto refuse = [&](const std::string& why) {
-    error = "The operator '" + t + "'" + (where.empty() ? std::string() : " of " + where) + " cannot be read: " + why;
+  const auto refuse_as = [&](const std::string& why) {
+    error = "The operator '" + t + "'" + (where.empty() ? std::string() : " of " + where) + " " + why;
     return false;
   };
+  const auto refuse = [&](const std::string& why) { return refuse_as("cannot be read: " + why); };
   if (const std::string why = Operator_Text_Fault(t); !why.empty()) return refuse(why);
   Read_Symop_Text(t, 1, op.Rot, &op.Tr);
   if (Symmetry_Error) {
@@ -224,6 +225,10 @@ bool Read_Operator_Text(std::string_view text, std::string_view file, int line, 
     if (why.rfind("Zero denominator", 0) == 0) return refuse("a fraction has the denominator 0");
     return refuse(why);
   }
+  // A translation that is no fraction of the cell a space group has (denominators up to 24).
+  for (float c : op.Tr)
+    if (Translation_Fraction_Denominator(c) == 0)
+      return refuse_as("has the translation " + Translation_Value_Text(c) + ", no fraction of the cell with a denominator up to 24");
   const std::string note = Decimal_Translation_Note(t, file, line, Symop_Translation_Rounded, Symop_Translation_Kept, op);
   if (!note.empty()) notes.push_back(note);
   return true;
@@ -284,15 +289,6 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
     if (!Read_Operator_Text(texts[k], file, line_of(k), ops[k], notes, error)) return Operator_List_Verdict::Damaged_Text;
   const std::string name = Base_Name(file);
   const std::string of_file = name.empty() ? std::string() : " of " + name;
-  // A translation that is no fraction of the cell a space group has (denominators up to 24).
-  for (std::size_t k = 0; k < ops.size(); ++k)
-    for (float t : ops[k].Tr)
-      if (Translation_Fraction_Denominator(t) == 0) {
-        const std::string where = Operator_Text_Where(file, line_of(k));
-        error = "The operator '" + Trimmed_Text(texts[k]) + "'" + (where.empty() ? std::string() : " of " + where) +
-                " has the translation " + Translation_Value_Text(t) + ", no fraction of the cell with a denominator up to 24";
-        return Operator_List_Verdict::No_Fraction;
-      }
   Space_Group_Type probe;
   if (texts.empty() || !Generated_Group(texts, probe)) {
     Set_SpaceGroup(" ", probe, texts, static_cast<int>(texts.size()), "GEN");

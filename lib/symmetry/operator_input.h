@@ -52,16 +52,15 @@ enum class Operator_List_Kind {
 // What a list of operator texts gives.
 enum class Operator_List_Verdict {
   Group,              // the group is built
-  Damaged_Text,       // a text of none of the forms (or one no operator reads)
-  No_Fraction,        // a translation that is no fraction of the cell of a space group
+  Damaged_Text,       // a text of none of the forms, one no operator reads, or a translation
+                      // that is no fraction of the cell
   No_Lattice_Letter,  // translations no lattice letter gives
   No_Group,           // no space group at all (more operators than any has ...)
 };
 
 // The group of the texts (lines[k] is the line of texts[k], 0 when unknown) by the rule. The
-// last implied texts are operators the file gives by another keyword (SHELX's LATT: the
-// centre and the centring translations), whose products with the others a whole list need
-// not give. A whole list that is its group as it stands (no repeats, nothing implied) is
+// last implied texts are operators given by another field (the centre at the origin of a
+// phase with Cen 2), whose products with the others a whole list need not give. A whole list that is its group as it stands (no repeats, nothing implied) is
 // built as given when fixed is set (the order of the file kept); otherwise, and for
 // generators, the group is built from them as generators. On a refusal error names the
 // file and the line, and spg is as the last build left it.

@@ -215,8 +215,8 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
 
 // An operator of a SYMM, GEN or SHUB line, by the rule of every reader of operator text: a
 // damaged text is refused naming its line, a decimal translation is said.
-bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph) {
-  // [operator text: control-symm control-gen control-shub]
+bool Read_Operator_Line(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph) {
+  // [operator text: control-symm control-gen] (and the SHUB lines of a Shubnikov group)
   gemlat::Sym_Oper_Type op;
   std::vector<std::string> notes;
   std::string error;
@@ -256,11 +256,11 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
           " Error Reading the time inversion part of the operator: " + ftext::Trimmed(raw) + "  for phase: ", iph));
       return false;
     }
-    if (!Read_Symop(text, op.R, op.t, iph)) return false;
+    if (!Read_Operator_Line(text, op.R, op.t, iph)) return false;
     mag = Scaled(op.R, theta * gemlat::Determinant3_I(op.R));
   } else {
     text = w[1];
-    if (!Read_Symop(text, op.R, op.t, iph)) return false;
+    if (!Read_Operator_Line(text, op.R, op.t, iph)) return false;
     std::string m = w[2];
     const bool has_u = m.find_first_of("uU") != std::string::npos;
     const bool has_mx = m.find("mx") != std::string::npos || m.find("MX") != std::string::npos;
@@ -353,6 +353,7 @@ bool Holds(const std::vector<gemlat::Sym_Oper_Type>& set, const gemlat::Sym_Oper
 // The group that the texts generate; false when they make none (more operators than a
 // space group has, a rotation of no finite order, ...).
 bool Group_Of(const std::vector<std::string>& texts, gemlat::Space_Group_Type& g) {
+  // [operator text: own] (texts of the operators read by the rule)
   gemlat::Set_SpaceGroup(" ", g, texts, static_cast<int>(texts.size()), "GEN");
   const bool built = !gemlat::Symmetry_Error && g.Multiplicity > 0;
   gemlat::Reset_Symmetry_Error();
@@ -865,7 +866,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
         if (!Read_Shubnikov_Line(iph, line, i == 1, numeric, op, text)) return false;
       } else {
         text = ftext::Trimmed(Tail(line, 5));
-        if (!Read_Symop(text, op.R, op.t, iph)) return false;
+        if (!Read_Operator_Line(text, op.R, op.t, iph)) return false;
         if (!(magnetic && ph.Isy == -2)) {
           if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase, "DSYM", of_operator)) return false;
           if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase, "MSYM", of_operator)) return false;
@@ -950,7 +951,24 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     } else if (s.Cen == 2 || !centring.empty() || s.Repeats_Left_Out > 0 || !s.Operators_Added.empty()) {
       texts = Whole_Group_Texts(given, s.Cen == 2, centring);
     }
+    // Generators make a group by the rule of every reader of operator lists: one whose
+    // translations are those of no lattice letter, or no space group, is refused naming the
+    // operator and its line.
+    if (generators) {
+      // [operator text: control-gen]
+      gemlat::Space_Group_Type probe;
+      std::vector<std::string> notes;
+      std::string error;
+      if (gemlat::Build_Operator_Group(texts, given_line, Run_File_Code() + ".pcr", gemlat::Operator_List_Kind::Generators, false,
+                                       probe, notes, error) != gemlat::Operator_List_Verdict::Group) {
+        gemlat::Reset_Current_Lattice();
+        Set_Pcr_Error({" " + error});
+        return false;
+      }
+      gemlat::Reset_Current_Lattice();
+    }
     const int n = static_cast<int>(texts.size());
+    // [operator text: own] (the texts read above by the rule)
     gemlat::Set_SpaceGroup(group_symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
     if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
       Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
