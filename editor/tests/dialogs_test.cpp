@@ -936,8 +936,18 @@ TEST_F(Contribution, ANonContributingPageShowsTheModelAndATickedPageNeedsItsChoi
   EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
   EXPECT_EQ(M().Phases[0].Irf[1], irf);
 
+  // A peak shape the reader refuses: the save says so and writes nothing; the file written
+  // otherwise does not open.
   M().Phases[0].Pp[1].Npr = 14;
-  ASSERT_TRUE(Save_Control_File());
+  kit::headless::Clear_Transcript();
+  const std::string before = Slurp(Work("joint.pcr"));
+  EXPECT_FALSE(Save_Control_File());
+  EXPECT_TRUE(Saw("The model is not saved")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The flag Npr = 14 is out of range"));
+  EXPECT_EQ(Slurp(Work("joint.pcr")), before);
+  std::string bad;
+  ASSERT_TRUE(Compose_Model_Text(bad));
+  Put(Work("joint.pcr"), bad);
   kit::headless::Clear_Transcript();
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "box ok\nmenu 40005\n"), 0);
   EXPECT_TRUE(Saw("The flag Npr = 14 is out of range")) << kit::headless::Transcript();
@@ -1001,7 +1011,7 @@ TEST_F(Contribution, ANewPhaseTakesEachPatternsKindAndShape) {
     const std::string file = Work(std::string(c.example) + ".pcr").string();
     kit::headless::Clear_Transcript();
     ASSERT_EQ(Run_Editor({file}, "push 181 1005\npush 101 1138\nfield 101 1239 Second\npush 101 1283\npush 168 1\npush 101 1\n"
-                                 "menu 40008\nmenu 40005\n"),
+                                 "menu 40005\nbox no\n"),
               0);
     const std::string t = kit::headless::Transcript();
     const std::string page = t.substr(t.rfind("dialog 168 load"));
@@ -1012,7 +1022,12 @@ TEST_F(Contribution, ANewPhaseTakesEachPatternsKindAndShape) {
       EXPECT_EQ(M().Phases[1].Pp[q].Jtyp, c.jtyp[q]) << q;
       EXPECT_EQ(M().Phases[1].Pp[q].Npr, c.npr[q]) << q;
       EXPECT_EQ(M().Phases[1].Pp[q].Jtyp, M().Phases[0].Pp[q].Jtyp) << q;
+      M().Phases[1].Constrained_Cell[q] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
     }
+    // A phase is saved with its space group and its cell in each pattern (the file is read
+    // again before it is written).
+    M().Phases[1].Space_Group_Symbol = "P 1";
+    ASSERT_TRUE(Save_Control_File()) << kit::headless::Transcript();
   }
   // The file holds for the new phase what phase 1 has for pattern 1.
   const std::string saved = Slurp(Work("joint.pcr"));

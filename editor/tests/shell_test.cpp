@@ -315,13 +315,15 @@ TEST_F(Shell_Test, NothingReadIsNeverSavedAsAControlFile) {
   Copy_Example("perovskite");
   const std::string original = Slurp(Work("perovskite.pcr"));
   osys::Change_Directory((dir_ / "work").string());
-  // The template after a CIF import that found no file: the template's model is saved.
+  // The template after a CIF import that found no file: the template's phase has no space
+  // group, and the model is not saved, with the line the reader would refuse named.
   ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1452\nfile nosuch.cif\npush 213 1\n"
-                           "menu 40008\nfile made.pcr\nmenu 40005\n"),
+                           "menu 40008\nfile made.pcr\nmenu 40005\nbox no\n"),
             0);
-  const std::string made = Slurp(Work("made.pcr"));
-  EXPECT_NE(made.find("!Job Npr Nph"), std::string::npos) << made;
-  EXPECT_NE(made.find("!Nat Dis Ang"), std::string::npos) << made;   // its phase
+  EXPECT_FALSE(fs::exists(Work("made.pcr")));
+  EXPECT_TRUE(Saw("The model is not saved: the control file it gives could not be read again")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The space-group symbol is empty"));
+  EXPECT_TRUE(Saw("Please check your input file at line:"));
   // A new file with nothing in it: Save and Save As refuse before any file is chosen, and
   // the file named stays as it was.
   kit::headless::Clear_Transcript();

@@ -199,6 +199,11 @@ bool Sequential_Inputs_Usable(const Sequential_Settings& s, const std::function<
   return false;
 }
 
+std::function<bool()>& Series_Stop_Asked() {
+  static std::function<bool()> asked;
+  return asked;
+}
+
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen) {
   const std::string& code = s.Control_Code;
   const int step = s.Last < s.First ? -1 : 1;
@@ -248,6 +253,15 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
       units::Write_Record(kLogUnit, line);
     }
     if (n == s.Last) break;
+    if (Series_Stop_Asked() && Series_Stop_Asked()()) {
+      const std::string line = " => The series is stopped after number " + std::to_string(n) + ", as the user asked: " +
+                               (n + step == s.Last ? "number " + std::to_string(s.Last) + " is"
+                                                   : "numbers " + std::to_string(n + step) + " to " + std::to_string(s.Last) + " are") +
+                               " not run";
+      screen(line);
+      units::Write_Record(kLogUnit, line);
+      break;
+    }
   }
   Message_Unit = unit_before;
   // What the series gave its runs is not left behind it.

@@ -72,6 +72,10 @@ void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::st
 // screen and in the log.
 bool Sequential_Inputs_Usable(const Sequential_Settings& s, const std::function<void(std::string_view)>& screen);
 
+// Asked after each run of a series but its last: true ends the series there (the windowed
+// program's user asked to leave the program). None is set by default.
+std::function<bool()>& Series_Stop_Asked();
+
 // The runs of the series with the numbering found: every run's messages go to the log, a
 // missing data file is named on the screen and in the log and passed over, and after each
 // run the summary line goes to the screen (screen: one line as it stands), the run's listing

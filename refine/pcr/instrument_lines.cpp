@@ -616,13 +616,16 @@ void Write_Instrument_Lines(Pcr_Text& out) {
     }
   }
   out.Line("!");
-  // Background points (their codes too, whatever the sign of Nba) and excluded regions.
+  // Background points (their codes too) where the reader takes them, Nba of 2 or more or of
+  // -6 or less (points the editor holds for another kind of background are not the file's),
+  // and excluded regions.
   if (h.Cry == 0) {
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Instrument& in = Inst(q);
       if (p.Int) continue;
-      if (!in.Background_Position.empty()) {
+      const int nba = p.Background_Sign * p.Nba;
+      if (!in.Background_Position.empty() && (nba >= 2 || nba <= -6)) {
         out.Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", q);
         for (std::size_t j = 0; j < in.Background_Position.size(); ++j) {
           const int s = 14 + static_cast<int>(j);

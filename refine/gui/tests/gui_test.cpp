@@ -831,8 +831,9 @@ TEST_F(GuiSession, AControlFileThatCannotBeReadSaysWhyAndAsksNothingMore) {
       << after;
   EXPECT_EQ(after.find("Select data file"), std::string::npos) << after;
   EXPECT_EQ(after.find("Reading control file"), std::string::npos) << after;
-  // The file loaded before stays loaded: its picture stays and Run runs it again.
-  EXPECT_EQ(after.find("child 2 close"), std::string::npos) << after;
+  // The file loaded before stays loaded (Run runs it again), but the pattern window shows
+  // no picture of its run over the name of the file refused.
+  EXPECT_NE(after.find("child 2 close"), std::string::npos) << after;
   EXPECT_FALSE(fs::exists(Work() / "bad.out"));
   fs::remove(Work() / "rutile.out");
   const Result again = Run({"rutile.pcr"}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40003\nmenu 40004\n");
