@@ -250,6 +250,7 @@ std::string Read_Back_Fault(const std::string& text, const std::string& pcr) {
   if (child == 0) {
     ::close(fds[0]);
     std::string message;
+    rivano::Set_Reading_To_Check(true);
     const bool whole = Read_Model_From(scratch.string(), Base_Name_Of(Code_Name_Of(pcr)), message, pcr);
     if (!whole && message.empty()) message = "The reader stopped";
     for (std::size_t done = 0; done < message.size();) {

@@ -437,7 +437,11 @@ void Command_Line_Run(const std::vector<std::string>& args) {
     Data_File_Argument(args[1], st.Data_Name, st.Data_Ext);
     found = !st.Data_Name.empty() && (Exists(st.Data_Name + st.Data_Ext) || Exists(st.Data_Name + ".int"));
   }
-  if (!found) Search_Data_File();
+  // No data file chosen: nothing is run (the messages window says so); Load or Run later.
+  if (!found && !Search_Data_File()) {
+    Mark_Mode(0);
+    return;
+  }
   Mark_Mode(0);
   Start_Run();
   st.Run_Made = true;

@@ -425,6 +425,7 @@ bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& fo
   found = false;
   // A look at the file that the reflection reader then reads, which tells a block of NULs.
   units::Text_Line_Reader in(name, false);
+  if (!in && Reading_To_Check()) return true;   // a file of the folder, not of the text
   if (!in) {
     Set_Pcr_Error({" => Error opening the file " + name + " when checking cell parameters",
                    fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});

@@ -3388,7 +3388,7 @@ class Qt_Backend final : public Backend {
     // A dialog loaded for a window is that window's: it stands before it, over its middle.
     Main_Window* over = nullptr;
     if (const int parent = Dialog_Parent(id); parent >= 0)
-      if (auto it = windows.find(parent); it != windows.end() && it->second->isVisible()) over = it->second.get();
+      if (auto it = windows.find(parent); it != windows.end()) over = it->second.get();
     if (over && d->parentWidget() != over && !d->isVisible()) {
       d->setParent(over, d->windowFlags() | Qt::Dialog);
       d->setProperty("kit_over", true);
@@ -3414,7 +3414,8 @@ class Qt_Backend final : public Backend {
         Keep_Clear_Of_Main_Menu(d);   // where it stood before (its user may have moved it)
       } else if (over) {
         const QSize frame = d->size().grownBy(Frame_Margins(d));
-        Place_On_Screen(d, over->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+        // the window's middle on the screen (a child window inside the main window's area too)
+        Place_On_Screen(d, over->mapToGlobal(over->rect().center()) - QPoint(frame.width() / 2, frame.height() / 2));
       } else {
         Place_Dialog(d);
       }
@@ -3842,6 +3843,20 @@ bool Press_Escape(int dialog) {
   Press_Escape_In(it->second.data());
   Process_Events();
   return true;
+}
+int Column_Width(int dialog, int grid, int column) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t || column < 1 || column > t->columnCount()) return 0;
+  return t->columnWidth(column - 1);
+}
+bool Dialog_Over_Window(int dialog, int win) {
+  if (!g_qt) return false;
+  auto d = g_qt->dialogs.find(dialog);
+  auto w = g_qt->windows.find(win);
+  if (d == g_qt->dialogs.end() || !d->second || w == g_qt->windows.end()) return false;
+  const QWidget* over = w->second.get();
+  return d->second->parentWidget() == over &&
+         QRect(over->mapToGlobal(QPoint(0, 0)), over->size()).contains(d->second->frameGeometry().center());
 }
 bool Dialog_Visible(int dialog) {
   if (!g_qt) return false;
