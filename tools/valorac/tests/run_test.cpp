@@ -219,6 +219,40 @@ TEST(Valorac_Run, Atoms_Sharing_A_Site_Share_Its_Bonds) {
   EXPECT_EQ(Read_All(d / "mixed.bvs").find("(Mg4 )-(O6  )"), std::string::npos);
 }
 
+// The same kind of site where its two positions are equivalent by the group, not by a whole
+// translation (P 4/m m m, 2f: 1/2 0 0 and 0 1/2 0), Fe given at 1/2 0 0: two O5 at 2.05 A and
+// two O6 at 2.758 A. Mg given at either position, or at one a translation away, is on Fe's
+// site and has its bonds: one structure, one answer (at 0 1/2 0 Mg counted only the O5 and O6
+// only its bonds to Fe, 0.762 against 0.875 for the sum of Mg).
+TEST(Valorac_Run, A_Site_Is_Shared_At_Any_Of_Its_Equivalent_Positions) {
+  auto s = [](double r0, double d) { return std::exp((r0 - d) / 0.37); };
+  const double fe = 2 * s(1.734, 2.05) + 2 * s(1.734, 2.758), mg = 2 * s(1.693, 2.05) + 2 * s(1.693, 2.758);
+  const double o6 = 2 * 0.5 * (s(1.734, 2.758) + s(1.693, 2.758));
+  const std::string base = Read_All(fs::path(RVS_TEST_DATA) / "mixed_site_2f.gmx");
+  std::string first_listing;
+  for (const char* at : {"0.5 0 0", "0 0.5 0", "0 -0.5 1", "-0.5 0 0"}) {
+    SCOPED_TRACE(at);
+    const fs::path d = Fresh("mixed_site_2f");
+    std::string text = base;
+    text.replace(text.find("Atom Mg4 Mg2+ 0.5 0 0"), 21, std::string("Atom Mg4 Mg2+ ") + at);
+    std::ofstream(d / "mixed.gmx") << text;
+    const Result r = Run_In(d, {"mixed"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string summary = Read_All(d / "mixed_sum.bvs");
+    EXPECT_NEAR(Sum_Of(summary, "Fe4"), fe, 0.002) << summary;
+    EXPECT_NEAR(Sum_Of(summary, "Mg4"), mg, 0.002) << summary;
+    EXPECT_NEAR(Sum_Of(summary, "O6"), o6, 0.002) << summary;
+    const std::string listing = Read_All(d / "mixed.bvs");
+    EXPECT_NE(listing.find(" Coordination number:     4      Eff.Coor. number:  4.00  for atom: Mg4"), std::string::npos)
+        << listing;
+    // The bond-valence part of the listing is the same whichever position Mg is given at.
+    const std::size_t from = listing.find("BOND-VALENCE AND POLYHEDRA DISTORTIONS");
+    const std::string sums = listing.substr(from, listing.find(" => Summary of BVS") - from);
+    if (first_listing.empty()) first_listing = sums;
+    else EXPECT_EQ(sums, first_listing);
+  }
+}
+
 // Refined occupancies of a mixed-site amphibole in C 1 2/m 1 (8 operators): Fe1 on a site of
 // 4, Fe3 on a site of 2. The listing gives each occupancy with its own deviation (it gave
 // 0.853(8) and 0.884(24), the deviation multiplied by the inverse site factor), and
