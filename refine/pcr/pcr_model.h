@@ -275,6 +275,7 @@ struct Phase_Record {
     float Brind = 0;
     std::array<float, 3> RMu{};
     float R_Bragg = 0;
+    bool R_Bragg_Is_Chi2 = false;   // R_Bragg holds the chi-square cost a search ended with
   };
   std::array<Per_Pattern, lim::NPATT> Pp{};
   float Max_dst = 2.5f, Max_ang = 0;
