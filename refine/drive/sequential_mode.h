@@ -86,7 +86,7 @@ void Sequential_Refusal_Line(std::string_view line, const std::function<void(std
 // the stopped run left: Abandon_Stopped_Run).
 using Sequential_Run_Guard = std::function<bool(const std::function<void()>& run)>;
 
-// Asked after each run of a series but its last: true ends the series there (the windowed
+// Asked before each number of a series but its first: true ends the series there (the windowed
 // program's user asked to leave the program). None is set by default.
 std::function<bool()>& Series_Stop_Asked();
 
