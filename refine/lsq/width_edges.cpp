@@ -24,7 +24,7 @@ constexpr float Square_Cap = 4.0f;
 // A square held at its edge rises to it less this part of the square of a minor Gaussian of its
 // reflection: in its clamp still, whatever the rounding of its terms.
 constexpr float Held_Depth = 1.0e-3f;
-// A square that comes back into its clamp within this many cycles of coming out of it, by a step
+// A square that comes back into its clamp within this many cycles after coming out of it, by a step
 // that moved no value by more than Kink_Step times its deviation, is held at its edge: near the
 // minimum the sum rises on either side of the edge. The steps of a run still far from it (tens
 // of deviations) carry squares in and out of their clamps on their way and hold none.
