@@ -107,6 +107,7 @@ std::string Held_At_Bound_Line(const std::pair<std::string, float>& held) {
 
 // The Gaussian widths of a phase in a pattern that the run ends holding at their edge.
 std::string Widths_At_Edge_Line(const Cycle_Summary::Widths_Held& w) {
+  // [bound: width-floor]
   const bool one = w.Reflections == 1;
   return fortio::Format("(A,I2,A,I3,A,I6,A,A,A,A)", " => The edge of the Gaussian widths of phase", w.Phase, " in pattern", w.Pattern,
                         " binds at the end:", w.Reflections, one ? " reflection is" : " reflections are",
