@@ -140,7 +140,8 @@ struct Edge_Builder {
       // width: the widths' terms then act on some point after any step.
       const bool widest_one = square >= widest;
       const float minor = widest_one ? 0.0f : Minor_Gaussian * whole;
-      const float lowest = square - (widest_one ? 1.0f : reach) * (Free_Square_Fall * square + minor * minor);
+      const float lowest = widest_one || reach == 1.0f ? square * (1.0f - Free_Square_Fall) - minor * minor
+                                                       : square - reach * (Free_Square_Fall * square + minor * minor);
       const bool held = square < 0.0f && memory && memory->Held.count(key) > 0;
       const float cap = held ? -Held_Margin(whole) : Square_Cap * widest;
       if (square < 0.0f && after > cap + tolerance) {
