@@ -443,12 +443,12 @@ std::vector<Claims_Case> Cases() {
        {"Convergence reached", "without reaching a minimum", "Singular matrix"}, Rerun::None, 0, {1.0, 1.0, 1.0},
        {"\n      35    !Number of refined parameters\n", "\n  0.00000  271.0  0.00000"}},
       // Held parameters are freed by the rerun of the file written, which need not stay where
-      // they held the others: the rutile example from a = b = 4.64 ends with one of its
-      // fourteen held (Chi2 22.6 over all points), and its rerun frees it and converges at 1.00
-      // (the figures of the README).
+      // they held the others: the rutile example from a = b = 4.64 ends with two of its
+      // fourteen held (Chi2 37.7 over all points), and its rerun frees them and ends at 32.2,
+      // holding two others (the figures of the README).
       {"the rutile example from a = b = 4.64: held, and its rerun leaves", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kCell, 0, "4.640000"}, {kCell, 1, "4.640000"}}, {"rutile.dat"}, 0,
-       {" => WARNING: no convergence:  1 of the 14 refined parameters is held"}, {"Convergence reached"}, Rerun::Leaves},
+       {" => WARNING: no convergence:  2 of the 14 refined parameters are held"}, {"Convergence reached"}, Rerun::Leaves},
       // ---- Farther starts: the cell lengths 0.3 or 0.6 % long, the widths x 2 and every B x 3,
       // every code from the first cycle (scripts/run-claims-table runs every case so).
       // Time of flight with the reflections reaching each point found at the first cycle (Ias
