@@ -389,7 +389,10 @@ std::vector<Row> Rows() {
                                        {"  12    !Number", "  13    !Number"}}),
         "", false);
   rows.back().setup = Write_Background_File;
-  other("form-factor-jump", "a form-factor parameter whose shift passes 10 keeps its value; no fixture refines form factors here");
+  other("form-factor-jump",
+        "a form-factor parameter whose shift passes 10 keeps its value (a limit of a step, no bound of the value); held to "
+        "it by the shift pass's own test (refine/lsq/tests/shift_application_test.cpp), no control file of ours refining "
+        "form factors (N_t 4 or 5)");
 
   // Values the reading replaces.
   auto read = [&](std::string site, Edits edits, std::string shows) {
