@@ -610,6 +610,57 @@ TEST(ReadList, CountsTheNumbersOfALine) {
 
 // The rule against Python's float() on the suite's table of tokens (tests/data/number_tokens.txt,
 // written by scripts/make-number-tokens): what float() refuses is no number, what it reads as
+
+// A read of a line whose variables hold no value to keep: each must take one, and a null, a
+// slash or the end of the line before the last is refused naming the variable; a read whose
+// variables hold values tells which of them it left as they were.
+TEST(ReadList, TheVariablesALineLeavesWithoutAValue) {
+  struct Case {
+    const char* text;
+    int iostat;             // of the read of a value for each of four reals
+    const char* why;        // List_Failure_Why of that read
+    std::vector<bool> given;  // of the read that keeps values
+    const char* missing;    // No_Value_Why of the first variable it left
+  };
+  const int no_value = Status::IOSTAT_NO_VALUE;
+  for (const Case& c : std::vector<Case>{
+           {"1 2 3 4", 0, "", {true, true, true, true}, ""},
+           {"1,2,3,4 / 5", 0, "", {true, true, true, true}, ""},
+           {",2,3,4", no_value, "value 1 is a null", {false, true, true, true}, "value 1 is a null"},
+           {"1 2 2* ", no_value, "value 3 is a null", {true, true, false, false}, "value 3 is a null"},
+           {"1 2 3 /", no_value, "a slash ends the values before value 4", {true, true, true, false},
+            "a slash ends the values before value 4"},
+           {"1 2 3", Status::IOSTAT_END, "it ends before value 4", {true, true, true, false}, "it ends before value 4"},
+           {"1 2 x 4", Status::IOSTAT_BAD_VALUE, "'x' is no number", {true, true, false, false}, ""},
+       }) {
+    SCOPED_TRACE(c.text);
+    std::array<float, 4> v{9, 9, 9, 9};
+    Targets t;
+    t.Add(v);
+    String_Source each(c.text);
+    each.As_File();
+    const Status st = fortio::Read_List_Each_Records(each, t.view());
+    EXPECT_EQ(st.iostat, c.iostat);
+    EXPECT_EQ(st.ok() ? std::string() : fortio::List_Failure_Why(st), c.why);
+    v = {9, 9, 9, 9};
+    String_Source keep(c.text);
+    keep.As_File();
+    fortio::List_Rest rest;
+    fortio::List_Given g;
+    fortio::Read_List_Records(keep, t.view(), rest, g);
+    EXPECT_EQ(g.given, c.given);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (!g.given[k] && c.iostat != Status::IOSTAT_BAD_VALUE) EXPECT_EQ(v[k], 9.0f) << k;
+    if (*c.missing) EXPECT_EQ(fortio::No_Value_Why(g, g.First_Missing()), c.missing);
+  }
+  float a = 0, b = 0;
+  EXPECT_EQ(fortio::Read_List_Each("1.5,2.5", a, b).iostat, 0);
+  EXPECT_EQ(std::make_pair(a, b), std::make_pair(1.5f, 2.5f));
+  fortio::List_Given g;
+  g.given = {true, false};
+  g.stop = 2;
+  EXPECT_EQ(fortio::No_Value_Why(g, 1, "gamma"), "gamma is a null");
+}
 // NaN or an infinity is no finite number, and a finite value beyond a 4-byte real is too large
 // for one and read to float()'s value in 8 bytes.
 TEST(NumberRule, TheTokensOfTheTableAsFloatReadsThem) {
