@@ -221,6 +221,7 @@ Run_Outcome Lumeno_Reader(const fs::path& folder) {
   Run_Outcome o;
   o.status = lumeno::Read_Lmv_File((folder / "rutile.lmv").string(), m, message) ? 0 : 1;
   o.err = message;
+  for (const std::string& n : m.Notes) o.out += n + " (rutile.lmv)\n";
   std::ofstream out(folder / "read.txt");
   for (float c : m.Cell) out << c << "\n";
   for (const auto& a : m.Atoms) out << a.Label << " " << a.Position[0] << " " << a.Position[1] << " " << a.Position[2] << "\n";

@@ -418,6 +418,10 @@ Status Read_List_Each(std::string_view text, A&&... a) {
   String_Source src(text);
   return Read_List_Each_Records(src, t.view());
 }
+template <class... A>
+Status Read_List(std::string_view text, A&&... a) {
+  return Read_List_Each(text, std::forward<A>(a)...);
+}
 // Why a list-directed read failed, in words that follow "it cannot be read (...)": what the
 // rule refused ("'x' is no number"), the variable it found no value for ("value 6 is a null",
 // "a slash ends the values before value 6"), "it ends before value 6" when its text ran out,
@@ -425,15 +429,22 @@ Status Read_List_Each(std::string_view text, A&&... a) {
 std::string List_Failure_Why(const Status& st);
 // The words of a variable a read left without a value (List_Given): "value 6 is a null",
 // "a slash ends the values before value 6", "it ends before value 6"; k is 0-based, and
-// name, when given, stands for "value K" ("gamma", "the flag of pattern 1").
+// name, when given, follows "value K" in parentheses ("value 6 (gamma) is a null").
 std::string No_Value_Why(const List_Given& g, std::size_t k, std::string_view name = {});
 // The same read of at most max_values reals into values, which grows as the items are read
 // (a null item reads as 0): a count that the records do not hold sizes nothing. At the end
 // of the records the values read are kept and the status is IOSTAT_END.
 Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::size_t max_values);
 
+// A list-directed read of one text (a line, or a part of one), for variables that hold no
+// value to keep: each must take one, and a null or a slash before the last is refused
+// (Read_List_Each). Read_List_Keeping is the read of the run time, where a null and the
+// variables after a slash keep the values they hold, for variables that hold values the
+// reader means to keep.
 template <class... A>
-Status Read_List(std::string_view text, A&&... a) {
+Status Read_List(std::string_view text, A&&... a);
+template <class... A>
+Status Read_List_Keeping(std::string_view text, A&&... a) {
   Targets t(std::forward<A>(a)...);
   String_Source src(text);
   return Read_List_Records(src, t.view());
@@ -447,6 +458,14 @@ std::size_t Count_List_Values(std::string_view text);
 // The same count ended at the first value that is no number by the rule (a word, a
 // comment after the numbers).
 std::size_t Count_List_Numbers(std::string_view text);
+// The values a list-directed read finds in the text, as words (a null an empty word, r*v r
+// words v, a quoted string whole with its quotes), the first `most` of them, up to a slash
+// (slash: whether one ended them): for a reader that looks at the words of a line.
+struct List_Words_Type {
+  std::vector<std::string> words;
+  bool slash = false;
+};
+List_Words_Type List_Words(std::string_view text, std::size_t most = 4096);
 // Whether the text holds a comma between two digits ("1,5"): what a decimal comma looks like.
 bool Has_Digit_Comma(std::string_view text);
 // The note of a line that holds more numbers than its read takes, the rest passed over:

@@ -280,6 +280,8 @@ class List_Reader {
     for (char c : text) st.message += c == '\r' ? std::string("<CR>") : std::string(1, c);
     st.message += "' ";
     st.message += Number_Verdict_Text(verdict, single, integer);
+    // A semicolon parts values where the run time takes it so, never in the suite's files.
+    if (text.find(';') != std::string_view::npos) st.message += ": a semicolon parts no values (blanks or commas do)";
     return st;
   }
 
@@ -572,7 +574,8 @@ std::size_t List_Given::First_Missing() const {
 }
 
 std::string No_Value_Why(const List_Given& g, std::size_t k, std::string_view name) {
-  const std::string value = name.empty() ? "value " + std::to_string(k + 1) : std::string(name);
+  std::string value = "value " + std::to_string(k + 1);
+  if (!name.empty()) value += " (" + std::string(name) + ")";
   if (k < g.stop) return value + " is a null";
   if (g.slash) return "a slash ends the values before " + value;
   return "it ends before " + value;
@@ -591,22 +594,25 @@ namespace fortio {
 
 namespace {
 
-// The values of a list-directed read of the text, as Count_List_Values and
-// Count_List_Numbers count them; numbers_only ends the count at a value that is no number.
-std::size_t Count_Values(std::string_view t, bool numbers_only) {
+// The values of a list-directed line as a read takes them, up to a slash: value(token,
+// repeat) for a value (a quoted string whole, quotes and all) r times, null(count) for null
+// values (nothing between two commas, or r*). False from either ends the scan. Returns
+// whether a slash ended it.
+template <class Value, class Null>
+bool Scan_List(std::string_view t, Value value, Null null) {
   while (!t.empty() && t.back() == '\r') t.remove_suffix(1);   // the line end of another system
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const auto separator = [&](char c) { return blank(c) || c == ',' || c == '/'; };
-  std::size_t n = 0, p = 0;
+  std::size_t p = 0;
   bool pending = false;   // a value stands before: the next comma is its separator
   while (p < t.size()) {
     if (blank(t[p])) {
       ++p;
       continue;
     }
-    if (t[p] == '/') break;
+    if (t[p] == '/') return true;
     if (t[p] == ',') {
-      if (!pending) ++n;   // nothing between two commas: a null value
+      if (!pending && !null(std::size_t{1})) return false;   // nothing between two commas: a null value
       pending = false;
       ++p;
       continue;
@@ -625,27 +631,61 @@ std::size_t Count_Values(std::string_view t, bool numbers_only) {
         repeat = static_cast<std::size_t>(r);
         token = token.substr(star + 1);
         if (token.empty()) {   // r* : r null values
-          n += repeat;
+          if (!null(repeat)) return false;
           continue;
         }
-      } else if (numbers_only) {
-        break;   // "*5", "1.5*2": no repeat count, and no number
       }
     }
-    if (numbers_only && Number_Form(token) != Number_Verdict::Number) break;
-    if (!numbers_only && (token[0] == '\'' || token[0] == '"')) {
+    if (token[0] == '\'' || token[0] == '"') {
       // A quoted string is one value, whatever it holds.
       const char q = token[0];
-      std::size_t close = t.find(q, e - token.size() + 1);   // the token ends the text at e
+      const std::size_t from = static_cast<std::size_t>(token.data() - t.data());
+      std::size_t close = t.find(q, from + 1);
       while (close != std::string_view::npos && close + 1 < t.size() && t[close + 1] == q) close = t.find(q, close + 2);
-      p = close == std::string_view::npos ? t.size() : close + 1;
+      const std::size_t to = close == std::string_view::npos ? t.size() : close + 1;
+      token = t.substr(from, to - from);
+      p = to;
     }
-    n += repeat;
+    if (!value(token, repeat)) return false;
   }
+  return false;
+}
+
+// The values of a list-directed read of the text, as Count_List_Values and
+// Count_List_Numbers count them; numbers_only ends the count at a value that is no number.
+std::size_t Count_Values(std::string_view t, bool numbers_only) {
+  std::size_t n = 0;
+  Scan_List(
+      t,
+      [&](std::string_view token, std::size_t repeat) {
+        if (numbers_only && Number_Form(token) != Number_Verdict::Number) return false;
+        n += repeat;
+        return true;
+      },
+      [&](std::size_t count) {
+        n += count;
+        return true;
+      });
   return n;
 }
 
 }  // namespace
+
+List_Words_Type List_Words(std::string_view t, std::size_t most) {
+  List_Words_Type out;
+  const auto room = [&](std::size_t r) { return std::min(r, most - std::min(most, out.words.size())); };
+  out.slash = Scan_List(
+      t,
+      [&](std::string_view token, std::size_t repeat) {
+        out.words.insert(out.words.end(), room(repeat), std::string(token));
+        return out.words.size() < most;
+      },
+      [&](std::size_t count) {
+        out.words.insert(out.words.end(), room(count), std::string());
+        return out.words.size() < most;
+      });
+  return out;
+}
 
 std::size_t Count_List_Values(std::string_view t) { return Count_Values(t, false); }
 std::size_t Count_List_Numbers(std::string_view t) { return Count_Values(t, true); }

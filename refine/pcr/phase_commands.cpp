@@ -1,6 +1,8 @@
 #include "refine/pcr/phase_commands.h"
 
+#include <array>
 #include <cstdlib>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -67,8 +70,8 @@ void Read_Content(const std::string& line, int iph) {
   Commands_Of(iph).Content_Given = true;
 }
 
-// One MAGDOM or MAGDOMT line of domain set b.
-bool Read_Domain_Line(const std::string& up, int iph, int b) {
+// One MAGDOM or MAGDOMT line of domain set b, line `at_line` of the control file.
+bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, const std::string& line) {
   Pcr_Model& m = Pcr_Model_State();
   Magnetic_Domain_Set& set = m.Domain_Sets[static_cast<std::size_t>(b - 1)];
   Ph(iph).Domain_Set_Of_Phase = b;
@@ -97,26 +100,35 @@ bool Read_Domain_Line(const std::string& up, int iph, int b) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) d.rotation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   if (v > 0.001f) set.chirality = true;
-  // Populations and codes after the ":". A chiral set has two of each; a line written
-  // before the set was found chiral may give one of each.
-  std::vector<float> num;
-  if (colon != std::string::npos) {
-    std::string rest = Tail(up, colon + 1);
-    for (std::size_t p = 0; num.size() < 4;) {
-      p = rest.find_first_not_of(' ', p);
-      if (p == std::string::npos) break;
-      const std::size_t e = std::min(rest.find(' ', p), rest.size());
-      float x = 0.0f;
-      if (!fortio::Read_List(rest.substr(p, e - p), x).ok()) break;
-      num.push_back(x);
-      p = e;
-    }
-  }
-  if (num.size() < 2) {
-    Phase_Error(" Error reading population of magnetic domains. Phase: ", iph);
+  // Populations and codes after the ":", read list-directed (blanks or commas between them).
+  // A chiral set has two of each; a line written before the set was found chiral may give
+  // one of each.
+  const std::string file = Pcr_Context().Code + ".pcr";
+  const std::string rest = colon == std::string::npos ? std::string() : Tail(up, colon + 1);
+  const std::size_t want = set.chirality ? 4 : 2;
+  std::array<float, 4> num{};
+  fortio::Targets t;
+  t.Add(std::span<float>(num.data(), want));
+  fortio::String_Source src(rest);
+  fortio::List_Rest left;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
+  const std::size_t got = given.First_Missing();   // the first value the line does not give
+  // One population and its code where two of each stand: the line ends, or a slash, after them.
+  const bool one_pair = want == 4 && got == 2 && (st.end_of_file() || (st.ok() && given.slash));
+  if (colon == std::string::npos || (!one_pair && (!st.ok() || got < want))) {
+    const std::string why = colon == std::string::npos ? "it holds no ':' before them"
+                            : !st.ok() ? Read_Failure_Why(st, want) : fortio::No_Value_Why(given, got);
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading population of magnetic domains. Phase: ", iph),
+                   " => line " + std::to_string(at_line) + " of " + file + ": the " + std::to_string(want) +
+                       (want == 4 ? " populations and codes" : " values, population and code,") +
+                       " of the MAGDOM line cannot be read (" + why + ")" +
+                       (fortio::Has_Digit_Comma(rest) ? ": is a decimal comma meant?" : "") + ": '" +
+                       ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'"});
     return false;
   }
-  if (set.chirality && num.size() >= 4) {
+  if (!one_pair) Note_Extra_Values(file, at_line, rest, want);
+  if (set.chirality && !one_pair) {
     d.population = {num[0], num[1]};
     d.code = {num[2], num[3]};
   } else {
@@ -131,7 +143,7 @@ bool Int_After(const std::string& up, std::size_t at, int& v) {
   return fortio::Read_List(Tail(up, at), v).ok();
 }
 
-bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
+bool Examine_Command(const std::string& line, int iph, int b, bool& domain, long long at_line) {
   Phase_Commands& pc = Commands_Of(iph);
   const std::string up = ftext::Upper(ftext::Adjustl(line));
   if (up.find("CONTENT") != std::string::npos) Read_Content(ftext::Adjustl(line), iph);
@@ -164,7 +176,7 @@ bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
     pc.Mag_Only = true;
   } else if (up.find("MAGDOM") != std::string::npos && b >= 1 && b <= lim::N_DOMAIN_SETS) {
     domain = true;
-    return Read_Domain_Line(up, iph, b);
+    return Read_Domain_Line(up, iph, b, at_line, line);
   }
   return true;
 }
@@ -250,9 +262,11 @@ bool Read_Phase_Commands(int iph) {
         Pcr_Model_State().Domain_Sets[static_cast<std::size_t>(b - 1)].chirality = true;
     }
   pc.Domain_Line.assign(lines.size(), false);
+  // The line of the file of each line of the block: the END line is the one reached.
+  const long long first_line = gemlat::FindFMT_Line_Number - static_cast<long long>(lines.size());
   for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(kMaxCommandLines); ++k) {
     bool domain = false;
-    if (!Examine_Command(lines[k], iph, b, domain)) return false;
+    if (!Examine_Command(lines[k], iph, b, domain, first_line + static_cast<long long>(k))) return false;
     pc.Domain_Line[k] = domain;
   }
   if (lines.size() > static_cast<std::size_t>(kMaxCommandLines)) {

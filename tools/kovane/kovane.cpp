@@ -34,16 +34,18 @@ std::string Read_Failure(const fortio::Status& st, std::size_t wanted) {
   if (st.ok()) return {};
   const std::string_view detail = fortio::Refusal_Detail(st);
   if (!detail.empty()) return std::string(detail);
-  if (st.iostat < 0) return "it gives fewer than " + std::to_string(wanted) + (wanted == 1 ? " value" : " values");
+  if (st.iostat < 0)
+    return "it gives fewer than " + std::to_string(wanted) + (wanted == 1 ? " value" : " values") +
+           (st.item > 0 ? ": value " + std::to_string(st.item) + " is missing" : std::string());
   return ftext::Trim_Line(st.message);
 }
 
-// Reads exactly values.size() reals from free-format text; false when fewer are there or
-// one is no number (why says which, when given).
+// Reads exactly values.size() reals from free-format text; false when fewer are there, one is
+// no number, or a null or a slash leaves one without a value (why says which, when given).
 bool Read_Reals(const std::string& text, std::vector<float>& values, std::string* why = nullptr) {
   std::span<float> span(values);
   fortio::String_Source src(text);
-  const fortio::Status st = fortio::Read_List_Records(src, span);
+  const fortio::Status st = fortio::Read_List_Each_Records(src, span);
   if (why) *why = Read_Failure(st, values.size());
   return st.ok();
 }
@@ -52,7 +54,7 @@ bool Read_Integers(const std::string& text, std::vector<int>& values, std::strin
   fortio::Targets t;
   for (int& v : values) t.Add(v);
   fortio::String_Source src(text);
-  const fortio::Status st = fortio::Read_List_Records(src, t.view());
+  const fortio::Status st = fortio::Read_List_Each_Records(src, t.view());
   if (why) *why = Read_Failure(st, values.size());
   return st.ok();
 }
@@ -309,14 +311,15 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
     } else if (key == "CWTOL" || key == "TOFTOL") {
       const bool cw = key == "CWTOL";
       std::vector<float> v(2), one(1);
-      if (Read_Reals(args, v)) {
+      std::string why_two;
+      if (Read_Reals(args, v, &why_two)) {
         (cw ? r.lambda : r.dtt1) = v[0];
         r.tolerance = v[1];
         more(2);
       } else if (Read_Reals(args, one, &why)) {
         (cw ? r.lambda : r.dtt1) = one[0];
         r.tolerance = cw ? 0.3f : 20.0f;
-        note(key, "it gives no tolerance", cw ? "0.3" : "20.0");
+        note(key, "it gives no tolerance (" + why_two + ")", cw ? "0.3" : "20.0");
       } else {
         return fail(cw ? " => Error reading the CWTOL values"
                        : " => Error reading the TOFTOL values");

@@ -519,7 +519,7 @@ TEST(ReadList, NumbersByTheRule) {
            {"1 1+5", "'1+5'", "is no number"},
            {"1 1q5", "'1q5'", "is no number"},
            {"1 1_0", "'1_0'", "is no number"},
-           {"1 1;5", "'1;5'", "is no number"},
+           {"1 1;5", "'1;5'", "is no number: a semicolon parts no values (blanks or commas do)"},
            {"1 2*1E", "'1E'", "is no number"},
            {"1 2\r3", "'2<CR>3'", "is no number"},
        }) {
@@ -603,6 +603,11 @@ TEST(ReadList, CountsTheNumbersOfALine) {
     EXPECT_EQ(fortio::Count_List_Numbers(c.text), c.numbers) << c.text;
     EXPECT_EQ(fortio::Has_Digit_Comma(c.text), c.digit_comma) << c.text;
   }
+  // The words a list read takes, for readers that look at them.
+  const fortio::List_Words_Type w = fortio::List_Words("2*4.5 ,, 3* 'a b',x / 7");
+  EXPECT_EQ(w.words, (std::vector<std::string>{"4.5", "4.5", "", "", "", "", "'a b'", "x"}));
+  EXPECT_TRUE(w.slash);
+  EXPECT_EQ(fortio::List_Words("1000000000*1", 3).words, (std::vector<std::string>{"1", "1", "1"}));
   EXPECT_EQ(fortio::Extra_Values_Note("a.irf", 7, 9, 6, true),
             "line 7 of a.irf holds 9 values where 6 are read: is a decimal comma meant?");
   EXPECT_EQ(fortio::Extra_Values_Note("a.bac", 3, 3, 2, false), "line 3 of a.bac holds 3 values where 2 are read: the rest is not used");
@@ -659,7 +664,7 @@ TEST(ReadList, TheVariablesALineLeavesWithoutAValue) {
   fortio::List_Given g;
   g.given = {true, false};
   g.stop = 2;
-  EXPECT_EQ(fortio::No_Value_Why(g, 1, "gamma"), "gamma is a null");
+  EXPECT_EQ(fortio::No_Value_Why(g, 1, "gamma"), "value 2 (gamma) is a null");
 }
 // NaN or an infinity is no finite number, and a finite value beyond a 4-byte real is too large
 // for one and read to float()'s value in 8 bytes.
