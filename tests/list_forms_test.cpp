@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "tests/reader_calls.h"
 #include "tests/reader_runs.h"
@@ -205,7 +206,8 @@ const std::vector<Reader>& Readers() {
        .at = {.line = 10}, .column = 14, .width = 8, .compare = {"read.txt"}},
       {.name = "numor file, F block (fetchor)",
        .files = tool("tools/fetchor/examples", "012346", {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}),
-       .at = {.line = 36}, .column = 17, .width = 16, .compare = {"van_012346.xys"}},
+       .at = {.line = 36}, .column = 17, .width = 16, .compare = {"van_012346.xys"},
+       .also = {{"an exponent without a point (eight implied decimals)", "  1.00000000E+06    60000000E+03"}}},
       {.name = "single-crystal numor, F block (R12)",
        .files = call("fuzz/corpus/sxtal_numor", "r12_001200", reader_calls::Sxtal_Numor_Reader), .at = {.line = 19},
        .column = 17, .width = 16, .compare = {"read.txt"}},
@@ -387,11 +389,13 @@ std::vector<Form> Forms(const Reader& r, const std::string& line) {
   return f;
 }
 
-// The lines of a text that warn.
+// The lines of a text that warn, or that tell a line of a file ("line 7 of nio.red holds
+// ...", "is a decimal comma meant?"): a form that reads as the line says none of them more.
 std::multiset<std::string> Warnings(const std::string& text) {
+  static const std::regex told("\\b[Ll]ine +[0-9]+ of |decimal comma");
   std::multiset<std::string> w;
   for (const std::string& l : Split_Lines(text))
-    if (l.find("WARNING") != std::string::npos) w.insert(l);
+    if (l.find("WARNING") != std::string::npos || std::regex_search(l, told)) w.insert(l);
   return w;
 }
 
@@ -620,6 +624,116 @@ TEST_P(Fallbacks_Said, TheValueTakenIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, Fallbacks_Said, ::testing::Range<std::size_t>(0, Fallbacks().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Fallbacks()[i.param].name); });
+
+// ------------------------------------------------------------------ the refusals
+// A line (or the whole file) that a reader refuses: the run ends with a non-zero status, and
+// says why, naming the file and the line, on the screen, and on standard error where
+// the program has one apart.
+struct Refusal {
+  std::string name;
+  Reader_Files files;
+  Line_At at;                       // the line replaced (line 0: the whole file is `line`)
+  std::string line;
+  std::vector<std::string> says;    // what the run must say
+  bool on_error = false;            // on standard error too
+};
+
+const std::vector<Refusal>& Refusals() {
+  const auto rivanoc = [](std::vector<std::string> folders, std::string file, std::string code) {
+    return Reader_Files{std::move(folders), std::move(file), {"rivanoc", code}};
+  };
+  const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
+    return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
+  };
+  const Reader_Files magnetic = rivanoc({"examples/magnetic"}, "magnetic.pcr", "magnetic");
+  const Reader_Files sifterc{{"tools/sifterc/examples"}, "nio.red", {"sifterc", "nio"}};
+  const Reader_Files kovane{{"tools/kovane/examples"}, "half.sat", {"kovane", "half"}};
+  const Reader_Files valorac{{"tools/valorac/examples"}, "rutile.gmx", {"valorac", "rutile"}};
+  const Reader_Files fourier{{"tests/data/list_forms/fourier"}, "rutile.fou", {"fourier", "rutile.inp"}};
+  std::string numbers;   // a reflection line of 50,000 numbers: lines run together
+  for (int k = 0; k < 10000; ++k) numbers += " 1 0 0 4.0 0.0";
+  const auto domain = [&](const std::string& value) {
+    return Refusal{"a magnetic-domain population " + value + " (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+                   "MAGDOM  u,v,w,0.5 : " + value + " 0.3 0.0 0.0",
+                   {"Error reading population of magnetic domains", "line 207 of magnetic.pcr",
+                    "'" + ftext::Upper(value) + "' is no number"},
+                   true};
+  };
+  static const std::vector<Refusal> r = {
+      domain("1E"),
+      domain("0.5x"),
+      domain("abc"),
+      domain("--1"),
+      {"a magnetic-domain population of a decimal comma (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+       "MAGDOM  u,v,w,0.5 : 1,5 0.0",
+       {"line 207 of magnetic.pcr: the 4 populations and codes of the MAGDOM line cannot be read (it holds fewer than 4 "
+        "values: value 4 is missing): is a decimal comma meant?"},
+       true},
+      {"a semicolon in the WAVE line (rivanoc)", rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
+       {.starts = "WAVE"}, "WAVE 1.540560;1.544390;0.50000",
+       {"line 4 holds '1.540560;1.544390;0.50000', which is no number: a semicolon parts no values (blanks or commas do)"},
+       true},
+      {"an empty integrated intensity file (rivanoc)", rivanoc({"examples/sxtal"}, "catio3_sx.int", "catio3_sx"), {}, "",
+       {"The integrated intensity file catio3_sx.int is empty"}, true},
+      {"an empty control file (sifterc)", sifterc, {}, "", {"The control file nio.red is empty"}, true},
+      {"a NUL byte inside a key of the control file (sifterc)", sifterc, {.starts = "WAVE"}, std::string("WA") + '\0' + "VE 1.2",
+       {"Line 8 of nio.red holds a NUL byte at its column 3: 'WA<NUL>VE 1.2'"}, true},
+      {"a NUL byte inside a line of the keyword file (Pairan)",
+       {{"tests/data/number_rule/pairan"}, "ni.gmx", {"Pairan", "ni"}}, {.starts = "DAMP"}, std::string("DA") + '\0' + "MP 0.03",
+       {"Line 6 of ni.gmx holds a NUL byte at its column 3: 'DA<NUL>MP 0.03'"}, true},
+      {"a NUL byte after BOX (lumeno)", call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader),
+       {.starts = "BOX"}, std::string("BOX") + '\0' + "-0.010 1.010 -0.010 1.010 -0.010 1.010",
+       {"Line 4 holds a NUL byte at its column 4: 'BOX<NUL>-0.010 1.010 -0.010 1.010 -0.010 1.010' (", "rutile.lmv)"}},
+      {"an empty settings file (selvane)", call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), {}, "",
+       {"The settings file ", "pnma.gmx is empty"}},
+      {"a position that is not positive (kovane)", kovane, {.starts = "2THETA_LIST", .after = 1}, "-0.1",
+       {"The position of observation", "is not a positive number: line 9 of half.sat"}, true},
+      {"a BVPAR line whose values a comma joins (valorac)", valorac, {.starts = "BVPAR"}, "BVPARM TI+4 O-2 1.81438,0.31",
+       {"line 8 of rutile.gmx, the BVPAR line 'TI+4 O-2 1.81438,0.31', cannot be read"}, true},
+      {"a reflection line of 50,000 numbers (fourier)", fourier, {.line = 3}, numbers,
+       {"In the Reflections File rutile.fou: line 3", "holds 50000 numbers, where a reflection line holds 15 at most"}, true},
+  };
+  return r;
+}
+
+class Refusals_Said : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Refusals_Said, TheRunEndsNamingTheFileAndTheLine) {
+  const Refusal& c = Refusals()[GetParam()];
+  const fs::path root = fs::path(testing::TempDir()) / ("refusal_" + std::to_string(GetParam()));
+  fs::remove_all(root);
+  Reader_Run run;
+  if (c.at.line == 0 && c.at.starts.empty()) {
+    run = reader_runs::Run_Reader_On(c.files, root / "run", [&](const std::string&) { return c.line; });
+  } else {
+    const std::vector<std::string> fresh = Split_Lines(Slurp(reader_runs::Source_File(c.files).string()));
+    const int n = reader_runs::Line_Of(fresh, c.at.line, c.at.starts, c.at.after);
+    ASSERT_GT(n, 0) << c.name << ": no line";
+    run = reader_runs::Run_Reader(c.files, root / "run", n, c.line);
+  }
+  EXPECT_NE(run.outcome.status, 0) << run.text();
+  EXPECT_LT(run.outcome.status, 128) << run.text();
+  // A message of many lines reads on from one line to the next.
+  const auto flat = [](const std::string& text) {
+    std::string f;
+    for (std::string l : Split_Lines(text)) {
+      const std::size_t b = l.find_first_not_of(' ');
+      if (b != std::string::npos && l.compare(b, 3, "=> ") == 0) l.erase(0, b + 3);
+      f += " " + l;
+    }
+    return std::regex_replace(f, std::regex("  +"), " ");
+  };
+  for (const std::string& s : c.says) {
+    const std::string said = std::regex_replace(s, std::regex("  +"), " ");
+    EXPECT_NE(flat(run.text()).find(said), std::string::npos) << "the run does not say '" << s << "'\n" << run.text();
+    if (c.on_error) EXPECT_NE(flat(run.outcome.err).find(said), std::string::npos)
+        << "standard error does not say '" << s << "'\n" << run.outcome.err;
+  }
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, Refusals_Said, ::testing::Range<std::size_t>(0, Refusals().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Refusals()[i.param].name); });
 
 // ------------------------------------------------------------------ the ends of the text
 struct Text_Ends {

@@ -119,12 +119,16 @@ bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, 
   if (colon == std::string::npos || (!one_pair && (!st.ok() || got < want))) {
     const std::string why = colon == std::string::npos ? "it holds no ':' before them"
                             : !st.ok() ? Read_Failure_Why(st, want) : fortio::No_Value_Why(given, got);
-    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading population of magnetic domains. Phase: ", iph),
-                   " => line " + std::to_string(at_line) + " of " + file + ": the " + std::to_string(want) +
-                       (want == 4 ? " populations and codes" : " values, population and code,") +
-                       " of the MAGDOM line cannot be read (" + why + ")" +
-                       (fortio::Has_Digit_Comma(rest) ? ": is a decimal comma meant?" : "") + ": '" +
-                       ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'"});
+    std::vector<std::string> said = {fortio::Format("(A,I3)", " Error reading population of magnetic domains. Phase: ", iph)};
+    for (std::string& l :
+         Message_Lines("=> line " + std::to_string(at_line) + " of " + file + ": the " + std::to_string(want) +
+                           (want == 4 ? " populations and codes" : " values, population and code,") +
+                           " of the MAGDOM line cannot be read (" + why + ")" +
+                           (fortio::Has_Digit_Comma(rest) ? ": is a decimal comma meant?" : "") + ": '" +
+                           ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'",
+                       4))
+      said.push_back(std::move(l));
+    Set_Pcr_Error(said);
     return false;
   }
   if (!one_pair) Note_Extra_Values(file, at_line, rest, want);

@@ -133,21 +133,21 @@ void Write_Input_Report(const Sat_Run& r, std::ostream& screen, std::string& out
   Line(screen, partial);
 }
 
-// Converts the position list of a list keyword; false (with the message written) when
-// the values cannot give d* values and windows.
-bool Convert_List(Sat_Run& r, std::ostream& screen) {
+// Converts the position list of a list keyword, whose first position stands on line
+// first_line of the file name; false (with the message written, and kept in the run for
+// standard error) when the values cannot give d* values and windows.
+bool Convert_List(Sat_Run& r, std::ostream& screen, const std::string& name, int first_line) {
+  const auto refuse = [&](const std::string& message) {
+    Line(screen, message);
+    r.refusal = message;
+    return false;
+  };
   const int kind = r.list_kind;
   const bool reverse = kind <= 3 ? r.x.front() > r.x.back() : r.x.back() > r.x.front();
   if (reverse) std::reverse(r.x.begin(), r.x.end());
   const bool cw = kind == 1 || (kind != 5 && r.cw);
-  if (cw && !(r.lambda > 0.0f)) {
-    Line(screen, " => The wavelength must be positive to convert the list of positions");
-    return false;
-  }
-  if (!cw && !(r.dtt1 > 0.0f)) {
-    Line(screen, " => The dtt1 of TOFTOL must be positive to convert the list of positions");
-    return false;
-  }
+  if (cw && !(r.lambda > 0.0f)) return refuse(" => The wavelength must be positive to convert the list of positions");
+  if (!cw && !(r.dtt1 > 0.0f)) return refuse(" => The dtt1 of TOFTOL must be positive to convert the list of positions");
   r.s.assign(r.n, 0.0f);
   r.p.assign(r.n, 0.0f);
   r.e.assign(r.n, 0.0f);
@@ -155,9 +155,9 @@ bool Convert_List(Sat_Run& r, std::ostream& screen) {
   for (int i = 0; i < r.n; ++i) {
     const float x = r.x[i];
     if (!(x > 0.0f) || !std::isfinite(x)) {
-      Line(screen, fortio::Format("(A,I3,A)", " => The position of observation", i + 1,
-                                  " is not a positive number"));
-      return false;
+      const int line = first_line + (reverse ? r.n - 1 - i : i);
+      return refuse(fortio::Format("(A,I3,A)", " => The position of observation", i + 1, " is not a positive number") +
+                    ": line " + std::to_string(line) + " of " + name);
     }
     float s = 0, p = 0, e = 0;
     switch (kind) {
@@ -384,7 +384,7 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
           notes.push_back(text);
         }
       }
-      if (!Convert_List(r, screen)) return 1;
+      if (!Convert_List(r, screen, trimmed_name, i + 2)) return 1;
       r.list_given = true;
     } else if (key == "K_RANGE") {
       std::vector<float> v(6);

@@ -634,6 +634,16 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     return;
   }
   const int nlines = Input_Lines.Nlines;
+  // A NUL byte is no character of a text: inside a keyword it hides the line, inside a
+  // value it makes it no number, inside a name it cuts the name of a file.
+  for (int l = 1; l <= nlines; ++l) {
+    const std::string& text = Input_Lines.Line[static_cast<std::size_t>(l - 1)];
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+      ok = Refuse(" => Line " + std::to_string(l) + " of " + name + " holds a NUL byte at its column " + std::to_string(nul + 1) +
+                  ": '" + ftext::Visible(ftext::Trimmed_Both_Tabs(text)).substr(0, 80) + "'");
+      return;
+    }
+  }
   Pattern_Start.fill(nlines);
   Phase_Start.fill(nlines);
   Pattern_Start[0] = Phase_Start[0] = 1;

@@ -159,7 +159,16 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
     double w = 0;
     if (!next(line) || !next(line)) return 0;
     layout = ftext::Trim_Line(ftext::Left_Line(line));
-    if (!next(line) || !Read_Free(line, 1, &w)) return 0;
+    // The second line is the format of the reflection lines, the third gives the wavelength:
+    // a file that does not hold them (another kind of file) is named at the line.
+    if (std::string why; !fortio::Check_Format(layout, &why)) {
+      stopped_at(2, "it is no format of the reflection lines, such as (3i4,2f14.4,i5,4f8.2) (" + why.substr(0, why.find('\n')) + ")");
+      return 0;
+    }
+    if (!next(line) || !Read_Free(line, 1, &w)) {
+      if (pos == 3) stopped_at(3, "it gives no wavelength as its first value");
+      return 0;
+    }
     opt.wave = static_cast<float>(w);
   } else if (kind == 5) {
     if (lines.empty()) return 0;

@@ -140,6 +140,14 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
            << ": it needs a title, the reflection file and the output code\n";
     return 1;
   }
+  // A NUL byte is no character of a text: inside a key it hides the key, inside a name it
+  // cuts the name of a file the run opens or writes, inside a value it makes it no number.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const std::size_t nul = lines[i].find('\0'); nul != std::string::npos) {
+      screen << " => Line " << i + 1 << (file.empty() ? std::string() : " of " + file) << " holds a NUL byte at its column "
+             << nul + 1 << ": '" << ftext::Visible(ftext::Trim_Line(lines[i])).substr(0, 80) << "'\n";
+      return 1;
+    }
   opt.title = ftext::Trim_Line(lines[0]).substr(0, std::min<std::size_t>(132, ftext::Trim_Line(lines[0]).size()));
   opt.reflection_file = ftext::Trim_Line(ftext::Left_Line(ftext::From(lines[1], 6))).substr(0, 256);
   opt.output_code = ftext::Trim_Line(ftext::Left_Line(ftext::From(lines[2], 6))).substr(0, 256);

@@ -156,7 +156,7 @@ TEST(KovaneRead, Errors) {
       {"CELL 5 5 5 90 90 90\nD*_LIST 2\n0.1\nabc\n", " => No number on line  4 of the list of positions of t.sat: 'abc' is no number"},
       {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.1\nD*_LIST 2\n0.5\n1.4\n",
        " => Observation  2 has d* above 2/lambda: no diffraction angle reaches it"},
-      {"CELL 5 5 5 90 90 90\nD_LIST 1\n0\n", " => The position of observation  1 is not a positive number"},
+      {"CELL 5 5 5 90 90 90\nD_LIST 1\n0\n", " => The position of observation  1 is not a positive number: line 3 of t.sat"},
       {"CELL 5 5 5 90 90 90\nTOF_LIST 1\n3000\n",
        " => The dtt1 of TOFTOL must be positive to convert the list of positions"},
       {"CELL 5 5 0 90 90 90\n", " => The cell parameters give no valid cell: line 1 of t.sat ('CELL 5 5 0 90 90 90')"},
@@ -252,6 +252,7 @@ TEST(KovaneRun, RefusalsOnStandardError) {
   fs::create_directories(dir);
   std::ofstream(dir / "bad.sat") << "TITLE t\nCELL 5 5 5 90 90 9O\nD*_LIST 1\n0.1\n";
   std::ofstream(dir / "empty.sat").close();
+  std::ofstream(dir / "negative.sat") << "TITLE t\nCELL 5 5 5 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 2\n20.5\n-3\n";
   osys::Run_Options opt;
   opt.stdin_file = "/dev/null";
   opt.working_directory = dir.string();
@@ -262,6 +263,7 @@ TEST(KovaneRun, RefusalsOnStandardError) {
   } cases[] = {
       {"bad.sat", "kovane: bad.sat: Error reading the cell parameters: line 2 of bad.sat ('CELL 5 5 5 90 90 9O'), '9O' is no number"},
       {"empty.sat", "kovane: empty.sat: The file empty.sat contains nothing"},
+      {"negative.sat", "kovane: negative.sat: The position of observation  1 is not a positive number: line 6 of negative.sat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
