@@ -252,7 +252,7 @@ bool Run_Sequential_Mode(std::string_view line) {
     rivano::Show_Error_Box("Abnormal end... Illegal format of data files' names!: " + last_tried);
     return true;
   }
-  if (!rivano::Sequential_Inputs_Usable(s, Screen)) {
+  if (!rivano::Sequential_Inputs_Usable(s, width, st.Multi_Pattern_File, Screen)) {
     rivano::Show_Error_Box("Abnormal end... the temperature file " + s.Temperature_File +
                            " does not give the temperatures of the data files: the series is not run");
     return true;

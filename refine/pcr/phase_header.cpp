@@ -330,6 +330,7 @@ bool Read_Phase_Header(int iph) {
   sg = ftext::Adjustl(sg);
   Phase_Symmetry& sym = Symmetry_Of(iph);
   sym = Phase_Symmetry{};
+  sym.Symbol_Line = gemlat::FindFMT_Line_Number;
   if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(sg, 256)));
   std::string symbol =
       ph.Magnetic_Group_Given ? ftext::Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
@@ -388,9 +389,15 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
   Run_Header& h = H();
   Phase_Record& ph = Ph(iph);
   for (int q = 1; q <= h.NPATT; ++q)
-    if (Files(q).Flag != 0 && ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0)
-      out.Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", iph, "  ==> Current R_Bragg for Pattern#", q, ": ",
-              ph.Pp[static_cast<std::size_t>(q - 1)].R_Bragg);
+    if (Files(q).Flag != 0 && ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0) {
+      // The agreement the phase ended with: its Bragg R-factor, or the chi-square a search
+      // scored it with, in a field that holds it.
+      const auto& pq = ph.Pp[static_cast<std::size_t>(q - 1)];
+      const fortio::Items items("!  Data for PHASE number: ", iph,
+                                pq.R_Bragg_Is_Chi2 ? "  ==> Current Chi2 for Pattern#" : "  ==> Current R_Bragg for Pattern#",
+                                q, ": ", pq.R_Bragg);
+      for (const std::string& r : fortio::Write_Blank_Led_Records("(A,I3,A,I3,A,F8.2)", items.view())) out.Line(r);
+    }
   out.Line("!" + std::string(79, '-'));
   const std::string name = ftext::Trimmed(ph.Phase_Name);
   if (name.size() <= kPhaseNameWidth)
