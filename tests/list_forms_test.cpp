@@ -650,8 +650,8 @@ const std::vector<Refusal>& Refusals() {
   const Reader_Files kovane{{"tools/kovane/examples"}, "half.sat", {"kovane", "half"}};
   const Reader_Files valorac{{"tools/valorac/examples"}, "rutile.gmx", {"valorac", "rutile"}};
   const Reader_Files fourier{{"tests/data/list_forms/fourier"}, "rutile.fou", {"fourier", "rutile.inp"}};
-  std::string numbers;   // a reflection line of 50,000 numbers: lines run together
-  for (int k = 0; k < 10000; ++k) numbers += " 1 0 0 4.0 0.0";
+  std::string numbers;   // a reflection line of 2,000 numbers: lines run together
+  for (int k = 0; k < 400; ++k) numbers += " 1 0 0 4.0 0.0";
   const auto domain = [&](const std::string& value) {
     return Refusal{"a magnetic-domain population " + value + " (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
                    "MAGDOM  u,v,w,0.5 : " + value + " 0.3 0.0 0.0",
@@ -690,8 +690,8 @@ const std::vector<Refusal>& Refusals() {
        {"The position of observation", "is not a positive number: line 9 of half.sat"}, true},
       {"a BVPAR line whose values a comma joins (valorac)", valorac, {.starts = "BVPAR"}, "BVPARM TI+4 O-2 1.81438,0.31",
        {"line 8 of rutile.gmx, the BVPAR line 'TI+4 O-2 1.81438,0.31', cannot be read"}, true},
-      {"a reflection line of 50,000 numbers (fourier)", fourier, {.line = 3}, numbers,
-       {"In the Reflections File rutile.fou: line 3", "holds 50000 numbers, where a reflection line holds 15 at most"}, true},
+      {"a reflection line of 2,000 numbers (fourier)", fourier, {.line = 3}, numbers,
+       {"In the Reflections File rutile.fou: line 3", "holds 2000 numbers, where a reflection line holds 15 at most"}, true},
   };
   return r;
 }

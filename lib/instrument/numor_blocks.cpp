@@ -91,7 +91,10 @@ bool Real_Field(const std::string& f, float& v) {
     v = 0;
     return true;
   }
-  if (fortio::Number_Form(t) != fortio::Number_Verdict::Number) return false;
+  // The token is a number of the rule that a 4-byte real holds (1e39 is none, whatever the
+  // implied decimals would make of it).
+  double as_written = 0;
+  if (fortio::Read_Real_Token(t, true, as_written) != fortio::Number_Verdict::Number) return false;
   std::size_t e = t.find_first_of("eEdD");
   std::string mant = t.substr(0, e);
   std::string expo = e == std::string::npos ? "" : t.substr(e + 1);

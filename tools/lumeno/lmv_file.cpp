@@ -362,17 +362,19 @@ bool Read_Atom_Words(Reading& r, const char* keyword, const std::string& value, 
 bool Read_Line(Reading& r, const std::string& raw) {
   std::string line = Left_Adjusted(raw.substr(0, 256));
   if (line.empty() || line[0] == '!' || line[0] == '#') return true;
-  // A NUL byte is no character of a text: a keyword before it would be read with what
-  // follows it as one word, and its values passed over. A line of another kind of bytes
-  // (no keyword before the NUL) is passed over as any line that holds none.
-  if (const std::size_t nul = line.find('\0'); nul != std::string::npos) {
-    static const char* const keywords[] = {"CELL",  "SPACEG", "SPGR",  "GENR",   "SYMM",  "BOX",   "ATOM",  "BOND",
-                                           "CONN",  "POLY",   "COLOR", "RADIUS", "MATOM", "SKP",   "K",     "KVECT",
-                                           "MSYM",  "LATTICE", "VIEW", "ROTXYZ", "ROTAX", "SPHER", "SCALE", "BKG"};
-    const std::string before = First_Word(ftext::Upper(line.substr(0, nul)));
-    if (std::find(std::begin(keywords), std::end(keywords), before) != std::end(keywords))
-      return r.Fail("Line " + std::to_string(r.next) + " holds a NUL byte at its column " +
-                    std::to_string(raw.find('\0') + 1) + ": '" + ftext::Visible(line).substr(0, 80) + "'");
+  // A NUL byte is no character of a text: a keyword beside it would be read with what
+  // follows it as one word, or take it into a label, and its values passed over. A line of
+  // another kind of bytes (no keyword in it) is passed over as any line that holds none.
+  if (line.find('\0') != std::string::npos) {
+    static const char* const keywords[] = {"CELL", "SPACEG", "SPGR",    "GENR", "SYMM",   "BOX",   "ATOM",  "BOND",
+                                           "CONN", "POLY",   "COLOR",   "RADIUS", "SKP",  "KVECT", "MSYM",  "LATTICE",
+                                           "VIEW", "ROTXYZ", "ROTAX",   "SPHER", "SCALE", "BKG",   "MAG_STRUCTURE"};
+    std::string probe = ftext::Upper(line);
+    std::replace(probe.begin(), probe.end(), '\0', ' ');
+    for (const char* k : keywords)
+      if (probe.find(k) != std::string::npos)
+        return r.Fail("Line " + std::to_string(r.next) + " holds a NUL byte at its column " +
+                      std::to_string(raw.find('\0') + 1) + ": '" + ftext::Visible(line).substr(0, 80) + "'");
   }
   std::string up = ftext::Upper(line);
   r.first_word = First_Word(up);
