@@ -115,6 +115,12 @@ const std::vector<Reader>& Readers() {
   const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
     return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
   };
+  // A control file of the reader's tests, with the empty data files it names.
+  const auto pcr = [](std::string file) {
+    return Reader_Files{{"refine/pcr/tests/data/round_trip", "tests/data/list_forms/pcr_files"}, file, {},
+                        reader_calls::Control_File_Reader(file, "a")};
+  };
+  const Reader_Files magnetic{{"examples/magnetic"}, "magnetic.pcr", {}, reader_calls::Control_File_Reader("magnetic.pcr", "magnetic")};
   static const std::vector<Reader> r = {
       // The refinement program's readers.
       {.name = "W_PAT line", .files = rivanoc({"examples/joint"}, "joint.pcr", "joint"), .at = {.starts = "W_PAT"},
@@ -149,6 +155,20 @@ const std::vector<Reader>& Readers() {
        .line = "_STEPSIZE= 0.02"},
       {.name = "range line (Ins 4)", .files = rivanoc({pat}, "ins4.dat", "ins4"), .at = {.line = 3}, .values = 3,
        .spans = true, .text_after = true, .number_after = true, .compare = {"ins4.prf"}, .listing = "ins4.out"},
+      // The control file's lines as its reader reads them (the model written again).
+      {.name = "control file, the Chi2 of the previous run", .files = pcr("cw_single.pcr"), .at = {.line = 2}, .first = 8,
+       .values = 1, .defaults = {1}, .compare = {"read.txt"}},
+      {.name = "control file, the line of the pattern to plot", .files = pcr("cw_single.pcr"),
+       .at = {.line = 57}, .values = 3, .compare = {"read.txt"}},
+      // A command line is written back as it stands: its forms must read as it does, and say nothing.
+      {.name = "control file, LAYER_C of the commands", .files = pcr("atom_layouts.pcr"), .at = {.starts = "LAYER_C"},
+       .first = 2, .values = 1},
+      {.name = "control file, BASR basis vectors", .files = pcr("annealing_irreps.pcr"), .at = {.starts = "BASR"}, .first = 2,
+       .values = 9},
+      {.name = "control file, magnetic-domain populations", .files = magnetic, .at = {.starts = "MAGDOM  u,v,w"}, .first = 4,
+       .values = 2, .compare = {"read.txt"}},
+      {.name = "control file, the N_Clat line of a magnetic group", .files = magnetic, .at = {.starts = "N_Clat", .after = 1},
+       .values = 4},
       {.name = "Laue raw intensities", .files = rivanoc({"refine/sxtal/tests/data"}, "laue_set1.int", "sx_laue"),
        .at = {.line = 3}, .text_after = true, .number_after = true, .compare = {"sx_laue.sum"}, .listing = "sx_laue.out"},
       // The tools' readers.
@@ -409,6 +429,17 @@ bool Names_Line(const std::string& text, const std::string& file, int line) {
   return false;
 }
 
+// A message of many lines read on from one line to the next, as one line.
+std::string Flat(const std::string& text) {
+  std::string f;
+  for (std::string l : Split_Lines(text)) {
+    const std::size_t b = l.find_first_not_of(' ');
+    if (b != std::string::npos && l.compare(b, 3, "=> ") == 0) l.erase(0, b + 3);
+    f += " " + l;
+  }
+  return std::regex_replace(f, std::regex("  +"), " ");
+}
+
 // What the reader calls its value k (1-based) in its words.
 std::string Value_Name(const Reader& r, int k) {
   if (static_cast<std::size_t>(k) <= r.names.size()) return r.names[static_cast<std::size_t>(k - 1)];
@@ -439,7 +470,7 @@ TEST_P(List_Forms, EveryFormReadsAsTheBlankSeparatedLine) {
       // A value without one: the run names the line and the value, and takes the default or
       // refuses the line (no crash, no wait).
       EXPECT_TRUE(Names_Line(run.text(), r.files.file, n)) << "the run does not tell line " << n << "\n" << run.text();
-      EXPECT_NE(run.text().find(Value_Name(r, f.no_value)), std::string::npos)
+      EXPECT_NE(Flat(run.text()).find(Value_Name(r, f.no_value)), std::string::npos)
           << "the run does not name " << Value_Name(r, f.no_value) << "\n" << run.text();
       EXPECT_FALSE(run.outcome.timed_out);
       EXPECT_LT(run.outcome.status, 128) << run.text();
@@ -666,8 +697,8 @@ const std::vector<Refusal>& Refusals() {
       domain("--1"),
       {"a magnetic-domain population of a decimal comma (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
        "MAGDOM  u,v,w,0.5 : 1,5 0.0",
-       {"line 207 of magnetic.pcr: the 4 populations and codes of the MAGDOM line cannot be read (it holds fewer than 4 "
-        "values: value 4 is missing): is a decimal comma meant?"},
+       {"line 207 of magnetic.pcr: 'MAGDOM u,v,w,0.5 : 1,5 0.0' the 4 populations and codes of the MAGDOM line cannot be "
+        "read (it ends before value 4): is a decimal comma meant?"},
        true},
       {"a semicolon in the WAVE line (rivanoc)", rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
        {.starts = "WAVE"}, "WAVE 1.540560;1.544390;0.50000",
@@ -713,21 +744,13 @@ TEST_P(Refusals_Said, TheRunEndsNamingTheFileAndTheLine) {
   }
   EXPECT_NE(run.outcome.status, 0) << run.text();
   EXPECT_LT(run.outcome.status, 128) << run.text();
-  // A message of many lines reads on from one line to the next.
-  const auto flat = [](const std::string& text) {
-    std::string f;
-    for (std::string l : Split_Lines(text)) {
-      const std::size_t b = l.find_first_not_of(' ');
-      if (b != std::string::npos && l.compare(b, 3, "=> ") == 0) l.erase(0, b + 3);
-      f += " " + l;
-    }
-    return std::regex_replace(f, std::regex("  +"), " ");
-  };
   for (const std::string& s : c.says) {
     const std::string said = std::regex_replace(s, std::regex("  +"), " ");
-    EXPECT_NE(flat(run.text()).find(said), std::string::npos) << "the run does not say '" << s << "'\n" << run.text();
-    if (c.on_error) EXPECT_NE(flat(run.outcome.err).find(said), std::string::npos)
-        << "standard error does not say '" << s << "'\n" << run.outcome.err;
+    EXPECT_NE(Flat(run.text()).find(said), std::string::npos) << "the run does not say '" << s << "'\n" << run.text();
+    if (c.on_error) {
+      EXPECT_NE(Flat(run.outcome.err).find(said), std::string::npos)
+          << "standard error does not say '" << s << "'\n" << run.outcome.err;
+    }
   }
   fs::remove_all(root);
 }

@@ -27,7 +27,6 @@ using namespace pcr;
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
-void Phase_Error(const char* text, int iph) { Set_Pcr_Error({fortio::Format("(A,I3)", text, iph)}); }
 
 // The real after the last comma of an operator text ("u,v,w,0.5"): 0 when there is none.
 float Value_After_Last_Comma(const std::string& text) {
@@ -117,16 +116,20 @@ bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, 
   // One population and its code where two of each stand: the line ends, or a slash, after them.
   const bool one_pair = want == 4 && got == 2 && (st.end_of_file() || (st.ok() && given.slash));
   if (colon == std::string::npos || (!one_pair && (!st.ok() || got < want))) {
-    const std::string why = colon == std::string::npos ? "it holds no ':' before them"
-                            : !st.ok() ? Read_Failure_Why(st, want) : fortio::No_Value_Why(given, got);
+    // A value the read did not reach is told before the end of the line that the read met.
+    const std::string why = colon == std::string::npos          ? "it holds no ':' before them"
+                            : !st.ok() && !st.end_of_file() ? Read_Failure_Why(st, want)
+                                                            : fortio::No_Value_Why(given, got);
     std::vector<std::string> said = {fortio::Format("(A,I3)", " Error reading population of magnetic domains. Phase: ", iph)};
-    for (std::string& l :
-         Message_Lines("=> line " + std::to_string(at_line) + " of " + file + ": the " + std::to_string(want) +
-                           (want == 4 ? " populations and codes" : " values, population and code,") +
-                           " of the MAGDOM line cannot be read (" + why + ")" +
-                           (fortio::Has_Digit_Comma(rest) ? ": is a decimal comma meant?" : "") + ": '" +
-                           ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'",
-                       4))
+    for (std::string& l : Message_Lines("=> line " + std::to_string(at_line) + " of " + file + ": '" +
+                                            ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'",
+                                        2))
+      said.push_back(std::move(l));
+    for (std::string& l : Message_Lines("the " + std::to_string(want) +
+                                            (want == 4 ? " populations and codes" : " values, population and code,") +
+                                            " of the MAGDOM line cannot be read (" + why + ")" +
+                                            (fortio::Has_Digit_Comma(rest) ? ": is a decimal comma meant?" : ""),
+                                        2))
       said.push_back(std::move(l));
     Set_Pcr_Error(said);
     return false;
@@ -142,9 +145,17 @@ bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, 
   return true;
 }
 
-// The integer that follows a keyword, read list-directed.
-bool Int_After(const std::string& up, std::size_t at, int& v) {
-  return fortio::Read_List(Tail(up, at), v).ok();
+// A command whose values cannot be read: the phase's heading, then the line of the file, what
+// the values are and why, and the line as it stands.
+void Command_Error(const char* text, int iph, long long at_line, const std::string& what, const fortio::Status& st,
+                   std::size_t wanted, const std::string& line) {
+  std::vector<std::string> said = {fortio::Format("(A,I3)", text, iph)};
+  for (std::string& l : Message_Lines("=> line " + std::to_string(at_line) + " of " + Pcr_Context().Code + ".pcr: " + what +
+                                          " cannot be read (" + Read_Failure_Why(st, wanted) + "): '" +
+                                          ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'",
+                                      4))
+    said.push_back(std::move(l));
+  Set_Pcr_Error(said);
 }
 
 bool Examine_Command(const std::string& line, int iph, int b, bool& domain, long long at_line) {
@@ -154,8 +165,10 @@ bool Examine_Command(const std::string& line, int iph, int b, bool& domain, long
   std::size_t k = up.find("NN_GRID");
   if (k != std::string::npos) {
     auto& g = pc.Density_Grid;
-    if (!fortio::Read_List(Tail(up, k + 7), g[0], g[1], g[2]).ok()) {
-      Phase_Error(" Error reading the grid for density map in phase number: ", iph);
+    const fortio::Status st = fortio::Read_List(Tail(up, k + 7), g[0], g[1], g[2]);
+    if (!st.ok()) {
+      Command_Error(" Error reading the grid for density map in phase number: ", iph, at_line,
+                    "the three divisions of NN_GRID", st, 3, line);
       return false;
     }
   }
@@ -164,8 +177,10 @@ bool Examine_Command(const std::string& line, int iph, int b, bool& domain, long
     k = up.find(kLayers[a]);
     if (k == std::string::npos) continue;
     pc.Layer_Axis = a + 1;
-    if (!Int_After(up, k + 7, pc.Layer_Order)) {
-      Phase_Error(" Error reading the order of the supercell in layered structure. Phase: ", iph);
+    const fortio::Status st = fortio::Read_List(Tail(up, k + 7), pc.Layer_Order);
+    if (!st.ok()) {
+      Command_Error(" Error reading the order of the supercell in layered structure. Phase: ", iph, at_line,
+                    std::string("the order of ") + kLayers[a], st, 1, line);
       return false;
     }
     return true;

@@ -200,8 +200,11 @@ bool Read_Title_And_Pattern_List(int& lines) {
       break;
     }
     ++lines;
-    if (a.find(kChi2Text) != std::string::npos) {
-      const std::size_t at = a.find(kChi2Text) + kChi2Text.size();
+    // The text, or the text that ends the line, its blank cut off with the value it was to hold.
+    const std::string_view bare = kChi2Text.substr(0, kChi2Text.size() - 1);
+    const bool ends = a.size() >= bare.size() && std::string_view(a).substr(a.size() - bare.size()) == bare;
+    if (a.find(kChi2Text) != std::string::npos || ends) {
+      const std::size_t at = a.find(kChi2Text) != std::string::npos ? a.find(kChi2Text) + kChi2Text.size() : a.size();
       float chi2 = h.Chi2_File;
       fortio::Targets t(chi2);
       fortio::String_Source src(std::string_view(a).substr(at));
