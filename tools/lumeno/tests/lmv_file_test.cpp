@@ -130,7 +130,7 @@ TEST(LmvReader, ValuesTheLineDoesNotGiveAreSaid) {
     ASSERT_EQ(m.Notes.size(), 1u) << c.line;
     EXPECT_EQ(m.Notes[0], c.note);
   }
-  EXPECT_EQ(Read_Error("CELL 4 5 6 90 90 90\n" + std::string("BOX\0-0.010 1.010 -0.010 1.010 -0.010 1.010\n", 45)),
+  EXPECT_EQ(Read_Error("CELL 4 5 6 90 90 90\n" + std::string("BOX") + '\0' + "-0.010 1.010 -0.010 1.010 -0.010 1.010\n"),
             "Line 2 holds a NUL byte at its column 4: 'BOX<NUL>-0.010 1.010 -0.010 1.010 -0.010 1.010'");
 }
 
