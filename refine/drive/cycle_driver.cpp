@@ -248,11 +248,17 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       std::vector<char> hold = sc.hold;
       const std::vector<Value_At_Bound> emptied = Hold_Empty_At_Bounds(ne, bounds, hold);
       if (const int k = First_Singular_Diagonal(ne)) {
-        const std::string name =
+        std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
+        // A value coded where its profile function has no use for it has no name: the column
+        // it was coded in names it, and that is the cause.
+        const bool unnamed = ftext::Trimmed_Both(name).empty() && !Unnamed_Parameter(k).empty();
+        if (unnamed) name = Unnamed_Parameter(k);
         Report_Singular_Diagonal(k, name, m.Listing_Unit);
         // What emptied its column, when the run did: the parameter itself is then not the cause.
-        const std::string cause = Empty_Column_Cause(m, out, k);
+        const std::string cause =
+            unnamed ? std::string(": the profile function of the phase has no use for this value; give it the code 0")
+                    : Empty_Column_Cause(m, out, k);
         return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A,A)", " => The refinement stops at cycle", c,
                                            ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
                                            "): no point of the patterns depends on it",

@@ -258,6 +258,17 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
        {" ==> Singular matrix!!, problem with X_O_ph1 no.:          12",
         " => The refinement stops at cycle   1: Singular matrix!!, problem with X_O_ph1 (parameter no.  12): no point of the "
         "patterns depends on it; fix it or refine it later"}},
+      // Shape1 coded under Npr 7, which has no use for it: the listing's names leave it blank,
+      // the stop names it by its column.
+      {"singular_unnamed",
+       [](const fs::path& d) {
+         Edit(d / "rutile.pcr", "    61.00000     0.000", "    61.00000   151.000");
+         Edit(d / "rutile.pcr", "  14    !Number", "  15    !Number");
+       },
+       {" ==> Singular matrix!!, problem with Shape1 of phase 1 in pattern 1 (Npr 7) no.:          15",
+        " => The refinement stops at cycle   1: Singular matrix!!, problem with Shape1 of phase 1 in pattern 1 (Npr 7) (parameter "
+        "no.  15): no point of the patterns depends on it: the profile function of the phase has no use for this value; give "
+        "it the code 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
