@@ -55,6 +55,13 @@ Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   return out;
 }
 
+// The line of a null direction found at cycle c, on the screen and in the listing.
+void Say_Null_Direction(const Cycle_Model& m, int c, const Null_Direction& d) {
+  Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": the normal matrix is singular along a combination of ",
+                        Null_Direction_Names(m.NAMPAR, d),
+                        " (the data fix only the combination): none of them is given a deviation or a correlation"));
+}
+
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
 std::string Pass_Failure(int c) {
   return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
@@ -120,6 +127,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
   // With Dum 2: the weighted sum of squares of the previous cycle (none before cycle 1).
   std::optional<Cycle_Objective> dum2_prev;
+  // The null directions of the normal matrix said so far (their parameters).
+  std::vector<std::vector<int>> said_null;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
@@ -185,6 +194,19 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (c == 1 && m.Refined_Values) out.Start_Values = m.Refined_Values();
     if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
+    // The lists were built anew after the last cycle (a claim found them changed): the step that
+    // cycle applied was computed on the old ones, and the sums of the cycles before are of another
+    // problem. This cycle starts from the values it reached, judged against their sum on the new
+    // lists.
+    if (out.Lists_Built_Anew) {
+      out.Lists_Built_Anew = false;
+      sc.have_applied = false;
+      if (objective_prev >= 0.0) {
+        objective_prev = out.Built_Anew.Value;
+        objective_prev_rounding = out.Built_Anew.Rounding;
+      }
+      if (dum2_prev) dum2_prev = out.Built_Anew;
+    }
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     // A run that refines nothing: this cycle's report is its closing one.
     const int report_state = Calculation_Only(m, npar) ? Calculated_Report : 0;
@@ -263,6 +285,16 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                            ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
+      }
+      // Directions along which the matrix is singular to its rounding: the data fix only a
+      // combination of their parameters, whose deviations and correlations from the inverse are
+      // those of its rounding; the reports give them none (each direction said the first time it
+      // is found).
+      m.Null_Directions = Find_Null_Directions(ne);
+      for (const Null_Direction& d : m.Null_Directions) {
+        if (std::find(said_null.begin(), said_null.end(), d.Parameters) != said_null.end()) continue;
+        Say_Null_Direction(m, c, d);
+        said_null.push_back(d.Parameters);
       }
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
@@ -366,13 +398,32 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     for (int k = 1; k <= npar && out.Width_Edges_Held > 0 && static_cast<std::size_t>(k) <= free_step.size(); ++k)
       free_settled = free_settled && std::abs(free_step[static_cast<std::size_t>(k - 1)]) <=
                                          std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
-    const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled;
-    if (!shifts_settled) {
+    // Shifts that fall by a steady ratio from cycle to cycle are small long before the values
+    // stop: judged by the change of Chi2, a rerun from the values written takes two cycles at
+    // least, and what those would move must be within a tenth of the deviations too.
+    int kcreep = 0;
+    float tail = 0.0f, rho = 0.0f;
+    if (npar >= 1 && !m.Conv_By_Shifts && std::abs(rmax) <= 1.0f && free_settled)
+      for (int k = 1; k <= npar; ++k) {
+        float r = 0.0f;
+        const float left = Tail_Of_The_Shifts(out, k, r);
+        if (left > Still_Step && left > tail) {
+          kcreep = k;
+          tail = left;
+          rho = r;
+        }
+      }
+    const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled && kcreep == 0;
+    if (std::abs(rmax) > 1.0f || !free_settled) {
       const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
                                    ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
                                    : std::string();
       Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                        ")/(eps*Sigma)=", rmax, " abs> 1"));
+    } else if (kcreep > 0) {
+      Write_Screen_Line(fortio::Format("(A,A,A,F5.2,A,F6.2,A)", " Conv. not yet reached -> the shifts of ",
+                                       Parameter_Name(m, kcreep), " fall by", rho, " a cycle: the next two would move it",
+                                       tail, " times its deviation"));
     }
     bool converged = false;
     if (m.Conv_By_Shifts) {
@@ -417,7 +468,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       if (!converged) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
         if (stuck) add("nothing could change Chi2");
-        if (!shifts_settled) {
+        if (!shifts_settled && kcreep > 0) {
+          add(fortio::Format("(A,A,A,F5.2,A,F6.2,A)", "the shifts of ", Parameter_Name(m, kcreep), " fell by", rho,
+                             " a cycle: the next two would have moved it", tail, " times its deviation"));
+        } else if (!shifts_settled) {
           const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
                                        ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
                                        : std::string();

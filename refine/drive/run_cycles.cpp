@@ -697,6 +697,14 @@ class Results_Block {
   std::array<std::int64_t, 2> mark_{-1, -1};
 };
 
+// The solution a report is given: that of the cycles, without the deviations and correlations
+// of the parameters of the null directions they found.
+Normal_Equations Reported_Solution(const Normal_Equations& ne, const std::vector<Null_Direction>& nulls) {
+  Normal_Equations shown = ne;
+  Clear_Undetermined(shown, nulls);
+  return shown;
+}
+
 // The current value of every refined parameter, VALX(k) at [k - 1].
 std::vector<float> Refined_Values(int npar) {
   std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -852,7 +860,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Filter_Background = !closing;
     cv.Free_Intensities_Changed = 0;
     Refresh_Rigid_Body_Sites();
-    Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
+    Write_Cycle_Results(cycle, end_code, Reported_Solution(ne, m.Null_Directions), cv.Pass);
     values_whole = Refined_Values(npar);
     cv.Keep_Free_Intensities = false;
     cv.Filter_Background = false;
@@ -912,7 +920,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,
                      factor > 0.0f ? Refined_Values(npar) : values_before);
   };
-  m.Apply_Shifts = [&cv](int cycle, const Normal_Equations& ne) {
+  m.Apply_Shifts = [&cv, &m](int cycle, const Normal_Equations& ne) {
     Run_Header& head = Pcr_Model_State().Head;
     const int sho = head.Sho, ncy = head.NCY;
     head.Sho = 1;
@@ -925,7 +933,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     const int unit = Message_Unit;
     Message_Unit = units::STDOUT_UNIT;
     cv.Pass = Cycle_Shift_Pass{};
-    Write_Cycle_Results(cycle, 0, ne, cv.Pass);
+    Write_Cycle_Results(cycle, 0, Reported_Solution(ne, m.Null_Directions), cv.Pass);
     Message_Unit = unit;
     Set_Message_Sink(was);
     head.Sho = sho;
@@ -967,7 +975,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Report_Hooks hooks(run, cv);
   Cycle_Outcome out = Run_Cycle_Loop(m);
   Abnormal_End = out.Abnormal_End;
-  Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
+  {
+    // For the correlation report, without the parameters of the null directions.
+    const Normal_Equations last = Reported_Solution(out.Last, m.Null_Directions);
+    Final_Solution() = {last.npar, last.RJAC, last.VX, m.Null_Directions};
+  }
   // The last cycle's intensities refined together with its parameters.
   if (out.Abnormal_End == 0 && npar > 0 && out.Last.npar == npar)
     Store_Free_Intensity_Variances(coupled, out.Last, out.Covariance_Chi2, run.Patterns, m.npar, m.NPATT);

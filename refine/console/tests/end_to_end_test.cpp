@@ -1288,8 +1288,9 @@ TEST_F(User_Runs, ProfileFileOfALargeReflectionCount) {
 
 // The guide's recipe for adding a refined parameter (CONTROL-FILE.md): Asy1 of the rutile
 // example coded 151.00 and the count raised to 15. The run reaches the minimum of the example
-// by its twelfth cycle and says so, without undoing steps over rises of the rounding of the
-// sum of squares and without a warning.
+// by its thirteenth cycle (a cycle on the reflection list generated again at the values of the
+// first test of convergence met) and says so, without undoing steps over rises of the rounding
+// of the sum of squares and without a warning.
 TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
   const fs::path d = Copy_Example("rutile");
   Set_Item(d / "rutile.pcr", 40, 2, "151.00");
@@ -1299,7 +1300,7 @@ TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
   const std::string said = " =>  Convergence reached at this CYCLE !!!!: CYCLE No.";
   const std::size_t at = r.out.find(said);
   ASSERT_NE(at, std::string::npos) << r.out;
-  EXPECT_LE(std::stoi(r.out.substr(at + said.size(), 6)), 12) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(at + said.size(), 6)), 13) << r.out;
   EXPECT_FALSE(Has(r.out, "WARNING")) << r.out;
   std::size_t retries = 0;
   for (std::size_t k = r.out.find("they are undone"); k != std::string::npos; k = r.out.find("they are undone", k + 1)) ++retries;
