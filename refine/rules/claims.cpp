@@ -119,6 +119,10 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
     std::string on_it;
     out.Lists_Built_Anew = true;
     out.Built_Anew = computed ? Patterns_Objective(*m.Patterns) : own;
+    // The steps so far were those of the old problem: a swing, or shifts that fall cycle after
+    // cycle, are judged on the new one alone.
+    out.Step_History.clear();
+    out.Objective_History.clear();
     if (computed) {
       const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(out.Built_Anew.Value, *m.Patterns, m.npar, m.NPATT),
                                                      All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));

@@ -240,7 +240,7 @@ struct Cycle_Outcome {
   // A claim found the reflection lists changed at the values it was made of and the records were
   // built anew (Claim_Stands): Built_Anew is the weighted sum of squares of those values on them.
   // The step that led to them was computed on the old lists: the next cycle starts anew from them,
-  // judging no step (the loop clears the flag).
+  // judging no step (the loop clears the flag), and the steps of the cycles before are forgotten.
   bool Lists_Built_Anew = false;
   Cycle_Objective Built_Anew;
   // The values the run went back to after the cycles would have stood at a minimum but for what
