@@ -117,7 +117,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Reset_Sc_Strf_Refusals();
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
-  float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
+  float chi2_prev = 1.0e38f;
+  Cycle_Objective objective_first;
   int end_code = 0;
   Normal_Equations& ne = out.Last;
   const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
@@ -232,16 +233,21 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     out.Objective_Rounding = objective.Rounding;
     out.Chi2_Rose = rose;
     out.Chi2_Current = chi2;
+    // The divergence is judged as a step is, by the weighted sum of squares over every point fitted
+    // (the global Chi2 divides by the points with Bragg contributions, whose number moves with
+    // the reflections found reaching them), and said in Chi2 over all points on both sides.
     if (c == 1) {
       if (out.Chi2_Initial < 1.0e-4f) out.Chi2_Initial = chi2;
-      chi2_first = chi2;
-    } else if (chi2 > 5000.0f * chi2_first) {
+      objective_first = objective;
+    } else if (objective.Value > 5000.0 * objective_first.Value) {
+      const float now_all = All_Points_Chi2(objective.Value, *m.Patterns, npar, m.NPATT),
+                  first_all = All_Points_Chi2(objective_first.Value, *m.Patterns, npar, m.NPATT);
       if (m.Listing_Unit > 0) {
         units::Write(m.Listing_Unit, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
                      "  -> Please, fix some parameters in order to determine the origin of divergence",
                      "  -> Check wrong box constraints, 0-initial values, etc");
-        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2_Previous: ", chi2_first);
-        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2__Current: ", chi2);
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2_Previous: ", first_all);
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2__Current: ", now_all);
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "==> Strong DIVERGENCE!!, at cycle no.:", c));
       Write_Screen_Line("==> Please, fix some parameters in order to determine the origin of divergence");
@@ -249,8 +255,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       Show_Stop_Warning_Box("Unrecoverable divergence!! ", false);
       Write_Screen_Line("WARNING: Abnormal end, final calculations and writing...");
       return Stopped(out, fortio::Format("(A,I4,A,G12.5,A,G12.5,A)", " => The refinement stops at cycle", c,
-                                         ": unrecoverable divergence (Chi2", chi2, ", above 5000 times that of cycle 1,",
-                                         chi2_first, ")"));
+                                         ": unrecoverable divergence (Chi2 over all points", now_all,
+                                         ", above 5000 times that of cycle 1,", first_all, ")"));
     }
     if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);

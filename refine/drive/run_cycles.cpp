@@ -705,6 +705,55 @@ Normal_Equations Reported_Solution(const Normal_Equations& ne, const std::vector
   return shown;
 }
 
+// The free intensities of the reflection lists of the patterns (FF of each pattern's entries) with
+// the codes of those reflections: kept with the values a step starts from and given back with
+// them, where the lists are still those. The intensities formed at the values of a step that
+// ran off (a profile that overflowed) are no intensities of the values before it: the forming
+// at those values, which adds the counts of the intensities it starts from to the residual,
+// would carry their overflow into its own.
+struct Kept_Intensities {
+  std::vector<std::vector<std::int64_t>> Codes;
+  std::vector<std::vector<float>> FF;
+};
+
+Kept_Intensities Keep_Intensities() {
+  Kept_Intensities k;
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.FF.Allocated() || !a.IREFS.Allocated()) return k;
+  const int npatt = static_cast<int>(std::min<std::int64_t>(std::clamp(Pcr_Model_State().Head.NPATT, 1, NPATT), a.FF.Extent(1)));
+  for (int q = 1; q <= npatt; ++q) {
+    int n = 0;
+    for (int p = 1; p <= NPHT; ++p) n += std::max(Reflection_Count()(p, q), 0);
+    n = static_cast<int>(std::min<std::int64_t>({n, a.FF.Extent(0), a.IREFS.Extent(0)}));
+    std::vector<std::int64_t> codes(static_cast<std::size_t>(n));
+    std::vector<float> ff(static_cast<std::size_t>(n));
+    for (int e = 1; e <= n; ++e) {
+      codes[static_cast<std::size_t>(e - 1)] = a.IREFS(e, q);
+      ff[static_cast<std::size_t>(e - 1)] = a.FF(e, q);
+    }
+    k.Codes.push_back(std::move(codes));
+    k.FF.push_back(std::move(ff));
+  }
+  return k;
+}
+
+void Give_Back_Intensities(const Kept_Intensities& k) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.FF.Allocated() || !a.IREFS.Allocated()) return;
+  for (std::size_t i = 0; i < k.FF.size(); ++i) {
+    const int q = static_cast<int>(i) + 1;
+    if (q > a.FF.Extent(1)) return;
+    const std::vector<std::int64_t>& codes = k.Codes[i];
+    bool same = static_cast<std::int64_t>(codes.size()) <= a.IREFS.Extent(0);
+    int n = 0;
+    for (int p = 1; p <= NPHT; ++p) n += std::max(Reflection_Count()(p, q), 0);
+    same = same && n == static_cast<int>(codes.size());
+    for (std::size_t e = 0; same && e < codes.size(); ++e) same = a.IREFS(static_cast<std::int64_t>(e) + 1, q) == codes[e];
+    if (!same) continue;
+    for (std::size_t e = 0; e < k.FF[i].size(); ++e) a.FF(static_cast<std::int64_t>(e) + 1, q) = k.FF[i][e];
+  }
+}
+
 // The current value of every refined parameter, VALX(k) at [k - 1].
 std::vector<float> Refined_Values(int npar) {
   std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -874,15 +923,19 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // with them: their variances are those of that cycle's solution.
   std::unique_ptr<Pcr_Model> saved;
   std::vector<Coupled_Intensities> coupled, coupled_saved;
-  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, npar] {
+  // The free intensities go back with the values (profile matching).
+  Kept_Intensities intensities_saved, intensities_best;
+  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, &intensities_saved, npar, free_intensities] {
     if (!saved) saved = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *saved = Pcr_Model_State();
     values_before = Refined_Values(npar);
     coupled_saved = coupled;
+    if (free_intensities) intensities_saved = Keep_Intensities();
   };
-  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before] {
+  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before, &intensities_saved, free_intensities] {
     if (saved) Pcr_Model_State() = *saved;
     coupled = coupled_saved;
+    if (free_intensities) Give_Back_Intensities(intensities_saved);
     // The values of the parameters go back with the model, until a report sets them again.
     auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
     if (valx.Allocated())
@@ -892,18 +945,24 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;
   std::vector<float> values_best;
-  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, npar] {
+  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, &intensities_best, npar, free_intensities] {
     if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *best = Pcr_Model_State();
     coupled_best = coupled;
     values_best = Refined_Values(npar);
+    if (free_intensities) intensities_best = Keep_Intensities();
   };
-  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, npar] {
+  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, &intensities_best, npar, free_intensities] {
     if (!best) return;
     Pcr_Model now = Pcr_Model_State();
     Pcr_Model_State() = *best;
     *best = std::move(now);
     std::swap(coupled, coupled_best);
+    if (free_intensities) {
+      Kept_Intensities current = Keep_Intensities();
+      Give_Back_Intensities(intensities_best);
+      intensities_best = std::move(current);
+    }
     std::vector<float> values_now = Refined_Values(npar);
     auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
     if (valx.Allocated())
@@ -912,9 +971,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     values_best = std::move(values_now);
   };
   m.At_Best_Values = [&best, &values_best, npar] { return best && Refined_Values(npar) == values_best; };
-  m.Restore_Best_Values = [&best, &coupled, &coupled_best] {
+  m.Restore_Best_Values = [&best, &coupled, &coupled_best, &intensities_best, free_intensities] {
     if (best) Pcr_Model_State() = *best;
     coupled = coupled_best;
+    if (free_intensities) Give_Back_Intensities(intensities_best);
   };
   m.List_Kept_Values = [&m, &values_before, &values_whole, npar](int cycle, float factor) {
     List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,

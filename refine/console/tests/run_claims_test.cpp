@@ -824,6 +824,41 @@ TEST_F(Run_Claims, ShiftsFallingSlowlyAreNoConvergence) {
   EXPECT_TRUE(Has(rerun.screen, "Convergence reached")) << rerun.screen;
 }
 
+// A time-of-flight profile matching of MgO whose steps make the profile overflow at every length
+// tried: the run goes back to the values before each such step and computes the cycle again from
+// them with one more parameter held. The values gone back to are those the step started from,
+// with their free intensities: the sum of each cycle computed again is theirs, and the next step
+// is judged from it and tried shorter as any other. Before, the intensities formed at the values
+// of the overflowing step stayed, the cycle computed again gave Chi2 Infinity, and the run
+// stopped on an "unrecoverable divergence" (exit 1) without trying the held step at all.
+TEST_F(Run_Claims, AHeldStepIsTriedAsAnyOther) {
+  const fs::path claims = Data() / "claims";
+  fs::copy_file(claims / "mgo_tof_pm_sim.pcr", dir_ / "noise_1.pcr");
+  ASSERT_EQ(Wait(Start(dir_, {"noise_1"})), 0);
+  fs::copy_file(dir_ / "noise_1.sim", dir_ / "mgo_tof_pm.dat");
+  fs::copy_file(claims / "mgo_tof_pm.pcr", dir_ / "mgo_tof_pm.pcr");
+  const Run_End run = Read_End(dir_, "mgo_tof_pm", Wait(Start(dir_, {"mgo_tof_pm"}, RIVANOC_PATH, dir_ / "console.txt",
+                                                                 dir_ / "error.txt")));
+  EXPECT_EQ(run.status, 0) << run.screen;
+  EXPECT_FALSE(Has(run.screen, "unrecoverable divergence")) << run.screen;
+  EXPECT_TRUE(Has(run.screen, " held (its step raised Chi2 at every length tried;")) << run.screen;
+  EXPECT_TRUE(Has(run.summary, ": held from cycle")) << run.summary;
+  // Every return to the values before a step: the cycle after it starts from their Chi2.
+  const std::regex back(R"(the run goes back to the values before them \(Chi2\s+(\S+)\s*\))");
+  const std::regex rose(R"(=> Cycle\s+\d+: Chi2 rose from\s+(\S+))");
+  int backs = 0;
+  for (std::sregex_iterator it(run.screen.begin(), run.screen.end(), back), end; it != end; ++it) {
+    ++backs;
+    const std::size_t after = static_cast<std::size_t>(it->position(0) + it->length(0));
+    std::smatch next;
+    const std::string rest = run.screen.substr(after);
+    if (!std::regex_search(rest, next, rose)) continue;
+    const double was = std::stod((*it)[1]), from = std::stod(next[1]);
+    EXPECT_NEAR(from, was, 1.0e-3 * was) << run.screen.substr(after, 2000);
+  }
+  EXPECT_GT(backs, 0) << run.screen;
+}
+
 // Every run that refines and ends with exit 0 says how it ended: converged, or why not. The
 // damaged control files of the number rule run one cycle on a few points, from values far from
 // any minimum: where a test of convergence was met and then denied (the reflection lists built
