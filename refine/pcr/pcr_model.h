@@ -339,6 +339,14 @@ struct Pcr_Model {
     std::string What, Why;
   };
   std::vector<Dropped_Code> Dropped_Codes;
+  // The cell values the Laue class of a phase made otherwise than the file gave them (within
+  // their rounding): phase, pattern, which (0-5), the value as given and the reason. Those the
+  // run does not refine are told in the closing lines once the codes are constrained.
+  struct Fitted_Cell_Value {
+    int Phase = 0, Pattern = 0, Index = 0;
+    std::string Given, Why;
+  };
+  std::vector<Fitted_Cell_Value> Fitted_Cell_Values;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;

@@ -330,6 +330,7 @@ bool Read_Phase_Header(int iph) {
   sg = ftext::Adjustl(sg);
   Phase_Symmetry& sym = Symmetry_Of(iph);
   sym = Phase_Symmetry{};
+  sym.Symbol_Line = gemlat::FindFMT_Line_Number;
   if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(sg, 256)));
   std::string symbol =
       ph.Magnetic_Group_Given ? ftext::Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
