@@ -705,53 +705,63 @@ Normal_Equations Reported_Solution(const Normal_Equations& ne, const std::vector
   return shown;
 }
 
-// The free intensities of the reflection lists of the patterns (FF of each pattern's entries) with
-// the codes of those reflections: kept with the values a step starts from and given back with
-// them, where the lists are still those. The intensities formed at the values of a step that
-// ran off (a profile that overflowed) are no intensities of the values before it: the forming
-// at those values, which adds the counts of the intensities it starts from to the residual,
-// would carry their overflow into its own.
-struct Kept_Intensities {
+// The reflection lists of the patterns (every per-reflection array, the free intensities among
+// them, and the entry counts), with the codes of their reflections: kept with the values a step
+// starts from and given back with them. The intensities formed at the values of a step that ran
+// off (a profile that overflowed) are no intensities of the values before it (the forming at
+// those values adds the counts of the intensities it starts from to the residual, and would
+// carry their overflow into its own), and a list generated again at those values (profile
+// matching with a refined cell) is not theirs.
+struct Kept_Lists {
+  std::vector<Pattern_Reflections_Copy> Patterns;
   std::vector<std::vector<std::int64_t>> Codes;
   std::vector<std::vector<float>> FF;
 };
 
-Kept_Intensities Keep_Intensities() {
-  Kept_Intensities k;
-  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
-  if (!a.FF.Allocated() || !a.IREFS.Allocated()) return k;
-  const int npatt = static_cast<int>(std::min<std::int64_t>(std::clamp(Pcr_Model_State().Head.NPATT, 1, NPATT), a.FF.Extent(1)));
+std::vector<std::int64_t> Codes_Of_Pattern(const Reflection_Arrays_Type& a, int q) {
+  std::vector<std::int64_t> codes;
+  int n = 0;
+  for (int p = 1; p <= NPHT; ++p) n += std::max(Reflection_Count()(p, q), 0);
+  n = static_cast<int>(std::min<std::int64_t>(n, a.IREFS.Extent(0)));
+  for (int e = 1; e <= n; ++e) codes.push_back(a.IREFS(e, q));
+  return codes;
+}
+
+Kept_Lists Keep_Lists() {
+  Kept_Lists k;
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.IREFS.Allocated()) return k;
+  const int npatt = static_cast<int>(std::min<std::int64_t>(std::clamp(Pcr_Model_State().Head.NPATT, 1, NPATT), a.IREFS.Extent(1)));
   for (int q = 1; q <= npatt; ++q) {
-    int n = 0;
-    for (int p = 1; p <= NPHT; ++p) n += std::max(Reflection_Count()(p, q), 0);
-    n = static_cast<int>(std::min<std::int64_t>({n, a.FF.Extent(0), a.IREFS.Extent(0)}));
-    std::vector<std::int64_t> codes(static_cast<std::size_t>(n));
-    std::vector<float> ff(static_cast<std::size_t>(n));
-    for (int e = 1; e <= n; ++e) {
-      codes[static_cast<std::size_t>(e - 1)] = a.IREFS(e, q);
-      ff[static_cast<std::size_t>(e - 1)] = a.FF(e, q);
-    }
-    k.Codes.push_back(std::move(codes));
+    k.Patterns.push_back(Copy_Pattern_Reflections(a, q));
+    k.Codes.push_back(Codes_Of_Pattern(a, q));
+    std::vector<float> ff;
+    for (std::size_t e = 1; e <= k.Codes.back().size() && a.FF.Allocated() && static_cast<std::int64_t>(e) <= a.FF.Extent(0) &&
+                            q <= a.FF.Extent(1);
+         ++e)
+      ff.push_back(a.FF(static_cast<std::int64_t>(e), q));
     k.FF.push_back(std::move(ff));
   }
   return k;
 }
 
-void Give_Back_Intensities(const Kept_Intensities& k) {
+// A list that is still the one kept gets its intensities back; one generated again since is
+// put back whole. True when one was: the records of the cycles are then to be built anew.
+bool Give_Back_Lists(const Kept_Lists& k) {
   Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
-  if (!a.FF.Allocated() || !a.IREFS.Allocated()) return;
-  for (std::size_t i = 0; i < k.FF.size(); ++i) {
+  if (!a.IREFS.Allocated()) return false;
+  bool other = false;
+  for (std::size_t i = 0; i < k.Patterns.size() && i < k.Codes.size() && i < k.FF.size(); ++i) {
     const int q = static_cast<int>(i) + 1;
-    if (q > a.FF.Extent(1)) return;
-    const std::vector<std::int64_t>& codes = k.Codes[i];
-    bool same = static_cast<std::int64_t>(codes.size()) <= a.IREFS.Extent(0);
-    int n = 0;
-    for (int p = 1; p <= NPHT; ++p) n += std::max(Reflection_Count()(p, q), 0);
-    same = same && n == static_cast<int>(codes.size());
-    for (std::size_t e = 0; same && e < codes.size(); ++e) same = a.IREFS(static_cast<std::int64_t>(e) + 1, q) == codes[e];
-    if (!same) continue;
+    if (q > a.IREFS.Extent(1)) break;
+    if (Codes_Of_Pattern(a, q) != k.Codes[i]) {
+      Restore_Pattern_Reflections(a, k.Patterns[i]);
+      other = true;
+      continue;
+    }
     for (std::size_t e = 0; e < k.FF[i].size(); ++e) a.FF(static_cast<std::int64_t>(e) + 1, q) = k.FF[i][e];
   }
+  return other;
 }
 
 // The current value of every refined parameter, VALX(k) at [k - 1].
@@ -923,19 +933,24 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // with them: their variances are those of that cycle's solution.
   std::unique_ptr<Pcr_Model> saved;
   std::vector<Coupled_Intensities> coupled, coupled_saved;
-  // The free intensities go back with the values (profile matching).
-  Kept_Intensities intensities_saved, intensities_best;
-  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, &intensities_saved, npar, free_intensities] {
+  // The reflection lists and their free intensities go back with the values (profile matching).
+  Kept_Lists lists_saved, lists_best;
+  auto give_back = [&run, npar, calculation](const Kept_Lists& k) {
+    if (!Give_Back_Lists(k)) return;
+    Build_Cycle_Run(run, npar);
+    for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = calculation;
+  };
+  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, &lists_saved, npar, free_intensities] {
     if (!saved) saved = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *saved = Pcr_Model_State();
     values_before = Refined_Values(npar);
     coupled_saved = coupled;
-    if (free_intensities) intensities_saved = Keep_Intensities();
+    if (free_intensities) lists_saved = Keep_Lists();
   };
-  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before, &intensities_saved, free_intensities] {
+  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before, &lists_saved, &give_back, free_intensities] {
     if (saved) Pcr_Model_State() = *saved;
     coupled = coupled_saved;
-    if (free_intensities) Give_Back_Intensities(intensities_saved);
+    if (free_intensities) give_back(lists_saved);
     // The values of the parameters go back with the model, until a report sets them again.
     auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
     if (valx.Allocated())
@@ -945,23 +960,23 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;
   std::vector<float> values_best;
-  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, &intensities_best, npar, free_intensities] {
+  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, &lists_best, npar, free_intensities] {
     if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *best = Pcr_Model_State();
     coupled_best = coupled;
     values_best = Refined_Values(npar);
-    if (free_intensities) intensities_best = Keep_Intensities();
+    if (free_intensities) lists_best = Keep_Lists();
   };
-  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, &intensities_best, npar, free_intensities] {
+  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, &lists_best, &give_back, npar, free_intensities] {
     if (!best) return;
     Pcr_Model now = Pcr_Model_State();
     Pcr_Model_State() = *best;
     *best = std::move(now);
     std::swap(coupled, coupled_best);
     if (free_intensities) {
-      Kept_Intensities current = Keep_Intensities();
-      Give_Back_Intensities(intensities_best);
-      intensities_best = std::move(current);
+      Kept_Lists current = Keep_Lists();
+      give_back(lists_best);
+      lists_best = std::move(current);
     }
     std::vector<float> values_now = Refined_Values(npar);
     auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
@@ -971,10 +986,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     values_best = std::move(values_now);
   };
   m.At_Best_Values = [&best, &values_best, npar] { return best && Refined_Values(npar) == values_best; };
-  m.Restore_Best_Values = [&best, &coupled, &coupled_best, &intensities_best, free_intensities] {
+  m.Restore_Best_Values = [&best, &coupled, &coupled_best, &lists_best, &give_back, free_intensities] {
     if (best) Pcr_Model_State() = *best;
     coupled = coupled_best;
-    if (free_intensities) Give_Back_Intensities(intensities_best);
+    if (free_intensities) give_back(lists_best);
   };
   m.List_Kept_Values = [&m, &values_before, &values_whole, npar](int cycle, float factor) {
     List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,

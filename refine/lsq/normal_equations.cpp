@@ -189,6 +189,7 @@ struct Scaled_Factor {
   std::vector<double> Pivot;       // the pivot of each step taken
   std::vector<std::vector<double>> L;
   std::size_t Rank = 0;
+  bool Indefinite = false;
 };
 
 Scaled_Factor Factor_Scaled(const Normal_Equations& ne, double tolerance) {
@@ -216,7 +217,14 @@ Scaled_Factor Factor_Scaled(const Normal_Equations& ne, double tolerance) {
       if (M[rest[r] * n + rest[r]] > M[rest[best] * n + rest[best]]) best = r;
     const std::size_t p = rest[best];
     const double d = M[p * n + p];
-    if (!(d >= tolerance)) break;
+    if (!(d >= tolerance)) {
+      // What is left is a null space only where all of it is the rounding: a part with an entry
+      // beyond (a negative curvature: the coupled free intensities of profile matching can make
+      // the matrix indefinite) is no null direction, and the matrix is taken for one of full rank.
+      for (const std::size_t i : rest)
+        for (const std::size_t j : rest) f.Indefinite = f.Indefinite || !(std::abs(M[i * n + j]) < tolerance);
+      break;
+    }
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(best));
     const double root = std::sqrt(d);
     f.Order.push_back(used[p]);
@@ -245,6 +253,7 @@ Scaled_Factor Factor_Scaled(const Normal_Equations& ne, double tolerance) {
 std::vector<Null_Direction> Find_Null_Directions(const Normal_Equations& ne, double tolerance) {
   std::vector<Null_Direction> out;
   const Scaled_Factor f = Factor_Scaled(ne, tolerance);
+  if (f.Indefinite) return out;
   const std::size_t b = f.Rank;
   for (std::size_t r = b; r < f.Order.size(); ++r) {
     // The null vector of the dependent parameter: v = (-x, 1) with C_BB x = C_Bj. The factor

@@ -87,7 +87,8 @@ inline constexpr double Null_Pivot = 1.0e-5;
 // `tolerance` leave a parameter that the others determine, and the combination each such one
 // makes with them (the parameters whose part of the null vector, in the scaled units, is at least
 // a twentieth of its largest). Parameters with no positive diagonal are left out. Empty for a
-// matrix of full rank.
+// matrix of full rank, and for one that is not semi-definite (what the small pivots leave holds
+// entries beyond the tolerance: a negative curvature, no null direction).
 std::vector<Null_Direction> Find_Null_Directions(const Normal_Equations& ne, double tolerance = Null_Pivot);
 
 // The parameters of a null direction named ("A, B and C"), names[k - 1] trimmed (a number for a

@@ -487,11 +487,12 @@ std::vector<Claims_Case> Cases() {
       // A time-of-flight profile matching with its exponentials refined, from a cell 0.4 % long
       // and widths x 8: steps take the profile to where it overflows (its own sum 1e66, the sum on
       // the windows of the step's base 0). They are retried shorter and undone, as in a
-      // Rietveld run; before, the cycles took the step and stopped at cycle 7 on an
-      // "unrecoverable divergence (Chi2 Infinity ...)". The widths grow as the equations ask
-      // and the cell with them, until no reflection is left in the pattern: the run stops there.
+      // Rietveld run, the values gone back to with the free intensities they had; before, the
+      // cycles took the step and stopped at cycle 7 on an "unrecoverable divergence (Chi2
+      // Infinity ...)". In eight cycles the run holds three parameters whose steps overflow at
+      // every length, and says so (left to go on, the exponentials' betas run away).
       {"time-of-flight profile matching whose steps overflow the profile", Data() / "profile_matching", "rutile_tof_pm_sim",
-       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}}, {}, 1, {"NO REFLECTIONS FOUND"},
+       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}, {kNcy, 0, "8"}}, {}, 0, {" => WARNING: no convergence:"},
        {"unrecoverable divergence", "Convergence reached"}, Rerun::None, 0, {1.004, 8.0, 1.0}},
   };
 }
@@ -542,7 +543,12 @@ Run_End Read_End(const fs::path& dir, const std::string& code, int status) {
   e.summary = Slurp(dir / (code + ".sum"));
   e.rpa = fs::exists(dir / (code + ".rpa")) ? Slurp(dir / (code + ".rpa")) : std::string();
   e.values = Refined_Parameters(e.listing);
-  e.chi2 = Chi2_Of_All_Points(e.summary);
+  // (A run that ends far from a minimum may leave the goodness of fit in asterisks.)
+  try {
+    e.chi2 = Chi2_Of_All_Points(e.summary);
+  } catch (const std::exception&) {
+    e.chi2 = -1.0;
+  }
   const fs::path written = fs::exists(dir / (code + ".new")) ? dir / (code + ".new") : dir / (code + ".pcr");
   e.written = Slurp(written);
   return e;
