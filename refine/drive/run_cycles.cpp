@@ -947,10 +947,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     coupled_saved = coupled;
     if (free_intensities) lists_saved = Keep_Lists();
   };
-  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before, &lists_saved, &give_back, free_intensities] {
+  m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before] {
     if (saved) Pcr_Model_State() = *saved;
     coupled = coupled_saved;
-    if (free_intensities) give_back(lists_saved);
     // The values of the parameters go back with the model, until a report sets them again.
     auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
     if (valx.Allocated())
@@ -960,6 +959,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;
   std::vector<float> values_best;
+  m.Restore_Intensities = [&lists_saved, &give_back, free_intensities] {
+    if (free_intensities) give_back(lists_saved);
+  };
   m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, &lists_best, npar, free_intensities] {
     if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *best = Pcr_Model_State();

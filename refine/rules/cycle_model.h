@@ -105,6 +105,12 @@ struct Cycle_Model {
   // step control the shifts are not damped one by one (Damp_Oscillating_Shifts): the whole
   // step is what the retries shorten.
   std::function<void()> Save_Values, Restore_Values;
+  // Where the run goes back to the values before a step to go on from them (or end at them):
+  // after Restore_Values, the reflection lists and free intensities of profile matching that
+  // Save_Values kept with them (those formed at the values of a step that ran off are no
+  // intensities of these). A retry keeps the ones formed since: the intensities of its values
+  // are formed anew from them.
+  std::function<void()> Restore_Intensities;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
   // When no retry lowers the sum, the run goes back to the values before the step (the best

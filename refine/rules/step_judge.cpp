@@ -45,6 +45,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                         " are undone: the run goes back to the values before them (Chi2",
                         All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
   m.Restore_Values();
+  if (m.Restore_Intensities) m.Restore_Intensities();
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
   // This cycle computed once more at those values, for the closing report and the end of the
   // run; its solution is that of cycle c - 1, with the deviations of those values.
@@ -358,6 +359,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                          ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
       m.Restore_Values();
+      if (m.Restore_Intensities) m.Restore_Intensities();
       final_pass();
     }
     if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
@@ -370,6 +372,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                        " are undone and the run ends at the values before them, the best it had (Chi2",
                        All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
     m.Restore_Values();
+    if (m.Restore_Intensities) m.Restore_Intensities();
     final_pass();
   }
   if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);

@@ -833,8 +833,9 @@ TEST_F(Run_Claims, ShiftsFallingSlowlyAreNoConvergence) {
 // A time-of-flight profile matching of MgO whose steps make the profile overflow at every length
 // tried: the run goes back to the values before each such step and computes the cycle again from
 // them with one more parameter held. The values gone back to are those the step started from,
-// with their free intensities: the sum of each cycle computed again is theirs, and the next step
-// is judged from it and tried shorter as any other. Before, the intensities formed at the values
+// with their free intensities: the sum of each cycle computed again is theirs (or lower, the
+// intensities formed again from them), and the next step is judged from it and tried shorter as
+// any other. Before, the intensities formed at the values
 // of the overflowing step stayed, the cycle computed again gave Chi2 Infinity, and the run
 // stopped on an "unrecoverable divergence" (exit 1) without trying the held step at all.
 TEST_F(Run_Claims, AHeldStepIsTriedAsAnyOther) {
@@ -849,7 +850,8 @@ TEST_F(Run_Claims, AHeldStepIsTriedAsAnyOther) {
   EXPECT_FALSE(Has(run.screen, "unrecoverable divergence")) << run.screen;
   EXPECT_TRUE(Has(run.screen, " held (its step raised Chi2 at every length tried;")) << run.screen;
   EXPECT_TRUE(Has(run.summary, ": held from cycle")) << run.summary;
-  // Every return to the values before a step: the cycle after it starts from their Chi2.
+  // Every return to the values before a step: the cycle after it starts from their Chi2, or
+  // below it (their intensities, formed again, fit at least as well).
   const std::regex back(R"(the run goes back to the values before them \(Chi2\s+(\S+)\s*\))");
   const std::regex rose(R"(=> Cycle\s+\d+: Chi2 rose from\s+(\S+))");
   int backs = 0;
@@ -860,7 +862,7 @@ TEST_F(Run_Claims, AHeldStepIsTriedAsAnyOther) {
     const std::string rest = run.screen.substr(after);
     if (!std::regex_search(rest, next, rose)) continue;
     const double was = std::stod((*it)[1]), from = std::stod(next[1]);
-    EXPECT_NEAR(from, was, 1.0e-3 * was) << run.screen.substr(after, 2000);
+    EXPECT_LE(from, was * (1.0 + 1.0e-3)) << run.screen.substr(after, 2000);
   }
   EXPECT_GT(backs, 0) << run.screen;
 }
