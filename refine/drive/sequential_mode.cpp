@@ -266,6 +266,11 @@ bool Sequential_Inputs_Usable(const Sequential_Settings& s, int width, bool mult
   return false;
 }
 
+std::function<bool()>& Series_Stop_Asked() {
+  static std::function<bool()> asked;
+  return asked;
+}
+
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen,
                           const Sequential_Run_Guard& guard, int* stopped) {
   const std::string& code = s.Control_Code;
@@ -283,6 +288,16 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
   int processed = 0;
   if (stopped != nullptr) *stopped = 0;
   for (int n = s.First;; n += step) {
+    // Before each number but the first: the user may have asked to leave.
+    if (n != s.First && Series_Stop_Asked() && Series_Stop_Asked()()) {
+      const std::string line = " => The series is stopped after number " + std::to_string(n - step) + ", as the user asked: " +
+                               (n == s.Last ? "number " + std::to_string(s.Last) + " is"
+                                            : "numbers " + std::to_string(n) + " to " + std::to_string(s.Last) + " are") +
+                               " not run";
+      screen(line);
+      units::Write_Record(kLogUnit, line);
+      break;
+    }
     const std::string data = Sequential_Data_Code(s, n, width);
     if (multi || osys::File_Exists(data + s.Data_Extension)) {
       request.Data_Name = data;

@@ -86,6 +86,10 @@ void Sequential_Refusal_Line(std::string_view line, const std::function<void(std
 // the stopped run left: Abandon_Stopped_Run).
 using Sequential_Run_Guard = std::function<bool(const std::function<void()>& run)>;
 
+// Asked before each number of a series but its first: true ends the series there (the windowed
+// program's user asked to leave the program). None is set by default.
+std::function<bool()>& Series_Stop_Asked();
+
 // The runs of the series with the numbering found: every run's messages go to the log, a
 // missing data file is named on the screen, in the log and on standard error and passed
 // over, and after each run the summary line goes to the screen (screen: one line as it

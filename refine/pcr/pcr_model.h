@@ -276,6 +276,12 @@ struct Phase_Record {
     std::array<float, 3> RMu{};
     float R_Bragg = 0;
     bool R_Bragg_Is_Chi2 = false;   // R_Bragg holds the chi-square cost a search ended with
+    // A pattern the phase does not contribute to: the lines of the control file that keep
+    // the phase's values for it (its codes line and its block, without their "!|",
+    // pcr_io.h), as read; in the editor, whether the model holds those values (read from
+    // the lines, or there when the user unticked the contribution), which it then writes.
+    std::vector<std::string> Kept_Header, Kept_Block;
+    bool Kept = false;
   };
   std::array<Per_Pattern, lim::NPATT> Pp{};
   float Max_dst = 2.5f, Max_ang = 0;

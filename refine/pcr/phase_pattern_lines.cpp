@@ -431,6 +431,7 @@ bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& fo
   found = false;
   // A look at the file that the reflection reader then reads, which tells a block of NULs.
   units::Text_Line_Reader in(name, false);
+  if (!in && Reading_To_Check()) return true;   // a file of the folder, not of the text
   if (!in) {
     Set_Pcr_Error({" => Error opening the file " + name + " when checking cell parameters",
                    fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
@@ -1168,11 +1169,13 @@ bool Read_Special_Reflections(int iph, int q) {
   return true;
 }
 
-bool Read_Phase_Pattern_Parameters(int iph) {
+namespace {
+
+// The block of phase iph in pattern q.
+bool Read_Pattern_Block(int iph, int q) {
   Phase_Record& ph = Ph(iph);
   Phase_Profile_Record& pr = Profile_Of(iph);
-  for (int q = 1; q <= H().NPATT; ++q) {
-    if (ph.Phase_Contribution[Ix(q)] == 0) continue;
+  {
     const bool sx = Integrated_Layout(iph, q);
     if (!Read_Scale_And_Profile(iph, q, sx)) return false;
     if (!Read_Cell_And_Orientation(iph, q, sx)) return false;
@@ -1203,6 +1206,56 @@ bool Read_Phase_Pattern_Parameters(int iph) {
     if (!Complete_Cell(iph, q)) return false;
     if (!Read_Special_Reflections(iph, q)) return false;
   }
+  return true;
+}
+
+// The kept block of phase iph in pattern q, which it does not contribute to, read into the
+// model as the block of a contributing pattern is (the editor's); on a fault the model is as
+// it was and the lines stay as read.
+void Read_Kept_Block(int iph, int q) {
+  Phase_Record& ph = Ph(iph);
+  auto& pp = ph.Pp[Ix(q)];
+  auto& ppp = PP();
+  const Phase_Record before = ph;
+  const Phase_Profile_Record profile_before = Profile_Of(iph);
+  std::vector<float> v(lim::MPAR), c(lim::MPAR);
+  std::vector<int> n(lim::MPAR);
+  for (int s = 1; s <= lim::MPAR; ++s) {
+    v[static_cast<std::size_t>(s - 1)] = ppp.V(iph, s, q);
+    c[static_cast<std::size_t>(s - 1)] = ppp.C(iph, s, q);
+    n[static_cast<std::size_t>(s - 1)] = ppp.N(iph, s, q);
+  }
+  ph.Phase_Contribution[Ix(q)] = 1;
+  const bool ok = Read_Kept_Lines(pp.Kept_Block, [&] { return Read_Pattern_Block(iph, q); });
+  ph.Phase_Contribution[Ix(q)] = 0;
+  if (ok) return;
+  ph = before;
+  Profile_Of(iph) = profile_before;
+  for (int s = 1; s <= lim::MPAR; ++s) {
+    ppp.V(iph, s, q) = v[static_cast<std::size_t>(s - 1)];
+    ppp.C(iph, s, q) = c[static_cast<std::size_t>(s - 1)];
+    ppp.N(iph, s, q) = n[static_cast<std::size_t>(s - 1)];
+  }
+  ph.Pp[Ix(q)].Kept = false;
+}
+
+}  // namespace
+
+bool Read_Phase_Pattern_Parameters(int iph) {
+  Phase_Record& ph = Ph(iph);
+  for (int q = 1; q <= H().NPATT; ++q) {
+    if (ph.Phase_Contribution[Ix(q)] == 0) {
+      auto& pp = ph.Pp[Ix(q)];
+      pp.Kept_Block = Take_Kept_Lines();
+      // The editor takes the values of a block whose codes line it has taken.
+      if (Editor_Model_Build() && pp.Kept) {
+        if (pp.Kept_Block.empty()) pp.Kept = false;
+        else Read_Kept_Block(iph, q);
+      }
+      continue;
+    }
+    if (!Read_Pattern_Block(iph, q)) return false;
+  }
   return Read_Propagation_Vectors(iph);
 }
 
@@ -1218,11 +1271,13 @@ void Note_Fitted_Cell_Values() {
   }
 }
 
-void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
+namespace {
+
+// The block of phase iph in pattern q.
+void Write_Pattern_Block(Pcr_Text& out, int iph, int q) {
   const Phase_Record& ph = Ph(iph);
   const Phase_Profile_Record& pr = Profile_Of(iph);
-  for (int q = 1; q <= H().NPATT; ++q) {
-    if (ph.Phase_Contribution[Ix(q)] == 0) continue;
+  {
     const bool sx = Integrated_Layout(iph, q);
     if (sx) {
       Write_Integrated_Scale(out, iph, q);
@@ -1276,6 +1331,31 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
         }
         out.Put(fmt, hkl[static_cast<std::size_t>(i - 1)], vc);
       }
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
+  Phase_Record& ph = Ph(iph);
+  const Phase_Profile_Record& pr = Profile_Of(iph);
+  for (int q = 1; q <= H().NPATT; ++q) {
+    if (ph.Phase_Contribution[Ix(q)] != 0) {
+      Write_Pattern_Block(out, iph, q);
+      continue;
+    }
+    // A pattern the phase does not contribute to: the values the editor holds for it, or
+    // the lines that kept them, as kept lines.
+    const auto& pp = ph.Pp[Ix(q)];
+    if (Editor_Model_Build() && pp.Kept) {
+      Pcr_Text block;
+      ph.Phase_Contribution[Ix(q)] = 1;
+      Write_Pattern_Block(block, iph, q);
+      ph.Phase_Contribution[Ix(q)] = 0;
+      Write_Kept_Lines(out, block);
+    } else {
+      Write_Kept_Lines(out, pp.Kept_Block);
     }
   }
   // With -k given as well (Nvk written negative) the list holds the vectors before the
