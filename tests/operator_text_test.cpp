@@ -217,7 +217,7 @@ const std::vector<Row>& Rows() {
       rows.push_back({.name = "control-magdomt", .list = List::Single, .file = "magnetic.pcr",
                       .text = Single_In(Replaced(pcr, "MAGDOM -u,v,-w,0.5: 0.5 0.0", "MAGDOMT @OP@ : 0.5 0.0"), "@OP@"),
                       .folders = {"examples/magnetic"}, .command = {"rivanoc", "magnetic"}, .listing = {"magnetic.out"},
-                      .names_line = false, .single = kChanged});
+                      .single = kChanged});
     }
     rows.push_back({.name = "magnetic-block", .list = List::Single, .file = "m.gmx",
                     .text = Single_In("Title  test phase\nSpgr  P 21/c\nMAG_STRUCTURE\n  Lattice P\n  kvect  0.5 0.0 0.0\n"
@@ -294,11 +294,6 @@ int Line_Holding(const std::string& text, const std::string& what) {
   return 0;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool Names_Line(const std::string& text, int line) {
   return std::regex_search(text, std::regex("\\bline:? +" + std::to_string(line) + "(?![0-9])"));
 }
@@ -339,8 +334,7 @@ TEST_P(Operator_Text, EveryFormReadByTheRule) {
       case Expect::Refused:
         EXPECT_NE(run.outcome.status, 0) << shown;
         EXPECT_NE(said.find(f.words), std::string::npos) << shown;
-        // (in any case: a reader may read its line in upper case)
-        if (f.name == "damaged") EXPECT_NE(Upper(said).find(Upper(changed)), std::string::npos) << shown;
+        if (f.name == "damaged") EXPECT_NE(said.find(changed), std::string::npos) << shown;
         if (row.names_file) EXPECT_NE(said.find(base), std::string::npos) << shown;
         if (row.names_line) EXPECT_TRUE(Names_Line(said, line)) << "line " << line << "\n" << shown;
         break;

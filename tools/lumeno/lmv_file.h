@@ -89,11 +89,13 @@ struct Lmv_Model {
   bool Mag_Centric = false;
   std::vector<std::array<float, 3>> Kvectors;
   std::vector<std::string> Mag_Symm;                   // operator texts
-  // What the reading made of the file otherwise than it stands (a translation read as a
-  // 24th, an operator a list lacked): said when the file is opened, never written.
-  std::vector<std::string> Notes;
   std::vector<std::vector<std::string>> Mag_Msym;      // sets per operator
   std::vector<Lmv_Mag_Atom> Mag_Atoms;
+  // Lines whose values the file does not give, and what the reading took instead ("Line 3
+  // (CELL 4.59 4.59 2.96 90 90), CELL: it ends before value 6: the cell 10 10 10 90 90 90
+  // is taken"), and what it made of an operator text (a translation read as a 24th, an
+  // operator a list lacked), for the viewer to say; never written.
+  std::vector<std::string> Notes;
 };
 
 // Reads a structure file into model. False when the file cannot be opened or breaks a
