@@ -13,6 +13,7 @@
 #include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/control_file.h"
+#include "refine/pcr/written_fields.h"
 #include "refine/output/control_file_save.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -205,6 +206,9 @@ void Run_Refinement(const Run_Request& request) {
   for (const std::string& l : stale_lines) units::Write_Record(kListing, l);
   Write_Screen_Line(" => Reading control file *.PCR ...");
 
+  // The file as it is, in the writer's layout: the closing lines name what the file written
+  // at the end holds otherwise.
+  Keep_Given_Layout();
   Read_Control_File(request.Live_Plot);
   Stop_On_Open_Error();
   // The heading names the control file: the reader's lines name its lines.

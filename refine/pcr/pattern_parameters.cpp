@@ -320,12 +320,14 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
   Run_Header& h = H();
   auto& pg = PG();
   out.Line("!");
+  out.Names({"The count of refined parameters"});
   out.Put("(I8,A)", Written_Refined_Parameter_Count(h), "    !Number of refined parameters");
   if (h.Cry != 0) return;
   for (int q = 1; q <= h.NPATT; ++q) {
     const Pattern_Header& p = Pat(q);
     const Pattern_Instrument& in = Inst(q);
     if (p.Int) continue;
+    out.Owner(Of_Pattern(q));
     out.Line("!");
     if (p.Uni == 1 || p.Uni == 2) {
       // The bank angle's code (always 0) and MORE are written too: the line is read with
@@ -420,6 +422,7 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       Write_Values_Codes(out, q, gs::Background, 4, "(4F14.5)", "(4F14.5)");
     }
   }
+  out.Owner("");
 }
 
 }  // namespace rivano

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_units.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/pcr_read_failure.h"
 
@@ -327,6 +331,8 @@ bool Flag_In_Range(std::string_view field, long long value, long long low, long 
 }
 
 void Report_Value_Note(std::string_view line) {
+  // A model read for editing tells nothing: a run reads the file again and tells it then.
+  if (Editor_Model_Build()) return;
   Write_Screen_Line(line);
   if (units::Inquire_Unit(Listing_Unit).opened) units::Write_Record(Listing_Unit, line);
 }
@@ -338,7 +344,45 @@ bool Require_Word(std::string_view word, std::string_view what) {
   return false;
 }
 
-void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
+namespace {
+
+// A single-precision value stands for the decimal it reads back from: 106.2 is written
+// 106.200000 in an F11.6 field, not the 106.199997 of its binary digits.
+std::vector<fortio::Item> Decimal_Items(std::span<const fortio::Item> in) {
+  std::vector<fortio::Item> out(in.begin(), in.end());
+  for (fortio::Item& it : out) {
+    if (it.kind != fortio::Kind::Real4 || !std::isfinite(it.re)) continue;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(it.re));
+    if (r.ec != std::errc()) continue;
+    *r.ptr = '\0';
+    it.re = std::strtod(buf, nullptr);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Pcr_Text::Append(std::string line) {
+  lines_.push_back(std::move(line));
+  owners_.push_back(owner_);
+  const std::size_t at = lines_.back().find_first_not_of(' ');
+  const bool comment = at == std::string::npos || lines_.back()[at] == '!';
+  line_names_.push_back(comment ? std::vector<std::string>() : names_);
+}
+
+void Pcr_Text::Line(std::string_view text) {
+  Append(std::string(text));
+  if (!line_names_.back().empty()) names_.clear();
+}
+
+void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& given) {
+  const std::vector<fortio::Item> decimal = Decimal_Items(given.view());
+  const std::span<const fortio::Item> view(decimal);
+  struct View {
+    std::span<const fortio::Item> v;
+    std::span<const fortio::Item> view() const { return v; }
+  } items{view};
   fortio::Status st;
   auto recs = fortio::Write_Records(fmt, items.view(), &st);
   // Comment lines are skipped by the reader: what they show cannot spoil the next reading,
@@ -348,7 +392,7 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     return at != std::string::npos && r[at] == '!';
   });
   if (comments_only) {
-    for (auto& r : recs) lines_.push_back(std::move(r));
+    for (auto& r : recs) Append(std::move(r));
     return;
   }
   // Every data line of the control file is read back by blanks (FindFMT's fields, the
@@ -416,7 +460,8 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();
     overflow_ = true;
   }
-  for (auto& r : recs) lines_.push_back(std::move(r));
+  for (auto& r : recs) Append(std::move(r));
+  names_.clear();
 }
 
 void Pcr_Text::Text_Too_Long(std::string_view line, std::string_view what) {
@@ -425,7 +470,7 @@ void Pcr_Text::Text_Too_Long(std::string_view line, std::string_view what) {
     overflow_text_ = std::string(what);
   }
   overflow_ = true;
-  lines_.emplace_back(line);
+  Append(std::string(line));
 }
 
 std::string Pcr_Text::Joined() const {

@@ -176,18 +176,12 @@ Run_Header::Run_Switches Written_Run_Switches(const Run_Header& h) {
 
 int Written_Job(const Pattern_Header& p) { return p.Held_Job ? *p.Held_Job : p.Job; }
 
-void Note_Written_Value(std::string line) {
+void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view why) {
   if (!Reading_For_Run()) return;
-  std::vector<std::string>& notes = Pcr_Model_State().Written_Value_Notes;
-  if (std::find(notes.begin(), notes.end(), line) == notes.end()) notes.push_back(std::move(line));
-}
-
-void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view written, std::string_view given,
-                        std::string_view why) {
-  std::string line = " => " + std::string(what);
-  if (!owner.empty()) line += " " + std::string(owner);
-  line += " is written " + std::string(written) + " (the file gave " + std::string(given) + "): " + std::string(why);
-  Note_Written_Value(std::move(line));
+  auto& reasons = Pcr_Model_State().Written_Reasons;
+  for (const auto& r : reasons)
+    if (r.What == what && r.Owner == owner) return;
+  reasons.push_back({std::string(what), std::string(owner), std::string(why)});
 }
 
 void Note_Dropped_Code(float code, std::string what, std::string why) {
@@ -203,17 +197,6 @@ std::string Dropped_Code_Of(int k) {
   for (const auto& d : Pcr_Model_State().Dropped_Codes)
     if (d.Number == k) return d.What + ", " + d.Why;
   return {};
-}
-
-std::string Noted_Value(int v) { return std::to_string(v); }
-
-std::string Noted_Value(float v) {
-  std::string t = ftext::Trimmed(ftext::Adjustl(fortio::Format("(G13.5)", v)));
-  // 1.0000 -> 1.0, 0.25000 -> 0.25; the exponent form stays as it is.
-  if (t.find_first_of("Ee") == std::string::npos && t.find('.') != std::string::npos) {
-    while (t.size() > 1 && t.back() == '0' && t[t.size() - 2] != '.') t.pop_back();
-  }
-  return t;
 }
 
 void Hold_Output_Flags(Pattern_Header& p) {

@@ -722,7 +722,7 @@ bool Read_Propagation_Vectors(int p) {
   for (int m = 1; m <= H().NPATT && Reading_For_Run(); ++m)
     if (ph.Irf[Ix(m)] == 0) {
       ph.Irf[Ix(m)] = -1;
-      Note_Written_Value("Irf", Of_Phase_Pattern(p, m), "-1", "0",
+      Note_Written_Value("Irf", Of_Phase_Pattern(p, m),
                          "the reflections of a magnetic phase with propagation vectors are its satellites alone");
     }
   return true;
@@ -1121,6 +1121,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
   const Phase_Profile_Record& pr = Profile_Of(iph);
   for (int q = 1; q <= H().NPATT; ++q) {
     if (ph.Phase_Contribution[Ix(q)] == 0) continue;
+    out.Owner(Of_Phase_Pattern(iph, q));
     const bool sx = Integrated_Layout(iph, q);
     if (sx) {
       Write_Integrated_Scale(out, iph, q);
@@ -1155,6 +1156,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
         const std::string name = static_cast<std::size_t>(j) <= pr.Further_Names.size()
                                      ? pr.Further_Names[static_cast<std::size_t>(j - 1)]
                                      : std::string();
+        out.Names({"Name", "Value", "Code"});
         out.Put("(A,F14.6,F14.6)", ftext::Fixed(name, 14), PP().V(iph, ps::Further_Base + j, q),
                 PP().C(iph, ps::Further_Base + j, q));
       }
@@ -1176,6 +1178,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
       }
     }
   }
+  out.Owner(Of_Phase(iph));
   // With -k given as well (Nvk written negative) the list holds the vectors before the
   // -k ones were added.
   const int written = ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk;
