@@ -32,6 +32,10 @@ struct Program {
   int missing_status = 1;
   bool optional = false;             // not in every build
   bool named_errors = true;          // its lines on standard error begin "NAME: "
+  // Without an argument it reads the code of its run from standard input, whatever that is:
+  // an input that ends gives no code (no_argument is then that status), and an open pipe is
+  // waited on for its line.
+  bool reads_code = false;
 };
 
 // The programs of build/bin. A windowed one without a display (nor a script) says so and
@@ -47,7 +51,7 @@ const std::map<std::string, Program>& Programs() {
       windowed(w);
     windowed("lumeno", true);
     // The refinement program's reasons on standard error are its listing's lines (" => ...").
-    m["rivanoc"] = {"rivanoc", false, 2, {"no-such-file"}, 1, false, false};
+    m["rivanoc"] = {"rivanoc", false, 1, {"no-such-file"}, 1, false, false, true};
     m["fourier"] = {"fourier", false, 2, {"no-such-file"}, 1};
     m["modana"] = {"modana", false, 2, {"no-such-file"}, 1};
     // kovane takes its documented default names, kovane.sat and kovane.kup, without asking.
@@ -170,7 +174,16 @@ TEST_F(Programs_Test, CommandLineTable) {
         EXPECT_EQ(r.err, p.usage_name + ": unknown option --no-such-option (" + p.usage_name +
                              " --help gives the usage)\n");
       }
-      {
+      if (p.reads_code) {
+        // The code is the line of standard input: a closed input gives none, and the program
+        // says so and fails; a code read from a pipe is the code of the run.
+        if (input == Stdin_Kind::Closed) {
+          const Run_Outcome r = Run_In_Empty_Folder(name, {}, input);
+          EXPECT_EQ(r.status, p.no_argument) << r.out << r.err;
+          EXPECT_NE(r.err.find("No input file has been provided!"), std::string::npos) << r.err;
+          EXPECT_TRUE(r.out.empty() || r.out.back() == '\n') << r.out;
+        }
+      } else {
         const Run_Outcome r = Run_In_Empty_Folder(name, {}, input);
         EXPECT_EQ(r.status, p.no_argument) << r.out << r.err;
         if (p.no_argument != 0) {

@@ -52,7 +52,17 @@ void Note_Extinction_Warning(std::string_view text) {
   const std::lock_guard<std::mutex> lock(guard);
   Run_Warnings& w = Run_Warning_State();
   w.Extinction_Warning = true;
+  w.Extinction_Warning_New = true;
   w.Extinction_Warning_Text = std::string(text.substr(0, 120));
+}
+
+std::string Extinction_Warning_Of_Pass() {
+  Run_Warnings& w = Run_Warning_State();
+  if (!w.Extinction_Warning_New) return std::string();
+  w.Extinction_Warning_New = false;
+  if (w.Extinction_Warning_Text == w.Extinction_Warning_Shown) return std::string();
+  w.Extinction_Warning_Shown = w.Extinction_Warning_Text;
+  return w.Extinction_Warning_Text;
 }
 
 }  // namespace rivano

@@ -22,8 +22,15 @@ void Clear_Run_Error();
 struct Run_Warnings {
   bool Extinction_Warning = false;
   std::string Extinction_Warning_Text;   // at most 120 characters
+  // Noted since the last pass showed it, and the text that pass showed.
+  bool Extinction_Warning_New = false;
+  std::string Extinction_Warning_Shown;
 };
 Run_Warnings& Run_Warning_State();
 void Note_Extinction_Warning(std::string_view text);
+// The extinction warning a pass of intensities shows after its reflections: the last one
+// noted since the pass before, where it differs from the one shown then (a cycle that gives
+// the same warning as the cycle before says nothing again); empty otherwise.
+std::string Extinction_Warning_Of_Pass();
 
 }  // namespace rivano

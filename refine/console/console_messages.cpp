@@ -11,11 +11,16 @@ namespace {
 
 bool Own_Prefix(std::string_view t) { return !t.empty() && (t[0] == '=' || (t.size() > 1 && t[1] == '=')); }
 
-std::string Read_Answer() {
-  if (!Console().Interactive) return std::string();
+// One line of standard input; an end of input gives an empty line.
+std::string Read_Line() {
   std::string answer;
   if (units::Read_Record(units::STDIN_UNIT, answer) != 0) answer.clear();
   return answer;
+}
+
+std::string Read_Answer() {
+  if (!Console().Interactive) return std::string();
+  return Read_Line();
 }
 
 }  // namespace
@@ -55,6 +60,13 @@ std::string Prompt(std::string_view text) {
   units::Write_Partial(units::STDOUT_UNIT, text);
   std::string answer = Read_Answer();
   // The answer ends the prompt's line when it was not typed on the terminal.
+  if (!Console().Interactive) units::Write_Record(units::STDOUT_UNIT, "");
+  return answer;
+}
+
+std::string Read_Code_Line(std::string_view text) {
+  units::Write_Partial(units::STDOUT_UNIT, text);
+  std::string answer = Read_Line();
   if (!Console().Interactive) units::Write_Record(units::STDOUT_UNIT, "");
   return answer;
 }

@@ -32,6 +32,9 @@ void Install_Console_Services();
 // Writes a prompt (no line end) on the terminal and reads the answer: a blank text when
 // input is not interactive or has ended.
 std::string Prompt(std::string_view text);
+// The prompt for the code of a run: its answer is the next line of standard input, a
+// terminal or not (a pipe, a file); an end of input gives a blank text.
+std::string Read_Code_Line(std::string_view text);
 // A closing "press <Enter>" prompt: shown and waited for only when the console is
 // interactive, so that nothing of it appears without a terminal.
 void Press_Enter(std::string_view text);

@@ -252,7 +252,7 @@ const osys::Program_Usage& Usage() {
 
 void Ask_For_Problem() {
   Write_Banner();
-  const std::string code(ftext::Trim(Prompt("  ==> Give the code of the files (xx for xx.pcr): ")));
+  const std::string code(ftext::Trim(Read_Code_Line("  ==> Give the code of the files (xx for xx.pcr): ")));
   if (code.empty()) rivano::Show_Stop_Warning_Box("  No input file has been provided! ", true);
   if (Sequential_Word(code)) Enter_Sequential_Mode(Console_Program_State().Command_Line);
   // A code typed at the prompt is taken as typed.

@@ -10,8 +10,6 @@
 
 int main(int argc, char** argv) {
   if (const auto status = osys::Standard_Options(argc, argv, rivanoc::Usage())) return *status;
-  // Nothing to ask for without a terminal.
-  if (argc < 2 && !osys::Terminal_Input()) return osys::Usage_Error("rivanoc", "no control file given");
 #if defined(__GLIBC__)
   // Blocks of 128 KB and more would each be mapped from the system and handed back when
   // freed, so that every stage of a run (and every cycle) faults its work arrays in again;

@@ -86,6 +86,7 @@ std::string Swing_Line(const Cycle_Summary& s) {
   std::string where = s.Profile_Matching
                           ? " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)"
                           : " (no width is clamped: a kink of the sum turns every step back)";
+  // [bound: width-floor]
   if (s.Clamped_Widths > 0)
     where = fortio::Format("(A,I6,A)", ", where", s.Clamped_Widths,
                            " reflections have a clamped Gaussian width (the square of their FWHM is negative: HG fixed to "
@@ -173,6 +174,7 @@ std::vector<std::string> Closing_Lines(const Cycle_Summary& s) {
 
 std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines = Closing_Lines(s);
+  // [bound: width-floor]
   if (s.Clamped_Widths > 0)
     lines.push_back(fortio::Format("(A,I6,A)", " => WARNING:", s.Clamped_Widths,
                                    " reflections with a negative square of the Gaussian FWHM in the last cycle (HG fixed to "

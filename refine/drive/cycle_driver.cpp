@@ -155,7 +155,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
-                                    p.Windows.MaxOVERL, m.Listing_Unit);
+                                    p.Windows.MaxOVERL, m.Listing_Unit, c);
         return false;
       }
       if (Peak_Shapes().Error) {

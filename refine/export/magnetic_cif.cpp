@@ -126,6 +126,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const float f = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
     // The chemical occupancy of the site, as the readers of the file take it.
     float occ = ap.V(i, atom_slot::Occ) / f;
+    // [bound: cif-occupancy]
     if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
     const int c5 = ap.N(i, atom_slot::Occ);
     const float socc = c5 != 0 ? Cif_Svalx(c5) / f : 0.0f;

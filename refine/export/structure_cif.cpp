@@ -85,6 +85,7 @@ void Header(Cif_Out& o) {
   o("# structure report provided by Acta Cryst. It is given as a 'template' with ");
   o("# filled structural items. Many other items are left unfilled and it is the  ");
   o("# responsibility of the user to properly fill or suppress them. In principle ");
+  // [bound: cif-template]
   o("# all question marks '?' should be replaced by the appropriate text or ");
   o("# numerical value depending on the kind of CIF item. ");
   o("# See the core dictionary cif_core.dic at the IUCr site https://www.iucr.org/resources/cif ");

@@ -38,6 +38,7 @@ void Apply_Limited_Shift(float& value, float shift, float multiplier, int k, int
   const float moved = value + shift;
   float applied = shift;
   par.IANA(k) = 1;
+  // [bound: box-limit]
   if (par.VLIM1(k) > moved) {
     applied = par.VLIM1(k) - old;
     value = par.VLIM1(k);
@@ -70,6 +71,7 @@ void Write_Out_Of_Limits_Warning(bool final, int n, int npar) {
     // In the unit of the control file: an angle's limit held in radians as degrees.
     const float unit = par.VL_Ch.Allocated() && Is_True(par.VL_Ch(k)) ? 57.29577951308232f : 1.0f;
     const float limit = (e > 0 ? par.VLIM2(k) : par.VLIM1(k)) * unit;
+    // [bound: box-limit]
     if (final) units::Write(8, "(A,I3,A,F10.4)", "  -> Parameter no.: ", k, " Fixed to: ", limit);
     units::Write(7, "(A,I3,A,F10.4)", "  -> Parameter no.: ", k, " Fixed to: ", limit);
   }

@@ -21,6 +21,8 @@
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/lsq/refined_cell.h"
+#include "refine/lsq/shift_application.h"
+#include "refine/lsq/value_bounds.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
@@ -201,8 +203,12 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
         const bool nuclear = i <= mo.N_amplitudes;
         const bool clamp = nuclear ? mo.Max_Given : mo.Max_Magnetic_Given;
         const float L = nuclear ? mo.Max_Amplitude : mo.Max_Magnetic_Amplitude;
-        float& v = pp.V(phase, phase_slot::Further_Base + i, q);
-        if (clamp) v = std::min(L, std::max(-L, v));
+        const int s = phase_slot::Further_Base + i;
+        float& v = pp.V(phase, s, q);
+        // [bound: mode-amplitude] The cycles hold an amplitude at its limit while the step
+        // would take it beyond.
+        if (clamp && (Keep_Within_Bound(v, {-L, false}) || Keep_Within_Bound(v, {L, true})))
+          Keep_Safeguarded_Value(pp.N(phase, s, q), v);
       }
       // A TLS phase has its group parameters there (its further parameters).
       const bool tls = std::abs(ph.Jbt) == 4 && std::min(ph.Furth, lim::MPAR - 97) > 0;
@@ -293,25 +299,28 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
   if (pat.Nor == 2 || pat.Nor == 3) {
     const int n = std::clamp(Profile_Of(phase).Pp[Z(q - 1)].naxes, 0, (lim::MPAR - 84) / 2);
     auto& dev = d.Shifts.Slots.Deviation;
-    auto& sh = d.Shifts.Slots.Shift;
     d.Directions.assign(Z(n), {});
     for (int i = 1; i <= n; ++i) {
-      const int sr = 83 + 2 * i, sf = 84 + 2 * i;
-      March_Dollase_Direction& md_i = d.Directions[Z(i - 1)];
-      md_i = {pp.V(phase, sr, q), dev[Z(sr)], pp.V(phase, sf, q), dev[Z(sf)]};
-      if (pp.V(phase, sr, q) < 0.0f || pp.V(phase, sr, q) > 3.0f) {
-        Safeguard_Warning({" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"},
-                          " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
-        pp.V(phase, sr, q) -= sh[Z(sr)];
-        Halve(pp.C(phase, sr, q));
-      }
-      if (pp.V(phase, sf, q) < 0.0f || pp.V(phase, sf, q) > 1.0f) {
-        Safeguard_Warning(
-            {" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2"},
-            " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
-        pp.V(phase, sf, q) -= sh[Z(sf)];
-        Halve(pp.C(phase, sf, q));
-      }
+      const int sr = phase_slot::Multi_Axial_Base + 2 * i, sf = sr + 1;
+      // [bound: md-axis-r md-axis-fraction] r out of 0..3, or a fraction out of 0..1, is taken
+      // to the bound it crossed, where the cycles hold it while the step would take it across
+      // again; the report and the sum of the fractions take the values the run goes on with.
+      auto to_bound = [&](int s, float ceiling, const char* what) {
+        float& v = pp.V(phase, s, q);
+        const bool up = v > ceiling;
+        if (!Keep_Within_Bound(v, {0.0f, false}) && !Keep_Within_Bound(v, {ceiling, true})) return;
+        Keep_Safeguarded_Value(pp.N(phase, s, q), v);
+        Halve(pp.C(phase, s, q));
+        // [bound: md-axis-r md-axis-fraction]
+        const std::string text = std::string(" WARNING, ") + what + " diverging, fixed to " + (up ? std::to_string(static_cast<int>(ceiling)) : "0") +
+                                 ": Multiplier divided by 2";
+        Write_Screen_Line(text);
+        units::Write_Record(7, text);
+      };
+      to_bound(sr, Multi_Axial_R_Ceiling, "March-Dollase parameter");
+      // The last fraction is 1 less the others: no bound of its own.
+      if (i < n) to_bound(sf, 1.0f, "Multi-axial MD fraction parameter");
+      d.Directions[Z(i - 1)] = {pp.V(phase, sr, q), dev[Z(sr)], pp.V(phase, sf, q), dev[Z(sf)]};
     }
     if (n > 0) {
       float sum = 0.0f;
@@ -319,6 +328,7 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
       const float last = 1.0f - sum;
       d.Directions[Z(n - 1)].Fraction = last;
       pp.V(phase, phase_slot::Multi_Axial_Base + 1 + 2 * n, q) = last;
+      // [bound: md-axes-inconsistent] Fractions whose sum passes 1 are all set to 1/naxes.
       if (last < 0.0f) {
         Safeguard_Warning({" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"},
                           " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");

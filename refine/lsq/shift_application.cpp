@@ -34,6 +34,7 @@ void Listing_Lines(std::initializer_list<const char*> lines, bool blank_first) {
 }
 
 // The warning of a width term fixed to its floor (Width_Slot_Bound).
+// [bound: tch-x tch-y tch-lorentz-strain tof-gamma1 tof-sigma1 tof-absorption]
 const char* Width_Safeguard_Text(int s) {
   switch (s) {
     case phase_slot::X_Tan: return " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2";
@@ -54,18 +55,12 @@ bool Any_Active_Pattern() {
 
 void Halve(float& multiplier) { multiplier = multiplier * 0.5f; }
 
-// The value a safeguard put in place of a shifted one is the value of parameter k in the
-// cycle's list, so that the final table shows what the run uses.
-void Keep_Safeguarded_Value(int k, float value) {
-  auto& par = Par();
-  if (k >= 1 && par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) par.VALX(k) = value;
-}
-
 // A negative isotropic extinction (Ext1, model 1) of a phase of integrated intensities is
 // not used: the correction takes 1e-5 in its place. A shifted value below 1e-5 becomes 1e-5
 // (its floor, from which the cycle driver holds it while the step would take it below), and
 // the run says so, so that the cycle report, the final table and the written file hold the
 // value the run computes with.
+// [bound: ext1-floor]
 void Raise_Negative_Isotropic_Extinction(int phase, float& value) {
   const float was = value;
   if (!Keep_Within_Bound(value, {Isotropic_Extinction_Floor, false})) return;
@@ -77,12 +72,18 @@ void Raise_Negative_Isotropic_Extinction(int phase, float& value) {
     return;
   }
   // A value of 0 up to the floor is not negative: it is below the floor the refinement keeps.
+  // [bound: ext1-floor]
   Write_Screen_Line(" WARNING, Extinction (Ext1) below 1.E-5 for phase: " + std::to_string(phase));
   Write_Screen_Line(" Program is replacing Ext1 = " + v + " by 1.E-5, the floor of its refinement");
   units::Write_Record(7, " WARNING, Extinction Ext1 below 1.E-5 (" + v + "), replaced by 1.E-5");
 }
 
 }  // namespace
+
+void Keep_Safeguarded_Value(int k, float value) {
+  auto& par = Par();
+  if (k >= 1 && par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) par.VALX(k) = value;
+}
 
 void Safeguard_Warning(std::initializer_list<const char*> screen, const char* listing) {
   for (const char* s : screen) Write_Screen_Line(s);
@@ -168,30 +169,37 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
     in.Weight[1] = pg.V(global_slot::Ratio, q);
 
   if (in.MORE == 1 || in.MORE == 3) {
-    auto back = [&](int s) {
-      pg.V(s, q) = pg.V(s, q) - out.Shift[static_cast<std::size_t>(s)];
+    // [bound: microabsorption] A term carried out of its range is taken to its bound (P0 to
+    // 1 from above, any of the three to 0 from below), where the cycles hold it while the
+    // step would take it across again.
+    auto to_bound = [&](int s) {
+      const Slot_Bounds b = Global_Slot_Bounds(q, s);
+      bool moved = false;
+      for (int i = 0; i < b.Count; ++i) moved |= Keep_Within_Bound(pg.V(s, q), b.Bound[i]);
+      if (!moved) return false;
+      Keep_Safeguarded_Value(pg.N(s, q), pg.V(s, q));
       Halve(pg.C(s, q));
+      return true;
     };
-    if (pg.V(global_slot::Microabsorption, q) > 1.0f) {
-      back(10);
-      Write_Screen_Line(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+    if (pg.V(global_slot::Microabsorption, q) > 1.0f && to_bound(global_slot::Microabsorption)) {
+      Write_Screen_Line(" Warning! Microabsorption parameter P0 > 1, fixed to 1 !");
       Listing_Lines({" ----> Warning! Microabsorption parameter P0 >1 !",
-                     "       Program is fixing P0 to previous value (s.d. unreliable)"}, true);
+                     "       Program is fixing P0 to 1 (s.d. unreliable)"}, true);
     }
-    // One negative parameter per cycle is returned; a second one waits for the next cycle.
-    int negative = 0;
-    for (int s = global_slot::Microabsorption; s <= global_slot::Microabsorption + 2 && negative == 0; ++s)
-      if (pg.V(s, q) < 0.0f) negative = s;
-    if (negative != 0) {
-      back(negative);
+    // [bound: microabsorption]
+    bool negative = false;
+    for (int s = global_slot::Microabsorption; s <= global_slot::Microabsorption + 2; ++s)
+      if (pg.V(s, q) < 0.0f) negative |= to_bound(s);
+    if (negative) {
       Write_Screen_Line(" Warning! Some microabsorption parameter < 0");
-      Write_Screen_Line(" Program is fixing such parameters to previous values! ");
+      Write_Screen_Line(" Program is fixing such parameters to 0! ");
       Listing_Lines({" ----> Warning! Some microabsorption parameter is negative!",
-                     "    Program is fixing such parameters to previous values (s.d. unreliables)"}, true);
+                     "    Program is fixing such parameters to 0 (s.d. unreliables)"}, true);
     }
   }
 
   // Transformation of a background read from a file: c and d far out are reset.
+  // [bound: background-file-terms]
   if (pat.Nba == 1 && pat.Background_Sign == 1) {
     if (pg.N(global_slot::Background + 2, q) != 0 && std::fabs(pg.V(global_slot::Background + 2, q)) > 0.1f) {
       pg.V(global_slot::Background + 2, q) = 0.0f;
@@ -266,6 +274,7 @@ void Shift_Phase_Atoms(Cycle_Shift_Pass& pass, int phase, std::vector<Slot_Shift
     moved |= bit;
     float& dev = o.Deviation[static_cast<std::size_t>(s)];
     float& sh = o.Shift[static_cast<std::size_t>(s)];
+    // [bound: form-factor-jump] A form-factor parameter keeps its value where its shift passes 10.
     Shift_Value_With(pass, ap.V(g, s), ap.C(g, s), ap.N(g, s), r, dev, sh, [&](float& d, float& t) {
       if (!form_factor || !(std::fabs(t) > 10.0f)) return;
       t = 0.0f;
@@ -335,6 +344,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       value = value + sh[si];
       // The width terms that must not fall below their floors: a value shifted below is
       // taken to the floor itself (Profile_Slot_Bounds).
+      // [bound: tch-x tch-y tch-lorentz-strain tof-gamma1 tof-sigma1 tof-absorption]
       Value_Range_Bound b;
       if (Width_Slot_Bound(phase, q, s, b) && Keep_Within_Bound(value, b)) {
         const char* text = Width_Safeguard_Text(s);
@@ -381,7 +391,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
     for (std::size_t i = 0; i < scale_slots.size(); ++i) {
       const int s = scale_slots[i];
       // The floor is 1e-10, raised to from below 0: a scale of 0 (a phase without
-      // intensity) stays 0.
+      // intensity) stays 0. [bound: scale-set-floor]
       if (!(pp.V(phase, s, q) < 0.0f)) continue;
       reset(s, Scale_Floor);
       const int number = s <= 5 ? s : s == 12 ? 6 : s;
@@ -390,6 +400,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
   } else {
+    // [bound: scale-floor]
     if (pp.V(phase, phase_slot::Scale, q) < 0.0f) {
       reset(1, Scale_Floor);
       Write_Screen_Line(" WARNING, Negative Scale factor for phase: " + pn);
@@ -403,28 +414,33 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       auto below = [&](int s) {
         return pp.V(phase, s, q) < (pp.N(phase, s, q) != 0 ? 0.0001f : 0.0f);
       };
+      // [bound: tof-extinction]
       if (below(phase_slot::Shape1)) {
         reset(17, 0.0001f);
         Write_Screen_Line(" WARNING, Negative Extinction for phase: " + pn);
         Write_Screen_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
         units::Write_Record(7, " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
       }
+      // [bound: tof-absorption]
       if (in.Iabscor == 4 && below(phase_slot::Axial)) {
         reset(41, 0.0001f);
         Write_Screen_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
         units::Write_Record(7, " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
       }
     }
+    // [bound: pref-fraction]
     if (pp.V(phase, phase_slot::Pref2, q) < 0.0f) {
       reset(13, 0.0f);
       Safeguard_Warning({" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2"},
                         " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
     }
+    // [bound: pref-fraction]
     if (pp.V(phase, phase_slot::Pref2, q) > 1.0f) {
       reset(13, 1.0f);
       Safeguard_Warning({" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2"},
                         " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
     }
+    // [bound: md-g1-reset] A negative March-Dollase G1 starts again from 1, no preferred orientation.
     if (pat.Nor == 1 && pp.V(phase, phase_slot::Pref1, q) < 0.0f) {
       reset(12, 1.0f);
       Safeguard_Warning({" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2"},
@@ -450,6 +466,7 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
                          stopped |= t != 0.0f;
                          t = 0.0f;
                        });
+  // [bound: own-opposite-vector]
   if (stopped)
     Safeguard_Warning({" WARNING, a single propagation vector given with Nvk > 0 must be its own opposite: kept fixed"},
                       " WARNING, a single propagation vector given with Nvk > 0 must be its own opposite: kept fixed");

@@ -90,6 +90,10 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
 // The warning of a safeguard: one screen line per text and one listing line.
 void Safeguard_Warning(std::initializer_list<const char*> screen, const char* listing);
 
+// The value a safeguard put in place of a shifted one is the value of parameter k in the
+// cycle's list, so that the final table shows what the run uses.
+void Keep_Safeguarded_Value(int k, float value);
+
 // ---- template definitions
 
 void Record_Shifted_Value(Cycle_Shift_Pass& pass, float value, float m, int k, float deviation,

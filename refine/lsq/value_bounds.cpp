@@ -6,6 +6,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/model/integrated_phase_parameters.h"
 #include "refine/model/propagation_vectors.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -67,14 +68,65 @@ Slot_Bounds Profile_Slot_Bounds(int phase, int q, int s, bool limited) {
     add(0.0f, false);
     add(1.0f, true);
   }
+  // The directions of the multi-axial March-Dollase model: r and the fractions but the last,
+  // which is 1 less the others.
+  if (pat.Nor == 2 || pat.Nor == 3) {
+    const int n = std::clamp(Profile_Of(phase).Pp[static_cast<std::size_t>(q - 1)].naxes, 0,
+                             (lim::MPAR - phase_slot::Multi_Axial_Base - 1) / 2);
+    const int i = (s - phase_slot::Multi_Axial_Base) / 2, r_slot = phase_slot::Multi_Axial_Base + 2 * i;
+    if (i >= 1 && i <= n && s == r_slot) {
+      add(0.0f, false);
+      add(Multi_Axial_R_Ceiling, true);
+    } else if (i >= 1 && i < n && s == r_slot + 1) {
+      add(0.0f, false);
+      add(1.0f, true);
+    }
+  }
+  // The mode amplitudes within their limits (pattern 1 holds them).
+  if (q == 1 && s > phase_slot::Further_Base) {
+    const Phase_Modes& mo = Modes_Of(phase);
+    const int i = s - phase_slot::Further_Base;
+    const bool nuclear = i <= mo.N_amplitudes;
+    if (i <= mo.N_amplitudes + mo.N_magnetic_amplitudes && (nuclear ? mo.Max_Given : mo.Max_Magnetic_Given)) {
+      const float L = nuclear ? mo.Max_Amplitude : mo.Max_Magnetic_Amplitude;
+      add(-L, false);
+      add(L, true);
+    }
+  }
   return out;
 }
+
+Slot_Bounds Global_Slot_Bounds(int q, int s) {
+  Slot_Bounds out;
+  if (q < 1 || q > lim::NPATT) return out;
+  const Pattern_Instrument& in = Pcr_Model_State().Head.Inst[static_cast<std::size_t>(q - 1)];
+  if (in.MORE != 1 && in.MORE != 3) return out;
+  if (s < global_slot::Microabsorption || s > global_slot::Microabsorption + 2) return out;
+  out.Bound[out.Count++] = {0.0f, false};
+  if (s == global_slot::Microabsorption) out.Bound[out.Count++] = {1.0f, true};
+  return out;
+}
+
+namespace {
+
+// Adds parameter k (multiplier m) where its value v stands at one of the bounds b.
+void Add_At_Bounds(std::vector<Value_At_Bound>& out, const Slot_Bounds& b, int k, float m, float v) {
+  for (int i = 0; i < b.Count; ++i) {
+    if (!b.Bound[i].Reached(v)) continue;
+    // The value moves by R m VX(k), R > 0: across a floor when m VX(k) < 0.
+    const int toward = b.Bound[i].Upper ? 1 : -1;
+    out.push_back({k, m > 0.0f ? toward : -toward, b.Bound[i].Bound});
+  }
+}
+
+}  // namespace
 
 std::vector<Value_At_Bound> Values_At_Bounds(int npar) {
   std::vector<Value_At_Bound> out;
   Pcr_Model& md = Pcr_Model_State();
   const Run_Header& h = md.Head;
   auto& pp = md.Phase_Pattern_Parameters;
+  auto& pg = md.Pattern_Global_Parameters;
   const int nph = std::clamp(h.Nph, 0, lim::NPHT), npatt = std::clamp(h.NPATT, 0, lim::NPATT);
   for (int phase = 1; phase <= nph; ++phase) {
     const Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
@@ -86,14 +138,17 @@ std::vector<Value_At_Bound> Values_At_Bounds(int npar) {
         const int k = pp.N(phase, s, q);
         const float m = pp.C(phase, s, q);
         if (k < 1 || k > npar || m == 0.0f) continue;
-        const Slot_Bounds b = Profile_Slot_Bounds(phase, q, s, h.Nre > 0);
-        for (int i = 0; i < b.Count; ++i) {
-          if (!b.Bound[i].Reached(pp.V(phase, s, q))) continue;
-          // The value moves by R m VX(k), R > 0: across a floor when m VX(k) < 0.
-          const int toward = b.Bound[i].Upper ? 1 : -1;
-          out.push_back({k, m > 0.0f ? toward : -toward, b.Bound[i].Bound});
-        }
+        Add_At_Bounds(out, Profile_Slot_Bounds(phase, q, s, h.Nre > 0), k, m, pp.V(phase, s, q));
       }
+    }
+  }
+  for (int q = 1; q <= npatt && q <= pg.patterns; ++q) {
+    if (h.Files[static_cast<std::size_t>(q - 1)].Flag != 1) continue;
+    for (int s = global_slot::Microabsorption; s <= global_slot::Microabsorption + 2; ++s) {
+      const int k = pg.N(s, q);
+      const float m = pg.C(s, q);
+      if (k < 1 || k > npar || m == 0.0f) continue;
+      Add_At_Bounds(out, Global_Slot_Bounds(q, s), k, m, pg.V(s, q));
     }
   }
   // A single vector given with a positive Nvk keeps its value (its own opposite).

@@ -35,14 +35,23 @@ bool Width_Slot_Bound(int phase, int q, int s, Value_Range_Bound& b);
 
 // The bounds that the safeguards of the shift pass keep profile slot s of phase p in pattern
 // q within, with the model's settings (the profile function, the kind of pattern, the
-// absorption model, whether the phase holds integrated intensities): none, one, or a floor
-// and a ceiling. limited: the value moves within the box of its limits line instead (the
-// width safeguards are then off; those of the scale and preferred orientation are not).
+// absorption model, whether the phase holds integrated intensities, the preferred-orientation
+// model, the limits of the mode amplitudes): none, one, or a floor and a ceiling. limited:
+// the value moves within the box of its limits line instead (the width safeguards are then
+// off; those of the scale, preferred orientation and mode amplitudes are not).
 struct Slot_Bounds {
   int Count = 0;
   Value_Range_Bound Bound[2];
 };
 Slot_Bounds Profile_Slot_Bounds(int phase, int q, int s, bool limited);
+
+// The bounds of global slot s of pattern q: the microabsorption terms where the pattern uses
+// them (MORE 1 or 3), P0 within 0..1, Cp and Tau at least 0.
+Slot_Bounds Global_Slot_Bounds(int q, int s);
+
+// The ranges of a multi-axial March-Dollase direction: its r within 0..3, its fraction
+// within 0..1.
+inline constexpr float Multi_Axial_R_Ceiling = 3.0f;
 
 // The floors of the isotropic extinction Ext1 (model 1) of a phase of integrated intensities,
 // and of a scale factor (the powder scale, a scale set of integrated intensities).
@@ -61,7 +70,8 @@ struct Value_At_Bound {
 };
 
 // Every refined parameter of the current model (1..npar) whose value stands at a bound that a
-// safeguard keeps, in the order of the phases, patterns and slots, then the components of the
+// safeguard keeps, in the order of the phases, patterns and slots, then the global slots of
+// the patterns, then the components of the
 // propagation vectors that must keep their values, then the parameters at a limit of their box
 // (Nre above 0: the limits lines).
 std::vector<Value_At_Bound> Values_At_Bounds(int npar);

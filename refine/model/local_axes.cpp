@@ -58,6 +58,7 @@ void Set_Local_Axes_From_Atoms(int atom_offset, int p, std::string_view line, ge
     std::string t(text);
     t.resize(t.find_last_not_of(' ') == std::string::npos ? 0 : t.find_last_not_of(' ') + 1);
     units::Write_Record(7, "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
+    // [bound: local-axes]
     units::Write_Record(7, "     The input line is:" + t + " -> The rotation matrix is fixed to be the unit matrix");
   };
   if (p < 1 || p > lim::NPHT) return unusable();

@@ -145,6 +145,7 @@ void Write_Phase_Profile_Block(int p) {
     if (std::abs(irf) == 4 || cry == 4) {
       Write_Integrated_Phase_Lines(p, n);
     } else {
+      // [bound: pref1-nudge] A refined G1 of 1 starts from 0.999.
       if (pat.Nor == 1 && Refined(p, 12, n) && std::fabs(pp.V(p, phase_slot::Pref1, n) - 1.0f) < 1.0e-5f)
         pp.V(p, phase_slot::Pref1, n) = 0.999f;
       if (pat.Uni == 1) {

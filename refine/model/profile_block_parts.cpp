@@ -156,6 +156,7 @@ void Write_Further_Profile_Lines(int p, int n) {
     L("    S_L is source width/detector distance");
     L("    D_L is detector width/detector distance");
   }
+  // [bound: read-tch-xy]
   if (npr == 7 && (pp.V(p, phase_slot::X_Tan, n) < 0.0f || pp.V(p, phase_slot::Y_Cos, n) < 0.0f)) {
     Write_Screen_Line(" Input X and/or Y parameters negative!");
     Write_Screen_Line("                (value fixed at 0.001)");

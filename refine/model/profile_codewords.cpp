@@ -12,6 +12,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -140,10 +141,20 @@ void Profile_Lines(int p, int n) {
   }
 }
 
+// [bound: read-mode-amplitude] The amplitudes read start within their limits, and the run
+// says which it took to a limit.
 void Clamp(int p, int n, int first, int count, float limit) {
+  const Phase_Modes& m = Modes_Of(p);
   for (int k = first; k < first + count && k <= lim::MPAR; ++k) {
     float& v = PPP().V(p, k, n);
+    const float given = v;
     v = std::min(limit, std::max(-limit, v));
+    if (v == given) continue;
+    const auto i = static_cast<std::size_t>(k - phase_slot::Further_Base - 1);
+    const std::string name = i < m.Amplitude_Names.size() ? ftext::Trimmed_Both(m.Amplitude_Names[i]) : std::string();
+    Report_Value_Note(" => The amplitude " + (name.empty() ? std::to_string(k - phase_slot::Further_Base) : name) +
+                      " of phase " + std::to_string(p) + " is taken to " + Noted_Value(v) + " (the file gave " +
+                      Noted_Value(given) + "): the amplitudes of its modes are limited to +/-" + Noted_Value(limit));
   }
 }
 

@@ -146,6 +146,7 @@ bool Read_Pattern_Block(int q) {
       in.Bank_Two_Theta = 2.0f * Asind_sp(a / 2.0f);
     }
     pg.C(gs::Bank_Angle, q) = 0.0f;
+    // [bound: energy-dtt1-default]
     if (p.Uni == 2 && p.Res == 0 && in.Dtt1_Total <= 1.0e-6f && pg.V(gs::Bank_Angle, q) >= 0.001f) {
       pg.V(gs::Dtt1, q) = 12.398419f / pg.V(gs::Bank_Angle, q);
       in.Dtt1_Total = pg.V(gs::Dtt1, q);
@@ -217,8 +218,13 @@ bool Read_Pattern_Block(int q) {
           !Read_Pair(Background_Fields(q, 12), q, gs::Background + 12, 6) ||
           !Read_Pair(Background_Fields(q, 18), q, gs::Background + 18, 6))
         return false;
+      // [bound: read-background-debye] A Debye term's distance below 1e-5 is taken as 1.
       for (int s = gs::Background + 18; s <= gs::Background + 23; ++s)
-        if (pg.V(s, q) < 1.0e-5f) pg.V(s, q) = 1.0f;
+        if (pg.V(s, q) < 1.0e-5f) {
+          Note_Written_Value("Background term " + std::to_string(s - gs::Background + 1), Of_Pattern(q), "1.0",
+                             Noted_Value(pg.V(s, q)), "a distance of the Debye-like background below 1.E-5 is taken as 1.0");
+          pg.V(s, q) = 1.0f;
+        }
       break;
     case -2:
       if (!Read_Data({"Window", "for Fourier filtering " + Of_Pattern(q)}, "f", in.Fourier_Window)) return false;
@@ -247,7 +253,13 @@ bool Read_Pattern_Block(int q) {
       for (int s = gs::Background; s <= gs::Background + 3; ++s) pg.C(s, q) = 0.0f;
       if (!Read_Pair({"Tranf1 Tranf2 Tranf3 Tranf4", "of the background " + Of_Pattern(q)}, q, gs::Background, 4))
         return false;
-      if (pg.V(gs::Background, q) < 1.0e-10f) pg.V(gs::Background, q) = 1.0f;
+      // [bound: read-background-file-scale] The scale of a background read from a file is
+      // positive.
+      if (pg.V(gs::Background, q) < 1.0e-10f) {
+        Note_Written_Value("Tranf1", Of_Pattern(q), "1.0", Noted_Value(pg.V(gs::Background, q)),
+                           "the scale of the background read from a file is taken as 1.0 where it is not positive");
+        pg.V(gs::Background, q) = 1.0f;
+      }
       break;
     default:
       break;

@@ -379,7 +379,12 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     const Pcr_Fields profile = Line_Of("Scale Shape1 Bov Str1 Str2 Str3 Strain-Model", p, q);
     if (!Read_Slot_Line(profile, "ffffffi", p, q, kProfileLine, false, {&pr.Strain_Model})) return false;
     if (npr < 4 || npr == 7) pp.V(p, ps::Shape1, q) = 0.0f;
-    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) pp.V(p, ps::Shape1, q) = 1.0e-5f;
+    // [bound: read-shape1-pearson] The shape of profile function 5 is at least 1e-5.
+    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) {
+      Note_Written_Value("Shape1", Of_Phase_Pattern(p, q), "1.E-5", Noted_Value(pp.V(p, ps::Shape1, q)),
+                         "the shape of the profile function 5 is at least 1.E-5, the value the run uses");
+      pp.V(p, ps::Shape1, q) = 1.0e-5f;
+    }
     if (!Read_Slot_Line(profile, "ffffff", p, q, kProfileLine, true)) return false;
     if (npr < 4)
       for (int s = phase_slot::Shape1; s <= phase_slot::Strain + 2; ++s) pp.C(p, s, q) = 0.0f;
@@ -510,7 +515,13 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
       !Read_Slot_Run(Line_Of("Zero_ph SyCos_ph SySin_ph", p, q), 3, p, q, ps::Phase_Zero))
     return false;
   const int nor = Pat(q).Nor;
-  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f) pp.V(p, ps::Pref1, q) = 1.0f;
+  // [bound: read-md-g1] A March-Dollase G1 below 1e-5 has no meaning: 1, no preferred
+  // orientation, takes its place.
+  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f) {
+    Note_Written_Value("Pref1", Of_Phase_Pattern(p, q), "1.0", Noted_Value(pp.V(p, ps::Pref1, q)),
+                       "a March-Dollase G1 below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
+    pp.V(p, ps::Pref1, q) = 1.0f;
+  }
   if (nor == 2 || nor == 3) {
     if (!Read_Data(Line_Of("naxes N_Int_steps", p, q), "ii", pq.naxes, pq.N_Int_steps)) return false;
     if (nor == 3 && pq.N_Int_steps == 0) pq.N_Int_steps = 20;
@@ -529,7 +540,12 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
                       "of preferred-orientation axis " + std::to_string(i) + " " + Of_Phase_Pattern(p, q)},
                      "fffffff", ax[0], ax[1], ax[2], pp.V(p, md, q), pp.C(p, md, q), pp.V(p, fr, q), pp.C(p, fr, q)))
         return false;
-      if (pp.V(p, md, q) < 1.0e-5f) pp.V(p, md, q) = 1.0f;
+      // [bound: read-md-r] So does an r of a multi-axial direction.
+      if (pp.V(p, md, q) < 1.0e-5f) {
+        Note_Written_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), "1.0", Noted_Value(pp.V(p, md, q)),
+                           "a March-Dollase r below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
+        pp.V(p, md, q) = 1.0f;
+      }
       if (i == 1)
         for (int k = 0; k < 3; ++k) ph.Pp[Ix(q)].Pr[static_cast<std::size_t>(k)] = ax[static_cast<std::size_t>(k)];
     }

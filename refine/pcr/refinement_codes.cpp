@@ -113,6 +113,7 @@ void Perpendicular_Imaginary_Part(Pcr_Model& m, const Phase_Record& ph, int atom
     ap.N(atom, atom_slot::Moment + 5) = 0;
   } else if (ph.Jbt == -1 && ap.N(atom, atom_slot::Moment + 1) != 0) {
     const float tr = ap.V(atom, atom_slot::Moment + 2), ti = ap.V(atom, atom_slot::Moment + 5);
+    // [bound: moment-phase]
     if (std::fabs(tr - ti) > 90.0f) {
       ap.V(atom, atom_slot::Moment + 4) = ap.V(atom, atom_slot::Moment + 1);
       ap.V(atom, atom_slot::Moment + 5) = tr + 90.0f;

@@ -38,6 +38,7 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   const float HG2 = W.Value + r.GGI + ph.GauSiz.Value / a.cos2 + (V.Value + U.Value * t) * t;
   float HG;
   out.HG2 = HG2;
+  // [bound: width-floor]
   if (HG2 >= 0) {
     HG = std::sqrt(HG2);
   } else {
@@ -50,6 +51,7 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   float H = HG, HL = 0, gG = 1, gL = 0;
   if (tch) {
     HL = X * t + r.CCI + Y * std::sqrt(t * t + 1);
+    // [bound: width-floor]
     if (HL < 0) {
       HL = 1.0e-10f;
       out.HL_Negative = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
@@ -202,10 +203,15 @@ Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
 }
 
 void Report_Contribution_Failure(const Contribution_Table& t, int n, float wdt, int maxoverl,
-                                 int unit) {
+                                 int unit, int cycle) {
   if (t.Status == 1) {
-    Write_Screen_Line(" Excessive peak overlap! (see *.OUT)");
-    units::Write(unit, "(A,I3)", " => Excessive peak overlap for pattern ", n);
+    if (cycle > 0) {
+      Write_Screen_Line(" Excessive peak overlap in cycle " + std::to_string(cycle) + "! (see *.OUT)");
+      units::Write(unit, "(A,I3,A,I4)", " => Excessive peak overlap for pattern ", n, " in cycle", cycle);
+    } else {
+      Write_Screen_Line(" Excessive peak overlap! (see *.OUT)");
+      units::Write(unit, "(A,I3)", " => Excessive peak overlap for pattern ", n);
+    }
     units::Write(unit, "(2(A,I5),A)", "    at the ", t.Overlap_Point, "th step there are ",
                  t.Overlap_Count, " reflections");
     units::Write(unit, "(A)", " => Solutions: ");

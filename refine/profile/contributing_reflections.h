@@ -89,9 +89,10 @@ Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
                                                   std::span<const Window_Reflection> r,
                                                   std::span<const float> txv);
 
-// The listing lines and box of a failed table (status 1 to 4) for pattern n.
+// The listing lines and box of a failed table (status 1 to 4) for pattern n; cycle, where
+// above 0, is the cycle whose calculation failed, named with the overlap.
 void Report_Contribution_Failure(const Contribution_Table& t, int n, float wdt, int maxoverl,
-                                 int unit);
+                                 int unit, int cycle = 0);
 
 // The listing of the points of a pattern with their background, net count, variance and
 // first and last reflection (1-based; 0 and 1 for an excluded point, 0 and 0 for a point

@@ -121,6 +121,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
     out.HG_Clamped = true;
     flags.hg_flag = -1;
     if (listing_unit > 0)
+      // [bound: width-floor]
       units::Write(listing_unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", T_B,
                    " for phase no. ", r.Phase, " -> Fixing to HG=1.0e-10");
   }
@@ -134,6 +135,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
       out.HL_Clamped = true;
       flags.hl_flag = -1;
       if (listing_unit > 0)
+        // [bound: width-floor]
         units::Write(listing_unit, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at 2theta: ", T_B,
                      " for phase no. ", r.Phase, " -> Fixing to HL=1.0e-10");
     }

@@ -72,6 +72,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
     out.HG = 1.0e-10f;
     flags.hg_flag = -1;
     if (listing_unit > 0)
+      // [bound: width-floor]
       units::Write(listing_unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at Energy: ", E0,
                    " for phase no. ", r.Phase, " -> Fixing to HG=1.0e-10");
   } else {
@@ -87,6 +88,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
       HL = 1.0e-10f;
       flags.hl_flag = -1;
       if (listing_unit > 0)
+        // [bound: width-floor]
         units::Write(listing_unit, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at Energy: ", E0,
                      " for phase no. ", r.Phase, " -> Fixing to HL=1.0e-10");
     }

@@ -249,6 +249,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   float HG2 = W.Value + r.GGI + DHG2 + IG / cos2 + (V.Value + (U.Value + DUS1 + (1 - xi) * (1 - xi) * dst2) * t) * t;
   float HG;
   out.HG2 = HG2;
+  // [bound: width-floor]
   if (HG2 >= 0) {
     HG = std::sqrt(HG2);
   } else {
@@ -258,6 +259,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
                                                         ph.Number, " -> Fixing to HG=1.0e-10"));
   }
   float HL = DHLo + r.CCI + (ph.Y.Value + fs + DYG2) / cs + (ph.X.Value + xi * hss) * t;
+  // [bound: width-floor]
   if (HL < 0) {
     HL = 1.0e-10f;
     out.HL_Negative = true;

@@ -146,6 +146,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
     flags.hg_flag = -1;
     out.Sigma2 = 1.0e-10f;
     if (listing_unit > 0)
+      // [bound: width-floor]
       units::Write(listing_unit, "(A,F8.3,A,I4,A,F14.4,A)", " => Square of Gaussian-FWHM <0 :", sig2,
                    " for phase no. ", r.Phase, " at TOF:", T0, " Fixing to HG=1.0e-10");
   } else {
@@ -155,6 +156,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
     flags.hl_flag = -1;
     out.Gamma = 1.0e-10f;
     if (listing_unit > 0)
+      // [bound: width-floor]
       units::Write(listing_unit, "(A,F8.3,A,I4,A,F14.4,A)", " => Lorentzian-FWHM <0 :", gam,
                    " for phase no. ", r.Phase, " at TOF:", T0, " Fixing to HL=1.0e-10");
   } else {

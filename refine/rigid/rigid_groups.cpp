@@ -228,6 +228,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       const int c = ++s.Group_Count;
       g.Group_Name[c] = s.Atom_Group_Prefix[ix(i)];
       const float p6_read = AP().V(i, atom_slot::Rigid_P6);
+      // [bound: rigid-p6]
       if (std::abs(model.Head.Cry) >= 2 && p6_read < 0.0f) {
         AP().V(i, atom_slot::Rigid_P6) = -p6_read;
         Note_Written_Value("P6", Of_Atom(label, phase), "a search lists no group, and takes the option without its sign");

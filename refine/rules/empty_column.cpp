@@ -71,8 +71,26 @@ std::vector<int> Gaussian_Width_Codes(Pcr_Model& md, int q) {
   return codes;
 }
 
-// The scales of the phases at their floor, as "the scale of phase p in pattern q (NAME)".
-std::string Scales_At_Floor(const Cycle_Model& m, Pcr_Model& md) {
+// Whether phase ph refines a value other than its scale in pattern q: a profile value of
+// the pattern, an atom's, or a propagation vector's.
+bool Refines_More_Than_Its_Scale(Pcr_Model& md, int ph, int q) {
+  if (q > md.Phase_Pattern_Parameters.patterns) return false;
+  for (int s = 1; s <= lim::MPAR; ++s)
+    if (s != phase_slot::Scale && md.Phase_Pattern_Parameters.N(ph, s, q) != 0) return true;
+  const Phase_Record& r = md.Phases[static_cast<std::size_t>(ph - 1)];
+  const int first = md.Atom_Offset(ph) + 1;
+  for (int g = std::max(first, 1); g < first + r.Nat && g <= lim::NATS; ++g)
+    for (int s = 1; s <= lim::NAT_P; ++s)
+      if (md.Atom_Parameters.N(g, s) != 0) return true;
+  for (const auto& v : r.Propagation_Vector_Numbers)
+    for (int k : v)
+      if (k != 0) return true;
+  return false;
+}
+
+// The scales of the phases at their floor, as "the scale of phase p in pattern q (NAME)";
+// `others`: only those of phases that refine more than their scale there.
+std::string Scales_At_Floor(const Cycle_Model& m, Pcr_Model& md, bool others = false) {
   std::string floors;
   for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph) {
     const Phase_Record& r = md.Phases[static_cast<std::size_t>(ph - 1)];
@@ -81,6 +99,7 @@ std::string Scales_At_Floor(const Cycle_Model& m, Pcr_Model& md) {
       if (r.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
       const float scale = md.Phase_Pattern_Parameters.V(ph, phase_slot::Scale, q);
       if (!(std::abs(scale) <= 1.0e-9f)) continue;
+      if (others && !Refines_More_Than_Its_Scale(md, ph, q)) continue;
       const int code = std::abs(md.Phase_Pattern_Parameters.N(ph, phase_slot::Scale, q));
       const std::string name = code >= 1 ? Name_Of(m, code) : std::string();
       floors += fortio::Format("(A,I2,A,I2,A)", floors.empty() ? "the scale of phase" : " and that of phase", ph,
@@ -135,7 +154,7 @@ std::vector<Ran_Away_Value> Ran_Away_Values(const Cycle_Model& m, const Cycle_Ou
   return far;
 }
 
-std::string Scales_At_Their_Floor(const Cycle_Model& m) { return Scales_At_Floor(m, Pcr_Model_State()); }
+std::string Scales_At_Their_Floor(const Cycle_Model& m) { return Scales_At_Floor(m, Pcr_Model_State(), true); }
 
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k) {
   Pcr_Model& md = Pcr_Model_State();

@@ -42,8 +42,10 @@ std::vector<Ran_Away_Value> Ran_Away_Values(const Cycle_Model& m, const Cycle_Ou
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k);
 
 // The scales of the phases that stand at their floor of 1.0e-10 (a step made each negative
-// and the safeguard fixed it there), as "the scale of phase p in pattern q (NAME)" joined;
-// empty where none does.
+// and the safeguard fixed it there) and whose phase refines more than its scale there, so
+// that the floor leaves those values without effect, as "the scale of phase p in pattern q
+// (NAME)" joined; empty where none does. A scale that is the only value its phase refines is
+// a value at its bound as any other, held there while the step would take it across.
 std::string Scales_At_Their_Floor(const Cycle_Model& m);
 
 }  // namespace rivano

@@ -103,6 +103,7 @@ void Repair_Zero_Counts() {
     const float* const var = &arr.VAR(1, p);
     for (int i = 1; i <= npts; ++i) {
       if (var[i - 1] > 1.0e-6f) continue;
+      // [bound: observation-floor]
       units::Write_Record(kListing, fortio::Format("(A,I7,A,F14.4,A)", " => Zero counts at step no.", i,
                                                    " at 2theta/TOF/E(KeV): ", arr.TXV(i, p),
                                                    "  Intensity fixed to 1.0 and variance to 1E6"));

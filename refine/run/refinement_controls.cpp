@@ -71,6 +71,7 @@ void Fix_Excluded_Background(int n) {
       if (pos < region[0] || pos > region[1]) continue;
       const int s = 14 + static_cast<int>(j);
       pcr::PG().C(s, n) = 0.0f;
+      // [bound: excluded-background]
       Out(F("(A,F12.2,A,F12.2)", " => Background height fixed to", pcr::PG().V(s, n),
             " at point (in excluded region): ", pos));
     }

@@ -15,6 +15,7 @@ void Warn(const Flipping_Extinction_Input& in, Flipping_Extinction_Result& r) {
   std::snprintf(idx, sizeof idx, "%8.2f%8.2f%8.2f", static_cast<double>(in.H[0]), static_cast<double>(in.H[1]),
                 static_cast<double>(in.H[2]));
   r.Warning = true;
+  // [bound: extinction-correction]
   r.Message = std::string(" ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ") + idx +
               "  Check cell parameters !!!";
   Note_Extinction_Warning(r.Message);

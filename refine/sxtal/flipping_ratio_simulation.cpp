@@ -100,7 +100,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
     ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0f ? so / sc : 0.0f;
   }
   // The last extinction warning of the pass, once.
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+  if (const std::string w = Extinction_Warning_Of_Pass(); !w.empty()) Write_Screen_Line(w);
 }
 
 }  // namespace rivano

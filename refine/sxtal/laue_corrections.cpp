@@ -49,6 +49,7 @@ void Extinction_Warning(const std::array<float, 3>& H) {
   char idx[40];
   std::snprintf(idx, sizeof idx, "%8.2f%8.2f%8.2f", static_cast<double>(H[0]), static_cast<double>(H[1]),
                 static_cast<double>(H[2]));
+  // [bound: extinction-correction]
   Note_Extinction_Warning(std::string(" ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ") + idx +
                           "  Check cell parameters !!!");
 }
@@ -128,6 +129,7 @@ void Calc_Laue_Corrections(int n, int iref, int ip, const std::array<float, 3>& 
       const float l3 = lambda * lambda * lambda;
       if (model == 1) {
         const float U = s2t != 0.0f ? 0.001f * F2 * l3 / s2t : 0.0f;
+        // [bound: ext1-floor]
         float x = PPV(ip, 13, n);
         if (x < 0.0f) {
           x = 1.0e-5f;

@@ -254,7 +254,7 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
   }
   if (wk.with_ne) Accumulate_Batch(*ne, wk.batch, threads);
   // The last extinction warning of the pass, once.
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+  if (const std::string w = Extinction_Warning_Of_Pass(); !w.empty()) Write_Screen_Line(w);
   return wk.out;
 }
 
@@ -302,7 +302,7 @@ void Estimate_Laue_Scale_Ratios(int n, std::array<float, NPHT>& ratio) {
     }
     ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0 ? static_cast<float>(so / sc) : 0.0f;
   }
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+  if (const std::string w = Extinction_Warning_Of_Pass(); !w.empty()) Write_Screen_Line(w);
 }
 
 Sc_Intensity_Pass Calc_Laue_Intensities(int n, int npar, Normal_Equations* ne, int threads, int cycle) {

@@ -302,7 +302,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
   }
   if (with_ne) Accumulate_Batch(*ne, batch, threads);
   // The last extinction warning of the pass, once.
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+  if (const std::string w = Extinction_Warning_Of_Pass(); !w.empty()) Write_Screen_Line(w);
   return out;
 }
 

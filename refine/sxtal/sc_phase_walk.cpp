@@ -48,6 +48,7 @@ int PPN(int p, int s, int n) {
 // A negative isotropic extinction of the phase (the value of the control file: the cycles
 // raise a shifted one themselves) becomes 1e-5 in the model and in the walk's terms, in the
 // list of refined values when it is refined, and the run says so, once.
+// [bound: ext1-floor]
 void Raise_Extinction_Of_Walk(Sc_Extinction_Terms& e) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   if (e.n > pp.patterns) return;

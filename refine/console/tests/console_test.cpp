@@ -195,11 +195,21 @@ TEST_F(Console, NoCodeAtThePromptEndsWithAFailure) {
   EXPECT_FALSE(Has(" => END"));
 }
 
-TEST_F(Console, NonTerminalInputIsNeverRead) {
+// Without a terminal the code of the run is still the first line of standard input (a pipe,
+// a file), and no other prompt reads it; an end of input there is no code.
+TEST_F(Console, NonTerminalInputGivesTheCodeOnly) {
   rivanoc::Console().Interactive = false;
-  answers_ = {"cw"};
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw.dat") << Cw_Pattern();
+  answers_ = {"cw", "more"};
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(reads_, 1);
+  EXPECT_TRUE(Has(" => PCR  File  : cw"));
+  answers_.clear();
+  next_ = 0;
+  out_.clear();
   EXPECT_EQ(Run({}), 1);
-  EXPECT_EQ(reads_, 0);
+  EXPECT_TRUE(Has(" =>   No input file has been provided!"));
 }
 
 TEST_F(Console, OneRunWithArguments) {
@@ -476,9 +486,11 @@ TEST_F(Console, SequentialCommandLineErrorStops) {
   }
 }
 
-// The program itself, with an input that stays open and never brings a line: it must not
-// wait on it.
-TEST_F(Console, ProgramDoesNotWaitOnAnOpenPipe) {
+// The program itself, with an input that stays open and never brings a line: a run whose code
+// the command line gives does not wait on it. Without a code the program reads it from its
+// standard input, a pipe as well as a terminal (echo cw | rivanoc); an input that ends before a
+// line gives none, and the program says so and fails.
+TEST_F(Console, ProgramReadsItsCodeFromAPipeAndWaitsOnNothingElse) {
   ASSERT_EQ(mkfifo("in.fifo", 0600), 0);
   const int keep = open("in.fifo", O_RDWR | O_NONBLOCK);
   ASSERT_GE(keep, 0);
@@ -490,10 +502,19 @@ TEST_F(Console, ProgramDoesNotWaitOnAnOpenPipe) {
   const osys::Run_Result with = osys::Run({RIVANOC_PATH, "cw", "cw", "lprompt"}, o);
   EXPECT_EQ(with.exit_status, 0) << Slurp("out.txt");
   EXPECT_NE(Slurp("out.txt").find(" => END"), std::string::npos);
-  // Without a code and without a terminal to ask for one: a wrong command line.
-  const osys::Run_Result without = osys::Run({RIVANOC_PATH}, o);
-  EXPECT_EQ(without.exit_status, 2);
   close(keep);
+  std::ofstream("code.txt") << "cw\n";
+  o.stdin_file = "code.txt";
+  fs::remove("cw.sum");
+  const osys::Run_Result piped = osys::Run({RIVANOC_PATH}, o);
+  EXPECT_EQ(piped.exit_status, 0) << Slurp("out.txt");
+  EXPECT_NE(Slurp("out.txt").find(" => END"), std::string::npos);
+  EXPECT_TRUE(fs::exists("cw.sum"));
+  std::ofstream("empty.txt") << "";
+  o.stdin_file = "empty.txt";
+  const osys::Run_Result ended = osys::Run({RIVANOC_PATH}, o);
+  EXPECT_EQ(ended.exit_status, 1);
+  EXPECT_NE(Slurp("out.txt").find("No input file has been provided!"), std::string::npos) << Slurp("out.txt");
 }
 
 }  // namespace

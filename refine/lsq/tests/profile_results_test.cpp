@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -103,47 +105,66 @@ TEST_F(Profile_Results_Test, AnglesSnapToNinetyAndOneTwentyAndHexagonalRecords) 
   EXPECT_EQ(par.VALX(6), 0.0f);
 }
 
-TEST_F(Profile_Results_Test, MultiAxialFractionsAreKeptConsistent) {
+TEST_F(Profile_Results_Test, MultiAxialValuesAreTakenToTheirBounds) {
   H().Pat[0].Nor = 2;
   Profile_Of(1).Pp[0].naxes = 2;
   Slot(85, 1.0f);    // r1
-  Slot(86, 0.9f);    // fraction 1, driven to 1.4
+  Slot(86, 0.9f);    // fraction 1, driven to 1.4: taken to 1
   Slot(87, 1.0f);
   Slot(88, 0.1f);
   Refine(86, 1, 1.0f, 0.0001f, 0.5f);
   const Profile_Report_Data d = Run();
   ASSERT_EQ(d.Directions.size(), 2u);
-  EXPECT_FLOAT_EQ(d.Directions[0].Fraction, 1.4f);
-  EXPECT_NEAR(d.Directions[1].Fraction, -0.4f, 1e-6f);
+  // The report and the last fraction take the value the run goes on with.
+  EXPECT_FLOAT_EQ(d.Directions[0].Fraction, 1.0f);
+  EXPECT_NEAR(d.Directions[1].Fraction, 0.0f, 1e-6f);
   EXPECT_FLOAT_EQ(M(86), 0.5f);
-  EXPECT_FLOAT_EQ(V(86), 0.5f);
-  EXPECT_FLOAT_EQ(V(88), 0.5f);
-  // The report shows the fractions as the cycle gave them: 1.4 and -0.4.
+  EXPECT_FLOAT_EQ(V(86), 1.0f);
+  EXPECT_NEAR(V(88), 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(Dims().Arrays.Refinable_Parameters.VALX(1), 1.0f);
   units::Close(7);
   const std::string out = units_test::Slurp("run.out");
   EXPECT_NE(out.find(" =>  March-Dollase multi-axial model for preferred orientation \n"
                      "     Number of Preferred Orientation Directions:     2\n"),
             std::string::npos) << out;
-  EXPECT_NE(out.find("  0.00  0.00  0.00      1.0000   0.0000      1.4000   0.0100\n"
-                     "  0.00  0.00  0.00      1.0000   0.0000     -0.4000   0.0000\n"),
+  EXPECT_NE(out.find("  0.00  0.00  0.00      1.0000   0.0000      1.0000   0.0100\n"
+                     "  0.00  0.00  0.00      1.0000   0.0000      0.0000   0.0000\n"),
             std::string::npos) << out;
   ASSERT_EQ(units::Open(7, "run2.out"), 0);
-  std::vector<std::string> want = {
-      " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
-      " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"};
-  int found = 0;
-  for (const std::string& l : sink_.lines)
-    for (const std::string& w : want)
-      if (l.find(w.substr(1)) != std::string::npos) ++found;
-  EXPECT_EQ(found, 2);
-  // A diverging r returns to its value before the cycle.
-  Slot(85, 2.9f);
-  Refine(85, 2, 1.0f, 0.0001f, 0.5f);
-  Slot(86, 0.6f);
-  ne_.VX[0] = 0.0f;
+  auto shown = [&](const std::string& w) {
+    int found = 0;
+    for (const std::string& l : sink_.lines) found += l.find(w.substr(1)) != std::string::npos;
+    return found;
+  };
+  EXPECT_EQ(shown(" WARNING, Multi-axial MD fraction parameter diverging, fixed to 1: Multiplier divided by 2"), 1);
+  EXPECT_EQ(shown(" WARNING, Inconsistent Multi-axial MD fraction parameters"), 0);
+  // A diverging r is taken to the bound it crossed: 3 from below it, 0 from above.
+  for (const auto& [start, shift, want] : {std::tuple{2.9f, 0.2f, 3.0f}, std::tuple{0.1f, -0.2f, 0.0f}}) {
+    sink_.lines.clear();
+    Slot(85, start);
+    Refine(85, 2, 1.0f, 0.0001f, 0.5f);
+    Slot(86, 0.6f);
+    ne_.VX[0] = 0.0f;
+    ne_.VX[1] = shift;
+    Run();
+    EXPECT_FLOAT_EQ(V(85), want);
+    EXPECT_FLOAT_EQ(V(88), 0.4f);
+    EXPECT_EQ(shown(want > 1.0f ? " WARNING, March-Dollase parameter diverging, fixed to 3: Multiplier divided by 2"
+                                : " WARNING, March-Dollase parameter diverging, fixed to 0: Multiplier divided by 2"),
+              1);
+  }
+  // Three directions whose first two fractions sum past 1 are all set to 1/3.
+  Profile_Of(1).Pp[0].naxes = 3;
+  sink_.lines.clear();
+  Slot(85, 1.0f);
+  Slot(86, 0.7f);
+  Slot(88, 0.6f);
+  Slot(89, 1.0f);
+  Slot(90, 0.0f);
+  ne_.VX.assign(ne_.VX.size(), 0.0f);
   Run();
-  EXPECT_FLOAT_EQ(V(85), 2.9f);
-  EXPECT_FLOAT_EQ(V(88), 0.4f);
+  for (int s : {86, 88, 90}) EXPECT_FLOAT_EQ(V(s), 1.0f / 3.0f);
+  EXPECT_EQ(shown(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"), 1);
 }
 
 TEST_F(Profile_Results_Test, ModeAmplitudesClampOnPatternOneAndHeaders) {

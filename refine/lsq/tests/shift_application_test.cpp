@@ -202,11 +202,14 @@ TEST_F(Shifts_Test, MicroabsorptionSafeguards) {
     float want_p0, want_cp, want_tau;  // after the safeguards
     std::vector<std::string> screen;
   };
-  const std::string p0 = " =>  Warning! Microabsorption parameter P0 > 1, fixed to previous value !";
+  // A term carried out of its range is taken to the bound it crossed (every negative one in
+  // the same cycle, told once), and the cycle's list of values holds the bound.
+  const std::string p0 = " =>  Warning! Microabsorption parameter P0 > 1, fixed to 1 !";
   const std::string neg = " =>  Warning! Some microabsorption parameter < 0";
   const std::vector<Case> cases = {
-      {1.2f, -0.1f, 0.3f, 1.1f, -0.2f, 0.3f, {p0, neg}},
-      {0.5f, -0.1f, -0.2f, 0.5f, -0.2f, -0.2f, {neg}},
+      {1.2f, -0.1f, 0.3f, 1.0f, 0.0f, 0.3f, {p0, neg}},
+      {0.5f, -0.1f, -0.2f, 0.5f, 0.0f, 0.0f, {neg}},
+      {-0.3f, 0.1f, 0.2f, 0.0f, 0.1f, 0.2f, {neg}},
       {0.5f, 0.1f, 0.2f, 0.5f, 0.1f, 0.2f, {}},
   };
   for (const Case& c : cases) {
@@ -228,9 +231,14 @@ TEST_F(Shifts_Test, MicroabsorptionSafeguards) {
     auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
     EXPECT_EQ(pg.C(10, 1), c.want_p0 != c.p0 ? 0.5f : 1.0f);
     EXPECT_EQ(pg.C(11, 1), c.want_cp != c.cp ? 0.5f : 1.0f);
+    EXPECT_EQ(pg.C(12, 1), c.want_tau != c.tau ? 0.5f : 1.0f);
+    auto& par = Dims().Arrays.Refinable_Parameters;
+    EXPECT_NEAR(par.VALX(1), c.want_p0, 1e-6f);
+    EXPECT_NEAR(par.VALX(2), c.want_cp, 1e-6f);
+    EXPECT_NEAR(par.VALX(3), c.want_tau, 1e-6f);
   }
   EXPECT_NE(Listing().find(" ----> Warning! Microabsorption parameter P0 >1 !\n"
-                           "       Program is fixing P0 to previous value (s.d. unreliable)\n"),
+                           "       Program is fixing P0 to 1 (s.d. unreliable)\n"),
             std::string::npos);
 }
 

@@ -4,7 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "platform/os/stop.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 
 namespace rivano {
 namespace {
@@ -221,6 +229,40 @@ TEST(ContributingReflections, TimeOfFlightWindowsFollowTheExponentials) {
 TEST(ContributingReflections, StableOrderByPosition) {
   const std::vector<Window_Reflection> r = {{30.0f}, {20.0f}, {30.0f}, {10.0f}, {20.0f}};
   EXPECT_EQ(Order_By_Position(r), (std::vector<int>{3, 1, 4, 0, 2}));
+}
+
+// An excessive overlap in a cycle's calculation names the cycle on the screen and in the
+// listing, then stops; without a cycle (before the cycles) the lines are the plain ones.
+TEST(ContributingReflections, ExcessiveOverlapNamesItsCycle) {
+  struct Stopped {};
+  Capture_Sink sink;
+  Message_Sink* before = Set_Message_Sink(&sink);
+  osys::Set_Stop_Hook([](int) { throw Stopped{}; });
+  const std::string listing = (std::filesystem::path(::testing::TempDir()) / "overlap_cycle.out").string();
+  Contribution_Table t;
+  t.Status = 1;
+  t.Overlap_Point = 12;
+  t.Overlap_Count = 400;
+  for (const int cycle : {3, 0}) {
+    sink.lines.clear();
+    ASSERT_EQ(units::Open(77, listing), 0);
+    EXPECT_THROW(Report_Contribution_Failure(t, 1, 8.0f, 300, 77, cycle), Stopped);
+    units::Close(77);
+    std::ifstream in(listing);
+    std::stringstream text;
+    text << in.rdbuf();
+    const bool named = cycle > 0;
+    const std::string shown = named ? "Excessive peak overlap in cycle 3! (see *.OUT)" : "Excessive peak overlap! (see *.OUT)";
+    EXPECT_EQ(std::count_if(sink.lines.begin(), sink.lines.end(),
+                            [&](const std::string& l) { return l.find(shown) != std::string::npos; }),
+              1);
+    EXPECT_NE(text.str().find(named ? " => Excessive peak overlap for pattern   1 in cycle   3\n"
+                                    : " => Excessive peak overlap for pattern   1\n"),
+              std::string::npos)
+        << text.str();
+  }
+  osys::Set_Stop_Hook(nullptr);
+  Set_Message_Sink(before);
 }
 
 }  // namespace

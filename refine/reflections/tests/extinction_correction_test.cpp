@@ -140,6 +140,25 @@ TEST(Extinction, WarningIsNotedForTheEndOfTheRun) {
   Run_Warning_State() = Run_Warnings{};
 }
 
+// A pass shows the warning noted in it once; the passes after it that note the same warning,
+// or none, say nothing; a pass whose warning names another reflection shows it.
+TEST(Extinction, EachPassShowsAWarningOnceOrWhenItChanges) {
+  Run_Warning_State() = Run_Warnings{};
+  Extinction_Input in = Base(4);
+  in.S2 = 1.0f;
+  in.H = {2, 0, 0};
+  const std::string first = Calc_Extinction(in).Message;
+  EXPECT_EQ(Extinction_Warning_Of_Pass(), first);
+  Calc_Extinction(in);
+  EXPECT_EQ(Extinction_Warning_Of_Pass(), "");
+  EXPECT_EQ(Extinction_Warning_Of_Pass(), "");
+  in.H = {3, 0, 0};
+  const std::string other = Calc_Extinction(in).Message;
+  EXPECT_EQ(Extinction_Warning_Of_Pass(), other);
+  EXPECT_TRUE(Run_Warning_State().Extinction_Warning);
+  Run_Warning_State() = Run_Warnings{};
+}
+
 TEST(Extinction, BeckerCoppensWithoutParticleTermIsNoCorrection) {
   for (int model : {2, 3}) {
     Extinction_Input in = Base(model);
