@@ -10,6 +10,7 @@
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/parameter_slots.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/symmetry_constraints.h"
@@ -184,6 +185,14 @@ void Note_Written_Value(std::string_view what, std::string_view owner, std::stri
   reasons.push_back({std::string(what), std::string(owner), std::string(why)});
 }
 
+void Note_Replaced_Value(const std::string& what, const std::string& owner, float given, float taken, float code,
+                         const std::string& why) {
+  Note_Written_Value(what, owner, why);
+  if (code != 0.0f && Reading_For_Run())
+    Report_Value_Note(" => " + what + (owner.empty() ? std::string() : " " + owner) + " is taken to " + Noted_Value(taken) +
+                      " (the file gave " + Noted_Value(given) + "): " + why);
+}
+
 void Note_Dropped_Code(float code, std::string what, std::string why) {
   const int k = static_cast<int>(std::fabs(code) / 10.0f);
   if (k < 1) return;
@@ -197,6 +206,17 @@ std::string Dropped_Code_Of(int k) {
   for (const auto& d : Pcr_Model_State().Dropped_Codes)
     if (d.Number == k) return d.What + ", " + d.Why;
   return {};
+}
+
+std::string Noted_Value(int v) { return std::to_string(v); }
+
+std::string Noted_Value(float v) {
+  std::string t = ftext::Trimmed(ftext::Adjustl(fortio::Format("(G13.5)", v)));
+  // 1.0000 -> 1.0, 0.25000 -> 0.25; the exponent form stays as it is.
+  if (t.find_first_of("Ee") == std::string::npos && t.find('.') != std::string::npos) {
+    while (t.size() > 1 && t.back() == '0' && t[t.size() - 2] != '.') t.pop_back();
+  }
+  return t;
 }
 
 void Hold_Output_Flags(Pattern_Header& p) {

@@ -355,6 +355,11 @@ struct Pcr_Model {
 // empty for any owner) otherwise than the file gave it (once; only while the model is read or
 // refined for a run). The closing line of such a field ends with ": WHY".
 void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view why);
+// The reading replaces WHAT of OWNER, which the file gave as GIVEN, by TAKEN, and keeps why
+// (Note_Written_Value): the closing lines name the field where it is written so. A value the
+// run then refines (its code not 0) is named by no closing line: a run says it as it reads.
+void Note_Replaced_Value(const std::string& what, const std::string& owner, float given, float taken, float code,
+                         const std::string& why);
 // Why the ATZ of a phase is written as the run computed it.
 inline constexpr const char* kComputed_Atz_Why =
     "the mass of the cell content that the atoms of the phase give, which the quantitative analysis takes";
@@ -363,6 +368,11 @@ inline constexpr const char* kComputed_Atz_Why =
 void Note_Dropped_Code(float code, std::string what, std::string why);
 // What the dropped codes say of parameter number k: "WHAT, WHY", or empty.
 std::string Dropped_Code_Of(int k);
+
+// A value as a line of the run gives it: an integer as it stands, a real with its digits (at
+// most five significant ones, trailing zeros dropped).
+std::string Noted_Value(int v);
+std::string Noted_Value(float v);
 
 // The one model of the process.
 Pcr_Model& Pcr_Model_State();

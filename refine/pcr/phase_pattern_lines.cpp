@@ -379,10 +379,11 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     const Pcr_Fields profile = Line_Of("Scale Shape1 Bov Str1 Str2 Str3 Strain-Model", p, q);
     if (!Read_Slot_Line(profile, "ffffffi", p, q, kProfileLine, false, {&pr.Strain_Model})) return false;
     if (npr < 4 || npr == 7) pp.V(p, ps::Shape1, q) = 0.0f;
-    // [bound: read-shape1-pearson] The shape of profile function 5 is at least 1e-5.
-    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) {
-      Note_Written_Value("Shape1", Of_Phase_Pattern(p, q), "1.E-5", Noted_Value(pp.V(p, ps::Shape1, q)),
-                         "the shape of the profile function 5 is at least 1.E-5, the value the run uses");
+    // [bound: read-shape1-pearson] The shape of profile function 5 is at least 1e-5 (for a
+    // run; the model read for editing keeps the file's).
+    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f && Reading_For_Run()) {
+      Note_Replaced_Value("Shape1", Of_Phase_Pattern(p, q), pp.V(p, ps::Shape1, q), 1.0e-5f, pp.C(p, ps::Shape1, q),
+                          "the shape of the profile function 5 is at least 1.E-5, the value the run uses");
       pp.V(p, ps::Shape1, q) = 1.0e-5f;
     }
     if (!Read_Slot_Line(profile, "ffffff", p, q, kProfileLine, true)) return false;
@@ -516,10 +517,10 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     return false;
   const int nor = Pat(q).Nor;
   // [bound: read-md-g1] A March-Dollase G1 below 1e-5 has no meaning: 1, no preferred
-  // orientation, takes its place.
-  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f) {
-    Note_Written_Value("Pref1", Of_Phase_Pattern(p, q), "1.0", Noted_Value(pp.V(p, ps::Pref1, q)),
-                       "a March-Dollase G1 below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
+  // orientation, takes its place (for a run; the model read for editing keeps the file's).
+  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f && Reading_For_Run()) {
+    Note_Replaced_Value("Pref1", Of_Phase_Pattern(p, q), pp.V(p, ps::Pref1, q), 1.0f, pp.C(p, ps::Pref1, q),
+                        "a March-Dollase G1 below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
     pp.V(p, ps::Pref1, q) = 1.0f;
   }
   if (nor == 2 || nor == 3) {
@@ -541,9 +542,9 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
                      "fffffff", ax[0], ax[1], ax[2], pp.V(p, md, q), pp.C(p, md, q), pp.V(p, fr, q), pp.C(p, fr, q)))
         return false;
       // [bound: read-md-r] So does an r of a multi-axial direction.
-      if (pp.V(p, md, q) < 1.0e-5f) {
-        Note_Written_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), "1.0", Noted_Value(pp.V(p, md, q)),
-                           "a March-Dollase r below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
+      if (pp.V(p, md, q) < 1.0e-5f && Reading_For_Run()) {
+        Note_Replaced_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), pp.V(p, md, q), 1.0f, pp.C(p, md, q),
+                            "a March-Dollase r below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
         pp.V(p, md, q) = 1.0f;
       }
       if (i == 1)
@@ -956,6 +957,9 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
     out.Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= pq.naxes; ++i) {
       const auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];
+      const std::string axis = " of axis " + std::to_string(i);
+      out.Names({"h" + axis, "k" + axis, "l" + axis, "MD-r" + axis, "Code(MD-r)" + axis, "Fraction" + axis,
+                 "Code(Fraction)" + axis});
       out.Put("(3F6.2,2(F12.4,F9.3))", ax[0], ax[1], ax[2], PP().V(p, ps::Multi_Axial_Base + 2 * i, q),
               PP().C(p, ps::Multi_Axial_Base + 2 * i, q), PP().V(p, ps::Multi_Axial_Base + 1 + 2 * i, q),
               PP().C(p, ps::Multi_Axial_Base + 1 + 2 * i, q));
