@@ -346,8 +346,8 @@ bool Require_Word(std::string_view word, std::string_view what) {
 
 namespace {
 
-// A single-precision value stands for the decimal it reads back from: 106.2 is written
-// 106.200000 in an F11.6 field, not the 106.199997 of its binary digits.
+// The items with each single-precision value taken as the shortest decimal that reads back
+// as it (106.2 for the float 106.199997...).
 std::vector<fortio::Item> Decimal_Items(std::span<const fortio::Item> in) {
   std::vector<fortio::Item> out(in.begin(), in.end());
   for (fortio::Item& it : out) {
@@ -357,6 +357,40 @@ std::vector<fortio::Item> Decimal_Items(std::span<const fortio::Item> in) {
     if (r.ec != std::errc()) continue;
     *r.ptr = '\0';
     it.re = std::strtod(buf, nullptr);
+  }
+  return out;
+}
+
+// A number of a record alone, read as a single-precision value.
+bool Single_Number(const std::string& text, float& v) {
+  const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+  if (b == std::string::npos) return false;
+  const std::string t = text.substr(b, e - b + 1);
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0') return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+// The record of the binary digits of its values, where a field of the same record of their
+// decimals reads back as the same single-precision value, with that field: 106.2 in F11.6 is
+// 106.200000, not the 106.199997 of its float, and a refined value whose decimal would round
+// to another float keeps its digits.
+std::string Without_Noise(const std::string& binary, const std::string& decimal) {
+  if (binary.size() != decimal.size() || binary == decimal) return binary;
+  std::string out = binary;
+  for (std::size_t i = 0; i < binary.size();) {
+    if (binary[i] == ' ' && decimal[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < binary.size() && !(binary[j] == ' ' && decimal[j] == ' ')) ++j;
+    const std::string a = binary.substr(i, j - i), d = decimal.substr(i, j - i);
+    float x = 0, y = 0;
+    if (a != d && Single_Number(a, x) && Single_Number(d, y) && x == y) out.replace(i, j - i, d);
+    i = j;
   }
   return out;
 }
@@ -376,13 +410,7 @@ void Pcr_Text::Line(std::string_view text) {
   if (!line_names_.back().empty()) names_.clear();
 }
 
-void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& given) {
-  const std::vector<fortio::Item> decimal = Decimal_Items(given.view());
-  const std::span<const fortio::Item> view(decimal);
-  struct View {
-    std::span<const fortio::Item> v;
-    std::span<const fortio::Item> view() const { return v; }
-  } items{view};
+void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   fortio::Status st;
   auto recs = fortio::Write_Records(fmt, items.view(), &st);
   // Comment lines are skipped by the reader: what they show cannot spoil the next reading,
@@ -403,6 +431,13 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& given) {
   // and given here as a text; the intensities of the profile-points file, "(24X,8F12.4)",
   // are another file.
   recs = fortio::Write_Blank_Led_Records(fmt, items.view(), &st);
+  {
+    const std::vector<fortio::Item> decimal = Decimal_Items(items.view());
+    fortio::Status decimal_st;
+    const auto decimal_recs = fortio::Write_Blank_Led_Records(fmt, decimal, &decimal_st);
+    if (decimal_recs.size() == recs.size())
+      for (std::size_t k = 0; k < recs.size(); ++k) recs[k] = Without_Noise(recs[k], decimal_recs[k]);
+  }
   // A number too wide for its field comes out as asterisks: count the asterisks that the
   // texts written bring and compare.
   std::size_t text_stars = 0, out_stars = 0;

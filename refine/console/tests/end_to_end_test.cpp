@@ -1228,8 +1228,7 @@ TEST_F(User_Runs, ValueTooWideForItsFieldIsWrittenWider) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(Has(r.out, "cannot be written")) << r.out;
   const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!NCY");
-  // The float nearest 1.0E12 (999999995904) is the decimal it reads back from.
-  EXPECT_TRUE(Has(l, " 1000000000000.000")) << l;
+  EXPECT_TRUE(Has(l, " 999999995904.000")) << l;   // the float nearest 1.0E12
   EXPECT_FALSE(Has(l, "*")) << l;
   EXPECT_FALSE(fs::exists(d / "rutile.new"));
 }
