@@ -175,6 +175,12 @@ void Run_Refinement(const Run_Request& request) {
 
   Report_Cpu_Time(1);
   Clear_Output_Failure();
+  // The files this run reads are kept from its outputs: none is written over (the units
+  // refuse it, and the run files go beside them under another name).
+  struct Input_Record {
+    Input_Record() { units::Begin_Input_Record(); }
+    ~Input_Record() { units::End_Input_Record(); }
+  } input_record;
   Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
   Take_Run_Lock();
@@ -269,6 +275,7 @@ void Run_Refinement(const Run_Request& request) {
 
 void Abandon_Stopped_Run() {
   Release_Run_Lock();
+  units::End_Input_Record();
   units::Close_All_Files();
   if (Between_Cycles().Check_Stop_Request) End_Stop_Requests();
   Drop_Stop_Details();
