@@ -52,7 +52,8 @@ struct Program_Case {
   const char* example;              // folder (from the source tree) copied as the working folder
   std::vector<std::string> args;
   // The files of the folder copied (empty: all); a name with a '/' is a file of the source
-  // tree copied beside them.
+  // tree copied beside them, and "SOURCE>TARGET" one copied as TARGET (a name in the working
+  // folder, or in a folder of it).
   std::vector<std::string> files = {};
   // The suite's console programs (the build's bin folder) on the program's PATH, for a
   // program that runs one; without it no program of the suite can be found, so that no
@@ -141,7 +142,9 @@ const std::vector<Program_Case>& Cases() {
        false, false, false,
        {"<- field 217 1300 1\nstate 217 1301 1", "state 217 1309 0", "<- field 217 1568 1", "state 217 1309 1",
         "put 216 1302 1", "put 216 1307 option 7",
-        "the file is saved with the automatic numbering of the refinement program (Aut 1)"}},
+        "the file is saved with the automatic numbering of the refinement program (Aut 1)",
+        "The model is not saved: the control file it gives could not be read again",
+        "The space-group symbol is empty"}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
       {"sablon_changes", "sablon", "tools/sablon/tests/data", {}, {"rutile.cif", "conformance/data/junk.gmx"}, false, false,
@@ -168,7 +171,33 @@ const std::vector<Program_Case>& Cases() {
       {"sifter_failed", "sifter", "tools/sifterc/examples", {"nio.red"},
        {"nio.red", "conformance/data/failed/nio.hkl", "conformance/data/failed/nio.out"}, true, false, false,
        {"\"Error Message\" \"sifterc stopped with an error (status 1) on nio.red:", "'nan'",
-        "(nio.out is not of this run: it is not shown)"}},
+        "(nio.out is not of this run: it is not shown)",
+        "<- menu 40012\nchild 1 open \"sifterc Text Editor - nio.out: an earlier run's listing: the last run stopped with an error and wrote none\"",
+        "<- menu 40009\nchild 1 open \"sifterc Text Editor - nio.out: an earlier run's listing"}},
+      // A phase unticked on a pattern keeps its values there; Enter in a field of the
+      // contribution dialog is its OK.
+      {"cardel_kept", "cardel", "examples/joint", {"joint.pcr"}, {"joint.pcr", "joint_xray.dat", "joint_neutron.dat"},
+       false, false, false,
+       {"<- return 216 1309\ndialog 168 unload", "No phase contributes to pattern 2: the refinement program finds no reflection there",
+        "4 values ticked for refinement have no parameter number"}},
+      // A save that the reader would refuse names the fault and writes nothing.
+      {"cardel_refused_save", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
+       false, false, false,
+       {"The model is not saved: the control file it gives could not be read again, and perov2.pcr is left as it was.",
+        "Bad cell parameters of phase  2 in pattern  2"}},
+      // A data file chosen in another folder is read by its path, the run in the control file's folder.
+      {"rivanow_datafile", "rivanow", "examples/rutile", {}, {"rutile.pcr", "examples/rutile/rutile.dat>other/rutile.dat"},
+       false, false, true,
+       {"select file \"Select data file\" in \"<folder>\"", "Reading intensity file of pattern  1  other/rutile.dat",
+        "Convergence reached", "No data file was chosen for rutile.pcr: nothing is run"}},
+      // Exit chosen while a series runs ends it after its run.
+      {"rivanow_seqstop", "rivanow", "examples/rutile", {"seq", "rutile", "scan", "1", "3", "N", "N", "N", "N", "N"},
+       {"rutile.pcr", "examples/rutile/rutile.dat>scan1.dat", "examples/rutile/rutile.dat>scan2.dat",
+        "examples/rutile/rutile.dat>scan3.dat"},
+       false, false, true, {"The series is stopped after number 1, as the user asked: numbers 2 to 3 are not run"}},
+      // The Preferences with the quick view open: its tab, and Apply draws it again.
+      {"grafel_quickview", "grafel-2006", "plot/io/tests/data", {}, {"rutile_prf3.prf"}, false, false, false,
+       {"tab 115 1075 page 113 shown"}},
       {"rivbar_missing", "rivbar", "examples/rutile", {"nosuch.pcr"}, {"rutile.pcr"}, false, false, false,
        {"The file nosuch.pcr is not there in the folder <folder>/"}},
       {"gyrane_escape", "gyrane", "examples/rutile", {}, {"rutile.pcr"}, false, false, false,
@@ -230,8 +259,15 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
     const bool wanted = c.files.empty() || std::find(c.files.begin(), c.files.end(), name) != c.files.end();
     if (e.is_regular_file() && wanted) fs::copy_file(e.path(), work / name);
   }
-  for (const std::string& f : c.files)
-    if (f.find('/') != std::string::npos) fs::copy_file(fs::path(RVS_SOURCE_DIR) / f, work / fs::path(f).filename());
+  for (const std::string& f : c.files) {
+    if (const std::size_t to = f.find('>'); to != std::string::npos) {
+      const fs::path target = work / f.substr(to + 1);
+      fs::create_directories(target.parent_path());
+      fs::copy_file(fs::path(RVS_SOURCE_DIR) / f.substr(0, to), target);
+    } else if (f.find('/') != std::string::npos) {
+      fs::copy_file(fs::path(RVS_SOURCE_DIR) / f, work / fs::path(f).filename());
+    }
+  }
   const fs::path script = fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit");
   Set("HOME", (work / "home").string());
   // No real display: a program of the suite the case starts (sablon shows its pattern in

@@ -401,6 +401,26 @@ void Rebuild_Plot() {
   Plot_ReMake();
 }
 
+// What the profile list holds, as far as a reading that adds or replaces profiles changes
+// it: the profiles' files, points and x ranges.
+std::string Profile_List_Stamp() {
+  const Profile_List& l = Profiles();
+  std::string s = std::to_string(l.nperfiles) + (l.prf_loaded ? " prf" : "");
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    const Diffraction_Pattern_Type& p = Profile(k);
+    s += "|" + ftext::Trimmed_Both(Record(k).prf_file) + "|" + ftext::Trimmed_Both(p.file_name) + "|" + std::to_string(p.npts);
+    if (p.npts > 0 && static_cast<std::size_t>(p.npts) <= p.x.size())
+      s += "|" + std::to_string(p.x.front()) + "|" + std::to_string(p.x[static_cast<std::size_t>(p.npts - 1)]);
+  }
+  return s;
+}
+
+// After a reading: the plot is built again for the profiles when they changed; a reading
+// refused or cancelled leaves it as it was, zoomed as the user zoomed it.
+void Rebuild_If_Changed(const std::string& before) {
+  if (Profile_List_Stamp() != before) Rebuild_Plot();
+}
+
 void Command(int cmd) {
   if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd) || Profile_Dialog_Command(cmd) ||
       Profile_List_Command(cmd))
@@ -409,30 +429,35 @@ void Command(int cmd) {
   if (Fit_And_Numor_Command(cmd)) return;
   switch (cmd) {
     case 40016: {
+      const std::string before = Profile_List_Stamp();
       std::string name;
       kit::WSelectFile("Input PRF File (*.prf)|*.prf;*.lnt|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name,
                        "Select PRF files to open");
       if (kit::Exit_Button() == kit::Exit_Ok) Open_Prf_File(name);
-      Rebuild_Plot();
+      Rebuild_If_Changed(before);
       break;
     }
     case 40014: {
+      const std::string before = Profile_List_Stamp();
       Open_Data_Files(std::string());
-      Rebuild_Plot();
+      Rebuild_If_Changed(before);
       break;
     }
-    case 40015:
+    case 40015: {
+      const std::string before = Profile_List_Stamp();
       Read_Buf_File(std::string());
-      Rebuild_Plot();
+      Rebuild_If_Changed(before);
       break;
+    }
     case 40009: Write_Buf_File(Load_Hooks()); break;
     case 40157: {
+      const std::string before = Profile_List_Stamp();
       std::string name(1024, ' ');
       kit::WSelectFile("Input RawData File (*.5k7,*.h66,*.5k7o)|*.5k7;*.h66|", kit::Sel_Must_Exist, name,
                        "Select RawData file to open");
       if (kit::Exit_Button() == kit::Exit_Ok)
         Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(ftext::Trimmed_Both(m)); });
-      Rebuild_Plot();
+      Rebuild_If_Changed(before);
       break;
     }
     case 40208: Write_Dat_File(); break;
@@ -471,8 +496,9 @@ void Command(int cmd) {
     case 40038: case 40067: case 40068: case 40069: case 40070: {
       static const int items[5] = {40038, 40067, 40068, 40069, 40070};
       const int k = static_cast<int>(std::find(items, items + 5, cmd) - items);
+      const std::string before = Profile_List_Stamp();
       Open_File_By_Extension(s.RecentFiles[static_cast<std::size_t>(k)]);
-      Rebuild_Plot();
+      Rebuild_If_Changed(before);
       break;
     }
     case 40005: Exit_Handling(); break;

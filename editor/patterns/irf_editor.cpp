@@ -156,9 +156,41 @@ void Show_Irf_Editor() {
     WDialogSelect(kIrfEditor);
   };
   for (const Keyword_Controls& k : Keywords()) set_keyword(k, false);
-  WDialogSelect(kTablePage);
-  WDialogFieldState(kTableGrid, Field_Disabled);
-  WDialogSelect(kIrfEditor);
+  // The shape grid of "PROF" takes values unless the list shows the Thompson-Cox-Hastings
+  // function (item 10), which has none.
+  auto shape_grid = [&]() {
+    WDialogSelect(kCwPage);
+    int on = 0, item = 0;
+    WDialogGetCheckBox(kProf, on);
+    WDialogGetMenu(kProfList, item);
+    WDialogFieldState(kShapeGrid, on && item != 10 ? Field_Enabled : Field_Disabled);
+    WDialogSelect(kIrfEditor);
+  };
+  // The table of n points: point k in row (k + 1) / 2, odd points on the left, even on the
+  // right. The rows of the points take values (their "N" cells hold the point numbers); the
+  // cells beyond the last point are cleared and read-only; no point greys the grid.
+  auto table_rows = [&](int n) {
+    WDialogSelect(kTablePage);
+    n = std::clamp(n, 0, Max_Irf_Points);
+    WDialogFieldState(kTableGrid, n > 0 ? Field_Enabled : Field_Disabled);
+    for (int row = 1; row <= (Max_Irf_Points + 1) / 2; ++row)
+      for (int half = 0; half < 2; ++half) {
+        const int k = 2 * row - 1 + half, first = half == 0 ? 1 : 5;
+        for (int c = first; c < first + 4; ++c) {
+          if (k > n) {
+            WGridClearCell(kTableGrid, c, row);
+            WGridStateCell(kTableGrid, c, row, Field_Read_Only);
+          } else if (c == first) {
+            WGridPutCellInteger(kTableGrid, c, row, k);
+            WGridStateCell(kTableGrid, c, row, Field_Read_Only);
+          } else {
+            WGridStateCell(kTableGrid, c, row, Field_Enabled);
+          }
+        }
+      }
+    WDialogSelect(kIrfEditor);
+  };
+  table_rows(0);
   auto boxed = [](int page, int box) {
     WDialogSelect(page);
     int on = 0;
@@ -309,7 +341,7 @@ void Show_Irf_Editor() {
       for (int i = 0; i < 13; ++i)
         if (kItemNprof[i] == d.nprof && d.prof) WDialogPutOption(kProfList, i + 1);
       if (d.prof && d.nprof != 7) put_cells(kCwPage, kShapeGrid, 1, d.shape.data(), 3);
-      if (d.prof && d.nprof == 7) WDialogFieldState(kShapeGrid, Field_Disabled);
+      shape_grid();
       if (d.wave) put_cells(kCwPage, kWaveGrid, 1, d.lambda.data(), 3);
       for (std::size_t g = 0; g < kGeomWords.size(); ++g)
         if (d.geom && d.geometry == kGeomWords[g]) WDialogPutOption(kGeomList, static_cast<int>(g) + 1);
@@ -335,10 +367,10 @@ void Show_Irf_Editor() {
     } else {
       WDialogSelect(kTablePage);
       WDialogPutInteger(kPoints, static_cast<int>(d.points.size()));
-      WDialogFieldState(kTableGrid, d.points.empty() ? Field_Disabled : Field_Enabled);
+      table_rows(static_cast<int>(d.points.size()));
+      WDialogSelect(kTablePage);
       for (std::size_t k = 0; k < d.points.size(); ++k) {
         const int row = static_cast<int>(k) / 2 + 1, first = k % 2 == 0 ? 1 : 5;
-        WGridPutCellInteger(kTableGrid, first, row, static_cast<int>(k) + 1);
         for (int c = 0; c < 3; ++c) WGridPutCellReal(kTableGrid, first + 1 + c, row, d.points[k][static_cast<std::size_t>(c)], "(f10.4)");
       }
     }
@@ -359,6 +391,7 @@ void Show_Irf_Editor() {
     }
     for (const Keyword_Controls& k : Keywords())
       if (k.page == msg.win && k.box == msg.value1) set_keyword(k, boxed(k.page, k.box));
+    if (msg.win == kCwPage && (msg.value1 == kProfList || msg.value1 == kProf)) shape_grid();
     if (msg.win == kCwPage && (msg.value1 == kGeomList || msg.value1 == kGeom) && boxed(kCwPage, kGeom)) {
       WDialogSelect(kCwPage);
       int item = 0;
@@ -368,8 +401,9 @@ void Show_Irf_Editor() {
     if (msg.win == kTablePage && msg.value1 == kPoints) {
       WDialogSelect(kTablePage);
       int n = 0;
+      Kit_Clear_Error();
       WDialogGetInteger(kPoints, n);
-      WDialogFieldState(kTableGrid, n > 0 ? Field_Enabled : Field_Disabled);
+      if (Kit_Error() == Err_None) table_rows(n);
     }
     WDialogSelect(kIrfEditor);
   };

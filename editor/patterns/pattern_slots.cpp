@@ -47,14 +47,16 @@ bool& Renumber_On_Save() {
 namespace {
 
 // The code words of the model's atoms, propagation vectors, phase-and-pattern and pattern
-// parameters, phase by phase and pattern by pattern.
-std::vector<float*> Model_Code_Words() {
+// parameters, phase by phase and pattern by pattern; with kept, also those of the phases
+// in the patterns they do not contribute to (kept in the file as comments: they refine
+// nothing), which alone are given without it.
+std::vector<float*> Model_Code_Words(bool kept = true, bool active = true) {
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
   const int npatt = std::clamp(m.Head.NPATT, 0, rivano::Editor_Max_Patterns);
   std::vector<float*> codes;
   int atom = 0;
-  for (int p = 1; p <= nph; ++p) {
+  for (int p = 1; p <= nph && active; ++p) {
     rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
     for (int j = 0; j < ph.Nat; ++j) {
       ++atom;
@@ -65,9 +67,13 @@ std::vector<float*> Model_Code_Words() {
   }
   for (int q = 1; q <= npatt; ++q) {
     if (q <= m.Phase_Pattern_Parameters.patterns)
-      for (int p = 1; p <= nph; ++p)
+      for (int p = 1; p <= nph; ++p) {
+        const bool contributes = m.Phases[static_cast<std::size_t>(p - 1)].Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0 ||
+                                 m.Head.Single_Pattern_Layout;
+        if (contributes ? !active : !kept) continue;
         for (int s = 1; s <= rivano::lim::MPAR; ++s) codes.push_back(&m.Phase_Pattern_Parameters.C(p, s, q));
-    if (q <= m.Pattern_Global_Parameters.patterns)
+      }
+    if (q <= m.Pattern_Global_Parameters.patterns && active)
       for (int s = 1; s <= rivano::lim::NGL; ++s) codes.push_back(&m.Pattern_Global_Parameters.C(s, q));
   }
   return codes;
@@ -83,7 +89,7 @@ int Code_Number(float c) {
 Refined_Codes Count_Refined_Codes() {
   Refined_Codes r;
   std::vector<int> used;
-  for (float* c : Model_Code_Words()) {
+  for (float* c : Model_Code_Words(false)) {
     if (const int n = Code_Number(*c); n > 0) used.push_back(n);
     const float a = std::fabs(*c);
     if (a > 0.001f && a < 9.5f) ++r.Unnumbered;
@@ -91,6 +97,21 @@ Refined_Codes Count_Refined_Codes() {
   std::sort(used.begin(), used.end());
   r.Numbered = static_cast<int>(std::unique(used.begin(), used.end()) - used.begin());
   return r;
+}
+
+bool Drop_Numbers_Only_Kept() {
+  std::vector<int> active;
+  for (float* c : Model_Code_Words(false))
+    if (const int n = Code_Number(*c); n > 0) active.push_back(n);
+  std::sort(active.begin(), active.end());
+  bool dropped = false;
+  for (float* c : Model_Code_Words(true, false)) {
+    const int n = Code_Number(*c);
+    if (n <= 0 || std::binary_search(active.begin(), active.end(), n)) continue;
+    *c = (*c < 0 ? -1.0f : 1.0f) * (std::fabs(*c) - 10.0f * static_cast<float>(n));
+    dropped = true;
+  }
+  return dropped;
 }
 
 void Close_Parameter_Number_Gaps() {

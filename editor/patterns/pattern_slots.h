@@ -21,6 +21,11 @@ struct Refined_Codes {
   int Numbered = 0, Unnumbered = 0;
 };
 Refined_Codes Count_Refined_Codes();
+// The values of a phase in a pattern it does not contribute to are kept (in the file as
+// comments) but refine nothing: a parameter number that only such values give is taken off
+// them (each stays ticked, to be numbered again when the phase contributes), so that the
+// numbers of the parameters refined close up. True when one was.
+bool Drop_Numbers_Only_Kept();
 
 // Remembers the slots of a new file's first pattern (called right after the model was
 // reset for a new file).

@@ -171,6 +171,13 @@ void Show_Profile_Data_Dialog(int q) {
   }
   // Page 109: the variable, the range, the peak shape.
   WDialogSelect(kShapePage);
+  // The range of the pattern and of one reflection: angles in degrees for 2theta, times
+  // of flight and energies without an upper bound of their own.
+  auto range_fields = [](bool two_theta) {
+    WDialogSelect(kShapePage);
+    for (int id : {kThmin, kThmax, kStep, kWdt, kPsd}) WDialogRangeReal(id, 0.0, two_theta ? 360.0 : 1.0e16);
+  };
+  range_fields(pat.Uni == 0);
   if (pat.Uni == 0) {
     WDialogPutRadioButton(kUni2theta);
     WDialogPutReal(kPsd, in.PSD, "(f8.3)");
@@ -224,12 +231,34 @@ void Show_Profile_Data_Dialog(int q) {
                                    {kShapePage, kStep, &in.Step, ""}};
   if (h.Cry == 0) reals.push_back({kShapePage, kWdt, &in.Wdt, ""});
   if (pat.Uni == 0) reals.push_back({kShapePage, kPsd, &in.PSD, ""});
-  if (waves) {
-    reals.push_back({kJobPage, kLambda1, &in.Lambda[0], ""});
-    reals.push_back({kJobPage, kLambda2, &in.Lambda[1], ""});
-    reals.push_back({kJobPage, kRatio, &in.Weight[1], ""});
-  }
+  // The wavelengths: stored when the pattern is measured in 2theta, before this OK or by the
+  // variable chosen in the dialog, and the user typed them.
+  const std::size_t first_wave = reals.size();
+  reals.push_back({kJobPage, kLambda1, &in.Lambda[0], ""});
+  reals.push_back({kJobPage, kLambda2, &in.Lambda[1], ""});
+  reals.push_back({kJobPage, kRatio, &in.Weight[1], ""});
   for (Real_Field& r : reals) r.shown = text_of(r.page, r.field);
+  bool waves_shown = waves;
+  // The wavelength group takes the pattern's values when the variable becomes 2theta in a
+  // powder job (shown once: what the user typed meanwhile stays), and is greyed otherwise.
+  auto wave_fields = [&](bool two_theta) {
+    WDialogSelect(kJobPage);
+    const bool on = two_theta && h.Cry == 0;
+    if (on && !waves_shown) {
+      WDialogPutReal(kLambda1, in.Lambda[0], "(f9.6)");
+      WDialogPutReal(kLambda2, in.Lambda[1], "(f9.6)");
+      WDialogPutReal(kRatio, std::fabs(in.Weight[1]), "(f8.4)");
+      int anode = 1;
+      for (std::size_t i = 0; i < kTubes.size(); ++i)
+        if (std::fabs(kTubes[i].k1 - in.Lambda[0]) <= 0.0001f) anode = static_cast<int>(i) + 2;
+      WDialogPutOption(kWaveList, anode);
+      for (std::size_t i = first_wave; i < reals.size(); ++i) reals[i].shown = text_of(reals[i].page, reals[i].field);
+      WDialogSelect(kJobPage);
+      waves_shown = true;
+    }
+    for (int id : {kLambda1, kLambda2, kRatio, kWaveList}) WDialogFieldState(id, on ? Field_Enabled : Field_Disabled);
+    WDialogSelect(kShapePage);
+  };
   WDialogSelect(kProfileData);
 
   Dialog_Events ev;
@@ -252,6 +281,8 @@ void Show_Profile_Data_Dialog(int q) {
       WDialogPutString(kMinLabel, u == 1 ? "Theta_min:" : u == 2 ? "TOF_min:" : "E_min:");
       WDialogPutString(kMaxLabel, u == 1 ? "Theta_max:" : u == 2 ? "TOF_max:" : "E_max:");
       WDialogFieldState(kPsd, u == 1 ? Field_Enabled : Field_Disabled);
+      range_fields(u == 1);
+      wave_fields(u == 1);
     } else if (msg.win == kShapePage && msg.value1 == kPeak) {
       int p = 0;
       WDialogGetMenu(kPeak, p);
@@ -273,8 +304,10 @@ void Show_Profile_Data_Dialog(int q) {
   ev.ok = [&]() {
     std::vector<double> values(reals.size());
     Kit_Clear_Error();
+    const bool take_waves = h.Cry == 0 && (pat.Uni == 0 || radio_of(kShapePage, kUni2theta) == 1);
     for (std::size_t i = 0; i < reals.size(); ++i) {
       values[i] = *reals[i].target;
+      if (i >= first_wave && !take_waves) continue;
       if (text_of(reals[i].page, reals[i].field) != reals[i].shown) {
         WDialogSelect(reals[i].page);
         WDialogGetReal(reals[i].field, values[i]);

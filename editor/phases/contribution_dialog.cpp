@@ -228,6 +228,9 @@ void Show_Contribution_Dialog(int f) {
         return false;
       }
     }
+    // A pattern the phase no longer contributes to keeps the phase's values for it: the file
+    // holds them as comments, and ticking the box again gives them back.
+    if (!contributes && ph.Phase_Contribution[k] != 0) pp.Kept = true;
     ph.Phase_Contribution[k] = contributes ? 1 : 0;
     if (contributes) {
       if (jtyp != s.jtyp && jtyp >= 1) pp.Jtyp = kJtyp[jtyp - 1];

@@ -2,7 +2,9 @@
 // unsaved-file editor and the run of the refinement program.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editor/patterns/pattern_slots.h"
@@ -80,10 +82,35 @@ void Take_New_Refined_Codes() {
   h.Refined_Parameter_Count = count;
 }
 
+// A pattern to which no phase contributes is refused by the refinement program ("NO
+// REFLECTIONS FOUND"): a save of such a model says so.
+void Tell_Patterns_Without_Phase() {
+  const rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  if (m.Head.Single_Pattern_Layout) return;
+  std::vector<int> alone;
+  const int npatt = std::clamp(m.Head.NPATT, 0, rivano::Editor_Max_Patterns), nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
+  for (int q = 1; q <= npatt; ++q) {
+    bool any = false;
+    for (int p = 1; p <= nph; ++p) any = any || m.Phases[static_cast<std::size_t>(p - 1)].Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0;
+    if (!any && nph > 0) alone.push_back(q);
+  }
+  if (alone.empty()) return;
+  std::string which;
+  for (std::size_t i = 0; i < alone.size(); ++i)
+    which += (i == 0 ? "" : i + 1 == alone.size() ? " and " : ", ") + std::to_string(alone[i]);
+  gemlat::Info_Message(std::string(alone.size() == 1 ? "No phase contributes to pattern " : "No phase contributes to patterns ") +
+                       which + ": the refinement program finds no reflection there and stops. Tick \"Current Phase "
+                       "contributes to the pattern\" for a phase (Phases, Contribution to Patterns), or delete the pattern.");
+}
+
+std::string Read_Back_Fault(const std::string& text, const std::string& pcr);
+
 // Writes the model to Code_Name.pcr, replacing it whole; Pcr is kept as the model has it.
 bool Write_Model() {
   Shell_State& sh = Shell();
-  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  // The values kept for the patterns a phase does not contribute to refine nothing: the
+  // numbers only they gave go, and the others close up.
+  if (Drop_Numbers_Only_Kept()) Renumber_On_Save() = true;
   if (Renumber_On_Save()) {
     Close_Parameter_Number_Gaps();
     Renumber_On_Save() = false;
@@ -98,12 +125,24 @@ bool Write_Model() {
     return false;
   }
   const std::string pcr = sh.Code_Name + ".pcr", nw = sh.Code_Name + ".new";
+  // A file the editor could not open again is not written: the user is told what the reader
+  // refuses in it, and mends it in the model.
+  if (!text.Overflow()) {
+    const std::string fault = Read_Back_Fault(text.Joined(), pcr);
+    if (!fault.empty()) {
+      gemlat::Error_Message("The model is not saved: the control file it gives could not be read again, and " +
+                            Base_Name_Of(pcr) + " is left as it was.\r\n" + fault +
+                            "\r\nMend what is named in the dialogs, then save again.");
+      return false;
+    }
+  }
   if (!rivano::Save_Control_Text(text, pcr, nw, true)) {
     gemlat::Error_Message(Reader_Message(pcr));
     return false;
   }
   sh.Saved_Text = text.Joined();
   sh.Pcr_File_Info = Info_Of(pcr);
+  Tell_Patterns_Without_Phase();
   return true;
 }
 
@@ -160,8 +199,10 @@ void Show_Open_Model() {
   Show_Job_Picture();
 }
 
-// The control file pcr read into the editor's model; false with the reader's message.
-bool Read_Model_From(const std::string& pcr, const std::string& code, std::string& message) {
+// The control file pcr read into the editor's model; false with the reader's message, which
+// names the file as shown (pcr itself when not given).
+bool Read_Model_From(const std::string& pcr, const std::string& code, std::string& message, std::string shown = {}) {
+  if (shown.empty()) shown = pcr;
   Renumber_On_Save() = false;
   rivano::Enter_Editor_Model_Build();
   rivano::Init_Pcr_Defaults();
@@ -183,8 +224,55 @@ bool Read_Model_From(const std::string& pcr, const std::string& code, std::strin
   if (whole) return true;
   const rivano::Run_Error_State& e = rivano::Run_Errors();
   message = e.Run_Error_Flag && !ftext::Trimmed(e.Run_Error_Text).empty() ? ftext::Trimmed(e.Run_Error_Text)
-                                                                          : Reader_Message(pcr);
+                                                                          : Reader_Message(shown);
+  for (const std::string& name : {pcr, Base_Name_Of(pcr)})
+    for (std::size_t at = message.find(name); !name.empty() && at != std::string::npos; at = message.find(name, at + shown.size()))
+      message.replace(at, name.size(), name == pcr ? shown : Base_Name_Of(shown));
   return false;
+}
+
+// What the editor's reader refuses in text saved as the file pcr (its message, which names
+// the line and the field), or nothing when the text reads whole. The text is read by a copy
+// of the editor in a child process, so that the model open stays as it is; where no child
+// can be made the text is not checked.
+std::string Read_Back_Fault(const std::string& text, const std::string& pcr) {
+  std::error_code ec;
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path(ec) / ("cardel_check_" + std::to_string(::getpid()) + ".pcr");
+  if (ec || !osys::Write_File_Atomically(scratch.string(), text)) return {};
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    std::filesystem::remove(scratch, ec);
+    return {};
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string message;
+    rivano::Set_Reading_To_Check(true);
+    const bool whole = Read_Model_From(scratch.string(), Base_Name_Of(Code_Name_Of(pcr)), message, pcr);
+    if (!whole && message.empty()) message = "The reader stopped";
+    for (std::size_t done = 0; done < message.size();) {
+      const ssize_t n = ::write(fds[1], message.data() + done, message.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(whole ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string message;
+  if (child > 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  std::filesystem::remove(scratch, ec);
+  if (!waited || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return {};
+  if (message.empty()) message = "The reading of the file stopped";
+  return message;
 }
 
 // The model that was open before a file that cannot be read, back from its text as it was
@@ -226,6 +314,24 @@ Kept_Model Keep_Open_Model() {
   return k;
 }
 
+// A file read as far as its phases and refused there is open as far as it was read: its
+// phases whose header was read (the last one as far as it was read) and the defaults of
+// what follows, for the user to mend what the message names. False when the reading stopped
+// before the first phase (the file is no control file, or its head is faulty).
+bool Open_As_Far_As_Read() {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  if (m.Phase_Headers_Read < 1) return false;
+  m.Head.Nph = m.Phase_Headers_Read;
+  m.Read_Complete = true;
+  Shell_State& sh = Shell();
+  std::string text;
+  if (!Compose_Model_Text(text)) return false;
+  sh.Saved_Text = text;
+  sh.File_Open = true;
+  Show_Open_Model();
+  return true;
+}
+
 // The file of the code name read into the model; one that cannot be read leaves the model
 // kept as it was.
 bool Load_Control_File_Over(const Kept_Model& kept) {
@@ -251,6 +357,12 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
   if (!Read_Model_From(pcr, Base_Name_Of(sh.Code_Name), message)) {
     const std::string tried = sh.Code_Name;
     const auto info = sh.Pcr_File_Info;
+    if (Open_As_Far_As_Read()) {
+      gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message +
+                            "\r\nThe editor holds what was read up to that line: what follows it is not in the model, "
+                            "and a save writes the file without it.");
+      return false;
+    }
     gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message);
     if (!can_keep || !Restore_Model(before, kept.text, renumber)) Enter_No_File_State();
     // the change of the file kept open is told once

@@ -84,7 +84,8 @@ void Register_General_Dialogs() {
            {.id = 1058, .kind = Ctl_Label, .caption = "Number of Montecarlo cycles excluded from average calculations:"},
            {.id = kNumThCyc, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = 1000},
            {.id = 1059, .kind = Ctl_Label, .caption = "Number of select best solutions (lower R-factor):"},
-           {.id = kNsolu, .kind = Ctl_Integer_Spinner, .lo = 1, .hi = 1000, .value = 1},
+           // the refinement program keeps at most NSOL best solutions and refuses a file that asks for more
+           {.id = kNsolu, .kind = Ctl_Integer_Spinner, .lo = 1, .hi = rivano::NSOL, .value = 1},
            {.id = 1060, .kind = Ctl_Label, .caption = "Number of reflections to be used in the current run:"},
            {.id = kNumRef, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = 10000},
            {.id = 1061, .kind = Ctl_Label, .caption = "Seed for Random number Generator (Optional):"},

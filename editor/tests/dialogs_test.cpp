@@ -79,6 +79,18 @@ TEST_F(Dialogs, AnnealingOptionsAreStoredOnTheirOwnOk) {
   EXPECT_TRUE(Saw("put 146 1009 \"Lowest admissible average step for convergence:\""));
 }
 
+// The refinement program keeps at most ten best solutions: the spinner takes no more.
+TEST_F(Dialogs, TheBestSolutionsKeptAreOneToTen) {
+  Edit_And_Save("push 181 1002\nfield 103 1003 1\npush 103 1040\nfield 146 1217 10\npush 146 1\npush 103 1\n");
+  EXPECT_EQ(rivano::Restraints_Tail().Tail.Nsolu, 10);
+  try {
+    Run_Editor({Work("perovskite.pcr").string()}, "push 181 1002\nfield 103 1003 1\npush 103 1040\nfield 146 1217 11\n");
+    ADD_FAILURE() << "11 taken";
+  } catch (const Blocked& b) {
+    EXPECT_NE(std::string(b.what()).find("the value does not fit the field"), std::string::npos) << b.what();
+  }
+}
+
 TEST_F(Dialogs, RefinementSettingsAndEveryPhasePage) {
   const std::string saved = Edit_And_Save("push 181 1030\nfield 104 1045 12\nfield 104 1059 1\nfield 124 1211 1\n"
                                           "field 124 1094 2\npush 104 1\n");
@@ -807,6 +819,34 @@ namespace {
 
 class Instrumental : public Editor_Test {};
 
+// The scattering variable chosen switches the wavelength group of page 303 and the ranges
+// of the range fields: a time of flight greys the wavelengths and takes times beyond 360; 2theta
+// takes the wavelengths again (shown as the pattern has them, stored when typed) and refuses
+// an angle beyond 360.
+TEST_F(Profile_Data, TheScatteringVariableSwitchesTheWavelengthsAndTheRanges) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1022\nfield 109 1166 400\npush 300 1\npush 300 2\n"
+                       "push 107 1022\nfield 109 1163 1\nfield 109 1166 20000\npush 300 1\n"
+                       "push 107 1022\nfield 109 1162 1\nfield 303 1159 1.2\nfield 109 1166 155\npush 300 1\n"
+                       "push 107 1\nmenu 40005\nbox no\n"),
+            0);
+  const std::string t = kit::headless::Transcript();
+  const std::size_t tof = t.find("<- field 109 1163 1"), back = t.find("<- field 109 1162 1");
+  ASSERT_NE(tof, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(t.substr(0, tof).find("Some fields are undefined"), std::string::npos) << t;   // 400 beyond 2theta
+  for (const char* shown : {"state 303 1159 0", "state 303 1160 0", "state 303 1161 0", "state 303 1207 0",
+                            "put 109 1098 \"TOF_min:\""})
+    EXPECT_NE(t.substr(tof, back - tof).find(shown), std::string::npos) << shown << "\n" << t;
+  // 2theta again: the wavelengths the pattern holds shown and taken again, the one typed stored.
+  EXPECT_NE(t.substr(back).find("state 303 1159 1"), std::string::npos) << t;
+  EXPECT_NE(t.substr(back).find("put 303 1160 1.594000"), std::string::npos) << t;
+  EXPECT_EQ(M().Head.Pat[0].Uni, 0);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Thmax, 155.0f);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[0], 1.2f);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[1], 1.594f);
+}
+
 TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {
   Copy_Example("perovskite");
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
@@ -936,8 +976,18 @@ TEST_F(Contribution, ANonContributingPageShowsTheModelAndATickedPageNeedsItsChoi
   EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
   EXPECT_EQ(M().Phases[0].Irf[1], irf);
 
+  // A peak shape the reader refuses: the save says so and writes nothing; the file written
+  // otherwise does not open.
   M().Phases[0].Pp[1].Npr = 14;
-  ASSERT_TRUE(Save_Control_File());
+  kit::headless::Clear_Transcript();
+  const std::string before = Slurp(Work("joint.pcr"));
+  EXPECT_FALSE(Save_Control_File());
+  EXPECT_TRUE(Saw("The model is not saved")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The flag Npr = 14 is out of range"));
+  EXPECT_EQ(Slurp(Work("joint.pcr")), before);
+  std::string bad;
+  ASSERT_TRUE(Compose_Model_Text(bad));
+  Put(Work("joint.pcr"), bad);
   kit::headless::Clear_Transcript();
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "box ok\nmenu 40005\n"), 0);
   EXPECT_TRUE(Saw("The flag Npr = 14 is out of range")) << kit::headless::Transcript();
@@ -1001,7 +1051,7 @@ TEST_F(Contribution, ANewPhaseTakesEachPatternsKindAndShape) {
     const std::string file = Work(std::string(c.example) + ".pcr").string();
     kit::headless::Clear_Transcript();
     ASSERT_EQ(Run_Editor({file}, "push 181 1005\npush 101 1138\nfield 101 1239 Second\npush 101 1283\npush 168 1\npush 101 1\n"
-                                 "menu 40008\nmenu 40005\n"),
+                                 "menu 40005\nbox no\n"),
               0);
     const std::string t = kit::headless::Transcript();
     const std::string page = t.substr(t.rfind("dialog 168 load"));
@@ -1012,13 +1062,70 @@ TEST_F(Contribution, ANewPhaseTakesEachPatternsKindAndShape) {
       EXPECT_EQ(M().Phases[1].Pp[q].Jtyp, c.jtyp[q]) << q;
       EXPECT_EQ(M().Phases[1].Pp[q].Npr, c.npr[q]) << q;
       EXPECT_EQ(M().Phases[1].Pp[q].Jtyp, M().Phases[0].Pp[q].Jtyp) << q;
+      M().Phases[1].Constrained_Cell[q] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
     }
+    // A phase is saved with its space group and its cell in each pattern (the file is read
+    // again before it is written).
+    M().Phases[1].Space_Group_Symbol = "P 1";
+    ASSERT_TRUE(Save_Control_File()) << kit::headless::Transcript();
   }
   // The file holds for the new phase what phase 1 has for pattern 1.
   const std::string saved = Slurp(Work("joint.pcr"));
   const std::size_t second = saved.find("Second");
   ASSERT_NE(second, std::string::npos) << saved;
   EXPECT_NE(saved.find("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   5    0", second), std::string::npos) << saved;
+}
+
+// Enter typed in a field of a page presses OK of the contribution dialog: what the page
+// shows is stored.
+TEST_F(Contribution, EnterInAFieldPressesOk) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\nfield 216 1568 1\nfield 216 1309 0.9\n"
+                                                     "return 216 1309\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  const std::string t = kit::headless::Transcript();
+  const std::size_t enter = t.find("<- return 216 1309");
+  ASSERT_NE(enter, std::string::npos) << t;
+  EXPECT_EQ(t.find("dialog 168 unload", enter), t.find('\n', enter) + 1) << t;
+  EXPECT_EQ(M().Phases[0].More, 1);
+  EXPECT_FLOAT_EQ(M().Phases[0].Pp[0].Brind, 0.9f);
+}
+
+// The joint example's phase 1 unticked on pattern 2 and saved as another file: the file keeps
+// the phase's pattern-2 values as kept lines (scale 2.52, U V W), the parameters only they
+// refined (32 to 35) are no longer counted (31) and a run finds no hole among them; the save
+// says that pattern 2 has no phase left. Opened again and ticked again, the values come back,
+// ticked for refinement and numbered anew (Aut 1), and the file runs.
+TEST_F(Contribution, AnUntickedContributionKeepsTheBlockAndTheCountAndTheRunSaysWhatIsLeft) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 \"Current Phase contributes to the pattern\" 0\npush 168 1\n"
+                                                     "push 101 1\nmenu 40009\nfile " + Work("left.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("No phase contributes to pattern 2: the refinement program finds no reflection there and stops."))
+      << kit::headless::Transcript();
+  const std::string left = Slurp(Work("left.pcr"));
+  for (const char* line : {"\n 1 0\n", "\n      31    !Number of refined parameters\n", "\n!|   0   5    1      0      0\n",
+                           "\n!|  2.5200       0.10000", "\n!|     1.00000     0.000", "\n!|   0.220000  -0.380000   0.330000",
+                           "\n!|      1.000      1.000      1.000", "\n!|  101.00000  111.00000  121.00000"})
+    EXPECT_NE(left.find(line), std::string::npos) << line << "\n" << left;
+  EXPECT_EQ(left.find("321."), std::string::npos) << left;
+  std::string screen;
+  EXPECT_NE(Refine("left", &screen), 0);
+  EXPECT_EQ(screen.find("Hole"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("NO REFLECTIONS FOUND"), std::string::npos) << screen;
+  // Ticked again: the block of pattern 2 as it was, its values refined again.
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("left.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 1\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("4 values ticked for refinement have no parameter number")) << kit::headless::Transcript();
+  const std::string back = Slurp(Work("left.pcr"));
+  EXPECT_EQ(back.find("!|"), std::string::npos) << back;
+  for (const char* line : {"\n 1 1\n", "\n      35    !Number of refined parameters\n", "\n  2.5200       0.10000",
+                           "\n   0.220000  -0.380000   0.330000   0.000000"})
+    EXPECT_NE(back.find(line), std::string::npos) << line << "\n" << back;
+  EXPECT_EQ(Refine("left", &screen), 0) << screen;
 }
 
 // A value ticked for refinement in a file that numbers its codes itself (Aut 0) has no

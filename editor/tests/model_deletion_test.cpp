@@ -110,11 +110,14 @@ TEST_F(Model_Deletion, APhaseLeavesWithItsAtomsCommandsAndSymmetry) {
 TEST_F(Model_Deletion, APhaseAddedAfterADeletionStartsAsANewFilesPhase) {
   // Phases 5 and 4 deleted (each the last), then phase 1: the slot behind the last phase
   // holds a copy of the Fe phase, whose commands the phase added there must not take. (The
-  // new phase has no space group yet: the file is not read back.)
+  // new phase is given a space group and a cell, without which the file would not be saved.)
   ASSERT_EQ(Run_Editor({Work("magnetic.pcr").string()},
                        "push 181 1005\npush 101 1141\npush 101 1139\npush 101 1139\npush 101 1136\npush 101 1139\n"
-                       "push 101 1138\npush 101 1\nmenu 40008\nmenu 40005\n"),
+                       "push 101 1138\npush 101 1\nmenu 40005\nbox no\n"),
             0);
+  M().Phases[2].Space_Group_Symbol = "P 1";
+  for (int q = 0; q < M().Head.NPATT; ++q) M().Phases[2].Constrained_Cell[static_cast<std::size_t>(q)] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
+  ASSERT_TRUE(Save_Control_File()) << kit::headless::Transcript();
   const std::string saved = Slurp(Work("magnetic.pcr"));
   ASSERT_EQ(M().Head.Nph, 3);
   EXPECT_EQ(M().Phases[1].Phase_Name.substr(0, 10), "Fe moments");

@@ -2,6 +2,12 @@
 // by the editor and by the refinement program's reader.
 #include "editor/tests/editor_test_support.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/kit/backend.h"
+
 #include "editor/patterns/resolution_file.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/pcr_model.h"
@@ -155,6 +161,42 @@ TEST_F(Resolution_Read_Back, OnlyThePageOfTheKindCanBeTurnedTo) {
       EXPECT_NE(std::string(b.what()).find(reason), std::string::npos) << b.what();
     }
   }
+}
+
+// "PROF" with the Thompson-Cox-Hastings function (item 10) greys its shape grid, another
+// function gives it back; the table of 7 points takes values in rows 1 to 4 but the right
+// half of row 4, whose cells and those of rows 5 to 30 are read-only; 0 points grey it.
+TEST_F(Resolution_Read_Back, TheShapeGridAndTheTableRowsFollowTheirChoices) {
+  std::map<std::string, int> states;
+  kit::headless::Set_Line_Hook([&](const std::string& line) {
+    if (line.rfind("snap ", 0) != 0) return false;
+    for (const auto& [c, r] : std::vector<std::pair<int, int>>{{2, 4}, {6, 4}, {2, 5}, {1, 1}}) {
+      int state = -1, fg = 0, bg = 0;
+      kit::Grid_Cell_Look(308, 1489, c, r, state, fg, bg);
+      states[line.substr(5) + " " + std::to_string(c) + "," + std::to_string(r)] = state;
+    }
+    kit::Field_View v;
+    kit::Field_Query(308, 1489, v);
+    states[line.substr(5) + " grid"] = v.state;
+    return true;
+  });
+  const int run = Run_Editor({}, "menu 40045\nfield 310 1467 1\nfield 310 1470 10\nfield 310 1470 7\nfield 310 1470 10\n"
+                                 "field 305 1488 4\nfield 308 1493 7\nsnap seven\nfield 308 1493 0\nsnap none\n"
+                                 "push 305 1486\nmenu 40005\n");
+  kit::headless::Set_Line_Hook(nullptr);
+  ASSERT_EQ(run, 0);
+  const std::string t = kit::headless::Transcript();
+  const std::size_t tch = t.find("<- field 310 1470 10"), pv = t.find("<- field 310 1470 7");
+  ASSERT_NE(tch, std::string::npos);
+  ASSERT_NE(pv, std::string::npos);
+  EXPECT_NE(t.substr(tch, pv - tch).find("state 310 1461 0"), std::string::npos) << t;
+  EXPECT_NE(t.substr(pv).find("state 310 1461 1"), std::string::npos) << t;
+  EXPECT_EQ(states["seven grid"], kit::Field_Enabled);
+  EXPECT_EQ(states["seven 2,4"], kit::Field_Enabled);
+  EXPECT_EQ(states["seven 6,4"], kit::Field_Read_Only);
+  EXPECT_EQ(states["seven 2,5"], kit::Field_Read_Only);
+  EXPECT_EQ(states["seven 1,1"], kit::Field_Read_Only);   // the point numbers
+  EXPECT_EQ(states["none grid"], kit::Field_Disabled);
 }
 
 TEST_F(Resolution_Read_Back, TheEditorWritesAFileAndLoadsItBack) {

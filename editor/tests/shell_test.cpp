@@ -315,13 +315,15 @@ TEST_F(Shell_Test, NothingReadIsNeverSavedAsAControlFile) {
   Copy_Example("perovskite");
   const std::string original = Slurp(Work("perovskite.pcr"));
   osys::Change_Directory((dir_ / "work").string());
-  // The template after a CIF import that found no file: the template's model is saved.
+  // The template after a CIF import that found no file: the template's phase has no space
+  // group, and the model is not saved, with the line the reader would refuse named.
   ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1452\nfile nosuch.cif\npush 213 1\n"
-                           "menu 40008\nfile made.pcr\nmenu 40005\n"),
+                           "menu 40008\nfile made.pcr\nmenu 40005\nbox no\n"),
             0);
-  const std::string made = Slurp(Work("made.pcr"));
-  EXPECT_NE(made.find("!Job Npr Nph"), std::string::npos) << made;
-  EXPECT_NE(made.find("!Nat Dis Ang"), std::string::npos) << made;   // its phase
+  EXPECT_FALSE(fs::exists(Work("made.pcr")));
+  EXPECT_TRUE(Saw("The model is not saved: the control file it gives could not be read again")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The space-group symbol is empty"));
+  EXPECT_TRUE(Saw("Please check your input file at line:"));
   // A new file with nothing in it: Save and Save As refuse before any file is chosen, and
   // the file named stays as it was.
   kit::headless::Clear_Transcript();
@@ -329,6 +331,66 @@ TEST_F(Shell_Test, NothingReadIsNeverSavedAsAControlFile) {
   EXPECT_TRUE(Saw("The editor holds no pattern and no phase")) << kit::headless::Transcript();
   EXPECT_FALSE(Saw("select file \"Rivano Files (PCR)\"")) << kit::headless::Transcript();
   EXPECT_EQ(Slurp(Work("perovskite.pcr")), original);
+}
+
+// The perovskite example with a calculated X-ray pattern 2 and a phase 2 added for both
+// patterns, its cell typed on pattern 1's page only: the save names what the reader would
+// refuse (the cell of phase 2 in pattern 2, and the line) and writes nothing; the cell typed
+// for pattern 2 too, the file is saved, and it opens again. A copy saved into a folder
+// without the data file is saved as well (the files a control file names are the folder's).
+TEST_F(Shell_Test, ASaveNamesWhatTheReaderWouldRefuseAndWritesNothingUntilItIsMended) {
+  Copy_Example("perovskite");
+  auto cell = [](const char* pattern_radio) {
+    std::string s = "push 181 1030\ntab 104 1093 262\nfield 262 " + std::string(pattern_radio) + " 1\npush 262 1271\n";
+    for (const char* c : {"1 1 3.9", "3 1 3.9", "5 1 3.9", "7 1 90", "9 1 90", "11 1 90"}) s += "cell 200 1378 " + std::string(c) + "\n";
+    return s + "push 200 1\npush 104 1\n";
+  };
+  const std::string added = "push 181 1004\npush 107 1138\npush 107 1022\ntab 300 1441 \"Refinement / Simulation\"\n"
+                            "field 303 1156 1\npush 300 1\npush 107 1\npush 181 1005\npush 101 1138\npush 101 1283\n"
+                            "field 216 1300 1\ntab 168 1170 \"Pattern 2\"\nfield 217 1300 1\npush 168 1\npush 101 \"Symmetry\"\n"
+                            "field 148 1233 P m -3 m\npush 148 1\npush 101 1\n";
+  const std::string saved = Work("perov2.pcr").string();
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       added + cell("1190") + "menu 40009\nfile " + saved + "\n" + cell("1191") + "menu 40009\nfile " + saved +
+                           "\nmenu 40009\nfile " + (dir_ / "elsewhere.pcr").string() + "\nmenu 40005\n"),
+            0)
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The model is not saved: the control file it gives could not be read again, and perov2.pcr is left as it was."))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("Bad cell parameters of phase  2 in pattern  2"));
+  EXPECT_TRUE(Saw("Please check your input file at line:"));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere.pcr"));
+  EXPECT_EQ(Slurp(dir_ / "elsewhere.pcr").find("!|"), std::string::npos);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({saved}, "menu 40005\n"), 0);
+  EXPECT_TRUE(Shell().File_Open);
+  EXPECT_EQ(rivano::Pcr_Model_State().Head.NPATT, 2);
+  EXPECT_EQ(rivano::Pcr_Model_State().Head.Nph, 2);
+  EXPECT_FALSE(Saw("cannot be read")) << kit::headless::Transcript();
+}
+
+// A file the reader refuses in its phases (a cell of zeros) opens as far as it was read: the
+// box names the line, the model holds the patterns and the phase, the cell is mended in the
+// dialog and the file saved runs.
+TEST_F(Shell_Test, AFileRefusedInItsPhasesOpensAsFarAsItWasRead) {
+  Copy_Example("perovskite");
+  std::string text = Slurp(Work("perovskite.pcr"));
+  const std::size_t cell = text.find("   5.446000   7.645000   5.383000");
+  ASSERT_NE(cell, std::string::npos);
+  text.replace(cell, 33, "   0.000000   0.000000   0.000000");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1271\ncell 200 1378 1 1 5.446\ncell 200 1378 3 1 7.645\ncell 200 1378 5 1 5.383\n"
+                       "cell 200 1378 7 1 90\ncell 200 1378 9 1 90\ncell 200 1378 11 1 90\npush 200 1\npush 104 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0)
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("perovskite.pcr cannot be read:\\r\\n Bad cell parameters of phase  1 in pattern  1")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The editor holds what was read up to that line"));
+  EXPECT_TRUE(Saw("status 0 3 \"Phases:  1\""));
+  EXPECT_NE(Slurp(Work("perovskite.pcr")).find("   5.446000   7.645000   5.383000"), std::string::npos);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }
 
 TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder) {

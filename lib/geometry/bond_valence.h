@@ -91,13 +91,18 @@ void Calc_Bond_Valence(float d0, float b0, float d, float sigma_d, float& s, flo
 
 // Bond-valence sums of every atom from the coordination tables of the last listing with
 // standard deviations; listing on lun, summary in <file_code>_sum.bvs (or summary.bvs).
+// Atoms of one sign on one site share its list of bonds; with the structure's group spg a
+// site is found under its operators, whichever equivalent position each atom is given at
+// (without one, only where the positions agree up to whole translations).
 void Calc_BVS(const BVS_Atom_Set_Type& a, int lun, std::optional<int> n_user = std::nullopt,
               std::span<const std::string> lines = {},
-              std::optional<std::string_view> file_code = std::nullopt);
+              std::optional<std::string_view> file_code = std::nullopt, const Space_Group_Type* spg = nullptr);
 
 // Figures of merit over the coordination tables; both write Vars[2] of each atom visited.
-void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep = nullptr, bool switch4 = false);
-void Cost_BVS_Coulomb(BVS_Atom_Set_Type& a, float& gii, float& energy);
+// spg as for Calc_BVS.
+void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep = nullptr, bool switch4 = false,
+              const Space_Group_Type* spg = nullptr);
+void Cost_BVS_Coulomb(BVS_Atom_Set_Type& a, float& gii, float& energy, const Space_Group_Type* spg = nullptr);
 
 // Number of threads of the two maps (0: one per processor). The maps give the same
 // values, bit for bit, with any number of threads.

@@ -42,53 +42,79 @@ bool Pair_Ok(const BVS_Atom_Set_Type& a, int s1, int s2) {
 }
 
 // The radius the bond rule takes for each atom (index i - 1). Atoms of one sign given at one
-// position share a site (Fe and Mg on one cation site), and a site has one list of bonds:
-// its atoms take the largest of their radii, so that a neighbour bonded to one of them is
-// bonded to every one. Two positions are one when each fractional coordinate agrees within
-// 1.0E-4, whole translations apart. The positions are sorted into cells of that size, so
-// that a large set costs no more than its atoms.
-std::vector<float> Site_Radii(const BVS_Atom_Set_Type& a, int natoms) {
+// site share it (Fe and Mg on one cation site), and a site has one list of bonds: its atoms
+// take the largest of their radii, so that a neighbour bonded to one of them is bonded to
+// every one. Two atoms share a site when one stands on an image of the other under an operator
+// of the group (the identity alone without one), each fractional coordinate agreeing within
+// 1.0E-4, whole translations apart: one structure gives one answer whichever of the
+// equivalent positions a file names. The images are sorted into cells of that size, so that a
+// large set costs no more than its atoms times the operators.
+std::vector<float> Site_Radii(const BVS_Atom_Set_Type& a, int natoms, const Space_Group_Type* spg) {
   constexpr double tol = 1.0e-4;
   constexpr std::int64_t cells = 10000;   // 1 / tol
-  std::vector<float> own(static_cast<std::size_t>(std::max(natoms, 0)), 0.0f);
-  std::vector<std::array<std::int64_t, 3>> key(own.size());
-  std::unordered_map<std::int64_t, std::vector<int>> at;
+  const std::size_t n = static_cast<std::size_t>(std::max(natoms, 0));
+  std::vector<float> own(n, 0.0f);
+  using Point = std::array<double, 3>;
+  auto reduced = [](const Point& x) {
+    Point r{};
+    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] = std::isfinite(x[c]) ? x[c] - std::floor(x[c]) : 0.0;
+    return r;
+  };
+  auto cell_of = [&](const Point& x) {
+    std::array<std::int64_t, 3> k{};
+    for (int c = 0; c < 3; ++c) k[static_cast<std::size_t>(c)] = static_cast<std::int64_t>(std::floor(x[c] / tol));
+    return k;
+  };
   auto pack = [&](std::int64_t x, std::int64_t y, std::int64_t z) {
     auto w = [&](std::int64_t c) { return ((c % cells) + cells) % cells; };
     return (w(x) * cells + w(y)) * cells + w(z);
   };
-  for (int i = 0; i < natoms; ++i) {
-    const Atom_Type& ai = a.Atom[static_cast<std::size_t>(i)];
+  // The operators (rotation, translation) the images are made with.
+  std::vector<std::pair<Mat3i, Vec3f>> ops;
+  if (spg != nullptr)
+    for (const Sym_Oper_Type& o : spg->Operators) ops.emplace_back(o.Rot, o.Tr);
+  if (ops.empty()) ops.emplace_back(Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{});
+  std::vector<Point> position(n);
+  struct Image {
+    int atom;
+    Point x;
+  };
+  std::unordered_map<std::int64_t, std::vector<Image>> at;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Atom_Type& ai = a.Atom[i];
     const int s = ai.Indices[0];
-    own[static_cast<std::size_t>(i)] = s >= 1 && s <= static_cast<int>(a.Radius.size()) ? a.Radius[s - 1] : 0.0f;
-    for (int c = 0; c < 3; ++c) {
-      const double x = ai.X[c];
-      key[static_cast<std::size_t>(i)][c] =
-          std::isfinite(x) ? static_cast<std::int64_t>(std::floor((x - std::floor(x)) / tol)) : 0;
+    own[i] = s >= 1 && s <= static_cast<int>(a.Radius.size()) ? a.Radius[static_cast<std::size_t>(s - 1)] : 0.0f;
+    position[i] = reduced({ai.X[0], ai.X[1], ai.X[2]});
+    for (const auto& [rot, tr] : ops) {
+      Point y{};
+      for (int r = 0; r < 3; ++r)
+        y[static_cast<std::size_t>(r)] = rot[r][0] * static_cast<double>(ai.X[0]) + rot[r][1] * static_cast<double>(ai.X[1]) +
+                                         rot[r][2] * static_cast<double>(ai.X[2]) + tr[r];
+      y = reduced(y);
+      const auto k = cell_of(y);
+      at[pack(k[0], k[1], k[2])].push_back({static_cast<int>(i), y});
     }
-    const auto& k = key[static_cast<std::size_t>(i)];
-    at[pack(k[0], k[1], k[2])].push_back(i);
   }
-  auto same_position = [&](const Atom_Type& p, const Atom_Type& q) {
+  auto same_position = [&](const Point& p, const Point& q) {
     for (int c = 0; c < 3; ++c) {
-      const double d = static_cast<double>(p.X[c]) - q.X[c];
+      const double d = p[c] - q[c];
       if (!(std::fabs(d - std::round(d)) <= tol)) return false;
     }
     return true;
   };
   std::vector<float> site = own;
-  for (int i = 0; i < natoms; ++i) {
-    const Atom_Type& ai = a.Atom[static_cast<std::size_t>(i)];
-    const auto& k = key[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < n; ++i) {
+    const Atom_Type& ai = a.Atom[i];
+    const auto k = cell_of(position[i]);
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dz = -1; dz <= 1; ++dz) {
           const auto it = at.find(pack(k[0] + dx, k[1] + dy, k[2] + dz));
           if (it == at.end()) continue;
-          for (int p : it->second) {
-            const Atom_Type& ap = a.Atom[static_cast<std::size_t>(p)];
-            if (p != i && Sign(ap.Charge) == Sign(ai.Charge) && same_position(ai, ap))
-              site[static_cast<std::size_t>(i)] = std::max(site[static_cast<std::size_t>(i)], own[static_cast<std::size_t>(p)]);
+          for (const Image& img : it->second) {
+            const std::size_t p = static_cast<std::size_t>(img.atom);
+            if (p != i && Sign(a.Atom[p].Charge) == Sign(ai.Charge) && same_position(position[i], img.x))
+              site[i] = std::max(site[i], own[p]);
           }
         }
   }
@@ -126,11 +152,11 @@ std::string Index_Line(int n) {
 }  // namespace
 
 void Calc_BVS(const BVS_Atom_Set_Type& a, int lun, std::optional<int> n_user, std::span<const std::string> lines,
-              std::optional<std::string_view> file_code) {
+              std::optional<std::string_view> file_code, const Space_Group_Type* spg) {
   Reset_Bond_Valence_Error();
   const float factor = Tolerance_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
-  const std::vector<float> site_radius = Site_Radii(a, natoms);
+  const std::vector<float> site_radius = Site_Radii(a, natoms, spg);
 
   Line(lun, "");
   Line(lun, "  ------------------------------------------------");
@@ -330,10 +356,10 @@ float Merit_Factor(float tol) {
 
 }  // namespace
 
-void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4) {
+void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4, const Space_Group_Type* spg) {
   const float factor = Merit_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
-  const std::vector<float> site_radius = Site_Radii(a, natoms);
+  const std::vector<float> site_radius = Site_Radii(a, natoms, spg);
   float repulsion = 0.0f, sa = 0.0f, sc = 0.0f;
   for (int i = 1; i <= natoms; ++i) {
     Atom_Type& ai = a.Atom[i - 1];
@@ -355,11 +381,11 @@ void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4) {
     gii = switch4 ? 100.0f * std::sqrt(sc / nuc) : 100.0f * sa / nuc;
 }
 
-void Cost_BVS_Coulomb(BVS_Atom_Set_Type& a, float& gii, float& energy) {
+void Cost_BVS_Coulomb(BVS_Atom_Set_Type& a, float& gii, float& energy, const Space_Group_Type* spg) {
   energy = 0.0f;
   const float factor = Merit_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
-  const std::vector<float> site_radius = Site_Radii(a, natoms);
+  const std::vector<float> site_radius = Site_Radii(a, natoms, spg);
   float sa = 0.0f;
   for (int i = 1; i <= natoms; ++i) {
     Atom_Type& ai = a.Atom[i - 1];

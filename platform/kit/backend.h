@@ -105,6 +105,7 @@ std::vector<Untold_Button> Untold_Toolbar_Buttons();
 int Status_Bar_Count(int win);
 std::vector<int> Loaded_Dialogs();
 int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none
+int Dialog_Parent(int dialog);                // the window a dialog was loaded for, -1 for none
 // Where the program asked the dialog to be shown (WDialogShow with x, y): the top left corner
 // of its frame in screen pixels; false for the kit's own place.
 bool Dialog_Placed(int dialog, int& x, int& y);

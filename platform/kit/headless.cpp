@@ -348,12 +348,24 @@ class Headless final : public Backend {
       std::string line = Take_Line();
       std::size_t before = Queue_Length();
       std::string fault;
-      const bool done = Script().line_hook && Script().line_hook(line);
-      if (!done && !Apply(line, fault)) {
+      if (!Take_Action(Without_Meanwhile(line), fault)) {
         reason_ = "script line " + Quote(line) + ": " + fault;
         return false;
       }
       if (Queue_Length() > before) return true;
+    }
+  }
+
+  // A line "meanwhile ACTION" is the user's action while the program is busy (a run, a
+  // series): the program's next look at its messages takes it, as a wait takes any line.
+  void Poll() override {
+    const std::string* l = Peek_Line();
+    if (!l || First_Word(*l) != "meanwhile") return;
+    const std::string line = Take_Line();
+    std::string fault;
+    if (!Take_Action(Without_Meanwhile(line), fault)) {
+      reason_ = "script line " + Quote(line) + ": " + fault;
+      No_Answer("script");
     }
   }
 
@@ -493,6 +505,15 @@ class Headless final : public Backend {
   void Pause(int) override {}
 
  private:
+  static std::string Without_Meanwhile(const std::string& line) {
+    if (First_Word(line) != "meanwhile") return line;
+    const std::size_t a = line.find_first_not_of(" \t", 9);
+    return a == std::string::npos ? std::string() : line.substr(a);
+  }
+  bool Take_Action(const std::string& line, std::string& fault) {
+    const bool done = Script().line_hook && Script().line_hook(line);
+    return done || Apply(line, fault);
+  }
   bool Apply(const std::string& line, std::string& fault) {
     Words w(line);
     const std::string& k = w[0];
@@ -688,6 +709,22 @@ class Headless final : public Backend {
       m.win = win;
       m.value1 = code;
       Post_Message(Msg_Key_Down, m);
+      return true;
+    }
+    if (k == "return") {
+      int d = 0, f = 0;
+      if (!need(3) || !dialog_at(1, d) || !field_at(d, 2, f)) return false;
+      Field_View v;
+      if (!kit::Dialog_Shown(d) && !(Dialog_Owner(d) != 0 && kit::Dialog_Shown(Dialog_Owner(d)))) {
+        fault = "dialog " + std::to_string(d) + " is not on the screen";
+        return false;
+      }
+      if (!Field_Query(d, f, v) || v.state != Field_Enabled) {
+        fault = "field " + std::to_string(f) + " is not an enabled field of dialog " + std::to_string(d);
+        return false;
+      }
+      if (!off_page(d)) return false;
+      Return_Pressed(d, f);
       return true;
     }
     if (k == "escape") {

@@ -91,6 +91,7 @@ struct Dialog {
   int show_kind = 0;
   int x = -1, y = -1;        // where the program asked it to be shown (-1: the default place)
   int owner = 0;             // for a tab page: the dialog that holds the tab control
+  int parent = -1;           // the window it was loaded for (-1: none)
   int height = 0;            // dialog units (the resource's hint until changed)
 };
 
@@ -1142,7 +1143,7 @@ std::vector<std::string> Check_Control_Uses(std::span<const Control_Use> uses) {
   return problems;
 }
 
-void WDialogLoad(int id) {
+void WDialogLoad(int id, int parent) {
   if (!Find_Dialog_Resource(id)) {
     Kit_Set_Error(Err_No_Resource);
     Note("dialog " + std::to_string(id) + " load failed: no such resource");
@@ -1157,7 +1158,9 @@ void WDialogLoad(int id) {
   }
   Load_Dialog(id, 0);
   S().current_dialog = id;
-  Note("dialog " + std::to_string(id) + " load");
+  const bool over = parent >= 0 && Find_Window(parent);
+  if (over) Find_Dialog(id)->parent = parent;
+  Note("dialog " + std::to_string(id) + " load" + (over ? " over window " + std::to_string(parent) : std::string()));
   if (Dialog* d = Find_Dialog(id); d && shown_kind != 0) {
     d->shown = true;
     d->show_kind = shown_kind;
@@ -1204,6 +1207,24 @@ bool Escape_Pressed(int id) {
   Post_Message(Msg_Close_Request, m);
   return true;
 }
+bool Return_Pressed(int id, int field) {
+  (void)field;   // a one-line field passes the key on to its dialog
+  for (int guard = 0; guard < 16 && id != 0; ++guard) {
+    Dialog* d = Find_Dialog(id);
+    if (!d) return false;
+    for (const Field& f : d->fields) {
+      if (f.row.kind != Ctl_Push_Button || !(f.row.flags & Ctl_Default) || f.state == Field_Hidden) continue;
+      if (f.state != Field_Enabled) return false;
+      Win_Message m;
+      m.win = id;
+      m.value1 = f.row.id;
+      Post_Message(Msg_Push_Button, m);
+      return true;
+    }
+    id = d->owner;
+  }
+  return false;
+}
 std::string Dialog_Values(int id) {
   std::string out;
   for (const auto& [page_id, d] : S().dialogs) {
@@ -1232,6 +1253,10 @@ bool Dialog_Placed(int id, int& x, int& y) {
 int Dialog_Owner(int id) {
   Dialog* d = Find_Dialog(id);
   return d ? d->owner : 0;
+}
+int Dialog_Parent(int id) {
+  Dialog* d = Find_Dialog(id);
+  return d && Find_Window(d->parent) ? d->parent : -1;
 }
 std::vector<int> Dialog_Field_Ids(int id) {
   std::vector<int> v;
@@ -1752,6 +1777,12 @@ bool User_Set_Field(int dialog, int field, std::string_view text) {
     int v = 0;
     if (!Parse_Integer(text, v)) return false;
     return User_Choose(dialog, field, v);
+  }
+  // A spin box takes no number beyond its range: the digits typed are refused, as they are
+  // on the screen.
+  if (k == Ctl_Integer_Spinner && f->lo < f->hi) {
+    int v = 0;
+    if (Parse_Integer(text, v) && !Range_Ok(v, f->lo, f->hi)) return false;
   }
   f->text = std::string(text);
   Post_Field_Changed(dialog, field);

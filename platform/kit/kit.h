@@ -386,8 +386,9 @@ struct Control_Use {
 std::vector<std::string> Check_Control_Uses(std::span<const Control_Use> uses);
 
 // Loads resource id as a dialog (not shown) and makes it current; loading a loaded dialog
-// resets its fields. The pages of its tab controls are loaded with it.
-void WDialogLoad(int id);
+// resets its fields. The pages of its tab controls are loaded with it. With a parent window
+// (a handle) the dialog is that window's: it is shown over it and stays before it.
+void WDialogLoad(int id, int parent = -1);
 void WDialogUnload(int id = 0);              // 0: the current dialog
 void WDialogSelect(int id);
 int Current_Dialog();
@@ -406,6 +407,11 @@ void WDialogHide();
 // stands for a hidden main window, are the program's window: they stay as they are, so
 // that Escape never ends a program. True when the close request was queued.
 bool Escape_Pressed(int id);
+// The user pressed Enter in field `field` of dialog id (the backends call it): as a dialog
+// takes the key, its default push button is pressed when it is enabled, or that of the
+// dialog that holds it as a tab page; nothing happens where none is. True when the button
+// was pressed.
+bool Return_Pressed(int id, int field);
 // Every value of a loaded dialog and of its tab pages (texts, values, items chosen, grid
 // cells) as one text, empty for a dialog not loaded: a program keeps it when its form is
 // loaded or saved and compares it later to tell whether the user has changed the form.

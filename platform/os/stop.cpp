@@ -17,7 +17,11 @@ std::function<void(int)>& Stop_Hook() {
 }
 }  // namespace
 
-void Set_Stop_Hook(std::function<void(int status)> hook) { Stop_Hook() = std::move(hook); }
+std::function<void(int status)> Set_Stop_Hook(std::function<void(int status)> hook) {
+  std::function<void(int)> before = std::move(Stop_Hook());
+  Stop_Hook() = std::move(hook);
+  return before;
+}
 
 void Stop_Program(std::string_view message, Stop_Kind kind) {
   int status = kind == Stop_Kind::Usage ? 2 : kind == Stop_Kind::Fatal ? 1 : 0;

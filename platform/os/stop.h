@@ -16,6 +16,7 @@ enum class Stop_Kind { Normal, Fatal, Usage };
 
 // Tests replace the exit: the hook receives the exit status and must not return to the
 // caller (it throws a test-only exception or longjmps); an empty hook restores exit().
-void Set_Stop_Hook(std::function<void(int status)> hook);
+// Returns the hook it replaces, for a caller that puts it back after a stretch of its own.
+std::function<void(int status)> Set_Stop_Hook(std::function<void(int status)> hook);
 
 }  // namespace osys

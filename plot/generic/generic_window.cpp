@@ -323,7 +323,7 @@ bool Handle_Generic_Menu(int command) {
       g_window = -1;
       return true;
     case 40206:
-      Open_Preferences_Dialog();
+      Open_Preferences_Dialog(g_window);   // over the generic-graphics window
       Select_Window();
       Units_And_Background();
       Redraw();

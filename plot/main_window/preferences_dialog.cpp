@@ -599,6 +599,8 @@ void Apply() {
   p.Graph2D_Foreground = g_copy.Graph2D_Foreground;
   Apply_Environment_Page();
   Apply_Graph_Pages();
+  // The quick view takes its colours at once, drawn again with the limits it shows.
+  if (const QuickView_Link& qv = Preferences_QuickView(); qv.Is_Open && qv.Is_Open() && qv.Redraw) qv.Redraw();
   kit::WDialogSelect(115);
   if (!Mode_Is("graph_2dcontour")) {
     if (Profiles().nperfiles > 0) Calc_Data_X_Range();
@@ -866,8 +868,8 @@ void Register_Preferences_Dialogs() {
   kit::Register_Dialogs(d);
 }
 
-void Open_Preferences_Dialog() {
-  kit::WDialogLoad(115);
+void Open_Preferences_Dialog(int parent) {
+  kit::WDialogLoad(115, parent);
   Fill();
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Semi_Modeless);
   const std::string& m = State().PlotMode;
@@ -885,6 +887,8 @@ void Open_Preferences_Dialog() {
     tab = 114;
     off = {116, 117};
   }
+  // With the quick view open its tab is shown, whatever the mode.
+  if (const QuickView_Link& qv = Preferences_QuickView(); qv.Is_Open && qv.Is_Open()) tab = 113;
   kit::WDialogSelect(115);
   kit::WDialogSetTab(1075, tab);
   for (int page : off) kit::WDialogTabState(1075, page, 0);

@@ -16,6 +16,7 @@
 #include "plot/ops/xspace.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/config.h"
+#include "plot/state/preferences_file.h"
 
 namespace grafel {
 
@@ -312,9 +313,18 @@ void Draw_QuickView_Prompt() {
   Put_Bitmap(false);
 }
 
+void Redraw_QuickView() {
+  QuickView_State& q = QuickView();
+  if (!q.QuickView_Open) return;
+  Select_QV();
+  if (q.QuickView_Count != 0) Draw_At(q.View_Limits);
+  else Draw_QuickView_Prompt();
+}
+
 void Open_QuickView_Window() {
   Register_QuickView_Resources();
   QuickView_State& q = QuickView();
+  Preferences_QuickView() = {[] { return QuickView().QuickView_Open; }, [] { Redraw_QuickView(); }};
   kit::Window_Spec win_spec;
   win_spec.title = "Quick View PRF Window";
   win_spec.width = 400;
@@ -556,8 +566,7 @@ void ihand_winqvprf(int kind, const kit::Win_Message& msg) {
     }
     case kit::Msg_Expose: Put_Bitmap(q.QuickView_Count > 0); break;
     case kit::Msg_Resize:
-      if (q.QuickView_Count != 0) Draw_At(q.View_Limits);
-      else Draw_QuickView_Prompt();
+      Redraw_QuickView();
       break;
     case kit::Msg_Close_Request:
       if (State().PlotMode == "none") {

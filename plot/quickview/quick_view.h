@@ -35,6 +35,8 @@ QuickView_State& QuickView();
 
 void Register_QuickView_Resources();
 void Open_QuickView_Window();
+// Its graph drawn again with the limits it shows (the prompt before a folder is chosen).
+void Redraw_QuickView();
 void ihand_winqvprf(int kind, const kit::Win_Message& msg);
 void Plot_QuickView_Profile(float& xmin, float& xmax, float& ymin, float& ymax);
 void Draw_QuickView_Prompt();

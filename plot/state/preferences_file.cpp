@@ -250,6 +250,11 @@ void Read_Preferences_File(const std::string& path, bool& failed, std::string& m
   Read_Preferences_Text(text, failed, msg);
 }
 
+QuickView_Link& Preferences_QuickView() {
+  static QuickView_Link link;
+  return link;
+}
+
 std::string Global_Preferences_Path() {
   const Config& c = Cfg();
   return ftext::Trimmed_Both(kit::IOsVariable("HOME")) + c.Path_Sep + ".rvs" + c.Path_Sep + c.setfilename;

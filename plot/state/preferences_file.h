@@ -2,6 +2,7 @@
 // that edits the preferences.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,16 @@ std::string Preferences_Text();
 void Write_Preferences_File(int& error, std::string& message, std::string_view mode);
 // The global preferences file: HOME/.rvs/ and the settings-file name.
 std::string Global_Preferences_Path();
-void Open_Preferences_Dialog();
+// The dialog opens over the parent window when one is given (a window handle), else where
+// dialogs open.
+void Open_Preferences_Dialog(int parent = -1);
+// The quick-view window as the Preferences dialog sees it (the window sets them when it
+// opens): whether it is open, and its graph drawn again with its current limits.
+struct QuickView_Link {
+  std::function<bool()> Is_Open;
+  std::function<void()> Redraw;
+};
+QuickView_Link& Preferences_QuickView();
 void Register_Preferences_Dialogs();
 
 }  // namespace grafel

@@ -158,6 +158,27 @@ TEST(Grafel, A_Refused_Numor_Read_Keeps_The_Plot_Shown) {
   Expect_Picture(r.dir + "after.png", "rutile_prf3.png");
 }
 
+// A profile file or a data file that is refused, and a file selection cancelled, leave the
+// plot as the user zoomed it.
+TEST(Grafel, A_Refused_Read_Keeps_The_Zoom) {
+  const std::string zoom = "umouse down 0 276 650 1\numouse move 0 353 200\numouse up 0 353 200 1\n";
+  const std::string script = "box ok\n" + zoom + "menu 40016\nfile bad.prf\nbox ok\n" + Export_Png("after_prf.png") +
+                             "menu 40014\nfile bad.dat\npush 104 1\n" + Export_Png("after_dat.png") + "menu 40016\nfile cancel\n" +
+                             Export_Png("after_cancel.png") + "menu 40005\n";
+  const std::string dir = Fresh_Folder("refused_zoom");
+  osys::Copy_File(kPrfData + "rutile_prf3.prf", dir + "rutile_prf3.prf");
+  std::ofstream(dir + "bad.prf") << "Title: a damaged profile\n1 2 3 4 5 6 7\n";
+  std::ofstream(dir + "bad.dat") << "no numbers here\nat all\n";
+  Program_Run r = Grafel("refused_zoom", script, {"rutile_prf3.prf"}, {}, true);
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("bad.prf cannot be read"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("ERROR in file: bad.dat"), std::string::npos) << r.transcript;
+  for (const char* f : {"after_prf.png", "after_dat.png", "after_cancel.png"}) {
+    SCOPED_TRACE(f);
+    Expect_Picture(r.dir + f, "rutile_zoom.png");
+  }
+}
+
 TEST(Grafel, An_Excluded_Region_By_A_Hatched_Band_And_Panning) {
   // a band from 30 to 32 degrees (graphics x 485 and 637), then a pan of the view
   const std::string script = "box ok\nmenu 40110\numouse down 0 485 400 1\numouse move 0 560 400\numouse move 0 637 400\n"

@@ -12,6 +12,8 @@
 #include "plot/state/preferences_file.h"
 #include "plot/state/resources.h"
 #include "plot/start_up.h"
+#include "plot/quickview/quick_view.h"
+#include "platform/kit/graphics.h"
 
 namespace {
 
@@ -196,6 +198,35 @@ TEST_F(Preferences_File, The_Plot_Mode_Chooses_The_Page_And_The_Disabled_Pages) 
     }
     kit::headless::Set_Starved_Hook(nullptr);
   }
+}
+
+// With the quick view open the dialog opens on its tab whatever the mode, and Apply draws
+// the quick view again in the colours applied; the dialog opened for a window (the generic
+// graphics) stands over it.
+TEST_F(Preferences_File, The_Quick_View_Gets_Its_Tab_And_Its_Colours_On_Apply) {
+  Register_Resources();
+  Register_Preferences_Dialogs();
+  kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+  State().PlotMode = "single";
+  Open_QuickView_Window();
+  ASSERT_TRUE(QuickView().QuickView_Open);
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("push 113 1071\ncolour 10 20 30\npush 115 1\npush 115 2\n");
+  Open_Preferences_Dialog();
+  EXPECT_TRUE(kit::headless::Transcript_Contains("tab 115 1075 page 113 shown")) << kit::headless::Transcript();
+  EXPECT_EQ(Prefs().QuickView_Background, RGB(10, 20, 30));
+  const kit::Display_List* qv = kit::Target_Display_List(kit::Target_Bitmap, QuickView().QuickView_Bitmap);
+  ASSERT_NE(qv, nullptr);
+  EXPECT_EQ(kit::Render(*qv).Pixel(3, 3), 0x0A141Eu);
+  kit::WindowCloseChild(QuickView().QuickView_Window);
+  QuickView() = QuickView_State{};
+  int generic = -1;
+  kit::WindowOpenChild(generic, {.title = "Generic graphics", .width = 500, .height = 400});
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("push 115 2\n");
+  Open_Preferences_Dialog(generic);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("dialog 115 load over window " + std::to_string(generic)));
+  EXPECT_FALSE(kit::headless::Transcript_Contains("page 113 shown"));
 }
 
 TEST_F(Preferences_File, A_Failed_Write_Is_Reported_And_Linux_Opens_Files_With_Xdg_Open) {

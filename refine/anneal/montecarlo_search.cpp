@@ -248,6 +248,7 @@ void Run_Montecarlo_Search(int pattern) {
     Search_Screen("");
     // The agreement of the configuration the phase keeps, as the control file shows it.
     m.Phases[Z(o)].Pp[Z(pattern)].R_Bragg = fin.RF2;
+    m.Phases[Z(o)].Pp[Z(pattern)].R_Bragg_Is_Chi2 = false;
     if (t.Nscalef != 0) {
       auto& pp = m.Phase_Pattern_Parameters;
       for (int k : {1, 2, 3, 4, 5, 12}) pp.V(o, k, pattern) *= fin.Ratio;

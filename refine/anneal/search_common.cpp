@@ -94,4 +94,6 @@ int& Search_Cycle_Number() {
   return n;
 }
 
+bool Search_Cost_Is_Chi2() { return Restraints_Tail().Tail.Accept_Negative; }
+
 }  // namespace rivano

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fortio/fortio.h"
 
 namespace rivano {
 
@@ -32,5 +36,20 @@ void Stop_On_Search_Refusal(int pattern, bool annealing);
 // The cycle number the searches keep: 0 at the start of a phase, one higher before each
 // evaluation of a trial.
 int& Search_Cycle_Number();
+
+// Whether the cost of the search is the chi-square of the intensities (a negative Accept of
+// the annealing), not an R-factor.
+bool Search_Cost_Is_Chi2();
+
+// One record of the search's listings and files with fmt: a number too wide for its field
+// (a chi-square cost of unit weights) is given the narrowest wider field that holds it with
+// a blank before it, where it was written as asterisks or ran into the number before it; the
+// records of numbers that fit keep their columns.
+template <class... A>
+std::string Search_Record(std::string_view fmt, const A&... a) {
+  const fortio::Items items(a...);
+  const std::vector<std::string> r = fortio::Write_Blank_Led_Records(fmt, items.view());
+  return r.empty() ? std::string() : r.front();
+}
 
 }  // namespace rivano

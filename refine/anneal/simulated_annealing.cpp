@@ -79,7 +79,7 @@ void List_Configuration(const Search_State& st, float cost) {
   Search_Screen(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
   for (const char* t : {"", " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****", ""}) Search_Listings(t);
   Search_Screen("");
-  Search_All(" => Initial configuration cost: " + F("(F8.2)", cost));
+  Search_All(Search_Record("(A,F8.2)", " => Initial configuration cost: ", cost));
   Search_All(" => Initial configuration state vector: ");
   for (const std::string& l : Parameter_Blocks(st.P, {st.x})) Search_All(l);
 }
@@ -87,8 +87,8 @@ void List_Configuration(const Search_State& st, float cost) {
 // The temperature's lines: screen, listings and .anl.
 void Temperature_Lines(const Search_State& st, int NT, float T, float pacc, float step, float mean_cost,
                        float mean_abs, float Cp, long E) {
-  const std::string line = fortio::Format("(A,I4,A,F8.4,A,F8.4,A,F8.4,A,A,A,F8.4)", " => NT:", NT, " Temp:", T,
-                                          " (%Acc):", pacc, "  <Step>:", step, "  ", st.label, ":", mean_cost);
+  const std::string line = Search_Record("(A,I4,A,F8.4,A,F8.4,A,F8.4,A,A,A,F8.4)", " => NT:", NT, " Temp:", T,
+                                        " (%Acc):", pacc, "  <Step>:", step, "  ", st.label, ":", mean_cost);
   Search_Screen(line);
   Search_Listings("");
   Search_Listings(line);
@@ -96,7 +96,7 @@ void Temperature_Lines(const Search_State& st, int NT, float T, float pacc, floa
                                  "     Num-RF-Evaluations: ", static_cast<int>(std::min<long>(E, 2147483647L))));
   Search_Listings(" => Average value of parameters, sigmas and steps:");
   for (const std::string& l : Parameter_Blocks(st.P, {st.avg, st.sig, st.s})) Search_Listings(l);
-  std::string anl = fortio::Format("(I4,5F10.4)", NT, T, mean_cost, pacc, step, Cp);
+  std::string anl = Search_Record("(I4,5F10.4)", NT, T, mean_cost, pacc, step, Cp);
   for (int j = 0; j < Columns(st.n); ++j) anl += fortio::Format("(F10.4)", st.avg[Z(j + 1)]);
   Search_File_Line(Anl_Unit, anl);
 }
@@ -117,7 +117,7 @@ void Best_Configurations(const Search_State& st, int phase) {
   const std::string label(ftext::Trim(st.label));
   for (int s = 1; s <= Found_Solutions(); ++s) {
     Search_All("");
-    Search_All(fortio::Format("(A,I2,A,A,A,F8.3,A)", " Sol#:", s, " ", label, ": ", Solution_RF2()[Z(s)], " :: "));
+    Search_All(Search_Record("(A,I2,A,A,A,F8.3,A)", " Sol#:", s, " ", label, ": ", Solution_RF2()[Z(s)], " :: "));
     std::vector<float> v;
     for (int p : st.P) v.push_back(r.SOLUC(p, s));
     for (const std::string& l : Parameter_Blocks(st.P, {v})) Search_All(l);
@@ -316,7 +316,7 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
         }
       }
       // 14.2. The cycle's .cfg line.
-      std::string cfg = fortio::Format("(I4,2F10.4)", NT, T, C);
+      std::string cfg = Search_Record("(I4,2F10.4)", NT, T, C);
       for (int j = 0; j < Columns(st.n); ++j) cfg += fortio::Format("(F10.4)", st.u[Z(j + 1)]);
       Search_File_Line(Cfg_Unit, cfg);
       Write_Structure_Frame(phase, offset);
@@ -403,6 +403,7 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
   float final_cost = 0;
   Calc_Anneal_Cost(pattern, phase, offset, blk.Top, blk.Bottom, static_cast<float>(idata.All.SumF2), final_cost);
   Pcr_Model_State().Phases[Z(phase)].Pp[Z(pattern)].R_Bragg = final_cost;
+  Pcr_Model_State().Phases[Z(phase)].Pp[Z(pattern)].R_Bragg_Is_Chi2 = Search_Cost_Is_Chi2();
   Best_Configurations(st, phase);
   // 18. The moments' Fourier coefficients of a phase of spherical moments.
   if (ph.Jbt < 0) Write_Anneal_Moment_Coefficients(pattern, phase);

@@ -11,6 +11,7 @@
 #include "platform/units/units.h"
 #include "refine/anneal/anneal_listings.h"
 #include "refine/anneal/anneal_parameters.h"
+#include "refine/anneal/search_common.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -196,7 +197,10 @@ std::vector<std::string> Solution_Phase_Block(int pattern, int phase, int s) {
   const auto& pp = ph.Pp[Z(pattern)];
   const Phase_Symmetry& sy = Symmetry_Of(phase);
   out.emplace_back("!");
-  Put(out, fortio::Format("(A,I3,A,F8.2)", "!  Data for PHASE number: ", phase, "  ==> Current R_Bragg: ", Solution_RF2()[Z(s)]));
+  // The cost of the configuration: an R-factor, or the chi-square of a search that scores
+  // by it, in a field that holds it.
+  Put(out, Search_Record("(A,I3,A,F8.2)", "!  Data for PHASE number: ", phase,
+                         Search_Cost_Is_Chi2() ? "  ==> Current Chi2: " : "  ==> Current R_Bragg: ", Solution_RF2()[Z(s)]));
   out.push_back(ftext::Fixed(ph.Phase_Name, 164));
   out.emplace_back("!");
   Phase_Commands& pc = Commands_Of(phase);

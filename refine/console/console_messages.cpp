@@ -34,6 +34,10 @@ void Console_Messages::Stop_Warning_Box(std::string_view text, bool) {
   rivano::Write_Screen_Line(text);
 }
 
+void Console_Messages::Fatal_Line(std::string_view text) {
+  if (Kept_Fatal_Lines != nullptr) Kept_Fatal_Lines->emplace_back(text);
+}
+
 std::string Console_Messages::Values_Line(std::string_view text, int ival, float rval, int mode) {
   std::string line = std::string(Own_Prefix(text) ? "" : " =>") + " " + std::string(ftext::Trim(text));
   if (mode == 1) line += fortio::Format("(I8)", ival);

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refine/base/message_sink.h"
 
@@ -22,6 +23,10 @@ class Console_Messages : public rivano::Message_Sink {
   std::string Input_Line() override;
   void Stop_Warning_Box(std::string_view text, bool stop) override;
   std::string Values_Line(std::string_view text, int ival, float rval, int mode) override;
+  // The lines of a fatal stop, kept here while a series runs (its runs write to the log) so
+  // that the series can show why a run stopped.
+  std::vector<std::string>* Kept_Fatal_Lines = nullptr;
+  void Fatal_Line(std::string_view text) override;
 };
 
 // The process's console sink, interactive when standard input is a terminal.

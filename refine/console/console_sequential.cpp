@@ -1,6 +1,8 @@
 #include "refine/console/console_sequential.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/fortio/fortio.h"
@@ -27,6 +29,29 @@ constexpr int kLogUnit = 34;
 std::string Left(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
 
 bool Yes(char c) { return c == 'Y' || c == 'y'; }
+
+// The stop of a run of the series ends that run only: the series names it and goes on.
+struct Run_Stopped {};
+
+bool Run_Until_Stop(const std::function<void()>& run) {
+  std::vector<std::string> fatal;
+  Console().Kept_Fatal_Lines = &fatal;
+  std::function<void(int)> before = osys::Set_Stop_Hook([](int) { throw Run_Stopped{}; });
+  bool ended = true;
+  try {
+    run();
+  } catch (const Run_Stopped&) {
+    ended = false;
+  }
+  osys::Set_Stop_Hook(std::move(before));
+  Console().Kept_Fatal_Lines = nullptr;
+  if (!ended) {
+    rivano::Abandon_Stopped_Run();
+    // The reason is in the log and on standard error; the screen shows it too.
+    for (const std::string& l : fatal) units::Write_Record(units::STDOUT_UNIT, l);
+  }
+  return ended;
+}
 
 [[noreturn]] void Command_Line_Error(std::string_view rest) {
   units::Write_Record(units::STDOUT_UNIT, "  ==> Error in command line! cmd_line=" + std::string(ftext::Trim(rest)));
@@ -92,15 +117,22 @@ void Run_Sequential_Mode_Console(std::string_view line) {
 
   // The naming of the numbers: plain, or zero-padded to the width of the first file found.
   const int width = rivano::Sequential_Number_Width(s, st.Sequential_Multi_Pattern);
+  const auto screen = [](std::string_view l) { units::Write_Record(units::STDOUT_UNIT, l); };
   if (width < 0) {
-    units::Write_Record(units::STDOUT_UNIT, " => Abnormal end... Illegal format of names of data files! ");
+    rivano::Sequential_Refusal_Line(" => Abnormal end... Illegal format of names of data files! ", screen);
+    const int lo = std::min(s.First, s.Last), hi = std::max(s.First, s.Last);
+    rivano::Sequential_Refusal_Line(" => No data file of the series is there: " + rivano::Sequential_Data_Code(s, lo, 0) +
+                                        s.Data_Extension + (hi > lo ? " to " + rivano::Sequential_Data_Code(s, hi, 0) +
+                                                                          s.Data_Extension
+                                                                    : std::string()) +
+                                        ", nor with leading zeros",
+                                    screen);
     Press_Enter(" => Press <Enter> to close this session ....");
     st.Abnormal_Run = true;   // no data file was found: the series failed
     return;
   }
-  const auto screen = [](std::string_view l) { units::Write_Record(units::STDOUT_UNIT, l); };
-  if (!rivano::Sequential_Inputs_Usable(s, screen)) {
-    units::Write_Record(units::STDOUT_UNIT, " => Abnormal end... the series is not run");
+  if (!rivano::Sequential_Inputs_Usable(s, width, st.Sequential_Multi_Pattern, screen)) {
+    rivano::Sequential_Refusal_Line(" => Abnormal end... the series is not run", screen);
     if (s.Final_Enter_Prompt) Press_Enter(" => Press <Enter> to close this session ....");
     st.Abnormal_Run = true;
     return;
@@ -110,13 +142,21 @@ void Run_Sequential_Mode_Console(std::string_view line) {
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
 
   // The files this series processed (the count of its runs goes on from the start count).
-  const int count = rivano::Run_Sequential_Series(s, width, st.Sequential_Multi_Pattern, screen);
+  int stopped = 0;
+  const int count =
+      rivano::Run_Sequential_Series(s, width, st.Sequential_Multi_Pattern, screen, Run_Until_Stop, &stopped);
   units::Write_Record(units::STDOUT_UNIT, "    ");
   if (count == 0) {
     units::Write_Record(units::STDOUT_UNIT, " => No file processed! Check the input code for data files! ");
     st.Abnormal_Run = true;
   }
   units::Write(units::STDOUT_UNIT, "(A,I5)", " => Number of processed files: ", count);
+  if (stopped > 0) {
+    // A run that stopped is no success of the series, which ran the others.
+    rivano::Sequential_Refusal_Line(
+        fortio::Format("(A,I5)", " => Number of files whose run stopped on an error: ", stopped), screen);
+    st.Abnormal_Run = true;
+  }
   units::Write_Record(units::STDOUT_UNIT, " => Normal end...Details in " + code + ".log file");
   if (s.Final_Enter_Prompt) Press_Enter(" => Press <Enter> to close this session ....");
 }

@@ -105,6 +105,19 @@ std::string Held_At_Bound_Line(const std::pair<std::string, float>& held) {
                         ", held there: its least-squares step would take it across, and the other values are the fit with it at the bound");
 }
 
+// The Gaussian widths of a phase in a pattern that the run ends holding at their edge.
+std::string Widths_At_Edge_Line(const Cycle_Summary::Widths_Held& w) {
+  // [bound: width-floor]
+  const bool one = w.Reflections == 1;
+  return fortio::Format("(A,I2,A,I3,A,I6,A,A,A,A)", " => The edge of the Gaussian widths of phase", w.Phase, " in pattern", w.Pattern,
+                        " binds at the end:", w.Reflections, one ? " reflection is" : " reflections are",
+                        w.Uni == 1 ? " held there (the variance sigma^2 of the peak at 0, where it is fixed to 1.0e-10)"
+                                   : " held there (the square of the Gaussian FWHM at 0, where HG is fixed to 1.0e-10)",
+                        one ? ": its least-squares step would lift it out, and the other values are the fit with it there"
+                            : ": their least-squares step would lift them out, and the other values are the fit with them there",
+                        "");
+}
+
 // A run is a profile matching when every phase it calculates is one (|Jbt| 2 or 3): a
 // Rietveld refinement with a phase of free intensities beside its structures is a refinement.
 bool Profile_Matching_Run() {
@@ -134,6 +147,7 @@ std::vector<std::string> Closing_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines;
   // The values held at bounds of their range tell how the end was reached, beside any verdict.
   for (const auto& held : s.Held_At_Bounds) lines.push_back(Held_At_Bound_Line(held));
+  for (const auto& w : s.Widths_At_Edges) lines.push_back(Widths_At_Edge_Line(w));
   const Run_End_Verdict v = Closing_Verdict(s);
   switch (v) {
     case Run_End_Verdict::Held:

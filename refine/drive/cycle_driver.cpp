@@ -194,7 +194,18 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // its rounding (Judge_Previous_Step).
     bool rose = false;
     auto floored = [&] { return Step_Took_A_Scale_To_Its_Floor(m, sc); };
-    if (step_control && sc.have_applied && (Objective_Rose(objective, sc.objective_before) || floored())) {
+    // The reach of the free squares: farther after the second and each later cycle in a row
+    // whose step a limit of the widths stopped while the sum fell, back to 1 after a step that
+    // raised the sum.
+    const bool step_rose = step_control && sc.have_applied && Objective_Rose(objective, sc.objective_before);
+    if (step_rose) {
+      m.Width_Memory.Reach = 1.0f;
+      m.Width_Memory.Limited = 0;
+    } else if (c > 1) {
+      m.Width_Memory.Limited = out.Width_Limits_Held > 0 ? m.Width_Memory.Limited + 1 : 0;
+      if (m.Width_Memory.Limited >= 2) m.Width_Memory.Reach *= Reach_Growth;
+    }
+    if (step_rose || (step_control && sc.have_applied && floored())) {
       const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose, floored);
       if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(c));
       if (v == Step_Verdict::Scale_Floored)
@@ -258,17 +269,27 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
       }
+      if (m.Note_Widths) {
+        // The largest shift of the step since the last cycle's pass, in deviations.
+        float step = 0.0f;
+        if (!out.Step_History.empty())
+          for (const float v : out.Step_History.back()) step = std::max(step, std::abs(v));
+        m.Note_Widths(step);
+      }
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       free_step = ne.VX;
+      out.Width_Edges_Bound.clear();
       if (solved && unsolved.npar > 0) {
         solved = Solve_Within_Bounds(ne, unsolved, hold, bounds, m.Width_Edges, at_bounds, out.Width_Edges_Held,
-                                     out.Cond_Number, &free_step);
+                                     out.Cond_Number, &free_step, &out.Width_Edges_Bound);
         at_bounds.insert(at_bounds.begin(), emptied.begin(), emptied.end());
         Say_Held_At_Bounds(m, c, at_bounds, out.Held_At_Bounds);
       }
       out.Held_At_Bounds = at_bounds;
+      out.Width_Limits_Held = static_cast<int>(
+          std::count_if(out.Width_Edges_Bound.begin(), out.Width_Edges_Bound.end(), [](const Width_Edge& e) { return !e.At_Edge; }));
       if (!solved) {
         // What the run did to the values, where it left them without effect or carried them
         // far (no column is empty: no width names the parameter).
@@ -352,12 +373,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         rmax = r;
       }
     }
-    // Where the bounds of the widths stopped the step, small shifts are convergence only where
-    // the free step is small too: a bound that binds at a square close to 0 with its whole width
-    // moves the sum by nothing the test could tell, one that stops a step the equations want
-    // says nothing of the minimum.
+    // Where a limit of the step stopped it at a width's bound, small shifts are convergence only
+    // where the free step is small too: a bound that binds at a square close to 0 with its whole
+    // width moves the sum by nothing the test could tell, one that stops a step the equations
+    // want says nothing of the minimum. A square held at its edge is a bound of the minimum
+    // itself: the values settled along it are converged.
     bool free_settled = true;
-    for (int k = 1; k <= npar && out.Width_Edges_Held > 0 && static_cast<std::size_t>(k) <= free_step.size(); ++k)
+    for (int k = 1; k <= npar && out.Width_Limits_Held > 0 && static_cast<std::size_t>(k) <= free_step.size(); ++k)
       free_settled = free_settled && std::abs(free_step[static_cast<std::size_t>(k - 1)]) <=
                                          std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
     const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled;

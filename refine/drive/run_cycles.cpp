@@ -940,9 +940,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Values_At_Bounds = [npar] { return Values_At_Bounds(npar); };
-  m.Width_Edges = [&run, npar](const Normal_Equations& ne) {
-    return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar);
+  m.Width_Edges = [&run, &m, npar](const Normal_Equations& ne) {
+    return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar, &m.Width_Memory);
   };
+  m.Note_Widths = [&run, &m](float step) { Note_Width_Squares(run.Patterns, m.Width_Memory, step); };
   if (!calculation)
     m.Build_Again = [&run, npar](int cycle) { return Generate_Lists_Again(run, npar, cycle, false, true); };
   m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
@@ -1089,6 +1090,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
   Note_Held_At_Bounds(s, out, m.NAMPAR);
+  s.Widths_At_Edges.clear();
+  if (Abnormal_End == 0)
+    for (const Widths_At_Edge& w : Widths_Held_At_Edges(run.Patterns, out.Width_Edges_Bound))
+      s.Widths_At_Edges.push_back({w.Pattern, w.Phase, w.Uni, w.Reflections});
   s.Refined = npar;
   s.Held_List.clear();
   for (const Cycle_Outcome::Held_Parameter& hp : out.Held_List)

@@ -81,6 +81,13 @@ struct Cycle_Summary {
   // The refined values the last solution held at a bound that a safeguard keeps (their
   // least-squares step would have carried them across it): name and bound.
   std::vector<std::pair<std::string, float>> Held_At_Bounds;
+  // The Gaussian widths (the variances of time of flight) held at their edge at the end, by
+  // pattern and phase: a step carried the square of each into its clamp, and no step since took
+  // it deeper (Width_Edge_Memory of refine/lsq/width_edges.h). Uni is the pattern's unit code.
+  struct Widths_Held {
+    int Pattern = 0, Phase = 0, Uni = 0, Reflections = 0;
+  };
+  std::vector<Widths_Held> Widths_At_Edges;
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();

@@ -1,6 +1,8 @@
 #include "refine/drive/sequential_mode.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/command_line.h"
@@ -108,8 +110,45 @@ std::string Sequential_Data_Code(const Sequential_Settings& s, int n, int width)
   return s.Data_Template + fortio::Format("(I" + std::to_string(width) + "." + std::to_string(width) + ")", n);
 }
 
+namespace {
+
+// The numbers of the series whose data files are in the folder of the template, read from
+// its listing (a probe of each name of a long series would cost a look-up each): per number,
+// 0 when its file is in plain digits, otherwise the widths of its forms with leading zeros.
+// False when the folder cannot be listed.
+bool Series_Files(const Sequential_Settings& s, int lo, int hi, std::map<int, std::vector<int>>& found) {
+  namespace fs = std::filesystem;
+  const fs::path t(s.Data_Template);
+  const fs::path folder = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  const std::string base = t.filename().string(), ext = s.Data_Extension;
+  if (base.empty()) return false;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return false;
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    if (name.size() <= base.size() + ext.size() || name.compare(0, base.size(), base) != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string digits = name.substr(base.size(), name.size() - base.size() - ext.size());
+    const bool negative = digits[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (digits.size() == first || digits.size() - first > 9 ||
+        digits.find_first_not_of("0123456789", first) != std::string::npos)
+      continue;
+    const long long v = std::stoll(digits);
+    if (v < lo || v > hi) continue;
+    const int n = static_cast<int>(v);
+    if (digits == std::to_string(n)) found[n].push_back(0);
+    else if (!negative && digits.size() <= 8) found[n].push_back(static_cast<int>(digits.size()));
+  }
+  return true;
+}
+
+}  // namespace
+
 int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, std::string* last_tried) {
-  const int m = std::min(s.First, s.Last);
+  const int m = std::min(s.First, s.Last), top = std::max(s.First, s.Last);
   int d = 0;
   (void)Integer_Width_Format(m, &d);
   if (multi_pattern || osys::File_Exists(Sequential_Data_Code(s, m, 0) + s.Data_Extension)) return 0;
@@ -119,6 +158,17 @@ int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, st
     for (int w = 8; w > d; --w) {
       tried = Sequential_Data_Code(s, m, w) + s.Data_Extension;
       if (osys::File_Exists(tried)) return w;
+    }
+  }
+  // The first file of the series is not there: the numbering is that of the first number
+  // whose file is, plain digits before leading zeros and the wider form first.
+  std::map<int, std::vector<int>> found;
+  if (top > m && Series_Files(s, m + 1, top, found)) {
+    for (const auto& [n, widths] : found) {
+      std::vector<int> w = widths;
+      std::sort(w.begin(), w.end(), [](int a, int b) { return b != 0 && (a == 0 || a > b); });
+      for (int width : w)
+        if (osys::File_Exists(Sequential_Data_Code(s, n, width) + s.Data_Extension)) return width;
     }
   }
   if (last_tried != nullptr) *last_tried = tried;
@@ -188,18 +238,41 @@ void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::st
   units::Write_Record(kLogUnit, " => The code of the starting *.pcr file is:" + code);
 }
 
-bool Sequential_Inputs_Usable(const Sequential_Settings& s, const std::function<void(std::string_view)>& screen) {
+void Sequential_Refusal_Line(std::string_view line, const std::function<void(std::string_view)>& screen) {
+  screen(line);
+  if (units::Inquire_Unit(kLogUnit).opened) units::Write_Record(kLogUnit, line);
+  // The screen of a series is the program's standard output, whatever unit its runs write to.
+  const int unit = Message_Unit;
+  Message_Unit = units::STDOUT_UNIT;
+  Write_Error_Line(line);
+  Message_Unit = unit;
+}
+
+bool Sequential_Inputs_Usable(const Sequential_Settings& s, int width, bool multi,
+                              const std::function<void(std::string_view)>& screen) {
   if (!s.Temperature_File_Given) return true;
-  std::vector<std::string> why;
-  if (Check_Temperature_File(s.Temperature_File, why)) return true;
-  for (const std::string& l : why) {
-    screen(l);
-    if (units::Inquire_Unit(kLogUnit).opened) units::Write_Record(kLogUnit, l);
+  std::vector<Temperature_Key> data_files;
+  if (!multi) {
+    const int step = s.Last < s.First ? -1 : 1;
+    for (int n = s.First;; n += step) {
+      const std::string data = Sequential_Data_Code(s, n, width) + s.Data_Extension;
+      if (osys::File_Exists(data)) data_files.push_back({data, n});
+      if (n == s.Last) break;
+    }
   }
+  std::vector<std::string> why;
+  if (Check_Temperature_File(s.Temperature_File, why, data_files)) return true;
+  for (const std::string& l : why) Sequential_Refusal_Line(l, screen);
   return false;
 }
 
-int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen) {
+std::function<bool()>& Series_Stop_Asked() {
+  static std::function<bool()> asked;
+  return asked;
+}
+
+int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen,
+                          const Sequential_Run_Guard& guard, int* stopped) {
   const std::string& code = s.Control_Code;
   const int step = s.Last < s.First ? -1 : 1;
   const int unit_before = Message_Unit;
@@ -213,13 +286,43 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
   // The set-up of every run takes each pattern's temperature from the "-temp" file.
   request.Temperature_File = Temperature_File_Settings{s.Temperature_File_Given, s.Temperature_File};
   int processed = 0;
+  if (stopped != nullptr) *stopped = 0;
   for (int n = s.First;; n += step) {
+    // Before each number but the first: the user may have asked to leave.
+    if (n != s.First && Series_Stop_Asked() && Series_Stop_Asked()()) {
+      const std::string line = " => The series is stopped after number " + std::to_string(n - step) + ", as the user asked: " +
+                               (n == s.Last ? "number " + std::to_string(s.Last) + " is"
+                                            : "numbers " + std::to_string(n) + " to " + std::to_string(s.Last) + " are") +
+                               " not run";
+      screen(line);
+      units::Write_Record(kLogUnit, line);
+      break;
+    }
     const std::string data = Sequential_Data_Code(s, n, width);
     if (multi || osys::File_Exists(data + s.Data_Extension)) {
       request.Data_Name = data;
       request.Sequential_Run_Counter = Sequential_File_Number();
       Message_Unit = kLogUnit;
-      Run_Refinement(request);
+      const bool ended = guard ? guard([&] { Run_Refinement(request); }) : (Run_Refinement(request), true);
+      if (!ended) {
+        // The stop closed every file of the run, the log with them: it goes on after the
+        // run's last line. The reason stands there, at the end of the run's messages.
+        units::Open_Options o;
+        o.action = "write";
+        o.position = "append";
+        units::Open(kLogUnit, code + ".log", o);
+        Message_Unit = kLogUnit;
+        if (stopped != nullptr) ++*stopped;
+        osys::Delete_File(code + ".out");
+        osys::Delete_File(code + ".sum");
+        Sequential_Refusal_Line(" => The run of the data file " + data + s.Data_Extension + " (number " + std::to_string(n) +
+                                    " of the series) stopped on an error, given in " + code +
+                                    ".log: it is passed over",
+                                screen);
+        units::Write_Record(kLogUnit, std::string(80, '-'));
+        if (n == s.Last) break;
+        continue;
+      }
       ++Sequential_File_Number();
       ++processed;
       const float chi2 = Pattern_Stats(1).A.Chi2;
@@ -242,10 +345,9 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
         if (osys::File_Exists(from)) osys::Copy_File(from, to);
       units::Write_Record(kLogUnit, std::string(80, '-'));
     } else {
-      const std::string line = " => The data file " + data + s.Data_Extension + " does not exist: number " +
-                               std::to_string(n) + " of the series is passed over";
-      screen(line);
-      units::Write_Record(kLogUnit, line);
+      Sequential_Refusal_Line(" => The data file " + data + s.Data_Extension + " does not exist: number " +
+                                  std::to_string(n) + " of the series is passed over",
+                              screen);
     }
     if (n == s.Last) break;
   }

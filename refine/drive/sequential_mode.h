@@ -45,10 +45,13 @@ bool Parse_Sequential_Line(std::string_view line, Sequential_Settings& s, std::s
 // n with leading zeros to width digits.
 std::string Sequential_Data_Code(const Sequential_Settings& s, int n, int width);
 
-// The numbering of the series, decided on the smaller number: 0 when its plain form exists
-// (or the control file is a multi-pattern file), the width of the first form with leading
-// zeros (8 digits down to one more than it has) whose file exists, -1 when none does; then
-// last_tried holds the last name with leading zeros tried (with its extension).
+// The numbering of the series, decided on the first number of the series, from the smaller
+// one up, whose data file is there in either form: 0 when that file is in plain digits (or
+// the control file is a multi-pattern file), otherwise the width of its form with leading
+// zeros (8 digits down to one more than it has, the wider first); -1 when no number of the
+// series has its file; then last_tried holds the last name with leading zeros tried for the
+// smaller number (with its extension). A missing first file is passed over as a missing
+// middle one is.
 int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, std::string* last_tried = nullptr);
 
 // The copies (source, target) after the run of data file `data` with phases phases: the
@@ -68,16 +71,36 @@ int& Sequential_File_Number();
 void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::string>& banner);
 
 // Whether the series can be run as given: a "-temp" file must give the temperatures in the
-// layout its runs read (Check_Temperature_File). False with the lines that say why on the
-// screen and in the log.
-bool Sequential_Inputs_Usable(const Sequential_Settings& s, const std::function<void(std::string_view)>& screen);
+// layout its runs read, and a temperature for each data file of the series that is there
+// (Check_Temperature_File; the data files of a multi-pattern series are its control file's,
+// looked up by each run). False with the lines that say why on the screen, in the log and on
+// standard error.
+bool Sequential_Inputs_Usable(const Sequential_Settings& s, int width, bool multi_pattern,
+                              const std::function<void(std::string_view)>& screen);
+
+// A line of the series that tells of a file it cannot use: on the screen, in the log (when
+// open) and on standard error where that is another file than the screen.
+void Sequential_Refusal_Line(std::string_view line, const std::function<void(std::string_view)>& screen);
+
+// Runs one run of a series; false when a stop ended it (the front end has then cleared what
+// the stopped run left: Abandon_Stopped_Run).
+using Sequential_Run_Guard = std::function<bool(const std::function<void()>& run)>;
+
+// Asked before each number of a series but its first: true ends the series there (the windowed
+// program's user asked to leave the program). None is set by default.
+std::function<bool()>& Series_Stop_Asked();
 
 // The runs of the series with the numbering found: every run's messages go to the log, a
-// missing data file is named on the screen and in the log and passed over, and after each
-// run the summary line goes to the screen (screen: one line as it stands), the run's listing
-// and summary are deleted and the chosen result files are copied under the data file's name.
+// missing data file is named on the screen, in the log and on standard error and passed
+// over, and after each run the summary line goes to the screen (screen: one line as it
+// stands), the run's listing and summary are deleted and the chosen result files are copied
+// under the data file's name. With a guard, a run that a stop ends (a data file that cannot
+// be read) is named likewise and passed over, nothing copied under its name, and the series
+// goes on with the next number from the control file as the last complete run left it;
+// stopped, when given, receives the number of such runs. Without one a stop ends the series.
 // Returns the runs made (Sequential_File_Number counts on from the series' start count).
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi_pattern,
-                          const std::function<void(std::string_view)>& screen);
+                          const std::function<void(std::string_view)>& screen,
+                          const Sequential_Run_Guard& guard = {}, int* stopped = nullptr);
 
 }  // namespace rivano

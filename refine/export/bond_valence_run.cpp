@@ -248,7 +248,7 @@ void Write_Bond_Valence_Gmx(int k) {
     }
     if (bvs_ok) {
       gemlat::Reset_Bond_Valence_Error();
-      gemlat::Calc_BVS(set, lun, std::nullopt, {}, base);
+      gemlat::Calc_BVS(set, lun, std::nullopt, {}, base, &spg);
       if (gemlat::Bond_Valence_Error) {
         units::Write_Record(lun, "");
         units::Write_Record(lun, " => " + ftext::Trimmed(gemlat::Bond_Valence_Error_Message));

@@ -198,12 +198,11 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
         gemlat::Shelx_Sof_Field(ap.V(i, atom_slot::Occ), mult > 0 ? static_cast<double>(multip) / mult : 1.0);
     const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
     // An atom of a TLS group of a rigid phase has the anisotropic U its group gives it at its
-    // place, as in the CIF (its Biso is no part of the model: a U of 0 was written once).
+    // place, as in the CIF (its Biso is no part of the model: a U of 0 was written once); an
+    // anisotropic atom the U of its betas and its Biso together, as the CIF has it.
     const bool tls = iso_only && Rigid_Tls_Group_Of(i) != 0;
     if ((a.N_t == 2 && !iso_only) || tls) {
-      gemlat::Tensor6 beta{};
-      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
-      const gemlat::Tensor6 u = tls ? Cif_Atom_Displacement(i, cell, 1).Uij : gemlat::Convert_Beta_To_U(beta, cell);
+      const gemlat::Tensor6 u = Cif_Atom_Displacement(i, cell, 1).Uij;
       o.push_back(head + fortio::Format("(3F12.5)", ap.V(i, atom_slot::X), ap.V(i, atom_slot::Y), ap.V(i, atom_slot::Z)) +
                   sof + fortio::Format("(2F12.5,A)", u[0], u[1], " = "));
       o.push_back("          " + fortio::Format("(4F12.5)", u[2], u[5], u[4], u[3]));

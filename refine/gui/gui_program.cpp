@@ -241,26 +241,32 @@ void Start_Run() {
 }
 
 // The data-file search, and the data-file selector when no file of the code exists. False
-// when the user cancels the selector (name and extension are then blank).
+// when the user cancels the selector (name and extension are then blank, and the messages
+// window says so). The run's files are those of the control file's folder, which stays the
+// working folder: a data file chosen in another folder is taken by its path.
 bool Search_Data_File() {
   Gui_State& st = State();
   if (Find_Data_File(st.Run_File_Code, st.Data_Name, st.Data_Ext)) return true;
-  std::string chosen;
-  kit::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
-                   kit::Sel_Must_Exist | kit::Sel_Change_Dir, chosen, "Select data file");
+  const std::string folder = kit::IOsDirName();
+  std::string chosen = st.Working_Folder;
+  kit::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", kit::Sel_Must_Exist, chosen,
+                   "Select data file");
+  kit::IOsDirChange(folder);
   if (kit::Exit_Button() != kit::Exit_Ok) {
     st.Data_Name.clear();
     st.Data_Ext.clear();
+    rivano::Write_Screen_Line("No data file was chosen for " + st.Run_File_Code +
+                              ".pcr: nothing is run (Load asks again, and Run runs it once its data file is beside it)");
     return false;
   }
-  const Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
-  Take_Chosen_Folder(sp);
+  Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
+  if (sp.Folder == With_Separator(folder, st.Path_Separator)) sp.Folder.clear();   // a file beside the control file
   const std::size_t dot = sp.Name.rfind('.');
   if (dot != std::string::npos) {
-    st.Data_Name = sp.Name.substr(0, dot);
+    st.Data_Name = sp.Folder + sp.Name.substr(0, dot);
     st.Data_Ext = sp.Name.substr(dot);
   } else {
-    st.Data_Name = sp.Name;
+    st.Data_Name = sp.Folder + sp.Name;
     st.Data_Ext.clear();
   }
   return true;
@@ -373,7 +379,7 @@ bool Select_Control_File() {
   if (!failure.empty()) {
     // The reason goes to the messages window and the box, as the console program gives it;
     // nothing more is asked. The file loaded before stays loaded (its folder the current
-    // one again, its picture shown, Run offered for it); Edit PCR opens the file that could
+    // one again, Run offered for it); Edit PCR opens the file that could
     // not be read, to mend it.
     st.Failed_Control_File = (sp.Folder.empty() ? With_Separator(kit::IOsDirName(), st.Path_Separator) : sp.Folder) + name;
     st.Run_File_Code = before.Run_File_Code;
@@ -384,6 +390,9 @@ bool Select_Control_File() {
     st.Working_Folder = before.Working_Folder;
     kit::IOsDirChange(folder_before);
     Update_Run_Item();
+    // The pattern window shows no picture of another run over the name of a file that could
+    // not be read.
+    Clear_Live_Plot();
     for (const std::string& l : failure) rivano::Write_Screen_Line(l);
     Show_Error(Box_Text(failure));
     return false;
@@ -428,7 +437,11 @@ void Command_Line_Run(const std::vector<std::string>& args) {
     Data_File_Argument(args[1], st.Data_Name, st.Data_Ext);
     found = !st.Data_Name.empty() && (Exists(st.Data_Name + st.Data_Ext) || Exists(st.Data_Name + ".int"));
   }
-  if (!found) Search_Data_File();
+  // No data file chosen: nothing is run (the messages window says so); Load or Run later.
+  if (!found && !Search_Data_File()) {
+    Mark_Mode(0);
+    return;
+  }
   Mark_Mode(0);
   Start_Run();
   st.Run_Made = true;
@@ -444,11 +457,14 @@ void Choose_Plot_Pattern() {
   kit::WDialogSetField(kPatternNumber);   // the number typed at once replaces the one shown
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   const bool ok = kit::Exit_Button() == kPatternOk;
-  int chosen = Live_Plot_Pattern();
+  // a number that does not read, or one beyond the run's patterns, is said, not passed over
+  int chosen = 0;
+  kit::Kit_Clear_Error();
   if (ok) kit::WDialogGetInteger(kPatternNumber, chosen);
+  const bool read = kit::Kit_Error() == kit::Err_None;
   kit::WDialogUnload(kPatternDialog);
   if (!ok) return;
-  if (chosen < 1 || chosen > patterns) {
+  if (!read || chosen < 1 || chosen > patterns) {
     Show_Error("The run has " + std::to_string(patterns) + (patterns == 1 ? " pattern" : " patterns") +
                ": choose a pattern from 1 to " + std::to_string(patterns));
     return;

@@ -55,6 +55,21 @@ void Keep_Starting_Control_File(const std::string& code) {
   if (!code.empty() && osys::File_Exists(code + ".pcr")) osys::Copy_File(code + ".pcr", code + "_init_save.pcr");
 }
 
+// Whether the user has asked to leave the program (Exit, or the main window's close box)
+// while it was busy: the messages come in meanwhile stay for the menu loop, in their order.
+bool Leave_Asked() {
+  std::vector<std::pair<int, kit::Win_Message>> taken;
+  int kind = 0;
+  kit::Win_Message msg;
+  bool leave = false;
+  while (kit::WMessagePeek(kind, msg)) {
+    leave = leave || (kind == kit::Msg_Menu_Select && msg.value1 == kMenuExit) || (kind == kit::Msg_Close_Request && msg.win == 0);
+    taken.emplace_back(kind, msg);
+  }
+  for (const auto& [k, m] : taken) kit::Post_Message(k, m);
+  return leave;
+}
+
 }  // namespace
 
 std::string Program_Line() {
@@ -252,7 +267,7 @@ bool Run_Sequential_Mode(std::string_view line) {
     rivano::Show_Error_Box("Abnormal end... Illegal format of data files' names!: " + last_tried);
     return true;
   }
-  if (!rivano::Sequential_Inputs_Usable(s, Screen)) {
+  if (!rivano::Sequential_Inputs_Usable(s, width, st.Multi_Pattern_File, Screen)) {
     rivano::Show_Error_Box("Abnormal end... the temperature file " + s.Temperature_File +
                            " does not give the temperatures of the data files: the series is not run");
     return true;
@@ -266,7 +281,11 @@ bool Run_Sequential_Mode(std::string_view line) {
     Screen("  Command line: " + cmd);
     Screen("    ");
   }
+  // Exit, or the close box of the main window, chosen while the series runs ends it after the
+  // run in progress (the program then leaves as asked).
+  rivano::Series_Stop_Asked() = [] { return Leave_Asked(); };
   const int made = rivano::Run_Sequential_Series(s, width, st.Multi_Pattern_File, Screen);
+  rivano::Series_Stop_Asked() = nullptr;
   rivano::Message_Unit = units::STDOUT_UNIT;
   if (made == 0) {
     Screen(" WARNING!: No file processed! Check the input code for data files! ");

@@ -11,7 +11,8 @@ namespace rivano {
 namespace {
 
 // A free square falls by at most this part of itself in one step (its width halves), as far as
-// the square root the equations linearised holds.
+// the square root the equations linearised holds, less the square of a minor Gaussian; by the
+// reach times that at a reach above 1, the widest of its pattern excepted.
 constexpr float Free_Square_Fall = 0.75f;
 // A clamped square that the step would free rises no higher than this many times the largest
 // free square of its pattern (a width twice the widest the data now have): a width the free
@@ -20,12 +21,98 @@ constexpr float Free_Square_Fall = 0.75f;
 // has no such cap: a peak far from its place (a cell or a zero off) widens as the equations
 // ask, and the free intensities of a profile matching stay spread over the peaks it covers.
 constexpr float Square_Cap = 4.0f;
+// A square held at its edge rises to it less this part of the square of a minor Gaussian of its
+// reflection: in its clamp still, whatever the rounding of its terms.
+constexpr float Held_Depth = 1.0e-3f;
+// A square that comes back into its clamp within this many cycles after coming out of it, by a step
+// that moved no value by more than Kink_Step times its deviation, is held at its edge: near the
+// minimum the sum rises on either side of the edge. The steps of a run still far from it (tens
+// of deviations) carry squares in and out of their clamps on their way and hold none.
+constexpr int Lifted_Cycles = 4;
+constexpr float Kink_Step = 2.0f;
+float Held_Margin(float whole) { return Held_Depth * (Minor_Gaussian * whole) * (Minor_Gaussian * whole); }
+
+long Key_Of(int pattern, std::size_t reflection) { return static_cast<long>(pattern) * 10000000L + static_cast<long>(reflection); }
+
+// Calls f(key, phase, square, whole, terms) for every computed reflection of the powder pattern
+// p: its square before the step (below 0: clamped), its whole width (FWHM, in the units of the
+// square's root), and terms(add), which calls add(term, d(square)/d(term value)) for each term
+// of the square.
+template <class F>
+void Visit_Squares(const Cycle_Pattern& p, F&& f) {
+  if (p.Uni == 1) {
+    // sigma^2 = ... + Sig-0 + (Sig-1 + (Sig-2 + Z1) d^2) d^2.
+    for (std::size_t i = 0; i < p.Tof_Peaks.size() && i < p.Tof_Refl.size(); ++i) {
+      const Tof_Peak& pk = p.Tof_Peaks[i];
+      const int phase = p.Tof_Refl[i].Phase;
+      if (!pk.Computed || phase < 1 || static_cast<std::size_t>(phase) > p.Tof_Phases.size()) continue;
+      const Tof_Phase& ph = p.Tof_Phases[static_cast<std::size_t>(phase - 1)];
+      const float d2 = pk.d * pk.d;
+      // The whole width in the units of sigma: FWHM / sqrt(8 ln 2).
+      f(Key_Of(p.Number, i), phase, pk.Sigma2_Sum, pk.H / 2.35482f, [&](auto&& add) {
+        add(ph[Tof_Slot::Sig0], 1.0f);
+        add(ph[Tof_Slot::Sig1], d2);
+        add(ph[Tof_Slot::Sig2], d2 * d2);
+        add(ph[Tof_Slot::Z1], d2 * d2);
+      });
+    }
+  } else if (p.Uni == 2) {
+    // HG^2 = ... + W + GauSiz + V E1 + U E1^2.
+    for (std::size_t i = 0; i < p.Energy_Peaks.size() && i < p.Tof_Refl.size(); ++i) {
+      const Energy_Peak& pk = p.Energy_Peaks[i];
+      const int phase = p.Tof_Refl[i].Phase;
+      if (!pk.Computed || phase < 1 || static_cast<std::size_t>(phase) > p.Energy_Phases.size()) continue;
+      const Energy_Phase& ph = p.Energy_Phases[static_cast<std::size_t>(phase - 1)];
+      f(Key_Of(p.Number, i), phase, pk.HG2, pk.H, [&](auto&& add) {
+        add(ph[Energy_Slot::W], 1.0f);
+        add(ph[Energy_Slot::GauSiz], 1.0f);
+        add(ph[Energy_Slot::V], pk.E1);
+        add(ph[Energy_Slot::U], pk.E1 * pk.E1);
+      });
+    }
+  } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
+    // HG^2 = W + ... + GauSiz / cos^2 + (V + U tan) tan, with the second wavelength's own
+    // U, V, W where the pattern has them.
+    for (std::size_t i = 0; i < p.Mode.Peaks.size() && i < p.Refl.size(); ++i) {
+      const Peak_Output& pk = p.Mode.Peaks[i];
+      const int phase = p.Refl[i].Phase;
+      if (!pk.Computed || phase < 1 || static_cast<std::size_t>(phase) > p.Mode.Phases.size()) continue;
+      const Pv_Phase& ph = p.Mode.Phases[static_cast<std::size_t>(phase - 1)];
+      const bool second = p.Refl[i].K == 2 && p.Mode.Pat.Lambda2_Widths;
+      const float t = pk.Tan_Theta;
+      f(Key_Of(p.Number, i), phase, pk.HG2, pk.Fwhm, [&](auto&& add) {
+        add(second ? ph.U2 : ph.U, t * t);
+        add(second ? ph.V2 : ph.V, t);
+        add(second ? ph.W2 : ph.W, 1.0f);
+        add(ph.GauSiz, 1.0f + t * t);
+      });
+    }
+  } else if (p.Uni == 0) {
+    for (std::size_t i = 0; i < p.Peaks.size() && i < p.Refl.size(); ++i) {
+      const Cw_Peak& pk = p.Peaks[i];
+      const Cw_Reflection& r = p.Refl[i];
+      if (!pk.Computed || r.Phase < 1 || static_cast<std::size_t>(r.Phase) > p.Phases.size()) continue;
+      const Cw_Phase& ph = p.Phases[static_cast<std::size_t>(r.Phase - 1)];
+      const bool second = r.K == 2 && p.Pat.Lambda2_UVW;
+      const float t = pk.Tan_Th;
+      f(Key_Of(p.Number, i), r.Phase, pk.HG2, pk.H, [&](auto&& add) {
+        add(ph[second ? Cw_Slot::U2 : Cw_Slot::U], t * t);
+        add(ph[second ? Cw_Slot::V2 : Cw_Slot::V], t);
+        add(ph[second ? Cw_Slot::W2 : Cw_Slot::W], 1.0f);
+        add(ph[Cw_Slot::GauSiz], 1.0f / (pk.Cos_Th * pk.Cos_Th));
+      });
+    }
+  }
+}
+
+bool Powder(const Cycle_Pattern& p) { return p.Refined && !p.Integrated; }
 
 // Gathers the terms of one square and keeps it when the step carries it beyond its bounds.
 struct Edge_Builder {
   const Normal_Equations& ne;
   float R;
   int npar;
+  const Width_Edge_Memory* memory;
   std::vector<Width_Edge>& out;
   Width_Edge e;
   // The largest free square of the pattern before the step.
@@ -43,21 +130,24 @@ struct Edge_Builder {
   }
   void Term(const Refined_Term& t, float d_square) { Term(t.number, t.mult, d_square); }
   void Term(const Refined_Value& v, float d_square) { Term(v.Number, v.Multiplier, d_square); }
-  // The square before the step (below 0: clamped), the reflection's key and its whole width
-  // (FWHM, in the units of the square's root).
   void Keep(float square, long key, float whole) {
     if (!e.Terms.empty()) {
       float change = 0.0f;
       for (const auto& [k, f] : e.Terms) change += f * ne.VX[static_cast<std::size_t>(k - 1)];
       const float after = square + change, tolerance = 1.0e-3f * std::abs(square);
-      const float cap = Square_Cap * widest;
+      const float reach = memory ? memory->Reach : 1.0f;
       // The widest free square of the pattern keeps its Gaussian whatever its part of the
       // width: the widths' terms then act on some point after any step.
-      const float minor = square >= widest ? 0.0f : Minor_Gaussian * whole;
-      const float lowest = square * (1.0f - Free_Square_Fall) - minor * minor;
+      const bool widest_one = square >= widest;
+      const float minor = widest_one ? 0.0f : Minor_Gaussian * whole;
+      const float lowest = widest_one || reach == 1.0f ? square * (1.0f - Free_Square_Fall) - minor * minor
+                                                       : square - reach * (Free_Square_Fall * square + minor * minor);
+      const bool held = square < 0.0f && memory && memory->Held.count(key) > 0;
+      const float cap = held ? -Held_Margin(whole) : Square_Cap * widest;
       if (square < 0.0f && after > cap + tolerance) {
         e.Target = cap - square;
         e.Upper = true;
+        e.At_Edge = held;
       } else if (square >= 0.0f && after < std::min(0.0f, lowest) - tolerance) {
         e.Target = lowest - square;
       } else {
@@ -71,90 +161,86 @@ struct Edge_Builder {
   }
 };
 
-long Key_Of(int pattern, std::size_t reflection) { return static_cast<long>(pattern) * 10000000L + static_cast<long>(reflection); }
-
 }  // namespace
 
+void Note_Width_Squares(const std::vector<Cycle_Pattern>& patterns, Width_Edge_Memory& memory, float step) {
+  std::map<long, float> now, margin;
+  std::map<int, std::size_t> counts;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!Powder(p)) continue;
+    std::size_t n = 0;
+    Visit_Squares(p, [&](long key, int, float square, float whole, auto&&) {
+      now[key] = square;
+      margin[key] = Held_Margin(whole);
+      ++n;
+    });
+    counts[p.Number] = n;
+    // Reflections listed anew are others under the same keys.
+    const auto was = memory.Counts.find(p.Number);
+    if (was != memory.Counts.end() && was->second != n) {
+      const long first = Key_Of(p.Number, 0), last = Key_Of(p.Number + 1, 0);
+      memory.Noted.erase(memory.Noted.lower_bound(first), memory.Noted.lower_bound(last));
+      memory.Held.erase(memory.Held.lower_bound(first), memory.Held.lower_bound(last));
+      memory.Lifted.erase(memory.Lifted.lower_bound(first), memory.Lifted.lower_bound(last));
+    }
+  }
+  std::set<long> held;
+  std::map<long, int> lifted;
+  for (const auto& [key, square] : now) {
+    const auto before = memory.Noted.find(key);
+    const bool known = before != memory.Noted.end();
+    const auto up = memory.Lifted.find(key);
+    const bool came_out = up != memory.Lifted.end();
+    if (memory.Held.count(key) > 0) {
+      // Still clamped, and not taken deeper than the step before left it.
+      if (square < 0.0f && !(known && square < before->second - margin[key])) held.insert(key);
+    } else if (known && before->second >= 0.0f && square < 0.0f && came_out && step <= Kink_Step) {
+      // Back into its clamp a few cycles after a step lifted it out: the minimum lies on its
+      // edge, the sum rising on either side of it.
+      held.insert(key);
+    }
+    if (known && before->second < 0.0f && square >= 0.0f)
+      lifted[key] = 0;
+    else if (came_out && up->second + 1 < Lifted_Cycles && held.count(key) == 0)
+      lifted[key] = up->second + 1;
+  }
+  memory.Held = std::move(held);
+  memory.Lifted = std::move(lifted);
+  memory.Noted = std::move(now);
+  memory.Counts = std::move(counts);
+}
+
 std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& patterns, const Normal_Equations& ne, float R_pr,
-                                            int npar) {
+                                            int npar, const Width_Edge_Memory* memory) {
   std::vector<Width_Edge> out;
   if (npar < 1 || static_cast<int>(ne.VX.size()) < npar) return out;
-  Edge_Builder b{ne, R_pr, npar, out, {}};
+  Edge_Builder b{ne, R_pr, npar, memory, out, {}};
   for (const Cycle_Pattern& p : patterns) {
-    if (!p.Refined || p.Integrated) continue;
+    if (!Powder(p)) continue;
     b.widest = 0.0f;
-    if (p.Uni == 1) {
-      for (const Tof_Peak& pk : p.Tof_Peaks)
-        if (pk.Computed) b.widest = std::max(b.widest, pk.Sigma2_Sum);
-    } else if (p.Uni == 2) {
-      for (const Energy_Peak& pk : p.Energy_Peaks)
-        if (pk.Computed) b.widest = std::max(b.widest, pk.HG2);
-    } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
-      for (const Peak_Output& pk : p.Mode.Peaks)
-        if (pk.Computed) b.widest = std::max(b.widest, pk.HG2);
-    } else if (p.Uni == 0) {
-      for (const Cw_Peak& pk : p.Peaks)
-        if (pk.Computed) b.widest = std::max(b.widest, pk.HG2);
-    }
-    if (p.Uni == 1) {
-      // sigma^2 = ... + Sig-0 + (Sig-1 + (Sig-2 + Z1) d^2) d^2.
-      for (std::size_t i = 0; i < p.Tof_Peaks.size() && i < p.Tof_Refl.size(); ++i) {
-        const Tof_Peak& pk = p.Tof_Peaks[i];
-        const int phase = p.Tof_Refl[i].Phase;
-        if (!pk.Computed || phase < 1 || static_cast<std::size_t>(phase) > p.Tof_Phases.size()) continue;
-        const Tof_Phase& ph = p.Tof_Phases[static_cast<std::size_t>(phase - 1)];
-        const float d2 = pk.d * pk.d;
-        b.Term(ph[Tof_Slot::Sig0], 1.0f);
-        b.Term(ph[Tof_Slot::Sig1], d2);
-        b.Term(ph[Tof_Slot::Sig2], d2 * d2);
-        b.Term(ph[Tof_Slot::Z1], d2 * d2);
-        // The whole width in the units of sigma: FWHM / sqrt(8 ln 2).
-        b.Keep(pk.Sigma2_Sum, Key_Of(p.Number, i), pk.H / 2.35482f);
-      }
-    } else if (p.Uni == 2) {
-      // HG^2 = ... + W + GauSiz + V E1 + U E1^2.
-      for (std::size_t i = 0; i < p.Energy_Peaks.size() && i < p.Tof_Refl.size(); ++i) {
-        const Energy_Peak& pk = p.Energy_Peaks[i];
-        const int phase = p.Tof_Refl[i].Phase;
-        if (!pk.Computed || phase < 1 || static_cast<std::size_t>(phase) > p.Energy_Phases.size()) continue;
-        const Energy_Phase& ph = p.Energy_Phases[static_cast<std::size_t>(phase - 1)];
-        b.Term(ph[Energy_Slot::W], 1.0f);
-        b.Term(ph[Energy_Slot::GauSiz], 1.0f);
-        b.Term(ph[Energy_Slot::V], pk.E1);
-        b.Term(ph[Energy_Slot::U], pk.E1 * pk.E1);
-        b.Keep(pk.HG2, Key_Of(p.Number, i), pk.H);
-      }
-    } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
-      // HG^2 = W + ... + GauSiz / cos^2 + (V + U tan) tan, with the second wavelength's own
-      // U, V, W where the pattern has them.
-      for (std::size_t i = 0; i < p.Mode.Peaks.size() && i < p.Refl.size(); ++i) {
-        const Peak_Output& pk = p.Mode.Peaks[i];
-        const int phase = p.Refl[i].Phase;
-        if (!pk.Computed || phase < 1 || static_cast<std::size_t>(phase) > p.Mode.Phases.size()) continue;
-        const Pv_Phase& ph = p.Mode.Phases[static_cast<std::size_t>(phase - 1)];
-        const bool second = p.Refl[i].K == 2 && p.Mode.Pat.Lambda2_Widths;
-        const float t = pk.Tan_Theta;
-        b.Term(second ? ph.U2 : ph.U, t * t);
-        b.Term(second ? ph.V2 : ph.V, t);
-        b.Term(second ? ph.W2 : ph.W, 1.0f);
-        b.Term(ph.GauSiz, 1.0f + t * t);
-        b.Keep(pk.HG2, Key_Of(p.Number, i), pk.Fwhm);
-      }
-    } else if (p.Uni == 0) {
-      for (std::size_t i = 0; i < p.Peaks.size() && i < p.Refl.size(); ++i) {
-        const Cw_Peak& pk = p.Peaks[i];
-        const Cw_Reflection& r = p.Refl[i];
-        if (!pk.Computed || r.Phase < 1 || static_cast<std::size_t>(r.Phase) > p.Phases.size()) continue;
-        const Cw_Phase& ph = p.Phases[static_cast<std::size_t>(r.Phase - 1)];
-        const bool second = r.K == 2 && p.Pat.Lambda2_UVW;
-        const float t = pk.Tan_Th;
-        b.Term(ph[second ? Cw_Slot::U2 : Cw_Slot::U], t * t);
-        b.Term(ph[second ? Cw_Slot::V2 : Cw_Slot::V], t);
-        b.Term(ph[second ? Cw_Slot::W2 : Cw_Slot::W], 1.0f);
-        b.Term(ph[Cw_Slot::GauSiz], 1.0f / (pk.Cos_Th * pk.Cos_Th));
-        b.Keep(pk.HG2, Key_Of(p.Number, i), pk.H);
-      }
-    }
+    Visit_Squares(p, [&b](long, int, float square, float, auto&&) { b.widest = std::max(b.widest, square); });
+    Visit_Squares(p, [&b](long key, int, float square, float whole, auto&& terms) {
+      terms([&b](const auto& term, float d_square) { b.Term(term, d_square); });
+      b.Keep(square, key, whole);
+    });
+  }
+  return out;
+}
+
+std::vector<Widths_At_Edge> Widths_Held_At_Edges(const std::vector<Cycle_Pattern>& patterns, const std::vector<Width_Edge>& bound) {
+  std::set<long> keys;
+  for (const Width_Edge& e : bound)
+    if (e.At_Edge) keys.insert(e.Key);
+  std::vector<Widths_At_Edge> out;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!Powder(p)) continue;
+    Visit_Squares(p, [&](long key, int phase, float, float, auto&&) {
+      if (keys.count(key) == 0) return;
+      auto at = std::find_if(out.begin(), out.end(),
+                             [&](const Widths_At_Edge& w) { return w.Pattern == p.Number && w.Phase == phase; });
+      if (at == out.end()) at = out.insert(out.end(), {p.Number, phase, p.Uni, 0});
+      ++at->Reflections;
+    });
   }
   return out;
 }

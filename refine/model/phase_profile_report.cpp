@@ -140,7 +140,7 @@ void Write_Phase_Profile_Block(int p) {
     const float root = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
     Phase_Cell_Volume(p, n) = c[0] * c[1] * c[2] * std::sqrt(std::max(root, 0.0f));
     if ((npr == 4 || npr >= 8) && pat.Uni == 1 && (in.Iabscor == 2 || in.Iabscor == 4))
-      Calc_Absorption_Coefficients(0.5f * in.Bank_Two_Theta);
+      Calc_Absorption_Coefficients(0.5f * pcr::PG().V(global_slot::Bank_Angle, n));
     if (std::abs(ph.Jbt) == 2) Fix_Constant_Scale(p, n);
     if (std::abs(irf) == 4 || cry == 4) {
       Write_Integrated_Phase_Lines(p, n);

@@ -206,6 +206,19 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
       const int cj = ap.N(i, atom_slot::Beta + j);
       sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Cif_Svalx(cj) : 0.0f;
     }
+    // The isotropic term of the model on top of the betas (none added for a Biso of 0, so
+    // that such a tensor is the betas' to the bit).
+    const int cb = ap.N(i, atom_slot::Biso);
+    const float biso = cb != 0 ? Cif_Valx(cb) : ap.V(i, atom_slot::Biso);
+    if (biso != 0.0f || cb != 0) {
+      const gemlat::Tensor6 iso = gemlat::Convert_Biso_To_Beta(biso, cell);
+      const gemlat::Tensor6 unit = gemlat::Convert_Biso_To_Beta(1.0f, cell);
+      const float sb = cb != 0 ? Cif_Svalx(cb) : 0.0f;
+      for (std::size_t k = 0; k < 6; ++k) {
+        beta[k] += iso[k];
+        sbeta[k] = std::sqrt(sbeta[k] * sbeta[k] + (sb * unit[k]) * (sb * unit[k]));
+      }
+    }
     d.Uij = gemlat::Convert_Beta_To_U(beta, cell);
     d.Sij = gemlat::Convert_Beta_To_U(sbeta, cell);
     // The equivalent isotropic U of the metric (on orthogonal axes the mean of the

@@ -58,7 +58,11 @@ struct Cif_Displacement {
   gemlat::Tensor6 Uij{}, Sij{};
 };
 // An atom of a TLS group of phase p (when p is given) has the anisotropic U the group's T, L
-// and S tensors give it at its place, without deviations.
+// and S tensors give it at its place, without deviations. An anisotropic atom keeps its Biso
+// in the model (its structure factor applies exp(-B s^2) besides the betas): its U tensor is
+// that of the betas plus Biso/8pi^2 times the metric (U_iso cos of the reciprocal angles off
+// the diagonal), the whole displacement of the model, and so is its U_eq; a refined Biso adds
+// its deviation in quadrature.
 Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p = 0);
 
 // The occupancy of a site as a CIF gives it, the chemical occupancy that CIF readers take:

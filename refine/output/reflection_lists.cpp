@@ -927,6 +927,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     tab.Sum_Obs[un][up] = static_cast<float>(sums.Iobs);
     tab.R_F[un][up] = sums.R_F();
     ph.Pp[un].R_Bragg = tab.R_Bragg[un][up];
+    ph.Pp[un].R_Bragg_Is_Chi2 = false;
     if (profile_matching) {
       units::Close(Phase_Reflection_Unit);
       if (grouped) {

@@ -42,6 +42,7 @@ void Reset_Reader_State() {
   h.Chi2_File = 1.0e8f;
   m.Written_Reasons.clear();
   m.Dropped_Codes.clear();
+  m.Fitted_Cell_Values.clear();
   for (auto& f : h.Files) {
     f.Flag = 1;
     f.W_PAT = 1.0f;
@@ -110,6 +111,7 @@ void Read_Control_File(std::optional<int> option) {
   if (!Read_Instrument_Lines()) return;
   if (!Read_Pattern_Global_Parameters()) return;
   if (!Set_Symmetry_Constraints()) return;
+  Note_Fitted_Cell_Values();
   Read_Plot_Range();
   if (Pcr_Debug_Unit > 0) units::Close(kDebugUnit);
   Pcr_Debug_Unit = 0;

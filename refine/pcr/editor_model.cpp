@@ -14,6 +14,7 @@ namespace {
 struct Editor_Build_State {
   bool active = false;
   bool reading = false;
+  bool checking = false;
   Message_Sink* previous = nullptr;
   Editor_Sink sink;
 };
@@ -54,6 +55,9 @@ void Leave_Editor_Model_Build() {
 }
 
 bool Editor_Model_Build() { return State().active; }
+
+void Set_Reading_To_Check(bool on) { State().checking = on; }
+bool Reading_To_Check() { return State().checking && State().active; }
 
 bool Read_Control_File_Editor(std::optional<int> option) {
   Editor_Build_State& s = State();

@@ -45,6 +45,12 @@ bool Editor_Model_Build();
 // it was read; those values give the same run when the saved file is refined.
 inline bool Reading_For_Run() { return !Editor_Model_Build(); }
 
+// The editor reads a control file it is about to write, to find what a reading would refuse
+// in it: the files the control file names (data, resolution, reflection and histogram
+// files) are then not looked for, since they belong to the folder, not to the text.
+void Set_Reading_To_Check(bool on);
+bool Reading_To_Check();
+
 // The editor's reading of the control file open on unit 1: the reader of the refinement
 // program, with stops declined while it runs. True when the file was read whole; otherwise
 // FindFMT_Error_Code and FindFMT_Messages say why.

@@ -456,7 +456,7 @@ bool Read_Laue_File_Names(int q) {
                                        gemlat::FindFMT_Line_Number + 1)});
       return false;
     }
-    if (!units::File_Exists(name)) {
+    if (!units::File_Exists(name) && !Reading_To_Check()) {
       gemlat::Advance_Line_Counter(count);
       Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The LAUE reflection file: ", name, " does not exist! -> Pattern#", q)});
       return false;
@@ -483,7 +483,7 @@ bool Read_Laue_File_Names(int q) {
     }
     gemlat::Advance_Line_Counter(count);
     in.Histogram_File = ftext::Trimmed(ftext::Adjustl(l.substr(l.find("W_HISTOGRAM") + 11)));
-    if (!units::File_Exists(in.Histogram_File)) {
+    if (!units::File_Exists(in.Histogram_File) && !Reading_To_Check()) {
       Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The F(L) histogram file: ", in.Histogram_File, " does not exist! -> Pattern#", q)});
       return false;
     }
@@ -625,14 +625,17 @@ void Write_Instrument_Lines(Pcr_Text& out) {
     out.Owner("");
   }
   out.Line("!");
-  // Background points (their codes too, whatever the sign of Nba) and excluded regions.
+  // Background points (their codes too) where the reader takes them, Nba of 2 or more or of
+  // -6 or less (points the editor holds for another kind of background are not the file's),
+  // and excluded regions.
   if (h.Cry == 0) {
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Instrument& in = Inst(q);
       if (p.Int) continue;
       out.Owner(Of_Pattern(q));
-      if (!in.Background_Position.empty()) {
+      const int nba = p.Background_Sign * p.Nba;
+      if (!in.Background_Position.empty() && (nba >= 2 || nba <= -6)) {
         out.Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", q);
         for (std::size_t j = 0; j < in.Background_Position.size(); ++j) {
           const int s = 14 + static_cast<int>(j);

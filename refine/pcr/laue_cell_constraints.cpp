@@ -140,6 +140,12 @@ bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell)
   return true;
 }
 
+int Operator_Off_Cell_Metric(std::span<const gemlat::Sym_Oper_Type> ops, const std::array<float, 6>& cell) {
+  for (std::size_t k = 0; k < ops.size(); ++k)
+    if (!Keeps_Cell_Metric(ops[k].Rot, cell)) return static_cast<int>(k);
+  return -1;
+}
+
 bool Cell_From_Reciprocal_Terms(const std::array<float, 6>& t, std::array<float, 6>& cell) {
   // Reciprocal metric G* from the terms, in double; the direct metric is its inverse.
   const double g11 = t[0], g22 = t[1], g33 = t[2], g23 = 0.5 * t[3], g13 = 0.5 * t[4], g12 = 0.5 * t[5];

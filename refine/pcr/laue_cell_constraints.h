@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "lib/math/math_types.h"
+#include "lib/symmetry/space_group_types.h"
 
 namespace rivano {
 
@@ -28,6 +30,9 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nu
 // (a, b, c, alpha, beta, gamma): R^T G R = G, each term within 2e-4 of the product of the
 // two lengths it joins (about 1e-4 of a length, 0.01 degree of an angle).
 bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell);
+// The first of ops that does not keep it, or -1: the reader refuses a cell line whose cell
+// the operators of its phase do not keep.
+int Operator_Off_Cell_Metric(std::span<const gemlat::Sym_Oper_Type> ops, const std::array<float, 6>& cell);
 
 // The direct cell (a, b, c, alpha, beta, gamma) of the 1/d^2 coefficients held in slots
 // 6-11 (A h^2 + B k^2 + C l^2 + D kl + E hl + F hk): the inverse of the reciprocal metric.

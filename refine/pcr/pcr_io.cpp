@@ -31,6 +31,11 @@ Pcr_Run_Context& Pcr_Context() {
   return context;
 }
 
+int& Read_Unit() {
+  static int unit = kPcrUnit;
+  return unit;
+}
+
 namespace {
 
 void Set_Line(std::size_t n, std::string_view text) {
@@ -224,7 +229,7 @@ bool Read_Data_Line(const Pcr_Fields& fields, std::string_view pattern, fortio::
   thread_local std::string line, format;
   line.assign(512, ' ');
   format.assign(512, ' ');
-  gemlat::FindFMT(kPcrUnit, line, pattern, format, Pcr_Debug_Unit);
+  gemlat::FindFMT(Read_Unit(), line, pattern, format, Pcr_Debug_Unit);
   if (line_out) *line_out = line;
   if (gemlat::FindFMT_Error_Code == -1) {
     Missing_Line(fields, gemlat::FindFMT_Line_Number);
@@ -278,7 +283,7 @@ const std::string& Pcr_Read_Failure() { return Read_Failure_Text(); }
 
 bool Read_Whole_Line(std::string& line) {
   std::string record;
-  const int rc = units::Read_Record(kPcrUnit, record);
+  const int rc = units::Read_Record(Read_Unit(), record);
   Read_Failure_Text() = rc > 0 ? units::Last_Message() : std::string();
   if (rc != 0) return false;
   line = record;
@@ -287,8 +292,60 @@ bool Read_Whole_Line(std::string& line) {
 }
 
 void Give_Back_Line() {
-  units::Backspace(kPcrUnit);
+  units::Backspace(Read_Unit());
   if (Pcr_Debug_Unit > 0) units::Backspace(Pcr_Debug_Unit);
+}
+
+std::vector<std::string> Take_Kept_Lines() {
+  std::vector<std::string> kept;
+  std::string line;
+  int count = 0;
+  while (Read_Whole_Line(line)) {
+    if (line.compare(0, kKept_Prefix.size(), kKept_Prefix) != 0) {
+      Give_Back_Line();
+      break;
+    }
+    kept.push_back(line.substr(kKept_Prefix.size()));
+    ++count;
+  }
+  gemlat::Advance_Line_Counter(count);
+  return kept;
+}
+
+bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<bool()>& read) {
+  if (lines.empty()) return false;
+  const int unit = units::Free_Unit(100, 499);
+  if (unit < 0) return false;
+  units::Open_Options o;
+  o.status = "scratch";
+  if (units::Open(unit, "", o) != 0) return false;
+  bool ok = units::Write_Records(unit, lines) == 0 && units::Rewind(unit) == 0;
+  // The reader's state of the control file, as it was before these lines.
+  const int code = gemlat::FindFMT_Error_Code, line = gemlat::FindFMT_Line_Number, field = gemlat::FindFMT_Field_Number;
+  const gemlat::Error_Lines_Type messages = gemlat::FindFMT_Messages;
+  const int debug = Pcr_Debug_Unit, was = Read_Unit();
+  if (ok) {
+    Pcr_Debug_Unit = 0;
+    Read_Unit() = unit;
+    gemlat::Init_FindFMT(0);
+    ok = read() && gemlat::FindFMT_Error_Code == 0;
+    Read_Unit() = was;
+    Pcr_Debug_Unit = debug;
+  }
+  units::Close(unit);
+  gemlat::Init_FindFMT(line);
+  gemlat::FindFMT_Error_Code = code;
+  gemlat::FindFMT_Field_Number = field;
+  gemlat::FindFMT_Messages = messages;
+  return ok;
+}
+
+void Write_Kept_Lines(Pcr_Text& out, const Pcr_Text& block) {
+  for (const std::string& l : block.Lines()) out.Line(std::string(kKept_Prefix) + l);
+}
+
+void Write_Kept_Lines(Pcr_Text& out, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) out.Line(std::string(kKept_Prefix) + l);
 }
 
 void Set_Pcr_Error(const std::vector<std::string>& lines, int code) {

@@ -9,6 +9,7 @@
 // (temporary file and rename) after checking that every line of it reads back.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,6 +91,25 @@ bool Read_Whole_Line(std::string& line);
 // Gives the last line back: the control file (and the debug listing) step back one line.
 void Give_Back_Line();
 
+// The unit the reader takes the control file's lines from: unit 1, or the lines of a kept
+// block while Read_Kept_Lines reads them.
+int& Read_Unit();
+
+// The values of a phase in a pattern it does not contribute to are kept in the control file
+// as comments: the lines the writer writes for them when it contributes (its lines of the
+// phase's codes for the pattern, and its block of the pattern's parameters), each with
+// "!|" before it, where they would stand. A run reads them as comments and writes them
+// back where they stood; the editor reads them into the model, so that ticking the phase's
+// contribution again gives the values back.
+inline constexpr std::string_view kKept_Prefix = "!|";
+// The kept lines that follow in the control file, without their prefix (none when the next
+// line is no kept line), counted in the reader's line counter.
+std::vector<std::string> Take_Kept_Lines();
+// Reads lines as if they stood in the control file here, with read (a section reader):
+// true when they read without fault. The reader's line counter and error state are as they
+// were before (a kept block that does not read is no fault of the file).
+bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<bool()>& read);
+
 // Sets error code 100 with the given message lines (at most five, 132 columns each).
 void Set_Pcr_Error(const std::vector<std::string>& lines, int code = 100);
 // A text longer than a message line, as message lines: broken at blanks into lines of at
@@ -163,5 +183,9 @@ class Pcr_Text {
   std::string overflow_line_;
   std::string overflow_text_;
 };
+
+// The lines of block, or the lines given, as kept lines (each with its "!|").
+void Write_Kept_Lines(Pcr_Text& out, const Pcr_Text& block);
+void Write_Kept_Lines(Pcr_Text& out, const std::vector<std::string>& lines);
 
 }  // namespace rivano

@@ -278,6 +278,13 @@ struct Phase_Record {
     float Brind = 0;
     std::array<float, 3> RMu{};
     float R_Bragg = 0;
+    bool R_Bragg_Is_Chi2 = false;   // R_Bragg holds the chi-square cost a search ended with
+    // A pattern the phase does not contribute to: the lines of the control file that keep
+    // the phase's values for it (its codes line and its block, without their "!|",
+    // pcr_io.h), as read; in the editor, whether the model holds those values (read from
+    // the lines, or there when the user unticked the contribution), which it then writes.
+    std::vector<std::string> Kept_Header, Kept_Block;
+    bool Kept = false;
   };
   std::array<Per_Pattern, lim::NPATT> Pp{};
   float Max_dst = 2.5f, Max_ang = 0;
@@ -345,6 +352,14 @@ struct Pcr_Model {
     std::string What, Why;
   };
   std::vector<Dropped_Code> Dropped_Codes;
+  // The cell values the Laue class of a phase made otherwise than the file gave them (within
+  // their rounding): phase, pattern, which (0-5), the value as given and the reason. Those the
+  // run does not refine are told in the closing lines once the codes are constrained.
+  struct Fitted_Cell_Value {
+    int Phase = 0, Pattern = 0, Index = 0;
+    std::string Given, Why;
+  };
+  std::vector<Fitted_Cell_Value> Fitted_Cell_Values;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;

@@ -14,6 +14,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -297,6 +298,7 @@ bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
     // A look at the file that the reflection reader then reads, which tells a block of NULs.
     units::Text_Line_Reader in(name, false);
     std::string first, second;
+    if (!in && Reading_To_Check()) continue;   // a file of the folder, not of the text
     if (!in) {
       Set_Pcr_Error({" => Error opening the file " + name + " when checking space group",
                      fortio::Format("(A,I3,A,I3)", " FILE_HKL command of phase ", iph, ", pattern ", p)});

@@ -104,6 +104,46 @@ std::string Normalise_Space_Group_Symbol(std::string_view field) {
   return out;
 }
 
+namespace {
+
+// The lines of the codes of phase iph in pattern q of the multi-pattern layout.
+bool Read_Pattern_Codes(int iph, int q) {
+  Phase_Record& ph = Ph(iph);
+  auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
+  int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
+  if (!Read_Data({"Irf Npr Jtyp Nsp_Ref Ph_Shift", Of_Phase_Pattern(iph, q)}, "iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref,
+                 pp.Ph_Shift))
+    return false;
+  if (!Flag_In_Range("Irf", irf, -4, 4) || !Flag_In_Range("Npr", pp.Npr, 0, kLast_Profile_Function)) return false;
+  if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(q).Job > 1) {
+    Profile_Matching_Error(iph, q, true);
+    return false;
+  }
+  if (Reading_For_Run() && pp.Jtyp != Pat(q).Job) {
+    Note_Written_Value("Jtyp", Of_Phase_Pattern(iph, q), kJtyp_Why);
+    pp.Jtyp = Pat(q).Job;
+  }
+  return Read_Data({"Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc", Of_Phase_Pattern(iph, q)}, "fffffff", pp.Pr[0], pp.Pr[1],
+                   pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]);
+}
+
+void Write_Pattern_Codes(Pcr_Text& out, int iph, int q) {
+  Phase_Record& ph = Ph(iph);
+  const auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
+  int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
+  // After a run, profile matching is written with Irf 2 (the run has written the
+  // phase's file of reflections), except on integrated intensities: Irf 4 selects the
+  // lines of the pattern block that follow. A model read for editing keeps the file's
+  // Irf: a saved file must not ask for a file of reflections that no run has written.
+  if (std::abs(ph.Jbt) == 2 && std::abs(irf) != 4 && Reading_For_Run()) irf = 2;
+  out.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
+  out.Put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+  out.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);
+  out.Put("(7F7.3)", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]);
+}
+
+}  // namespace
+
 bool Read_Phase_Header(int iph) {
   Run_Header& h = H();
   Phase_Record& ph = Ph(iph);
@@ -171,24 +211,26 @@ bool Read_Phase_Header(int iph) {
         return false;
     for (int q = 1; q <= h.NPATT; ++q) ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] = contrib[static_cast<std::size_t>(q - 1)];
     for (int q = 1; q <= h.NPATT; ++q) {
-      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
       auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
-      int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
-      if (!Read_Data({"Irf Npr Jtyp Nsp_Ref Ph_Shift", Of_Phase_Pattern(iph, q)}, "iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref,
-                     pp.Ph_Shift))
-        return false;
-      if (!Flag_In_Range("Irf", irf, -4, 4) || !Flag_In_Range("Npr", pp.Npr, 0, kLast_Profile_Function)) return false;
-      if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(q).Job > 1) {
-        Profile_Matching_Error(iph, q, true);
-        return false;
+      pp.Kept = false;
+      pp.Kept_Header.clear();
+      pp.Kept_Block.clear();
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0) {
+        if (!Read_Pattern_Codes(iph, q)) return false;
+        continue;
       }
-      if (Reading_For_Run() && pp.Jtyp != Pat(q).Job) {
-        Note_Written_Value("Jtyp", Of_Phase_Pattern(iph, q), kJtyp_Why);
-        pp.Jtyp = Pat(q).Job;
+      // A pattern the phase does not contribute to: the lines that keep its values there,
+      // which the editor reads into the model (the model as it was when they do not read).
+      pp.Kept_Header = Take_Kept_Lines();
+      if (Editor_Model_Build() && !pp.Kept_Header.empty()) {
+        const Phase_Record::Per_Pattern before = pp;
+        const int irf_before = ph.Irf[static_cast<std::size_t>(q - 1)];
+        pp.Kept = Read_Kept_Lines(pp.Kept_Header, [&] { return Read_Pattern_Codes(iph, q); });
+        if (!pp.Kept) {
+          pp = before;
+          ph.Irf[static_cast<std::size_t>(q - 1)] = irf_before;
+        }
       }
-      if (!Read_Data({"Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc", Of_Phase_Pattern(iph, q)}, "fffffff", pp.Pr[0], pp.Pr[1],
-                     pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]))
-        return false;
     }
   }
   if (ph.Nat < 0 || Pcr_Model_State().Atom_Offset(iph) + ph.Nat > lim::NATS) {
@@ -324,6 +366,7 @@ bool Read_Phase_Header(int iph) {
   sg = ftext::Adjustl(sg);
   Phase_Symmetry& sym = Symmetry_Of(iph);
   sym = Phase_Symmetry{};
+  sym.Symbol_Line = gemlat::FindFMT_Line_Number;
   if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(ftext::Trimmed(ftext::Fixed(sg, 256)));
   std::string symbol =
       ph.Magnetic_Group_Given ? ftext::Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
@@ -382,9 +425,15 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
   Run_Header& h = H();
   Phase_Record& ph = Ph(iph);
   for (int q = 1; q <= h.NPATT; ++q)
-    if (Files(q).Flag != 0 && ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0)
-      out.Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", iph, "  ==> Current R_Bragg for Pattern#", q, ": ",
-              ph.Pp[static_cast<std::size_t>(q - 1)].R_Bragg);
+    if (Files(q).Flag != 0 && ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0) {
+      // The agreement the phase ended with: its Bragg R-factor, or the chi-square a search
+      // scored it with, in a field that holds it.
+      const auto& pq = ph.Pp[static_cast<std::size_t>(q - 1)];
+      const fortio::Items items("!  Data for PHASE number: ", iph,
+                                pq.R_Bragg_Is_Chi2 ? "  ==> Current Chi2 for Pattern#" : "  ==> Current R_Bragg for Pattern#",
+                                q, ": ", pq.R_Bragg);
+      for (const std::string& r : fortio::Write_Blank_Led_Records("(A,I3,A,I3,A,F8.2)", items.view())) out.Line(r);
+    }
   out.Line("!" + std::string(79, '-'));
   const std::string name = ftext::Trimmed(ph.Phase_Name);
   out.Names({"The name"});
@@ -418,19 +467,23 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     out.Put("(A,I3,A)", "!Contributions (0/1) of this phase to the", h.NPATT, " patterns");
     out.Put("(90I2)", contrib);
     for (int q = 1; q <= h.NPATT; ++q) {
-      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0) {
+        out.Owner(Of_Phase_Pattern(iph, q));
+        Write_Pattern_Codes(out, iph, q);
+        continue;
+      }
+      // A pattern the phase does not contribute to: the values the editor holds for it, or
+      // the lines that kept them, as kept lines.
       const auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
-      int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
-      // After a run, profile matching is written with Irf 2 (the run has written the
-      // phase's file of reflections), except on integrated intensities: Irf 4 selects the
-      // lines of the pattern block that follow. A model read for editing keeps the file's
-      // Irf: a saved file must not ask for a file of reflections that no run has written.
-      if (std::abs(ph.Jbt) == 2 && std::abs(irf) != 4 && Reading_For_Run()) irf = 2;
-      out.Owner(Of_Phase_Pattern(iph, q));
-      out.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
-      out.Put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
-      out.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);
-      out.Put("(7F7.3)", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]);
+      if (Editor_Model_Build() && pp.Kept) {
+        Pcr_Text codes;
+        codes.Put("(A,I0,A,I0,A)", "! Phase ", iph, " does not contribute to pattern ", q,
+                  ": the lines \"!|\" keep its values for it (comments for a run; the editor reads them)");
+        Write_Pattern_Codes(codes, iph, q);
+        Write_Kept_Lines(out, codes);
+      } else {
+        Write_Kept_Lines(out, pp.Kept_Header);
+      }
     }
     out.Owner(Of_Phase(iph));
     out.Line("!");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -431,6 +432,7 @@ bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& fo
   found = false;
   // A look at the file that the reflection reader then reads, which tells a block of NULs.
   units::Text_Line_Reader in(name, false);
+  if (!in && Reading_To_Check()) return true;   // a file of the folder, not of the text
   if (!in) {
     Set_Pcr_Error({" => Error opening the file " + name + " when checking cell parameters",
                    fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
@@ -457,6 +459,7 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   std::string line;
   const Pcr_Fields cell = Line_Of("a b c alpha beta gamma", p, q);
   if (!Read_Slot_Line(cell, "ffffff", p, q, Range(ps::Cell, 6), false, {}, &line)) return false;
+  pq.Cell_Line = gemlat::FindFMT_Line_Number;
   if (q == 1) {
     const std::size_t h = line.find('#');
     pr.Cell_Info = h == std::string::npos ? std::string() : ftext::Trimmed(line.substr(h, 80));
@@ -645,27 +648,99 @@ float Squared_Length(const gemlat::Mat3f& Q, float h1, float h2, float h3) {
   return s;
 }
 
+constexpr std::array<const char*, 6> kCellNames{"a", "b", "c", "alpha", "beta", "gamma"};
+
+// A cell value as the refusals show it.
+std::string Cell_Value_Text(float v) { return ftext::Trimmed_Both(fortio::Format("(F10.4)", v)); }
+
+// The operator of the phase's group that is no isometry of the cell, if any, with its line
+// (that of the symbol for a group given by its symbol, else that of the cell): for operators
+// given on the file the first such one given (their products are isometries when they all
+// are), else one of the group the symbol builds.
+struct Misfit_Operator {
+  gemlat::Mat3i Rot{};
+  gemlat::Vec3f Tr{};
+  int Line = 0;
+};
+std::optional<Misfit_Operator> Operator_Off_Cell(int p, const std::array<float, 6>& cell, int cell_line) {
+  const Phase_Record& ph = Ph(p);
+  const Phase_Symmetry& s = Symmetry_Of(p);
+  if (ph.Isy != 0 && !s.Ops.empty()) {
+    for (const Phase_Operator& o : s.Ops)
+      if (!Keeps_Cell_Metric(o.Rot, cell))
+        return Misfit_Operator{o.Rot, {o.Tr[0], o.Tr[1], o.Tr[2]}, o.Line > 0 ? o.Line : cell_line};
+    return std::nullopt;
+  }
+  const gemlat::Space_Group_Type& g = ph.Space_Group;
+  const std::span<const gemlat::Sym_Oper_Type> ops(g.Operators.data(),
+                                                   static_cast<std::size_t>(std::clamp(g.Multiplicity, 0, static_cast<int>(g.Operators.size()))));
+  const int k = Operator_Off_Cell_Metric(ops, cell);
+  if (k < 0) return std::nullopt;
+  const gemlat::Sym_Oper_Type& o = ops[static_cast<std::size_t>(k)];
+  return Misfit_Operator{o.Rot, o.Tr, s.Symbol_Line > 0 ? s.Symbol_Line : cell_line};
+}
+
+// What the Laue class of the phase holds a cell value at: equal to a, or to alpha, or an angle
+// of 90 or 120 degrees.
+std::string Held_As(std::size_t k, const std::array<float, 6>& held) {
+  if (k < 3) return "equal to a";
+  if (held[k] == 90.0f) return "at 90 degrees";
+  if (held[k] == 120.0f) return "at 120 degrees";
+  return "equal to alpha";
+}
+
 bool Complete_Cell(int p, int q) {
   Phase_Record& ph = Ph(p);
   Phase_Profile_Record& pr = Profile_Of(p);
   auto& pp = PP();
   Laue_Working_Cell& w = Working_Cell();
   for (int k = 0; k < 6; ++k) w.Cell[static_cast<std::size_t>(k)] = pp.V(p, ps::Cell + k, q);
+  const std::array<float, 6> typed = w.Cell;
   if (!Apply_Laue_Cell_Constraints(p, q)) return false;
-  // Operators given on the file are isometries of the cell the run takes (y,x,-z is none of
-  // a monoclinic cell with a and b unequal).
-  if (ph.Isy != 0)
-    for (const Phase_Operator& o : Symmetry_Of(p).Ops) {
-      if (Keeps_Cell_Metric(o.Rot, w.Cell)) continue;
-      Set_Pcr_Error({fortio::Format("(A,I2,A,I3)",
-                                    " The operator " + ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, {o.Tr[0], o.Tr[1], o.Tr[2]})) +
-                                        " of phase ",
-                                    p, " is no isometry of its cell in pattern", q),
-                     fortio::Format("(A,6F10.4)", " Cell: ", w.Cell),
-                     fortio::Format("(A,I6,A)", " => Please check your input file at line: ",
-                                    o.Line > 0 ? o.Line : gemlat::FindFMT_Line_Number, " !")});
-      return false;
+  const std::string laue = ftext::Trimmed(ph.Space_Group.Laue_Class);
+  const std::string of_class = laue.empty() ? "the Laue class of the phase" : "the Laue class " + laue;
+  const int cell_line = pr.Pp[Ix(q)].Cell_Line > 0 ? pr.Pp[Ix(q)].Cell_Line : gemlat::FindFMT_Line_Number;
+  // The operators of the phase are isometries of the cell as the file gives it: a cell they do
+  // not keep is refused, naming the values the Laue class of the group holds otherwise (P 4
+  // with b 5.3 for a 5.0 was run as 5.0 5.0, P 6 with gamma 90 as 120), and then those of the
+  // cell the run takes (the file's Laue class is not the operators').
+  const std::array<const std::array<float, 6>*, 2> cells{&typed, &w.Cell};
+  for (const std::array<float, 6>* cell : cells) {
+    const std::optional<Misfit_Operator> off = Operator_Off_Cell(p, *cell, cell_line);
+    if (!off) continue;
+    std::vector<std::string> lines{
+        fortio::Format("(A,I2,A,I3)",
+                       " The operator " + ftext::Trimmed(gemlat::Get_Symop_Text(off->Rot, off->Tr)) +
+                           (ph.Isy == 0 ? " of the group '" + ftext::Trimmed(ph.Space_Group_Symbol) + "'" : std::string()) +
+                           " of phase ",
+                       p, " is no isometry of its cell in pattern", q),
+        fortio::Format("(A,6F10.4)", " Cell: ", *cell)};
+    std::string given, held;
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (Cell_Value_Text(typed[k]) == Cell_Value_Text(w.Cell[k])) continue;
+      given += (given.empty() ? "" : ", ") + std::string(kCellNames[k]) + " " + Cell_Value_Text(typed[k]);
+      held += (held.empty() ? "" : ", ") + std::string(kCellNames[k]) + " " + Cell_Value_Text(w.Cell[k]);
     }
+    if (cell == &typed && !given.empty()) {
+      lines.push_back(fortio::Format("(A,I6,A)", " => The cell line (line", cell_line, ") gives " + given));
+      lines.push_back(" => T" + of_class.substr(1) + " of the operators holds " + held);
+    } else {
+      lines.push_back(fortio::Format("(A,I6,A)", " => The cell is that of line", cell_line,
+                                     cell == &typed ? std::string() : ", made to fit " + of_class));
+    }
+    lines.push_back(fortio::Format("(A,I6,A)", " => Please check your input file at line: ", off->Line, " !"));
+    Set_Pcr_Error(lines);
+    return false;
+  }
+  // Values the class changed within the rounding of the file, as the cell line is written
+  // (F11.6), kept with the value as the file gave it for the closing lines.
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (fortio::Format("(F11.6)", w.Cell[k]) == fortio::Format("(F11.6)", typed[k])) continue;
+    std::array<char, 32> given{};
+    const auto end = std::to_chars(given.data(), given.data() + given.size(), typed[k]).ptr;
+    Pcr_Model_State().Fitted_Cell_Values.push_back(
+        {p, q, static_cast<int>(k), std::string(given.data(), end), of_class + " of the phase holds it " + Held_As(k, w.Cell)});
+  }
   ph.Constrained_Cell[Ix(q)] = w.Cell;
   const int aj = std::abs(ph.Jbt);
   if ((aj == 1 || aj == 5 || aj == 10 || aj == 15) && (ph.Laue < 8 || ph.Laue > 12)) {
@@ -1098,11 +1173,13 @@ bool Read_Special_Reflections(int iph, int q) {
   return true;
 }
 
-bool Read_Phase_Pattern_Parameters(int iph) {
+namespace {
+
+// The block of phase iph in pattern q.
+bool Read_Pattern_Block(int iph, int q) {
   Phase_Record& ph = Ph(iph);
   Phase_Profile_Record& pr = Profile_Of(iph);
-  for (int q = 1; q <= H().NPATT; ++q) {
-    if (ph.Phase_Contribution[Ix(q)] == 0) continue;
+  {
     const bool sx = Integrated_Layout(iph, q);
     if (!Read_Scale_And_Profile(iph, q, sx)) return false;
     if (!Read_Cell_And_Orientation(iph, q, sx)) return false;
@@ -1133,15 +1210,75 @@ bool Read_Phase_Pattern_Parameters(int iph) {
     if (!Complete_Cell(iph, q)) return false;
     if (!Read_Special_Reflections(iph, q)) return false;
   }
+  return true;
+}
+
+// The kept block of phase iph in pattern q, which it does not contribute to, read into the
+// model as the block of a contributing pattern is (the editor's); on a fault the model is as
+// it was and the lines stay as read.
+void Read_Kept_Block(int iph, int q) {
+  Phase_Record& ph = Ph(iph);
+  auto& pp = ph.Pp[Ix(q)];
+  auto& ppp = PP();
+  const Phase_Record before = ph;
+  const Phase_Profile_Record profile_before = Profile_Of(iph);
+  std::vector<float> v(lim::MPAR), c(lim::MPAR);
+  std::vector<int> n(lim::MPAR);
+  for (int s = 1; s <= lim::MPAR; ++s) {
+    v[static_cast<std::size_t>(s - 1)] = ppp.V(iph, s, q);
+    c[static_cast<std::size_t>(s - 1)] = ppp.C(iph, s, q);
+    n[static_cast<std::size_t>(s - 1)] = ppp.N(iph, s, q);
+  }
+  ph.Phase_Contribution[Ix(q)] = 1;
+  const bool ok = Read_Kept_Lines(pp.Kept_Block, [&] { return Read_Pattern_Block(iph, q); });
+  ph.Phase_Contribution[Ix(q)] = 0;
+  if (ok) return;
+  ph = before;
+  Profile_Of(iph) = profile_before;
+  for (int s = 1; s <= lim::MPAR; ++s) {
+    ppp.V(iph, s, q) = v[static_cast<std::size_t>(s - 1)];
+    ppp.C(iph, s, q) = c[static_cast<std::size_t>(s - 1)];
+    ppp.N(iph, s, q) = n[static_cast<std::size_t>(s - 1)];
+  }
+  ph.Pp[Ix(q)].Kept = false;
+}
+
+}  // namespace
+
+bool Read_Phase_Pattern_Parameters(int iph) {
+  Phase_Record& ph = Ph(iph);
+  for (int q = 1; q <= H().NPATT; ++q) {
+    if (ph.Phase_Contribution[Ix(q)] == 0) {
+      auto& pp = ph.Pp[Ix(q)];
+      pp.Kept_Block = Take_Kept_Lines();
+      // The editor takes the values of a block whose codes line it has taken.
+      if (Editor_Model_Build() && pp.Kept) {
+        if (pp.Kept_Block.empty()) pp.Kept = false;
+        else Read_Kept_Block(iph, q);
+      }
+      continue;
+    }
+    if (!Read_Pattern_Block(iph, q)) return false;
+  }
   return Read_Propagation_Vectors(iph);
 }
 
-void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
+void Note_Fitted_Cell_Values() {
+  const Pcr_Model& m = Pcr_Model_State();
+  for (const Pcr_Model::Fitted_Cell_Value& v : m.Fitted_Cell_Values) {
+    // A refined value is written where the run takes it.
+    if (std::fabs(PP().C(v.Phase, ps::Cell + v.Index, v.Pattern)) >= 10.0f) continue;
+    Note_Written_Value(kCellNames[static_cast<std::size_t>(v.Index)], Of_Phase_Pattern(v.Phase, v.Pattern), v.Why);
+  }
+}
+
+namespace {
+
+// The block of phase iph in pattern q.
+void Write_Pattern_Block(Pcr_Text& out, int iph, int q) {
   const Phase_Record& ph = Ph(iph);
   const Phase_Profile_Record& pr = Profile_Of(iph);
-  for (int q = 1; q <= H().NPATT; ++q) {
-    if (ph.Phase_Contribution[Ix(q)] == 0) continue;
-    out.Owner(Of_Phase_Pattern(iph, q));
+  {
     const bool sx = Integrated_Layout(iph, q);
     if (sx) {
       Write_Integrated_Scale(out, iph, q);
@@ -1196,6 +1333,32 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
         }
         out.Put(fmt, hkl[static_cast<std::size_t>(i - 1)], vc);
       }
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
+  Phase_Record& ph = Ph(iph);
+  const Phase_Profile_Record& pr = Profile_Of(iph);
+  for (int q = 1; q <= H().NPATT; ++q) {
+    if (ph.Phase_Contribution[Ix(q)] != 0) {
+      out.Owner(Of_Phase_Pattern(iph, q));
+      Write_Pattern_Block(out, iph, q);
+      continue;
+    }
+    // A pattern the phase does not contribute to: the values the editor holds for it, or
+    // the lines that kept them, as kept lines.
+    const auto& pp = ph.Pp[Ix(q)];
+    if (Editor_Model_Build() && pp.Kept) {
+      Pcr_Text block;
+      ph.Phase_Contribution[Ix(q)] = 1;
+      Write_Pattern_Block(block, iph, q);
+      ph.Phase_Contribution[Ix(q)] = 0;
+      Write_Kept_Lines(out, block);
+    } else {
+      Write_Kept_Lines(out, pp.Kept_Block);
     }
   }
   out.Owner(Of_Phase(iph));

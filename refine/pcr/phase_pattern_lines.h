@@ -39,6 +39,7 @@ struct Phase_Profile_Record {
     int naxes = 0, N_Int_steps = 0;
     std::array<std::array<float, 4>, 5> Pref_hkl{};   // direction and squared length
     float Pr_Length = 0;                               // squared length of Pr1-Pr3
+    int Cell_Line = 0;                                 // the line of the cell values
     std::vector<std::array<int, 4>> Special_Hkl;       // h, k, l, nvk per special reflection
   };
   std::array<Per_Pattern, lim::NPATT> Pp{};
@@ -65,6 +66,10 @@ bool Read_Phase_Pattern_Parameters(int iph);
 // Reads the special reflections of phase iph in pattern q (after the cell of that block).
 bool Read_Special_Reflections(int iph, int q);
 void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph);
+// Why the cell values that the Laue class of their phase made otherwise than the file gave
+// them, and that the run does not refine (after the codes are constrained), are written so:
+// the closing lines name them with it.
+void Note_Fitted_Cell_Values();
 
 // The first slot (minus one) of the special reflections of phase iph in pattern q.
 int Special_Reflection_Base(int iph, int q);

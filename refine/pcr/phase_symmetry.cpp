@@ -440,6 +440,22 @@ void Find_Moved_Setting(const gemlat::Space_Group_Type& group, Phase_Symmetry& s
   s.Origin_Setting = row > 0 ? gemlat::Tabulated_Setting_Symbol(row) : std::string();
 }
 
+// Whether the operators without the symbol's centring (their group alone) are a group the
+// phase can be read in: that of a symbol, named, or a tabulated setting at another origin,
+// read as the operators' own group under that setting's symbol (the operators of R 3 on
+// rhombohedral axes with the origin moved, under R 3).
+bool Read_Alone(const gemlat::Space_Group_Type& alone, const std::string& typed, Phase_Symmetry& s, std::string& named) {
+  named = Symbol_Building(alone, typed);
+  if (!named.empty()) return true;
+  gemlat::Vec3f origin{};
+  const int row = gemlat::Tabulated_Setting_At_Origin(alone, origin);
+  if (row <= 0) return false;
+  s.Own_Group = true;
+  s.Origin_Setting = named = gemlat::Tabulated_Setting_Symbol(row);
+  s.Origin = origin;
+  return true;
+}
+
 // The symbol such a group is read under when the typed one has another lattice: that of the
 // tabulated setting it is at another origin, else the typed symbol with the group's lattice
 // letter (B 1 2/m 1 for the P of P 1 2/m 1).
@@ -474,9 +490,9 @@ std::string Own_Letter_Symbol(const Phase_Symmetry& s, const std::string& typed,
 // given twice is left out (the listing names its line). Translations that no lattice letter
 // gives and operators that make no group are refused with the line of the operator that
 // does not fit the others. False on refusal (the error set); symbol becomes the group's
-// symbol when it changes. symbol_line is the line of the symbol.
+// symbol when it changes.
 bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line, int first,
-                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol, int symbol_line) {
+                     int last, std::vector<gemlat::Vec3f>& centring, std::string& symbol) {
   Phase_Symmetry& s = Symmetry_Of(iph);
   const bool centric = s.Cen == 2;
   const std::string typed = ftext::Trimmed(symbol);
@@ -512,7 +528,6 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     s.Operators_Centring = Translation_Missing(alone_lattice, own);
     s.Operators_Centring_Line = Line_Showing(given, given_line, centric, s.Operators_Centring, own);
     s.Symbol_Centring = Translation_Missing(own, alone_lattice);
-    s.Symbol_Line = symbol_line;
     named = Symbol_Building(alone, typed);
     if (named.empty()) {
       s.Own_Group = true;
@@ -522,7 +537,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     probe = std::move(alone);
   } else if (!Group_Of(Whole_Group_Texts(given, centric, centring), probe)) {
     // No group with the symbol's centring: the operators may make one by themselves.
-    if (alone_group && !(named = Symbol_Building(alone, typed)).empty()) {
+    if (alone_group && Read_Alone(alone, typed, s, named)) {
       probe = std::move(alone);
       how = Operator_Group_Reading::Lattice_Dropped;
     } else {
@@ -537,11 +552,12 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
     const bool extra = lattice.size() > own.size();
     const char letter = extra ? gemlat::Lattice_Letter_Of(lattice) : '\0';
     if (extra && letter == '\0' && alone_group && gemlat::Lattice_Letter_Of(alone_lattice) != '\0' &&
-        !(named = Symbol_Building(alone, typed)).empty()) {
+        Read_Alone(alone, typed, s, named)) {
       // The symbol's centring under the rotations of the operators gives translations no
-      // lattice letter gives, while the operators alone make the group of a symbol (those of
-      // R 3 on rhombohedral axes under R 3, whose centring the 3-fold along [111] turns into
-      // thirds of c): the phase is read in the group of the operators.
+      // lattice letter gives, while the operators alone make the group of a symbol, at its
+      // origin or another (those of R 3 on rhombohedral axes under R 3, whose centring the
+      // 3-fold along [111] turns into thirds of c): the phase is read in the group of the
+      // operators.
       how = Operator_Group_Reading::Lattice_Dropped;
       probe = std::move(alone);
       lattice = gemlat::Lattice_Translations_Of(probe);
@@ -591,12 +607,7 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
         named_op = &*at;
         break;
       }
-      return refuse({fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the element ") +
-                         ftext::Trimmed(gemlat::Get_Symmetry_Element(named_op->Rot, named_op->Tr)) + " (" +
-                         ftext::Trimmed(gemlat::Get_Symop_Text(named_op->Rot, named_op->Tr)) + ")",
-                     " => No tabulated setting of the Laue class " + ftext::Trimmed(probe.Laue_Class) +
-                         " has that axis: give the operators and the cell in the axes of one"},
-                    -1, line);
+      return refuse(Off_Tabulated_Axes_Lines(iph, *named_op, ftext::Trimmed(probe.Laue_Class)), -1, line);
     }
   }
   s.Group_Reading = how;
@@ -667,6 +678,18 @@ bool Recognise_Group(int iph, std::vector<gemlat::Sym_Oper_Type>& given, std::ve
   return true;
 }
 
+}  // namespace
+
+std::vector<std::string> Off_Tabulated_Axes_Lines(int iph, const gemlat::Sym_Oper_Type& op, std::string_view laue_class) {
+  return {fortio::Format("(A,I2,A)", " The operators of phase ", iph, " hold the element ") +
+              ftext::Trimmed(gemlat::Get_Symmetry_Element(op.Rot, op.Tr)) + " (" + ftext::Trimmed(gemlat::Get_Symop_Text(op.Rot, op.Tr)) +
+              ")",
+          " => No tabulated setting of the Laue class " + std::string(laue_class) +
+              " has that axis: give the operators and the cell in the axes of one"};
+}
+
+namespace {
+
 // The identity first: the group record and the sums over the kept operators take their
 // first operator for it (a reflection's multiplicity counts its images under the others, so
 // that P 4 listed from -x,-y,z on gave 6 for 0 1 1). A list that gives it later is read with
@@ -697,6 +720,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   Phase_Record& ph = Ph(iph);
   Phase_Symmetry& s = Symmetry_Of(iph);
   s = Phase_Symmetry{};
+  s.Symbol_Line = symbol_line;
   const bool magnetic = Is_Magnetic(ph.Jbt), modulated = Is_Modulated(ph.Jbt);
   gemlat::Reset_Current_Lattice();
   int first = 1, last = 24, n_ops = 0;
@@ -906,7 +930,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
   if (ph.Isy != 0 && ph.Isy != 2 && !generators) Identity_First(s, given, given_line);
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
-      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol, symbol_line))
+      !Recognise_Group(iph, given, given_line, first, last, centring, group_symbol))
     return false;
   if (ph.Isy != 0) {
     // The group of the phase: its generators with the centre and the centring, or the whole

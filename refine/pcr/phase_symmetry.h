@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/symmetry/magnetic_group_types.h"
@@ -64,10 +65,10 @@ struct Phase_Symmetry {
   std::string Origin_Setting;
   gemlat::Vec3f Origin{};
   // Lattice_Disagrees: a centring translation of the operators the symbol's lattice lacks and
-  // the line that shows it, and one of the symbol's lattice the operators lack, with the
-  // line of the symbol.
+  // the line that shows it, and one of the symbol's lattice the operators lack.
   gemlat::Vec3f Operators_Centring{}, Symbol_Centring{};
-  int Operators_Centring_Line = 0, Symbol_Line = 0;
+  int Operators_Centring_Line = 0;
+  int Symbol_Line = 0;   // the line of the symbol
   // Operators the list lacked to be a group (texts), added to it; and the lines of
   // operators given twice, each with the line that gave it first.
   std::vector<std::string> Operators_Added;
@@ -94,6 +95,12 @@ void Reset_Phase_Symmetry();
 // Signed number of rot in entries first..last of the rotation table: +n when equal to
 // entry n, -n when equal to minus entry n, 0 when neither.
 int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last);
+
+// A group that no symbol builds is read with its own Laue class, whose reflections and cell
+// constraints follow the axes of its tabulated settings: the lines that refuse phase iph
+// when its operator op (the one gemlat::Operator_Off_Tabulated_Axes names) lies along none of
+// them, naming the element and the Laue class (the control file's line follows them).
+std::vector<std::string> Off_Tabulated_Axes_Lines(int iph, const gemlat::Sym_Oper_Type& op, std::string_view laue_class);
 
 // Reads the block of phase iph (symbol: the phase's 20-column symbol) and builds its
 // Space_Group. False on a fault (error code and messages set).

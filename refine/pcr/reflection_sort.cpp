@@ -44,25 +44,39 @@ std::vector<Dyn_Array_Base*> Pattern_Columns(Reflection_Arrays_Type& a) {
           &a.SL_I,     &a.DL_I,  &a.ASFA,        &a.BSFA, &a.FOBS, &a.SIGM, &a.CORR,    &a.REFS};
 }
 
-// The bytes of the pattern's column of an array: offset and length (0 when it has none).
-std::pair<std::size_t, std::size_t> Column_Bytes(const Dyn_Array_Base& arr, int pattern) {
-  if (!arr.Allocated() || arr.Elements() <= 0 || pattern < 1) return {0, 0};
+// The bytes of the pattern's column of an array, as (offset, length) spans: the first `entries`
+// entries of each of its columns (REFS has several), the whole column where entries is below 0
+// or beyond the array (none when it has no column for the pattern).
+std::vector<std::pair<std::size_t, std::size_t>> Column_Spans(const Dyn_Array_Base& arr, int pattern, int entries) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  if (!arr.Allocated() || arr.Elements() <= 0 || pattern < 1) return spans;
   const std::size_t element = arr.Bytes() / static_cast<std::size_t>(arr.Elements());
   const int last = arr.Rank() >= 3 ? 2 : 1;
-  if (pattern > arr.Extent(last)) return {0, 0};
-  const std::size_t per = static_cast<std::size_t>(arr.Extent(0) * (last == 2 ? arr.Extent(1) : 1)) * element;
-  return {per * static_cast<std::size_t>(pattern - 1), per};
+  if (pattern > arr.Extent(last)) return spans;
+  const std::size_t rows = static_cast<std::size_t>(arr.Extent(0)), columns = last == 2 ? static_cast<std::size_t>(arr.Extent(1)) : 1;
+  const std::size_t base = rows * columns * element * static_cast<std::size_t>(pattern - 1);
+  // Entries 1 .. entries, and the element of index 0 of an array whose first index starts there.
+  if (entries >= 0) entries += std::max(0, 1 - arr.Lower());
+  if (entries < 0 || static_cast<std::size_t>(entries) >= rows) {
+    spans.emplace_back(base, rows * columns * element);
+    return spans;
+  }
+  for (std::size_t k = 0; k < columns; ++k)
+    if (entries > 0) spans.emplace_back(base + k * rows * element, static_cast<std::size_t>(entries) * element);
+  return spans;
 }
 
 }  // namespace
 
-Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int pattern) {
+Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int pattern, int entries) {
   Pattern_Reflections_Copy c;
   c.Pattern = pattern;
+  c.Entries = entries;
   for (Dyn_Array_Base* arr : Pattern_Columns(a)) {
-    const auto [at, n] = Column_Bytes(*arr, pattern);
     const auto* p = static_cast<const unsigned char*>(arr->Raw());
-    c.Columns.emplace_back(n > 0 ? std::vector<unsigned char>(p + at, p + at + n) : std::vector<unsigned char>());
+    std::vector<unsigned char> bytes;
+    for (const auto& [at, n] : Column_Spans(*arr, pattern, entries)) bytes.insert(bytes.end(), p + at, p + at + n);
+    c.Columns.push_back(std::move(bytes));
   }
   if (pattern >= 1 && pattern <= NPATT)
     for (int f = 1; f <= NPHT; ++f) c.Counts[static_cast<std::size_t>(f - 1)] = Reflection_Count()(f, pattern);
@@ -72,8 +86,15 @@ Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int
 void Restore_Pattern_Reflections(Reflection_Arrays_Type& a, const Pattern_Reflections_Copy& c) {
   const std::vector<Dyn_Array_Base*> arrays = Pattern_Columns(a);
   for (std::size_t k = 0; k < arrays.size() && k < c.Columns.size(); ++k) {
-    const auto [at, n] = Column_Bytes(*arrays[k], c.Pattern);
-    if (n > 0 && n == c.Columns[k].size()) std::copy(c.Columns[k].begin(), c.Columns[k].end(), static_cast<unsigned char*>(arrays[k]->Raw()) + at);
+    const std::vector<std::pair<std::size_t, std::size_t>> spans = Column_Spans(*arrays[k], c.Pattern, c.Entries);
+    std::size_t total = 0;
+    for (const auto& span : spans) total += span.second;
+    if (total == 0 || total != c.Columns[k].size()) continue;
+    auto from = c.Columns[k].begin();
+    for (const auto& [at, n] : spans) {
+      std::copy(from, from + static_cast<std::ptrdiff_t>(n), static_cast<unsigned char*>(arrays[k]->Raw()) + at);
+      from += static_cast<std::ptrdiff_t>(n);
+    }
   }
   if (c.Pattern >= 1 && c.Pattern <= NPATT)
     for (int f = 1; f <= NPHT; ++f) Reflection_Count()(f, c.Pattern) = c.Counts[static_cast<std::size_t>(f - 1)];

@@ -38,14 +38,16 @@ void Sort_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, in
 void Reorder_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, const std::vector<int>& p,
                               const Sort_Arrays_Choice& choice);
 
-// Every per-reflection array of one pattern (its column of each array) and the pattern's
-// entry counts of each phase, kept so that a list made anew can be put back as it was.
+// Every per-reflection array of one pattern (its column of each array: the entries it lists,
+// `entries`, or the whole column where entries is below 0) and the pattern's entry counts of
+// each phase, kept so that a list made anew can be put back as it was.
 struct Pattern_Reflections_Copy {
   int Pattern = 0;
+  int Entries = -1;
   std::vector<std::vector<unsigned char>> Columns;
   std::array<int, NPHT> Counts{};
 };
-Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int pattern);
+Pattern_Reflections_Copy Copy_Pattern_Reflections(Reflection_Arrays_Type& a, int pattern, int entries = -1);
 void Restore_Pattern_Reflections(Reflection_Arrays_Type& a, const Pattern_Reflections_Copy& c);
 
 // The arrays that travel with the reflections of a phase (phase 1000: all phases) of a

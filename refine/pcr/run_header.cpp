@@ -111,7 +111,7 @@ bool Read_Data_File_Name(int q, int& count) {
     Split_Data_File_Name(text, f.Data_Name, f.Data_Ext);
     if (f.Data_Ext.empty()) f.Data_Ext = units::File_Exists(f.Data_Name + ".dat") ? ".dat" : ".int";
   }
-  if (!units::File_Exists(f.Data_Name + f.Data_Ext)) {
+  if (!units::File_Exists(f.Data_Name + f.Data_Ext) && !Reading_To_Check()) {
     Set_Pcr_Error({fortio::Format("(A,A,A,A,I3)", " The data file: ", f.Data_Name, f.Data_Ext,
                                   " does not exist! -> Pattern#", q)});
     return false;
@@ -455,7 +455,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       return false;
     }
     Files(q).Resolution_Name = text;
-    if (!units::File_Exists(text)) {
+    if (!units::File_Exists(text) && !Reading_To_Check()) {
       gemlat::Advance_Line_Counter(count);
       Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The IRF file: ", text, " does not exist! -> Pattern#", q)});
       return false;
@@ -482,6 +482,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     }
     p.Nsc_Abs = std::abs(p.Nsc);
     if (p.Res == 0) continue;
+    if (Reading_To_Check() && !units::File_Exists(Files(q).Resolution_Name)) continue;
     // The instrument file fills the pattern's resolution data and may set the wavelengths,
     // the range and other instrument values that the lines below respect.
     Read_Resolution_File(q);

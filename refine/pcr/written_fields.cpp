@@ -344,9 +344,15 @@ bool Editor_Layout(Pcr_Text& out, bool masked) {
   Dims().Pattern_Limit = lim::NPATT;
   bool ok = Read_Control_File_Editor();
   if (ok) {
-    // The file's Furth of a phase given by modes, which the reader sets to their count.
-    for (Phase_Record& ph : Pcr_Model_State().Phases)
+    // The file's Furth of a phase given by modes, which the reader sets to their count, and
+    // the cell values as the file gave them where the Laue class of a phase made them fit.
+    Pcr_Model& m = Pcr_Model_State();
+    for (Phase_Record& ph : m.Phases)
       if (ph.Furth_Given >= 0) ph.Furth = ph.Furth_Given;
+    for (const Pcr_Model::Fitted_Cell_Value& v : m.Fitted_Cell_Values)
+      if (v.Phase >= 1 && v.Phase <= lim::NPHT && v.Pattern >= 1 && v.Pattern <= lim::NPATT && v.Index >= 0 && v.Index < 6)
+        m.Phases[static_cast<std::size_t>(v.Phase - 1)].Constrained_Cell[static_cast<std::size_t>(v.Pattern - 1)]
+                [static_cast<std::size_t>(v.Index)] = std::strtof(v.Given.c_str(), nullptr);
     if (masked) Mask_Refined_Values();
     ok = Compose_Control_File(out);
   }

@@ -46,8 +46,9 @@ inline constexpr const char* kMasked_Word = "NaN";
 void Mask_Refined_Values();
 
 // The control file open on unit 1, read as the editor reads it (with the Furth the file gave a
-// phase of symmetry modes, which the reader sets to the count of its modes) and written
-// again; with its refined values masked when asked. False when it does not read whole.
+// phase of symmetry modes, which the reader sets to the count of its modes, and the cell
+// values it gave where the Laue class of the phase made them fit) and written again; with its
+// refined values masked when asked. False when it does not read whole.
 bool Editor_Layout(Pcr_Text& out, bool masked);
 // Reads the control file open on unit 1 as the editor reads it, and keeps it in the writer's
 // layout with its refined values masked; unit 1 is then at its start again. A file that does

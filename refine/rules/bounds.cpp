@@ -152,7 +152,8 @@ constexpr double Hidden_Curvature = 1.0e-12;
 // the data do not fix at all (a scale and the occupancies that multiply it), no ridge chooses
 // where it goes, and the cycle takes the free step, which the step control judges as any other.
 int Keep_Within_Edges(Normal_Equations& ne, const Normal_Equations& unsolved, const std::vector<char>& hold,
-                      const std::vector<Width_Edge>& edges) {
+                      const std::vector<Width_Edge>& edges, std::vector<Width_Edge>& bound) {
+  bound.clear();
   const int npar = unsolved.npar;
   std::vector<int> terms, others;
   for (const Width_Edge& e : edges)
@@ -212,6 +213,8 @@ int Keep_Within_Edges(Normal_Equations& ne, const Normal_Equations& unsolved, co
   // The inequalities a.d >= b, each row scaled to unit length.
   std::vector<std::vector<double>> a;
   std::vector<double> b;
+  // The edge of each row.
+  std::vector<const Width_Edge*> of_row;
   for (const Width_Edge& e : edges) {
     std::vector<double> row(m, 0.0);
     for (const auto& [k, f] : e.Terms)
@@ -221,6 +224,7 @@ int Keep_Within_Edges(Normal_Equations& ne, const Normal_Equations& unsolved, co
     if (!(norm > 0.0)) continue;
     for (double& v : row) v /= norm;
     a.push_back(std::move(row));
+    of_row.push_back(&e);
     b.push_back(std::min(0.0, (e.Upper ? -static_cast<double>(e.Target) : static_cast<double>(e.Target)) / norm));
   }
   // The metric of the quadratic (named inverse: the free step is d* = inverse^-1 c).
@@ -309,6 +313,7 @@ int Keep_Within_Edges(Normal_Equations& ne, const Normal_Equations& unsolved, co
     ne.VX[static_cast<std::size_t>(others[i] - 1)] = static_cast<float>(vo);
   }
   for (std::size_t i = 0; i < m; ++i) ne.VX[static_cast<std::size_t>(terms[i] - 1)] = static_cast<float>(d[i]);
+  for (std::size_t w : working) bound.push_back(*of_row[w]);
   return static_cast<int>(working.size());
 }
 
@@ -346,9 +351,15 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
                          const std::vector<Value_At_Bound>& bounds,
                          const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
                          std::vector<Value_At_Bound>& held, int& edges_held, float& cond,
-                         std::vector<float>* free_step) {
+                         std::vector<float>* free_step, std::vector<Width_Edge>* edges_bound) {
   held.clear();
   edges_held = 0;
+  std::vector<Width_Edge> bound;
+  if (edges_bound) edges_bound->clear();
+  auto keep = [&](const std::vector<Width_Edge>& edges) {
+    edges_held = std::max(0, Keep_Within_Edges(ne, unsolved, hold, edges, bound));
+    if (edges_bound) *edges_bound = bound;
+  };
   hold.resize(static_cast<std::size_t>(std::max(unsolved.npar, 0)), 0);
   std::vector<Width_Edge> edges;
   std::set<long> known;
@@ -358,7 +369,7 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
   // bound and solves the equations again without them; a few passes hold what the step
   // crosses, and the step control judges the rest.
   for (int pass = 0; pass < Passes_Within_Bounds; ++pass) {
-    if (!edges.empty()) edges_held = std::max(0, Keep_Within_Edges(ne, unsolved, hold, edges));
+    if (!edges.empty()) keep(edges);
     for (int round = 0; edges_crossed && round < Edge_Rounds; ++round) {
       bool added = false;
       for (Width_Edge& e : edges_crossed(ne)) {
@@ -368,7 +379,7 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
         added = true;
       }
       if (!added) break;
-      edges_held = std::max(0, Keep_Within_Edges(ne, unsolved, hold, edges));
+      keep(edges);
     }
     bool more = false;
     for (const Value_At_Bound& b : bounds) {
@@ -385,7 +396,7 @@ bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved,
     Hold_Parameters(ne, hold);
     if (!Solve_Normal_Equations(ne, cond)) return false;
     if (free_step) *free_step = ne.VX;
-    if (pass + 1 == Passes_Within_Bounds && !edges.empty()) edges_held = std::max(0, Keep_Within_Edges(ne, unsolved, hold, edges));
+    if (pass + 1 == Passes_Within_Bounds && !edges.empty()) keep(edges);
   }
   return true;
 }

@@ -37,13 +37,15 @@ std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std
 // the parameters held at their bounds, edges_held the number of squares whose bound the step
 // stops at; ne keeps the inverse matrix of the last solution, with the step kept, and cond its
 // condition value; free_step, where given, receives the free step of those equations (the
-// step kept where no bound of a width binds). False when a solution failed (a vanishing
-// pivot).
+// step kept where no bound of a width binds), and edges_bound the bounds of the squares that
+// the step stops at (those of squares held at their edge, Width_Edge::At_Edge, are the
+// problem's own; the others are limits of how far one step may go). False when a solution
+// failed (a vanishing pivot).
 bool Solve_Within_Bounds(Normal_Equations& ne, const Normal_Equations& unsolved, std::vector<char> hold,
                          const std::vector<Value_At_Bound>& bounds,
                          const std::function<std::vector<Width_Edge>(const Normal_Equations&)>& edges_crossed,
                          std::vector<Value_At_Bound>& held, int& edges_held, float& cond,
-                         std::vector<float>* free_step = nullptr);
+                         std::vector<float>* free_step = nullptr, std::vector<Width_Edge>* edges_bound = nullptr);
 
 // The parameters held at their bounds in cycle c, said on the screen and in the listing when
 // they differ from those of the cycle before.

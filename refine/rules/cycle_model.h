@@ -138,6 +138,11 @@ struct Cycle_Model {
   // (Width_Edges_Crossed of width_edges.h): the step of each cycle is kept within them
   // (Solve_Within_Bounds). Without the hook the step is the free solution.
   std::function<std::vector<Width_Edge>(const Normal_Equations& solved)> Width_Edges;
+  // Notes the squares of the widths of this cycle's pass, once a cycle before its solution
+  // (Note_Width_Squares), into Width_Memory, which the hook Width_Edges reads; the cycle driver
+  // sets its reach.
+  std::function<void(float step)> Note_Widths;
+  Width_Edge_Memory Width_Memory;
   // What the run built once from the values it started with, built again from the current
   // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the
   // reflection list of every pattern, generated again for every phase. True when a list changed:
@@ -180,8 +185,11 @@ struct Cycle_Outcome {
   // The parameters held at a bound of their values in the last solution (Hold_Values_At_Bounds),
   // with those bounds.
   std::vector<Value_At_Bound> Held_At_Bounds;
-  // The squares of Gaussian widths at whose bound the last solution's step stopped.
+  // The squares of Gaussian widths at whose bound the last solution's step stopped, those
+  // bounds, and how many of them were limits of the step (not squares held at their edge).
   int Width_Edges_Held = 0;
+  std::vector<Width_Edge> Width_Edges_Bound;
+  int Width_Limits_Held = 0;
   // The step of cycle Best_Cycle failed so, and the cycles went on from its values with
   // parameter Best_Parameter held until the others settled: that parameter ends at its value
   // of that cycle.

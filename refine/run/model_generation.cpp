@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/patterns/absorption_coefficients.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
@@ -278,6 +279,12 @@ PO_Settings PO_Settings_From_Model(int pattern, int phase) {
   po.ABSCOR2 = Refined_Slot(phase, phase_slot::Tof_Absorption + 1, pattern);
   po.Iabscor = in.Iabscor;
   po.Tof_2SinTh = Global(global_slot::Bank_Angle, pattern);
+  // The cylinder absorption models take the coefficients of the pattern's bank, whose sin(theta)
+  // is half the 2 sin(theta) held for it.
+  if (h.Uni == 1 && (in.Iabscor == 2 || in.Iabscor == 4)) {
+    Calc_Absorption_Coefficients(0.5f * po.Tof_2SinTh);
+    po.Absorption_Coefficients = Cylinder_Absorption_Coefficients();
+  }
   const gemlat::Cell_Type cell = Phase_Cell_From_Model(pattern, phase);
   po.Volume = cell.Direct_Volume > 0.0f ? cell.Direct_Volume : 1.0f;
   const gemlat::Space_Group_Type& G = ph.Space_Group;

@@ -44,6 +44,13 @@ bool Line_Names_File(std::string_view line, std::string_view key) {
   return false;
 }
 
+Tsamp_Line Temperature_Line_Of(std::string_view line, std::string_view key, float& value) {
+  if (line.size() > 132) line = line.substr(0, 132);
+  if (!Line_Names_File(line, key) || line.find("TSAMP") == std::string_view::npos) return Tsamp_Line::Other;
+  bool present = false;
+  return reader::Tsamp_Value(line, value, present) ? Tsamp_Line::Value : Tsamp_Line::Unreadable;
+}
+
 void Read_Pattern_Temperature(int p) {
   const Temperature_File_Settings& t = Temperature_File_Data();
   if (!t.Temperature_File_Given) return;
@@ -65,10 +72,9 @@ void Read_Pattern_Temperature(int p) {
         units::Write_Record(kListing, " => " + units::Unreadable_Line(kTemperatureUnit));
         break;
       }
-      if (line.size() > 132) line.resize(132);
-      if (!Line_Names_File(line, key) || line.find("TSAMP") == std::string::npos) continue;
-      bool present = false;
-      ok = reader::Tsamp_Value(line, value, present);
+      const Tsamp_Line found = Temperature_Line_Of(line, key, value);
+      if (found == Tsamp_Line::Other) continue;
+      ok = found == Tsamp_Line::Value;
       break;
     }
   }
@@ -84,7 +90,8 @@ void Read_Pattern_Temperature(int p) {
   }
 }
 
-bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why) {
+bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why,
+                            const std::vector<Temperature_Key>& data_files) {
   const std::string layout = "    Each line of the file names a data file and gives its temperature after TSAMP, as: DATA1.dat TSAMP 10.0";
   units::Open_Options opt;
   opt.status = "old";
@@ -96,6 +103,7 @@ bool Check_Temperature_File(const std::string& file, std::vector<std::string>& w
   }
   int n = 0, given = 0;
   std::string line;
+  std::vector<std::string> lines;
   for (int rc; (rc = units::Read_Record(kTemperatureUnit, line)) >= 0;) {
     ++n;
     if (rc > 0) {
@@ -104,6 +112,7 @@ bool Check_Temperature_File(const std::string& file, std::vector<std::string>& w
       return false;
     }
     if (line.size() > 132) line.resize(132);
+    lines.push_back(line);
     const std::string t(ftext::Trim(ftext::Adjustl(line)));
     if (t.empty() || t[0] == '!' || t[0] == '#') continue;
     // A temperature after TSAMP, and a word that is neither the keyword nor a number: the
@@ -128,6 +137,24 @@ bool Check_Temperature_File(const std::string& file, std::vector<std::string>& w
   units::Close(kTemperatureUnit);
   if (given == 0) {
     why = {" => The temperature file " + file + " gives no temperature", layout};
+    return false;
+  }
+  // Each data file as its run looks it up: the first line that names it and holds TSAMP.
+  for (const Temperature_Key& d : data_files) {
+    float value = 0.0f;
+    Tsamp_Line found = Tsamp_Line::Other;
+    int at = 0;
+    for (const std::string& l : lines) {
+      ++at;
+      if ((found = Temperature_Line_Of(l, d.Key, value)) != Tsamp_Line::Other) break;
+    }
+    if (found == Tsamp_Line::Value) continue;
+    const std::string which = "the data file " + d.Key + " (number " + std::to_string(d.Number) + " of the series)";
+    if (found == Tsamp_Line::Other)
+      why = {" => The temperature file " + file + " has no line for " + which, layout};
+    else
+      why = {" => The temperature file " + file + ", line " + std::to_string(at) + ", gives no temperature for " + which,
+             layout};
     return false;
   }
   return true;

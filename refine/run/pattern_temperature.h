@@ -24,10 +24,26 @@ bool Line_Names_File(std::string_view line, std::string_view key);
 // temperature; the listing tells whether it could be read. Nothing here stops the run.
 void Read_Pattern_Temperature(int p);
 
+// What a line of the temperature file gives the data file key (its name with extension),
+// the line cut to the 132 characters a run reads of it: nothing when it does not name the
+// file or holds no "TSAMP", otherwise the temperature after the keyword, or a text there
+// that is no number.
+enum class Tsamp_Line { Other, Value, Unreadable };
+Tsamp_Line Temperature_Line_Of(std::string_view line, std::string_view key, float& value);
+
+// A data file a series will run, as the check of its temperature file names it.
+struct Temperature_Key {
+  std::string Key;   // the data file's name with its extension, as the run looks it up
+  int Number = 0;    // its number in the series
+};
+
 // Whether the file gives temperatures in the layout the runs read: every line that is not
 // blank or a comment ("!" or "#" first) names a data file and gives its temperature after
-// the keyword TSAMP ("DATA1.dat TSAMP 10.0"), and one line at least does. False with the lines
-// that say why (the file that cannot be read, or the first line that gives no temperature).
-bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why);
+// the keyword TSAMP ("DATA1.dat TSAMP 10.0"), and one line at least does; and each data file
+// of data_files gets its temperature from the file as its run reads it. False with the lines
+// that say why (the file that cannot be read, the first line that gives no temperature, the
+// first data file the file gives none).
+bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why,
+                            const std::vector<Temperature_Key>& data_files = {});
 
 }  // namespace rivano

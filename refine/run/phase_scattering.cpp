@@ -257,8 +257,9 @@ Reflection_List_Change Generate_Reflection_List_Again(int n, int cycle, bool eve
   if (!List_Generated_Again(n, every_phase) || !a.REFS.Allocated() || n > a.REFS.Extent(2)) return change;
   Pcr_Model& m = Pcr_Model_State();
   const int nph = std::clamp(m.Head.Nph, 0, NPHT);
-  const Pattern_Reflections_Copy old = Copy_Pattern_Reflections(a, n);
   const int old_total = Entry_Count(n);
+  // The entries listed now: those beyond the counts hold nothing the run reads.
+  const Pattern_Reflections_Copy old = Copy_Pattern_Reflections(a, n, old_total);
   std::multimap<Entry_Key, int> was;
   std::vector<float> old_ff(static_cast<std::size_t>(old_total) + 1, 0.0f);
   for (int e = 1; e <= old_total; ++e) {

@@ -241,6 +241,9 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     out.Description = Padded(sy.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric", 25);
     units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", static_cast<int>(sy.Ops.size())));
     const std::string group = ftext::Trimmed(ph.Space_Group_Symbol);
+    const std::string own_reflections =
+        sy.Own_Group ? ": no symbol builds it, and reflections are generated with the Laue class and the conditions of the operators"
+                     : "";
     switch (sy.Group_Reading) {
       case Operator_Group_Reading::Centring_Added:
         units::Write_Record(unit, " -> The operators hold centring translations the lattice of the symbol '" + sy.Symbol_Given +
@@ -252,7 +255,8 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
         break;
       case Operator_Group_Reading::Lattice_Dropped:
         units::Write_Record(unit, " -> The operators make no group with the centring of the symbol '" + sy.Symbol_Given +
-                                      "': the phase is read in the group of the operators, '" + group + "'");
+                                      "': the phase is read in the group of the operators, '" + group + "'" +
+                                      own_reflections);
         break;
       case Operator_Group_Reading::Own_Group:
         units::Write_Record(unit, " -> The symbol '" + group +
@@ -272,10 +276,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
                                                         gemlat::Translation_Decimal_Text(sy.Operators_Centring) + " (line",
                                     sy.Operators_Centring_Line, ")"));
         units::Write_Record(unit, " -> The phase is read in the group of the operators alone, '" + group +
-                                      "', not in the one the two centrings would make together" +
-                                      (sy.Own_Group ? ": no symbol builds it, and reflections are generated with the Laue "
-                                                      "class and the conditions of the operators"
-                                                    : ""));
+                                      "', not in the one the two centrings would make together" + own_reflections);
         break;
       case Operator_Group_Reading::As_Symbol:
         break;

@@ -74,8 +74,8 @@ std::string Terms_Text(const std::array<int, Max_Irreps>& mult, int n_irreps) {
 
 void Analyse_Site(int site) {
   Analysis_State& a = Analysis();
-  // every site is analysed with the same tolerance, whatever ran before
-  gemlat::Set_Math_Tolerance(0.001f);
+  // The lattice-vector tests run with the library's tolerance as it stands: 0.001 from the
+  // input for the first site, 0.002 after the basis functions of a site have set it.
   const int n = a.Site_Natoms[site - 1];
   LF("(/,/,a)", "     ========================== ");
   LF("(a,i2)", "     CALCULATIONS FOR SITE :", site);
@@ -147,18 +147,16 @@ void Analyse_Site(int site) {
 
 void Decompose_Representations() {
   Analysis_State& a = Analysis();
-  gemlat::Set_Math_Tolerance(0.001f);
+  // The integer tests with the tolerance as the site analysis had it.
   const int ng = a.Num_Gk_Ops;
   using cd = std::complex<double>;
   auto chi_irrep = [&](int v, int g) {
     return cd(a.Irrep_Char_Re[v - 1][g - 1], a.Irrep_Char_Im[v - 1][g - 1]);
   };
   auto chi_perm = [&](int g) { return cd(a.Chi_Perm_Re[g - 1], a.Chi_Perm_Im[g - 1]); };
-  bool not_integral = false;
-  auto warn = [](const char* text, double v) {
-    units::Write(units::STDOUT_UNIT, "(a,f8.5)", text, static_cast<float>(v));
-    units::Write(Listing_Unit, "(a,f8.5)", text, static_cast<float>(v));
-  };
+  // A multiplicity that is not a whole number is reported and taken to the nearest one; the
+  // run goes on.
+  auto warn = [](const char* text, double v) { units::Write(units::STDOUT_UNIT, "(a,f8.5)", text, static_cast<float>(v)); };
   for (int v = 1; v <= a.Num_Irreps; ++v) {
     cd sum(0, 0), sum_p(0, 0);
     for (int g = 1; g <= ng; ++g) {
@@ -166,14 +164,8 @@ void Decompose_Representations() {
       sum_p += chi_perm(g) * std::conj(chi_irrep(v, g));
     }
     const cd N = sum / static_cast<double>(ng), NP = sum_p / static_cast<double>(ng);
-    if (!gemlat::Is_Integer_Real(static_cast<float>(N.real()))) {
-      warn(" => Warning! Non-integer N_nu! ->", N.real());
-      not_integral = true;
-    }
-    if (std::fabs(N.imag()) > 0.0002) {
-      warn(" => Warning! Imaginary N_nu! ->", N.imag());
-      not_integral = true;
-    }
+    if (!gemlat::Is_Integer_Real(static_cast<float>(N.real()))) warn(" => Warning! Non-integer N_nu! ->", N.real());
+    if (std::fabs(N.imag()) > 0.0002) warn(" => Warning! Imaginary N_nu! ->", N.imag());
     a.Mult_Gamma[v - 1] = static_cast<int>(std::lround(N.real()));
     if (!gemlat::Is_Integer_Real(static_cast<float>(NP.real())))
       units::Write(units::STDOUT_UNIT, "(a,f8.5)", " => Warning! Non-integer N_nu(Perm)! ->", static_cast<float>(NP.real()));
@@ -216,9 +208,6 @@ void Decompose_Representations() {
                   Terms_Text(a.Mult_Gamma, a.Num_Irreps));
   L("  ");
   L(std::string(80, '-'));
-  if (not_integral)
-    Fatal_Stop(" => The irreps do not decompose the representation of the site into whole multiples:"
-               " the irreps or the atoms of the input are inconsistent");
   if (!a.Full_Output) return;
   LF("(/,a)", " => Decomposition of the Permutational Representation:");
   LF("(/,a)", " -> GAMMA(Permutation):" + Terms_Text(a.Mult_Perm, a.Num_Irreps));

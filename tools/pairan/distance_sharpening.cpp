@@ -6,6 +6,8 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "tools/pairan/pdf_stops.h"
+#include "tools/pairan/refinement.h"
+#include "tools/pairan/restraints.h"
 
 namespace pairan {
 
@@ -26,6 +28,16 @@ float Distance(const gemlat::Cell_Type& cell, const gemlat::Vec3f& a, const geml
   return std::sqrt(s);
 }
 
+// The label as the list compares it: its first 10 characters.
+std::string Label10(const std::string& label) { return ftext::Trimmed_Both(ftext::Fixed(label, 10)); }
+
+// The distance restraints of phase p (from 0) that the run applies: none when its restraints
+// are off or a NOREST_DIST switches them off.
+int Applied_Distance_Restraints(int p) {
+  const std::size_t pi = static_cast<std::size_t>(p);
+  return Restraints_On[pi] && !NoRest_Dist[pi] ? Dist_Stored[pi] : 0;
+}
+
 void Set_All(bool value) {
   for (auto& ph : Sharp_Pairs)
     for (auto& row : ph) row.assign(row.size(), value);
@@ -42,6 +54,8 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
   }
   Sharp_Pairs.assign(static_cast<std::size_t>(NPhase),
                      std::vector<std::vector<bool>>(max_cell, std::vector<bool>(max_asym, false)));
+  bool any_restraints = false;
+  for (int p = 0; p < NPhase; ++p) any_restraints = any_restraints || Applied_Distance_Restraints(p) > 0;
   std::string text;
   if (list) {
     text += " DISTANCES TO WHICH A SHARPENING FACTOR IS APPLIED\n";
@@ -53,39 +67,68 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
     const std::string model = ftext::Trimmed_Both(Sharp_Model[pi]);
     const float factor_value = Phases[pi].Sharp_Factor;
     const bool exponent = model == "EXPONENT";
+    const auto& asym = Asym_Atoms[pi].Atoms;
+    const auto& cella = Cell_Atoms[pi].Atoms;
+    const gemlat::Cell_Type& cell = Cells[pi];
+    const int n = static_cast<int>(asym.size());
+    // Asymmetric atoms in the frame of the (super)cell the cell atoms are given in.
+    const auto& sc = Phases[pi].Supercell;
+    auto frame = [&](const gemlat::Vec3f& x) {
+      return gemlat::Vec3f{x[0] / static_cast<float>(sc[0]), x[1] / static_cast<float>(sc[1]),
+                           x[2] / static_cast<float>(sc[2])};
+    };
+    // The cell atoms of the identity (the asymmetric unit and its lattice translates) at their
+    // distance r from asymmetric atom i, with the factor at that distance.
+    auto for_identity_atoms = [&](int i, auto&& take) {
+      for (std::size_t j = 0; j < cella.size() && j < Atom_Op_Index[pi].size(); ++j) {
+        if (Atom_Op_Index[pi][j] != 1) continue;
+        const int parent = Atom_Parent_Index[pi][j];
+        if (parent < 0 || parent >= n) continue;
+        const float r = Distance(cell, frame(asym[static_cast<std::size_t>(i)].X), cella[j].X);
+        take(j, parent, r, exponent ? 1.0f - std::exp(-factor_value * r) : factor_value);
+      }
+    };
     if (mode == 1) {
-      // Restraint distances: the restraints belong to the refinement, which this build
-      // does not read; no phase has any.
-      if (list) {
-        text += "Mode  :Restr_Dist\nModel :" + model + "\n";
-        text += "   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab   Atm(j)-Lab     Dis_rest     rij\n";
+      // Restraint distances: a pair whose labels are those of one of the phase's distance
+      // restraints, at a distance within 0.5 A of the restraint's.
+      if (any_restraints) {
+        if (list) {
+          text += "Mode  :Restr_Dist\nModel :" + model + "\n";
+          text += "   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab   Atm(j)-Lab     Dis_rest     rij\n";
+        }
+        const int first = Dist_First[pi], count = Applied_Distance_Restraints(p);
+        int matched = 0;
+        for (int i = 0; i < n; ++i)
+          for_identity_atoms(i, [&](std::size_t j, int parent, float r, float f) {
+            for (int k = first; k < first + count && k < static_cast<int>(Dist_Restraints.size()); ++k) {
+              const Distance_Restraint& d = Dist_Restraints[static_cast<std::size_t>(k)];
+              if (d.Atom1 < 1 || d.Atom1 > n || d.Atom2 < 1 || d.Atom2 > n) continue;
+              if (Label10(asym[static_cast<std::size_t>(d.Atom1 - 1)].Label) != Label10(asym[static_cast<std::size_t>(i)].Label) ||
+                  Label10(asym[static_cast<std::size_t>(d.Atom2 - 1)].Label) != Label10(asym[static_cast<std::size_t>(parent)].Label) ||
+                  !(std::fabs(d.Obs - r) < 0.5f))
+                continue;
+              ++matched;
+              Sharp_Pairs[pi][j][static_cast<std::size_t>(i)] = true;
+              if (list)
+                text += fortio::Format("(6I8)", matched, k + 1, i + 1, static_cast<int>(j) + 1, d.Atom1, d.Atom2) +
+                        "        " + Pad(asym[static_cast<std::size_t>(i)].Label, 10) + "  " +
+                        Pad(asym[static_cast<std::size_t>(parent)].Label, 10) +
+                        fortio::Format("(2F10.4,A,F10.5)", d.Obs, r, std::string("  Sharpening Factor:"), f) + "\n";
+            }
+          });
       }
     } else if (mode == 2) {
       if (list) {
         text += "Mode  :Intra_Dist\nModel :" + model + "\n";
         text += "   Ndist   Num(i)  Num(j)   Atm(i)-Lab   Atm(j)-Lab    Intra_Dist     rij\n";
       }
-      const auto& asym = Asym_Atoms[pi].Atoms;
-      const auto& cella = Cell_Atoms[pi].Atoms;
-      const gemlat::Cell_Type& cell = Cells[pi];
-      const int n = static_cast<int>(asym.size());
-      // Asymmetric atoms in the frame of the (super)cell the cell atoms are given in.
-      const auto& sc = Phases[pi].Supercell;
-      auto frame = [&](const gemlat::Vec3f& x) {
-        return gemlat::Vec3f{x[0] / static_cast<float>(sc[0]), x[1] / static_cast<float>(sc[1]),
-                             x[2] / static_cast<float>(sc[2])};
-      };
       struct Pair { int A, B; float D; };
       std::vector<Pair> table;
       for (int a = 0; a < n - 1; ++a)
         for (int b = a + 1; b < n; ++b)
           table.push_back({a, b, Distance(cell, frame(asym[static_cast<std::size_t>(a)].X), frame(asym[static_cast<std::size_t>(b)].X))});
       for (int i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < cella.size(); ++j) {
-          if (Atom_Op_Index[pi][j] != 1) continue;
-          const int parent = Atom_Parent_Index[pi][j];
-          const float r = Distance(cell, frame(asym[static_cast<std::size_t>(i)].X), cella[j].X);
-          const float f = exponent ? 1.0f - std::exp(-factor_value * r) : factor_value;
+        for_identity_atoms(i, [&](std::size_t j, int parent, float r, float f) {
           for (std::size_t v = 0; v < table.size(); ++v) {
             if (table[v].A != i || table[v].B != parent || std::fabs(table[v].D - r) >= 0.5f) continue;
             Sharp_Pairs[pi][j][static_cast<std::size_t>(i)] = true;
@@ -96,7 +139,7 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
                       fortio::Format("(2F10.4,A,F10.4)", table[v].D, r, std::string("  Sharpening Factor:"), f) + "\n";
             break;
           }
-        }
+        });
     } else if (mode == 3) {
       if (list)
         text += "Mode  :All_Dist  \nModel :" + model +

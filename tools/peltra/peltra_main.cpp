@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/structure_files.h"
@@ -25,6 +26,7 @@
 #include "refine/dims/dimension_limits.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/editor_model.h"
+#include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_io.h"
@@ -162,6 +164,26 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
   ph.Constrained_Cell[0] = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                             cell.Angles[0], cell.Angles[1], cell.Angles[2]};
   Set_Phase_Group(phase, spg);
+  // What the refinement program refuses of the phase is not written: a group no symbol builds
+  // with an element along none of the axes its Laue class has in the tabulated settings (a
+  // lone 2-fold along [110]), or a cell its operators do not keep.
+  const std::span<const gemlat::Sym_Oper_Type> ops(
+      spg.Operators.data(), static_cast<std::size_t>(std::clamp(spg.Multiplicity, 0, static_cast<int>(spg.Operators.size()))));
+  if (ph.Isy != 0) {
+    if (const int off = gemlat::Operator_Off_Tabulated_Axes(ops); off >= 0) {
+      const std::vector<std::string> lines =
+          rivano::Off_Tabulated_Axes_Lines(phase, ops[static_cast<std::size_t>(off)], ftext::Trimmed(spg.Laue_Class));
+      message = Fit(ftext::Trimmed_Both_Tabs_Cr(lines[0]) + ". " + ftext::Trimmed_Both_Tabs_Cr(lines[1]).substr(3), 180);
+      return false;
+    }
+  }
+  if (const int off = rivano::Operator_Off_Cell_Metric(ops, ph.Constrained_Cell[0]); off >= 0) {
+    const gemlat::Sym_Oper_Type& o = ops[static_cast<std::size_t>(off)];
+    message = "The operator " + ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, o.Tr)) + " of phase " + std::to_string(phase) +
+              " is no isometry of its cell";
+    for (float v : ph.Constrained_Cell[0]) message += " " + ftext::Trimmed_Both(fortio::Format("(F10.4)", v));
+    return false;
+  }
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int g = first_atom + i;

@@ -80,14 +80,36 @@ void Take_File_Name(const std::string& chosen) {
   kit::WStatusBarText(4, s.file_name);
 }
 
+// The listing of a run of sifterc that stopped with an error, as that run left it: the
+// listing of an earlier run (this one wrote none) or this run's as far as it went. While the
+// file is as it was then, the viewer's title says so.
+struct Listing_Mark {
+  std::string name;
+  osys::File_Attributes at;
+  std::string note;
+};
+Listing_Mark& Marked_Listing() {
+  static Listing_Mark m;
+  return m;
+}
+void Mark_Listing(const std::string& name, const std::string& note) {
+  Marked_Listing() = {name, osys::Get_Attributes(name), note};
+}
+
 void View_Text_File(const std::string& name_in) {
   const std::string name = ftext::Trim_Line(name_in.substr(0, std::min<std::size_t>(80, name_in.size())));
   if (!kit::IOsFileExists(name) || name.empty()) {
     gemlat::Info_Message("The file " + name + " does not exist!");
     return;
   }
+  std::string title = "sifterc Text Editor";
+  const Listing_Mark& mark = Marked_Listing();
+  if (!mark.name.empty() && mark.name == name) {
+    const osys::File_Attributes now = osys::Get_Attributes(name);
+    if (now.size == mark.at.size && now.modified_ms == mark.at.modified_ms) title += " - " + name + ": " + mark.note;
+  }
   int child = -1;
-  kit::WindowOpenChild(child, kit::Window_Spec{.title = "sifterc Text Editor"});
+  kit::WindowOpenChild(child, kit::Window_Spec{.title = title});
   if (child < 0) return;
   kit::WEditFile(name);   // returns when the user closes the viewer
   kit::WindowCloseChild(child);
@@ -262,14 +284,18 @@ void Run() {
   const osys::File_Attributes after = osys::Get_Attributes(listing);
   const bool written = after.exists && (!before.exists || after.modified_ms != before.modified_ms || after.size != before.size);
   if (status != 0) {
+    if (written) Mark_Listing(listing, "the last run stopped with an error: its listing as far as it went");
+    else if (after.exists) Mark_Listing(listing, "an earlier run's listing: the last run stopped with an error and wrote none");
     gemlat::Error_Message(Failed_Run_Text(code, status, output, errors, after.exists && !written ? listing : std::string()));
     if (written) View_Text_File(listing);   // the listing as far as the run got
     return;
   }
   if (!written) {
+    if (after.exists) Mark_Listing(listing, "an earlier run's listing: the last run wrote none");
     gemlat::Error_Message("sifterc ended without writing its listing " + listing + ": the file there is not this run's");
     return;
   }
+  Marked_Listing() = {};
   View_Text_File(listing);
 }
 
@@ -299,13 +325,16 @@ void Do_Menu_Command(int id) {
       if (Leave_Form()) State().end_request = -1;
       break;
     case kRun: Run(); break;
-    case kViewOut: View_Text_File(ftext::Trim_Line(Document().output_code) + ".out"); break;
+    case kViewOut:
+    case kViewAll:   // the tool bar's "View the final Output Information": the listing
+      View_Text_File(ftext::Trim_Line(Document().output_code) + ".out");
+      break;
     case kViewRed: Edit_Input_File(); break;
     case kViewInt: View_Text_File(ftext::Trim_Line(Document().output_code) + ".int"); break;
     case kViewRej: View_Text_File(ftext::Trim_Line(Document().output_code) + ".rej"); break;
     case kManual: Help(); break;
     case kAboutCmd: About(); break;
-    default: break;   // 40009 has no action of its own: View "Output File *.out" shows the listing
+    default: break;
   }
 }
 

@@ -431,8 +431,9 @@ void Valorac_Main(const std::vector<std::string>& args) {
       }
     } else {
       // the user parameters reach the sums as well as the table
-      if (ins.BVPar) gemlat::Calc_BVS(set, Lst, static_cast<int>(bv.size()), bv, code);
-      else gemlat::Calc_BVS(set, Lst, std::nullopt, {}, code);
+      // The group finds the atoms that share a site at any of its equivalent positions.
+      if (ins.BVPar) gemlat::Calc_BVS(set, Lst, static_cast<int>(bv.size()), bv, code, &spg);
+      else gemlat::Calc_BVS(set, Lst, std::nullopt, {}, code, &spg);
     }
     if (gemlat::Bond_Valence_Error) {
       Both("");

@@ -66,6 +66,7 @@
 #include <chrono>
 #include <atomic>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -787,9 +788,32 @@ class Grid_Table : public QTableWidget {
     const QSize s = sizeHint();
     return {std::min(s.width(), 120), s.height()};
   }
-  // Called once the cells are filled: the size follows them.
-  void Fit_To_Cells() {
+  // Called once the cells are filled: the size follows them. A column is as wide as its
+  // widest cell or heading; one the user is to fill (cells that take input, none holding a
+  // value yet: the rows of a new atom) is as wide as a value of its kind takes, so that typing
+  // one does not widen it and move the cells to its right. While the columns are the same,
+  // none becomes narrower than it was.
+  // The room of a column to fill is given from the moment the grid is shown (shown is true
+  // then), so that it does not depend on when the program's first values reached it.
+  void Fit_To_Cells(const std::vector<Grid_Column>& cols, bool shown) {
     resizeColumnsToContents();
+    if (static_cast<int>(widths_.size()) != columnCount() || captions_ != Captions(cols)) {
+      widths_.assign(static_cast<std::size_t>(columnCount()), 0);
+      captions_ = Captions(cols);
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+      bool editable = false, filled = false;
+      for (int r = 0; r < rowCount(); ++r)
+        if (const QTableWidgetItem* it = item(r, c)) {
+          editable = editable || (it->flags() & Qt::ItemIsEditable);
+          filled = filled || !it->text().trimmed().isEmpty();
+        }
+      const bool to_fill = shown && isEnabled() && editable && !filled;
+      const int room = to_fill && c < static_cast<int>(cols.size()) ? Room_For(cols[static_cast<std::size_t>(c)]) : 0;
+      int& kept = widths_[static_cast<std::size_t>(c)];
+      kept = std::max({kept, columnWidth(c), room});
+      setColumnWidth(c, kept);
+    }
     const bool all_rows = rowCount() <= Grid_Rows_Shown;
     setVerticalScrollBarPolicy(all_rows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Preferred, all_rows ? QSizePolicy::Maximum : QSizePolicy::Expanding);
@@ -798,6 +822,39 @@ class Grid_Table : public QTableWidget {
   }
 
  private:
+  std::vector<int> widths_;
+  std::string captions_;
+  static std::string Captions(const std::vector<Grid_Column>& cols) {
+    std::string s;
+    for (const Grid_Column& c : cols) s += c.caption + '\n';
+    return s;
+  }
+  // The width a value of the column's kind takes: a real of its format (Fw.d: a sign, the
+  // digits before the point and the d after it, w less the blanks that lead it, and at
+  // least the point, one digit before it and the d after it with a sign), five digits of an
+  // integer, six characters of a text (a label); boxes, menus and colours take what their
+  // cells show.
+  int Room_For(const Grid_Column& c) const {
+    int chars = 0;
+    if (c.kind == Col_Real || c.kind == Col_Real_Spinner) {
+      int w = 10, d = 4;
+      for (std::size_t i = 0; i < c.format.size(); ++i)
+        if (std::isdigit(static_cast<unsigned char>(c.format[i]))) {
+          char* end = nullptr;
+          w = static_cast<int>(std::strtol(c.format.c_str() + i, &end, 10));
+          if (end && *end == '.') d = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+          break;
+        }
+      chars = std::max(w - 2, d + 3);
+    } else if (c.kind == Col_Integer || c.kind == Col_Integer_Spinner) {
+      chars = 5;
+    } else if (c.kind == Col_String) {
+      chars = 6;
+    }
+    if (chars <= 0) return 0;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    return fontMetrics().horizontalAdvance(QString(std::min(chars, 24), QLatin1Char('0'))) + margin;
+  }
   // The height that shows the heading and n rows (and the scroll bar of a grid narrower
   // than its columns).
   int Height_Of_Rows(int n) const {
@@ -955,6 +1012,22 @@ class Dialog_Window : public QDialog {
 
  protected:
   void reject() override { Escape_Pressed(id_); }   // Escape: the kit decides whether it closes
+  // Enter: a dialog presses its default button. A dialog that stands as a page of another
+  // (or in a window) and has none passes the key on to the one that holds it, as a field
+  // does, where a dialog would take it and do nothing.
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       (!e->modifiers() || (e->modifiers() & Qt::KeypadModifier && e->key() == Qt::Key_Enter));
+    if (enter && !isWindow()) {
+      bool has_default = false;
+      for (QPushButton* b : findChildren<QPushButton*>()) has_default = has_default || (b->isDefault() && b->isVisible());
+      if (!has_default) {
+        e->ignore();
+        return;
+      }
+    }
+    QDialog::keyPressEvent(e);
+  }
 
  private:
   void Request_Close() {
@@ -1114,7 +1187,10 @@ class Qt_Backend final : public Backend {
     }
     return true;
   }
-  void Poll() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  void Poll() override {
+    if (g_scripted) Headless_Backend().Poll();   // a scripted action of the user while the program is busy
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
   void Pause(int ms) override {
     if (g_scripted) {
       Settle();
@@ -1764,6 +1840,21 @@ class Qt_Backend final : public Backend {
       auto it = windows.find(win);
       if (it == windows.end() || !it->second->isVisible()) return false;
       it->second->close();
+      return true;
+    }
+    if (k == "return") {
+      // Enter pressed in the field, as a user presses it there
+      int d = 0, f = 0;
+      if (!(in >> d >> f)) return false;
+      QWidget* w = nullptr;
+      if (auto it = dialogs.find(d); it != dialogs.end() && it->second)
+        if (auto fw = it->second->widgets.find(f); fw != it->second->widgets.end()) w = fw->second;
+      if (!w || !On_Screen(w) || !w->isEnabled()) return false;   // the headless kit says why
+      w->setFocus();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QApplication::sendEvent(w, &press);
+      QApplication::sendEvent(w, &release);
       return true;
     }
     if (k == "escape") {
@@ -3024,6 +3115,9 @@ class Qt_Backend final : public Backend {
       QString t = Q(v.text).replace("\r\n", "\n");
       if (pe->toPlainText() != t) pe->setPlainText(t);
     } else if (auto* sp = dynamic_cast<QSpinBox*>(w)) {
+      // the range the program gives at run time, as the resource's
+      if (v.lo < v.hi && (sp->minimum() != static_cast<int>(v.lo) || sp->maximum() != static_cast<int>(v.hi)))
+        sp->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
       int n = 0;
       if (Parse_Integer(v.text, n)) sp->setValue(n);
     } else if (auto* c = dynamic_cast<QCheckBox*>(w)) {
@@ -3121,7 +3215,7 @@ class Qt_Backend final : public Backend {
         }
       // Each column as wide as its widest cell or heading, so no cell is cut, and the grid as
       // large as its cells.
-      if (auto* g = dynamic_cast<Grid_Table*>(t)) g->Fit_To_Cells();
+      if (auto* g = dynamic_cast<Grid_Table*>(t)) g->Fit_To_Cells(cols, d->window()->isVisible() || showing_ == Top_Dialog_Of(dialog));
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
       tree->clear();
       std::map<int, QTreeWidgetItem*> made;
@@ -3245,9 +3339,25 @@ class Qt_Backend final : public Backend {
     Show_Dialog(id, kind);
     Give_Focus(id);
   }
+  // The dialog a tab page stands in (the dialog itself when it is none), and the pages of a
+  // dialog's tabs (their own pages too).
+  static int Top_Dialog_Of(int id) {
+    for (int guard = 0; guard < 16 && Dialog_Owner(id) != 0; ++guard) id = Dialog_Owner(id);
+    return id;
+  }
+  static std::vector<int> Tab_Pages_Of(int id) {
+    std::vector<int> pages;
+    for (int d : Loaded_Dialogs())
+      if (d != id && Top_Dialog_Of(d) == id) pages.push_back(d);
+    return pages;
+  }
+  int showing_ = 0;   // the dialog being shown (its fields synchronised as it comes on the screen)
   void Show_Dialog(int id, int kind) {
     Dialog_Window* d = Dialog_Widget(id);
+    showing_ = id;
     Sync_Dialog(id, 0);
+    for (int page : Tab_Pages_Of(id)) Sync_Dialog(page, 0);
+    showing_ = 0;
     for (auto& [h, pane] : panes) {
       const Window_Info pi = Window_Query(h);
       if (!pane || pi.dialog != id || !pane->layout()) continue;
@@ -3275,6 +3385,14 @@ class Qt_Backend final : public Backend {
       return;
     }
     d->setWindowModality(kind == Dlg_Modal ? Qt::ApplicationModal : Qt::NonModal);
+    // A dialog loaded for a window is that window's: it stands before it, over its middle.
+    Main_Window* over = nullptr;
+    if (const int parent = Dialog_Parent(id); parent >= 0)
+      if (auto it = windows.find(parent); it != windows.end()) over = it->second.get();
+    if (over && d->parentWidget() != over && !d->isVisible()) {
+      d->setParent(over, d->windowFlags() | Qt::Dialog);
+      d->setProperty("kit_over", true);
+    }
     if (!d->isVisible()) {
       // As large as its fields (with the texts the program has just put in them) and its
       // title need, within the kit's largest dialog.
@@ -3294,6 +3412,10 @@ class Qt_Backend final : public Backend {
         Place_On_Screen(d, QPoint(px, py));
       } else if (d->property("kit_shown").toBool()) {
         Keep_Clear_Of_Main_Menu(d);   // where it stood before (its user may have moved it)
+      } else if (over) {
+        const QSize frame = d->size().grownBy(Frame_Margins(d));
+        // the window's middle on the screen (a child window inside the main window's area too)
+        Place_On_Screen(d, over->mapToGlobal(over->rect().center()) - QPoint(frame.width() / 2, frame.height() / 2));
       } else {
         Place_Dialog(d);
       }
@@ -3721,6 +3843,20 @@ bool Press_Escape(int dialog) {
   Press_Escape_In(it->second.data());
   Process_Events();
   return true;
+}
+int Column_Width(int dialog, int grid, int column) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t || column < 1 || column > t->columnCount()) return 0;
+  return t->columnWidth(column - 1);
+}
+bool Dialog_Over_Window(int dialog, int win) {
+  if (!g_qt) return false;
+  auto d = g_qt->dialogs.find(dialog);
+  auto w = g_qt->windows.find(win);
+  if (d == g_qt->dialogs.end() || !d->second || w == g_qt->windows.end()) return false;
+  const QWidget* over = w->second.get();
+  return d->second->parentWidget() == over &&
+         QRect(over->mapToGlobal(QPoint(0, 0)), over->size()).contains(d->second->frameGeometry().center());
 }
 bool Dialog_Visible(int dialog) {
   if (!g_qt) return false;

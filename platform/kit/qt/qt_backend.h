@@ -35,6 +35,10 @@ bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text)
 std::string Cell_Text(int dialog, int grid, int column, int row);
 // True when the grid's column is as wide as the cell's text (the text is not cut).
 bool Cell_Shown_Whole(int dialog, int grid, int column, int row);
+// The width of a grid's column in pixels (0 when there is no such grid or column).
+int Column_Width(int dialog, int grid, int column);
+// True when the dialog stands before window win as that window's own: its parent, over it.
+bool Dialog_Over_Window(int dialog, int win);
 // A click on tab index 1..pages: false when the tab stays where it was (a greyed tab).
 bool Choose_Tab(int dialog, int tab, int index);
 bool Tab_Shown_Enabled(int dialog, int tab, int index);   // the tab is not greyed

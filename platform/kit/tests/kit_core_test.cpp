@@ -726,6 +726,41 @@ TEST_F(Kit, EscapeClosesDialogsButNeverTheProgramsWindow) {
   EXPECT_THROW(WMessage(kind, m), Blocked);
 }
 
+// Enter in a field of a tab page presses the default button of the dialog that holds the
+// page (none: nothing); a spin box takes no number beyond the range given it at run time; a
+// "meanwhile" action is taken at the program's next look at its messages.
+TEST_F(Kit, EnterSpinBoxRangesAndActionsMeanwhile) {
+  using namespace kit;
+  static const Dialog_Resource d[] = {
+      {.id = 140, .caption = "Outer", .rows = {{.id = 1170, .kind = Ctl_Tab, .pages = {141}},
+                                              {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default}}},
+      {.id = 141, .caption = "Page", .rows = {{.id = 1013, .kind = Ctl_Label, .caption = "Value:"}, {.id = 1309, .kind = Ctl_Real_Edit}}},
+      {.id = 142, .caption = "Plain", .rows = {{.id = 1013, .kind = Ctl_Label, .caption = "Count:"},
+                                              {.id = 1022, .kind = Ctl_Integer_Spinner, .lo = 1, .hi = 999},
+                                              {.id = 2, .kind = Ctl_Push_Button, .caption = "Cancel"}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Main"});
+  WDialogLoad(140);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  headless::Set_Script("field 141 1309 0.9\nreturn 141 1309\n");
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Push_Button);
+  EXPECT_EQ(m.win, 140);
+  EXPECT_EQ(m.value1, 1);
+  WDialogLoad(142);
+  WDialogRangeInteger(1022, 1, 2);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  headless::Set_Script("return 142 1022\nfield 142 1022 2\nfield 142 1022 5\n");
+  EXPECT_THROW(WMessage(kind, m), Blocked);   // Enter queued nothing; 2 is taken, 5 is not
+  EXPECT_TRUE(headless::Transcript_Contains("the value does not fit the field"));
+  headless::Set_Script("meanwhile menu 40001\n");
+  EXPECT_TRUE(WMessagePeek(kind, m));
+  EXPECT_EQ(kind, Msg_Menu_Select);
+  EXPECT_EQ(m.value1, 40001);
+}
+
 // The values of a form, its tab pages with it, tell a change a user made.
 TEST_F(Kit, DialogValuesFollowEveryField) {
   using namespace kit;

@@ -220,9 +220,27 @@ std::vector<Row> Rows() {
                                 "91.000      0.000      0.000", "91.000      0.000    151.000")}},
             one_more),
        " WARNING, parameter Y < 0, fixed to 0.0001", Named("Y-cos_ph1_pat1"));
-  other("tch-lorentz-strain",
-        "L_Aniso_Strain of the anisotropic-strain models (Str 1): the same floor and rule as X and Y, by the same code; "
-        "no fixture of those models here");
+  // Data of a Gaussian anisotropic strain (Str 1, the model 5 of 4/mmm): its Lorentzian part
+  // refined from 0.3 wants to fall below 0.
+  {
+    const std::string phase = "   2   0   0 0.0 0.0 1.0   0   0   0   0   0        159.764   0   7   0\n";
+    const std::string strained = Replaced(phase, "   0   0   0   0   0        159", "   0   0   0   1   0        159");
+    auto strain = [&](const std::string& lorentzian, const std::string& code) {
+      return kOrientation + "!       S_400         S_004         S_220         S_202\n" +
+             "      0.010000      0.015000      0.005000      0.005000\n" +
+             "          0.00          0.00          0.00          0.00\n" + "!  Lorentzian strain coeff.+ code\n" +
+             lorentzian + code + "\n";
+    };
+    const std::string scale = "   0.012500    0.00000   0.00000   0.00000   0.00000   0.00000       0\n";
+    const std::string start = "   0.011250    0.00000   0.00000   0.00000   0.00000   0.00000       0\n";
+    held("tch-lorentz-strain", rutile, "rutile", "rutile_sim",
+         {{scale, Replaced(scale, "       0\n", "       5\n")}, {phase, strained},
+          {kOrientation, strain("       0.00000", "       0.00000")}},
+         plus({{start, Replaced(start, "       0\n", "       5\n")}, {phase, strained},
+               {kOrientation, strain("       0.30000", "     151.00000")}},
+              one_more),
+         " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001", Named("LorStr_ph1_pat1"));
+  }
   // Time of flight: gamma-1 refined from 0.3 against data without it (at 0 its column is
   // empty: the Lorentzian part goes with it); sigma-1 refined with sigma-2 fixed too broad;
   // the extinction refined with B(O) fixed too small (the long wavelengths too weak).
@@ -238,9 +256,13 @@ std::vector<Row> Rows() {
        {{" 7500.00000 0.0 0.0 0.0 0.0 0.0 0\n 81.00 0 0 0 0 0\n", " 7500.00000 0.5 0.0 0.0 0.0 0.0 0\n 81.00 71.00 0 0 0 0\n"},
         {kTofOxygen, Replaced(Replaced(kTofOxygen, "0.71500", "0.10000"), "    71.00     0.00", "     0.00     0.00")}},
        " WARNING, Negative Extinction for phase: 1", Named("ExtTOF_ph1_pat1"));
-  other("tof-absorption",
-        "the absorption term of time of flight with Iabscor 4: the same floor and rule as the extinction, by the same code; "
-        "no fixture of that absorption model here");
+  // The cylinder absorption of the bank (Iabscor 4) refined from 0.05 with B(O) fixed too small.
+  held("tof-absorption", tof, "rutile_tof", "rutile_tof_sim", {},
+       {{"    9000.000    8.00     0\n", "    9000.000    8.00     4\n"},
+        {"!Additional shape parameters\n   0.00000    0.00   0.00000    0.00",
+         "!Additional shape parameters\n   0.05000   71.00   0.00000    0.00"},
+        {kTofOxygen, Replaced(Replaced(kTofOxygen, "0.71500", "0.10000"), "    71.00     0.00", "     0.00     0.00")}},
+       " WARNING, Absorption parameter < 0, fixed to 0.0001", Named("TOF_Abs1_ph1_pat1"));
   // A second phase absent from the data, its scale refined while the background is fixed too
   // high: the scale wants to fall below 0.
   held("scale-floor", rutile, "rutile", "", {},
@@ -367,7 +389,10 @@ std::vector<Row> Rows() {
                                        {"  12    !Number", "  13    !Number"}}),
         "", false);
   rows.back().setup = Write_Background_File;
-  other("form-factor-jump", "a form-factor parameter whose shift passes 10 keeps its value; no fixture refines form factors here");
+  other("form-factor-jump",
+        "a form-factor parameter whose shift passes 10 keeps its value (a limit of a step, no bound of the value); held to "
+        "it by the shift pass's own test (refine/lsq/tests/shift_application_test.cpp), no control file of ours refining "
+        "form factors (N_t 4 or 5)");
 
   // Values the reading replaces.
   auto read = [&](std::string site, Edits edits, std::string shows) {

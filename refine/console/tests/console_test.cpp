@@ -389,7 +389,53 @@ TEST_F(Console, SequentialSeriesWithoutItsDataFilesFails) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   EXPECT_EQ(Run({"seq", "xx", "nodata", "1", "3", "N", "N", "N", "N", "N", "n"}), 1);
   EXPECT_TRUE(Has(" => Abnormal end... Illegal format of names of data files! "));
+  EXPECT_TRUE(Has(" => No data file of the series is there: nodata1.dat to nodata3.dat, nor with leading zeros"));
   EXPECT_FALSE(Has(" => Normal end...Details in xx.log file"));
+}
+
+// The program's own path, its screen and its standard error apart: a series whose first
+// data file is missing (named and passed over, as a missing middle one is), whose third has
+// a letter in a count (the reader's reason and the run named, the series going on with the
+// fourth from the control file the second run left), and the count of what it processed.
+// The stopped run is no success of the series: its end says so, with status 1.
+TEST_F(Console, SequentialSeriesPassesOverAMissingFirstFileAndARunThatStops) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  std::string bad = Cw_Pattern();
+  std::size_t at = 0;
+  for (int k = 0; k < 100; ++k) at = bad.find('\n', at) + 1;   // line 101: its first count
+  bad.replace(at + 4, 1, "x");
+  for (int n : {2, 4}) std::ofstream("yy" + std::to_string(n) + ".dat") << Cw_Pattern();
+  std::ofstream("yy3.dat") << bad;
+  osys::Run_Options o;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = "out.txt";
+  o.stderr_file = "err.txt";
+  const osys::Run_Result r = osys::Run({RIVANOC_PATH, "seq", "xx", "yy", "1", "4", "Y", "N", "N", "N", "N", "n"}, o);
+  const std::string out = Slurp("out.txt"), err = Slurp("err.txt");
+  EXPECT_EQ(r.exit_status, 1) << out;
+  const std::string missing = " => The data file yy1.dat does not exist: number 1 of the series is passed over\n";
+  const std::string reason = "cannot be read as the Ins flag says: the reading stopped at line 101:";
+  const std::string stopped =
+      " => The run of the data file yy3.dat (number 3 of the series) stopped on an error, given in xx.log: it is passed over\n";
+  for (const std::string* text : {&out, &err}) {
+    EXPECT_NE(text->find(missing), std::string::npos) << *text;
+    EXPECT_NE(text->find(reason), std::string::npos) << *text;
+    EXPECT_NE(text->find(stopped), std::string::npos) << *text;
+  }
+  EXPECT_NE(out.find("      ## Rivano processing yy2.dat"), std::string::npos) << out;
+  EXPECT_NE(out.find("      ## Rivano processing yy4.dat"), std::string::npos) << out;
+  EXPECT_EQ(out.find("## Rivano processing yy3.dat"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => Number of processed files:     2\n"), std::string::npos) << out;
+  EXPECT_NE(err.find(" => Number of files whose run stopped on an error:     1\n"), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists("yy2.prf"));
+  EXPECT_TRUE(fs::exists("yy4.prf"));
+  EXPECT_FALSE(fs::exists("yy3.prf"));   // no copy of the run before under its name
+  // The log holds the reason where the stopped run's messages end, and goes on after it.
+  const std::string log = Slurp("xx.log");
+  const std::size_t why = log.find(reason), named = log.find(stopped), fourth = log.find("yy4.dat");
+  EXPECT_TRUE(why != std::string::npos && named != std::string::npos && fourth != std::string::npos && why < named &&
+              named < fourth)
+      << log;
 }
 
 // "-temp" names the file from which every run of the series takes its pattern's
@@ -412,6 +458,17 @@ TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
 // run, by its line; a data file of the series that is not there is named and passed over, and
 // the count at the end is of the files processed, whatever number the count of runs starts at.
 TEST_F(Console, SequentialSeriesRefusesATemperatureFileOfAnotherLayout) {
+  // Each refusal on standard error too.
+  auto series_error = [](const std::string& file) {
+    osys::Run_Options o;
+    o.stdin_file = "/dev/null";
+    o.stdout_file = "out.txt";
+    o.stderr_file = "err.txt";
+    const osys::Run_Result r =
+        osys::Run({RIVANOC_PATH, "seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", file}, o);
+    EXPECT_EQ(r.exit_status, 1) << file;
+    return Slurp("err.txt");
+  };
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
   std::ofstream("t.dat") << "! one temperature per line\n10\n20\n";
@@ -420,9 +477,23 @@ TEST_F(Console, SequentialSeriesRefusesATemperatureFileOfAnotherLayout) {
   EXPECT_TRUE(Has("    Each line of the file names a data file and gives its temperature after TSAMP, as: DATA1.dat TSAMP 10.0"));
   EXPECT_FALSE(Has(" => Number of processed files:     2"));
   EXPECT_FALSE(fs::exists("xx.prf"));
+  EXPECT_NE(series_error("t.dat").find(" => The temperature file t.dat, line 2, gives no data file with its temperature: 10\n"),
+            std::string::npos);
   out_.clear();
   EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "none.dat"}), 1);
   EXPECT_TRUE(Has(" => The temperature file none.dat cannot be opened: ", true));
+  EXPECT_NE(series_error("none.dat").find(" => The temperature file none.dat cannot be opened: "), std::string::npos);
+  // A data file of the series without a line of its own is found before the first run, as a
+  // line without the layout is: it got the temperature 0 and ran.
+  std::ofstream("t2.dat") << "yy002.dat TSAMP 160.25\n";
+  out_.clear();
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t2.dat"}), 1);
+  const std::string no_line = " => The temperature file t2.dat has no line for the data file yy001.dat (number 1 of the series)";
+  EXPECT_TRUE(Has(no_line));
+  EXPECT_TRUE(Has(" => Abnormal end... the series is not run"));
+  EXPECT_FALSE(Has(" => Number of processed files:     1"));
+  EXPECT_FALSE(fs::exists("xx.prf"));
+  EXPECT_NE(series_error("t2.dat").find(no_line + "\n"), std::string::npos);
 }
 
 TEST_F(Console, SequentialSeriesNamesAMissingDataFileAndCountsWhatItProcessed) {

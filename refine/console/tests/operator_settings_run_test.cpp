@@ -39,6 +39,7 @@ TEST_F(Operator_Settings_Run, ReflectionFilesOfWholeRunsAreThoseOfTheReference) 
       {"C 1 1 2/A", {"moved along c", 3, {0, 0, 1.0 / 6}}},
       {"R 3", {"own symbol", 0, {}}},
       {"R 3 C:R", {"under the symbol of hexagonal axes", 4, {}}},
+      {"R -3 M:R", {"under the symbol of hexagonal axes, moved", 4, {5.0 / 12, 1.0 / 12, 7.0 / 8}}},
       {"I 41/A M D", {"half list", 1, {}}},
       {"P 63/M M C", {"primitive symbol", 2, {}}},
       {"F D -3 M", {"moved", 3, {1.0 / 4, 1.0 / 6, 1.0 / 12}}},
@@ -55,12 +56,10 @@ TEST_F(Operator_Settings_Run, ReflectionFilesOfWholeRunsAreThoseOfTheReference) 
     const std::vector<gemlat::Sym_Oper_Type> all(g.Operators.begin(), g.Operators.begin() + g.Multiplicity);
     std::vector<gemlat::Mat3i> rots;
     for (const auto& o : all) rots.push_back(o.Rot);
-    const std::string symbol = c.way.kind == 2   ? r.laue_symbol
-                               : c.way.kind == 4 ? os::Hexagonal_Axes_Symbol(c.symbol)
-                                                 : std::string(c.symbol);
+    const std::string symbol = os::Way_Symbol(c.way, c.symbol, r.laue_symbol);
     std::ofstream(dir_ / "set.pcr") << os::Control_Text(symbol, os::Way_Operators(all, c.way), c.way.kind == 1 ? 2 : 1,
                                                        gemlat::Get_Laue_Number(ftext::Trimmed(g.Laue_Class)), r.atoms,
-                                                       c.way.kind == 3 ? c.way.shift : std::array<double, 3>{}, r.order,
+                                                       c.way.shift, r.order,
                                                        r.cell, 5);
     ASSERT_EQ(console_tests::Wait(console_tests::Start(dir_, {"set"})), 0) << Slurp(dir_ / "console.txt");
     // h k l Mult |F| 2theta d Q F2

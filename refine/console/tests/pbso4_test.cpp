@@ -1,26 +1,32 @@
 // Real data: the PbSO4 round-robin patterns (an X-ray pattern, Cu Ka1/Ka2 from 10 to 160
-// degrees, and a neutron pattern at 1.909 A, both in GSAS raw format), refined by rivanoc from a
-// usual start: the Pnma structure of the literature, a background of five terms (four for the
-// neutrons), U V W of a typical instrument. The control files are our own
-// (data/pbso4); the data are read where the shared data of the project lie, beside the source
-// tree (../shared/data/pbso4, or the folder RVS_PBSO4_DATA names), and the test is skipped,
-// saying so, where they are not.
+// degrees, and a neutron pattern at 1.909 A, both in GSAS raw format), refined by rivanoc. The
+// control files are our own (data/pbso4); the data are read where the shared data of the
+// project lie, beside the source tree (../shared/data/pbso4, or the folder RVS_PBSO4_DATA
+// names), and the tests are skipped, saying so, where they are not.
 //
-// Each run must end converged and fit no worse than the code of commit 8eb62970 ended on the
-// same files, measured once with it (the R-factors not corrected for background, as the run
-// gives them): the X-ray Rietveld refinement ran its 30 cycles without converging, at Rwp 8.84
-// (Chi2 3.21); the profile matching of the X-ray pattern its 30 cycles without converging, at
-// Rwp 7.42 (Chi2 2.26); the joint refinement converged in 20 cycles at Rwp 9.01 and 4.34; the
-// neutrons alone converged in 6 cycles at Rwp 4.30.
+// Starts whose Gaussian widths cross zero on the way, where a bound of the widths must cost no
+// cycles: hundreds of reflections have a negative square of the Gaussian FWHM (640 to 700 of
+// them), and the minimum puts most of them in their clamp. Each run converges within the
+// cycles it is held to, at a Chi2 no higher than its bound:
+// - three starts of the X-ray pattern with U fixed and V and W refined (a Rietveld
+//   refinement, a profile matching, and the joint refinement with the neutrons), 25 cycles:
+//   the code of commit 79d0687b ran all 25 without converging (Chi2 4.69, 3.50; 4.97 and 5.28)
+//   and reached its minimum only with 150 cycles, the Rietveld and the joint runs converging at
+//   cycle 34 (global Chi2 4.8299 and 5.2685), the profile matching ending at its best state of
+//   cycle 28 (3.6384). Each must converge within 15 cycles at no more than those minima;
+// - the X-ray files without monochromator (Cthm 0) and the usual start with widths in X: the
+//   code of commit d057f6f6 ran the first its 30 cycles without converging and ended the
+//   second at Rwp 13.1 (Chi2 7.05) after 80; 79d0687b ended both at their best state (cycles
+//   10 and 73). They must converge, no worse than the code of commit 8eb62970 ended on the
+//   same files (the R-factors not corrected for background, as the run gives them): the X-ray
+//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10).
 //
-// From starts whose Gaussian widths cross zero on the way (no monochromator, or a start whose
-// widths are nearly all in X), the square of the Gaussian FWHM of hundreds of reflections went
-// below zero with 8eb62970 (its note at the end named 640 to 680 of them): each run must end no worse than 8eb62970 did, and either converge or end at its
-// best state, said so (the end it claims is no worse than the start of another run from it).
-// 8eb62970 ran the X-ray Rietveld refinement without monochromator its 30 cycles without
-// converging, at Rwp 10.4 (Chi2 4.41); its profile matching likewise, at Rwp 7.41 (Chi2 2.25);
-// the usual start with widths in X ran 80 cycles without converging, at Rwp 12.2 (Chi2 6.10).
-// The seven runs take about three seconds.
+// The ordinary refinements of the data, from the structure of the literature and U V W of a
+// typical instrument, end as they did (the code of d057f6f6 ends them the same, so they hold no
+// mend of the widths' bounds): each converges no worse than 8eb62970 ended on the same files:
+// the X-ray Rietveld refinement at Rwp 8.84 (Chi2 3.21), its profile matching at Rwp 7.42
+// (Chi2 2.26) and without monochromator 7.41 (2.25), the joint refinement at Rwp 9.01 and
+// 4.34, the neutrons alone at Rwp 4.30.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,69 +68,96 @@ std::vector<Agreement> Closing_Agreement(const std::string& screen, int patterns
   return out;
 }
 
+// The last number after `label` on the screen (-1 when none).
+double Last_After(const std::string& screen, const std::string& label) {
+  const std::size_t at = screen.rfind(label);
+  if (at == std::string::npos) return -1.0;
+  std::istringstream in(screen.substr(at + label.size()));
+  double v = -1.0;
+  in >> v;
+  return v;
+}
+
 struct Pbso4_Case {
   std::string code;
   // The data files: each file of the shared folder under the name the control file reads.
   std::vector<std::pair<std::string, std::string>> data;
-  // The bound of each pattern: what commit 8eb62970 ended at on the same file.
+  // The bound of each pattern's closing Rwp and Chi2.
   std::vector<Agreement> bound;
-  // Whether the run must converge; otherwise it may end at its best state, saying so.
-  bool converges = true;
+  // Where given: the cycles within which it converges, and the global Chi2 it ends at or below
+  // (to the part in 1e4 of its five printed digits).
+  int cycles = 0;
+  double global_chi2 = 0.0;
 };
 
 class Pbso4 : public console_tests::In_Own_Folder<> {
  protected:
   Pbso4() : In_Own_Folder("rivano_pbso4_") {}
-};
 
-TEST_F(Pbso4, RefinementsOfTheRoundRobinDataConvergeNoWorseThanBefore) {
-  const fs::path shared = Pbso4_Data();
-  if (!fs::exists(shared / "PBSO4.XRA") || !fs::exists(shared / "PBSO4.CWN"))
-    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared
-                 << " (PBSO4.XRA, PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
-  const fs::path controls = fs::path(RVS_TEST_DATA) / "pbso4";
-  const std::vector<Pbso4_Case> cases = {
-      {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},
-      {"pbso4_pm", {{"PBSO4.XRA", "pbso4_pm.dat"}}, {{7.42, 2.26}}},
-      {"pbso4_neutron", {{"PBSO4.CWN", "pbso4_neutron.dat"}}, {{4.30, 4.90}}},
-      {"pbso4_joint", {{"PBSO4.XRA", "PBSO4.XRA"}, {"PBSO4.CWN", "PBSO4.CWN"}}, {{9.01, 3.33}, {4.34, 4.98}}},
-      {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, false},
-      {"pbso4_pm_nomono", {{"PBSO4.XRA", "pbso4_pm_nomono.dat"}}, {{7.41, 2.25}}},
-      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, false},
-  };
-  std::vector<pid_t> pids;
-  for (const Pbso4_Case& c : cases) {
-    const fs::path d = dir_ / c.code;
-    fs::create_directories(d);
-    for (const auto& [from, to] : c.data) fs::create_symlink(shared / from, d / to);
-    fs::copy_file(controls / (c.code + ".pcr"), d / (c.code + ".pcr"));
-    pids.push_back(Start(d, {c.code}));
-  }
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Pbso4_Case& c = cases[i];
-    SCOPED_TRACE(c.code);
-    const fs::path d = dir_ / c.code;
-    ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
-    const std::string console = Slurp(d / "console.txt");
-    if (c.converges) {
+  // Runs every case at once, each in a folder of its own, and holds each to converge within its
+  // bounds.
+  void Run_And_Hold(const std::vector<Pbso4_Case>& cases) {
+    const fs::path shared = Pbso4_Data();
+    if (!fs::exists(shared / "PBSO4.XRA") || !fs::exists(shared / "PBSO4.CWN"))
+      GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared
+                   << " (PBSO4.XRA, PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+    const fs::path controls = fs::path(RVS_TEST_DATA) / "pbso4";
+    std::vector<pid_t> pids;
+    for (const Pbso4_Case& c : cases) {
+      const fs::path d = dir_ / c.code;
+      fs::create_directories(d);
+      for (const auto& [from, to] : c.data) fs::create_symlink(shared / from, d / to);
+      fs::copy_file(controls / (c.code + ".pcr"), d / (c.code + ".pcr"));
+      pids.push_back(Start(d, {c.code}));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Pbso4_Case& c = cases[i];
+      SCOPED_TRACE(c.code);
+      const fs::path d = dir_ / c.code;
+      ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
+      const std::string console = Slurp(d / "console.txt");
       EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
       EXPECT_EQ(console.find("=> WARNING: no convergence"), std::string::npos) << console;
-    } else {
-      EXPECT_TRUE(console.find("Convergence reached at this CYCLE") != std::string::npos ||
-                  console.find("the run ends at its best state") != std::string::npos ||
-                  console.find(", the best it had (Chi2 over all points") != std::string::npos)
-          << console;
-      // Not the end of a step that raised the sum at every length tried.
-      EXPECT_EQ(console.find("=> WARNING: no shorter step lowered Chi2"), std::string::npos) << console;
-    }
-    const std::vector<Agreement> got = Closing_Agreement(console, static_cast<int>(c.bound.size()));
-    for (std::size_t q = 0; q < c.bound.size(); ++q) {
-      SCOPED_TRACE("pattern " + std::to_string(q + 1));
-      ASSERT_GT(got[q].rwp, 0.0) << console;
-      EXPECT_LE(got[q].rwp, c.bound[q].rwp);
-      EXPECT_LE(got[q].chi2, c.bound[q].chi2);
+      if (c.cycles > 0) {
+        const double at = Last_After(console, "Convergence reached at this CYCLE !!!!: CYCLE No.");
+        EXPECT_GE(at, 1.0);
+        EXPECT_LE(at, c.cycles);
+      }
+      if (c.global_chi2 > 0.0) {
+        const double chi2 = Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):");
+        EXPECT_GT(chi2, 0.0);
+        EXPECT_LE(chi2, c.global_chi2 * (1.0 + 1.0e-4));
+      }
+      const std::vector<Agreement> got = Closing_Agreement(console, static_cast<int>(c.bound.size()));
+      for (std::size_t q = 0; q < c.bound.size(); ++q) {
+        SCOPED_TRACE("pattern " + std::to_string(q + 1));
+        ASSERT_GT(got[q].rwp, 0.0) << console;
+        EXPECT_LE(got[q].rwp, c.bound[q].rwp);
+        EXPECT_LE(got[q].chi2, c.bound[q].chi2);
+      }
     }
   }
+};
+
+TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
+  const std::pair<std::string, std::string> xray{"PBSO4.XRA", "PBSO4.XRA"}, neutrons{"PBSO4.CWN", "PBSO4.CWN"};
+  Run_And_Hold({
+      {"pbso4_widths_xray", {{"PBSO4.XRA", "pbso4_widths_xray.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
+      {"pbso4_widths_pm", {{"PBSO4.XRA", "pbso4_widths_pm.dat"}}, {{9.23, 3.49}}, 15, 3.6384},
+      {"pbso4_widths_joint", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 15, 5.2685},
+      {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, 15},
+      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 25},
+  });
+}
+
+TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
+  Run_And_Hold({
+      {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},
+      {"pbso4_pm", {{"PBSO4.XRA", "pbso4_pm.dat"}}, {{7.42, 2.26}}},
+      {"pbso4_pm_nomono", {{"PBSO4.XRA", "pbso4_pm_nomono.dat"}}, {{7.41, 2.25}}},
+      {"pbso4_neutron", {{"PBSO4.CWN", "pbso4_neutron.dat"}}, {{4.30, 4.90}}},
+      {"pbso4_joint", {{"PBSO4.XRA", "PBSO4.XRA"}, {"PBSO4.CWN", "PBSO4.CWN"}}, {{9.01, 3.33}, {4.34, 4.98}}},
+  });
 }
 
 }  // namespace

@@ -444,8 +444,8 @@ std::vector<Claims_Case> Cases() {
        {"\n      35    !Number of refined parameters\n", "\n  0.00000  271.0  0.00000"}},
       // Held parameters are freed by the rerun of the file written, which need not stay where
       // they held the others: the rutile example from a = b = 4.64 ends with two of its
-      // fourteen held (Chi2 37.2 over all points), and its rerun frees them and ends at 24.3,
-      // holding another (the figures of the README).
+      // fourteen held (Chi2 37.7 over all points), and its rerun frees them and ends at 32.2,
+      // holding two others (the figures of the README).
       {"the rutile example from a = b = 4.64: held, and its rerun leaves", rutile, "rutile_sim", rutile, "rutile",
        {pcr, rpa, {kCell, 0, "4.640000"}, {kCell, 1, "4.640000"}}, {"rutile.dat"}, 0,
        {" => WARNING: no convergence:  2 of the 14 refined parameters are held"}, {"Convergence reached"}, Rerun::Leaves},

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -283,5 +284,57 @@ TEST_F(Search_Runs, WrittenAnnealingFileRunsTheSameSearch) {
       EXPECT_NE(first.find("   1      0.0000      1.0000      0.1000   1"), std::string::npos) << first;
       EXPECT_NE(first.find("   2      0.0000      1.0000      0.1000   1"), std::string::npos) << first;
     }
+  }
+}
+
+// The bundled search scored by the chi-square of its intensities (a negative Accept), with
+// unit weights (Iwg 0): the cost is written as what it is, "Chi2" where it was "R_Bragg", in
+// a field that holds it, on the listings, in the control file written, in the solution files
+// and in the .anl and .cfg tables, whose columns stay apart. Its values ran to 250000, written
+// as asterisks or run into the temperature before them.
+TEST_F(Search_Runs, ChiSquareCostIsWrittenAsItIsInAFieldThatHoldsIt) {
+  const fs::path src = fs::path(RVS_SOURCE_DIR) / "examples" / "search";
+  std::string pcr = Slurp(src / "baso4.pcr");
+  pcr = Replaced(pcr, " 20.00000   0.8500  0.01000       40 ", " 20.00000   0.8500 -0.01000        4 ");
+  Write(dir_ / "baso4.pcr", pcr);
+  fs::copy_file(src / "baso4.int", dir_ / "baso4.int");
+  ASSERT_EQ(Run(dir_, "baso4"), 0) << Slurp(dir_ / "console.txt");
+  const std::string screen = Slurp(dir_ / "console.txt"), written = Slurp(dir_ / "baso4.pcr");
+  // A number that overflows its field: asterisks after a colon or a number (the banners of
+  // the listings are lines of asterisks of their own).
+  const std::regex stars("[:0-9] *\\*\\*\\*\\*");
+  for (const char* f : {"console.txt", "baso4.out", "baso4.sum", "baso4.pcr", "baso4.so1", "baso4.anl", "baso4.cfg"})
+    EXPECT_FALSE(std::regex_search(Slurp(dir_ / f), stars)) << f;
+  EXPECT_EQ(written.find("Current R_Bragg"), std::string::npos);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(written, m, std::regex("!  Data for PHASE number:   1  ==> Current Chi2 for Pattern#  1: +([0-9.]+)\n")))
+      << written;
+  EXPECT_GT(std::stod(m[1].str()), 1000.0);   // wider than the eight columns of an R-factor
+  // The cost of the first configuration kept, as the listing gives it and its file carries it.
+  std::smatch best, kept;
+  ASSERT_TRUE(std::regex_search(screen, best, std::regex("Sol#: 1 <Chi-squared>: +([0-9.]+)"))) << screen;
+  const std::string so1 = Slurp(dir_ / "baso4.so1");
+  ASSERT_TRUE(std::regex_search(so1, kept, std::regex("==> Current Chi2: +([0-9.]+)\n"))) << so1;
+  EXPECT_NEAR(std::stod(kept[1].str()), std::stod(best[1].str()), 0.006);
+  // Every line of the tables is its numbers, blank apart: NT, T, the cost ... and the
+  // parameters of the headings.
+  for (const char* f : {"baso4.anl", "baso4.cfg"}) {
+    std::istringstream in(Slurp(dir_ / f));
+    int rows = 0;
+    std::size_t columns = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty()) continue;
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string x; words >> x;) w.push_back(x);
+      if (line[0] == '!') {
+        if (w.size() > 3 && w[1] == "NT") columns = w.size() - 1;
+        continue;
+      }
+      ++rows;
+      EXPECT_EQ(w.size(), columns) << f << ": " << line;
+      for (const std::string& x : w) EXPECT_NO_THROW((void)std::stod(x)) << f << ": " << line;
+    }
+    EXPECT_GT(rows, 3) << f;
   }
 }

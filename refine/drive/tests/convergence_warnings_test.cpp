@@ -65,6 +65,26 @@ TEST_F(Convergence_Warnings_Test, EachWayOfEndingAwayFromASoundMinimum) {
   EXPECT_FALSE(Has(lines, "Ti2"));
 }
 
+// The Gaussian widths that the run ends holding at their edge are named by phase and pattern,
+// the variance of time of flight as such, before the warning of the clamped widths.
+TEST_F(Convergence_Warnings_Test, TheWidthsHeldAtTheirEdgeAreNamed) {
+  Cycle_Summary s;
+  s.Converged = true;
+  s.Clamped_Widths = 680;
+  s.Widths_At_Edges = {{1, 1, 0, 1}, {2, 1, 1, 3}};
+  const std::vector<std::string> lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], " => The edge of the Gaussian widths of phase 1 in pattern  1 binds at the end:     1 reflection is held there "
+                      "(the square of the Gaussian FWHM at 0, where HG is fixed to 1.0e-10): its least-squares step would lift it "
+                      "out, and the other values are the fit with it there");
+  EXPECT_EQ(lines[1].rfind(" => The edge of the Gaussian widths of phase 1 in pattern  2 binds at the end:     3 reflections are "
+                           "held there (the variance sigma^2 of the peak at 0, where it is fixed to 1.0e-10): their least-squares step",
+                           0),
+            0u)
+      << lines[1];
+  EXPECT_NE(lines[2].find("680 reflections with a negative square"), std::string::npos) << lines[2];
+}
+
 // A run that went back to its best values says so: a warning naming the parameter whose step
 // fails when that step moves it by more than a tenth of its deviation, a note that the
 // refinement stands at its minimum when no step of a tenth is left.

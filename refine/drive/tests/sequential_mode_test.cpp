@@ -92,7 +92,8 @@ TEST(SequentialMode, NumberingIsDecidedOnTheSmallerNumber) {
   fs::create_directories(dir);
   auto touch = [&](const std::string& n) { std::ofstream(dir / n) << "x\n"; };
   for (const char* n : {"scan008.dat", "scan009.dat", "scan010.dat", "x1.dat", "x12.dat", "z0.dat", "z1.dat",
-                        "p-2.dat", "q0000.dat"})
+                        "p-2.dat", "q0000.dat", "w2.dat", "w3.dat", "v003.dat", "v0003.dat", "v4.dat", "u5.xye", "u6.dat",
+                        "t2.dat", "t02.dat"})
     touch(n);
   struct Case {
     const char* data;
@@ -105,6 +106,13 @@ TEST(SequentialMode, NumberingIsDecidedOnTheSmallerNumber) {
       {"z", 0, 1, 0},        // a series that starts at 0 has plain digits too
       {"p", -2, 1, 0},
       {"q", 0, 3, 4},        // 0 with leading zeros to four digits
+      // The first file is missing: the numbering of the first number whose file is there,
+      // passed over as a missing middle file is.
+      {"w", 1, 3, 0},
+      {"w", 3, 1, 0},
+      {"v", 1, 5, 4},        // 3 in four digits first, the wider form; a later plain file aside
+      {"t", 1, 3, 0},        // plain digits before leading zeros
+      {"u", 1, 5, -1},       // a number beyond the series, or another extension, is no file of it
       {"none", 1, 3, -1},
   };
   for (const Case& c : cases) {

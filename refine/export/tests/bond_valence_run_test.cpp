@@ -100,5 +100,50 @@ TEST_F(Bvs_Test, FailedBondValenceSetUpLeavesNoEmptyDistanceCif) {
   EXPECT_NE(std::find(cif.begin(), cif.end(), "   _geom_bond_distance"), cif.end());
 }
 
+// The bond valences of the run: Fe and Mg sharing a site of two positions equivalent by the
+// group (P 4/m m m, 2f: 1/2 0 0 and 0 1/2 0), two O5 at 2.05 A and two O6 at 2.758 A, the O6
+// within Fe's reach only (a tolerance of 30 %). Mg given at either position has the site's bonds (at 0 1/2 0 it had
+// two, and a sum 0.762 for 0.875): the sums of the listing are the same.
+TEST_F(Bvs_Test, ASiteIsSharedAtAnyOfItsEquivalentPositions) {
+  auto& ph = Ph(3);
+  ph.Phase_Name = "FeMgO";
+  ph.Space_Group_Symbol = "P 4/m m m";
+  gemlat::Set_SpaceGroup("P 4/m m m", ph.Space_Group);
+  ph.Nat = 4;
+  ph.N_cations = 2;
+  ph.Cation_Names = {"FE+2", "MG+2"};
+  ph.Anion_Names = {"O-2"};
+  ph.Max_dst = 3.0f;
+  ph.Tolerance = 30.0f;   // the O6 within (0.76 + 1.40) x 1.3 of Fe, beyond Mg's (0.72 + 1.40) x 1.3
+  Set_Cell(3, {4.10f, 4.10f, 5.516f, 90.0f, 90.0f, 90.0f});
+  Set_Atom(1, "Fe4", "FE", {0.5f, 0.0f, 0.0f});
+  Set_Atom(3, "O5", "O", {0.0f, 0.0f, 0.0f});
+  Set_Atom(4, "O6", "O", {0.5f, 0.0f, 0.5f});
+  At(1).Spc = 1;
+  At(2).Spc = 2;
+  At(3).Spc = 3;
+  At(4).Spc = 3;
+  for (int i = 1; i <= 4; ++i) P(i, 4) = 0.5f;
+  // The share of the general position of 16: half of the 2f site, the whole of 1a and 1b.
+  P(1, 5) = 0.0625f;
+  auto bond_valences = [&](std::array<float, 3> mg) {
+    Set_Atom(2, "Mg4", "MG", mg);
+    P(2, 4) = 0.5f;
+    P(2, 5) = 0.0625f;
+    P(3, 5) = 0.0625f;
+    P(4, 5) = 0.125f;
+    Write_Bond_Valence_Gmx(3);
+    const auto dis = Lines_Of("job_3.dis");
+    const auto from = std::find(dis.begin(), dis.end(), "  {--- BOND-VALENCE AND POLYHEDRA DISTORTIONS ---}");
+    EXPECT_NE(from, dis.end());
+    return std::vector<std::string>(from, dis.end());
+  };
+  const std::vector<std::string> at_x = bond_valences({0.5f, 0.0f, 0.0f}), at_y = bond_valences({0.0f, 0.5f, 0.0f});
+  EXPECT_EQ(at_x, at_y);
+  auto has = [&](const std::string& l) { return std::find(at_y.begin(), at_y.end(), l) != at_y.end(); };
+  EXPECT_TRUE(has(" Coordination number:     4      Eff.Coor. number:  4.00  for atom: Mg4 "));
+  EXPECT_TRUE(has("                                         Sums:    0.875(  0)"));
+}
+
 }  // namespace
 }  // namespace rivano

@@ -191,7 +191,9 @@ inline constexpr double kSMax = 0.2219850;   // sin(20 degrees) / 1.54056, the e
 struct Way {
   std::string name;
   // 0 own symbol, 1 half list with Cen 2, 2 primitive symbol of the Laue class, 3 moved,
-  // 4 the whole list of rhombohedral axes under the symbol of hexagonal axes
+  // 4 the whole list of rhombohedral axes under the symbol of hexagonal axes, 5 that list
+  // under the primitive symbol of the Laue class on hexagonal axes; a way of any kind with a
+  // shift has the origin moved by it
   int kind = 0;
   std::array<double, 3> shift{};
 };
@@ -227,8 +229,8 @@ inline std::array<double, 3> Axis_Shift(const gemlat::Space_Group_Type& g) {
   return {0, 0, 1.0 / 6};
 }
 
-// The operator texts of a way: the whole list, the half list (one of each pair related by the
-// centre at the origin), or the whole list with the origin moved by the way's shift.
+// The operator texts of a way: the whole list or the half list (one of each pair related by
+// the centre at the origin), with the origin moved by the way's shift.
 inline std::vector<std::string> Way_Operators(const std::vector<gemlat::Sym_Oper_Type>& all, const Way& w) {
   std::vector<std::string> ops;
   std::set<std::string> taken;
@@ -241,7 +243,7 @@ inline std::vector<std::string> Way_Operators(const std::vector<gemlat::Sym_Oper
       taken.insert(Key(op.Rot, op.Tr));
     }
     gemlat::Vec3f t = op.Tr;
-    if (w.kind == 3)
+    if (w.shift != std::array<double, 3>{})
       for (int i = 0; i < 3; ++i) {
         double v = t[static_cast<std::size_t>(i)] + w.shift[static_cast<std::size_t>(i)];
         for (int j = 0; j < 3; ++j)
@@ -251,6 +253,17 @@ inline std::vector<std::string> Way_Operators(const std::vector<gemlat::Sym_Oper
     ops.push_back(ftext::Trimmed(gemlat::Get_Symop_Text(op.Rot, t)));
   }
   return ops;
+}
+
+// The symbol a way types: the setting's own, the primitive symbol of its Laue class, or
+// either on hexagonal axes.
+inline std::string Way_Symbol(const Way& w, const std::string& own, const std::string& laue_symbol) {
+  switch (w.kind) {
+    case 2: return laue_symbol;
+    case 4: return Hexagonal_Axes_Symbol(own);
+    case 5: return Hexagonal_Axes_Symbol(laue_symbol);
+    default: return own;
+  }
 }
 
 }  // namespace rivano::operator_settings

@@ -205,15 +205,24 @@ TEST_P(Every_Setting, EveryWay) {
     const std::array<double, 3> axis = Axis_Shift(g);
     ways.push_back({"moved along the unique axis", 3, axis});
     if (ftext::Trimmed(row.Hall_Symbol)[0] == '-') ways.push_back({"half list, Cen 2", 1, {}});
-    if (Hexagonal_Axes_Symbol(ftext::Trimmed(row.HM_Symbol)) != ftext::Trimmed(row.HM_Symbol))
+    if (Hexagonal_Axes_Symbol(ftext::Trimmed(row.HM_Symbol)) != ftext::Trimmed(row.HM_Symbol)) {
       ways.push_back({"under the symbol of hexagonal axes", 4, {}});
+      // At origins off the 3-fold, under each symbol: its own, that of its hexagonal axes and
+      // the primitive one of its Laue class on either axes.
+      const std::pair<std::array<double, 3>, const char*> moves[] = {
+          {{1.0 / 6, 3.0 / 8, 1.0 / 24}, " moved (1/6,3/8,1/24)"}, {{5.0 / 12, 1.0 / 12, 7.0 / 8}, " moved (5/12,1/12,7/8)"}};
+      for (const auto& [at, where] : moves) {
+        ways.push_back({std::string("own symbol,") + where, 3, at});
+        ways.push_back({std::string("under the symbol of hexagonal axes,") + where, 4, at});
+        ways.push_back({std::string("primitive symbol,") + where, 2, at});
+        ways.push_back({std::string("primitive symbol of hexagonal axes,") + where, 5, at});
+      }
+    }
     for (const Way& w : ways) {
       const std::vector<std::string> ops = Way_Operators(all, w);
       const gemlat::Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-      const std::string symbol = w.kind == 2   ? r.laue_symbol
-                                 : w.kind == 4 ? Hexagonal_Axes_Symbol(ftext::Trimmed(row.HM_Symbol))
-                                               : ftext::Trimmed(row.HM_Symbol);
-      const std::array<double, 3> shift = w.kind == 3 ? w.shift : std::array<double, 3>{};
+      const std::string symbol = Way_Symbol(w, ftext::Trimmed(row.HM_Symbol), r.laue_symbol);
+      const std::array<double, 3>& shift = w.shift;
       // The centre at the origin of the frame: the SHELX lattice number is positive.
       bool origin_centre = false;
       for (const gemlat::Sym_Oper_Type& op : all)

@@ -392,6 +392,38 @@ TEST_F(GuiSession, LoadWithTheSelectorAndCancel) {
   EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
 }
 
+// A control file whose data file is in another folder: the data file chosen there is taken
+// by its path, and the run stays in the control file's folder, where it writes its files.
+// A choice cancelled is said in the messages window, and nothing runs.
+TEST_F(GuiSession, ADataFileChosenInAnotherFolderIsTakenByItsPath) {
+  fs::create_directories(dir_ / "data");
+  fs::rename(Work() / "rutile.dat", dir_ / "data" / "rutile.dat");
+  const Result r = Run({}, "menu 40001\nfile " + (Work() / "rutile.pcr").string() + "\nfile " +
+                               (dir_ / "data" / "rutile.dat").string() + "\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("select file \"Select data file\" in \"" + Work().string()), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("Reading intensity file of pattern  1  " + (dir_ / "data" / "rutile").string()), std::string::npos)
+      << r.transcript;
+  EXPECT_NE(r.transcript.find("Convergence reached"), std::string::npos) << r.transcript;
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "rutile.out"));
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nrutile\n");
+  fs::remove(Work() / "rutile.out");
+  const Result cancel = Run({}, "menu 40001\nfile " + (Work() / "rutile.pcr").string() + "\nfile cancel\nmenu 40004\n");
+  EXPECT_EQ(cancel.status, 0) << cancel.transcript;
+  EXPECT_NE(cancel.transcript.find("=> No data file was chosen for rutile.pcr: nothing is run"), std::string::npos)
+      << cancel.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "rutile.out"));
+}
+
+// The pattern of the plot is one of the run's: a number beyond them is said, not passed over
+// (with several patterns the spin box takes no number beyond them).
+TEST_F(GuiSession, ThePlotPatternIsOneOfTheRunsPatterns) {
+  const Result r = Run({"rutile.pcr"}, "menu 40008\nfield 102 1022 5\npush 102 1\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("The run has 1 pattern: choose a pattern from 1 to 1"), std::string::npos) << r.transcript;
+}
+
 TEST_F(GuiSession, LoadingANewFileAsksBeforeReplacingTheControlFile) {
   std::string text = Read(Work() / "rutile.pcr");
   const std::string original_first = First_Line(Work() / "rutile.pcr");
@@ -609,6 +641,20 @@ TEST_F(GuiSequential, DialogSeriesSkipsTheMissingNumberAndMatchesTheConsole) {
 
 // A calculation started from the command line counts as a multi-pattern file; the series
 // that follows is not one, and its missing number is skipped, not run.
+// Exit chosen while the series runs ends it after the run in progress: the rest of the
+// numbers are not run, the screen says so, and the program leaves.
+TEST_F(GuiSequential, ExitChosenWhileTheSeriesRunsEndsItAfterTheRun) {
+  const Result r = Run({}, std::string(kDialog) + "meanwhile menu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("## Rivano processing scan01.dat"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("## Rivano processing scan02"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> The series is stopped after number 1, as the user asked: numbers 2 to 5 are not run"),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_NE(r.transcript.find("Number of processed files:       1"), std::string::npos);
+  EXPECT_NE(r.transcript.find("window 0 close"), std::string::npos);
+}
+
 TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr", Work() / "rutile_sim.pcr");
   const Result r = Run({"rutile_sim.pcr"}, std::string(kDialog) + "menu 40004\n");
@@ -831,8 +877,9 @@ TEST_F(GuiSession, AControlFileThatCannotBeReadSaysWhyAndAsksNothingMore) {
       << after;
   EXPECT_EQ(after.find("Select data file"), std::string::npos) << after;
   EXPECT_EQ(after.find("Reading control file"), std::string::npos) << after;
-  // The file loaded before stays loaded: its picture stays and Run runs it again.
-  EXPECT_EQ(after.find("child 2 close"), std::string::npos) << after;
+  // The file loaded before stays loaded (Run runs it again), but the pattern window shows
+  // no picture of its run over the name of the file refused.
+  EXPECT_NE(after.find("child 2 close"), std::string::npos) << after;
   EXPECT_FALSE(fs::exists(Work() / "bad.out"));
   fs::remove(Work() / "rutile.out");
   const Result again = Run({"rutile.pcr"}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40003\nmenu 40004\n");

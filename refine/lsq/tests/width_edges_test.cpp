@@ -1,12 +1,15 @@
 // The bounds of the Gaussian widths' squares on the step of a cycle, on records of our own: a
 // free square may fall to a quarter of itself less the square of a minor Gaussian width (and so
-// cross into its clamp only where its Gaussian is a minor part of the reflection's width), and
-// no clamped square may come out above four times the largest free square of its pattern.
+// cross into its clamp only where its Gaussian is a minor part of the reflection's width), the
+// reach times as far where the cycles found the limits stopping steps that held; no clamped
+// square may come out above four times the largest free square of its pattern; and a square
+// that a short step carried back into its clamp soon after it came out is held at its edge.
 #include "refine/lsq/width_edges.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "refine/lsq/normal_equations.h"
@@ -120,6 +123,100 @@ TEST(Width_Edges, TheTermsAreTheDerivativesOfTheSquareByTheCorrections) {
     const float expected = k == 1 ? 0.5f * 0.25f : k == 2 ? 0.5f * 2.0f * 0.5f : 0.5f;
     EXPECT_NEAR(f, expected, 1.0e-7f) << k;
   }
+}
+
+// The reach multiplies how far a free square may fall, the widest square of its pattern
+// excepted (it keeps a quarter of itself, so that the widths' terms act on some point).
+TEST(Width_Edges, TheReachTakesTheFreeSquaresFartherButTheWidest) {
+  const float widest = 0.01f, minor = Minor_Gaussian * 0.2f;
+  const std::vector<Cycle_Pattern> patterns = {Pattern({{widest, 0.2f, 0.5f}, {0.0009f, 0.2f, 0.3f}})};
+  // A step of W that takes both below the lowest they may reach at any reach tried.
+  const Normal_Equations ne = Step_Of_W(-10.0f);
+  for (const float reach : {1.0f, 16.0f}) {
+    SCOPED_TRACE(reach);
+    Width_Edge_Memory memory;
+    memory.Reach = reach;
+    const std::vector<Width_Edge> edges = Width_Edges_Crossed(patterns, ne, 1.0f, 3, &memory);
+    ASSERT_EQ(edges.size(), 2u);
+    for (const Width_Edge& e : edges) {
+      EXPECT_FALSE(e.Upper);
+      EXPECT_FALSE(e.At_Edge);
+      if (e.Key == 10000000L)
+        EXPECT_NEAR(e.Target, -0.75f * widest, 1.0e-7f);
+      else
+        EXPECT_NEAR(e.Target, -reach * (0.75f * 0.0009f + minor * minor), 1.0e-6f);
+    }
+  }
+}
+
+// The squares of reflection 1 (of a pattern whose widest square is 0.01) as the cycles find
+// them, with the largest shift of each step in deviations: a square that comes back into its
+// clamp within a few cycles of coming out of it, by a short step, is held at its edge until a
+// step takes it deeper or it comes free; a long step holds nothing, nor does a square that went
+// into its clamp without having come out.
+TEST(Width_Edges, ASquareBackInItsClampSoonAfterItCameOutIsHeldAtItsEdge) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<float, float>> notes;   // (square, step before it)
+    bool held;
+  };
+  const std::vector<Row> rows = {
+      {"into the clamp once", {{0.001f, 0.0f}, {-0.001f, 0.5f}}, false},
+      {"out and back in by a short step", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 1.5f}}, true},
+      {"out and back in by a long step", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 8.0f}}, false},
+      {"back in four cycles after it came out", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {0.0004f, 0.5f}, {0.0003f, 0.5f},
+                                                 {0.0002f, 0.5f}, {-0.0002f, 0.5f}}, true},
+      {"back in five cycles after it came out", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {0.0004f, 0.5f}, {0.0003f, 0.5f},
+                                                 {0.0002f, 0.5f}, {0.0001f, 0.5f}, {-0.0002f, 0.5f}}, false},
+      {"held, lifted to its edge", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 0.5f}, {-1.0e-6f, 0.5f}}, true},
+      {"held, then taken deeper", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 0.5f}, {-0.002f, 0.5f}}, false},
+      {"held, then free", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 0.5f}, {0.0001f, 0.5f}}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Width_Edge_Memory memory;
+    for (const auto& [square, step] : r.notes)
+      Note_Width_Squares({Pattern({{0.01f, 0.2f, 0.5f}, {square, 0.1f, 0.3f}})}, memory, step);
+    EXPECT_EQ(memory.Held.count(10000001L) > 0, r.held);
+  }
+  // A reflection list made anew (another number of reflections) starts afresh.
+  Width_Edge_Memory memory;
+  for (const float square : {-0.001f, 0.0005f, -0.0002f})
+    Note_Width_Squares({Pattern({{0.01f, 0.2f, 0.5f}, {square, 0.1f, 0.3f}})}, memory, 0.5f);
+  ASSERT_EQ(memory.Held.count(10000001L), 1u);
+  Note_Width_Squares({Pattern({{0.01f, 0.2f, 0.5f}, {-0.0002f, 0.1f, 0.3f}, {0.002f, 0.1f, 0.4f}})}, memory, 0.5f);
+  EXPECT_TRUE(memory.Held.empty());
+}
+
+// A held square may rise to its edge, in its clamp still, and no further: a step that would lift
+// it out meets a bound of the problem (At_Edge), which the end of the run names by pattern and
+// phase; a step that takes it deeper meets none. A clamped square not held may rise to the cap.
+TEST(Width_Edges, AHeldSquareRisesToItsEdgeAndNoFurther) {
+  const std::vector<Cycle_Pattern> patterns = {Pattern({{0.01f, 0.2f, 0.5f}, {-0.0002f, 0.1f, 0.3f}})};
+  Width_Edge_Memory memory;
+  memory.Held.insert(10000001L);
+  const float margin = 1.0e-3f * (Minor_Gaussian * 0.1f) * (Minor_Gaussian * 0.1f);
+  for (const float dw : {0.001f, -0.001f}) {
+    SCOPED_TRACE(dw);
+    const std::vector<Width_Edge> edges = Width_Edges_Crossed(patterns, Step_Of_W(dw), 1.0f, 3, &memory);
+    if (dw < 0.0f) {
+      EXPECT_TRUE(edges.empty());
+      continue;
+    }
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_TRUE(edges[0].Upper);
+    EXPECT_TRUE(edges[0].At_Edge);
+    EXPECT_NEAR(edges[0].Target, 0.0002f - margin, 1.0e-8f);
+    const std::vector<Widths_At_Edge> named = Widths_Held_At_Edges(patterns, edges);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].Pattern, 1);
+    EXPECT_EQ(named[0].Phase, 1);
+    EXPECT_EQ(named[0].Reflections, 1);
+  }
+  // Not held, the same step frees it within the cap, and nothing is named.
+  const std::vector<Width_Edge> free_edges = Width_Edges_Crossed(patterns, Step_Of_W(0.001f), 1.0f, 3, nullptr);
+  EXPECT_TRUE(free_edges.empty());
+  EXPECT_TRUE(Widths_Held_At_Edges(patterns, free_edges).empty());
 }
 
 }  // namespace

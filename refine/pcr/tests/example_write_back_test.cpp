@@ -160,3 +160,69 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example_Write_Back, ::testing::ValuesIn(Examp
 
 }  // namespace
 }  // namespace rivano
+
+namespace rivano {
+namespace {
+
+class Kept_Blocks : public testing::Pcr_Dir_Test {
+ protected:
+  void TearDown() override {
+    Leave_Editor_Model_Build();
+    Pcr_Dir_Test::TearDown();
+  }
+  static std::string Kept_Lines(const std::string& text) {
+    std::string kept;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind(kKept_Prefix, 0) == 0) kept += l + "\n";
+    return kept;
+  }
+};
+
+// Phase 1 of the joint example no longer contributes to pattern 2: the file keeps its lines
+// for pattern 2 as comments, its codes line and its block where they stood. The editor reads
+// them back (contributing again, the file is as it was); a run reads them as comments and
+// writes them back unchanged.
+TEST_F(Kept_Blocks, ThePhasesValuesInAPatternItLeftAreKeptReadAndWrittenBack) {
+  const std::string joint = testing::Get_File((Examples() / "joint" / "joint.pcr").string());
+  Data_Files({"joint_xray.dat", "joint_neutron.dat"});
+  Enter_Editor_Model_Build();
+  Init_Pcr_Defaults();
+  ASSERT_EQ(Read_Text(joint), 0) << testing::Msg(1);
+  const std::string as_read = Text();
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  ph.Phase_Contribution[1] = 0;
+  ph.Pp[1].Kept = true;
+  const std::string left = Text();
+  const std::string kept = Kept_Lines(left);
+  for (const char* line : {"!|   0   5    1      0      0\n", "!|!-------> Profile Parameters for Pattern #  2\n",
+                           "!|   0.220000  -0.380000   0.330000"})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << "\n" << left;
+  EXPECT_NE(left.find(" 1 0\n"), std::string::npos);
+  // Read back by the editor, and ticked again: the file as it was.
+  Init_Pcr_Defaults();
+  ASSERT_EQ(Read_Text(left), 0) << testing::Msg(1) << testing::Msg(2);
+  EXPECT_TRUE(Pcr_Model_State().Phases[0].Pp[1].Kept);
+  EXPECT_EQ(Text(), left);
+  Pcr_Model_State().Phases[0].Phase_Contribution[1] = 1;
+  EXPECT_EQ(Text(), as_read);
+  // A run takes the lines as comments and writes them back where they stood.
+  Leave_Editor_Model_Build();
+  Init_Pcr_Defaults();
+  ASSERT_EQ(Read_Text(left), 0) << testing::Msg(1) << testing::Msg(2);
+  EXPECT_FALSE(Pcr_Model_State().Phases[0].Pp[1].Kept);
+  EXPECT_EQ(Kept_Lines(Text()), kept);
+  // Kept lines that do not read are kept as they stand by the editor too.
+  std::string broken = left;
+  const std::size_t cell = broken.find("!|   5.446000");
+  ASSERT_NE(cell, std::string::npos);
+  broken.replace(cell, 13, "!|   x.446000");
+  Enter_Editor_Model_Build();
+  Init_Pcr_Defaults();
+  ASSERT_EQ(Read_Text(broken), 0) << testing::Msg(1) << testing::Msg(2);
+  EXPECT_FALSE(Pcr_Model_State().Phases[0].Pp[1].Kept);
+  EXPECT_EQ(Kept_Lines(Text()), Kept_Lines(broken));
+}
+
+}  // namespace
+}  // namespace rivano

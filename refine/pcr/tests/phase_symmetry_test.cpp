@@ -262,7 +262,7 @@ TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
 
 // Operators read in the group they make, whatever the symbol typed: another setting on
 // hexagonal axes, the rhombohedral axes of a group typed with the centring of its hexagonal
-// axes, another unique axis; a symbol that builds the operators' group stays; the
+// axes (at its origin or another), another unique axis; a symbol that builds the operators' group stays; the
 // operators of a group no symbol builds (R -3 c:R with its origin moved, P 4 with its origin
 // moved by an eighth) keep the symbol and generate from their own group, and under a symbol
 // whose lattice lacks their centring (R 3 with its origin moved under P 3; B 1 2/m 1 under
@@ -312,6 +312,19 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
        "SYMM -y+1/12,x-y+5/12,z+1/3\nSYMM -x+y,-x+3/4,z+1/3\nSYMM x+1/3,y+2/3,z+2/3\nSYMM -y+3/4,x-y+3/4,z+2/3\n"
        "SYMM -x+y+2/3,-x+1/12,z+2/3\n",
        "R 3", R::Own_Lattice, 8, 3, 9, nullptr, true, "R 3", {0.25f, 1.0f / 6, 0.0f}},
+      // The same with the origin moved by (1/6,3/8,1/24): their group alone is R 3:R (R 3 m:R)
+      // at another origin, any point of the 3-fold through it.
+      {"rhombohedral axes moved under R 3", "R 3", "   3   1   8   0\nSYMM x,y,z\nSYMM z+1/8,x+5/24,y+2/3\nSYMM y+19/24,z+1/3,x+7/8\n",
+       "R 3:R", R::Lattice_Dropped, 6, 3, 3, nullptr, true, "R 3:R", {11.0f / 36, 37.0f / 72, 13.0f / 72}},
+      {"rhombohedral axes moved under R 3 m", "R 3 m",
+       "   6   1   9   0\nSYMM x,y,z\nSYMM z+1/8,x+5/24,y+2/3\nSYMM y+19/24,z+1/3,x+7/8\nSYMM y+19/24,x+5/24,z\n"
+       "SYMM x,z+1/3,y+2/3\nSYMM z+1/8,y,x+7/8\n",
+       "R 3 m:R", R::Lattice_Dropped, 7, 6, 6, nullptr, true, "R 3 m:R", {11.0f / 36, 37.0f / 72, 13.0f / 72}},
+      // Centric, the centre off the origin: with the centring of R -3 they make no group.
+      {"rhombohedral axes moved under R -3", "R -3",
+       "   6   1   6   0\nSYMM x,y,z\nSYMM z+1/8,x+5/24,y+2/3\nSYMM y+19/24,z+1/3,x+7/8\nSYMM -x+1/3,-y+3/4,-z+1/12\n"
+       "SYMM -z+5/24,-x+13/24,-y+5/12\nSYMM -y+13/24,-z+5/12,-x+5/24\n",
+       "R -3:R", R::Lattice_Dropped, 6, 6, 6, nullptr, true, "R -3:R", {1.0f / 6, 3.0f / 8, 1.0f / 24}},
       {"B 1 2/m 1 under P 1 2/m 1", "P 1 2/m 1", b2m, "B 1 2/m 1", R::Own_Lattice, 2, 4, 8, nullptr, true},
       {"B 1 2/m 1 under C 1 2/m 1", "C 1 2/m 1", b2m, "B 1 2/m 1", R::Lattice_Disagrees, 2, 4, 8, nullptr, true},
       {"A centring under C 1 2 1", "C 1 2 1", "   3   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\nSYMM x,y+1/2,z+1/2\n", "A 1 2 1",
@@ -321,7 +334,7 @@ TEST_F(PhaseSymmetry, OperatorsAreReadInTheGroupTheyMake) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, c.typed, "", 3) + c.block + kPatternBlock), 0)
+    ASSERT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, c.typed, "", 3) + c.block + testing::Pattern_Block_For(c.block)), 0)
         << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
     EXPECT_EQ(ftext::Trimmed(P().Space_Group_Symbol), c.symbol);
     EXPECT_EQ(S().Group_Reading, c.reading);
@@ -371,14 +384,6 @@ TEST_F(PhaseSymmetry, OperatorsOffTheTabulatedAxesOrNoIsometryOfTheCellAreRefuse
                           " has that axis: give the operators and the cell in the axes of one");
     EXPECT_EQ(Msg(3), " => Please check your input file at line: " + fortio::Format("(I6)", c.line) + " !");
   }
-  // A magnetic phase keeps its operators as given (its reflections are those of its symbol):
-  // y,x,-z in a cell of unequal a and b is refused.
-  EXPECT_EQ(Read_Text(kHead + Phase("Mag", 0, 1, 0, "P 1 2 1", "", 3) +
-                      "   2   1   2   1\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM y,x,-z\nMSYM v,u,-w,0.0\n" + kPatternBlock),
-            100);
-  EXPECT_EQ(Msg(1), " The operator y,x,-z of phase  1 is no isometry of its cell in pattern  1");
-  EXPECT_EQ(Msg(2), " Cell:     5.0000    6.0000    7.0000   90.0000   90.0000   90.0000");
-  EXPECT_EQ(Msg(3), " => Please check your input file at line:     17 !");
   // P 1 21/m 1 with its origin at (1/4,0,1/4), which no tabulated setting names: alpha and
   // gamma are held at 90, as a setting's are (the code on alpha was kept, and alpha refined).
   const std::string moved = "   4   1   2   0\nSYMM x,y,z\nSYMM -x+1/2,y+1/2,-z+1/2\nSYMM -x+1/2,-y,-z+1/2\nSYMM x,-y+1/2,z\n";
@@ -391,6 +396,99 @@ TEST_F(PhaseSymmetry, OperatorsOffTheTabulatedAxesOrNoIsometryOfTheCellAreRefuse
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   EXPECT_EQ(pp.C(1, 6 + 3, 1), 0.0f);   // alpha held at 90
   EXPECT_EQ(pp.C(1, 6 + 4, 1), 21.0f);  // beta refined
+}
+
+// The operators of a phase, given on the file or built from its symbol, are checked against
+// the cell as the file gives it: a cell they do not keep is refused, naming the operator, the
+// values the cell line gives and those the Laue class of the group holds, and the line of the
+// operator (of the symbol). Those values were made to fit the class without a word and the
+// check ran on the cell made to fit (P 4 with b 5.3 was run as 5.0 5.0 4.0, P 6 with gamma 90
+// with 120, P 1 1 2 with beta 99.2 with 90).
+TEST_F(PhaseSymmetry, CellsTheOperatorsDoNotKeepAreRefused) {
+  const struct {
+    const char* what;
+    const char* symbol;
+    const char* block;   // the operators (Isy 3)
+    const char* cell;
+    const char* op;      // the operator named, given on the file and of the group of the symbol
+    const char* group_op;
+    const char* given;
+    const char* laue;
+    const char* held;
+  } cases[] = {
+      {"P 4, b unlike a", "P 4", "   4   1   4   0\nSYMM x,y,z\nSYMM -y,x,z\nSYMM -x,-y,z\nSYMM y,-x,z\n", " 5.0 5.3 4.0 90 90 90",
+       "-y,x,z", "-y,x,z", "b 5.3000", "4/m", "b 5.0000"},
+      {"P 3, gamma 90", "P 3", "   3   1   8   0\nSYMM x,y,z\nSYMM -y,x-y,z\nSYMM -x+y,-x,z\n", " 5 5 7 90 90 90",
+       "-y,x-y,z", "-y,x-y,z", "gamma 90.0000", "-3", "gamma 120.0000"},
+      {"P 6, gamma 90", "P 6", "   6   1  11   0\nSYMM x,y,z\nSYMM x-y,x,z\nSYMM -y,x-y,z\nSYMM -x,-y,z\nSYMM -x+y,-x,z\nSYMM y,-x+y,z\n",
+       " 5 5 7 90 90 90", "x-y,x,z", "x-y,x,z", "gamma 90.0000", "6/m", "gamma 120.0000"},
+      {"P 1 2 1, alpha 80", "P 1 2 1", "   2   1   2   0\nSYMM x,y,z\nSYMM -x,y,-z\n", " 5 6 7 80 100 90", "-x,y,-z", "-x,y,-z",
+       "alpha 80.0000", "2/m", "alpha 90.0000"},
+      {"P 1 1 2 in the cell of ZrO2", "P 1 1 2", "   2   1   2   0\nSYMM x,y,z\nSYMM -x,-y,z\n",
+       " 5.1505 5.2116 5.3173 90 99.23 90", "-x,-y,z", "-x,-y,z", "beta 99.2300", "2/m", "beta 90.0000"},
+      {"R 3:R, c unlike a", "R 3:R", "   3   1   6   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\n", " 5.5 5.5 5.6 60 60 60", "z,x,y",
+       "z,x,y", "c 5.6000", "-3 R", "c 5.5000"},
+      {"P m m m, gamma 91", "P m m m", "   4   2   3   0\nSYMM x,y,z\nSYMM -x,-y,z\nSYMM -x,y,-z\nSYMM x,-y,-z\n",
+       " 5 6 7 90 90 91", "-x,y,-z", "x,-y,-z", "gamma 91.0000", "mmm", "gamma 90.0000"},
+  };
+  for (const auto& c : cases)
+    for (const bool by_symbol : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (by_symbol ? ", by its symbol" : ", by its operators"));
+      const std::string block = by_symbol ? std::string() : c.block;
+      EXPECT_EQ(Read_Text(kHead + Phase("Ops", 0, 0, 0, c.symbol, "", by_symbol ? 0 : 3) + block + testing::Pattern_Block(c.cell)),
+                100);
+      const int symbol_line = 13;
+      const int cell_line = symbol_line + static_cast<int>(std::count(block.begin(), block.end(), '\n')) + 5;
+      EXPECT_EQ(Msg(1), std::string(" The operator ") + (by_symbol ? c.group_op : c.op) +
+                            (by_symbol ? std::string(" of the group '") + c.symbol + "'" : std::string()) +
+                            " of phase  1 is no isometry of its cell in pattern  1");
+      EXPECT_EQ(Msg(3), fortio::Format("(A,I6,A)", " => The cell line (line", cell_line, ") gives ") + c.given);
+      EXPECT_EQ(Msg(4), std::string(" => The Laue class ") + c.laue + " of the operators holds " + c.held);
+      // The line of the operator named, that of the symbol for a group by its symbol.
+      const std::string ops = c.block;
+      const std::string before = ops.substr(0, ops.find(std::string("SYMM ") + c.op + "\n"));
+      const int op_line = symbol_line + 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+      EXPECT_EQ(Msg(5), fortio::Format("(A,I6,A)", " => Please check your input file at line: ", by_symbol ? symbol_line : op_line,
+                                       " !"));
+    }
+  // A cell the operators keep within the rounding of its values is run in the cell of the
+  // class, and the closing lines name each value written otherwise than the file gave it.
+  const struct {
+    const char* symbol;
+    const char* cell;
+    std::array<float, 6> run;
+    const char* note;
+  } rounded[] = {
+      {"P 4", " 5.00002 5.0 4.0 90 90 90", {5.00002f, 5.00002f, 4.0f, 90.0f, 90.0f, 90.0f},
+       " => b of phase 1 is written 5.000020 (the file gave 5.000000): the Laue class 4/m of the phase holds it equal to a"},
+      {"P 6", " 5 5 7 90 90 119.995", {5.0f, 5.0f, 7.0f, 90.0f, 90.0f, 120.0f},
+       " => gamma of phase 1 is written 120.000000 (the file gave 119.995000): the Laue class 6/m of the phase holds it at "
+       "120 degrees"},
+      {"R 3:R", " 5.5 5.5 5.5 60.0 60.004 59.998", {5.5f, 5.5f, 5.5f, 60.0f, 60.0f, 60.0f},
+       " => beta of phase 1 is written 60.000000 (the file gave 60.004000): the Laue class -3 R of the phase holds it equal to "
+       "alpha"},
+  };
+  for (const auto& c : rounded) {
+    SCOPED_TRACE(c.symbol);
+    ASSERT_EQ(Read_Text(kHead + Phase("Sym", 0, 0, 0, c.symbol) + testing::Pattern_Block(c.cell)), 0) << Msg(1) << Msg(3);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(P().Constrained_Cell[0][k], c.run[k]) << k;
+    std::vector<std::string> notes;
+    for (const std::string& n : Written_Notes(kHead + Phase("Sym", 0, 0, 0, c.symbol) + testing::Pattern_Block(c.cell)))
+      if (n.find("of the phase holds it") != std::string::npos) notes.push_back(n);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0], c.note);
+    EXPECT_EQ(notes.size(), c.symbol == std::string("R 3:R") ? 2u : 1u);
+  }
+  // A magnetic phase keeps its operators as given (its reflections are those of its symbol):
+  // y,x,-z in a cell of unequal a and b is refused, though the Laue class changes nothing.
+  EXPECT_EQ(Read_Text(kHead + Phase("Mag", 0, 1, 0, "P 1 2 1", "", 3) +
+                      "   2   1   2   1\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM y,x,-z\nMSYM v,u,-w,0.0\n" +
+                      testing::Pattern_Block(" 5 6 7 90 90 90")),
+            100);
+  EXPECT_EQ(Msg(1), " The operator y,x,-z of phase  1 is no isometry of its cell in pattern  1");
+  EXPECT_EQ(Msg(2), " Cell:     5.0000    6.0000    7.0000   90.0000   90.0000   90.0000");
+  EXPECT_EQ(Msg(3), " => The cell is that of line    23");
+  EXPECT_EQ(Msg(4), " => Please check your input file at line:     17 !");
 }
 
 // A list that gives the identity after other operators is read with it first: the group

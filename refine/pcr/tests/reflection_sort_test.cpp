@@ -118,5 +118,29 @@ TEST(Reflection_Sort_Choice, ProfileWidthsFollowThePhasesFunction) {
   Init_Phase_Pattern_Defaults();
 }
 
+// A list made anew is put back as it was: the entries the pattern listed (in every column of
+// REFS too) or the whole column, the other pattern untouched either way.
+TEST_F(Reflection_Sort, ACopyOfThePatternsEntriesPutsThemBack) {
+  for (const int entries : {5, -1}) {
+    SCOPED_TRACE(entries);
+    for (int i = 1; i <= kMax; ++i) Put(i, static_cast<float>(i));
+    a.IREFS(3, 1) = 77;
+    const Pattern_Reflections_Copy c = Copy_Pattern_Reflections(a, 2, entries);
+    for (int i = 1; i <= kMax; ++i) Put(i, -1.0f);
+    for (int i = 1; i <= kMax; ++i) a.IREFS(i, 2) = -i;
+    Restore_Pattern_Reflections(a, c);
+    const int kept = entries < 0 ? kMax : entries;
+    for (int i = 1; i <= kept; ++i) {
+      EXPECT_EQ(a.REFS(i, 2, 2), static_cast<float>(i)) << i;
+      EXPECT_EQ(a.REFS(i, 5, 2), static_cast<float>(500 + i)) << i;
+      EXPECT_EQ(a.IREFS(i, 2), i) << i;
+      EXPECT_EQ(a.HALFL(i, 2), static_cast<float>(i)) << i;
+    }
+    // Beyond the entries copied, what the new list left there stays.
+    for (int i = kept + 1; i <= kMax; ++i) EXPECT_EQ(a.IREFS(i, 2), -i) << i;
+    EXPECT_EQ(a.IREFS(3, 1), 77);
+  }
+}
+
 }  // namespace
 }  // namespace rivano

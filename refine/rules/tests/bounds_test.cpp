@@ -214,8 +214,12 @@ TEST(Bounds, AWidthCrossedAloneStopsTheStepAtItsBound) {
     int calls = 0;
     std::vector<Value_At_Bound> held;
     int edges = 0;
-    ASSERT_TRUE(Solve_Within_Bounds(ne, unsolved, {}, {}, Crossed({{{{2, 1.0f}, {3, 1.0f}}, cap, true}}, calls), held, edges, cond));
+    std::vector<Width_Edge> bound;
+    ASSERT_TRUE(Solve_Within_Bounds(ne, unsolved, {}, {}, Crossed({{{{2, 1.0f}, {3, 1.0f}}, cap, true}}, calls), held, edges, cond,
+                                    nullptr, &bound));
     EXPECT_GE(calls, 1);
+    // The bounds the step stops at come back with it.
+    EXPECT_EQ(bound.size(), static_cast<std::size_t>(edges));
     if (cap > 2.5f) {
       EXPECT_EQ(edges, 0);
       for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ne.VX[i], free.VX[i]);

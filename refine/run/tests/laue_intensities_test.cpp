@@ -17,6 +17,7 @@
 
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -284,6 +285,8 @@ TEST_F(Laue_Intensities_Test, ExtinctionWarningShownOnce) {
   Profile_Of(1).Ext_Model = 1;
   Pcr_Model_State().Phase_Pattern_Parameters.V(1, 13, 1) = 0.5f;
   A().REFS(Max(), 5, 1) = 10.0f;   // (1 2 3) at 10 Angstrom: sin(theta) above 1
+  // A run starts without a warning shown (a pass shows a warning once, or when it changes).
+  Run_Warning_State() = Run_Warnings{};
   Capture_Sink screen;
   Message_Sink* was = Set_Message_Sink(&screen);
   Run(0, nullptr);

@@ -141,7 +141,14 @@ TEST_F(Pattern_Temperature_Test, LayoutOfTheFile) {
     }
     EXPECT_FALSE(units::Inquire_Unit(53).opened);
   }
+  // The data files of a series, each looked up as its run looks it up.
+  File({"run11.dat TSAMP 290.0", "xrun12.dat TSAMP 5", "run13.dat TSAMP 300"});
   std::vector<std::string> why;
+  EXPECT_TRUE(Check_Temperature_File("temps.txt", why, {{"run11.dat", 11}, {"run13.dat", 13}}));
+  EXPECT_FALSE(Check_Temperature_File("temps.txt", why, {{"run11.dat", 11}, {"run12.dat", 12}, {"run13.dat", 13}}));
+  ASSERT_EQ(why.size(), 2u);
+  EXPECT_EQ(why[0], " => The temperature file temps.txt has no line for the data file run12.dat (number 12 of the series)");
+  why.clear();
   EXPECT_FALSE(Check_Temperature_File("absent.txt", why));
   ASSERT_EQ(why.size(), 1u);
   EXPECT_EQ(why[0].rfind(" => The temperature file absent.txt cannot be opened: ", 0), 0u) << why[0];

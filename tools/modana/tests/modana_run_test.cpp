@@ -415,10 +415,6 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Case{"lg_short", Input("SPGR P 1\nLITTLE_GROUP 2 1 1\nS(1):    x,y,z\nIR1: 1\n"),
                  " => The input ends inside the block of irreps"},
         Bad_Case{"long_line", Input(std::string(2531, 'x') + "\n"), "has more than 2530 characters"},
-        // the characters read do not fit the site: non-integer multiplicities stop the run
-        Bad_Case{"not_integral", Input("SPGR P -1\nLITTLE_GROUP 2 1 1\nS(1):    x,y,z\nIR1: 1\nS(2):    -x,-y,-z\nIR1: 0.5\n"
-                                       "KVEC 0 0 0 GM\nATOM A A 0 0 0\n"),
-                 " => Warning! Non-integer N_nu! -> 0.75000"},
         // a site not closed under the little group: its second image has no atom to fall on
         Bad_Case{"not_closed", Input("SPGR P 1 2/m 1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt  0.1 0.2 0.3\nAt -0.1 0.2 -0.3\n"),
                  " => Warning! no returning vector found for atom at: "}),
@@ -433,21 +429,42 @@ TEST(Failures, Open_Site_Names_The_Lost_Image) {
 
 // ------------------------------------------------------------------ behaviour
 
-// The same atom twice: with a position 0.0008 from a centre of inversion the two sites
-// are told apart only with the tolerance of the analysis, which every site gets.
-TEST(Behaviour, Every_Site_Analysed_With_The_Same_Tolerance) {
+// The integer and lattice-vector tests of a site run with the library's tolerance as it
+// stands: 0.001 for the first site, 0.002 after the basis functions of a site have set it. The
+// same atom twice, 0.0008 from a centre of inversion: at the first site its image under the
+// centre (0.0016 away) is the other atom of the orbit, at the second it falls on the atom
+// itself.
+TEST(Behaviour, Later_Sites_Tested_With_The_Tolerance_The_Basis_Functions_Leave) {
   const Run_Result r = Run_In("tolerance", {{"x.smb", Input("SPGR P -1\nKVEC 0 0 0 GM\nATOM A A 0.0008 0 0\nATOM B A 0.0008 0 0\n")}}, {"x"});
   ASSERT_EQ(r.status, 0) << r.console;
   const std::size_t s1 = r.mdo.find("CALCULATIONS FOR SITE : 1"), s2 = r.mdo.find("CALCULATIONS FOR SITE : 2");
   ASSERT_NE(s2, std::string::npos);
-  std::string one = r.mdo.substr(s1, s2 - s1), two = r.mdo.substr(s2);
-  two = two.substr(0, two.find("---------------------------------------------------------------------------------\n", two.find("GAMMA(Mechanic)")));
-  one = one.substr(0, one.find("---------------------------------------------------------------------------------\n", one.find("GAMMA(Mechanic)")));
-  two = std::regex_replace(two, std::regex("SITE : 2"), "SITE : 1");
-  two = std::regex_replace(two, std::regex("B_"), "A_");
-  EXPECT_EQ(one, two);
+  const std::string one = r.mdo.substr(s1, s2 - s1), two = r.mdo.substr(s2);
   EXPECT_NE(one.find("       Atoms:          2               1"), std::string::npos) << one;
-  EXPECT_NE(r.mdo.find(" -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos);
+  EXPECT_NE(one.find(" -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos) << one;
+  EXPECT_EQ(two.find("       Atoms:          2               1"), std::string::npos) << two;
+  EXPECT_NE(two.find("       Atoms:          1               1"), std::string::npos) << two;
+}
+
+// Characters that do not decompose the representation of a site into whole multiples are
+// reported on the console, the multiplicity taken to the nearest whole number, and the run
+// goes on to the next site and its blocks (it stopped at the first).
+TEST(Behaviour, A_Decomposition_That_Is_Not_Integral_Is_Reported_And_The_Run_Goes_On) {
+  const Run_Result r =
+      Run_In("not_integral",
+             {{"x.smb", Input("SPGR P -1\nLITTLE_GROUP 2 1 1\nS(1):    x,y,z\nIR1: 1\nS(2):    -x,-y,-z\nIR1: 0.5\n"
+                              "KVEC 0 0 0 GM\nATOM A A 0 0 0\nATOM B A 0.1 0.2 0.3\n")}},
+             {"x"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find(" => Warning! Non-integer N_nu! -> 0.75000\n"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" => Warning! Non-integer N_nu(Perm)! -> 0.75000\n"), std::string::npos) << r.console;
+  EXPECT_EQ(r.mdo.find("Warning! Non-integer"), std::string::npos);   // the console's reports
+  const std::size_t s2 = r.mdo.find("CALCULATIONS FOR SITE : 2");
+  ASSERT_NE(s2, std::string::npos) << r.mdo;
+  EXPECT_NE(r.mdo.substr(0, s2).find(" -> GAMMA(Mechanic):   1 Irep_k( 1)"), std::string::npos);   // 0.75 taken as 1
+  EXPECT_NE(r.mdo.substr(s2).find(" -> GAMMA(Mechanic):   3 Irep_k( 1)"), std::string::npos) << r.mdo.substr(s2);
+  EXPECT_TRUE(r.has_rv);
+  EXPECT_NE(r.console.find(" => Normal End"), std::string::npos);
 }
 
 // A generator list written after one blank keeps its first character.

@@ -592,6 +592,40 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
 
 namespace {
 
+// MODEL_SHARPF RESTR_DIST sharpens the pairs of the phase's distance restraints whose
+// distance is within 0.5 A of the restraint's: C1-O1 at 1.200 A (DFIX 1.20) and C1-N1 at
+// 1.14 A (DFIX 1.35) are listed in _dist_sharp.out, O1-N1 at 1.655 A (DFIX 2.20, 0.545 away)
+// is not. The list held its head lines alone: no pair was marked.
+TEST_F(Refinement_Run, RestraintDistancesAreSharpened) {
+  std::ofstream(dir_ / "mol.rst") << "DFIX 1.20 0.005 C1 O1\nDFIX 1.35 0.005 C1 N1\nDFIX 2.20 0.005 O1 N1\n";
+  std::ofstream(dir_ / "mol.gmx")
+      << "PATTERN_1\nPATT_NOACTIVE\nPDF_RANGE 1.0 0.01 5.0\n"
+         "PHASE_1 1.0\nCell 10 10 10 90 90 90\nSpgr P 1\n"
+         "Atom C1 C 0.10 0.10 0.10 1.0 1.0\nAtom O1 O 0.22 0.10 0.10 1.0 1.0\nAtom N1 N 0.10 0.214 0.10 1.0 1.0\n"
+         "SHARPF 0.5\nMODEL_SHARPF factor restr_dist list\n"
+         "RESTR_FILE mol.rst\nVARY x_N1 y_N1\nlsq_conditions\n maxfun 5\nend\n";
+  ASSERT_EQ(Run({"mol"}), 0) << screen_;
+  const std::string list = Slurp(dir_ / "mol_dist_sharp.out");
+  EXPECT_EQ(list,
+            " DISTANCES TO WHICH A SHARPENING FACTOR IS APPLIED\n"
+            " =================================================\n"
+            "Mode  :Restr_Dist\n"
+            "Model :FACTOR\n"
+            "   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab   Atm(j)-Lab     Dis_rest     rij\n"
+            "       1       1       1       2       1       2        C1          O1            1.2000    1.2000  "
+            "Sharpening Factor:   0.50000\n"
+            "       2       2       1       3       1       3        C1          N1            1.3500    1.1400  "
+            "Sharpening Factor:   0.50000\n");
+  // NOREST_DIST leaves the phase no distance restraint: nothing is sharpened.
+  std::string text = Slurp(dir_ / "mol.gmx");
+  text.replace(text.find("RESTR_FILE mol.rst\n") + 19, 0, "NOREST_DIST\nVARY x_N1\n");
+  text.replace(text.find("VARY x_N1 y_N1\n"), 15, "");
+  std::ofstream(dir_ / "mol.rst") << "DFIX 1.20 0.005 C1 O1\nDFIX 1.35 0.005 C1 N1\nAFIX 120 0.5 O1 C1 N1\n";
+  std::ofstream(dir_ / "mol.gmx") << text;
+  ASSERT_EQ(Run({"mol"}), 0) << screen_;
+  EXPECT_EQ(Slurp(dir_ / "mol_dist_sharp.out").find("Sharpening Factor"), std::string::npos);
+}
+
 // A run on restraints alone (the pattern switched off): the free atom moves until its
 // distances and angle meet their targets.
 TEST_F(Refinement_Run, RestraintsAloneConverge) {

@@ -348,6 +348,51 @@ TEST_F(Peltra_Run, AGroupAtAnotherOriginIsWrittenWithItsOperators) {
   }
 }
 
+// A phase that rivanoc would refuse is not written, and the run says why, naming the
+// operator: a 2-fold along [110], which no tabulated setting of 2/m has (Peltra wrote 'P 1'
+// with its two operators and exit status 0, and rivanoc refused the file), and a cell that
+// the operators of P 4 do not keep. The same P 4 in a cell it keeps is written, and rivanoc
+// runs it.
+TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
+  const auto cif = [&](const std::string& code, const std::string& cell, const std::string& ops) {
+    std::istringstream values(cell);
+    std::string text = "data_" + code + "\n";
+    for (const char* item : {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"}) {
+      std::string v;
+      values >> v;
+      text += std::string("_cell_") + item + " " + v + "\n";
+    }
+    std::ofstream(dir_ / (code + ".cif")) << text << "loop_\n_symmetry_equiv_pos_as_xyz\n" << ops
+                                          << "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                             "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
+                                             "Fe1 Fe 0.35 0.2 0.55 0.6\n";
+    return code + ".cif";
+  };
+  const std::string p4 = "x,y,z\n-y,x,z\n-x,-y,z\ny,-x,z\n";
+  const struct {
+    const char* code;
+    const char* cell;
+    std::string ops;
+    const char* says;
+  } refused[] = {
+      {"diagonal", "5 5 7 90 90 100", "x,y,z\ny,x,-z\n",
+       "The operators of phase  1 hold the element 2 x,x,0 (y,x,-z). No tabulated setting of the Laue class 2/m has that "
+       "axis: give the operators and the cell in the axes of one"},
+      {"tetragonal", "5 5.3 7 90 90 90", p4,
+       "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.3000 7.0000 90.0000 90.0000 90.0000"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(Run(PELTRA_PATH, {cif(c.code, c.cell, c.ops)}), 1);
+    EXPECT_NE(screen_.find(std::string(" => ERROR: ") + c.says + "\n"), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(c.code) + ".pcr")));
+  }
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("kept", "5 5 7 90 90 90", p4)}), 0) << screen_;
+  EXPECT_NE(Slurp(dir_ / "kept.pcr").find("P 4                      <--Space group symbol"), std::string::npos);
+  fs::copy_file(dir_ / "rutile.dat", dir_ / "kept.dat");
+  EXPECT_EQ(Run(RIVANOC_PATH, {"kept"}), 0) << screen_;
+}
+
 TEST_F(Peltra_Run, BadCommandLines) {
   struct Case {
     std::vector<std::string> args;

@@ -389,6 +389,28 @@ TEST_F(Sifter_Window, AFailedRunSaysWhyAndShowsNoEarlierListing) {
     if (!line.empty()) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_NE(text.find("'nan'"), std::string::npos) << text;
   EXPECT_NE(text.find("(nio.out is not of this run: it is not shown)"), std::string::npos) << text;
+  // Shown afterwards, by View > Output File or the tool bar's "View the final Output
+  // Information", the earlier listing says in its title what it is; a run that writes its
+  // listing shows it plainly again.
+  kit::headless::Clear_Transcript();
+  run_sifterc();
+  EXPECT_EQ(Run("menu 40008\nmenu 40012\nedit close\nmenu \"View the final Output Information\"\nedit close\nmenu 40007\n",
+                {"nio.red"}),
+            0);
+  const std::string marked = "child 1 open \"sifterc Text Editor - nio.out: an earlier run's listing: the last run stopped with an error and wrote none\"";
+  const std::string again = kit::headless::Transcript();
+  const std::size_t first = again.find(marked);
+  ASSERT_NE(first, std::string::npos) << again;
+  EXPECT_NE(again.find(marked, first + 1), std::string::npos) << again;
+  std::ofstream(dir_ / "nio.hkl") << Slurp(fs::path(RVS_SOURCE_DIR) / "tools/sifterc/examples/nio.hkl");
+  kit::headless::Clear_Transcript();
+  run_sifterc();
+  EXPECT_EQ(Run("menu 40008\nedit close\nmenu 40009\nedit close\nmenu 40007\n", {"nio.red"}), 0);
+  EXPECT_FALSE(Said("earlier run's listing")) << kit::headless::Transcript();
+  const std::string plain = kit::headless::Transcript();
+  const std::size_t button = plain.find("<- menu 40009");
+  ASSERT_NE(button, std::string::npos) << plain;
+  EXPECT_EQ(plain.find("child 1 open \"sifterc Text Editor\"", button), plain.find('\n', button) + 1) << plain;
 }
 
 // Nothing typed or opened is lost: an edited document asks before Exit, New or the close

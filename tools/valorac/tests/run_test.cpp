@@ -181,42 +181,84 @@ TEST(Valorac_Run, Sums_Of_A_Cif_Whose_Types_Carry_Charges) {
   }
 }
 
+namespace {
+
+// A run of the structure file of the test data `file`, its text `from` written `to`: the
+// summary and the listing it writes (empty when the run fails).
+struct Site_Run {
+  std::string summary, listing;
+};
+Site_Run Run_Edited(const char* file, const std::string& from, const std::string& to) {
+  const fs::path d = Fresh("mixed_site");
+  std::string text = Read_All(fs::path(RVS_TEST_DATA) / file);
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  std::ofstream(d / "mixed.gmx") << text;
+  const Result r = Run_In(d, {"mixed"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  if (r.status != 0) return {};
+  return {Read_All(d / "mixed_sum.bvs"), Read_All(d / "mixed.bvs")};
+}
+
+// Bond valences worked from the table's parameters (Fe2+-O2- R0 = 1.734 A, Mg2+-O2- 1.693 A,
+// b = 0.37 A).
+double Valence(double r0, double d) { return std::exp((r0 - d) / 0.37); }
+
+}  // namespace
+
 // Fe and Mg on one site of a structure of ours (P 4/m m m, each half the site): four O5 at
 // 2.05 A and two O6 at 2.758 A. The O6 are within the bond rule's reach of Fe (radii 0.76 +
 // 1.40, times 1.3) but just beyond that of Mg (0.72 + 1.40): the site has one list of bonds,
 // so Mg counts them too, and O6 is bonded to both atoms of the site. Mg given one whole
-// translation away is on the same site. Sums worked from the table's parameters (Fe2+-O2-
-// R0 = 1.734 A, Mg2+-O2- 1.693 A, b = 0.37 A).
+// translation away is on the same site.
 TEST(Valorac_Run, Atoms_Sharing_A_Site_Share_Its_Bonds) {
-  auto s = [](double r0, double d) { return std::exp((r0 - d) / 0.37); };
+  const auto s = Valence;
   const double fe = 4 * s(1.734, 2.05) + 2 * s(1.734, 2.758), mg = 4 * s(1.693, 2.05) + 2 * s(1.693, 2.758);
   const double o6 = 2 * 0.5 * (s(1.734, 2.758) + s(1.693, 2.758));
   ASSERT_NEAR(mg, 1.637, 0.001);
-  const std::string base = Read_All(fs::path(RVS_TEST_DATA) / "mixed_site.gmx");
-  for (const std::string& mg_line : {std::string("Atom Mg4 Mg2+ 0 0 0 0.5 0.03125"), std::string("Atom Mg4 Mg2+ 1 0 -1 0.5 0.03125")}) {
+  const std::string mg_at_origin = "Atom Mg4 Mg2+ 0 0 0 0.5 0.03125";
+  for (const std::string& mg_line : {mg_at_origin, std::string("Atom Mg4 Mg2+ 1 0 -1 0.5 0.03125")}) {
     SCOPED_TRACE(mg_line);
-    const fs::path d = Fresh("mixed_site");
-    std::string text = base;
-    text.replace(text.find("Atom Mg4"), std::string("Atom Mg4 Mg2+ 0 0 0 0.5 0.03125").size(), mg_line);
-    std::ofstream(d / "mixed.gmx") << text;
-    const Result r = Run_In(d, {"mixed"});
-    ASSERT_EQ(r.status, 0) << r.screen;
-    const std::string summary = Read_All(d / "mixed_sum.bvs");
-    EXPECT_NEAR(Sum_Of(summary, "Fe4"), fe, 0.002) << summary;
-    EXPECT_NEAR(Sum_Of(summary, "Mg4"), mg, 0.002) << summary;
-    EXPECT_NEAR(Sum_Of(summary, "O6"), o6, 0.002) << summary;
-    const std::string listing = Read_All(d / "mixed.bvs");
-    EXPECT_NE(listing.find(" (Mg4 )-(O6  ) :  2.7580(   0)   0.056(  0)"), std::string::npos) << listing;
-    EXPECT_NE(listing.find(" Coordination number:     6      Eff.Coor. number:  6.00  for atom: Mg4"), std::string::npos);
+    const Site_Run r = Run_Edited("mixed_site.gmx", mg_at_origin, mg_line);
+    EXPECT_NEAR(Sum_Of(r.summary, "Fe4"), fe, 0.002) << r.summary;
+    EXPECT_NEAR(Sum_Of(r.summary, "Mg4"), mg, 0.002) << r.summary;
+    EXPECT_NEAR(Sum_Of(r.summary, "O6"), o6, 0.002) << r.summary;
+    EXPECT_NE(r.listing.find(" (Mg4 )-(O6  ) :  2.7580(   0)   0.056(  0)"), std::string::npos) << r.listing;
+    EXPECT_NE(r.listing.find(" Coordination number:     6      Eff.Coor. number:  6.00  for atom: Mg4"), std::string::npos);
   }
   // Moved off the site by 0.01 of a (0.041 A), Mg is an atom of its own with its own reach:
   // the O6 at 2.7583 A are beyond it.
-  const fs::path d = Fresh("mixed_site_apart");
-  std::string text = base;
-  text.replace(text.find("Atom Mg4 Mg2+ 0 0 0"), 19, "Atom Mg4 Mg2+ 0.01 0 0");
-  std::ofstream(d / "mixed.gmx") << text;
-  ASSERT_EQ(Run_In(d, {"mixed"}).status, 0);
-  EXPECT_EQ(Read_All(d / "mixed.bvs").find("(Mg4 )-(O6  )"), std::string::npos);
+  const Site_Run apart = Run_Edited("mixed_site.gmx", "Atom Mg4 Mg2+ 0 0 0", "Atom Mg4 Mg2+ 0.01 0 0");
+  EXPECT_FALSE(apart.listing.empty());
+  EXPECT_EQ(apart.listing.find("(Mg4 )-(O6  )"), std::string::npos);
+}
+
+// The same kind of site where its two positions are equivalent by the group, not by a whole
+// translation (P 4/m m m, 2f: 1/2 0 0 and 0 1/2 0), Fe given at 1/2 0 0: two O5 at 2.05 A and
+// two O6 at 2.758 A. Mg given at either position, or at one a translation away, is on Fe's
+// site and has its bonds: one structure, one answer (at 0 1/2 0 Mg counted only the O5 and O6
+// only its bonds to Fe, 0.762 against 0.875 for the sum of Mg).
+TEST(Valorac_Run, A_Site_Is_Shared_At_Any_Of_Its_Equivalent_Positions) {
+  const auto s = Valence;
+  const double fe = 2 * s(1.734, 2.05) + 2 * s(1.734, 2.758), mg = 2 * s(1.693, 2.05) + 2 * s(1.693, 2.758);
+  const double o6 = 2 * 0.5 * (s(1.734, 2.758) + s(1.693, 2.758));
+  std::string first_sums;
+  for (const char* at : {"0.5 0 0", "0 0.5 0", "0 -0.5 1", "-0.5 0 0"}) {
+    SCOPED_TRACE(at);
+    const Site_Run r = Run_Edited("mixed_site_2f.gmx", "Atom Mg4 Mg2+ 0.5 0 0", std::string("Atom Mg4 Mg2+ ") + at);
+    EXPECT_NEAR(Sum_Of(r.summary, "Fe4"), fe, 0.002) << r.summary;
+    EXPECT_NEAR(Sum_Of(r.summary, "Mg4"), mg, 0.002) << r.summary;
+    EXPECT_NEAR(Sum_Of(r.summary, "O6"), o6, 0.002) << r.summary;
+    EXPECT_NE(r.listing.find(" Coordination number:     4      Eff.Coor. number:  4.00  for atom: Mg4"), std::string::npos)
+        << r.listing;
+    // The bond-valence part of the listing is the same whichever position Mg is given at.
+    const std::size_t from = r.listing.find("BOND-VALENCE AND POLYHEDRA DISTORTIONS");
+    ASSERT_NE(from, std::string::npos) << r.listing;
+    const std::string sums = r.listing.substr(from, r.listing.find(" => Summary of BVS") - from);
+    if (first_sums.empty()) first_sums = sums;
+    else EXPECT_EQ(sums, first_sums);
+  }
 }
 
 // Refined occupancies of a mixed-site amphibole in C 1 2/m 1 (8 operators): Fe1 on a site of

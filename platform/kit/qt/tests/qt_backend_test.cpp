@@ -1436,4 +1436,83 @@ TEST_F(Qt_Kit, AValueTypedIntoANarrowColumnShowsWhole) {
   WDialogUnload(170);
 }
 
+// A new atom: the columns of an empty grid to fill are as wide as a value of their kind
+// takes, so typing a value into one moves none of the cells to its right.
+TEST_F(Qt_Kit, TypingIntoAnEmptyGridMovesNoCell) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 171,
+       .caption = "Atoms Information",
+       .rows = {{.id = 1350, .kind = Ctl_Label, .caption = "Atoms:"},
+                {.id = 1353, .kind = Ctl_Grid,
+                 .columns = {{.kind = Col_String, .caption = "Atom"}, {.kind = Col_Real, .caption = "X", .format = "(f10.5)"},
+                             {.kind = Col_Real, .caption = "Y", .format = "(f10.5)"}, {.kind = Col_Check_Box, .caption = "Refine"}},
+                 .rows = 2},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}}};
+  Register_Dialogs(d);
+  WDialogLoad(171);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Settle_Windows();
+  const int before[3] = {qt::Column_Width(171, 1353, 1), qt::Column_Width(171, 1353, 2), qt::Column_Width(171, 1353, 3)};
+  for (const auto& [column, typed] : std::vector<std::pair<int, const char*>>{{1, "Ca1"}, {2, "0.01000"}, {3, "-0.25000"}}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(qt::Edit_Cell(171, 1353, column, 1, typed));
+    qt::Process_Events();
+    EXPECT_TRUE(qt::Cell_Shown_Whole(171, 1353, column, 1));
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(qt::Column_Width(171, 1353, c), before[c - 1]) << c;
+  }
+  WDialogUnload(171);
+}
+
+// Enter typed in a field of a tab page presses the default button of the dialog that holds
+// the page; a spin box takes no number beyond the range the program gives it at run time; a
+// dialog loaded for a window stands over that window.
+TEST_F(Qt_Kit, EnterOnAPageRangesOfSpinBoxesAndADialogOverItsWindow) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 172,
+       .caption = "Contribution",
+       .rows = {{.id = 1170, .kind = Ctl_Tab, .pages = {173}},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
+                {.id = 2, .kind = Ctl_Push_Button, .caption = "Cancel"}}},
+      {.id = 173, .caption = "Pattern 1",
+       .rows = {{.id = 1013, .kind = Ctl_Label, .caption = "Brindley coefficient:"}, {.id = 1309, .kind = Ctl_Real_Edit}}},
+      {.id = 174, .caption = "Pattern of the plot",
+       .rows = {{.id = 1021, .kind = Ctl_Label, .caption = "Pattern:"},
+                {.id = 1022, .kind = Ctl_Integer_Spinner, .lo = 1, .hi = 999},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Main", .width = 900, .height = 600});
+  WDialogLoad(172);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Settle_Windows();
+  Win_Message m;
+  while (Next(m)) {
+  }
+  ASSERT_TRUE(qt::Type_Into_Field(173, 1309, "0.9"));
+  ASSERT_TRUE(qt::Type_Keys("\n"));
+  bool pressed = false;
+  for (int kind; (kind = Next(m)) != 0;) pressed = pressed || (kind == Msg_Push_Button && m.win == 172 && m.value1 == 1);
+  EXPECT_TRUE(pressed);
+  WDialogUnload(172);
+
+  WDialogLoad(174);
+  WDialogRangeInteger(1022, 1, 2);
+  WDialogPutInteger(1022, 1);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Settle_Windows();
+  ASSERT_TRUE(qt::Type_Into_Field(174, 1022, "5"));
+  qt::Process_Events();
+  EXPECT_EQ(qt::Widget_Text(174, 1022), "1");
+  WDialogUnload(174);
+
+  int child = -1;
+  WindowOpenChild(child, {.title = "Generic graphics", .width = 500, .height = 400});
+  WDialogLoad(174, child);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Settle_Windows();
+  EXPECT_TRUE(qt::Dialog_Over_Window(174, child));
+  WDialogUnload(174);
+}
+
 }  // namespace
