@@ -1201,6 +1201,10 @@ fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars, fortio:
   return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars, rest); });
 }
 
+fortio::Status Read_List_Each_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest) {
+  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Each_Records(src, vars, &rest); });
+}
+
 // ------------------------------------------------------------------ unformatted stream
 
 int Write_Bytes(int unit, const void* data, std::size_t n) {

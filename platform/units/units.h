@@ -165,6 +165,9 @@ fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
 // The same, with what the read left of its last record (fortio::List_Rest).
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest);
+// The same read of a value for each variable (fortio::Read_List_Each_Records): a null or a
+// slash is refused.
+fortio::Status Read_List_Each_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest);
 template <class... A>
 fortio::Status Read_List(int unit, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);
