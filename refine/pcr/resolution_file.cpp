@@ -16,6 +16,7 @@
 #include "refine/base/read_notes.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -558,7 +559,7 @@ bool Lookup_Table(Section& s, const std::string& raw, const std::string& adj, bo
           ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
           : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
       const std::string where = fortio::Format("(A,I0,A)", " => Row ", i + 1, " of the " + Pattern_Words(p));
-      if (units::Inquire_Unit(kListingUnit).opened) {
+      if (Reading_For_Run() && units::Inquire_Unit(kListingUnit).opened) {
         units::Write_Record(kListingUnit, msg);
         units::Write_Record(kListingUnit, where);
       }

@@ -660,30 +660,41 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
+      out.Owner(Of_Pattern(q));
       out.Put("(14I4,A,I2)", Written_Job(p), p.Npr, signed_nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
               p.Cor, p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", q);
     }
+    out.Owner("");
     out.Line("!");
   }
   for (int q = 1; q <= h.NPATT; ++q) {
     if (Pat(q).Iwg != 3) continue;
     const Wght_Record& w = Files(q).Wght;
+    out.Owner(Of_Pattern(q));
+    out.Names({"The WGHT line"});
     out.Put("(A,6F9.4,A)", "WGHT ", w.coeff, w.refine ? "  refine" : "  fixed");
   }
+  out.Owner("");
   if (!single) {
     out.Put("(A)", "!File names of data(patterns) files");
     for (int q = 1; q <= h.NPATT; ++q) {
       Pattern_Files& f = Files(q);
       if (ctx.Sequential && ctx.Multi_Pattern)
         f.Data_Name = Next_Sequence_Name(ftext::Trimmed(f.Data_Name), ftext::Trimmed(f.Data_Ext));
+      out.Owner(Of_Pattern(q));
+      out.Names({"The data file"});
       out.Put("(A)", ftext::Trimmed(f.Data_Name) + ftext::Trimmed(f.Data_Ext));
     }
+    out.Owner("");
   }
   out.Line("!");
   for (int q = 1; q <= h.NPATT; ++q) {
     if (Pat(q).Res == 0) continue;
     out.Put("(A,I3)", "!  Resolution file for Pattern# ", q);
+    out.Owner(Of_Pattern(q));
+    out.Names({"The resolution file"});
     out.Put("(A)", ftext::Trimmed(Files(q).Resolution_Name));
+    out.Owner("");
   }
   // A new summary (-5, -3) is started by the run that writes this file, and the next runs
   // append to it (-2).
@@ -697,6 +708,7 @@ void Write_Run_Header(Pcr_Text& out) {
             o.Fou, w.Sho, o.Ana);
     if (o.Ipr == -2) {
       out.Put("(A)", "!  File name (or filecode) of the *.spr file containing profile points information");
+      out.Names({"The profile-points file"});
       out.Put("(A)", ftext::Trimmed(Files(1).Profile_Points_Name));
     }
   } else {
@@ -706,13 +718,16 @@ void Write_Run_Header(Pcr_Text& out) {
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Header::Output_Flags o = Written_Output_Flags(p);
+      out.Owner(Of_Pattern(q));
       out.Put("(11I4,A,I2)", o.Ipr, o.Ppl, o.Ioc, o.Ls1, o.Ls2, o.Ls3, p.Prf, p.Ins, o.Hkl, o.Fou, o.Ana,
               "  !-> Patt#:", q);
       if (o.Ipr == -2) {
         out.Put("(A)", "!  File name of the *.spr file containing profile points information");
+        out.Names({"The profile-points file"});
         out.Put("(A)", ftext::Trimmed(Files(q).Profile_Points_Name));
       }
     }
+    out.Owner("");
   }
   out.Line("!");
 }
