@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "lib/symmetry/group_generation.h"
 #include "lib/symmetry/lattice_centring.h"
@@ -171,6 +172,30 @@ std::string Bare(std::string_view v) {
   return b;
 }
 
+// The first fraction of the text (blanks beside its slash left out) whose value is no p/q with
+// q up to 24 (1/500, 7/48); empty when there is none.
+std::string Fraction_Beyond_24ths(std::string_view t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '/') continue;
+    std::size_t a = i, b = i + 1;
+    while (a > 0 && (t[a - 1] == ' ' || t[a - 1] == '\t')) --a;
+    std::size_t a0 = a;
+    while (a0 > 0 && std::isdigit(static_cast<unsigned char>(t[a0 - 1]))) --a0;
+    while (b < t.size() && (t[b] == ' ' || t[b] == '\t')) ++b;
+    std::size_t b1 = b;
+    while (b1 < t.size() && std::isdigit(static_cast<unsigned char>(t[b1]))) ++b1;
+    if (a0 == a || b1 == b) continue;   // the form's check says what is wrong
+    const double num = std::strtod(std::string(t.substr(a0, a - a0)).c_str(), nullptr);
+    const double den = std::strtod(std::string(t.substr(b, b1 - b)).c_str(), nullptr);
+    if (!(den > 0.0)) continue;
+    const double v = num / den;
+    bool found = false;
+    for (int q = 1; q <= 24 && !found; ++q) found = std::fabs(v * q - std::round(v * q)) <= 1e-9 * std::max(1.0, std::fabs(v * q));
+    if (!found) return std::string(t.substr(a0, a - a0)) + "/" + std::string(t.substr(b, b1 - b));
+  }
+  return {};
+}
+
 // The word on the decimal translations of a text read: empty when it has none to say.
 std::string Decimal_Translation_Note(std::string_view text, std::string_view file, int line, bool rounded, bool kept,
                                      const Sym_Oper_Type& op) {
@@ -195,7 +220,7 @@ std::string Operator_Text_Fault(std::string_view text) {
   if (t.empty()) return "it is blank";
   int parts = 1;
   for (char c : t) parts += (c == ',' || c == '*') ? 1 : 0;
-  if (parts != 3) return "it holds " + std::to_string(parts) + " components, not 3";
+  if (parts != 3) return "it holds " + std::to_string(parts) + (parts == 1 ? " component" : " components") + ", not 3";
   std::size_t start = 0;
   for (int k = 0; k < 3; ++k) {
     const std::size_t end = t.find_first_of(",*", start);
@@ -225,10 +250,14 @@ bool Read_Operator_Text(std::string_view text, std::string_view file, int line, 
     if (why.rfind("Zero denominator", 0) == 0) return refuse("a fraction has the denominator 0");
     return refuse(why);
   }
-  // A translation that is no fraction of the cell a space group has (denominators up to 24).
+  // A translation that is no fraction of the cell a space group has (denominators up to 24),
+  // and a fraction typed that is none by its own value (1/500, though the value read is
+  // within the tolerance of a decimal).
   for (float c : op.Tr)
     if (Translation_Fraction_Denominator(c) == 0)
       return refuse_as("has the translation " + Translation_Value_Text(c) + ", no fraction of the cell with a denominator up to 24");
+  if (const std::string f = Fraction_Beyond_24ths(t); !f.empty())
+    return refuse_as("has the translation " + f + ", no fraction of the cell with a denominator up to 24");
   const std::string note = Decimal_Translation_Note(t, file, line, Symop_Translation_Rounded, Symop_Translation_Kept, op);
   if (!note.empty()) notes.push_back(note);
   return true;
@@ -311,11 +340,16 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
     const std::span<const Vec3f> own(&none, 1);
     const Vec3f t = Translation_Beyond(lattice, own);
     error = "The operators" + of_file + " hold the centring translation " + Translation_Decimal_Text(t) + ": no lattice letter gives it";
-    const int k = Operator_Showing_Translation(ops, false, t, own);
+    // The operator that shows it alone or with one other; else, as a whole list with one
+    // operator mistyped, the only one without which the rest make a group of a letter.
+    int k = Operator_Showing_Translation(ops, false, t, own);
+    const bool shows = k >= 0;
+    if (!shows) k = Misfit(texts, ops);
     if (k >= 0) {
       const std::string where = Operator_Text_Where("", line_of(static_cast<std::size_t>(k)));
-      error += "; the operator " + Trimmed_Text(texts[static_cast<std::size_t>(k)]) + (where.empty() ? std::string() : " (" + where + ")") +
-               " shows it";
+      // (Short, for the 150 characters of a reader's message.)
+      error += std::string(shows ? "; the operator " : "; ") + Trimmed_Text(texts[static_cast<std::size_t>(k)]) +
+               (where.empty() ? std::string() : " (" + where + ")") + (shows ? " shows it" : " does not fit the others");
     }
     spg = std::move(probe);
     return Operator_List_Verdict::No_Lattice_Letter;

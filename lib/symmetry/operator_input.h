@@ -11,8 +11,9 @@
 // - A decimal translation within 0.005 of a 24th is that 24th (0.33, 0.0417); one that no
 //   24th is that near is read as typed. Both are said, naming the file and the line; a
 //   fraction is read as typed, without a word.
-// - A translation that is no fraction p/q of the cell with q up to 24 (0.04 = 1/25, 0.002) is
-//   refused, naming the operator, its file and its line.
+// - A translation that is no fraction p/q of the cell with q up to 24 (1/25, 1/500, or a
+//   decimal near no 24th that is none: 0.23) is refused, naming the operator, its file and
+//   its line.
 // - A list is the group it makes: a group whose translations are those of no lattice letter
 //   (-x,y+0.3,-z+1/2 twice is y+0.6) is refused, naming the shortest such translation and the
 //   operator that shows it with its line; a list that is no space group at all is refused,

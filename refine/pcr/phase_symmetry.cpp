@@ -1,6 +1,7 @@
 #include "refine/pcr/phase_symmetry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -969,7 +970,16 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
       if (gemlat::Build_Operator_Group(texts, given_line, Run_File_Code() + ".pcr", gemlat::Operator_List_Kind::Generators, false,
                                        probe, notes, error) != gemlat::Operator_List_Verdict::Group) {
         gemlat::Reset_Current_Lattice();
-        Set_Pcr_Error({" " + error});
+        // Whole: what the group holds on a line, the operator that shows it on the next.
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at != std::string::npos;) {
+          const std::size_t end = error.find("; ", at);
+          std::string part = error.substr(at, end == std::string::npos ? end : end - at);
+          if (!lines.empty() && !part.empty()) part[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[0])));
+          lines.push_back(" " + part);
+          at = end == std::string::npos ? end : end + 2;
+        }
+        Set_Pcr_Error(lines);
         return false;
       }
       gemlat::Reset_Current_Lattice();
