@@ -322,6 +322,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
         AP().V(i, atom_slot::Rigid_Theta) = theta;
         AP().V(i, atom_slot::Rigid_Phi) = phi;
         AP().V(i, atom_slot::Rigid_Chi) = chi;
+        // [bound: rigid-p6]
         AP().V(i, atom_slot::Rigid_P6) = p6 >= 0.0f ? 1.0f : -1.0f;
         Note_Written_Value(" => P6, THETA, PHI and CHI " + Of_Atom(label, phase) + " are written " +
                            Noted_Value(AP().V(i, atom_slot::Rigid_P6)) + " " + Noted_Value(theta) + " " +
