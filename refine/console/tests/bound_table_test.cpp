@@ -461,8 +461,9 @@ std::vector<Row> Rows() {
   // A refined P0 read at 1, where SR is 0: it starts at 0.999 (the data want 0.998 with the
   // scale fixed 500 times high).
   read("read-microabsorption", microabsorption("  1.00000", "   5.625000"),
-       " => P0 is written 0.999 (the file gave 1.0): the microabsorption factor SR = 1 - P0 - Cp u(1-u) is kept at least"
+       " => P0 is taken to 0.999 (the file gave 1.0): the microabsorption factor SR = 1 - P0 - Cp u(1-u) is kept at least"
        " 1.E-3 at every angle");
+  other("replaced-note", "the words of a value the reading replaced, said for each site that replaces one (each marked): no bound");
   other("rigid-p6", "the option P6 of a rigid group read without its sign for a search, or 0 as 1, and said so: no bound");
 
   // Not a bound of a refined value.
