@@ -68,6 +68,7 @@ class Magnetic_Cif_Test : public Export_Test {
     Atom_Site_Data().Mult[1] = 4;
     auto& par = Dims().Arrays.Refinable_Parameters;
     Pcr_Model_State().Atom_Parameters.N(1, 6) = 1;
+    Pcr_Model_State().Atom_Parameters.C(1, 6) = 1.0f;   // the multiplier of the code
     par.VALX(1) = 1.5f;
     par.SVALX(1) = 0.05f;
   }

@@ -50,7 +50,7 @@ class Structure_Cif_Test : public Export_Test {
     Set_Cell(1, {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f});
     Set_Atom(1, "Fe1", "FE+3", {0.25f, 0.1f, 0.3f});
     Set_Atom(2, "O1", "O", {-0.12f, 0.4f, 0.05f}, "", 2);
-    P(1, 4) = 0.5f;
+    P(1, 4) = 0.62f;   // refined: the value of its parameter
     P(1, 5) = 0.5f;    // half occupied general site: the phase scale
     P(2, 5) = 0.25f;
     const float beta[6] = {0.004f, 0.003f, 0.002f, 0.0004f, 0.0006f, -0.0002f};
@@ -64,15 +64,19 @@ class Structure_Cif_Test : public Export_Test {
     par.VALX(1) = 5.1234f;
     par.SVALX(1) = 0.0012f;
     Pcr_Model_State().Atom_Parameters.N(1, 1) = 2;
+    Pcr_Model_State().Atom_Parameters.C(1, 1) = 1.0f;   // the multiplier of the code
     par.VALX(2) = 0.25f;
     par.SVALX(2) = 0.0003f;
     Pcr_Model_State().Atom_Parameters.N(1, 4) = 3;
+    Pcr_Model_State().Atom_Parameters.C(1, 4) = 1.0f;   // the multiplier of the code
     par.VALX(3) = 0.62f;
     par.SVALX(3) = 0.05f;
     Pcr_Model_State().Atom_Parameters.N(2, 13) = 4;
+    Pcr_Model_State().Atom_Parameters.C(2, 13) = 1.0f;   // the multiplier of the code
     par.VALX(4) = 0.004f;
     par.SVALX(4) = 0.0002f;
     Pcr_Model_State().Atom_Parameters.N(2, 5) = 5;
+    Pcr_Model_State().Atom_Parameters.C(2, 5) = 1.0f;   // the multiplier of the code
     par.VALX(5) = 0.25f;
     par.SVALX(5) = 0.01f;
     End_Of_Run().Refined_Parameters = 5;
