@@ -55,6 +55,13 @@ Cycle_Outcome& Stopped(Cycle_Outcome& out, std::string reason) {
   return out;
 }
 
+// The line of a null direction found at cycle c, on the screen and in the listing.
+void Say_Null_Direction(const Cycle_Model& m, int c, const Null_Direction& d) {
+  Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": the normal matrix is singular along a combination of ",
+                        Null_Direction_Names(m.NAMPAR, d),
+                        " (the data fix only the combination): none of them is given a deviation or a correlation"));
+}
+
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
 std::string Pass_Failure(int c) {
   return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
@@ -110,7 +117,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Reset_Sc_Strf_Refusals();
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
-  float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
+  float chi2_prev = 1.0e38f;
+  Cycle_Objective objective_first;
   int end_code = 0;
   Normal_Equations& ne = out.Last;
   const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
@@ -120,6 +128,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   double objective_prev = -1.0, objective_prev_rounding = 0.0;
   // With Dum 2: the weighted sum of squares of the previous cycle (none before cycle 1).
   std::optional<Cycle_Objective> dum2_prev;
+  // The null directions of the normal matrix said so far (their parameters).
+  std::vector<std::vector<int>> said_null;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
@@ -185,6 +195,19 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (c == 1 && m.Refined_Values) out.Start_Values = m.Refined_Values();
     if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
+    // The lists were built anew after the last cycle (a claim found them changed): the step that
+    // cycle applied was computed on the old ones, and the sums of the cycles before are of another
+    // problem. This cycle starts from the values it reached, judged against their sum on the new
+    // lists.
+    if (out.Lists_Built_Anew) {
+      out.Lists_Built_Anew = false;
+      sc.have_applied = false;
+      if (objective_prev >= 0.0) {
+        objective_prev = out.Built_Anew.Value;
+        objective_prev_rounding = out.Built_Anew.Rounding;
+      }
+      if (dum2_prev) dum2_prev = out.Built_Anew;
+    }
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
     // A run that refines nothing: this cycle's report is its closing one.
     const int report_state = Calculation_Only(m, npar) ? Calculated_Report : 0;
@@ -221,16 +244,21 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     out.Objective_Rounding = objective.Rounding;
     out.Chi2_Rose = rose;
     out.Chi2_Current = chi2;
+    // The divergence is judged as a step is, by the weighted sum of squares over every point fitted
+    // (the global Chi2 divides by the points with Bragg contributions, whose number moves with
+    // the reflections found reaching them), and said in Chi2 over all points on both sides.
     if (c == 1) {
       if (out.Chi2_Initial < 1.0e-4f) out.Chi2_Initial = chi2;
-      chi2_first = chi2;
-    } else if (chi2 > 5000.0f * chi2_first) {
+      objective_first = objective;
+    } else if (objective.Value > 5000.0 * objective_first.Value) {
+      const float now_all = All_Points_Chi2(objective.Value, *m.Patterns, npar, m.NPATT),
+                  first_all = All_Points_Chi2(objective_first.Value, *m.Patterns, npar, m.NPATT);
       if (m.Listing_Unit > 0) {
         units::Write(m.Listing_Unit, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
                      "  -> Please, fix some parameters in order to determine the origin of divergence",
                      "  -> Check wrong box constraints, 0-initial values, etc");
-        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2_Previous: ", chi2_first);
-        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2__Current: ", chi2);
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2_Previous: ", first_all);
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2__Current: ", now_all);
       }
       Write_Screen_Line(fortio::Format("(A,I3)", "==> Strong DIVERGENCE!!, at cycle no.:", c));
       Write_Screen_Line("==> Please, fix some parameters in order to determine the origin of divergence");
@@ -238,8 +266,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       Show_Stop_Warning_Box("Unrecoverable divergence!! ", false);
       Write_Screen_Line("WARNING: Abnormal end, final calculations and writing...");
       return Stopped(out, fortio::Format("(A,I4,A,G12.5,A,G12.5,A)", " => The refinement stops at cycle", c,
-                                         ": unrecoverable divergence (Chi2", chi2, ", above 5000 times that of cycle 1,",
-                                         chi2_first, ")"));
+                                         ": unrecoverable divergence (Chi2 over all points", now_all,
+                                         ", above 5000 times that of cycle 1,", first_all, ")"));
     }
     if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
@@ -259,15 +287,31 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       std::vector<char> hold = sc.hold;
       const std::vector<Value_At_Bound> emptied = Hold_Empty_At_Bounds(ne, bounds, hold);
       if (const int k = First_Singular_Diagonal(ne)) {
-        const std::string name =
+        std::string name =
             static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string();
+        // A value coded where its profile function has no use for it has no name: the column
+        // it was coded in names it, and that is the cause.
+        const bool unnamed = ftext::Trimmed_Both(name).empty() && !Unnamed_Parameter(k).empty();
+        if (unnamed) name = Unnamed_Parameter(k);
         Report_Singular_Diagonal(k, name, m.Listing_Unit);
         // What emptied its column, when the run did: the parameter itself is then not the cause.
-        const std::string cause = Empty_Column_Cause(m, out, k);
+        const std::string cause =
+            unnamed ? std::string(": the profile function of the phase has no use for this value; give it the code 0")
+                    : Empty_Column_Cause(m, out, k);
         return Stopped(out, fortio::Format("(A,I4,A,A,A,I4,A,A)", " => The refinement stops at cycle", c,
                                            ": Singular matrix!!, problem with ", ftext::Trimmed_Both(name), " (parameter no.", k,
                                            "): no point of the patterns depends on it",
                                            cause.empty() ? std::string("; fix it or refine it later") : cause));
+      }
+      // Directions along which the matrix is singular to its rounding: the data fix only a
+      // combination of their parameters, whose deviations and correlations from the inverse are
+      // those of its rounding; the reports give them none (each direction said the first time it
+      // is found).
+      m.Null_Directions = Find_Null_Directions(ne);
+      for (const Null_Direction& d : m.Null_Directions) {
+        if (std::find(said_null.begin(), said_null.end(), d.Parameters) != said_null.end()) continue;
+        Say_Null_Direction(m, c, d);
+        said_null.push_back(d.Parameters);
       }
       if (m.Note_Widths) {
         // The largest shift of the step since the last cycle's pass, in deviations.
@@ -382,13 +426,32 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     for (int k = 1; k <= npar && out.Width_Limits_Held > 0 && static_cast<std::size_t>(k) <= free_step.size(); ++k)
       free_settled = free_settled && std::abs(free_step[static_cast<std::size_t>(k - 1)]) <=
                                          std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
-    const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled;
-    if (!shifts_settled) {
+    // Shifts that fall by a steady ratio from cycle to cycle are small long before the values
+    // stop: judged by the change of Chi2, a rerun from the values written takes two cycles at
+    // least, and what those would move must be within a tenth of the deviations too.
+    int kcreep = 0;
+    float tail = 0.0f, rho = 0.0f;
+    if (npar >= 1 && !m.Conv_By_Shifts && std::abs(rmax) <= 1.0f && free_settled)
+      for (int k = 1; k <= npar; ++k) {
+        float r = 0.0f;
+        const float left = Tail_Of_The_Shifts(out, k, r);
+        if (left > Still_Step && left > tail) {
+          kcreep = k;
+          tail = left;
+          rho = r;
+        }
+      }
+    const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled && kcreep == 0;
+    if (std::abs(rmax) > 1.0f || !free_settled) {
       const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
                                    ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
                                    : std::string();
       Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                        ")/(eps*Sigma)=", rmax, " abs> 1"));
+    } else if (kcreep > 0) {
+      Write_Screen_Line(fortio::Format("(A,A,A,F5.2,A,F6.2,A)", " Conv. not yet reached -> the shifts of ",
+                                       Parameter_Name(m, kcreep), " fall by", rho, " a cycle: the next two would move it",
+                                       tail, " times its deviation"));
     }
     bool converged = false;
     if (m.Conv_By_Shifts) {
@@ -433,7 +496,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       if (!converged) {
         auto add = [&out](const std::string& t) { out.Unsettled += (out.Unsettled.empty() ? "" : "; ") + t; };
         if (stuck) add("nothing could change Chi2");
-        if (!shifts_settled) {
+        if (!shifts_settled && kcreep > 0) {
+          add(fortio::Format("(A,A,A,F5.2,A,F6.2,A)", "the shifts of ", Parameter_Name(m, kcreep), " fell by", rho,
+                             " a cycle: the next two would have moved it", tail, " times its deviation"));
+        } else if (!shifts_settled) {
           const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
                                        ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
                                        : std::string();

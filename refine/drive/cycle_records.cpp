@@ -823,6 +823,11 @@ void Build_Cycle_Run(Cycle_Run& run, int npar) {
   for (int q = 1; q <= npatt; ++q)
     Build_Pattern(run.Patterns[static_cast<std::size_t>(q - 1)], run.Data[static_cast<std::size_t>(q - 1)], q, npar);
   Refresh_Cycle_Run(run);
+  // The background each pattern is fitted with is that of the values the records are built
+  // from (records built anew during the cycles, on a list generated again, keep the live plot's
+  // picture of a file background transformed).
+  for (std::size_t k = 0; k < run.Patterns.size(); ++k)
+    if (run.Data[k].Built && !run.Data[k].Integrated) Stored_Backgrounds()[k] = run.Patterns[k].Background;
 }
 
 namespace {

@@ -697,6 +697,73 @@ class Results_Block {
   std::array<std::int64_t, 2> mark_{-1, -1};
 };
 
+// The solution a report is given: that of the cycles, without the deviations and correlations
+// of the parameters of the null directions they found.
+Normal_Equations Reported_Solution(const Normal_Equations& ne, const std::vector<Null_Direction>& nulls) {
+  Normal_Equations shown = ne;
+  Clear_Undetermined(shown, nulls);
+  return shown;
+}
+
+// The reflection lists of the patterns (every per-reflection array, the free intensities among
+// them, and the entry counts), with the codes of their reflections: kept with the values a step
+// starts from and given back with them. The intensities formed at the values of a step that ran
+// off (a profile that overflowed) are no intensities of the values before it (the forming at
+// those values adds the counts of the intensities it starts from to the residual, and would
+// carry their overflow into its own), and a list generated again at those values (profile
+// matching with a refined cell) is not theirs.
+struct Kept_Lists {
+  std::vector<Pattern_Reflections_Copy> Patterns;
+  std::vector<std::vector<std::int64_t>> Codes;
+  std::vector<std::vector<float>> FF;
+};
+
+std::vector<std::int64_t> Codes_Of_Pattern(const Reflection_Arrays_Type& a, int q) {
+  std::vector<std::int64_t> codes;
+  int n = 0;
+  for (int p = 1; p <= NPHT; ++p) n += std::max(Reflection_Count()(p, q), 0);
+  n = static_cast<int>(std::min<std::int64_t>(n, a.IREFS.Extent(0)));
+  for (int e = 1; e <= n; ++e) codes.push_back(a.IREFS(e, q));
+  return codes;
+}
+
+Kept_Lists Keep_Lists() {
+  Kept_Lists k;
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.IREFS.Allocated()) return k;
+  const int npatt = static_cast<int>(std::min<std::int64_t>(std::clamp(Pcr_Model_State().Head.NPATT, 1, NPATT), a.IREFS.Extent(1)));
+  for (int q = 1; q <= npatt; ++q) {
+    k.Patterns.push_back(Copy_Pattern_Reflections(a, q));
+    k.Codes.push_back(Codes_Of_Pattern(a, q));
+    std::vector<float> ff;
+    for (std::size_t e = 1; e <= k.Codes.back().size() && a.FF.Allocated() && static_cast<std::int64_t>(e) <= a.FF.Extent(0) &&
+                            q <= a.FF.Extent(1);
+         ++e)
+      ff.push_back(a.FF(static_cast<std::int64_t>(e), q));
+    k.FF.push_back(std::move(ff));
+  }
+  return k;
+}
+
+// A list that is still the one kept gets its intensities back; one generated again since is
+// put back whole. True when one was: the records of the cycles are then to be built anew.
+bool Give_Back_Lists(const Kept_Lists& k) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.IREFS.Allocated()) return false;
+  bool other = false;
+  for (std::size_t i = 0; i < k.Patterns.size() && i < k.Codes.size() && i < k.FF.size(); ++i) {
+    const int q = static_cast<int>(i) + 1;
+    if (q > a.IREFS.Extent(1)) break;
+    if (Codes_Of_Pattern(a, q) != k.Codes[i]) {
+      Restore_Pattern_Reflections(a, k.Patterns[i]);
+      other = true;
+      continue;
+    }
+    for (std::size_t e = 0; e < k.FF[i].size(); ++e) a.FF(static_cast<std::int64_t>(e) + 1, q) = k.FF[i][e];
+  }
+  return other;
+}
+
 // The current value of every refined parameter, VALX(k) at [k - 1].
 std::vector<float> Refined_Values(int npar) {
   std::vector<float> v(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -852,7 +919,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Filter_Background = !closing;
     cv.Free_Intensities_Changed = 0;
     Refresh_Rigid_Body_Sites();
-    Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
+    Write_Cycle_Results(cycle, end_code, Reported_Solution(ne, m.Null_Directions), cv.Pass);
     values_whole = Refined_Values(npar);
     cv.Keep_Free_Intensities = false;
     cv.Filter_Background = false;
@@ -866,11 +933,19 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // with them: their variances are those of that cycle's solution.
   std::unique_ptr<Pcr_Model> saved;
   std::vector<Coupled_Intensities> coupled, coupled_saved;
-  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, npar] {
+  // The reflection lists and their free intensities go back with the values (profile matching).
+  Kept_Lists lists_saved, lists_best;
+  auto give_back = [&run, npar, calculation](const Kept_Lists& k) {
+    if (!Give_Back_Lists(k)) return;
+    Build_Cycle_Run(run, npar);
+    for (Cycle_Pattern_Data& d : run.Data) d.Keep_Final_Strf = calculation;
+  };
+  m.Save_Values = [&saved, &values_before, &coupled, &coupled_saved, &lists_saved, npar, free_intensities] {
     if (!saved) saved = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *saved = Pcr_Model_State();
     values_before = Refined_Values(npar);
     coupled_saved = coupled;
+    if (free_intensities) lists_saved = Keep_Lists();
   };
   m.Restore_Values = [&saved, &coupled, &coupled_saved, &values_before] {
     if (saved) Pcr_Model_State() = *saved;
@@ -884,18 +959,27 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   std::unique_ptr<Pcr_Model> best;
   std::vector<Coupled_Intensities> coupled_best;
   std::vector<float> values_best;
-  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, npar] {
+  m.Restore_Intensities = [&lists_saved, &give_back, free_intensities] {
+    if (free_intensities) give_back(lists_saved);
+  };
+  m.Keep_Best_Values = [&best, &coupled, &coupled_best, &values_best, &lists_best, npar, free_intensities] {
     if (!best) best = std::make_unique<Pcr_Model>(Pcr_Model_State());
     else *best = Pcr_Model_State();
     coupled_best = coupled;
     values_best = Refined_Values(npar);
+    if (free_intensities) lists_best = Keep_Lists();
   };
-  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, npar] {
+  m.Swap_Best_Values = [&best, &coupled, &coupled_best, &values_best, &lists_best, &give_back, npar, free_intensities] {
     if (!best) return;
     Pcr_Model now = Pcr_Model_State();
     Pcr_Model_State() = *best;
     *best = std::move(now);
     std::swap(coupled, coupled_best);
+    if (free_intensities) {
+      Kept_Lists current = Keep_Lists();
+      give_back(lists_best);
+      lists_best = std::move(current);
+    }
     std::vector<float> values_now = Refined_Values(npar);
     auto& valx = Dims().Arrays.Refinable_Parameters.VALX;
     if (valx.Allocated())
@@ -904,15 +988,16 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     values_best = std::move(values_now);
   };
   m.At_Best_Values = [&best, &values_best, npar] { return best && Refined_Values(npar) == values_best; };
-  m.Restore_Best_Values = [&best, &coupled, &coupled_best] {
+  m.Restore_Best_Values = [&best, &coupled, &coupled_best, &lists_best, &give_back, free_intensities] {
     if (best) Pcr_Model_State() = *best;
     coupled = coupled_best;
+    if (free_intensities) give_back(lists_best);
   };
   m.List_Kept_Values = [&m, &values_before, &values_whole, npar](int cycle, float factor) {
     List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,
                      factor > 0.0f ? Refined_Values(npar) : values_before);
   };
-  m.Apply_Shifts = [&cv](int cycle, const Normal_Equations& ne) {
+  m.Apply_Shifts = [&cv, &m](int cycle, const Normal_Equations& ne) {
     Run_Header& head = Pcr_Model_State().Head;
     const int sho = head.Sho, ncy = head.NCY;
     head.Sho = 1;
@@ -925,7 +1010,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     const int unit = Message_Unit;
     Message_Unit = units::STDOUT_UNIT;
     cv.Pass = Cycle_Shift_Pass{};
-    Write_Cycle_Results(cycle, 0, ne, cv.Pass);
+    Write_Cycle_Results(cycle, 0, Reported_Solution(ne, m.Null_Directions), cv.Pass);
     Message_Unit = unit;
     Set_Message_Sink(was);
     head.Sho = sho;
@@ -968,7 +1053,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Report_Hooks hooks(run, cv);
   Cycle_Outcome out = Run_Cycle_Loop(m);
   Abnormal_End = out.Abnormal_End;
-  Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
+  {
+    // For the correlation report, without the parameters of the null directions.
+    const Normal_Equations last = Reported_Solution(out.Last, m.Null_Directions);
+    Final_Solution() = {last.npar, last.RJAC, last.VX, m.Null_Directions};
+  }
   // The last cycle's intensities refined together with its parameters.
   if (out.Abnormal_End == 0 && npar > 0 && out.Last.npar == npar)
     Store_Free_Intensity_Variances(coupled, out.Last, out.Covariance_Chi2, run.Patterns, m.npar, m.NPATT);

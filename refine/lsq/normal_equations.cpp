@@ -178,6 +178,132 @@ void Report_Singular_Diagonal(int k, const std::string& name, int unit) {
   Show_Stop_Warning_Box(" Singular Matrix!! ", false);
 }
 
+namespace {
+
+// The pivoted Cholesky factorisation of the matrix of ne scaled to a unit diagonal: the order of
+// the pivots, their values, the rows of the factor (in pivot order, row i of parameter order[i]
+// holding its first i + 1 entries) and where the pivots fell below the tolerance (the rest of
+// the order are the parameters that the ones before determine).
+struct Scaled_Factor {
+  std::vector<int> Order;          // parameter numbers, 1-based
+  std::vector<double> Pivot;       // the pivot of each step taken
+  std::vector<std::vector<double>> L;
+  std::size_t Rank = 0;
+  bool Indefinite = false;
+};
+
+Scaled_Factor Factor_Scaled(const Normal_Equations& ne, double tolerance) {
+  Scaled_Factor f;
+  std::vector<int> used;
+  std::vector<double> s;
+  for (int k = 1; k <= ne.npar; ++k)
+    if (ne.A(k, k) > 0.0f && std::isfinite(ne.A(k, k))) {
+      used.push_back(k);
+      s.push_back(1.0 / std::sqrt(static_cast<double>(ne.A(k, k))));
+    }
+  const std::size_t n = used.size();
+  std::vector<double> M(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      M[i * n + j] = static_cast<double>(ne.A(used[i], used[j])) * s[i] * s[j];
+  // Remaining indices into `used`, and the factor's columns so far for each of them.
+  std::vector<std::size_t> rest(n);
+  for (std::size_t i = 0; i < n; ++i) rest[i] = i;
+  std::vector<std::vector<double>> col(n);
+  while (!rest.empty()) {
+    // The largest remaining diagonal, the first on ties.
+    std::size_t best = 0;
+    for (std::size_t r = 1; r < rest.size(); ++r)
+      if (M[rest[r] * n + rest[r]] > M[rest[best] * n + rest[best]]) best = r;
+    const std::size_t p = rest[best];
+    const double d = M[p * n + p];
+    if (!(d >= tolerance)) {
+      // What is left is a null space only where all of it is the rounding: a part with an entry
+      // beyond (a negative curvature: the coupled free intensities of profile matching can make
+      // the matrix indefinite) is no null direction, and the matrix is taken for one of full rank.
+      for (const std::size_t i : rest)
+        for (const std::size_t j : rest) f.Indefinite = f.Indefinite || !(std::abs(M[i * n + j]) < tolerance);
+      break;
+    }
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(best));
+    const double root = std::sqrt(d);
+    f.Order.push_back(used[p]);
+    f.Pivot.push_back(d);
+    col[p].push_back(root);
+    for (const std::size_t i : rest) col[i].push_back(M[i * n + p] / root);
+    for (const std::size_t i : rest)
+      for (const std::size_t j : rest) M[i * n + j] -= col[i].back() * col[j].back();
+  }
+  f.Rank = f.Order.size();
+  for (const std::size_t i : rest) {
+    f.Order.push_back(used[i]);
+    f.Pivot.push_back(M[i * n + i]);
+  }
+  // The factor's rows in pivot order (the entries of the independent columns).
+  f.L.resize(f.Order.size());
+  for (std::size_t r = 0; r < f.Order.size(); ++r) {
+    const auto at = static_cast<std::size_t>(std::find(used.begin(), used.end(), f.Order[r]) - used.begin());
+    f.L[r] = col[at];
+  }
+  return f;
+}
+
+}  // namespace
+
+std::vector<Null_Direction> Find_Null_Directions(const Normal_Equations& ne, double tolerance) {
+  std::vector<Null_Direction> out;
+  const Scaled_Factor f = Factor_Scaled(ne, tolerance);
+  if (f.Indefinite) return out;
+  const std::size_t b = f.Rank;
+  for (std::size_t r = b; r < f.Order.size(); ++r) {
+    // The null vector of the dependent parameter: v = (-x, 1) with C_BB x = C_Bj. The factor
+    // gives C_BB = L L^T and C_Bj = L l_j (l_j the dependent row's entries), so L^T x = l_j.
+    const std::vector<double>& lj = f.L[r];
+    std::vector<double> x(b, 0.0);
+    for (std::size_t i = b; i-- > 0;) {
+      double v = i < lj.size() ? lj[i] : 0.0;
+      for (std::size_t k = i + 1; k < b; ++k) v -= f.L[k][i] * x[k];
+      x[i] = v / f.L[i][i];
+    }
+    double largest = 1.0;
+    for (const double v : x) largest = std::max(largest, std::abs(v));
+    Null_Direction d;
+    d.Parameters.push_back(f.Order[r]);
+    for (std::size_t i = 0; i < b; ++i)
+      if (std::abs(x[i]) >= 0.05 * largest) d.Parameters.push_back(f.Order[i]);
+    std::sort(d.Parameters.begin(), d.Parameters.end());
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::string Null_Direction_Names(const std::vector<std::string>& names, const Null_Direction& d) {
+  std::string t;
+  for (std::size_t i = 0; i < d.Parameters.size(); ++i) {
+    const int k = d.Parameters[i];
+    std::string name = k >= 1 && static_cast<std::size_t>(k) <= names.size() ? ftext::Trimmed_Both(names[static_cast<std::size_t>(k - 1)])
+                                                                              : std::string();
+    if (name.empty()) name = "parameter " + std::to_string(k);
+    t += (i == 0 ? "" : i + 1 == d.Parameters.size() ? " and " : ", ") + name;
+  }
+  return t;
+}
+
+void Clear_Undetermined(Normal_Equations& ne, const std::vector<Null_Direction>& nulls) {
+  for (const Null_Direction& d : nulls)
+    for (const int k : d.Parameters) {
+      if (k < 1 || k > ne.npar || ne.RJAC.size() < static_cast<std::size_t>(ne.npar) * static_cast<std::size_t>(ne.npar)) continue;
+      for (int j = 1; j <= ne.npar; ++j) ne.A(k, j) = ne.A(j, k) = 0.0f;
+    }
+}
+
+double Smallest_Scaled_Pivot(const Normal_Equations& ne) {
+  const Scaled_Factor f = Factor_Scaled(ne, 0.0);
+  double smallest = 1.0;
+  for (const double p : f.Pivot) smallest = std::min(smallest, p);
+  return smallest;
+}
+
 bool Solve_Normal_Equations(Normal_Equations& ne, float& cond) {
   const int n = ne.npar;
   if (n < 1) {

@@ -70,6 +70,40 @@ int First_Singular_Diagonal(const Normal_Equations& ne);
 // The listing line (on `unit`), the screen line and the box of a singular diagonal at k.
 void Report_Singular_Diagonal(int k, const std::string& name, int unit);
 
+// A direction along which the normal matrix is singular to its rounding: the refined
+// parameters of a combination that the data do not fix (the scale and every occupancy of a phase:
+// only the scale times their squares acts on the intensities), in increasing number.
+struct Null_Direction {
+  std::vector<int> Parameters;
+};
+
+// The rounding of the normal matrix (single precision, summed over many points) below which a
+// pivot of the matrix scaled to a unit diagonal is no information: a combination whose part of
+// the matrix is smaller is a null direction.
+inline constexpr double Null_Pivot = 1.0e-5;
+
+// The null directions of the symmetric matrix of ne (both triangles filled): a pivoted Cholesky
+// factorisation of the matrix scaled to a unit diagonal, in double precision, whose pivots below
+// `tolerance` leave a parameter that the others determine, and the combination each such one
+// makes with them (the parameters whose part of the null vector, in the scaled units, is at least
+// a twentieth of its largest). Parameters with no positive diagonal are left out. Empty for a
+// matrix of full rank, and for one that is not semi-definite (what the small pivots leave holds
+// entries beyond the tolerance: a negative curvature, no null direction).
+std::vector<Null_Direction> Find_Null_Directions(const Normal_Equations& ne, double tolerance = Null_Pivot);
+
+// The parameters of a null direction named ("A, B and C"), names[k - 1] trimmed (a number for a
+// parameter without a name).
+std::string Null_Direction_Names(const std::vector<std::string>& names, const Null_Direction& d);
+
+// The covariance of the solution without the parameters of the null directions: their rows and
+// columns (the diagonal too) made 0, so that the report gives them no deviation and no
+// correlation (a number from a pivot of the matrix's rounding is none).
+void Clear_Undetermined(Normal_Equations& ne, const std::vector<Null_Direction>& nulls);
+
+// The smallest pivot of that factorisation (1 for no parameter): how far the matrix is from a
+// null direction, for the tests.
+double Smallest_Scaled_Pivot(const Normal_Equations& ne);
+
 // Solves A x = b in place: on return A holds the inverse, b the solution and cond the
 // product of the infinity norms of A and its inverse. With n < 1 only cond = 0. Returns
 // false (and writes the singular-pivot messages) on a pivot below 1e-40.

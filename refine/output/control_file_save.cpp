@@ -12,6 +12,7 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/base/output_failure.h"
+#include "refine/output/correlation_report.h"
 
 namespace rivano {
 
@@ -89,6 +90,8 @@ std::vector<Refined_Parameter_Line> Refined_Parameter_Lines(int npar) {
     std::replace(l.Name.begin(), l.Name.end(), '\0', ' ');
     l.Value = rp.VALX(k);
     l.Sigma = rp.SVALX(k);
+    for (const Null_Direction& d : Final_Solution().Null_Directions)
+      l.Undetermined = l.Undetermined || std::find(d.Parameters.begin(), d.Parameters.end(), k) != d.Parameters.end();
     out.push_back(std::move(l));
   }
   return out;
@@ -111,8 +114,12 @@ std::vector<std::string> Refined_Parameter_List(const std::vector<Refined_Parame
   int k = 0;
   for (const auto& p : pars) {
     ++k;
-    Put(out, "(5X,A,I4,A,A,G18.8,A,G18.8,A)",
-        fortio::Items(" ->  Parameter number ", k, " : ", Name20(p.Name), p.Value, "( +/-", p.Sigma, " )"));
+    if (p.Undetermined)
+      Put(out, "(5X,A,I4,A,A,G18.8,A,A18,A)",
+          fortio::Items(" ->  Parameter number ", k, " : ", Name20(p.Name), p.Value, "( +/-", "  not determined", " )"));
+    else
+      Put(out, "(5X,A,I4,A,A,G18.8,A,G18.8,A)",
+          fortio::Items(" ->  Parameter number ", k, " : ", Name20(p.Name), p.Value, "( +/-", p.Sigma, " )"));
   }
   return out;
 }

@@ -35,9 +35,13 @@ void Report_Control_Save_Faults();
 struct Refined_Parameter_Line {
   std::string Name;   // 20 characters
   float Value = 0, Sigma = 0;
+  // A parameter of a direction along which the normal matrix was singular: its deviation is not
+  // determined (listed so, where Sigma holds 0).
+  bool Undetermined = false;
 };
 
-// The refined parameters of the run from NAMPAR, VALX and SVALX.
+// The refined parameters of the run from NAMPAR, VALX and SVALX (and the null directions of the
+// last solution, Final_Solution).
 std::vector<Refined_Parameter_Line> Refined_Parameter_Lines(int npar);
 
 // The head and one line per refined parameter, as written to the listing (unit 7).

@@ -118,6 +118,12 @@ std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat
 std::vector<std::string> Strong_Correlation_Warnings(const Final_Least_Squares& s) {
   std::vector<std::string> out;
   const int np = s.np;
+  std::vector<std::string> names;
+  for (int k = 1; k <= np; ++k) names.push_back(Name_Of(k));
+  for (const Null_Direction& d : s.Null_Directions)
+    out.push_back(" => WARNING: the normal matrix is singular along a combination of " + Null_Direction_Names(names, d) +
+                  ": the data fix only the combination, and their deviations are written as 0 (they are not determined),"
+                  " with no correlation");
   if (np < 2 || s.RJAC.size() < static_cast<std::size_t>(np) * static_cast<std::size_t>(np)) return out;
   auto a = [&s, np](int i, int j) {
     return static_cast<double>(s.RJAC[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(np) + static_cast<std::size_t>(j - 1)]);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "refine/lsq/normal_equations.h"
+
 namespace rivano {
 
 // The last solution of the cycles: the inverted normal matrix (row-major, np x np) and the
@@ -14,6 +16,9 @@ namespace rivano {
 struct Final_Least_Squares {
   int np = 0;
   std::vector<float> RJAC, VX;
+  // The directions along which the normal matrix was singular to its rounding: their
+  // parameters have no deviation or correlation in RJAC (rows and columns 0).
+  std::vector<Null_Direction> Null_Directions;
 };
 Final_Least_Squares& Final_Solution();
 
@@ -27,6 +32,8 @@ std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat
 // deviations mean nothing. In the order of the pairs. A correlation beyond 1 by the rounding of
 // the single-precision matrix is 1; one farther beyond is reported as the fault of the matrix it
 // is (here and in the correlation lines), never printed as a correlation.
+// Before them, one warning for each null direction of s, naming its parameters, whose deviations
+// are written as 0: the data do not fix them.
 std::vector<std::string> Strong_Correlation_Warnings(const Final_Least_Squares& s);
 
 // Those warnings of the run's last solution on the screen, in the listing and in the

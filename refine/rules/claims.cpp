@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
-#include "refine/lsq/base_windows.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/pattern_cycle.h"
+#include "refine/profile/contributing_reflections.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/rules/objective.h"
+#include "refine/rules/step_judge.h"
 
 namespace rivano {
 
@@ -78,6 +79,27 @@ bool Pass_Found_Again(std::vector<Cycle_Pattern>& patterns, int threads) {
   return true;
 }
 
+// The points of the powder patterns at which the reflections reaching them differ between two
+// passes of the same records (their windows moved across a point): how many of their first
+// ranges reach each point, the order of the reflections aside.
+int Points_With_Other_Windows(const std::vector<Cycle_Pattern>& a, const std::vector<Cycle_Pattern>& b) {
+  int points = 0;
+  for (std::size_t n = 0; n < a.size() && n < b.size(); ++n) {
+    const Contribution_Table &s = a[n].Table, &t = b[n].Table;
+    if (!a[n].Refined || a[n].Integrated) continue;
+    if (s.First.size() != t.First.size() || s.Last.size() != s.First.size() || t.Last.size() != t.First.size()) {
+      points += static_cast<int>(std::max(s.First.size(), t.First.size()));
+      continue;
+    }
+    for (std::size_t i = 0; i < s.First.size(); ++i) {
+      const int ns = s.Has(static_cast<int>(i)) ? s.Last[i] - s.First[i] + 1 : 0;
+      const int nt = t.Has(static_cast<int>(i)) ? t.Last[i] - t.First[i] + 1 : 0;
+      points += ns != nt;
+    }
+  }
+  return points;
+}
+
 }  // namespace
 
 bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim) {
@@ -85,41 +107,63 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   const auto pass = [threads](std::vector<Cycle_Pattern>& patterns) { return Pass_Found_Again(patterns, threads); };
   const Cycle_Objective own = Patterns_Objective(*m.Patterns);
+  // The lists were built anew since the solution of this cycle: no claim is made of it.
+  if (out.Lists_Built_Anew) return false;
   const bool lists = m.Build_Again && m.Build_Again(c);
+  // A list that changed changes the problem: the minimum of the new one is another, whatever the
+  // sum at these values. The cycles go on, on the records built anew, and a claim is made only
+  // after a cycle on an unchanged list meets its test.
+  if (lists) {
+    // The records built anew get the profile of these values, as a cycle's would.
+    const bool computed = pass(*m.Patterns);
+    std::string on_it;
+    out.Lists_Built_Anew = true;
+    out.Built_Anew = computed ? Patterns_Objective(*m.Patterns) : own;
+    // The steps so far were those of the old problem: a swing, or shifts that fall cycle after
+    // cycle, are judged on the new one alone.
+    out.Step_History.clear();
+    out.Objective_History.clear();
+    if (computed) {
+      const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(out.Built_Anew.Value, *m.Patterns, m.npar, m.NPATT),
+                                                     All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
+      on_it = " (Chi2 over all points on it" + now + ", on the old one" + before + ")";
+    }
+    Say(m, fortio::Format("(A,I4,A,A,A,A,A)", " => Cycle", c, ": ", claim,
+                          ", but the reflection list generated again at these values is another", on_it,
+                          ": the cycles go on with it, and a claim waits for a cycle on an unchanged list"));
+    out.Reorder = true;
+    out.Has_Best = false;
+    return false;
+  }
   // The cycle's pass found the reflections reaching each point itself.
   const bool table_found = m.Ias == 1 || out.Reorder || c <= 1;
-  if (!lists && table_found) return true;
-  Cycle_Objective again;
-  if (lists) {
-    if (!pass(*m.Patterns)) return true;
-    again = Patterns_Objective(*m.Patterns);
-  } else {
-    std::vector<Cycle_Pattern> copies = *m.Patterns;
-    if (!pass(copies)) return true;
-    again = Patterns_Objective(copies);
-  }
-  const double apart = std::abs(again.Value - own.Value);
-  if (!(apart > m.Chi2_Tolerance * own.Value + own.Rounding + again.Rounding)) {
-    // The claim stands on the records built anew: the sum it is made at, and the windows the
-    // final pass judges the last shifts on, are theirs.
-    if (lists) {
-      Keep_Base_Windows(*m.Patterns);
-      out.Objective = again.Value;
-      out.Objective_Rounding = again.Rounding;
-    }
-    return true;
-  }
-  const std::string built = lists ? std::string("the reflection lists generated again at these values") +
-                                        (table_found ? "" : " and the reflections reaching each point found again")
-                                  : fortio::Format("(A,I4,A)", "the reflections reaching each point found again (those of cycle", 1,
-                                                   ", Ias 0, the peaks have moved beyond)");
-  Say(m, fortio::Format("(A,I4,A,A,A,A,A,G12.5,A,G12.5,A)", " => Cycle", c, ": ", claim, ", but with ", built,
-                        " Chi2 over all points is", All_Points_Chi2(again.Value, *m.Patterns, m.npar, m.NPATT), ", not",
-                        All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT),
-                        ": they are found again at every cycle from the next on, and the cycles go on"));
+  if (table_found) return true;
+  // Those of cycle 1 (Ias 0): found again at these values, where a window moved across a point
+  // the problem is another as well (a rerun from these values finds these).
+  std::vector<Cycle_Pattern> copies = *m.Patterns;
+  if (!pass(copies)) return true;
+  const int moved = Points_With_Other_Windows(*m.Patterns, copies);
+  if (moved == 0) return true;
+  const auto [again, before] = Compared_Chi2_Texts(All_Points_Chi2(Patterns_Objective(copies).Value, *m.Patterns, m.npar, m.NPATT),
+                                                   All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
+  Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": ", claim,
+                        ", but the reflections reaching each point found again at these values (those of cycle 1 were kept,"
+                        " Ias 0) are others at " +
+                            std::to_string(moved) + " points (Chi2 over all points with them" + again + ", with those of cycle 1" +
+                            before + "): they are found again at every cycle from the next on, and the cycles go on"));
   out.Reorder = true;
   out.Has_Best = false;
   return false;
+}
+
+float Tail_Of_The_Shifts(const Cycle_Outcome& out, int k, float& rho) {
+  rho = 0.0f;
+  const std::size_t n = out.Step_History.size(), i = static_cast<std::size_t>(k - 1);
+  if (n < 2 || k < 1 || i >= out.Step_History[n - 1].size() || i >= out.Step_History[n - 2].size()) return 0.0f;
+  const float now = out.Step_History[n - 1][i], before = out.Step_History[n - 2][i];
+  if (!(now * before > 0.0f) || !(std::abs(now) < std::abs(before))) return 0.0f;
+  rho = std::abs(now) / std::abs(before);
+  return std::abs(now) * (rho + rho * rho);
 }
 
 void Close_At_Kept_Values(Cycle_Model& m, Cycle_Outcome& out, const Normal_Equations& step, int cycle, int state) {

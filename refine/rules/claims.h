@@ -39,14 +39,25 @@ bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, c
 // found, for the line that denies it) stands at the values it is made of: what the run built
 // once from the values it started with is built again from these (the reflection list of every
 // pattern, Cycle_Model::Build_Again; the reflections reaching each point and the range of each
-// peak, found again where the cycle's pass took them from an earlier cycle, Ias 0), and the
-// powder patterns computed with them (without derivatives, into copies of the records or, when a
-// list changed, into the records themselves) give the weighted sum of squares of the cycle to
-// m.Chi2_Tolerance of itself beyond their rounding. Where they do not, the claim is no claim:
-// the run says so on the screen and in the listing, the reflections are found again at every
-// cycle from the next on (out.Reorder), the best values kept so far (judged on what is now built
-// anew) are given up, and the cycles go on.
+// peak, found again where the cycle's pass took them from an earlier cycle, Ias 0). A list that
+// changed (a reflection or a window came in or left) denies the claim whatever the sum: it is
+// another problem, and its minimum is for a cycle on it to find; the records built anew get the
+// profile of these values. Reflections found again reaching each point must give the weighted
+// sum of squares of the cycle to m.Chi2_Tolerance of itself beyond their rounding (computed
+// without derivatives into copies of the records). Where the claim does not stand the run says
+// so on the screen and in the listing, the reflections are found again at every cycle from the
+// next on (out.Reorder), the best values kept so far (judged on what is now built anew) are
+// given up, and the cycles go on.
 bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim);
+
+// What the next two cycles would move parameter k by, in its deviations, as far as the steps of
+// the last two solutions (Step_History) tell: where this step follows a larger one of the same
+// sign, the shifts fall by rho (their ratio) a cycle, as where the free intensities formed before
+// each cycle and the parameters refined with them take turns, and the next two move it by
+// |step| (rho + rho^2); otherwise nothing (rho 0). A run judged by the change of Chi2 converges
+// at the earliest in the second cycle of its rerun: a test met where those two would move a value
+// beyond Still_Step is none, the rerun from the values written would move it so far.
+float Tail_Of_The_Shifts(const Cycle_Outcome& out, int k, float& rho);
 
 // The closing report (state Kept_Values_Report, or Converged_Report where the values stand at
 // the minimum) of values a run ends at after it went back to values it had or kept part of

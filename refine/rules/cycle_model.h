@@ -105,6 +105,12 @@ struct Cycle_Model {
   // step control the shifts are not damped one by one (Damp_Oscillating_Shifts): the whole
   // step is what the retries shorten.
   std::function<void()> Save_Values, Restore_Values;
+  // Where the run goes back to the values before a step to go on from them (or end at them):
+  // after Restore_Values, the reflection lists and free intensities of profile matching that
+  // Save_Values kept with them (those formed at the values of a step that ran off are no
+  // intensities of these). A retry keeps the ones formed since: the intensities of its values
+  // are formed anew from them.
+  std::function<void()> Restore_Intensities;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
   // When no retry lowers the sum, the run goes back to the values before the step (the best
@@ -149,6 +155,10 @@ struct Cycle_Model {
   // the records of the patterns are then built anew from the current values, ready for a pass.
   // Without the hook no list is built again.
   std::function<bool(int cycle)> Build_Again;
+  // The directions along which the normal matrix of the last solution came out singular to its
+  // rounding (Find_Null_Directions), found by the cycles: the reports give none of their
+  // parameters a deviation (the hooks of the report clear them from the solution they are given).
+  std::vector<Null_Direction> Null_Directions;
 };
 
 struct Cycle_Outcome {
@@ -241,6 +251,12 @@ struct Cycle_Outcome {
   // The reflections reaching each point are found again at every cycle (Ias 1, or since a
   // claim found those of the first cycle left behind by the peaks).
   bool Reorder = false;
+  // A claim found the reflection lists changed at the values it was made of and the records were
+  // built anew (Claim_Stands): Built_Anew is the weighted sum of squares of those values on them.
+  // The step that led to them was computed on the old lists: the next cycle starts anew from them,
+  // judging no step (the loop clears the flag), and the steps of the cycles before are forgotten.
+  bool Lists_Built_Anew = false;
+  Cycle_Objective Built_Anew;
   // The values the run went back to after the cycles would have stood at a minimum but for what
   // was built again at them (Judge_Last_Step): why they do not, for the end of the run.
   std::string Not_A_Minimum;

@@ -154,6 +154,32 @@ std::vector<Ran_Away_Value> Ran_Away_Values(const Cycle_Model& m, const Cycle_Ou
   return far;
 }
 
+std::string Unnamed_Parameter(int k) {
+  if (k < 1) return std::string();
+  // The columns of the profile lines of a constant-wavelength phase, by slot.
+  static const std::array<std::pair<int, const char*>, 21> columns{{
+      {phase_slot::Scale, "Scale"},          {phase_slot::Shape1, "Shape1"},       {phase_slot::Bov, "Bov"},
+      {phase_slot::Strain, "Str1"},          {phase_slot::Strain + 1, "Str2"},     {phase_slot::Strain + 2, "Str3"},
+      {phase_slot::U, "U"},                  {phase_slot::V, "V"},                 {phase_slot::W, "W"},
+      {phase_slot::X_Tan, "X"},              {phase_slot::Y_Cos, "Y"},             {phase_slot::Gau_Size, "GauSiz"},
+      {phase_slot::Lor_Size, "LorSiz"},      {phase_slot::Pref1, "Pref1"},         {phase_slot::Pref2, "Pref2"},
+      {phase_slot::Asy1, "Asy1"},            {phase_slot::Asy2, "Asy2"},           {phase_slot::Asy3, "Asy3"},
+      {phase_slot::Asy4, "Asy4"},            {phase_slot::Axial, "S_L"},           {phase_slot::Axial + 1, "D_L"},
+  }};
+  Pcr_Model& md = Pcr_Model_State();
+  for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph)
+    for (int q = 1; q <= std::clamp(md.Head.NPATT, 1, NPATT); ++q)
+      for (int s = 1; s <= MPAR; ++s) {
+        if (std::abs(md.Phase_Pattern_Parameters.N(ph, s, q)) != k) continue;
+        std::string column = "the value of slot " + std::to_string(s);
+        for (const auto& [slot, head] : columns)
+          if (slot == s) column = head;
+        return column + " of phase " + std::to_string(ph) + " in pattern " + std::to_string(q) + " (Npr " +
+               std::to_string(md.Phases[static_cast<std::size_t>(ph - 1)].Pp[static_cast<std::size_t>(q - 1)].Npr) + ")";
+      }
+  return std::string();
+}
+
 std::string Scales_At_Their_Floor(const Cycle_Model& m) { return Scales_At_Floor(m, Pcr_Model_State(), true); }
 
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k) {

@@ -41,6 +41,12 @@ std::vector<Ran_Away_Value> Ran_Away_Values(const Cycle_Model& m, const Cycle_Ou
 //   effect; their values now and at the start are named.
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k);
 
+// A refined parameter that the names of the listing leave blank: a value coded in the control
+// file where the profile function of its phase has no use for it (Shape1 under Npr 7), named by
+// the column of the file it was coded in, as "Shape1 of phase 1 in pattern 1"; empty where code
+// k is no value of a phase in a pattern.
+std::string Unnamed_Parameter(int k);
+
 // The scales of the phases that stand at their floor of 1.0e-10 (a step made each negative
 // and the safeguard fixed it there) and whose phase refines more than its scale there, so
 // that the floor leaves those values without effect, as "the scale of phase p in pattern q

@@ -45,6 +45,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                         " are undone: the run goes back to the values before them (Chi2",
                         All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
   m.Restore_Values();
+  if (m.Restore_Intensities) m.Restore_Intensities();
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
   // This cycle computed once more at those values, for the closing report and the end of the
   // run; its solution is that of cycle c - 1, with the deviations of those values.
@@ -67,6 +68,8 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                                             " moves no value by more than", out.Best_Step, " times its deviation"))) {
     if (m.Prepare) m.Prepare(c);
     if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
+    // This cycle's solution is the first on the lists built anew: the next cycle judges its step.
+    out.Lists_Built_Anew = false;
     out.Back_To_Best = false;
     rose = false;
     chi2 = Global_Chi2(m, out, c, 0);
@@ -356,6 +359,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                          ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
       m.Restore_Values();
+      if (m.Restore_Intensities) m.Restore_Intensities();
       final_pass();
     }
     if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
@@ -368,6 +372,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                        " are undone and the run ends at the values before them, the best it had (Chi2",
                        All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
     m.Restore_Values();
+    if (m.Restore_Intensities) m.Restore_Intensities();
     final_pass();
   }
   if (m.List_Kept_Values) m.List_Kept_Values(cycle, back ? 0.0f : factor);
@@ -380,23 +385,28 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     // A parameter held has not converged, nor have values that swing around a point (the
     // step from them is a quiet phase of the swing).
     still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
-    // As a claim of the cycles: the lists built again at these values, and the final pass, which
-    // finds the reflections reaching each point again, give the sum of the cycle.
-    if (still && m.Build_Again && m.Build_Again(0)) final_pass();
+    // As a claim of the cycles: the lists built again at these values are the ones the cycles
+    // ran on (a list that changed is another problem, whose minimum no cycle has sought), and
+    // the final pass, which finds the reflections reaching each point again, gives the sum of
+    // the cycle.
+    const bool other_list = still && m.Build_Again && m.Build_Again(0);
+    if (other_list) final_pass();
     now = Patterns_Objective(patterns);
-    if (still && std::abs(now.Value - last.Value) > m.Chi2_Tolerance * last.Value + now.Rounding + last.Rounding) {
+    if (still && (other_list || std::abs(now.Value - last.Value) > m.Chi2_Tolerance * last.Value + now.Rounding + last.Rounding)) {
       still = false;
-      say(fortio::Format("(A,I4,A,G12.5,A,G12.5,A)", " => The values of cycle", cycle,
-                         " do not stand at a minimum: with the reflection lists and the reflections reaching each point built"
-                         " again at them Chi2 over all points is",
-                         All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT), ", not",
+      const std::string built = other_list ? "the reflection lists generated again at them are others (above), on which"
+                                           : "with the reflection lists and the reflections reaching each point built again at them";
+      say(fortio::Format("(A,I4,A,A,A,G12.5,A,G12.5,A)", " => The values of cycle", cycle, " do not stand at a minimum: ", built,
+                         " Chi2 over all points is", All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT), ", not",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ""));
       out.Back_To_Best = false;
-      out.Not_A_Minimum = fortio::Format("(A,G12.5,A,G12.5,A)",
-                                         "with the reflection lists and the reflections reaching each point built again at the"
-                                         " values it ends with Chi2 over all points is",
-                                         All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT), ", not",
-                                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), "");
+      out.Not_A_Minimum = fortio::Format("(A,A,G12.5,A,G12.5,A)",
+                                         other_list ? "the reflection lists generated again at the values it ends with are others,"
+                                                      " on which"
+                                                    : "with the reflection lists and the reflections reaching each point built"
+                                                      " again at the values it ends with",
+                                         " Chi2 over all points is", All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT),
+                                         ", not", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), "");
     }
     if (still) {
       say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,

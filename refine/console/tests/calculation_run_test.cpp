@@ -110,9 +110,11 @@ class Run_Warnings : public console_tests::In_Own_Folder<> {
   Run_Warnings() : In_Own_Folder("rivano_run_warnings_") {}
 };
 
-// Rutile with the scale and both occupancies refined: only scale x occupancy^2 is fixed by
-// the data. The correlations of -1 and +1 are said, with their signs, on the screen and in
-// both listings (the correlation listing shows positive ones only, and only with Mat).
+// Rutile with the scale and both occupancies refined: only the scale times the squares of the
+// occupancies is fixed by the data, and the normal matrix is singular along that combination to
+// its rounding. The run says so once, naming the three, and gives no correlation or deviation of
+// the three as a result (the correlations of +-1 changed sign from a run to its rerun, and the
+// deviations doubled). The rerun from the file written ends at the same values and says the same.
 TEST_F(Run_Warnings, ExactNullDirectionIsWarnedOf) {
   const fs::path d = dir_ / "rutile";
   fs::create_directories(d);
@@ -128,12 +130,50 @@ TEST_F(Run_Warnings, ExactNullDirectionIsWarnedOf) {
     text.replace(at, old_text.size(), new_text);
   }
   std::ofstream(d / "rutile.pcr", std::ios::binary) << text;
-  ASSERT_EQ(console_tests::Wait(console_tests::Start(d, {"rutile"})), 0) << Slurp(d / "console.txt");
-  for (const char* file : {"console.txt", "rutile.out", "rutile.sum"}) {
-    const std::string t = Slurp(d / file);
-    EXPECT_TRUE(Has(t, " => WARNING: the correlation of Scale_ph1_pat1 with Occ_Ti_ph1 is -1.000: their deviations are not meaningful"))
-        << file;
-    EXPECT_TRUE(Has(t, " => WARNING: the correlation of Occ_Ti_ph1 with Occ_O_ph1 is 1.000:")) << file;
+  const std::string found = ": the normal matrix is singular along a combination of Scale_ph1_pat1, Occ_Ti_ph1 and Occ_O_ph1 (the "
+                            "data fix only the combination): none of them is given a deviation or a correlation";
+  const std::string warning = " => WARNING: the normal matrix is singular along a combination of Scale_ph1_pat1, Occ_Ti_ph1 and "
+                              "Occ_O_ph1: the data fix only the combination, and their deviations are written as 0 (they are "
+                              "not determined), with no correlation";
+  std::vector<std::vector<console_tests::Refined>> values;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the run" : "its rerun");
+    ASSERT_EQ(console_tests::Wait(console_tests::Start(d, {"rutile"})), 0) << Slurp(d / "console.txt");
+    const std::string screen = Slurp(d / "console.txt"), listing = Slurp(d / "rutile.out"), summary = Slurp(d / "rutile.sum");
+    std::size_t said = 0;
+    for (std::size_t at = screen.find(found); at != std::string::npos; at = screen.find(found, at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << screen;
+    for (const std::string* t : {&screen, &listing, &summary}) {
+      EXPECT_TRUE(Has(*t, warning)) << *t;
+      EXPECT_FALSE(Has(*t, "the correlation of")) << *t;
+    }
+    for (const char* name : {"Scale_ph1_pat1      ", "Occ_Ti_ph1          ", "Occ_O_ph1           "})
+      EXPECT_NE(listing.find(std::string(name)), std::string::npos);
+    std::size_t marks = 0;
+    for (std::size_t at = listing.find("( +/-    not determined )"); at != std::string::npos;
+         at = listing.find("( +/-    not determined )", at + 1))
+      ++marks;
+    EXPECT_EQ(marks, 3u) << listing;
+    EXPECT_TRUE(Has(summary, "(  0)    4")) << summary;
+    values.push_back(console_tests::Refined_Parameters(listing));
+    // The values of the three, which the listing gives without a deviation.
+    for (const char* name : {"Scale_ph1_pat1", "Occ_Ti_ph1", "Occ_O_ph1"}) {
+      const std::size_t at = listing.rfind(std::string(" : ") + name);
+      ASSERT_NE(at, std::string::npos) << name;
+      values.back().push_back({std::stod(listing.substr(at + 23, 18)), 0.0});
+    }
+  }
+  // The others stay within a tenth of their deviations; the three may move along the combination
+  // (the step along it is the matrix's rounding), which stays: the scale times the square of each
+  // occupancy.
+  ASSERT_EQ(values[0].size(), values[1].size());
+  const std::size_t n = values[0].size();
+  for (std::size_t k = 0; k + 3 < n; ++k)
+    if (values[0][k].sigma > 0.0) EXPECT_NEAR(values[1][k].value, values[0][k].value, 0.1 * values[0][k].sigma) << "value " << k;
+  for (const std::size_t occ : {n - 2, n - 1}) {
+    const double a = values[0][n - 3].value * values[0][occ].value * values[0][occ].value;
+    const double b = values[1][n - 3].value * values[1][occ].value * values[1][occ].value;
+    EXPECT_NEAR(b, a, 1.0e-4 * a) << "scale times occupancy " << occ;
   }
 }
 

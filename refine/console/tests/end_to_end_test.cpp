@@ -258,6 +258,17 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
        {" ==> Singular matrix!!, problem with X_O_ph1 no.:          12",
         " => The refinement stops at cycle   1: Singular matrix!!, problem with X_O_ph1 (parameter no.  12): no point of the "
         "patterns depends on it; fix it or refine it later"}},
+      // Shape1 coded under Npr 7, which has no use for it: the listing's names leave it blank,
+      // the stop names it by its column.
+      {"singular_unnamed",
+       [](const fs::path& d) {
+         Edit(d / "rutile.pcr", "    61.00000     0.000", "    61.00000   151.000");
+         Edit(d / "rutile.pcr", "  14    !Number", "  15    !Number");
+       },
+       {" ==> Singular matrix!!, problem with Shape1 of phase 1 in pattern 1 (Npr 7) no.:          15",
+        " => The refinement stops at cycle   1: Singular matrix!!, problem with Shape1 of phase 1 in pattern 1 (Npr 7) (parameter "
+        "no.  15): no point of the patterns depends on it: the profile function of the phase has no use for this value; give "
+        "it the code 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1277,8 +1288,9 @@ TEST_F(User_Runs, ProfileFileOfALargeReflectionCount) {
 
 // The guide's recipe for adding a refined parameter (CONTROL-FILE.md): Asy1 of the rutile
 // example coded 151.00 and the count raised to 15. The run reaches the minimum of the example
-// by its twelfth cycle and says so, without undoing steps over rises of the rounding of the
-// sum of squares and without a warning.
+// by its thirteenth cycle (a cycle on the reflection list generated again at the values of the
+// first test of convergence met) and says so, without undoing steps over rises of the rounding
+// of the sum of squares and without a warning.
 TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
   const fs::path d = Copy_Example("rutile");
   Set_Item(d / "rutile.pcr", 40, 2, "151.00");
@@ -1288,7 +1300,7 @@ TEST_F(User_Runs, AddedRefinedParameterConvergesAsTheGuideSays) {
   const std::string said = " =>  Convergence reached at this CYCLE !!!!: CYCLE No.";
   const std::size_t at = r.out.find(said);
   ASSERT_NE(at, std::string::npos) << r.out;
-  EXPECT_LE(std::stoi(r.out.substr(at + said.size(), 6)), 12) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(at + said.size(), 6)), 13) << r.out;
   EXPECT_FALSE(Has(r.out, "WARNING")) << r.out;
   std::size_t retries = 0;
   for (std::size_t k = r.out.find("they are undone"); k != std::string::npos; k = r.out.find("they are undone", k + 1)) ++retries;

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -471,14 +472,27 @@ std::vector<Claims_Case> Cases() {
        {pcr, rpa}, {}, 0, {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.003, 2.0, 3.0}},
       {"silicon profile matching from 0.6 %", claims, "silicon_sim", claims, "silicon_pm", {pcr, rpa}, {}, 0,
        {"Convergence reached"}, {"=> WARNING: "}, Rerun::Converges, 0, {1.006, 2.0, 3.0}},
+      // A claim made at values whose reflection list, generated again, is another is none: the
+      // problem changed with the list, and its minimum is for a cycle on it to find. Corundum to
+      // 140 degrees: at the first test met one or more reflections at the end of the pattern
+      // leave it (before, "Convergence reached" there, and the rerun moved Bck_13 by a third of
+      // its deviation from the farther start); LaPO4 by neutrons (the rerun moved Bck_3 by 0.16
+      // deviations from its own start); a C 2/m amphibole from a cell 0.3 % long with its 23 codes.
+      {"corundum to 140 degrees from 0.6 %", perturbed, "corundum_wide_sim", perturbed, "corundum_wide", {pcr, rpa}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges, 0, {1.006, 2.0, 3.0}},
+      {"LaPO4 neutrons, its own start", perturbed, "lapo4_neutron_sim", perturbed, "lapo4_neutron", {pcr, rpa}, {}, 0,
+       {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges},
+      {"grunerite from a cell 0.3 % long, 23 codes", perturbed, "grunerite_xray_sim", perturbed, "grunerite_xray",
+       {pcr, rpa}, {}, 0, {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges},
       // A time-of-flight profile matching with its exponentials refined, from a cell 0.4 % long
       // and widths x 8: steps take the profile to where it overflows (its own sum 1e66, the sum on
       // the windows of the step's base 0). They are retried shorter and undone, as in a
-      // Rietveld run; before, the cycles took the step and stopped at cycle 7 on an
-      // "unrecoverable divergence (Chi2 Infinity ...)". The widths grow as the equations ask
-      // and the cell with them, until no reflection is left in the pattern: the run stops there.
+      // Rietveld run, the values gone back to with the free intensities they had; before, the
+      // cycles took the step and stopped at cycle 7 on an "unrecoverable divergence (Chi2
+      // Infinity ...)". In eight cycles the run holds three parameters whose steps overflow at
+      // every length, and says so (left to go on, the exponentials' betas run away).
       {"time-of-flight profile matching whose steps overflow the profile", Data() / "profile_matching", "rutile_tof_pm_sim",
-       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}}, {}, 1, {"NO REFLECTIONS FOUND"},
+       claims, "rutile_tof_pm_peaks", {pcr, rpa, {kIpr, 9, "3"}, {kNcy, 0, "8"}}, {}, 0, {" => WARNING: no convergence:"},
        {"unrecoverable divergence", "Convergence reached"}, Rerun::None, 0, {1.004, 8.0, 1.0}},
   };
 }
@@ -529,7 +543,12 @@ Run_End Read_End(const fs::path& dir, const std::string& code, int status) {
   e.summary = Slurp(dir / (code + ".sum"));
   e.rpa = fs::exists(dir / (code + ".rpa")) ? Slurp(dir / (code + ".rpa")) : std::string();
   e.values = Refined_Parameters(e.listing);
-  e.chi2 = Chi2_Of_All_Points(e.summary);
+  // (A run that ends far from a minimum may leave the goodness of fit in asterisks.)
+  try {
+    e.chi2 = Chi2_Of_All_Points(e.summary);
+  } catch (const std::exception&) {
+    e.chi2 = -1.0;
+  }
   const fs::path written = fs::exists(dir / (code + ".new")) ? dir / (code + ".new") : dir / (code + ".pcr");
   e.written = Slurp(written);
   return e;
@@ -597,6 +616,15 @@ void Check_Claims(const Claims_Case& c, const Run_End& run, const Run_End* rerun
     EXPECT_TRUE(Has(run.error, v)) << v << "\n" << run.error;
   }
   EXPECT_LE(kinds, 1) << run.summary;
+  // No claim is made in a cycle whose reflection list, generated again at its values, changed:
+  // the cycles go on with the new list.
+  static const std::regex claim_cycle(R"(Convergence reached at this CYCLE !!!!: CYCLE No\.\s+(\d+))");
+  std::smatch cm;
+  if (std::regex_search(run.screen, cm, claim_cycle)) {
+    char at[8];
+    std::snprintf(at, sizeof at, "%4d:", std::stoi(cm[1]));
+    EXPECT_FALSE(Has(run.screen, std::string("is generated again with the refined cell at cycle") + at)) << run.screen;
+  }
   if (run.status == 0) {
     EXPECT_EQ(Count(run.summary, "==> RESULTS OF REFINEMENT:"), 1u) << run.summary;
     if (!run.rpa.empty()) EXPECT_EQ(Count(run.rpa, "\nPHAS1 "), 1u) << run.rpa;
@@ -667,6 +695,9 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     std::string text = Slurp(c.dir / (c.code + ".pcr"));
     for (const Edit& e : c.edits) text = With_Field(text, e.head, e.field, e.value);
     if (c.far != std::array<double, 3>{1.0, 1.0, 1.0}) text = Farther(text, c.far);
+    // Every run writes its end values back (Pcr 1), and its rerun starts from them: a rerun of
+    // the start file itself would check nothing.
+    text = With_Field(With_Field(text, kIpr, 4, "1"), "!Mat Pcr", 1, "1");
     started[i] = text;
     std::ofstream(dirs[i] / (c.code + ".pcr"), std::ios::binary) << text;
     start(i);
@@ -772,6 +803,68 @@ TEST_F(Run_Claims, EachRunSaysWhatItsRerunShows) {
     Check_Claims(c, run, reran ? &rerun : nullptr);
     if (reran && c.rerun != Rerun::Any) EXPECT_EQ(rerun.status, 0) << rerun.screen;
   }
+}
+
+// A profile matching whose shifts fall by about 0.73 a cycle (CaTiO3 from a cell 0.3 % long,
+// the widths x 2): the test of the shifts is met while the next cycles would still move the cell
+// by more than a tenth of its deviation, and a rerun, judged by the change of Chi2, converges at
+// its second cycle at the earliest (it moved Cell_C by 0.11 deviations when the run claimed
+// there). The run goes on until what the next two cycles would move is within a tenth, and its
+// rerun stays. (The run ends at a minimum of its own, Chi2 22.3 over all points, beside the
+// truth: the table's check with each parameter held at its start would find it beaten.)
+TEST_F(Run_Claims, ShiftsFallingSlowlyAreNoConvergence) {
+  const fs::path pm = Data() / "profile_matching";
+  fs::copy_file(pm / "catio3_pm_sim.pcr", dir_ / "noise_1.pcr");
+  ASSERT_EQ(Wait(Start(dir_, {"noise_1"})), 0);
+  fs::copy_file(dir_ / "noise_1.sim", dir_ / "catio3_pm.dat");
+  std::ofstream(dir_ / "catio3_pm.pcr", std::ios::binary)
+      << With_Field(Farther(Slurp(pm / "catio3_pm.pcr"), {1.003, 2.0, 3.0}), kIpr, 4, "1");
+  const fs::path screen = dir_ / "console.txt", error = dir_ / "error.txt";
+  const Run_End run = Read_End(dir_, "catio3_pm", Wait(Start(dir_, {"catio3_pm"}, RIVANOC_PATH, screen, error)));
+  ASSERT_EQ(run.status, 0) << run.screen;
+  EXPECT_TRUE(Has(run.screen, "Convergence reached")) << run.screen;
+  EXPECT_TRUE(Has(run.screen, " a cycle: the next two would move it")) << run.screen;
+  const Run_End rerun = Read_End(dir_, "catio3_pm", Wait(Start(dir_, {"catio3_pm"}, RIVANOC_PATH, screen, error)));
+  ASSERT_EQ(rerun.status, 0) << rerun.screen;
+  EXPECT_LE(Largest_Move(run, rerun), 0.1);
+  EXPECT_TRUE(Has(rerun.screen, "Convergence reached")) << rerun.screen;
+}
+
+// A time-of-flight profile matching of MgO whose steps make the profile overflow at every length
+// tried: the run goes back to the values before each such step and computes the cycle again from
+// them with one more parameter held. The values gone back to are those the step started from,
+// with their free intensities: the sum of each cycle computed again is theirs (or lower, the
+// intensities formed again from them), and the next step is judged from it and tried shorter as
+// any other. Before, the intensities formed at the values
+// of the overflowing step stayed, the cycle computed again gave Chi2 Infinity, and the run
+// stopped on an "unrecoverable divergence" (exit 1) without trying the held step at all.
+TEST_F(Run_Claims, AHeldStepIsTriedAsAnyOther) {
+  const fs::path claims = Data() / "claims";
+  fs::copy_file(claims / "mgo_tof_pm_sim.pcr", dir_ / "noise_1.pcr");
+  ASSERT_EQ(Wait(Start(dir_, {"noise_1"})), 0);
+  fs::copy_file(dir_ / "noise_1.sim", dir_ / "mgo_tof_pm.dat");
+  fs::copy_file(claims / "mgo_tof_pm.pcr", dir_ / "mgo_tof_pm.pcr");
+  const Run_End run = Read_End(dir_, "mgo_tof_pm", Wait(Start(dir_, {"mgo_tof_pm"}, RIVANOC_PATH, dir_ / "console.txt",
+                                                                 dir_ / "error.txt")));
+  EXPECT_EQ(run.status, 0) << run.screen;
+  EXPECT_FALSE(Has(run.screen, "unrecoverable divergence")) << run.screen;
+  EXPECT_TRUE(Has(run.screen, " held (its step raised Chi2 at every length tried;")) << run.screen;
+  EXPECT_TRUE(Has(run.summary, ": held from cycle")) << run.summary;
+  // Every return to the values before a step: the cycle after it starts from their Chi2, or
+  // below it (their intensities, formed again, fit at least as well).
+  const std::regex back(R"(the run goes back to the values before them \(Chi2\s+(\S+)\s*\))");
+  const std::regex rose(R"(=> Cycle\s+\d+: Chi2 rose from\s+(\S+))");
+  int backs = 0;
+  for (std::sregex_iterator it(run.screen.begin(), run.screen.end(), back), end; it != end; ++it) {
+    ++backs;
+    const std::size_t after = static_cast<std::size_t>(it->position(0) + it->length(0));
+    std::smatch next;
+    const std::string rest = run.screen.substr(after);
+    if (!std::regex_search(rest, next, rose)) continue;
+    const double was = std::stod((*it)[1]), from = std::stod(next[1]);
+    EXPECT_LE(from, was * (1.0 + 1.0e-3)) << run.screen.substr(after, 2000);
+  }
+  EXPECT_GT(backs, 0) << run.screen;
 }
 
 // Every run that refines and ends with exit 0 says how it ended: converged, or why not. The

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "refine/base/message_sink.h"
@@ -159,6 +160,30 @@ TEST(CycleDriver, FinishRequestEndsTheCyclesNormally) {
   }
   EXPECT_TRUE(forced);
   EXPECT_TRUE(proceeds);
+}
+
+// A report that takes the scale a hundred times up at every cycle, with no step control to undo
+// it: the second cycle's weighted sum over all points is far beyond 5000 times the first's, and
+// the cycles stop there, saying both as Chi2 over all points (the basis of every other line that
+// compares sums), not the Chi2 of the points with Bragg contributions.
+TEST(CycleDriver, DivergenceIsJudgedOverAllPoints) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  Set_Message_Sink(&r.sink);
+  Cycle_Model m = r.Model(1);
+  m.Write_Cycle_Results = [&r](int, int, const Normal_Equations&) { r.v[kScale] *= 100.0; };
+  const Cycle_Outcome out = Run_Cycle_Loop(m);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(out.Abnormal_End, 1);
+  EXPECT_EQ(out.Cycles_Run, 2);
+  ASSERT_FALSE(out.Objective_History.empty());
+  const float first = All_Points_Chi2(out.Objective_History.front().Value, r.patterns, kNpar, 1);
+  EXPECT_NE(out.Stop_Reason.find("unrecoverable divergence (Chi2 over all points"), std::string::npos) << out.Stop_Reason;
+  const std::size_t at = out.Stop_Reason.find("that of cycle 1,");
+  ASSERT_NE(at, std::string::npos) << out.Stop_Reason;
+  EXPECT_NEAR(std::stod(out.Stop_Reason.substr(at + 16)), first, 1.0e-4 * first) << out.Stop_Reason;
+  EXPECT_GT(std::abs(out.Chi2_Initial - first), 1.0e-3 * first) << "the Bragg points' Chi2 is another";
 }
 
 TEST(CycleDriver, PerturbedCellRefinesBackToTheTrueScaleAndDisplacement) {

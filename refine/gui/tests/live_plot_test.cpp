@@ -352,9 +352,10 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.front(), 1);
   // The pictures left out between the first and the last are made up for at the end: the
-  // last picture is of the cycle at which the listing says the run converged (its seventh).
+  // last picture is of the cycle at which the listing says the run converged (its eighth: at
+  // the seventh the reflection list generated again was another, and a cycle on it decides).
   EXPECT_GE(drawn.size(), 2u);
-  EXPECT_EQ(drawn.back(), 7);
+  EXPECT_EQ(drawn.back(), 8);
   {
     std::ifstream out(dir / "rutile.out");
     std::string line, last_cycle;

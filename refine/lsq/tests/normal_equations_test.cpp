@@ -103,6 +103,53 @@ TEST(NormalEquations, SingularDiagonalIsFoundAndReported) {
   ASSERT_EQ(sink.boxes.size(), 1u);
 }
 
+// A model of a scale s and two occupancies a, b of a phase, each point's intensity s (a f1 + b
+// f2)^2 with a background term: its derivative columns make an exact null direction (the scale
+// up by 2 %, both occupancies down by 1 %), which the single-precision matrix holds only to its
+// rounding. Without it (close), two widths whose columns are merely close (a correlation near
+// 0.9999) in place of the occupancies: no null direction.
+Normal_Equations Scale_And_Occupancies(bool exact) {
+  Normal_Equations ne;
+  ne.Clear(4);
+  const float s = 0.012f, a = 0.125f, b = 0.25f;
+  for (int i = 0; i < 4000; ++i) {
+    const float x = 0.001f * static_cast<float>(i);
+    const float f1 = 22.0f * std::exp(-3.0f * x * x), f2 = 8.0f * std::exp(-7.0f * x * x);
+    const float F = a * f1 + b * f2;
+    const std::vector<float> d = exact ? std::vector<float>{F * F, 2.0f * s * F * f1, 2.0f * s * F * f2, 1.0f - x}
+                                       : std::vector<float>{F * F, std::exp(-3.0f * x * x), std::exp(-3.3f * x * x), 1.0f - x};
+    Dense_Observation(ne, 1.0f, d, 0.01f * std::cos(3.0f * x));
+  }
+  Symmetrise(ne);
+  return ne;
+}
+
+TEST(NormalEquations, ExactNullDirectionsAreFoundNamedAndCleared) {
+  const Normal_Equations exact = Scale_And_Occupancies(true);
+  EXPECT_LT(Smallest_Scaled_Pivot(exact), Null_Pivot);
+  const std::vector<Null_Direction> nulls = Find_Null_Directions(exact);
+  ASSERT_EQ(nulls.size(), 1u);
+  EXPECT_EQ(nulls[0].Parameters, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Null_Direction_Names({"Scale_ph1_pat1      ", "Occ_Ti_ph1", "Occ_O_ph1", "Bck_0_pat1"}, nulls[0]),
+            "Scale_ph1_pat1, Occ_Ti_ph1 and Occ_O_ph1");
+  // Held out, the others are determined: no null direction is left.
+  Normal_Equations held = exact;
+  for (int j = 1; j <= 4; ++j)
+    if (j != 3) held.A(3, j) = held.A(j, 3) = 0.0f;
+  EXPECT_TRUE(Find_Null_Directions(held).empty());
+  EXPECT_GT(Smallest_Scaled_Pivot(held), 1.0e-3);
+  // Close columns are information, however close.
+  const Normal_Equations close = Scale_And_Occupancies(false);
+  EXPECT_TRUE(Find_Null_Directions(close).empty()) << Smallest_Scaled_Pivot(close);
+  EXPECT_GT(Smallest_Scaled_Pivot(close), 10.0 * Null_Pivot);
+  // The report's covariance without them: the background keeps its own.
+  Normal_Equations cov = exact;
+  Clear_Undetermined(cov, nulls);
+  for (int k = 1; k <= 3; ++k)
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(cov.A(k, j), 0.0f);
+  EXPECT_EQ(cov.A(4, 4), exact.A(4, 4));
+}
+
 TEST(NormalEquations, OscillatingShiftsAreHalved) {
   struct Case {
     std::vector<float> shifts, applied;
