@@ -17,6 +17,7 @@
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/model/atom_sites.h"
 
@@ -83,8 +84,11 @@ float Cif_Svalx(int c) {
   return par.SVALX(c);
 }
 
-float Cif_Item_Sigma(int k, float m) {
+float Cif_Item_Sigma(int k, float code) {
   if (k <= 0) return 0.0f;
+  // The code cell holds the multiplier while the codes are decoded, the code word once the
+  // control file's save has encoded them again.
+  const float m = Codes_Decoded ? code : (code < 0.0f ? -1.0f : 1.0f) * (std::fabs(code) - 10.0f * static_cast<float>(k));
   const float s = Cif_Svalx(k);
   const float recorded = Recorded_Multiplier(k);
   if (recorded > 0.0f) {

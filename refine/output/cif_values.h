@@ -29,10 +29,11 @@ std::string Cif_Value_Text(float value, float sigma);
 // VALX(k) and SVALX(k); 0 outside the run's parameters.
 float Cif_Valx(int k);
 float Cif_Svalx(int k);
-// The deviation of a value of refined parameter k that carries multiplier m: SVALX(k) is the
-// deviation of the value the cycles recorded, and the values of one parameter move by their
-// multipliers (the recorded multiplier is taken as 1 where none is known).
-float Cif_Item_Sigma(int k, float m);
+// The deviation of a value of refined parameter k whose code cell holds code (its multiplier,
+// or its code word once the codes are encoded again): SVALX(k) is the deviation of the value
+// the cycles recorded, and the values of one parameter move by their multipliers (the
+// recorded multiplier is taken as 1 where none is known).
+float Cif_Item_Sigma(int k, float code);
 
 // a, b, c, alpha, beta, gamma of phase p in pattern n: the refined values with deviations
 // when refined (and `refined` allows it), the stored ones otherwise; on hexagonal axes b
